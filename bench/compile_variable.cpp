@@ -10,8 +10,6 @@
 // Lexend and every family of the test data whose masters make a variable font.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -59,26 +57,24 @@ Result<compiler::CompilerInput, compiler::CompileError> open_source(const fs::pa
   if (!records->designspace) return compiler::open_compiler_input(source);
   std::map<std::string, ufo::UfoFont> fonts;
   for (size_t i = 0; i < records->fonts.size(); ++i) fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
-  // The font is taken apart on a kept thread while the compile starts.
-  release_value_later(std::move(*font));
+  // The font model is let go of before the compile takes the helpers' heaps,
+  // and the pages it held go back to the system.
+  { const Font dropped = std::move(*font); }
+  give_back_freed_memory();
   return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), {});
 }
 
 // The process ends once the file is written, without taking the sources and
 // the font apart piece by piece, which the system does at once.
 int compile_once(const fs::path& source, const fs::path& out) {
-  prepare_memory_for_short_run();
-  // The passes take every thread, as the compile driver's do: each of the
-  // eight threads a pass takes at most allocates from a heap of its own, as
-  // in the program, rather than all of them waiting for the one heap's lock.
-  ::mallopt(M_ARENA_MAX, 8);
-  threads_allocate_on_their_own();
+  // As the program's build from the command line (`--inspect <source> <font>`).
+  prepare_memory_for_build();
   auto input = open_source(source);
   if (!input) {
     std::cerr << input.error().display() << "\n";
     return 1;
   }
-  auto font = compiler::compile_font(*input, {});
+  auto font = compiler::compile_font(std::move(*input), {});
   if (!font) {
     std::cerr << font.error().display() << "\n";
     return 1;

@@ -39,6 +39,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/png_image.h"
+#include "app/ui/frame/main_panels.h"
 #include "platform/files.h"
 
 // Under callgrind, the counts of the measured frames alone are written (the

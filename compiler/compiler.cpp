@@ -477,7 +477,8 @@ Result<CompilerInput, CompileError> open_compiler_input(ufo::UfoFont master, con
 
 namespace {
 
-Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput& input, const CompileOptions& options) {
+Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput& input, const CompileOptions& options,
+                                                            bool spend) {
   try {
     const CompilerInput::State& state = input.state();
     std::optional<var::VariableSpace> space;
@@ -496,6 +497,7 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     b.keep_direction = options.keep_direction;
     b.decompose_components = options.decompose_components;
     b.cancel = options.cancel;
+    b.spend_sources = spend;
     std::optional<CompileError> feature_error;
     b.extra_tables = [&](const std::vector<std::string>& order) {
       return layout_tables(layout_font, state.include_root, order, variations, space ? &*space : nullptr,
@@ -504,7 +506,7 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     BuildReport report;
     std::vector<std::string> warnings;
     auto bytes = space ? var::build_variable_ttf(*space, b, &report, &warnings)
-                       : build_static_ttf(static_input_from_ufo(state.master), b, &report);
+                       : build_static_ttf(static_input_from_ufo(state.master, spend), b, &report);
     if (!bytes) {
       // The feature code's fault, unless another source's came first.
       if (feature_error && !report.source_failed) return fail_with(*feature_error);
@@ -524,15 +526,24 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
   }
 }
 
-}  // namespace
-
-Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options) {
-  auto compiled = compile_font_uncancelled(input, options);
+Result<CompiledFont, CompileError> compile_font_checked(const CompilerInput& input, const CompileOptions& options,
+                                                        bool spend) {
+  auto compiled = compile_font_uncancelled(input, options, spend);
   // Whatever a raised flag interrupted (a helper thread's outlines, the layout
   // tables, the variations) it reaches here as some failure, or as a font
   // finished after the flag was raised: both are the cancelled result.
   if (cancel_requested(options.cancel)) return fail_with(CompileError{CompileError::Kind::Cancelled, "cancelled"});
   return compiled;
+}
+
+}  // namespace
+
+Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options) {
+  return compile_font_checked(input, options, false);
+}
+
+Result<CompiledFont, CompileError> compile_font(CompilerInput&& input, const CompileOptions& options) {
+  return compile_font_checked(input, options, true);
 }
 
 }  // namespace quillora::compiler

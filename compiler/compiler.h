@@ -69,5 +69,9 @@ Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace designs
                                                         std::map<std::string, ufo::UfoFont> fonts,
                                                         const std::filesystem::path& include_root);
 Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options);
+// The same font from an input its owner gives up: the sources' outlines are
+// freed as soon as the compile has read them, so the build holds less at once.
+// The input is spent: only its destruction is left.
+Result<CompiledFont, CompileError> compile_font(CompilerInput&& input, const CompileOptions& options);
 
 }  // namespace quillora::compiler

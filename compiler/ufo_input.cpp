@@ -24,7 +24,7 @@ PointType point_type(ufo::PointType t) {
 
 }  // namespace
 
-InputGlyph input_glyph(const ufo::Glif& g) {
+InputGlyph input_glyph(const ufo::Glif& g, bool spend) {
   InputGlyph out;
   out.name = g.name;
   out.unicodes = g.unicodes;
@@ -37,6 +37,8 @@ InputGlyph input_glyph(const ufo::Glif& g) {
     for (const auto& p : c.points) contour.points.push_back({p.x, p.y, point_type(p.type)});
     if (!contour.points.empty()) out.contours.push_back(std::move(contour));
   }
+  // The record belongs to an input its owner gave up, not to a const object.
+  if (spend) std::vector<ufo::GlifContour>().swap(const_cast<ufo::Glif&>(g).contours);
   for (const auto& c : g.components)
     out.components.push_back({c.base, c.xScale, c.xyScale, c.yxScale, c.yScale, c.xOffset, c.yOffset});
   return out;
@@ -99,7 +101,7 @@ StaticFontInput static_values_from_ufo(const ufo::UfoFont& font) {
   return in;
 }
 
-StaticFontInput static_input_from_ufo(const ufo::UfoFont& font) {
+StaticFontInput static_input_from_ufo(const ufo::UfoFont& font, bool spend) {
   StaticFontInput in = static_values_from_ufo(font);
 
   if (!font.layers.empty()) {
@@ -117,7 +119,7 @@ StaticFontInput static_input_from_ufo(const ufo::UfoFont& font) {
     for (const auto& [name, glif] : layer.glyphs)  // the rest by name
       if (!placed.count(name)) order.push_back(&glif);
     in.glyphs.resize(order.size());
-    for_each_index(order.size(), 256, [&](size_t i) { in.glyphs[i] = input_glyph(*order[i]); });
+    for_each_index(order.size(), 256, [&](size_t i) { in.glyphs[i] = input_glyph(*order[i], spend); });
   }
   if (auto skip = ufo::lib_string_list(font.lib, "public.skipExportGlyphs")) in.skip_export = *skip;
   if (auto names = ufo::lib_string_map(font.lib, "public.postscriptNames")) in.production_names = *names;

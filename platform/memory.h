@@ -30,6 +30,21 @@ bool threads_share_one_heap();
 // passes take every thread.
 void threads_allocate_on_their_own();
 
+// For a process that builds one font and ends (a build from the command
+// line): prepare_memory_for_short_run, then threads_allocate_on_their_own with
+// at most kBuildHeaps heaps, so that the passes take every thread and their
+// threads allocate from heaps of their own rather than all waiting for the
+// main heap's lock. Call it first thing, before other threads start.
+inline constexpr int kBuildHeaps = 8;
+void prepare_memory_for_build();
+
+// Gives the system back the pages of the memory freed so far, which a process
+// prepared for a short run keeps otherwise: for a build that has let go of a
+// large part of what it read (the font model its sources were made from)
+// before its other passes take more from the helpers' heaps. Elsewhere nothing
+// happens.
+void give_back_freed_memory();
+
 // The size of the system's huge pages where it has them (2 MB on x86-64
 // and most ARM systems).
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;

@@ -2,12 +2,18 @@
 # Checks that the #include lines under app/ follow the direction of the rooms:
 #   app/ui  ->  logic rooms  ->  app/services  ->  app/shell  ->  core
 # A file may include its own layer and the layers below it, never one above:
-#   - a logic room (app/edit, app/fontview, app/commands, app/jobs, app/headless
-#     and every other folder of app/ that is none of the ones below) never
-#     includes app/ui;
+#   - a logic room (app/edit, app/fontview, app/commands, app/jobs, app/headless,
+#     app/program and every other folder of app/ that is none of the ones
+#     below) never includes app/ui; app/program, the program entry that runs
+#     a headless command or opens the window, is the logic room no other
+#     includes;
 #   - the shell (app/shell, with the look in app/theme and the built-in files in
-#     app/resources) includes no view: of a logic room or of app/ui only a view's
-#     state header (a file named *state.h), which AppState holds;
+#     app/resources) holds the application's state and runs none of the work
+#     above it: of a logic room, of app/ui or of app/services it includes only
+#     a state header (a file named *state.h: data types, no work and no
+#     painting), whose types AppState and the documents hold; where one of
+#     its paths needs a service's work it calls a hook that the service sets
+#     as it starts (app/shell/rescue_hooks.h);
 #   - the services (app/services) include no view at all;
 #   - app/gui (SDL2, OpenGL, the ImGui back ends) is included only by itself:
 #     the program opens it as a module.
@@ -17,47 +23,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Includes that run against the direction today and that moving files cannot
-# mend; each needs code to move between rooms. One "file -> included" pair a
-# line (shell patterns), a comment above each group saying why it remains.
-allowed=(
-  # The program entry runs the headless commands.
-  "app/shell/entry.cpp -> app/headless/*"
-  # The menu model (MenuCtx, MenuPath) still lives with the menus in app/ui;
-  # AppState keeps the menu search's state in it, the command tables are
-  # menu entries, and opening refreshes the recent-files menu.
-  "app/shell/app_state.h -> app/ui/menus.h"
-  "app/shell/opening.cpp -> app/ui/menus.h"
-  "app/commands/commands.h -> app/ui/menus.h"
-  # These commands still paint their own submenu bodies and labels with the
-  # widget kit; their painting belongs in app/ui/menus.
-  "app/commands/backgrounds.cpp -> app/ui/menu_bodies.h"
-  "app/commands/contours.cpp -> app/ui/widgets.h"
-  "app/commands/selected_glyphs.cpp -> app/ui/widgets.h"
-  # AppState holds by value state declared in a view's painting or a logic
-  # room's header that is not yet a state header of its own: the glyph mesh
-  # cache, the handwritten-font dialog's choices, the screen renderer's state,
-  # the canvas frame's state and the pair scan's job.
-  "app/shell/app_state.h -> app/ui/glyph_mesh.h"
-  "app/shell/app_state.h -> app/ui/dialogs/handwritten_font.h"
-  "app/shell/app_state.h -> app/ui/preview/screen_rendering.h"
-  "app/shell/app_state.h -> app/edit/canvas_frame.h"
-  "app/shell/app_state.h -> app/jobs/pair_scan.h"
-  "app/shell/editor_state.h -> app/edit/line_layout.h"
-  # AppState holds every service's state by value, and the document, undo and
-  # save paths start the services (rescue copies, crash reports, font facts,
-  # the preview build) directly.
-  "app/shell/app_state.h -> app/services/*"
-  "app/shell/documents.h -> app/services/preview_build.h"
-  "app/shell/documents.cpp -> app/services/*"
-  "app/shell/saving.cpp -> app/services/rescue.h"
-  "app/shell/undo.cpp -> app/services/crash_reports.h"
-  # The filter preview keys its cache on the editor's state; the ghost cache
-  # keeps its outlines as glyph meshes; a rescue copy reports on the status line.
-  "app/services/filter_preview.h -> app/edit/editor_state.h"
-  "app/services/ghost_cache.h -> app/ui/glyph_mesh.h"
-  "app/services/rescue.cpp -> app/ui/status_line.h"
-)
+# Includes allowed against the direction, one "file -> included" pair a line
+# (shell patterns) with a comment above each saying why; none today.
+allowed=()
 
 # The layer of a file under app/ into $layer: 1 shell, 2 services, 3 logic
 # room, 4 ui, 5 gui, 0 a loose file at app/'s top.
@@ -108,7 +76,7 @@ while IFS= read -r hit; do
   elif [ "$from" = 1 ] && [ "$to" -ge 3 ]; then
     [[ $target == *state.h ]] || why="the shell includes no view, only a view's state header"
   elif [ "$from" = 1 ] && [ "$to" = 2 ]; then
-    why="the shell includes no service"
+    [[ $target == *state.h ]] || why="the shell includes of the services only their state headers"
   elif [ "$from" = 2 ] && [ "$to" -ge 3 ]; then
     why="the services include no view"
   elif [ "$from" = 3 ] && [ "$to" = 4 ]; then

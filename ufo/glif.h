@@ -4,6 +4,7 @@
 // contour's points into path segments.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,13 +17,44 @@ namespace quillora::ufo {
 
 enum class PointType { Move, Line, OffCurve, Curve, QCurve };
 
+// A text that few records carry (a point's name or identifier), held apart:
+// without it the record spends one pointer on it, where an optional string
+// takes 40 bytes. Read like an optional string.
+class RareText {
+ public:
+  RareText() = default;
+  RareText(std::nullopt_t) {}
+  RareText(std::string text) : text_(std::make_unique<std::string>(std::move(text))) {}
+  RareText(const RareText& other) : text_(other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr) {}
+  RareText(RareText&&) noexcept = default;
+  RareText& operator=(const RareText& other) {
+    if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+    return *this;
+  }
+  RareText& operator=(RareText&&) noexcept = default;
+
+  bool has_value() const { return text_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const std::string& operator*() const { return *text_; }
+  const std::string* operator->() const { return text_.get(); }
+  operator std::optional<std::string>() const { return text_ ? std::optional<std::string>(*text_) : std::nullopt; }
+  friend bool operator==(const RareText& a, std::string_view b) { return a.text_ && *a.text_ == b; }
+  friend bool operator==(const RareText& a, const RareText& b) {
+    return a.text_ ? b.text_ && *a.text_ == *b.text_ : !b.text_;
+  }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
+
+// Most of a glyph's record: 40 bytes a point.
 struct GlifPoint {
   double x = 0;
   double y = 0;
   PointType type = PointType::OffCurve;
   bool smooth = false;
-  std::optional<std::string> name;
-  std::optional<std::string> identifier;
+  RareText name;
+  RareText identifier;
 };
 
 // Open exactly when its first point is a move.

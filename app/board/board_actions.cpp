@@ -26,14 +26,9 @@ namespace {
 
 bool english_ui(const AppState& s) { return s.lang == Lang::En; }
 
-std::string pick_text(const AppState& s, std::string_view fr, std::string_view en) {
-  return std::string(english_ui(s) ? en : fr);
-}
-
 // "Glyphe introuvable : name" / "Glyph not found: name".
 std::string glyph_not_found_text(const AppState& s, std::string_view name) {
-  return (english_ui(s) ? std::string("Glyph not found: ") : std::string("Glyphe introuvable\xC2\xA0: ")) +
-         std::string(name);
+  return tr(s.lang, std::string("Glyphe introuvable\xC2\xA0: "), std::string("Glyph not found: ")) + std::string(name);
 }
 
 // The item at the index of the current board when it is of kind T.
@@ -177,7 +172,6 @@ void replace_with_drawing(AppState& s, std::string_view fr, std::string_view en,
 std::size_t apply_board_guides(AppState& s, const Staff& staff, const std::vector<Guide>& guides,
                                const std::optional<std::string>& glyph_text) {
   if (!s.font) return 0;
-  const bool en = english_ui(s);
   std::optional<std::string> glyph;
   if (glyph_text) {
     const auto index = find_glyph_from_input(*s.font, *glyph_text);
@@ -199,10 +193,10 @@ std::size_t apply_board_guides(AppState& s, const Staff& staff, const std::vecto
   const bool one = n == 1;
   std::string m = std::to_string(n) + "\xC2\xA0";
   if (!glyph)
-    m += en ? (one ? "global guide placed" : "global guides placed")
-            : (one ? "repère global posé" : "repères globaux posés");
+    m += tr(s.lang, one ? "repère global posé" : "repères globaux posés",
+            one ? "global guide placed" : "global guides placed");
   else
-    m += std::string(en ? (one ? "guide placed" : "guides placed") : (one ? "repère posé" : "repères posés")) +
+    m += std::string(tr(s.lang, one ? "repère posé" : "repères posés", one ? "guide placed" : "guides placed")) +
          " \xE2\x86\x92 " + *glyph;
   s.board.board_status = std::move(m);
   return n;
@@ -214,7 +208,7 @@ bool import_svg_file_to_board(AppState& s, const std::filesystem::path& path) {
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec && size > kBoardSvgLimit) {
     show_error(s, path.string() + sep +
-                      (english_ui(s) ? "file too large (over 64 MiB)" : "fichier trop grand (plus de 64\xC2\xA0Mio)"));
+                      tr(s.lang, "fichier trop grand (plus de 64\xC2\xA0Mio)", "file too large (over 64 MiB)"));
     return false;
   }
   auto text = read_file(path);
@@ -230,7 +224,7 @@ bool import_svg_file_to_board(AppState& s, const std::filesystem::path& path) {
 void add_board(AppState& s) {
   if (!s.font) return;
   Board board;
-  board.name = pick_text(s, "Planche", "Board") + " " + std::to_string(s.font->boards.size() + 1);
+  board.name = std::string(tr(s.lang, "Planche", "Board")) + " " + std::to_string(s.font->boards.size() + 1);
   record_font_undo_bilingual(s, "Nouvelle planche", "New board");
   s.font->boards.edit().push_back(std::move(board));
   touch(s);
@@ -282,9 +276,11 @@ void open_send_to_glyph_window(AppState& s) {
 }
 
 std::string invalid_glyph_name_text(bool english) {
-  return english ? "Invalid glyph name: an ASCII letter or _ first, then letters, digits, period, hyphen, underscore."
-                 : "Nom de glyphe invalide : une lettre ASCII ou _ en tête, puis lettres, chiffres, point, tiret, "
-                   "soulignement.";
+  const Lang lang = lang_of(english);
+  return tr(lang,
+            "Nom de glyphe invalide : une lettre ASCII ou _ en tête, puis lettres, chiffres, point, tiret, "
+            "soulignement.",
+            "Invalid glyph name: an ASCII letter or _ first, then letters, digits, period, hyphen, underscore.");
 }
 
 void send_board_selection_to_glyph(AppState& s, const std::vector<std::size_t>& items,

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "app/board/board_drawing.h"
-#include "app/services/svg_import.h"
+#include "app/commands/svg_import.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
@@ -197,9 +197,9 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
   SvgLayerContours converted = svg_to_layer(doc, SvgScaleMode::Units, 1);
   std::vector<SvgIssue> notices = doc.issues;
   for (std::size_t i = 0; i < converted.dropped; ++i) notices.push_back(SvgIssueDegenerateContour{});
-  const std::string ignored = french ? "ignoré\xC2\xA0:" : "ignored:";
+  const std::string ignored = tr(s.lang, "ignoré\xC2\xA0:", "ignored:");
   if (converted.contours.empty() || !current_board(s)) {
-    std::string m = source + sep + (french ? "aucun contour dans ce SVG" : "no contour in this SVG");
+    std::string m = source + sep + tr(s.lang, "aucun contour dans ce SVG", "no contour in this SVG");
     if (!notices.empty()) m += " (" + ignored + " " + svg_issue_summary(notices, french) + ")";
     set_board_message(s, std::move(m));
     return false;
@@ -230,9 +230,10 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
   touch(s);
   s.board.board_selection = {b.items.size() - 1};
   s.board.board_node_selection.clear();
-  std::string word = french ? (n > 1 ? "contours posés" : "contour posé") : (n == 1 ? "contour placed" : "contours placed");
+  std::string word = count_is_singular(n, !french) ? tr(s.lang, "contour posé", "contour placed")
+                                                   : tr(s.lang, "contours posés", "contours placed");
   std::string m = source + sep + std::to_string(n) + "\xC2\xA0" + word + " " +
-                  (french ? "au centre de la vue, 1 unité = 1 unité" : "at the view centre, 1 unit = 1 unit");
+                  tr(s.lang, "au centre de la vue, 1 unité = 1 unité", "at the view centre, 1 unit = 1 unit");
   if (!notices.empty()) m += " \xC2\xB7 " + ignored + " " + svg_issue_summary(notices, french);
   set_board_message(s, std::move(m));
   return true;

@@ -51,13 +51,15 @@ bool place_glyph_from_window(AppState& s) {
 bool place_glyph_found(const Font& font, std::string_view text) { return find_glyph_from_input(font, text).has_value(); }
 
 std::string place_glyph_line(const Font& font, std::string_view text, bool english) {
+  const Lang lang = lang_of(english);
   const GlyphNameInput input = glyph_name_from_input(text);
   if (input.name.empty()) return {};
   if (const auto index = find_glyph_from_input(font, text)) return font.glyphs[*index]->name;
-  return input.name + (english ? " \xC2\xB7 not in the font" : " \xC2\xB7 absent de la fonte");
+  return input.name + tr(lang, " \xC2\xB7 absent de la fonte", " \xC2\xB7 not in the font");
 }
 
 SendTarget send_target(const Font& font, std::string_view text, bool english) {
+  const Lang lang = lang_of(english);
   SendTarget t;
   const GlyphNameInput input = glyph_name_from_input(text);
   t.empty = input.name.empty();
@@ -65,12 +67,12 @@ SendTarget send_target(const Font& font, std::string_view text, bool english) {
   t.acceptable = existing || is_valid_glyph_name(input.name);
   if (t.empty) return t;
   if (existing) {
-    t.line = font.glyphs[*existing]->name + (english ? " \xC2\xB7 exists" : " \xC2\xB7 existe");
+    t.line = font.glyphs[*existing]->name + tr(lang, " \xC2\xB7 existe", " \xC2\xB7 exists");
   } else if (t.acceptable) {
     std::string code;
     if (input.code_point && !glyph_index_by_unicode(font, *input.code_point))
       code = fmt::format(" U+{:04X}", *input.code_point);
-    t.line = input.name + code + (english ? " \xC2\xB7 new glyph" : " \xC2\xB7 nouveau glyphe");
+    t.line = input.name + code + tr(lang, " \xC2\xB7 nouveau glyphe", " \xC2\xB7 new glyph");
   } else {
     t.line = invalid_glyph_name_text(english);
   }

@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <imgui.h>
-
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
@@ -11,7 +9,6 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
-#include "app/ui/menu_bodies.h"
 #include "app/shell/undo.h"
 #include "model/glyph_set.h"
 #include "outline/realign.h"
@@ -172,44 +169,15 @@ void place_image_bytes(AppState& s, std::span<const uint8_t> bytes) {
   if (r) set_status(s, std::string(pick_text(s, kBackgroundPlaced)));
 }
 
-void place_image(AppState& s, ui::MenuCtx& ctx) {
-  if (ui::menu_item(
-          ctx, tr(s.lang, "Placer une image…", "Place an image…"), {},
-          tr(s.lang,
-             "PNG, JPEG, TIFF ou BMP, affichée derrière le dessin pour être décalquée ou "
-             "vectorisée\u00a0; jamais exportée.",
-             "PNG, JPEG, TIFF or BMP, shown behind the drawing to trace over or vectorise; never exported."))) {
-    if (!active_glyph(s)) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
-    auto chosen = open_file_dialog(tr(s.lang, "Placer une image", "Place an image"),
-                                   {{"Images", {"png", "jpg", "jpeg", "tif", "tiff", "bmp"}}});
-    if (!chosen) return show_error(s, chosen.error());
-    if (!*chosen) return;
-    auto bytes = read_file(**chosen);
-    if (!bytes) return show_error(s, bytes.error().description);
-    place_image_bytes(s, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
-  }
-  if (ui::menu_item(ctx, tr(s.lang, "Ajuster aux capitales", "Fit to cap height"))) fit_background_image(s, 1);
-  if (ui::menu_item(ctx, tr(s.lang, "Ajuster entre descendante et ascendante", "Fit between descender and ascender")))
-    fit_background_image(s, 2);
-  if (ui::menu_item(ctx, tr(s.lang, "Vectoriser l’image…", "Trace the image…")))
-    open_filter_dialog(s, FilterKind::BgVectorize);
-  if (ui::menu_item(ctx, tr(s.lang, "Recaler sur le dessin", "Realign to the drawing"), {},
-                    tr(s.lang,
-                       "Pour un dessin penché, déplacé ou mis à l’échelle hors de Quillora (script)\u00a0: le fond est "
-                       "penché, déplacé et mis à l’échelle pour que son encre tombe au mieux sous le tracé. Glyphe "
-                       "actif, ou glyphes sélectionnés dans la vue Fonte.",
-                       "For a drawing slanted, moved or scaled outside Quillora (script): the background is slanted, "
-                       "moved and scaled so its ink lies under the outline as well as possible. Active glyph, or the "
-                       "glyphs selected in the Font view.")))
-    realign_backgrounds(s);
-  if (ui::menu_item(ctx, tr(s.lang, "Réinitialiser le fond", "Reset the background"), {},
-                    tr(s.lang,
-                       "L’image et le morceau de spécimen quittent le penchement, la rotation ou l’échelle suivis "
-                       "avec le dessin.",
-                       "The image and the specimen piece drop the slant, rotation or scale they followed with the "
-                       "drawing.")))
-    fit_background_image(s, 3);
-  if (ui::menu_item(ctx, tr(s.lang, "Retirer l’image", "Remove the image"))) fit_background_image(s, 0);
+void place_image_from_file(AppState& s) {
+  if (!active_glyph(s)) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
+  auto chosen = open_file_dialog(tr(s.lang, "Placer une image", "Place an image"),
+                                 {{"Images", {"png", "jpg", "jpeg", "tif", "tiff", "bmp"}}});
+  if (!chosen) return show_error(s, chosen.error());
+  if (!*chosen) return;
+  auto bytes = read_file(**chosen);
+  if (!bytes) return show_error(s, bytes.error().description);
+  place_image_bytes(s, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
 }
 
 }  // namespace quillora

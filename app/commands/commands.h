@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ui/menus.h"
 #include "base/result.h"
 #include "stroke/skeleton_pixels.h"
 #include "model/layer.h"
@@ -29,7 +28,6 @@ struct Font;
 void scale_selection(AppState& state, double factor);
 void rotate_selection(AppState& state, double angle_radians);
 void flip_selection(AppState& state, bool horizontal);
-void flip_submenu(AppState& state, ui::MenuCtx& ctx);
 
 // Selected nodes of the edited glyph. Modes 0–5 align (left, centre x, right,
 // top, centre y, bottom), 6 and 7 distribute along x and y.
@@ -41,13 +39,16 @@ void toggle_star_nodes(AppState& state);
 std::set<std::size_t> selected_contours(const AppState& state);
 void align_selected_contours(AppState& state, AlignMode mode);
 void distribute_selected_contours(AppState& state, bool horizontal);
-void align_contours_submenu(AppState& state, ui::MenuCtx& ctx);
 void duplicate_contours(AppState& state);
 
 // Strokes.
 void join_touching_strokes(AppState& state);
 void join_selected_ends(AppState& state);
-void stroke_commands(AppState& state, ui::MenuCtx& ctx);
+// The contour opened at the one selected node; the selected corners opened;
+// the two selected nodes of an open corner reconnected.
+void open_at_selected_node(AppState& state);
+void open_selected_corners(AppState& state);
+void reconnect_selected_corner(AppState& state);
 void set_stroke_cap(AppState& state, bool cut, double angle_degrees);
 
 // Curvature refinement; `refine_curvature` modes: 0 harmonize, 1 balance
@@ -119,8 +120,9 @@ Result<ScanImage> import_picture(std::span<const uint8_t> bytes, bool english);
 // Places a new image behind the active glyph from these bytes and fits it
 // between descender and ascender, as one step.
 void place_image_bytes(AppState& state, std::span<const uint8_t> bytes);
-// Glyph › Background image.
-void place_image(AppState& state, ui::MenuCtx& ctx);
+// Glyph › Background image › Place an image…: a picture chosen in the file
+// dialog, placed as above behind the active glyph.
+void place_image_from_file(AppState& state);
 
 // Per-layer operations of the Path menu and the combination of the chosen
 // contours of the active glyph (1 subtract, 2 intersect, 3 exclusive or).
@@ -151,17 +153,11 @@ void snap_target_components(AppState& state);
 // Guides.
 void add_guide(AppState& state, bool global, double angle_degrees);
 void add_guide_through_two_nodes(AppState& state);
-void guides_menu(AppState& state, ui::MenuCtx& ctx);
 // The angle of the line from a to b in degrees, in [0, 180), to tenths.
 double guide_angle_through(Point a, Point b);
 
-// The Font view's selected-glyphs section and its two commands over every master.
+// The two commands over every master of the Font view's selected glyphs.
 void correct_direction_in_all_masters(AppState& state);
 void round_coordinates_in_all_masters(AppState& state);
-struct SelectedGlyphsContext {
-  bool english = false;
-  std::size_t selected = 0;
-};
-void selected_glyphs_section(AppState& state, const SelectedGlyphsContext& ctx);
 
 }  // namespace quillora

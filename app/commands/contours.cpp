@@ -1,37 +1,15 @@
-// Whole-contour commands: the Align contours submenu, the distribution of
-// contours and the duplication of contours.
-#include <imgui.h>
-
+// Whole-contour commands: the alignment, the distribution and the
+// duplication of contours.
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/services/crash_reports.h"
-#include "app/ui/widgets.h"
 #include "model/glyph_set.h"
 #include "outline/node_align.h"
 
 namespace quillora {
 namespace {
 
-struct AlignEntry {
-  TextPair label;
-  AlignMode mode;
-};
-constexpr AlignEntry kAlignEntries[] = {
-    {{"À gauche", "Left"}, AlignMode::Left},
-    {{"Centrés en largeur", "Centred horizontally"}, AlignMode::CenterX},
-    {{"À droite", "Right"}, AlignMode::Right},
-    {{"En haut", "Top"}, AlignMode::Top},
-    {{"Centrés en hauteur", "Centred vertically"}, AlignMode::CenterY},
-    {{"En bas", "Bottom"}, AlignMode::Bottom},
-};
-constexpr TextPair kDistributeX{"Répartir en largeur", "Distribute horizontally"};
-constexpr TextPair kDistributeY{"Répartir en hauteur", "Distribute vertically"};
-constexpr TextPair kAlignNote{
-    "Chaque contour touché par la sélection est un objet. Un seul contour s’aligne sur le cadre du glyphe "
-    "(chasse, ligne de base, capitales).",
-    "Each contour touched by the selection is one object. A single contour aligns on the glyph frame "
-    "(width, baseline, cap height)."};
 constexpr TextPair kAlignRefused{"Sélectionnez des nœuds des contours à aligner.",
                                  "Select nodes of the contours to align."};
 constexpr TextPair kContourAligned{"contour aligné", "contour aligned"};
@@ -74,18 +52,6 @@ void distribute_selected_contours(AppState& s, bool horizontal) {
     return uint64_t(distribute_contours(layer, contours, horizontal));
   });
   set_status(s, counted(r.total, kContourDistributed, kContoursDistributed, english(s)));
-}
-
-void align_contours_submenu(AppState& s, ui::MenuCtx& ctx) {
-  for (const AlignEntry& e : kAlignEntries)
-    if (ui::menu_item(ctx, pick_text(s, e.label))) align_selected_contours(s, e.mode);
-  if (ctx.mode == ui::MenuMode::Show) ImGui::Separator();
-  if (ui::menu_item(ctx, pick_text(s, kDistributeX))) distribute_selected_contours(s, true);
-  if (ui::menu_item(ctx, pick_text(s, kDistributeY))) distribute_selected_contours(s, false);
-  if (ctx.mode == ui::MenuMode::Show) {
-    ImGui::Separator();
-    ui::muted_label(s.palette, pick_text(s, kAlignNote));
-  }
 }
 
 void duplicate_contours(AppState& s) {

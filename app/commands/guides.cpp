@@ -1,5 +1,4 @@
-// Guides added at the centre of the selection or through two selected nodes,
-// and the Guides submenu.
+// Guides added at the centre of the selection or through two selected nodes.
 #include <cmath>
 
 #include "app/shell/app_state.h"
@@ -13,18 +12,6 @@ namespace {
 constexpr TextPair kOpenGlyph{"Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view."};
 constexpr TextPair kTwoNodes{"Sélectionnez exactement deux nœuds.", "Select exactly two nodes."};
 
-struct GuideEntry {
-  TextPair label;
-  bool global;
-  double angle;
-};
-constexpr GuideEntry kGuideEntries[] = {
-    {{"Horizontal, local", "Horizontal, local"}, false, 0},
-    {{"Vertical, local", "Vertical, local"}, false, 90},
-    {{"Horizontal, global (tous les glyphes)", "Horizontal, global (all glyphs)"}, true, 0},
-    {{"Vertical, global", "Vertical, global"}, true, 90},
-};
-constexpr TextPair kThroughTwoNodes{"Par deux nœuds sélectionnés", "Through two selected nodes"};
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
@@ -99,12 +86,6 @@ void add_guide_through_two_nodes(AppState& s) {
   });
   if (result) s.editor.guide_selection = GuideRef{GuideKind::Glyph, std::size_t(result->count)};
   show_new_guide(s);
-}
-
-void guides_menu(AppState& s, ui::MenuCtx& ctx) {
-  for (const GuideEntry& e : kGuideEntries)
-    if (ui::menu_item(ctx, pick_text(s, e.label))) add_guide(s, e.global, e.angle);
-  if (ui::menu_item(ctx, pick_text(s, kThroughTwoNodes))) add_guide_through_two_nodes(s);
 }
 
 }  // namespace quillora

@@ -63,7 +63,7 @@ void add_named_anchor(AppState& s, std::size_t g, const std::string& key, std::s
   const auto first = name.find_first_not_of(" \t\r\n"), last = name.find_last_not_of(" \t\r\n");
   if (first == std::string_view::npos) return;
   if (!s.font || g >= s.font->glyphs.size() || !s.font->glyphs[g]->layers.count(key)) return;
-  push_layer_undo(s, g, key, english(s) ? "Add anchor" : "Ajouter une ancre");
+  push_layer_undo(s, g, key, tr(s.lang, "Ajouter une ancre", "Add anchor"));
   Layer& layer = edit_glyph(*s.font, g).layers.at(key);
   layer.anchors.push_back(Anchor{std::string(name.substr(first, last - first + 1)), std::round(layer.width * 0.5), 0});
   mark_glyph_edited(s, g);

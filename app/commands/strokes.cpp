@@ -1,5 +1,5 @@
-// Joining, opening and reconnecting strokes (the Open and join submenu), and
-// the stroke-end caps of selected nodes.
+// Joining, opening and reconnecting strokes, and the stroke-end caps of
+// selected nodes.
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
@@ -8,39 +8,6 @@
 namespace quillora {
 namespace {
 
-struct StrokeEntry {
-  TextPair label;
-  const char* shortcut;
-  TextPair tooltip;
-};
-constexpr StrokeEntry kStrokeEntries[] = {
-    {{"Fusionner les traits qui se touchent", "Join touching strokes"},
-     "Ctrl+J",
-     {"Deux squelettes dont les bouts se touchent deviennent un seul trait\u00a0; un trait dont les deux bouts se "
-      "touchent devient une boucle.",
-      "Two skeletons whose ends touch become one stroke; a stroke whose two ends touch becomes a loop."}},
-    {{"Joindre les deux bouts sélectionnés", "Join the two selected ends"},
-     "Ctrl+J",
-     {"Deux bouts de traits ouverts sélectionnés sont reliés par un segment droit\u00a0; les deux bouts d’un même "
-      "trait le ferment.",
-      "Two selected open ends are joined by a straight segment; both ends of one stroke close it."}},
-    {{"Ouvrir le contour au nœud sélectionné", "Open the contour at the selected node"},
-     "",
-     {"Ciseaux\u00a0: un contour fermé s’ouvre là, un trait ouvert est coupé en deux.",
-      "Scissors: a closed contour opens there, an open stroke is cut in two."}},
-    {{"Ouvrir les coins sélectionnés", "Open the selected corners"},
-     "",
-     {"Les deux segments du coin sont prolongés de 30\u00a0unités et reliés par une droite (chevauchement à "
-      "retoucher, fusionné à l’export).",
-      "Both segments of the corner are extended by 30 units and joined by a straight line (an overlap to tweak, "
-      "merged on export)."}},
-    {{"Reconnecter les deux nœuds sélectionnés", "Reconnect the two selected nodes"},
-     "",
-     {"Inverse d’ouvrir le coin\u00a0: la droite entre les deux nœuds disparaît, les segments voisins se "
-      "prolongent jusqu’à leur croisement.",
-      "Inverse of opening a corner: the line between the two nodes vanishes, the neighbouring segments extend "
-      "to where they cross."}},
-};
 
 constexpr TextPair kStrokeJoin{"fusion de traits", "stroke join"};
 constexpr TextPair kStrokeJoins{"fusions de traits", "stroke joins"};
@@ -67,6 +34,8 @@ std::optional<std::pair<NodeRef, NodeRef>> two_selected_nodes(const AppState& s)
   if (s.editor.node_selection.size() != 2 || !editing_drawing(s)) return std::nullopt;
   return std::pair{*s.editor.node_selection.begin(), *std::next(s.editor.node_selection.begin())};
 }
+
+}  // namespace
 
 void open_at_selected_node(AppState& s) {
   if (s.editor.node_selection.size() != 1) return set_status(s, std::string(pick_text(s, kOpenRefused)));
@@ -99,8 +68,6 @@ void reconnect_selected_corner(AppState& s) {
   set_status(s, std::string(pick_text(s, joined ? kReconnected : kReconnectRefused)));
 }
 
-}  // namespace
-
 void join_touching_strokes(AppState& s) {
   const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, false, [](Layer& layer, const NodeSelection&) {
     return join_touching_ends(layer, kTouchTolerance);
@@ -122,16 +89,6 @@ void join_selected_ends(AppState& s) {
   });
   if (joined) return set_status(s, std::string(pick_text(s, kEndsJoined)));
   join_touching_strokes(s);
-}
-
-void stroke_commands(AppState& s, ui::MenuCtx& ctx) {
-  const bool en = english(s);
-  void (*const actions[])(AppState&) = {join_touching_strokes, join_selected_ends, open_at_selected_node,
-                                        open_selected_corners, reconnect_selected_corner};
-  for (std::size_t i = 0; i < std::size(kStrokeEntries); ++i) {
-    const StrokeEntry& e = kStrokeEntries[i];
-    if (ui::menu_item(ctx, e.label.pick(en), e.shortcut, e.tooltip.pick(en))) actions[i](s);
-  }
 }
 
 void set_stroke_cap(AppState& s, bool cut, double angle) {

@@ -1,5 +1,4 @@
-// The selection transforms (scale, rotate, the two flips) and the Flip
-// submenu that offers the flips.
+// The selection transforms: scale, rotate and the two flips.
 #include <cmath>
 
 #include "app/shell/app_state.h"
@@ -9,9 +8,6 @@
 
 namespace quillora {
 namespace {
-
-constexpr TextPair kFlipHorizontal{"Miroir horizontal", "Flip horizontal"};
-constexpr TextPair kFlipVertical{"Miroir vertical", "Flip vertical"};
 
 // The transform about the centre of the selection's bounds, then every node of
 // the layer rounded. No bounds: the layer stays as it was.
@@ -47,11 +43,6 @@ void flip_selection(AppState& s, bool horizontal) {
   transform_about_centre(s, [horizontal](double cx, double cy) {
     return horizontal ? Affine{-1, 0, 0, 1, 2 * cx, 0} : Affine{1, 0, 0, -1, 0, 2 * cy};
   });
-}
-
-void flip_submenu(AppState& s, ui::MenuCtx& ctx) {
-  if (ui::menu_item(ctx, pick_text(s, kFlipHorizontal))) flip_selection(s, true);
-  if (ui::menu_item(ctx, pick_text(s, kFlipVertical))) flip_selection(s, false);
 }
 
 }  // namespace quillora

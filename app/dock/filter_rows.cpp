@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/fontview/visible.h"
+#include "app/shell/lang_text.h"
 #include "glyphdata/font_repertoire.h"
 
 namespace quillora {
@@ -82,6 +83,7 @@ bool filter_row_selected(GlyphFilter row, GlyphFilter current) {
 }
 
 std::vector<FilterRow> glyph_filter_rows(const FilterCounts& c, GlyphFilter current, bool english) {
+  const Lang lang = lang_of(english);
   std::vector<GlyphFilter> filters = {of(GlyphFilterKind::All)};
   for (uint8_t k = 0; k < 8; ++k) filters.push_back(of(GlyphFilterKind::Category, k));
   filters.push_back(of(GlyphFilterKind::GhostsAndEmpty));
@@ -95,7 +97,7 @@ std::vector<FilterRow> glyph_filter_rows(const FilterCounts& c, GlyphFilter curr
   std::vector<FilterRow> rows;
   rows.reserve(filters.size());
   for (const GlyphFilter f : filters) {
-    const std::string_view label = f.kind == 0 ? (english ? "All" : "Tous") : glyph_filter_name(f, english);
+    const std::string_view label = f.kind == 0 ? tr(lang, "Tous", "All") : glyph_filter_name(f, english);
     rows.push_back(FilterRow{f, label, filter_count(c, f), filter_row_selected(f, current)});
   }
   return rows;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/shell/lang_text.h"
 #include "common/text.h"
 
 namespace quillora {
@@ -44,30 +45,34 @@ std::string master_row_description(const MasterRow& row) {
 }
 
 std::string masters_footer_note(std::size_t master_count, bool english) {
+  const Lang lang = lang_of(english);
   if (master_count < 2)
     return std::string(TextPair{"Un seul master. Les axes et masters se créent dans Infos de fonte.",
                                 "A single master. Axes and masters are created in Font info."}
                            .pick(english));
-  return english ? "Ctrl+1, Ctrl+2…: switch master." : "Ctrl+1, Ctrl+2…\xC2\xA0: changer de master.";
+  return tr(lang, "Ctrl+1, Ctrl+2…\xC2\xA0: changer de master.", "Ctrl+1, Ctrl+2…: switch master.");
 }
 
 std::string masters_compatibility_line(std::size_t problems, bool english) {
-  if (problems == 0) return english ? "All glyphs are compatible." : "Tous les glyphes sont compatibles.";
+  const Lang lang = lang_of(english);
+  if (problems == 0) return tr(lang, "Tous les glyphes sont compatibles.", "All glyphs are compatible.");
   return counted(problems, {"glyphe non interpolable", "glyph not interpolable"},
                  {"glyphes non interpolables", "glyphs not interpolable"}, english) +
          ".";
 }
 
 std::string crossing_counts_text(std::size_t glyphs, std::size_t swapped, std::size_t unmatched, bool english) {
-  return counted_format(english ? "{} {glyph|glyphs} · {} swapped · {} without counterpart"
-                                : "{} {glyphe|glyphes} · {} {échangé|échangés} · {} sans équivalent",
+  const Lang lang = lang_of(english);
+  return counted_format(tr(lang, "{} {glyphe|glyphes} · {} {échangé|échangés} · {} sans équivalent",
+                           "{} {glyph|glyphs} · {} swapped · {} without counterpart"),
                         english, glyphs, swapped, unmatched);
 }
 
 std::string module_style_caption_text(bool english, double first, double second, double t, bool own_style) {
+  const Lang lang = lang_of(english);
   std::string out = fmt::format("{} → {}{}{} %", module_shape_name(english, first), module_shape_name(english, second),
                                 kDot, whole_number_text(t * 100));
-  if (!own_style) out += std::string(kDot) + (english ? "shared" : "commun");
+  if (!own_style) out += std::string(kDot) + tr(lang, "commun", "shared");
   return out;
 }
 

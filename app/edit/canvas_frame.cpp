@@ -26,8 +26,6 @@
 namespace quillora {
 namespace canvas_ops {
 
-const char* tr(const CanvasContext& c, const char* fr, const char* en) { return c.en() ? en : fr; }
-
 // The layer the canvas edits: under the edited layer key, else the current master.
 std::string layer_key_for(const CanvasContext& c, std::size_t glyph) {
   if (glyph < c.font.glyphs.size() && !c.layer_key.empty() && c.font.glyphs[glyph]->layers.count(c.layer_key))
@@ -50,7 +48,7 @@ Layer* edit_layer(CanvasContext& c, std::size_t glyph) {
 }
 
 void record_glyph(CanvasContext& c, std::size_t glyph, const char* fr, const char* en) {
-  if (c.hooks.record_glyph_undo) c.hooks.record_glyph_undo(glyph, tr(c, fr, en));
+  if (c.hooks.record_glyph_undo) c.hooks.record_glyph_undo(glyph, tr(c.lang, fr, en));
 }
 void record_font(CanvasContext& c, const std::string& label) {
   if (c.hooks.record_font_undo) c.hooks.record_font_undo(label);
@@ -95,13 +93,13 @@ bool any_selection(const EditorState& e) {
          e.guide_selection || e.note_selection;
 }
 
-std::string colon(const CanvasContext& c) { return c.en() ? ":" : "\u00A0:"; }
+std::string colon(const CanvasContext& c) { return tr(c.lang, "\u00A0:", ":"); }
 
 std::string unaligned_message(const CanvasContext& c, const std::vector<std::string>& names) {
   std::string joined;
   for (const auto& n : names) joined += (joined.empty() ? "" : ", ") + n;
-  return std::string(tr(c, "Composant désaligné (Composants › Aligné pour le replacer)",
-                         "Component unaligned (Components › Aligned to snap it back)")) +
+  return std::string(tr(c.lang, "Composant désaligné (Composants › Aligné pour le replacer)",
+                        "Component unaligned (Components › Aligned to snap it back)")) +
          colon(c) + " " + joined;
 }
 
@@ -161,7 +159,7 @@ void text_tool_keys(CanvasContext& c, const CanvasInput& in) {
         const std::string first = kerning_group_of(c.font, a, "public.kern1.").value_or(a);
         const std::string second = kerning_group_of(c.font, b, "public.kern2.").value_or(b);
         const double value = pair_kerning(c.font, c.current_master, a, b) + step;
-        record_font(c, tr(c, "Crénage", "Kerning"));
+        record_font(c, tr(c.lang, "Crénage", "Kerning"));
         set_kerning_pair(c.font, c.current_master, first, second, value);
         touch(c);
       }
@@ -227,7 +225,7 @@ void paste_clip(CanvasContext& c, std::size_t glyph, std::string_view text) {
   // A record is tried first: a copied outline may carry "<svg" in a name.
   auto clip = read_clip(text);
   if (!clip) {
-    if (looks_like_svg(text)) paste_svg_into_glyph(c, text, tr(c, "presse-papiers", "clipboard"));
+    if (looks_like_svg(text)) paste_svg_into_glyph(c, text, tr(c.lang, "presse-papiers", "clipboard"));
     return;
   }
   if (!layer_of(c, glyph)) return;
@@ -251,7 +249,8 @@ void paste_clip(CanvasContext& c, std::size_t glyph, std::string_view text) {
   if (!dropped.empty()) {
     std::string names;
     for (const auto& d : dropped) names += (names.empty() ? "" : ", ") + d;
-    c.status = std::string(tr(c, "Composant écarté (il contiendrait ce glyphe)", "Component left out (it would contain this glyph)")) +
+    c.status = std::string(tr(c.lang, "Composant écarté (il contiendrait ce glyphe)",
+                              "Component left out (it would contain this glyph)")) +
                colon(c) + " " + names;
   }
   touch(c);
@@ -440,7 +439,7 @@ void paste_svg_into_glyph(CanvasContext& c, std::string_view text, std::string_v
   }
   auto& doc = std::get<SvgDocument>(parsed);
   if (doc.contours.empty()) {
-    c.status = std::string(source) + colon(c) + " " + tr(c, "aucun contour dans ce SVG", "no contour in this SVG");
+    c.status = std::string(source) + colon(c) + " " + tr(c.lang, "aucun contour dans ce SVG", "no contour in this SVG");
     if (!doc.issues.empty()) {
       std::vector<std::string> kinds;
       for (const auto& issue : doc.issues) {
@@ -449,12 +448,12 @@ void paste_svg_into_glyph(CanvasContext& c, std::string_view text, std::string_v
       }
       std::string summary;
       for (const auto& k : kinds) summary += (summary.empty() ? "" : ", ") + k;
-      c.status += std::string(" (") + tr(c, "ignoré :", "ignored:") + " " + summary + ")";
+      c.status += std::string(" (") + tr(c.lang, "ignoré :", "ignored:") + " " + summary + ")";
     }
     return;
   }
   if (!active_tab_glyph_index(c.editor, c.font)) {
-    c.status = tr(c, "Ouvrez un glyphe dans la vue Édition pour y coller le SVG.",
+    c.status = tr(c.lang, "Ouvrez un glyphe dans la vue Édition pour y coller le SVG.",
                   "Open a glyph in the Edit view to paste the SVG into it.");
     return;
   }
@@ -492,9 +491,9 @@ void pressure_step(CanvasContext& c, std::size_t glyph, double scroll_y) {
   const double t = std::pow(std::isfinite(last) ? last : 1.0, std::max(b.gamma, 0.1));
   const double width = std::max(1.0, b.min + t * (b.max - b.min));
   const long long count = (long long)e.node_selection.size();
-  c.status = fmt::format("{} {}{}% · {} {} ({}\u00A0{})", tr(c, "Pression", "Pressure"), std::llround(100 * last),
-                         c.en() ? "" : "\u00A0", tr(c, "largeur", "width"), std::llround(width), count,
-                         c.en() ? (count == 1 ? "node" : "nodes") : (count <= 1 ? "nœud" : "nœuds"));
+  c.status = fmt::format("{} {}{}% · {} {} ({}\u00A0{})", tr(c.lang, "Pression", "Pressure"), std::llround(100 * last),
+                         tr(c.lang, "\u00A0", ""), tr(c.lang, "largeur", "width"), std::llround(width), count,
+                         tr(c.lang, count <= 1 ? "nœud" : "nœuds", count == 1 ? "node" : "nodes"));
 }
 
 void canvas_keys(CanvasContext& c, CanvasFrame& f, const CanvasInput& in) {
@@ -575,7 +574,7 @@ void canvas_keys(CanvasContext& c, CanvasFrame& f, const CanvasInput& in) {
           touch(c);
         }
       } else if (Master* m = current_master_of(c); m && g->index < m->guides.size()) {
-        record_font(c, tr(c, "Supprimer un repère de master", "Delete master guide"));
+        record_font(c, tr(c.lang, "Supprimer un repère de master", "Delete master guide"));
         m = current_master_of(c);
         m->guides.erase(m->guides.begin() + long(g->index));
         touch(c);
@@ -803,7 +802,7 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
       std::optional<GuideRef> made;
       if (in.alt) {
         if (current_master_of(c)) {
-          record_font(c, tr(c, "Repère de master", "Master guide"));
+          record_font(c, tr(c.lang, "Repère de master", "Master guide"));
           Master* m = current_master_of(c);
           m->guides.push_back({at.x, at.y, angle, false});
           made = GuideRef{GuideKind::Master, m->guides.size() - 1};
@@ -887,7 +886,8 @@ std::string format_decimal4(Lang lang, double v) {
 
 std::string count_with_noun(bool english, long long n, std::string_view fr_one, std::string_view fr_many,
                             std::string_view en_one, std::string_view en_many) {
-  const std::string_view word = english ? (n == 1 ? en_one : en_many) : (n == 0 || n == 1 ? fr_one : fr_many);
+  const std::string_view word =
+      count_is_singular(n, english) ? tr(lang_of(english), fr_one, en_one) : tr(lang_of(english), fr_many, en_many);
   return fmt::format("{}\u00A0{}", n, word);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/commands/seams.h"
 #include "app/edit/canvas_hit.h"
+#include "app/edit/canvas_state.h"
 #include "app/edit/canvas_view.h"
 #include "app/edit/editor_state.h"
 #include "app/edit/line_layout.h"
@@ -21,13 +22,6 @@
 namespace quillora {
 
 struct Font;
-
-// An SVG waiting in the "Coller un SVG" / "Paste an SVG" window.
-struct PendingSvgImport {
-  SvgDocument document;
-  std::string text;
-  std::string source;
-};
 
 // What the canvas asks of the application around an edit.
 struct CanvasHooks {

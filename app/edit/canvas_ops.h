@@ -1,16 +1,15 @@
 #pragma once
-// Small steps every canvas edit goes through: the interface language's text,
-// the layer being edited (read, or cloned for writing), the undo hooks,
-// `touch`, and the status texts several edits share.
+// Small steps every canvas edit goes through: the layer being edited (read, or
+// cloned for writing), the undo hooks, `touch`, and the status texts several edits share.
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "app/edit/canvas_frame.h"
+#include "app/shell/lang_text.h"
 
 namespace quillora::canvas_ops {
 
-const char* tr(const CanvasContext& c, const char* fr, const char* en);
 // The layer the canvas edits: under the edited layer key, else the current master.
 std::string layer_key_for(const CanvasContext& c, std::size_t glyph);
 const Layer* layer_of(const CanvasContext& c, std::size_t glyph);

@@ -172,11 +172,12 @@ void release_transform(CanvasContext& c) {
     const std::string angle = format_decimal(std::fabs(e.transform_angle), en);
     // A rounded zero takes the plus sign.
     const bool negative = e.transform_angle < 0 && angle != format_decimal(0, en);
-    c.status = fmt::format("{} {}{}°", tr(c, "Rotation", "Rotated"), negative ? "-" : "+", angle);
+    c.status = fmt::format("{} {}{}°", tr(c.lang, "Rotation", "Rotated"), negative ? "-" : "+", angle);
   } else {
-    const char* pct = en ? "%" : "\u00A0%";
-    c.status = fmt::format("{} {}{} × {}{}", tr(c, "Échelle", "Scaled"), format_decimal(e.transform_scale.x * 100, en),
-                           pct, format_decimal(e.transform_scale.y * 100, en), pct);
+    const char* pct = tr(c.lang, "\u00A0%", "%");
+    c.status =
+        fmt::format("{} {}{} × {}{}", tr(c.lang, "Échelle", "Scaled"), format_decimal(e.transform_scale.x * 100, en),
+                    pct, format_decimal(e.transform_scale.y * 100, en), pct);
   }
 }
 
@@ -234,10 +235,11 @@ void shape_builder_click(CanvasContext& c, const CanvasFrame& f, const CanvasInp
     *edit_layer(c, *f.glyph) = std::move(copy);
     clear_node_selection(c.editor);
     touch(c);
-    c.status = in.alt ? tr(c, "Zone retirée.", "Area removed.") : tr(c, "Contours fusionnés.", "Contours merged.");
+    c.status =
+        in.alt ? tr(c.lang, "Zone retirée.", "Area removed.") : tr(c.lang, "Contours fusionnés.", "Contours merged.");
     return;
   }
-  c.status = tr(c, "Cliquez là où des contours fermés se chevauchent (Alt\u00A0: zone à retirer).",
+  c.status = tr(c.lang, "Cliquez là où des contours fermés se chevauchent (Alt\u00A0: zone à retirer).",
                 "Click where closed contours overlap (Alt: area to remove).");
 }
 
@@ -497,7 +499,7 @@ double stroke_pressure(CanvasContext& c, const CanvasInput& in) {
   } else if (c.settings.pressure == PressureSource::Auto && e.pressure_force) {
     pressure = *e.pressure_force, fr = "tablette", en = "tablet";
   }
-  e.pressure_label = tr(c, fr, en);
+  e.pressure_label = tr(c.lang, fr, en);
   return std::isfinite(pressure) ? std::clamp(pressure, 0.0, 1.0) : 1.0;
 }
 
@@ -529,7 +531,7 @@ void spiro_click(CanvasContext& c, std::size_t glyph, const Hover& hit, Point po
       ct.closed = true;
       e.pen_contour.reset();
       touch(c);
-      c.status = tr(c, "Spiro fermé\u00A0: déplacez ses points, les poignées suivent.",
+      c.status = tr(c.lang, "Spiro fermé\u00A0: déplacez ses points, les poignées suivent.",
                     "Spiro closed: move its points, the handles follow.");
       return;
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/edit/canvas_state.h"
 #include "app/edit/editor_state.h"
 #include "app/shell/geometry.h"
 #include "model/geometry.h"
@@ -21,24 +22,6 @@ inline constexpr float kMinZoom = 0.02f;
 inline constexpr float kMaxZoom = 40.0f;
 // The reading-line strip below the canvas.
 inline constexpr float kReadingStripHeight = 64.0f;
-
-// Keys the canvas reads.
-enum class CanvasKey : uint8_t {
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Escape, Enter, Tab, Backspace, Delete, Left, Right, Up, Down, Home, End, Space,
-};
-
-// One input event of the frame, in arrival order.
-struct CanvasEvent {
-  enum class Kind : uint8_t { Key, Text, Copy, Cut, Paste, Touch };
-  enum class Phase : uint8_t { Start, Move, End, Cancel };
-  Kind kind = Kind::Key;
-  CanvasKey key = CanvasKey::A;
-  std::string text;  // Text: the characters; Paste: the clipboard text
-  // Touch: a pen or finger contact, with the force the device reports.
-  Phase phase = Phase::Start;
-  std::optional<float> force;
-};
 
 // What the canvas reads of the toolkit's input, once per frame.
 struct CanvasInput {

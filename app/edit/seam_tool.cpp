@@ -41,7 +41,7 @@ void first_pick(CanvasContext& c, const Hover& hit, const Layer& layer) {
     e.node_selection = {*node};
     return;
   }
-  c.status = tr(c, "Cliquez d\u2019abord un nœud, ou le tracé d\u2019un contour fermé (Bord à bord).",
+  c.status = tr(c.lang, "Cliquez d\u2019abord un nœud, ou le tracé d\u2019un contour fermé (Bord à bord).",
                 "First click a node, or the outline of a closed contour (Edge to edge).");
 }
 
@@ -71,7 +71,7 @@ void seam_tool_click(CanvasContext& c, const Hover& hit, const Layer& layer) {
   bool hint = false;
   const auto request = second_pick(first, hit, layer, hint);
   if (hint)
-    c.status = tr(c,
+    c.status = tr(c.lang,
                   "Second clic\u00A0: un autre bout ouvert (Pont), un autre contour (Tangence), ou un autre contour "
                   "fermé après un tracé (Bord à bord).",
                   "Second click: another open end (Bridge), another contour (Tangent), or another closed contour "

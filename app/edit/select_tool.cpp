@@ -124,7 +124,7 @@ void press_guide(CanvasContext& c, std::size_t glyph, const Hover& hit, bool alt
     copy.locked = false;
     std::size_t index = 0;
     if (master) {
-      record_font(c, tr(c, "Repère de master", "Master guide"));
+      record_font(c, tr(c.lang, "Repère de master", "Master guide"));
       Master* m = current_master_of(c);
       m->guides.push_back(copy);
       index = m->guides.size() - 1;
@@ -146,7 +146,8 @@ void press_guide(CanvasContext& c, std::size_t glyph, const Hover& hit, bool alt
 
 void record_guide_step(CanvasContext& c, std::size_t glyph, GuideKind kind) {
   if (c.editor.drag_undo_done) return;
-  if (kind == GuideKind::Master) record_font(c, tr(c, "Déplacer un repère de master", "Move master guide"));
+  if (kind == GuideKind::Master)
+    record_font(c, tr(c.lang, "Déplacer un repère de master", "Move master guide"));
   else record_glyph(c, glyph, "Déplacer un repère", "Move guide");
   c.editor.drag_undo_done = true;
 }
@@ -246,7 +247,7 @@ Point grabbed_move(CanvasContext& c, const CanvasInput& in, const Layer& layer, 
         snapped = joined;
       }
     if (snapped)
-      c.status = std::string(tr(c, "aimanté", "snapped")) + colon(c) + " " + snap_description(*snapped, c.lang);
+      c.status = std::string(tr(c.lang, "aimanté", "snapped")) + colon(c) + " " + snap_description(*snapped, c.lang);
   }
   return t - p;
 }
@@ -329,7 +330,8 @@ void release_guide(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in
   // Dropped on a ruler or outside the canvas: the guide goes, within the drag's step.
   const GuideRef ref = *e.guide_selection;
   if (!e.drag_undo_done) {
-    if (ref.kind == GuideKind::Master) record_font(c, tr(c, "Déplacer un repère de master", "Move master guide"));
+    if (ref.kind == GuideKind::Master)
+      record_font(c, tr(c.lang, "Déplacer un repère de master", "Move master guide"));
     else record_glyph(c, *f.glyph, "Déplacer un repère", "Move guide");
     e.drag_undo_done = true;
   }
@@ -341,7 +343,7 @@ void release_guide(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in
     l->guides.erase(l->guides.begin() + long(ref.index));
   }
   e.guide_selection.reset();
-  c.status = tr(c, "Repère retiré", "Guide removed");
+  c.status = tr(c.lang, "Repère retiré", "Guide removed");
   if (ref.kind == GuideKind::Master) touch(c);
   else touch_glyph(c, *f.glyph);
 }
@@ -352,7 +354,7 @@ void hint_touching_ends(CanvasContext& c, std::size_t glyph) {
   const Layer* layer = layer_of(c, glyph);
   if (!layer || touching_open_ends(*layer, 4.0).empty()) return;
   c.editor.ends_touch_hint = true;
-  c.status = std::string(tr(c, "Deux bouts se touchent\u00A0: Tracé › Fusionner les traits",
+  c.status = std::string(tr(c.lang, "Deux bouts se touchent\u00A0: Tracé › Fusionner les traits",
                             "Two ends touch: Path › Join strokes")) +
              " (Ctrl+J)";
 }

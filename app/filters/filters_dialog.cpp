@@ -163,8 +163,12 @@ std::optional<FilterKind> filter_kind_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::string filter_title(FilterKind kind, bool en) { return en ? texts_of(kind).title_en : texts_of(kind).title_fr; }
-std::string filter_help(FilterKind kind, bool en) { return en ? texts_of(kind).help_en : texts_of(kind).help_fr; }
+std::string filter_title(FilterKind kind, bool en) {
+  return tr(lang_of(en), texts_of(kind).title_fr, texts_of(kind).title_en);
+}
+std::string filter_help(FilterKind kind, bool en) {
+  return tr(lang_of(en), texts_of(kind).help_fr, texts_of(kind).help_en);
+}
 
 namespace {
 

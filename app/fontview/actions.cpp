@@ -83,7 +83,7 @@ void add_glyphs_to_font(AppState& s, const std::vector<GlyphSpec>& proposals) {
     s.status_text = std::string(already_in_font_text(actions_english(s)));
     return;
   }
-  font_view_record_font_step(s, actions_english(s) ? "Add glyphs" : "Ajouter des glyphes");
+  font_view_record_font_step(s, tr(s.lang, "Ajouter des glyphes", "Add glyphs"));
   const std::vector<size_t> created = add_glyphs_from_specs(font, proposals);
   show_created(s, created);
   s.status_text = glyphs_added_text(created.size(), actions_english(s));

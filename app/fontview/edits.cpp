@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/fontview/visible.h"
+#include "app/shell/lang_text.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/glyph_set.h"
 #include "outline/sidebearings.h"
@@ -30,7 +31,7 @@ std::string whole_number(double v) {
   return s;
 }
 
-std::string separator(bool english) { return english ? ":" : std::string(kNoBreakSpace) + ":"; }
+std::string separator(bool english) { return tr(lang_of(english), std::string(kNoBreakSpace) + ":", ":"); }
 
 constexpr std::array<LabelColour, 8> kLabelColours = {{
     {{"Rouge", "Red"}, 0xF06B6B},
@@ -90,19 +91,22 @@ std::optional<double> parse_typed_number(std::string_view typed) {
 }
 
 std::string metric_range_message(bool english, ListColumn column, double minimum, double maximum) {
+  const Lang lang = lang_of(english);
   return fmt::format("{}{} {} {} {} {}.", column_metric_name(column).pick(english), separator(english),
-                     english ? "between" : "entre", whole_number(minimum), english ? "and" : "et",
-                     whole_number(maximum));
+                     tr(lang, "entre", "between"), whole_number(minimum), tr(lang, "et", "and"), whole_number(maximum));
 }
 
 std::string_view metric_key_message(bool english) {
-  return english ? "This value follows a metric key: remove the key in the Metrics panel to edit it."
-                 : "Cette valeur suit une clé de métrique\xC2\xA0: retirez la clé dans le panneau Métriques pour la "
-                   "modifier.";
+  const Lang lang = lang_of(english);
+  return tr(lang,
+            "Cette valeur suit une clé de métrique\xC2\xA0: retirez la clé dans le panneau Métriques pour la "
+            "modifier.",
+            "This value follows a metric key: remove the key in the Metrics panel to edit it.");
 }
 
 CellValueEdit plan_cell_value_edit(const Font& font, std::string_view master, size_t glyph_index, ListColumn column,
                                    std::string_view text, bool english) {
+  const Lang lang = lang_of(english);
   CellValueEdit out;
   if (glyph_index >= font.glyphs.size()) return out;
   const Glyph& glyph = *font.glyphs[glyph_index];
@@ -121,7 +125,7 @@ CellValueEdit plan_cell_value_edit(const Font& font, std::string_view master, si
     return out;
   };
   const auto number = parse_typed_number(text);
-  if (!number) return refuse(english ? "A number is expected." : "Nombre attendu.");
+  if (!number) return refuse(tr(lang, "Nombre attendu.", "A number is expected."));
   const double value = std::round(*number);
   const double lo = column == ListColumn::Width ? 0 : -32768;
   const double hi = column == ListColumn::Width ? 65535 : 32767;
@@ -161,22 +165,27 @@ std::string glyphs_added_text(size_t n, bool english) {
 }
 
 std::string_view already_in_font_text(bool english) {
-  return english ? "These glyphs are already in the font." : "Ces glyphes sont déjà dans la fonte.";
+  const Lang lang = lang_of(english);
+  return tr(lang, "Ces glyphes sont déjà dans la fonte.", "These glyphs are already in the font.");
 }
 
 std::string glyphs_to_draw_text(bool english, size_t n) {
-  return counted(n, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english) + (english ? " to draw" : " à dessiner");
+  const Lang lang = lang_of(english);
+  return counted(n, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english) + tr(lang, " à dessiner", " to draw");
 }
 
 std::string language_complete_text(const Language& language, bool english, size_t to_draw) {
-  const std::string_view name = english ? language.name_en : language.name_fr;
-  const std::string rest = to_draw == 0 ? std::string(english ? "complete" : "complet") : glyphs_to_draw_text(english, to_draw);
+  const Lang lang = lang_of(english);
+  const std::string_view name = tr(lang, language.name_fr, language.name_en);
+  const std::string rest =
+      to_draw == 0 ? std::string(tr(lang, "complet", "complete")) : glyphs_to_draw_text(english, to_draw);
   return fmt::format("{}{} {}", name, separator(english), rest);
 }
 
 std::string language_added_text(const Language& language, bool english, size_t created, size_t composites,
                                 size_t to_draw) {
-  const std::string_view name = english ? language.name_en : language.name_fr;
+  const Lang lang = lang_of(english);
+  const std::string_view name = tr(lang, language.name_fr, language.name_en);
   std::string out = fmt::format("{}{} {}, {}", name, separator(english), glyphs_added_text(created, english),
                                 counted(composites, {"composite", "composite"}, {"composites", "composites"}, english));
   if (to_draw > 0) out += ", " + glyphs_to_draw_text(english, to_draw);
@@ -184,8 +193,9 @@ std::string language_added_text(const Language& language, bool english, size_t c
 }
 
 std::string language_undo_label(const Language& language, bool english) {
-  return fmt::format("{}{} {}", english ? "Add language" : "Ajouter une langue", separator(english),
-                     english ? language.name_en : language.name_fr);
+  const Lang lang = lang_of(english);
+  return fmt::format("{}{} {}", tr(lang, "Ajouter une langue", "Add language"), separator(english),
+                     tr(lang, language.name_fr, language.name_en));
 }
 
 size_t count_composites(const Font& font, std::string_view master, const std::vector<size_t>& created) {
@@ -272,10 +282,11 @@ std::vector<std::string> parse_glyph_words(const Font& font, std::string_view te
 const LabelColour& label_colour(uint8_t mark) { return kLabelColours[mark % 8]; }
 
 std::string glyph_description(bool english, const Glyph& glyph) {
+  const Lang lang = lang_of(english);
   std::string out = glyph.name + "  ";
   if (!glyph.unicodes.empty()) out += fmt::format("U+{:04X}", glyph.unicodes.front());
   if (glyph.mark) {
-    out += english ? " · label " : " · étiquette ";
+    out += tr(lang, " · étiquette ", " · label ");
     out += lower_text(label_colour(*glyph.mark).name.pick(english));
   }
   return out;

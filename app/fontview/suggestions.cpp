@@ -8,6 +8,7 @@
 
 #include "app/fontview/visible.h"
 #include "app/shell/gui_context.h"
+#include "app/shell/lang_text.h"
 #include "glyphdata/composites.h"
 #include "glyphdata/font_repertoire.h"
 #include "glyphdata/ligatures.h"
@@ -22,8 +23,9 @@ constexpr size_t kShownMarks = 8;
 
 std::string title(size_t n, bool english, std::string_view one_fr, std::string_view one_en, std::string_view many_fr,
                   std::string_view many_en) {
-  if (n == 1) return std::string(english ? one_en : one_fr);
-  return fmt::format("{}{}{}", n, kNbsp, english ? many_en : many_fr);
+  const Lang lang = lang_of(english);
+  if (n == 1) return std::string(tr(lang, one_fr, one_en));
+  return fmt::format("{}{}{}", n, kNbsp, tr(lang, many_fr, many_en));
 }
 
 SuggestionLine line(SuggestionCommand command, std::string title_text, std::string_view intro,
@@ -188,6 +190,7 @@ ShownSuggestions suggestion_lists_in_background(SuggestionCache& cache, const Fo
 
 std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, GlyphFilter filter, bool hidden,
                                              bool english) {
+  const Lang lang = lang_of(english);
   std::vector<SuggestionLine> out;
   if (hidden) return out;
   const auto kind = GlyphFilterKind(filter.kind);
@@ -198,56 +201,62 @@ std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, Glyph
   const bool line1 = !lists.composable.empty();
   if (line1) {
     const size_t n = lists.composable.size();
-    out.push_back(line(SuggestionCommand::ComposeAccents,
-                       title(n, english, "1\xC2\xA0lettre accentuée peut être composée", "1\xC2\xA0" "accented letter can be composed",
-                             "lettres accentuées peuvent être composées", "accented letters can be composed"),
-                       english ? "from the bases and marks already drawn:"
-                               : "à partir des bases et des signes déjà dessinés\xC2\xA0:",
-                       characters_of_code_points(lists.composable), english ? "Compose" : "Composer",
-                       english ? "Adds these glyphs and builds them as composites: base + mark set on the anchors. "
-                                 "Components stay linked to their sources."
-                               : "Ajoute ces glyphes et les construit en composites\xC2\xA0: base + signe placés sur "
-                                 "les ancres. Les composants restent liés à leurs sources."));
+    out.push_back(line(
+        SuggestionCommand::ComposeAccents,
+        title(n, english, "1\xC2\xA0lettre accentuée peut être composée",
+              "1\xC2\xA0"
+              "accented letter can be composed",
+              "lettres accentuées peuvent être composées", "accented letters can be composed"),
+        tr(lang, "à partir des bases et des signes déjà dessinés\xC2\xA0:", "from the bases and marks already drawn:"),
+        characters_of_code_points(lists.composable), tr(lang, "Composer", "Compose"),
+        tr(lang,
+           "Ajoute ces glyphes et les construit en composites\xC2\xA0: base + signe placés sur "
+           "les ancres. Les composants restent liés à leurs sources.",
+           "Adds these glyphs and builds them as composites: base + mark set on the anchors. "
+           "Components stay linked to their sources.")));
   }
   const bool line2_filter = kind == GlyphFilterKind::All || kind == GlyphFilterKind::GhostsAndEmpty;
   if (!line1 && lists.waiting > 0 && line2_filter) {
     std::vector<std::string> items = mark_names_for_display(lists.marks_to_draw, kShownMarks);
     if (lists.marks_to_draw.size() > kShownMarks)
       items.push_back(fmt::format("… +{}", lists.marks_to_draw.size() - kShownMarks));
-    out.push_back(line(
-        SuggestionCommand::AddMarks,
-        title(lists.waiting, english, "1\xC2\xA0lettre accentuée attend ses signes",
-              "1\xC2\xA0" "accented letter is waiting for its marks", "lettres accentuées attendent leurs signes",
-              "accented letters are waiting for their marks"),
-        english ? "to draw, most useful first:" : "à dessiner, du plus utile au moins utile\xC2\xA0:", items,
-        english ? "Show the marks" : "Voir les signes",
-        english ? "Adds the missing marks as empty glyphs and shows the Marks category. Once a mark is drawn, the "
-                  "letters that use it are proposed here."
-                : "Ajoute les signes manquants comme glyphes vides et montre la catégorie Signes diacritiques. Une "
-                  "fois un signe dessiné, les lettres qui l’utilisent sont proposées ici."));
+    out.push_back(
+        line(SuggestionCommand::AddMarks,
+             title(lists.waiting, english, "1\xC2\xA0lettre accentuée attend ses signes",
+                   "1\xC2\xA0"
+                   "accented letter is waiting for its marks",
+                   "lettres accentuées attendent leurs signes", "accented letters are waiting for their marks"),
+             tr(lang, "à dessiner, du plus utile au moins utile\xC2\xA0:", "to draw, most useful first:"), items,
+             tr(lang, "Voir les signes", "Show the marks"),
+             tr(lang,
+                "Ajoute les signes manquants comme glyphes vides et montre la catégorie Signes diacritiques. Une "
+                "fois un signe dessiné, les lettres qui l’utilisent sont proposées ici.",
+                "Adds the missing marks as empty glyphs and shows the Marks category. Once a mark is drawn, the "
+                "letters that use it are proposed here.")));
   }
   if (!line1 && !lists.doubled.empty() && lists.drawn) {
     const size_t n = lists.doubled.size();
-    const bool singular = english ? n == 1 : n <= 1;
-    std::string t = fmt::format("{}{}{}", n, kNbsp,
-                                singular ? (english ? "doubled character without an alternate"
-                                                    : "caractère doublé sans alternative")
-                                         : (english ? "doubled characters without an alternate"
-                                                    : "caractères doublés sans alternative"));
-    out.push_back(line(
-        SuggestionCommand::CreateAlternates, std::move(t),
-        english ? "letters, figures, punctuation; when two identical ones follow each other, the second takes the "
-                  "alternate:"
-                : "lettres, chiffres, ponctuation\xC2\xA0; quand deux identiques se suivent, le second prend "
-                  "l’alternative\xC2\xA0:",
-        doubled_characters_for_display(lists.doubled), english ? "Create alternates" : "Créer les alternatives",
-        english ? "Creates X.alt1 for each character, a copy to modify (a bit narrower, more slanted, a different "
-                  "entry stroke…). At build time the calt feature replaces the second of two identical characters "
-                  "in a row: ll, pp, 00, 2000, --, !!… An alternate left identical changes nothing."
-                : "Crée X.alt1 pour chaque caractère, copie à modifier (un peu plus étroite, plus penchée, une "
-                  "attaque différente…). À la compilation, la feature calt remplace le second de deux caractères "
-                  "identiques qui se suivent\xC2\xA0: ll, pp, 00, 2000, --,\xC2\xA0!!… Si une alternative reste "
-                  "identique, elle ne change rien."));
+    const bool singular = count_is_singular(n, english);
+    std::string t = fmt::format(
+        "{}{}{}", n, kNbsp,
+        singular ? tr(lang, "caractère doublé sans alternative", "doubled character without an alternate")
+                 : tr(lang, "caractères doublés sans alternative", "doubled characters without an alternate"));
+    out.push_back(
+        line(SuggestionCommand::CreateAlternates, std::move(t),
+             tr(lang,
+                "lettres, chiffres, ponctuation\xC2\xA0; quand deux identiques se suivent, le second prend "
+                "l’alternative\xC2\xA0:",
+                "letters, figures, punctuation; when two identical ones follow each other, the second takes the "
+                "alternate:"),
+             doubled_characters_for_display(lists.doubled), tr(lang, "Créer les alternatives", "Create alternates"),
+             tr(lang,
+                "Crée X.alt1 pour chaque caractère, copie à modifier (un peu plus étroite, plus penchée, une "
+                "attaque différente…). À la compilation, la feature calt remplace le second de deux caractères "
+                "identiques qui se suivent\xC2\xA0: ll, pp, 00, 2000, --,\xC2\xA0!!… Si une alternative reste "
+                "identique, elle ne change rien.",
+                "Creates X.alt1 for each character, a copy to modify (a bit narrower, more slanted, a different "
+                "entry stroke…). At build time the calt feature replaces the second of two identical characters "
+                "in a row: ll, pp, 00, 2000, --, !!… An alternate left identical changes nothing.")));
   }
   if (!lists.ligatures.empty()) {
     const size_t n = lists.ligatures.size();
@@ -255,12 +264,13 @@ std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, Glyph
         SuggestionCommand::CreateLigatures,
         title(n, english, "1\xC2\xA0ligature usuelle peut être préparée", "1\xC2\xA0usual ligature can be prepared",
               "ligatures usuelles peuvent être préparées", "usual ligatures can be prepared"),
-        english ? "from the letters already drawn:" : "à partir des lettres déjà dessinées\xC2\xA0:",
-        ligature_names_for_display(lists.ligatures), english ? "Compose" : "Composer",
-        english ? "Adds f_i, f_l, f_f… with the letters side by side as components; the join is still to draw. The "
-                  "liga feature is written by itself at build time."
-                : "Ajoute f_i, f_l, f_f… avec les lettres posées côte à côte en composants\xC2\xA0; la jonction "
-                  "reste à dessiner. La feature liga est écrite d’elle-même à la compilation."));
+        tr(lang, "à partir des lettres déjà dessinées\xC2\xA0:", "from the letters already drawn:"),
+        ligature_names_for_display(lists.ligatures), tr(lang, "Composer", "Compose"),
+        tr(lang,
+           "Ajoute f_i, f_l, f_f… avec les lettres posées côte à côte en composants\xC2\xA0; la jonction "
+           "reste à dessiner. La feature liga est écrite d’elle-même à la compilation.",
+           "Adds f_i, f_l, f_f… with the letters side by side as components; the join is still to draw. The "
+           "liga feature is written by itself at build time.")));
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "build/font_build.h"
 #include "common/text.h"
@@ -28,12 +29,7 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
                          std::ostream& out) {
   // The lines speak the message language the program entry chose.
   const bool en = core_messages_english;
-  auto pick = [en](std::string_view fr, std::string_view english) { return fmt::runtime(en ? english : fr); };
-  // The line of the language, each "{singular|plural}" chosen by its count;
-  // the counts stay plain digits, for the tools that read the report.
-  auto say = [en](std::string_view fr, std::string_view english, const auto&... args) {
-    return counted_format_plain(en ? english : fr, en, args...);
-  };
+  const Lang lang = lang_of(en);
   auto font_a = load_font_file(a);
   if (!font_a) return fail(font_a.error());
   auto font_b = load_font_file(b);
@@ -44,29 +40,33 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   Font& font = result.font;
   if (auto_swap) {
     const std::vector<std::string> swapped = advise_swaps(font, kCrossStrainThreshold, &records);
-    out << fmt::format(pick("  échange automatique : {}\n", "  automatic swap: {}\n"), joined(swapped));
+    out << fmt::format(fmt::runtime(tr(lang, "  échange automatique : {}\n", "  automatic swap: {}\n")),
+                       joined(swapped));
   }
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  out << say("{} : {} {glyphe croisé|glyphes croisés} en {} ms, {} {nœud ajouté|nœuds ajoutés}, {} sans équivalent\n",
-             "{}: {} {glyph|glyphs} crossed in {} ms, {} {node|nodes} added, {} without an equivalent\n",
-                     font.info.family, result.crossed, ms.count(), result.nodes_added,
-                     result.unmatched.size());
-  out << say("  échange conseillé pour {} {glyphe très tendu|glyphes très tendus} : {}\n",
-             "  swap advised for {} very strained {glyph|glyphs}: {}\n",
-                     result.strained.size(), joined(result.strained));
+  out << counted_format_plain(
+      tr(lang, "{} : {} {glyphe croisé|glyphes croisés} en {} ms, {} {nœud ajouté|nœuds ajoutés}, {} sans équivalent\n",
+         "{}: {} {glyph|glyphs} crossed in {} ms, {} {node|nodes} added, {} without an equivalent\n"),
+      en, font.info.family, result.crossed, ms.count(), result.nodes_added, result.unmatched.size());
+  out << counted_format_plain(tr(lang, "  échange conseillé pour {} {glyphe très tendu|glyphes très tendus} : {}\n",
+                                 "  swap advised for {} very strained {glyph|glyphs}: {}\n"),
+                              en, result.strained.size(), joined(result.strained));
   std::vector<std::pair<std::string, std::string>> problems;
   if (font.masters.size() >= 2) problems = interpolation_problems(font);
-  out << say("  {} {glyphe encore non interpolable|glyphes encore non interpolables}{}\n",
-             "  {} {glyph|glyphs} still not interpolable{}\n", problems.size(),
-                     problems.empty() ? std::string()
-                                      : fmt::format(pick(", par ex. {} : {}", ", e.g. {}: {}"), problems.front().first,
-                                                    problems.front().second));
+  out << counted_format_plain(tr(lang, "  {} {glyphe encore non interpolable|glyphes encore non interpolables}{}\n",
+                                 "  {} {glyph|glyphs} still not interpolable{}\n"),
+                              en, problems.size(),
+                              problems.empty()
+                                  ? std::string()
+                                  : fmt::format(fmt::runtime(tr(lang, ", par ex. {} : {}", ", e.g. {}: {}")),
+                                                problems.front().first, problems.front().second));
   // Glyphs that morph, but not faithfully from both drawings, are named too.
   if (!result.reasons.empty())
-    out << say("  {} {réserve|réserves} sur le croisement, par ex. {} : {}\n",
-               "  {} {reservation|reservations} on the crossing, e.g. {}: {}\n", result.reasons.size(),
-                       result.reasons.front().glyph, result.reasons.front().reason.pick(en));
+    out << counted_format_plain(tr(lang, "  {} {réserve|réserves} sur le croisement, par ex. {} : {}\n",
+                                   "  {} {reservation|reservations} on the crossing, e.g. {}: {}\n"),
+                                en, result.reasons.size(), result.reasons.front().glyph,
+                                result.reasons.front().reason.pick(en));
   out << std::flush;
   // Neither source is saved over when a newer version wrote it; the output's
   // extension names its format.
@@ -78,7 +78,8 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   auto built = compile_ttf(font);
   if (!built) return fail(built.error());
   if (auto written = write_font_file(*ttf, built->bytes); !written) return written;
-  out << fmt::format(pick("  fonte variable : {} ({} octets)\n", "  variable font: {} ({} bytes)\n"), ttf->string(), built->bytes.size())
+  out << fmt::format(fmt::runtime(tr(lang, "  fonte variable : {} ({} octets)\n", "  variable font: {} ({} bytes)\n")),
+                     ttf->string(), built->bytes.size())
       << std::flush;
   return {};
 }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "common/io_error_text.h"
@@ -43,15 +44,17 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   const std::optional<fs::path> output_path = args.size() > 4 ? std::optional<fs::path>(args[4]) : std::nullopt;
   const std::string language = settings_language_code();
   const bool english = language == "en";
+  const Lang lang = lang_of(english);
   MessageLanguageScope scope(english);
 
   // Only a project file takes the result in place; for any other font the
   // output is required, asked before the script runs.
   if (!output_path && font_file_extension(font_path) != "quillora") {
-    err << fmt::format(fmt::runtime(english ? "quillora --lua: {} cannot be saved in place: give an output file "
-                                              "(quillora --lua <script.lua> <font> <output.quillora>)"
-                                            : "quillora --lua : {} ne peut pas être enregistré sur place : donnez un "
-                                              "fichier de sortie (quillora --lua <script.lua> <fonte> <sortie.quillora>)"),
+    err << fmt::format(fmt::runtime(tr(lang,
+                                       "quillora --lua : {} ne peut pas être enregistré sur place : donnez un "
+                                       "fichier de sortie (quillora --lua <script.lua> <fonte> <sortie.quillora>)",
+                                       "quillora --lua: {} cannot be saved in place: give an output file "
+                                       "(quillora --lua <script.lua> <font> <output.quillora>)")),
                        font_path.string())
         << '\n';
     return 2;
@@ -115,7 +118,7 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
     err << cannot_save_message(target, saved.error()) << '\n';
     return 1;
   }
-  err << (english ? "saved: " : "enregistré : ") << target.string() << '\n';
+  err << tr(lang, "enregistré : ", "saved: ") << target.string() << '\n';
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
+#include "app/shell/lang_text.h"
 #include "batch/batch.h"
 #include "binary/loaded_font.h"
 #include "binary/import/import_report.h"
@@ -70,30 +71,29 @@ Status run_inspect_command(const std::filesystem::path& file,
                            const std::optional<std::filesystem::path>& ttf, std::ostream& out) {
   // The report speaks the message language the program entry chose.
   const bool en = core_messages_english;
-  auto pick = [en](std::string_view fr, std::string_view english) { return fmt::runtime(en ? english : fr); };
-  // The line of the language, each "{singular|plural}" chosen by its count;
-  // the counts stay plain digits, for the tools that read the report.
-  auto say = [en](std::string_view fr, std::string_view english, const auto&... args) {
-    return counted_format_plain(en ? english : fr, en, args...);
-  };
+  const Lang lang = lang_of(en);
   auto loaded = load_font_file(file);
   if (!loaded) return fail(loaded.error());
   const Font& font = *loaded;
 
   if (font.repaired_count != 0) {
-    out << say("  {} {valeur non finie réparée|valeurs non finies réparées} à la lecture (nœuds, chasses ou crénage "
-               "retirés) : réenregistrer pour fixer le fichier\n",
-               "  {} non-finite {value|values} repaired on reading (nodes, advances or kerning removed): save again "
-               "to fix the file\n",
-               font.repaired_count);
+    out << counted_format_plain(
+        tr(lang,
+           "  {} {valeur non finie réparée|valeurs non finies réparées} à la lecture (nœuds, chasses ou crénage "
+           "retirés) : réenregistrer pour fixer le fichier\n",
+           "  {} non-finite {value|values} repaired on reading (nodes, advances or kerning removed): save again "
+           "to fix the file\n"),
+        en, font.repaired_count);
   }
   if (font.import_report) out << "  import : " << import_report_text(*font.import_report, !en) << '\n';
   for (const auto& cycle : font.broken_cycles) {
     out << fmt::format(
-        pick("  composants en cycle rompus à la lecture : {} (le dernier composant de la boucle est retiré ; "
-             "réenregistrer pour fixer le fichier)\n",
-             "  component cycle broken on reading: {} (the loop's last component is removed; save again to fix "
-             "the file)\n"),
+        fmt::runtime(
+            tr(lang,
+               "  composants en cycle rompus à la lecture : {} (le dernier composant de la boucle est retiré ; "
+               "réenregistrer pour fixer le fichier)\n",
+               "  component cycle broken on reading: {} (the loop's last component is removed; save again to fix "
+               "the file)\n")),
         cycle);
   }
   std::size_t empty = 0, composite = 0;
@@ -101,14 +101,15 @@ Status run_inspect_command(const std::filesystem::path& file,
     empty += glyph_is_empty(*glyph);
     composite += glyph_has_components(*glyph);
   }
-  out << say("{} — {} {glyphe|glyphes} ({} {vide|vides}, {} avec composants), UPM {:d}\n",
-             "{} — {} {glyph|glyphs} ({} empty, {} with components), UPM {:d}\n", font.info.family,
-                     font.glyphs.size(), empty, composite, font.info.upm);
+  out << counted_format_plain(tr(lang, "{} — {} {glyphe|glyphes} ({} {vide|vides}, {} avec composants), UPM {:d}\n",
+                                 "{} — {} {glyph|glyphs} ({} empty, {} with components), UPM {:d}\n"),
+                              en, font.info.family, font.glyphs.size(), empty, composite, font.info.upm);
   for (const auto& m : font.masters) {
-    out << say("  master {} {} : asc {} cap {} x {} desc {}, {} {paire|paires} de crénage\n",
-               "  master {} {}: asc {} cap {} x {} desc {}, {} kerning {pair|pairs}\n", m.name,
-                       location_text(m.location), format_number(m.ascender), format_number(m.cap_height),
-                       format_number(m.x_height), format_number(m.descender), kerning_pairs(m));
+    out << counted_format_plain(tr(lang, "  master {} {} : asc {} cap {} x {} desc {}, {} {paire|paires} de crénage\n",
+                                   "  master {} {}: asc {} cap {} x {} desc {}, {} kerning {pair|pairs}\n"),
+                                en, m.name, location_text(m.location), format_number(m.ascender),
+                                format_number(m.cap_height), format_number(m.x_height), format_number(m.descender),
+                                kerning_pairs(m));
   }
   std::vector<std::string> axes, instances;
   for (const auto& a : font.axes) {
@@ -118,30 +119,33 @@ Status run_inspect_command(const std::filesystem::path& file,
   for (const auto& i : font.instances) instances.push_back(i.name);
   out << "  axes " << quoted_list(axes) << '\n';
   out << "  instances " << quoted_list(instances) << '\n';
-  out << fmt::format(pick("  groupes {} · features {} lignes\n", "  groups {} · features {} lines\n"), font.groups.size(), line_count(font.features));
+  out << fmt::format(fmt::runtime(tr(lang, "  groupes {} · features {} lignes\n", "  groups {} · features {} lines\n")),
+                     font.groups.size(), line_count(font.features));
   const VerticalMetricsAnalysis metrics = analyze_vertical_metrics(font, {}, 1.25);
-  out << fmt::format(pick("  métriques verticales{} :\n", "  vertical metrics{}:\n"),
-                     analysis_warns(metrics) ? (en ? " — to correct" : " — à corriger") : "")
+  out << fmt::format(fmt::runtime(tr(lang, "  métriques verticales{} :\n", "  vertical metrics{}:\n")),
+                     analysis_warns(metrics) ? tr(lang, " — à corriger", " — to correct") : "")
       << format_vertical_metrics_report(metrics);
   if (font.masters.size() >= 2) {
     const auto problems = interpolation_problems(font);
     if (!problems.empty()) {
-      out << say("  {} {glyphe non interpolable|glyphes non interpolables}, par ex. {} : {}\n",
-                 "  {} {glyph|glyphs} that cannot interpolate, e.g. {}: {}\n", problems.size(),
-                         problems.front().first, problems.front().second);
+      out << counted_format_plain(
+          tr(lang, "  {} {glyphe non interpolable|glyphes non interpolables}, par ex. {} : {}\n",
+             "  {} {glyph|glyphs} that cannot interpolate, e.g. {}: {}\n"),
+          en, problems.size(), problems.front().first, problems.front().second);
     }
   }
   if (const auto stale = stale_connection_anchors(font); !stale.empty()) {
     std::string names;
     for (std::size_t i = 0; i < stale.size() && i < 12; ++i) names += (i ? " " : "") + stale[i];
-    out << say(
-        "  ancres de liaison périmées sur {} {glyphe|glyphes} ({}{}) : la feature curs placera mal les lettres. "
-             "`--batch \"anchors refresh\"` les recalcule, `--batch \"anchors off\"` les retire (lettres "
-             "détachées).\n",
-             "  stale connection anchors on {} {glyph|glyphs} ({}{}): the curs feature will misplace the letters. "
-             "`--batch \"anchors refresh\"` recomputes them, `--batch \"anchors off\"` removes them (unjoined "
-             "letters).\n",
-        stale.size(), names, stale.size() > 12 ? " …" : "");
+    out << counted_format_plain(
+        tr(lang,
+           "  ancres de liaison périmées sur {} {glyphe|glyphes} ({}{}) : la feature curs placera mal les lettres. "
+           "`--batch \"anchors refresh\"` les recalcule, `--batch \"anchors off\"` les retire (lettres "
+           "détachées).\n",
+           "  stale connection anchors on {} {glyph|glyphs} ({}{}): the curs feature will misplace the letters. "
+           "`--batch \"anchors refresh\"` recomputes them, `--batch \"anchors off\"` removes them (unjoined "
+           "letters).\n"),
+        en, stale.size(), names, stale.size() > 12 ? " …" : "");
   }
   if (const auto warning = open_contour_warning(font)) out << "  " << *warning << '\n';
   out << std::flush;
@@ -161,9 +165,10 @@ Status run_inspect_command(const std::filesystem::path& file,
   auto loaded_font = load_binary_font(Bytes(reread->begin(), reread->end()));
   if (!loaded_font) return fail(loaded_font.error());
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  out << fmt::format(pick("  compilé : {} ({} octets, {} glyphes, {} ms) ; features {}\n",
-                          "  compiled: {} ({} bytes, {} glyphs, {} ms); features {}\n"), ttf->string(), size,
-                     loaded_font->glyph_names.size(), ms.count(), quoted_list(loaded_font->feature_tags))
+  out << fmt::format(fmt::runtime(tr(lang, "  compilé : {} ({} octets, {} glyphes, {} ms) ; features {}\n",
+                                     "  compiled: {} ({} bytes, {} glyphs, {} ms); features {}\n")),
+                     ttf->string(), size, loaded_font->glyph_names.size(), ms.count(),
+                     quoted_list(loaded_font->feature_tags))
       << std::flush;
   return {};
 }

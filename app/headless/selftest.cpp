@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
+#include "app/shell/lang_text.h"
 #include "batch/batch.h"
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
@@ -32,7 +33,7 @@ bool same_glyphs(const Font& a, const Font& b) {
 Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   // The lines speak the message language the program entry chose.
   const bool en = core_messages_english;
-  auto pick = [en](std::string_view fr, std::string_view english) { return fmt::runtime(en ? english : fr); };
+  const Lang lang = lang_of(en);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(io_error_text(io_error_from_errno(ec.value())));
@@ -42,9 +43,11 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   if (auto saved = save_project(demo, project); !saved) return fail(saved.error());
   auto reread = open_project(project);
   if (!reread) return fail(reread.error());
-  if (!same_glyphs(demo, *reread)) return fail(std::string(en ? "the .quillora file reads back differently" : "relecture du fichier .quillora différente"));
-  out << fmt::format(pick("ok  {} ({} glyphes, {} masters)\n", "ok  {} ({} glyphs, {} masters)\n"), project.string(), reread->glyphs.size(),
-                     reread->masters.size())
+  if (!same_glyphs(demo, *reread))
+    return fail(std::string(
+        tr(lang, "relecture du fichier .quillora différente", "the .quillora file reads back differently")));
+  out << fmt::format(fmt::runtime(tr(lang, "ok  {} ({} glyphes, {} masters)\n", "ok  {} ({} glyphs, {} masters)\n")),
+                     project.string(), reread->glyphs.size(), reread->masters.size())
       << std::flush;
 
   auto designspace = write_ufo_sources(demo, folder / "sources");
@@ -52,7 +55,7 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   auto sources = read_ufo_or_designspace(*designspace);
   if (!sources) return fail(sources.error());
   if (sources->glyphs.size() != demo.glyphs.size() || sources->masters.size() != demo.masters.size()) {
-    return fail(std::string(en ? "the designspace reads back differently" : "relecture designspace différente"));
+    return fail(std::string(tr(lang, "relecture designspace différente", "the designspace reads back differently")));
   }
   out << fmt::format("ok  {}\n", designspace->string()) << std::flush;
 
@@ -61,7 +64,9 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   if (!variable) return fail(variable.error());
   if (auto w = write_font_file(folder / "QuilloraDemo-Variable.ttf", variable->bytes); !w) return w;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  out << fmt::format(pick("ok  QuilloraDemo-Variable.ttf  {} octets, {} ms\n", "ok  QuilloraDemo-Variable.ttf  {} bytes, {} ms\n"), variable->bytes.size(), ms.count())
+  out << fmt::format(fmt::runtime(tr(lang, "ok  QuilloraDemo-Variable.ttf  {} octets, {} ms\n",
+                                     "ok  QuilloraDemo-Variable.ttf  {} bytes, {} ms\n")),
+                     variable->bytes.size(), ms.count())
       << std::flush;
 
   for (const Instance& instance : demo.instances) {
@@ -69,7 +74,8 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
     if (!built) return fail(built.error());
     const std::string name = fmt::format("QuilloraDemo-{}.ttf", instance.name);
     if (auto w = write_font_file(folder / name, built->bytes); !w) return w;
-    out << fmt::format(pick("ok  {}  {} octets\n", "ok  {}  {} bytes\n"), name, built->bytes.size()) << std::flush;
+    out << fmt::format(fmt::runtime(tr(lang, "ok  {}  {} octets\n", "ok  {}  {} bytes\n")), name, built->bytes.size())
+        << std::flush;
   }
 
   auto loaded = load_binary_font(variable->bytes);
@@ -82,11 +88,12 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
     advances.push_back(with_decimal(g.x_advance));
   }
   if (names != std::vector<std::string>{"H", "o"} || regular.front().x_advance != 690) {
-    return fail(fmt::format(pick("shaping inattendu : {} {}", "unexpected shaping: {} {}"), quoted_list(names), bracketed_list(advances)));
+    return fail(fmt::format(fmt::runtime(tr(lang, "shaping inattendu : {} {}", "unexpected shaping: {} {}")),
+                            quoted_list(names), bracketed_list(advances)));
   }
   const auto bold = shape_run(*loaded, "Ho", {}, {{"wght", 700}});
-  out << fmt::format(pick("ok  shaping « Ho » : avance {} (Regular), {} (Bold) ; features {}\n",
-                          "ok  shaping “Ho”: advance {} (Regular), {} (Bold); features {}\n"),
+  out << fmt::format(fmt::runtime(tr(lang, "ok  shaping « Ho » : avance {} (Regular), {} (Bold) ; features {}\n",
+                                     "ok  shaping “Ho”: advance {} (Regular), {} (Bold); features {}\n")),
                      format_number(regular.front().x_advance),
                      bold.empty() ? std::string("?") : format_number(bold.front().x_advance),
                      quoted_list(loaded->feature_tags))

@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 bool run_english(const AppState& s) { return s.lang == Lang::En; }
-std::string_view run_pick(const AppState& s, std::string_view fr, std::string_view en) { return run_english(s) ? en : fr; }
 void run_status(AppState& s, std::string text) { s.status_text = std::move(text); }
 
 bool only_blank(std::string_view t) { return t.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
@@ -91,8 +90,8 @@ bool request_script_run(AppState& s, std::string text, std::string name, std::de
                         std::optional<fs::path> own_folder) {
   ScriptsState& sc = s.scripts;
   if (sc.script_run) {
-    run_status(s, std::string(run_pick(s, "Un script tourne déjà : attendez sa fin ou arrêtez-le (fenêtre Scripts).",
-                                       "A script is already running: wait for it or stop it (Scripts window).")));
+    run_status(s, std::string(tr(s.lang, "Un script tourne déjà : attendez sa fin ou arrêtez-le (fenêtre Scripts).",
+                                 "A script is already running: wait for it or stop it (Scripts window).")));
     return false;
   }
   auto [sender, receiver] = make_channel<ScriptMessage>();
@@ -123,7 +122,7 @@ bool request_script_run(AppState& s, std::string text, std::string name, std::de
   }
   ScriptRun run{.receiver = std::move(receiver), .name = std::move(name), .prepared_answers = std::move(prepared_answers),
                 .started = script_now(s), .stop = std::move(stop), .generation = s.edit_generation, .document = s.id};
-  const std::string line = script_status_line(s.lang, run.name, run_pick(s, "script en cours…", "script running…"));
+  const std::string line = script_status_line(s.lang, run.name, tr(s.lang, "script en cours…", "script running…"));
   sc.script_run.emplace(std::move(run));
   run_status(s, line);
   return true;
@@ -179,7 +178,8 @@ void script_run_step(AppState& s) {
     auto got = run.receiver.try_receive();
     if (got.status == ReceiveStatus::Empty) break;
     if (got.status == ReceiveStatus::Closed) {
-      end = ScriptFailure{std::string(run_pick(s, "le script s'est arrêté sans réponse", "the script stopped without answering")), {}};
+      end = ScriptFailure{
+          std::string(tr(s.lang, "le script s'est arrêté sans réponse", "the script stopped without answering")), {}};
     } else if (auto* finished = std::get_if<ScriptFinished>(&*got.value)) {
       end = run_end_of(std::move(finished->result));
     } else {
@@ -205,33 +205,35 @@ void stop_script(AppState& s) {
   if (!s.scripts.script_run) return;
   s.scripts.script_run->stop->store(true);
   answer_script_dialog(s, lua::UiCancel{});
-  run_status(s, std::string(run_pick(s, "Arrêt du script demandé…", "Stopping the script…")));
+  run_status(s, std::string(tr(s.lang, "Arrêt du script demandé…", "Stopping the script…")));
 }
 
 void apply_script_failure(AppState& s, std::string_view name, const ScriptFailure& failure) {
   ScriptsState& sc = s.scripts;
   const bool stopped = failure.message.find("script arrêté (bouton Arrêter)") != std::string::npos ||
                        failure.message.find("script stopped (Stop button)") != std::string::npos;
-  const std::string report =
-      stopped ? std::string(run_pick(s, "Script arrêté (bouton Arrêter) : rien n'est appliqué.",
-                                     "Script stopped (Stop button): nothing is applied."))
-              : failure.message;
+  const std::string report = stopped ? std::string(tr(s.lang, "Script arrêté (bouton Arrêter) : rien n'est appliqué.",
+                                                      "Script stopped (Stop button): nothing is applied."))
+                                     : failure.message;
   sc.script_output = only_blank(failure.output) ? report : std::string(without_trailing_blank(failure.output)) + "\n" + report;
   sc.script_output_is_error = true;
-  run_status(s, script_status_line(s.lang, name, stopped ? run_pick(s, "arrêté", "stopped") : run_pick(s, "erreur", "error")));
+  run_status(
+      s, script_status_line(s.lang, name, stopped ? tr(s.lang, "arrêté", "stopped") : tr(s.lang, "erreur", "error")));
 }
 
 void apply_script_outcome(AppState& s, std::string_view name, lua::ScriptOutcome outcome, uint64_t generation,
                           uint64_t document) {
   ScriptsState& sc = s.scripts;
-  const std::string text = only_blank(outcome.output) ? std::string(run_pick(s, "(pas de sortie)", "(no output)")) : outcome.output;
+  const std::string text =
+      only_blank(outcome.output) ? std::string(tr(s.lang, "(pas de sortie)", "(no output)")) : outcome.output;
   std::string_view word;
   if (outcome.changed && (s.edit_generation != generation || s.id != document)) {
-    sc.script_output = std::string(without_trailing_blank(text)) + "\n" +
-                       std::string(run_pick(s, "La fonte a été modifiée pendant le script : son résultat est écarté. Relancez-le.",
-                                            "The font was modified while the script ran: its result is discarded. Run it again."));
+    sc.script_output =
+        std::string(without_trailing_blank(text)) + "\n" +
+        std::string(tr(s.lang, "La fonte a été modifiée pendant le script : son résultat est écarté. Relancez-le.",
+                       "The font was modified while the script ran: its result is discarded. Run it again."));
     sc.script_output_is_error = true;
-    word = run_pick(s, "résultat écarté", "result discarded");
+    word = tr(s.lang, "résultat écarté", "result discarded");
   } else if (outcome.changed && outcome.font) {
     // The step carries the script's name: the result comes in a later frame
     // than the action that started it.
@@ -245,11 +247,11 @@ void apply_script_outcome(AppState& s, std::string_view name, lua::ScriptOutcome
     touch(s);
     sc.script_output = text;
     sc.script_output_is_error = false;
-    word = run_pick(s, "fonte modifiée", "font modified");
+    word = tr(s.lang, "fonte modifiée", "font modified");
   } else {
     sc.script_output = text;
     sc.script_output_is_error = false;
-    word = run_pick(s, "sans changement", "no change");
+    word = tr(s.lang, "sans changement", "no change");
   }
   run_status(s, script_status_line(s.lang, name, word));
 }
@@ -287,8 +289,8 @@ void carry_out_script_requests(AppState& s, const ScriptWindowRequests& r) {
   }
   if (r.save) {
     const std::string proposed = sc.script_file ? sc.script_file->filename().string() : "script.lua";
-    auto chosen = save_file_dialog(std::string(run_pick(s, "Enregistrer le script", "Save the script")), {{"Lua", {"lua"}}},
-                                   (scripts_dir() / proposed).string());
+    auto chosen = save_file_dialog(std::string(tr(s.lang, "Enregistrer le script", "Save the script")),
+                                   {{"Lua", {"lua"}}}, (scripts_dir() / proposed).string());
     if (!chosen) {
       show_error(s, chosen.error());
     } else if (*chosen) {

@@ -21,9 +21,9 @@ namespace {
 
 constexpr const char* kNbsp = "\xC2\xA0";
 
-std::string sep(bool en) { return en ? ":" : std::string(kNbsp) + ":"; }
-std::string quoted(const std::string& name, bool en) {
-  return en ? "\u201C" + name + "\u201D" : std::string("«") + kNbsp + name + kNbsp + "»";
+std::string sep(Lang lang) { return tr(lang, std::string(kNbsp) + ":", ":"); }
+std::string quoted(const std::string& name, Lang lang) {
+  return tr(lang, std::string("«") + kNbsp + name + kNbsp + "»", "\u201C" + name + "\u201D");
 }
 // Plain decimal form: 80, 112.5.
 std::string number(double v) { return fmt::format("{}", v); }
@@ -41,15 +41,24 @@ bool has_master(const Font& font, const std::string& id) {
 }  // namespace
 
 std::string automation_title(AutomationKind kind, bool en) {
+  const Lang lang = lang_of(en);
   switch (kind) {
-    case AutomationKind::BolderOrLighter: return en ? "Bolder or lighter master" : "Master plus gras ou plus maigre";
-    case AutomationKind::Italic: return en ? "Italic master" : "Master italique";
-    case AutomationKind::Width: return en ? "Condensed or extended master" : "Master condensé ou étendu";
-    case AutomationKind::SmallCaps: return en ? "Small caps" : "Petites capitales";
-    case AutomationKind::TabularFigures: return en ? "Tabular figures" : "Chiffres tabulaires";
-    case AutomationKind::SmallForms: return en ? "Superiors, inferiors, fractions" : "Exposants, indices, fractions";
-    case AutomationKind::AutoSpacing: return en ? "Automatic spacing" : "Espacement automatique";
-    case AutomationKind::AutoKerning: return en ? "Automatic kerning" : "Crénage automatique";
+    case AutomationKind::BolderOrLighter:
+      return tr(lang, "Master plus gras ou plus maigre", "Bolder or lighter master");
+    case AutomationKind::Italic:
+      return tr(lang, "Master italique", "Italic master");
+    case AutomationKind::Width:
+      return tr(lang, "Master condensé ou étendu", "Condensed or extended master");
+    case AutomationKind::SmallCaps:
+      return tr(lang, "Petites capitales", "Small caps");
+    case AutomationKind::TabularFigures:
+      return tr(lang, "Chiffres tabulaires", "Tabular figures");
+    case AutomationKind::SmallForms:
+      return tr(lang, "Exposants, indices, fractions", "Superiors, inferiors, fractions");
+    case AutomationKind::AutoSpacing:
+      return tr(lang, "Espacement automatique", "Automatic spacing");
+    case AutomationKind::AutoKerning:
+      return tr(lang, "Crénage automatique", "Automatic kerning");
   }
   return {};
 }
@@ -96,8 +105,9 @@ void begin_automation(AppState& s, AutomationKind kind) {
 ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationParams& p, TaskProgress& progress) {
   MessageLanguageScope language(p.english);
   const bool en = p.english;
+  const Lang lang = lang_of(en);
   const AutomationSettings& a = p.settings;
-  const std::string tail = en ? "(the current master stays displayed)" : "(le master courant reste affiché)";
+  const std::string tail = tr(lang, "(le master courant reste affiché)", "(the current master stays displayed)");
   ComputationResult out{font, true, {}};
   Font& f = *font;
   auto master_failure = [&](const std::string& error) {
@@ -115,40 +125,42 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       WeightChange change{a.offset_x, a.offset_y, a.keep_height, a.round_corners, a.keep_structure};
       auto made = make_weight_master(f, p.master, a.name, a.wght, change, progress);
       if (!made) return master_failure(made.error());
-      out.text = fmt::format("Master {} {} wght {} ({} {}) {}", quoted(a.name, en), en ? "created at" : "créé à",
-                             number(a.wght), en ? "from" : "depuis", quoted(master_name(f, p.master), en), tail);
+      out.text = fmt::format("Master {} {} wght {} ({} {}) {}", quoted(a.name, lang), tr(lang, "créé à", "created at"),
+                             number(a.wght), tr(lang, "depuis", "from"), quoted(master_name(f, p.master), lang), tail);
       if (inked)
-        out.text += counted_format(en ? " · {} inked {layer|layers}: brush widened, skeleton unchanged"
-                                      : " · {} {calque encré|calques encrés} : pinceau élargi, squelette inchangé",
+        out.text += counted_format(tr(lang, " · {} {calque encré|calques encrés} : pinceau élargi, squelette inchangé",
+                                      " · {} inked {layer|layers}: brush widened, skeleton unchanged"),
                                    en, inked);
       if (auto warning = check_weight_master(f, made->id))
-        out.text = fmt::format("! {} · {}{} {}", out.text, en ? "Warning" : "Attention", sep(en), *warning);
+        out.text = fmt::format("! {} · {}{} {}", out.text, tr(lang, "Attention", "Warning"), sep(lang), *warning);
       return out;
     }
     case AutomationKind::Italic: {
       auto made = make_italic_master(f, p.master, a.name, a.slant, progress);
       if (!made) return master_failure(made.error());
-      out.text = fmt::format("Master {} {} {}° {}", quoted(a.name, en), en ? "created, slant" : "créé, pente",
+      out.text = fmt::format("Master {} {} {}° {}", quoted(a.name, lang), tr(lang, "créé, pente", "created, slant"),
                              number(a.slant), tail);
       return out;
     }
     case AutomationKind::Width: {
       auto made = make_width_master(f, p.master, a.name, a.width_percent / 100, a.keep_stems, progress);
       if (!made) return master_failure(made.error());
-      out.text = fmt::format("Master {} {} {}{}% {}", quoted(a.name, en), en ? "created at" : "créé à",
-                             number(a.width_percent), en ? "" : kNbsp, tail);
+      out.text = fmt::format("Master {} {} {}{}% {}", quoted(a.name, lang), tr(lang, "créé à", "created at"),
+                             number(a.width_percent), tr(lang, kNbsp, ""), tail);
       return out;
     }
     case AutomationKind::SmallCaps: {
       const auto made = make_small_caps(f, {a.small_caps_height / 100, a.compensate_weight}, progress);
-      out.text = counted_format(en ? "{} small {cap|caps} created" : "{} {petite capitale créée|petites capitales créées}",
-                                en, made.created);
+      out.text =
+          counted_format(tr(lang, "{} {petite capitale créée|petites capitales créées}", "{} small {cap|caps} created"),
+                         en, made.created);
       return out;
     }
     case AutomationKind::TabularFigures: {
       const auto made = make_tabular_figures(f, progress);
-      out.text = counted_format(en ? "{} tabular {figure|figures} created" : "{} {chiffre tabulaire créé|chiffres tabulaires créés}",
-                                en, made.created);
+      out.text = counted_format(
+          tr(lang, "{} {chiffre tabulaire créé|chiffres tabulaires créés}", "{} tabular {figure|figures} created"), en,
+          made.created);
       return out;
     }
     case AutomationKind::SmallForms: {
@@ -157,13 +169,14 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       if (a.inferiors) kinds.push_back(SmallFormKind::Inferior);
       if (a.fractions) kinds.insert(kinds.end(), {SmallFormKind::Numerator, SmallFormKind::Denominator});
       const auto made = make_small_forms(f, kinds, {a.small_forms_scale / 100, a.compensate_weight}, progress);
-      out.text = counted_format(en ? "{} {glyph|glyphs} created" : "{} {glyphe créé|glyphes créés}", en, made.created);
+      out.text =
+          counted_format(tr(lang, "{} {glyphe créé|glyphes créés}", "{} {glyph|glyphs} created"), en, made.created);
       return out;
     }
     case AutomationKind::AutoSpacing: {
       f.spacing = SpacingParams{a.spacing_white, a.spacing_depth};
       const size_t n = auto_space(f, p.master, p.targets, *f.spacing, progress);
-      out.text = counted_format(en ? "{} {glyph|glyphs} spaced" : "{} {glyphe espacé|glyphes espacés}", en, n);
+      out.text = counted_format(tr(lang, "{} {glyphe espacé|glyphes espacés}", "{} {glyph|glyphs} spaced"), en, n);
       return out;
     }
     case AutomationKind::AutoKerning: {
@@ -180,9 +193,10 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       k.replace = a.replace_kerning;
       auto counts = autokern_master(f, p.master, k, &progress);
       if (!counts) return master_failure(counts.error());
-      out.text = counted_format(en ? "{} {pair|pairs} measured · {} written · {} kept"
-                                   : "{} {paire mesurée|paires mesurées} · {} {écrite|écrites} · {} {laissée|laissées}",
-                                en, counts->measured, counts->written, counts->kept);
+      out.text =
+          counted_format(tr(lang, "{} {paire mesurée|paires mesurées} · {} {écrite|écrites} · {} {laissée|laissées}",
+                            "{} {pair|pairs} measured · {} written · {} kept"),
+                         en, counts->measured, counts->written, counts->kept);
       return out;
     }
   }

@@ -40,16 +40,11 @@ void default_hook(const InternalErrorInfo& info) {
   std::cerr << '\n';
 }
 
-// The three process-wide items, each behind its own lock.
+// The two process-wide items, each behind its own lock.
 template <class T>
 struct Guarded {
   std::mutex mutex;
   T value;
-};
-
-struct ActionRecord {
-  std::string text;
-  std::optional<std::chrono::steady_clock::time_point> at;
 };
 
 template <class T, int Item>
@@ -57,7 +52,6 @@ Guarded<T>& item() {
   static Guarded<T> g;
   return g;
 }
-Guarded<ActionRecord>& last_action() { return item<ActionRecord, 0>(); }
 Guarded<std::optional<std::string>>& last_error() { return item<std::optional<std::string>, 1>(); }
 Guarded<std::optional<fs::path>>& last_report() { return item<std::optional<fs::path>, 2>(); }
 
@@ -183,40 +177,6 @@ std::string crash_location_text(std::string_view file, uint32_t line) {
   return path + ":" + std::to_string(line);
 }
 
-void set_last_action(std::string text) {
-  std::lock_guard lock(last_action().mutex);
-  last_action().value.text = std::move(text);
-  last_action().value.at = std::chrono::steady_clock::now();
-}
-
-std::optional<std::string> last_action_label(std::chrono::steady_clock::time_point since) {
-  std::string text;
-  {
-    std::lock_guard lock(last_action().mutex);
-    if (!last_action().value.at || *last_action().value.at < since) return std::nullopt;
-    text = last_action().value.text;
-  }
-  auto trim = [](std::string t) {
-    const auto a = t.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return std::string();
-    const auto b = t.find_last_not_of(" \t\r\n");
-    return t.substr(a, b - a + 1);
-  };
-  if (text.rfind("outil ", 0) == 0) return std::nullopt;
-  const std::string scenario = "scénario : ";
-  if (text.rfind(scenario, 0) == 0) return trim(text.substr(scenario.size()));
-  const std::string sep = " \xE2\x80\xBA ";
-  const std::vector<std::string> pieces = split_at(text, sep);
-  std::string last = trim(pieces.back());
-  const std::string ellipsis = "\xE2\x80\xA6";
-  while (last.size() >= ellipsis.size() && last.compare(last.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0)
-    last.resize(last.size() - ellipsis.size());
-  last = trim(last);
-  if (last.empty()) return std::nullopt;
-  if (pieces.size() >= 2 && pieces.front() == "Scripts") return "Script\xC2\xA0: " + last;
-  return last;
-}
-
 std::optional<std::string> take_last_error() {
   std::lock_guard lock(last_error().mutex);
   return std::exchange(last_error().value, std::nullopt);
@@ -267,11 +227,7 @@ fs::path crash_reports_dir() {
 Result<fs::path> write_crash_report(const CrashSummary& summary) {
   write_session_marker();
   const std::string error = take_last_error().value_or("erreur interne (message non relevé)");
-  std::string action;
-  {
-    std::lock_guard lock(last_action().mutex);
-    action = last_action().value.text;
-  }
+  const std::string action = last_action_text();
   std::string action_line;
   if (action.empty()) {
     action_line = "(aucune)";

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/last_action.h"
 #include "base/result.h"
 
 namespace quillora {
@@ -61,12 +62,6 @@ CrashHook exchange_crash_hook(CrashHook hook);
 // "app/rescue.cpp:42": the place of an error, its folders dropped.
 std::string crash_location_text(std::string_view file, uint32_t line);
 
-// The last action: a menu command ("Fichier › Enregistrer"), a tool ("outil
-// …"), a scenario command ("scénario : …") or a button's own text.
-void set_last_action(std::string text);
-// The label the undo history gives the last action, when it was set at or
-// after `since`.
-std::optional<std::string> last_action_label(std::chrono::steady_clock::time_point since);
 // The recorded error, taken (tests and the report writer).
 std::optional<std::string> take_last_error();
 

@@ -35,8 +35,6 @@ constexpr const char* kInterruptedEn = "! export interrupted: internal error";
 
 bool english(const AppState& s) { return s.lang == Lang::En; }
 
-const char* pick(bool en, const char* fr, const char* e) { return en ? e : fr; }
-
 void send_line(Sender<ExportMessage>& sender, std::string line) {
   sender.send(ExportMessage{false, std::move(line)});
   request_repaint_from_any_thread();
@@ -102,11 +100,11 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
   if (!fallen.empty())
     send_line(sender, fmt::format("! {} : {} {} {}", file.name, fmt::join(fallen, " "),
                                   count_is_singular(fallen.size(), job.choices.english)
-                                      ? pick(job.choices.english, "exporté", "exported")
-                                      : pick(job.choices.english, "exportés", "exported"),
-                                  pick(job.choices.english,
-                                       "sans fusion des chevauchements (contours superposés, l’union a échoué)",
-                                       "without merging overlaps (overlapping contours, the union failed)")));
+                                      ? tr(lang_of(job.choices.english), "exporté", "exported")
+                                      : tr(lang_of(job.choices.english), "exportés", "exported"),
+                                  tr(lang_of(job.choices.english),
+                                     "sans fusion des chevauchements (contours superposés, l’union a échoué)",
+                                     "without merging overlaps (overlapping contours, the union failed)")));
   // A build the cancel stopped: the end of the run says so.
   if (build_was_cancelled(compiled)) return;
   if (!compiled) {
@@ -177,9 +175,10 @@ std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices&
   std::set<std::string> taken;
   for (ExportFile& f : files)
     if (!taken.insert(f.name).second)
-      f.skipped = fmt::format("! {} : {}", f.name,
-                              pick(c.english, "nom déjà pris par un autre fichier de cet export, fichier non écrit",
-                                   "name already taken by another file of this export, file not written"));
+      f.skipped =
+          fmt::format("! {} : {}", f.name,
+                      tr(lang_of(c.english), "nom déjà pris par un autre fichier de cet export, fichier non écrit",
+                         "name already taken by another file of this export, file not written"));
   return files;
 }
 
@@ -269,7 +268,7 @@ std::string display_path(const std::filesystem::path& path) { return display_pat
 std::string written_file_line(const std::string& name, size_t bytes, bool en) {
   const float kb = float(bytes) * (1.0f / 1024.0f);
   std::fesetround(FE_TONEAREST);
-  return fmt::format("{}  ({}\xC2\xA0{})", name, (long long)std::nearbyint(kb), en ? "KB" : "ko");
+  return fmt::format("{}  ({}\xC2\xA0{})", name, (long long)std::nearbyint(kb), tr(lang_of(en), "ko", "KB"));
 }
 
 void run_export(ExportJob job, Sender<ExportMessage> sender) {
@@ -293,8 +292,8 @@ void run_export(ExportJob job, Sender<ExportMessage> sender) {
     send_line(sender, written ? written->string() : "! sources : " + written.error());
   }
   if (job.progress->cancelled())
-    send_line(sender, pick(en, "! export annulé : les fichiers déjà écrits restent dans le dossier.",
-                           "! export cancelled: the files already written stay in the folder."));
+    send_line(sender, tr(lang_of(en), "! export annulé : les fichiers déjà écrits restent dans le dossier.",
+                         "! export cancelled: the files already written stay in the folder."));
   sender.send(ExportMessage{true, {}});
   request_repaint_from_any_thread();
 }
@@ -303,15 +302,15 @@ void start_export(AppState& s) {
   ExportState& x = s.export_state;
   const bool en = english(s);
   if (x.running()) {
-    s.status_text = pick(en, "Un export est déjà en cours : attendez sa fin ou annulez-le.",
-                         "An export is already running: wait for its end or cancel it.");
+    s.status_text = tr(s.lang, "Un export est déjà en cours : attendez sa fin ou annulez-le.",
+                       "An export is already running: wait for its end or cancel it.");
     return;
   }
   if (!x.folder || !s.font) return;
   const std::string& family = s.font->info.family;
   if (family.find_first_not_of(" \t\r\n") == std::string::npos) {
-    show_error(s, pick(en, "Donnez un nom de famille à la fonte (Infos de fonte, Ctrl+I) avant de l’exporter.",
-                       "Give the font a family name (Font Info, Ctrl+I) before exporting it."));
+    show_error(s, tr(s.lang, "Donnez un nom de famille à la fonte (Infos de fonte, Ctrl+I) avant de l’exporter.",
+                     "Give the font a family name (Font Info, Ctrl+I) before exporting it."));
     return;
   }
   revert_filter_preview(s);
@@ -360,7 +359,7 @@ void drain_export_lines(AppState& s) {
     auto got = x.receiver->try_receive();
     if (got.status == ReceiveStatus::Empty) return;
     if (got.status == ReceiveStatus::Closed) {
-      take(pick(english(s), kInterruptedFr, kInterruptedEn));
+      take(tr(s.lang, kInterruptedFr, kInterruptedEn));
       x.receiver.reset();
       x.progress.reset();
       return;
@@ -454,13 +453,6 @@ void export_command(AppState& s, const std::vector<std::string>& words) {
   s.export_state.open = true;
   s.export_state.initialised = false;
   s.export_state.pending_request = request;
-}
-
-void reset_export_state(AppState& s) {
-  s.export_state.log.clear();
-  s.export_state.initialised = false;
-  s.export_state.folder.reset();
-  s.export_state.reports = ExportReports{};
 }
 
 }  // namespace quillora

@@ -27,8 +27,6 @@ namespace {
 
 bool grid_english(const AppState& s) { return s.lang == Lang::En; }
 
-const char* grid_pick(const AppState& s, const char* fr, const char* en) { return grid_english(s) ? en : fr; }
-
 std::string yes_no(bool v) { return v ? "oui" : "non"; }
 
 // The reading of a picture, with copies of everything it reads: it runs on
@@ -59,7 +57,7 @@ void take_grid_read(AppState& s, const std::string& wanted) {
   const std::string key = std::move(g.reading->key);
   g.reading.reset();
   if (outcome.kind == OutcomeKind::Failed) {
-    s.status_text = std::string(grid_pick(s, "Lecture de la grille : ", "Reading the grid: ")) + outcome.text;
+    s.status_text = std::string(tr(s.lang, "Lecture de la grille : ", "Reading the grid: ")) + outcome.text;
     return;
   }
   if (outcome.kind != OutcomeKind::Done || key != wanted) return;
@@ -86,7 +84,7 @@ std::string grid_pdf_file_name(std::string_view family, bool english) {
   std::string name(family);
   for (char& c : name)
     if (c == '/' || c == '\\' || c == ':') c = '-';
-  return std::string(english ? "Grid " : "Grille ") + name + ".pdf";
+  return std::string(tr(lang_of(english), "Grille ", "Grid ")) + name + ".pdf";
 }
 
 std::string grid_date_text(int64_t seconds) {
@@ -125,11 +123,11 @@ void start_writing_grid_on_screen(AppState& s) {
   s.editor.writing_grid = true;
   s.view = View::Edit;
   s.grid.window_open = false;
-  s.status_text = grid_english(s)
-                      ? "Writing grid: zoom where you like and draw in any cell; Tab, Shift+Tab or the arrows move to "
-                        "the next cell, the view follows."
-                      : "Grille d\u2019écriture\u00A0: zoomez où vous voulez et dessinez dans n\u2019importe quelle "
-                        "case\u00A0; Tab, Maj+Tab ou les flèches passent à la case voisine, la vue suit.";
+  s.status_text = tr(s.lang,
+                     "Grille d\u2019écriture\u00A0: zoomez où vous voulez et dessinez dans n\u2019importe quelle "
+                     "case\u00A0; Tab, Maj+Tab ou les flèches passent à la case voisine, la vue suit.",
+                     "Writing grid: zoom where you like and draw in any cell; Tab, Shift+Tab or the arrows move to "
+                     "the next cell, the view follows.");
 }
 
 std::optional<std::string> import_filled_grid(AppState& s, const std::string& path) {
@@ -224,11 +222,10 @@ void create_glyphs_from_grid(AppState& s) {
   record_font_undo(s);
   const std::size_t n = write_grid_glyphs(*s.font, g.cells, s.current_master, g.direct);
   touch(s);
-  s.status_text = counted_format(g.direct ? grid_pick(s, "{} {glyphe dessiné|glyphes dessinés} depuis {}",
-                                                     "{} {glyph|glyphs} drawn from {}")
-                                           : grid_pick(s, "{} {fantôme scan tiré|fantômes scan tirés} de {}",
-                                                     "{} scan {ghost|ghosts} taken from {}"),
-                                 grid_english(s), n, g.file_name);
+  s.status_text = counted_format(
+      g.direct ? tr(s.lang, "{} {glyphe dessiné|glyphes dessinés} depuis {}", "{} {glyph|glyphs} drawn from {}")
+               : tr(s.lang, "{} {fantôme scan tiré|fantômes scan tirés} de {}", "{} scan {ghost|ghosts} taken from {}"),
+      grid_english(s), n, g.file_name);
   open_glyph_tab(s.editor, names);
   s.view = View::Edit;
   g.window_open = false;
@@ -252,17 +249,19 @@ void run_grid_requests(AppState& s, const WritingGridRequests& r) {
   // Scripted runs open no dialog: the scenario words drive the same actions.
   const bool dialogs = !reports_on_stderr(s);
   if (r.pdf && dialogs && s.font) {
-    auto chosen = save_file_dialog(grid_pick(s, "Enregistrer la grille d'écriture", "Save the writing grid"),
-                                   {FileFilter{"PDF", {"pdf"}}}, grid_pdf_file_name(s.font->info.family, grid_english(s)));
+    auto chosen =
+        save_file_dialog(tr(s.lang, "Enregistrer la grille d'écriture", "Save the writing grid"),
+                         {FileFilter{"PDF", {"pdf"}}}, grid_pdf_file_name(s.font->info.family, grid_english(s)));
     if (chosen && *chosen) {
       const std::string path = (*chosen)->string();
       if (auto error = write_writing_grid_pdf(s, path)) show_error(s, path + " : " + *error);
-      else s.status_text = std::string(grid_pick(s, "Grille enregistrée :", "Grid saved:")) + " " + path;
+      else
+        s.status_text = std::string(tr(s.lang, "Grille enregistrée :", "Grid saved:")) + " " + path;
     }
   }
   if (r.on_screen) start_writing_grid_on_screen(s);
   if (r.import && dialogs) {
-    auto chosen = open_file_dialog(grid_pick(s, "Photo ou scan de la grille remplie", "Photo or scan of the filled grid"),
+    auto chosen = open_file_dialog(tr(s.lang, "Photo ou scan de la grille remplie", "Photo or scan of the filled grid"),
                                    {FileFilter{"Image", {"png", "jpg", "jpeg", "tif", "tiff", "bmp"}}});
     if (chosen && *chosen) {
       const std::string path = (*chosen)->string();
@@ -284,7 +283,8 @@ void grid_command(AppState& s, const std::vector<std::string>& w) {
   } else if (w[0] == "pdf" && w.size() > 1) {
     const std::string path = path_from(1);
     if (auto error = write_writing_grid_pdf(s, path)) show_error(s, path + " : " + *error);
-    else s.status_text = std::string(grid_pick(s, "Grille enregistrée :", "Grid saved:")) + " " + path;
+    else
+      s.status_text = std::string(tr(s.lang, "Grille enregistrée :", "Grid saved:")) + " " + path;
   } else if (w[0] == "fill") {
     start_writing_grid_on_screen(s);
   } else if (w[0] == "import" && w.size() > 1) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/services/grid_state.h"
 #include "app/shell/tasks.h"
 #include "grid/locate.h"
 #include "grid/read_cells.h"
@@ -20,32 +21,6 @@
 namespace quillora {
 
 struct AppState;
-
-// A reading of the picture under way, for the inputs named by `key`.
-struct GridRead {
-  Task<std::vector<ReadCell>> task;
-  std::string key;
-};
-
-struct GridState {
-  std::optional<uint64_t> texture;  // the imported picture as "grid-sheet"
-  unsigned step = 1;                // picture pixels per texture pixel
-  std::shared_ptr<const GreyScan> image;
-  std::string file_name;
-  std::optional<GridMarkers> markers;
-  std::optional<std::string> marker_error;
-  std::vector<ReadCell> cells;
-  std::string read_key;  // the inputs of `cells`
-  GridReadSettings settings;
-  float live_threshold = 128;
-  bool window_open = false;
-  bool direct = true;  // draw into the current master; false: lay scan ghosts
-  // Counts the imports, so that a reading knows which picture it read.
-  uint64_t picture = 0;
-  std::optional<GridRead> reading;
-  // The import asked for its `case` lines on standard output once read.
-  bool dump_cells = false;
-};
 
 // What the panel asks for during one frame.
 struct WritingGridRequests {

@@ -150,12 +150,12 @@ void load_reference_font(AppState& s, const std::optional<std::filesystem::path>
     }
   }
   if (!profile) {
-    s.status_text = en(s) ? "This font cannot serve as a reference (unreadable, or without H and x)."
-                          : "Cette fonte ne peut pas servir de référence (illisible, ou sans H ni x).";
+    s.status_text = tr(s.lang, "Cette fonte ne peut pas servir de référence (illisible, ou sans H ni x).",
+                       "This font cannot serve as a reference (unreadable, or without H and x).");
     return;
   }
   const std::string note = reference_licence_note(profile->licence);
-  s.status_text = fmt::format("{}{} {}{}", en(s) ? "Ghosts after" : "Fantômes d’après", en(s) ? ":" : "\xC2\xA0:",
+  s.status_text = fmt::format("{}{} {}{}", tr(s.lang, "Fantômes d’après", "Ghosts after"), tr(s.lang, "\xC2\xA0:", ":"),
                               profile->family, note.empty() ? "" : " (" + note + ")");
   s.reference_profile = std::make_shared<const ReferenceProfile>(std::move(*profile));
   s.settings.ghost_font = path ? lossy_text(path->string()) : std::string();
@@ -176,7 +176,8 @@ void load_reference_font_by_index(AppState& s, size_t index) {
         else out.error = got.error();
         return out;
       });
-  s.status_text = fmt::format("{}{} {}", entry.name, en(s) ? ":" : "\xC2\xA0:", en(s) ? "downloading…" : "téléchargement…");
+  s.status_text =
+      fmt::format("{}{} {}", entry.name, tr(s.lang, "\xC2\xA0:", ":"), tr(s.lang, "téléchargement…", "downloading…"));
 }
 
 void poll_reference_download(AppState& s) {
@@ -193,12 +194,13 @@ void poll_reference_download(AppState& s) {
   const auto before = s.reference_profile;
   load_reference_font(s, outcome.value->path);
   if (s.reference_profile && s.reference_profile != before)
-    s.status_text = fmt::format("{} {} · {} · {}", en(s) ? "Reference:" : "Référence\xC2\xA0:", s.reference_profile->family,
-                                font_licence_label(*s.reference_profile, en(s)), entry.page);
+    s.status_text =
+        fmt::format("{} {} · {} · {}", tr(s.lang, "Référence\xC2\xA0:", "Reference:"), s.reference_profile->family,
+                    font_licence_label(*s.reference_profile, en(s)), entry.page);
 }
 
 void choose_reference_font(AppState& s) {
-  auto chosen = open_file_dialog(en(s) ? "Ghost reference font" : "Fonte de référence des fantômes",
+  auto chosen = open_file_dialog(tr(s.lang, "Fonte de référence des fantômes", "Ghost reference font"),
                                  {FileFilter{"TrueType / OpenType / WOFF", {"ttf", "otf", "woff", "woff2"}}});
   if (chosen && *chosen) load_reference_font(s, **chosen);
 }

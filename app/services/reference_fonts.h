@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/services/reference_fonts_state.h"
 #include "app/shell/settings.h"
 #include "base/result.h"
 
@@ -29,13 +30,6 @@ struct ReferenceFontEntry {
   const char* sha256 = nullptr;
 };
 extern const std::array<ReferenceFontEntry, 14> kReferenceFonts;
-
-// What a download task answers: the cached file, or the message to show.
-struct DownloadOutcome {
-  size_t index = 0;
-  std::optional<std::filesystem::path> path;
-  std::string error;
-};
 
 // The licence note of the status line: "OFL", the text up to 60 characters,
 // or its first 59 and "…".

@@ -17,15 +17,16 @@
 
 #include <fmt/format.h>
 
+#include "app/shell/text_fit.h"
 #include "app/shell/app_state.h"
-#include "app/services/filter_preview.h"
+#include "app/shell/filter_preview.h"
 #include "app/services/crash_reports.h"
 #include "app/shell/documents.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "app/shell/lang_text.h"
+#include "app/shell/rescue_hooks.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
-#include "app/ui/status_line.h"
 #include "json/mapping.h"
 #include "model/font.h"
 #include "platform/files.h"
@@ -305,18 +306,20 @@ std::vector<RescueEntry> find_orphan_rescue_copies() {
 }
 
 std::string rescue_copy_age_at(uint64_t saved, uint64_t now, bool fr) {
+  const Lang lang = lang_of(!fr);
   const uint64_t age = now > saved ? now - saved : 0;
   const char* nbsp = "\xC2\xA0";
-  if (age < 60) return fr ? "à l’instant" : "just now";
-  if (age < 3600) return fr ? fmt::format("il y a {}{}min", age / 60, nbsp) : fmt::format("{} min ago", age / 60);
-  if (age < 172800) return fr ? fmt::format("il y a {}{}h", age / 3600, nbsp) : fmt::format("{} h ago", age / 3600);
-  return fr ? fmt::format("il y a {}{}jours", age / 86400, nbsp) : fmt::format("{} days ago", age / 86400);
+  if (age < 60) return tr(lang, "à l’instant", "just now");
+  if (age < 3600) return tr(lang, fmt::format("il y a {}{}min", age / 60, nbsp), fmt::format("{} min ago", age / 60));
+  if (age < 172800) return tr(lang, fmt::format("il y a {}{}h", age / 3600, nbsp), fmt::format("{} h ago", age / 3600));
+  return tr(lang, fmt::format("il y a {}{}jours", age / 86400, nbsp), fmt::format("{} days ago", age / 86400));
 }
 
 std::string rescue_copy_age(uint64_t saved, bool fr) { return rescue_copy_age_at(saved, unix_now(), fr); }
 
 std::string saved_label(const Meta& m, bool fr) {
-  if (!m.path) return fr ? "jamais enregistrée" : "never saved";
+  const Lang lang = lang_of(!fr);
+  if (!m.path) return tr(lang, "jamais enregistrée", "never saved");
   std::string text = *m.path;
   std::string home = path_text(user_profile_dir());
   while (home.size() > 1 && home.back() == '/') home.pop_back();
@@ -562,6 +565,14 @@ void discard_rescue_offer(AppState& s, size_t index) {
 void postpone_rescue_offers(AppState& s) { s.rescue_offers.clear(); }
 
 void start_rescue_service(AppState& s, bool scripted_capture, bool scenario) {
+  rescue_hooks().before_park = [](AppState& state) {
+    finish_pending_write(state);
+    backup_tick(state);
+  };
+  rescue_hooks().drop_copy = [](AppState& state) {
+    finish_pending_write(state);
+    delete_rescue_copy(state.id);
+  };
   chain_crash_hook();
   install_fatal_signal_marker();
   hold_instance_lock();

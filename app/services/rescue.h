@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/services/rescue_state.h"
 #include "base/result.h"
 #include "platform/thread.h"
 
@@ -23,37 +24,6 @@ namespace quillora {
 struct AppState;
 struct Font;
 class GuiContext;
-
-// The description of a copy.
-struct Meta {
-  uint64_t id = 0;
-  std::string family;
-  std::optional<std::string> path;  // the document's file; none for one never saved
-  uint64_t saved = 0;               // Unix seconds of the description's writing
-  uint32_t pid = 0;                 // the writing process; 0 when the file did not say
-  friend bool operator==(const Meta&, const Meta&) = default;
-};
-
-struct RescueEntry {
-  Meta meta;
-  std::filesystem::path copy;
-};
-
-// One copy handed to the writer thread "secours" and its outcome.
-struct RescueJobState {
-  std::mutex mutex;
-  std::condition_variable ended;
-  std::atomic<bool> done{false};
-  std::optional<std::string> error;  // the failure's text
-  bool crashed = false;              // an internal error ended the write
-};
-
-// The copy being written on the "secours" thread.
-struct PendingRescueWrite {
-  uint64_t id = 0;
-  uint64_t generation = 0;
-  std::shared_ptr<RescueJobState> job;
-};
 
 // ---- Folder and files.
 
@@ -125,8 +95,9 @@ void reopen_rescue_offer(AppState& state, size_t index);
 void discard_rescue_offer(AppState& state, size_t index);
 void postpone_rescue_offers(AppState& state);
 
-// The start-up part of construction: the instance lock, the signal marker
-// and, when the run allows it, the scan whose result becomes the offers.
+// The start-up part of construction: the document paths' hooks
+// (app/shell/rescue_hooks.h), the instance lock, the signal marker and, when
+// the run allows it, the scan whose result becomes the offers.
 void start_rescue_service(AppState& state, bool scripted_capture, bool scenario);
 
 // After a caught internal error: a copy even when it was current, the notice,

@@ -345,7 +345,6 @@ void send_to_review_tool(AppState& s) {
     link.names = {g.name};
     link.codes = {g.unicodes.empty() ? 0u : g.unicodes.front()};
   }
-  const bool en = s.lang == Lang::En;
   const SendOutcome out = send_review_link(BridgeRole::ReviewProgram, link, true);
   switch (out.kind) {
     case SendKind::Sent:
@@ -356,10 +355,13 @@ void send_to_review_tool(AppState& s) {
       std::string host = kProductSite;
       if (host.rfind("https://", 0) == 0) host = host.substr(8);
       s.status_text =
-          en ? "Quillora Control is not installed on this computer. It is the free tool for reviewing fonts, glyph by "
-               "glyph and join by join: download it from " + host + ", Tools page."
-             : "Quillora Control n’est pas installé sur cet ordinateur. C’est l’outil gratuit de relecture des fontes, "
-               "glyphe par glyphe et liaison par liaison\xC2\xA0: il se télécharge sur " + host + ", page Outils.";
+          tr(s.lang,
+             "Quillora Control n’est pas installé sur cet ordinateur. C’est l’outil gratuit de relecture des fontes, "
+             "glyphe par glyphe et liaison par liaison\xC2\xA0: il se télécharge sur " +
+                 host + ", page Outils.",
+             "Quillora Control is not installed on this computer. It is the free tool for reviewing fonts, glyph by "
+             "glyph and join by join: download it from " +
+                 host + ", Tools page.");
       if (modal_dialog_allowed("Quillora") && s.gui)
         s.gui->show_message_box(MessageLevel::Warning, "Quillora", s.status_text, {"OK"});
       break;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/services/review_state.h"
+
 namespace quillora {
 
 struct AppState;
@@ -26,14 +28,6 @@ const char* bridge_scheme(BridgeRole role);
 // (created with mode 0700; a folder of another owner or a link is refused).
 std::optional<std::filesystem::path> bridge_dir();
 std::filesystem::path inbox_dir(const std::filesystem::path& bridge, BridgeRole role);
-
-struct ReviewLink {
-  std::string family;
-  std::vector<std::string> names;
-  std::vector<uint32_t> codes;
-  std::optional<std::filesystem::path> file;
-  friend bool operator==(const ReviewLink&, const ReviewLink&) = default;
-};
 
 // Letters, digits and "-_.~/" stay; every other byte becomes %XX.
 std::string percent_encode_value(std::string_view value);

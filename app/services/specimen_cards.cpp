@@ -67,8 +67,8 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
     pages.emplace_back(std::move(card[1]), "verso.pdf");
   }
 
-  record_font_undo_labelled(s, kind == SpecimenKind::Page ? (english ? "Specimen page" : "Page de spécimen")
-                                                          : (english ? "Specimen card" : "Fiche de spécimen"));
+  record_font_undo_labelled(s, kind == SpecimenKind::Page ? tr(s.lang, "Page de spécimen", "Specimen page")
+                                                          : tr(s.lang, "Fiche de spécimen", "Specimen card"));
   for (const auto& [page, file] : pages) {
     s.font->posters.push_back(page);
     std::cerr << fmt::format("affiche « {} » {}×{} mm, {} éléments\n", page.name, page.width, page.height,

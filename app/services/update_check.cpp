@@ -185,19 +185,20 @@ void start_update_check(GuiContext* context, bool manual) {
 }
 
 std::optional<std::string> update_status_text(const UpdateOutcome& outcome, bool manual, bool fr) {
+  const Lang lang = lang_of(!fr);
   if (const Dispo* d = std::get_if<Dispo>(&outcome)) {
     if (is_newer_version(d->version))
-      return fr ? "Quillora " + d->version + " est disponible… (menu Aide)"
-                : "Quillora " + d->version + " is available… (Help menu)";
+      return tr(lang, "Quillora " + d->version + " est disponible… (menu Aide)",
+                "Quillora " + d->version + " is available… (Help menu)");
     if (!manual) return std::nullopt;
-    return fr ? "Quillora 1.3.0 est à jour." : "Quillora 1.3.0 is up to date.";
+    return tr(lang, "Quillora 1.3.0 est à jour.", "Quillora 1.3.0 is up to date.");
   }
   if (!manual) return std::nullopt;
   if (std::get<UpdateFailure>(outcome) == UpdateFailure::Download)
-    return fr ? "Impossible de vérifier les mises à jour (pas de connexion\xC2\xA0?)."
-              : "Could not check for updates (no connection?).";
-  return fr ? "Impossible de vérifier les mises à jour\xC2\xA0: réponse illisible du serveur."
-            : "Could not check for updates: the server's response could not be read.";
+    return tr(lang, "Impossible de vérifier les mises à jour (pas de connexion\xC2\xA0?).",
+              "Could not check for updates (no connection?).");
+  return tr(lang, "Impossible de vérifier les mises à jour\xC2\xA0: réponse illisible du serveur.",
+            "Could not check for updates: the server's response could not be read.");
 }
 
 void poll_update_check(AppState& s) {

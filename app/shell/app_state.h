@@ -17,23 +17,23 @@
 #include "app/shell/documents.h"
 #include "app/filters/filters_dialog_state.h"
 #include "app/fontbrush/font_brush_state.h"
-#include "app/edit/canvas_frame.h"
+#include "app/edit/canvas_state.h"
 #include "app/shell/editor_state.h"
-#include "app/services/automations.h"
-#include "app/services/export_run.h"
-#include "app/services/reference_fonts.h"
-#include "app/services/filter_preview.h"
-#include "app/services/grid_actions.h"
-#include "app/services/ghost_cache.h"
+#include "app/services/automations_state.h"
+#include "app/services/export_state.h"
+#include "app/services/reference_fonts_state.h"
+#include "app/shell/filter_preview.h"
+#include "app/services/grid_state.h"
+#include "app/services/ghost_cache_state.h"
 #include "app/shell/gui_context.h"
 #include "app/cross/cross_state.h"
-#include "app/jobs/pair_scan.h"
+#include "app/jobs/pair_scan_state.h"
 #include "app/liquid/liquid_view_state.h"
 #include "app/lab/lab_state.h"
 #include "app/shell/opening.h"
-#include "app/services/rescue.h"
+#include "app/services/rescue_state.h"
 #include "app/scripts/script_state.h"
-#include "app/services/review_bridge.h"
+#include "app/services/review_state.h"
 #include "app/shell/recorder.h"
 #include "app/shell/scenario.h"
 #include "app/shell/tasks.h"
@@ -48,16 +48,16 @@
 #include "app/shell/geometry.h"
 #include "app/shell/panel_ground.h"
 #include "app/ui/board/board_mesh_state.h"
-#include "app/ui/dialogs/handwritten_font.h"
+#include "app/ui/dialogs/handwritten_font_state.h"
 #include "app/ui/dock/dock_rows_state.h"
 #include "app/ui/status_line_state.h"
-#include "app/ui/glyph_mesh.h"
+#include "app/ui/glyph_mesh_state.h"
 #include "app/ui/info/info_state.h"
-#include "app/ui/menus.h"
+#include "app/shell/menu_model.h"
 #include "app/ui/poster/poster_mesh_state.h"
 #include "app/ui/preview/preview_options_state.h"
 #include "app/ui/preview/preview_paint_state.h"
-#include "app/ui/preview/screen_rendering.h"
+#include "app/ui/preview/screen_rendering_state.h"
 
 namespace quillora {
 
@@ -274,21 +274,9 @@ std::optional<View> view_from_name(std::string_view name);
 // which the central panel leaves to the clear.
 std::array<float, 4> window_clear_colour(const AppState& state);
 
-
 // The height of the top bar (menus, document tabs, views), which the windows
 // and dialogs never cover.
 inline constexpr float kTopBarHeight = 50;
-
-// The panels of the main window around the central area, in window points.
-struct MainPanels {
-  ui::Rect top_bar;
-  std::optional<ui::Rect> strip;  // boards and posters
-  ui::Rect status_line;
-  std::optional<ui::Rect> left_rail;
-  std::optional<ui::Rect> right_dock;
-  ui::Rect central;
-};
-MainPanels main_panel_layout(float width, float height, bool welcome_due, View view);
 
 // Whether the welcome screen takes the central area: the untouched untitled
 // font shown in the Font view.

@@ -9,8 +9,9 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
-#include "app/services/font_facts.h"
-#include "app/services/rescue.h"
+#include "app/shell/font_facts.h"
+#include "app/shell/filter_preview.h"
+#include "app/shell/rescue_hooks.h"
 #include "app/shell/saving.h"
 #include "binary/import/import_report.h"
 #include "glyphdata/charsets.h"
@@ -47,6 +48,15 @@ void insert_slot_after_active(AppState& s) {
   s.documents.insert(s.documents.begin() + std::ptrdiff_t(s.active), std::nullopt);
 }
 
+// Another document became active: the Export window forgets its log, its
+// folder and its defaults.
+void reset_export_state(AppState& s) {
+  s.export_state.log.clear();
+  s.export_state.initialised = false;
+  s.export_state.folder.reset();
+  s.export_state.reports = ExportReports{};
+}
+
 }  // namespace
 
 std::string lossy_text(std::string_view bytes) { return unicode::utf32_to_utf8(unicode::utf8_to_utf32(bytes)); }
@@ -79,8 +89,7 @@ std::shared_ptr<Font> untitled_font(Lang lang) {
 Document park_document(AppState& s) {
   revert_filter_preview(s);
   // A modified document goes on being copied while it is parked.
-  finish_pending_write(s);
-  backup_tick(s);
+  if (rescue_hooks().before_park) rescue_hooks().before_park(s);
   Document d;
   d.font = std::exchange(s.font, std::make_shared<Font>(new_font()));
   d.path = std::exchange(s.path, std::nullopt);
@@ -196,8 +205,7 @@ void close_document(AppState& s) {
   if (!confirm_close(s)) return;
   // The font's jobs stop now rather than at their next look at the font.
   cancel_document_jobs(s);
-  finish_pending_write(s);
-  delete_rescue_copy(s.id);
+  if (rescue_hooks().drop_copy) rescue_hooks().drop_copy(s);
   if (s.documents.size() <= 1) {
     s.documents.clear();
     s.documents.emplace_back();
@@ -262,6 +270,11 @@ std::optional<std::string> translate_untitled_name(std::string_view family,
   const std::string name = tr(lang, "Sans titre", "Untitled");
   if (name == family) return std::nullopt;
   return name;
+}
+
+RescueHooks& rescue_hooks() {
+  static RescueHooks hooks;
+  return hooks;
 }
 
 }  // namespace quillora

@@ -12,7 +12,7 @@
 #include "app/board/board_state.h"
 #include "app/shell/editor_state.h"
 #include "app/poster/poster_state.h"
-#include "app/services/preview_build.h"
+#include "app/services/preview_state.h"
 #include "app/shell/settings.h"
 #include "app/shell/undo.h"
 

@@ -3,5 +3,4 @@
 // glyph editor's state (app/edit/editor_state.h) and the Font view's
 // (app/fontview/view_state.h).
 #include "app/edit/editor_state.h"
-#include "app/edit/line_layout.h"
 #include "app/fontview/view_state.h"

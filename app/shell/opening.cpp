@@ -8,7 +8,6 @@
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
-#include "app/ui/menus.h"
 #include "binary/import/import_report.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
@@ -207,13 +206,6 @@ std::string translate_open_error(std::string_view message, bool english) {
   }
   if (starts_with(message, "collection WOFF2")) return "WOFF2 collection (several fonts): not read";
   return std::string(message);
-}
-
-void open_recent_menu(ui::MenuCtx& ctx, AppState& s) {
-  const std::vector<std::string> recent = s.settings.recent;  // opening may change the list
-  for (size_t i = 0; i < recent.size(); ++i) {
-    if (ui::menu_item(ctx, lossy_text(recent[i]))) open_path(s, recent[i]);
-  }
 }
 
 void poll_opening(AppState& s) {

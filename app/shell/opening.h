@@ -16,9 +16,6 @@ namespace quillora {
 
 struct AppState;
 enum class View : uint8_t;
-namespace ui {
-struct MenuCtx;
-}
 
 // The running background opening; the task's name is its status text
 // ("Ouverture de Font.ufo").
@@ -42,8 +39,6 @@ void open_path_now(AppState& state, const std::filesystem::path& path);
 void install_opened_font(AppState& state, const std::filesystem::path& path, Result<Font> result);
 void report_open_failure(AppState& state, const std::filesystem::path& path, const std::string& message);
 std::string translate_open_error(std::string_view message, bool english);
-// One entry per recent file, newest first, labelled with its full path.
-void open_recent_menu(ui::MenuCtx& ctx, AppState& state);
 
 // The frame's look at the background opening: installs, reports or cancels,
 // applies the start-up options that waited, then starts the next queued file.

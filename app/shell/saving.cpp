@@ -5,9 +5,10 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/entry.h"
+#include "app/shell/filter_preview.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/opening.h"
-#include "app/services/rescue.h"
+#include "app/shell/rescue_hooks.h"
 #include "platform/file_dialog.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
@@ -118,8 +119,7 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
       s.modified = false;
       // The saved file holds the work now: its rescue copy goes, once a
       // writer still busy with it has finished.
-      finish_pending_write(s);
-      delete_rescue_copy(s.id);
+      if (rescue_hooks().drop_copy) rescue_hooks().drop_copy(s);
       add_recent_file(s.settings.recent, path);
       save_settings(s.settings);
       s.status_text = std::string(tr(s.lang, "Enregistré\xC2\xA0:", "Saved:")) + " " + lossy_text(path.string());
@@ -142,9 +142,9 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
 
 bool confirm_close(AppState& s) {
   if (!s.modified) return true;
-  const bool en = s.lang == Lang::En;
   const std::string name = quoted_name(document_title(s, s.path), s.lang);
-  const std::string title = en ? "Save changes to " + name + "?" : "Enregistrer les modifications de " + name + "\xC2\xA0?";
+  const std::string title =
+      tr(s.lang, "Enregistrer les modifications de " + name + "\xC2\xA0?", "Save changes to " + name + "?");
   if (!modal_dialog_allowed(title)) return false;
   if (!s.gui) return false;
   const auto answer =

@@ -234,13 +234,14 @@ Settings load_settings() {
   // the next save replaces it with the defaults and the changes since.
   fs::path kept = file;
   kept += ".bad";
-  const bool en = default_language() == Lang::En;
+  const Lang lang = default_language();
   if (!is_scripted_mode() && write_file_safely(kept, *bytes))
-    spdlog::warn(fmt::runtime(en ? "unreadable settings ({}): default settings, copy kept in {}"
-                                 : "réglages illisibles ({}) : réglages par défaut, copie gardée dans {}"),
+    spdlog::warn(fmt::runtime(tr(lang, "réglages illisibles ({}) : réglages par défaut, copie gardée dans {}",
+                                 "unreadable settings ({}): default settings, copy kept in {}")),
                  parsed.error(), kept.string());
   else
-    spdlog::warn(fmt::runtime(en ? "unreadable settings ({}): default settings" : "réglages illisibles ({}) : réglages par défaut"),
+    spdlog::warn(fmt::runtime(tr(lang, "réglages illisibles ({}) : réglages par défaut",
+                                 "unreadable settings ({}): default settings")),
                  parsed.error());
   return default_settings();
 }

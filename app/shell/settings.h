@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/brush.h"
 
 namespace quillora {
 
-enum class Lang { Fr, En };
 enum class Theme : uint8_t { Dark, Light };
 // Where brush strokes take their pressure: the pen's (else the drawing
 // speed), the drawing speed, or full pressure.

@@ -3,7 +3,8 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
-#include "app/services/crash_reports.h"
+#include "app/shell/last_action.h"
+#include "app/shell/filter_preview.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "model/font.h"

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/documents.h"
 #include "app/shell/saving.h"
 #include "cardreader/card_reading.h"
@@ -23,8 +24,6 @@
 
 namespace quillora {
 namespace {
-
-const char* batch_pick(bool en, const char* fr, const char* e) { return en ? e : fr; }
 
 std::string card_path_text(const std::filesystem::path& p) { return lossy_text(p.string()); }
 
@@ -244,9 +243,9 @@ std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out
   if (auto w = write_file_safely(out / "lot.json", specimen_report_text(JsonValue(std::move(all)))); !w)
     failures.emplace_back("lot.json", w.error().description);
   std::string summary = fmt::format("{} / {} {} {} · {} {} · {} {}", written, cards.size(),
-                                    batch_pick(en, "fontes écrites dans", "fonts written to"), card_path_text(out),
-                                    without_text, batch_pick(en, "sans texte", "without text"), checks,
-                                    batch_pick(en, "à relire (lot.json)", "to check (lot.json)"));
+                                    tr(lang, "fontes écrites dans", "fonts written to"), card_path_text(out),
+                                    without_text, tr(lang, "sans texte", "without text"), checks,
+                                    tr(lang, "à relire (lot.json)", "to check (lot.json)"));
   for (std::size_t i = 0; i < unread.size() && i < 3; ++i) summary += " · " + unread[i];
   if (unread.size() > 3) summary += fmt::format(" · (+{})", unread.size() - 3);
   for (const auto& [file, why] : failures) summary += fmt::format(" · ! {} : {}", file, why);
@@ -291,11 +290,10 @@ std::string run_card_batch(const std::vector<CardEntry>& cards, const std::files
 }
 
 void start_card_batch(AppState& s, const std::filesystem::path& folder) {
-  const bool en = s.lang == Lang::En;
   if (s.specimen.batch_job) return;
   const std::vector<std::filesystem::path> images = list_card_images(folder);
   if (images.empty()) {
-    s.status_text = batch_pick(en, "Aucune image dans ce dossier", "No image in this folder");
+    s.status_text = tr(s.lang, "Aucune image dans ce dossier", "No image in this folder");
     return;
   }
   const std::filesystem::path out = folder / "fontes";
@@ -323,10 +321,9 @@ void start_card_batch(AppState& s, const std::filesystem::path& folder) {
 
 void card_batch_folder_dialog(AppState& s) {
   if (s.specimen.batch_job || reports_on_stderr(s)) return;
-  const bool en = s.lang == Lang::En;
-  auto chosen = folder_dialog(batch_pick(
-      en, "Dossier d'images de fiches (une fonte par image, texte dans nom.txt ou transcription.txt)",
-      "Folder of card images (one font per image, text in name.txt or transcription.txt)"));
+  auto chosen = folder_dialog(
+      tr(s.lang, "Dossier d'images de fiches (une fonte par image, texte dans nom.txt ou transcription.txt)",
+         "Folder of card images (one font per image, text in name.txt or transcription.txt)"));
   if (!chosen) return show_error(s, chosen.error());
   if (*chosen) start_card_batch(s, **chosen);
 }

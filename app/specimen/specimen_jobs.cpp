@@ -536,12 +536,18 @@ std::string specimen_report_line(const AppState& s) {
 }
 
 const char* specimen_stage_text(SpecimenStage stage, bool en) {
+  const Lang lang = lang_of(en);
   switch (stage) {
-    case SpecimenStage::ReadingImage: return en ? "Reading the image…" : "Lecture de l'image…";
-    case SpecimenStage::FindingMarks: return en ? "Finding the marks…" : "Calcul des taches…";
-    case SpecimenStage::FindingLines: return en ? "Finding the lines of characters…" : "Repérage des lignes de caractères…";
-    case SpecimenStage::Recognising: return en ? "Recognising the marks…" : "Reconnaissance des taches…";
-    case SpecimenStage::CreatingGhosts: return en ? "Creating the ghosts…" : "Création des fantômes…";
+    case SpecimenStage::ReadingImage:
+      return tr(lang, "Lecture de l'image…", "Reading the image…");
+    case SpecimenStage::FindingMarks:
+      return tr(lang, "Calcul des taches…", "Finding the marks…");
+    case SpecimenStage::FindingLines:
+      return tr(lang, "Repérage des lignes de caractères…", "Finding the lines of characters…");
+    case SpecimenStage::Recognising:
+      return tr(lang, "Reconnaissance des taches…", "Recognising the marks…");
+    case SpecimenStage::CreatingGhosts:
+      return tr(lang, "Création des fantômes…", "Creating the ghosts…");
   }
   return "";
 }

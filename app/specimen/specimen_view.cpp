@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "app/shell/lang_text.h"
 #include "cardreader/card_text.h"
+#include "common/text.h"
 
 namespace quillora {
 
@@ -74,15 +76,16 @@ SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult&
 
 std::string count_with_word(bool en, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
                             const char* en_many) {
-  const char* word = en ? (n == 1 ? en_one : en_many) : (n <= 1 ? fr_one : fr_many);
+  const char* word = count_is_singular(n, en) ? tr(lang_of(en), fr_one, en_one) : tr(lang_of(en), fr_many, en_many);
   return fmt::format("{}\u00A0{}", n, word);
 }
 
 std::string line_counts_label(bool en, const AlignmentSegment& line, bool with_line_number) {
   const std::string chars = count_with_word(en, line.characters, "caractère", "caractères", "character", "characters");
   const std::string marks = count_with_word(en, line.marks, "tache", "taches", "mark", "marks");
-  const char* pour = en ? "for" : "pour";
-  if (with_line_number) return fmt::format("{} {} : {} {} {}", en ? "line" : "ligne", line.line + 1, chars, pour, marks);
+  const char* pour = tr(lang_of(en), "pour", "for");
+  if (with_line_number)
+    return fmt::format("{} {} : {} {} {}", tr(lang_of(en), "ligne", "line"), line.line + 1, chars, pour, marks);
   return fmt::format("{} {} {}", chars, pour, marks);
 }
 

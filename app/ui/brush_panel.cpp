@@ -4,11 +4,13 @@
 
 #include <imgui.h>
 
+#include "app/shell/lang_text.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
 
 BrushPanelResult brush_settings_panel(const Palette& p, bool en, Brush& b, bool show_smoothing, bool in_row) {
+  const Lang lang = lang_of(en);
   BrushPanelResult out;
   bool first = true;
   auto next = [&] {
@@ -22,22 +24,22 @@ BrushPanelResult brush_settings_panel(const Palette& p, bool en, Brush& b, bool 
   auto number = [&](const char* id, const char* fr, const char* eng, double& v, double lo, double hi,
                     const char* format) {
     next();
-    muted_label(p, en ? eng : fr);
+    muted_label(p, tr(lang, fr, eng));
     ImGui::SameLine();
     NumberStyle style;
     style.min = lo;
     style.max = hi;
     style.format = format;
-    note(number_field(id, en ? eng : fr, v, 48, style));
+    note(number_field(id, tr(lang, fr, eng), v, 48, style));
   };
   auto slider = [&](const char* id, const char* fr, const char* eng, double& v, const char* tip_fr,
                     const char* tip_en) {
     next();
-    muted_label(p, en ? eng : fr);
+    muted_label(p, tr(lang, fr, eng));
     ImGui::SameLine();
     float f = float(v);
-    Response r = slider_field(id, en ? eng : fr, f, 0, 1, 70);
-    if (tip_fr && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", en ? tip_en : tip_fr);
+    Response r = slider_field(id, tr(lang, fr, eng), f, 0, 1, 70);
+    if (tip_fr && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(lang, tip_fr, tip_en));
     if (r.changed) v = double(f);
     note(r);
   };
@@ -55,12 +57,13 @@ BrushPanelResult brush_settings_panel(const Palette& p, bool en, Brush& b, bool 
          "largeur épaisse)",
          "Softens the inner corners where strokes meet (closing of the given radius, as a share of the thick width)");
   next();
-  Response soft = choice_button(p, en ? "Smooth pressure" : "Pression douce", b.soft_pressure);
+  Response soft = choice_button(p, tr(lang, "Pression douce", "Smooth pressure"), b.soft_pressure);
   soft = describe_response(soft, b.soft_pressure,
-                           en ? "Between two skeleton nodes, the width follows a curve instead of a straight line: "
-                                "bowls stay round without extra nodes."
-                              : "Entre deux nœuds d’un squelette, l’épaisseur suit une courbe au lieu d’une "
-                                "droite\u00A0: les panses restent rondes sans ajouter de nœuds.");
+                           tr(lang,
+                              "Entre deux nœuds d’un squelette, l’épaisseur suit une courbe au lieu d’une "
+                              "droite\u00A0: les panses restent rondes sans ajouter de nœuds.",
+                              "Between two skeleton nodes, the width follows a curve instead of a straight line: "
+                              "bowls stay round without extra nodes."));
   if (soft.clicked) {
     b.soft_pressure = !b.soft_pressure;
     out.changed = true;

@@ -19,8 +19,6 @@ namespace {
 
 constexpr float kColumn = 440;
 
-bool english(Lang lang) { return lang == Lang::En; }
-
 void open_reports_folder(GuiContext& ctx) {
   std::error_code ec;
   std::filesystem::create_directories(crash_reports_dir(), ec);
@@ -68,33 +66,38 @@ void internal_error_dialog(AppState& s, GuiContext& ctx) {
   const bool fr = s.lang != Lang::En;
   bool ok = false, send = false, folder = false;
   const std::string title =
-      std::string(fr ? "Une erreur interne a été rattrapée" : "An internal error was caught") + "###internal-error";
+      std::string(tr(s.lang, "Une erreur interne a été rattrapée", "An internal error was caught")) +
+      "###internal-error";
   if (begin_placed_window(title, nullptr,
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = kColumn + 20, .max_width = kColumn + 20})) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kColumn);
     const std::string address = kSupportAddress;
-    note_paragraph(p, fr ? "La dernière action n’a pas pu aboutir. Vos fontes sont toujours ouvertes et une copie de "
-                           "secours a été faite. Enregistrez-les maintenant (Fichier › Enregistrer sous…), puis "
-                           "relancez Quillora. Si cela se reproduit, écrivez à " + address + " en décrivant le geste."
-                         : "The last action could not finish. Your fonts are still open and a backup copy was made. "
-                           "Save them now (File › Save As…), then restart Quillora. If it happens again, write to " +
-                               address + " describing what you did.");
+    note_paragraph(p, tr(s.lang,
+                         "La dernière action n’a pas pu aboutir. Vos fontes sont toujours ouvertes et une copie de "
+                         "secours a été faite. Enregistrez-les maintenant (Fichier › Enregistrer sous…), puis "
+                         "relancez Quillora. Si cela se reproduit, écrivez à " +
+                             address + " en décrivant le geste.",
+                         "The last action could not finish. Your fonts are still open and a backup copy was made. "
+                         "Save them now (File › Save As…), then restart Quillora. If it happens again, write to " +
+                             address + " describing what you did."));
     ImGui::Dummy(ImVec2(0, 6));
-    muted_label(p, fr ? "Un rapport a été écrit (version, système, message, dernière action, nom de la fonte). Il ne "
-                        "contient pas la fonte."
-                      : "A report was written (version, system, message, last action, font name). It does not "
-                        "contain the font.");
+    muted_label(p, tr(s.lang,
+                      "Un rapport a été écrit (version, système, message, dernière action, nom de la fonte). Il ne "
+                      "contient pas la fonte.",
+                      "A report was written (version, system, message, last action, font name). It does not "
+                      "contain the font."));
     ImGui::PopTextWrapPos();
     ImGui::Dummy(ImVec2(0, 6));
     ok = accent_button(p, "OK").clicked;
     ImGui::SameLine();
-    const Response r = text_button(p, fr ? "Envoyer à Brambleway" : "Send to Brambleway");
-    if (r.hovered) ImGui::SetTooltip("%s", fr ? "Ouvre un courriel pré-rempli avec le rapport."
-                                              : "Opens a pre-filled e-mail with the report.");
+    const Response r = text_button(p, tr(s.lang, "Envoyer à Brambleway", "Send to Brambleway"));
+    if (r.hovered)
+      ImGui::SetTooltip("%s", tr(s.lang, "Ouvre un courriel pré-rempli avec le rapport.",
+                                 "Opens a pre-filled e-mail with the report."));
     send = r.clicked;
     ImGui::SameLine();
-    folder = text_button(p, fr ? "Ouvrir le dossier" : "Open the folder").clicked;
+    folder = text_button(p, tr(s.lang, "Ouvrir le dossier", "Open the folder")).clicked;
   }
   ImGui::End();
   if (ok) s.crash_notice &= ~1u;
@@ -108,7 +111,7 @@ void crash_reports_window(AppState& s, GuiContext& ctx) {
   const auto reports = crash_report_entries();
   CrashPanelFlags flags;
   bool open = true;
-  const std::string title = std::string(fr ? "Rapports de plantage" : "Crash reports") + "###crash-reports";
+  const std::string title = std::string(tr(s.lang, "Rapports de plantage", "Crash reports")) + "###crash-reports";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
                           {.width = kColumn + 20})) {
     crash_reports_panel(s.palette, s.lang, reports, flags);
@@ -123,7 +126,7 @@ void crash_reports_window(AppState& s, GuiContext& ctx) {
     std::error_code ec;
     for (const auto& name : list_crash_reports(dir)) std::filesystem::remove(dir / name, ec);
     forget_latest_crash_report();
-    s.status_text = fr ? "Rapports de plantage supprimés." : "Crash reports deleted.";
+    s.status_text = tr(s.lang, "Rapports de plantage supprimés.", "Crash reports deleted.");
   }
 }
 

@@ -20,17 +20,15 @@ constexpr float kSliderWidth = 200;
 
 struct FilterRows {
   const Palette& p;
-  bool en;
+  Lang lang;
   FilterParams& params;
-
-  const char* t(const char* fr, const char* english) const { return en ? english : fr; }
 
   void caption(std::string_view text) const { tinted_label_info(p.text_muted, text); }
 
   // A captioned slider showing its value, held to its range on its step.
   void slider(const char* id, const char* fr, const char* english, double& value, double lo, double hi,
               double step) const {
-    const char* text = t(fr, english);
+    const char* text = tr(lang, fr, english);
     caption(text);
     float v = float(value);
     if (slider_field(id, text, v, float(lo), float(hi), kSliderWidth).changed)
@@ -39,12 +37,12 @@ struct FilterRows {
     ImGui::TextUnformatted(fmt::format("{}", value).c_str());
   }
 
-  void check(const char* fr, const char* english, bool& value) const { check_box(p, t(fr, english), value); }
+  void check(const char* fr, const char* english, bool& value) const { check_box(p, tr(lang, fr, english), value); }
 
   template <class T>
   void chip(T& field, T value, const char* fr, const char* english, bool same_line = true) const {
     if (same_line) ImGui::SameLine();
-    if (choice_button(p, t(fr, english), field == value).clicked) field = value;
+    if (choice_button(p, tr(lang, fr, english), field == value).clicked) field = value;
   }
 };
 
@@ -58,7 +56,7 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
       r.chip(q.mode, OffsetMode::Expand, "Épaissir", "Expand", false);
       r.chip(q.mode, OffsetMode::Contract, "Amincir", "Contract");
       r.chip(q.mode, OffsetMode::Stroke, "Trait", "Stroke");
-      r.caption(r.t("Angles", "Corners"));
+      r.caption(tr(r.lang, "Angles", "Corners"));
       ImGui::SameLine();
       r.chip(q.round_joins, false, "vifs", "sharp", false);
       r.chip(q.round_joins, true, "ronds", "round");
@@ -69,11 +67,12 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
       break;
     case FilterKind::Simplify: {
       r.slider("flt-tol", "Tolérance (unités)", "Tolerance (units)", q.tolerance, 0.5, 30, 0.5);
-      const Response keep = check_box(r.p, r.t("Garder les courbes", "Keep curves"), q.keep_curves);
-      with_hover_text(keep, r.t("Pour un tracé de scan\u00a0: une portion courbe ne devient jamais une droite, même à "
-                                "forte tolérance.",
-                                "For a scanned path: a curved portion never becomes a straight line, even at a high "
-                                "tolerance."));
+      const Response keep = check_box(r.p, tr(r.lang, "Garder les courbes", "Keep curves"), q.keep_curves);
+      with_hover_text(keep, tr(r.lang,
+                               "Pour un tracé de scan\u00a0: une portion courbe ne devient jamais une droite, même à "
+                               "forte tolérance.",
+                               "For a scanned path: a curved portion never becomes a straight line, even at a high "
+                               "tolerance."));
       break;
     }
     case FilterKind::Redraw:
@@ -92,20 +91,22 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
     }
     case FilterKind::Interpolate: r.slider("flt-t", "Position (%)", "Position (%)", q.t, -50, 150, 1); break;
     case FilterKind::BgVectorize: {
-      r.caption(r.t("Moteur", "Engine"));
+      r.caption(tr(r.lang, "Moteur", "Engine"));
       ImGui::SameLine();
-      const Response precise = choice_button(r.p, r.t("Précis", "Precise"), q.v_engine == VectorizeEngine::Precise);
+      const Response precise =
+          choice_button(r.p, tr(r.lang, "Précis", "Precise"), q.v_engine == VectorizeEngine::Precise);
       if (with_hover_text(precise,
-                          r.t("Polygone optimal, sommets au sous-pixel, puis courbes ou angles vifs : des courbes "
-                                "fidèles, sans crans.",
-                                "Optimal polygon, subpixel vertices, then curves or sharp corners: faithful curves, "
-                                "no jaggies."))
+                          tr(r.lang,
+                             "Polygone optimal, sommets au sous-pixel, puis courbes ou angles vifs : des courbes "
+                             "fidèles, sans crans.",
+                             "Optimal polygon, subpixel vertices, then curves or sharp corners: faithful curves, "
+                             "no jaggies."))
               .clicked)
         q.v_engine = VectorizeEngine::Precise;
       ImGui::SameLine();
-      const Response classic = choice_button(r.p, r.t("Classique", "Classic"), q.v_engine == VectorizeEngine::Classic);
-      if (with_hover_text(classic,
-                          r.t("L'ancien moteur, plus anguleux.", "The former engine, more angular."))
+      const Response classic =
+          choice_button(r.p, tr(r.lang, "Classique", "Classic"), q.v_engine == VectorizeEngine::Classic);
+      if (with_hover_text(classic, tr(r.lang, "L'ancien moteur, plus anguleux.", "The former engine, more angular."))
               .clicked)
         q.v_engine = VectorizeEngine::Classic;
       r.slider("flt-threshold", "Seuil d'encre (0 : automatique)", "Ink threshold (0: automatic)", q.threshold, 0,
@@ -134,7 +135,7 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
       };
       for (const Corner& c : {Corner{"Haut gauche", "Top left", 3}, Corner{"Haut droite", "Top right", 2},
                               Corner{"Bas gauche", "Bottom left", 0}, Corner{"Bas droite", "Bottom right", 1}}) {
-        const std::string caption = r.t(c.fr, c.en);
+        const std::string caption = tr(r.lang, c.fr, c.en);
         ImGui::PushID(int(c.point));
         r.caption(caption);
         ImGui::SameLine(96);
@@ -146,7 +147,7 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
             caption + " y");
         ImGui::PopID();
       }
-      if (text_button(r.p, r.t("Remettre à zéro", "Reset")).clicked) q.env = {};
+      if (text_button(r.p, tr(r.lang, "Remettre à zéro", "Reset")).clicked) q.env = {};
       break;
     }
   }
@@ -175,7 +176,7 @@ void filters_dialog(AppState& s) {
       ImGui::Dummy(ImVec2(0, 6));
       cancel = text_button(p, tr(s.lang, "Fermer", "Close")).clicked;
     } else {
-      kind_controls(FilterRows{p, en, d.params}, kind);
+      kind_controls(FilterRows{p, s.lang, d.params}, kind);
       muted_label(p, filter_help(kind, en));
       ImGui::Dummy(ImVec2(0, 6));
       check_box(p, tr(s.lang, "Aperçu sur le glyphe édité", "Preview on the edited glyph"), d.live_preview);

@@ -11,6 +11,7 @@
 #include "app/fontbrush/font_brush.h"
 #include "app/jobs/background_jobs.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/brush_panel.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/glyph_mesh.h"
@@ -26,8 +27,6 @@ namespace quillora::ui {
 namespace {
 
 constexpr float kSampleHeight = 120;
-
-const char* brush_tr(bool en, const char* fr, const char* english) { return en ? english : fr; }
 
 // The text that changes with whatever the sample line is made from.
 std::string sample_request_key(const AppState& s, const Brush& p) {
@@ -69,14 +68,13 @@ void refresh_sample(AppState& s, const Brush& p) {
 
 void sample_box(AppState& s, const Brush& p) {
   const Palette& pal = s.palette;
-  const bool en = s.lang == Lang::En;
   FontBrushState& fb = s.font_brush;
   const float width = std::max(ImGui::GetContentRegionAvail().x, 400.0f);
   const auto [box, painter] = framed_box(pal, width, kSampleHeight);
   refresh_sample(s, p);
   CanvasPainter paint(painter.list, painter.clip);
   if (fb.sample_empty) {
-    const char* text = brush_tr(en, "Aucun glyphe dessiné dans le texte d'essai", "No drawn glyph in the sample text");
+    const char* text = tr(s.lang, "Aucun glyphe dessiné dans le texte d'essai", "No drawn glyph in the sample text");
     const FontId font = proportional(11.5f);
     const Point2 size = text_size(font, text);
     paint_text(painter.list, font,
@@ -106,15 +104,16 @@ PanelOutcome font_brush_panel(AppState& s) {
   const bool en = s.lang == Lang::En;
   FontBrushState& fb = s.font_brush;
   PanelOutcome out;
-  muted_label(p, fmt::format("{} {} {}",
-                             counted(fb.inked.size(), {"calque encré", "inked layer"}, {"calques encrés", "inked layers"}, en),
-                             brush_tr(en, "dans le master", "in master"),
-                             s.font ? master_display_name(*s.font, fb.layer_key) : std::string_view(fb.layer_key)));
+  muted_label(
+      p, fmt::format("{} {} {}",
+                     counted(fb.inked.size(), {"calque encré", "inked layer"}, {"calques encrés", "inked layers"}, en),
+                     tr(s.lang, "dans le master", "in master"),
+                     s.font ? master_display_name(*s.font, fb.layer_key) : std::string_view(fb.layer_key)));
   // Style: the preset chooser, then the profile editor on a copy of the draft.
   muted_label(p, "Style");
   ImGui::SameLine();
-  const std::string shown =
-      fmt::format("{} {}", brush_tr(en, "Pinceau d\u2019essai\u00a0:", "Trial brush:"), brush_display_name(fb.brush.name, en));
+  const std::string shown = fmt::format("{} {}", tr(s.lang, "Pinceau d\u2019essai\u00a0:", "Trial brush:"),
+                                        brush_display_name(fb.brush.name, en));
   ImGui::SetNextItemWidth(150);
   if (ImGui::BeginCombo("##fontbrush-preset", shown.c_str())) {
     for (const Brush& preset : brush_presets(em_scale(*s.font)))
@@ -132,39 +131,39 @@ PanelOutcome font_brush_panel(AppState& s) {
   Brush copy = fb.brush;
   if (brush_settings_panel(p, en, copy, false).changed) fb.brush = copy;
   // Size.
-  muted_label(p, brush_tr(en, "Taille", "Size"));
+  muted_label(p, tr(s.lang, "Taille", "Size"));
   ImGui::SameLine();
   float scale = float(fb.scale);
-  const Response size = with_hover_text(
-      slider_field("fontbrush-size", brush_tr(en, "Taille", "Size"), scale, 0.3f, 3.0f, 200),
-      brush_tr(en, "Multiplie les largeurs fine et épaisse : plus gras ou plus fin partout.",
-               "Multiplies the thin and thick widths: heavier or lighter everywhere."));
+  const Response size =
+      with_hover_text(slider_field("fontbrush-size", tr(s.lang, "Taille", "Size"), scale, 0.3f, 3.0f, 200),
+                      tr(s.lang, "Multiplie les largeurs fine et épaisse : plus gras ou plus fin partout.",
+                         "Multiplies the thin and thick widths: heavier or lighter everywhere."));
   if (size.changed) fb.scale = std::clamp(double(scale), 0.3, 3.0);
   ImGui::SameLine();
   ImGui::TextUnformatted(fmt::format("{:.2f} \u00d7", fb.scale).c_str());
   ImGui::SameLine();
   const Brush scaled = scaled_brush(fb.brush, fb.scale);
   muted_label(p, fmt::format("{}\u2013{} {}", std::llround(scaled.min), std::llround(scaled.max),
-                             brush_tr(en, "unités", "units")));
+                             tr(s.lang, "unités", "units")));
   check_box(p,
-            brush_tr(en, "Tous les masters, en proportion de leur pinceau (l'axe de graisse tient)",
-                     "All masters, in proportion to their brush (the weight axis holds)"),
+            tr(s.lang, "Tous les masters, en proportion de leur pinceau (l'axe de graisse tient)",
+               "All masters, in proportion to their brush (the weight axis holds)"),
             fb.all_masters);
   check_box(p,
-            brush_tr(en, "Conserver les écarts des traits qui ont leur propre pinceau",
-                     "Keep the differences of strokes that carry their own brush"),
+            tr(s.lang, "Conserver les écarts des traits qui ont leur propre pinceau",
+               "Keep the differences of strokes that carry their own brush"),
             fb.keep_stroke_brushes);
-  muted_label(p, brush_tr(en, "Essai", "Sample"));
+  muted_label(p, tr(s.lang, "Essai", "Sample"));
   ImGui::SameLine();
-  text_field(p, "fontbrush-sample", brush_tr(en, "Essai", "Sample"), fb.sample, "", proportional(kBodyTextSize), 260);
+  text_field(p, "fontbrush-sample", tr(s.lang, "Essai", "Sample"), fb.sample, "", proportional(kBodyTextSize), 260);
   sample_box(s, scaled);
   ImGui::Dummy(ImVec2(0, 6));
-  out.apply = accent_button(p, brush_tr(en, "Appliquer", "Apply")).clicked;
+  out.apply = accent_button(p, tr(s.lang, "Appliquer", "Apply")).clicked;
   ImGui::SameLine();
-  out.cancel = text_button(p, brush_tr(en, "Annuler", "Cancel")).clicked;
+  out.cancel = text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked;
   ImGui::SameLine();
-  muted_label(p, brush_tr(en, "Le glyphe actif de la vue Édition suit le réglage en direct.",
-                          "The active glyph in the Edit view follows the setting live."));
+  muted_label(p, tr(s.lang, "Le glyphe actif de la vue Édition suit le réglage en direct.",
+                    "The active glyph in the Edit view follows the setting live."));
   return out;
 }
 
@@ -173,10 +172,9 @@ PanelOutcome font_brush_panel(AppState& s) {
 void font_brush_window(AppState& s) {
   FontBrushState& fb = s.font_brush;
   if (!fb.open || !s.font) return;
-  const bool en = s.lang == Lang::En;
   bool still_open = true;
   PanelOutcome outcome;
-  const std::string title = std::string(brush_tr(en, "Pinceau de la fonte", "Font brush")) + "###fontbrush";
+  const std::string title = std::string(tr(s.lang, "Pinceau de la fonte", "Font brush")) + "###fontbrush";
   if (begin_placed_window(title, &still_open, ImGuiWindowFlags_NoCollapse, {.width = 560, .min_width = 420}))
     outcome = font_brush_panel(s);
   ImGui::End();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/fontview/visible.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
 

@@ -11,10 +11,11 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/opening.h"
+#include "app/ui/frame/view_table.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "unicode/unicode.h"
 
 namespace quillora::ui {
@@ -120,19 +121,20 @@ float menu_bar_area(AppState& s, float x, const Row& row, float remembered) {
 }  // namespace
 
 std::vector<ViewItem> view_tab_items(bool has_cross) {
-  std::vector<ViewItem> v = {
-      {"Fonte", View::Font, "Font"},          {"Édition", View::Edit, "Edit"},
-      {"Aperçu", View::Preview, "Preview"},   {"Affiche", View::Poster, "Poster"},
-      {"Planche", View::Board, "Board"},      {"Collisions", View::Collisions, "Collisions"},
-      {"Croisement", View::Cross, "Crossing"}, {"Labo", View::Lab, "Lab"},
-  };
-  if (!has_cross) std::erase_if(v, [](const ViewItem& i) { return i.view == View::Cross; });
+  std::vector<const ViewEntry*> shown;
+  for (const ViewEntry& e : view_table())
+    if (has_cross || !e.needs_cross_sources) shown.push_back(&e);
+  std::sort(shown.begin(), shown.end(),
+            [](const ViewEntry* a, const ViewEntry* b) { return a->tab_place < b->tab_place; });
+  std::vector<ViewItem> v;
+  for (const ViewEntry* e : shown) v.push_back({e->tab.fr.data(), e->view, e->tab.en.data()});
   return v;
 }
 
 std::vector<float> view_tab_widths(const std::vector<ViewItem>& items, bool english, FontId font, float margin) {
+  const Lang lang = lang_of(english);
   std::vector<float> w;
-  for (const auto& i : items) w.push_back(label_width(font, english ? i.en : i.fr) + 2 * margin);
+  for (const auto& i : items) w.push_back(label_width(font, tr(lang, i.fr, i.en)) + 2 * margin);
   return w;
 }
 
@@ -167,9 +169,10 @@ ViewTabPlan plan_view_tabs(const std::vector<float>& widths, const std::vector<f
 }
 
 std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, bool english) {
+  const Lang lang = lang_of(english);
   std::optional<View> chosen;
   for (const auto& i : items) {
-    const char* label = english ? i.en : i.fr;
+    const char* label = tr(lang, i.fr, i.en);
     if (selectable_button(i.view == current, label).clicked) {
       chosen = i.view;
       ImGui::CloseCurrentPopup();
@@ -179,12 +182,13 @@ std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, 
 }
 
 DocumentMenuRequests document_menu(bool english, const std::vector<std::string>& recent) {
+  const Lang lang = lang_of(english);
   DocumentMenuRequests r;
   ImGui::Dummy(ImVec2(220, 0));
-  if (ImGui::MenuItem(english ? "New font" : "Nouvelle fonte", "Ctrl+N")) r.new_font = true;
-  record_control(english ? "New font" : "Nouvelle fonte", std::nullopt);
-  if (ImGui::MenuItem(english ? "Open…" : "Ouvrir…", "Ctrl+O")) r.open = true;
-  record_control(english ? "Open…" : "Ouvrir…", std::nullopt);
+  if (ImGui::MenuItem(tr(lang, "Nouvelle fonte", "New font"), "Ctrl+N")) r.new_font = true;
+  record_control(tr(lang, "Nouvelle fonte", "New font"), std::nullopt);
+  if (ImGui::MenuItem(tr(lang, "Ouvrir…", "Open…"), "Ctrl+O")) r.open = true;
+  record_control(tr(lang, "Ouvrir…", "Open…"), std::nullopt);
   if (!recent.empty()) {
     ImGui::Dummy(ImVec2(0, 2));
     ImGui::Separator();
@@ -371,8 +375,9 @@ void main_frame(AppState& s) {
     ImGui::PushID("doc-close");
     const bool close = ImGui::InvisibleButton("x", ImVec2(24, 24));
     ImGui::PopID();
-    const std::string close_label = en ? "Close the font \xE2\x80\x9C" + e.label + "\xE2\x80\x9D"
-                                       : std::string("Fermer la fonte «") + kFrameNbsp + e.label + kFrameNbsp + "»";
+    const std::string close_label =
+        tr(s.lang, std::string("Fermer la fonte «") + kFrameNbsp + e.label + kFrameNbsp + "»",
+           "Close the font \xE2\x80\x9C" + e.label + "\xE2\x80\x9D");
     record_control(close_label, std::nullopt);
     tooltip(close_label);
     pointing_hand();
@@ -453,7 +458,7 @@ void main_frame(AppState& s) {
       names += tr(s.lang, o.fr, o.en);
     }
     if (view_button("more-views", kEllipsis, ellipsis - 8, pad, selected)) ImGui::OpenPopup("overflow-views");
-    const std::string more = en ? "More views: " + names : std::string("Autres vues") + kFrameNbsp + ": " + names;
+    const std::string more = tr(s.lang, std::string("Autres vues") + kFrameNbsp + ": " + names, "More views: " + names);
     if (RecordedWidget* w = recorded_widget(int(widget_record().size()) - 1)) w->tooltip = more;
     tooltip(more);
     if (begin_placed_popup("overflow-views")) {

@@ -6,6 +6,7 @@
 #include <vector>
 #include <cstdint>
 
+#include "app/ui/command_menus.h"
 #include "app/ui/menus.h"
 #include "common/text.h"
 

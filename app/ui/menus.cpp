@@ -19,7 +19,7 @@
 #include "app/shell/opening.h"
 #include "app/services/review_bridge.h"
 #include "app/shell/saving.h"
-#include "app/services/svg_import.h"
+#include "app/commands/svg_import.h"
 #include "app/shell/undo.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widget_record.h"
@@ -58,8 +58,6 @@ bool invoke_matches(MenuCtx& ctx, std::string_view label) {
   ctx.done = true;
   return true;
 }
-
-bool menus_english(const AppState& s) { return s.lang == Lang::En; }
 
 void fold_for_search_into(std::string& out, std::string_view text);
 

@@ -23,9 +23,8 @@ void tooltip_when_hovered(const Response& r, const std::string& text) {
 }  // namespace
 
 void rescue_row_buttons(const Palette& p, Lang lang, std::size_t row, float right_x, RescueRowRequests& requests) {
-  const bool fr = lang != Lang::En;
-  const char* remove = fr ? "Supprimer" : "Delete";
-  const char* reopen = fr ? "Rouvrir" : "Reopen";
+  const char* remove = tr(lang, "Supprimer", "Delete");
+  const char* reopen = tr(lang, "Rouvrir", "Reopen");
   // Laid out from the right: Delete at the far right, Reopen to its left.
   const float pad = ImGui::GetStyle().FramePadding.x * 2;
   const float widths = text_size(proportional(kButtonTextSize), remove).x + text_size(proportional(kButtonTextSize), reopen).x +
@@ -44,15 +43,16 @@ void recovery_dialog(AppState& s) {
   const bool fr = s.lang != Lang::En;
   RescueRowRequests requests;
   bool later = false;
-  const std::string title = std::string(fr ? "Fontes à récupérer" : "Fonts to recover") + "###recovery";
+  const std::string title = std::string(tr(s.lang, "Fontes à récupérer", "Fonts to recover")) + "###recovery";
   if (begin_placed_window(title, nullptr,
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = kColumn + 20, .max_width = kColumn + 20})) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kColumn);
-    note_paragraph(p, fr ? "Quillora s’est fermé sans que ces fontes soient enregistrées. Une copie de secours a été "
-                           "gardée : rouvrez-la, puis enregistrez-la."
-                         : "Quillora closed before these fonts were saved. A backup copy was kept: reopen it, then "
-                           "save it.");
+    note_paragraph(p, tr(s.lang,
+                         "Quillora s’est fermé sans que ces fontes soient enregistrées. Une copie de secours a été "
+                         "gardée : rouvrez-la, puis enregistrez-la.",
+                         "Quillora closed before these fonts were saved. A backup copy was kept: reopen it, then "
+                         "save it."));
     ImGui::PopTextWrapPos();
     ImGui::Dummy(ImVec2(0, 6));
     for (size_t i = 0; i < s.rescue_offers.size(); ++i) {
@@ -72,9 +72,9 @@ void recovery_dialog(AppState& s) {
       ImGui::Dummy(ImVec2(0, 6));
       ImGui::PopID();
     }
-    const Response r = text_button(p, fr ? "Plus tard" : "Later");
-    tooltip_when_hovered(r, fr ? "Les copies restent ; elles seront proposées au prochain lancement."
-                               : "The copies stay; they will be offered at the next launch.");
+    const Response r = text_button(p, tr(s.lang, "Plus tard", "Later"));
+    tooltip_when_hovered(r, tr(s.lang, "Les copies restent ; elles seront proposées au prochain lancement.",
+                               "The copies stay; they will be offered at the next launch."));
     later = r.clicked;
   }
   ImGui::End();

@@ -8,13 +8,14 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
+#include "app/shell/text_fit.h"
 #include "app/ui/progress.h"
 #include "app/specimen/specimen_jobs.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
 #include "common/text.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "app/fontview/filters.h"
 #include "interpolation/compatibility.h"
 
@@ -47,33 +48,7 @@ namespace {
 
 constexpr float kStatusTextSize = 11;
 
-size_t char_count(std::string_view s) {
-  size_t n = 0;
-  for (char c : s) n += (uint8_t(c) & 0xC0) != 0x80;
-  return n;
-}
-
-// Byte offset of character `k`.
-size_t char_offset(std::string_view s, size_t k) {
-  size_t i = 0;
-  while (i < s.size() && k > 0) {
-    ++i;
-    while (i < s.size() && (uint8_t(s[i]) & 0xC0) == 0x80) ++i;
-    --k;
-  }
-  return i;
-}
-
 }  // namespace
-
-std::string shorten_middle(std::string_view text, size_t max_chars) {
-  const size_t n = char_count(text);
-  if (n <= max_chars) return std::string(text);
-  // As many characters on each side of the ellipsis.
-  const size_t h = max_chars == 0 ? 0 : (max_chars - 1) / 2;
-  return std::string(text.substr(0, char_offset(text, h))) + "\xE2\x80\xA6" +
-         std::string(text.substr(char_offset(text, n - h)));
-}
 
 std::string font_summary(const Font& f, size_t hidden, Lang lang, size_t not_interpolable) {
   const bool en = lang == Lang::En;
@@ -84,7 +59,7 @@ std::string font_summary(const Font& f, size_t hidden, Lang lang, size_t not_int
                     fmt::format(" · UPM {}", units_per_em(f));
   if (not_interpolable > 0) {
     const std::string_view word =
-        en ? "not interpolable" : not_interpolable == 1 ? "non interpolable" : "non interpolables";
+        tr(lang, not_interpolable == 1 ? "non interpolable" : "non interpolables", "not interpolable");
     out += fmt::format(" · {}{}{}", not_interpolable, kNoBreakSpace, word);
   }
   return out;
@@ -111,7 +86,7 @@ std::string master_text(const Font& f, const std::string& master_id, const std::
 std::string pointer_text(std::optional<Point> pointer) {
   // Padded by characters: the en dash is one character of three bytes.
   auto padded = [](std::string v) {
-    for (size_t n = char_count(v); n < 5; ++n) v += ' ';
+    for (size_t n = character_count(v); n < 5; ++n) v += ' ';
     return v;
   };
   auto coordinate = [&](double v) { return padded(pointer ? std::to_string(std::lround(v)) : "\xE2\x80\x93"); };

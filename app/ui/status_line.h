@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/shell/settings.h"
+#include "app/shell/text_fit.h"
 #include "app/ui/status_line_state.h"
 #include "model/geometry.h"
 
@@ -19,9 +20,6 @@ struct Font;
 }  // namespace quillora
 
 namespace quillora::ui {
-
-// The text cut in the middle to at most `max_chars` characters, with "…".
-std::string shorten_middle(std::string_view text, size_t max_chars);
 
 // "312 glyphes · 2 masters · UPM 1000" (`hidden_glyphs` are not counted),
 // then " · 4 non interpolables" when `not_interpolable` is above 0.

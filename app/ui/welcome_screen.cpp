@@ -95,10 +95,11 @@ void paint_logo(ImDrawList* dl, Point2 origin, const Palette& p) {
 }
 
 float links_height(float width, bool en) {
+  const Lang lang = lang_of(en);
   int rows = 1;
   float x = 0;
   for (const Link& l : kLinks) {
-    const float w = text_size(proportional(kButtonTextSize), en ? l.en : l.fr).x + 24;
+    const float w = text_size(proportional(kButtonTextSize), tr(lang, l.fr, l.en)).x + 24;
     if (x > 0 && x + w > width) {
       ++rows;
       x = 0;
@@ -222,7 +223,7 @@ void welcome_screen(AppState& s, Rect area) {
   ImGui::BeginGroup();
   float x = 0;
   for (size_t i = 0; i < std::size(kLinks); ++i) {
-    const char* text = en ? kLinks[i].en : kLinks[i].fr;
+    const char* text = tr(s.lang, kLinks[i].fr, kLinks[i].en);
     const float w = text_size(proportional(kButtonTextSize), text).x + 24;
     if (i > 0) {
       if (x + w <= m) ImGui::SameLine();

@@ -112,6 +112,8 @@ struct BuildOptions {
   std::function<Result<ExtraTables>(const std::vector<struct TtGlyph>& glyphs, uint16_t first_name_id)> glyph_tables;
   // The caller's cancel flag, read before each glyph (see compiler/cancel.h).
   const std::atomic<bool>* cancel = nullptr;
+  // The sources' contours may be freed once converted (see input_glyph).
+  bool spend_sources = false;
 };
 
 }  // namespace quillora::compiler

@@ -328,7 +328,17 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
   std::vector<Location> locations;
   for (const auto& s : space.sources) locations.push_back(normalized(space.axes, s.design));
 
-  StaticFontInput base = static_input_from_ufo(*space.sources[def].font);
+  // Each source's records are spent as they are converted, unless another
+  // source reads the same layer.
+  std::vector<const ufo::UfoLayer*> layers(masters);
+  for (size_t m = 0; m < masters; ++m) {
+    const ufo::UfoFont& font = *space.sources[m].font;
+    layers[m] = m == def ? (font.layers.empty() ? nullptr : &font.layers.front()) : space.sources[m].layer;
+  }
+  std::vector<bool> spend(masters, false);
+  for (size_t m = 0; m < masters; ++m)
+    spend[m] = options.spend_sources && std::count(layers.begin(), layers.end(), layers[m]) == 1;
+  StaticFontInput base = static_input_from_ufo(*space.sources[def].font, spend[def]);
   for (size_t a = 0; a < axis_count; ++a) {
     if (space.axes[a].tag == "wght")
       base.weight_class = static_cast<int>(std::clamp<int64_t>(ot_round(space.axes[a].user_default), 1, 1000));
@@ -354,7 +364,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     for (size_t m = 0; m < masters; ++m) {
       InputGlyph* target = m == def ? &base.glyphs[g] : &glyphs[m][g];
       const ufo::Glif* glif = m == def ? nullptr : ufo::find_glyph(*space.sources[m].layer, name);
-      if (glif) *target = input_glyph(*glif);
+      if (glif) *target = input_glyph(*glif, spend[m]);
       if (m == def || glif) {
         present[g][m] = true;
         set.push_back(target);

@@ -224,7 +224,8 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     if (!input) return fail(translate_compile_error(input.error(), font, context));
     compiler::CompileOptions options = compiler::CompileOptions::from_word(kCompilerOptionWord);
     options.cancel = context.cancel;
-    auto compiled = compiler::compile_font(*input, options);
+    // The sources are this build's own: the compile frees their outlines once read.
+    auto compiled = compiler::compile_font(std::move(*input), options);
     if (build_cancel_requested(context)) {
       release_value_later(std::move(input));
       release_value_later(std::move(records));

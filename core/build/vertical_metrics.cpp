@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "common/text.h"
 
 #include "formats/ufo/ufo_convert.h"
@@ -300,33 +301,45 @@ bool analysis_applied(const VerticalMetricsAnalysis& a) {
 
 std::string format_vertical_metrics_report(const VerticalMetricsAnalysis& a) {
   // Worded in the calling thread's message language.
-  const bool en = core_messages_english;
+  const Lang lang = lang_of(core_messages_english);
   std::string out;
   for (const auto& m : a.masters) {
     const double leading = master_leading(m);
     const double overlap = master_overlap(m);
     const std::string gap = number(m.top_glyph.empty() ? 0 : leading - (m.top - m.bottom));
     const std::string air =
-        overlap > 0 ? fmt::format(fmt::runtime(en ? "overlap of {} units between two lines" : "chevauchement de {} unités entre deux lignes"),
-                                  number(overlap))
-                    : fmt::format(fmt::runtime(en ? "{} units of air between two lines" : "air de {} unités entre deux lignes"), gap);
-    out += fmt::format(fmt::runtime(en ? "  master {}: ascender {} descender {} line gap {} ({:.2f} em); top {} ({}), bottom {} ({}); {}\n" : "  master {} : ascendante {} descendante {} interligne {} ({:.2f} em) ; sommet {} ({}), bas {} ({}) ; {}\n"),
-                       m.name, number(m.ascender), number(m.descender), number(m.line_gap), em_of(leading, a.upm),
-                       number(m.top), m.top_glyph, number(m.bottom), m.bottom_glyph, air);
+        overlap > 0
+            ? fmt::format(fmt::runtime(tr(lang, "chevauchement de {} unités entre deux lignes",
+                                          "overlap of {} units between two lines")),
+                          number(overlap))
+            : fmt::format(
+                  fmt::runtime(tr(lang, "air de {} unités entre deux lignes", "{} units of air between two lines")),
+                  gap);
+    out += fmt::format(
+        fmt::runtime(tr(
+            lang,
+            "  master {} : ascendante {} descendante {} interligne {} ({:.2f} em) ; sommet {} ({}), bas {} ({}) ; {}\n",
+            "  master {}: ascender {} descender {} line gap {} ({:.2f} em); top {} ({}), bottom {} ({}); {}\n")),
+        m.name, number(m.ascender), number(m.descender), number(m.line_gap), em_of(leading, a.upm), number(m.top),
+        m.top_glyph, number(m.bottom), m.bottom_glyph, air);
   }
   if (!analysis_uniform(a))
-    out += en ? "  the masters do not declare the same values: the styles jump when they mix\n"
-              : "  les masters ne déclarent pas les mêmes valeurs : les styles sautent quand ils se mélangent\n";
+    out += tr(lang, "  les masters ne déclarent pas les mêmes valeurs : les styles sautent quand ils se mélangent\n",
+              "  the masters do not declare the same values: the styles jump when they mix\n");
   if (!a.other_masters.empty()) {
     std::string names;
     for (std::size_t i = 0; i < a.other_masters.size(); ++i) names += (i ? ", " : "") + a.other_masters[i];
-    out += std::string(en ? "  other styles of the family taken into account: " : "  autres styles de la famille pris en compte : ") +
+    out += std::string(tr(lang, "  autres styles de la famille pris en compte : ",
+                          "  other styles of the family taken into account: ")) +
            names + "\n";
   }
-  out += fmt::format(fmt::runtime(en ? "  recommended for all masters: ascender {} descender {} line gap {} ({:.2f} em){}\n" : "  recommandé pour tous les masters : ascendante {} descendante {} interligne {} ({:.2f} em){}\n"),
-                     number(a.recommended_ascender), number(a.recommended_descender), number(a.recommended_line_gap),
-                     em_of(a.recommended_ascender - a.recommended_descender + a.recommended_line_gap, a.upm),
-                     analysis_applied(a) ? (en ? " — already applied" : " — déjà appliqué") : "");
+  out += fmt::format(
+      fmt::runtime(tr(lang,
+                      "  recommandé pour tous les masters : ascendante {} descendante {} interligne {} ({:.2f} em){}\n",
+                      "  recommended for all masters: ascender {} descender {} line gap {} ({:.2f} em){}\n")),
+      number(a.recommended_ascender), number(a.recommended_descender), number(a.recommended_line_gap),
+      em_of(a.recommended_ascender - a.recommended_descender + a.recommended_line_gap, a.upm),
+      analysis_applied(a) ? tr(lang, " — déjà appliqué", " — already applied") : "");
   return out;
 }
 

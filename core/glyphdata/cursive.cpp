@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/lang_text.h"
 #include "build/features/feature_assembly.h"
 #include "glyphdata/categories.h"
 #include "glyphdata/charsets.h"
@@ -168,8 +169,9 @@ std::size_t make_initial_final_forms(Font& font, const std::vector<std::string>&
 }
 
 HandwrittenSettings handwritten_preset(bool english) {
+  const Lang lang = lang_of(english);
   HandwrittenSettings h;
-  h.family = english ? "Handwritten" : "Manuscrite";
+  h.family = tr(lang, "Manuscrite", "Handwritten");
   const auto presets = brush_presets();
   if (!presets.empty()) h.brush = presets.front();
   return h;

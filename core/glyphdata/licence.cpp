@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/lang_text.h"
 #include "common/text.h"
 #include "unicode/unicode.h"
 
@@ -63,9 +64,10 @@ FontLicence classify_font_licence(std::string_view description, std::string_view
 }
 
 std::string font_licence_text(const FontLicence& licence, bool english) {
+  const Lang lang = lang_of(english);
   if (const auto* free = std::get_if<FreeLicence>(&licence)) {
     const std::string name = english && free->name == "domaine public" ? "public domain" : free->name;
-    return name + (english ? " (free)" : " (libre)");
+    return name + tr(lang, " (libre)", " (free)");
   }
   if (std::holds_alternative<CommercialLicence>(licence)) {
     return std::string(TextPair{"licence commerciale ou propriétaire", "commercial or proprietary licence"}.pick(english));

@@ -4,14 +4,15 @@
 
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "common/text.h"
 
 namespace quillora {
 namespace {
 
 // French puts a no-break space before a colon and between a number and its noun.
-std::string_view colon(bool french) { return french ? "\xC2\xA0:" : ":"; }
-std::string_view gap(bool french) { return french ? kNoBreakSpace : std::string_view(" "); }
+std::string_view colon(bool french) { return tr(lang_of(!french), "\xC2\xA0:", ":"); }
+std::string_view gap(bool french) { return tr(lang_of(!french), kNoBreakSpace, std::string_view(" ")); }
 
 // "12 contours against 14": the noun and its "against" in the language.
 std::string counts_differ(std::size_t a, std::size_t b, TextPair noun_against, bool french) {
@@ -19,19 +20,21 @@ std::string counts_differ(std::size_t a, std::size_t b, TextPair noun_against, b
 }
 
 std::optional<std::string> compare_contours(const Contour& a, const Contour& b, std::size_t number, bool french) {
+  const Lang lang = lang_of(!french);
   if (a.nodes.size() != b.nodes.size())
     return fmt::format("contour {}{} {}{}{}{}", number, colon(french), a.nodes.size(), gap(french),
-                       french ? "nœuds contre " : "nodes against ", b.nodes.size());
+                       tr(lang, "nœuds contre ", "nodes against "), b.nodes.size());
   if (a.closed != b.closed)
-    return fmt::format("contour {}{} {}", number, colon(french),
-                       french ? "ouvert d\u2019un côté, fermé de l\u2019autre" : "open on one side, closed on the other");
+    return fmt::format(
+        "contour {}{} {}", number, colon(french),
+        tr(lang, "ouvert d\u2019un côté, fermé de l\u2019autre", "open on one side, closed on the other"));
   for (std::size_t k = 0; k < a.nodes.size(); ++k) {
     const NodeKind ka = a.nodes[k].kind;
     const NodeKind kb = b.nodes[k].kind;
     // Two handles always match; an on-curve node must meet one of its own kind.
     if (ka == kb) continue;
-    return fmt::format("contour {}, {} {}{} {}", number, french ? "nœud" : "node", k + 1, colon(french),
-                       french ? "types différents" : "different types");
+    return fmt::format("contour {}, {} {}{} {}", number, tr(lang, "nœud", "node"), k + 1, colon(french),
+                       tr(lang, "types différents", "different types"));
   }
   return std::nullopt;
 }
@@ -51,6 +54,7 @@ std::vector<std::string_view> sorted_anchor_names(const std::vector<Anchor>& anc
 }
 
 std::optional<std::string> compare_layers(const Layer& a, const Layer& b, bool french) {
+  const Lang lang = lang_of(!french);
   if (a.contours.size() != b.contours.size())
     return counts_differ(a.contours.size(), b.contours.size(), {"contours contre ", "contours against "}, french);
   for (std::size_t i = 0; i < a.contours.size(); ++i)
@@ -60,22 +64,23 @@ std::optional<std::string> compare_layers(const Layer& a, const Layer& b, bool f
                          french);
   for (std::size_t i = 0; i < a.components.size(); ++i)
     if (a.components[i].base != b.components[i].base)
-      return fmt::format("{}{}{}{}{}", french ? "composants différents" : "different components",
-                         french ? "\xC2\xA0: " : ": ", a.components[i].base, french ? " et " : " and ",
+      return fmt::format("{}{}{}{}{}", tr(lang, "composants différents", "different components"),
+                         tr(lang, "\xC2\xA0: ", ": "), a.components[i].base, tr(lang, " et ", " and "),
                          b.components[i].base);
   if (a.anchors.size() != b.anchors.size() || sorted_anchor_names(a.anchors) != sorted_anchor_names(b.anchors))
-    return std::string(french ? "ancres différentes" : "different anchors");
+    return std::string(tr(lang, "ancres différentes", "different anchors"));
   return std::nullopt;
 }
 
 std::optional<std::string> check_compatibility(const Font& font, const Glyph& glyph, bool french) {
+  const Lang lang = lang_of(!french);
   if (font.masters.empty()) return std::nullopt;
   const auto reference = glyph.layers.find(font.masters.front().id);
   if (reference == glyph.layers.end()) return std::nullopt;
   for (std::size_t m = 1; m < font.masters.size(); ++m) {
     const Master& master = font.masters[m];
     const auto other = glyph.layers.find(master.id);
-    if (other == glyph.layers.end()) return line(master.name, french ? "calque absent" : "missing layer", french);
+    if (other == glyph.layers.end()) return line(master.name, tr(lang, "calque absent", "missing layer"), french);
     if (auto problem = compare_layers(reference->second, other->second, french))
       return line(master.name, *problem, french);
   }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "common/text.h"
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
@@ -81,7 +82,8 @@ void ui_choose_body(Call& call) {
     items.push_back(call.value_text(lua_gettop(L)));
     lua_pop(L, 1);
   }
-  if (items.empty()) return call.fail(english() ? "ui.choose: empty list" : "ui.choose : liste vide");
+  if (items.empty())
+    return call.fail(tr(lang_of(core_messages_english), "ui.choose : liste vide", "ui.choose: empty list"));
   const size_t count = items.size();
   std::optional<UiAnswer> answer;
   if (!request_dialog(call, UiChoose{call.value_text(1), std::move(items)}, answer)) return;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "common/text.h"
 #include "lua/host_api.h"
 #include "lua/patterns.h"
@@ -24,13 +25,14 @@ void disabled_body(Call& call) {
 }
 
 void disabled_string_dump_body(Call& call) {
-  call.fail(sandbox_english() ? "string.dump is disabled in Quillora (Lua bytecode is not accepted)"
-                      : "string.dump est désactivé dans Quillora (le bytecode Lua n'est pas accepté)");
+  call.fail(tr(lang_of(core_messages_english),
+               "string.dump est désactivé dans Quillora (le bytecode Lua n'est pas accepté)",
+               "string.dump is disabled in Quillora (Lua bytecode is not accepted)"));
 }
 
 void refuse_gc_body(Call& call) {
-  call.fail(sandbox_english() ? "setmetatable: __gc is disabled in Quillora"
-                      : "setmetatable : __gc est désactivé dans Quillora");
+  call.fail(tr(lang_of(core_messages_english), "setmetatable : __gc est désactivé dans Quillora",
+               "setmetatable: __gc is disabled in Quillora"));
 }
 
 // What pcall and xpcall hand to the script in place of a caught error. Once

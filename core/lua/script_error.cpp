@@ -132,7 +132,8 @@ ScriptError argument_error(std::int32_t position, ScriptError cause) {
 }
 
 std::string_view error_introduction() {
-  return error_english() ? "the script stopped on an error: " : "le script s'est arrêté sur une erreur : ";
+  return tr(lang_of(core_messages_english),
+            "le script s'est arrêté sur une erreur : ", "the script stopped on an error: ");
 }
 
 std::string error_to_message(const ScriptError& error) {
@@ -222,7 +223,7 @@ std::string type_name_fr(std::string_view name) {
 }
 
 std::string stopped_message() {
-  return error_english() ? "script stopped (Stop button)" : "script arrêté (bouton Arrêter)";
+  return tr(lang_of(core_messages_english), "script arrêté (bouton Arrêter)", "script stopped (Stop button)");
 }
 
 bool is_stop_message(std::string_view text) {
@@ -231,15 +232,18 @@ bool is_stop_message(std::string_view text) {
 }
 
 std::string memory_message() {
-  return error_english() ? "script stopped: more than 1 GB of memory" : "script arrêté : plus de 1 Go de mémoire";
+  return tr(lang_of(core_messages_english), "script arrêté : plus de 1 Go de mémoire",
+            "script stopped: more than 1 GB of memory");
 }
 
 std::string caught_memory_message() {
-  return error_english() ? "not enough memory (more than 1 GB)" : "mémoire insuffisante (plus de 1 Go)";
+  return tr(lang_of(core_messages_english), "mémoire insuffisante (plus de 1 Go)",
+            "not enough memory (more than 1 GB)");
 }
 
 std::string output_limit_message() {
-  return error_english() ? "script stopped: more than 8 MB of output" : "script arrêté : plus de 8 Mo de sortie";
+  return tr(lang_of(core_messages_english), "script arrêté : plus de 8 Mo de sortie",
+            "script stopped: more than 8 MB of output");
 }
 
 std::string file_limit_message(std::size_t cap_bytes) {

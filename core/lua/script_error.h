@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "common/text.h"
 
 namespace quillora::lua {
@@ -76,7 +77,7 @@ std::string string_text(std::string_view bytes);
 // A message in the thread's language, French first, with its values in place.
 template <class... Args>
 std::string bilingual(std::string_view fr, std::string_view en, Args&&... args) {
-  return fmt::format(fmt::runtime(core_messages_english ? en : fr), std::forward<Args>(args)...);
+  return fmt::format(fmt::runtime(tr(lang_of(core_messages_english), fr, en)), std::forward<Args>(args)...);
 }
 
 }  // namespace quillora::lua

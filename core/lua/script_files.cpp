@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "common/io_error_text.h"
 #include "common/text.h"
 #include "lua/host_api.h"
@@ -22,8 +23,6 @@ namespace quillora::lua {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool files_english() { return core_messages_english; }
 
 bool is_within(const fs::path& path, const fs::path& folder) {
   auto p = path.begin();
@@ -122,14 +121,17 @@ Result<std::string, IoError> script_text(Result<std::string, BoundedReadFault> b
       case BoundedReadFault::Missing: return fail_with(io_error(IoErrorKind::NotFound, "not found"));
       case BoundedReadFault::NotRegular: return fail_with(io_error(IoErrorKind::IsADirectory, "not a regular file"));
       case BoundedReadFault::TooLarge:
-        return fail_with(io_error(IoErrorKind::Other, files_english() ? "file larger than 16 MB" : "fichier de plus de 16 Mo"));
+        return fail_with(io_error(IoErrorKind::Other, tr(lang_of(core_messages_english), "fichier de plus de 16 Mo",
+                                                         "file larger than 16 MB")));
       case BoundedReadFault::CannotOpen: return fail_with(io_error(IoErrorKind::PermissionDenied, "cannot open"));
       case BoundedReadFault::SymbolicLink: {
         IoError e = io_error(IoErrorKind::Other, "symbolic link");
         e.code = kMetALink;
         return fail_with(e);
       }
-      default: return fail_with(io_error(IoErrorKind::Other, files_english() ? "read error" : "erreur de lecture"));
+      default:
+        return fail_with(
+            io_error(IoErrorKind::Other, tr(lang_of(core_messages_english), "erreur de lecture", "read error")));
     }
   }
   if (!unicode::is_valid_utf8(*bytes)) return fail_with(io_error(IoErrorKind::InvalidData, "not UTF-8"));
@@ -593,7 +595,7 @@ void list_files_body(Call& call) {
 }
 
 std::string allowed_folders_text(const std::vector<fs::path>& folders) {
-  if (folders.empty()) return files_english() ? "no folder allowed" : "aucun dossier permis";
+  if (folders.empty()) return tr(lang_of(core_messages_english), "aucun dossier permis", "no folder allowed");
   std::string text;
   for (const auto& f : folders) {
     if (!text.empty()) text += ", ";
@@ -664,8 +666,8 @@ std::optional<fs::path> resolve_script_path(std::string_view path, const std::ve
 
 std::string lua_io_error(std::string_view prefix_fr, std::string_view prefix_en, std::string_view path,
                          const IoError& error) {
-  return bilingual("{} « {} » : {}", "{} \"{}\": {}", files_english() ? prefix_en : prefix_fr, path,
-                     io_error_text(error));
+  return bilingual("{} « {} » : {}", "{} \"{}\": {}", tr(lang_of(core_messages_english), prefix_fr, prefix_en), path,
+                   io_error_text(error));
 }
 
 Result<std::string, IoError> read_script_file(const fs::path& path) {

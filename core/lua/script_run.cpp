@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "common/text.h"
 #include "lua/host_api.h"
 #include "lua/watchdog.h"
@@ -141,7 +142,8 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   allocator.refuse_at = limits.refuse_allocation;
   lua_State* L = lua_newstate(counting_alloc, &allocator);
   if (!L) {
-    outcome.message = core_messages_english ? "cannot create the Lua interpreter" : "impossible de créer l'interpréteur Lua";
+    outcome.message = tr(lang_of(core_messages_english), "impossible de créer l'interpréteur Lua",
+                         "cannot create the Lua interpreter");
     if (limits.allocation_count) *limits.allocation_count = allocator.count;
     return outcome;
   }

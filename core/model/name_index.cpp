@@ -1,3 +1,5 @@
+#include <sys/random.h>
+
 #include <atomic>
 #include <random>
 #include <string>
@@ -9,8 +11,17 @@ namespace quillora {
 
 namespace {
 
+// A thread's first seed, from one system call: std::random_device first asks
+// the processor which sources it has (cpuid, which a virtual machine traps),
+// a cost every command paid at its first glyph list.
+std::uint64_t first_seed() {
+  std::uint64_t seed = 0;
+  if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) return seed;
+  return std::random_device{}();
+}
+
 std::uint64_t fresh_seed() {
-  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  static thread_local std::mt19937_64 engine{first_seed()};
   return engine();
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "base/lang_text.h"
 #include "common/text.h"
 #include "outline/path.h"
 
@@ -41,12 +42,12 @@ std::string message(TextPair pair) { return std::string(core_text(pair)); }
 std::string pieces_message(std::string_view fr_head, std::string_view fr_tail,
                            std::string_view en_head, std::string_view en_tail, std::size_t a,
                            std::size_t b) {
-  const bool en = core_messages_english;
-  std::string out(en ? en_head : fr_head);
+  const Lang lang = lang_of(core_messages_english);
+  std::string out(tr(lang, fr_head, en_head));
   out += std::to_string(a);
-  out += en ? " and " : " et ";
+  out += tr(lang, " et ", " and ");
   out += std::to_string(b);
-  out += en ? en_tail : fr_tail;
+  out += tr(lang, fr_tail, en_tail);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/lang_text.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -51,12 +52,15 @@ std::optional<double> nearest(const std::vector<double>& candidates, double valu
 }  // namespace
 
 std::string poster_item_label(const PosterItem& item, bool english) {
+  const Lang lang = lang_of(english);
   if (const auto* shape = std::get_if<ShapeItem>(&item)) {
     switch (shape->kind) {
       case ShapeKind::Rect: return "Rectangle";
       case ShapeKind::Ellipse: return "Ellipse";
-      case ShapeKind::Line: return english ? "Rule" : "Filet";
-      case ShapeKind::Path: return english ? "Path" : "Tracé";
+      case ShapeKind::Line:
+        return tr(lang, "Filet", "Rule");
+      case ShapeKind::Path:
+        return tr(lang, "Tracé", "Path");
     }
   }
   std::string_view text = std::get<TextFrame>(item).text;
@@ -64,7 +68,7 @@ std::string poster_item_label(const PosterItem& item, bool english) {
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   std::string label = trimmed_first_chars(text, 24);
   if (!label.empty()) return label;
-  return english ? "Text" : "Texte";
+  return tr(lang, "Texte", "Text");
 }
 
 void set_item_rect(PosterItem& item, Point a, Point b) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "unicode/unicode.h"
@@ -133,6 +134,7 @@ SpecimenSheet build_specimen_sheet(const SheetInputs& in) {
   sheet.sample = script_sample_text(font.glyphs);
   const bool sampled = sheet.sample.has_value();
   const bool en = in.english;
+  const Lang lang = lang_of(en);
   SheetContext c{.shape = in.shape,
                  .tracking = in.tracking,
                  .units_per_em = in.units_per_em,
@@ -150,7 +152,8 @@ SpecimenSheet build_specimen_sheet(const SheetInputs& in) {
   y += 6;
 
   caption(y, fmt::format("{} · {} · {} {} · {}", font.info.family, in.master_name, font.glyphs.size(),
-                         en ? "glyphs" : "glyphes", en ? "specimen set by Quillora" : "spécimen composé par Quillora"));
+                         tr(lang, "glyphes", "glyphs"),
+                         tr(lang, "spécimen composé par Quillora", "specimen set by Quillora")));
   items.push_back(SheetRule{y + 22});
   y += 22 + 28;
 
@@ -189,7 +192,7 @@ SpecimenSheet build_specimen_sheet(const SheetInputs& in) {
   }
 
   items.push_back(SheetRule{y});
-  caption(y + 26 + 8, en ? "Running paragraph · 15 px" : "Paragraphe courant · 15 px");
+  caption(y + 26 + 8, tr(lang, "Paragraphe courant · 15 px", "Running paragraph · 15 px"));
   y += 26 + 20;
   layout_specimen_text(c, paragraph, 15, items, y, false);
   sheet.height = y + kSheetMargin;

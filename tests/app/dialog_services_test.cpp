@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/services/crossing_swaps.h"
-#include "app/services/filter_preview.h"
+#include "app/shell/filter_preview.h"
 #include "app_fixture.h"
 
 namespace quillora {

@@ -5,7 +5,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/touch.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "app/ui/lab/lab_widgets.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/menus.h"

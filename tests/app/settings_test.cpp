@@ -8,7 +8,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "app/shell/settings.h"
 #include "app/shell/window_layer.h"
 #include "imgui_fixture.h"

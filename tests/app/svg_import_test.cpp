@@ -2,7 +2,7 @@
 // of what the import left out.
 #include <gtest/gtest.h>
 
-#include "app/services/svg_import.h"
+#include "app/commands/svg_import.h"
 
 namespace quillora {
 namespace {

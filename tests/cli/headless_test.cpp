@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/shell/entry.h"
+#include "app/program/program.h"
 #include "formats/ufo/ufo_sources.h"
 #include "glyphdata/demo.h"
 #include "model/glyph_set.h"

@@ -12,6 +12,8 @@
 #include "app/app_fixture.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
+#include "app/ui/command_menus.h"
+#include "app/ui/menus.h"
 #include "project/project_file.h"
 
 namespace quillora {

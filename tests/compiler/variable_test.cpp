@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -271,9 +272,10 @@ TEST(VariableFont, OfSeveralFaultsTheSameOneIsNamed) {
 }
 
 // A layer source that lacks a glyph leaves that glyph to the other masters.
-TEST(VariableFont, SparseLayerSources) {
-  ufo::Designspace d = two_masters();
-  auto f = fonts();
+namespace {
+
+// A source in the middle of the axis from a layer of the light master.
+void add_support_layer(ufo::Designspace& d, std::map<std::string, ufo::UfoFont>& f) {
   ufo::UfoLayer mid;
   mid.name = "support";
   ufo::Glif i = f.at("Light.ufo").layers[0].glyphs.at("I");
@@ -285,9 +287,60 @@ TEST(VariableFont, SparseLayerSources) {
   s.layer = "support";
   s.location = at(500);
   d.sources.push_back(s);
+}
+
+}  // namespace
+
+TEST(VariableFont, SparseLayerSources) {
+  ufo::Designspace d = two_masters();
+  auto f = fonts();
+  add_support_layer(d, f);
   auto font = compile(d, f);
   ASSERT_TRUE(font) << font.error().display();
   EXPECT_TRUE(tables_of(font->bytes).count("gvar"));
+}
+
+// An input given up to the compile frees its outlines once read: the font is
+// byte for byte the one of an input kept, also where two sources read one
+// layer (which is then read twice and kept whole), and for a static master.
+TEST(VariableFont, ASpentInputGivesTheFontOfAKeptOne) {
+  struct Case {
+    const char* what;
+    std::function<void(ufo::Designspace&, std::map<std::string, ufo::UfoFont>&)> change;
+  };
+  const Case cases[] = {
+      {"two fonts", [](ufo::Designspace&, std::map<std::string, ufo::UfoFont>&) {}},
+      {"a sparse layer", add_support_layer},
+      {"two sources of one layer",
+       [](ufo::Designspace& d, std::map<std::string, ufo::UfoFont>&) {
+         ufo::DsSource s;
+         s.filename = "Light.ufo";
+         s.location = at(500);
+         d.sources.push_back(s);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ufo::Designspace d = two_masters();
+    auto f = fonts();
+    c.change(d, f);
+    auto kept = open_compiler_input(d, f, {});
+    auto spent = open_compiler_input(d, f, {});
+    ASSERT_TRUE(kept && spent);
+    auto from_kept = compile_font(*kept, {});
+    ASSERT_TRUE(from_kept) << from_kept.error().display();
+    auto from_spent = compile_font(std::move(*spent), {});
+    ASSERT_TRUE(from_spent) << from_spent.error().display();
+    EXPECT_EQ(from_spent->bytes, from_kept->bytes);
+    EXPECT_EQ(from_spent->glyph_order, from_kept->glyph_order);
+  }
+  auto kept = open_compiler_input(master(60, "Light"), {});
+  auto spent = open_compiler_input(master(60, "Light"), {});
+  ASSERT_TRUE(kept && spent);
+  auto from_kept = compile_font(*kept, {});
+  auto from_spent = compile_font(std::move(*spent), {});
+  ASSERT_TRUE(from_kept && from_spent);
+  EXPECT_EQ(from_spent->bytes, from_kept->bytes);
 }
 
 namespace {

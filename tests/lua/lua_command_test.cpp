@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/entry.h"
+#include "app/program/program.h"
 #include "app/headless/lua_command.h"
 #include "model/font.h"
 #include "project/project_file.h"

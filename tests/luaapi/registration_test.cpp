@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "api_fixture.h"
-#include "app/shell/entry.h"
+#include "app/program/program.h"
 #include "lua/api/bodies.h"
 #include "test_support.h"
 

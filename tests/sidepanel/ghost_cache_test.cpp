@@ -2,7 +2,7 @@
 // generation and master, and names the sources of its ghosts.
 #include <gtest/gtest.h>
 
-#include "app/services/ghost_cache.h"
+#include "app/ui/ghost_fill.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/ui/ghost_fill.h"
 #include "glyphdata/licence.h"
 #include "model/font.h"
 #include "model/glyph_set.h"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/edit/snapping.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_backdrops.h"
 #include "app/ui/canvas/canvas_marks.h"

@@ -26,11 +26,10 @@ bool is_space(char32_t c) {
 // The window's content: heading, text field, note and buttons.
 void glyph_pairs_panel(const AppState& s, const std::optional<std::string>& glyph, std::string& text, bool& apply,
                        bool& cancel) {
-  const bool en = s.lang == Lang::En;
   const Palette& p = s.palette;
-  std::string heading =
-      glyph ? (en ? "Glyphs to set beside “" + *glyph + "”" : "Glyphes à poser à côté de «\u00A0" + *glyph + "\u00A0»")
-            : std::string(tr(s.lang, "Glyphes à poser côte à côte", "Glyphs to set side by side"));
+  std::string heading = glyph ? tr(s.lang, "Glyphes à poser à côté de «\u00A0" + *glyph + "\u00A0»",
+                                   "Glyphs to set beside “" + *glyph + "”")
+                              : std::string(tr(s.lang, "Glyphes à poser côte à côte", "Glyphs to set side by side"));
   muted_label(p, heading);
   // The field asks for the keyboard from the window's first frame, even from
   // the menu search field that opened it; later it takes it back only while

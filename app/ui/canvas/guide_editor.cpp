@@ -39,7 +39,7 @@ std::vector<Guide>* guide_list(CanvasContext& c, std::size_t glyph, GuideKind ki
 }
 
 const char* step_label(const CanvasContext& c, GuideKind kind) {
-  return kind == GuideKind::Master ? tr(c, "Repère de master", "Master guide") : tr(c, "Repère", "Guide");
+  return kind == GuideKind::Master ? tr(c.lang, "Repère de master", "Master guide") : tr(c.lang, "Repère", "Guide");
 }
 
 void record_guide_step(CanvasContext& c, std::size_t glyph, GuideKind kind) {

@@ -100,7 +100,6 @@ const Hint kHints[] = {
 };
 
 bool tool_en(const AppState& s) { return s.lang == Lang::En; }
-const char* tool_tr(const AppState& s, const char* fr, const char* eng) { return tool_en(s) ? eng : fr; }
 
 // The bar lays its items out left to right.
 void same_row() { ImGui::SameLine(); }
@@ -120,7 +119,7 @@ void hint(const AppState& s) {
 // A muted label in the row, the next widget to follow it.
 void field_label(const AppState& s, const char* fr, const char* eng) {
   same_row();
-  muted_label(s.palette, tool_tr(s, fr, eng));
+  muted_label(s.palette, tr(s.lang, fr, eng));
   same_row();
 }
 
@@ -163,7 +162,7 @@ std::optional<std::size_t> combo_list(const AppState& s, const char* id, std::st
   return chosen;
 }
 
-std::string separator(const AppState& s) { return tool_en(s) ? ":" : std::string(kNbsp) + ":"; }
+std::string separator(const AppState& s) { return tr(s.lang, std::string(kNbsp) + ":", ":"); }
 
 // The edited glyph and the operations of the canvas on it.
 struct Edited {
@@ -260,7 +259,7 @@ void display_toggles(AppState& s, const SettingsWriter& write) {
   for (const Toggle& t : kToggles) {
     same_row();
     bool& v = s.settings.*t.field;
-    if (choice_button(s.palette, tool_tr(s, t.fr, t.en), v).clicked) {
+    if (choice_button(s.palette, tr(s.lang, t.fr, t.en), v).clicked) {
       v = !v;
       any = true;
     }
@@ -280,19 +279,21 @@ void align_buttons(AppState& s, std::size_t nodes, bool with_distribute, std::op
       {IconKind::AlignCentreV, "Centrer en hauteur", "Center vertically"}, {IconKind::AlignBottom, "En bas", "Bottom"},
   };
   same_row();
-  muted_label(s.palette, tool_tr(s, "Aligner", "Align"));
+  muted_label(s.palette, tr(s.lang, "Aligner", "Align"));
   for (uint8_t i = 0; i < 6; ++i) {
     same_row();
-    if (rail_button_30(s, aligns[i].icon, tool_tr(s, aligns[i].fr, aligns[i].en)).clicked) mode = i;
+    if (rail_button_30(s, aligns[i].icon, tr(s.lang, aligns[i].fr, aligns[i].en)).clicked) mode = i;
   }
   (void)nodes;
   if (!with_distribute) return;
   ImGui::SameLine(0, 6);
-  muted_label(s.palette, tool_tr(s, "Répartir", "Distribute"));
+  muted_label(s.palette, tr(s.lang, "Répartir", "Distribute"));
   same_row();
-  if (rail_button_30(s, IconKind::DistributeH, tool_tr(s, "Écarts égaux en largeur", "Equal horizontal gaps")).clicked) mode = 6;
+  if (rail_button_30(s, IconKind::DistributeH, tr(s.lang, "Écarts égaux en largeur", "Equal horizontal gaps")).clicked)
+    mode = 6;
   same_row();
-  if (rail_button_30(s, IconKind::DistributeV, tool_tr(s, "Écarts égaux en hauteur", "Equal vertical gaps")).clicked) mode = 7;
+  if (rail_button_30(s, IconKind::DistributeV, tr(s.lang, "Écarts égaux en hauteur", "Equal vertical gaps")).clicked)
+    mode = 7;
 }
 
 void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
@@ -307,8 +308,8 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   divider(s);
   if (skeleton.empty()) {
     same_row();
-    muted_label(s.palette, replace_key_placeholders(tool_tr(
-                               s,
+    muted_label(s.palette, replace_key_placeholders(tr(
+                               s.lang,
                                "Calque encré\u00A0: sélectionnez un nœud du squelette pour régler sa pression (champ, "
                                "ou {alt} + molette).",
                                "Inked layer: select a skeleton node to set its pressure (field, or {alt} + wheel).")));
@@ -321,11 +322,11 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   NumberStyle style;
   style.min = 0;
   style.max = 100;
-  style.format = tool_en(s) ? "%.0f%%" : "%.0f\u00A0%%";
-  Response field = number_field("stroke-pressure", tool_tr(s, "Pression", "Pressure"), percent, 64, style);
+  style.format = tr(s.lang, "%.0f\u00A0%%", "%.0f%%");
+  Response field = number_field("stroke-pressure", tr(s.lang, "Pression", "Pressure"), percent, 64, style);
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("%s", replace_key_placeholders(
-                                tool_tr(s,
+                                tr(s.lang,
                                    "Largeur du trait en ce nœud, entre la largeur fine et la largeur épaisse du "
                                    "pinceau · {alt} + molette sur le canevas",
                                    "Stroke width at this node, between the brush’s thin and thick widths · {alt} + "
@@ -335,7 +336,7 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   same_row();
   caption_label(s.palette, fmt::format("= {}", std::llround(brush_width_at(brush, p))));
   const double w = std::clamp(p, 0.0, 1.0);
-  field_edit(s, field, "pressure", glyph, layer, tool_tr(s, "Pression", "Pressure"), [&](Layer& l) {
+  field_edit(s, field, "pressure", glyph, layer, tr(s.lang, "Pression", "Pressure"), [&](Layer& l) {
     for (const NodeRef& r : skeleton) l.contours[r.contour].nodes[r.node].w = w;
   });
 
@@ -349,9 +350,9 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   const std::optional<double> cap = layer.contours[selected_ends[0].contour].nodes[selected_ends[0].node].cap;
   divider(s);
   field_label(s, "Bout", "End");
-  const bool round_clicked = accent_choice_button(s.palette, tool_tr(s, "Rond", "Round"), !cap).clicked;
+  const bool round_clicked = accent_choice_button(s.palette, tr(s.lang, "Rond", "Round"), !cap).clicked;
   same_row();
-  const bool cut_clicked = accent_choice_button(s.palette, tool_tr(s, "Coupé", "Cut"), cap.has_value()).clicked;
+  const bool cut_clicked = accent_choice_button(s.palette, tr(s.lang, "Coupé", "Cut"), cap.has_value()).clicked;
   std::optional<double> next = cap;
   if (round_clicked && cap) next.reset();
   else if (cut_clicked || (cap && !round_clicked)) {
@@ -361,15 +362,16 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
     a.min = -180;
     a.max = 360;
     a.format = "%.0f°";
-    const Response r = number_field("cut-angle", tool_tr(s, "Angle de la ligne de coupe", "Cut line angle"), angle, 56, a);
+    const Response r =
+        number_field("cut-angle", tr(s.lang, "Angle de la ligne de coupe", "Cut line angle"), angle, 56, a);
     if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s", tool_tr(s, "Angle de la ligne de coupe\u00A0: 0° horizontale, 90° verticale.",
+      ImGui::SetTooltip("%s", tr(s.lang, "Angle de la ligne de coupe\u00A0: 0° horizontale, 90° verticale.",
                                  "Angle of the cut line: 0° horizontal, 90° vertical."));
     if (r.changed) angle = cut_angle_degrees(angle);
     next = angle;
   }
   if (next == cap) return;
-  record_glyph_undo_labelled(s, glyph, tool_tr(s, "Bout du trait", "Stroke cap"));
+  record_glyph_undo_labelled(s, glyph, tr(s.lang, "Bout du trait", "Stroke cap"));
   if (Layer* l = writable_layer(s, glyph))
     for (const NodeRef& r : selected_ends) l->contours[r.contour].nodes[r.node].cap = next;
   touch_glyph(s, glyph);
@@ -379,11 +381,12 @@ void join_button(AppState& s) {
   if (!s.editor.ends_touch_hint) return;
   divider(s);
   same_row();
-  Response r = accent_button(s.palette, tool_tr(s, "Fusionner les traits", "Join strokes"));
-  r = describe_response(r, std::nullopt,
-                        std::string(tool_tr(s, "Deux bouts se touchent\u00A0: les deux traits deviennent un seul squelette",
-                                       "Two ends touch: the two strokes become one skeleton")) +
-                            " (Ctrl+J).");
+  Response r = accent_button(s.palette, tr(s.lang, "Fusionner les traits", "Join strokes"));
+  r = describe_response(
+      r, std::nullopt,
+      std::string(tr(s.lang, "Deux bouts se touchent\u00A0: les deux traits deviennent un seul squelette",
+                     "Two ends touch: the two strokes become one skeleton")) +
+          " (Ctrl+J).");
   if (r.clicked) join_touching_strokes(s);
 }
 
@@ -434,7 +437,7 @@ void select_group(AppState& s, const SettingsWriter& write) {
       ImGui::SameLine();
       align_buttons(s, on_curve, three, mode);
     } else {
-      if (rail_button_30(s, IconKind::AlignLeft, tool_tr(s, "Aligner et répartir", "Align and distribute")).clicked)
+      if (rail_button_30(s, IconKind::AlignLeft, tr(s.lang, "Aligner et répartir", "Align and distribute")).clicked)
         ImGui::OpenPopup("align-menu");
       if (begin_placed_popup("align-menu")) {
         ImGui::NewLine();
@@ -457,16 +460,16 @@ void pen_ink_options(AppState& s) {
   const std::size_t g = *ed.glyph;
   const bool inked_before = ed.layer->ink.has_value();
   same_row();
-  Response ink = choice_button(s.palette, tool_tr(s, "Encrer", "Ink"), inked_before);
+  Response ink = choice_button(s.palette, tr(s.lang, "Encrer", "Ink"), inked_before);
   ink = describe_response(ink, inked_before,
-                          tool_tr(s,
+                          tr(s.lang,
                              "Les tracés ouverts de ce calque sont des squelettes\u00A0: le pinceau les développe en "
                              "traits, à l’écran et à l’export. La pression se règle nœud par nœud avec l’outil "
                              "Sélection.",
                              "The open paths of this layer are skeletons: the brush expands them into strokes, on "
                              "screen and at export. Pressure is set node by node with the Select tool."));
   if (ink.clicked) {
-    record_glyph_undo_labelled(s, g, tool_tr(s, "Encrer", "Ink"));
+    record_glyph_undo_labelled(s, g, tr(s.lang, "Encrer", "Ink"));
     if (Layer* l = writable_layer(s, g)) {
       if (l->ink) l->ink.reset();
       else l->ink = s.settings.brush;
@@ -493,17 +496,17 @@ void pen_ink_options(AppState& s) {
     names.push_back(brush_display_name(presets[i].name, tool_en(s)));
     if (presets[i].name == working.name && !current) current = i;
   }
-  const std::string preview = std::string(tool_tr(s, "Pinceau d’encrage", "Inking brush")) + separator(s) + " " +
+  const std::string preview = std::string(tr(s.lang, "Pinceau d’encrage", "Inking brush")) + separator(s) + " " +
                               brush_display_name(working.name, tool_en(s));
   const auto chosen = combo_list(s, "ink-preset", preview, preview, 130, names, current);
   // Scope note.
   if (!strokes.empty()) {
     same_row();
-    const std::string text = strokes.size() == 1
-                                 ? std::string(tool_tr(s, "trait sélectionné", "selected stroke"))
-                                 : fmt::format("{}{}{}", strokes.size(), kNbsp, tool_tr(s, "traits sélectionnés", "selected strokes"));
+    const std::string text = strokes.size() == 1 ? std::string(tr(s.lang, "trait sélectionné", "selected stroke"))
+                                                 : fmt::format("{}{}{}", strokes.size(), kNbsp,
+                                                               tr(s.lang, "traits sélectionnés", "selected strokes"));
     describe_response(muted_label(s.palette, text), std::nullopt,
-                      tool_tr(s,
+                      tr(s.lang,
                          "Le réglage ne change que les traits sélectionnés\u00A0; chaque trait garde le pinceau avec "
                          "lequel il a été tracé.",
                          "The setting changes only the selected strokes; each stroke keeps the brush it was drawn "
@@ -512,8 +515,8 @@ void pen_ink_options(AppState& s) {
                return !c.closed && c.ink && !same_brush_shape(*c.ink, *layer.ink);
              })) {
     same_row();
-    describe_response(muted_label(s.palette, tool_tr(s, "tout le calque", "whole layer")), std::nullopt,
-                      tool_tr(s,
+    describe_response(muted_label(s.palette, tr(s.lang, "tout le calque", "whole layer")), std::nullopt,
+                      tr(s.lang,
                          "Des traits de ce calque portent leur propre pinceau\u00A0: un réglage ici les ramène tous à "
                          "celui du calque. Sélectionnez un nœud d’un trait pour ne régler que lui.",
                          "Some strokes of this layer carry their own brush: a change here brings them all back to "
@@ -523,18 +526,20 @@ void pen_ink_options(AppState& s) {
   same_row();
   const BrushPanelResult panel = brush_settings_panel(s.palette, tool_en(s), working, false);
   same_row();
-  Response bake = text_button(s.palette, tool_tr(s, "Figer", "Bake"));
-  bake = describe_response(bake, std::nullopt,
-                           tool_tr(s, "Les squelettes deviennent des contours ordinaires\u00A0; le pinceau est retiré du calque.",
-                              "Skeletons become ordinary contours; the brush is removed from the layer."));
+  Response bake = text_button(s.palette, tr(s.lang, "Figer", "Bake"));
+  bake = describe_response(
+      bake, std::nullopt,
+      tr(s.lang, "Les squelettes deviennent des contours ordinaires\u00A0; le pinceau est retiré du calque.",
+         "Skeletons become ordinary contours; the brush is removed from the layer."));
   if (bake.clicked) {
     apply_brush(s);
     return;
   }
-  if (chosen || panel.editing) begin_field_step(s, "layer-brush", g, layer, tool_tr(s, "Pinceau du calque", "Layer brush"));
+  if (chosen || panel.editing)
+    begin_field_step(s, "layer-brush", g, layer, tr(s.lang, "Pinceau du calque", "Layer brush"));
   if (chosen || panel.changed) {
     if (pending_field_step().field != "layer-brush" || !pending_field_step().before)
-      begin_field_step(s, "layer-brush", g, layer, tool_tr(s, "Pinceau du calque", "Layer brush"));
+      begin_field_step(s, "layer-brush", g, layer, tr(s.lang, "Pinceau du calque", "Layer brush"));
     commit_field_step(s, "layer-brush", g);
     if (Layer* l = writable_layer(s, g)) {
       if (!strokes.empty()) {
@@ -554,7 +559,7 @@ void brush_group(AppState& s) {
   std::vector<std::string> names;
   for (const Brush& b : presets) names.push_back(brush_display_name(b.name, tool_en(s)));
   const std::size_t index = std::min<std::size_t>(s.settings.brush_preset, presets.size() - 1);
-  const std::string preview = std::string(tool_tr(s, "Pinceau", "Brush")) + separator(s) + " " + names[index];
+  const std::string preview = std::string(tr(s.lang, "Pinceau", "Brush")) + separator(s) + " " + names[index];
   if (auto i = combo_list(s, "brush-preset", preview, preview, 130, names, index)) {
     s.settings.brush = presets[*i];
     s.settings.brush_preset = *i;
@@ -564,11 +569,11 @@ void brush_group(AppState& s) {
   if (brush_settings_panel(s.palette, tool_en(s), copy, true).changed) s.settings.brush = copy;
   divider(s);
   same_row();
-  muted_label(s.palette, tool_tr(s, "Pression", "Pressure"));
-  const std::vector<std::string> sources = {"auto", tool_tr(s, "vitesse", "speed"), tool_tr(s, "fixe", "fixed")};
+  muted_label(s.palette, tr(s.lang, "Pression", "Pressure"));
+  const std::vector<std::string> sources = {"auto", tr(s.lang, "vitesse", "speed"), tr(s.lang, "fixe", "fixed")};
   const std::size_t source = std::min<std::size_t>(std::size_t(s.settings.pressure), 2);
   if (auto i = combo_list(s, "brush-pressure",
-                          std::string(tool_tr(s, "Pression", "Pressure")) + separator(s) + " " + sources[source],
+                          std::string(tr(s.lang, "Pression", "Pressure")) + separator(s) + " " + sources[source],
                           sources[source], 90, sources, source))
     s.settings.pressure = PressureSource(*i);
   if (!s.editor.pressure_label.empty()) {
@@ -579,10 +584,10 @@ void brush_group(AppState& s) {
     divider(s);
     same_row();
     muted_label(s.palette, "Angle");
-    const std::vector<std::string> nibs = {tool_tr(s, "fixe", "fixed"), tool_tr(s, "inclinaison", "tilt"), "rotation"};
+    const std::vector<std::string> nibs = {tr(s.lang, "fixe", "fixed"), tr(s.lang, "inclinaison", "tilt"), "rotation"};
     const std::size_t nib = std::min<std::size_t>(std::size_t(s.settings.nib_source), 2);
     const std::vector<std::string> tips(
-        3, tool_tr(s,
+        3, tr(s.lang,
               "Fixe\u00A0: l’angle réglé du pinceau. Inclinaison\u00A0: la tranche suit la direction vers laquelle le "
               "stylet penche, comme une vraie plume\u00A0; l’angle réglé est celui d’une main droite qui penche le "
               "stylet vers le bas à droite. Rotation\u00A0: la tranche tourne avec le corps du stylet (stylets qui "
@@ -591,17 +596,17 @@ void brush_group(AppState& s) {
               "the set angle is that of a right hand leaning the pen down and to the right. Rotation: the edge turns "
               "with the pen barrel (pens that report barrel rotation). Pen almost upright: the previous angle is "
               "kept."));
-    const std::string a11y = std::string(tool_tr(s, "Angle de la plume", "Nib angle")) + separator(s) + " " + nibs[nib];
+    const std::string a11y = std::string(tr(s.lang, "Angle de la plume", "Nib angle")) + separator(s) + " " + nibs[nib];
     if (auto i = combo_list(s, "brush-nib-source", a11y, nibs[nib], 100, nibs, nib))
       s.settings.nib_source = NibSource(*i);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tips[0].c_str());
     same_row();
-    caption_label(s.palette, tool_tr(s, "aucune inclinaison reçue", "no tilt received"));
+    caption_label(s.palette, tr(s.lang, "aucune inclinaison reçue", "no tilt received"));
   }
   same_row();
-  Response sk = choice_button(s.palette, tool_tr(s, "Squelette", "Skeleton"), s.settings.brush_skeleton);
+  Response sk = choice_button(s.palette, tr(s.lang, "Squelette", "Skeleton"), s.settings.brush_skeleton);
   sk = describe_response(sk, s.settings.brush_skeleton,
-                         tool_tr(s,
+                         tr(s.lang,
                             "Le trait reste un squelette modifiable (nœuds, poignées, pression par nœud) et le calque "
                             "est encré avec ce pinceau. Sinon le trait est posé en contour développé.",
                             "The stroke stays an editable skeleton (nodes, handles, per-node pressure) and the layer "
@@ -609,10 +614,11 @@ void brush_group(AppState& s) {
   if (sk.clicked) s.settings.brush_skeleton = !s.settings.brush_skeleton;
   if (!s.settings.brush_skeleton) {
     same_row();
-    Response m = choice_button(s.palette, tool_tr(s, "Fusion", "Merge"), s.settings.brush_merge);
-    m = describe_response(m, s.settings.brush_merge,
-                          tool_tr(s, "Chaque trait est fusionné avec les précédents\u00A0: la lettre reste un seul contour.",
-                             "Each stroke is merged with the previous ones: the letter stays a single contour."));
+    Response m = choice_button(s.palette, tr(s.lang, "Fusion", "Merge"), s.settings.brush_merge);
+    m = describe_response(
+        m, s.settings.brush_merge,
+        tr(s.lang, "Chaque trait est fusionné avec les précédents\u00A0: la lettre reste un seul contour.",
+           "Each stroke is merged with the previous ones: the letter stays a single contour."));
     if (m.clicked) s.settings.brush_merge = !s.settings.brush_merge;
   }
 }
@@ -630,7 +636,7 @@ void transform_group(AppState& s, bool rotate) {
     divider(s);
   }
   same_row();
-  muted_label(s.palette, rotate ? "Angle" : tool_tr(s, "Échelle", "Scale"));
+  muted_label(s.palette, rotate ? "Angle" : tr(s.lang, "Échelle", "Scale"));
   same_row();
   NumberStyle style;
   style.speed = 0.5f;
@@ -640,11 +646,11 @@ void transform_group(AppState& s, bool rotate) {
   } else {
     style.min = 1;
     style.max = 1000;
-    style.format = tool_en(s) ? "%.1f%%" : "%.1f\u00A0%%";
-    number_field("scale-percent", tool_tr(s, "Échelle", "Scale"), e.scale_field_percent, 72, style);
+    style.format = tr(s.lang, "%.1f\u00A0%%", "%.1f%%");
+    number_field("scale-percent", tr(s.lang, "Échelle", "Scale"), e.scale_field_percent, 72, style);
   }
   same_row();
-  if (text_button(s.palette, tool_tr(s, "Appliquer", "Apply")).clicked) {
+  if (text_button(s.palette, tr(s.lang, "Appliquer", "Apply")).clicked) {
     if (rotate) rotate_selection(s, e.rotate_field_angle * 0.017453292519943295);
     else scale_selection(s, e.scale_field_percent / 100);
   }
@@ -659,14 +665,14 @@ void polygon_group(AppState& s) {
   style.speed = 0.1f;
   style.min = 3;
   style.max = 64;
-  if (number_field("polygon-sides", tool_tr(s, "Côtés", "Sides"), sides, 48, style).changed)
+  if (number_field("polygon-sides", tr(s.lang, "Côtés", "Sides"), sides, 48, style).changed)
     e.polygon_sides = unsigned(std::clamp(std::trunc(sides), 3.0, 64.0));
   field_label(s, "Étoile", "Star");
   float ratio = float(e.polygon_star_ratio);
-  if (slider_field("polygon-star", tool_tr(s, "Étoile", "Star"), ratio, 0, 0.95f, 90).changed)
+  if (slider_field("polygon-star", tr(s.lang, "Étoile", "Star"), ratio, 0, 0.95f, 90).changed)
     e.polygon_star_ratio = std::clamp(double(ratio), 0.0, 0.95);
   if (ImGui::IsItemHovered())
-    ImGui::SetTooltip("%s", tool_tr(s, "0\u00A0: polygone plein\u00A0; sinon rayon des creux en fraction du rayon",
+    ImGui::SetTooltip("%s", tr(s.lang, "0\u00A0: polygone plein\u00A0; sinon rayon des creux en fraction du rayon",
                                "0: plain polygon; else the inner radius as a fraction of the radius"));
   same_row();
   caption_label(s.palette, star_caption(e.polygon_star_ratio, s.lang));
@@ -679,20 +685,20 @@ void eraser_group(AppState& s) {
   style.min = 2;
   style.max = 300;
   style.format = "%.0f u";
-  number_field("eraser-radius", tool_tr(s, "Rayon", "Radius"), s.editor.eraser_radius, 64, style);
+  number_field("eraser-radius", tr(s.lang, "Rayon", "Radius"), s.editor.eraser_radius, 64, style);
   divider_and_hint(s);
 }
 
 void smooth_group(AppState& s, const SettingsWriter& write) {
   bool released = false;
   field_label(s, "Rayon", "Radius");
-  slider_field("smooth-radius", tool_tr(s, "Rayon", "Radius"), s.settings.smooth_radius, 4, 40, 90);
+  slider_field("smooth-radius", tr(s.lang, "Rayon", "Radius"), s.settings.smooth_radius, 4, 40, 90);
   released = released || ImGui::IsItemDeactivatedAfterEdit();
   same_row();
   caption_label(s.palette, fmt::format("{}{}px", std::llround(s.settings.smooth_radius), kNbsp));
   field_label(s, "Force", "Strength");
   float strength = float(s.settings.smooth_strength);
-  if (slider_field("smooth-strength", tool_tr(s, "Force", "Strength"), strength, 0.2f, 1.5f, 90).changed)
+  if (slider_field("smooth-strength", tr(s.lang, "Force", "Strength"), strength, 0.2f, 1.5f, 90).changed)
     s.settings.smooth_strength = double(strength);
   released = released || ImGui::IsItemDeactivatedAfterEdit();
   same_row();
@@ -703,8 +709,8 @@ void smooth_group(AppState& s, const SettingsWriter& write) {
 
 void note_group(AppState& s) {
   field_label(s, "Texte", "Text");
-  text_field(s.palette, "note-text", tool_tr(s, "Texte", "Text"), s.editor.note_text, tool_tr(s, "note à poser", "note to place"),
-             proportional(kBodyTextSize), 220);
+  text_field(s.palette, "note-text", tr(s.lang, "Texte", "Text"), s.editor.note_text,
+             tr(s.lang, "note à poser", "note to place"), proportional(kBodyTextSize), 220);
   divider_and_hint(s);
 }
 
@@ -740,12 +746,11 @@ std::string replace_key_placeholders(std::string_view text) {
 }
 
 std::string tool_hint(Tool tool, Lang lang, bool seam_first_point) {
-  const bool english = lang == Lang::En;
   if (tool == Tool::Seam && seam_first_point)
-    return english ? "Then: another open end (Bridge) or another path (Tangent) · Esc: cancel"
-                   : "Puis\u00A0: un autre bout ouvert (Pont) ou un autre tracé (Tangence) · Échap\u00A0: annuler";
+    return tr(lang, "Puis\u00A0: un autre bout ouvert (Pont) ou un autre tracé (Tangence) · Échap\u00A0: annuler",
+              "Then: another open end (Bridge) or another path (Tangent) · Esc: cancel");
   for (const Hint& h : kHints)
-    if (h.tool == tool) return replace_key_placeholders(english ? h.en : h.fr);
+    if (h.tool == tool) return replace_key_placeholders(tr(lang, h.fr, h.en));
   return {};
 }
 
@@ -786,64 +791,67 @@ void snap_options(AppState& s, const SettingsWriter& write) {
   Settings& st = s.settings;
   bool changed = false;
   same_row();
-  Response snap = choice_button(s.palette, tool_tr(s, "Aimant", "Snap"), st.snap);
-  snap = describe_response(
-      snap, st.snap,
-      replace_key_placeholders(tool_tr(s,
-                                  "Les nœuds glissés et les clics de plume rejoignent les nœuds, repères, métriques et "
-                                  "grille à moins de 6\u00A0px · {ctrl} tenu\u00A0: sans aimant ni arrondi à l’unité "
-                                  "(dixième d’unité) · {shift}\u00A0: angles 0, 45, 90°",
-                                  "Dragged nodes and pen clicks join nearby nodes, guides, metrics and grid within 6 px "
-                                  "· hold {ctrl}: no snapping and no rounding to whole units (tenths) · {shift}: 0, 45, "
-                                  "90° angles")));
+  Response snap = choice_button(s.palette, tr(s.lang, "Aimant", "Snap"), st.snap);
+  snap = describe_response(snap, st.snap,
+                           replace_key_placeholders(tr(
+                               s.lang,
+                               "Les nœuds glissés et les clics de plume rejoignent les nœuds, repères, métriques et "
+                               "grille à moins de 6\u00A0px · {ctrl} tenu\u00A0: sans aimant ni arrondi à l’unité "
+                               "(dixième d’unité) · {shift}\u00A0: angles 0, 45, 90°",
+                               "Dragged nodes and pen clicks join nearby nodes, guides, metrics and grid within 6 px "
+                               "· hold {ctrl}: no snapping and no rounding to whole units (tenths) · {shift}: 0, 45, "
+                               "90° angles")));
   if (snap.clicked) {
     st.snap = !st.snap;
     changed = true;
   }
   same_row();
-  if (rail_button_30(s, IconKind::ChevronDown, tool_tr(s, "Cibles de l’aimant", "Snap targets")).clicked)
+  if (rail_button_30(s, IconKind::ChevronDown, tr(s.lang, "Cibles de l’aimant", "Snap targets")).clicked)
     ImGui::OpenPopup("snap-targets");
   if (begin_placed_popup("snap-targets", {.min_width = 240})) {
     const Palette& p = s.palette;
-    changed |= check_box(p, tool_tr(s, "Métriques (hauteurs, approches, chasse)", "Metrics (heights, sidebearings, width)"),
-                         st.snap_metrics)
-                   .changed;
-    changed |= check_box(p, tool_tr(s, "Repères", "Guides"), st.snap_guides).changed;
-    changed |= check_box(p, tool_tr(s, "Nœuds et poignées (alignements x, y)", "Nodes and handles (x, y alignments)"),
+    changed |=
+        check_box(p, tr(s.lang, "Métriques (hauteurs, approches, chasse)", "Metrics (heights, sidebearings, width)"),
+                  st.snap_metrics)
+            .changed;
+    changed |= check_box(p, tr(s.lang, "Repères", "Guides"), st.snap_guides).changed;
+    changed |= check_box(p, tr(s.lang, "Nœuds et poignées (alignements x, y)", "Nodes and handles (x, y alignments)"),
                          st.snap_nodes)
                    .changed;
-    changed |= check_box(p, tool_tr(s, "Suivre l’angle d’italique", "Follow the italic angle"), st.snap_italic).changed;
+    changed |= check_box(p, tr(s.lang, "Suivre l’angle d’italique", "Follow the italic angle"), st.snap_italic).changed;
     if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s", replace_key_placeholders(
-                                  tool_tr(s,
-                                     "Dans un master penché (Infos › Masters › angle d’italique)\u00A0: les alignements "
-                                     "verticaux et les approches suivent la pente, {shift} contraint à la pente au lieu "
-                                     "de la verticale, et la règle de gauche tire des repères penchés.",
-                                     "In a slanted master (Info › Masters › italic angle): vertical alignments and "
-                                     "sidebearings follow the slant, {shift} constrains to the slant instead of "
-                                     "vertical, and the left ruler pulls slanted guides."))
-                                  .c_str());
-    changed |= check_box(p, tool_tr(s, "Grille, pas", "Grid, step"), st.snap_grid).changed;
+      ImGui::SetTooltip("%s",
+                        replace_key_placeholders(
+                            tr(s.lang,
+                               "Dans un master penché (Infos › Masters › angle d’italique)\u00A0: les alignements "
+                               "verticaux et les approches suivent la pente, {shift} contraint à la pente au lieu "
+                               "de la verticale, et la règle de gauche tire des repères penchés.",
+                               "In a slanted master (Info › Masters › italic angle): vertical alignments and "
+                               "sidebearings follow the slant, {shift} constrains to the slant instead of "
+                               "vertical, and the left ruler pulls slanted guides."))
+                            .c_str());
+    changed |= check_box(p, tr(s.lang, "Grille, pas", "Grid, step"), st.snap_grid).changed;
     ImGui::SameLine();
     NumberStyle step;
     step.min = 1;
     step.max = 500;
     step.format = "%.0f u";
-    changed |= number_field("grid-step", tool_tr(s, "Pas de la grille", "Grid step"), st.grid_step, 70, step).changed;
-    changed |= check_box(p, tool_tr(s, "Dessiner la grille", "Draw the grid"), st.show_grid).changed;
+    changed |= number_field("grid-step", tr(s.lang, "Pas de la grille", "Grid step"), st.grid_step, 70, step).changed;
+    changed |= check_box(p, tr(s.lang, "Dessiner la grille", "Draw the grid"), st.show_grid).changed;
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::Separator();
-    changed |= check_box(p, tool_tr(s, "Coordonnées entières", "Whole-unit coordinates"), st.int_coords).changed;
+    changed |= check_box(p, tr(s.lang, "Coordonnées entières", "Whole-unit coordinates"), st.int_coords).changed;
     if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s", tool_tr(s,
-                                 "Activé\u00A0: un point glissé tombe sur une unité entière, et la grille des unités se "
-                                 "dessine dès 6\u00A0px par unité. Désactivé\u00A0: les nœuds gardent une décimale "
-                                 "(l’export TrueType arrondit toujours).",
-                                 "On: a dragged point lands on a whole unit, and the unit grid shows from 6 px per "
-                                 "unit. Off: nodes keep one decimal (TrueType export always rounds)."));
+      ImGui::SetTooltip("%s",
+                        tr(s.lang,
+                           "Activé\u00A0: un point glissé tombe sur une unité entière, et la grille des unités se "
+                           "dessine dès 6\u00A0px par unité. Désactivé\u00A0: les nœuds gardent une décimale "
+                           "(l’export TrueType arrondit toujours).",
+                           "On: a dragged point lands on a whole unit, and the unit grid shows from 6 px per "
+                           "unit. Off: nodes keep one decimal (TrueType export always rounds)."));
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::Separator();
-    muted_label(p, replace_key_placeholders(tool_tr(s,
+    muted_label(p, replace_key_placeholders(tr(s.lang,
                                                "Portée\u00A0: 6\u00A0px d’écran · {ctrl} tenu\u00A0: sans aimant ni "
                                                "arrondi à l’unité · {shift}\u00A0: 0, 45, 90°",
                                                "Range: 6 screen px · hold {ctrl}: no snapping, no whole-unit rounding "
@@ -857,7 +865,7 @@ void edit_tool_panel(AppState& s, const SettingsWriter& write) {
   const Tool tool = s.editor.tool;
   if (tool == Tool::Liquid && !s.editor.board_drawing) return;
   const ToolRailRow& row = tool_rail_row(tool);
-  strong_label(s.palette, tool_en(s) ? row.en : row.fr);
+  strong_label(s.palette, tr(s.lang, row.fr, row.en));
   divider(s);
   switch (tool) {
     case Tool::Select: select_group(s, write); break;

@@ -4,19 +4,12 @@
 // and joined-script options of a new brush font, and the font it creates.
 #include <cstddef>
 
+#include "app/ui/dialogs/handwritten_font_state.h"
 #include "glyphdata/cursive.h"
 
 namespace quillora {
 
 struct AppState;
-
-// What the window keeps while the program runs: the values typed are offered
-// again at the next opening.
-struct HandwrittenDialog {
-  HandwrittenSettings settings = handwritten_preset(false);
-  std::size_t brush_preset = 0;  // past the end of the presets: no brush
-  bool open = false;
-};
 
 namespace ui {
 

@@ -163,7 +163,7 @@ void font_info_tab(AppState& s, const Palette& p) {
     BodyFrame frame;
     font_card(s);
   }
-  if (collapsible_header(p, english(s) ? "Colours" : "Couleurs", s.font_info_colours_open)) {
+  if (collapsible_header(p, tr(s.lang, "Couleurs", "Colours"), s.font_info_colours_open)) {
     BodyFrame frame;
     font_info_colours_body(s);
   }

@@ -41,7 +41,6 @@ Rect rect_of(ImVec2 a, ImVec2 b) { return {{a.x, a.y}, {b.x, b.y}}; }
 Rgba label_rgb(uint8_t mark) { return rgb_hex(label_colour(mark).rgb); }
 
 bool en(const AppState& s) { return s.lang == Lang::En; }
-std::string_view view_tr(const AppState& s, std::string_view fr, std::string_view english) { return en(s) ? english : fr; }
 
 // The meshes one frame may build: four, then more only until 3 ms have passed
 // since the frame's first build, so that scrolling a large font keeps its pace.
@@ -291,7 +290,7 @@ void cell_menu(AppState& s, CellReport& report) {
     ImGui::CloseCurrentPopup();
   };
   for (const Entry& e : entries)
-    if (ImGui::Selectable(view_tr(s, e.fr, e.english).data())) pick(e.id);
+    if (ImGui::Selectable(tr(s.lang, e.fr, e.english))) pick(e.id);
   ImGui::Spacing();
   ImGui::Separator();
   ImGui::Spacing();
@@ -314,7 +313,7 @@ void cell_menu(AppState& s, CellReport& report) {
     ImGui::SameLine();
   }
   Response clear = icon_button(IconKind::Close, p.text_muted);
-  describe_response(clear, std::nullopt, view_tr(s, "Sans étiquette", "No label"));
+  describe_response(clear, std::nullopt, tr(s.lang, "Sans étiquette", "No label"));
   if (clear.clicked) pick("mx");
   ImGui::PopStyleVar();
   ImGui::EndPopup();
@@ -446,14 +445,16 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
         const CellItem ci = cell_item(cell_id, cellr);
         const std::string full(list_column_info(col).full_name.pick(english));
         record_item(WidgetRole::Button,
-                    fmt::format("{} · {}{} {}", full, glyph.name, english ? ":" : std::string(kGridNbsp) + ":", shown),
+                    fmt::format("{} · {}{} {}", full, glyph.name, tr(s.lang, std::string(kGridNbsp) + ":", ":"), shown),
                     cellr, cell_id, std::nullopt, ci.hovered, ci.focused);
         if (ci.hovered) {
           row_tooltip = false;
           if (has_key)
-            tooltip_text(fmt::format("{} {}{}: {}", english ? "Key" : "Clé", **key, kGridNbsp,
-                                     english ? "edit it in the Metrics panel" : "se modifie dans le panneau Métriques"));
-          else if (value && layer) tooltip_text(english ? "Double-click to edit" : "Double-clic pour modifier");
+            tooltip_text(
+                fmt::format("{} {}{}: {}", tr(s.lang, "Clé", "Key"), **key, kGridNbsp,
+                            tr(s.lang, "se modifie dans le panneau Métriques", "edit it in the Metrics panel")));
+          else if (value && layer)
+            tooltip_text(tr(s.lang, "Double-clic pour modifier", "Double-click to edit"));
         }
         if (ci.double_clicked) {
           if (has_key) s.status_text = std::string(metric_key_message(english));
@@ -487,12 +488,13 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
         const ImGuiID cell_id = sub_cell_id(g, col, "fv-cell");
         ImGui::SetCursorScreenPos(iv(cellr.min));
         const CellItem ci = cell_item(cell_id, cellr);
-        record_item(WidgetRole::Button,
-                    fmt::format("Note · {}{} {}", glyph.name, english ? ":" : std::string(kGridNbsp) + ":", glyph.note),
-                    cellr, cell_id, std::nullopt, ci.hovered, ci.focused);
+        record_item(
+            WidgetRole::Button,
+            fmt::format("Note · {}{} {}", glyph.name, tr(s.lang, std::string(kGridNbsp) + ":", ":"), glyph.note), cellr,
+            cell_id, std::nullopt, ci.hovered, ci.focused);
         if (ci.hovered) {
           row_tooltip = false;
-          const char* hint = english ? "Double-click to edit" : "Double-clic pour modifier";
+          const char* hint = tr(s.lang, "Double-clic pour modifier", "Double-click to edit");
           tooltip_text(glyph.note.empty() ? std::string(hint) : glyph.note + "\n" + hint);
         }
         if (ci.double_clicked) s.font_view.cell_edit = CellEdit{glyph.note, g, col, true};
@@ -558,7 +560,7 @@ void list_header(AppState& s, const std::vector<ListColumn>& columns, const std:
       ImGui::PopID();
       hovered = ImGui::IsItemHovered();
       const std::string tooltip =
-          fmt::format("{} {}", english ? "Sort by" : "Trier par", lower_text(info.full_name.pick(english)));
+          fmt::format("{} {}", tr(s.lang, "Trier par", "Sort by"), lower_text(info.full_name.pick(english)));
       record_item(WidgetRole::Button, std::string(info.title.pick(english)), r, ImGui::GetItemID(), sorted, hovered,
                   false, tooltip);
       if (hovered) {
@@ -599,10 +601,11 @@ void empty_state(AppState& s) {
   };
   const std::string search(trim_white_space(s.font_view.search));
   auto quoted = [&](std::string_view t) {
-    return english ? fmt::format("“{}”", t) : fmt::format("«{}{}{}»", kGridNbsp, t, kGridNbsp);
+    return tr(s.lang, fmt::format("«{}{}{}»", kGridNbsp, t, kGridNbsp), fmt::format("“{}”", t));
   };
   if (!search.empty()) {
-    const std::string text = fmt::format("{} {}", english ? "No glyph matches" : "Aucun glyphe ne correspond à", quoted(search));
+    const std::string text =
+        fmt::format("{} {}", tr(s.lang, "Aucun glyphe ne correspond à", "No glyph matches"), quoted(search));
     centred(text_size(proportional(kBodyTextSize), text).x);
     muted_label(p, text);
     std::vector<GlyphSpec> remaining;
@@ -613,21 +616,21 @@ void empty_state(AppState& s) {
       const std::string what = remaining.size() == 1
                                    ? quoted(remaining[0].name)
                                    : counted(remaining.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english);
-      const std::string label = fmt::format("{} {}", english ? "Add" : "Ajouter", what);
+      const std::string label = fmt::format("{} {}", tr(s.lang, "Ajouter", "Add"), what);
       centred(text_size(proportional(kButtonTextSize), label).x + 16);
       if (styled_button({label, p.on_accent}, p.accent, p.accent, p.accent).clicked) add_glyphs_to_font(s, remaining);
     }
   } else {
     // A filter that leaves nothing, or a font without glyphs.
     const bool filtered = !s.font->glyphs.empty();
-    const std::string_view text = filtered ? (english ? "No glyph in this filter." : "Aucun glyphe dans ce filtre.")
-                                           : (english ? "This font has no glyphs yet."
-                                                      : "Cette fonte n’a pas encore de glyphes.");
+    const std::string_view text =
+        filtered ? tr(s.lang, "Aucun glyphe dans ce filtre.", "No glyph in this filter.")
+                 : tr(s.lang, "Cette fonte n’a pas encore de glyphes.", "This font has no glyphs yet.");
     centred(text_size(proportional(kBodyTextSize), text).x);
     muted_label(p, text);
     ImGui::Dummy(ImVec2(1, 6));
-    const std::string_view button = filtered ? (english ? "Show all glyphs" : "Afficher tous les glyphes")
-                                             : (english ? "Add glyphs…" : "Ajouter des glyphes…");
+    const std::string_view button = filtered ? tr(s.lang, "Afficher tous les glyphes", "Show all glyphs")
+                                             : tr(s.lang, "Ajouter des glyphes…", "Add glyphs…");
     centred(text_size(proportional(kButtonTextSize), button).x + 16);
     if (filtered && text_button(p, button).clicked) s.font_view.filter = GlyphFilter{};
     if (!filtered && styled_button({button, p.on_accent}, p.accent, p.accent, p.accent).clicked)
@@ -644,20 +647,19 @@ void filter_line(AppState& s) {
   const size_t count = filter_count(refresh_filter_counts(s.dock_counts, s.font_view.memberships, *s.font,
                                                           s.edit_generation, s.id, s.current_master),
                                     s.font_view.filter);
-  const std::string label =
-      fmt::format("{} {} · {}", english ? "Filter:" : std::string("Filtre") + kGridNbsp + ":",
-                  glyph_filter_name(s.font_view.filter, english),
-                  counted(count, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english));
+  const std::string label = fmt::format("{} {} · {}", tr(s.lang, std::string("Filtre") + kGridNbsp + ":", "Filter:"),
+                                        glyph_filter_name(s.font_view.filter, english),
+                                        counted(count, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english));
   ImGui::Dummy(ImVec2(10, 0));
   ImGui::SameLine();
   muted_label(p, label);
   ImGui::SameLine();
-  const std::string button = fmt::format("{} ({})", english ? "All glyphs" : "Tous les glyphes",
+  const std::string button = fmt::format("{} ({})", tr(s.lang, "Tous les glyphes", "All glyphs"),
                                          grouped_count(s.font->glyphs.size(), english));
   Response r = text_button(p, button);
   describe_response(r, std::nullopt,
-                    english ? "Removes the filter (Categories tab, bottom right)"
-                            : "Retire le filtre (onglet Catégories, en bas à droite)");
+                    tr(s.lang, "Retire le filtre (onglet Catégories, en bas à droite)",
+                       "Removes the filter (Categories tab, bottom right)"));
   if (r.clicked) s.font_view.filter = GlyphFilter{};
 }
 
@@ -702,8 +704,8 @@ void suggestion_cards(AppState& s) {
     ImGui::SameLine(0, 8);
     Response hide = icon_button(IconKind::Close, p.text_muted);
     describe_response(hide, std::nullopt,
-                      english ? "Hide for this font (the Glyph menu keeps the commands)"
-                              : "Masquer pour cette fonte (le menu Glyphe garde les commandes)");
+                      tr(s.lang, "Masquer pour cette fonte (le menu Glyphe garde les commandes)",
+                         "Hide for this font (the Glyph menu keeps the commands)"));
     if (hide.clicked) s.font_view.suggestions_hidden = true;
     ImGui::SetCursorScreenPos(ImVec2(top.x, box_min.y + height + 2));
     ImGui::Dummy(ImVec2(1, 0));
@@ -724,10 +726,10 @@ bool measure_progress_line(AppState& s) {
   const MeasureProgress& progress = *s.font_view.measuring->progress;
   ImGui::Dummy(ImVec2(10, 0));
   ImGui::SameLine();
-  muted_label(p, fmt::format("{} {} / {}", view_tr(s, "Calcul des approches", "Measuring sidebearings"),
+  muted_label(p, fmt::format("{} {} / {}", tr(s.lang, "Calcul des approches", "Measuring sidebearings"),
                              progress.done.load(), progress.total.load()));
   ImGui::SameLine();
-  return text_button(p, view_tr(s, "Annuler", "Cancel")).clicked;
+  return text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked;
 }
 
 // Step 3 of a list frame sorted by a sidebearing: take a result, start a task
@@ -822,10 +824,11 @@ GridKeys read_grid_keys() {
 }  // namespace
 
 std::string add_glyphs_preview_text(bool english, const std::vector<std::string>& names) {
-  if (names.empty()) return english ? "Nothing new" : "Rien de nouveau";
-  std::string out = fmt::format("{}{}{}{} ", names.size(), kGridNbsp,
-                                english ? "new" : names.size() == 1 ? "nouveau" : "nouveaux",
-                                english ? ":" : std::string(kGridNbsp) + ":");
+  const Lang lang = lang_of(english);
+  if (names.empty()) return tr(lang, "Rien de nouveau", "Nothing new");
+  std::string out =
+      fmt::format("{}{}{}{} ", names.size(), kGridNbsp, tr(lang, names.size() == 1 ? "nouveau" : "nouveaux", "new"),
+                  tr(lang, std::string(kGridNbsp) + ":", ":"));
   for (size_t i = 0; i < names.size() && i < 40; ++i) out += (i ? " " : "") + names[i];
   if (names.size() > 40) out += fmt::format(" … +{}", names.size() - 40);
   return out;
@@ -978,18 +981,17 @@ void font_view_body(AppState& s) {
 
 void font_view_action_strip(AppState& s) {
   const Palette& p = s.palette;
-  const bool english = en(s);
-  if (rail_button(p, IconKind::Plus, false, english ? "Add glyphs (Ctrl+Shift+G)" : "Ajouter des glyphes (Ctrl+Shift+G)",
-                  30)
+  if (rail_button(p, IconKind::Plus, false,
+                  tr(s.lang, "Ajouter des glyphes (Ctrl+Shift+G)", "Add glyphs (Ctrl+Shift+G)"), 30)
           .clicked)
     s.font_view.add_glyphs_open = true;
   if (rail_button(p, IconKind::Ghost, false,
-                  english ? "Adopt the ghosts of the selection (Ctrl+Shift+A)"
-                          : "Adopter les fantômes de la sélection (Ctrl+Shift+A)",
+                  tr(s.lang, "Adopter les fantômes de la sélection (Ctrl+Shift+A)",
+                     "Adopt the ghosts of the selection (Ctrl+Shift+A)"),
                   30)
           .clicked)
     adopt_ghosts(s);
-  if (rail_button(p, IconKind::Picture, false, english ? "Import a scanned specimen…" : "Importer un spécimen scanné…",
+  if (rail_button(p, IconKind::Picture, false, tr(s.lang, "Importer un spécimen scanné…", "Import a scanned specimen…"),
                   30)
           .clicked)
     import_specimen_image(s);
@@ -1028,34 +1030,35 @@ void add_glyphs_dialog(AppState& s) {
   std::optional<std::vector<GlyphSpec>> pending;
   const Language* chosen = nullptr;
   bool open = true;
-  const std::string title = std::string(english ? "Add glyphs" : "Ajouter des glyphes") + "###fv-add-glyphs";
+  const std::string title = std::string(tr(s.lang, "Ajouter des glyphes", "Add glyphs")) + "###fv-add-glyphs";
   if (begin_placed_window(title, &open,
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = 460, .max_width = 460})) {
-    section_heading(p, english ? "Character sets" : "Jeux de caractères");
+    section_heading(p, tr(s.lang, "Jeux de caractères", "Character sets"));
     const float right = ImGui::GetWindowContentRegionMax().x;
     for (size_t i = 0; i < std::size(sets); ++i) {
-      const std::string_view label = english ? sets[i].english : sets[i].fr;
+      const std::string_view label = tr(s.lang, sets[i].fr, sets[i].english);
       if (text_button(p, label).clicked) {
         std::vector<GlyphSpec> list;
         for (uint32_t cp : charset_chars(sets[i].key)) list.push_back({glyph_name_for_char(cp), cp});
         pending = std::move(list);
       }
       if (i + 1 < std::size(sets)) {
-        const float next = text_size(proportional(kButtonTextSize), english ? sets[i + 1].english : sets[i + 1].fr).x + 20;
+        const float next =
+            text_size(proportional(kButtonTextSize), tr(s.lang, sets[i + 1].fr, sets[i + 1].english)).x + 20;
         if (ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + 6 + next < right) ImGui::SameLine(0, 6);
       }
     }
-    if (text_button(p, english ? "Import a scanned specimen…" : "Importer un spécimen scanné…").clicked) {
+    if (text_button(p, tr(s.lang, "Importer un spécimen scanné…", "Import a scanned specimen…")).clicked) {
       v.add_glyphs_open = false;
       import_specimen_image(s);
     }
-    section_heading(p, english ? "Characters, ranges or names" : "Caractères, plages ou noms");
+    section_heading(p, tr(s.lang, "Caractères, plages ou noms", "Characters, ranges or names"));
     ImGui::SetNextItemWidth(-1);
     if (v.add_glyphs_input.empty() && !ImGui::GetIO().WantTextInput && ImGui::IsWindowAppearing())
       ImGui::SetKeyboardFocusHere();
     ImGui::InputTextWithHint("##fv-add-input", "a-z A-Z 0-9  éàç  eacute f_i a.sc  U+20AC", &v.add_glyphs_input);
-    record_item(WidgetRole::TextField, english ? "Characters, ranges or names" : "Caractères, plages ou noms",
+    record_item(WidgetRole::TextField, tr(s.lang, "Caractères, plages ou noms", "Characters, ranges or names"),
                 rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::GetItemID(), std::nullopt, false,
                 ImGui::IsItemActive());
     if (!v.add_glyphs_input.empty()) {
@@ -1063,12 +1066,13 @@ void add_glyphs_dialog(AppState& s) {
       for (const GlyphSpec& e : fresh) names.push_back(e.name);
       tinted_label_info(p.text, add_glyphs_preview_text(english, names));
       if (existing > 0)
-        muted_label(p, fmt::format("{}{}{}", existing, kGridNbsp, english ? "already in the font" : "déjà dans la fonte"));
+        muted_label(
+            p, fmt::format("{}{}{}", existing, kGridNbsp, tr(s.lang, "déjà dans la fonte", "already in the font")));
     }
     ImGui::Dummy(ImVec2(1, 4));
-    const std::string add = fresh.size() >= 2 ? fmt::format("{} {}{}{}", english ? "Add" : "Ajouter", fresh.size(), kGridNbsp,
-                                                            english ? "glyphs" : "glyphes")
-                                              : std::string(english ? "Add" : "Ajouter");
+    const std::string add = fresh.size() >= 2 ? fmt::format("{} {}{}{}", tr(s.lang, "Ajouter", "Add"), fresh.size(),
+                                                            kGridNbsp, tr(s.lang, "glyphes", "glyphs"))
+                                              : std::string(tr(s.lang, "Ajouter", "Add"));
     ImGui::BeginDisabled(fresh.empty());
     const bool clicked = styled_button({add, p.on_accent}, p.accent, p.accent, p.accent).clicked;
     ImGui::EndDisabled();
@@ -1076,23 +1080,24 @@ void add_glyphs_dialog(AppState& s) {
     muted_label(p, "Ctrl+Enter");
     const bool ctrl_enter = ImGui::GetIO().KeyCtrl && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
     if ((clicked || ctrl_enter) && !fresh.empty()) pending = fresh;
-    note_paragraph(p, english ? "Ranges (a-z), code points (U+00E9), glyph names (eacute, f_i, a.sc) or characters in "
-                                "a row. Accented letters are built as composites as soon as the base letter and the "
-                                "mark exist."
-                              : "Plages (a-z), points de code (U+00E9), noms de glyphes (eacute, f_i, a.sc) ou "
-                                "caractères à la suite. Les lettres accentuées sont construites en composites dès que "
-                                "la lettre de base et le signe existent.");
-    section_heading(p, english ? "Languages" : "Langues");
+    note_paragraph(p, tr(s.lang,
+                         "Plages (a-z), points de code (U+00E9), noms de glyphes (eacute, f_i, a.sc) ou "
+                         "caractères à la suite. Les lettres accentuées sont construites en composites dès que "
+                         "la lettre de base et le signe existent.",
+                         "Ranges (a-z), code points (U+00E9), glyph names (eacute, f_i, a.sc) or characters in "
+                         "a row. Accented letters are built as composites as soon as the base letter and the "
+                         "mark exist."));
+    section_heading(p, tr(s.lang, "Langues", "Languages"));
     ImGui::BeginChild("fv-languages", ImVec2(0, 210), false);
     auto rows = language_coverage_report(*s.font);
     std::stable_partition(rows.begin(), rows.end(),
                           [](const LanguageCoverage& r) { return !r.missing.empty() || !r.to_draw.empty(); });
     for (size_t i = 0; i < rows.size(); ++i) {
       const LanguageCoverage& row = rows[i];
-      const std::string_view name = english ? row.language->name_en : row.language->name_fr;
+      const std::string_view name = tr(s.lang, row.language->name_fr, row.language->name_en);
       ImGui::PushID(int(i));
       form_row(p, name, 92);
-      const std::string sep = english ? ":" : std::string(kGridNbsp) + ":";
+      const std::string sep = tr(s.lang, std::string(kGridNbsp) + ":", ":");
       auto first_ten = [&](const std::vector<uint32_t>& cps) {
         std::string out;
         for (size_t k = 0; k < cps.size() && k < 10; ++k) {
@@ -1105,15 +1110,15 @@ void add_glyphs_dialog(AppState& s) {
       std::string status, tooltip;
       const std::string missing_count = counted(row.missing.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english);
       if (!row.missing.empty()) {
-        status = english ? fmt::format("{} missing{} {}", missing_count, sep, first_ten(row.missing))
-                         : fmt::format("il manque {}{} {}", missing_count, sep, first_ten(row.missing));
-        tooltip = fmt::format("{} {} {}{} {}", english ? "Add the" : "Ajouter les", missing_count,
-                              english ? "missing" : "manquants", sep, name);
+        status = tr(s.lang, fmt::format("il manque {}{} {}", missing_count, sep, first_ten(row.missing)),
+                    fmt::format("{} missing{} {}", missing_count, sep, first_ten(row.missing)));
+        tooltip = fmt::format("{} {} {}{} {}", tr(s.lang, "Ajouter les", "Add the"), missing_count,
+                              tr(s.lang, "manquants", "missing"), sep, name);
       } else if (!row.to_draw.empty()) {
         status = fmt::format("{}{} {}", glyphs_to_draw_text(english, row.to_draw.size()), sep, first_ten(row.to_draw));
         tooltip = fmt::format("{}{} {}", name, sep, glyphs_to_draw_text(english, row.to_draw.size()));
       } else {
-        status = english ? "complete" : "complet";
+        status = tr(s.lang, "complet", "complete");
         tooltip = fmt::format("{}{} {}", name, sep, status);
       }
       const bool something = !row.missing.empty() || !row.to_draw.empty();
@@ -1125,7 +1130,7 @@ void add_glyphs_dialog(AppState& s) {
         tooltip_text(code_points_text(!row.missing.empty() ? row.missing : row.to_draw));
       ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 66);
       ImGui::BeginDisabled(row.missing.empty());
-      Response r = text_button(p, english ? "Add" : "Ajouter");
+      Response r = text_button(p, tr(s.lang, "Ajouter", "Add"));
       ImGui::EndDisabled();
       describe_response(r, std::nullopt, tooltip);
       if (r.clicked) chosen = row.language;
@@ -1133,13 +1138,14 @@ void add_glyphs_dialog(AppState& s) {
     }
     ImGui::EndChild();
     ImGui::Dummy(ImVec2(1, 4));
-    note_paragraph(p, english ? "Letters each language needs, capitals included. Accented letters become composites if "
-                                "their base and mark exist; А, Ο and the other Greek or Cyrillic letters drawn like a "
-                                "Latin one reuse its glyph."
-                              : "Lettres requises par chaque langue, capitales comprises. Les lettres accentuées "
-                                "deviennent des composites si leur base et leur signe existent\xC2\xA0; А, Ο et les "
-                                "autres lettres grecques ou cyrilliques de même dessin qu'une latine en reprennent le "
-                                "glyphe.");
+    note_paragraph(p, tr(s.lang,
+                         "Lettres requises par chaque langue, capitales comprises. Les lettres accentuées "
+                         "deviennent des composites si leur base et leur signe existent\xC2\xA0; А, Ο et les "
+                         "autres lettres grecques ou cyrilliques de même dessin qu'une latine en reprennent le "
+                         "glyphe.",
+                         "Letters each language needs, capitals included. Accented letters become composites if "
+                         "their base and mark exist; А, Ο and the other Greek or Cyrillic letters drawn like a "
+                         "Latin one reuse its glyph."));
   }
   ImGui::End();
   if (chosen) {

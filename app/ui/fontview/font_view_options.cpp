@@ -31,9 +31,10 @@ void divider(const Palette& p) {
 
 // The slider of the grid's cell size; the setting is saved when it is let go.
 void cell_size_controls(AppState& s, bool english) {
+  const Lang lang = lang_of(english);
   const Palette& p = s.palette;
   Settings& settings = s.settings;
-  muted_label(p, english ? "Size" : "Taille");
+  muted_label(p, tr(lang, "Taille", "Size"));
   next(6);
   ImGui::SetNextItemWidth(110);
   float cell = settings.cell;
@@ -42,7 +43,7 @@ void cell_size_controls(AppState& s, bool english) {
   ImGui::PopFont();
   RecordedWidget w;
   w.role = WidgetRole::TextField;
-  w.label = english ? "Cell size" : "Taille des cases";
+  w.label = tr(lang, "Taille des cases", "Cell size");
   w.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
   w.id = ImGui::GetItemID();
   w.hovered = ImGui::IsItemHovered();
@@ -92,15 +93,15 @@ void font_view_options(AppState& s) {
   const Palette& p = s.palette;
   const bool english = s.lang == Lang::En;
   FontViewState& v = s.font_view;
-  if (text_button(p, english ? "Add glyphs…" : "Ajouter des glyphes…").clicked) v.add_glyphs_open = true;
+  if (text_button(p, tr(s.lang, "Ajouter des glyphes…", "Add glyphs…")).clicked) v.add_glyphs_open = true;
   divider(p);
-  text_field(p, "fv-search", english ? "Search glyphs" : "Rechercher un glyphe", v.search,
-             english ? "Name or character" : "Nom ou caractère", proportional(kBodyTextSize), 180);
+  text_field(p, "fv-search", tr(s.lang, "Rechercher un glyphe", "Search glyphs"), v.search,
+             tr(s.lang, "Nom ou caractère", "Name or character"), proportional(kBodyTextSize), 180);
   divider(p);
   const bool list = s.settings.font_list;
-  const bool grid_clicked = accent_choice_button(p, english ? "Grid" : "Grille", !list).clicked;
+  const bool grid_clicked = accent_choice_button(p, tr(s.lang, "Grille", "Grid"), !list).clicked;
   next(4);
-  const bool list_clicked = accent_choice_button(p, english ? "List" : "Liste", list).clicked;
+  const bool list_clicked = accent_choice_button(p, tr(s.lang, "Liste", "List"), list).clicked;
   if ((grid_clicked && list) || (list_clicked && !list)) {
     s.settings.font_list = !list;
     v.cell_edit.reset();
@@ -108,7 +109,7 @@ void font_view_options(AppState& s) {
   }
   divider(p);
   if (s.settings.font_list) {
-    if (text_button(p, english ? "Columns" : "Colonnes").clicked) ImGui::OpenPopup("fv-columns");
+    if (text_button(p, tr(s.lang, "Colonnes", "Columns")).clicked) ImGui::OpenPopup("fv-columns");
     if (begin_placed_popup("fv-columns")) {
       columns_menu(s, s.lang);
       ImGui::EndPopup();
@@ -121,9 +122,9 @@ void font_view_options(AppState& s) {
     divider(p);
     caption_label(p, selection_caption(selected.size(), english));
     next();
-    if (text_button(p, english ? "Open" : "Ouvrir").clicked) font_view_open_glyphs(s, selected);
+    if (text_button(p, tr(s.lang, "Ouvrir", "Open")).clicked) font_view_open_glyphs(s, selected);
     next(4);
-    if (text_button(p, english ? "Delete" : "Supprimer").clicked) delete_glyphs_command(s);
+    if (text_button(p, tr(s.lang, "Supprimer", "Delete")).clicked) delete_glyphs_command(s);
   }
   if (s.font) {
     next(16);

@@ -2,6 +2,7 @@
 
 #include "app/ui/frame/scenario_args.h"
 #include "app/ui/frame/scenario_edit_words.h"
+#include "app/ui/frame/view_table.h"
 
 #include "formats/load_font_file.h"
 #include "common/text.h"
@@ -21,12 +22,16 @@
 #include "app/services/grid_actions.h"
 #include "app/scripts/console.h"
 #include "app/scripts/script_run.h"
-#include "app/services/svg_import.h"
+#include "app/commands/svg_import.h"
+#include "app/edit/line_layout.h"
 #include "app/fontview/actions.h"
 #include "app/lab/lab.h"
 #include "app/commands/commands.h"
 #include "app/services/crash_reports.h"
+#include "app/services/automations.h"
 #include "app/services/export_run.h"
+#include "app/services/preview_build.h"
+#include "app/services/reference_fonts.h"
 #include "app/shell/documents.h"
 #include "app/shell/opening.h"
 #include "app/shell/saving.h"
@@ -183,7 +188,6 @@ void run_scenario_command(AppState& s, std::string_view line) {
     std::cerr << fmt::format("savefont {} : {}\n", rest(w), ok ? "ok" : "échec");
   } else if (word == "view") word_view(s, w.size() > 1 ? w[1] : std::string());
   else if (word == "dock") word_dock(s, w);
-  else if (word == "lab") lab_console_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "show") word_show(s, w);
   else if (word == "sample") s.settings.sample = rest(w);
   else if (word == "text") {
@@ -213,11 +217,13 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "fontbrush") font_brush_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "filter") filter_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "auto") begin_automation(s, automation_kind_from_word(w.size() > 1 ? w[1] : std::string()));
-  else if (word == "poster") poster_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "script") script_scenario_command(s, line);
   else if (word == "cmd") console_scenario_command(s, rest(w));
-  else if (word == "board") run_board_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
   else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
+  else
+    // A view's own word, named like the view ("board", "poster", "lab").
+    for (const ui::ViewEntry& e : ui::view_table())
+      if (e.scenario_word && word == e.name) return e.scenario_word(s, {w.begin() + 1, w.end()});
 }
 
 }  // namespace quillora

@@ -2,11 +2,16 @@
 
 #include <array>
 #include <cstddef>
+#include <iostream>
 
+#include "app/board/board_command.h"
+#include "app/lab/lab.h"
+#include "app/poster/poster_ops.h"
 #include "app/ui/board/board_dock_tabs.h"
 #include "app/ui/board/board_object_panel.h"
 #include "app/ui/board/board_view.h"
 #include "app/ui/canvas/tool_options.h"
+#include "app/ui/canvas/tool_rail.h"
 #include "app/ui/collide/collisions_view.h"
 #include "app/ui/cross/cross_view.h"
 #include "app/ui/dock/dock_panels.h"
@@ -90,15 +95,28 @@ constexpr std::array<DockTab, 2> kBoardBottom = {{
 // The Font view's grid takes the whole central window.
 void font_view_central(AppState& s, Rect) { font_view_body(s); }
 
+// The board's scenario word reports on standard error.
+void board_scenario_word(AppState& s, const std::vector<std::string>& words) {
+  run_board_scenario_command(s, words, std::cerr);
+}
+
 constexpr std::array<ViewEntry, 8> kViews = {{
-    {View::Font, "font", nullptr, font_view_central, kFontTop, kFontBottom, {}},
-    {View::Edit, "edit", nullptr, edit_view_central, kEditTop, kEditBottom, kEditLiquidTop},
-    {View::Preview, "preview", nullptr, preview_view, kPreviewTop, kPreviewBottom, {}},
-    {View::Cross, "cross", nullptr, cross_view, kCrossTop, kMastersOnly, {}},
-    {View::Collisions, "collisions", nullptr, collisions_view, kCollisionsTop, kCollisionsBottom, {}},
-    {View::Lab, "lab", nullptr, lab_view, kLabTop, kMastersOnly, {}},
-    {View::Poster, "poster", nullptr, poster_view, kPosterTop, kPosterBottom, {}},
-    {View::Board, "board", "planche", board_view, kBoardTop, kBoardBottom, {}},
+    {View::Font, "font", nullptr, {"Fonte", "Font"}, 0, false,
+     font_view_central, nullptr, font_view_action_strip, kFontTop, kFontBottom, {}, nullptr},
+    {View::Edit, "edit", nullptr, {"Édition", "Edit"}, 1, false,
+     edit_view_central, nullptr, tool_rail, kEditTop, kEditBottom, kEditLiquidTop, nullptr},
+    {View::Preview, "preview", nullptr, {"Aperçu", "Preview"}, 2, false,
+     preview_view, nullptr, nullptr, kPreviewTop, kPreviewBottom, {}, nullptr},
+    {View::Cross, "cross", nullptr, {"Croisement", "Crossing"}, 6, true,
+     cross_view, view_options_bar, nullptr, kCrossTop, kMastersOnly, {}, nullptr},
+    {View::Collisions, "collisions", nullptr, {"Collisions", "Collisions"}, 5, false,
+     collisions_view, view_options_bar, nullptr, kCollisionsTop, kCollisionsBottom, {}, nullptr},
+    {View::Lab, "lab", nullptr, {"Labo", "Lab"}, 7, false,
+     lab_view, lab_apply_panel, nullptr, kLabTop, kMastersOnly, {}, lab_console_command},
+    {View::Poster, "poster", nullptr, {"Affiche", "Poster"}, 3, false,
+     poster_view, view_options_bar, nullptr, kPosterTop, kPosterBottom, {}, poster_scenario_command},
+    {View::Board, "board", "planche", {"Planche", "Board"}, 4, false,
+     board_view, view_options_bar, nullptr, kBoardTop, kBoardBottom, {}, board_scenario_word},
 }};
 
 constexpr bool in_view_order() {

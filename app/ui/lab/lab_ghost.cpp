@@ -1,6 +1,6 @@
 #include "app/ui/lab/lab_ghost.h"
 
-#include "app/services/ghost_cache.h"
+#include "app/ui/ghost_fill.h"
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "app/edit/canvas_view.h"
 #include "app/fontview/actions.h"
 #include "app/liquid/liquid_apply.h"
 #include "app/liquid/liquid_matter.h"

@@ -6,7 +6,7 @@
 #include "app/commands/frame.h"
 #include "app/shell/documents.h"
 #include "app/services/export_run.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/opening.h"
 #include "app/services/review_bridge.h"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "app/shell/app_state.h"
-#include "app/services/svg_import.h"
+#include "app/commands/svg_import.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/shell/lang_text.h"

@@ -83,8 +83,8 @@ void frame(AppState& s, const Op& op) {
 
 void first_node(AppState& s) {
   if (s.editor.node_selection.size() != 1)
-    return set_status(s, english(s) ? "Select a single node of a closed contour."
-                                    : "Sélectionnez un seul nœud d’un contour fermé.");
+    return set_status(
+        s, tr(s.lang, "Sélectionnez un seul nœud d’un contour fermé.", "Select a single node of a closed contour."));
   const NodeRef r = *s.editor.node_selection.begin();
   frame(s, [&](Layer& l, const NodeSelection&) { make_node_first(l, r.contour, r.node); });
 }
@@ -108,7 +108,8 @@ void ink_open_paths(AppState& s) {
 void convert_to_spiro(AppState& s) {
   const std::set<std::size_t> chosen = selected_contours(s);
   if (chosen.empty())
-    return set_status(s, english(s) ? "Select a node of the contour to convert." : "Sélectionnez un nœud du contour à convertir.");
+    return set_status(
+        s, tr(s.lang, "Sélectionnez un nœud du contour à convertir.", "Select a node of the contour to convert."));
   for (std::size_t c : chosen) sew_seam(s, SeamSpiro{c});
 }
 

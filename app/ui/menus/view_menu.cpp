@@ -123,15 +123,15 @@ void interface_size_submenu(AppState& s, MenuCtx& ctx) {
 // licence label; both are empty while no reference is loaded.
 std::string reference_title_tail(const AppState& s, bool en) {
   const ReferenceProfile* ref = s.reference_profile.get();
-  return std::string(en ? ":" : "\u00a0:") + " " + (ref ? ref->family : std::string()) + " · " +
+  return std::string(tr(lang_of(en), "\u00a0:", ":")) + " " + (ref ? ref->family : std::string()) + " · " +
          (ref ? font_licence_label(*ref, en) : std::string());
 }
 
 // Designers, licence, specimen page, size and where the file comes from.
 std::string collection_tooltip(const ReferenceFontEntry& e, bool en) {
   return std::string(e.designers) + " · OFL · " + e.page + " · " + std::to_string(e.size_kb) + "\u00a0" +
-         (en ? "KB" : "ko") + " · " +
-         (en ? "google/fonts file, licence kept alongside" : "fichier google/fonts, licence gardée à côté");
+         tr(lang_of(en), "ko", "KB") + " · " +
+         tr(lang_of(en), "fichier google/fonts, licence gardée à côté", "google/fonts file, licence kept alongside");
 }
 
 void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {

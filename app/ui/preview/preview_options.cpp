@@ -1,4 +1,5 @@
 #include "app/ui/preview/preview_options.h"
+#include "base/lang_text.h"
 #include "common/text.h"
 
 #include <algorithm>
@@ -53,11 +54,12 @@ std::string glyph_count_text(uint64_t count, bool en) {
 }
 
 std::string build_size_text(uint64_t bytes, bool en) {
-  return fmt::format("{:.0f}\u00a0{}", double(bytes) / 1024.0, en ? "KB" : "ko");
+  return fmt::format("{:.0f}\u00a0{}", double(bytes) / 1024.0, tr(lang_of(en), "ko", "KB"));
 }
 
 std::string preview_build_summary(const BuildFacts& f, bool en) {
-  const char* kind = f.variable ? (en ? "Variable TTF" : "TTF variable") : (en ? "Static TTF" : "TTF statique");
+  const char* kind =
+      f.variable ? tr(lang_of(en), "TTF variable", "Variable TTF") : tr(lang_of(en), "TTF statique", "Static TTF");
   return fmt::format("{} · {} · {} · {}\u00a0ms", kind, glyph_count_text(f.glyphs, en), build_size_text(f.bytes, en),
                      f.millis);
 }

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/jobs/background_jobs.h"
 #include "app/ui/widgets.h"
 #include "binary/glyph_raster.h"
@@ -190,32 +191,43 @@ const ScreenLayout& screen_layout_step(ScreenRenderingState& st, const ScreenInp
 }
 
 std::string raster_caption(uint32_t size, bool hinted, bool en) {
-  const char* pass = hinted ? (en ? "hinted" : "avec hinting") : (en ? "unhinted" : "sans hinting");
+  const char* pass = hinted ? tr(lang_of(en), "avec hinting", "hinted") : tr(lang_of(en), "sans hinting", "unhinted");
   return fmt::format("{}\xC2\xA0px \xC2\xB7 {}", size, pass);
 }
 
 std::string hinted_status_text(bool found, const std::optional<std::string>& error, bool en) {
-  if (!found) return en ? "ttfautohint not found" : "ttfautohint introuvable";
+  if (!found) return tr(lang_of(en), "ttfautohint introuvable", "ttfautohint not found");
   return error ? *error : "hinting\xE2\x80\xA6";
 }
 
 std::string raster_empty_text(const std::vector<ShapedParagraph>& shaped, bool en) {
   const bool glyphs = std::any_of(shaped.begin(), shaped.end(), [](const ShapedParagraph& p) { return !p.glyphs.empty(); });
   if (glyphs)
-    return en ? "Nothing to rasterise: the glyphs of the preview text have no outline yet. Draw them (Edit view) or "
-                "change the text."
-              : "Rien à rastériser\xC2\xA0: les glyphes du texte d\xE2\x80\x99" "aperçu n\xE2\x80\x99ont pas encore "
-                "de contour. Dessinez-les (vue Édition) ou changez le texte.";
-  return en ? "Nothing to rasterise: the preview text is empty."
-            : "Rien à rastériser\xC2\xA0: le texte d\xE2\x80\x99" "aperçu est vide.";
+    return tr(lang_of(en),
+              "Rien à rastériser\xC2\xA0: les glyphes du texte d\xE2\x80\x99"
+              "aperçu n\xE2\x80\x99ont pas encore "
+              "de contour. Dessinez-les (vue Édition) ou changez le texte.",
+              "Nothing to rasterise: the glyphs of the preview text have no outline yet. Draw them (Edit view) or "
+              "change the text.");
+  return tr(lang_of(en),
+            "Rien à rastériser\xC2\xA0: le texte d\xE2\x80\x99"
+            "aperçu est vide.",
+            "Nothing to rasterise: the preview text is empty.");
 }
 
 std::string raster_note_text(float ppp, bool en) {
   if (ppp > 1)
-    return en ? "1 font pixel = 1 physical screen pixel; below, the same raster \xC3\x97" "4."
-              : "1 pixel de la fonte = 1 pixel physique de l\xE2\x80\x99\xC3\xA9" "cran ; dessous, la même trame "
-                "\xC3\x97" "4.";
-  return en ? "1 font pixel = 1 screen pixel." : "1 pixel de la fonte = 1 pixel de l\xE2\x80\x99\xC3\xA9" "cran.";
+    return tr(lang_of(en),
+              "1 pixel de la fonte = 1 pixel physique de l\xE2\x80\x99\xC3\xA9"
+              "cran ; dessous, la même trame "
+              "\xC3\x97"
+              "4.",
+              "1 font pixel = 1 physical screen pixel; below, the same raster \xC3\x97"
+              "4.");
+  return tr(lang_of(en),
+            "1 pixel de la fonte = 1 pixel de l\xE2\x80\x99\xC3\xA9"
+            "cran.",
+            "1 font pixel = 1 screen pixel.");
 }
 
 std::vector<uint8_t> coverage_pixels(const std::vector<float>& coverage) {

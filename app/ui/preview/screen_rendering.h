@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ui/preview/screen_rendering_state.h"
 #include "bidi/bidi.h"
 #include "binary/byte_io.h"
 #include "binary/loaded_font.h"
@@ -44,30 +45,6 @@ double screen_wrap_width(float column_width, float pixels_per_point, uint32_t si
 std::string screen_cache_key(uint64_t generation, std::string_view location, const std::vector<std::string>& features,
                              float tracking, TextDirection direction, float column_width, std::string_view text);
 
-// The autohinter program, looked up once; the answer (found or not) is kept.
-class AutohinterLookup {
- public:
-  explicit AutohinterLookup(std::function<std::optional<std::filesystem::path>()> find = {});
-  const std::optional<std::filesystem::path>& program();
-
- private:
-  std::function<std::optional<std::filesystem::path>()> find_;
-  std::optional<std::optional<std::filesystem::path>> found_;
-};
-
-// The hint job of the panel and its last result.
-struct HintJob {
-  std::optional<Receiver<Result<Bytes>>> running;
-  // The thread of the running job, ended and joined when the job's result is
-  // taken or the state goes (at the end of the program).
-  std::unique_ptr<HintWorker> worker;
-  uint64_t running_generation = 0;
-  bool result_ready = false;
-  uint64_t result_generation = 0;
-  std::optional<Bytes> hinted;
-  std::optional<std::string> error;
-};
-
 // One frame of the job: takes a result that arrived, then hands a copy of the
 // font to the hint worker when no job runs and the result is missing or
 // older than the font's generation. The worker runs the program the lookup
@@ -88,46 +65,6 @@ struct ScreenInputs {
   std::vector<AxisSetting> location;
   float tracking = 0;  // font units after every glyph
   TextDirection direction = TextDirection::Auto;
-};
-
-struct SizeLayout {
-  uint32_t size = 0;
-  std::vector<PreviewLine> lines;
-};
-
-// What the drawing of the rasters receives from one frame.
-struct ScreenLayout {
-  std::vector<SizeLayout> layouts;
-  std::vector<ShapedParagraph> shaped;  // the lines of the first size
-  std::string key;                      // of the raster cache
-  float column_width = 0;
-  bool drawable = false;  // some shaped glyph has an outline
-};
-
-// A rendered raster: its texture, none when it could not be shown.
-struct RasterEntry {
-  std::optional<uint64_t> texture;
-  uint32_t width = 0;
-  uint32_t height = 0;
-};
-
-inline constexpr std::size_t kRasterCacheBound = 64;
-
-// The panel's state, kept as long as the application: the hint job, and what
-// is kept from frame to frame. Its switch, sizes, tracking and direction are
-// the Preview's options.
-struct ScreenRenderingState {
-  HintJob job;
-  AutohinterLookup lookup;
-  // Text widths for the font, features, location, tracking and direction of
-  // `widths_key`; emptied when any of them changes.
-  std::string widths_key;
-  std::map<std::string, double, std::less<>> widths;
-  uint64_t measured = 0;  // shaping runs done for widths, for the benchmark
-  // The last layout and everything it was made from.
-  std::string layout_inputs;
-  ScreenLayout layout;
-  std::map<std::string, RasterEntry> rasters;
 };
 
 // The width of a text: the advances of the glyphs shaping gives, each plus

@@ -24,8 +24,9 @@ namespace quillora::ui {
 namespace {
 
 const char* proof_texts_tooltip(bool en) {
-  return en ? "/? is the current glyph, /name a glyph by its name. Empty: the built-in proofs."
-            : "/? désigne le glyphe en cours, /nom un glyphe par son nom. Vide : les témoins d\xE2\x80\x99office.";
+  return tr(lang_of(en),
+            "/? désigne le glyphe en cours, /nom un glyphe par son nom. Vide : les témoins d\xE2\x80\x99office.",
+            "/? is the current glyph, /name a glyph by its name. Empty: the built-in proofs.");
 }
 
 // The header row; raises `changed` when a text field lost the focus or a

@@ -12,6 +12,7 @@
 #include "app/commands/commands.h"
 #include "app/fontview/edits.h"
 #include "app/fontview/visible.h"
+#include "app/services/ghost_cache.h"
 #include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/side_panel/sections.h"
@@ -164,7 +165,6 @@ namespace {
 bool rename_glyph(AppState& s, std::size_t g, std::string_view text, std::string& warning) {
   const std::string old = s.font->glyphs[g]->name;
   const std::string name = trimmed_name(text);
-  const bool en = s.lang == Lang::En;
   if (name == old) return false;
   if (name.empty() || glyph_index(*s.font, name)) {
     s.side_panel.name_text = old;
@@ -181,8 +181,8 @@ bool rename_glyph(AppState& s, std::size_t g, std::string_view text, std::string
   touch(s);
   warning.clear();
   if (feature_code_names(s.font->features, old))
-    warning = en ? " \xC2\xB7 the feature code still names " + old
-                 : " \xC2\xB7 le code des features nomme encore " + old;
+    warning = tr(s.lang, " \xC2\xB7 le code des features nomme encore " + old,
+                 " \xC2\xB7 the feature code still names " + old);
   return true;
 }
 

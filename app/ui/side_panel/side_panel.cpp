@@ -9,6 +9,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/ui/menu_bodies.h"
+#include "app/ui/ghost_fill.h"
 #include "app/ui/side_panel/curvature_section.h"
 #include "app/ui/side_panel/colour_layers.h"
 #include "app/ui/side_panel/sections.h"

@@ -76,7 +76,7 @@ void transform_rows(AppState& s) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
   SidePanelState& v = s.side_panel;
-  const std::string nb = l == Lang::Fr ? "\xC2\xA0" : "";
+  const std::string nb = tr(l, "\xC2\xA0", "");
   std::optional<std::pair<PanelTransform, std::string>> fired;
   auto button = [&](PanelTransform action, const std::string& text) {
     if (text_button(p, text).clicked) fired = {action, text};

@@ -158,12 +158,13 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const Export
     const std::string contours = counted(total, {"contour ouvert non encré", "open contour without ink"},
                                          {"contours ouverts non encrés", "open contours without ink"}, en);
     const std::string glyphs = counted(names.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en);
-    warning_text(p, en ? fmt::format("{} in {} ({}): they will not be filled at export. Close the contour "
-                                     "(Edit \xE2\x80\xBA Close) or ink the layer.",
-                                     contours, glyphs, list)
-                       : fmt::format("{} dans {} ({}) : ils ne seront pas remplis à l'export. Fermer le contour "
-                                     "(Édition \xE2\x80\xBA Fermer) ou encrer le calque.",
-                                     contours, glyphs, list));
+    warning_text(p, tr(l,
+                       fmt::format("{} dans {} ({}) : ils ne seront pas remplis à l'export. Fermer le contour "
+                                   "(Édition \xE2\x80\xBA Fermer) ou encrer le calque.",
+                                   contours, glyphs, list),
+                       fmt::format("{} in {} ({}): they will not be filled at export. Close the contour "
+                                   "(Edit \xE2\x80\xBA Close) or ink the layer.",
+                                   contours, glyphs, list)));
   }
   vertical_space(8);
   tiny_label(p, tr(l, "FICHIERS PRODUITS", "FILES PRODUCED"));

@@ -8,7 +8,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/settings.h"
-#include "app/services/svg_import.h"
+#include "app/commands/svg_import.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
@@ -27,7 +27,7 @@ void paste_svg_window(AppState& s) {
   if (begin_placed_window(title, &open,
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = 340, .max_width = 340})) {
-    const bool singular = en ? n == 1 : n <= 1;
+    const bool singular = count_is_singular(n, en);
     const quillora::Rect b = doc.bounds;
     tinted_label_info(p.text, fmt::format("{}{} {} {} · {}", s.svg_import->source, name_separator(s.lang), n,
                                           singular ? "contour" : "contours",

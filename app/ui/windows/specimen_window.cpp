@@ -25,8 +25,6 @@
 namespace quillora::ui {
 namespace {
 
-const char* sw(bool en, const char* fr, const char* e) { return en ? e : fr; }
-
 struct SpecimenRequests {
   bool cancel = false;
   bool recognise = false;
@@ -49,7 +47,6 @@ Rgba specimen_alpha(Rgba c, float a) { return Rgba{c.r, c.g, c.b, uint8_t(std::l
 void specimen_image_view(AppState& s, const SignBoxes& boxes) {
   SpecimenState& sp = s.specimen;
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   if (!sp.image) {
     ImGui::Dummy(ImVec2(200, 200));
     return;
@@ -60,11 +57,12 @@ void specimen_image_view(AppState& s, const SignBoxes& boxes) {
   const float w = tw * z, h = th * z;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const Response region = clickable_area("specimen-image", w, h);
-  describe_response(region, std::nullopt, sw(en,
-                             "Taches de l'image : clic pour retenir ou écarter une tache, cadre pour retenir ce "
-                             "qu'il contient",
-                             "Marks on the image: click to keep or discard a mark, drag a frame to keep what it "
-                             "contains"));
+  describe_response(region, std::nullopt,
+                    tr(s.lang,
+                       "Taches de l'image : clic pour retenir ou écarter une tache, cadre pour retenir ce "
+                       "qu'il contient",
+                       "Marks on the image: click to keep or discard a mark, drag a frame to keep what it "
+                       "contains"));
   const float k = z / float(sp.reduction);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const float px = (mouse.x - origin.x) / k, py = (mouse.y - origin.y) / k;
@@ -110,7 +108,7 @@ void specimen_image_view(AppState& s, const SignBoxes& boxes) {
     b = {b.x + 3, b.y + 3};
     paint.framed_rect(Rect{a, b}, specimen_alpha(p.warning, 0.04f), Stroke{1.5f, p.warning});
     paint.text({a.x - 3, b.y + 2}, TextAnchor::LeftTop, proportional(10.5f), p.warning,
-               sw(en, "non transcrite", "not transcribed"));
+               tr(s.lang, "non transcrite", "not transcribed"));
   }
   if (sp.drag.active) {
     const Rect frame{to_screen(std::min<double>(sp.drag.x, px), std::min<double>(sp.drag.y, py)),
@@ -145,13 +143,13 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
     bool all_match = true;
     for (const AlignmentSegment& seg : a->segments) all_match = all_match && seg.characters == seg.marks;
     coloured_label(small, chars > 0 && all_match ? p.success : p.warning,
-                   counted_format(sw(en, "{} · {} {associé|associés} à une tache", "{} · {} paired with a mark"), en,
-                                  char_text, named));
+                   counted_format(tr(s.lang, "{} · {} {associé|associés} à une tache", "{} · {} paired with a mark"),
+                                  en, char_text, named));
     std::uint32_t lines = 0;
     for (const SpecimenMark& m : sp.signs) lines = std::max(lines, m.line + 1);
     if (sp.text.find('\n') == std::string::npos && chars > 0 && lines > 1)
       coloured_label(small, p.warning,
-                     sw(en,
+                     tr(s.lang,
                         "Le texte n'a pas de retour à la ligne : les caractères suivent l'ordre de lecture d'un bout à "
                         "l'autre, et un écart décale toute la suite. Tapez une ligne de texte par ligne de taches.",
                         "The text has no line breaks: characters follow the reading order end to end, and one slip "
@@ -159,7 +157,7 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
     const MismatchedLines mis = mismatched_lines(en, *a);
     for (const std::string& l : mis.labels) coloured_label(small, p.warning, l);
     if (mis.more > 0)
-      coloured_label(small, p.warning, fmt::format("… {} {}", mis.more, sw(en, "autres lignes", "more lines")));
+      coloured_label(small, p.warning, fmt::format("… {} {}", mis.more, tr(s.lang, "autres lignes", "more lines")));
     return;
   }
   const SpecimenReading& r = std::get<SpecimenReading>(naming);
@@ -167,16 +165,16 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
   for (const SpecimenLine& line : r.lines) clean = clean && !(line.alignment && line.alignment->flagged);
   if (r.has_text)
     coloured_label(small, clean ? p.success : p.warning,
-                   counted_format(sw(en, "{} · {} {nommé|nommés} par alignement tolérant",
+                   counted_format(tr(s.lang, "{} · {} {nommé|nommés} par alignement tolérant",
                                      "{} · {} named by tolerant alignment"),
                                   en, char_text, named));
   else
     coloured_label(small, clean ? p.success : p.warning,
-                   counted_format(sw(en, "{} {signe nommé|signes nommés} par leur place (alphabets, chiffres)",
+                   counted_format(tr(s.lang, "{} {signe nommé|signes nommés} par leur place (alphabets, chiffres)",
                                      "{} {sign|signs} named by their place (alphabets, figures)"),
                                   en, named));
   if (r.coupes > 0)
-    muted_label(p, counted_format(sw(en, "{} {lettre soudée coupée|lettres soudées coupées} suivant la pente",
+    muted_label(p, counted_format(tr(s.lang, "{} {lettre soudée coupée|lettres soudées coupées} suivant la pente",
                                      "{} fused letter {pair|pairs} cut along the slant"),
                                   en, r.coupes));
   std::size_t shown = 0;
@@ -184,30 +182,31 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
     const auto& al = r.lines[i].alignment;
     if (!al || !al->flagged) continue;
     ++shown;
-    std::string t = fmt::format("{} {} : {} ({} {:.2f})", sw(en, "ligne", "line"), i + 1, sw(en, "à relire", "to check"),
-                                sw(en, "coût", "cost"), al->cost);
+    std::string t = fmt::format("{} {} : {} ({} {:.2f})", tr(s.lang, "ligne", "line"), i + 1,
+                                tr(s.lang, "à relire", "to check"), tr(s.lang, "coût", "cost"), al->cost);
     if (!al->missing.empty()) {
       std::string missing;
       for (const std::string& m : al->missing) missing += (missing.empty() ? "" : " ") + m;
-      t += fmt::format(" · {} {}", sw(en, "introuvables :", "not found:"), missing);
+      t += fmt::format(" · {} {}", tr(s.lang, "introuvables :", "not found:"), missing);
     }
     coloured_label(small, p.warning, t);
   }
   for (std::size_t i = 0; i < r.lignes_du_texte_non_placees.size() && i < 8; ++i)
     coloured_label(small, p.warning,
-                   fmt::format("{} {} {} : {}", sw(en, "ligne", "line"), r.lignes_du_texte_non_placees[i].first + 1,
-                               sw(en, "du texte sans ligne de taches", "of the text matches no line of marks"),
+                   fmt::format("{} {} {} : {}", tr(s.lang, "ligne", "line"), r.lignes_du_texte_non_placees[i].first + 1,
+                               tr(s.lang, "du texte sans ligne de taches", "of the text matches no line of marks"),
                                r.lignes_du_texte_non_placees[i].second));
   for (std::size_t i = 0; i < r.lignes_non_transcrites.size() && i < 8; ++i)
-    coloured_label(small, p.warning,
-                   fmt::format("{} {} {}", sw(en, "Une grande ligne de", "A large line of"), r.lignes_non_transcrites[i].signs,
-                               sw(en, "signes n'est pas transcrite (cadre orange)", "signs is not transcribed (orange frame)")));
+    coloured_label(
+        small, p.warning,
+        fmt::format(
+            "{} {} {}", tr(s.lang, "Une grande ligne de", "A large line of"), r.lignes_non_transcrites[i].signs,
+            tr(s.lang, "signes n'est pas transcrite (cadre orange)", "signs is not transcribed (orange frame)")));
 }
 
 void specimen_preview_box(AppState& s) {
   const SpecimenState& sp = s.specimen;
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   const float w = ImGui::GetContentRegionAvail().x, h = 96;
   auto [box, painter] = framed_box(p, w, h);
   CanvasPainter paint(painter.list, painter.clip);
@@ -215,8 +214,9 @@ void specimen_preview_box(AppState& s) {
   if (sp.preview_glyphs.empty()) {
     paint.text({(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}, TextAnchor::CentreCentre, proportional(11.5f),
                p.text_faint,
-               sp.preview_job ? sw(en, "Aperçu en cours…", "Preview in progress…")
-                              : sw(en, "Aperçu : associez des caractères aux taches", "Preview: pair characters with marks"));
+               sp.preview_job
+                   ? tr(s.lang, "Aperçu en cours…", "Preview in progress…")
+                   : tr(s.lang, "Aperçu : associez des caractères aux taches", "Preview: pair characters with marks"));
     return;
   }
   double ascender = 800, descender = -200;
@@ -241,7 +241,7 @@ void specimen_preview_box(AppState& s) {
     x += float(g.advance) * k;
   }
   paint.pop_clip();
-  const std::string counter = fmt::format("{} {}", nodes, sw(en, "nœuds", "nodes"));
+  const std::string counter = fmt::format("{} {}", nodes, tr(s.lang, "nœuds", "nodes"));
   const Point2 size = text_size(proportional(9.5f), counter);
   paint.text({r.max.x - 6 - size.x, r.max.y - 4 - size.y}, TextAnchor::LeftTop, proportional(9.5f), p.text_muted, counter);
 }
@@ -249,26 +249,26 @@ void specimen_preview_box(AppState& s) {
 void specimen_card_section(AppState& s, bool busy, const Naming& naming, SpecimenRequests& requests) {
   SpecimenState& sp = s.specimen;
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   // 1. Ink threshold.
-  section_heading(p, sw(en, "Seuil d'encre", "Ink threshold"));
+  section_heading(p, tr(s.lang, "Seuil d'encre", "Ink threshold"));
   ImGui::BeginDisabled(busy);
   float threshold = sp.slider_threshold;
-  const Response slider = slider_field("specimen-threshold", fmt::format("{} {}", sw(en, "Seuil d'encre", "Ink threshold"),
-                                                                         int(sp.slider_threshold)),
-                                       threshold, 0, 255, ImGui::GetContentRegionAvail().x - 4);
+  const Response slider =
+      slider_field("specimen-threshold",
+                   fmt::format("{} {}", tr(s.lang, "Seuil d'encre", "Ink threshold"), int(sp.slider_threshold)),
+                   threshold, 0, 255, ImGui::GetContentRegionAvail().x - 4);
   if (slider.changed) sp.slider_threshold = std::uint8_t(std::clamp(std::lround(threshold), 0l, 255l));
   ImGui::EndDisabled();
   if (slider.lost_focus && sp.slider_threshold != sp.threshold && !sp.job) start_resegmentation(s, sp.slider_threshold);
   // 2. Kept marks.
-  section_heading(p, sw(en, "Taches retenues", "Kept marks"));
+  section_heading(p, tr(s.lang, "Taches retenues", "Kept marks"));
   const std::size_t nsigns = sp.signs.size();
   coloured_label(proportional(12), p.text,
                  fmt::format("{} {} {}", nsigns,
                              tr(s.lang, (nsigns < 2 ? "tache retenue sur" : "taches retenues sur"),
                                 (nsigns == 1 ? "mark kept out of" : "marks kept out of")),
                              sp.marks.size()));
-  muted_label(p, sw(en,
+  muted_label(p, tr(s.lang,
                     "Clic sur une tache : la retenir ou l'écarter. Cadre tracé à la souris : ne retenir que ce qu'il "
                     "contient ; avec Maj, l'ajouter ; avec Option (Alt), l'écarter. Seules les taches retenues sont "
                     "numérotées, reconnues et vectorisées.",
@@ -276,23 +276,24 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
                     "with Option (Alt), discard it. Only kept marks are numbered, recognised and vectorised."));
   // 3. Keep, discard, invert.
   ImGui::BeginDisabled(busy);
-  if (text_button(p, sw(en, "Tout retenir", "Keep all")).clicked) select_all(sp);
+  if (text_button(p, tr(s.lang, "Tout retenir", "Keep all")).clicked) select_all(sp);
   ImGui::SameLine(0, 6);
-  if (text_button(p, sw(en, "Tout écarter", "Discard all")).clicked) select_none(sp);
+  if (text_button(p, tr(s.lang, "Tout écarter", "Discard all")).clicked) select_none(sp);
   ImGui::SameLine(0, 6);
-  if (text_button(p, sw(en, "Inverser", "Invert")).clicked) invert_selection(sp);
+  if (text_button(p, tr(s.lang, "Inverser", "Invert")).clicked) invert_selection(sp);
   ImGui::EndDisabled();
   // 4. Band of large characters.
   {
-    const Response band = text_button_if(p, sw(en, "Repérer les lignes de caractères", "Find the lines of characters"),
-                                         !busy && sp.image);
-    with_hover_text(band, sw(en,
-                             "Fiche de spécimen (Schriftenkartei, DIN 16517) ou planche d'alphabets : ne retient que la "
-                             "bande des lignes de grands caractères, au seuil d'encre de cette bande, sans les "
-                             "poussières ; l'en-tête et le petit texte partent.",
-                             "Specimen card (Schriftenkartei, DIN 16517) or alphabet sheet: keeps only the band of "
-                             "large-character lines, at that band's ink threshold, without specks; the heading and "
-                             "small text go."));
+    const Response band = text_button_if(
+        p, tr(s.lang, "Repérer les lignes de caractères", "Find the lines of characters"), !busy && sp.image);
+    with_hover_text(band,
+                    tr(s.lang,
+                       "Fiche de spécimen (Schriftenkartei, DIN 16517) ou planche d'alphabets : ne retient que la "
+                       "bande des lignes de grands caractères, au seuil d'encre de cette bande, sans les "
+                       "poussières ; l'en-tête et le petit texte partent.",
+                       "Specimen card (Schriftenkartei, DIN 16517) or alphabet sheet: keeps only the band of "
+                       "large-character lines, at that band's ink threshold, without specks; the heading and "
+                       "small text go."));
     if (band.clicked && !busy) start_band_search(s);
   }
   // 5. Small marks.
@@ -300,31 +301,32 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
     ImGui::Dummy(ImVec2(0, 0));
     const ImVec2 at = ImGui::GetCursorScreenPos();
     paint_text(ImGui::GetWindowDrawList(), proportional(11.5f), {at.x, at.y + 4}, p.text_muted,
-               sw(en, "Ignorer les petites taches", "Ignore small marks"));
+               tr(s.lang, "Ignorer les petites taches", "Ignore small marks"));
     ImGui::Dummy(ImVec2(150, 22));
     ImGui::SameLine(0, 4);
     ImGui::BeginDisabled(busy);
     float small = float(sp.small_percent);
-    const Response r = slider_field("specimen-small",
-                                    fmt::format("{} {:.0f} %", sw(en, "Ignorer les petites taches", "Ignore small marks"),
-                                                sp.small_percent),
-                                    small, 0, 90, ImGui::GetContentRegionAvail().x - 4);
+    const Response r = slider_field(
+        "specimen-small",
+        fmt::format("{} {:.0f} %", tr(s.lang, "Ignorer les petites taches", "Ignore small marks"), sp.small_percent),
+        small, 0, 90, ImGui::GetContentRegionAvail().x - 4);
     ImGui::EndDisabled();
-    with_hover_text(r, sw(en,
-                          "Écarte les taches dont la hauteur et la graisse du trait restent sous ce pourcentage de la "
-                          "plus grande ligne retenue : légendes, numéros et petit texte partent, la ponctuation d'un "
-                          "grand corps (point, virgule, trait d'union) reste. 0 : arrêt.",
-                          "Discards marks whose height and stroke weight both stay below this percentage of the largest "
-                          "kept line: captions, numbers and small text go, the punctuation of a large size (full stop, "
-                          "comma, hyphen) stays. 0: off."));
+    with_hover_text(r,
+                    tr(s.lang,
+                       "Écarte les taches dont la hauteur et la graisse du trait restent sous ce pourcentage de la "
+                       "plus grande ligne retenue : légendes, numéros et petit texte partent, la ponctuation d'un "
+                       "grand corps (point, virgule, trait d'union) reste. 0 : arrêt.",
+                       "Discards marks whose height and stroke weight both stay below this percentage of the largest "
+                       "kept line: captions, numbers and small text go, the punctuation of a large size (full stop, "
+                       "comma, hyphen) stays. 0: off."));
     if (r.changed) set_small_percent(sp, std::round(small));
   }
   // 6. Recognition.
-  section_heading(p, sw(en, "Caractères, ligne par ligne", "Characters, line by line"));
+  section_heading(p, tr(s.lang, "Caractères, ligne par ligne", "Characters, line by line"));
   {
-    const Response rec = text_button_if(p, sw(en, "Reconnaître", "Recognise"),
-                                        s.reference_profile && !sp.signs.empty() && !busy);
-    with_hover_text(rec, sw(en,
+    const Response rec =
+        text_button_if(p, tr(s.lang, "Reconnaître", "Recognise"), s.reference_profile && !sp.signs.empty() && !busy);
+    with_hover_text(rec, tr(s.lang,
                             "Compare la silhouette de chaque tache retenue aux lettres et chiffres de la fonte de "
                             "référence et propose le caractère le plus proche, une ligne de texte par ligne de taches. "
                             "À relire : o et O, l et I se ressemblent.",
@@ -333,7 +335,7 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
                             "and I look alike."));
     if (rec.clicked) requests.recognise = true;
     ImGui::SameLine(0, 8);
-    muted_label(p, sw(en, "ou tapez-les", "or type them"));
+    muted_label(p, tr(s.lang, "ou tapez-les", "or type them"));
   }
   // 7. The transcription.
   {
@@ -341,42 +343,46 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
     const float lines = float(std::clamp<std::size_t>(std::count(sp.text.begin(), sp.text.end(), '\n') + 1, 2, 8));
     const float height = std::min(160.0f, lines * 16 + 2 * ImGui::GetStyle().FramePadding.y);
     ImGui::InputTextMultiline("##specimen-text", &sp.text, ImVec2(-FLT_MIN, height));
-    record_specimen_text_box(sw(en, "Caractères, ligne par ligne", "Characters, line by line"));
+    record_specimen_text_box(tr(s.lang, "Caractères, ligne par ligne", "Characters, line by line"));
     ImGui::EndDisabled();
     if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s", sw(en,
-                                 "Une ligne de texte par ligne de taches, dans l'ordre : une ligne oubliée ou courte ne "
-                                 "décale rien. L'alignement tolère les lettres soudées (coupées suivant la pente), "
-                                 "cassées, les signes en plusieurs taches („ “ « » %) et le petit texte voisin. Texte "
-                                 "vide : la fenêtre demande le texte de chaque ligne (ou Reconnaître) avant de créer les "
-                                 "glyphes. Les espaces sont ignorés. Ligature "
-                                 "(une seule tache pour plusieurs lettres) : lettres entre crochets, [ff] [fi] [fl] [ch] "
-                                 "[ck] donnent les glyphes f_f, f_i, f_l, c_h, c_k. Deux taches réunies en un glyphe : "
-                                 "lettres séparées par +, [c+h] donne c_h. [] seuls restent deux crochets.",
-                                 "One line of text per line of marks: a mistake stays in its line. Empty text: the window "
-                                 "asks for the text of each line (or Recognise) before creating the glyphs. Spaces are "
-                                 "ignored. "
-                                 "Ligature (one mark for several letters): letters in brackets, [ff] [fi] [fl] [ch] [ck] "
-                                 "give the glyphs f_f, f_i, f_l, c_h, c_k. Two marks joined into one glyph: letters "
-                                 "separated by +, [c+h] gives c_h. [] alone stays two brackets."));
-    muted_label(p, sw(en,
-                      "[ff]\u00A0: une tache pour plusieurs lettres (ligature f_f). [c+h]\u00A0: deux taches réunies "
-                      "en un glyphe c_h.",
-                      "[ff]: one mark for several letters (ligature f_f). [c+h]: two marks joined into one glyph c_h."));
+      ImGui::SetTooltip("%s",
+                        tr(s.lang,
+                           "Une ligne de texte par ligne de taches, dans l'ordre : une ligne oubliée ou courte ne "
+                           "décale rien. L'alignement tolère les lettres soudées (coupées suivant la pente), "
+                           "cassées, les signes en plusieurs taches („ “ « » %) et le petit texte voisin. Texte "
+                           "vide : la fenêtre demande le texte de chaque ligne (ou Reconnaître) avant de créer les "
+                           "glyphes. Les espaces sont ignorés. Ligature "
+                           "(une seule tache pour plusieurs lettres) : lettres entre crochets, [ff] [fi] [fl] [ch] "
+                           "[ck] donnent les glyphes f_f, f_i, f_l, c_h, c_k. Deux taches réunies en un glyphe : "
+                           "lettres séparées par +, [c+h] donne c_h. [] seuls restent deux crochets.",
+                           "One line of text per line of marks: a mistake stays in its line. Empty text: the window "
+                           "asks for the text of each line (or Recognise) before creating the glyphs. Spaces are "
+                           "ignored. "
+                           "Ligature (one mark for several letters): letters in brackets, [ff] [fi] [fl] [ch] [ck] "
+                           "give the glyphs f_f, f_i, f_l, c_h, c_k. Two marks joined into one glyph: letters "
+                           "separated by +, [c+h] gives c_h. [] alone stays two brackets."));
+    muted_label(p,
+                tr(s.lang,
+                   "[ff]\u00A0: une tache pour plusieurs lettres (ligature f_f). [c+h]\u00A0: deux taches réunies "
+                   "en un glyphe c_h.",
+                   "[ff]: one mark for several letters (ligature f_f). [c+h]: two marks joined into one glyph c_h."));
   }
   // 8. Counts.
   const std::size_t named = naming ? named_count(*naming) : 0;
   if (naming) specimen_card_counts(s, *naming, named);
   // 9. Scaling.
-  section_heading(p, sw(en, "Mise à l'échelle", "Scaling"));
-  if (radio_button(p, sw(en, "Capitales et chiffres à la hauteur de capitales", "Capitals and figures at cap height"),
+  section_heading(p, tr(s.lang, "Mise à l'échelle", "Scaling"));
+  if (radio_button(p,
+                   tr(s.lang, "Capitales et chiffres à la hauteur de capitales", "Capitals and figures at cap height"),
                    !sp.ghost_reference)
           .clicked)
     sp.ghost_reference = false;
-  if (radio_button(p, sw(en, "Minuscules courtes à la hauteur d'x", "Short lowercase at x-height"), sp.ghost_reference)
+  if (radio_button(p, tr(s.lang, "Minuscules courtes à la hauteur d'x", "Short lowercase at x-height"),
+                   sp.ghost_reference)
           .clicked)
     sp.ghost_reference = true;
-  muted_label(p, sw(en,
+  muted_label(p, tr(s.lang,
                     "Une échelle par corps (ascendante + descendante = 1 em), une ligne de base ajustée sur les pieds "
                     "des lettres, une approche tirée des blancs imprimés (moitié de chaque blanc), des métriques à "
                     "1,30 em. Les fantômes sont ramenés à la hauteur choisie ci-dessus.",
@@ -386,52 +392,58 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   // 10. Engine.
   section_heading(p, "Vectorisation");
   VecParams& v = sp.vector_settings;
-  muted_label(p, sw(en, "Moteur", "Engine"));
+  muted_label(p, tr(s.lang, "Moteur", "Engine"));
   ImGui::SameLine(0, 8);
-  const Response precise = with_hover_text(choice_button(p, sw(en, "Précis", "Precise"), v.engine == VectorizeEngine::Precise),
-                  sw(en,
-                     "Polygone optimal sur le contour en pixels, sommets ajustés au sous-pixel, puis courbes ou angles "
-                     "vifs : des courbes fidèles, sans crans.",
-                     "Optimal polygon on the pixel outline, vertices adjusted to the subpixel, then curves or sharp "
-                     "corners: faithful curves, no jaggies."));
+  const Response precise = with_hover_text(
+      choice_button(p, tr(s.lang, "Précis", "Precise"), v.engine == VectorizeEngine::Precise),
+      tr(s.lang,
+         "Polygone optimal sur le contour en pixels, sommets ajustés au sous-pixel, puis courbes ou angles "
+         "vifs : des courbes fidèles, sans crans.",
+         "Optimal polygon on the pixel outline, vertices adjusted to the subpixel, then curves or sharp "
+         "corners: faithful curves, no jaggies."));
   if (precise.clicked) v.engine = VectorizeEngine::Precise;
   ImGui::SameLine(0, 6);
-  const Response classic = with_hover_text(choice_button(p, sw(en, "Classique", "Classic"), v.engine == VectorizeEngine::Classic),
-                  sw(en,
-                     "L'ancien moteur : contour éclairci puis ajusté ; plus anguleux, gardé pour retrouver les tracés "
-                     "d'avant.",
-                     "The former engine: thinned outline, then fitted; more angular, kept to reproduce earlier "
-                     "tracings."));
+  const Response classic = with_hover_text(
+      choice_button(p, tr(s.lang, "Classique", "Classic"), v.engine == VectorizeEngine::Classic),
+      tr(s.lang,
+         "L'ancien moteur : contour éclairci puis ajusté ; plus anguleux, gardé pour retrouver les tracés "
+         "d'avant.",
+         "The former engine: thinned outline, then fitted; more angular, kept to reproduce earlier "
+         "tracings."));
   if (classic.clicked) v.engine = VectorizeEngine::Classic;
   // 11. Settings and presets.
-  vector_setting_row(p, sw(en, "Lissage", "Smoothing"), v.smooth, 0.3f, 4, " px",
-                     sw(en,
+  vector_setting_row(p, tr(s.lang, "Lissage", "Smoothing"), v.smooth, 0.3f, 4, " px",
+                     tr(s.lang,
                         "Écart toléré entre le trait scanné et la courbe : bas, fidèle au grain ; haut, courbes amples "
                         "et peu de nœuds.",
                         "Tolerated gap between the scanned stroke and the curve: low keeps the grain, high gives ample "
                         "curves and few nodes."));
-  vector_setting_row(p, sw(en, "Angles vifs", "Sharp corners"), v.corner, 10, 90, "°",
-                     sw(en, "Jonction plus ouverte que cet angle : lissée en courbe ; plus fermée : gardée en angle.",
-                        "Joins wider than this angle are smoothed into curves; tighter ones stay corners."));
-  vector_setting_row(p, sw(en, "Encre", "Ink"), v.ink, -4, 4, " px",
-                     sw(en,
-                        "Négatif : amincit le trait, pour compenser l'empâtement d'une impression ancienne ; positif : "
-                        "l'épaissit.",
-                        "Negative: thins the stroke, to counter the ink spread of an old print; positive: thickens it."));
-  vector_setting_row(p, sw(en, "Bouchage", "Closing"), v.close, 0, 6, " px",
-                     sw(en, "Comble les fentes et les petits trous jusqu'à ce rayon avant le tracé.",
+  vector_setting_row(
+      p, tr(s.lang, "Angles vifs", "Sharp corners"), v.corner, 10, 90, "°",
+      tr(s.lang, "Jonction plus ouverte que cet angle : lissée en courbe ; plus fermée : gardée en angle.",
+         "Joins wider than this angle are smoothed into curves; tighter ones stay corners."));
+  vector_setting_row(
+      p, tr(s.lang, "Encre", "Ink"), v.ink, -4, 4, " px",
+      tr(s.lang,
+         "Négatif : amincit le trait, pour compenser l'empâtement d'une impression ancienne ; positif : "
+         "l'épaissit.",
+         "Negative: thins the stroke, to counter the ink spread of an old print; positive: thickens it."));
+  vector_setting_row(p, tr(s.lang, "Bouchage", "Closing"), v.close, 0, 6, " px",
+                     tr(s.lang, "Comble les fentes et les petits trous jusqu'à ce rayon avant le tracé.",
                         "Fills cracks and small holes up to this radius before tracing."));
-  vector_setting_row(p, sw(en, "Poussières", "Specks"), v.speckle, 0, 0.2f, "",
-                     sw(en, "Retire les îlots et trous dont le côté fait moins que cette fraction de la hauteur de la lettre.",
-                        "Removes islands and holes whose side is smaller than this fraction of the letter height."));
-  vector_setting_row(p, sw(en, "Redressement", "Straighten"), v.straighten, 0, 10, "°",
-                     sw(en,
-                        "Les segments droits presque horizontaux ou verticaux y sont alignés : fûts et traverses "
-                        "d'aplomb.",
-                        "Nearly horizontal or vertical straight segments are aligned to them: plumb stems and crossbars."));
+  vector_setting_row(
+      p, tr(s.lang, "Poussières", "Specks"), v.speckle, 0, 0.2f, "",
+      tr(s.lang, "Retire les îlots et trous dont le côté fait moins que cette fraction de la hauteur de la lettre.",
+         "Removes islands and holes whose side is smaller than this fraction of the letter height."));
+  vector_setting_row(
+      p, tr(s.lang, "Redressement", "Straighten"), v.straighten, 0, 10, "°",
+      tr(s.lang,
+         "Les segments droits presque horizontaux ou verticaux y sont alignés : fûts et traverses "
+         "d'aplomb.",
+         "Nearly horizontal or vertical straight segments are aligned to them: plumb stems and crossbars."));
   for (std::size_t i = 0; i < kVecPresets.size(); ++i) {
     if (i) ImGui::SameLine(0, 6);
-    if (choice_button(p, en ? kVecPresets[i].en : kVecPresets[i].fr, preset_selected(v, kVecPresets[i])).clicked)
+    if (choice_button(p, tr(s.lang, kVecPresets[i].fr, kVecPresets[i].en), preset_selected(v, kVecPresets[i])).clicked)
       apply_preset(v, kVecPresets[i]);
   }
   // 12. Preview.
@@ -439,7 +451,7 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   specimen_preview_box(s);
   ImGui::Dummy(ImVec2(1, 8));
   // 13. Output.
-  section_heading(p, sw(en, "Création", "Creation"));
+  section_heading(p, tr(s.lang, "Création", "Creation"));
   struct OutputChoice {
     OutputMode mode;
     const char* fr;
@@ -466,20 +478,21 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   }
   // 14. Metrics.
   if (sp.specimen_output == OutputMode::Glyphs)
-    check_box(p, sw(en, "Métriques du master tirées de la planche", "Master metrics taken from the sheet"),
+    check_box(p, tr(s.lang, "Métriques du master tirées de la planche", "Master metrics taken from the sheet"),
               sp.apply_metrics);
   // 15. Create.
-  const char* verb = sp.specimen_output == OutputMode::Ghosts   ? sw(en, "Créer les fantômes", "Create the ghosts")
-                     : sp.specimen_output == OutputMode::Glyphs ? sw(en, "Créer les glyphes", "Create the glyphs")
-                                                                : sw(en, "Créer la fonte", "Create the font");
+  const char* verb = sp.specimen_output == OutputMode::Ghosts ? tr(s.lang, "Créer les fantômes", "Create the ghosts")
+                     : sp.specimen_output == OutputMode::Glyphs ? tr(s.lang, "Créer les glyphes", "Create the glyphs")
+                                                                : tr(s.lang, "Créer la fonte", "Create the font");
   if (accent_button(p, fmt::format("{} ({})", verb, named), named > 0 && !busy).clicked) requests.create = true;
   // 16. Note.
-  muted_label(p, sw(en,
-                    "Chaque fantôme garde son morceau de scan en fond dans la vue Édition, pour redessiner par-dessus. "
-                    "Ce que vous scannez reste sous votre responsabilité : un dessin de caractère récent peut être "
-                    "protégé.",
-                    "Each ghost keeps its piece of scan behind it in the Edit view, to redraw over. What you scan stays "
-                    "your responsibility: a recent typeface design may be protected."));
+  muted_label(p,
+              tr(s.lang,
+                 "Chaque fantôme garde son morceau de scan en fond dans la vue Édition, pour redessiner par-dessus. "
+                 "Ce que vous scannez reste sous votre responsabilité : un dessin de caractère récent peut être "
+                 "protégé.",
+                 "Each ghost keeps its piece of scan behind it in the Edit view, to redraw over. What you scan stays "
+                 "your responsibility: a recent typeface design may be protected."));
 }
 
 void specimen_control_column(AppState& s, const Naming& naming, SpecimenRequests& requests) {
@@ -489,7 +502,7 @@ void specimen_control_column(AppState& s, const Naming& naming, SpecimenRequests
   tiny_label(p, sp.file_name.empty() ? std::string("—") : sp.file_name);
   if (sp.image)
     muted_label(p, fmt::format("{} × {} px{}", sp.image->width, sp.image->height,
-                               sp.image->light_ink ? sw(en, " · négatif", " · negative") : ""));
+                               sp.image->light_ink ? tr(s.lang, " · négatif", " · negative") : ""));
   if (sp.job) {
     coloured_label(proportional(12), p.text, specimen_stage_text(sp.job->stage, en));
     if (sp.job->total > 0) {
@@ -498,7 +511,7 @@ void specimen_control_column(AppState& s, const Naming& naming, SpecimenRequests
       const double elapsed =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - sp.job->task.started).count();
       if (elapsed > 5 && done > 0)
-        text += fmt::format(" · {} {:.0f} s", sw(en, "encore environ", "about"),
+        text += fmt::format(" · {} {:.0f} s", tr(s.lang, "encore environ", "about"),
                             std::ceil(elapsed * double(sp.job->total - done) / double(done)));
       const float w = ImGui::GetContentRegionAvail().x;
       const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -517,7 +530,7 @@ void specimen_control_column(AppState& s, const Naming& naming, SpecimenRequests
       dl->PathStroke(packed(p.accent), 0, 2);
     }
     if (sp.job->stage == SpecimenStage::Recognising || sp.job->stage == SpecimenStage::CreatingGhosts)
-      if (text_button(p, sw(en, "Annuler", "Cancel")).clicked) requests.cancel = true;
+      if (text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked) requests.cancel = true;
   }
   ImGui::BeginChild("specimen-card-section", ImVec2(0, 0), false);
   specimen_card_section(s, sp.job.has_value(), naming, requests);
@@ -538,11 +551,10 @@ void specimen_panel(AppState& s) {
   }
   const Naming naming = sp.image ? current_naming(sp) : Naming();
   const SignBoxes boxes = naming ? sign_boxes(sp.signs, *naming) : SignBoxes{};
-  const bool en = s.lang == Lang::En;
   bool open = true;
   SpecimenRequests requests;
   const Rect frame = placement_frame();
-  const std::string title = std::string(sw(en, "Spécimen scanné", "Scanned specimen")) + "###scanned-specimen";
+  const std::string title = std::string(tr(s.lang, "Spécimen scanné", "Scanned specimen")) + "###scanned-specimen";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse,
                           {.width = std::min(frame.width() - 40, 1240.0f),
                            .height = std::min(frame.height() - 120 + kTopBarHeight, 760.0f),

@@ -8,6 +8,7 @@
 
 #include "app/services/writing_grid_layout.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/placement.h"
 #include "app/ui/widgets.h"
@@ -20,8 +21,6 @@ namespace quillora::ui {
 namespace {
 
 constexpr float kColumnRoom = 352;  // the right column and its gap
-
-const char* gt(bool en, const char* fr, const char* e) { return en ? e : fr; }
 
 // The three stroke presets of the reading, as the buttons show them.
 struct StrokePreset {
@@ -67,13 +66,14 @@ const StripShapes& strip_shapes(const GridState& g) {
 }
 
 void read_cells_strip(const Palette& p, bool en, const WritingGridSheet& sheet, const GridState& g) {
+  const Lang lang = lang_of(en);
   const float w = ImGui::GetContentRegionAvail().x, h = 104;
   auto [box, painter] = framed_box(p, w, h);
   CanvasPainter paint(painter.list, painter.clip);
   const Rect r = box.rect;
   if (g.cells.empty()) {
     paint.text({(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}, TextAnchor::CentreCentre, proportional(11.5f),
-               p.text_muted, gt(en, "Aperçu des cases lues", "Preview of the read cells"));
+               p.text_muted, tr(lang, "Aperçu des cases lues", "Preview of the read cells"));
     return;
   }
   const StripShapes& shapes = strip_shapes(g);
@@ -95,7 +95,7 @@ void read_cells_strip(const Palette& p, bool en, const WritingGridSheet& sheet, 
   std::size_t contours = 0;
   for (const ReadCell& c : g.cells) contours += c.layer.contours.size();
   const bool strokes = g.settings.skeletons;
-  const std::string counter = fmt::format("{} {}", contours, strokes ? gt(en, "traits", "strokes") : "contours");
+  const std::string counter = fmt::format("{} {}", contours, strokes ? tr(lang, "traits", "strokes") : "contours");
   const Point2 size = text_size(proportional(10), counter);
   paint.text({r.max.x - 6 - size.x, r.max.y - 4 - size.y}, TextAnchor::LeftTop, proportional(10), p.text_muted,
              counter);
@@ -105,8 +105,9 @@ void read_cells_strip(const Palette& p, bool en, const WritingGridSheet& sheet, 
 
 void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGridSheet& sheet, GridState& g,
                         WritingGridRequests& requests) {
-  tiny_label(p, gt(en, "GRILLE D'ÉCRITURE", "WRITING GRID"));
-  muted_label(p, gt(en,
+  const Lang lang = lang_of(en);
+  tiny_label(p, tr(lang, "GRILLE D'ÉCRITURE", "WRITING GRID"));
+  muted_label(p, tr(lang,
                     "Une feuille A4 de 135 cases : capitales, minuscules, chiffres, ponctuation, lettres accentuées. "
                     "Imprimez-la, écrivez un signe par case sur sa ligne de base, au feutre noir, puis photographiez "
                     "ou scannez la feuille entière, à plat. Les quatre carrés noirs calent la lecture ; la bande de "
@@ -115,17 +116,18 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
                     "write one sign per cell on its baseline in black felt pen, then photograph or scan the whole "
                     "sheet, flat. The four black squares register the reading; the code strip says which font the "
                     "sheet belongs to."));
-  section_heading(p, gt(en, "Feuille", "Sheet"));
+  section_heading(p, tr(lang, "Feuille", "Sheet"));
   {
     const Rgba a = p.accent;
     auto dim = [](uint8_t c) { return uint8_t(std::lround(c * 0.85)); };
-    const Response save = styled_button({gt(en, "Enregistrer le PDF…", "Save the PDF…"), p.on_accent}, a,
+    const Response save = styled_button({tr(lang, "Enregistrer le PDF…", "Save the PDF…"), p.on_accent}, a,
                                         faded(a, 0.85f), Rgba{dim(a.r), dim(a.g), dim(a.b), a.a});
-    with_hover_text(save, gt(en, "La feuille à imprimer, à l'échelle, en PDF.", "The sheet to print, to scale, as PDF."));
+    with_hover_text(save,
+                    tr(lang, "La feuille à imprimer, à l'échelle, en PDF.", "The sheet to print, to scale, as PDF."));
     if (save.clicked) requests.pdf = true;
     ImGui::SameLine(0, 8);
-    const Response fill = text_button(p, gt(en, "Remplir dans l'app", "Fill in the app"));
-    with_hover_text(fill, gt(en,
+    const Response fill = text_button(p, tr(lang, "Remplir dans l'app", "Fill in the app"));
+    with_hover_text(fill, tr(lang,
                              "Pose les 135 cases dans la vue Édition : on dessine dans chaque case au pinceau, à la "
                              "plume ou au crayon.",
                              "Lays the 135 cells in the Edit view: draw in each cell with the brush, pen or pencil."));
@@ -133,14 +135,14 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
   }
   muted_label(p, fmt::format("{} · {} {:03} · {} {}", sheet.name, "code", sheet.code, "master",
                              s.font ? master_display_name(*s.font, s.current_master) : std::string_view(s.current_master)));
-  section_heading(p, gt(en, "Feuille remplie", "Filled sheet"));
-  if (text_button(p, gt(en, "Importer une photo ou un scan…", "Import a photo or a scan…")).clicked)
+  section_heading(p, tr(lang, "Feuille remplie", "Filled sheet"));
+  if (text_button(p, tr(lang, "Importer une photo ou un scan…", "Import a photo or a scan…")).clicked)
     requests.import = true;
   if (!g.file_name.empty()) coloured_label(proportional(11), p.text, g.file_name);
   if (g.marker_error) {
     coloured_label(proportional(11.5f), p.warning,
-                   fmt::format("{} : {}", gt(en, "Repères non trouvés", "Markers not found"), *g.marker_error));
-    muted_label(p, gt(en,
+                   fmt::format("{} : {}", tr(lang, "Repères non trouvés", "Markers not found"), *g.marker_error));
+    muted_label(p, tr(lang,
                       "La feuille entière doit être dans l'image, avec ses quatre carrés noirs bien visibles, sur un "
                       "fond plus clair qu'eux.",
                       "The whole sheet must be in the picture, its four black squares clearly visible, on a "
@@ -148,24 +150,24 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
   }
   if (!g.markers) return;
   const GridMarkers& m = *g.markers;
-  std::string found = fmt::format("{} · {:.1f} px/mm", gt(en, "Repères trouvés", "Markers found"), m.px_per_mm);
-  if (m.rotation != 0) found += fmt::format(" · {} {}°", gt(en, "tournée de", "turned by"), m.rotation * 90);
+  std::string found = fmt::format("{} · {:.1f} px/mm", tr(lang, "Repères trouvés", "Markers found"), m.px_per_mm);
+  if (m.rotation != 0) found += fmt::format(" · {} {}°", tr(lang, "tournée de", "turned by"), m.rotation * 90);
   muted_label(p, found);
   if (m.code && *m.code == sheet.code)
     coloured_label(proportional(11.5f), p.success,
-                   fmt::format("{} ({:03})", gt(en, "Grille de cette fonte", "Grid of this font"), sheet.code));
+                   fmt::format("{} ({:03})", tr(lang, "Grille de cette fonte", "Grid of this font"), sheet.code));
   else if (m.code)
     coloured_label(proportional(11.5f), p.warning,
-                   fmt::format("{} ({:03}, {} {:03})", gt(en, "Grille d'une autre fonte", "Grid of another font"),
-                               *m.code, gt(en, "attendu", "expected"), sheet.code));
+                   fmt::format("{} ({:03}, {} {:03})", tr(lang, "Grille d'une autre fonte", "Grid of another font"),
+                               *m.code, tr(lang, "attendu", "expected"), sheet.code));
   else
     coloured_label(proportional(11.5f), p.warning,
-                   gt(en, "Code illisible : vérifiez que c'est bien la grille de cette fonte",
+                   tr(lang, "Code illisible : vérifiez que c'est bien la grille de cette fonte",
                       "Code unreadable: check that this is the grid of this font"));
   coloured_label(proportional(11.5f), p.text,
-                 fmt::format("{} {} {}", g.cells.size(), gt(en, "cases écrites sur", "written cells out of"),
+                 fmt::format("{} {} {}", g.cells.size(), tr(lang, "cases écrites sur", "written cells out of"),
                              sheet.cells.size()));
-  const char* threshold_label = gt(en, "Seuil d'encre", "Ink threshold");
+  const char* threshold_label = tr(lang, "Seuil d'encre", "Ink threshold");
   muted_label(p, threshold_label);
   ImGui::SameLine(0, 8);
   // The reading follows the slider only once it is let go.
@@ -176,8 +178,8 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
     if (t != g.settings.threshold) g.settings.threshold = t;
   }
   with_hover_text(
-      check_box(p, gt(en, "Squelettes encrés au pinceau", "Skeletons inked by the brush"), g.settings.skeletons),
-      gt(en,
+      check_box(p, tr(lang, "Squelettes encrés au pinceau", "Skeletons inked by the brush"), g.settings.skeletons),
+      tr(lang,
          "Chaque lettre devient la ligne médiane de ses traits, avec la largeur locale en pression, encrée par un "
          "pinceau commun à toute la feuille : changer le pinceau change la lettre, la graisse devient un axe. "
          "Décoché : des contours figés, comme un spécimen scanné.",
@@ -187,25 +189,27 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
   if (g.settings.skeletons)
     for (const ReadCell& c : g.cells)
       if (c.layer.ink) {
-        muted_label(p, fmt::format("{} {:.0f} – {:.0f} {}", gt(en, "Pinceau de la feuille : largeur", "Sheet brush: width"),
-                                   c.layer.ink->min, c.layer.ink->max, gt(en, "unités", "units")));
+        muted_label(
+            p, fmt::format("{} {:.0f} – {:.0f} {}", tr(lang, "Pinceau de la feuille : largeur", "Sheet brush: width"),
+                           c.layer.ink->min, c.layer.ink->max, tr(lang, "unités", "units")));
         break;
       }
   read_cells_strip(p, en, sheet, g);
-  muted_label(p, gt(en, "Trait", "Stroke"));
+  muted_label(p, tr(lang, "Trait", "Stroke"));
   for (const StrokePreset& preset : kStrokePresets) {
     ImGui::SameLine(0, 6);
-    if (choice_button(p, en ? preset.en : preset.fr, same_vec(g.settings.vec, preset.vec)).clicked)
+    if (choice_button(p, tr(lang, preset.fr, preset.en), same_vec(g.settings.vec, preset.vec)).clicked)
       g.settings.vec = preset.vec;
   }
-  section_heading(p, gt(en, "Pose", "Placement"));
-  if (radio_button(p, gt(en, "Dessiner dans les glyphes du master courant", "Draw into the glyphs of the current master"),
-                   g.direct)
+  section_heading(p, tr(lang, "Pose", "Placement"));
+  if (radio_button(
+          p, tr(lang, "Dessiner dans les glyphes du master courant", "Draw into the glyphs of the current master"),
+          g.direct)
           .clicked)
     g.direct = true;
-  if (radio_button(p, gt(en, "Poser en fantômes scan, à adopter", "Lay as scan ghosts, to adopt"), !g.direct).clicked)
+  if (radio_button(p, tr(lang, "Poser en fantômes scan, à adopter", "Lay as scan ghosts, to adopt"), !g.direct).clicked)
     g.direct = false;
-  muted_label(p, gt(en,
+  muted_label(p, tr(lang,
                     "En dessin direct, la case remplace les contours du glyphe, sa chasse est prise sur le dessin "
                     "(approches 6 % du corps), et le morceau d'image reste en fond pour retoucher. Les cases vides ne "
                     "touchent à rien.",
@@ -213,8 +217,7 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
                     "(sidebearings 6 % of the em), and the image piece stays behind for retouching. Empty cells "
                     "change nothing."));
   ImGui::Dummy(ImVec2(1, 6));
-  const std::string create =
-      fmt::format("{} ({})", gt(en, "Créer les glyphes", "Create the glyphs"), g.cells.size());
+  const std::string create = fmt::format("{} ({})", tr(lang, "Créer les glyphes", "Create the glyphs"), g.cells.size());
   if (accent_button(p, create, !g.cells.empty()).clicked) requests.create = true;
 }
 
@@ -299,7 +302,7 @@ void writing_grid_window(AppState& s) {
   const Palette& p = s.palette;
   bool open = true;
   WritingGridRequests requests;
-  const std::string title = std::string(gt(en, "Grille d'écriture", "Writing grid")) + "###writing-grid";
+  const std::string title = std::string(tr(s.lang, "Grille d'écriture", "Writing grid")) + "###writing-grid";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar,
                           {.width = 1180, .height = 760})) {
     writing_grid_sheet_panel(p, sheet, g);

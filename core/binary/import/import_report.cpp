@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "common/text.h"
 #include "model/glyph_set.h"
 
@@ -35,29 +36,31 @@ void push_import_note(ImportReport& report, std::string french, std::string engl
 }
 
 std::string import_notes_text(const ImportReport& report, bool french) {
+  const Lang lang = lang_of(!french);
   std::string out;
   for (size_t i = 0; i < report.notes.size(); ++i) {
-    if (i) out += french ? " ; " : "; ";
-    out += french ? report.notes[i].first : report.notes[i].second;
+    if (i) out += tr(lang, " ; ", "; ");
+    out += tr(lang, report.notes[i].first, report.notes[i].second);
   }
   return out;
 }
 
 std::string import_summary_text(const ImportReport& r, bool french) {
+  const Lang lang = lang_of(!french);
   std::vector<std::string> parts;
   // Each count with its singular or plural word, large ones grouped.
   const bool en = !french;
-  parts.push_back(counted_format(french ? "{} {glyphe|glyphes}" : "{} {glyph|glyphs}", en, r.glyph_count));
+  parts.push_back(counted_format(tr(lang, "{} {glyphe|glyphes}", "{} {glyph|glyphs}"), en, r.glyph_count));
   if (r.master_count >= 2)
     parts.push_back(counted_format("{} masters ({})", en, r.master_count, report_joined(r.axis_tags, ", ")));
   if (r.instance_count > 0) parts.push_back(counted_format("{} {instance|instances}", en, r.instance_count));
   if (r.kerning_pairs > 0) {
-    parts.push_back(counted_format(french ? "crénage {} {paire|paires}, {} {groupe|groupes}"
-                                          : "kerning {} {pair|pairs}, {} {group|groups}",
-                                   en, r.kerning_pairs, r.kerning_groups));
+    parts.push_back(counted_format(
+        tr(lang, "crénage {} {paire|paires}, {} {groupe|groupes}", "kerning {} {pair|pairs}, {} {group|groups}"), en,
+        r.kerning_pairs, r.kerning_groups));
   }
   if (r.anchor_count > 0)
-    parts.push_back(counted_format(french ? "{} {ancre|ancres}" : "{} {anchor|anchors}", en, r.anchor_count));
+    parts.push_back(counted_format(tr(lang, "{} {ancre|ancres}", "{} {anchor|anchors}"), en, r.anchor_count));
   if (r.gsub_lookup_count > 0) {
     const size_t shown = std::min<size_t>(6, r.gsub_feature_tags.size());
     std::string tags = report_joined({r.gsub_feature_tags.begin(), r.gsub_feature_tags.begin() + shown}, ", ");
@@ -68,40 +71,46 @@ std::string import_summary_text(const ImportReport& r, bool french) {
 }
 
 std::string font_licence_text(const ImportReport& report, bool french) {
+  const Lang lang = lang_of(!french);
   switch (report.licence.value_or(FontLicenceKind::NotStated)) {
     case FontLicenceKind::Free:
-      return french ? "licence libre : modifications permises dans ses conditions"
-                    : "free licence: changes allowed under its terms";
+      return tr(lang, "licence libre : modifications permises dans ses conditions",
+                "free licence: changes allowed under its terms");
     case FontLicenceKind::CommercialOrProprietary:
-      return french ? "licence commerciale ou propriétaire : importer cette fonte n’en donne pas le droit de "
-                      "modification"
-                    : "commercial or proprietary licence: importing this font does not give you the right to "
-                      "modify it";
+      return tr(lang,
+                "licence commerciale ou propriétaire : importer cette fonte n’en donne pas le droit de "
+                "modification",
+                "commercial or proprietary licence: importing this font does not give you the right to "
+                "modify it");
     case FontLicenceKind::NotRecognised:
-      return french ? "licence non reconnue (texte présent dans la table name, à lire) : importer cette fonte "
-                      "n’en donne pas le droit de modification"
-                    : "licence not recognised (text present in the name table, read it): importing this font "
-                      "does not give you the right to modify it";
+      return tr(lang,
+                "licence non reconnue (texte présent dans la table name, à lire) : importer cette fonte "
+                "n’en donne pas le droit de modification",
+                "licence not recognised (text present in the name table, read it): importing this font "
+                "does not give you the right to modify it");
     case FontLicenceKind::NotStated:
       break;
   }
-  return french ? "licence non renseignée : importer une fonte n’en donne pas le droit de modification"
-                : "licence not stated: importing a font does not give you the right to modify it";
+  return tr(lang, "licence non renseignée : importer une fonte n’en donne pas le droit de modification",
+            "licence not stated: importing a font does not give you the right to modify it");
 }
 
 std::string import_report_text(const ImportReport& report, bool french) {
-  const char* read = french ? "relu\u00A0:" : "read:";
+  const Lang lang = lang_of(!french);
+  const char* read = tr(lang, "relu\u00A0:", "read:");
   const std::string notes = import_notes_text(report, french);
   std::string out = fmt::format("{} {} — ", read, import_summary_text(report, french));
-  if (!notes.empty()) out += fmt::format("{} {} — ", french ? "non relu\u00A0:" : "not read:", notes);
+  if (!notes.empty()) out += fmt::format("{} {} — ", tr(lang, "non relu\u00A0:", "not read:"), notes);
   return out + font_licence_text(report, french);
 }
 
 std::string import_notes_comment(const ImportReport& report, bool french) {
-  return (french ? "# Import : non relu — " : "# Import: not read — ") + import_notes_text(report, french);
+  const Lang lang = lang_of(!french);
+  return tr(lang, "# Import : non relu — ", "# Import: not read — ") + import_notes_text(report, french);
 }
 
 void set_import_comments_language(Font& font, bool french) {
+  const Lang lang = lang_of(!french);
   if (!font.import_report) return;
   const ImportNote pairs[3] = {
       {import_notes_comment(*font.import_report, true), import_notes_comment(*font.import_report, false)},
@@ -117,8 +126,8 @@ void set_import_comments_language(Font& font, bool french) {
     std::string_view line(code.data() + start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     for (const ImportNote& pair : pairs) {
-      if (line == (french ? pair.second : pair.first)) {
-        line = french ? pair.first : pair.second;
+      if (line == tr(lang, pair.second, pair.first)) {
+        line = tr(lang, pair.first, pair.second);
         replaced = true;
         break;
       }

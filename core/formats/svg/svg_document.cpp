@@ -1,5 +1,6 @@
 #include "formats/svg/svg_document.h"
 
+#include "base/lang_text.h"
 #include "common/io_error_text.h"
 #include "formats/svg/svg_style.h"
 #include "model/outline.h"
@@ -9,6 +10,7 @@
 namespace quillora {
 
 std::string svg_element_label(std::string_view element, bool french) {
+  const Lang lang = lang_of(!french);
   struct Label { std::string_view name, fr, en; };
   static constexpr Label kLabels[] = {
       {"text", "texte", "text"},           {"mask", "masque", "mask"},
@@ -18,27 +20,34 @@ std::string svg_element_label(std::string_view element, bool french) {
       {"linearGradient", "dégradé", "gradient"}, {"radialGradient", "dégradé", "gradient"},
   };
   for (const auto& l : kLabels)
-    if (l.name == element) return std::string(french ? l.fr : l.en);
+    if (l.name == element) return std::string(tr(lang, l.fr, l.en));
   return std::string(element);
 }
 
 std::string svg_issue_kind_text(const SvgIssue& issue, bool french) {
-  auto pick = [french](const char* fr, const char* en) { return std::string(french ? fr : en); };
+  const Lang lang = lang_of(!french);
   return std::visit(
       [&](const auto& i) -> std::string {
         using T = std::decay_t<decltype(i)>;
         if constexpr (std::is_same_v<T, SvgIssueUnsupported>) return svg_element_label(i.element, french);
-        else if constexpr (std::is_same_v<T, SvgIssueClipped>) return i.mask ? pick("masque", "mask") : pick("écrêtage", "clipping");
-        else if constexpr (std::is_same_v<T, SvgIssueInvisibleShape>) return pick("forme invisible", "invisible shape");
-        else if constexpr (std::is_same_v<T, SvgIssueUnreadablePath>) return pick("path illisible", "unreadable path");
-        else if constexpr (std::is_same_v<T, SvgIssueUseWithoutTarget>) return pick("use sans cible", "use without target");
-        else if constexpr (std::is_same_v<T, SvgIssueDegenerateContour>) return pick("contour dégénéré", "degenerate contour");
-        else return pick("limite atteinte", "limit reached");
+        else if constexpr (std::is_same_v<T, SvgIssueClipped>)
+          return i.mask ? tr(lang, "masque", "mask") : tr(lang, "écrêtage", "clipping");
+        else if constexpr (std::is_same_v<T, SvgIssueInvisibleShape>)
+          return tr(lang, "forme invisible", "invisible shape");
+        else if constexpr (std::is_same_v<T, SvgIssueUnreadablePath>)
+          return tr(lang, "path illisible", "unreadable path");
+        else if constexpr (std::is_same_v<T, SvgIssueUseWithoutTarget>)
+          return tr(lang, "use sans cible", "use without target");
+        else if constexpr (std::is_same_v<T, SvgIssueDegenerateContour>)
+          return tr(lang, "contour dégénéré", "degenerate contour");
+        else
+          return tr(lang, "limite atteinte", "limit reached");
       },
       issue);
 }
 
 std::string svg_issue_text(const SvgIssue& issue, bool french) {
+  const Lang lang = lang_of(!french);
   return std::visit(
       [&](const auto& i) -> std::string {
         using T = std::decay_t<decltype(i)>;
@@ -46,25 +55,26 @@ std::string svg_issue_text(const SvgIssue& issue, bool french) {
           std::string label = svg_element_label(i.element, french);
           return i.id ? label + " #" + *i.id : label;
         } else if constexpr (std::is_same_v<T, SvgIssueClipped>) {
-          return svg_issue_kind_text(issue, french) + (french ? " sur <" : " on <") + i.element + ">";
+          return svg_issue_kind_text(issue, french) + tr(lang, " sur <", " on <") + i.element + ">";
         } else if constexpr (std::is_same_v<T, SvgIssueInvisibleShape>) {
-          return french ? "<" + i.element + "> invisible" : "invisible <" + i.element + ">";
+          return tr(lang, "<" + i.element + "> invisible", "invisible <" + i.element + ">");
         } else if constexpr (std::is_same_v<T, SvgIssueUnreadablePath>) {
-          return french ? "path illisible (" + i.reason + ")" : "unreadable path";
+          return tr(lang, "path illisible (" + i.reason + ")", "unreadable path");
         } else if constexpr (std::is_same_v<T, SvgIssueUseWithoutTarget>) {
           return "use " + i.reference;
         } else if constexpr (std::is_same_v<T, SvgIssueDegenerateContour>) {
-          return french ? "contour dégénéré" : "degenerate contour";
+          return tr(lang, "contour dégénéré", "degenerate contour");
         } else {
           switch (i.limit) {
             case SvgLimit::Nesting:
-              return french ? "imbrication trop profonde : les éléments au-delà de 256 niveaux sont ignorés"
-                            : "nesting too deep: elements beyond 256 levels are left out";
+              return tr(lang, "imbrication trop profonde : les éléments au-delà de 256 niveaux sont ignorés",
+                        "nesting too deep: elements beyond 256 levels are left out");
             case SvgLimit::UseExpansions:
-              return french ? "trop de références use : le dessin est incomplet"
-                            : "too many use references: the drawing is incomplete";
+              return tr(lang, "trop de références use : le dessin est incomplet",
+                        "too many use references: the drawing is incomplete");
             default:
-              return french ? "trop de contours : le dessin est incomplet" : "too many contours: the drawing is incomplete";
+              return tr(lang, "trop de contours : le dessin est incomplet",
+                        "too many contours: the drawing is incomplete");
           }
         }
       },

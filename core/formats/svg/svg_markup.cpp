@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/lang_text.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -166,12 +167,12 @@ const SvgElement* find_svg_element(const SvgElement& element, std::string_view n
 }
 
 std::string svg_error_text(const SvgError& error, bool french) {
-  if (const auto* io = std::get_if<SvgErrorIo>(&error))
-    return io->path + (french ? "\u00A0: " : ": ") + io->message;
+  const Lang lang = lang_of(!french);
+  if (const auto* io = std::get_if<SvgErrorIo>(&error)) return io->path + tr(lang, "\u00A0: ", ": ") + io->message;
   if (std::holds_alternative<SvgErrorNoTags>(error))
-    return french ? "ce n'est pas un document SVG (aucune balise)" : "this is not an SVG document (no tags)";
-  if (std::holds_alternative<SvgErrorEmpty>(error)) return french ? "document SVG vide" : "empty SVG document";
-  return french ? "pas d'élément <svg>" : "no <svg> element";
+    return tr(lang, "ce n'est pas un document SVG (aucune balise)", "this is not an SVG document (no tags)");
+  if (std::holds_alternative<SvgErrorEmpty>(error)) return tr(lang, "document SVG vide", "empty SVG document");
+  return tr(lang, "pas d'élément <svg>", "no <svg> element");
 }
 
 namespace {

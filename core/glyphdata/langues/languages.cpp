@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "base/lang_text.h"
 #include "common/text.h"
 #include "unicode/unicode.h"
 
@@ -172,16 +173,17 @@ std::vector<std::pair<const Language*, std::vector<uint32_t>>> language_missing_
 
 std::string coverage_line(const LanguageCoverage& row) {
   const bool en = core_messages_english;
+  const Lang lang = lang_of(en);
   std::string line(row.language ? row.language->key : std::string_view{});
-  if (row.missing.empty() && row.to_draw.empty()) return line + (en ? ": complete" : " : complet");
-  line += en ? ": " : " : ";
+  if (row.missing.empty() && row.to_draw.empty()) return line + tr(lang, " : complet", ": complete");
+  line += tr(lang, " : ", ": ");
   auto part = [&](const std::vector<uint32_t>& chars, TextPair one, TextPair many) {
     line += std::to_string(chars.size());
     line += count_is_singular(chars.size(), en) ? one.pick(en) : many.pick(en);
     for (uint32_t cp : chars) unicode::append_utf8(line, cp);
   };
   if (!row.missing.empty()) part(row.missing, {" manquant ", " missing "}, {" manquants ", " missing "});
-  if (!row.missing.empty() && !row.to_draw.empty()) line += en ? "; " : " ; ";
+  if (!row.missing.empty() && !row.to_draw.empty()) line += tr(lang, " ; ", "; ");
   if (!row.to_draw.empty()) part(row.to_draw, {" à dessiner ", " to draw "}, {" à dessiner ", " to draw "});
   return line;
 }

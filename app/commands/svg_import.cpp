@@ -1,10 +1,11 @@
-#include "app/services/svg_import.h"
+#include "app/commands/svg_import.h"
 
 #include <cmath>
 #include <iostream>
 
 #include <fmt/format.h>
 
+#include "app/edit/canvas_frame.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"

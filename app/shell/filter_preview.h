@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/edit/editor_state.h"
 #include "model/layer.h"
+#include "outline/edit_point.h"
 
 namespace quillora {
 

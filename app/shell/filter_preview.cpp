@@ -1,4 +1,4 @@
-#include "app/services/filter_preview.h"
+#include "app/shell/filter_preview.h"
 
 #include "app/shell/app_state.h"
 #include "model/font.h"

@@ -1,4 +1,4 @@
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "app/shell/lang_text.h"
 
 #include <cmath>

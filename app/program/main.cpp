@@ -6,7 +6,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include "app/shell/entry.h"
+#include "app/program/program.h"
 #include "app/shell/window_layer.h"
 #include "platform/module.h"
 

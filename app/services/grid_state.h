@@ -1,0 +1,44 @@
+#pragma once
+// The writing grid's state: its window, the imported sheet and what was read
+// of it, which the application state holds.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/tasks.h"
+#include "grid/locate.h"
+#include "grid/read_cells.h"
+#include "grid/sheet.h"
+#include "scan/scan_image.h"
+
+namespace quillora {
+
+// A reading of the picture under way, for the inputs named by `key`.
+struct GridRead {
+  Task<std::vector<ReadCell>> task;
+  std::string key;
+};
+
+struct GridState {
+  std::optional<uint64_t> texture;  // the imported picture as "grid-sheet"
+  unsigned step = 1;                // picture pixels per texture pixel
+  std::shared_ptr<const GreyScan> image;
+  std::string file_name;
+  std::optional<GridMarkers> markers;
+  std::optional<std::string> marker_error;
+  std::vector<ReadCell> cells;
+  std::string read_key;  // the inputs of `cells`
+  GridReadSettings settings;
+  float live_threshold = 128;
+  bool window_open = false;
+  bool direct = true;  // draw into the current master; false: lay scan ghosts
+  // Counts the imports, so that a reading knows which picture it read.
+  uint64_t picture = 0;
+  std::optional<GridRead> reading;
+  // The import asked for its `case` lines on standard output once read.
+  bool dump_cells = false;
+};
+
+}  // namespace quillora
