@@ -51,6 +51,7 @@ struct FontBrushState {
   // picture that came back.
   LatestJob<FontBrushPicture> sample_job;
   std::string sample_key;
+  bool sample_empty = false;  // no glyph of the sample is drawn and inked, for sample_key
   std::optional<FontBrushPicture> picture;
 };
 

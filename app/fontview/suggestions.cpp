@@ -69,6 +69,27 @@ std::optional<SuggestionLists> suggestion_lists_in_slices(const Font& font, std:
   return l;
 }
 
+// Whether the master's layer of the glyph has contours or components.
+bool drawn_in_master(const Glyph& glyph, const std::string& master) {
+  const auto it = glyph.layers.find(master);
+  return it != glyph.layers.end() && layer_is_drawn(it->second);
+}
+
+// Whether the lists of one font are those of the other: they read, glyph by
+// glyph in order, the name, the code points and whether the master's layer is
+// drawn. Glyphs the two share were not edited in between.
+bool same_suggestion_inputs(const Font& a, const Font& b, const std::string& master) {
+  if (a.glyphs.size() != b.glyphs.size()) return false;
+  for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
+    const GlyphHandle& x = a.glyphs[i];
+    const GlyphHandle& y = b.glyphs[i];
+    if (x.shares_with(y)) continue;
+    if (x->name != y->name || x->unicodes != y->unicodes || drawn_in_master(*x, master) != drawn_in_master(*y, master))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // What the computing thread and the frame share.
@@ -82,6 +103,7 @@ struct SuggestionJob {
   std::string master;
   uint64_t generation = 0;
   uint64_t document = 0;
+  std::shared_ptr<const Font> source;  // the copy the thread reads
   std::shared_ptr<SuggestionJobShared> shared;
   std::optional<Thread> thread;
   ~SuggestionJob() {
@@ -117,8 +139,14 @@ ShownSuggestions suggestion_lists_in_background(SuggestionCache& cache, const Fo
     cache.job->shared->cancel.store(true);
     cache.stale.push_back(std::exchange(cache.job, nullptr));
   }
+  if (!cache.job && cache.lists && cache.source && cache.document == document && cache.master == master &&
+      same_suggestion_inputs(*cache.source, font, cache.master)) {
+    cache.generation = generation;
+    return {cache.lists, true};
+  }
   if (cache.job && cache.job->shared->done.load()) {
     cache.lists = cache.job->shared->lists;
+    cache.source = std::move(cache.job->source);
     cache.generation = generation;
     cache.master = std::string(master);
     cache.document = document;
@@ -134,6 +162,7 @@ ShownSuggestions suggestion_lists_in_background(SuggestionCache& cache, const Fo
     // The thread reads its own copy: glyphs are shared until edited, so the
     // copy costs the frame pointer copies only.
     auto copy = std::make_shared<const Font>(font);
+    job->source = copy;
     auto thread = Thread::spawn("suggestions", kFontThreadStack,
                                 [shared = job->shared, copy, key = job->master]() {
                                   lower_thread_priority(10);
@@ -148,6 +177,7 @@ ShownSuggestions suggestion_lists_in_background(SuggestionCache& cache, const Fo
     } else {
       // No thread to be had: the lists are computed here.
       cache.lists = std::make_shared<const SuggestionLists>(compute_suggestion_lists(font, master));
+      cache.source = std::move(copy);
       cache.generation = generation;
       cache.master = std::string(master);
       cache.document = document;

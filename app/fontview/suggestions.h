@@ -35,6 +35,10 @@ struct SuggestionCache {
   // the lists of a later generation of the same document and master are
   // computed, so that an edit does not make the lines blink.
   std::shared_ptr<const SuggestionLists> lists;
+  // The copy of the font the lists were computed from: a later generation
+  // whose glyph names, code points and drawn layers of the master are the
+  // same keeps them without computing.
+  std::shared_ptr<const Font> source;
   std::shared_ptr<SuggestionJob> job;                 // the computation for the current key
   std::vector<std::shared_ptr<SuggestionJob>> stale;  // cancelled ones, kept until they stop
 };
@@ -45,7 +49,9 @@ SuggestionLists compute_suggestion_lists(const Font& font, std::string_view mast
 // call for a new key starts their computation in the background on a copy of
 // the font, and until it answers gives the lists of an earlier generation of
 // the same document and master, or none. `current` tells whether they are the
-// key's own.
+// key's own. A new generation of the same document and master whose glyphs
+// have the names, code points and drawn master layers of the font the lists
+// came from (only those are read) takes those lists at once.
 struct ShownSuggestions {
   std::shared_ptr<const SuggestionLists> lists;
   bool current = false;

@@ -72,7 +72,9 @@ struct VisibleCache {
   bool list_mode = false;
   uint64_t measure_revision = 0;
   bool valid = false;
-  std::vector<size_t> glyphs;
+  // Shared with the frame drawing them, so that a frame takes them without a
+  // copy and keeps them whatever it changes in the cache.
+  std::shared_ptr<const std::vector<size_t>> glyphs = std::make_shared<const std::vector<size_t>>();
 };
 
 struct FontViewState {

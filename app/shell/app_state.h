@@ -41,6 +41,7 @@
 #include "app/specimen/specimen_state.h"
 #include "app/shell/undo.h"
 #include "effects/effect_params.h"
+#include "project/board_canvas.h"
 #include "app/shell/settings.h"
 #include "app/ui/side_panel/side_panel_state.h"
 #include "app/theme/palette.h"
@@ -87,6 +88,7 @@ struct AppState {
   PosterViewState poster;  // the Poster view of this document
   PosterMeshCache poster_meshes;  // the glyphs the Poster canvas draws
   BoardMeshCache board_meshes;    // the board canvas's drawing fills and small-zoom glyph fills
+  CanvasGlyphsChecked board_canvas_checked;  // the glyph list last seen free of canvas glyphs
   FontViewState font_view;
   std::vector<HistoryEntry> undo, redo;
   std::optional<std::string> selected_layer;

@@ -35,17 +35,19 @@ std::string sample_request_key(const AppState& s, const Brush& p) {
                      int(p.nib), p.min, p.max, p.gamma, p.taper, p.angle, p.edge, p.melt, p.soft_pressure);
 }
 
-// Hands the worker the sample line when what it is made from changed; takes
-// the newest picture that came back.
-void refresh_sample(AppState& s, const std::vector<Layer>& layers, const Brush& p) {
+// Hands the worker the sample line when what it is made from changed (the
+// layers are gathered only then); takes the newest picture that came back.
+void refresh_sample(AppState& s, const Brush& p) {
   FontBrushState& fb = s.font_brush;
   const std::string key = sample_request_key(s, p);
   if (key != fb.sample_key) {
+    std::vector<Layer> layers = sample_layers(*s.font, fb.layer_key, fb.sample, p);
     fb.sample_key = key;
+    fb.sample_empty = layers.empty();
     const auto metrics = sample_metrics(*s.font, s.current_master);
     const auto ascender = metrics.first;
     const auto descender = metrics.second;
-    fb.sample_job.submit([layers, ascender, descender] {
+    fb.sample_job.submit([layers = std::move(layers), ascender, descender] {
       FontBrushPicture picture;
       picture.ascender = ascender;
       picture.descender = descender;
@@ -69,10 +71,9 @@ void sample_box(AppState& s, const Brush& p) {
   FontBrushState& fb = s.font_brush;
   const float width = std::max(ImGui::GetContentRegionAvail().x, 400.0f);
   const auto [box, painter] = framed_box(pal, width, kSampleHeight);
-  const std::vector<Layer> layers = sample_layers(*s.font, fb.layer_key, fb.sample, p);
-  refresh_sample(s, layers, p);
+  refresh_sample(s, p);
   CanvasPainter paint(painter.list, painter.clip);
-  if (layers.empty()) {
+  if (fb.sample_empty) {
     const char* text = tr(s.lang, "Aucun glyphe dessiné dans le texte d'essai", "No drawn glyph in the sample text");
     const FontId font = proportional(11.5f);
     const Point2 size = text_size(font, text);

@@ -100,6 +100,16 @@ bool sync_board_canvas_glyphs(Font& font) {
   return removed;
 }
 
+bool sync_board_canvas_glyphs(Font& font, std::uint64_t generation, CanvasGlyphsChecked& checked) {
+  const CanvasGlyphsChecked now{&font, generation, font.glyphs.data(), font.glyphs.size()};
+  if (now.font == checked.font && now.generation == checked.generation && now.storage == checked.storage &&
+      now.count == checked.count)
+    return false;
+  const bool removed = sync_board_canvas_glyphs(font);
+  checked = {&font, generation, font.glyphs.data(), font.glyphs.size()};
+  return removed;
+}
+
 }  // namespace quillora
 
 namespace quillora {

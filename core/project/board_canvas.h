@@ -35,6 +35,18 @@ std::optional<std::string> open_board_canvas_glyph(Font& font, std::uint64_t boa
 // index names a board becomes that board's canvas. True when a glyph was
 // removed (the name index is then rebuilt).
 bool sync_board_canvas_glyphs(Font& font);
+// What a font's glyph list was when it last held no canvas glyph: the font,
+// its edit generation, and the list's storage and length.
+struct CanvasGlyphsChecked {
+  const Font* font = nullptr;
+  std::uint64_t generation = 0;
+  const GlyphHandle* storage = nullptr;
+  std::size_t count = 0;
+};
+// sync_board_canvas_glyphs, skipped while the font, the edit generation and
+// the glyph list's storage and length are what `checked` holds (every change
+// of the glyph list raises the generation or moves the list), then recorded.
+bool sync_board_canvas_glyphs(Font& font, std::uint64_t generation, CanvasGlyphsChecked& checked);
 // Renames every glyph of a file that carries a canvas glyph's name (the
 // invisible separator dropped, made unique), so that opening never lets it
 // replace a board's drawing; gives their new names.

@@ -2,6 +2,7 @@
 // glyphs, saving and the unsaved-changes question.
 #include <gtest/gtest.h>
 
+#include "app/scripts/script_run.h"
 #include "app/shell/saving.h"
 #include "app/ui/frame/scenario_words.h"
 #include "app/ui/history_rows.h"
@@ -445,6 +446,85 @@ TEST_F(Documents, ClosingTheWindowAsksForEachModifiedDocument) {
   ImGui::Render();
   EXPECT_EQ(ctx.boxes.size(), 3u);
   EXPECT_TRUE(ctx.closed);
+}
+
+// A canvas glyph that comes into the glyph list between frames, outside a
+// board's drawing mode, goes back to its board in the next frame, whichever
+// way the list changed: the frame looks again whenever it may have.
+TEST_F(Documents, EveryChangeOfTheGlyphListReturnsCanvasGlyphsToTheirBoard) {
+  const auto frame = [&] {
+    input_hook(s(), ctx, *std::make_unique<RawInput>());
+    ImGui::NewFrame();
+    frame_update(s(), ctx);
+    ImGui::Render();
+  };
+  // Glyph g2 made board 0's canvas glyph, its master layer 42 wide.
+  const auto with_canvas_glyph = [](Font& font) {
+    Glyph& g = edit_glyph(font, 2);
+    g.name = canvas_glyph_name(0);
+    g.layers.begin()->second.width = 42;
+    reindex_glyphs(font);
+  };
+  const auto fresh_document = [&] {
+    auto font = drawn_font(3);
+    font->boards.edit().emplace_back();
+    install_document(s(), font, std::nullopt);
+    frame();
+  };
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"opening", [&] {
+         auto font = drawn_font(3, "Autre");
+         font->boards.edit().emplace_back();
+         with_canvas_glyph(*font);
+         install_document(s(), font, std::nullopt);
+       }},
+      {"undo", [&] {
+         with_canvas_glyph(*s().font);
+         record_font_undo(s());
+         edit_glyph(*s().font, 2).name = "g2";
+         reindex_glyphs(*s().font);
+         touch(s());
+         frame();
+         undo_command(s());
+       }},
+      {"script", [&] {
+         Font result = *s().font;
+         with_canvas_glyph(result);
+         lua::ScriptOutcome outcome;
+         outcome.font = std::move(result);
+         outcome.changed = true;
+         apply_script_outcome(s(), "essai", std::move(outcome), s().edit_generation, s().id);
+       }},
+      {"rename in place", [&] {
+         with_canvas_glyph(*s().font);
+         touch(s());
+       }},
+      {"glyph added without a touch", [&] {
+         Glyph g = new_glyph(canvas_glyph_name(0));
+         g.layers["m01"].width = 42;
+         s().font->glyphs.reserve(s().font->glyphs.size() + 8);
+         const GlyphHandle* storage = s().font->glyphs.data();
+         s().font->glyphs.push_back(std::move(g));
+         ASSERT_EQ(s().font->glyphs.data(), storage);  // only the length tells
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    fresh_document();
+    // The list looked at, then its storage moved once more (a reserve): the
+    // next frame looks again and finds nothing.
+    s().font->glyphs.reserve(s().font->glyphs.capacity() + 8);
+    frame();
+    c.make();
+    frame();
+    for (const GlyphHandle& g : s().font->glyphs) EXPECT_FALSE(canvas_glyph_board_index(g->name)) << g->name;
+    ASSERT_EQ(s().font->boards.size(), 1u);
+    EXPECT_EQ(s().font->boards[0].canvas.width, 42);
+  }
 }
 
 TEST_F(Documents, StartupOptionsForDocuments) {

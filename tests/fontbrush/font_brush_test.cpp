@@ -8,7 +8,9 @@
 
 #include "app/app_fixture.h"
 #include "app/fontbrush/font_brush.h"
+#include "app/shell/touch.h"
 #include "app/shell/undo.h"
+#include "app/ui/fontbrush_window.h"
 
 namespace quillora {
 namespace {
@@ -278,6 +280,47 @@ TEST_F(FontBrush, TheSampleLineTakesInkedGlyphsOnlyAndAtMostFourteen) {
   EXPECT_EQ(sample_layers(*s().font, "m01", "abcabcabcabcabcabcab", p).size(), 14u);
   EXPECT_TRUE(sample_layers(*s().font, "other", "abc", p).empty());
   EXPECT_FALSE(ink_sample_layer(line[0]).ink);
+}
+
+// The window gathers and inks the sample line again whenever what it shows
+// may have changed (an edit of the font, the text, the brush), and only then.
+TEST_F(FontBrush, TheWindowsSampleLineFollowsEveryChangeOfWhatItShows) {
+  inked_font(std::vector<Brush>(3, widths(8, 40)));
+  ASSERT_TRUE(open_font_brush(s()));
+  fb().sample_job.runner = synchronous_runner();
+  fb().sample = "abc";
+  const auto frame = [&] {
+    ImGui::NewFrame();
+    ui::font_brush_window(s());
+    ImGui::Render();
+  };
+  const auto fills = [&] { return fb().picture ? fb().picture->fills.size() : std::size_t(99); };
+  frame();  // the window writes the draft into the font: a new generation
+  frame();
+  EXPECT_EQ(fills(), 3u);
+  const uint64_t asked = fb().sample_job.last_submitted();
+  frame();
+  EXPECT_EQ(fb().sample_job.last_submitted(), asked);  // nothing changed: nothing asked
+  layer("b").contours.clear();
+  touch(s());
+  frame();
+  EXPECT_EQ(fills(), 2u);
+  fb().sample = "ab";
+  frame();
+  EXPECT_EQ(fills(), 1u);
+  EXPECT_FALSE(fb().sample_empty);
+  layer("a").ink.reset();
+  touch(s());
+  frame();
+  EXPECT_TRUE(fb().sample_empty);
+  fb().sample = "ca";
+  frame();
+  EXPECT_FALSE(fb().sample_empty);
+  EXPECT_EQ(fills(), 1u);
+  fb().scale = 2;  // a new brush: the same glyph inked anew
+  const uint64_t before = fb().sample_job.last_submitted();
+  frame();
+  EXPECT_GT(fb().sample_job.last_submitted(), before);
 }
 
 TEST(FontBrushSample, TheLineFitsItsBox) {

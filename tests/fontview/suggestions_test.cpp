@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/fontview/suggestions.h"
@@ -114,6 +115,70 @@ TEST(SuggestionLists, BackgroundAnswersAsTheDirectComputation) {
   ASSERT_TRUE(last.current && last.lists);
   expect_same_lists(*last.lists, edited);
   EXPECT_FALSE(suggestion_lists_current(cache, "m01", 6, 8));
+}
+
+// A later generation is answered at once with the earlier lists only when
+// what the lists read is unchanged: every glyph's name, code points, and
+// whether its layer in the master is drawn. Any other change computes anew.
+TEST(SuggestionLists, LaterGenerationKeepsTheListsOnlyWhenTheirInputsHold) {
+  using test::drawn_glyph;
+  const Font base = test::font_of({drawn_glyph("a", 'a', 500, 50, 450), drawn_glyph("e", 'e', 500, 50, 450),
+                                   drawn_glyph("f", 'f', 300, 50, 250), drawn_glyph("i", 'i', 250, 50, 200),
+                                   drawn_glyph("l", 'l', 250, 50, 200), drawn_glyph("gravecomb", 0x300, 0, -150, -50)});
+  const SuggestionLists before = compute_suggestion_lists(base, "m01");
+  ASSERT_FALSE(before.composable.empty());
+  ASSERT_FALSE(before.ligatures.empty());
+  const auto glyph = [](Font& f, const char* name) -> Glyph& { return edit_glyph(f, *glyph_index(f, name)); };
+  struct Case {
+    const char* change;
+    std::function<void(Font&)> make;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"an ink, a width and a moved node", [&](Font& f) {
+         Layer& a = glyph(f, "a").layers["m01"];
+         a.ink = default_brush();
+         a.width = 620;
+         a.contours[0].nodes[0].x += 30;
+       }, true},
+      {"a layer of another master emptied", [&](Font& f) { glyph(f, "i").layers["m02"] = Layer{}; }, true},
+      {"a mark renamed", [&](Font& f) {
+         glyph(f, "gravecomb").name = "gravecmb";
+         reindex_glyphs(f);
+       }, false},
+      {"a code point changed", [&](Font& f) { glyph(f, "a").unicodes = {0xE0}; }, false},
+      {"the master's layer emptied", [&](Font& f) { glyph(f, "i").layers["m01"].contours.clear(); }, false},
+      {"a glyph added", [&](Font& f) {
+         f.glyphs.emplace_back(drawn_glyph("f_i", std::nullopt, 550, 50, 500));
+         reindex_glyphs(f);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    SuggestionCache cache;
+    ASSERT_TRUE(answered(cache, base, 1, 7).current);
+    Font font = base;
+    c.make(font);
+    const SuggestionLists expected = compute_suggestion_lists(font, "m01");
+    const ShownSuggestions at_once = suggestion_lists_in_background(cache, font, "m01", 2, 7);
+    EXPECT_EQ(at_once.current, c.kept);
+    if (!c.kept) {
+      EXPECT_FALSE(expected.composable == before.composable && expected.ligatures == before.ligatures &&
+                   expected.marks_to_draw == before.marks_to_draw)
+          << "a change the lists must show";
+    }
+    const ShownSuggestions shown = answered(cache, font, 2, 7);
+    ASSERT_TRUE(shown.current && shown.lists);
+    expect_same_lists(*shown.lists, expected);
+    // The kept lists are compared with the font they were computed from, not
+    // the last one seen: a later return of the code point computes again.
+    if (c.kept) {
+      Font later = font;
+      glyph(later, "a").unicodes = {0xE0};
+      EXPECT_FALSE(suggestion_lists_in_background(cache, later, "m01", 3, 7).current);
+      expect_same_lists(*answered(cache, later, 3, 7).lists, compute_suggestion_lists(later, "m01"));
+    }
+  }
 }
 
 }  // namespace

@@ -768,7 +768,7 @@ void sidebearing_task(AppState& s, const std::vector<size_t>& visible) {
                                           std::move(missing), s.edit_generation, s.id);
 }
 
-const std::vector<size_t>& visible_sequence(AppState& s) {
+std::shared_ptr<const std::vector<size_t>> visible_sequence(AppState& s) {
   FontViewState& v = s.font_view;
   VisibleCache& c = v.visible;
   const bool list = s.settings.font_list;
@@ -781,7 +781,7 @@ const std::vector<size_t>& visible_sequence(AppState& s) {
     return c.glyphs;
   refresh_filter_memberships(v.memberships, *s.font, s.edit_generation, s.id, s.current_master);
   FilterContext ctx{*s.font, s.current_master, v.memberships};
-  c.glyphs = visible_glyphs(ctx, v.filter, make_glyph_search(v.search));
+  std::vector<size_t> glyphs = visible_glyphs(ctx, v.filter, make_glyph_search(v.search));
   if (list) {
     const bool left = v.sort.column == ListColumn::Lsb;
     SidebearingLookup lookup = [&](size_t g) -> std::optional<double> {
@@ -790,8 +790,9 @@ const std::vector<size_t>& visible_sequence(AppState& s) {
       const auto& value = v.sidebearings.results[g].value;
       return left ? value.first : value.second;
     };
-    sort_visible_glyphs(*s.font, s.current_master, v.sort, c.glyphs, lookup);
+    sort_visible_glyphs(*s.font, s.current_master, v.sort, glyphs, lookup);
   }
+  c.glyphs = std::make_shared<const std::vector<size_t>>(std::move(glyphs));
   c.valid = true;
   c.generation = s.edit_generation;
   c.document = s.id;
@@ -853,8 +854,9 @@ void font_grid(AppState& s) {
   // 2. The visible sequence; 3–4 in list mode sorted by a sidebearing, the measuring task.
   const bool by_side = list && (v.sort.column == ListColumn::Lsb || v.sort.column == ListColumn::Rsb) &&
                        v.sort.direction != SortDirection::None;
-  if (by_side) sidebearing_task(s, visible_sequence(s));
-  const std::vector<size_t> visible = visible_sequence(s);
+  if (by_side) sidebearing_task(s, *visible_sequence(s));
+  const std::shared_ptr<const std::vector<size_t>> visible_held = visible_sequence(s);
+  const std::vector<size_t>& visible = *visible_held;
   const size_t n = visible.size();
   // 5. Layout.
   const float cell_size = std::clamp(s.settings.cell, 40.0f, 240.0f);

@@ -246,8 +246,9 @@ void frame_update(AppState& s, GuiContext& context) {
   note_frame_started();
   ui::begin_widget_frame();
   try {
-    // A canvas glyph met outside a frame's drawing mode goes back to its board.
-    if (s.font) sync_board_canvas_glyphs(*s.font);
+    // A canvas glyph met outside a frame's drawing mode goes back to its board:
+    // looked for only when the glyph list may have changed since the last look.
+    if (s.font) sync_board_canvas_glyphs(*s.font, s.edit_generation, s.board_canvas_checked);
     const bool drawing = open_board_drawing(s);
     try {
       run_frame(s, context);
