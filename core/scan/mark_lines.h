@@ -83,7 +83,9 @@ inline void stable_order_by(std::vector<T>& items, Key key) {
 // where they span not much more than their count in a counting array, and
 // otherwise partly sorted.
 inline std::uint32_t counted_element(std::vector<std::uint32_t>& values, std::size_t at) {
-  const auto [lo, hi] = value_bounds(values);
+  // Named plainly: clang before 16 refuses a lambda capturing a structured binding.
+  const auto bounds = value_bounds(values);
+  const std::uint32_t lo = bounds.first, hi = bounds.second;
   const std::uint64_t span = std::uint64_t(hi) - lo + 1;
   auto walk = [&](const std::uint32_t* count) {
     std::size_t below = 0;
