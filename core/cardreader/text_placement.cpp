@@ -414,6 +414,8 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     // halves, a sign far off its unit's width).
     std::vector<std::size_t> first_sign;
     std::vector<bool> bad_cut(match.steps.size(), false);
+    // Each one-sign step's width over its unit's (0: not such a step).
+    std::vector<double> width_ratio(match.steps.size(), 0.0);
     for (std::size_t k = 0; k < match.steps.size(); ++k) {
       const MatchStep& s = match.steps[k];
       first_sign.push_back(result.names.size());
@@ -425,6 +427,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           const double expected = text_width_em(line_units[u]) * match.scale;
           const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
           bad_cut[k] = expected > 0 && std::fabs(std::log(width / expected)) > std::log(2.5);
+          if (expected > 0) width_ratio[k] = width / expected;
           rebuilt.push_back(signs[a]);
           result.names.push_back(line_units[u]);
           a += 1, u += 1;
@@ -501,6 +504,19 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       }
     }
     first_sign.push_back(result.names.size());
+    // A sign far wider than its unit beside one far narrower than its own
+    // (beyond 1.8 times each way): ink went from one to the other (a quote
+    // taking in the first stroke of the double quote after it); both names
+    // go to the user.
+    for (std::size_t k = 0; k + 1 < match.steps.size(); ++k) {
+      const double a = width_ratio[k], b = width_ratio[k + 1];
+      if (a > 0 && b > 0 && ((a > 1.8 && b < 1 / 1.8) || (a < 1 / 1.8 && b > 1.8))) bad_cut[k] = bad_cut[k + 1] = true;
+      // Marks joined into one sign beside a sign cut in two: where the one
+      // ends and the other begins is the reader's guess.
+      const MatchCode here = match.steps[k].code, next = match.steps[k + 1].code;
+      if ((here == MatchCode::Fused && next == MatchCode::Broken) || (here == MatchCode::Broken && next == MatchCode::Fused))
+        bad_cut[k] = bad_cut[k + 1] = true;
+    }
     mark_doubtful_names(result, match, bad_cut, first_sign);
     for (const auto& n : result.names) result.alignment.unnamed += !n;
     result.alignment.text_line = t;

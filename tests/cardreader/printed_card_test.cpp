@@ -10,6 +10,12 @@
 
 #include "../support/rendered_page.h"
 #include "../test_support.h"
+#include "build/font_build.h"
+#include "formats/load_font_file.h"
+#include "interpolation/instance_font.h"
+#include "outline/decompose.h"
+#include "outline/overlap.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "printed_card.h"
 #include "scan/scan_image.h"
@@ -43,6 +49,62 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
       for (const auto& [cls, s] : score.classes) EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
       EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
       EXPECT_GE(score.total(), 100u);
+    }
+  }
+}
+
+// Lexend's Regular, a Latin family of the test data, interpolated and built
+// by the program from its Glyphs source: its card printed, read back at 150
+// and 300 dpi, straight and turned by 1.5°, with noise, gives every letter,
+// capital and figure, at least 35 of the 40 signs, and flags what is wrong.
+// Its quotes stand close: “ and ” each print as one mark, and ‘ can take in
+// the first stroke of the " after it (a sign too wide beside one too narrow)
+// or be cut off the ” before it (a cut beside joined marks).
+TEST(PrintedCard, TheCardOfALatinFamilyBuiltByTheProgramReadsBack) {
+  auto source = load_font_file(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs");
+  ASSERT_TRUE(source) << source.error();
+  const auto regular = std::find_if(source->instances.begin(), source->instances.end(),
+                                    [](const Instance& i) { return i.name == "Regular"; });
+  ASSERT_NE(regular, source->instances.end());
+  auto font = interpolate_font_at(*source, regular->location, "Regular");
+  ASSERT_TRUE(font) << font.error();
+  // What the paper shows is each glyph's ink: components decomposed and
+  // contours united, so that a glyph drawn of overlapping strokes or parts
+  // (t, E, four, Q of O and a tail) is scored against the outline it prints as.
+  const Font drawn = *font;
+  for (std::size_t g = 0; g < font->glyphs.size(); ++g) {
+    Glyph& glyph = edit_glyph(*font, g);
+    for (auto& [id, layer] : glyph.layers) {
+      decompose_layer_components(drawn, layer, id);
+      if (!layer.contours.empty()) ASSERT_TRUE(remove_overlap(layer)) << glyph.name;
+    }
+  }
+  auto built = compile_ttf(*font);
+  ASSERT_TRUE(built) << built.error();
+  TempDir dir;
+  const std::string path = (dir.path() / "Lexend-Regular.ttf").string();
+  ASSERT_TRUE(write_file_safely(
+      path, std::string_view(reinterpret_cast<const char*>(built->bytes.data()), built->bytes.size())));
+  for (double dpi : {150.0, 300.0}) {
+    const auto card = print_card_front(path.c_str(), dpi);
+    ASSERT_TRUE(card);
+    for (double angle : {0.0, 1.5}) {
+      SCOPED_TRACE(std::to_string(dpi) + " dpi " + std::to_string(angle) + "\u00B0");
+      RenderedPage page{card->scan, {}};
+      if (angle != 0) rotate_page(page, angle);
+      add_grey_noise(page.scan, 6, 3);
+      add_specks(page.scan, 200, 5);
+      auto reading = read_specimen_card(card_png(page.scan), card->transcription,
+                                        CardMetadata{"Lexend", "", "", "", ""}, VecParams{}, {});
+      ASSERT_TRUE(reading) << reading.error();
+      const CardScore score = score_card_reading(*reading, path.c_str(), card->transcription);
+      std::string wrong;
+      for (const std::string& w : score.wrong) wrong += " " + w;
+      for (const auto& [cls, s] : score.classes) {
+        if (cls != CardClass::Signs) EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
+        else EXPECT_GE(s.right, 35u) << wrong;
+      }
+      EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
     }
   }
 }
