@@ -42,6 +42,7 @@ void effect_worker(EffectJob& job) {
     result.source = glyph_filled_contours(*job.font, g.glyph, master, job.from_background);
     result.contours = generate_effect(result.source, g.params).contours;
     for (const Contour& c : result.contours) append_contour_path(c, result.path);
+    if (job.fill) result.fill = job.fill(result.path);
     if (!deliver_effect_result(job, i, std::move(result))) return;
     job.progress.step();
     request_repaint_from_any_thread();

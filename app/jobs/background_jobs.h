@@ -7,12 +7,14 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "app/shell/tessellation.h"
 #include "binary/byte_io.h"
 #include "build/autohint.h"
 #include "common/task_progress.h"
@@ -56,6 +58,7 @@ struct EffectGlyphResult {
   std::vector<Contour> contours;  // the generated outline
   Path path;                      // the same, as one path for drawing
   std::vector<Contour> source;    // the filled contours the effect started from
+  SharedTessellation fill;        // `path` filled for drawing, when the job asks for it
 };
 
 // Where a worker leaves the result of one item when the job has slots: the
@@ -79,6 +82,9 @@ struct EffectJob {
   TaskProgress progress;
   std::unique_ptr<EffectResultSlot[]> slots;
   std::optional<Sender<EffectGlyphResult>> sender;
+  // When set, each worker fills its result's path with it, so that the
+  // interface draws what arrives without tessellating it in its frame.
+  std::function<SharedTessellation(const Path&)> fill;
   // Raised by the driver once every worker has stopped (the channel closed).
   std::atomic<bool> ended{false};
 };

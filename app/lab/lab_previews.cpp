@@ -199,7 +199,7 @@ void receive_previews(AppState& s) {
       replaced->push_back(std::move(it->second));
     }
     if (r.key.kind == PreviewKind::Glyph) ++state.glyphs_taken;
-    it->second = PreviewEntry{std::move(r.path), std::move(r.contours), std::move(r.source), r.hash};
+    it->second = PreviewEntry{std::move(r.path), std::move(r.contours), std::move(r.source), r.hash, std::move(r.fill)};
     ++s.lab.results_received;
   }
   if (replaced) release_in_background(std::move(replaced));
@@ -289,6 +289,7 @@ void drive_preview_job(AppState& s, const std::vector<std::size_t>& drawn) {
       drop_preview_job(s);
       const std::size_t count = items.size();
       auto job = new_lab_job(s, items, s.lab.from_background);
+      job->fill = s.lab.preview_fill;
       add_result_slots(*job);
       if (launch_lab_job(s, job)) {
         s.lab.job = PreviewJobState{std::move(job), std::vector<char>(count, 0), count, key};

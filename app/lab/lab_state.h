@@ -54,6 +54,7 @@ struct PreviewEntry {
   std::vector<Contour> result;
   std::vector<Contour> source;
   std::uint64_t hash = 0;
+  SharedTessellation fill;  // `path` filled by the worker, when it was asked to
 };
 
 struct FilledOutlineEntry {
@@ -133,6 +134,9 @@ struct LabState {
   // (the detached driver thread unless a test runs the workers itself).
   std::function<std::chrono::steady_clock::time_point()> clock;
   std::function<bool(std::shared_ptr<EffectJob>)> start_job;
+  // How a preview's path is filled for drawing, set by the view that draws
+  // them: the preview workers fill each result with it.
+  std::function<SharedTessellation(const Path&)> preview_fill;
 };
 
 }  // namespace quillora

@@ -9,6 +9,7 @@
 #include "modules/modules.h"
 #include "platform/thread.h"
 
+#include <atomic>
 #include <thread>
 
 namespace quillora {
@@ -136,6 +137,31 @@ TEST_F(LabGenerative, TheJobStartsAfterTheDebounceAndAReplacedOneIsCancelled) {
   EXPECT_EQ(stale_count(), 0u);
   frame();
   EXPECT_FALSE(lab_jobs_busy(s()));
+}
+
+// The previews come back filled by the workers, so that the frame that takes
+// them in makes no mesh; an effect run to write the font fills nothing.
+TEST_F(LabGenerative, PreviewsArriveFilledByTheWorkers) {
+  const std::thread::id interface = std::this_thread::get_id();
+  std::atomic<int> fills{0}, here{0};
+  s().lab.preview_fill = [&](const Path& path) {
+    ++fills;
+    if (std::this_thread::get_id() == interface) ++here;
+    auto t = std::make_shared<Tessellation>();
+    // What the fill was made from, to be read back beside the entry's own path.
+    t->xy = {float(path.elements.size()), path.empty() ? 0.0f : float(path.elements[0].p1.x)};
+    return SharedTessellation(std::move(t));
+  };
+  compute_all();
+  ASSERT_FALSE(s().lab.preview_cache.empty());
+  for (const auto& [key, entry] : s().lab.preview_cache) {
+    ASSERT_TRUE(entry.fill);
+    ASSERT_FALSE(entry.path.empty());
+    EXPECT_EQ(entry.fill->xy[0], float(entry.path.elements.size()));  // the fill of this entry's own path
+    EXPECT_EQ(entry.fill->xy[1], float(entry.path.elements[0].p1.x));
+  }
+  EXPECT_EQ(std::size_t(fills.load()), s().lab.preview_cache.size());
+  EXPECT_EQ(here.load(), 0);
 }
 
 TEST_F(LabGenerative, WithoutALabGlyphOnlyGlyphsAndWithoutDrawingOnlyVignettes) {

@@ -318,8 +318,9 @@ void lab_paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std:
   bool stale = true;
   if (it != s.lab.preview_cache.end()) {
     const PreviewEntry& entry = it->second;
-    painter.mesh(lab_cached_mesh(s, LabMeshPlace::Preview, key, entry.hash, kLabPreviewTolerance,
-                                 [&] { return entry.path; }),
+    painter.mesh(entry.fill ? *entry.fill
+                            : lab_cached_mesh(s, LabMeshPlace::Preview, key, entry.hash, kLabPreviewTolerance,
+                                              [&] { return entry.path; }),
                  fit.ox, fit.baseline, fit.scale, colour);
     stale = !preview_fresh(s, key);
   } else {
@@ -470,6 +471,12 @@ void lab_frame_start(AppState& s) {
   ensure_lab_glyph(s);
   drive_apply_job(s);
   if (s.lab.mode != LabMode::Generative) return;
+  // The previews arrive filled as the grid draws them, tessellated by the
+  // workers: a frame that receives many of them does not make their meshes.
+  if (!s.lab.preview_fill)
+    s.lab.preview_fill = [](const Path& path) {
+      return std::make_shared<const Tessellation>(tessellate_outline(path, kLabPreviewTolerance));
+    };
   const std::vector<std::size_t> drawn = drawn_glyphs(s);
   follow_drawn_glyphs(s, drawn);
   drive_preview_job(s, drawn);
