@@ -18,7 +18,6 @@
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "outline/boolean.h"
-#include "outline/lib2geom_calls.h"
 #include "platform/thread_pool.h"
 #include "stroke/inking.h"
 
@@ -109,9 +108,9 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     }
     for (const auto& name : earlier) record_ink_fallback(name);
   }
-  // The boolean facility is the calling thread's; the lib2geom module the
-  // overlap removal calls is opened once, here, beside the compiler rather
-  // than while every helper waits for it.
+  // The boolean facility is the calling thread's. The lib2geom module is
+  // opened only by a helper whose outline needs a curve's nearest point, which
+  // most fonts never do: opening it costs more than their whole compile.
   const geom::BooleanFacility facility = geom::set_thread_boolean_facility(nullptr);
   geom::set_thread_boolean_facility(facility);
   const auto measure = [facility, &cancelled](const Path& path, GlyphStems& stems) {
@@ -121,7 +120,6 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     geom::set_thread_boolean_facility(former);
   };
   BackgroundWork measuring = BackgroundWork::start([&drawn, &measured, &measure] {
-    geom::lib2geom_calls();
     for_each_index(measured.size(), 16, [&](std::size_t m) { measure(drawn[measured[m]].path, drawn[measured[m]].stems); });
   });
   // A failure of the measuring pass is rethrown here, as the pass would.

@@ -159,10 +159,28 @@ SegmentsWithBoxes segments_with_boxes(const Path& path) {
   return out;
 }
 
+// Whether a curve could pass within the boundary allowance of p. Each half
+// of a curve lies within the box of its own control points, so halving until
+// every piece's box lies clear of p proves it cannot; a piece still close
+// after a few halvings leaves the answer to the nearest point. The allowance
+// is widened by far more than the rounding of the halvings, so a curve this
+// rules out is one whose nearest point would be too far anyway: the answer
+// stays the nearest point's, found without measuring most curves.
+bool curve_may_pass_near(const geom::PathSegment& s, const Rect& box, Point p, int halvings) {
+  const double scale = std::max({std::abs(box.x_min), std::abs(box.x_max), std::abs(box.y_min), std::abs(box.y_max)});
+  if (!in_box(box, p, kOnBoundary + 1e-9 * (1 + scale))) return false;
+  if (halvings == 0) return true;
+  for (const geom::PathSegment& half : {geom::segment_portion(s, 0, 0.5), geom::segment_portion(s, 0.5, 1)})
+    if (curve_may_pass_near(half, geom::segment_control_box(half), p, halvings - 1)) return true;
+  return false;
+}
+
 bool near_boundary(const SegmentsWithBoxes& other, Point p) {
   for (std::size_t k = 0; k < other.segments.size(); ++k) {
     if (!in_box(other.boxes[k], p, kOnBoundary)) continue;
-    const auto near = geom::nearest_point_on_segment(other.segments[k], p);
+    const geom::PathSegment& s = other.segments[k];
+    if (s.verb != PathVerb::Line && !curve_may_pass_near(s, other.boxes[k], p, 6)) continue;
+    const auto near = geom::nearest_point_on_segment(s, p);
     if (near && near->distance < kOnBoundary) return true;
   }
   return false;

@@ -263,6 +263,16 @@ TEST(CorrectContourDirection, FollowsNestingAndOrdersBySize) {
   EXPECT_DOUBLE_EQ(contour_area(touching.contours[0]), 7500);
   EXPECT_DOUBLE_EQ(contour_area(touching.contours[1]), 7500);
 
+  // The same along a curve: the triangle's first node lies just inside the
+  // arch, 0.004 below its top (50,75), far from the curve's ends and deep
+  // inside its control box; the rest of the triangle is outside. The node
+  // counts as on the boundary, so the triangle is no counter.
+  Layer on_curve = layer_of({closed("l50,74.996 l70,130 l60,140"), closed("l0,0 o0,100 o100,100 c100,0")});
+  correct_contour_direction(on_curve);
+  ASSERT_EQ(on_curve.contours.size(), 2u);
+  EXPECT_GT(contour_area(on_curve.contours[0]), 0);
+  EXPECT_GT(contour_area(on_curve.contours[1]), 0);
+
   // A flat contour at even depth is reversed and keeps area 0.
   Layer flat = layer_of({closed("l0,0 l10,0")});
   correct_contour_direction(flat);
