@@ -42,7 +42,7 @@ T* board_item_as(AppState& s, std::size_t index) {
 // Records the step, applies the edit to the item when it has the kind, touches.
 template <class T, class F>
 void edit_board_item(AppState& s, std::string_view fr, std::string_view en, std::size_t index, F&& change) {
-  if (!current_board(s)) return;
+  if (!current_board(std::as_const(s))) return;
   record_font_undo_bilingual(s, fr, en);
   if (T* item = board_item_as<T>(s, index)) change(*item);
   touch(s);
@@ -58,7 +58,7 @@ void show_board_message(AppState& s, std::string text) {
 }  // namespace
 
 bool board_place_glyph(AppState& s, std::string_view text, double x, double y) {
-  if (!current_board(s)) return false;
+  if (!current_board(std::as_const(s))) return false;
   auto copy = glyph_copy_for_spec(*s.font, text, s.current_master, x, y);
   if (!copy) {
     s.board.board_status = glyph_not_found_text(s, glyph_name_from_input(text).name);
@@ -74,7 +74,7 @@ bool board_place_glyph(AppState& s, std::string_view text, double x, double y) {
 }
 
 bool board_place_picture(AppState& s, const std::filesystem::path& path, double x, double y) {
-  if (!current_board(s)) return false;
+  if (!current_board(std::as_const(s))) return false;
   // A picture past the limit is refused before a byte of it is read.
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -93,7 +93,7 @@ bool board_place_picture(AppState& s, const std::filesystem::path& path, double 
 }
 
 bool board_place_picture_bytes(AppState& s, std::span<const std::uint8_t> bytes, double x, double y) {
-  if (!current_board(s)) return false;
+  if (!current_board(std::as_const(s))) return false;
   auto decoded = import_picture(bytes, english_ui(s));
   if (!decoded) {
     s.board.board_status = decoded.error();
@@ -119,7 +119,7 @@ bool board_place_picture_bytes(AppState& s, std::span<const std::uint8_t> bytes,
 }
 
 void add_rectangle_drawing(AppState& s, std::string_view fr, std::string_view en, Contour contour) {
-  if (!current_board(s)) return;
+  if (!current_board(std::as_const(s))) return;
   record_font_undo_bilingual(s, fr, en);
   Drawing d;
   d.name = "Rectangle";
@@ -162,7 +162,7 @@ void bake_drawing_ink(AppState& s, std::string_view fr, std::string_view en, std
 
 void replace_with_drawing(AppState& s, std::string_view fr, std::string_view en, std::size_t index, Layer layer,
                           std::string name) {
-  if (!current_board(s)) return;
+  if (!current_board(std::as_const(s))) return;
   record_font_undo_bilingual(s, fr, en);
   Board& b = *current_board(s);
   if (index < b.items.size()) b.items[index] = Drawing{std::move(name), std::move(layer), false};
@@ -264,7 +264,7 @@ void open_send_to_glyph_window(AppState& s) {
   BoardViewState& v = s.board;
   v.board_send_open = true;
   v.board_send_on_staff = staff_under_selection(s).has_value();
-  const Board* b = current_board(s);
+  const Board* b = current_board(std::as_const(s));
   if (!v.board_send_name.empty() || !b || v.board_selection.empty()) return;
   const std::size_t first = *v.board_selection.begin();
   if (first >= b->items.size()) return;

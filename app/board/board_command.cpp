@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -109,7 +110,7 @@ std::string board_canvas_summary(const AppState& s) {
 
 void run_board_scenario_command(AppState& s, const std::vector<std::string>& w, std::ostream& out) {
   ensure_board(s);
-  if (w.empty() || !current_board(s)) return;
+  if (w.empty() || !current_board(std::as_const(s))) return;
   const std::string& cmd = w[0];
   BoardViewState& v = s.board;
   if (cmd == "new") {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -116,7 +117,7 @@ bool export_board_selection(AppState& s, const std::string& format, const std::f
 bool export_whole_board(AppState& s, const std::string& format, const std::filesystem::path& path) {
   if (!s.font) return false;
   ensure_board(s);
-  const Board* board = current_board(s);
+  const Board* board = current_board(std::as_const(s));
   if (!board) return false;
   const Poster page = board_to_poster(*s.font, *board);
   return write_page(s, page, format, path, true, std::max(s.board.board_png_dpi, 36.0));

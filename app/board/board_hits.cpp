@@ -159,9 +159,10 @@ std::optional<Rect> board_selection_bounds(const AppState& s) {
     if (r) out = out ? united(*out, *r) : *r;
   };
   s.board.board_drawing_extents.keep_below(b->items.size());
+  const auto stamp = current_board_stamp(s);
   for (std::size_t i : s.board.board_selection) {
     if (i >= b->items.size()) continue;
-    if (const auto* d = std::get_if<Drawing>(&b->items[i])) add(s.board.board_drawing_extents.bounds(i, *d));
+    if (const auto* d = std::get_if<Drawing>(&b->items[i])) add(s.board.board_drawing_extents.bounds(i, *d, stamp));
     else add(board_item_extent(s, b->items[i]));
   }
   for (std::size_t i : s.board.board_canvas_selection) add(canvas_contour_bounds(*b, i));

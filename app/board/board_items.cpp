@@ -38,6 +38,13 @@ const Board* current_board(const AppState& s) {
   return &s.font->boards[s.board.board_index];
 }
 
+std::optional<BoardStamp> current_board_stamp(const AppState& s) {
+  if (!current_board(s)) return std::nullopt;
+  const auto version = s.font->boards.settled_version();
+  if (!version) return std::nullopt;
+  return BoardStamp{*version, s.board.board_index};
+}
+
 void clear_board_selections(AppState& s) {
   s.board.board_selection.clear();
   s.board.board_canvas_selection.clear();
@@ -63,7 +70,7 @@ void record_font_undo_bilingual(AppState& s, std::string_view fr, std::string_vi
 }
 
 void add_staff(AppState& s, double x, double y) {
-  if (!current_board(s)) return;
+  if (!current_board(std::as_const(s))) return;
   const Master* master = nullptr;
   for (const auto& m : s.font->masters)
     if (m.id == s.current_master) master = &m;
@@ -86,7 +93,7 @@ void add_staff(AppState& s, double x, double y) {
 }
 
 void add_text_line(AppState& s, std::string_view fr, std::string_view en, TextLine line) {
-  if (!current_board(s)) return;
+  if (!current_board(std::as_const(s))) return;
   record_font_undo_bilingual(s, fr, en);
   line.locked = false;
   current_board(s)->items.push_back(std::move(line));
@@ -94,7 +101,7 @@ void add_text_line(AppState& s, std::string_view fr, std::string_view en, TextLi
 }
 
 void add_board_guide(AppState& s, std::string_view fr, std::string_view en, Guide guide) {
-  if (!current_board(s)) return;
+  if (!current_board(std::as_const(s))) return;
   record_font_undo_bilingual(s, fr, en);
   current_board(s)->items.push_back(guide);
   touch(s);
@@ -198,7 +205,7 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
   std::vector<SvgIssue> notices = doc.issues;
   for (std::size_t i = 0; i < converted.dropped; ++i) notices.push_back(SvgIssueDegenerateContour{});
   const std::string ignored = tr(s.lang, "ignoré\xC2\xA0:", "ignored:");
-  if (converted.contours.empty() || !current_board(s)) {
+  if (converted.contours.empty() || !current_board(std::as_const(s))) {
     std::string m = source + sep + tr(s.lang, "aucun contour dans ce SVG", "no contour in this SVG");
     if (!notices.empty()) m += " (" + ignored + " " + svg_issue_summary(notices, french) + ")";
     set_board_message(s, std::move(m));

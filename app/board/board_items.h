@@ -14,9 +14,14 @@ namespace quillora {
 
 struct AppState;
 
-// The board at `board_index`, or none.
+// The board at `board_index`, or none. The first asks the boards for
+// writing, which makes every cache kept between frames check them again:
+// what only reads takes the second (std::as_const).
 Board* current_board(AppState& state);
 const Board* current_board(const AppState& state);
+// The current board's stamp while no writing was asked for since the frame
+// began; none without a board.
+std::optional<BoardStamp> current_board_stamp(const AppState& state);
 
 // Empties the three selections and ends the gesture.
 void clear_board_selections(AppState& state);

@@ -1,6 +1,7 @@
 #include "app/board/board_keys.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/board/board_items.h"
 #include "app/board/board_objects.h"
@@ -109,7 +110,7 @@ std::optional<std::string> board_copy_text(const AppState& s) {
 }
 
 void board_paste_text(AppState& s, std::string_view text) {
-  if (text.size() > kMaxBoardPasteBytes || !current_board(s)) return;
+  if (text.size() > kMaxBoardPasteBytes || !current_board(std::as_const(s))) return;
   const auto start = text.find_first_not_of(" \t\r\n\f\v");
   const std::string_view lead = start == std::string_view::npos ? std::string_view{} : text.substr(start);
   if (lead.starts_with("<?xml") || lead.starts_with("<svg") || text.find("<svg") != std::string_view::npos) {
@@ -146,8 +147,8 @@ void board_paste_text(AppState& s, std::string_view text) {
 }
 
 void nudge_board_selection(AppState& s, double dx, double dy) {
-  Board* b = current_board(s);
-  if (!b || (dx == 0 && dy == 0)) return;
+  const Board* shown = current_board(std::as_const(s));
+  if (!shown || (dx == 0 && dy == 0)) return;
   BoardViewState& v = s.board;
   if (v.board_selection.empty()) {
     if (v.board_canvas_selection.empty()) return;
@@ -166,10 +167,10 @@ void nudge_board_selection(AppState& s, double dx, double dy) {
   }
   bool any = !v.board_canvas_selection.empty();
   for (std::size_t i : v.board_selection)
-    if (i < b->items.size() && !board_item_locked(b->items[i])) any = true;
+    if (i < shown->items.size() && !board_item_locked(shown->items[i])) any = true;
   if (!any) return;
   record_font_undo_bilingual(s, "Déplacer", "Move");
-  b = current_board(s);
+  Board* b = current_board(s);
   move_canvas_selection(s, dx, dy);
   for (std::size_t i : v.board_selection)
     if (i < b->items.size() && !board_item_locked(b->items[i])) move_board_item(b->items[i], dx, dy);
@@ -178,7 +179,7 @@ void nudge_board_selection(AppState& s, double dx, double dy) {
 
 std::optional<std::string> board_keys_and_clipboard(AppState& s, const BoardInput& in) {
   BoardViewState& v = s.board;
-  if (in.text_field_focused || !current_board(s)) return std::nullopt;
+  if (in.text_field_focused || !current_board(std::as_const(s))) return std::nullopt;
   if (!v.board_hovered && v.board_selection.empty() && v.board_canvas_selection.empty()) return std::nullopt;
   const bool cmd = in.ctrl;
   if (cmd && has_key(in, BoardKey::Digit0)) v.board_fit_request = true;

@@ -1,6 +1,7 @@
 #include "app/board/board_objects.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/board/board_hits.h"
 #include "app/board/board_items.h"
@@ -135,7 +136,7 @@ void finish_marquee(AppState& s, const std::vector<BoardItem>& items, const Rect
       if (std::visit([](const auto& v) { return v.locked; }, items[i])) continue;
       if (const auto b = board_item_bounds(items[i], *s.font); b && board_rect_takes(rect, *b)) taken_items.insert(i);
     }
-  if (const Board* b = current_board(s))
+  if (const Board* b = current_board(std::as_const(s)))
     for (std::size_t c = 0; c < b->canvas.contours.size(); ++c)
       if (const auto r = canvas_contour_bounds(*b, c); r && board_rect_takes(rect, *r)) taken_contours.insert(c);
   BoardViewState& v = s.board;

@@ -1,6 +1,7 @@
 #include "app/board/board_panel_ops.h"
 
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 #include <fmt/format.h>
@@ -24,7 +25,41 @@ std::string_view trim_ascii_space(std::string_view text) {
   return text;
 }
 
+// Whether the kept ids and names are the font's masters'.
+bool same_master_names(const std::vector<std::pair<std::string, std::string>>& kept, const Font& font) {
+  if (kept.size() != font.masters.size()) return false;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (kept[i].first != font.masters[i].id || kept[i].second != font.masters[i].name) return false;
+  return true;
+}
+
 }  // namespace
+
+const std::vector<BoardObjectRows::Row>& board_object_rows(AppState& s) {
+  BoardObjectRows& kept = s.board.board_object_rows;
+  const Board* board = current_board(std::as_const(s));
+  if (!board) {
+    kept.stamp.reset();
+    kept.rows.clear();
+    return kept.rows;
+  }
+  const bool english = s.lang == Lang::En;
+  const auto stamp = current_board_stamp(s);
+  if (stamp && kept.stamp == stamp && kept.english == english && same_master_names(kept.masters, *s.font))
+    return kept.rows;
+  kept.rows.clear();
+  kept.rows.reserve(board->items.size());
+  for (const BoardItem& item : board->items) {
+    const bool locked = std::visit([](const auto& it) { return it.locked; }, item);
+    kept.rows.push_back({board_item_label(item, *s.font, english), locked});
+  }
+  kept.stamp = stamp;
+  kept.english = english;
+  kept.masters.clear();
+  for (const Master& m : s.font->masters) kept.masters.emplace_back(m.id, m.name);
+  kept.builds += 1;
+  return kept.rows;
+}
 
 void confirm_board_rename(AppState& s, std::string_view text) {
   s.board.board_rename_text.reset();
@@ -99,7 +134,7 @@ void move_board_item_to(AppState& s, std::size_t index, double x, double y) {
 }
 
 void set_staff_metrics(AppState& s, std::size_t index, const Staff& values) {
-  if (!current_board(s)) return;
+  if (!current_board(std::as_const(s))) return;
   record_font_undo_bilingual(s, "Portée", "Staff");
   Board& b = *current_board(s);
   if (index < b.items.size())
@@ -114,7 +149,7 @@ void set_staff_metrics(AppState& s, std::size_t index, const Staff& values) {
 }
 
 void set_guide_values(AppState& s, std::size_t index, const Guide& values) {
-  if (!current_board(s)) return;
+  if (!current_board(std::as_const(s))) return;
   record_font_undo_bilingual(s, "Repère", "Guide");
   Board& b = *current_board(s);
   if (index < b.items.size())
@@ -166,7 +201,7 @@ void board_row_edit(AppState& s, std::uint32_t widget, bool held, bool changed, 
 namespace quillora {
 
 void delete_current_board(AppState& s) {
-  if (!current_board(s)) return;
+  if (!current_board(std::as_const(s))) return;
   record_font_undo_bilingual(s, "Supprimer la planche", "Delete board");
   auto& boards = s.font->boards.edit();
   boards.erase(boards.begin() + long(s.board.board_index));

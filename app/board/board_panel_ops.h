@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/board/board_state.h"
 #include "model/board.h"
 #include "model/font.h"
 #include "model/geometry.h"
@@ -17,6 +18,11 @@
 namespace quillora {
 
 struct AppState;
+
+// The Objects list's rows for the current board, one an item in stacking
+// order: made again only when the board may have changed (no stamp, or
+// another), or the language or a master's name.
+const std::vector<BoardObjectRows::Row>& board_object_rows(AppState& state);
 
 // The rename window's confirmation: the trimmed text becomes the board's
 // name (one step) unless empty or unchanged; the window closes either way.

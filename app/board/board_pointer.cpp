@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/board/board_hits.h"
 #include "app/board/board_items.h"
@@ -94,7 +95,7 @@ void press(AppState& s, ui::Rect canvas, const BoardInput& in, const std::vector
       line.x = q.x;
       line.y = q.y;
       add_text_line(s, "Texte", "Text", std::move(line));
-      if (const Board* b = current_board(s)) {
+      if (const Board* b = current_board(std::as_const(s))) {
         select_alone(s, b->items.size() - 1);
         v.board_focus_text = true;
       }
@@ -111,7 +112,7 @@ void press(AppState& s, ui::Rect canvas, const BoardInput& in, const std::vector
       g.y = q.y;
       g.angle = (in.alt || in.shift) ? 90 : 0;
       add_board_guide(s, "Repère", "Guide", g);
-      if (const Board* b = current_board(s)) {
+      if (const Board* b = current_board(std::as_const(s))) {
         select_alone(s, b->items.size() - 1);
         v.board_drag = {};
         v.board_drag.kind = BoardDrag::Kind::PlaceGuide;
@@ -213,7 +214,7 @@ void release(AppState& s, const BoardInput& in, const std::vector<BoardItem>& it
     if (v.board_moved) {
       const Rect rect{std::min(start.x, p.x), std::min(start.y, p.y), std::max(start.x, p.x), std::max(start.y, p.y)};
       const auto sole = sole_editable_item(s);
-      const Board* b = current_board(s);
+      const Board* b = current_board(std::as_const(s));
       const Drawing* drawing = sole && b ? std::get_if<Drawing>(&b->items[*sole]) : nullptr;
       if (sole && !in.shift && drawing) {
         NodeSelection nodes = on_curve_nodes_in_rect(drawing->layer.contours, rect);
@@ -303,7 +304,7 @@ double board_tolerance(const AppState& s) { return 6.0 / double(s.board.board_zo
 
 void fit_board(AppState& s, ui::Rect canvas) {
   Rect r{-100, -300, 1100, 900};
-  if (const Board* b = current_board(s))
+  if (const Board* b = current_board(std::as_const(s)))
     if (const auto bounds = board_bounds(*b, *s.font)) r = *bounds;
   const double w = std::max(100.0, r.x_max - r.x_min), h = std::max(100.0, r.y_max - r.y_min);
   const double cx = (r.x_min + r.x_max) / 2, cy = (r.y_min + r.y_max) / 2;
@@ -396,7 +397,7 @@ std::optional<Rect> board_selection_frame(const AppState& s) {
 }
 
 std::optional<std::string> board_pointer_frame(AppState& s, ui::Rect canvas, const BoardInput& in) {
-  const Board* b = current_board(s);
+  const Board* b = current_board(std::as_const(s));
   if (!b || !s.font) return std::nullopt;
   // The item list as it stood at the start of the frame, copied only in the
   // frames that read it: a frame at rest or of a drag copies no picture bytes.
@@ -407,7 +408,7 @@ std::optional<std::string> board_pointer_frame(AppState& s, ui::Rect canvas, con
   if (in.down && s.board.board_press) drag(s, in);
   if (in.released && s.board.board_press) release(s, in, items);
   if (s.board.board_tool == BoardTool::Objects && in.hovered && in.double_clicked) {
-    const Board* now = current_board(s);
+    const Board* now = current_board(std::as_const(s));
     return double_click(s, now ? now->items : items);
   }
   return std::nullopt;

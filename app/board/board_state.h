@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/edit/editor_state.h"
 #include "board/item_geometry.h"
@@ -44,6 +45,21 @@ struct BoardPictureTexture {
   std::uint64_t hash = 0;
   std::uint64_t texture = 0;  // the toolkit's texture; 0 when it did not decode
   SharedBytes bytes;
+};
+
+// The Objects list's rows (each item's label and lock) as last made, with
+// what they were made from: the board's stamp, the language and the masters'
+// ids and names that staff labels show.
+struct BoardObjectRows {
+  struct Row {
+    std::string label;
+    bool locked = false;
+  };
+  std::optional<BoardStamp> stamp;
+  bool english = false;
+  std::vector<std::pair<std::string, std::string>> masters;
+  std::vector<Row> rows;
+  std::uint64_t builds = 0;  // times the rows were made
 };
 
 struct BoardViewState {
@@ -109,6 +125,7 @@ struct BoardViewState {
   mutable TextExtentCache board_text_extents;
   // Drawing extents for the same, by item index.
   mutable DrawingExtentCache board_drawing_extents;
+  BoardObjectRows board_object_rows;
 };
 
 }  // namespace quillora

@@ -195,10 +195,15 @@ Rect TextExtentCache::bounds(const TextLine& line, const Font& font, std::uint64
   return moved_extent(it->second, line);
 }
 
-std::optional<Rect> DrawingExtentCache::bounds(std::size_t index, const Drawing& drawing) {
+std::optional<Rect> DrawingExtentCache::bounds(std::size_t index, const Drawing& drawing,
+                                               std::optional<BoardStamp> stamp) {
   auto it = kept_.find(index);
-  if (it != kept_.end() && layer_unchanged(it->second.layer, drawing.layer)) return it->second.box;
-  Kept k{drawing.layer, path_bounds(layer_outline_path(drawing.layer))};
+  if (it != kept_.end() && stamp && it->second.stamp == stamp) return it->second.box;
+  if (it != kept_.end() && layer_unchanged(it->second.layer, drawing.layer)) {
+    it->second.stamp = stamp;
+    return it->second.box;
+  }
+  Kept k{drawing.layer, path_bounds(layer_outline_path(drawing.layer)), stamp};
   if (!k.box) k.box = path_bounds(contours_path(drawing.layer));
   builds_ += 1;
   return (kept_[index] = std::move(k)).box;

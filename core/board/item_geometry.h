@@ -74,10 +74,12 @@ class TextExtentCache {
 
 // Drawing extents kept between frames by item index, each the same box as
 // board_item_bounds gives and made again only when the drawing at that index
-// changed (layer_unchanged against the copy it was made from).
+// changed (layer_unchanged against the copy it was made from). With the
+// board's stamp, an extent last checked at that stamp is given unchecked.
 class DrawingExtentCache {
  public:
-  std::optional<Rect> bounds(std::size_t index, const Drawing& drawing);
+  std::optional<Rect> bounds(std::size_t index, const Drawing& drawing,
+                             std::optional<BoardStamp> stamp = std::nullopt);
   // Drops the extents of indexes from `count` on.
   void keep_below(std::size_t count);
   std::uint64_t builds() const { return builds_; }  // extents taken so far
@@ -86,6 +88,7 @@ class DrawingExtentCache {
   struct Kept {
     Layer layer;
     std::optional<Rect> box;
+    std::optional<BoardStamp> stamp;  // of the board last seen holding `layer`
   };
   std::map<std::size_t, Kept> kept_;
   std::uint64_t builds_ = 0;

@@ -162,12 +162,22 @@ struct Poster {
   bool operator==(const Poster&) const = default;
 };
 
+// Which state of one board a cache kept between frames was checked against:
+// the boards' settled version and the board's index. Equal stamps mean equal
+// contents of that board.
+struct BoardStamp {
+  std::uint64_t version = 0;
+  std::size_t board = 0;
+  bool operator==(const BoardStamp&) const = default;
+};
+
 // A font's boards, shared by copies of the font until one of them is written:
 // a whole-font undo step copies the font, and boards (their drawings, texts
 // and pictures) then cost one pointer, as glyphs do. Reading goes through the
 // vector's read-only face; writing through edit(), which copies the boards
 // first when another font shares them, so a reference it returns must not be
-// kept across a copy of the font (an undo step) and written after it.
+// kept across a copy of the font (an undo step) and written after it, nor
+// across the settle() that ends a frame.
 class SharedBoards {
  public:
   using value_type = Board;
@@ -192,7 +202,25 @@ class SharedBoards {
   // The boards for writing: copied first when another font shares them.
   std::vector<Board>& edit() {
     if (!boards_ || boards_.use_count() != 1) boards_ = std::make_shared<std::vector<Board>>(boards());
+    written_ = true;
     return *boards_;
+  }
+
+  // A number that stands for the boards' contents while nothing asked for
+  // them for writing since the last settle(): what caches kept between frames
+  // compare in place of the contents. Handles with one number hold the same
+  // boards (or, moved from, none); none while a reference edit() gave may
+  // still be written.
+  std::optional<std::uint64_t> settled_version() const {
+    if (written_) return std::nullopt;
+    return version_;
+  }
+  // Ends the writes of a frame: boards asked for writing since the last call
+  // get a number never given before.
+  void settle() {
+    if (!written_) return;
+    version_ = next_version();
+    written_ = false;
   }
 
   // Whether two fonts share one set of boards (no copy was made between them).
@@ -207,7 +235,10 @@ class SharedBoards {
     static const std::vector<Board> none;
     return none;
   }
+  static std::uint64_t next_version();  // process-wide, from 1
   std::shared_ptr<std::vector<Board>> boards_;
+  std::uint64_t version_ = next_version();
+  bool written_ = false;
 };
 
 }  // namespace quillora

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
+#include "model/board.h"
 #include "model/brush.h"
 #include "model/em_scale.h"
 #include "model/font.h"
@@ -8,6 +10,12 @@
 #include "model/layer.h"
 
 namespace quillora {
+
+std::uint64_t SharedBoards::next_version() {
+  // Fonts are made and copied on worker threads too.
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::vector<Brush> brush_presets() {
   // name, nib, min, max, gamma, taper, angle, edge, smoothing, melt, soft pressure

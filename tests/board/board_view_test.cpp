@@ -10,10 +10,13 @@
 #include <tuple>
 
 #include "app/board/board_drawing.h"
+#include "app/board/board_hits.h"
 #include "app/board/board_keys.h"
+#include "app/board/board_panel_ops.h"
 #include "app/board/board_report.h"
 #include "board/item_geometry.h"
 #include "app/shell/documents.h"
+#include "app/shell/undo.h"
 #include "app/ui/board/board_paint.h"
 #include "app/ui/canvas/canvas_textures.h"
 #include "project/board_canvas.h"
@@ -464,6 +467,106 @@ TEST_F(BoardPainting, AMovedDrawingKeepsItsFillShifted) {
   paint();
   EXPECT_EQ(s.board_meshes.drawing_builds, fresh_builds + 1);
   EXPECT_EQ(s.board_meshes.drawings.at(d).offset_x, 0);
+}
+
+// The drawing fills, the selection's extents and the Objects list's rows are
+// kept while the boards stay as they were checked; each change shows in the
+// frame that makes it or the next, however it comes: written after the caches
+// looked, a drag, undo and redo, a font put in place of the document's (a
+// script's result), a new document, the language, a master's name, a lock.
+TEST_F(BoardPainting, KeptFillsExtentsAndRowsFollowEveryChange) {
+  const std::size_t d = add(board_drawing(board_circle()));
+  Staff staff;
+  staff.master = s.font->masters[0].id;
+  add(staff);
+  const auto next_frame = [&] { s.font->boards.settle(); };
+  const auto expect_current = [&](const std::string& what) {
+    s.board.board_selection = {d};
+    board_keys_and_clipboard(s, BoardInput{});
+    paint();
+    const Board& b = *current_board(std::as_const(s));
+    ASSERT_GT(b.items.size(), d) << what;
+    EXPECT_EQ(s.board_meshes.drawings.at(d).layer, std::get<Drawing>(b.items[d]).layer) << what;
+    EXPECT_EQ(board_selection_bounds(s), board_item_bounds(b.items[d], *s.font)) << what;
+    const auto& rows = board_object_rows(s);
+    ASSERT_EQ(rows.size(), b.items.size()) << what;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].label, board_item_label(b.items[i], *s.font, s.lang == Lang::En)) << what << " " << i;
+      EXPECT_EQ(rows[i].locked, std::visit([](const auto& it) { return it.locked; }, b.items[i])) << what;
+    }
+  };
+  next_frame();
+  expect_current("at rest");
+  const auto rows_made = s.board.board_object_rows.builds;
+  const auto fills_made = s.board_meshes.drawing_builds;
+  next_frame();
+  expect_current("at rest, the next frame");
+  EXPECT_EQ(s.board.board_object_rows.builds, rows_made);
+  EXPECT_EQ(s.board_meshes.drawing_builds, fills_made);
+  EXPECT_TRUE(s.font->boards.settled_version());  // a frame at rest asks nothing for writing
+
+  // Written through a board asked for before the caches looked, in the frame
+  // and after it; asked for after they looked and written before the next.
+  Board* held = current_board(s);
+  expect_current("asked for writing");
+  move_board_item(held->items[d], 30, 0);
+  std::get<Drawing>(held->items[d]).name = "Rond";
+  expect_current("written in the frame");
+  next_frame();
+  expect_current("the frame after the write");
+  held = current_board(s);
+  std::get<Drawing>(held->items[d]).layer.contours[0].nodes[0].x += 7;
+  next_frame();
+  expect_current("written between two frames");
+
+  // A drag of the drawing, frame by frame, then undone and redone.
+  press(500, 500);
+  for (int k = 1; k <= 4; ++k) {
+    next_frame();
+    drag_to(500 + 10 * k, 500 - 5 * k);
+    expect_current("drag step " + std::to_string(k));
+  }
+  next_frame();
+  release(540, 480);
+  expect_current("drag released");
+  const Layer dragged = std::get<Drawing>(board().items[d]).layer;
+  next_frame();
+  undo_command(s);
+  expect_current("undone in the frame");
+  next_frame();
+  expect_current("undone");
+  EXPECT_NE(std::get<Drawing>(current_board(std::as_const(s))->items[d]).layer, dragged);
+  redo_command(s);
+  next_frame();
+  expect_current("redone");
+  EXPECT_EQ(std::get<Drawing>(current_board(std::as_const(s))->items[d]).layer, dragged);
+
+  // A font edited elsewhere and settled there takes the document's place.
+  Font edited = *s.font;
+  move_board_item(edited.boards.edit()[s.board.board_index].items[d], 0, 40);
+  edited.boards.settle();
+  *s.font = edited;
+  expect_current("a font put in place, in the frame");
+  next_frame();
+  expect_current("a font put in place");
+
+  // The labels follow the language, the staff's master name and a lock.
+  s.lang = Lang::En;
+  expect_current("English");
+  s.font->masters[0].name = "Gras";
+  expect_current("a master renamed");
+  next_frame();
+  set_board_item_locked(s, d, true);
+  expect_current("locked");
+
+  // A new document made as the first was: its drawing at the same index.
+  auto font = std::make_shared<Font>();
+  font->boards.edit().push_back(Board{});
+  font->boards.edit()[0].items.push_back(board_drawing(board_square(0, 0, 10, 10)));
+  make_active_document(s, font, std::nullopt);
+  s.view = View::Board;
+  next_frame();
+  expect_current("a new document");
 }
 
 }  // namespace

@@ -61,6 +61,41 @@ TEST(CopyOnWrite, CopiesShareBoardsAndPictureBytesUntilOneIsEdited) {
   EXPECT_EQ(SharedBoards{}, SharedBoards(std::vector<Board>{}));
 }
 
+// Caches kept between frames compare the boards' settled version in place of
+// their contents: a write asked for leaves no version until the frame settles
+// the boards, and no two contents ever get one number.
+TEST(CopyOnWrite, BoardVersionsStandForContents) {
+  Font font = font_with({new_glyph("a")});
+  font.boards.edit().push_back(Board{});
+  EXPECT_FALSE(font.boards.settled_version());
+  font.boards.settle();
+  const auto first = font.boards.settled_version();
+  ASSERT_TRUE(first);
+  font.boards.settle();
+  EXPECT_EQ(font.boards.settled_version(), first);  // nothing written in between
+  Font copy = font;
+  EXPECT_EQ(copy.boards.settled_version(), first);
+  // Written through a reference taken before the settle that follows.
+  Board& held = copy.boards.edit()[0];
+  EXPECT_FALSE(copy.boards.settled_version());
+  held.name = "Planche 2";
+  copy.boards.settle();
+  ASSERT_TRUE(copy.boards.settled_version());
+  EXPECT_NE(copy.boards.settled_version(), first);
+  EXPECT_EQ(font.boards.settled_version(), first);
+  // Boards made alike apart from each other, and boards put in place of
+  // others, keep numbers of their own.
+  Font other = font_with({new_glyph("a")});
+  other.boards.edit().push_back(Board{});
+  other.boards.settle();
+  EXPECT_NE(other.boards.settled_version(), first);
+  EXPECT_NE(other.boards.settled_version(), copy.boards.settled_version());
+  font = copy;
+  EXPECT_EQ(font.boards.settled_version(), copy.boards.settled_version());
+  EXPECT_NE(SharedBoards(std::vector<Board>(1)).settled_version(),
+            SharedBoards(std::vector<Board>(1)).settled_version());
+}
+
 TEST(CopyOnWrite, OperationsLeaveTheOriginalAlone) {
   Font font = font_with({composite("Aacute", {"A"}), new_glyph("A"), new_glyph("Z")});
   font.masters[0].kerning["A"]["Z"] = -10;

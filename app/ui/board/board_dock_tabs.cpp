@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -43,7 +44,7 @@ std::string upper_format(const std::string& format) {
 
 // The save dialog for a board export, then the export on a confirmed path.
 void save_board_export(AppState& s, const std::string& format, bool selection) {
-  const Board* b = current_board(s);
+  const Board* b = current_board(std::as_const(s));
   if (!b) return;
   const std::string proposed =
       selection ? board_selection_file_name(b->name, format) : whole_board_file_name(b->name, format);
@@ -81,7 +82,7 @@ void no_objects_note(const Palette& p, Lang lang) {
 void board_objects_list(AppState& s, const Palette& p) {
   if (!s.font) return;
   ensure_board(s);
-  const Board* board = current_board(s);
+  const Board* board = current_board(std::as_const(s));
   if (!board) return;
   const Lang lang = s.lang;
   if (board->items.empty()) {
@@ -92,14 +93,7 @@ void board_objects_list(AppState& s, const Palette& p) {
     ImGui::Dummy(ImVec2(0, m.bottom));
     return;
   }
-  struct Row {
-    std::string label;
-    bool locked;
-  };
-  std::vector<Row> rows;
-  for (const BoardItem& item : board->items)
-    rows.push_back({board_item_label(item, *s.font, lang == Lang::En),
-                    std::visit([](const auto& it) { return it.locked; }, item)});
+  const std::vector<BoardObjectRows::Row>& rows = board_object_rows(s);
   const bool shift = ImGui::GetIO().KeyShift;
   std::optional<std::size_t> click, lock;
   // The rows scroll in an area of their own inside the dock's.
@@ -231,14 +225,14 @@ void board_export_tab(AppState& s, const Palette& p) {
 void board_tab(AppState& s, const Palette& p) {
   if (!s.font) return;
   ensure_board(s);
-  const Board* board = current_board(s);
+  const Board* board = current_board(std::as_const(s));
   if (!board) return;
   const Lang lang = s.lang;
   ImGui::Dummy(ImVec2(0, 8));
   // 2. The name, taken at every change.
   std::string name = board->name;
   if (labelled_text_field(p, tr(lang, "Nom", "Name"), name).changed) rename_current_board(s, name);
-  board = current_board(s);
+  board = current_board(std::as_const(s));
   caption_label(p, board_counts_caption(board->items.size(), s.font->boards.size(), lang));
   // 4. Place.
   ImGui::Dummy(ImVec2(0, 8));

@@ -29,6 +29,7 @@ struct Font;
 // shifted by `offset` board units.
 struct BoardDrawingMesh {
   Layer layer;
+  std::optional<BoardStamp> stamp;  // of the board last seen holding `layer`
   double tolerance = 0;
   SharedTessellation fill;
   ui::MeshBounds bounds;  // of `fill`

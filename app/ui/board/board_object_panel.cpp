@@ -205,7 +205,7 @@ void object_actions(AppState& s, const Palette& p) {
 
 void board_object_panel(AppState& s, const Palette& p) {
   ensure_board(s);
-  const Board* board = current_board(s);
+  const Board* board = current_board(std::as_const(s));
   if (!board) return;
   const Lang lang = s.lang;
   const bool en = lang == Lang::En;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -19,7 +20,7 @@ namespace {
 
 void board_picker(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
-  const Board& current = *current_board(s);
+  const Board& current = *current_board(std::as_const(s));
   ImGui::SetNextItemWidth(150);
   const std::string closed = fmt::format("{}{} {}", tr(lang, "Planche", "Board"), name_separator(lang), current.name);
   std::optional<std::size_t> chosen;
@@ -89,7 +90,7 @@ void tool_settings(AppState& s, const Palette& p) {
       save_settings(s.settings);
     }
   } else {
-    muted_label(p, fmt::format("{} {}", tr(lang, "Objets", "Objects"), current_board(s)->items.size()));
+    muted_label(p, fmt::format("{} {}", tr(lang, "Objets", "Objects"), current_board(std::as_const(s))->items.size()));
   }
 }
 
@@ -141,7 +142,7 @@ void zoom_group(AppState& s, const Palette& p) {
 void board_options(AppState& s) {
   if (!s.font) return;
   ensure_board(s);
-  if (!current_board(s)) return;
+  if (!current_board(std::as_const(s))) return;
   const Palette& p = s.palette;
   const Lang lang = s.lang;
   ImGui::SetCursorPosY(5);
@@ -150,7 +151,8 @@ void board_options(AppState& s) {
   ImGui::SameLine();
   board_picker(s, p);
   ImGui::SameLine();
-  if (text_button(p, tr(lang, "Renommer…", "Rename…")).clicked) s.board.board_rename_text = current_board(s)->name;
+  if (text_button(p, tr(lang, "Renommer…", "Rename…")).clicked)
+    s.board.board_rename_text = current_board(std::as_const(s))->name;
   ImGui::SameLine();
   if (text_button(p, tr(lang, "Supprimer", "Delete")).clicked) s.board.board_delete_open = true;
   ImGui::SameLine();

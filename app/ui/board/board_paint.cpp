@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/board/board_hits.h"
@@ -131,10 +132,14 @@ std::optional<Point> moved_by(const Layer& before, const Layer& now) {
 
 // A drawing's fill and open contours at the zoom, made again only when the
 // drawing or the tolerance changed; a drawing only moved keeps them, shifted.
-const BoardDrawingMesh& board_drawing_mesh(AppState& s, std::size_t slot, const Layer& layer, float zoom) {
+// Boards left as they were checked (the same stamp) are not compared again.
+const BoardDrawingMesh& board_drawing_mesh(AppState& s, std::size_t slot, const Layer& layer, float zoom,
+                                           const std::optional<BoardStamp>& stamp) {
   const auto level = board_coarse_level(zoom, board_em(s));
   const double tolerance = level ? std::max(fill_tolerance(zoom), std::ldexp(1.0, *level)) : fill_tolerance(zoom);
   auto& mesh = s.board_meshes.drawings[slot];
+  if (mesh.fill && mesh.tolerance == tolerance && stamp && mesh.stamp == stamp) return mesh;
+  mesh.stamp = stamp;
   if (mesh.fill && mesh.tolerance == tolerance && layer_unchanged(mesh.layer, layer)) return mesh;
   if (mesh.fill && mesh.tolerance == tolerance) {
     if (const auto step = moved_by(mesh.layer, layer)) {
@@ -243,14 +248,15 @@ void paint_grid(CanvasPainter& p, const AppState& s, Rect canvas, BoardScreen v)
 }
 
 void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::size_t i, const BoardItem& item,
-                std::optional<std::size_t> edited, TextureUploader* up, std::optional<CodePointIndex>& code_points) {
+                std::optional<std::size_t> edited, TextureUploader* up, std::optional<CodePointIndex>& code_points,
+                const std::optional<BoardStamp>& stamp) {
   const Font& font = *s.font;
   const bool selected = s.board.board_selection.count(i) > 0;
   const bool is_edited = edited == i;
   const float z = v.zoom;
   auto at = [&](double x, double y) { return Point2{v.origin.x + float(x) * z, v.origin.y - float(y) * z}; };
   if (const auto* d = std::get_if<Drawing>(&item)) {
-    const BoardDrawingMesh& mesh = board_drawing_mesh(s, i, d->layer, z);
+    const BoardDrawingMesh& mesh = board_drawing_mesh(s, i, d->layer, z, stamp);
     const float mx = v.origin.x + float(mesh.offset_x) * z, my = v.origin.y - float(mesh.offset_y) * z;
     if (!is_edited || s.settings.show_fill) p.mesh(*mesh.fill, mx, my, z, colour(s, is_edited ? 15 : 10), mesh.bounds);
     if (!is_edited) p.stroke_path(mesh.open, mx, my, z, {1, colour(s, 10)});
@@ -359,7 +365,7 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
   p.filled_rect(canvas, colour(s, 1));
   const BoardScreen v{board_to_screen(s, canvas, {0, 0}), s.board.board_zoom};
   paint_grid(p, s, canvas, v);
-  const Board* b = current_board(s);
+  const Board* b = current_board(std::as_const(s));
   if (!b || !s.font) {
     p.pop_clip();
     return;
@@ -386,11 +392,13 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
   });
   const auto edited = sole_editable_item(s);
   std::optional<CodePointIndex> code_points;
-  for (std::size_t i = 0; i < b->items.size(); ++i) paint_item(p, s, canvas, v, i, b->items[i], edited, up, code_points);
+  const auto stamp = current_board_stamp(s);
+  for (std::size_t i = 0; i < b->items.size(); ++i)
+    paint_item(p, s, canvas, v, i, b->items[i], edited, up, code_points, stamp);
   // The free drawing above every item.
-  b = current_board(s);
+  b = current_board(std::as_const(s));
   if (!b->canvas.contours.empty()) {
-    const BoardDrawingMesh& mesh = board_drawing_mesh(s, kBoardFreeDrawingSlot, b->canvas, v.zoom);
+    const BoardDrawingMesh& mesh = board_drawing_mesh(s, kBoardFreeDrawingSlot, b->canvas, v.zoom, stamp);
     const float mx = v.origin.x + float(mesh.offset_x) * v.zoom, my = v.origin.y - float(mesh.offset_y) * v.zoom;
     p.mesh(*mesh.fill, mx, my, v.zoom, colour(s, 10), mesh.bounds);
     p.stroke_path(mesh.open, mx, my, v.zoom, {1, colour(s, 10)});

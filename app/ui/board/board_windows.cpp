@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -77,7 +78,7 @@ void delete_window(AppState& s) {
   bool open = true;
   const std::string title = std::string(tr(lang, "Supprimer la planche", "Delete board")) + "###board-delete";
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place())) {
-    if (const Board* b = current_board(s)) {
+    if (const Board* b = current_board(std::as_const(s))) {
       muted_label(p, board_delete_question(b->name, b->items.size(), lang));
       board_delete_buttons(s, p);
       if (!s.board.board_delete_open) open = false;
@@ -156,7 +157,7 @@ void export_window(AppState& s) {
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse,
                           {.at = Point2{vp->Pos.x + vp->Size.x - 380, vp->Pos.y + 72}, .pivot = {0, 0}, .width = 340})) {
     const RowSpacing8 spacing;
-    if (const Board* b = current_board(s)) strong_label(p, b->name);
+    if (const Board* b = current_board(std::as_const(s))) strong_label(p, b->name);
     board_export_menu(s);
   }
   ImGui::End();
@@ -227,7 +228,7 @@ void send_window_body(const Palette& p, Lang lang, AppState& s, const std::optio
   if (!staff) muted_label(p, tr(lang, "Aucune portée sous la sélection.", "No staff under the selection."));
   send_layer_mode_choice(p, lang, v.board_send_replace);
   if (const Master* master = master_by_id(*s.font, s.current_master)) {
-    const Board* b = current_board(s);
+    const Board* b = current_board(std::as_const(s));
     if (b) {
       const std::optional<Staff> used = v.board_send_on_staff && staff ? staff : std::nullopt;
       send_preview(p, lang, board_items_to_layer(*s.font, *b, items, used, *master), *master);

@@ -34,6 +34,7 @@
 #include "app/ui/frame/view_table.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
+#include "model/font.h"
 #include "model/outline.h"
 #include "project/board_canvas.h"
 
@@ -246,6 +247,9 @@ void frame_update(AppState& s, GuiContext& context) {
   note_frame_started();
   ui::begin_widget_frame();
   try {
+    // Boards written in the last frame get a new version: what caches keep
+    // between frames is checked against their contents once more.
+    if (s.font) s.font->boards.settle();
     // A canvas glyph met outside a frame's drawing mode goes back to its board:
     // looked for only when the glyph list may have changed since the last look.
     if (s.font) sync_board_canvas_glyphs(*s.font, s.edit_generation, s.board_canvas_checked);
