@@ -78,7 +78,6 @@ void refresh_cross_list(AppState& s) {
       c.missing = outcome.value->missing;
       c.source = c.pending_source;
       c.previews.reset();
-      c.swap_seen = -1;
       ++c.lists_built;
       break;
   }

@@ -41,9 +41,8 @@ struct CrossViewState {
   uint64_t lists_built = 0;
   double threshold = 0.075;
   CrossFilter filter = CrossFilter::All;
-  double swap_seen = -1;
   std::shared_ptr<CrossPreviewCache> previews;
-  uint64_t previews_built = 0;  // previews tessellated so far
+  uint64_t previews_built = 0;  // previews tessellated on the interface thread so far
 };
 
 }  // namespace quillora

@@ -33,6 +33,9 @@ struct ScanBatch {
   uint64_t scanned = 0;
 };
 
+// The glyph fills of the rows, made on a worker (app/ui/glyph_mesh.h).
+struct GlyphFillBatch;
+
 enum class CollisionFilter : uint8_t { All, ToDo, Settled };
 
 // What the table keeps of the rows for one state of the results, the font's
@@ -81,6 +84,11 @@ struct CollisionsState {
   double tolerance = 0;  // chosen in the dock panel
   CollisionFilter filter = CollisionFilter::All;
   mutable CollisionTableCache table;
+  // The fills of the rows' glyphs, made on a worker once a scan's results are
+  // complete, so that the rows a scroll brings into view find them built; and
+  // the revision of the results they were last asked for.
+  std::optional<Task<std::shared_ptr<GlyphFillBatch>>> fills;
+  uint64_t fills_revision = ~uint64_t(0);
 };
 
 }  // namespace quillora

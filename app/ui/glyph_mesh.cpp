@@ -19,6 +19,7 @@
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "platform/thread.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 namespace {
@@ -668,6 +669,35 @@ SharedTessellation cached_glyph_fill(GlyphMeshCache& c, const Font& font, uint64
   auto fill = e.fill;
   c.fills[std::move(key)] = std::move(e);
   return fill;
+}
+
+GlyphFillBatch make_glyph_fills(const Font& font, const std::vector<std::size_t>& glyphs, std::string_view master_id,
+                                const std::atomic<bool>& cancel) {
+  GlyphFillBatch batch{std::string(master_id), {}};
+  std::vector<GlyphMeshCache::Entry> made(glyphs.size());
+  for_each_index(glyphs.size(), 16, [&](std::size_t i) {
+    if (cancel.load(std::memory_order_relaxed) || glyphs[i] >= font.glyphs.size()) return;
+    made[i].held = reached_glyphs(font, glyphs[i], master_id);
+    made[i].fill = std::make_shared<const Tessellation>(
+        tessellate_outline(glyph_outline(font, font.glyphs[glyphs[i]]->name, master_id), kCacheTolerance));
+  });
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    if (made[i].fill) batch.fills.emplace_back(glyphs[i], std::move(made[i]));
+  return batch;
+}
+
+bool glyph_fill_cached(const GlyphMeshCache& c, const Font& font, std::size_t glyph, std::string_view master_id) {
+  const auto it = c.fills.find(std::make_pair(glyph, std::string(master_id)));
+  return it != c.fills.end() && still_valid(font, it->second.held);
+}
+
+void adopt_glyph_fills(GlyphMeshCache& c, const Font& font, uint64_t generation, GlyphFillBatch batch) {
+  start_generation(c, generation);
+  for (auto& [glyph, entry] : batch.fills) {
+    if (!still_valid(font, entry.held)) continue;
+    if (glyph_fill_cached(c, font, glyph, batch.master)) continue;
+    c.fills[std::make_pair(glyph, batch.master)] = std::move(entry);
+  }
 }
 
 std::optional<int> coarse_fill_level(double tolerance, double from_units) {

@@ -8,6 +8,7 @@
 // from (so that a freed glyph's address is never taken for the same glyph) and
 // compares them with the font's. An edit therefore rebuilds only the glyphs it
 // changed and those built from them.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,21 @@ std::vector<Polyline> flatten_path(const Path& path, float ox, float oy, float s
 // empty without a layer), built at 0.25 units when missing or stale.
 SharedTessellation cached_glyph_fill(GlyphMeshCache& cache, const Font& font, uint64_t generation,
                                      std::size_t glyph, std::string_view master_id);
+// The plain fills of glyphs made away from the interface thread (a worker
+// with its own copy of the font), each with the glyphs it was built from.
+struct GlyphFillBatch {
+  std::string master;
+  std::vector<std::pair<std::size_t, GlyphMeshCache::Entry>> fills;
+};
+// The fills cached_glyph_fill would build for the glyphs under the master,
+// made on the helper threads; stops early once `cancel` is raised.
+GlyphFillBatch make_glyph_fills(const Font& font, const std::vector<std::size_t>& glyphs, std::string_view master_id,
+                                const std::atomic<bool>& cancel);
+// Whether the cache holds a valid plain fill of the glyph under the master.
+bool glyph_fill_cached(const GlyphMeshCache& cache, const Font& font, std::size_t glyph, std::string_view master_id);
+// Stores the batch's fills where the cache holds no valid one, each only
+// while the font still has every glyph it was built from.
+void adopt_glyph_fills(GlyphMeshCache& cache, const Font& font, uint64_t generation, GlyphFillBatch batch);
 // The largest power of two of units (at most 2^19) within `tolerance` units,
 // which a fill drawn small is flattened within; none when `tolerance` is
 // below `from_units`, where the usual fill serves.

@@ -2,6 +2,7 @@
 // cache, and what the canvas paints (read from the painter's record).
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <chrono>
@@ -216,6 +217,35 @@ TEST_F(CanvasTest, MeshCacheKeepsUnchangedGlyphs) {
   EXPECT_NE(cached_glyph_fill(cache, font, 2, 3, "m01"), a);
   EXPECT_NE(cached_glyph_fill(cache, font, 2, 5, "m01"), aacute);
   EXPECT_EQ(cache.builds, 5u);
+}
+
+TEST_F(CanvasTest, FillsMadeOnAWorkerServeOnlyWhileTheirGlyphsStand) {
+  const Font copy = font;  // the worker's copy shares the glyphs
+  std::atomic<bool> cancel{false};
+  const GlyphFillBatch batch = make_glyph_fills(copy, {3, 4, 5}, "m01", cancel);
+  ASSERT_EQ(batch.fills.size(), 3u);
+  // A is edited before the batch is taken: its fill and Aacute's (built from A) are stale.
+  edit_glyph(font, 3).layers["m01"].contours[0].nodes[2].y = 800;
+  GlyphMeshCache cache;
+  adopt_glyph_fills(cache, font, 2, batch);
+  EXPECT_TRUE(glyph_fill_cached(cache, font, 4, "m01"));
+  EXPECT_FALSE(glyph_fill_cached(cache, font, 3, "m01"));
+  EXPECT_FALSE(glyph_fill_cached(cache, font, 5, "m01"));
+  // Each glyph draws the fill made here from the font as it is.
+  for (std::size_t glyph : {3, 4, 5}) {
+    GlyphMeshCache here;
+    const auto made_here = cached_glyph_fill(here, font, 2, glyph, "m01");
+    const auto served = cached_glyph_fill(cache, font, 2, glyph, "m01");
+    EXPECT_EQ(served->xy, made_here->xy) << glyph;
+    EXPECT_EQ(served->indices, made_here->indices) << glyph;
+  }
+  EXPECT_EQ(cache.builds, 2u);  // V came from the batch
+  // A valid fill in the cache stays; a cancelled batch is empty.
+  const auto a = cached_glyph_fill(cache, font, 2, 3, "m01");
+  adopt_glyph_fills(cache, font, 2, make_glyph_fills(font, {3}, "m01", cancel));
+  EXPECT_EQ(cached_glyph_fill(cache, font, 2, 3, "m01"), a);
+  cancel = true;
+  EXPECT_TRUE(make_glyph_fills(font, {3, 4}, "m01", cancel).fills.empty());
 }
 
 TEST_F(CanvasTest, InkedFillsComeBackFromWorkersAsTheFillMadeHere) {

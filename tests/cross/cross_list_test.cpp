@@ -1,11 +1,14 @@
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "app/app_fixture.h"
 #include "app/cross/cross_list.h"
+#include "app/ui/cross/cross_view.h"
 #include "interpolation/crossing.h"
 #include "interpolation/crossing_fixtures.h"
 #include "interpolation/morph_glyph.h"
@@ -169,6 +172,46 @@ TEST_F(CrossView, AdviceIsAppliedAsOneStepAndOnlyOnce) {
   const std::string report = fmt::format("{}", cross_report_lines(s()).at(0));
   EXPECT_EQ(report, "croisement : 2 glyphes · 1 échangés · 1 sans équivalent · 1 conseillés non appliqués · seuil 0.02 · "
                     "point d'échange 50");
+}
+
+// The positions of the vertices one frame of the view hands over, in order.
+std::vector<float> drawn_vertices(AppState& state, const std::function<void(const std::function<void()>&)>& frame) {
+  frame([&] { ui::cross_view(state, {{0, 0}, {1200, 800}}); });
+  std::vector<float> out;
+  const ImDrawData* d = ImGui::GetDrawData();
+  for (int i = 0; i < d->CmdListsCount; ++i)
+    for (const ImDrawVert& v : d->CmdLists[i]->VtxBuffer) out.insert(out.end(), {v.pos.x, v.pos.y});
+  return out;
+}
+
+TEST_F(CrossView, PreviewsMadeOnTheWorkerAndKeptDrawAsPreviewsMadeAnew) {
+  open_crossing();
+  CrossViewState& c = s().cross;
+  auto draw = [this](const std::function<void()>& body) { frame(body, ImVec2(1200, 800)); };
+  // Both glyphs swapped (the swap point is the swap rule's), and no row shown:
+  // the previews come from the worker alone.
+  for (const CrossRow& row : std::vector<CrossRow>(c.rows)) ASSERT_TRUE(choose_cross_mode(s(), row, true));
+  c.filter = CrossFilter::Morphed;
+  (void)drawn_vertices(s(), draw);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ui::cross_previews_pending(s()) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    (void)drawn_vertices(s(), draw);
+  }
+  ASSERT_FALSE(ui::cross_previews_pending(s()));
+  c.filter = CrossFilter::All;
+  const std::vector<float> from_worker = drawn_vertices(s(), draw);
+  // The swap point moved across a cell's time: that cell shows the plan's other pair.
+  set_cross_swap_point(s(), 20);
+  const std::vector<float> moved = drawn_vertices(s(), draw);
+  EXPECT_EQ(c.previews_built, 0u);
+  // The same frames drawn from an emptied cache, at each swap point.
+  c.previews.reset();
+  EXPECT_EQ(drawn_vertices(s(), draw), moved);
+  set_cross_swap_point(s(), 50);
+  c.previews.reset();
+  EXPECT_EQ(drawn_vertices(s(), draw), from_worker);
+  EXPECT_NE(from_worker, moved);
 }
 
 TEST_F(CrossView, ANameListedTwiceCountsOnceAsSwapped) {

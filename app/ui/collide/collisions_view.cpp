@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -122,6 +123,37 @@ void collision_row(AppState& s, const Collision& row, std::size_t position, floa
   ImGui::PopID();
 }
 
+// Once the scan's results are complete, the fills of their glyphs are made
+// on a worker (those the cache lacks, in row order), and taken into the cache
+// when they come back: a scroll through the table then draws fills already
+// built instead of tessellating each glyph that comes into view.
+void fill_row_glyphs(AppState& s) {
+  CollisionsState& c = s.collisions;
+  if (c.fills) {
+    auto outcome = take_task_outcome(*c.fills);
+    if (outcome.kind == OutcomeKind::Pending) return;
+    if (outcome.kind == OutcomeKind::Done && *outcome.value)
+      adopt_glyph_fills(s.glyph_meshes, *s.font, s.edit_generation, std::move(**outcome.value));
+    c.fills.reset();
+  }
+  if (c.task || !c.results || c.results->rows.empty() || c.fills_revision == c.revision) return;
+  c.fills_revision = c.revision;
+  const std::string& master = c.results->master;
+  std::vector<std::size_t> glyphs;
+  std::unordered_set<std::size_t> seen;
+  for (const Collision& row : c.results->rows)
+    for (const std::string* name : {&row.first, &row.second})
+      if (const auto index = glyph_index(*s.font, *name);
+          index && seen.insert(*index).second && !glyph_fill_cached(s.glyph_meshes, *s.font, *index, master))
+        glyphs.push_back(*index);
+  if (glyphs.empty()) return;
+  auto font = std::make_shared<const Font>(*s.font);
+  c.fills.emplace(spawn_task<std::shared_ptr<GlyphFillBatch>>(
+      s.edit_generation, s.active, "remplissages", [font, glyphs = std::move(glyphs), master](TaskProgress& progress) {
+        return std::make_shared<GlyphFillBatch>(make_glyph_fills(*font, glyphs, master, progress.cancel));
+      }));
+}
+
 void summary_strip(AppState& s, Rect strip, const ScanResults& results, std::size_t settled) {
   const Palette& p = s.palette;
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -148,6 +180,7 @@ void collisions_view(AppState& s, Rect area) {
   CollisionsState& c = s.collisions;
   if (c.task && s.gui) s.gui->request_repaint_after(0.1);
   if (!s.font) return;
+  fill_row_glyphs(s);
   const std::shared_ptr<const ScanResults> results =
       c.results ? std::shared_ptr<const ScanResults>(c.results) : std::make_shared<ScanResults>();
   // 5. to 7. Settled rows, the selection kept valid, the filter.

@@ -27,13 +27,23 @@
 
 namespace quillora {
 
-// One preview of a crossed glyph, in font units, with its advance.
+// The previews of the crossed glyphs, in font units, with their advances, by
+// glyph, pair of the plan (0 the morph, 1 and 2 the swap's two sides) and
+// cell. A preview depends on its row's plan alone, which a list keeps for its
+// life: the swap point only chooses among the pairs.
 struct CrossPreviewCache {
   struct Entry {
     SharedTessellation mesh;
     float advance = 0;
   };
-  std::map<std::tuple<std::string, int, int>, Entry> entries;
+  using Entries = std::map<std::tuple<std::string, int, int>, Entry>;
+  Entries entries;
+  // Every row's previews, made on a worker when the list arrives; until they
+  // come back, a preview drawn is made on the spot.
+  std::optional<Task<Entries>> filling;
+  ~CrossPreviewCache() {
+    if (filling) filling->progress->cancel = true;
+  }
 };
 
 namespace ui {
@@ -41,22 +51,53 @@ namespace {
 
 constexpr float kCrossRowHeight = 104;
 constexpr float kNameColumn = 150;
+constexpr int kPreviewPairs = 3, kPreviewCells = 5;
 
 Rgba cr_colour(const Palette& p, int n) { return palette_colour(p, n); }
 
+CrossPreviewCache::Entry make_cross_preview(const CrossRow& row, int pair, int cell) {
+  const double t = cell * 0.25;
+  const Layer layer = interpolate_plan_layers(row.plan->layers[2 * pair], row.plan->layers[2 * pair + 1], t);
+  return {std::make_shared<const Tessellation>(tessellate_outline(layer_outline_path(layer), 0.6)),
+          float(layer.width)};
+}
+
+// The cache of the current list, its previews asked of a worker when it is
+// new; what the worker made is taken once it comes back.
+CrossPreviewCache& cross_previews(CrossViewState& c) {
+  if (!c.previews) {
+    c.previews = std::make_shared<CrossPreviewCache>();
+    if (!c.rows.empty())
+      c.previews->filling.emplace(spawn_task<CrossPreviewCache::Entries>(
+          0, 0, "apercus-croisement", [rows = c.rows](TaskProgress& progress) {
+            CrossPreviewCache::Entries made;
+            for (const CrossRow& row : rows)
+              for (int pair = 0; pair < kPreviewPairs && !progress.cancelled(); ++pair)
+                for (int cell = 0; cell < kPreviewCells; ++cell)
+                  made.emplace(std::tuple{row.glyph, pair, cell}, make_cross_preview(row, pair, cell));
+            return made;
+          }));
+  }
+  CrossPreviewCache& cache = *c.previews;
+  if (cache.filling) {
+    auto outcome = take_task_outcome(*cache.filling);
+    if (outcome.kind != OutcomeKind::Pending) {
+      if (outcome.kind == OutcomeKind::Done) cache.entries.merge(*outcome.value);
+      cache.filling.reset();
+    }
+  }
+  return cache;
+}
+
 const CrossPreviewCache::Entry& cross_preview(CrossViewState& c, const CrossRow& row, int column, int cell,
                                               double swap) {
-  if (!c.previews) c.previews = std::make_shared<CrossPreviewCache>();
-  const auto key = std::tuple{row.glyph, column, cell};
-  auto found = c.previews->entries.find(key);
-  if (found != c.previews->entries.end()) return found->second;
-  const double t = cell * 0.25;
-  const int pair = column == 0 ? 0 : swap_preview_pair(swap, t);
-  const Layer layer = interpolate_plan_layers(row.plan->layers[2 * pair], row.plan->layers[2 * pair + 1], t);
+  CrossPreviewCache& cache = *c.previews;
+  const int pair = column == 0 ? 0 : swap_preview_pair(swap, cell * 0.25);
+  const auto key = std::tuple{row.glyph, pair, cell};
+  auto found = cache.entries.find(key);
+  if (found != cache.entries.end()) return found->second;
   ++c.previews_built;
-  CrossPreviewCache::Entry entry{std::make_shared<const Tessellation>(tessellate_outline(layer_outline_path(layer), 0.6)),
-                                 float(layer.width)};
-  return c.previews->entries.emplace(key, std::move(entry)).first->second;
+  return cache.entries.emplace(key, make_cross_preview(row, pair, cell)).first->second;
 }
 
 struct CrossRowActions {
@@ -136,6 +177,8 @@ void centred_text_label(const Palette& p, Rect area, std::string_view text) {
   record_widget(std::move(w));
 }
 
+bool cross_previews_pending(const AppState& s) { return s.cross.previews && s.cross.previews->filling; }
+
 void cross_view(AppState& s, Rect area) {
   const Palette p = s.palette;
   const Lang lang = s.lang;
@@ -156,12 +199,9 @@ void cross_view(AppState& s, Rect area) {
                         fmt::format("{}… {} / {}", cross_analysis_label(lang), progress.done.load(), progress.total.load()));
     return;
   }
-  // 3. The previews follow the swap point.
+  // 3. The previews, which the swap point chooses among.
   const double swap = swap_point(*s.font);
-  if (std::abs(swap - c.swap_seen) > 1e-9) {
-    c.previews.reset();
-    c.swap_seen = swap;
-  }
+  cross_previews(c);
   // 4. and 5. Swap states and the filtered rows.
   std::vector<std::size_t> kept;
   std::vector<uint8_t> swapped(c.rows.size());

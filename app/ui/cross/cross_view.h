@@ -16,6 +16,8 @@ namespace quillora::ui {
 struct Palette;
 
 void cross_view(AppState& state, Rect area);
+// Whether the previews of the current list are still being made on a worker.
+bool cross_previews_pending(const AppState& state);
 // A muted label centred in the area (a view's empty or waiting state).
 void centred_text_label(const Palette& palette, Rect area, std::string_view text);
 void crossing_tab(AppState& state, const Palette& palette);
