@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -150,7 +151,7 @@ TEST_F(ImGuiTest, OpaqueFillsClearTheWholePixelsTheyCoverAndFillTheirEdgesBetwee
 
 void test_flat_fill(const ImDrawList*, const ImDrawCmd*) {}
 
-TEST_F(ImGuiTest, MeshesAreDrawnAsFlatFillsEndedByTheToolkitsReset) {
+TEST_F(ImGuiTest, MeshesAndLargeRectanglesAreDrawnAsFlatFillsEndedByTheToolkitsReset) {
   // Two triangles 20 points across; the window's clip is 400 × 600.
   Tessellation square;
   square.xy = {0, 0, 20, 0, 20, 20, 0, 20};
@@ -159,53 +160,63 @@ TEST_F(ImGuiTest, MeshesAreDrawnAsFlatFillsEndedByTheToolkitsReset) {
   std::vector<ui::MeshPiece> pieces;
   ui::append_mesh_piece(whole, pieces, square, 0, 0, 1);
   ui::append_mesh_piece(whole, pieces, square, 30, 0, 1);
+  const ui::Rgba red{200, 10, 10, 255}, see_through{200, 10, 10, 128};
   struct Case {
     const char* what;
     bool window;  // the window layer offers flat fills
-    bool pieces;  // mesh_pieces, else mesh
-    ui::Rgba colour;
-    float ox;
+    std::function<void(ui::CanvasPainter&)> draw;
+    int indices;  // that the drawing adds
     bool flat, opaque;
   } cases[] = {
-      {"opaque", true, false, {200, 10, 10, 255}, 50, true, true},
-      {"see-through: blended", true, false, {200, 10, 10, 128}, 50, true, false},
-      {"pieces", true, true, {200, 10, 10, 255}, 50, true, true},
-      {"no window", false, false, {200, 10, 10, 255}, 50, false, false},
-      {"outside the clip", true, true, {200, 10, 10, 255}, 900, false, false},
-      {"invisible", true, false, {200, 10, 10, 0}, 50, false, false},
+      {"opaque mesh", true, [&](ui::CanvasPainter& p) { p.mesh(square, 50, 100, 1, red); }, 6, true, true},
+      {"see-through mesh: blended", true, [&](ui::CanvasPainter& p) { p.mesh(square, 50, 100, 1, see_through); }, 6,
+       true, false},
+      {"pieces", true, [&](ui::CanvasPainter& p) { p.mesh_pieces(whole, pieces, 50, 100, 1, red, ui::mesh_bounds(whole)); },
+       12, true, true},
+      {"no window", false, [&](ui::CanvasPainter& p) { p.mesh(square, 50, 100, 1, red); }, 6, false, false},
+      {"outside the clip", true,
+       [&](ui::CanvasPainter& p) { p.mesh_pieces(whole, pieces, 900, 100, 1, red, ui::mesh_bounds(whole)); }, 0, false,
+       false},
+      {"invisible", true, [&](ui::CanvasPainter& p) { p.mesh(square, 50, 100, 1, ui::Rgba{200, 10, 10, 0}); }, 0, false,
+       false},
+      {"large rectangle", true, [&](ui::CanvasPainter& p) { p.filled_rect({{10, 10}, {110, 90}}, see_through); }, 6, true,
+       false},
+      {"small rectangle", true, [&](ui::CanvasPainter& p) { p.filled_rect({{10, 10}, {40, 40}}, red); }, 6, false, false},
+      // Its smoothed corners fade to transparent: the toolkit blends them.
+      {"rounded rectangle", true, [&](ui::CanvasPainter& p) { p.filled_rect({{10, 10}, {110, 90}}, red, 4); }, -1, false,
+       false},
   };
   for (const Case& c : cases) {
     set_flat_fill_callback(c.window ? test_flat_fill : nullptr);
     ImDrawList* list = nullptr;
-    int first_cmd = 0, first_index = 0;
+    int first_cmd = 0, first_index = 0, drawn = 0;
     frame([&] {
       list = ImGui::GetWindowDrawList();
       first_cmd = list->CmdBuffer.Size - 1;
       first_index = list->IdxBuffer.Size;
       ui::CanvasPainter painter(list, {{0, 0}, {400, 600}}, false);
-      if (c.pieces) painter.mesh_pieces(whole, pieces, c.ox, 100, 1, c.colour, ui::mesh_bounds(whole));
-      else painter.mesh(square, c.ox, 100, 1, c.colour);
+      c.draw(painter);
+      drawn = list->IdxBuffer.Size - first_index;
       // What the window draws next is the toolkit's own.
       list->AddRectFilled(ImVec2(0, 0), ImVec2(5, 5), IM_COL32_WHITE);
     });
     set_flat_fill_callback(nullptr);
-    const int mesh_indices = c.colour.a == 0 || c.ox > 400 ? 0 : c.pieces ? 12 : 6;
-    // The commands from the mesh on: the flat fill's start, the mesh's
-    // triangles, the reset, then the rectangle.
+    if (c.indices >= 0) EXPECT_EQ(drawn, c.indices) << c.what;
+    // The commands from the drawing on: the flat fill's start, its
+    // triangles, the reset, then the small rectangle.
     std::vector<const ImDrawCmd*> cmds;
     for (int i = first_cmd; i < list->CmdBuffer.Size; ++i)
       if (list->CmdBuffer[i].UserCallback || list->CmdBuffer[i].ElemCount > 0) cmds.push_back(&list->CmdBuffer[i]);
     ASSERT_FALSE(cmds.empty()) << c.what;
     if (!c.flat) {
       for (const ImDrawCmd* cmd : cmds) EXPECT_EQ(cmd->UserCallback, nullptr) << c.what;
-      EXPECT_EQ(list->IdxBuffer.Size - first_index, mesh_indices + 6) << c.what;
       continue;
     }
     ASSERT_EQ(cmds.size(), 4u) << c.what;
     EXPECT_EQ(cmds[0]->UserCallback, test_flat_fill) << c.what;
     EXPECT_EQ(cmds[0]->UserCallbackData != nullptr, c.opaque) << c.what;
     EXPECT_EQ(cmds[1]->UserCallback, nullptr) << c.what;
-    EXPECT_EQ(int(cmds[1]->ElemCount), mesh_indices) << c.what;
+    EXPECT_EQ(int(cmds[1]->ElemCount), c.indices) << c.what;
     EXPECT_EQ(cmds[2]->UserCallback, ImDrawCallback_ResetRenderState) << c.what;
     EXPECT_EQ(cmds[3]->UserCallback, nullptr) << c.what;
     EXPECT_EQ(cmds[3]->ElemCount, 6u) << c.what;

@@ -18,6 +18,28 @@ ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
 
 bool visible(Rgba c) { return c.a != 0; }
 
+// Triangles of vertex colours alone (fills, without the smoothed fringe that
+// fades to transparent) drawn as a flat fill while it lives; opaque when the
+// colour is.
+class FlatFill {
+ public:
+  FlatFill(ImDrawList* list, Rgba colour) : list_(list), on_(begin_flat_fill(list, colour.a == 255)) {}
+  ~FlatFill() {
+    if (on_) end_flat_fill(list_);
+  }
+  FlatFill(const FlatFill&) = delete;
+  FlatFill& operator=(const FlatFill&) = delete;
+
+ private:
+  ImDrawList* list_;
+  bool on_;
+};
+
+// From this area (in square points) up a rectangle's pixels cost more to
+// shade through the font texture than the two changes of program of a flat
+// fill.
+constexpr float kFlatRectArea = 64 * 64;
+
 // Point2 and ImVec2 are both two floats: point lists go to the toolkit as they are.
 static_assert(sizeof(Point2) == sizeof(ImVec2) && alignof(Point2) == alignof(ImVec2));
 
@@ -216,7 +238,13 @@ void CanvasPainter::filled_rect(Rect r, Rgba colour, float rounding) {
     p.colour = colour;
     record_.push_back(std::move(p));
   }
-  if (list_ && visible(colour)) list_->AddRectFilled(iv(r.min), iv(r.max), packed(colour), rounding);
+  if (!list_ || !visible(colour)) return;
+  if (rounding > 0 || !(r.width() * r.height() >= kFlatRectArea)) {
+    list_->AddRectFilled(iv(r.min), iv(r.max), packed(colour), rounding);
+    return;
+  }
+  const FlatFill flat(list_, colour);
+  list_->AddRectFilled(iv(r.min), iv(r.max), packed(colour));
 }
 
 void CanvasPainter::opaque_rect(Rect r, Rgba colour) {
@@ -413,20 +441,6 @@ Rect CanvasPainter::upward_text(Point2 origin, FontId font, Rgba colour, std::st
 namespace {
 constexpr std::size_t kMaxMeshVertices = 65535;
 
-// A mesh's triangles drawn as a flat fill while it lives.
-class FlatFill {
- public:
-  FlatFill(ImDrawList* list, Rgba colour) : list_(list), on_(begin_flat_fill(list, colour.a == 255)) {}
-  ~FlatFill() {
-    if (on_) end_flat_fill(list_);
-  }
-  FlatFill(const FlatFill&) = delete;
-  FlatFill& operator=(const FlatFill&) = delete;
-
- private:
-  ImDrawList* list_;
-  bool on_;
-};
 }  // namespace
 
 MeshBounds mesh_bounds(const Tessellation& t) {
