@@ -1,5 +1,6 @@
 #include "app/gui/sdl_window.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -278,6 +279,90 @@ void clear_rect(const ImDrawList*, const ImDrawCmd* cmd) {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// The program of flat fills: the toolkit's vertex stage, the vertex colour as
+// it is. Built at the first flat fill of a window (from the toolkit's own
+// program, then current: its attribute locations and projection), deleted
+// with the window; 0 when it did not build, the toolkit's program drawing
+// the fills then.
+struct FlatProgram {
+  GLuint program = 0;
+  GLint projection = -1;
+  bool tried = false;
+};
+FlatProgram g_flat;
+
+GLuint compiled_shader(GLenum kind, const char* source) {
+  const GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return shader;
+  glDeleteShader(shader);
+  return 0;
+}
+
+GLuint flat_program(GLuint toolkit) {
+  static const char* const vertex =
+      "#version 330 core\n"
+      "uniform mat4 ProjMtx;\n"
+      "in vec2 Position;\n"
+      "in vec2 UV;\n"
+      "in vec4 Color;\n"
+      "out vec4 Frag_Color;\n"
+      "void main() { Frag_Color = Color; gl_Position = ProjMtx * vec4(Position.xy, 0, 1); }\n";
+  static const char* const fragment =
+      "#version 330 core\n"
+      "in vec4 Frag_Color;\n"
+      "layout (location = 0) out vec4 Out_Color;\n"
+      "void main() { Out_Color = Frag_Color; }\n";
+  const GLuint vs = compiled_shader(GL_VERTEX_SHADER, vertex), fs = compiled_shader(GL_FRAGMENT_SHADER, fragment);
+  GLuint program = 0;
+  if (vs && fs) {
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    // The toolkit's vertex array feeds the same attributes.
+    for (const char* name : {"Position", "UV", "Color"}) {
+      const GLint at = glGetAttribLocation(toolkit, name);
+      if (at >= 0) glBindAttribLocation(program, GLuint(at), name);
+    }
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  return program;
+}
+
+// Switches the draws that follow to the flat program, with the toolkit's
+// projection, and for opaque fills (user data non-null) turns blending off.
+// The toolkit's own state comes back at the reset that ends the fill.
+void flat_fill(const ImDrawList*, const ImDrawCmd* cmd) {
+  GLint current = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  if (current == 0) return;
+  const auto toolkit = GLuint(current);
+  if (toolkit == g_flat.program) return;
+  if (!g_flat.tried) {
+    g_flat.tried = true;
+    g_flat.program = flat_program(toolkit);
+    if (g_flat.program) g_flat.projection = glGetUniformLocation(g_flat.program, "ProjMtx");
+  }
+  const GLint from = glGetUniformLocation(toolkit, "ProjMtx");
+  if (!g_flat.program || from < 0 || g_flat.projection < 0) return;
+  GLfloat projection[16];
+  glGetUniformfv(toolkit, from, projection);
+  glUseProgram(g_flat.program);
+  glUniformMatrix4fv(g_flat.projection, 1, GL_FALSE, projection);
+  if (cmd->UserCallbackData) glDisable(GL_BLEND);
+}
+
 // The window as drawn: GL rows are bottom to top.
 CapturedImage read_back_buffer(int w, int h) {
   CapturedImage img;
@@ -344,8 +429,14 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   }
 
   set_clear_rect_callback(clear_rect);
+  set_flat_fill_callback(flat_fill);
   struct ClearRectEnd {
-    ~ClearRectEnd() { set_clear_rect_callback(nullptr); }
+    ~ClearRectEnd() {
+      set_clear_rect_callback(nullptr);
+      set_flat_fill_callback(nullptr);
+      if (g_flat.program) glDeleteProgram(g_flat.program);
+      g_flat = FlatProgram{};
+    }
   } clear_rect_end;
   SdlContext context(repaint_event);
   PointerCursors cursors;

@@ -24,4 +24,17 @@ void set_clear_rect_callback(ClearRectCallback callback);
 // filled rectangle.
 void fill_opaque_rect(ImDrawList* list, ui::Rect r, uint32_t colour);
 
+// Fills whose triangles take their vertex colour alone (they read the atlas's
+// white pixel): between begin_flat_fill and end_flat_fill the window layer
+// draws them without the texture lookup, which gives the colour unchanged,
+// and, when they are opaque, without the blend, which leaves it unchanged.
+// The callback switches to that drawing (its user data non-null for opaque
+// fills); given by the window layer while its window is open, none elsewhere.
+void set_flat_fill_callback(ClearRectCallback callback);
+// Starts a flat fill in the list; false (nothing added) where the window
+// layer offers none. A start that returned true is ended by end_flat_fill.
+bool begin_flat_fill(ImDrawList* list, bool opaque);
+// Back to the toolkit's own drawing.
+void end_flat_fill(ImDrawList* list);
+
 }  // namespace quillora

@@ -2,6 +2,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
 #include "app/shell/opaque_fill.h"
+#include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/frame/main_panels.h"
 #include "app/shell/font_facts.h"
 #include "app/shell/png_image.h"
@@ -82,50 +85,141 @@ TEST(MainPanels, LayoutFollowsTheWelcomeScreenAndTheView) {
 
 void test_clear_rect(const ImDrawList*, const ImDrawCmd*) {}
 
-TEST_F(ImGuiTest, OpaqueFillsBecomeClearsOfTheirClippedRectangleOnlyOnWholePixels) {
+TEST_F(ImGuiTest, OpaqueFillsClearTheWholePixelsTheyCoverAndFillTheirEdgesBetweenPixels) {
   struct Case {
     const char* what;
     bool window;  // the window layer offers clears
     ui::Rect r;
     ImU32 colour;
     bool cleared;
+    ui::Rect inner;  // the whole pixels the rectangle covers (before the clip)
+    float edge_area;  // of the filled strips along edges between pixels
   } cases[] = {
-      {"opaque on whole pixels", true, {{10, 20}, {300, 200}}, IM_COL32(40, 40, 40, 255), true},
-      {"no window", false, {{10, 20}, {300, 200}}, IM_COL32(40, 40, 40, 255), false},
-      {"see-through", true, {{10, 20}, {300, 200}}, IM_COL32(40, 40, 40, 254), false},
-      {"between pixels", true, {{10.5f, 20}, {300, 200}}, IM_COL32(40, 40, 40, 255), false},
-      {"reaching out of the clip", true, {{-50, 20}, {300, 900}}, IM_COL32(40, 40, 40, 255), true},
-      {"wholly clipped", true, {{500, 20}, {600, 200}}, IM_COL32(40, 40, 40, 255), false},
+      {"opaque on whole pixels", true, {{10, 20}, {300, 200}}, IM_COL32(40, 40, 40, 255), true, {{10, 20}, {300, 200}}, 0},
+      {"no window", false, {{10, 20}, {300, 200}}, IM_COL32(40, 40, 40, 255), false, {}, 0},
+      {"see-through", true, {{10, 20}, {300, 200}}, IM_COL32(40, 40, 40, 254), false, {}, 0},
+      {"left edge between pixels", true, {{10.5f, 20}, {300, 200}}, IM_COL32(40, 40, 40, 255), true,
+       {{11, 20}, {300, 200}}, 0.5f * 180},
+      {"every edge between pixels", true, {{10.25f, 20.5f}, {299.5f, 199.75f}}, IM_COL32(40, 40, 40, 255), true,
+       {{11, 21}, {299, 199}}, 289.25f * 179.25f - 288 * 178},
+      {"narrower than a pixel's width inside", true, {{10.5f, 20}, {11.5f, 200}}, IM_COL32(40, 40, 40, 255), false, {}, 0},
+      {"reaching out of the clip", true, {{-50, 20}, {300, 900}}, IM_COL32(40, 40, 40, 255), true,
+       {{-50, 20}, {300, 900}}, 0},
+      {"wholly clipped", true, {{500, 20}, {600, 200}}, IM_COL32(40, 40, 40, 255), false, {}, 0},
   };
   for (const Case& c : cases) {
     set_clear_rect_callback(c.window ? test_clear_rect : nullptr);
     ImDrawList* list = nullptr;
-    int indices = 0;
+    int first_index = 0;
     ImVec2 lo, hi;
     frame([&] {
       list = ImGui::GetWindowDrawList();
       lo = list->GetClipRectMin(), hi = list->GetClipRectMax();
-      const int before = list->IdxBuffer.Size;
+      first_index = list->IdxBuffer.Size;
       fill_opaque_rect(list, c.r, c.colour);
-      indices = list->IdxBuffer.Size - before;
     });
     set_clear_rect_callback(nullptr);
     const ImDrawCmd* clear = nullptr;
     for (const ImDrawCmd& cmd : list->CmdBuffer)
       if (cmd.UserCallback == test_clear_rect) clear = &cmd;
     EXPECT_EQ(clear != nullptr, c.cleared) << c.what;
+    // The area of the triangles the fill added.
+    float filled = 0;
+    for (int i = first_index; i + 2 < list->IdxBuffer.Size; i += 3) {
+      const ImVec2 a = list->VtxBuffer[list->IdxBuffer[i]].pos, b = list->VtxBuffer[list->IdxBuffer[i + 1]].pos,
+                   d = list->VtxBuffer[list->IdxBuffer[i + 2]].pos;
+      filled += std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) / 2;
+    }
     if (clear) {
-      // The rectangle within the window's clip, with the colour.
-      const ImVec4 want{std::max(c.r.min.x, lo.x), std::max(c.r.min.y, lo.y), std::min(c.r.max.x, hi.x),
-                        std::min(c.r.max.y, hi.y)};
+      // The whole pixels within the window's clip, with the colour; the rest
+      // of the rectangle filled.
+      const ImVec4 want{std::max(c.inner.min.x, lo.x), std::max(c.inner.min.y, lo.y), std::min(c.inner.max.x, hi.x),
+                        std::min(c.inner.max.y, hi.y)};
       EXPECT_EQ(clear->ClipRect.x, want.x) << c.what;
       EXPECT_EQ(clear->ClipRect.y, want.y) << c.what;
       EXPECT_EQ(clear->ClipRect.z, want.z) << c.what;
       EXPECT_EQ(clear->ClipRect.w, want.w) << c.what;
       EXPECT_EQ(ImU32(reinterpret_cast<std::uintptr_t>(clear->UserCallbackData)), c.colour) << c.what;
+      EXPECT_NEAR(filled, c.edge_area, 0.01f) << c.what;
+    } else {
+      // Otherwise a filled rectangle, unless nothing of it shows.
+      const float area = std::string(c.what) == "wholly clipped" ? 0 : c.r.width() * c.r.height();
+      EXPECT_NEAR(filled, area, 0.01f) << c.what;
     }
-    // Otherwise a filled rectangle, unless nothing of it shows.
-    EXPECT_EQ(indices > 0, !c.cleared && std::string(c.what) != "wholly clipped") << c.what;
+  }
+}
+
+void test_flat_fill(const ImDrawList*, const ImDrawCmd*) {}
+
+TEST_F(ImGuiTest, MeshesAndLargeRectanglesAreDrawnAsFlatFillsEndedByTheToolkitsReset) {
+  // Two triangles 20 points across; the window's clip is 400 × 600.
+  Tessellation square;
+  square.xy = {0, 0, 20, 0, 20, 20, 0, 20};
+  square.indices = {0, 1, 2, 0, 2, 3};
+  Tessellation whole;
+  std::vector<ui::MeshPiece> pieces;
+  ui::append_mesh_piece(whole, pieces, square, 0, 0, 1);
+  ui::append_mesh_piece(whole, pieces, square, 30, 0, 1);
+  const ui::Rgba red{200, 10, 10, 255}, see_through{200, 10, 10, 128};
+  struct Case {
+    const char* what;
+    bool window;  // the window layer offers flat fills
+    std::function<void(ui::CanvasPainter&)> draw;
+    int indices;  // that the drawing adds
+    bool flat, opaque;
+  } cases[] = {
+      {"opaque mesh", true, [&](ui::CanvasPainter& p) { p.mesh(square, 50, 100, 1, red); }, 6, true, true},
+      {"see-through mesh: blended", true, [&](ui::CanvasPainter& p) { p.mesh(square, 50, 100, 1, see_through); }, 6,
+       true, false},
+      {"pieces", true, [&](ui::CanvasPainter& p) { p.mesh_pieces(whole, pieces, 50, 100, 1, red, ui::mesh_bounds(whole)); },
+       12, true, true},
+      {"no window", false, [&](ui::CanvasPainter& p) { p.mesh(square, 50, 100, 1, red); }, 6, false, false},
+      {"outside the clip", true,
+       [&](ui::CanvasPainter& p) { p.mesh_pieces(whole, pieces, 900, 100, 1, red, ui::mesh_bounds(whole)); }, 0, false,
+       false},
+      {"invisible", true, [&](ui::CanvasPainter& p) { p.mesh(square, 50, 100, 1, ui::Rgba{200, 10, 10, 0}); }, 0, false,
+       false},
+      {"large rectangle", true, [&](ui::CanvasPainter& p) { p.filled_rect({{10, 10}, {110, 90}}, see_through); }, 6, true,
+       false},
+      {"small rectangle", true, [&](ui::CanvasPainter& p) { p.filled_rect({{10, 10}, {40, 40}}, red); }, 6, false, false},
+      // Its smoothed corners fade to transparent: the toolkit blends them.
+      {"rounded rectangle", true, [&](ui::CanvasPainter& p) { p.filled_rect({{10, 10}, {110, 90}}, red, 4); }, -1, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    set_flat_fill_callback(c.window ? test_flat_fill : nullptr);
+    ImDrawList* list = nullptr;
+    int first_cmd = 0, first_index = 0, drawn = 0;
+    frame([&] {
+      list = ImGui::GetWindowDrawList();
+      first_cmd = list->CmdBuffer.Size - 1;
+      first_index = list->IdxBuffer.Size;
+      ui::CanvasPainter painter(list, {{0, 0}, {400, 600}}, false);
+      c.draw(painter);
+      drawn = list->IdxBuffer.Size - first_index;
+      // What the window draws next is the toolkit's own.
+      list->AddRectFilled(ImVec2(0, 0), ImVec2(5, 5), IM_COL32_WHITE);
+    });
+    set_flat_fill_callback(nullptr);
+    if (c.indices >= 0) EXPECT_EQ(drawn, c.indices) << c.what;
+    // The commands from the drawing on: the flat fill's start, its
+    // triangles, the reset, then the small rectangle.
+    std::vector<const ImDrawCmd*> cmds;
+    for (int i = first_cmd; i < list->CmdBuffer.Size; ++i)
+      if (list->CmdBuffer[i].UserCallback || list->CmdBuffer[i].ElemCount > 0) cmds.push_back(&list->CmdBuffer[i]);
+    ASSERT_FALSE(cmds.empty()) << c.what;
+    if (!c.flat) {
+      for (const ImDrawCmd* cmd : cmds) EXPECT_EQ(cmd->UserCallback, nullptr) << c.what;
+      continue;
+    }
+    ASSERT_EQ(cmds.size(), 4u) << c.what;
+    EXPECT_EQ(cmds[0]->UserCallback, test_flat_fill) << c.what;
+    EXPECT_EQ(cmds[0]->UserCallbackData != nullptr, c.opaque) << c.what;
+    EXPECT_EQ(cmds[1]->UserCallback, nullptr) << c.what;
+    EXPECT_EQ(int(cmds[1]->ElemCount), c.indices) << c.what;
+    EXPECT_EQ(cmds[2]->UserCallback, ImDrawCallback_ResetRenderState) << c.what;
+    EXPECT_EQ(cmds[3]->UserCallback, nullptr) << c.what;
+    EXPECT_EQ(cmds[3]->ElemCount, 6u) << c.what;
   }
 }
 

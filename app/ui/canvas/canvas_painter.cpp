@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/shell/opaque_fill.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
@@ -16,6 +17,28 @@ namespace {
 ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
 
 bool visible(Rgba c) { return c.a != 0; }
+
+// Triangles of vertex colours alone (fills, without the smoothed fringe that
+// fades to transparent) drawn as a flat fill while it lives; opaque when the
+// colour is.
+class FlatFill {
+ public:
+  FlatFill(ImDrawList* list, Rgba colour) : list_(list), on_(begin_flat_fill(list, colour.a == 255)) {}
+  ~FlatFill() {
+    if (on_) end_flat_fill(list_);
+  }
+  FlatFill(const FlatFill&) = delete;
+  FlatFill& operator=(const FlatFill&) = delete;
+
+ private:
+  ImDrawList* list_;
+  bool on_;
+};
+
+// From this area (in square points) up a rectangle's pixels cost more to
+// shade through the font texture than the two changes of program of a flat
+// fill.
+constexpr float kFlatRectArea = 64 * 64;
 
 // Point2 and ImVec2 are both two floats: point lists go to the toolkit as they are.
 static_assert(sizeof(Point2) == sizeof(ImVec2) && alignof(Point2) == alignof(ImVec2));
@@ -215,7 +238,27 @@ void CanvasPainter::filled_rect(Rect r, Rgba colour, float rounding) {
     p.colour = colour;
     record_.push_back(std::move(p));
   }
-  if (list_ && visible(colour)) list_->AddRectFilled(iv(r.min), iv(r.max), packed(colour), rounding);
+  if (!list_ || !visible(colour)) return;
+  if (rounding > 0 || !(r.width() * r.height() >= kFlatRectArea)) {
+    list_->AddRectFilled(iv(r.min), iv(r.max), packed(colour), rounding);
+    return;
+  }
+  const FlatFill flat(list_, colour);
+  list_->AddRectFilled(iv(r.min), iv(r.max), packed(colour));
+}
+
+void CanvasPainter::opaque_rect(Rect r, Rgba colour) {
+  if (!list_ || colour.a != 255) {
+    filled_rect(r, colour);
+    return;
+  }
+  if (recording_) {
+    ImDrawList* list = list_;
+    list_ = nullptr;
+    filled_rect(r, colour);
+    list_ = list;
+  }
+  fill_opaque_rect(list_, r, packed(colour));
 }
 
 void CanvasPainter::framed_rect(Rect r, Rgba fill, Stroke edge) {
@@ -397,6 +440,7 @@ Rect CanvasPainter::upward_text(Point2 origin, FontId font, Rgba colour, std::st
 
 namespace {
 constexpr std::size_t kMaxMeshVertices = 65535;
+
 }  // namespace
 
 MeshBounds mesh_bounds(const Tessellation& t) {
@@ -447,6 +491,7 @@ void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale,
   if (placed_in_clip(b, ox, oy, scale) == 0) return;
   const ImVec2 uv = list_->_Data->TexUvWhitePixel;
   const ImU32 col = packed(colour);
+  const FlatFill flat(list_, colour);
   // Each vertex written once and shared by its triangles, as the fill has
   // it: the software renderer transforms every vertex sent, and a fill has
   // about a third as many vertices as corners.
@@ -526,6 +571,7 @@ void CanvasPainter::mesh_pieces(const Tessellation& t, const std::vector<MeshPie
   const int where = placed_in_clip(b, ox, oy, scale);
   if (where == 0) return;
   const ImU32 col = packed(colour);
+  const FlatFill flat(list_, colour);
   if (where == 2 && b.shared_vertices) {
     write_shared_vertices(t.xy.data(), t.vertex_count(), t.indices.data(), t.indices.size(), 0, ox, oy, scale, col);
     return;

@@ -73,6 +73,11 @@ class CanvasPainter {
   // Stroke centred on the edge.
   void rect(Rect r, Stroke s, float rounding = 0);
   void filled_rect(Rect r, Rgba colour, float rounding = 0);
+  // The same without rounding, the pixels an opaque colour covers whole
+  // drawn as a clear of the window's buffer where it offers one (the
+  // software renderer clears them for less than it shades them): recorded as
+  // filled_rect(r, colour).
+  void opaque_rect(Rect r, Rgba colour);
   // A filled rectangle with its edge stroked inside it (`edge.width` wide,
   // flush with the rectangle): recorded as the fill and the stroke; the stroke
   // is not drawn where it cannot show, on an opaque fill of its own colour.

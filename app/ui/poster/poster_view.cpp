@@ -346,7 +346,7 @@ void poster_view(AppState& s, Rect area) {
   if (hovered) apply_cursor(s, outcome.cursor);
 
   CanvasPainter painter(ImGui::GetWindowDrawList(), canvas, false);
-  painter.filled_rect(canvas, p.panel);
+  painter.opaque_rect(canvas, p.panel);
   // 10. The meshes follow the build.
   if (s.preview.preview_font && s.poster_meshes.source != s.preview.preview_font->bytes) {
     // The caption faces' meshes do not come from the build: they stay.
@@ -364,8 +364,14 @@ void poster_view(AppState& s, Rect area) {
     const PosterViewState& v = s.poster;
     // 12. Page.
     const ui::Rect page = poster_screen_rect(v, canvas, {0, 0, poster.width, poster.height});
-    painter.filled_rect({{page.min.x + 4, page.min.y + 6}, {page.max.x + 4, page.max.y + 6}}, Rgba{0, 0, 0, 90});
-    painter.filled_rect(page, opaque(poster.background));
+    // The shadow where the page leaves it showing, right and below, so that
+    // its pixels are not blended under the page.
+    const Rgba shadow{0, 0, 0, 90};
+    const ui::Rect cast{{page.min.x + 4, page.min.y + 6}, {page.max.x + 4, page.max.y + 6}};
+    painter.filled_rect({{std::max(page.max.x, cast.min.x), cast.min.y}, cast.max}, shadow);
+    if (page.max.x > cast.min.x)
+      painter.filled_rect({{cast.min.x, std::max(page.max.y, cast.min.y)}, {page.max.x, cast.max.y}}, shadow);
+    painter.opaque_rect(page, opaque(poster.background));
     // 13. to 18.
     if (poster.grid.show) paint_grid(painter, poster, v, canvas);
     paint_items(s, painter, poster, canvas);
