@@ -34,8 +34,10 @@ struct TableMaps {
   std::unordered_map<uint32_t, std::string_view> mark_stem;
 };
 
+// The tables are built once and kept to the end of the process: none is
+// taken down at exit, which would only give back memory the process returns.
 const TableMaps& table_maps() {
-  static const TableMaps maps = [] {
+  static const TableMaps& maps = *new TableMaps([] {
     TableMaps m;
     m.name_by_code_point.reserve(basic_glyph_names().size() + extended_glyph_names().size());
     for (auto tables : {basic_glyph_names(), extended_glyph_names()})
@@ -45,43 +47,72 @@ const TableMaps& table_maps() {
       if (ends_with(name, "comb")) m.mark_stem.emplace(row.code_point, name.substr(0, name.size() - 4));
     }
     return m;
-  }();
+  }());
   return maps;
 }
 
-// A suggestion candidate: a code point above U+0020 with the first occurrence
-// of its (non-fallback) name in candidate order.
-struct Candidate {
-  uint32_t code_point;
-  std::string name;
-  std::string lower;  // names are ASCII, so ASCII lower-casing is the full one
-};
+std::optional<std::string> composed_name(uint32_t cp);
 
-// The name-to-code-point map and the candidate names, built from the table
-// maps (whose guard is taken inside this one, never the other way round).
+// The name of an ASCII letter, of a table code point, or built from a Latin
+// base and combining marks; none for the other characters.
+std::optional<std::string> own_name(uint32_t cp) {
+  if (is_ascii_letter(cp)) return std::string(1, static_cast<char>(cp));
+  const auto& names = table_maps().name_by_code_point;
+  if (auto it = names.find(cp); it != names.end()) return std::string(it->second);
+  return composed_name(cp);
+}
+
+// The name-to-code-point map, built from the table maps (whose guard is
+// taken inside this one, never the other way round), and its entries whose
+// name a code point above U+0020 gave first, in candidate order: the
+// suggestions' candidates.
 struct GlyphNameTable {
   NameToCodePoint code_point_by_name;
-  std::vector<Candidate> suggestions;
+  std::vector<const NameToCodePoint::value_type*> first_named;
 };
 
 const GlyphNameTable& name_index() {
-  static const GlyphNameTable index = [] {
+  static const GlyphNameTable& index = *new GlyphNameTable([] {
     GlyphNameTable x;
     const auto& candidates = name_candidates();
     x.code_point_by_name.reserve(candidates.size());
+    x.first_named.reserve(candidates.size());
     for (uint32_t cp : candidates) {
-      std::string name = glyph_name_for_char(cp);
-      if (is_uni_name(name)) continue;
-      auto [it, added] = x.code_point_by_name.emplace(name, cp);
-      if (!added || cp <= 0x20) continue;
-      std::string lower = name;
-      for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-      x.suggestions.push_back({cp, std::move(name), std::move(lower)});
+      // A character without a name of its own would get its uniXXXX name,
+      // which the index leaves out: it is never made.
+      std::optional<std::string> name = own_name(cp);
+      if (!name || is_uni_name(*name)) continue;
+      auto [it, added] = x.code_point_by_name.emplace(std::move(*name), cp);
+      // The map's entries stay where they are as it grows.
+      if (added && cp > 0x20) x.first_named.push_back(&*it);
     }
     return x;
-  }();
+  }());
   return index;
+}
+
+// A suggestion candidate, with its name lower-cased (names are ASCII, so
+// ASCII lower-casing is the full one). Only the name search reads them: they
+// are made on its first call.
+struct Candidate {
+  uint32_t code_point;
+  std::string_view name;
+  std::string lower;
+};
+
+const std::vector<Candidate>& suggestion_candidates() {
+  static const std::vector<Candidate>& candidates = *new std::vector<Candidate>([] {
+    std::vector<Candidate> out;
+    out.reserve(name_index().first_named.size());
+    for (const auto* entry : name_index().first_named) {
+      std::string lower = entry->first;
+      for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+      out.push_back({entry->second, entry->first, std::move(lower)});
+    }
+    return out;
+  }());
+  return candidates;
 }
 
 std::string fallback_name(uint32_t cp) {
@@ -141,10 +172,7 @@ const std::vector<uint32_t>& name_candidates() {
 }
 
 std::string glyph_name_for_char(uint32_t cp) {
-  if (is_ascii_letter(cp)) return std::string(1, static_cast<char>(cp));
-  const auto& names = table_maps().name_by_code_point;
-  if (auto it = names.find(cp); it != names.end()) return it->second;
-  if (auto composed = composed_name(cp)) return std::move(*composed);
+  if (auto name = own_name(cp)) return std::move(*name);
   return fallback_name(cp);
 }
 
@@ -218,7 +246,7 @@ std::vector<NameSuggestion> suggest_glyph_names(std::string_view query, size_t l
   const std::string lower = unicode::utf32_to_utf8(lower32);
 
   std::vector<const Candidate*> lists[3];
-  for (const Candidate& c : name_index().suggestions) {
+  for (const Candidate& c : suggestion_candidates()) {
     if (!out.empty() && c.name == out.front().name) continue;
     if (c.name.starts_with(typed)) lists[0].push_back(&c);
     else if (c.lower.starts_with(lower)) lists[1].push_back(&c);
@@ -227,7 +255,7 @@ std::vector<NameSuggestion> suggest_glyph_names(std::string_view query, size_t l
   for (const auto& list : lists)
     for (const Candidate* c : list) {
       if (out.size() >= limit) return out;
-      out.push_back({c->name, c->code_point});
+      out.push_back({std::string(c->name), c->code_point});
     }
   return out;
 }

@@ -67,6 +67,10 @@ std::string to_nfc(std::string_view text) {
 
 std::u32string canonical_decomposition(char32_t c) {
   if (!valid_scalar(c) || !nfd()) return std::u32string(1, c);
+  // Most characters have no decomposition and are their own: the lookup of
+  // the mapping is a table read, the normalization a string's round trip.
+  icu::UnicodeString mapping;
+  if (!nfd()->getDecomposition(static_cast<UChar32>(c), mapping)) return std::u32string(1, c);
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString out = nfd()->normalize(icu::UnicodeString(static_cast<UChar32>(c)), status);
   if (U_FAILURE(status)) return std::u32string(1, c);

@@ -79,19 +79,36 @@ std::set<std::string> libraries_of_run(const std::vector<std::string>& args) {
   return mapped_libraries(maps.str());
 }
 
+bool maps_harfbuzz(const std::set<std::string>& names) {
+  for (const std::string& name : names)
+    if (name.rfind("libharfbuzz", 0) == 0) return true;
+  return false;
+}
+
 TEST(Startup, HeadlessStartsMapNoWindowLibraryAndVersionFewLibraries) {
-  const std::string ufo = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo";
+  const std::string third_party = QUILLORA_THIRD_PARTY_DATA;
+  const std::string ufo = third_party + "/mutatorsans/MutatorSansLightCondensed.ufo";
   struct Case {
     std::vector<std::string> args;
-    size_t most;  // libraries at most, 0 for no bound
+    size_t most;      // libraries at most, 0 for no bound
+    bool shapes;      // reads a binary font, whose reading opens HarfBuzz
   };
-  const Case cases[] = {{{"--version"}, 20}, {{"--help"}, 0}, {{"--inspect", ufo}, 0}};
+  const Case cases[] = {{{"--version"}, 10, false},
+                        {{"--help"}, 0, false},
+                        {{"--inspect", ufo}, 0, false},
+                        {{"--inspect", third_party + "/mutatorsans/MutatorSans-VF.ttf"}, 0, true}};
   for (const Case& c : cases) {
     const std::set<std::string> names = libraries_of_run(c.args);
-    SCOPED_TRACE(c.args.front() + ": " + joined(names));
+    SCOPED_TRACE(c.args.back() + ": " + joined(names));
     EXPECT_EQ(joined(window_libraries(names)), "") << "window libraries mapped";
-    // The count holds where the program links its libraries from their archives.
-    if (c.most && kLinkedLean) EXPECT_LE(names.size(), c.most);
+    // Where the program links its libraries from their archives, HarfBuzz is
+    // opened by its first call only, and the count holds.
+    if (kLinkedLean) {
+      EXPECT_EQ(maps_harfbuzz(names), c.shapes);
+      if (c.most) {
+        EXPECT_LE(names.size(), c.most);
+      }
+    }
   }
 }
 
