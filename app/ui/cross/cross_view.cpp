@@ -52,6 +52,10 @@ namespace {
 constexpr float kCrossRowHeight = 104;
 constexpr float kNameColumn = 150;
 constexpr int kPreviewPairs = 3, kPreviewCells = 5;
+// The rows whose previews the worker makes ahead, from the top of the list:
+// fifteen meshes a row, so a list of a whole font's glyphs is not made (and
+// held) at once; the rows further down are made when drawn.
+constexpr std::size_t kPreviewRowsAhead = 512;
 
 Rgba cr_colour(const Palette& p, int n) { return palette_colour(p, n); }
 
@@ -67,9 +71,10 @@ CrossPreviewCache::Entry make_cross_preview(const CrossRow& row, int pair, int c
 CrossPreviewCache& cross_previews(CrossViewState& c) {
   if (!c.previews) {
     c.previews = std::make_shared<CrossPreviewCache>();
-    if (!c.rows.empty())
+    std::vector<CrossRow> ahead(c.rows.begin(), c.rows.begin() + long(std::min(c.rows.size(), kPreviewRowsAhead)));
+    if (!ahead.empty())
       c.previews->filling.emplace(spawn_task<CrossPreviewCache::Entries>(
-          0, 0, "apercus-croisement", [rows = c.rows](TaskProgress& progress) {
+          0, 0, "apercus-croisement", [rows = std::move(ahead)](TaskProgress& progress) {
             CrossPreviewCache::Entries made;
             for (const CrossRow& row : rows)
               for (int pair = 0; pair < kPreviewPairs && !progress.cancelled(); ++pair)
