@@ -1,11 +1,15 @@
 #include "platform/thread.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <atomic>
+#include <cstdio>
 #include <exception>
 
 namespace quillora {
@@ -98,15 +102,84 @@ Thread::Thread(Thread&&) noexcept = default;
 
 Thread::~Thread() { join(); }
 
+namespace {
+
+// The system ids of the threads that lowered their priority, while they run
+// (0 in a free slot). A fixed table, so that the end reads it without taking
+// a lock a thread it ends may hold.
+constexpr std::size_t kLoweredSlots = 1024;
+std::atomic<pid_t> g_lowered[kLoweredSlots];
+
+// Frees its thread's slot as the thread ends (its thread-local objects are
+// destroyed right before the system thread goes).
+struct LoweredMark {
+  std::atomic<pid_t>* slot = nullptr;
+  ~LoweredMark() {
+    if (slot) slot->store(0);
+  }
+};
+
+thread_local LoweredMark t_lowered;
+
+extern "C" void end_this_thread(int) {
+  // Only this thread ends: no unwinding, nothing freed.
+  ::syscall(SYS_exit, 0);
+}
+
+bool thread_still_there(pid_t tid) {
+  char path[48];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d", int(tid));
+  return ::access(path, F_OK) == 0;
+}
+
+}  // namespace
+
 bool lower_thread_priority(int nice) {
   // On Linux a thread's niceness is its own: PRIO_PROCESS with the thread id.
-  const id_t tid = id_t(::syscall(SYS_gettid));
-  return ::setpriority(PRIO_PROCESS, tid, nice) == 0;
+  const pid_t tid = pid_t(::syscall(SYS_gettid));
+  const bool lowered = ::setpriority(PRIO_PROCESS, id_t(tid), nice) == 0;
+  if (lowered && nice > 0 && !t_lowered.slot) {
+    for (auto& slot : g_lowered) {
+      pid_t free = 0;
+      if (slot.compare_exchange_strong(free, tid)) {
+        t_lowered.slot = &slot;
+        break;
+      }
+    }
+  }
+  return lowered;
 }
 
 int current_thread_niceness() {
   const id_t tid = id_t(::syscall(SYS_gettid));
   return ::getpriority(PRIO_PROCESS, tid);
+}
+
+bool end_lowered_threads(std::chrono::steady_clock::time_point until) {
+  const int signal = SIGRTMIN + 3;
+  struct sigaction action {};
+  action.sa_handler = end_this_thread;
+  sigemptyset(&action.sa_mask);
+  if (::sigaction(signal, &action, nullptr) != 0) return false;
+  const pid_t self = pid_t(::syscall(SYS_gettid));
+  const pid_t process = ::getpid();
+  pid_t ended[kLoweredSlots];
+  std::size_t count = 0;
+  for (auto& slot : g_lowered) {
+    const pid_t tid = slot.load();
+    if (tid == 0 || tid == self) continue;
+    if (::syscall(SYS_tgkill, process, tid, signal) == 0) ended[count++] = tid;
+  }
+  for (;;) {
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      if (thread_still_there(ended[i])) ended[left++] = ended[i];
+    count = left;
+    if (count == 0) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    const timespec pause{0, 1'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace quillora

@@ -1,5 +1,6 @@
 #pragma once
 // Threads with a chosen stack size and a name that shows in debuggers and `top`.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -52,5 +53,15 @@ std::string current_thread_name();
 bool lower_thread_priority(int nice = 10);
 // The calling thread's niceness.
 int current_thread_niceness();
+
+// For the end of the process only: ends every other thread that lowered its
+// priority where it stands, without unwinding or freeing anything (the locks
+// such a thread holds stay taken: the caller touches nothing shared after
+// this but the exit), and waits until the system has let them go or
+// `until`; true when none is left. The process's last thread gives the
+// address space back to the system, and a lowered thread that is last does
+// it at its low priority: on a loaded machine a tenth of a second of work
+// for a large font becomes seconds.
+bool end_lowered_threads(std::chrono::steady_clock::time_point until);
 
 }  // namespace quillora

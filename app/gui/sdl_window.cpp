@@ -534,6 +534,14 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
     } else {
       io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
     }
+    // A frame after which the window closes is never seen: it is ended
+    // without drawing (a capture asked in it could not arrive anyway), so
+    // that the quit does not wait for the rasteriser.
+    if (context.closing()) {
+      ImGui::EndFrame();
+      running = false;
+      break;
+    }
     ImGui::Render();
 
     int dw = 0, dh = 0;

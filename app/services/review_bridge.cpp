@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -130,7 +131,11 @@ std::optional<size_t> match_request(const AppState& s, const ReviewLink& r) {
   return std::nullopt;
 }
 
-std::atomic<bool> g_stop_watcher{false};
+// The watcher sleeps on `g_watcher_wake` between passes, so that a stop wakes
+// it at once instead of waiting out the pause.
+std::mutex g_watcher_mutex;
+std::condition_variable g_watcher_wake;
+bool g_stop_watcher = false;
 std::thread* g_watcher = nullptr;
 
 }  // namespace
@@ -304,20 +309,28 @@ bool bridge_watcher_pass(BridgeRole role, WatcherMemory& memory) {
 
 void start_bridge_watcher() {
   if (g_watcher) return;
-  g_stop_watcher = false;
+  {
+    std::lock_guard lock(g_watcher_mutex);
+    g_stop_watcher = false;
+  }
   g_watcher = new std::thread([] {
     pthread_setname_np(pthread_self(), "passerelle");
     WatcherMemory memory;
-    while (!g_stop_watcher.load()) {
+    for (;;) {
       bridge_watcher_pass(BridgeRole::Editor, memory);
-      for (int i = 0; i < 8 && !g_stop_watcher.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::unique_lock lock(g_watcher_mutex);
+      if (g_watcher_wake.wait_for(lock, std::chrono::milliseconds(400), [] { return g_stop_watcher; })) return;
     }
   });
 }
 
 void stop_bridge_watcher() {
   if (!g_watcher) return;
-  g_stop_watcher = true;
+  {
+    std::lock_guard lock(g_watcher_mutex);
+    g_stop_watcher = true;
+  }
+  g_watcher_wake.notify_all();
   g_watcher->join();
   delete g_watcher;
   g_watcher = nullptr;

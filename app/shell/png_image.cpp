@@ -16,9 +16,9 @@ Result<std::string> encode_png_rgba(const CapturedImage& image) {
   png.width = png_uint_32(image.width);
   png.height = png_uint_32(image.height);
   png.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.rgba.data(), 0, nullptr))
-    return fail(std::string("encodage PNG : ") + png.message);
+  // One pass into a buffer of the largest size the image can take (asking
+  // the size first would compress the image twice).
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
   std::string out(size, '\0');
   if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr))
     return fail(std::string("encodage PNG : ") + png.message);

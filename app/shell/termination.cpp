@@ -16,6 +16,9 @@
 namespace quillora {
 namespace {
 
+// How long the end waits for the system to let the ended workers go.
+constexpr auto kLoweredThreadsBound = std::chrono::milliseconds(300);
+
 // How long the frame in progress may run on once the signal came.
 constexpr auto kTermFrameGrace = std::chrono::seconds(3);
 
@@ -74,17 +77,15 @@ void watch_termination() {
 
 void note_frame_started() { g_term_frames.fetch_add(1); }
 
-void end_program_within(std::chrono::milliseconds grace, int status) {
-  static std::atomic<bool> armed{false};
-  if (armed.exchange(true)) return;
-  auto watcher = Thread::spawn("fin-bornee", size_t{1} << 20, [grace, status] {
-    std::this_thread::sleep_for(grace);
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    std::_Exit(status);
-  });
-  if (watcher) watcher->detach();
+void end_program_now(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  // The background workers go first (they may hold the streams' locks, so
+  // nothing is written after), so that the thread that hands the memory back
+  // to the system is one of ordinary priority.
+  (void)end_lowered_threads(std::chrono::steady_clock::now() + kLoweredThreadsBound);
+  std::_Exit(status);
 }
 
 }  // namespace quillora

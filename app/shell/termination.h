@@ -15,10 +15,13 @@ void watch_termination();
 // Called as each frame starts.
 void note_frame_started();
 
-// The window has closed and its files are written: from here the program ends
-// within `grace` with `status`, even when a thread it cannot interrupt (a
-// generative effect on a large glyph, a join of a worker still in its pass)
-// holds the ordinary end back. Standard output and error are flushed first.
-void end_program_within(std::chrono::milliseconds grace, int status);
+// The window has closed and its files are written: the program ends now with
+// `status`, without freeing what it holds nor joining the threads that are
+// still in the middle of their work (a generative effect on a large glyph, a
+// worker still in its pass), which would only hold the end back: the system
+// takes the memory back in one piece. Standard output and error are flushed
+// first; the threads that lowered their priority are ended before the rest,
+// so that the memory goes back at ordinary priority.
+[[noreturn]] void end_program_now(int status);
 
 }  // namespace quillora

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/channel.h"
 #include "platform/thread.h"
@@ -84,4 +91,59 @@ TEST(Thread, DetachedThreadsRunToTheirEnd) {
     EXPECT_FALSE(t->joinable());
     EXPECT_EQ(rx.receive(), delay_ms);
   }
+}
+
+namespace {
+
+std::size_t system_threads_of_this_process() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// In a child process: lowered threads busy computing or asleep end where
+// they stand, a thread of ordinary priority runs on, and the caller goes on.
+int end_lowered_threads_in_child() {
+  std::atomic<int> ready{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> started;
+  for (int i = 0; i < 3; ++i)
+    started.emplace_back([&] {
+      if (!lower_thread_priority(10)) return;
+      ready.fetch_add(1);
+      volatile std::uint64_t x = 1;
+      while (!stop.load(std::memory_order_relaxed)) x = x * 6364136223846793005u + 1;
+    });
+  // Never destroyed: the thread ended while waiting on it stays its waiter.
+  auto* mutex = new std::mutex;
+  auto* never = new std::condition_variable;
+  started.emplace_back([&] {
+    if (!lower_thread_priority(10)) return;
+    ready.fetch_add(1);
+    std::unique_lock lock(*mutex);
+    never->wait(lock, [] { return false; });
+  });
+  std::atomic<bool> ordinary_may_end{false};
+  std::thread ordinary([&] {
+    while (!ordinary_may_end.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ready.load() < 4)
+    if (std::chrono::steady_clock::now() > until) return 3;
+  const std::size_t before = system_threads_of_this_process();
+  if (!end_lowered_threads(std::chrono::steady_clock::now() + std::chrono::seconds(10))) return 4;
+  if (system_threads_of_this_process() != before - 4) return 5;
+  ordinary_may_end = true;
+  ordinary.join();
+  for (auto& t : started) t.detach();
+  return 0;
+}
+
+}  // namespace
+
+TEST(Thread, TheEndEndsTheLoweredThreadsWhereTheyStandAndNoOther) {
+  bool lowered = false;
+  std::thread([&] { lowered = lower_thread_priority(10); }).join();
+  if (!lowered) GTEST_SKIP() << "the system refused a niceness of 10";
+  EXPECT_EXIT(std::_Exit(end_lowered_threads_in_child()), ::testing::ExitedWithCode(0), "");
 }

@@ -287,9 +287,10 @@ void exit_hook(AppState& s) {
   stop_script(s);
   delete_own_rescue_copies(s);
   save_settings(s.settings);
-  // Workers in the middle of a glyph, and the joins of the documents' threads
-  // as the state is freed, never hold the end back.
-  end_program_within(std::chrono::milliseconds(600), s.exit_status);
+  // Freeing the documents (a large font's model is a gigabyte of small
+  // blocks), the joins of threads in the middle of their work and the
+  // window's own teardown never hold the end back.
+  end_program_now(s.exit_status);
 }
 
 void run_frame(AppState& s, GuiContext& ctx) {
