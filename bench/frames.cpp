@@ -72,6 +72,7 @@
 #include "app/services/preview_build.h"
 #include "app/shell/app_state.h"
 #include "app/shell/png_image.h"
+#include "app/ui/fontview/fills_ahead.h"
 #include "app/ui/liquid/liquid_view.h"
 #include "formats/glyphs/glyphs_file.h"
 #include "formats/load_font_file.h"
@@ -149,7 +150,7 @@ ViewScene font_view_scene(std::string name, const Font* (*font)(), std::string m
     s.show_welcome = false;
     s.settings.font_list = false;
   };
-  v.ready = [](AppState& s) { return font_view_background_idle(s); };
+  v.ready = [](AppState& s) { return font_view_background_idle(s) && ui::glyph_fills_ahead_idle(s); };
   v.grip = control(ui::WidgetRole::TextField, "Taille des cases", "Cell size");
   v.path = DragPath::Sweep;
   v.tally = [](const AppState& s) { return std::map<std::string, double>{{"fills_built", double(fills_built(s))}}; };

@@ -18,6 +18,8 @@
 
 namespace quillora {
 
+struct FontFillsAhead;  // app/ui/fontview/fills_ahead.h
+
 // The in-place edit of one list cell.
 struct CellEdit {
   std::string text;
@@ -104,6 +106,7 @@ struct FontViewState {
   SuggestionCache suggestions;
   FilterMemberships memberships;
   VisibleCache visible;
+  std::shared_ptr<FontFillsAhead> fills_ahead;  // the cells' fills made ahead of a scroll
   GlyphNameMemory names;
   uint64_t names_generation = 0;
 };

@@ -671,35 +671,6 @@ SharedTessellation cached_glyph_fill(GlyphMeshCache& c, const Font& font, uint64
   return fill;
 }
 
-GlyphFillBatch make_glyph_fills(const Font& font, const std::vector<std::size_t>& glyphs, std::string_view master_id,
-                                const std::atomic<bool>& cancel) {
-  GlyphFillBatch batch{std::string(master_id), {}};
-  std::vector<GlyphMeshCache::Entry> made(glyphs.size());
-  for_each_index(glyphs.size(), 16, [&](std::size_t i) {
-    if (cancel.load(std::memory_order_relaxed) || glyphs[i] >= font.glyphs.size()) return;
-    made[i].held = reached_glyphs(font, glyphs[i], master_id);
-    made[i].fill = std::make_shared<const Tessellation>(
-        tessellate_outline(glyph_outline(font, font.glyphs[glyphs[i]]->name, master_id), kCacheTolerance));
-  });
-  for (std::size_t i = 0; i < glyphs.size(); ++i)
-    if (made[i].fill) batch.fills.emplace_back(glyphs[i], std::move(made[i]));
-  return batch;
-}
-
-bool glyph_fill_cached(const GlyphMeshCache& c, const Font& font, std::size_t glyph, std::string_view master_id) {
-  const auto it = c.fills.find(std::make_pair(glyph, std::string(master_id)));
-  return it != c.fills.end() && still_valid(font, it->second.held);
-}
-
-void adopt_glyph_fills(GlyphMeshCache& c, const Font& font, uint64_t generation, GlyphFillBatch batch) {
-  start_generation(c, generation);
-  for (auto& [glyph, entry] : batch.fills) {
-    if (!still_valid(font, entry.held)) continue;
-    if (glyph_fill_cached(c, font, glyph, batch.master)) continue;
-    c.fills[std::make_pair(glyph, batch.master)] = std::move(entry);
-  }
-}
-
 std::optional<int> coarse_fill_level(double tolerance, double from_units) {
   if (!(tolerance >= from_units)) return std::nullopt;
   return int(std::floor(std::log2(std::min(tolerance, 1e6))));
@@ -742,6 +713,47 @@ bool start_threaded_fill(GlyphMeshCache& c, std::tuple<std::size_t, std::string,
 }
 
 }  // namespace
+
+GlyphFillBatch make_glyph_fills(const Font& font, const std::vector<std::size_t>& glyphs, std::string_view master_id,
+                                const std::atomic<bool>& cancel, std::optional<double> scale) {
+  const std::optional<int> level = scale ? coarse_level(*scale) : std::nullopt;
+  const double tolerance = level ? std::ldexp(1.0, *level) : kCacheTolerance;
+  GlyphFillBatch batch{std::string(master_id), {}, level.value_or(kPlainFillLevel)};
+  std::vector<GlyphMeshCache::Entry> made(glyphs.size());
+  for_each_index(glyphs.size(), 16, [&](std::size_t i) {
+    if (cancel.load(std::memory_order_relaxed) || glyphs[i] >= font.glyphs.size()) return;
+    made[i].held = reached_glyphs(font, glyphs[i], master_id);
+    const Path outline = glyph_outline(font, font.glyphs[glyphs[i]]->name, master_id);
+    // As cached_glyph_fill_at builds it at that level.
+    const bool large = level && outline.elements.size() >= kThreadedFillElements;
+    made[i].fill = std::make_shared<const Tessellation>(large ? large_outline_fill(outline, tolerance, true)
+                                                              : tessellate_outline(outline, tolerance));
+  });
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    if (made[i].fill) batch.fills.emplace_back(glyphs[i], std::move(made[i]));
+  return batch;
+}
+
+bool glyph_fill_cached(const GlyphMeshCache& c, const Font& font, std::size_t glyph, std::string_view master_id,
+                       std::optional<double> scale) {
+  if (const std::optional<int> level = scale ? coarse_level(*scale) : std::nullopt) {
+    const auto it = c.coarse_fills.find(std::make_tuple(glyph, std::string(master_id), *level));
+    return it != c.coarse_fills.end() && still_valid(font, it->second.held);
+  }
+  const auto it = c.fills.find(std::make_pair(glyph, std::string(master_id)));
+  return it != c.fills.end() && still_valid(font, it->second.held);
+}
+
+void adopt_glyph_fills(GlyphMeshCache& c, const Font& font, uint64_t generation, GlyphFillBatch batch) {
+  start_generation(c, generation);
+  for (auto& [glyph, entry] : batch.fills) {
+    if (!still_valid(font, entry.held)) continue;
+    GlyphMeshCache::Entry& kept = batch.level != kPlainFillLevel
+                                      ? c.coarse_fills[std::make_tuple(glyph, batch.master, batch.level)]
+                                      : c.fills[std::make_pair(glyph, batch.master)];
+    if (!kept.fill || !still_valid(font, kept.held)) kept = std::move(entry);
+  }
+}
 
 struct GlyphMeshCache::InkWork {
   using Key = std::tuple<std::size_t, std::string, int>;
@@ -974,6 +986,8 @@ SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uin
                                                       : tessellate_outline(outline, tolerance));
   return store(std::move(e));
 }
+
+int glyph_fill_level(double scale) { return coarse_level(scale).value_or(kPlainFillLevel); }
 
 SharedTessellation last_glyph_fill_at(const GlyphMeshCache& c, std::size_t glyph, std::string_view master_id,
                                       double scale) {

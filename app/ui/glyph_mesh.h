@@ -59,18 +59,25 @@ std::vector<Polyline> flatten_path(const Path& path, float ox, float oy, float s
 // empty without a layer), built at 0.25 units when missing or stale.
 SharedTessellation cached_glyph_fill(GlyphMeshCache& cache, const Font& font, uint64_t generation,
                                      std::size_t glyph, std::string_view master_id);
-// The plain fills of glyphs made away from the interface thread (a worker
-// with its own copy of the font), each with the glyphs it was built from.
+// The level of the cache's plain fills, beside the coarse ones' powers of two.
+inline constexpr int kPlainFillLevel = -1000;
+// Fills of glyphs made away from the interface thread (a worker with its own
+// copy of the font), each with the glyphs it was built from: plain fills, or
+// those drawn at one scale (`level`, that of the cache's coarse fills).
 struct GlyphFillBatch {
   std::string master;
   std::vector<std::pair<std::size_t, GlyphMeshCache::Entry>> fills;
+  int level = kPlainFillLevel;
 };
-// The fills cached_glyph_fill would build for the glyphs under the master,
-// made on the helper threads; stops early once `cancel` is raised.
+// The fills cached_glyph_fill would build for the glyphs under the master, or
+// with a `scale`, those cached_glyph_fill_at would build at that scale; made
+// on the helper threads; stops early once `cancel` is raised.
 GlyphFillBatch make_glyph_fills(const Font& font, const std::vector<std::size_t>& glyphs, std::string_view master_id,
-                                const std::atomic<bool>& cancel);
-// Whether the cache holds a valid plain fill of the glyph under the master.
-bool glyph_fill_cached(const GlyphMeshCache& cache, const Font& font, std::size_t glyph, std::string_view master_id);
+                                const std::atomic<bool>& cancel, std::optional<double> scale = std::nullopt);
+// Whether the cache holds a valid plain fill of the glyph under the master
+// (with a `scale`, the fill cached_glyph_fill_at gives at that scale).
+bool glyph_fill_cached(const GlyphMeshCache& cache, const Font& font, std::size_t glyph, std::string_view master_id,
+                       std::optional<double> scale = std::nullopt);
 // Stores the batch's fills where the cache holds no valid one, each only
 // while the font still has every glyph it was built from.
 void adopt_glyph_fills(GlyphMeshCache& cache, const Font& font, uint64_t generation, GlyphFillBatch batch);
@@ -78,6 +85,9 @@ void adopt_glyph_fills(GlyphMeshCache& cache, const Font& font, uint64_t generat
 // which a fill drawn small is flattened within; none when `tolerance` is
 // below `from_units`, where the usual fill serves.
 std::optional<int> coarse_fill_level(double tolerance, double from_units);
+// The level of the fill cached_glyph_fill_at gives at `scale` points per unit:
+// the power of two of units it is flattened within, or kPlainFillLevel.
+int glyph_fill_level(double scale);
 // The glyph's plain fill as drawn at `scale` points per unit: where the cached
 // fill's quarter unit is far below a point, one flattened within 0.4 points
 // (a power of two of units, so that nearby scales share it), kept and made
@@ -92,7 +102,6 @@ SharedTessellation cached_glyph_fill_at(GlyphMeshCache& cache, const Font& font,
 // none, and the caller draws a placeholder. A glyph of a hundred thousand
 // points then never holds the interface for seconds.
 inline constexpr std::size_t kThreadedFillElements = 10000;
-inline constexpr int kPlainFillLevel = -1000;
 //
 // An inked glyph (its outline made by the ink: an overlap removal for each
 // stroke) without components, changed since the fill the cache holds for it,

@@ -18,6 +18,7 @@
 #include "app/fontview/shell_link.h"
 #include "app/fontview/visible.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/fontview/fills_ahead.h"
 #include "app/ui/fontview/font_view_options.h"
 #include "app/ui/glyph_extent.h"
 #include "app/ui/side_panel/side_panel.h"
@@ -72,6 +73,12 @@ std::optional<SharedTessellation> budgeted_fill(AppState& s, size_t glyph, float
   return std::nullopt;
 }
 
+// The points per unit of a glyph drawn in a box `height` points high, from
+// `top` down to `bottom` (font units) less `margin` above and below.
+float preview_scale(float height, float margin, float top, float bottom) {
+  return (height - 2 * margin) / std::max(top - bottom, 1.0f);
+}
+
 bool blank_code_point(uint32_t cp) {
   if (cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F)) return true;
   return unicode::is_white_space(char32_t(cp));
@@ -83,7 +90,7 @@ bool draw_glyph_preview(AppState& s, ImDrawList* dl, Rect r, float margin, size_
   const Glyph& g = *s.font->glyphs[glyph];
   const Layer* layer = glyph_master_layer(g, s.current_master);
   const bool empty = !layer || (layer->contours.empty() && layer->components.empty());
-  const float scale = (r.height() - 2 * margin) / std::max(top - bottom, 1.0f);
+  const float scale = preview_scale(r.height(), margin, top, bottom);
   const float width = layer ? float(layer->width) : 0;
   const float ox = r.centre().x - width * scale / 2;
   const float oy = r.min.y + margin + top * scale;
@@ -940,6 +947,16 @@ void font_grid(AppState& s) {
     }
   }
   clipper.End();
+  // The fills of the rows above and below, made ahead at the scale the cells
+  // draw them (draw_cell's box above the name) or the rows (the Preview column).
+  if (!list || std::find(columns.begin(), columns.end(), ListColumn::Preview) != columns.end()) {
+    const float scale = list ? preview_scale(28, 2, in.top, in.bottom)
+                             : preview_scale(layout.cell_height - 16, 6, in.top, in.bottom);
+    const float y = ImGui::GetScrollY(), h = ImGui::GetWindowHeight();
+    const size_t first_row = size_t(std::max(0.0f, std::floor(y / pitch)));
+    const size_t end_row = size_t(std::max(0.0f, std::ceil((y + h) / pitch)));
+    fill_glyphs_ahead(s, visible_held, first_row * layout.columns, end_row * layout.columns, scale);
+  }
   cell_menu(s, report);
   v.scroll_y = ImGui::GetScrollY();
   v.scroll_x = ImGui::GetScrollX();
