@@ -2,9 +2,14 @@
 // on a bare ImGui context.
 #include <imgui.h>
 
+#include <tuple>
+#include <vector>
+
 #include "app/ui/canvas/edit_view_options.h"
 #include "app/ui/liquid/liquid_panels.h"
 #include "app/ui/liquid/liquid_view.h"
+#include "app/shell/undo.h"
+#include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/widget_record.h"
 #include "liquid_fixture.h"
 
@@ -207,6 +212,89 @@ TEST_F(LiquidPanels, DraggingASliderIsOneStepForTheWholeGesture) {
   io.MouseDown[0] = false;
   draw(body);
   EXPECT_EQ(undo_count(), before + 2);
+}
+
+
+// What a frame drew: every vertex's position and colour, in order.
+std::vector<std::tuple<float, float, ImU32>> drawn_vertices() {
+  std::vector<std::tuple<float, float, ImU32>> out;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) out.emplace_back(v.pos.x, v.pos.y, v.col);
+  return out;
+}
+
+// The view keeps what it draws of a glyph between frames: every change of
+// what it is drawn from shows in the next frame. Each state is compared with
+// its own frame drawn after another state, so that a drawing kept from the
+// frame before shows as a difference.
+TEST_F(LiquidPanels, ViewDrawsEachChangeOfItsGlyphInTheNextFrame) {
+  use_font(2);
+  const std::string light = font().masters[0].id, bold = font().masters[1].id;
+  edit_glyph(font(), 0).layers[bold] = liquid_square(0, 300);
+  strokes().push_back(LiquidStroke{{{50, 50, 30}, {250, 80, 30}}});
+  s().current_master = light;
+  auto drawn = [&] {
+    auto one = [&] { frame([&] { ui::liquid_view(s(), {{0, 0}, {900, 700}}); }, ImVec2(900, 700)); };
+    one();
+    // The melted preview comes from a worker once its inputs change: waited for.
+    for (int i = 0; i < 400 && !liquid_preview_current(s(), 0); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      one();
+    }
+    one();
+    return drawn_vertices();
+  };
+  // The glyph's fill as drawn (the vertices of its colour) against its outline
+  // placed on the canvas.
+  auto fill_drawn_as = [&](double x0, double x1) {
+    const ImU32 fill = packed(ui::faded(s().palette.text_strong, 0.16f));
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& [x, y, col] : drawn_vertices())
+      if (col == fill) lo = std::min(lo, x), hi = std::max(hi, x);
+    const MasterMetrics m = master_metrics(font(), s().current_master);
+    const LiquidFit fit = liquid_fit(0, 50, 900, 600, liquid_advance(glyph(), s().current_master), m.ascender, m.descender);
+    EXPECT_NEAR(lo, fit.sx(x0), 0.5);
+    EXPECT_NEAR(hi, fit.sx(x1), 0.5);
+  };
+  const auto first = drawn();
+  fill_drawn_as(0, 100);
+  s().current_master = bold;
+  const auto other_master = drawn();
+  EXPECT_NE(other_master, first);
+  fill_drawn_as(0, 300);
+  // The light master's outline edited while the bold one is shown.
+  record_font_undo(s());
+  edit_glyph(font(), 0).layers[light] = liquid_square(100, 200);
+  touch(s());
+  s().current_master = light;
+  const auto edited = drawn();
+  EXPECT_NE(edited, first);
+  fill_drawn_as(100, 300);
+  undo_command(s());
+  EXPECT_EQ(drawn(), first);
+  fill_drawn_as(0, 100);
+  redo_command(s());
+  EXPECT_EQ(drawn(), edited);
+  s().current_master = bold;
+  EXPECT_EQ(drawn(), other_master);
+  // The language of the labels.
+  s().lang = Lang::Fr;
+  EXPECT_NE(drawn(), other_master);
+  s().lang = Lang::En;
+  EXPECT_EQ(drawn(), other_master);
+  // Another document with the same glyph drawn elsewhere, then back.
+  s().current_master = light;
+  drawn();
+  auto other = std::make_shared<Font>(font());
+  edit_glyph(*other, 0).layers[light] = liquid_square(0, 50);
+  s().modified = true;
+  install_document(s(), other, std::nullopt);
+  s().current_master = light;
+  EXPECT_NE(drawn(), edited);
+  fill_drawn_as(0, 50);
+  switch_document(s(), 0);
+  EXPECT_EQ(drawn(), edited);
 }
 
 }  // namespace

@@ -101,6 +101,26 @@ Path glyph_drawing(AppState& s, std::size_t g) {
   return path;
 }
 
+// The canvas's fill of the glyph's drawing, kept while the drawing and its
+// tolerance stand: a frame that changes neither compares the outline with
+// the kept one and draws the kept triangles. Keyed by the outline itself,
+// so that any change of it (an edit, undo, another master, glyph or font)
+// makes it again.
+const Tessellation& drawing_fill(const Path& drawing, double tolerance) {
+  struct Kept {
+    Path drawing;
+    double tolerance = -1;
+    Tessellation fill;
+  };
+  static Kept kept;
+  if (kept.tolerance != tolerance || kept.drawing != drawing) {
+    kept.fill = tessellate_outline(drawing, tolerance);
+    kept.drawing = drawing;
+    kept.tolerance = tolerance;
+  }
+  return kept.fill;
+}
+
 // The tessellated previews, each stamped with the last frame that drew it;
 // those not drawn for a frame go once the store grows past its bound.
 struct PreviewFillStore {
@@ -193,7 +213,8 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
                     R.min.y + (strokes.empty() ? 50 : 68));
   const Path drawing = glyph_drawing(s, g);
   if (!drawing.empty()) {
-    p.fill_path(drawing, float(fit.ox), float(fit.by), float(fit.s), faded(pal.text_strong, 0.16f));
+    p.mesh(drawing_fill(drawing, fill_tolerance(float(fit.s))), float(fit.ox), float(fit.by), float(fit.s),
+           faded(pal.text_strong, 0.16f));
     p.stroke_path(drawing, float(fit.ox), float(fit.by), float(fit.s), {1, pal.text_muted});
   }
   const std::optional<LiquidPreview> preview = liquid_preview_latest(s, g);
