@@ -692,12 +692,23 @@ std::size_t fills_running(const GlyphMeshCache& c) {
   return n;
 }
 
-// Starts the outline's tessellation on a thread; false when none can start.
 // A fill drawn small is built on the grid of its tolerance.
 Tessellation large_outline_fill(const Path& outline, double tolerance, bool small) {
   return small ? tessellate_outline_on_grid(outline, tolerance) : tessellate_outline(outline, tolerance);
 }
 
+// The fill of an outline as the cache keeps it: a large outline drawn small
+// on the grid of its tolerance, any other as it is.
+SharedTessellation outline_fill(const Path& outline, double tolerance, bool small) {
+  const bool large = outline.elements.size() >= kThreadedFillElements;
+  return std::make_shared<const Tessellation>(large ? large_outline_fill(outline, tolerance, small)
+                                                    : tessellate_outline(outline, tolerance));
+}
+
+// The tolerance a fill of the level is flattened within.
+double level_tolerance(std::optional<int> level) { return level ? std::ldexp(1.0, *level) : kCacheTolerance; }
+
+// Starts the outline's tessellation on a thread; false when none can start.
 bool start_threaded_fill(GlyphMeshCache& c, std::tuple<std::size_t, std::string, int> key, Path outline,
                          double tolerance, bool small, std::vector<std::pair<std::size_t, GlyphHandle>> held) {
   auto job = std::make_shared<GlyphMeshCache::PendingFill>();
@@ -717,17 +728,14 @@ bool start_threaded_fill(GlyphMeshCache& c, std::tuple<std::size_t, std::string,
 GlyphFillBatch make_glyph_fills(const Font& font, const std::vector<std::size_t>& glyphs, std::string_view master_id,
                                 const std::atomic<bool>& cancel, std::optional<double> scale) {
   const std::optional<int> level = scale ? coarse_level(*scale) : std::nullopt;
-  const double tolerance = level ? std::ldexp(1.0, *level) : kCacheTolerance;
+  const double tolerance = level_tolerance(level);
   GlyphFillBatch batch{std::string(master_id), {}, level.value_or(kPlainFillLevel)};
   std::vector<GlyphMeshCache::Entry> made(glyphs.size());
   for_each_index(glyphs.size(), 16, [&](std::size_t i) {
     if (cancel.load(std::memory_order_relaxed) || glyphs[i] >= font.glyphs.size()) return;
     made[i].held = reached_glyphs(font, glyphs[i], master_id);
-    const Path outline = glyph_outline(font, font.glyphs[glyphs[i]]->name, master_id);
     // As cached_glyph_fill_at builds it at that level.
-    const bool large = level && outline.elements.size() >= kThreadedFillElements;
-    made[i].fill = std::make_shared<const Tessellation>(large ? large_outline_fill(outline, tolerance, true)
-                                                              : tessellate_outline(outline, tolerance));
+    made[i].fill = outline_fill(glyph_outline(font, font.glyphs[glyphs[i]]->name, master_id), tolerance, level.has_value());
   });
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     if (made[i].fill) batch.fills.emplace_back(glyphs[i], std::move(made[i]));
@@ -822,9 +830,7 @@ void ink_worker(const std::shared_ptr<GlyphMeshCache::InkWork>& work) {
     const auto layer = r.glyph->layers.find(r.master);
     const Path outline = layer != r.glyph->layers.end() ? decomposed_outline(kNoComponents, layer->second, r.master)
                                                          : Path{};
-    const bool large = outline.elements.size() >= kThreadedFillElements;
-    auto fill = std::make_shared<const Tessellation>(large ? large_outline_fill(outline, r.tolerance, r.small)
-                                                           : tessellate_outline(outline, r.tolerance));
+    auto fill = outline_fill(outline, r.tolerance, r.small);
     {
       std::lock_guard lock(work->mutex);
       // Two workers may have had the same glyph: the newer request's fill stays.
@@ -962,7 +968,7 @@ SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uin
   }
   GlyphMeshCache::Entry e;
   e.held = reached_glyphs(font, glyph, master_id);
-  const double tolerance = level ? std::ldexp(1.0, *level) : kCacheTolerance;
+  const double tolerance = level_tolerance(level);
   const bool shown = level ? c.coarse_fills.count(key) > 0 : c.fills.count(plain_key) > 0;
   if (shown && inked_alone(font, glyph, master_id)) {
     if (SharedTessellation ready = take_ink_fills(c, font, key)) return ready;
@@ -982,8 +988,7 @@ SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uin
     // No thread could start: the fill is built here.
   }
   c.builds += 1;
-  e.fill = std::make_shared<const Tessellation>(large ? large_outline_fill(outline, tolerance, level.has_value())
-                                                      : tessellate_outline(outline, tolerance));
+  e.fill = outline_fill(outline, tolerance, level.has_value());
   return store(std::move(e));
 }
 
