@@ -50,11 +50,6 @@ void edit_board_item(AppState& s, std::string_view fr, std::string_view en, std:
 
 double at_least(double value, double floor) { return std::isnan(value) ? floor : std::max(value, floor); }
 
-void show_board_message(AppState& s, std::string text) {
-  s.status_text = text;
-  s.board.board_status = std::move(text);
-}
-
 }  // namespace
 
 bool board_place_glyph(AppState& s, std::string_view text, double x, double y) {

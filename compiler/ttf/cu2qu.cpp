@@ -18,16 +18,6 @@ bool within(Pt a, double tol) {
   return std::hypot(a.x, a.y) <= tol;
 }
 
-Pt point_at(const Cubic& c, double t) {
-  double u = 1 - t;
-  return u * u * u * c[0] + 3 * u * u * t * c[1] + 3 * u * t * t * c[2] + t * t * t * c[3];
-}
-
-Pt derivative_at(const Cubic& c, double t) {
-  double u = 1 - t;
-  return 3 * u * u * (c[1] - c[0]) + 6 * u * t * (c[2] - c[1]) + 3 * t * t * (c[3] - c[2]);
-}
-
 // Whether the cubic (a difference curve) stays within the tolerance of the
 // origin: its control polygon bounds it; otherwise halve it and look again.
 bool fits_inside(Pt d0, Pt d1, Pt d2, Pt d3, double tol, int depth) {

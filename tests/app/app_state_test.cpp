@@ -201,7 +201,7 @@ TEST_F(ImGuiTest, MeshesAndLargeRectanglesAreDrawnAsFlatFillsEndedByTheToolkitsR
       list->AddRectFilled(ImVec2(0, 0), ImVec2(5, 5), IM_COL32_WHITE);
     });
     set_flat_fill_callback(nullptr);
-    if (c.indices >= 0) EXPECT_EQ(drawn, c.indices) << c.what;
+    if (c.indices >= 0) { EXPECT_EQ(drawn, c.indices) << c.what; }
     // The commands from the drawing on: the flat fill's start, its
     // triangles, the reset, then the small rectangle.
     std::vector<const ImDrawCmd*> cmds;

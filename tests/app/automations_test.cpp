@@ -78,8 +78,9 @@ TEST_F(Automations, KeepingSpacingUpToDateCountsItsGlyphsInWords) {
     s().automation.keep_updated = true;
     apply_automation(s());
     EXPECT_EQ(s().status_text, c.text);
-    if (c.lang == Lang::En)
+    if (c.lang == Lang::En) {
       for (const char* french : {"glyphe", "gardé", "clé", "(s)"}) EXPECT_EQ(s().status_text.find(french), std::string::npos);
+    }
   }
 }
 

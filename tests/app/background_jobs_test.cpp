@@ -312,7 +312,7 @@ TEST_F(PairScan, NoScanIsReplacedWhileTheOneReplacedBeforeStillRuns) {
   EXPECT_FALSE(running->cancelled());
   { auto ended = std::move(sender); }  // the replaced scan ends
   start_pair_scan(s());
-  if (c.task) EXPECT_NE(c.task->progress, running);
+  if (c.task) { EXPECT_NE(c.task->progress, running); }
   EXPECT_TRUE(running->cancelled());
   EXPECT_EQ(c.results->tolerance, 0);
   wait_for_scan();

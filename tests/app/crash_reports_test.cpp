@@ -110,7 +110,7 @@ TEST_F(CrashFolder, AReportHasItsSevenLinesAndASecondOneInTheSameSecondKeepsTheF
   EXPECT_NE(again.find("\nFonte : Sans · 12 glyphes · Sans.quillora\nCopies de secours : A (00ff), B (1234)\n"),
             std::string::npos);
   EXPECT_TRUE(fs::exists(*first));
-  if (second->stem().string().substr(0, 17) == stamp) EXPECT_EQ(second->filename(), stamp + "_2.txt");
+  if (second->stem().string().substr(0, 17) == stamp) { EXPECT_EQ(second->filename(), stamp + "_2.txt"); }
   EXPECT_EQ(latest_crash_report(), *second);
   const auto entries = crash_report_entries();
   ASSERT_EQ(entries.size(), 2u);

@@ -89,7 +89,7 @@ TEST_F(PreviewBuild, FailuresAreRecordedOnceAndNeverLeftRunning) {
     start_preview_build(s(), c.compile);
     wait_for_build();
     ASSERT_TRUE(s().preview.build_error);
-    if (!c.error.empty()) EXPECT_EQ(*s().preview.build_error, c.error);
+    if (!c.error.empty()) { EXPECT_EQ(*s().preview.build_error, c.error); }
     EXPECT_FALSE(s().preview.preview_font);
     refresh_preview_font(s());  // the same generation is not tried again
     EXPECT_FALSE(s().preview.building());

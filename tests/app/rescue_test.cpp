@@ -93,7 +93,7 @@ TEST(RescueMeta, FormsThatReadAndFormsThatDoNot) {
   for (const auto& c : cases) {
     auto m = meta_from_json(c.text);
     EXPECT_EQ(bool(m), bool(c.meta)) << c.text;
-    if (m && c.meta) EXPECT_EQ(*m, *c.meta) << c.text;
+    if (m && c.meta) { EXPECT_EQ(*m, *c.meta) << c.text; }
   }
 }
 
@@ -256,7 +256,7 @@ TEST_F(RescueApp, SavesFailingAtEveryStepOfTheSafeWriteLoseNothing) {
       ASSERT_FALSE(fs::exists(rescue_meta_path(s().id))) << i;
     } else {
       ASSERT_TRUE(s().modified);
-      if (in_copy) ASSERT_TRUE(fs::exists(rescue_meta_path(s().id))) << i;
+      if (in_copy) { ASSERT_TRUE(fs::exists(rescue_meta_path(s().id))) << i; }
     }
     ASSERT_EQ(family_in(target), on_disk) << i;
   }

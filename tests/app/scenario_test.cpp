@@ -131,7 +131,7 @@ TEST(ScenarioTargets, LabelsMatchExactlyByPrefixSuffixOrPart) {
   for (const auto& c : cases) {
     auto p = find_target(texts, c.label, c.index);
     ASSERT_EQ(p.has_value(), c.at.has_value()) << c.label;
-    if (p) EXPECT_EQ(*p, *c.at) << c.label;
+    if (p) { EXPECT_EQ(*p, *c.at) << c.label; }
   }
 }
 

@@ -56,7 +56,7 @@ TEST(SfntWrite, SearchFieldsFollowTheTableCount) {
     EXPECT_EQ(load_u16(file.data() + 6), c.search_range) << c.n;
     EXPECT_EQ(load_u16(file.data() + 8), c.entry_selector) << c.n;
     EXPECT_EQ(load_u16(file.data() + 10), c.range_shift) << c.n;
-    if (c.n == 0) EXPECT_EQ(file.size(), 12u);
+    if (c.n == 0) { EXPECT_EQ(file.size(), 12u); }
   }
 }
 

@@ -92,7 +92,7 @@ TEST(Woff2Numbers, UIntBase128) {
     size_t pos = 0;
     auto v = read_uint_base128(c.in, pos);
     EXPECT_EQ(v ? std::to_string(*v) : v.error(), c.expect);
-    if (v) EXPECT_EQ(pos, c.in.size());
+    if (v) { EXPECT_EQ(pos, c.in.size()); }
   }
   for (uint32_t v : {0u, 1u, 127u, 128u, 200u, 16383u, 16384u, 0xFFFFFFFFu}) {
     Bytes b;

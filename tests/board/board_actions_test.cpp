@@ -223,8 +223,9 @@ TEST_F(BoardActions, SvgFilesNamedAndCentred) {
     ASSERT_TRUE(import_svg_file_to_board(s, path)) << c.file;
     EXPECT_EQ(s.undo.size(), steps + 1);
     EXPECT_EQ(std::get<Drawing>(board().items.back()).name, c.name) << c.file;
-    if (std::string(c.file) == "logo.svg")
+    if (std::string(c.file) == "logo.svg") {
       EXPECT_EQ(s.board.board_status, "logo.svg: 3\xC2\xA0" "contours placed at the view centre, 1 unit = 1 unit");
+    }
     std::filesystem::remove_all(dir);
   }
   // Placement: the view centred on (500, 300), an outline from x 0 to 101 and y 0 to 50.

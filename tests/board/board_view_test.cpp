@@ -131,7 +131,7 @@ TEST_F(BoardView, APictureTextureServesOnlyTheBytesItWasMadeFrom) {
     ui::paint_board(p, s(), {{0, 0}, {1000, 800}}, &up);
     for (const auto& prim : p.record())
       if (prim.kind == ui::PaintPrimitive::Kind::Image) {
-        if (prim.texture == 1) EXPECT_EQ(prim.colour, (ui::Rgba{153, 153, 153, 153}));
+        if (prim.texture == 1) { EXPECT_EQ(prim.colour, (ui::Rgba{153, 153, 153, 153})); }
         return prim.texture;
       }
     return uint64_t(0);

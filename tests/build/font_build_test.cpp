@@ -449,7 +449,7 @@ TEST(FontBuild, DefaultMasterReadingBuildsAsTheFullReading) {
     EXPECT_EQ(a.groups, b.groups);
     auto built_a = compile_master_otf(*full, id, {}), built_b = compile_master_otf(*skimmed, id, {});
     ASSERT_EQ(bool(built_a), bool(built_b));
-    if (built_a) EXPECT_TRUE(built_a->bytes == built_b->bytes);
+    if (built_a) { EXPECT_TRUE(built_a->bytes == built_b->bytes); }
     if (full->masters.size() < 2) continue;
     const std::string other = full->masters.back().id;
     std::size_t drawn_full = 0, drawn_skimmed = 0;

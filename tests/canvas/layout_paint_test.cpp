@@ -427,7 +427,7 @@ TEST(Tessellation, LongBarsComeInRoundTrianglesThatShareTheirCorners) {
       if (const auto it = edges.find(key); it != edges.end()) {
         const uint32_t* w = &t.indices[3 * it->second];
         for (int f = 0; f < 3; ++f)
-          if (w[f] != key.first && w[f] != key.second) EXPECT_FALSE(in_circle(v[0], v[1], v[2], w[f])) << i;
+          if (w[f] != key.first && w[f] != key.second) { EXPECT_FALSE(in_circle(v[0], v[1], v[2], w[f])) << i; }
       } else {
         edges[key] = i;
       }

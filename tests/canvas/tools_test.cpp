@@ -376,7 +376,7 @@ TEST_F(ToolTest, SkeletonStrokesShareTheLayerBrushOrCarryTheirOwn) {
     EXPECT_EQ(l.ink, Brush{}) << k.what;
     EXPECT_FALSE(l.contours[0].ink) << k.what;
     EXPECT_EQ(l.contours[1].ink.has_value(), k.own) << k.what;
-    if (k.own) EXPECT_EQ(*l.contours[1].ink, settings.brush);
+    if (k.own) { EXPECT_EQ(*l.contours[1].ink, settings.brush); }
     EXPECT_EQ(undo_labels, (std::vector<std::string>{"Brush", "Brush"})) << k.what;
   }
 }

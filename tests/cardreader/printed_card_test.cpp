@@ -76,7 +76,7 @@ TEST(PrintedCard, TheCardOfALatinFamilyBuiltByTheProgramReadsBack) {
     Glyph& glyph = edit_glyph(*font, g);
     for (auto& [id, layer] : glyph.layers) {
       decompose_layer_components(drawn, layer, id);
-      if (!layer.contours.empty()) ASSERT_TRUE(remove_overlap(layer)) << glyph.name;
+      if (!layer.contours.empty()) { ASSERT_TRUE(remove_overlap(layer)) << glyph.name; }
     }
   }
   auto built = compile_ttf(*font);
@@ -190,7 +190,7 @@ TEST(PrintedCard, SpecimenPageReadsItsAlphabetsAtTheirPrintedSize) {
   std::string wrong;
   for (const std::string& w : score.wrong) wrong += " " + w;
   for (const auto& [cls, s] : score.classes)
-    if (cls != CardClass::Signs) EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
+    if (cls != CardClass::Signs) { EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong; }
   EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
   // At the page's scale: the alphabets are set at 21 pt, so a capital H of
   // the font's 1493 units tall comes back about 62 pixels high at 300 dpi.
@@ -249,7 +249,7 @@ TEST(PrintedCard, SpecimenPageReadWithoutTextFlagsWhatItGotWrong) {
   EXPECT_EQ(score.total(), 62u);
   EXPECT_GE(score.right(), 40u) << wrong;
   EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
-  if (!score.wrong.empty()) EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier");
+  if (!score.wrong.empty()) { EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier"); }
 }
 
 }  // namespace

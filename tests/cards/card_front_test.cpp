@@ -160,7 +160,7 @@ TEST(CardFront, AccentsAreCutWithACount) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->text, "Accents and signs");
   for (std::size_t i = 0; i + 1 < few.size(); ++i)
-    if (&few[i] == plain) EXPECT_EQ(few[i + 1].text, "é É");
+    if (&few[i] == plain) { EXPECT_EQ(few[i + 1].text, "é É"); }
   facts.chars = {0x41, 0x61};
   EXPECT_EQ(frame_starting(frames_of(build_card_front(context_for(font.ops, facts), false)), "Accents"), nullptr);
 }

@@ -151,10 +151,11 @@ TEST(CollisionTable, SummaryAndEmptyTexts) {
     EXPECT_EQ(got[0], c.to_do);
     EXPECT_EQ(got[1], c.done);
     EXPECT_EQ(got[2].rfind(c.pairs, 0), 0u) << got[2];
-    if (c.lang == Lang::En)
+    if (c.lang == Lang::En) {
       for (const std::string& label : got)
         for (const char* french : {"paire", "réglée", "traiter", "crénage", " à ", " : "})
           EXPECT_EQ(label.find(french), std::string::npos) << label;
+    }
   }
   EXPECT_EQ(collision_empty_text(0, Lang::En), "No glyph drawn in this master.");
   EXPECT_EQ(collision_empty_text(4, Lang::Fr), "Aucune paire ne se touche à cette tolérance.");

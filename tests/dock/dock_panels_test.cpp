@@ -159,7 +159,7 @@ TEST_F(DockPanels, ARowClickSwitchesTheMasterAndClearsTheNodeSelection) {
   s().editor.node_selection.insert(NodeRef{0, 0});
   draw(ui::masters_panel);
   for (const auto& w : ui::widget_record())
-    if (w.role == ui::WidgetRole::Button && w.label.find("Ctrl+") != std::string::npos) EXPECT_EQ(w.selected, false) << w.label;
+    if (w.role == ui::WidgetRole::Button && w.label.find("Ctrl+") != std::string::npos) { EXPECT_EQ(w.selected, false) << w.label; }
   const auto* second = find(s().font->masters[1].name + " \xC2\xB7 Ctrl+2");
   ASSERT_TRUE(second);
   click_at(ImVec2(second->rect.centre().x, second->rect.centre().y), ui::masters_panel);
@@ -286,17 +286,17 @@ TEST_F(DockPanels, LentFieldsShowTheirValues) {
   const auto* field = find("Width");
   ASSERT_TRUE(field);
   for (const auto& w : ui::widget_record())
-    if (w.role == ui::WidgetRole::TextField) EXPECT_EQ(w.value, "13");
+    if (w.role == ui::WidgetRole::TextField) { EXPECT_EQ(w.value, "13"); }
   double stored = 0;
   frame([&] { ui::target_line_height_field(Lang::En, s().palette.text_muted, stored); });
   for (const auto& w : ui::widget_record())
-    if (w.role == ui::WidgetRole::TextField) EXPECT_EQ(w.value, "1.25 em");
+    if (w.role == ui::WidgetRole::TextField) { EXPECT_EQ(w.value, "1.25 em"); }
   frame([&] { ui::target_line_height_field(Lang::En, s().palette.text_muted, stored); });
   EXPECT_EQ(stored, 0);  // untouched
   stored = 1.4;
   frame([&] { ui::target_line_height_field(Lang::En, s().palette.text_muted, stored); });
   for (const auto& w : ui::widget_record())
-    if (w.role == ui::WidgetRole::TextField) EXPECT_EQ(w.value, "1.40 em");
+    if (w.role == ui::WidgetRole::TextField) { EXPECT_EQ(w.value, "1.40 em"); }
 }
 
 TEST_F(DockPanels, ProofHeaderClosesTheBandAndKeepsTheTableChoice) {

@@ -172,7 +172,7 @@ TEST_F(PosterTabs, ExportPanelBleedBoxAndTheEveryPosterBox) {
   draw(panel);
   EXPECT_TRUE(widget_drawn("PDF: every poster (2 pages)"));
   for (const auto& w : ui::widget_record())
-    if (w.label == "3 mm bleed and crop marks") EXPECT_EQ(w.selected, std::optional<bool>(true));
+    if (w.label == "3 mm bleed and crop marks") { EXPECT_EQ(w.selected, std::optional<bool>(true)); }
   click("600 dpi", panel);
   EXPECT_EQ(view().png_dpi, 600);
   click("SVG", panel);

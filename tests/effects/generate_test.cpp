@@ -78,8 +78,8 @@ TEST(Generate, CleaningDropsSliversRoundsHalvesAwayAndOrientsHoles) {
       EXPECT_EQ(b.x_max, 21);
     }
     if (b.x_min == 10) saw_small = true;
-    if (b.x_min == 100) EXPECT_GT(contour_area(c), 0);
-    if (b.x_min == 120) EXPECT_LT(contour_area(c), 0);
+    if (b.x_min == 100) { EXPECT_GT(contour_area(c), 0); }
+    if (b.x_min == 120) { EXPECT_LT(contour_area(c), 0); }
   }
   EXPECT_TRUE(saw_half);
   EXPECT_TRUE(saw_small);

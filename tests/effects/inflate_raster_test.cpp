@@ -59,8 +59,9 @@ TEST(InflateRaster, DistanceFieldEqualsBruteForceWithTiesOnRandomMasks) {
       const DistanceField f = by_index ? distance_field_by_index(w, h, m) : distance_field(w, h, m);
       for (std::size_t p = 0; p < w * h; ++p) {
         ASSERT_EQ(f.dist[p], dist[p]) << "trial " << trial << " pixel " << p;
-        if (std::isfinite(dist[p]))
+        if (std::isfinite(dist[p])) {
           ASSERT_EQ(f.nearest[p], nearest[p]) << "trial " << trial << " pixel " << p << " by index " << by_index;
+        }
       }
     }
     // The distance to the empty pixels is the field of the complement.
@@ -221,8 +222,9 @@ TEST(InflateRaster, SkeletonGraphShapes) {
         for (std::int64_t p : g.chains[k]) EXPECT_LE(g.degree[std::size_t(p)], 2);
       }
     }
-    if (std::string(c.name) == "loop" || std::string(c.name) == "lone pixel")
+    if (std::string(c.name) == "loop" || std::string(c.name) == "lone pixel") {
       EXPECT_EQ(g.ends[0], std::make_pair(std::int64_t(-1), std::int64_t(-1)));
+    }
   }
 }
 

@@ -72,7 +72,7 @@ TEST(Inflate, DeclinedGlyphsComeBackUnchangedAndAreNotApplied) {
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(r.contours.size(), c.input.size());
     EXPECT_EQ(r.contours[0].nodes, c.input[0].nodes);
-    if (c.input[0].closed) EXPECT_EQ(generate_effect(c.input, effect_defaults(EffectKind::Inflate)).status, c.status);
+    if (c.input[0].closed) { EXPECT_EQ(generate_effect(c.input, effect_defaults(EffectKind::Inflate)).status, c.status); }
   }
   // A declined glyph is not written: the layer keeps its drawing.
   Glyph g = new_glyph("big");

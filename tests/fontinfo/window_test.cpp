@@ -113,7 +113,7 @@ TEST_F(FontInfoWindow, AGestureDoesNotCrossADocumentSwitch) {
   click_away();
   // Typing after the switch reaches no field of the first document.
   for (const auto& d : s().documents)
-    if (d && d->font) EXPECT_EQ(d->font->info.designer, "");
+    if (d && d->font) { EXPECT_EQ(d->font->info.designer, ""); }
   EXPECT_NE(font().info.designer, "Zed");
 }
 

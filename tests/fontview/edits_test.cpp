@@ -57,7 +57,7 @@ TEST(CellValueEdit, TypedValuesTable) {
     for (bool english : {false, true}) {
       CellValueEdit e = plan_cell_value_edit(f, "m01", 0, c.column, c.text, english);
       ASSERT_EQ(e.kind, c.kind);
-      if (c.kind == Kind::Refused) EXPECT_EQ(e.status, english ? c.en : c.fr);
+      if (c.kind == Kind::Refused) { EXPECT_EQ(e.status, english ? c.en : c.fr); }
       if (c.kind == Kind::Layer) {
         EXPECT_DOUBLE_EQ(e.layer.width, c.width);
         EXPECT_DOUBLE_EQ(e.layer.contours[0].nodes[0].x, c.first_x);

@@ -65,7 +65,7 @@ TEST(FontRepertoire, LanguageCoverageSeesDrawnGlyphs) {
   for (std::size_t i = 0; i < report.size(); ++i) {
     EXPECT_EQ(report[i].language, missing_only[i].first);
     EXPECT_EQ(report[i].missing, missing_only[i].second);
-    if (report[i].language == &polish) EXPECT_EQ(report[i].to_draw, (std::vector<uint32_t>{0x142}));
+    if (report[i].language == &polish) { EXPECT_EQ(report[i].to_draw, (std::vector<uint32_t>{0x142})); }
   }
 }
 

@@ -33,7 +33,7 @@ TEST(GridLocate, FindsTurnedAndWarpedSheets) {
       EXPECT_EQ(found->rotation, turns);
       ASSERT_TRUE(found->code.has_value());
       EXPECT_EQ(*found->code, 3439);
-      if (skew == 0) EXPECT_NEAR(found->px_per_mm, 5, 0.05);
+      if (skew == 0) { EXPECT_NEAR(found->px_per_mm, 5, 0.05); }
       // The square centres map back onto their sheet positions.
       for (unsigned k = 0; k < 4; ++k) {
         const auto q = map_sheet_point(found->h, kGridSquareCentres[k][0], kGridSquareCentres[k][1]);

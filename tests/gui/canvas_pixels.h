@@ -17,8 +17,8 @@ inline std::size_t canvas_pixels_near(const std::filesystem::path& png, const ui
   auto img = decode_png_rgba8(*bytes);
   if (!img) return 0;
   std::size_t n = 0;
-  for (uint32_t y = 140; y + 100 < img->height; ++y)
-    for (uint32_t x = 70; x + 300 < img->width; ++x) {
+  for (int y = 140; y + 100 < img->height; ++y)
+    for (int x = 70; x + 300 < img->width; ++x) {
       const uint8_t* p = img->rgba.data() + (std::size_t(y) * img->width + x) * 4;
       n += std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b) < 24;
     }

@@ -36,8 +36,8 @@ size_t pixels_near(const std::filesystem::path& png, const ui::Rgba& c) {
   auto img = decode_png_rgba8(*bytes);
   if (!img) return 0;
   size_t n = 0;
-  for (uint32_t y = 0; y < img->height; ++y)
-    for (uint32_t x = 70; x + 300 < img->width; ++x) {
+  for (int y = 0; y < img->height; ++y)
+    for (int x = 70; x + 300 < img->width; ++x) {
       const uint8_t* p = img->rgba.data() + (size_t(y) * img->width + x) * 4;
       n += std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b) < 24;
     }
@@ -97,9 +97,9 @@ std::vector<int> column_run_heights(const std::filesystem::path& png, const ui::
   auto img = decode_png_rgba8(*bytes);
   if (!img) return out;
   bool in_run = false;
-  for (uint32_t x = 70; x + 300 < img->width; ++x) {
+  for (int x = 70; x + 300 < img->width; ++x) {
     int top = -1, bottom = -1;
-    for (uint32_t y = first_row; y < img->height; ++y) {
+    for (uint32_t y = first_row; y < uint32_t(img->height); ++y) {
       const uint8_t* p = img->rgba.data() + (size_t(y) * img->width + x) * 4;
       if (std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b) < 24) {
         if (top < 0) top = int(y);

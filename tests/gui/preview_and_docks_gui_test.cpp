@@ -23,7 +23,7 @@ TEST_F(GuiRun, ScreenRenderingShowsEachSizeUnhintedAndHinted) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     for (const char* caption : {"9\xC2\xA0px · sans hinting", "16\xC2\xA0px · avec hinting"})
       EXPECT_NE(r.err.find(caption), std::string::npos) << caption << "\n" << r.err;
-    if (find_program("ttfautohint")) EXPECT_EQ(r.err.find("ttfautohint introuvable"), std::string::npos) << r.err;
+    if (find_program("ttfautohint")) { EXPECT_EQ(r.err.find("ttfautohint introuvable"), std::string::npos) << r.err; }
     EXPECT_TRUE(std::filesystem::exists(dir.path() / shot));
   }
 }

@@ -212,7 +212,7 @@ TEST_F(GuiRun, PreviewScreenRenderingLeavesTheFirstLineWhole) {
     for (uint32_t x = 0; x < edge; ++x)
       if (const uint8_t* p = at(x, img->height / 2); p[0] == 245 && p[1] == 242 && p[2] == 235) edge = x;
     std::size_t n = 0;
-    for (uint32_t y = 0; y < img->height; ++y)
+    for (int y = 0; y < img->height; ++y)
       for (uint32_t x = 0; x < edge; ++x) {
         const uint8_t* p = at(x, y);
         n += std::abs(p[0] - kInk) + std::abs(p[1] - kInk) + std::abs(p[2] - kInk) <= 3;

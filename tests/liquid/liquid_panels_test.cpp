@@ -115,7 +115,7 @@ TEST_F(LiquidPanels, GlyphsTabAddsTypedGlyphsAndOpensTheFirst) {
   EXPECT_EQ(view().glyph, 1u);
   draw(body);
   for (const auto& w : ui::widget_record())
-    if (w.label == "b" && w.role == ui::WidgetRole::Button) EXPECT_EQ(w.selected, true);
+    if (w.label == "b" && w.role == ui::WidgetRole::Button) { EXPECT_EQ(w.selected, true); }
 }
 
 TEST_F(LiquidPanels, ApplyButtonsAndToolBar) {
@@ -123,14 +123,14 @@ TEST_F(LiquidPanels, ApplyButtonsAndToolBar) {
   draw(body);
   EXPECT_TRUE(shows("Apply to all 0 drawn"));
   for (const auto& w : ui::widget_record())
-    if (w.label == "Apply to glyph" || w.label == "Apply to all 0 drawn") EXPECT_FALSE(w.enabled) << w.label;
+    if (w.label == "Apply to glyph" || w.label == "Apply to all 0 drawn") { EXPECT_FALSE(w.enabled) << w.label; }
   EXPECT_FALSE(shows("0\u00a0nodes"));
   EXPECT_TRUE(shows("Melt into drawing"));  // glyph a is drawn
   view().tool = LiquidTool::Move;
   draw(body);
   EXPECT_TRUE(shows("0\u00a0nodes"));
   for (const auto& w : ui::widget_record())
-    if (w.label == "Join" || w.label == "Delete") EXPECT_FALSE(w.enabled) << w.label;
+    if (w.label == "Join" || w.label == "Delete") { EXPECT_FALSE(w.enabled) << w.label; }
   view().glyph = 2;  // no drawing, no base
   draw(body);
   EXPECT_FALSE(shows("Melt into drawing"));

@@ -296,7 +296,7 @@ TEST_F(ScriptFiles, StandardStreamsShareTheOutputCap) {
   for (const auto& c : cases) {
     auto r = run_script(c.script, "en", context, limits);
     EXPECT_EQ(r.ok(), !c.fails) << c.script << "\n" << r.message;
-    if (c.fails) EXPECT_EQ(r.message, capped) << c.script;
+    if (c.fails) { EXPECT_EQ(r.message, capped) << c.script; }
   }
   EXPECT_EQ(fs::file_size(work / "big2.txt"), 1000u);
 }
@@ -381,7 +381,7 @@ TEST_F(ScriptFiles, WrittenFilesStayWithinTheCap) {
     EXPECT_FALSE(r.ok()) << c.script;
     EXPECT_EQ(r.message, c.message) << c.script;
     EXPECT_EQ(r.output, "") << c.script;
-    if (!c.file.empty()) EXPECT_LE(fs::file_size(work / c.file), limits.file_bytes) << c.script;
+    if (!c.file.empty()) { EXPECT_LE(fs::file_size(work / c.file), limits.file_bytes) << c.script; }
   }
   limits.file_bytes = 100;
   auto r = run_script("print(pcall(save, " + lit(work / "f.quillora") + "))", "en", context, limits);

@@ -157,9 +157,10 @@ TEST(ContourDirectionOracle, DejaVuSansAgreesWithFreeType) {
       }
     }
     // The glyph as a whole now runs the PostScript way.
-    if (!corrected.contours.empty() && ft_orientation(contours_path(drawn)) != FT_ORIENTATION_NONE)
+    if (!corrected.contours.empty() && ft_orientation(contours_path(drawn)) != FT_ORIENTATION_NONE) {
       EXPECT_EQ(ft_orientation(contours_path(corrected)), FT_ORIENTATION_POSTSCRIPT)
           << "glyph " << g.glyph_id;
+    }
   }
   EXPECT_EQ(disagreements, 0u);
   EXPECT_LT(overlapping, glyphs.size() / 20);

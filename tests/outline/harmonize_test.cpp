@@ -39,8 +39,9 @@ TEST(Harmonize, NodesModeRemovesEveryCurvatureJump) {
   const Layer before = test_glyph();
   for (std::size_t c = 0; c < 2; ++c)
     for (std::size_t i = 0; i < layer.contours[c].nodes.size(); ++i)
-      if (layer.contours[c].nodes[i].kind == NodeKind::Off)
+      if (layer.contours[c].nodes[i].kind == NodeKind::Off) {
         EXPECT_EQ(layer.contours[c].nodes[i], before.contours[c].nodes[i]);
+      }
   // Run again: nothing left to do, nothing counted.
   EXPECT_EQ(harmonize_layer(layer, {}, HarmonizeMode::Nodes, 0), (HarmonizeCounts{0, 0}));
 }
@@ -52,8 +53,9 @@ TEST(Harmonize, HandlesModeKeepsTheNodesAndBoundsTheLengths) {
   EXPECT_TRUE(layer_continuity_report(layer).empty());
   const Layer before = test_glyph();
   for (std::size_t i = 0; i < before.contours[0].nodes.size(); ++i)
-    if (before.contours[0].nodes[i].kind != NodeKind::Off)
+    if (before.contours[0].nodes[i].kind != NodeKind::Off) {
       EXPECT_EQ(layer.contours[0].nodes[i], before.contours[0].nodes[i]);
+    }
   // At fidelity 1 a handle changes by at most a factor 1.15.
   layer = test_glyph();
   harmonize_layer(layer, {}, HarmonizeMode::Handles, 7);  // clamped to 1

@@ -67,7 +67,7 @@ TEST(PencilStroke, GentleTurnsBecomeSmoothSharpOnesStayCorners) {
   // Every interior node of the round stroke is smooth.
   ASSERT_GE(on_curve(*c), 3u);
   for (std::size_t i = 1; i + 1 < c->nodes.size(); ++i)
-    if (is_on_curve(c->nodes[i].kind)) EXPECT_TRUE(c->nodes[i].smooth) << text_of(*c);
+    if (is_on_curve(c->nodes[i].kind)) { EXPECT_TRUE(c->nodes[i].smooth) << text_of(*c); }
   trace.clear();
   for (int i = 0; i <= 100; ++i) trace.push_back({double(i) * 4, 0});
   for (int i = 1; i <= 100; ++i) trace.push_back({400, double(i) * 4});

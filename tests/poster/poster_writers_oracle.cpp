@@ -228,7 +228,7 @@ TEST(PosterOracle, LayoutGlyphsAndAdvancesAreHbShapes) {
     const double s = 20 * 0.35277777777777775 / 2048;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
       EXPECT_EQ(glyphs[i].glyph, expected[i].first) << text << " " << i;
-      if (i + 1 < glyphs.size()) EXPECT_NEAR(glyphs[i + 1].x - glyphs[i].x, expected[i].second * s, 1e-9);
+      if (i + 1 < glyphs.size()) { EXPECT_NEAR(glyphs[i + 1].x - glyphs[i].x, expected[i].second * s, 1e-9); }
     }
   }
 }

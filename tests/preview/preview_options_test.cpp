@@ -145,7 +145,7 @@ TEST(PreviewSample, TheTableOfTestSentences) {
       EXPECT_LE(chars(sentence), 169) << sentence;
     }
     // A colon in French follows a no-break space, except in the last row.
-    if (i < 25) EXPECT_EQ(std::string_view(row.sentence.fr).find(" :"), std::string_view::npos) << row.sentence.fr;
+    if (i < 25) { EXPECT_EQ(std::string_view(row.sentence.fr).find(" :"), std::string_view::npos) << row.sentence.fr; }
   }
   const std::pair<int, TextPair> fixed[] = {
       {6, {"Romain du Roi, 1692", "Romain du Roi, 1692"}},

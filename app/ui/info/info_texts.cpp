@@ -80,13 +80,6 @@ std::optional<double> read_decimal(std::string_view s) {
   return negative ? -v : v;
 }
 
-bool same_map(const std::vector<AxisMapPair>& a, const std::vector<AxisMapPair>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!(a[i].first == b[i].first && a[i].second == b[i].second)) return false;
-  return true;
-}
-
 std::string shortest(double v) { return format_location_number(v); }
 
 }  // namespace
