@@ -160,6 +160,10 @@ class Builder {
   LookupData& cur(LookupKind kind) { return lookups_[get_lookup(kind)]; }
   void subtable_break();
   void add_single(const fea::SingleSubst& s);
+  void add_multiple(const GlyphSeq& in, const GlyphSeq& out, const fea::RuleContext& context, bool chained);
+  // Whether the block being walked turns its single substitutions into
+  // multiple ones (singles_become_multiple).
+  bool singles_as_multiple_ = false;
   void add_pos_chained(const fea::SinglePos& s);
   std::optional<OtValue> value(const fea::ValueRecord* v, bool pair_context) const;
   // The index of a pair's value record in the values of its lookup; equal
@@ -419,11 +423,31 @@ void Builder::subtable_break() {
 
 std::vector<std::vector<int>> one_lookup(int n) { return {{n}}; }
 
+bool contextual(const fea::RuleContext& c, bool chained) { return chained || !c.prefix.empty() || !c.suffix.empty(); }
+
+// A multiple substitution with one replacement reads like a single one. In a
+// block that mixes the two, the single substitutions become multiple ones, so
+// that the block's rules can share one lookup. As feaLib decides it: the last
+// single and the last multiple substitution of the block are both without
+// context.
+bool singles_become_multiple(const fea::Statements& sts) {
+  bool single = false, multiple = false;
+  for (const auto& st : sts) {
+    if (const auto* s = std::get_if<fea::SingleSubst>(&st.node)) single = !contextual(s->context, s->chained);
+    if (const auto* m = std::get_if<fea::MultipleSubst>(&st.node)) multiple = !contextual(m->context, m->chained);
+  }
+  return single && multiple;
+}
+
 void Builder::add_single(const fea::SingleSubst& s) {
   auto in = glyphs(s.context.input.at(0));
   auto out = glyphs(s.replacement);
   if (out.size() == 1 && in.size() > 1) out.assign(in.size(), out[0]);
   if (out.size() != in.size()) throw BuildError("a single substitution needs as many replacements as glyphs");
+  if (singles_as_multiple_) {
+    for (std::size_t i = 0; i < in.size(); ++i) add_multiple({in[i]}, {out[i]}, s.context, contextual(s.context, s.chained));
+    return;
+  }
   std::vector<std::pair<GlyphId, GlyphId>> mapping;
   for (std::size_t i = 0; i < in.size(); ++i) mapping.push_back({in[i], out[i]});
   bool chained = s.chained || !s.context.prefix.empty() || !s.context.suffix.empty();
@@ -559,7 +583,26 @@ void Builder::gdef_statement(const fea::Statement& st) {
 }
 
 void Builder::walk(const fea::Statements& sts) {
+  const bool outer = std::exchange(singles_as_multiple_, singles_become_multiple(sts));
   for (const auto& st : sts) statement(st);
+  singles_as_multiple_ = outer;
+}
+
+void Builder::add_multiple(const GlyphSeq& in, const GlyphSeq& out, const fea::RuleContext& context, bool chained) {
+  for (GlyphId g : in) {
+    if (chained) {
+      int chain = get_lookup(LookupKind::chain_subst);
+      int sub = new_chained(LookupKind::multiple_subst);
+      lookups_[sub].multiple_segments[0][g] = out;
+      lookups_[chain].rules.push_back({seq(context.prefix), {{g}}, seq(context.suffix), one_lookup(sub)});
+      continue;
+    }
+    auto& l = cur(LookupKind::multiple_subst);
+    for (const auto& seg : l.multiple_segments)
+      if (auto f = seg.find(g); f != seg.end() && f->second != out)
+        throw BuildError("already defined substitution for glyph \"" + order_.names[g] + "\"");
+    l.multiple_segments.back()[g] = out;
+  }
 }
 
 void Builder::statement(const fea::Statement& st) {
@@ -697,27 +740,12 @@ void Builder::statement(const fea::Statement& st) {
         } else if constexpr (std::is_same_v<T, fea::SingleSubst>) {
           add_single(n);
         } else if constexpr (std::is_same_v<T, fea::MultipleSubst>) {
-          auto in = glyphs(n.context.input.at(0));
           GlyphSeq out;
           for (const auto& r : n.replacement) {
             auto g = glyphs(r);
             out.insert(out.end(), g.begin(), g.end());
           }
-          bool chained = n.chained || !n.context.prefix.empty() || !n.context.suffix.empty();
-          for (GlyphId g : in) {
-            if (chained) {
-              int chain = get_lookup(LookupKind::chain_subst);
-              int sub = new_chained(LookupKind::multiple_subst);
-              lookups_[sub].multiple_segments[0][g] = out;
-              lookups_[chain].rules.push_back({seq(n.context.prefix), {{g}}, seq(n.context.suffix), one_lookup(sub)});
-              continue;
-            }
-            auto& l = cur(LookupKind::multiple_subst);
-            for (const auto& seg : l.multiple_segments)
-              if (auto f = seg.find(g); f != seg.end() && f->second != out)
-                throw BuildError("already defined substitution for glyph \"" + order_.names[g] + "\"");
-            l.multiple_segments.back()[g] = out;
-          }
+          add_multiple(glyphs(n.context.input.at(0)), out, n.context, contextual(n.context, n.chained));
         } else if constexpr (std::is_same_v<T, fea::AlternateSubst>) {
           auto in = glyphs(n.context.input.at(0));
           auto alts = glyphs(n.alternates);

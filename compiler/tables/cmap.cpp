@@ -14,7 +14,7 @@ Bytes format4(const std::map<uint32_t, uint16_t>& cmap) {
   std::vector<Segment> segs;
   for (const auto& [cp, gid] : cmap) {
     if (cp > 0xFFFE) break;
-    if (!segs.empty() && segs.back().end + 1 == cp) {
+    if (!segs.empty() && segs.back().end + 1u == cp) {
       segs.back().end = static_cast<uint16_t>(cp);
       segs.back().glyphs.push_back(gid);
     } else {
