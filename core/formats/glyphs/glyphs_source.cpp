@@ -208,44 +208,6 @@ std::map<std::string, double> read_axis_locations(const PlistValue& master) {
   return out;
 }
 
-// The master the variable font is built around when no parameter names one:
-// the master named after the style all master names share ("Regular" when
-// they share none), else the one so named once "Regular" is left out of its
-// name, else the first.
-size_t regular_master_index(const std::vector<SourceMaster>& masters) {
-  auto words = [](const std::string& name) {
-    std::vector<std::string> out;
-    std::string word;
-    for (char c : name + ' ') {
-      if (!std::isspace(static_cast<unsigned char>(c))) word.push_back(c);
-      else if (!word.empty()) out.push_back(std::exchange(word, {}));
-    }
-    return out;
-  };
-  auto join = [](const std::vector<std::string>& parts) {
-    std::string out;
-    for (const auto& p : parts) out += (out.empty() ? "" : " ") + p;
-    return out;
-  };
-  if (masters.empty()) return 0;
-  std::vector<std::string> shared = words(masters.front().name);
-  for (const auto& m : masters) {
-    std::vector<std::string> kept;
-    for (const auto& w : words(m.name))
-      if (std::find(shared.begin(), shared.end(), w) != shared.end()) kept.push_back(w);
-    shared = std::move(kept);
-  }
-  const std::string base = shared.empty() ? "Regular" : join(shared);
-  for (size_t i = 0; i < masters.size(); ++i)
-    if (masters[i].name == base) return i;
-  for (size_t i = 0; i < masters.size(); ++i) {
-    auto rest = words(masters[i].name);
-    std::erase(rest, std::string("Regular"));
-    if (join(rest) == base) return i;
-  }
-  return 0;
-}
-
 void read_masters(const PlistValue& root, SourceFont& font) {
   const PlistValue* masters = root.get_array("fontMaster");
   if (!masters) return;
@@ -317,7 +279,9 @@ void read_masters(const PlistValue& root, SourceFont& font) {
     }
   }
   // The default master: named by the origin parameter, else the regular one.
-  font.default_master_index = regular_master_index(font.masters);
+  std::vector<std::string> names;
+  for (const auto& m : font.masters) names.push_back(m.name);
+  font.default_master_index = regular_master_index(names);
   const PlistValue* origin = custom_parameter(root, "Variable Font Origin");
   if (!origin) origin = custom_parameter(root, "Variation Font Origin");
   if (origin && origin->as_text()) {
@@ -818,5 +782,39 @@ Result<SourceFont> load_glyphs_source(const fs::path& path, const GlyphEntryVisi
 }
 
 Result<SourceFont> load_glyphs_source(const fs::path& path) { return load_glyphs_source(path, {}); }
+
+std::size_t regular_master_index(const std::vector<std::string>& masters) {
+  auto words = [](const std::string& name) {
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : name + ' ') {
+      if (!std::isspace(static_cast<unsigned char>(c))) word.push_back(c);
+      else if (!word.empty()) out.push_back(std::exchange(word, {}));
+    }
+    return out;
+  };
+  auto join = [](const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : " ") + p;
+    return out;
+  };
+  if (masters.empty()) return 0;
+  std::vector<std::string> shared = words(masters.front());
+  for (const auto& m : masters) {
+    std::vector<std::string> kept;
+    for (const auto& w : words(m))
+      if (std::find(shared.begin(), shared.end(), w) != shared.end()) kept.push_back(w);
+    shared = std::move(kept);
+  }
+  const std::string base = shared.empty() ? "Regular" : join(shared);
+  for (std::size_t i = 0; i < masters.size(); ++i)
+    if (masters[i] == base) return i;
+  for (std::size_t i = 0; i < masters.size(); ++i) {
+    auto rest = words(masters[i]);
+    std::erase(rest, std::string("Regular"));
+    if (join(rest) == base) return i;
+  }
+  return 0;
+}
 
 }  // namespace quillora::glyphs

@@ -151,4 +151,11 @@ Result<PlistDocument> load_glyphs_plist(const std::filesystem::path& path);
 // Reads the parsed top-level dictionary of a .glyphs file.
 Result<SourceFont> source_font_from_plist(const PlistValue& root);
 
+// The master a variable font is built around when no "Variable Font Origin"
+// parameter names one, given the masters' names in file order: the master
+// named after the style all names share ("Regular" when they share none),
+// else the one so named once "Regular" is left out of its name, else the
+// first.
+std::size_t regular_master_index(const std::vector<std::string>& master_names);
+
 }  // namespace quillora::glyphs

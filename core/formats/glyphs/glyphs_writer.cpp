@@ -362,6 +362,31 @@ std::vector<std::string> glyphs_axis_values(const Location& location, const std:
   return out;
 }
 
+namespace {
+
+// The id of the default master (the one at every axis's default) when a
+// reader of the file would otherwise build the variable font around another
+// master: Glyphs takes the first one, glyphsLib and our reader the one its
+// name marks as regular (regular_master_index). Nothing when they agree.
+std::optional<std::string> origin_to_name(const Font& font) {
+  if (font.axes.empty() || font.masters.size() < 2) return std::nullopt;
+  auto at_default = [&](const Master& m) {
+    return std::all_of(font.axes.begin(), font.axes.end(), [&](const Axis& a) {
+      auto it = m.location.find(a.tag);
+      return (it == m.location.end() ? a.default_ : it->second) == a.default_;
+    });
+  };
+  auto found = std::find_if(font.masters.begin(), font.masters.end(), at_default);
+  if (found == font.masters.end()) return std::nullopt;
+  const std::size_t index = static_cast<std::size_t>(found - font.masters.begin());
+  std::vector<std::string> names;
+  for (const auto& m : font.masters) names.push_back(m.name);
+  if (index == 0 && glyphs::regular_master_index(names) == 0) return std::nullopt;
+  return found->id;
+}
+
+}  // namespace
+
 std::string glyphs_file_text(const Font& font) {
   Out out;
   out.line("{");
@@ -378,7 +403,8 @@ std::string glyphs_file_text(const Font& font) {
     out.line(");");
   }
   const bool mapped = std::any_of(font.axes.begin(), font.axes.end(), [](const Axis& a) { return a.map.size() >= 2; });
-  if (mapped || font.info.fs_type) out.line("customParameters = (");
+  const std::optional<std::string> origin = origin_to_name(font);
+  if (mapped || origin || font.info.fs_type) out.line("customParameters = (");
   if (mapped) {
     out.line("{");
     out.line("name = \"Axis Mappings\";");
@@ -391,6 +417,12 @@ std::string glyphs_file_text(const Font& font) {
       out.line("};");
     }
     out.line("};");
+    out.line(origin || font.info.fs_type ? "}," : "}");
+  }
+  if (origin) {
+    out.line("{");
+    out.line("name = \"Variable Font Origin\";");
+    out.linef("value = {};", quote_glyphs_string(*origin));
     out.line(font.info.fs_type ? "}," : "}");
   }
   if (font.info.fs_type) {
@@ -403,7 +435,7 @@ std::string glyphs_file_text(const Font& font) {
     out.linef("value = ({});", fmt::join(bits, ","));
     out.line("}");
   }
-  if (mapped || font.info.fs_type) out.line(");");
+  if (mapped || origin || font.info.fs_type) out.line(");");
   out.linef("familyName = {};", quote_glyphs_string(font.info.family));
   write_feature_code(out, font.features);
   out.line("fontMaster = (");
