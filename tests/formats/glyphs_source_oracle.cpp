@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -171,6 +172,52 @@ print(f.glyphs['hook'].category, f.glyphs['hook'].subCategory)
   expected += "Languagesystems | c2sc_source c2sc_target numbers smcp_source smcp_target | aalt c2sc smcp\n";
   expected += "Mark Nonspacing\n";
   auto theirs = run_process({.program = *python, .args = {"-c", script, path.string()}, .time_limit = std::chrono::minutes(5)});
+  ASSERT_TRUE(theirs);
+  ASSERT_TRUE(theirs->succeeded()) << theirs->err;
+  EXPECT_EQ(theirs->out, expected);
+}
+
+// A family without an axis map, its default master anywhere, and instances
+// along the axis: glyphsLib builds the variable font around our default
+// master, on the user scale of our axis.
+TEST(GlyphsSourceOracle, GlyphsLibBuildsAroundOurDefaultMasterOnOurAxis) {
+  auto python = python_with("glyphsLib");
+  if (!python) GTEST_SKIP() << "python3-glyphslib is not installed";
+  const struct {
+    std::array<const char*, 3> names;
+    std::size_t default_index;
+  } cases[] = {
+      {{"Thin", "Medium", "Black"}, 1},
+      {{"Light", "Regular", "Bold"}, 0},
+      {{"Thin Italic", "Italic", "Black Italic"}, 1},
+      {{"Regular", "Semibold", "Bold"}, 0},
+  };
+  const double weights[] = {100, 500, 900};
+  TempDir dir;
+  std::vector<std::string> args = {"-c", R"(
+import sys, logging, glyphsLib
+logging.disable(logging.WARNING)
+for path in sys.argv[1:]:
+    ds = glyphsLib.to_designspace(glyphsLib.GSFont(path), minimal=True)
+    a = ds.axes[0]
+    print(a.tag, a.minimum, a.default, a.maximum, a.map, ds.findDefault().styleName)
+)"};
+  std::string expected;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    Font f = new_font();
+    f.axes.push_back(new_axis("wght", "Weight", 100, weights[c.default_index], 900));
+    f.masters[0].name = c.names[0];
+    create_master(f, c.names[1], "m01");
+    create_master(f, c.names[2], "m01");
+    for (std::size_t i = 0; i < 3; ++i) f.masters[i].location = {{"wght", weights[i]}};
+    for (int w = 100; w <= 900; w += 100) f.instances.push_back({"W" + std::to_string(w), {{"wght", double(w)}}});
+    const auto path = dir.path() / fmt::format("Family{}.glyphs", k);
+    ASSERT_TRUE(write_glyphs_file(f, path));
+    args.push_back(path.string());
+    expected += fmt::format("wght 100 {} 900 [] {}\n", weights[c.default_index], c.names[c.default_index]);
+  }
+  auto theirs = run_process({.program = *python, .args = args, .time_limit = std::chrono::minutes(5)});
   ASSERT_TRUE(theirs);
   ASSERT_TRUE(theirs->succeeded()) << theirs->err;
   EXPECT_EQ(theirs->out, expected);

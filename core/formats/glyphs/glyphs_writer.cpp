@@ -442,17 +442,35 @@ std::string glyphs_file_text(const Font& font) {
   for (const auto& m : font.masters) {
     out.line("{");
     if (!font.axes.empty()) out.linef("axesValues = ({});", values_text(m.location, font.axes));
+    if (!font.axes.empty() || m.line_gap != 0) out.line("customParameters = (");
+    if (!font.axes.empty()) {
+      // The master's user values. Without them glyphsLib takes the user
+      // scale from the instances' weight and width classes, which the file
+      // does not carry, and builds the variable font on a wrong axis map.
+      out.line("{");
+      out.line("name = \"Axis Location\";");
+      out.line("value = (");
+      for (std::size_t i = 0; i < font.axes.size(); ++i) {
+        const Axis& a = font.axes[i];
+        auto it = m.location.find(a.tag);
+        out.line("{");
+        out.linef("Axis = {};", quote_glyphs_string(a.name));
+        out.linef("Location = {};", format_glyphs_number(it == m.location.end() ? a.default_ : it->second));
+        out.line(i + 1 < font.axes.size() ? "}," : "}");
+      }
+      out.line(");");
+      out.line(m.line_gap != 0 ? "}," : "}");
+    }
     if (m.line_gap != 0) {
       // The line gap goes to both tables that carry one.
-      out.line("customParameters = (");
       for (const char* name : {"typoLineGap", "hheaLineGap"}) {
         out.line("{");
         out.linef("name = {};", name);
         out.linef("value = {};", format_glyphs_number(m.line_gap));
         out.line(name[0] == 't' ? "}," : "}");
       }
-      out.line(");");
     }
+    if (!font.axes.empty() || m.line_gap != 0) out.line(");");
     out.linef("id = {};", quote_glyphs_string(m.id));
     out.line("metricValues = (");
     const double values[] = {m.ascender, m.cap_height, m.x_height, 0, m.descender, m.italic_angle};
