@@ -10,6 +10,7 @@
 #include "formats/glyphs/glyphs_file.h"
 #include "model/glyph_set.h"
 #include "test_support.h"
+#include "weight_family.h"
 
 using namespace quillora;
 
@@ -452,24 +453,8 @@ TEST(GlyphsFile, RoundTripKeepsWhatTheFormatCarries) {
 // masters' shared style: where either would miss the default, the file names
 // it, and the axis default comes back.
 TEST(GlyphsFile, TheDefaultMasterComesBackWhereverItStands) {
-  const struct {
-    std::array<const char*, 3> names;
-    std::size_t default_index;
-    bool named;  // the file carries the origin parameter
-  } cases[] = {
-      {{"Thin", "Medium", "Black"}, 1, true},                     // no name marks it
-      {{"Light", "Regular", "Bold"}, 0, true},                    // the name marks another
-      {{"Thin Italic", "Italic", "Black Italic"}, 1, true},       // Glyphs would take the first
-      {{"Regular", "Semibold", "Bold"}, 0, false},                // all readers agree
-  };
-  const double weights[] = {100, 500, 900};
-  for (const auto& c : cases) {
-    Font f = new_font();
-    f.axes.push_back(new_axis("wght", "Weight", 100, weights[c.default_index], 900));
-    f.masters[0].name = c.names[0];
-    create_master(f, c.names[1], "m01");
-    create_master(f, c.names[2], "m01");
-    for (std::size_t i = 0; i < 3; ++i) f.masters[i].location = {{"wght", weights[i]}};
+  for (const auto& c : kWeightFamilies) {
+    const Font f = weight_family(c);
     const std::string default_id = f.masters[c.default_index].id;
     TempDir dir;
     auto path = dir.path() / "Origin.glyphs";
@@ -481,7 +466,7 @@ TEST(GlyphsFile, TheDefaultMasterComesBackWhereverItStands) {
     auto back = read_glyphs_file(path);
     ASSERT_TRUE(back) << back.error();
     ASSERT_EQ(back->axes.size(), 1u);
-    EXPECT_EQ(back->axes[0].default_, weights[c.default_index]) << c.names[0];
+    EXPECT_EQ(back->axes[0].default_, kFamilyWeights[c.default_index]) << c.names[0];
     EXPECT_EQ(back->masters[0].id, default_id) << c.names[0];
     EXPECT_EQ(back->masters[0].name, c.names[c.default_index]);
   }

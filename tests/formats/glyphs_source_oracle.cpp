@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "model/glyph_set.h"
 #include "test_support.h"
 #include "python_oracle.h"
+#include "weight_family.h"
 
 using namespace quillora;
 using namespace quillora::glyphs;
@@ -183,16 +183,6 @@ print(f.glyphs['hook'].category, f.glyphs['hook'].subCategory)
 TEST(GlyphsSourceOracle, GlyphsLibBuildsAroundOurDefaultMasterOnOurAxis) {
   auto python = python_with("glyphsLib");
   if (!python) GTEST_SKIP() << "python3-glyphslib is not installed";
-  const struct {
-    std::array<const char*, 3> names;
-    std::size_t default_index;
-  } cases[] = {
-      {{"Thin", "Medium", "Black"}, 1},
-      {{"Light", "Regular", "Bold"}, 0},
-      {{"Thin Italic", "Italic", "Black Italic"}, 1},
-      {{"Regular", "Semibold", "Bold"}, 0},
-  };
-  const double weights[] = {100, 500, 900};
   TempDir dir;
   std::vector<std::string> args = {"-c", R"(
 import sys, logging, glyphsLib
@@ -203,19 +193,14 @@ for path in sys.argv[1:]:
     print(a.tag, a.minimum, a.default, a.maximum, a.map, ds.findDefault().styleName)
 )"};
   std::string expected;
-  for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const auto& c = cases[k];
-    Font f = new_font();
-    f.axes.push_back(new_axis("wght", "Weight", 100, weights[c.default_index], 900));
-    f.masters[0].name = c.names[0];
-    create_master(f, c.names[1], "m01");
-    create_master(f, c.names[2], "m01");
-    for (std::size_t i = 0; i < 3; ++i) f.masters[i].location = {{"wght", weights[i]}};
+  for (std::size_t k = 0; k < std::size(kWeightFamilies); ++k) {
+    const auto& c = kWeightFamilies[k];
+    Font f = weight_family(c);
     for (int w = 100; w <= 900; w += 100) f.instances.push_back({"W" + std::to_string(w), {{"wght", double(w)}}});
     const auto path = dir.path() / fmt::format("Family{}.glyphs", k);
     ASSERT_TRUE(write_glyphs_file(f, path));
     args.push_back(path.string());
-    expected += fmt::format("wght 100 {} 900 [] {}\n", weights[c.default_index], c.names[c.default_index]);
+    expected += fmt::format("wght 100 {} 900 [] {}\n", kFamilyWeights[c.default_index], c.names[c.default_index]);
   }
   auto theirs = run_process({.program = *python, .args = args, .time_limit = std::chrono::minutes(5)});
   ASSERT_TRUE(theirs);
