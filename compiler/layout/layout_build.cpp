@@ -450,7 +450,7 @@ void Builder::add_single(const fea::SingleSubst& s) {
   }
   std::vector<std::pair<GlyphId, GlyphId>> mapping;
   for (std::size_t i = 0; i < in.size(); ++i) mapping.push_back({in[i], out[i]});
-  bool chained = s.chained || !s.context.prefix.empty() || !s.context.suffix.empty();
+  const bool chained = contextual(s.context, s.chained);
   if (!chained && feature_ == "aalt") {
     for (auto [a, b] : mapping) {
       auto& alts = aalt_alternates_[a];
@@ -749,7 +749,7 @@ void Builder::statement(const fea::Statement& st) {
         } else if constexpr (std::is_same_v<T, fea::AlternateSubst>) {
           auto in = glyphs(n.context.input.at(0));
           auto alts = glyphs(n.alternates);
-          bool chained = n.chained || !n.context.prefix.empty() || !n.context.suffix.empty();
+          const bool chained = contextual(n.context, n.chained);
           for (GlyphId g : in) {
             if (feature_ == "aalt" && !chained) {
               auto& list = aalt_alternates_[g];
@@ -774,7 +774,7 @@ void Builder::statement(const fea::Statement& st) {
         } else if constexpr (std::is_same_v<T, fea::LigatureSubst>) {
           auto parts = seq(n.context.input);
           GlyphId lig = gid(n.ligature);
-          bool chained = n.chained || !n.context.prefix.empty() || !n.context.suffix.empty();
+          const bool chained = contextual(n.context, n.chained);
           int target;
           if (chained) {
             int chain = get_lookup(LookupKind::chain_subst);

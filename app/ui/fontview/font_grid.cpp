@@ -79,6 +79,11 @@ float preview_scale(float height, float margin, float top, float bottom) {
   return (height - 2 * margin) / std::max(top - bottom, 1.0f);
 }
 
+// The glyph's box in a grid cell: the cell's inner frame less the name band
+// below it, drawn within a margin. In a list row, the Preview column's box.
+constexpr float kCellNameBand = 16, kCellArtMargin = 6;
+constexpr float kRowArtHeight = 28, kRowArtMargin = 2;
+
 bool blank_code_point(uint32_t cp) {
   if (cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F)) return true;
   return unicode::is_white_space(char32_t(cp));
@@ -259,8 +264,8 @@ void draw_cell(FrameInput& in, size_t g, Point2 pos) {
   else add_ground_hole(s.panel_ground, inner, rect_of(dl->GetClipRectMin(), dl->GetClipRectMax()), 3);
   const Rgba border = selected ? p.accent : c.hovered ? p.dim_line : p.border;
   dl->AddRect(iv(inner.min), iv(inner.max), packed(border), 3, 0, selected ? 2.0f : 1.0f);
-  const Rect art{inner.min, {inner.max.x, inner.max.y - 16}};
-  if (draw_glyph_preview(s, dl, art, 6, g, in.top, in.bottom))
+  const Rect art{inner.min, {inner.max.x, inner.max.y - kCellNameBand}};
+  if (draw_glyph_preview(s, dl, art, kCellArtMargin, g, in.top, in.bottom))
     dl->AddCircleFilled(ImVec2(inner.max.x - 8, inner.min.y + 8), 3, packed(p.warning));
   if (glyph.mark) dl->AddCircleFilled(ImVec2(inner.min.x + 8, inner.min.y + 8), 3, packed(label_rgb(*glyph.mark & 7)));
   if (!glyph.export_) {
@@ -413,7 +418,8 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
       case ListColumn::Preview: {
         if (painted) {
           dl->PushClipRect(ImVec2(cx, pos.y), ImVec2(cx + w, pos.y + 30), true);
-          if (draw_glyph_preview(s, dl, {{cx + 4, pos.y + 1}, {cx + w - 4, pos.y + 29}}, 2, g, in.top, in.bottom))
+          if (draw_glyph_preview(s, dl, {{cx + 4, pos.y + 1}, {cx + w - 4, pos.y + 1 + kRowArtHeight}}, kRowArtMargin, g,
+                                 in.top, in.bottom))
             dl->AddCircleFilled(ImVec2(cx + w - 7, pos.y + 5), 2.5f, packed(p.warning));
           dl->PopClipRect();
         }
@@ -950,8 +956,8 @@ void font_grid(AppState& s) {
   // The fills of the rows above and below, made ahead at the scale the cells
   // draw them (draw_cell's box above the name) or the rows (the Preview column).
   if (!list || std::find(columns.begin(), columns.end(), ListColumn::Preview) != columns.end()) {
-    const float scale = list ? preview_scale(28, 2, in.top, in.bottom)
-                             : preview_scale(layout.cell_height - 16, 6, in.top, in.bottom);
+    const float scale = list ? preview_scale(kRowArtHeight, kRowArtMargin, in.top, in.bottom)
+                             : preview_scale(layout.cell_height - kCellNameBand, kCellArtMargin, in.top, in.bottom);
     const float y = ImGui::GetScrollY(), h = ImGui::GetWindowHeight();
     const size_t first_row = size_t(std::max(0.0f, std::floor(y / pitch)));
     const size_t end_row = size_t(std::max(0.0f, std::ceil((y + h) / pitch)));

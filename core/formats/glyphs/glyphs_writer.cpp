@@ -313,6 +313,12 @@ void write_category(Out& out, const Glyph& g) {
   if (g.category == "ligature") out.line("subCategory = Ligature;");
 }
 
+// The location's user value on the axis; the axis default where it names none.
+double user_value(const Location& location, const Axis& axis) {
+  auto it = location.find(axis.tag);
+  return it == location.end() ? axis.default_ : it->second;
+}
+
 }  // namespace
 
 std::string quote_glyphs_string(std::string_view text) {
@@ -355,10 +361,7 @@ std::string format_glyphs_number(double value) {
 // values go through the axis map written with them as "Axis Mappings".
 std::vector<std::string> glyphs_axis_values(const Location& location, const std::vector<Axis>& axes) {
   std::vector<std::string> out;
-  for (const auto& axis : axes) {
-    auto it = location.find(axis.tag);
-    out.push_back(format_glyphs_number(axis_user_to_design(axis, it == location.end() ? axis.default_ : it->second)));
-  }
+  for (const auto& axis : axes) out.push_back(format_glyphs_number(axis_user_to_design(axis, user_value(location, axis))));
   return out;
 }
 
@@ -371,10 +374,8 @@ namespace {
 std::optional<std::string> origin_to_name(const Font& font) {
   if (font.axes.empty() || font.masters.size() < 2) return std::nullopt;
   auto at_default = [&](const Master& m) {
-    return std::all_of(font.axes.begin(), font.axes.end(), [&](const Axis& a) {
-      auto it = m.location.find(a.tag);
-      return (it == m.location.end() ? a.default_ : it->second) == a.default_;
-    });
+    return std::all_of(font.axes.begin(), font.axes.end(),
+                       [&](const Axis& a) { return user_value(m.location, a) == a.default_; });
   };
   auto found = std::find_if(font.masters.begin(), font.masters.end(), at_default);
   if (found == font.masters.end()) return std::nullopt;
@@ -452,10 +453,9 @@ std::string glyphs_file_text(const Font& font) {
       out.line("value = (");
       for (std::size_t i = 0; i < font.axes.size(); ++i) {
         const Axis& a = font.axes[i];
-        auto it = m.location.find(a.tag);
         out.line("{");
         out.linef("Axis = {};", quote_glyphs_string(a.name));
-        out.linef("Location = {};", format_glyphs_number(it == m.location.end() ? a.default_ : it->second));
+        out.linef("Location = {};", format_glyphs_number(user_value(m.location, a)));
         out.line(i + 1 < font.axes.size() ? "}," : "}");
       }
       out.line(");");
