@@ -271,8 +271,11 @@ TEST_F(PairScan, ScansOnceForEachFontMasterAndTolerance) {
   EXPECT_FALSE(selected_collision(s()));
 
   s().edit_generation += 1;  // an edit
+  const auto started = c.scans_started;
   start_pair_scan(s());
-  EXPECT_TRUE(c.task);
+  // A new scan starts (a scan of sixteen pairs may already be over when the
+  // call returns, so the running task is not what is asked).
+  EXPECT_EQ(c.scans_started, started + 1);
   wait_for_scan();
   s().current_master = "elsewhere";  // a master without layers: nothing to pair
   start_pair_scan(s());
