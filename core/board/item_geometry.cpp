@@ -254,12 +254,12 @@ bool layer_unchanged(const Layer& kept, const Layer& now) {
   // Every member but the contours. A member added to Layer stops this binding
   // from compiling, until the comparison below names it too.
   [[maybe_unused]] const auto& [width, contours, components, anchors, guides, ink, background, lsb_key, rsb_key,
-                                width_key, notes, image, scan_xform, seams] = now;
+                                width_key, notes, image, scan_xform, seams, kept_values] = now;
   return kept.width == now.width && kept.components == now.components && kept.anchors == now.anchors &&
          kept.guides == now.guides && kept.ink == now.ink && kept.background == now.background &&
          kept.lsb_key == now.lsb_key && kept.rsb_key == now.rsb_key && kept.width_key == now.width_key &&
          kept.notes == now.notes && kept.image == now.image && kept.scan_xform == now.scan_xform &&
-         kept.seams == now.seams;
+         kept.seams == now.seams && kept.kept == now.kept;
 }
 
 std::pair<Path, Path> drawing_outline_path(const Layer& layer) {

@@ -75,7 +75,7 @@ double font_slant(const Font& font, const Master& master) {
         if (std::abs(lean) < 0.6) leans.emplace_back(lean, std::abs(dy));
       }
   }
-  if (leans.empty()) return std::tan(-master.italic_angle * std::numbers::pi / 180);
+  if (leans.empty()) return std::tan(master.italic_angle * std::numbers::pi / 180);
   std::sort(leans.begin(), leans.end(),
             [](const auto& x, const auto& y) { return x.first < y.first; });
   double total = 0;

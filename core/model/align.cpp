@@ -183,4 +183,21 @@ std::optional<Font> font_with_aligned_components(const Font& font) {
   return copy;
 }
 
+void keep_settled_alignments(Font& font) {
+  for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi) {
+    std::vector<std::string> unsettled;
+    for (const auto& [key, layer] : font.glyphs[gi]->layers) {
+      const bool any = std::any_of(layer.components.begin(), layer.components.end(),
+                                   [](const Component& c) { return c.aligned; });
+      if (!any) continue;
+      Layer copy = layer;
+      if (align_components_of_glyph(font, copy, key)) unsettled.push_back(key);
+    }
+    if (unsettled.empty()) continue;
+    Glyph& g = edit_glyph(font, gi);
+    for (const auto& key : unsettled)
+      for (auto& c : g.layers[key].components) c.aligned = false;
+  }
+}
+
 }  // namespace quillora

@@ -27,6 +27,11 @@ std::uint64_t set_components_aligned(Font& font, const std::vector<std::string>&
 // Flags a recipe-built composite: the first component when it sits at the
 // origin, every later one always.
 void mark_components_aligned(Font& font, std::size_t glyph_index);
+// A source file's positions are the truth: the components of every layer that
+// aligning would move lose their `aligned` flag, so that opening and saving
+// never move a component, while the layers whose alignment already holds keep
+// following their bases.
+void keep_settled_alignments(Font& font);
 // The aligned copy when aligning changes something; none otherwise.
 std::optional<Font> font_with_aligned_components(const Font& font);
 

@@ -66,6 +66,7 @@ struct Font {
   std::vector<Poster> posters;
   SharedBoards boards;
   std::vector<Palette> palettes;
+  Kept kept;  // what the source file held for the font beyond these fields
 
   // Never saved.
   NameIndex name_index;

@@ -58,6 +58,7 @@ struct Glyph {
   // the widths as drawn: a nonspacing mark of a Glyphs source, which the
   // Glyphs export makes without advance.
   bool built_without_advance = false;
+  Kept kept;  // what the source file held for this glyph beyond these fields
   bool operator==(const Glyph&) const = default;
 };
 

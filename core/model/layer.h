@@ -11,6 +11,7 @@
 #include "common/shared_bytes.h"
 #include "model/brush.h"
 #include "model/geometry.h"
+#include "model/kept.h"
 
 namespace quillora {
 
@@ -131,6 +132,7 @@ struct Layer {
   std::optional<ScanImage> image;
   std::optional<Affine> scan_xform;
   std::vector<Seam> seams;
+  Kept kept;  // what the source file held for this layer beyond these fields
   bool operator==(const Layer&) const = default;
 };
 

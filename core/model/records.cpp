@@ -160,7 +160,7 @@ bool same_fields_besides_glyphs(const Font& a, const Font& b) {
          a.fixes == b.fixes && a.scans == b.scans && a.auto_features == b.auto_features &&
          a.modules == b.modules && a.liquid == b.liquid && a.spacing == b.spacing &&
          a.liquid_masters == b.liquid_masters && a.posters == b.posters && a.boards == b.boards &&
-         a.palettes == b.palettes;
+         a.palettes == b.palettes && a.kept == b.kept;
 }
 
 LiquidStyle liquid_style_for_master(const Font& font, std::string_view master_id) {

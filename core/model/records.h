@@ -71,12 +71,14 @@ struct Master {
   double line_gap = 0;
   KerningMap kerning;
   std::vector<Guide> guides;
+  Kept kept;  // what the source file held for this master beyond these fields
   bool operator==(const Master&) const = default;
 };
 
 struct Instance {
   std::string name;
   Location location;
+  Kept kept;  // what the source file held for this instance beyond these fields
   bool operator==(const Instance&) const = default;
 };
 

@@ -535,7 +535,9 @@ TEST(GlyphsFile, ThreeMasterFamilyComesBackAsFontInfoShowsIt) {
   EXPECT_EQ(text.find("Quillora"), std::string::npos);
   const size_t classes = text.find("classes = (\n{\ncode = A;\nname = c2sc_source;\n},");
   const size_t prefixes = text.find("featurePrefixes = (\n{\ncode = \"# Dancing Shoes");
-  const size_t features = text.find("features = (\n{\ncode = \"feature c2sc;\\nfeature smcp;\\n\";\ntag = aalt;\n},");
+  // The file's "automatic" flag of the feature comes back with it.
+  const size_t features =
+      text.find("features = (\n{\nautomatic = 1;\ncode = \"feature c2sc;\\nfeature smcp;\\n\";\ntag = aalt;\n},");
   EXPECT_NE(classes, std::string::npos);
   EXPECT_NE(prefixes, std::string::npos);
   EXPECT_NE(features, std::string::npos);

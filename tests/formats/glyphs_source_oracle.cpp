@@ -167,8 +167,11 @@ print(' '.join(p.name for p in f.featurePrefixes), '|', ' '.join(c.name for c in
 print(f.glyphs['hook'].category, f.glyphs['hook'].subCategory)
 )";
   std::string expected = "Free https://l.example https://d.example QUIL\n";
-  for (const auto& m : font->masters)
-    expected += fmt::format("{} {} {}\n", m.id, m.name, m.line_gap ? "90 90" : "None None");
+  // The masters come back in the file's order (Light first), the model's
+  // default one among them.
+  for (const char* name : {"Light", "Regular", "Bold"})
+    for (const auto& m : font->masters)
+      if (m.name == name) expected += fmt::format("{} {} {}\n", m.id, m.name, m.line_gap ? "90 90" : "None None");
   expected += "Languagesystems | c2sc_source c2sc_target numbers smcp_source smcp_target | aalt c2sc smcp\n";
   expected += "Mark Nonspacing\n";
   auto theirs = run_process({.program = *python, .args = {"-c", script, path.string()}, .time_limit = std::chrono::minutes(5)});

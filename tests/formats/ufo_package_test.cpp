@@ -16,7 +16,7 @@ namespace {
 
 const fs::path kMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
 
-std::string slurp(const fs::path& p) {
+std::string package_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -30,7 +30,7 @@ void put(const fs::path& p, std::string_view text) {
 std::map<std::string, std::string> tree(const fs::path& root) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = slurp(e.path());
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = package_text(e.path());
   return out;
 }
 
@@ -77,13 +77,13 @@ TEST(UfoPackage, ReadsEveryMutatorSansMaster) {
     const fs::path path = kMutator / name;
     auto font = read_ufo(path);
     ASSERT_TRUE(font) << name << ": " << font.error();
-    const std::string layers = slurp(path / "layercontents.plist");
+    const std::string layers = package_text(path / "layercontents.plist");
     ASSERT_EQ(font->layers.size(), count(layers, "<string>glyphs"));
     EXPECT_EQ(font->layers[0].name, "foreground") << name;
-    EXPECT_EQ(font->layers[0].glyphs.size(), count(slurp(path / "glyphs" / "contents.plist"), "<key>")) << name;
+    EXPECT_EQ(font->layers[0].glyphs.size(), count(package_text(path / "glyphs" / "contents.plist"), "<key>")) << name;
     size_t pairs = 0;
     for (const auto& [first, row] : font->kerning) pairs += row.size();
-    const std::string kerning = slurp(path / "kerning.plist");
+    const std::string kerning = package_text(path / "kerning.plist");
     EXPECT_EQ(pairs, count(kerning, "<integer>") + count(kerning, "<real>")) << name;
     EXPECT_EQ(font->groups.size(), 3u);
     EXPECT_EQ(font->info.familyName, "MutatorSans");
@@ -132,7 +132,7 @@ TEST(UfoPackage, PartialReadTakesTheNamedLayersAndNoImages) {
   fs::remove_all(copy / "glyphs.background");
   EXPECT_TRUE(read_ufo(copy, options));
   EXPECT_FALSE(read_ufo(copy));
-  std::string list = slurp(copy / "layercontents.plist");
+  std::string list = package_text(copy / "layercontents.plist");
   list.replace(list.find("glyphs.background"), 17, "background");
   put(copy / "layercontents.plist", list);
   auto refused = read_ufo(copy, options);
@@ -160,9 +160,9 @@ TEST(UfoPackage, WriteReadWriteGivesTheSameTree) {
     ASSERT_TRUE(write_ufo(second, *again));
     const auto a = tree(first), b = tree(second);
     EXPECT_EQ(a, b) << name;
-    EXPECT_EQ(slurp(first / "glyphs" / "S_.closed.glif").substr(0, 38), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    EXPECT_EQ(package_text(first / "glyphs" / "S_.closed.glif").substr(0, 38), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     EXPECT_TRUE(fs::is_directory(first / "glyphs.support.S_.wide") || std::string(name) != "MutatorSansLightCondensed.ufo");
-    const std::string meta = slurp(first / "metainfo.plist");
+    const std::string meta = package_text(first / "metainfo.plist");
     EXPECT_NE(meta.find("<string>com.brambleway.quillora</string>"), std::string::npos);
     EXPECT_NE(meta.find("\t<key>formatVersion</key>\n\t<integer>3</integer>"), std::string::npos);
   }

@@ -105,9 +105,9 @@ TEST(CrossingContext, MeasuresTheLeanOfEachSource) {
   EXPECT_NEAR(context.slant_b, 0.2, 1e-9);
   EXPECT_NEAR(context.proportion.yx, 0.2, 1e-9);
   EXPECT_NEAR(context.proportion.xx, 1, 1e-9);
-  // Without straight stems the italic angle decides.
+  // Without straight stems the italic angle decides (positive leans right).
   Font round;
-  round.masters[0].italic_angle = -10;
+  round.masters[0].italic_angle = 10;
   round.glyphs.push_back(glyph_with("o", {'o'}, test::o_layer(300, 250, 260, 80, 600)));
   reindex_glyphs(round);
   EXPECT_NEAR(font_slant(round, round.masters[0]), std::tan(10 * std::numbers::pi / 180), 1e-12);

@@ -346,7 +346,9 @@ ImportedMasters build_imported_masters(const std::vector<Axis>& axes, const std:
     m.ascender = metrics_here.ascender;
     m.descender = metrics_here.descender;
     m.line_gap = metrics_here.line_gap;
-    m.italic_angle = metrics_here.italic_angle;
+    // The post table counts the angle counter-clockwise; the model is positive
+    // for a right-leaning italic.
+    m.italic_angle = metrics_here.italic_angle == 0 ? 0.0 : -metrics_here.italic_angle;
     m.x_height = metrics_here.x_height.value_or(0.5 * sources.upm);
     m.cap_height = metrics_here.cap_height.value_or(0.7 * sources.upm);
     if (is_default) {

@@ -1,5 +1,8 @@
 #include "binary/import/import_binary_font.h"
 
+#include "binary/import/compiled_values.h"
+#include "formats/ufo/ufo_kept.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -431,6 +434,10 @@ Result<Font> import_font(ByteView bytes) {
   report.instance_count = font.instances.size();
   font.masters.clear();
   for (const ImportedMaster& m : masters.masters) font.masters.push_back(m.master);
+  // The default master states the table values the model has no field for.
+  if (masters.default_index < font.masters.size())
+    keep_compiled_values(font.masters[masters.default_index], table("OS/2").value_or(ByteView{}),
+                         table("hhea").value_or(ByteView{}), table("post").value_or(ByteView{}));
 
   // 13: glyphs, named and encoded first, then drawn in parallel.
   std::vector<std::string> glyph_name_list = glyph_names(**loader, num_glyphs, code_points);
@@ -539,6 +546,8 @@ Result<Font> import_font(ByteView bytes) {
     font.features = blank ? line : line + "\n" + font.features;
   }
   font.import_report = std::make_shared<const ImportReport>(std::move(report));
+  // What those values were stated against, now that the masters are named.
+  settle_ufo_basis(font);
   return font;
 }
 

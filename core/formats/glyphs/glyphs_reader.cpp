@@ -7,6 +7,7 @@
 
 #include "base/message_language.h"
 #include "formats/glyphs/glyphs_file.h"
+#include "formats/glyphs/glyphs_kept.h"
 #include "formats/glyphs/glyphs_source.h"
 #include "glyphdata/glyph_names.h"
 #include "model/align.h"
@@ -311,6 +312,47 @@ void collect_component_alignment(const PlistValue& glyph, ComponentAlignmentTabl
   }
 }
 
+namespace {
+
+// A path of the file as a contour; none for a quadratic one, which the model
+// does not hold.
+std::optional<Contour> contour_of(const SourcePath& path) {
+  bool quadratic = std::any_of(path.nodes.begin(), path.nodes.end(), [](const SourceNode& n) {
+    return n.type == NodeType::QCurve || n.type == NodeType::QCurveSmooth;
+  });
+  if (quadratic) return std::nullopt;
+  Contour c;
+  c.closed = path.closed;
+  c.nodes.reserve(path.nodes.size());
+  for (const auto& n : path.nodes) {
+    Node node;
+    node.x = n.x;
+    node.y = n.y;
+    switch (n.type) {
+      case NodeType::Line: node.kind = NodeKind::Line; break;
+      case NodeType::LineSmooth: node.kind = NodeKind::Line; node.smooth = true; break;
+      case NodeType::OffCurve: node.kind = NodeKind::Off; break;
+      case NodeType::Curve: node.kind = NodeKind::Curve; break;
+      case NodeType::CurveSmooth: node.kind = NodeKind::Curve; node.smooth = true; break;
+      default: break;
+    }
+    c.nodes.push_back(node);
+  }
+  if (c.closed && !c.nodes.empty() && c.nodes.back().kind != NodeKind::Off) {
+    // Glyphs lists a closed path from the node after its start node: the
+    // last node is where the contour starts.
+    std::rotate(c.nodes.begin(), c.nodes.end() - 1, c.nodes.end());
+  } else if (c.closed) {
+    auto first_on = std::find_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return n.kind != NodeKind::Off; });
+    if (first_on != c.nodes.end()) std::rotate(c.nodes.begin(), first_on, c.nodes.end());
+  } else if (!c.nodes.empty() && c.nodes.front().kind != NodeKind::Off) {
+    c.nodes.front().kind = NodeKind::Move;
+  }
+  return c;
+}
+
+}  // namespace
+
 Layer convert_glyphs_layer(const SourceLayer& source) {
   Layer layer;
   layer.width = source.width;
@@ -319,38 +361,7 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
   })));
   for (const auto& shape : source.shapes) {
     if (const auto* path = std::get_if<SourcePath>(&shape)) {
-      bool quadratic = std::any_of(path->nodes.begin(), path->nodes.end(), [](const SourceNode& n) {
-        return n.type == NodeType::QCurve || n.type == NodeType::QCurveSmooth;
-      });
-      if (quadratic) continue;
-      Contour c;
-      c.closed = path->closed;
-      c.nodes.reserve(path->nodes.size());
-      for (const auto& n : path->nodes) {
-        Node node;
-        node.x = n.x;
-        node.y = n.y;
-        switch (n.type) {
-          case NodeType::Line: node.kind = NodeKind::Line; break;
-          case NodeType::LineSmooth: node.kind = NodeKind::Line; node.smooth = true; break;
-          case NodeType::OffCurve: node.kind = NodeKind::Off; break;
-          case NodeType::Curve: node.kind = NodeKind::Curve; break;
-          case NodeType::CurveSmooth: node.kind = NodeKind::Curve; node.smooth = true; break;
-          default: break;
-        }
-        c.nodes.push_back(node);
-      }
-      if (c.closed && !c.nodes.empty() && c.nodes.back().kind != NodeKind::Off) {
-        // Glyphs lists a closed path from the node after its start node: the
-        // last node is where the contour starts.
-        std::rotate(c.nodes.begin(), c.nodes.end() - 1, c.nodes.end());
-      } else if (c.closed) {
-        auto first_on = std::find_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return n.kind != NodeKind::Off; });
-        if (first_on != c.nodes.end()) std::rotate(c.nodes.begin(), first_on, c.nodes.end());
-      } else if (!c.nodes.empty() && c.nodes.front().kind != NodeKind::Off) {
-        c.nodes.front().kind = NodeKind::Move;
-      }
-      layer.contours.push_back(std::move(c));
+      if (auto c = contour_of(*path)) layer.contours.push_back(std::move(*c));
     } else {
       const auto& comp = std::get<SourceComponent>(shape);
       const auto& t = comp.transform;
@@ -358,6 +369,27 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
     }
   }
   for (const auto& a : source.anchors) layer.anchors.push_back(Anchor{a.name, a.x, a.y});
+  layer.guides = source.guides;
+  for (const auto& path : source.background_paths)
+    if (auto c = contour_of(path)) layer.background.push_back(std::move(*c));
+  if (source.metric_keys.left) layer.lsb_key = source.metric_keys.left;
+  if (source.metric_keys.right) layer.rsb_key = source.metric_keys.right;
+  if (source.metric_keys.width) layer.width_key = source.metric_keys.width;
+  KeptValue kept = KeptValue::dict();
+  kept.set_unless_empty("keys", source.kept);
+  kept.set_unless_empty("background", source.kept_background);
+  if (!source.kept_components.empty()) {
+    KeptValue components = KeptValue::array("components");
+    std::size_t i = 0;
+    for (const auto& shape : source.shapes)
+      if (const auto* comp = std::get_if<SourceComponent>(&shape); comp && i < source.kept_components.size()) {
+        KeptValue c = source.kept_components[i++];
+        c.set(KeptValue::string(comp->base, "ref"));
+        components.items.push_back(std::move(c));
+      }
+    kept.set(std::move(components));
+  }
+  layer.kept.set(std::string(kGlyphsSection), std::move(kept));
   return layer;
 }
 
@@ -437,7 +469,28 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
     master.cap_height = metric("cap height", 0.7 * upm);
     master.italic_angle = metric("italic angle", 0);
     master.line_gap = m.line_gap.value_or(0);
-    master.guides.clear();
+    master.guides = m.guides;
+    {
+      KeptValue kept = KeptValue::dict();
+      kept.set_unless_empty("keys", m.kept);
+      if (!m.zones.empty()) {
+        KeptValue zones = KeptValue::dict("zones");
+        for (const auto& [type, over] : m.zones) zones.items.push_back(KeptValue::number(over, type));
+        kept.set(std::move(zones));
+      }
+      // The values the master's metric parameters were stated against.
+      KeptValue basis = KeptValue::dict("basis");
+      basis.items.push_back(KeptValue::number(master.ascender, "ascender"));
+      basis.items.push_back(KeptValue::number(master.descender, "descender"));
+      basis.items.push_back(KeptValue::number(master.line_gap, "line_gap"));
+      basis.items.push_back(KeptValue::number(upm, "upm"));
+      kept.set(std::move(basis));
+      if (m.kept.find("axis_location_stated")) {
+        kept.set(KeptValue::number(std::int64_t(1), "axis_location_stated"));
+        if (auto* keys = const_cast<KeptValue*>(kept.find("keys"))) keys->erase("axis_location_stated");
+      }
+      master.kept.set(std::string(kGlyphsSection), std::move(kept));
+    }
     if (auto k = src.kerning.find(m.id); k != src.kerning.end())
       for (const auto& pair : k->second) master.kerning[kerning_key(pair.first)][kerning_key(pair.second)] = pair.value;
     font.masters.push_back(std::move(master));
@@ -484,14 +537,58 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
   for (auto& m : font.masters) {
     keep_tags(m.location, kept_tags);
     to_user(m.location);
+    // Where the master stood when read: its stated axis locations (or their
+    // absence) stand while it stays there.
+    const KeptValue* section = m.kept.find(kGlyphsSection);
+    KeptValue kept = section ? *section : KeptValue::dict();
+    KeptValue location = KeptValue::dict("location_basis");
+    for (const auto& [tag, value] : m.location) location.items.push_back(KeptValue::number(value, tag));
+    kept.set(std::move(location));
+    m.kept.set(std::string(kGlyphsSection), std::move(kept));
   }
 
+  // The instances the model lists (those exported as static fonts); the
+  // others are kept whole, in their place among them.
+  KeptValue other_instances = KeptValue::array("other_instances");
   for (const auto& inst : src.instances) {
-    if (!inst.active || inst.variable) continue;
+    if (!inst.active || inst.variable) {
+      KeptValue whole = inst.kept;
+      whole.set(KeptValue::string(inst.name, "name"));
+      KeptValue values = KeptValue::array("axesValues");
+      for (double v : inst.axis_values) values.items.push_back(KeptValue::number(v));
+      whole.set(std::move(values));
+      if (!inst.active) whole.set(KeptValue::number(std::int64_t(0), "exports"));
+      whole.set(KeptValue::number(std::int64_t(font.instances.size()), "position"));
+      other_instances.items.push_back(std::move(whole));
+      continue;
+    }
     Instance instance{inst.name, location_of(src.axes, inst.axis_values)};
     keep_tags(instance.location, kept_tags);
     to_user(instance.location);
+    KeptValue kept = KeptValue::dict();
+    kept.set_unless_empty("keys", inst.kept);
+    instance.kept.set(std::string(kGlyphsSection), std::move(kept));
     font.instances.push_back(std::move(instance));
+  }
+  {
+    KeptValue kept = KeptValue::dict();
+    kept.set_unless_empty("keys", src.kept);
+    kept.set_unless_empty("other_instances", std::move(other_instances));
+    kept.set_unless_empty("feature_extras", src.feature_extras);
+    kept.set_unless_empty("disabled_features", src.disabled_features);
+    // The masters in the file's order (the model puts the default one first).
+    KeptValue order = KeptValue::array("master_order");
+    for (const auto& [file_id, model_id] : master_ids) order.items.push_back(KeptValue::string(model_id));
+    kept.set(std::move(order));
+    // The names as the model read them: the file's localised entries stand
+    // while these do.
+    KeptValue names = KeptValue::dict("names_basis");
+    for (const auto& [key, value] : src.names)
+      if (value) names.items.push_back(KeptValue::string(*value, key));
+    names.set(KeptValue::string(font.info.family, "familyNames"));
+    kept.set(std::move(names));
+    kept.set(KeptValue::number(std::int64_t(src.format_version), "format"));
+    font.kept.set(std::string(kGlyphsSection), std::move(kept));
   }
 
   std::vector<const SourceGlyph*> sources;  // by glyph, for the classes given once anchors are complete
@@ -503,6 +600,26 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
     Glyph g = new_glyph(sg.name);
     g.unicodes = sg.unicodes;
     g.export_ = sg.exported;
+    g.note = sg.note;
+    {
+      KeptValue kept = KeptValue::dict();
+      kept.set_unless_empty("keys", sg.kept);
+      if (sg.color) {
+        g.mark = mark_from_glyphs_color(*sg.color);
+        kept.set(*sg.color);
+      }
+      // Which metric keys the glyph states for all its layers.
+      KeptValue glyph_keys = KeptValue::dict("glyph_metric_keys");
+      if (sg.metric_keys.left) glyph_keys.items.push_back(KeptValue::string(*sg.metric_keys.left, "left"));
+      if (sg.metric_keys.right) glyph_keys.items.push_back(KeptValue::string(*sg.metric_keys.right, "right"));
+      if (sg.metric_keys.width) glyph_keys.items.push_back(KeptValue::string(*sg.metric_keys.width, "width"));
+      kept.set_unless_empty("glyph_metric_keys", std::move(glyph_keys));
+      KeptValue others = KeptValue::array("other_layers");
+      for (const auto& sl : sg.layers)
+        if (sl.whole) others.items.push_back(*sl.whole);
+      if (!others.items.empty()) kept.set(std::move(others));
+      g.kept.set(std::string(kGlyphsSection), std::move(kept));
+    }
     // The source layers go once converted, so the model's outlines take the memory they held.
     const std::vector<SourceLayer> source_layers = std::move(sg.layers);
     for (const auto& sl : source_layers) {
@@ -528,6 +645,12 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
       empty.width = 0.6 * upm;
       g.layers[model_id] = std::move(empty);
     }
+    // The glyph's own metric keys stand for every layer that gives none.
+    for (auto& [key, layer] : g.layers) {
+      if (!layer.lsb_key && sg.metric_keys.left) layer.lsb_key = sg.metric_keys.left;
+      if (!layer.rsb_key && sg.metric_keys.right) layer.rsb_key = sg.metric_keys.right;
+      if (!layer.width_key && sg.metric_keys.width) layer.width_key = sg.metric_keys.width;
+    }
     if (sg.right_group) font.groups["public.kern1." + *sg.right_group].push_back(sg.name);
     if (sg.left_group) font.groups["public.kern2." + *sg.left_group].push_back(sg.name);
     font.glyphs.emplace_back(std::move(g));
@@ -546,20 +669,65 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
   reindex_glyphs(font);
 
   // Keep only the alignments that already hold: a file's positions survive.
-  for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
-    std::vector<std::string> unsettled;
-    for (const auto& [key, layer] : font.glyphs[gi]->layers) {
-      bool any = std::any_of(layer.components.begin(), layer.components.end(), [](auto& c) { return c.aligned; });
-      if (!any) continue;
-      Layer copy = layer;
-      if (align_components_of_glyph(font, copy, key)) unsettled.push_back(key);
+  keep_settled_alignments(font);
+  // Each component's alignment as the reading settled it: the file's own
+  // alignment key goes back with it while the designer leaves it so.
+  for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi) {
+    const Glyph& read = *font.glyphs[gi];
+    const bool any = std::any_of(read.layers.begin(), read.layers.end(), [](const auto& entry) {
+      const KeptValue* section = entry.second.kept.find(kGlyphsSection);
+      return section && section->find("components");
+    });
+    if (!any) continue;
+    for (auto& [key, layer] : edit_glyph(font, gi).layers) {
+      const KeptValue* section = layer.kept.find(kGlyphsSection);
+      if (!section || !section->find("components")) continue;
+      KeptValue kept = *section;
+      KeptValue components = *kept.find("components");
+      for (std::size_t i = 0; i < components.items.size() && i < layer.components.size(); ++i) {
+        KeptValue aligned;
+        aligned.kind = KeptValue::Kind::Boolean;
+        aligned.key = "aligned_read";
+        aligned.boolean = layer.components[i].aligned;
+        components.items[i].set(std::move(aligned));
+      }
+      kept.set(std::move(components));
+      layer.kept.set(std::string(kGlyphsSection), std::move(kept));
     }
-    if (unsettled.empty()) continue;
-    Glyph& g = edit_glyph(font, gi);
-    for (const auto& key : unsettled)
-      for (auto& c : g.layers[key].components) c.aligned = false;
   }
-  if (src.propagate_anchors) propagate_component_anchors(font);
+  if (src.propagate_anchors) {
+    // The anchors propagation adds are the composites' computed ones: each
+    // layer remembers them, so the Glyphs writer leaves them to be computed
+    // again while every other writer gives them as Glyphs shows them.
+    std::vector<std::vector<std::size_t>> before(font.glyphs.size());
+    for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi)
+      for (const auto& [key, layer] : font.glyphs[gi]->layers) before[gi].push_back(layer.anchors.size());
+    propagate_component_anchors(font);
+    for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi) {
+      std::size_t li = 0;
+      bool grew = false;
+      for (const auto& [key, layer] : font.glyphs[gi]->layers) grew = grew || layer.anchors.size() != before[gi][li++];
+      if (!grew) continue;
+      Glyph& g = edit_glyph(font, gi);
+      li = 0;
+      for (auto& [key, layer] : g.layers) {
+        const std::size_t own = before[gi][li++];
+        if (layer.anchors.size() == own) continue;
+        const KeptValue* section = layer.kept.find(kGlyphsSection);
+        KeptValue kept = section ? *section : KeptValue::dict();
+        KeptValue propagated = KeptValue::array("propagated");
+        for (std::size_t a = own; a < layer.anchors.size(); ++a) {
+          KeptValue anchor = KeptValue::dict();
+          anchor.items.push_back(KeptValue::string(layer.anchors[a].name, "name"));
+          anchor.items.push_back(KeptValue::number(layer.anchors[a].x, "x"));
+          anchor.items.push_back(KeptValue::number(layer.anchors[a].y, "y"));
+          propagated.items.push_back(std::move(anchor));
+        }
+        kept.set(std::move(propagated));
+        layer.kept.set(std::string(kGlyphsSection), std::move(kept));
+      }
+    }
+  }
   const std::string& default_master = font.masters.front().id;
   for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
     const Glyph& g = *font.glyphs[gi];

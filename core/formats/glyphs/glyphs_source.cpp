@@ -1,5 +1,7 @@
 #include "formats/glyphs/glyphs_source.h"
 
+#include "formats/glyphs/glyphs_kept.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -92,6 +94,28 @@ const PlistValue* custom_parameter(const PlistValue& owner, std::string_view nam
     if (p.get_text("name") == name && p.get_int("disabled").value_or(0) != 1) return p.get("value");
   }
   return nullptr;
+}
+
+// The owner's custom parameters but those named in `owned` (which the model
+// reads and the writer writes itself).
+KeptValue kept_parameters(const PlistValue& owner, const std::vector<std::string_view>& owned) {
+  KeptValue out = KeptValue::array("customParameters");
+  const PlistValue* params = owner.get_array("customParameters");
+  if (!params) return out;
+  for (const auto& p : params->array()) {
+    auto name = p.get_text("name");
+    if (name && std::find(owned.begin(), owned.end(), *name) != owned.end()) continue;
+    out.items.push_back(kept_from_glyphs(p));
+  }
+  return out;
+}
+
+// The keys of `owner` that both formats share and that the model does not
+// read: its custom parameters (but the `owned` ones) and its userData.
+void keep_shared_keys(KeptValue& kept, const PlistValue& owner, const std::vector<std::string_view>& owned) {
+  KeptValue params = kept_parameters(owner, owned);
+  if (!params.items.empty()) kept.set(std::move(params));
+  if (const PlistValue* user = owner.get("userData")) kept.set(kept_from_glyphs(*user, "userData"));
 }
 
 std::string text_or(const PlistValue& d, std::string_view key, std::string_view fallback) {
@@ -250,7 +274,35 @@ void read_masters(const PlistValue& root, SourceFont& font) {
       master.metrics["descender"] = m.get_number("descender").value_or(-200);
       master.metrics["italic angle"] = m.get_number("italicAngle").value_or(0);
     }
+    master.guides = guides_from_glyphs(m, font.format_version);
+    if (font.format_version >= 3) {
+      if (const PlistValue* values = m.get_array("metricValues"))
+        for (size_t i = 0; i < values->array().size() && i < metric_types.size(); ++i)
+          if (auto over = values->array()[i].get_number("over"); over && !metric_types[i].empty() &&
+                                                                  !(i < filtered.size() && filtered[i]) && !master.zones.count(metric_types[i]))
+            master.zones[metric_types[i]] = *over;
+      master.kept = kept_glyphs_dict(m, {"axesValues", "customParameters", "id", "metricValues", "name", "guides"});
+    } else if (const PlistValue* zones = m.get_array("alignmentZones")) {
+      // Format 2 states zones by position: each one that starts at a metric
+      // is that metric's overshoot.
+      for (const auto& z : zones->array()) {
+        auto n = numbers_in_text(z.as_text().value_or(""));
+        if (n.size() != 2) continue;
+        const std::pair<const char*, double> at[] = {{"ascender", master.metrics["ascender"]},
+                                                     {"cap height", master.metrics["cap height"]},
+                                                     {"x-height", master.metrics["x-height"]},
+                                                     {"baseline", 0},
+                                                     {"descender", master.metrics["descender"]}};
+        for (const auto& [type, pos] : at)
+          if (pos == n[0] && !master.zones.count(type)) {
+            master.zones[type] = n[1];
+            break;
+          }
+      }
+    }
+    keep_shared_keys(master.kept, m, {"Axis Location", "Master Name"});
     master.axis_locations = read_axis_locations(m);
+    if (custom_parameter(m, "Axis Location")) master.kept.set(KeptValue::number(std::int64_t(1), "axis_location_stated"));
     for (std::string_view name : {"typoLineGap", "hheaLineGap"}) {
       const PlistValue* v = custom_parameter(m, name);
       if (auto gap = v ? v->as_number() : std::nullopt; gap && std::isfinite(*gap)) {
@@ -359,6 +411,21 @@ void read_instances(const PlistValue& root, SourceFont& font) {
     if (const PlistValue* v = i.get("widthClass")) inst.width_class = width_class_of(*v);
     if (const PlistValue* v = custom_parameter(i, "widthClass"))
       if (auto w = width_class_of(*v)) inst.width_class = w;
+    if (font.format_version >= 3) {
+      inst.kept = kept_glyphs_dict(i, {"axesValues", "name", "customParameters"});
+    } else {
+      // The format-2 keys the format-3 file writes alike; the classes as numbers.
+      for (std::string_view key : {"isBold", "isItalic", "linkStyle", "exports", "manualInterpolation",
+                                   "instanceInterpolations"})
+        if (const PlistValue* v = i.get(key)) inst.kept.set(kept_from_glyphs(*v, std::string(key)));
+      if (i.get("weightClass") && inst.weight_class) inst.kept.set(KeptValue::number(*inst.weight_class, "weightClass"));
+      if (const PlistValue* v = i.get("widthClass"); v && inst.width_class) {
+        static constexpr double kPercent[] = {50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200};
+        for (int k = 0; k < 9; ++k)
+          if (kPercent[k] == *inst.width_class) inst.kept.set(KeptValue::number(std::int64_t(k + 1), "widthClass"));
+      }
+    }
+    keep_shared_keys(inst.kept, i, {});
     font.instances.push_back(std::move(inst));
   }
 }
@@ -419,7 +486,7 @@ SourcePath read_path(const PlistValue& p, int format) {
 
 SourceComponent read_component(const PlistValue& c, int format) {
   SourceComponent comp;
-  if (format >= 3) {
+  if (format >= 3 && !c.get("transform")) {
     comp.base = text_or(c, "ref", "");
     auto pos = numbers_of(c.get("pos"));
     auto scale = numbers_of(c.get("scale"));
@@ -434,13 +501,27 @@ SourceComponent read_component(const PlistValue& c, int format) {
     for (auto& v : comp.transform)
       if (std::abs(v) < 1e-15) v = 0;
   } else {
-    comp.base = text_or(c, "name", "");
+    // Format 2, and a format-3 component whose part slants: the whole matrix.
+    comp.base = text_or(c, format >= 3 ? "ref" : "name", "");
     if (auto tr = c.get_text("transform")) {
       auto n = numbers_in_text(*tr);
       if (n.size() == 6) std::copy(n.begin(), n.end(), comp.transform.begin());
     }
   }
   return comp;
+}
+
+SourceMetricKeys read_metric_keys(const PlistValue& owner, int format) {
+  SourceMetricKeys keys;
+  auto text = [&](std::string_view key3, std::string_view key2) -> std::optional<std::string> {
+    auto t = owner.get_text(format >= 3 ? key3 : key2);
+    if (!t || t->empty()) return std::nullopt;
+    return std::string(*t);
+  };
+  keys.left = text("metricLeft", "leftMetricsKey");
+  keys.right = text("metricRight", "rightMetricsKey");
+  keys.width = text("metricWidth", "widthMetricsKey");
+  return keys;
 }
 
 SourceLayer read_layer(const PlistValue& l, int format) {
@@ -472,6 +553,33 @@ SourceLayer read_layer(const PlistValue& l, int format) {
       for (const auto& p : paths->array()) layer.shapes.emplace_back(read_path(p, format));
     if (const PlistValue* comps = l.get_array("components"))
       for (const auto& c : comps->array()) layer.shapes.emplace_back(read_component(c, format));
+  }
+  layer.guides = guides_from_glyphs(l, format);
+  layer.metric_keys = read_metric_keys(l, format);
+  if (format >= 3) {
+    layer.kept = kept_glyphs_dict(l, {"layerId", "associatedMasterId", "attr", "name", "width", "shapes", "anchors",
+                                      "guides", "metricLeft", "metricRight", "metricWidth", "background"});
+    if (const PlistValue* shapes = l.get_array("shapes"))
+      for (const auto& s : shapes->array())
+        if (s.get("ref")) layer.kept_components.push_back(kept_glyphs_dict(s, {"ref", "pos", "scale", "angle", "slant",
+                                                                               "transform"}));
+    if (const PlistValue* bg = l.get_dict("background")) {
+      layer.kept_background = kept_glyphs_dict(*bg, {"shapes"});
+      KeptValue components = KeptValue::array("shapes");
+      if (const PlistValue* shapes = bg->get_array("shapes"))
+        for (const auto& s : shapes->array()) {
+          if (s.get("nodes")) layer.background_paths.push_back(read_path(s, format));
+          else components.items.push_back(kept_from_glyphs(s));
+        }
+      if (!components.items.empty()) layer.kept_background.set(std::move(components));
+    }
+    // A layer that is neither a master's nor a brace layer: kept whole.
+    if (layer.associated_master_id && layer.coordinates.empty()) layer.whole = kept_from_glyphs(l);
+  } else {
+    keep_shared_keys(layer.kept, l, {});
+    if (const PlistValue* bg = l.get_dict("background"))
+      if (const PlistValue* paths = bg->get_array("paths"))
+        for (const auto& p : paths->array()) layer.background_paths.push_back(read_path(p, format));
   }
   if (const PlistValue* anchors = l.get_array("anchors")) {
     for (const auto& a : anchors->array()) {
@@ -537,6 +645,17 @@ SourceGlyph read_glyph(const PlistValue& g, int format) {
   if (const PlistValue* layers = g.get_array("layers")) {
     glyph.layers.reserve(layers->array().size());
     for (const auto& l : layers->array()) glyph.layers.push_back(read_layer(l, format));
+  }
+  glyph.metric_keys = read_metric_keys(g, format);
+  glyph.note = text_or(g, "note", "");
+  if (const PlistValue* color = g.get("color")) glyph.color = kept_from_glyphs(*color, "color");
+  if (format >= 3) {
+    glyph.kept = kept_glyphs_dict(g, {"glyphname", "category", "subCategory", "export", "kernLeft", "kernRight",
+                                      "layers", "note", "unicode", "color", "metricLeft", "metricRight",
+                                      "metricWidth"});
+  } else {
+    keep_shared_keys(glyph.kept, g, {});
+    if (const PlistValue* production = g.get("production")) glyph.kept.set(kept_from_glyphs(*production, "production"));
   }
   return glyph;
 }
@@ -644,6 +763,27 @@ void read_kerning(const PlistValue& root, SourceFont& font) {
 void read_features(const PlistValue& root, SourceFont& font) {
   const bool v3 = font.format_version >= 3;
   auto disabled = [](const PlistValue& e) { return e.get_int("disabled").value_or(0) == 1; };
+  // The entries' keys beyond their code and name, and the entries turned off.
+  for (std::string_view list : {"featurePrefixes", "classes", "features"}) {
+    const PlistValue* entries = root.get_array(list);
+    if (!entries) continue;
+    KeptValue off = KeptValue::array(std::string(list));
+    std::int64_t position = 0;
+    for (const auto& e : entries->array()) {
+      if (disabled(e)) {
+        // With the number of entries the model reads before it, to be put back in its place.
+        KeptValue entry = kept_from_glyphs(e);
+        entry.set(KeptValue::number(position, "position"));
+        off.items.push_back(std::move(entry));
+        continue;
+      }
+      ++position;
+      std::string name = text_or(e, list == "features" ? (v3 ? "tag" : "name") : "name", "");
+      KeptValue extra = kept_glyphs_dict(e, {"code", "name", "tag"}, std::string(list) + "/" + name);
+      if (!extra.items.empty()) font.feature_extras.set(std::move(extra));
+    }
+    if (!off.items.empty()) font.disabled_features.set(std::move(off));
+  }
   if (const PlistValue* prefixes = root.get_array("featurePrefixes"))
     for (const auto& p : prefixes->array()) {
       // The prefix keeps its name as a comment line before its code, the way
@@ -752,6 +892,17 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
   if (auto fault = read_glyphs(root, font, reading)) return fail(std::move(*fault));
   read_kerning(root, font);
   read_features(root, font);
+  if (font.format_version >= 3) {
+    font.kept = kept_glyphs_dict(root, {".appVersion", ".formatVersion", "axes", "classes", "featurePrefixes",
+                                        "features", "familyName", "fontMaster", "glyphs", "instances", "kerningLTR",
+                                        "kerning", "metrics", "properties", "unitsPerEm", "versionMajor",
+                                        "versionMinor", "customParameters"});
+    if (const PlistValue* props = root.get_array("properties")) font.kept.set(kept_from_glyphs(*props, "properties"));
+  } else if (const PlistValue* date = root.get("date")) {
+    font.kept.set(kept_from_glyphs(*date, "date"));
+  }
+  keep_shared_keys(font.kept, root, {"Axis Mappings", "Variable Font Origin", "Variation Font Origin", "fsType", "Axes",
+                                     "license", "licenseURL", "description", "vendorID", "trademark"});
   if (const PlistValue* v = custom_parameter(root, "Propagate Anchors"))
     font.propagate_anchors = v->as_number().value_or(1) != 0;
   return font;

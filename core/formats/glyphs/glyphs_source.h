@@ -15,6 +15,8 @@
 
 #include "base/result.h"
 #include "formats/glyphs/plist_text.h"
+#include "model/kept.h"
+#include "model/layer.h"
 
 namespace quillora::glyphs {
 
@@ -42,6 +44,11 @@ struct SourceAnchor {
   double x = 0, y = 0;
 };
 
+// Metric keys of a glyph or a layer ("=n", "=|H" …).
+struct SourceMetricKeys {
+  std::optional<std::string> left, right, width;
+};
+
 struct SourceLayer {
   std::string layer_id;
   std::optional<std::string> associated_master_id;
@@ -49,6 +56,17 @@ struct SourceLayer {
   double width = 0;
   std::vector<SourceShape> shapes;
   std::vector<SourceAnchor> anchors;
+  std::vector<Guide> guides;
+  SourceMetricKeys metric_keys;
+  std::vector<SourcePath> background_paths;
+  // What the file holds beyond those: the layer's other keys, the background's
+  // keys but its paths (its components and anchors among them), and each
+  // component's keys beyond its reference and placement, in shape order.
+  KeptValue kept = KeptValue::dict();
+  KeptValue kept_background = KeptValue::dict();
+  std::vector<KeptValue> kept_components;
+  // A layer of another kind (a backup, a colour or a named layer) whole.
+  std::optional<KeptValue> whole;
 };
 
 struct SourceGlyph {
@@ -61,6 +79,10 @@ struct SourceGlyph {
   std::optional<std::string> left_group;   // kerning group of the glyph's left side
   std::optional<std::string> right_group;  // kerning group of the glyph's right side
   std::vector<SourceLayer> layers;
+  SourceMetricKeys metric_keys;  // the glyph's own, for the layers that give none
+  std::string note;
+  std::optional<KeptValue> color;
+  KeptValue kept = KeptValue::dict();  // the glyph's keys the model does not read
 };
 
 struct SourceAxis {
@@ -77,6 +99,10 @@ struct SourceMaster {
   std::map<std::string, double> axis_locations;
   // The "typoLineGap" parameter, else the "hheaLineGap" one.
   std::optional<double> line_gap;
+  std::vector<Guide> guides;
+  // Alignment zones as the overshoot of a metric: metric type → size.
+  std::map<std::string, double> zones;
+  KeptValue kept = KeptValue::dict();  // the master's keys the model does not read
 };
 
 struct SourceInstance {
@@ -89,6 +115,7 @@ struct SourceInstance {
   // the normal width (class 5 = 100). Absent when the file states none.
   std::optional<double> weight_class;
   std::optional<double> width_class;
+  KeptValue kept = KeptValue::dict();  // the instance's keys beyond its name and place
 };
 
 struct KerningPair {
@@ -131,6 +158,13 @@ struct SourceFont {
   std::vector<FeatureSnippet> features;
   // The "Propagate Anchors" parameter: composites take their components' anchors unless it is off.
   bool propagate_anchors = true;
+  // The font's keys the model does not read, and the keys of its feature,
+  // class and prefix entries beyond their code and name ("automatic" …) by
+  // "features/<tag>", "classes/<name>" and "featurePrefixes/<name>", and the
+  // entries turned off, whole, by list.
+  KeptValue kept = KeptValue::dict();
+  KeptValue feature_extras = KeptValue::dict();
+  KeptValue disabled_features = KeptValue::dict();
 };
 
 // Reads a .glyphs file or a .glyphspackage folder.

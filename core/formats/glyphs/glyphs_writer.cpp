@@ -2,12 +2,14 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <limits>
 #include <optional>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "formats/glyphs/glyphs_file.h"
+#include "formats/glyphs/glyphs_kept.h"
 #include "formats/glyphs/glyphs_source.h"
 #include "model/location.h"
 #include "model/outline.h"
@@ -47,6 +49,8 @@ class Out {
     fmt::format_to(std::back_inserter(text_), f, std::forward<A>(args)...);
     text_ += '\n';
   }
+  // Text already laid out in lines, each ending with a line break.
+  void raw(std::string_view s) { text_ += s; }
   std::string take() { return std::move(text_); }
 
  private:
@@ -58,6 +62,40 @@ std::string values_text(const Location& loc, const std::vector<Axis>& axes) {
   std::string out;
   for (size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + v[i];
   return out;
+}
+
+const KeptValue* glyphs_section(const Kept& kept) { return kept.find(kGlyphsSection); }
+const KeptValue* kept_entry(const KeptValue* section, std::string_view key) {
+  return section ? section->find(key) : nullptr;
+}
+
+std::optional<double> kept_number(const KeptValue* v) { return v ? v->as_number() : std::nullopt; }
+const std::string* kept_text(const KeptValue* v) { return v ? v->as_text() : nullptr; }
+
+// The kept keys of an object, but those listed.
+void write_kept_keys(Out& out, const KeptValue* keys, std::initializer_list<std::string_view> skip = {}) {
+  if (!keys) return;
+  KeptValue rest = KeptValue::dict();
+  for (const KeptValue& e : keys->items)
+    if (std::find(skip.begin(), skip.end(), e.key) == skip.end()) rest.items.push_back(e);
+  out.raw(glyphs_entries_text(rest));
+}
+
+// The name of a kept custom parameter.
+const std::string* parameter_name(const KeptValue& p) { return kept_text(p.find("name")); }
+
+void write_parameters(Out& out, const std::vector<std::string>& params) {
+  if (params.empty()) return;
+  out.line("customParameters = (");
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    out.raw(params[i]);
+    out.line(i + 1 < params.size() ? "," : "");
+  }
+  out.line(");");
+}
+
+std::string parameter_text(std::string_view name, const std::string& value) {
+  return fmt::format("{{\nname = {};\nvalue = {};\n}}", quote_glyphs_string(name), value);
 }
 
 // A component's linear part in the format's own terms: a scale, then a
@@ -96,41 +134,101 @@ void write_contour(Out& out, const Contour& contour) {
   out.line("},");
 }
 
-void write_layer_body(Out& out, const Font& font, const std::string& key, const Layer& layer) {
-  out.linef("width = {};", format_glyphs_number(layer.width));
-  if (!layer.anchors.empty()) {
-    out.line("anchors = (");
-    for (const auto& a : layer.anchors) {
-      out.line("{");
-      out.linef("name = {};", quote_glyphs_string(a.name));
-      out.linef("pos = ({},{});", format_glyphs_number(a.x), format_glyphs_number(a.y));
-      out.line("},");
-    }
-    out.line(");");
-  }
-  if (layer.components.empty() && layer.contours.empty()) return;
-  out.line("shapes = (");
-  std::vector<Contour> decomposed;
-  for (const auto& c : layer.components) {
-    auto terms = component_terms(c.xform);
-    if (!terms) {
-      // A slanted component is written as its outline, so it keeps its shape.
-      Path p = glyph_outline(font, c.base, key);
-      transform_path(p, c.xform);
-      for (auto& contour : contours_from_path(p, SmoothDetection::Off)) decomposed.push_back(std::move(contour));
-      continue;
-    }
-    out.line("{");
+// Whether the anchor is one the reading computed from the components (and
+// the designer has not moved since).
+bool propagated_anchor(const KeptValue* section, const Anchor& a) {
+  const KeptValue* list = kept_entry(section, "propagated");
+  if (!list) return false;
+  return std::any_of(list->items.begin(), list->items.end(), [&](const KeptValue& k) {
+    const std::string* name = kept_text(k.find("name"));
+    return name && *name == a.name && kept_number(k.find("x")) == a.x && kept_number(k.find("y")) == a.y;
+  });
+}
+
+void write_component(Out& out, const Component& c, const KeptValue* extras) {
+  out.line("{");
+  // The file's own alignment key while the component's alignment is the one
+  // the reading gave it.
+  const KeptValue* read = extras ? extras->find("aligned_read") : nullptr;
+  if (read && read->boolean == c.aligned) {
+    write_kept_keys(out, extras, {"ref", "aligned_read"});
+  } else {
     if (!c.aligned) out.line("alignment = -1;");
+    if (extras) write_kept_keys(out, extras, {"ref", "aligned_read", "alignment"});
+  }
+  if (auto terms = component_terms(c.xform)) {
     if (terms->angle != 0) out.linef("angle = {};", format_glyphs_number(terms->angle));
     out.linef("pos = ({},{});", format_glyphs_number(c.xform.dx), format_glyphs_number(c.xform.dy));
     out.linef("ref = {};", quote_glyphs_string(c.base));
     if (terms->sx != 1 || terms->sy != 1 || terms->angle != 0)
       out.linef("scale = ({},{});", format_glyphs_number(terms->sx), format_glyphs_number(terms->sy));
-    out.line("},");
+  } else {
+    // A part that also slants has no scale-and-rotation form: the whole
+    // matrix, which every reader of the format takes.
+    const Affine& t = c.xform;
+    out.linef("ref = {};", quote_glyphs_string(c.base));
+    out.linef("transform = \"{{{}, {}, {}, {}, {}, {}}}\";", format_glyphs_number(t.xx), format_glyphs_number(t.xy),
+              format_glyphs_number(t.yx), format_glyphs_number(t.yy), format_glyphs_number(t.dx),
+              format_glyphs_number(t.dy));
+  }
+  out.line("},");
+}
+
+// The metric keys of a layer, or of a glyph, but those `skip` says another level states.
+struct MetricKeysSkipped {
+  bool left = false, right = false, width = false;
+};
+void write_metric_keys(Out& out, const Layer& layer, MetricKeysSkipped skip) {
+  if (layer.lsb_key && !skip.left) out.linef("metricLeft = {};", quote_glyphs_string(*layer.lsb_key));
+  if (layer.rsb_key && !skip.right) out.linef("metricRight = {};", quote_glyphs_string(*layer.rsb_key));
+  if (layer.width_key && !skip.width) out.linef("metricWidth = {};", quote_glyphs_string(*layer.width_key));
+}
+
+void write_layer_body(Out& out, const Layer& layer, MetricKeysSkipped glyph_states) {
+  const KeptValue* section = glyphs_section(layer.kept);
+  out.linef("width = {};", format_glyphs_number(layer.width));
+  std::vector<const Anchor*> anchors;
+  for (const auto& a : layer.anchors)
+    if (!propagated_anchor(section, a)) anchors.push_back(&a);
+  if (!anchors.empty()) {
+    out.line("anchors = (");
+    for (const Anchor* a : anchors) {
+      out.line("{");
+      out.linef("name = {};", quote_glyphs_string(a->name));
+      out.linef("pos = ({},{});", format_glyphs_number(a->x), format_glyphs_number(a->y));
+      out.line("},");
+    }
+    out.line(");");
+  }
+  const KeptValue* background = kept_entry(section, "background");
+  if (!layer.background.empty() || background) {
+    out.line("background = {");
+    write_kept_keys(out, background, {"shapes"});
+    const KeptValue* kept_shapes = kept_entry(background, "shapes");
+    if (!layer.background.empty() || (kept_shapes && !kept_shapes->items.empty())) {
+      out.line("shapes = (");
+      if (kept_shapes)
+        for (const KeptValue& shape : kept_shapes->items) out.line(glyphs_value_text(shape) + ",");
+      for (const auto& contour : layer.background) write_contour(out, contour);
+      out.line(");");
+    }
+    out.line("};");
+  }
+  out.raw(glyphs_guides_text(layer.guides));
+  write_metric_keys(out, layer, glyph_states);
+  write_kept_keys(out, kept_entry(section, "keys"));
+  if (layer.components.empty() && layer.contours.empty()) return;
+  out.line("shapes = (");
+  // Each component's kept keys (a smart part's values, an anchor choice …)
+  // while it is still the component they were read with.
+  const KeptValue* extras = kept_entry(section, "components");
+  for (std::size_t i = 0; i < layer.components.size(); ++i) {
+    const Component& c = layer.components[i];
+    const KeptValue* extra = extras && i < extras->items.size() ? &extras->items[i] : nullptr;
+    const std::string* ref = extra ? kept_text(extra->find("ref")) : nullptr;
+    write_component(out, c, ref && *ref == c.base ? extra : nullptr);
   }
   for (const auto& contour : layer.contours) write_contour(out, contour);
-  for (const auto& contour : decomposed) write_contour(out, contour);
   out.line(");");
 }
 
@@ -242,18 +340,37 @@ FeatureBlocks feature_blocks(const std::string& code) {
   return blocks;
 }
 
-void write_feature_code(Out& out, const std::string& code) {
-  if (blank(code)) return;
-  const FeatureBlocks blocks = feature_blocks(code);
-  auto write = [&out](const char* key, const char* name_key, const std::vector<FeatureBlocks::Block>& list) {
-    if (list.empty()) return;
+// `kept` is the font's kept section: the entries' flags ("automatic" …) and
+// the entries the file had turned off, which the model's code leaves out.
+void write_feature_code(Out& out, const std::string& code, const KeptValue* kept) {
+  const FeatureBlocks blocks = blank(code) ? FeatureBlocks{} : feature_blocks(code);
+  const KeptValue* extras = kept_entry(kept, "feature_extras");
+  const KeptValue* disabled = kept_entry(kept, "disabled_features");
+  auto write = [&](const char* key, const char* name_key, const std::vector<FeatureBlocks::Block>& list) {
+    const KeptValue* off = kept_entry(disabled, key);
+    if (list.empty() && !off) return;
     out.linef("{} = (", key);
+    std::vector<std::string> entries;
+    std::size_t next_off = 0;
+    auto off_before = [&](std::size_t position) {
+      for (; off && next_off < off->items.size(); ++next_off) {
+        KeptValue entry = off->items[next_off];
+        if (kept_number(entry.find("position")).value_or(0) > double(position)) break;
+        entry.erase("position");
+        entries.push_back(glyphs_value_text(entry));
+      }
+    };
     for (size_t i = 0; i < list.size(); ++i) {
-      out.line("{");
-      out.linef("code = {};", quote_glyphs_string(list[i].code));
-      out.linef("{} = {};", name_key, quote_glyphs_string(list[i].name));
-      out.line(i + 1 == list.size() ? "}" : "},");
+      off_before(i);
+      std::string entry = "{\n" + glyphs_entries_text(kept_entry(extras, fmt::format("{}/{}", key, list[i].name))
+                                                           ? *kept_entry(extras, fmt::format("{}/{}", key, list[i].name))
+                                                           : KeptValue::dict());
+      entry += fmt::format("code = {};\n{} = {};\n}}", quote_glyphs_string(list[i].code), name_key,
+                           quote_glyphs_string(list[i].name));
+      entries.push_back(std::move(entry));
     }
+    off_before(std::numeric_limits<std::size_t>::max());
+    for (size_t i = 0; i < entries.size(); ++i) out.line(entries[i] + (i + 1 == entries.size() ? "" : ","));
     out.line(");");
   };
   write("classes", "name", blocks.classes);
@@ -263,7 +380,7 @@ void write_feature_code(Out& out, const std::string& code) {
 
 // The font's names as Glyphs 3 properties: localised entries under their
 // plural keys, addresses and the vendor identifier as one value.
-void write_properties(Out& out, const Info& info) {
+void write_properties(Out& out, const Info& info, const KeptValue* kept) {
   struct Property {
     const char* key;
     const std::string& value;
@@ -275,11 +392,38 @@ void write_properties(Out& out, const Info& info) {
                           {"manufacturerURL", info.manufacturer_url, false},
                           {"manufacturers", info.manufacturer, true},  {"trademarks", info.trademark, true},
                           {"vendorID", info.vendor_id, false}};
+  // The file's own entries stand (with every language they give) while the
+  // model's value is still the one read from them; entries of keys the model
+  // has no field for always stand.
+  const KeptValue* kept_list = kept_entry(kept_entry(kept, "keys"), "properties");
+  const KeptValue* basis = kept_entry(kept, "names_basis");
+  std::vector<std::string> entries;
+  std::vector<std::string_view> replaced;
+  if (kept_list)
+    for (const KeptValue& entry : kept_list->items) {
+      const std::string* key = kept_text(entry.find("key"));
+      if (!key) continue;
+      const auto model = std::find_if(std::begin(all), std::end(all), [&](const Property& p) { return p.key == *key; });
+      if (model != std::end(all)) {
+        const std::string* was = kept_text(kept_entry(basis, *key));
+        if (!was || *was != model->value) continue;
+        replaced.push_back(model->key);
+      } else if (*key == "familyNames") {
+        const std::string* was = kept_text(kept_entry(basis, *key));
+        if (!was || *was != info.family) continue;
+      }
+      entries.push_back(glyphs_value_text(entry));
+    }
+  // The default vendor the model gives a file that named none is not written back into it.
+  const bool unstated_vendor = kept && !kept_entry(basis, "vendorID") && info.vendor_id == "NONE";
   std::vector<const Property*> present;
   for (const auto& p : all)
-    if (!p.value.empty()) present.push_back(&p);
-  if (present.empty()) return;
+    if (!p.value.empty() && std::find(replaced.begin(), replaced.end(), p.key) == replaced.end() &&
+        !(unstated_vendor && std::string_view(p.key) == "vendorID"))
+      present.push_back(&p);
+  if (present.empty() && entries.empty()) return;
   out.line("properties = (");
+  for (size_t i = 0; i < entries.size(); ++i) out.line(entries[i] + (i + 1 < entries.size() || !present.empty() ? "," : ""));
   for (size_t i = 0; i < present.size(); ++i) {
     const Property& p = *present[i];
     out.line("{");
@@ -371,19 +515,73 @@ namespace {
 // reader of the file would otherwise build the variable font around another
 // master: Glyphs takes the first one, glyphsLib and our reader the one its
 // name marks as regular (regular_master_index). Nothing when they agree.
-std::optional<std::string> origin_to_name(const Font& font) {
-  if (font.axes.empty() || font.masters.size() < 2) return std::nullopt;
-  auto at_default = [&](const Master& m) {
+// `masters` are the masters in the order written.
+std::optional<std::string> origin_to_name(const Font& font, const std::vector<const Master*>& masters) {
+  if (font.axes.empty() || masters.size() < 2) return std::nullopt;
+  auto at_default = [&](const Master* m) {
     return std::all_of(font.axes.begin(), font.axes.end(),
-                       [&](const Axis& a) { return user_value(m.location, a) == a.default_; });
+                       [&](const Axis& a) { return user_value(m->location, a) == a.default_; });
   };
-  auto found = std::find_if(font.masters.begin(), font.masters.end(), at_default);
-  if (found == font.masters.end()) return std::nullopt;
-  const std::size_t index = static_cast<std::size_t>(found - font.masters.begin());
+  auto found = std::find_if(masters.begin(), masters.end(), at_default);
+  if (found == masters.end()) return std::nullopt;
+  const std::size_t index = static_cast<std::size_t>(found - masters.begin());
   std::vector<std::string> names;
-  for (const auto& m : font.masters) names.push_back(m.name);
+  for (const Master* m : masters) names.push_back(m->name);
   if (index == 0 && glyphs::regular_master_index(names) == 0) return std::nullopt;
-  return found->id;
+  return (*found)->id;
+}
+
+// Whether a kept glyph order still says what the model's order says: the
+// names it lists that the font has come in the font's order.
+bool glyph_order_holds(const Font& font, const KeptValue* order) {
+  if (!order || order->kind != KeptValue::Kind::Array) return false;
+  std::map<std::string_view, std::size_t> position;
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) position.emplace(font.glyphs[i]->name, i);
+  std::size_t last = 0;
+  bool first = true;
+  for (const KeptValue& name : order->items) {
+    auto it = position.find(name.text);
+    if (it == position.end()) continue;
+    if (!first && it->second < last) return false;
+    last = it->second, first = false;
+  }
+  return true;
+}
+
+// The masters in the order the file listed them, while the font still has
+// exactly those masters; the model's order (default first) otherwise.
+std::vector<const Master*> masters_in_file_order(const Font& font, const KeptValue* order) {
+  std::vector<const Master*> out;
+  for (const auto& m : font.masters) out.push_back(&m);
+  if (!order || order->items.size() != font.masters.size()) return out;
+  std::vector<const Master*> ordered;
+  for (const KeptValue& id : order->items) {
+    auto it = std::find_if(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == id.text; });
+    if (it == font.masters.end() ||
+        std::find(ordered.begin(), ordered.end(), &*it) != ordered.end())
+      return out;
+    ordered.push_back(&*it);
+  }
+  return ordered;
+}
+
+// The metric keys the glyph states for all its layers: those the file stated
+// so, while every layer still has that key.
+MetricKeysSkipped glyph_metric_keys(const Glyph& g) {
+  MetricKeysSkipped out;
+  const KeptValue* stated = kept_entry(glyphs_section(g.kept), "glyph_metric_keys");
+  if (!stated) return out;
+  auto shared = [&](const char* kind, std::optional<std::string> Layer::*field) {
+    const std::string* value = kept_text(stated->find(kind));
+    if (!value) return false;
+    for (const auto& [key, layer] : g.layers)
+      if (layer.*field != *value) return false;
+    return true;
+  };
+  out.left = shared("left", &Layer::lsb_key);
+  out.right = shared("right", &Layer::rsb_key);
+  out.width = shared("width", &Layer::width_key);
+  return out;
 }
 
 }  // namespace
@@ -403,84 +601,114 @@ std::string glyphs_file_text(const Font& font) {
     }
     out.line(");");
   }
+  const KeptValue* font_kept = glyphs_section(font.kept);
+  const KeptValue* font_keys = kept_entry(font_kept, "keys");
   const bool mapped = std::any_of(font.axes.begin(), font.axes.end(), [](const Axis& a) { return a.map.size() >= 2; });
-  const std::optional<std::string> origin = origin_to_name(font);
-  if (mapped || origin || font.info.fs_type) out.line("customParameters = (");
-  if (mapped) {
-    out.line("{");
-    out.line("name = \"Axis Mappings\";");
-    out.line("value = {");
-    for (const auto& a : font.axes) {
-      if (a.map.size() < 2) continue;
-      out.linef("{} = {{", quote_glyphs_string(a.tag));
-      for (const auto& [user, design] : a.map)
-        out.linef("{} = {};", format_glyphs_number(user), format_glyphs_number(design));
-      out.line("};");
+  const std::vector<const Master*> written_masters = masters_in_file_order(font, kept_entry(font_kept, "master_order"));
+  const std::optional<std::string> origin = origin_to_name(font, written_masters);
+  {
+    std::vector<std::string> params;
+    if (mapped) {
+      std::string value = "{\n";
+      for (const auto& a : font.axes) {
+        if (a.map.size() < 2) continue;
+        value += fmt::format("{} = {{\n", quote_glyphs_string(a.tag));
+        for (const auto& [user, design] : a.map)
+          value += fmt::format("{} = {};\n", format_glyphs_number(user), format_glyphs_number(design));
+        value += "};\n";
+      }
+      value += "}";
+      params.push_back(parameter_text("Axis Mappings", value));
     }
-    out.line("};");
-    out.line(origin || font.info.fs_type ? "}," : "}");
+    if (origin) params.push_back(parameter_text("Variable Font Origin", quote_glyphs_string(*origin)));
+    if (font.info.fs_type) {
+      // The embedding bits set, as bit numbers; none set is installable.
+      std::vector<std::string> bits;
+      for (int b = 0; b < 16; ++b)
+        if (*font.info.fs_type & (1u << b)) bits.push_back(std::to_string(b));
+      params.push_back(parameter_text("fsType", fmt::format("({})", fmt::join(bits, ","))));
+    }
+    if (const KeptValue* kept = kept_entry(font_keys, "customParameters"))
+      for (const KeptValue& p : kept->items) {
+        const std::string* name = parameter_name(p);
+        // A glyph order the model's order now contradicts is left out.
+        if (name && *name == "glyphOrder" && !glyph_order_holds(font, p.find("value"))) continue;
+        params.push_back(glyphs_value_text(p));
+      }
+    write_parameters(out, params);
   }
-  if (origin) {
-    out.line("{");
-    out.line("name = \"Variable Font Origin\";");
-    out.linef("value = {};", quote_glyphs_string(*origin));
-    out.line(font.info.fs_type ? "}," : "}");
-  }
-  if (font.info.fs_type) {
-    // The embedding bits set, as bit numbers; none set is installable.
-    std::vector<std::string> bits;
-    for (int b = 0; b < 16; ++b)
-      if (*font.info.fs_type & (1u << b)) bits.push_back(std::to_string(b));
-    out.line("{");
-    out.line("name = fsType;");
-    out.linef("value = ({});", fmt::join(bits, ","));
-    out.line("}");
-  }
-  if (mapped || origin || font.info.fs_type) out.line(");");
   out.linef("familyName = {};", quote_glyphs_string(font.info.family));
-  write_feature_code(out, font.features);
+  write_feature_code(out, font.features, font_kept);
   out.line("fontMaster = (");
-  for (const auto& m : font.masters) {
+  for (const Master* mp : written_masters) {
+    const Master& m = *mp;
+    const KeptValue* master_kept = glyphs_section(m.kept);
+    const KeptValue* basis = kept_entry(master_kept, "basis");
+    auto holds = [&](const char* key, double now) { return kept_number(kept_entry(basis, key)) == now; };
+    const bool same_upm = holds("upm", font.info.upm);
+    const bool same_ascender = same_upm && holds("ascender", m.ascender);
+    const bool same_descender = same_upm && holds("descender", m.descender);
+    const bool same_gap = same_upm && holds("line_gap", m.line_gap);
     out.line("{");
     if (!font.axes.empty()) out.linef("axesValues = ({});", values_text(m.location, font.axes));
-    if (!font.axes.empty() || m.line_gap != 0) out.line("customParameters = (");
-    if (!font.axes.empty()) {
+    std::vector<std::string> params;
+    // A file that placed the master without "Axis Location" gets none while
+    // the master stays where it was read.
+    bool unstated_location = false;
+    if (const KeptValue* was = kept_entry(master_kept, "location_basis"); was && !kept_entry(master_kept, "axis_location_stated")) {
+      unstated_location = was->items.size() == m.location.size();
+      for (const KeptValue& v : was->items) {
+        auto it = m.location.find(v.key);
+        unstated_location = unstated_location && it != m.location.end() && kept_number(&v) == it->second;
+      }
+    }
+    if (!font.axes.empty() && !unstated_location) {
       // The master's user values. Without them glyphsLib takes the user
       // scale from the instances' weight and width classes, which the file
       // does not carry, and builds the variable font on a wrong axis map.
-      out.line("{");
-      out.line("name = \"Axis Location\";");
-      out.line("value = (");
+      std::string value = "(\n";
       for (std::size_t i = 0; i < font.axes.size(); ++i) {
         const Axis& a = font.axes[i];
-        out.line("{");
-        out.linef("Axis = {};", quote_glyphs_string(a.name));
-        out.linef("Location = {};", format_glyphs_number(user_value(m.location, a)));
-        out.line(i + 1 < font.axes.size() ? "}," : "}");
+        value += fmt::format("{{\nAxis = {};\nLocation = {};\n}}{}\n", quote_glyphs_string(a.name),
+                             format_glyphs_number(user_value(m.location, a)), i + 1 < font.axes.size() ? "," : "");
       }
-      out.line(");");
-      out.line(m.line_gap != 0 ? "}," : "}");
+      value += ")";
+      params.push_back(parameter_text("Axis Location", value));
     }
-    if (m.line_gap != 0) {
-      // The line gap goes to both tables that carry one.
-      for (const char* name : {"typoLineGap", "hheaLineGap"}) {
-        out.line("{");
-        out.linef("name = {};", name);
-        out.linef("value = {};", format_glyphs_number(m.line_gap));
-        out.line(name[0] == 't' ? "}," : "}");
+    // The master's stated metric parameters stand while the metrics they go
+    // with do; the line gap the model holds otherwise goes to both tables.
+    std::vector<std::string> kept_params;
+    bool kept_gap = false;
+    if (const KeptValue* kept = kept_entry(kept_entry(master_kept, "keys"), "customParameters"))
+      for (const KeptValue& p : kept->items) {
+        const std::string* name = parameter_name(p);
+        const std::string n = name ? *name : std::string();
+        const bool ascending = n == "typoAscender" || n == "hheaAscender" || n == "winAscent";
+        const bool descending = n == "typoDescender" || n == "hheaDescender" || n == "winDescent";
+        const bool gap = n == "typoLineGap" || n == "hheaLineGap";
+        if ((ascending && !same_ascender) || (descending && !same_descender) || (gap && !same_gap)) continue;
+        kept_gap = kept_gap || gap;
+        kept_params.push_back(glyphs_value_text(p));
       }
-    }
-    if (!font.axes.empty() || m.line_gap != 0) out.line(");");
+    if (m.line_gap != 0 && !kept_gap)
+      for (const char* name : {"typoLineGap", "hheaLineGap"}) params.push_back(parameter_text(name, format_glyphs_number(m.line_gap)));
+    params.insert(params.end(), kept_params.begin(), kept_params.end());
+    write_parameters(out, params);
+    out.raw(glyphs_guides_text(m.guides));
     out.linef("id = {};", quote_glyphs_string(m.id));
     out.line("metricValues = (");
     const double values[] = {m.ascender, m.cap_height, m.x_height, 0, m.descender, m.italic_angle};
+    const char* types[] = {"ascender", "cap height", "x-height", "baseline", "descender", "italic angle"};
+    const KeptValue* zones = kept_entry(master_kept, "zones");
     for (int i = 0; i < 6; ++i) {
       out.line("{");
+      if (auto over = kept_number(kept_entry(zones, types[i]))) out.linef("over = {};", format_glyphs_number(*over));
       if (i != 3) out.linef("pos = {};", format_glyphs_number(values[i]));
       out.line(i == 5 ? "}" : "},");
     }
     out.line(");");
     out.linef("name = {};", quote_glyphs_string(m.name));
+    write_kept_keys(out, kept_entry(master_kept, "keys"), {"customParameters"});
     out.line("},");
   }
   out.line(");");
@@ -490,10 +718,23 @@ std::string glyphs_file_text(const Font& font) {
   out.line("glyphs = (");
   for (const auto& handle : font.glyphs) {
     const Glyph& g = *handle;
+    const KeptValue* glyph_kept = glyphs_section(g.kept);
     out.line("{");
     out.linef("glyphname = {};", quote_glyphs_string(g.name));
     write_category(out, g);
+    // The file's colour while the label is the one read from it.
+    if (g.mark) {
+      const KeptValue* color = kept_entry(glyph_kept, "color");
+      if (color && mark_from_glyphs_color(*color) == g.mark) out.linef("color = {};", glyphs_value_text(*color));
+      else out.linef("color = {};", glyphs_color_index(*g.mark));
+    }
     if (!g.export_) out.line("export = 0;");
+    const MetricKeysSkipped glyph_keys = glyph_metric_keys(g);
+    if (glyph_keys.left || glyph_keys.right || glyph_keys.width) {
+      const Layer& any = g.layers.begin()->second;
+      write_metric_keys(out, any, {!glyph_keys.left, !glyph_keys.right, !glyph_keys.width});
+    }
+    write_kept_keys(out, kept_entry(glyph_kept, "keys"));
     if (auto it = second_side.find(g.name); it != second_side.end()) out.linef("kernLeft = {};", quote_glyphs_string(it->second));
     if (auto it = first_side.find(g.name); it != first_side.end()) out.linef("kernRight = {};", quote_glyphs_string(it->second));
     out.line("layers = (");
@@ -502,7 +743,7 @@ std::string glyphs_file_text(const Font& font) {
       if (it == g.layers.end()) continue;
       out.line("{");
       out.linef("layerId = {};", quote_glyphs_string(m.id));
-      write_layer_body(out, font, m.id, it->second);
+      write_layer_body(out, it->second, glyph_keys);
       out.line("},");
     }
     for (const auto& entry : g.layers) {
@@ -519,9 +760,12 @@ std::string glyphs_file_text(const Font& font) {
       out.line("};");
       out.linef("layerId = {};", quote_glyphs_string(g.name + "-" + key));
       out.linef("name = {};", quote_glyphs_string(key));
-      write_layer_body(out, font, key, layer);
+      write_layer_body(out, layer, glyph_keys);
       out.line("},");
     }
+    // The layers of kinds the model has none for (backups …), as read.
+    if (const KeptValue* others = kept_entry(glyph_kept, "other_layers"))
+      for (const KeptValue& layer : others->items) out.line(glyphs_value_text(layer) + ",");
     out.line(");");
     if (!g.note.empty()) out.linef("note = {};", quote_glyphs_string(g.note));
     if (g.unicodes.size() == 1) out.linef("unicode = {};", g.unicodes.front());
@@ -530,14 +774,31 @@ std::string glyphs_file_text(const Font& font) {
   }
   out.line(");");
 
-  if (!font.instances.empty()) {
+  const KeptValue* other_instances = kept_entry(font_kept, "other_instances");
+  if (!font.instances.empty() || other_instances) {
     out.line("instances = (");
-    for (const auto& inst : font.instances) {
+    // The instances the model does not list, in their place among its own.
+    std::size_t next_other = 0;
+    auto others_before = [&](std::size_t position) {
+      if (!other_instances) return;
+      for (; next_other < other_instances->items.size(); ++next_other) {
+        const KeptValue& whole = other_instances->items[next_other];
+        if (kept_number(whole.find("position")).value_or(0) > double(position)) break;
+        KeptValue written = whole;
+        written.erase("position");
+        out.line(glyphs_value_text(written) + ",");
+      }
+    };
+    for (std::size_t i = 0; i < font.instances.size(); ++i) {
+      const Instance& inst = font.instances[i];
+      others_before(i);
       out.line("{");
       out.linef("axesValues = ({});", values_text(inst.location, font.axes));
       out.linef("name = {};", quote_glyphs_string(inst.name));
+      write_kept_keys(out, kept_entry(glyphs_section(inst.kept), "keys"));
       out.line("},");
     }
+    others_before(std::numeric_limits<std::size_t>::max());
     out.line(");");
   }
 
@@ -557,7 +818,8 @@ std::string glyphs_file_text(const Font& font) {
     out.line("};");
   }
 
-  write_properties(out, font.info);
+  write_properties(out, font.info, font_kept);
+  write_kept_keys(out, font_keys, {"customParameters", "properties"});
   out.line("metrics = (");
   const char* types[] = {"ascender", "\"cap height\"", "\"x-height\"", "baseline", "descender", "\"italic angle\""};
   for (int i = 0; i < 6; ++i) {

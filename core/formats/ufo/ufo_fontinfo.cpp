@@ -7,6 +7,7 @@
 
 #include "formats/ufo/ascii_fold.h"
 #include "formats/ufo/ufo_convert.h"
+#include "formats/ufo/ufo_kept.h"
 #include "model/outline.h"
 
 namespace quillora {
@@ -179,7 +180,10 @@ ufo::FontInfo ufo_font_info(const Font& font, const Master& master) {
   fi.descender = finite(master.descender);
   fi.xHeight = finite(master.x_height);
   fi.capHeight = finite(master.cap_height);
-  fi.italicAngle = finite(master.italic_angle);
+  // The model's angle is positive for a right-leaning italic, as designers
+  // give it; the font information counts it counter-clockwise, so the sign
+  // changes at this edge.
+  fi.italicAngle = master.italic_angle == 0 ? 0.0 : -finite(master.italic_angle);
   for (const auto& [field, key] : kTextFields) fi.*key = unless_empty(in.*field);
   fi.openTypeOS2VendorID = unless_empty(normalize_vendor_id(in.vendor_id));
   if (in.fs_type) fi.openTypeOS2Type = ufo::os2_type_bits(*in.fs_type);
@@ -194,6 +198,9 @@ ufo::FontInfo ufo_font_info(const Font& font, const Master& master) {
   auto [top, bottom] = windows_extremes(font, master);
   fi.openTypeOS2WinAscent = ceiling_within(std::max(master.ascender, top), 0, kU16Max);
   fi.openTypeOS2WinDescent = ceiling_within(-std::min(master.descender, bottom), 0, kU16Max);
+  // The values the source stated (and the model has no field for) over the
+  // computed ones, where the model's own fields still say what they said.
+  apply_kept_fontinfo(fi, font, master);
   return fi;
 }
 
@@ -226,7 +233,9 @@ Master master_from_ufo(const ufo::UfoFont& ufo, std::string id) {
   m.descender = fi.descender.value_or(-0.2 * u);
   m.x_height = fi.xHeight.value_or(0.5 * u);
   m.cap_height = fi.capHeight.value_or(0.7 * u);
-  m.italic_angle = fi.italicAngle.value_or(0);
+  // Counter-clockwise in the font information, positive to the right in the model.
+  m.italic_angle = fi.italicAngle && *fi.italicAngle != 0 ? -*fi.italicAngle : 0.0;
+  if (fi.guidelines) m.guides = guides_from_ufo(*fi.guidelines);
   m.line_gap = double(fi.openTypeHheaLineGap.value_or(0));
   for (const auto& [first, seconds] : ufo.kerning)
     for (const auto& [second, value] : seconds) m.kerning[first][second] = value;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "formats/ufo/ufo_convert.h"
+#include "formats/ufo/ufo_kept.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "stroke/inking.h"
@@ -166,6 +167,9 @@ ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_buil
   metric(layer.lsb_key, kLsbKey, kGlyphsLsbKey);
   metric(layer.rsb_key, kRsbKey, kGlyphsRsbKey);
   metric(layer.width_key, kWidthKey, kGlyphsWidthKey);
+  // Guides, mark colour and what the glyph file held beyond the model's
+  // fields; sources for a build need none of them.
+  if (!for_build) apply_kept_glif(g, glyph, source_layer);
   return g;
 }
 
@@ -233,6 +237,7 @@ Layer layer_from_glif(const ufo::Glif& glif) {
   layer.lsb_key = lib_metric_key(glif, kLsbKey, kGlyphsLsbKey);
   layer.rsb_key = lib_metric_key(glif, kRsbKey, kGlyphsRsbKey);
   layer.width_key = lib_metric_key(glif, kWidthKey, kGlyphsWidthKey);
+  layer.guides = guides_from_ufo(glif.guidelines);
   return layer;
 }
 
@@ -277,8 +282,13 @@ void read_ufo_glyphs(Font& font, const ufo::UfoFont& ufo, std::string_view layer
       }
       Layer l = layer_from_glif(glif);
       if (glif_original_width(glif)) edit_glyph(font, *index).built_without_advance = true;
-      if (background)
-        if (const ufo::Glif* bg = ufo::find_glyph(*background, name)) l.background = layer_from_glif(*bg).contours;
+      const ufo::Glif* bg = background ? ufo::find_glyph(*background, name) : nullptr;
+      if (bg) l.background = layer_from_glif(*bg).contours;
+      keep_ufo_glif(l, glif, bg);
+      // The glyph's label from the first master that gives a mark colour.
+      if (!font.glyphs[*index]->mark)
+        if (const ufo::PlistValue* color = glif.lib.find("public.markColor"); color && color->string())
+          if (auto mark = mark_from_ufo_color(*color->string())) edit_glyph(font, *index).mark = mark;
       edit_glyph(font, *index).layers[std::string(layer_key)] = std::move(l);
     }
   }

@@ -7,6 +7,7 @@
 
 #include "common/text.h"
 #include "formats/ufo/ufo_convert.h"
+#include "formats/ufo/ufo_kept.h"
 #include "formats/ufo/ufo_sources.h"
 #include "model/align.h"
 #include "model/glyph_set.h"
@@ -47,10 +48,12 @@ Result<Font> read_single_ufo(const fs::path& path) {
   if (!ufo) return fail(ufo.error());
   Font font = new_font();
   font.masters = {master_from_ufo(*ufo, "m01")};
+  keep_ufo_master(font.masters.front(), *ufo, {std::string(kBackgroundLayerName)});
   info_from_fontinfo(font, *ufo);
   read_ufo_glyphs(font, *ufo, "m01");
   fill_master_layers(font);
-  realign_components(font);
+  settle_ufo_basis(font);
+  keep_settled_alignments(font);
   return font;
 }
 
@@ -87,6 +90,15 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
     return &*u;
   };
 
+  // The layers of each package that the font reads: the default one, the
+  // background and the intermediate layers the document names; the others
+  // are kept with the master.
+  std::map<std::string, std::set<std::string, std::less<>>, std::less<>> used_layers;
+  for (const auto& source : doc->sources) {
+    auto& used = used_layers[source.filename];
+    used.insert(std::string(kBackgroundLayerName));
+    if (source.layer) used.insert(*source.layer);
+  }
   for (size_t i = 0; i < doc->sources.size(); ++i) {
     const ufo::DsSource& source = doc->sources[i];
     if (source.layer) continue;
@@ -94,6 +106,7 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
     if (!loaded) return fail(loaded.error());
     const ufo::UfoFont& u = **loaded;
     Master m = master_from_ufo(u, master_id(i + 1));
+    keep_ufo_master(m, u, used_layers[source.filename]);
     if (source.stylename) m.name = *source.stylename;
     m.location = location_from_designspace(doc->axes, source.location);
     if (font.masters.empty()) info_from_fontinfo(font, u);
@@ -127,9 +140,18 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
     for (const auto& s : r.subs) rule.subs.emplace_back(s.name, s.with);
     font.rules.push_back(std::move(rule));
   }
-  for (const auto& inst : doc->instances) font.instances.push_back(designspace_instance_to_model(inst, doc->axes));
+  for (const auto& inst : doc->instances) {
+    font.instances.push_back(designspace_instance_to_model(inst, doc->axes));
+    keep_designspace_instance(font.instances.back(), inst, font.info.family);
+  }
+  // The glyphs a designspace alone leaves out of the build.
+  for (const auto& name : ufo::lib_string_list(doc->lib, "public.skipExportGlyphs").value_or(std::vector<std::string>{}))
+    if (auto index = glyph_index(font, name); index && font.glyphs[*index]->export_) edit_glyph(font, *index).export_ = false;
+  keep_designspace(font, *doc);
+  drop_computed_instance_values(font);
   fill_master_layers(font);
-  realign_components(font);
+  settle_ufo_basis(font);
+  keep_settled_alignments(font);
   return font;
 }
 

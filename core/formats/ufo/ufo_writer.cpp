@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "formats/ufo/ascii_fold.h"
 #include "formats/ufo/ufo_convert.h"
+#include "formats/ufo/ufo_kept.h"
 #include "formats/ufo/ufo_sources.h"
 #include "interpolation/designspace_records.h"
 #include "model/kerning.h"
@@ -158,7 +159,15 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
       bg.name = g.name;
       bg.width = it->second.width;
       bg.contours = ufo_contours(it->second.background, false);
-      background.glyphs.emplace(g.name, std::move(bg));
+      background.glyphs.emplace(g.name, kept_background_glif(it->second, std::move(bg)));
+    } else if (!for_build) {
+      // A background glyph of anchors or components alone, as the file had it.
+      ufo::Glif bg;
+      bg.name = g.name;
+      bg.width = it->second.width;
+      ufo::Glif kept = kept_background_glif(it->second, bg);
+      if (!kept.anchors.empty() || !kept.components.empty() || !kept.lib.empty() || !kept.guidelines.empty())
+        background.glyphs.emplace(g.name, std::move(kept));
     }
   }
   u.lib.set("public.glyphOrder", ufo::PlistValue(std::move(order)));
@@ -172,6 +181,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   }
   if (!font.features.empty()) u.features = font.features;
   if (!background.glyphs.empty()) u.layers.push_back(std::move(background));
+  apply_kept_package(u, font, master, for_build);
 
   if (font.axes.empty()) return out;
   // Intermediate layers: every location key, first occurrence in glyph order,
@@ -231,6 +241,13 @@ ufo::Designspace build_designspace(const Font& font, const std::vector<std::stri
     for (const auto& key : layer_keys[i]) layers.push_back({file_names[i], key});
   doc.sources = designspace_sources(font, file_names, layers);
   doc.instances = designspace_instances(font);
+  // The glyphs left out of the build, for the tools that read the designspace
+  // before (or instead of) its sources.
+  ufo::PlistArray skip;
+  for (const auto& handle : font.glyphs)
+    if (!handle->export_ && ufo::is_valid_ufo_name(handle->name)) skip.emplace_back(handle->name);
+  if (!skip.empty()) doc.lib.set("public.skipExportGlyphs", ufo::PlistValue(std::move(skip)));
+  apply_kept_designspace(doc, font);
   return doc;
 }
 

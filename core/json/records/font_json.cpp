@@ -5,6 +5,7 @@
 
 #include "json/records/board_json.h"
 #include "json/records/glyph_json.h"
+#include "json/records/kept_json.h"
 #include "json/records/poster_json.h"
 #include "json/records/scan_json.h"
 #include "project/board_canvas.h"
@@ -27,10 +28,10 @@ constexpr JsonRecordSpec kAxisSpec{"struct Axis", kAxisFields};
 
 constexpr JsonField kMasterFields[] = {{"id"},         {"name"},       {"location"},     {"ascender"},
                                        {"descender"},  {"x_height"},   {"cap_height"},   {"italic_angle"},
-                                       {"line_gap"},   {"kerning"},    {"guides"}};
+                                       {"line_gap"},   {"kerning"},    {"guides"},       {"kept"}};
 constexpr JsonRecordSpec kMasterSpec{"struct Master", kMasterFields, false};
 
-constexpr JsonField kInstanceFields[] = {{"name"}, {"location"}};
+constexpr JsonField kInstanceFields[] = {{"name"}, {"location"}, {"kept"}};
 constexpr JsonRecordSpec kInstanceSpec{"struct Instance", kInstanceFields};
 
 constexpr JsonField kRuleFields[] = {{"name"}, {"axis"}, {"min"}, {"max"}, {"subs"}};
@@ -62,7 +63,8 @@ constexpr JsonRecordSpec kCrossSpec{"struct CrossSource", kCrossFields};
 constexpr JsonField kFontFields[] = {
     {"format"}, {"info"},      {"axes"},    {"masters"}, {"instances"},     {"glyphs"},  {"groups"},
     {"features"}, {"rules"},   {"fixes"},   {"scans"},   {"auto_features"}, {"cross"},   {"modules"},
-    {"liquid"}, {"spacing"},   {"liquid_masters"}, {"posters"}, {"boards"}, {"palettes"}};
+    {"liquid"}, {"spacing"},   {"liquid_masters"}, {"posters"}, {"boards"}, {"palettes"},
+    {"kept"}};
 constexpr JsonRecordSpec kFontSpec{"struct Font", kFontFields};
 
 // Axis tag → user value, null refused; a value that is not finite is written as 0.
@@ -150,7 +152,7 @@ bool read_json(JsonReader& r, Master& v) {
   return read_json_fields(r, kMasterSpec, v.id, v.name, v.location, nan_on_null(v.ascender),
                           nan_on_null(v.descender), nan_on_null(v.x_height), nan_on_null(v.cap_height),
                           nan_on_null(v.italic_angle), nan_on_null(v.line_gap), with_reader(v.kerning, read_kerning),
-                          v.guides);
+                          v.guides, v.kept);
 }
 
 void write_json(JsonWriter& w, const Master& v) {
@@ -167,16 +169,18 @@ void write_json(JsonWriter& w, const Master& v) {
   w.field("line_gap", v.line_gap);
   w.field("kerning", v.kerning);
   w.field("guides", v.guides);
+  if (!v.kept.empty()) w.field("kept", v.kept);
   w.end_object();
 }
 
-bool read_json(JsonReader& r, Instance& v) { return read_json_fields(r, kInstanceSpec, v.name, v.location); }
+bool read_json(JsonReader& r, Instance& v) { return read_json_fields(r, kInstanceSpec, v.name, v.location, v.kept); }
 
 void write_json(JsonWriter& w, const Instance& v) {
   w.begin_object();
   w.field("name", v.name);
   w.key("location");
   write_location(w, v.location);
+  if (!v.kept.empty()) w.field("kept", v.kept);
   w.end_object();
 }
 
@@ -301,7 +305,8 @@ bool read_json(JsonReader& r, Font& v) {
   };
   return read_json_fields(r, kFontSpec, v.format, v.info, v.axes, v.masters, v.instances, v.glyphs, v.groups,
                           v.features, v.rules, v.fixes, v.scans, v.auto_features, with_reader(v.cross, cross),
-                          v.modules, v.liquid, v.spacing, v.liquid_masters, v.posters, v.boards, v.palettes);
+                          v.modules, v.liquid, v.spacing, v.liquid_masters, v.posters, v.boards, v.palettes,
+                          v.kept);
 }
 
 void write_json(JsonWriter& w, const Font& v) {
@@ -326,6 +331,7 @@ void write_json(JsonWriter& w, const Font& v) {
   if (!v.posters.empty()) w.field("posters", v.posters);
   if (!boards_are_default(v.boards)) w.field("boards", v.boards);
   if (!v.palettes.empty()) w.field("palettes", v.palettes);
+  if (!v.kept.empty()) w.field("kept", v.kept);
   w.end_object();
 }
 

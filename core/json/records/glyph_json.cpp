@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "json/records/kept_json.h"
 #include "json/records/scan_json.h"
 
 namespace quillora {
@@ -60,12 +61,13 @@ constexpr JsonRecordSpec kColorLayerSpec{"struct ColorLayer", kColorLayerFields}
 
 constexpr JsonField kLayerFields[] = {{"width"},      {"contours"}, {"components"}, {"anchors"}, {"guides"},
                                       {"ink"},        {"background"}, {"lsb_key"},  {"rsb_key"}, {"width_key"},
-                                      {"notes"},      {"image"},    {"scan_xform"}, {"seams"}};
+                                      {"notes"},      {"image"},    {"scan_xform"}, {"seams"},
+                                      {"kept"}};
 constexpr JsonRecordSpec kLayerSpec{"struct Layer", kLayerFields};
 
 constexpr JsonField kGlyphFields[] = {{"name"}, {"unicodes"}, {"layers"},  {"export"},      {"mark"},
                                       {"note"}, {"modules"},  {"liquid"}, {"liquid_base"}, {"color_layers"},
-                                      {"category"}, {"built_without_advance"}};
+                                      {"category"}, {"built_without_advance"}, {"kept"}};
 constexpr JsonRecordSpec kGlyphSpec{"struct Glyph", kGlyphFields};
 
 }  // namespace
@@ -247,7 +249,7 @@ void write_json(JsonWriter& w, const ColorLayer& v) {
 bool read_json(JsonReader& r, Layer& v) {
   return read_json_fields(r, kLayerSpec, nan_on_null(v.width), v.contours, v.components, v.anchors, v.guides, v.ink,
                           v.background, v.lsb_key, v.rsb_key, v.width_key, v.notes, v.image, v.scan_xform,
-                          v.seams);
+                          v.seams, v.kept);
 }
 
 void write_json(JsonWriter& w, const Layer& v) {
@@ -267,6 +269,7 @@ void write_json(JsonWriter& w, const Layer& v) {
   // A term that is not a number makes the transform differ from the identity.
   if (v.scan_xform && !is_identity(*v.scan_xform)) w.field("scan_xform", *v.scan_xform);
   if (!v.seams.empty()) w.field("seams", v.seams);
+  if (!v.kept.empty()) w.field("kept", v.kept);
   w.end_object();
 }
 
@@ -278,7 +281,8 @@ bool read_json(JsonReader& r, Glyph& v) {
   const double outer_limit = r.coordinate_limit();
   r.set_coordinate_limit(kGlyphCoordinateLimit);
   const bool ok = read_json_fields(r, kGlyphSpec, v.name, v.unicodes, v.layers, v.export_, v.mark, v.note, v.modules,
-                                   v.liquid, v.liquid_base, v.color_layers, v.category, v.built_without_advance);
+                                   v.liquid, v.liquid_base, v.color_layers, v.category, v.built_without_advance,
+                                   v.kept);
   r.set_coordinate_limit(outer_limit);
   return ok;
 }
@@ -297,6 +301,7 @@ void write_json(JsonWriter& w, const Glyph& v) {
   if (!v.color_layers.empty()) w.field("color_layers", v.color_layers);
   if (!v.category.empty()) w.field("category", v.category);
   if (v.built_without_advance) w.field("built_without_advance", v.built_without_advance);
+  if (!v.kept.empty()) w.field("kept", v.kept);
   w.end_object();
 }
 

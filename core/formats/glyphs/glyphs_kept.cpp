@@ -1,0 +1,193 @@
+#include "formats/glyphs/glyphs_kept.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "formats/glyphs/glyphs_file.h"
+#include "formats/glyphs/plist_text.h"
+#include "model/mark_color.h"
+
+namespace quillora {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void append_value(std::string& out, const KeptValue& v);
+
+void append_entries(std::string& out, const KeptValue& dict) {
+  for (const KeptValue& e : dict.items) {
+    out += quote_glyphs_string(e.key);
+    out += " = ";
+    append_value(out, e);
+    out += ";\n";
+  }
+}
+
+void append_value(std::string& out, const KeptValue& v) {
+  switch (v.kind) {
+    case KeptValue::Kind::String: out += quote_glyphs_string(v.text); return;
+    case KeptValue::Kind::Bare: out += v.text.empty() ? std::string("\"\"") : v.text; return;
+    case KeptValue::Kind::Integer: out += std::to_string(v.integer); return;
+    case KeptValue::Kind::Real: out += format_glyphs_number(v.real); return;
+    case KeptValue::Kind::Boolean: out += v.boolean ? "1" : "0"; return;
+    case KeptValue::Kind::Data:
+      out += '<';
+      out += v.text;
+      out += '>';
+      return;
+    case KeptValue::Kind::Date: out += quote_glyphs_string(v.text); return;
+    case KeptValue::Kind::Array: {
+      // Arrays of plain values stay on one line, as the files write points.
+      const bool flat = std::all_of(v.items.begin(), v.items.end(), [](const KeptValue& i) {
+        return i.kind != KeptValue::Kind::Dict && i.kind != KeptValue::Kind::Array;
+      });
+      out += '(';
+      if (!flat) out += '\n';
+      for (std::size_t i = 0; i < v.items.size(); ++i) {
+        append_value(out, v.items[i]);
+        if (i + 1 < v.items.size()) out += ',';
+        if (!flat) out += '\n';
+      }
+      out += ')';
+      return;
+    }
+    case KeptValue::Kind::Dict:
+      out += "{\n";
+      append_entries(out, v);
+      out += '}';
+      return;
+  }
+}
+
+// A number, or a token or string that reads whole as one.
+double kept_number_or(const KeptValue* v, double fallback) {
+  if (!v) return fallback;
+  if (auto n = v->as_number()) return *n;
+  if (v->as_text()) {
+    char* end = nullptr;
+    const double d = std::strtod(v->text.c_str(), &end);
+    if (end != v->text.c_str() && *end == '\0') return d;
+  }
+  return fallback;
+}
+
+// The twelve colours of Glyphs by index, and the label each stands nearest to.
+constexpr std::array<std::uint8_t, 12> kLabelOfGlyphsIndex = {0, 1, 1, 2, 3, 3, 4, 5, 6, 6, 7, 7};
+constexpr std::array<int, 8> kGlyphsIndexOfLabel = {0, 1, 3, 4, 6, 7, 8, 10};
+
+}  // namespace
+
+KeptValue kept_from_glyphs(const glyphs::PlistValue& value, std::string key) {
+  using Kind = glyphs::PlistValue::Kind;
+  KeptValue out;
+  out.key = std::move(key);
+  switch (value.kind) {
+    case Kind::String:
+      out.kind = KeptValue::Kind::String;
+      out.text = std::string(value.text);
+      break;
+    case Kind::Token:
+    case Kind::Deferred:
+      out.kind = KeptValue::Kind::Bare;
+      out.text = std::string(value.text);
+      break;
+    case Kind::Data:
+      out.kind = KeptValue::Kind::Data;
+      for (unsigned char c : value.text) {
+        out.text += kHex[c >> 4];
+        out.text += kHex[c & 15];
+      }
+      break;
+    case Kind::Array:
+      out.kind = KeptValue::Kind::Array;
+      for (const auto& item : value.items) out.items.push_back(kept_from_glyphs(item));
+      break;
+    case Kind::Dict:
+      out.kind = KeptValue::Kind::Dict;
+      for (const auto& item : value.items) out.items.push_back(kept_from_glyphs(item, std::string(item.key)));
+      break;
+  }
+  return out;
+}
+
+KeptValue kept_glyphs_dict(const glyphs::PlistValue& dict, const std::vector<std::string_view>& skip,
+                           std::string key) {
+  KeptValue out = KeptValue::dict(std::move(key));
+  if (!dict.is_dict()) return out;
+  for (const auto& item : dict.items) {
+    if (std::find(skip.begin(), skip.end(), item.key) != skip.end()) continue;
+    out.items.push_back(kept_from_glyphs(item, std::string(item.key)));
+  }
+  return out;
+}
+
+std::string glyphs_value_text(const KeptValue& value) {
+  std::string out;
+  append_value(out, value);
+  return out;
+}
+
+std::string glyphs_entries_text(const KeptValue& dict) {
+  std::string out;
+  append_entries(out, dict);
+  return out;
+}
+
+std::optional<std::uint8_t> mark_from_glyphs_color(const KeptValue& color) {
+  if (color.kind == KeptValue::Kind::Array) {
+    if (color.items.size() < 3) return std::nullopt;
+    return nearest_mark(kept_number_or(&color.items[0], 0), kept_number_or(&color.items[1], 0),
+                        kept_number_or(&color.items[2], 0));
+  }
+  const double index = kept_number_or(&color, -1);
+  if (!(index >= 0 && index < double(kLabelOfGlyphsIndex.size()))) return std::nullopt;
+  return kLabelOfGlyphsIndex[std::size_t(index)];
+}
+
+int glyphs_color_index(std::uint8_t mark) { return kGlyphsIndexOfLabel[mark % kGlyphsIndexOfLabel.size()]; }
+
+std::vector<Guide> guides_from_glyphs(const glyphs::PlistValue& owner, int format) {
+  std::vector<Guide> out;
+  const glyphs::PlistValue* list = owner.get_array(format >= 3 ? "guides" : "guideLines");
+  if (!list) return out;
+  for (const auto& g : list->array()) {
+    if (!g.is_dict()) continue;
+    Guide guide;
+    if (format >= 3) {
+      if (const glyphs::PlistValue* pos = g.get_array("pos")) {
+        if (pos->array().size() > 0) guide.x = pos->array()[0].as_number().value_or(0);
+        if (pos->array().size() > 1) guide.y = pos->array()[1].as_number().value_or(0);
+      }
+    } else if (auto position = g.get_text("position")) {
+      double x = 0, y = 0;
+      if (std::sscanf(std::string(*position).c_str(), " {%lf , %lf}", &x, &y) == 2) guide.x = x, guide.y = y;
+    }
+    guide.angle = g.get_number("angle").value_or(0);
+    guide.locked = g.get_int("locked").value_or(0) != 0;
+    if (!std::isfinite(guide.x) || !std::isfinite(guide.y) || !std::isfinite(guide.angle)) continue;
+    out.push_back(guide);
+  }
+  return out;
+}
+
+std::string glyphs_guides_text(const std::vector<Guide>& guides) {
+  if (guides.empty()) return {};
+  std::string out = "guides = (\n";
+  for (std::size_t i = 0; i < guides.size(); ++i) {
+    const Guide& g = guides[i];
+    out += "{\n";
+    // The angle in full: a guide at a measured slant keeps it.
+    if (g.angle != 0) out += fmt::format("angle = {};\n", g.angle);
+    if (g.locked) out += "locked = 1;\n";
+    out += fmt::format("pos = ({},{});\n", format_glyphs_number(g.x), format_glyphs_number(g.y));
+    out += i + 1 < guides.size() ? "},\n" : "}\n";
+  }
+  out += ");\n";
+  return out;
+}
+
+}  // namespace quillora

@@ -1,0 +1,51 @@
+#pragma once
+// What a Glyphs file holds beyond the model's fields, kept with the records it
+// belongs to under the section "glyphs" and written back by the Glyphs writer:
+// the raw keys of the font, its masters, instances, glyphs and layers that the
+// model does not read (custom parameters, userData, properties, dates,
+// annotations, hints …), the layers the model has no kind for (backups and
+// the like), the instances the model does not list (inactive ones, variable
+// settings), the extra keys of components, and the values the model reads in
+// part (alignment zones, localised names, mark colours, feature flags) with
+// what the model held when they were read, so that a value the designer
+// changes in the program wins over the kept one.
+//
+// Format 3 files keep every key; format 2 files keep the keys both formats
+// share (custom parameters, userData), since their other keys would not read
+// back in the format-3 file the writer makes.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/font.h"
+#include "model/kept.h"
+
+namespace quillora {
+namespace glyphs {
+struct PlistValue;
+}
+
+inline constexpr std::string_view kGlyphsSection = "glyphs";
+
+KeptValue kept_from_glyphs(const glyphs::PlistValue& value, std::string key = {});
+// The dictionary without the keys listed (and without any key at all for a
+// value that is not a dictionary).
+KeptValue kept_glyphs_dict(const glyphs::PlistValue& dict, const std::vector<std::string_view>& skip,
+                           std::string key = {});
+// The value in the Glyphs syntax, as one line per dictionary entry and array
+// item the way the writer lays files out.
+std::string glyphs_value_text(const KeptValue& value);
+// "key = value;" for each entry of the dictionary.
+std::string glyphs_entries_text(const KeptValue& dict);
+
+// The colour mark of the model (eight labels) for a Glyphs colour (an index of
+// its twelve colours, or an (r,g,b,a) list), and back.
+std::optional<std::uint8_t> mark_from_glyphs_color(const KeptValue& color);
+int glyphs_color_index(std::uint8_t mark);
+
+// Guides of a master or layer, format 3 ("guides", pos and angle) or format 2
+// ("guideLines", position "{x, y}").
+std::vector<Guide> guides_from_glyphs(const glyphs::PlistValue& owner, int format);
+std::string glyphs_guides_text(const std::vector<Guide>& guides);
+
+}  // namespace quillora

@@ -1,0 +1,890 @@
+// UFO and designspace values kept beside the model, and given back on writing.
+#include "formats/ufo/ufo_kept.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/base64.h"
+#include "formats/ufo/ufo_convert.h"
+#include "interpolation/designspace_records.h"
+#include "model/glyph_set.h"
+#include "model/mark_color.h"
+#include "ufo/names.h"
+
+namespace quillora {
+namespace {
+
+constexpr std::string_view kFontInfoSection = "ufo.fontinfo";
+constexpr std::string_view kLibSection = "ufo.lib";
+constexpr std::string_view kLayersSection = "ufo.layers";
+constexpr std::string_view kImagesSection = "ufo.images";
+constexpr std::string_view kPackageSection = "ufo.package";
+constexpr std::string_view kBasisSection = "ufo.basis";
+constexpr std::string_view kGlifSection = "ufo.glif";
+constexpr std::string_view kDesignspaceSection = "designspace";
+
+// Font-information keys the model reads into fields of its own: the model's
+// value is written, never a kept one.
+constexpr std::string_view kModelKeys[] = {
+    "familyName", "styleName", "unitsPerEm", "versionMajor", "versionMinor", "ascender", "descender",
+    "xHeight", "capHeight", "italicAngle", "copyright", "trademark", "openTypeNameDesigner",
+    "openTypeNameDesignerURL", "openTypeNameManufacturer", "openTypeNameManufacturerURL", "openTypeNameLicense",
+    "openTypeNameLicenseURL", "openTypeNameDescription", "openTypeOS2VendorID", "openTypeOS2Type", "guidelines"};
+
+// Lib keys the model reads (or the writer always writes from the model).
+constexpr std::string_view kModelLibKeys[] = {"public.glyphOrder", "public.skipExportGlyphs",
+                                              "public.openTypeCategories",
+                                              "com.brambleway.quillora.computedFontInfo"};
+constexpr std::string_view kModelGlifLibKeys[] = {kLsbKey, kRsbKey, kWidthKey, kGlyphsLsbKey, kGlyphsRsbKey,
+                                                  kGlyphsWidthKey, kComponentInfoKey, kGlyphsOriginalWidthKey};
+constexpr std::string_view kMarkColorKey = "public.markColor";
+
+// What a kept font-information value was derived from in the model.
+enum Basis : unsigned {
+  kAscender = 1, kDescender = 2, kLineGap = 4, kNames = 8, kWeight = 16, kItalic = 32, kVersion = 64, kUpm = 128
+};
+
+struct DerivedKey {
+  std::string_view key;
+  unsigned basis;
+};
+
+constexpr DerivedKey kDerivedKeys[] = {
+    {"openTypeHheaAscender", kAscender | kUpm},       {"openTypeOS2TypoAscender", kAscender | kUpm},
+    {"openTypeOS2WinAscent", kAscender | kUpm},       {"openTypeHheaDescender", kDescender | kUpm},
+    {"openTypeOS2TypoDescender", kDescender | kUpm},  {"openTypeOS2WinDescent", kDescender | kUpm},
+    {"openTypeHheaLineGap", kLineGap | kUpm},         {"openTypeOS2TypoLineGap", kLineGap | kUpm},
+    {"styleMapFamilyName", kNames},                   {"styleMapStyleName", kNames},
+    {"postscriptFontName", kNames},                   {"postscriptFullName", kNames},
+    {"openTypeNamePreferredFamilyName", kNames},      {"openTypeNamePreferredSubfamilyName", kNames},
+    {"openTypeNameCompatibleFullName", kNames},       {"openTypeNameWWSFamilyName", kNames},
+    {"openTypeNameWWSSubfamilyName", kNames},         {"macintoshFONDName", kNames},
+    {"openTypeNameUniqueID", kNames | kVersion},      {"openTypeNameVersion", kVersion},
+    {"openTypeOS2WeightClass", kWeight},              {"postscriptWeightName", kWeight},
+    {"postscriptSlantAngle", kItalic},                {"openTypeHheaCaretSlopeRise", kItalic | kUpm},
+    {"openTypeHheaCaretSlopeRun", kItalic | kUpm},    {"openTypeHheaCaretOffset", kItalic | kUpm},
+    {"postscriptBlueValues", kUpm},                   {"postscriptOtherBlues", kUpm},
+    {"postscriptFamilyBlues", kUpm},                  {"postscriptFamilyOtherBlues", kUpm},
+    {"postscriptStemSnapH", kUpm},                    {"postscriptStemSnapV", kUpm},
+    {"postscriptBlueShift", kUpm},                    {"postscriptBlueFuzz", kUpm},
+    {"postscriptUnderlinePosition", kUpm},            {"postscriptUnderlineThickness", kUpm},
+    {"openTypeOS2StrikeoutPosition", kUpm},           {"openTypeOS2StrikeoutSize", kUpm},
+    {"openTypeOS2SubscriptXOffset", kUpm},            {"openTypeOS2SubscriptXSize", kUpm},
+    {"openTypeOS2SubscriptYOffset", kUpm},            {"openTypeOS2SubscriptYSize", kUpm},
+    {"openTypeOS2SuperscriptXOffset", kUpm},          {"openTypeOS2SuperscriptXSize", kUpm},
+    {"openTypeOS2SuperscriptYOffset", kUpm},          {"openTypeOS2SuperscriptYSize", kUpm},
+    {"postscriptDefaultWidthX", kUpm},                {"postscriptNominalWidthX", kUpm},
+    {"openTypeVheaVertTypoAscender", kUpm},           {"openTypeVheaVertTypoDescender", kUpm},
+    {"openTypeVheaVertTypoLineGap", kUpm},
+};
+
+// The font-information keys the writer works out from the model when the
+// source stated none; the package names those it wrote that way, so that
+// reading it back keeps none of them as stated.
+constexpr std::string_view kComputedKeys[] = {
+    "styleMapFamilyName",   "styleMapStyleName",        "postscriptFontName",      "openTypeOS2WeightClass",
+    "openTypeOS2Selection", "openTypeHheaAscender",     "openTypeHheaDescender",   "openTypeHheaLineGap",
+    "openTypeOS2TypoAscender", "openTypeOS2TypoDescender", "openTypeOS2TypoLineGap", "openTypeOS2WinAscent",
+    "openTypeOS2WinDescent"};
+constexpr std::string_view kComputedInfoKey = "com.brambleway.quillora.computedFontInfo";
+
+template <class List>
+bool listed(const List& list, std::string_view key) {
+  return std::find(std::begin(list), std::end(list), key) != std::end(list);
+}
+
+unsigned basis_of(std::string_view key) {
+  for (const auto& d : kDerivedKeys)
+    if (d.key == key) return d.basis;
+  return 0;
+}
+
+std::string mark_color_text(std::uint8_t mark) {
+  const auto& c = kMarkColors[mark % kMarkColors.size()];
+  return fmt::format("{:.4g},{:.4g},{:.4g},1", c[0] / 255.0, c[1] / 255.0, c[2] / 255.0);
+}
+
+KeptValue kept_real(double v, std::string key) { return KeptValue::number(v, std::move(key)); }
+KeptValue kept_text(std::string v, std::string key) { return KeptValue::string(std::move(v), std::move(key)); }
+
+std::optional<double> kept_number(const KeptValue* v) { return v ? v->as_number() : std::nullopt; }
+
+const std::string* kept_string(const KeptValue* v) {
+  return v && v->kind == KeptValue::Kind::String ? &v->text : nullptr;
+}
+
+KeptValue kept_guideline(const ufo::GlifGuideline& g) {
+  KeptValue d = KeptValue::dict();
+  if (g.x) d.items.push_back(kept_real(*g.x, "x"));
+  if (g.y) d.items.push_back(kept_real(*g.y, "y"));
+  if (g.angle) d.items.push_back(kept_real(*g.angle, "angle"));
+  if (g.name) d.items.push_back(kept_text(*g.name, "name"));
+  if (g.color) d.items.push_back(kept_text(*g.color, "color"));
+  if (g.identifier) d.items.push_back(kept_text(*g.identifier, "identifier"));
+  return d;
+}
+
+ufo::GlifGuideline guideline_from_kept(const KeptValue& d) {
+  ufo::GlifGuideline g;
+  g.x = kept_number(d.find("x"));
+  g.y = kept_number(d.find("y"));
+  g.angle = kept_number(d.find("angle"));
+  if (auto* s = kept_string(d.find("name"))) g.name = *s;
+  if (auto* s = kept_string(d.find("color"))) g.color = *s;
+  if (auto* s = kept_string(d.find("identifier"))) g.identifier = *s;
+  return g;
+}
+
+KeptValue kept_guidelines(const std::vector<ufo::GlifGuideline>& list) {
+  KeptValue a = KeptValue::array("guidelines");
+  for (const auto& g : list) a.items.push_back(kept_guideline(g));
+  return a;
+}
+
+std::vector<ufo::GlifGuideline> guidelines_from_kept(const KeptValue& a) {
+  std::vector<ufo::GlifGuideline> out;
+  for (const auto& item : a.items)
+    if (item.is_dict()) out.push_back(guideline_from_kept(item));
+  return out;
+}
+
+// The guidelines as the file had them (names, colours, identifiers) while the
+// model's guides are still the ones read from them; the model's otherwise.
+std::vector<ufo::GlifGuideline> written_guidelines(const KeptValue* section, const std::vector<Guide>& guides) {
+  if (const KeptValue* kept = section ? section->find("guidelines") : nullptr) {
+    auto list = guidelines_from_kept(*kept);
+    if (guides_from_ufo(list) == guides) return list;
+  }
+  return ufo_guidelines(guides);
+}
+
+bool has_guideline_details(const std::vector<ufo::GlifGuideline>& list) {
+  return std::any_of(list.begin(), list.end(),
+                     [](const ufo::GlifGuideline& g) { return g.name || g.color || g.identifier; });
+}
+
+struct BasisValues {
+  double ascender, descender, line_gap, italic, upm, weight, version;
+  std::string names;
+};
+
+BasisValues basis_values(const Font& font, const Master& master) {
+  return {master.ascender,
+          master.descender,
+          master.line_gap,
+          master.italic_angle,
+          double(font.info.upm),
+          double(ufo_weight_class(master)),
+          double(font.info.version_major) * 65536 + font.info.version_minor,
+          font.info.family + '\n' + master.name};
+}
+
+// The bits of Basis whose model values changed since the reading.
+unsigned changed_basis(const Font& font, const Master& master) {
+  const KeptValue* basis = master.kept.find(kBasisSection);
+  if (!basis) return ~0u;
+  const BasisValues now = basis_values(font, master);
+  unsigned changed = 0;
+  auto number = [&](std::string_view key, double value, unsigned bit) {
+    auto was = kept_number(basis->find(key));
+    if (!was || *was != value) changed |= bit;
+  };
+  number("ascender", now.ascender, kAscender);
+  number("descender", now.descender, kDescender);
+  number("line_gap", now.line_gap, kLineGap);
+  number("italic_angle", now.italic, kItalic);
+  number("upm", now.upm, kUpm);
+  number("weight", now.weight, kWeight);
+  number("version", now.version, kVersion);
+  const std::string* names = kept_string(basis->find("names"));
+  if (!names || *names != now.names) changed |= kNames;
+  return changed;
+}
+
+std::string glif_text(const ufo::Glif& glif) {
+  auto text = ufo::write_glif(glif);
+  return text ? *text : std::string();
+}
+
+}  // namespace
+
+KeptValue kept_from_plist(const ufo::PlistValue& value, std::string key) {
+  KeptValue out;
+  out.key = std::move(key);
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          out.kind = KeptValue::Kind::String;
+          out.text = v;
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          out.kind = KeptValue::Kind::Integer;
+          out.integer = v;
+        } else if constexpr (std::is_same_v<T, double>) {
+          out.kind = KeptValue::Kind::Real;
+          out.real = v;
+        } else if constexpr (std::is_same_v<T, bool>) {
+          out.kind = KeptValue::Kind::Boolean;
+          out.boolean = v;
+        } else if constexpr (std::is_same_v<T, ufo::PlistData>) {
+          out.kind = KeptValue::Kind::Data;
+          out.text = v.base64;
+        } else if constexpr (std::is_same_v<T, ufo::PlistDate>) {
+          out.kind = KeptValue::Kind::Date;
+          out.text = v.text;
+        } else if constexpr (std::is_same_v<T, ufo::PlistArray>) {
+          out.kind = KeptValue::Kind::Array;
+          for (const auto& item : v) out.items.push_back(kept_from_plist(item));
+        } else {
+          out.kind = KeptValue::Kind::Dict;
+          for (const auto& e : v.entries) out.items.push_back(kept_from_plist(e.value, e.key));
+        }
+      },
+      value.v);
+  return out;
+}
+
+ufo::PlistValue plist_from_kept(const KeptValue& value) {
+  switch (value.kind) {
+    case KeptValue::Kind::String:
+    case KeptValue::Kind::Bare: return ufo::PlistValue(value.text);
+    case KeptValue::Kind::Integer: return ufo::PlistValue(value.integer);
+    case KeptValue::Kind::Real: return ufo::PlistValue(value.real);
+    case KeptValue::Kind::Boolean: return ufo::PlistValue(value.boolean);
+    case KeptValue::Kind::Data: return ufo::PlistValue(ufo::PlistData{value.text});
+    case KeptValue::Kind::Date: return ufo::PlistValue(ufo::PlistDate{value.text});
+    case KeptValue::Kind::Array: {
+      ufo::PlistArray a;
+      for (const auto& item : value.items) a.push_back(plist_from_kept(item));
+      return ufo::PlistValue(std::move(a));
+    }
+    case KeptValue::Kind::Dict: {
+      ufo::PlistDict d;
+      for (const auto& e : value.items) d.entries.push_back({e.key, plist_from_kept(e)});
+      return ufo::PlistValue(std::move(d));
+    }
+  }
+  return {};
+}
+
+std::vector<Guide> guides_from_ufo(const std::vector<ufo::GlifGuideline>& guidelines) {
+  std::vector<Guide> out;
+  for (const auto& g : guidelines) {
+    Guide guide;
+    if (g.x && g.y) {
+      guide.x = *g.x, guide.y = *g.y, guide.angle = g.angle.value_or(0);
+    } else if (g.x) {
+      guide.x = *g.x, guide.angle = 90;
+    } else if (g.y) {
+      guide.y = *g.y, guide.angle = 0;
+    } else {
+      continue;
+    }
+    out.push_back(guide);
+  }
+  return out;
+}
+
+std::vector<ufo::GlifGuideline> ufo_guidelines(const std::vector<Guide>& guides) {
+  std::vector<ufo::GlifGuideline> out;
+  for (const auto& g : guides) {
+    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.angle)) continue;
+    double angle = std::fmod(g.angle, 360.0);
+    if (angle < 0) angle += 360;
+    ufo::GlifGuideline u;
+    if (angle == 0 || angle == 180) {
+      u.y = g.y;
+      if (g.x != 0) u.x = g.x, u.angle = angle;
+    } else if (angle == 90 || angle == 270) {
+      u.x = g.x;
+      if (g.y != 0) u.y = g.y, u.angle = angle;
+    } else {
+      u.x = g.x, u.y = g.y, u.angle = angle;
+    }
+    out.push_back(u);
+  }
+  return out;
+}
+
+std::optional<std::uint8_t> mark_from_ufo_color(std::string_view color) {
+  double rgba[4] = {0, 0, 0, 1};
+  std::string text(color);
+  const char* p = text.c_str();
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    rgba[i] = std::strtod(p, &end);
+    if (end == p) return std::nullopt;
+    p = end;
+    if (i < 3) {
+      if (*p != ',') return std::nullopt;
+      ++p;
+    }
+  }
+  if (rgba[3] <= 0) return std::nullopt;
+  return nearest_mark(rgba[0] * 255, rgba[1] * 255, rgba[2] * 255);
+}
+
+void keep_ufo_master(Master& master, const ufo::UfoFont& ufo, const std::set<std::string, std::less<>>& used_layers) {
+  ufo::FontInfo info = ufo.info;
+  auto plist = ufo::fontinfo_to_plist(info);
+  if (!plist) {
+    info.guidelines.reset();
+    plist = ufo::fontinfo_to_plist(info);
+  }
+  if (plist) {
+    const auto computed = ufo::lib_string_list(ufo.lib, kComputedInfoKey).value_or(std::vector<std::string>{});
+    KeptValue section = KeptValue::dict();
+    for (const auto& e : plist->entries)
+      if (!listed(kModelKeys, e.key) && !listed(computed, e.key))
+        section.items.push_back(kept_from_plist(e.value, e.key));
+    if (ufo.info.guidelines && has_guideline_details(*ufo.info.guidelines))
+      section.items.push_back(kept_guidelines(*ufo.info.guidelines));
+    master.kept.set(std::string(kFontInfoSection), std::move(section));
+  }
+  KeptValue lib = KeptValue::dict();
+  for (const auto& e : ufo.lib.entries)
+    if (!listed(kModelLibKeys, e.key)) lib.items.push_back(kept_from_plist(e.value, e.key));
+  master.kept.set(std::string(kLibSection), std::move(lib));
+
+  KeptValue layers = KeptValue::dict();
+  for (std::size_t i = 1; i < ufo.layers.size(); ++i) {
+    const ufo::UfoLayer& layer = ufo.layers[i];
+    if (used_layers.count(layer.name)) continue;
+    KeptValue entry = KeptValue::dict(layer.name);
+    if (layer.color) entry.items.push_back(kept_text(*layer.color, "color"));
+    if (!layer.lib.empty()) entry.items.push_back(kept_from_plist(ufo::PlistValue(layer.lib), "lib"));
+    KeptValue glyphs = KeptValue::dict("glyphs");
+    for (const auto& [name, glif] : layer.glyphs) glyphs.items.push_back(kept_text(glif_text(glif), name));
+    entry.items.push_back(std::move(glyphs));
+    layers.items.push_back(std::move(entry));
+  }
+  master.kept.set(std::string(kLayersSection), std::move(layers));
+
+  KeptValue images = KeptValue::dict();
+  for (const auto& [name, bytes] : ufo.images) {
+    KeptValue data;
+    data.kind = KeptValue::Kind::Data;
+    data.key = name;
+    data.text = base64_encode(std::string_view(bytes));
+    images.items.push_back(std::move(data));
+  }
+  master.kept.set(std::string(kImagesSection), std::move(images));
+
+  KeptValue package = KeptValue::dict();
+  if (!ufo.layers.empty() && ufo.layers.front().name != ufo::kDefaultLayerName) {
+    package.items.push_back(kept_text(ufo.layers.front().name, "default_layer"));
+    if (ufo.layers.front().color) package.items.push_back(kept_text(*ufo.layers.front().color, "default_layer_color"));
+  }
+  if (!ufo.layers.empty() && !ufo.layers.front().lib.empty())
+    package.items.push_back(kept_from_plist(ufo::PlistValue(ufo.layers.front().lib), "default_layer_lib"));
+  master.kept.set(std::string(kPackageSection), std::move(package));
+}
+
+void settle_ufo_basis(Font& font) {
+  for (Master& m : font.masters) {
+    if (!m.kept.find(kFontInfoSection)) continue;
+    const BasisValues b = basis_values(font, m);
+    KeptValue basis = KeptValue::dict();
+    basis.items.push_back(kept_real(b.ascender, "ascender"));
+    basis.items.push_back(kept_real(b.descender, "descender"));
+    basis.items.push_back(kept_real(b.line_gap, "line_gap"));
+    basis.items.push_back(kept_real(b.italic, "italic_angle"));
+    basis.items.push_back(kept_real(b.upm, "upm"));
+    basis.items.push_back(kept_real(b.weight, "weight"));
+    basis.items.push_back(kept_real(b.version, "version"));
+    basis.items.push_back(kept_text(b.names, "names"));
+    m.kept.set(std::string(kBasisSection), std::move(basis));
+  }
+}
+
+void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* background) {
+  KeptValue section = KeptValue::dict();
+  KeptValue lib = KeptValue::dict("lib");
+  for (const auto& e : glif.lib.entries)
+    if (!listed(kModelGlifLibKeys, e.key)) lib.items.push_back(kept_from_plist(e.value, e.key));
+  if (!lib.items.empty()) section.items.push_back(std::move(lib));
+  if (glif.height != 0) section.items.push_back(kept_real(glif.height, "height"));
+  if (glif.image) {
+    KeptValue image = KeptValue::dict("image");
+    const ufo::GlifImage& i = *glif.image;
+    image.items.push_back(kept_text(i.fileName, "fileName"));
+    const double t[] = {i.xScale, i.xyScale, i.yxScale, i.yScale, i.xOffset, i.yOffset};
+    const char* names[] = {"xScale", "xyScale", "yxScale", "yScale", "xOffset", "yOffset"};
+    for (int k = 0; k < 6; ++k) image.items.push_back(kept_real(t[k], names[k]));
+    if (i.color) image.items.push_back(kept_text(*i.color, "color"));
+    section.items.push_back(std::move(image));
+  }
+  if (has_guideline_details(glif.guidelines)) section.items.push_back(kept_guidelines(glif.guidelines));
+  const bool anchor_details = std::any_of(glif.anchors.begin(), glif.anchors.end(),
+                                          [](const ufo::GlifAnchor& a) { return a.color || a.identifier; });
+  if (anchor_details) {
+    KeptValue anchors = KeptValue::array("anchors");
+    for (const auto& a : glif.anchors) {
+      KeptValue d = KeptValue::dict();
+      d.items.push_back(kept_text(a.name.value_or(""), "name"));
+      d.items.push_back(kept_real(a.x, "x"));
+      d.items.push_back(kept_real(a.y, "y"));
+      if (a.color) d.items.push_back(kept_text(*a.color, "color"));
+      if (a.identifier) d.items.push_back(kept_text(*a.identifier, "identifier"));
+      anchors.items.push_back(std::move(d));
+    }
+    section.items.push_back(std::move(anchors));
+  }
+  // The background glyph beyond its contours (which the model holds): its
+  // anchors, components, width, guidelines, lib.
+  if (background && (!background->anchors.empty() || !background->components.empty() ||
+                     !background->guidelines.empty() || !background->lib.empty() || background->image ||
+                     background->width != glif_original_width(glif).value_or(glif.width) ||
+                     background->height != 0)) {
+    ufo::Glif rest = *background;
+    rest.contours.clear();
+    section.items.push_back(kept_text(glif_text(rest), "background"));
+  }
+  layer.kept.set(std::string(kGlifSection), std::move(section));
+}
+
+void keep_designspace(Font& font, const ufo::Designspace& doc) {
+  KeptValue section = KeptValue::dict();
+  if (!doc.lib.empty()) {
+    ufo::PlistDict lib = doc.lib;
+    lib.erase("public.skipExportGlyphs");
+    if (!lib.empty()) section.items.push_back(kept_from_plist(ufo::PlistValue(lib), "lib"));
+  }
+  if (doc.rules_processing) section.items.push_back(kept_text(*doc.rules_processing, "rules_processing"));
+  font.kept.set(std::string(kDesignspaceSection), std::move(section));
+}
+
+void keep_designspace_instance(Instance& instance, const ufo::DsInstance& source, std::string_view family) {
+  KeptValue section = KeptValue::dict();
+  auto text = [&](const std::optional<std::string>& v, const char* key) {
+    if (v) section.items.push_back(kept_text(*v, key));
+  };
+  text(source.name, "name");
+  text(source.familyname, "familyname");
+  text(source.filename, "filename");
+  text(source.postscriptfontname, "postscriptfontname");
+  text(source.stylemapfamilyname, "stylemapfamilyname");
+  text(source.stylemapstylename, "stylemapstylename");
+  if (!source.lib.empty()) section.items.push_back(kept_from_plist(ufo::PlistValue(source.lib), "lib"));
+  if (section.items.empty()) return;
+  section.items.push_back(kept_text(instance.name, "basis_name"));
+  section.items.push_back(kept_text(std::string(family), "basis_family"));
+  instance.kept.set(std::string(kDesignspaceSection), std::move(section));
+}
+
+void drop_computed_instance_values(Font& font) {
+  const std::vector<ufo::DsInstance> computed = designspace_instances(font);
+  for (std::size_t i = 0; i < font.instances.size() && i < computed.size(); ++i) {
+    const KeptValue* section = font.instances[i].kept.find(kDesignspaceSection);
+    if (!section) continue;
+    KeptValue rest = *section;
+    const ufo::DsInstance& c = computed[i];
+    auto drop = [&](const char* key, const std::optional<std::string>& value) {
+      const std::string* kept = kept_string(rest.find(key));
+      if (kept && value && *kept == *value) rest.erase(key);
+    };
+    drop("name", c.name);
+    drop("familyname", c.familyname);
+    drop("filename", c.filename);
+    drop("postscriptfontname", c.postscriptfontname);
+    drop("stylemapfamilyname", c.stylemapfamilyname);
+    drop("stylemapstylename", c.stylemapstylename);
+    const bool only_basis = std::all_of(rest.items.begin(), rest.items.end(), [](const KeptValue& e) {
+      return e.key == "basis_name" || e.key == "basis_family";
+    });
+    if (only_basis) font.instances[i].kept.erase(kDesignspaceSection);
+    else font.instances[i].kept.set(std::string(kDesignspaceSection), std::move(rest));
+  }
+}
+
+namespace {
+
+// A Glyphs value read as a number: the file writes numbers as bare tokens.
+std::optional<double> glyphs_number(const KeptValue* v) {
+  if (!v) return std::nullopt;
+  if (auto n = v->as_number()) return n;
+  const std::string* text = v->as_text();
+  if (!text || text->empty()) return std::nullopt;
+  char* end = nullptr;
+  const double d = std::strtod(text->c_str(), &end);
+  if (*end != '\0' || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+const KeptValue* glyphs_parameter(const KeptValue* keys, std::string_view name) {
+  const KeptValue* params = keys ? keys->find("customParameters") : nullptr;
+  if (!params) return nullptr;
+  for (const KeptValue& p : params->items) {
+    const KeptValue* n = p.find("name");
+    const KeptValue* disabled = p.find("disabled");
+    if (n && n->as_text() && *n->as_text() == name && !(disabled && glyphs_number(disabled) == 1.0))
+      return p.find("value");
+  }
+  return nullptr;
+}
+
+// Windows code pages as Glyphs names them, and their bits in OS/2.
+constexpr std::pair<int, int> kCodePageBits[] = {
+    {1252, 0},  {1250, 1},  {1251, 2},  {1253, 3},  {1254, 4},  {1255, 5},  {1256, 6},  {1257, 7},
+    {1258, 8},  {874, 16},  {932, 17},  {936, 18},  {949, 19},  {950, 20},  {1361, 21}, {869, 48},
+    {866, 49},  {865, 50},  {864, 51},  {863, 52},  {862, 53},  {861, 54},  {860, 55},  {857, 56},
+    {855, 57},  {852, 58},  {775, 59},  {737, 60},  {708, 61},  {850, 62},  {437, 63}};
+
+ufo::PlistValue integer_list(const KeptValue& list, bool code_pages) {
+  ufo::PlistArray out;
+  for (const KeptValue& item : list.items) {
+    auto n = glyphs_number(&item);
+    if (!n) continue;
+    int64_t bit = int64_t(*n);
+    if (code_pages) {
+      auto it = std::find_if(std::begin(kCodePageBits), std::end(kCodePageBits),
+                             [&](const auto& p) { return p.first == bit; });
+      if (it == std::end(kCodePageBits)) continue;
+      bit = it->second;
+    }
+    out.emplace_back(bit);
+  }
+  return ufo::PlistValue(std::move(out));
+}
+
+// The font information a Glyphs source states for the master: its metric
+// parameters (while the metrics they go with stand), the font's parameters
+// (typo metrics flag, panose, ranges), and its alignment zones as blue
+// values. Keys the source leaves unstated are left out.
+ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
+  ufo::PlistDict out;
+  const KeptValue* section = master.kept.find("glyphs");
+  const KeptValue* font_section = font.kept.find("glyphs");
+  if (!section && !font_section) return out;
+  const KeptValue* keys = section ? section->find("keys") : nullptr;
+  const KeptValue* basis = section ? section->find("basis") : nullptr;
+  auto holds = [&](const char* key, double now) { return basis && kept_number(basis->find(key)) == now; };
+  const bool same_upm = holds("upm", font.info.upm);
+  const bool same_ascender = same_upm && holds("ascender", master.ascender);
+  const bool same_descender = same_upm && holds("descender", master.descender);
+  const bool same_gap = same_upm && holds("line_gap", master.line_gap);
+  struct Param {
+    const char* glyphs;
+    const char* ufo;
+    bool holds;
+  };
+  const Param params[] = {{"typoAscender", "openTypeOS2TypoAscender", same_ascender},
+                          {"hheaAscender", "openTypeHheaAscender", same_ascender},
+                          {"winAscent", "openTypeOS2WinAscent", same_ascender},
+                          {"typoDescender", "openTypeOS2TypoDescender", same_descender},
+                          {"hheaDescender", "openTypeHheaDescender", same_descender},
+                          {"winDescent", "openTypeOS2WinDescent", same_descender},
+                          {"typoLineGap", "openTypeOS2TypoLineGap", same_gap},
+                          {"hheaLineGap", "openTypeHheaLineGap", same_gap},
+                          {"underlinePosition", "postscriptUnderlinePosition", same_upm},
+                          {"underlineThickness", "postscriptUnderlineThickness", same_upm},
+                          {"strikeoutPosition", "openTypeOS2StrikeoutPosition", same_upm},
+                          {"strikeoutSize", "openTypeOS2StrikeoutSize", same_upm},
+                          {"subscriptXOffset", "openTypeOS2SubscriptXOffset", same_upm},
+                          {"subscriptXSize", "openTypeOS2SubscriptXSize", same_upm},
+                          {"subscriptYOffset", "openTypeOS2SubscriptYOffset", same_upm},
+                          {"subscriptYSize", "openTypeOS2SubscriptYSize", same_upm},
+                          {"superscriptXOffset", "openTypeOS2SuperscriptXOffset", same_upm},
+                          {"superscriptXSize", "openTypeOS2SuperscriptXSize", same_upm},
+                          {"superscriptYOffset", "openTypeOS2SuperscriptYOffset", same_upm},
+                          {"superscriptYSize", "openTypeOS2SuperscriptYSize", same_upm}};
+  const KeptValue* font_keys = font_section ? font_section->find("keys") : nullptr;
+  for (const Param& p : params) {
+    if (!p.holds) continue;
+    // A master's parameter, else the font's.
+    const KeptValue* v = glyphs_parameter(keys, p.glyphs);
+    if (!v) v = glyphs_parameter(font_keys, p.glyphs);
+    if (auto n = glyphs_number(v)) {
+      const bool integral = std::string_view(p.ufo).rfind("postscript", 0) != 0;
+      out.set(p.ufo, integral ? ufo::PlistValue(int64_t(std::llround(*n))) : ufo::PlistValue(*n));
+    }
+  }
+  if (const KeptValue* typo = glyphs_parameter(font_keys, "Use Typo Metrics"); typo && glyphs_number(typo) == 1.0)
+    out.set("openTypeOS2Selection", ufo::PlistArray{ufo::PlistValue(int64_t(7))});
+  if (const KeptValue* panose = glyphs_parameter(font_keys, "panose"); panose && panose->items.size() == 10)
+    out.set("openTypeOS2Panose", integer_list(*panose, false));
+  if (const KeptValue* pages = glyphs_parameter(font_keys, "codePageRanges"))
+    out.set("openTypeOS2CodePageRanges", integer_list(*pages, true));
+  if (const KeptValue* ranges = glyphs_parameter(font_keys, "unicodeRanges"))
+    out.set("openTypeOS2UnicodeRanges", integer_list(*ranges, false));
+  // Zones: those at or above the baseline are blue values, those below other blues.
+  if (const KeptValue* zones = section ? section->find("zones") : nullptr; zones && same_upm) {
+    const std::pair<const char*, double> at[] = {{"ascender", master.ascender},   {"cap height", master.cap_height},
+                                                 {"x-height", master.x_height},   {"baseline", 0},
+                                                 {"descender", master.descender}};
+    std::vector<std::pair<double, double>> blues, others;
+    for (const auto& [type, pos] : at)
+      if (auto over = kept_number(zones->find(type))) {
+        std::pair<double, double> zone = std::minmax(pos, pos + *over);
+        (pos >= 0 ? blues : others).push_back(zone);
+      }
+    auto list = [](std::vector<std::pair<double, double>> zones) {
+      std::sort(zones.begin(), zones.end());
+      ufo::PlistArray out;
+      for (const auto& [lo, hi] : zones) out.emplace_back(lo), out.emplace_back(hi);
+      return ufo::PlistValue(std::move(out));
+    };
+    if (!blues.empty()) out.set("postscriptBlueValues", list(blues));
+    if (!others.empty()) out.set("postscriptOtherBlues", list(others));
+  }
+  return out;
+}
+
+}  // namespace
+
+void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& master) {
+  const KeptValue* section = master.kept.find(kFontInfoSection);
+  info.guidelines = written_guidelines(section, master.guides);
+  if (info.guidelines->empty()) info.guidelines.reset();
+  const ufo::PlistDict from_glyphs = section ? ufo::PlistDict{} : glyphs_stated_fontinfo(font, master);
+  if (!section && from_glyphs.empty()) return;
+  auto plist = ufo::fontinfo_to_plist(info);
+  if (!plist) return;
+  for (const auto& e : from_glyphs.entries) plist->set(e.key, e.value);
+  const unsigned changed = changed_basis(font, master);
+  for (const KeptValue& e : section ? section->items : std::vector<KeptValue>{}) {
+    if (e.key == "guidelines") continue;
+    if (basis_of(e.key) & changed) continue;
+    plist->set(e.key, plist_from_kept(e));
+  }
+  ufo::FontInfo merged = ufo::fontinfo_from_plist(*plist);
+  // A kept value the format's rules refuse (a file that did not follow them)
+  // leaves the computed information as it was.
+  if (ufo::validate_fontinfo(merged)) info = std::move(merged);
+}
+
+void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build) {
+  if (!for_build) {
+    const KeptValue* info = master.kept.find(kFontInfoSection);
+    const unsigned changed = changed_basis(font, master);
+    ufo::PlistArray computed;
+    for (std::string_view key : kComputedKeys) {
+      const KeptValue* stated = info ? info->find(key) : nullptr;
+      if (!stated || (basis_of(key) & changed)) computed.emplace_back(std::string(key));
+    }
+    ufo.lib.set(std::string(kComputedInfoKey), ufo::PlistValue(std::move(computed)));
+  }
+  if (const KeptValue* lib = master.kept.find(kLibSection)) {
+    for (const KeptValue& e : lib->items) {
+      if (ufo.lib.find(e.key)) continue;  // the writer's own value stands
+      ufo::PlistValue value = plist_from_kept(e);
+      // Production names of glyphs the font no longer has are left out.
+      if (e.key == "public.postscriptNames" && value.dict()) {
+        ufo::PlistDict names;
+        for (auto& entry : value.dict()->entries)
+          if (glyph_index(font, entry.key)) names.entries.push_back(std::move(entry));
+        value = ufo::PlistValue(std::move(names));
+      }
+      ufo.lib.entries.push_back({e.key, std::move(value)});
+    }
+  }
+  // The production names a Glyphs source gives its glyphs.
+  if (!ufo.lib.find("public.postscriptNames")) {
+    ufo::PlistDict names;
+    for (const auto& handle : font.glyphs) {
+      const KeptValue* section = handle->kept.find("glyphs");
+      const KeptValue* keys = section ? section->find("keys") : nullptr;
+      const KeptValue* production = keys ? keys->find("production") : nullptr;
+      if (production && production->as_text() && !production->as_text()->empty() &&
+          ufo::is_valid_ufo_name(handle->name))
+        names.entries.push_back({handle->name, ufo::PlistValue(*production->as_text())});
+    }
+    if (!names.empty()) ufo.lib.set("public.postscriptNames", ufo::PlistValue(std::move(names)));
+  }
+  if (for_build) return;
+  if (const KeptValue* package = master.kept.find(kPackageSection); package && !ufo.layers.empty()) {
+    if (const std::string* name = kept_string(package->find("default_layer"))) {
+      const bool clash = std::any_of(ufo.layers.begin() + 1, ufo.layers.end(),
+                                     [&](const ufo::UfoLayer& l) { return l.name == *name; });
+      if (!clash && ufo::is_valid_ufo_name(*name)) ufo.layers.front().name = *name;
+    }
+    if (const std::string* color = kept_string(package->find("default_layer_color"))) ufo.layers.front().color = *color;
+    if (const KeptValue* lib = package->find("default_layer_lib"); lib && lib->is_dict())
+      if (auto v = plist_from_kept(*lib); v.dict()) ufo.layers.front().lib = *v.dict();
+  }
+  if (const KeptValue* layers = master.kept.find(kLayersSection)) {
+    for (const KeptValue& entry : layers->items) {
+      const bool clash = std::any_of(ufo.layers.begin(), ufo.layers.end(),
+                                     [&](const ufo::UfoLayer& l) { return l.name == entry.key; });
+      if (clash || !entry.is_dict()) continue;
+      ufo::UfoLayer layer{.name = entry.key};
+      if (const std::string* color = kept_string(entry.find("color"))) layer.color = *color;
+      if (const KeptValue* lib = entry.find("lib"); lib && lib->is_dict())
+        if (auto v = plist_from_kept(*lib); v.dict()) layer.lib = *v.dict();
+      if (const KeptValue* glyphs = entry.find("glyphs"))
+        for (const KeptValue& g : glyphs->items) {
+          auto glif = ufo::read_glif(g.text);
+          if (!glif) continue;
+          glif->name = g.key;
+          layer.glyphs.emplace(g.key, std::move(*glif));
+        }
+      ufo.layers.push_back(std::move(layer));
+    }
+  }
+  if (const KeptValue* images = master.kept.find(kImagesSection)) {
+    for (const KeptValue& image : images->items) {
+      if (ufo.images.count(image.key)) continue;
+      auto bytes = base64_decode(image.text);
+      if (bytes) ufo.images.emplace(image.key, std::string(bytes->begin(), bytes->end()));
+    }
+  }
+}
+
+void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
+  const KeptValue* section = layer.kept.find(kGlifSection);
+  const KeptValue* lib = section ? section->find("lib") : nullptr;
+  // The mark colour as the file wrote it while the glyph's label is the one
+  // read from it; the label's own colour once the designer changed it.
+  const std::string* kept_color = lib ? kept_string(lib->find(kMarkColorKey)) : nullptr;
+  if (kept_color && glyph.mark && mark_from_ufo_color(*kept_color) == glyph.mark)
+    glif.lib.set(std::string(kMarkColorKey), ufo::PlistValue(*kept_color));
+  else if (glyph.mark)
+    glif.lib.set(std::string(kMarkColorKey), ufo::PlistValue(mark_color_text(*glyph.mark)));
+  glif.guidelines = written_guidelines(section, layer.guides);
+  if (!section) return;
+  if (lib)
+    for (const KeptValue& e : lib->items)
+      if (e.key != kMarkColorKey && !glif.lib.find(e.key)) glif.lib.entries.push_back({e.key, plist_from_kept(e)});
+  if (auto h = kept_number(section->find("height"))) glif.height = *h;
+  if (const KeptValue* image = section->find("image")) {
+    ufo::GlifImage i;
+    if (const std::string* name = kept_string(image->find("fileName"))) i.fileName = *name;
+    i.xScale = kept_number(image->find("xScale")).value_or(1);
+    i.xyScale = kept_number(image->find("xyScale")).value_or(0);
+    i.yxScale = kept_number(image->find("yxScale")).value_or(0);
+    i.yScale = kept_number(image->find("yScale")).value_or(1);
+    i.xOffset = kept_number(image->find("xOffset")).value_or(0);
+    i.yOffset = kept_number(image->find("yOffset")).value_or(0);
+    if (const std::string* color = kept_string(image->find("color"))) i.color = *color;
+    if (!i.fileName.empty()) glif.image = std::move(i);
+  }
+  // Anchor colours and identifiers where the anchor is still the one read.
+  if (const KeptValue* anchors = section->find("anchors")) {
+    for (auto& a : glif.anchors)
+      for (const KeptValue& k : anchors->items) {
+        const std::string* name = kept_string(k.find("name"));
+        if (!name || a.name != *name || kept_number(k.find("x")) != a.x || kept_number(k.find("y")) != a.y) continue;
+        if (const std::string* color = kept_string(k.find("color"))) a.color = *color;
+        if (const std::string* id = kept_string(k.find("identifier"))) a.identifier = *id;
+        break;
+      }
+  }
+}
+
+ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only) {
+  const KeptValue* section = layer.kept.find(kGlifSection);
+  const std::string* text = section ? kept_string(section->find("background")) : nullptr;
+  if (!text) return contours_only;
+  auto glif = ufo::read_glif(*text);
+  if (!glif) return contours_only;
+  glif->name = contours_only.name;
+  glif->contours = std::move(contours_only.contours);
+  return std::move(*glif);
+}
+
+namespace {
+
+// The style-map names of an instance a Glyphs source links: "bold", "italic",
+// "bold italic" or "regular" from its flags, and its family with the style it
+// links to (its name without the words the flags stand for, unless it names
+// one).
+void glyphs_style_map(ufo::DsInstance& out, const Instance& instance, const KeptValue& keys, const std::string& family) {
+  auto flag = [&](const char* key) {
+    const KeptValue* v = keys.find(key);
+    return v && glyphs_number(v) == 1.0;
+  };
+  const bool bold = flag("isBold"), italic = flag("isItalic");
+  const KeptValue* link = keys.find("linkStyle");
+  const bool linked = link && link->as_text() && !link->as_text()->empty();
+  if (!bold && !italic && !linked) return;
+  out.stylemapstylename = bold && italic ? "bold italic" : bold ? "bold" : italic ? "italic" : "regular";
+  std::string linked_style;
+  if (linked && *link->as_text() != "Regular") {
+    linked_style = *link->as_text();
+  } else {
+    // The instance's name without its last "Bold", "Italic" (as flagged) or "Regular".
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < instance.name.size();) {
+      const std::size_t end = std::min(instance.name.find(' ', i), instance.name.size());
+      if (end > i) words.push_back(instance.name.substr(i, end - i));
+      i = end + 1;
+    }
+    bool drop_bold = bold, drop_italic = italic, drop_regular = !bold && !italic;
+    std::vector<std::string> kept;
+    for (auto it = words.rbegin(); it != words.rend(); ++it) {
+      if (*it == "Regular" && drop_regular) drop_regular = false;
+      else if (*it == "Bold" && drop_bold) drop_bold = false;
+      else if (*it == "Italic" && drop_italic) drop_italic = false;
+      else kept.insert(kept.begin(), *it);
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) linked_style += (i ? " " : "") + kept[i];
+  }
+  out.stylemapfamilyname = linked_style.empty() ? family : family + " " + linked_style;
+}
+
+// The family name an instance of a Glyphs source gives itself.
+std::optional<std::string> glyphs_instance_family(const KeptValue& keys) {
+  if (const KeptValue* props = keys.find("properties"))
+    for (const KeptValue& p : props->items) {
+      const KeptValue* key = p.find("key");
+      if (!key || !key->as_text() || *key->as_text() != "familyNames") continue;
+      if (const KeptValue* v = p.find("value"); v && v->as_text()) return *v->as_text();
+      if (const KeptValue* values = p.find("values"))
+        for (const KeptValue& entry : values->items)
+          if (const KeptValue* v = entry.find("value"); v && v->as_text()) return *v->as_text();
+    }
+  if (const KeptValue* v = glyphs_parameter(&keys, "familyName"); v && v->as_text()) return *v->as_text();
+  return std::nullopt;
+}
+
+}  // namespace
+
+void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
+  for (std::size_t i = 0; i < doc.instances.size() && i < font.instances.size(); ++i) {
+    const KeptValue* section = font.instances[i].kept.find("glyphs");
+    const KeptValue* keys = section ? section->find("keys") : nullptr;
+    if (!keys) continue;
+    ufo::DsInstance& out = doc.instances[i];
+    const std::string family = glyphs_instance_family(*keys).value_or(font.info.family);
+    if (family != font.info.family) {
+      out.familyname = family;
+      out.name = family + " " + font.instances[i].name;
+    }
+    glyphs_style_map(out, font.instances[i], *keys, family);
+  }
+  if (const KeptValue* section = font.kept.find(kDesignspaceSection)) {
+    if (const KeptValue* lib = section->find("lib"); lib && lib->is_dict())
+      for (const KeptValue& e : lib->items)
+        if (!doc.lib.find(e.key)) doc.lib.entries.push_back({e.key, plist_from_kept(e)});
+    if (const std::string* p = kept_string(section->find("rules_processing"))) doc.rules_processing = *p;
+  }
+  for (std::size_t i = 0; i < doc.instances.size() && i < font.instances.size(); ++i) {
+    const KeptValue* section = font.instances[i].kept.find(kDesignspaceSection);
+    if (!section) continue;
+    const std::string* basis = kept_string(section->find("basis_name"));
+    const std::string* basis_family = kept_string(section->find("basis_family"));
+    const bool same_name = basis && *basis == font.instances[i].name;
+    const bool same_family = basis_family && *basis_family == font.info.family;
+    ufo::DsInstance& out = doc.instances[i];
+    auto text = [&](std::optional<std::string>& field, const char* key, bool names_depend) {
+      if (names_depend && !same_name) return;
+      if (const std::string* v = kept_string(section->find(key))) field = *v;
+    };
+    text(out.name, "name", true);
+    if (same_family) text(out.familyname, "familyname", false);
+    text(out.filename, "filename", true);
+    text(out.postscriptfontname, "postscriptfontname", true);
+    text(out.stylemapfamilyname, "stylemapfamilyname", true);
+    text(out.stylemapstylename, "stylemapstylename", true);
+    if (const KeptValue* lib = section->find("lib"); lib && lib->is_dict())
+      for (const KeptValue& e : lib->items)
+        if (!out.lib.find(e.key)) out.lib.entries.push_back({e.key, plist_from_kept(e)});
+  }
+}
+
+}  // namespace quillora

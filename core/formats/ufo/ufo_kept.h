@@ -1,0 +1,67 @@
+#pragma once
+// What a UFO package or a designspace holds beyond the model's fields, kept
+// with the records it belongs to and given back by the UFO writer:
+//   master  "ufo.fontinfo"  font-information keys the model has no field for,
+//                           and the stated values of those it computes (vertical
+//                           metrics, style-map names, weight class …);
+//           "ufo.lib"       the lib keys the model does not read;
+//           "ufo.layers"    layers other than the master's, its background and
+//                           the designspace's intermediate layers, glyph by glyph;
+//           "ufo.images"    the images folder;
+//           "ufo.basis"     the model's values when those were read;
+//   layer   "ufo.glif"      the glyph file's lib keys, height, image, the full
+//                           guidelines and the background glyph beyond its contours;
+//   font    "designspace"   the document's lib and rules processing;
+//   instance "designspace"  the instance's attributes and lib.
+// A kept value derived from model fields (the style-map names from the family
+// and style names, the hhea ascender from the ascender …) is written only while
+// those fields still hold the values they had when it was read: once the
+// designer changes them in the program, the program's own computation wins.
+#include <set>
+#include <string>
+
+#include "model/font.h"
+#include "model/kept.h"
+#include "ufo/designspace.h"
+#include "ufo/ufo.h"
+
+namespace quillora {
+
+KeptValue kept_from_plist(const ufo::PlistValue& value, std::string key = {});
+ufo::PlistValue plist_from_kept(const KeptValue& value);
+
+// ---- reading ----
+
+// The master's sections from its package; `used_layers` are the layers read
+// into the model (the default one, the background, intermediate layers).
+void keep_ufo_master(Master& master, const ufo::UfoFont& ufo, const std::set<std::string, std::less<>>& used_layers);
+// Records the model's values the kept font information was read against, for
+// every master that keeps some: called once a reading has settled the masters.
+void settle_ufo_basis(Font& font);
+// The layer's section from its glyph file (and its background glyph, if any).
+void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* background);
+// The glyph's colour label from the package's mark colour.
+std::optional<std::uint8_t> mark_from_ufo_color(std::string_view color);
+void keep_designspace(Font& font, const ufo::Designspace& doc);
+void keep_designspace_instance(Instance& instance, const ufo::DsInstance& source, std::string_view family);
+
+// Drops the instances' kept attributes that the writer would write anyway.
+void drop_computed_instance_values(Font& font);
+
+// ---- writing ----
+
+// Kept keys over the computed font information, where they still hold.
+void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& master);
+// Kept lib keys of the master into its package, and for sources that are not
+// a build's its other layers and images too.
+void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build);
+// Kept glyph-file values into the written glyph (and its background glyph).
+void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer);
+ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only);
+void apply_kept_designspace(ufo::Designspace& doc, const Font& font);
+
+// Model guides ↔ UFO guidelines.
+std::vector<Guide> guides_from_ufo(const std::vector<ufo::GlifGuideline>& guidelines);
+std::vector<ufo::GlifGuideline> ufo_guidelines(const std::vector<Guide>& guides);
+
+}  // namespace quillora

@@ -1,0 +1,235 @@
+// A UFO opened and saved unedited gives back what it held: every font
+// information key, lib key, glyph lib key, guideline, layer and image, with
+// equal values, through the model and through a project file; a value changed
+// in the program wins over the kept one.
+#include <gtest/gtest.h>
+
+#include "formats/ufo/ufo_sources.h"
+#include "model/glyph_set.h"
+#include "project/project_file.h"
+#include "test_support.h"
+#include "ufo/ufo.h"
+
+using namespace quillora;
+namespace fs = std::filesystem;
+
+namespace {
+
+ufo::GlifContour square(double x0, double y0, double x1, double y1) {
+  ufo::GlifContour c;
+  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+    c.points.push_back({.x = x, .y = y, .type = ufo::PointType::Line});
+  return c;
+}
+
+// A right-leaning italic master as other tools write it: stated vertical
+// metrics, zones, style-map names, guidelines with names and colours, mark
+// colours, lib keys of other applications, a layer of its own, an image, a
+// background glyph with an anchor, and a composite whose mark the file places
+// off its anchor.
+ufo::UfoFont source_package() {
+  ufo::UfoFont u;
+  ufo::FontInfo& i = u.info;
+  i.familyName = "Kept Sans";
+  i.styleName = "Italic";
+  i.styleMapFamilyName = "Kept Sans";
+  i.styleMapStyleName = "italic";
+  i.unitsPerEm = 1000;
+  i.ascender = 750;
+  i.descender = -250;
+  i.xHeight = 500;
+  i.capHeight = 700;
+  i.italicAngle = -7.1;
+  i.openTypeHheaAscender = 728;
+  i.openTypeHheaDescender = -272;
+  i.openTypeHheaLineGap = 218;
+  i.openTypeOS2TypoAscender = 728;
+  i.openTypeOS2TypoDescender = -272;
+  i.openTypeOS2TypoLineGap = 218;
+  i.openTypeOS2WinAscent = 971;
+  i.openTypeOS2WinDescent = 423;
+  i.openTypeOS2Selection = std::vector<int64_t>{8};
+  i.openTypeOS2Panose = std::vector<int64_t>{2, 11, 5, 3, 3, 4, 3, 9, 2, 4};
+  i.openTypeOS2CodePageRanges = std::vector<int64_t>{0, 1};
+  i.openTypeOS2UnicodeRanges = std::vector<int64_t>{0, 1, 2};
+  i.openTypeHeadCreated = "2019/03/04 05:06:07";
+  i.postscriptBlueValues = std::vector<double>{-12, 0, 500, 512};
+  i.postscriptOtherBlues = std::vector<double>{-262, -250};
+  i.postscriptStemSnapH = std::vector<double>{78};
+  i.postscriptStemSnapV = std::vector<double>{88, 92};
+  i.postscriptUnderlinePosition = -120;
+  i.postscriptUnderlineThickness = 48;
+  i.postscriptSlantAngle = -7.1;
+  i.guidelines = std::vector<ufo::GlifGuideline>{{.x = 120, .name = "stem", .color = "1,0,0,1"}, {.y = 520}};
+
+  u.lib.set("public.glyphOrder", ufo::PlistArray{"a", "tildecomb", "atilde"});
+  u.lib.set("public.postscriptNames", ufo::PlistDict{{{"atilde", ufo::PlistValue("uni00E3")}}});
+  ufo::PlistDict filter;
+  filter.set("name", "decomposeTransformedComponents");
+  filter.set("pre", true);
+  u.lib.set("com.github.googlei18n.ufo2ft.filters", ufo::PlistArray{ufo::PlistValue(filter)});
+  u.lib.set("com.example.editor.settings", ufo::PlistDict{{{"zoom", ufo::PlistValue(1.5)}}});
+
+  ufo::UfoLayer glyphs{.name = std::string(ufo::kDefaultLayerName)};
+  ufo::Glif a;
+  a.name = "a";
+  a.width = 520;
+  a.unicodes = {0x61};
+  a.contours = {square(60, 0, 460, 500)};
+  a.anchors = {{.name = "top", .x = 260, .y = 500, .color = "0,0,1,1"}};
+  a.guidelines = {{.x = 260, .name = "middle", .color = "0,1,0,1"}};
+  a.image = ufo::GlifImage{.fileName = "sketch.png", .xScale = 0.5, .yScale = 0.5};
+  a.lib.set("public.markColor", "1,0,0,1");
+  a.lib.set("com.example.editor.glyph", ufo::PlistDict{{{"locked", ufo::PlistValue(true)}}});
+  ufo::Glif tilde;
+  tilde.name = "tildecomb";
+  tilde.unicodes = {0x303};
+  tilde.contours = {square(-100, 520, 100, 600)};
+  tilde.anchors = {{.name = "_top", .x = 0, .y = 500}};
+  ufo::Glif atilde;
+  atilde.name = "atilde";
+  atilde.width = 520;
+  atilde.unicodes = {0xE3};
+  atilde.components = {{.base = "a"}, {.base = "tildecomb", .xOffset = 260, .yOffset = 16}};
+  // Alignment stated for the base only, as glyphsLib writes it.
+  ufo::PlistDict info;
+  info.set("alignment", int64_t(-1));
+  info.set("index", int64_t(0));
+  info.set("name", "a");
+  atilde.lib.set("com.schriftgestaltung.Glyphs.ComponentInfo", ufo::PlistArray{ufo::PlistValue(info)});
+  glyphs.glyphs = {{"a", a}, {"tildecomb", tilde}, {"atilde", atilde}};
+
+  ufo::UfoLayer background{.name = "public.background"};
+  ufo::Glif a_bg;
+  a_bg.name = "a";
+  a_bg.width = 520;
+  a_bg.contours = {square(0, 0, 10, 10)};
+  a_bg.anchors = {{.name = "top", .x = 250, .y = 490}};
+  background.glyphs = {{"a", a_bg}};
+
+  ufo::UfoLayer sketch{.name = "com.example.sketch", .color = std::string("0,1,0,0.5")};
+  ufo::Glif a_sketch;
+  a_sketch.name = "a";
+  a_sketch.width = 500;
+  a_sketch.contours = {square(1, 2, 3, 4)};
+  sketch.glyphs = {{"a", a_sketch}};
+
+  u.layers = {glyphs, background, sketch};
+  u.images = {{"sketch.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}};
+  return u;
+}
+
+ufo::PlistDict info_plist(const ufo::UfoFont& u) {
+  auto p = ufo::fontinfo_to_plist(u.info);
+  EXPECT_TRUE(p) << p.error();
+  return p ? *p : ufo::PlistDict{};
+}
+
+std::string glif_text(const ufo::Glif& g) {
+  auto t = ufo::write_glif(g);
+  EXPECT_TRUE(t) << t.error();
+  return t ? *t : std::string();
+}
+
+// Every key and layer of `before` stands in `after` with an equal value
+// (`after` may hold more: what the program writes of its own).
+void expect_kept(const ufo::UfoFont& before, const ufo::UfoFont& after) {
+  const ufo::PlistDict info_after = info_plist(after);
+  for (const auto& e : info_plist(before).entries) {
+    const ufo::PlistValue* v = info_after.find(e.key);
+    ASSERT_TRUE(v) << "fontinfo key lost: " << e.key;
+    EXPECT_TRUE(*v == e.value) << "fontinfo key changed: " << e.key;
+  }
+  for (const auto& e : before.lib.entries) {
+    const ufo::PlistValue* v = after.lib.find(e.key);
+    ASSERT_TRUE(v) << "lib key lost: " << e.key;
+    EXPECT_TRUE(*v == e.value) << "lib key changed: " << e.key;
+  }
+  for (const auto& layer : before.layers) {
+    const ufo::UfoLayer* out = ufo::find_layer(after, layer.name);
+    ASSERT_TRUE(out) << "layer lost: " << layer.name;
+    EXPECT_EQ(out->color, layer.color) << layer.name;
+    for (const auto& [name, glif] : layer.glyphs) {
+      const ufo::Glif* g = ufo::find_glyph(*out, name);
+      ASSERT_TRUE(g) << layer.name << " lost " << name;
+      for (const auto& e : glif.lib.entries) {
+        const ufo::PlistValue* v = g->lib.find(e.key);
+        ASSERT_TRUE(v) << name << ": glyph lib key lost: " << e.key;
+        // The program states every component's alignment where the file stated some.
+        if (e.key != "com.schriftgestaltung.Glyphs.ComponentInfo") EXPECT_TRUE(*v == e.value) << name << ": " << e.key;
+      }
+      ufo::Glif expected = glif, written = *g;
+      expected.lib = written.lib = {};
+      EXPECT_EQ(glif_text(written), glif_text(expected)) << layer.name << " / " << name;
+    }
+  }
+  EXPECT_EQ(after.images, before.images);
+}
+
+ufo::UfoFont saved_again(const Font& font, const fs::path& folder) {
+  auto written = write_ufo_sources(font, folder);
+  EXPECT_TRUE(written) << written.error();
+  auto u = ufo::read_ufo(*written);
+  EXPECT_TRUE(u) << u.error();
+  return u ? std::move(*u) : ufo::UfoFont{};
+}
+
+TEST(UfoKept, SavedUneditedItGivesBackWhatItHeld) {
+  TempDir dir;
+  const ufo::UfoFont before = source_package();
+  ASSERT_TRUE(ufo::write_ufo(dir.path() / "in.ufo", before));
+  auto font = read_single_ufo(dir.path() / "in.ufo");
+  ASSERT_TRUE(font) << font.error();
+
+  // What the model holds of it: a right-leaning italic is positive in the
+  // model, guides and the mark label are read, the mark stays where the file
+  // put it.
+  const Master& m = font->masters.front();
+  EXPECT_DOUBLE_EQ(m.italic_angle, 7.1);
+  ASSERT_EQ(m.guides.size(), 2u);
+  EXPECT_EQ(m.guides[0].angle, 90);
+  const Glyph& a = *font->glyphs[*glyph_index(*font, "a")];
+  EXPECT_EQ(a.mark, std::optional<std::uint8_t>(0));
+  EXPECT_EQ(a.layers.at("m01").guides.size(), 1u);
+  const Layer& atilde = font->glyphs[*glyph_index(*font, "atilde")]->layers.at("m01");
+  EXPECT_EQ(atilde.components.at(1).xform.dy, 16);
+  EXPECT_FALSE(atilde.components.at(1).aligned);
+
+  expect_kept(before, saved_again(*font, dir.path() / "out"));
+
+  // Through a project file.
+  ASSERT_TRUE(save_project(*font, dir.path() / "kept.quillora"));
+  auto reopened = open_project(dir.path() / "kept.quillora");
+  ASSERT_TRUE(reopened) << reopened.error();
+  EXPECT_TRUE(same_saved_fields(*font, *reopened));
+  expect_kept(before, saved_again(*reopened, dir.path() / "again"));
+}
+
+TEST(UfoKept, ValuesChangedInTheProgramWin) {
+  TempDir dir;
+  ASSERT_TRUE(ufo::write_ufo(dir.path() / "in.ufo", source_package()));
+  auto font = read_single_ufo(dir.path() / "in.ufo");
+  ASSERT_TRUE(font) << font.error();
+  Master& m = font->masters.front();
+  m.ascender = 800;   // the stated hhea and typo ascenders follow it now
+  m.name = "Bold";    // the stated style-map names no longer hold
+  m.guides.pop_back();
+  Glyph& a = edit_glyph(*font, *glyph_index(*font, "a"));
+  a.mark = 5;
+  const ufo::UfoFont after = saved_again(*font, dir.path() / "out");
+  EXPECT_EQ(after.info.openTypeHheaAscender, 800);
+  EXPECT_EQ(after.info.openTypeOS2TypoAscender, 800);
+  EXPECT_EQ(after.info.openTypeHheaDescender, -272);  // its own basis still holds
+  EXPECT_EQ(after.info.styleMapStyleName, "bold");
+  EXPECT_EQ(after.info.italicAngle, -7.1);
+  ASSERT_TRUE(after.info.guidelines);
+  ASSERT_EQ(after.info.guidelines->size(), 1u);
+  EXPECT_FALSE(after.info.guidelines->front().name);  // the model's guides, not the kept list
+  const ufo::Glif* glif = ufo::find_glyph(after.layers.front(), "a");
+  ASSERT_TRUE(glif);
+  const ufo::PlistValue* color = glif->lib.find("public.markColor");
+  ASSERT_TRUE(color && color->string());
+  EXPECT_NE(*color->string(), "1,0,0,1");
+}
+
+}  // namespace
