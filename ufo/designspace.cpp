@@ -1,6 +1,8 @@
 #include "ufo/designspace.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/files.h"
 #include "ufo/xml_detail.h"
@@ -29,6 +31,17 @@ struct Parser {
     if (!a) return std::optional<float>();
     auto v = detail::parse_float(a.value());
     if (!v) return fault(node, said({"l’attribut {1} de <{0}> n’est pas un nombre", "<{0}> attribute {1} is not a number"}, node.name(), attr));
+    // The reading saturates past the single-precision range: the value as
+    // written is refused rather than held as another number.
+    if (std::fabs(*v) == std::numeric_limits<float>::max()) {
+      auto written = detail::parse_double(a.value());
+      // Halfway between the largest single-precision number and 2^128: what
+      // lies below still rounds to the largest.
+      if (written && std::fabs(*written) >= 0x1.ffffffp127)
+        return fault(node, said({"l’attribut {1} de <{0}> vaut {2}, au-delà de ±3.4e38 que tient un nombre de designspace",
+                                 "<{0}> attribute {1} is {2}, beyond the ±3.4e38 a designspace number holds"},
+                                node.name(), attr, a.value()));
+    }
     return std::optional<float>(*v);
   }
 

@@ -374,7 +374,11 @@ Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont&
 
 Result<UfoFont> read_ufo(const fs::path& path, const UfoReadOptions& options) {
   std::error_code ec;
-  if (fs::status(path, ec).type() != fs::file_type::directory) return fail(said({"{} : pas un dossier UFO", "{}: not a UFO folder"}, path.string()));
+  const fs::file_type type = fs::status(path, ec).type();
+  if (type == fs::file_type::not_found)
+    return fail(said({"{} n’existe pas : aucun fichier ni dossier de ce nom", "{} does not exist: no file or folder of that name"},
+                     path.string()));
+  if (type != fs::file_type::directory) return fail(said({"{} : pas un dossier UFO", "{}: not a UFO folder"}, path.string()));
   UfoFont font;
   auto meta = read_optional_dict(path, "metainfo.plist");
   if (!meta) return fail(meta.take_error());

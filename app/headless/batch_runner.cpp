@@ -181,6 +181,8 @@ Status run_batch_command(const std::filesystem::path& font_path, const std::file
   MessageLanguageScope language_scope(language == "en");
   auto font = load_font_file(font_path);
   if (!font) return fail(font.error());
+  for (const auto& [french, english] : font->opening_repairs)
+    out << said({"changé à la lecture : {}\n", "changed on reading: {}\n"}, core_messages_english ? english : french);
   std::filesystem::path folder = output_folder ? *output_folder : font_path.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;

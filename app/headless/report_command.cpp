@@ -85,6 +85,9 @@ Status run_inspect_command(const std::filesystem::path& file,
            "to fix the file\n"),
         en, font.repaired_count);
   }
+  for (const auto& [french, english] : font.opening_repairs)
+    out << tr(lang, "  changé à la lecture : ", "  changed on reading: ") << (en ? english : french)
+        << tr(lang, " (réenregistrer pour fixer le fichier)\n", " (save again to fix the file)\n");
   if (font.import_report) out << "  import : " << import_report_text(*font.import_report, !en) << '\n';
   for (const auto& cycle : font.broken_cycles) {
     out << fmt::format(

@@ -120,6 +120,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
   const std::string sep = name_separator(s.lang) + " ";
   const std::uint64_t repaired = font->repaired_count;
   const std::vector<std::string> broken = font->broken_cycles;
+  const auto changed = font->opening_repairs;
   // A glyph of the file bearing a board drawing's hidden name would replace
   // that drawing at the next frame: it is renamed instead.
   const std::vector<std::string> renamed_canvas = rename_stray_canvas_glyphs(*font);
@@ -160,6 +161,17 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
         std::string(tr(s.lang, "Glyphes renommés à l’ouverture (leur nom est réservé aux planches)\xC2\xA0: ",
                        "Glyphs renamed on opening (their names are kept for boards): ")) +
         names;
+  }
+  if (!changed.empty()) {
+    // The first ten, then how many more: a damaged file may hold thousands.
+    std::string list;
+    for (std::size_t i = 0; i < changed.size() && i < 10; ++i)
+      list += (i ? " \xC2\xB7 " : "") + (en ? changed[i].second : changed[i].first);
+    if (changed.size() > 10)
+      list += counted_format(tr(s.lang, " \xC2\xB7 et {} {autre|autres}", " \xC2\xB7 and {} more"), en, changed.size() - 10);
+    show_error(s, std::string(tr(s.lang, "Valeurs changées à l’ouverture", "Values changed on opening")) + sep + list +
+                      ". " +
+                      tr(s.lang, "Vérifiez-les et réenregistrez.", "Check them and save again."));
   }
   if (!broken.empty()) {
     std::string names;

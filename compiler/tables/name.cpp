@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/message_language.h"
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
 
@@ -93,6 +94,20 @@ Bytes build_name(const NameRecords& names) {
   head.u16(0);
   head.u16(static_cast<uint16_t>(entries.size()));
   head.u16(static_cast<uint16_t>(6 + 12 * entries.size()));
+  // Offsets into the string storage are 16 bits: every text but the last must
+  // start within its first 65535 bytes.
+  uint64_t storage = 0, last_start = 0;
+  for (const auto& entry : entries) {
+    last_start = storage;
+    storage += std::min<uint64_t>(utf16(entry.second).size(), 30000) * 2;
+  }
+  if (last_start > UINT16_MAX)
+    throw FieldRangeError(fmt::format(fmt::runtime(core_text(
+                                          {"table name : les textes des noms sont trop longs ({} octets en UTF-16 ; "
+                                           "la table en place 65535 au plus) : raccourcissez la famille ou les autres noms",
+                                           "name table: the name texts are too long ({} bytes in UTF-16; the table "
+                                           "places 65535 at most): shorten the family or the other names"})),
+                                      storage));
   for (const auto& [id, text] : entries) {
     std::u16string u = utf16(text);
     if (u.size() > 30000) u.resize(30000);
@@ -101,8 +116,7 @@ Bytes build_name(const NameRecords& names) {
     head.u16(0x0409);  // English (United States)
     head.u16(id);
     head.u16(static_cast<uint16_t>(u.size() * 2));
-    // Offsets into the string storage are 16 bits.
-    head.u16(checked_u16(static_cast<int64_t>(strings.size()), "name : position des textes"));
+    head.u16(static_cast<uint16_t>(strings.size()));
     for (char16_t c : u) strings.u16(c);
   }
   head.bytes(strings.data());

@@ -21,6 +21,9 @@ class FieldRangeError : public std::runtime_error {
 // "glyphe G : FIELD VALUE hors des limites du format (LO à HI)".
 [[noreturn]] void throw_field_range(double value, int64_t lo, int64_t hi, std::string_view field,
                                     std::string_view glyph = {});
+// The same for a 16.16 number, whose range stops short of 32768:
+// "… hors des limites du format (-32768 à moins de 32768)".
+[[noreturn]] void throw_fixed_range(double value, std::string_view field, std::string_view glyph = {});
 
 // The integer nearest to `v` (halves up, as OpenType rounds) when it lies in
 // [lo, hi]; a value that is not finite or falls outside is a FieldRangeError.
@@ -76,7 +79,7 @@ class ByteWriter {
   // A 16.16 number, halves away from zero; [-32768, 32768) or a FieldRangeError.
   void fixed(double v, std::string_view field, std::string_view glyph = {}) {
     const double r = std::trunc(v * 65536.0 + (v < 0 ? -0.5 : 0.5));
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw_field_range(v, -32768, 32768, field, glyph);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw_fixed_range(v, field, glyph);
     u32(static_cast<uint32_t>(static_cast<int32_t>(r)));
   }
   void tag(std::string_view t) {

@@ -1,5 +1,9 @@
 #include "binary/byte_io.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -7,6 +11,14 @@ namespace quillora {
 std::string tag_text(ByteView tag4) {
   std::string_view raw(reinterpret_cast<const char*>(tag4.data()), tag4.size());
   return unicode::utf32_to_utf8(unicode::utf8_to_utf32(raw));
+}
+
+std::string tag_message_text(ByteView tag4) {
+  const bool printable = std::all_of(tag4.begin(), tag4.end(), [](uint8_t b) { return b >= 0x20 && b <= 0x7E; });
+  if (printable) return std::string(reinterpret_cast<const char*>(tag4.data()), tag4.size());
+  std::string hex = "0x";
+  for (uint8_t b : tag4) hex += fmt::format("{:02X}", b);
+  return hex;
 }
 
 }  // namespace quillora

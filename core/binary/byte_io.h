@@ -98,5 +98,8 @@ inline uint64_t round_up_4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 // The four bytes of a tag as text for messages: UTF-8 with every invalid
 // sequence replaced by U+FFFD.
 std::string tag_text(ByteView tag4);
+// A tag as a message shows it: the four characters when they are printable
+// ASCII, else the four bytes in hexadecimal ("0x00000001").
+std::string tag_message_text(ByteView tag4);
 
 }  // namespace quillora

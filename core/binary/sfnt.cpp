@@ -35,7 +35,7 @@ Result<SfntFont> read_directory(ByteView bytes, uint64_t at) {
     const uint32_t length = load_u32(r + 12);
     if (!range_inside(offset, length, bytes.size())) {
       return fail(fmt::format(fmt::runtime(core_text({"table {} hors du fichier", "table {} outside the file"})),
-                              tag_text(ByteView(r, 4))));
+                              tag_message_text(ByteView(r, 4))));
     }
     total += length;
   }

@@ -124,7 +124,7 @@ Result<Bytes> read_woff(ByteView bytes) {
     if (decoded->size() != rec.orig_length) {
       return fail(fmt::format(fmt::runtime(core_text({"table WOFF {} : longueur décodée différente de la longueur déclarée",
                                                        "WOFF table {}: decoded length differs from the declared length"})),
-                              tag_text(rec.tag)));
+                              tag_message_text(rec.tag)));
     }
     t.data = std::move(*decoded);
   }

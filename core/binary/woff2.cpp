@@ -137,7 +137,7 @@ Result<Bytes> read_woff2(ByteView bytes) {
     const uint8_t version = flags >> 6;
     if (!transform_known(e.tag, version, e.transformed)) {
       return fail(fmt::format(fmt::runtime(core_text({"table {} en transformation {} inconnue", "table {} in unknown transformation {}"})),
-                              tag_text(e.tag), version));
+                              tag_message_text(e.tag), version));
     }
     e.stream_length = e.orig_length;
     if (e.transformed) {

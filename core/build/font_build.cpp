@@ -4,11 +4,14 @@
 #include "build/font_build.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <exception>
+#include <initializer_list>
 
 #include <fmt/format.h>
 
+#include "base/number_text.h"
 #include "common/text.h"
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
@@ -38,6 +41,47 @@ std::string cycle_message(const std::vector<std::string>& chain) {
 
 std::optional<std::string> cycle_refusal(const Font& font) {
   if (auto chain = find_component_cycle(font)) return cycle_message(*chain);
+  return std::nullopt;
+}
+
+// The message of the first value its table field cannot hold, else nothing;
+// `message` takes the owner, the value's name and the value.
+std::optional<std::string> first_beyond(std::string_view owner, std::initializer_list<std::pair<double, TextPair>> values,
+                                        bool (*fits)(double), TextPair message) {
+  for (const auto& [value, what] : values)
+    if (!fits(value)) return fmt::format(fmt::runtime(core_text(message)), owner, core_text(what), number_text(value));
+  return std::nullopt;
+}
+
+constexpr TextPair kMetricBeyond{"master « {} » : {} {} hors des limites des tables hhea et OS/2 (de -32768 à 32767)",
+                                 "master “{}”: {} {} outside the range of the hhea and OS/2 tables (-32768 to 32767)"};
+constexpr TextPair kAxisValueBeyond{
+    "axe « {} » : {} {} hors des limites de la table fvar (de -32768 à moins de 32768)",
+    "axis “{}”: {} {} outside the range of the fvar table (-32768 to less than 32768)"};
+
+// hhea and OS/2 hold the ascender, the descender and the line gap as 16-bit
+// fields, and fvar (for a variable build) the axis values as 16.16 numbers:
+// a value beyond is refused by name, never clamped nor shown as its
+// conversion for the compiler.
+std::optional<std::string> range_refusal(const Font& font, bool variable) {
+  const auto in_16_bits = [](double v) { return std::round(v) >= -32768 && std::round(v) <= 32767; };
+  const auto in_16_16 = [](double v) { return v >= -32768 && v < 32768; };
+  for (const Master& m : font.masters) {
+    const std::string_view name = master_display_name(font, m.id);
+    if (auto refused = first_beyond(name,
+                                    {{m.ascender, {"ascendante", "ascender"}},
+                                     {m.descender, {"descendante", "descender"}},
+                                     {m.line_gap, {"interligne", "line gap"}}},
+                                    in_16_bits, kMetricBeyond))
+      return refused;
+  }
+  if (!variable) return std::nullopt;
+  for (const Axis& a : font.axes) {
+    if (auto refused = first_beyond(
+            a.tag, {{a.min, {"minimum", "minimum"}}, {a.default_, {"défaut", "default"}}, {a.max, {"maximum", "maximum"}}},
+            in_16_16, kAxisValueBeyond))
+      return refused;
+  }
   return std::nullopt;
 }
 
@@ -195,7 +239,9 @@ Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& contex
         "(fonte de repli couvrant tout Unicode) ; retirez des Unicode avant d'exporter");
   if (font.info.upm < 16 || font.info.upm > 16384)
     return fail(fmt::format("unités par em hors limites : {} (de 16 à 16384)", font.info.upm));
-  if (font.masters.size() > 1 && !font.axes.empty()) return compile_variable_ttf(font, context);
+  const bool variable = font.masters.size() > 1 && !font.axes.empty();
+  if (auto refusal = range_refusal(font, variable)) return fail(*refusal);
+  if (variable) return compile_variable_ttf(font, context);
   return compile_sources(font, context);
 }
 

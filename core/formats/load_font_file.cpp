@@ -12,6 +12,7 @@
 #include "model/glyph_set.h"
 #include "platform/files.h"
 #include "project/project_file.h"
+#include "project/repair.h"
 #include "ufo/ufo.h"
 #include "unicode/unicode.h"
 
@@ -93,8 +94,17 @@ Result<Font> load_font_file(const std::filesystem::path& path, const FontLoading
   // A pipe or a device is refused before any reader opens it: reading one
   // would wait for ever or never end.
   if (auto openable = refuse_unopenable(path); !openable) return fail(openable.error());
-  auto font = read_by_kind(path, kind_of(font_file_extension(path)), loading);
+  const Kind kind = kind_of(font_file_extension(path));
+  auto font = read_by_kind(path, kind, loading);
   if (!font) return font;
+  // Opening a project has made these repairs already.
+  if (kind != Kind::Project) {
+    auto repairs = repair_glyph_names_and_code_points(*font);
+    if (!repairs.empty()) {
+      for (auto& repair : repairs) font->opening_repairs.push_back(std::move(repair));
+      reindex_glyphs(*font);
+    }
+  }
   for (std::string& cycle : break_component_cycles(*font)) font->broken_cycles.push_back(std::move(cycle));
   return font;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/board.h"
@@ -72,6 +73,9 @@ struct Font {
   NameIndex name_index;
   std::uint64_t repaired_count = 0;
   std::vector<std::string> broken_cycles;
+  // The values opening changed by name (a glyph renamed, a code point
+  // removed, a master added), each told in French then in English.
+  std::vector<std::pair<std::string, std::string>> opening_repairs;
   std::shared_ptr<const ImportReport> import_report;
 };
 

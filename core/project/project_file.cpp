@@ -68,10 +68,20 @@ Result<Font> parse_project(std::string_view text, std::vector<std::string>* dupl
   Font font;
   auto status = read_json_text_with(text, [&](JsonReader& r) { return deserialize_font(r, font); });
   if (!status) return fail(std::string(core_text(kInvalidFile)) + status.error() + ")");
-  if (font.masters.empty()) font.masters.push_back(default_master());
+  if (font.masters.empty()) {
+    // An empty list, not a missing key (which reads as the default master):
+    // the file's metrics and kerning are gone, and the report says so.
+    font.masters.push_back(default_master());
+    font.opening_repairs.emplace_back(
+        "le fichier ne tient aucun master : un master « Regular » par défaut est ajouté (ascendante 800, "
+        "descendante -200, hauteur d’x 500, capitales 700, sans crénage)",
+        "the file holds no master: a default master “Regular” was added (ascender 800, descender -200, x-height "
+        "500, cap height 700, no kerning)");
+  }
   font.repaired_count = repair_non_finite(font);
-  reindex_glyphs(font);
   if (duplicate_names) *duplicate_names = duplicate_glyph_names(font);
+  for (auto& repair : repair_glyph_names_and_code_points(font)) font.opening_repairs.push_back(std::move(repair));
+  reindex_glyphs(font);
   font.broken_cycles = break_component_cycles(font);
   realign_components(font);
   return font;

@@ -35,10 +35,12 @@ bool is_newer_format(std::string_view tag);
 // bytes that are not UTF-8 are refused, then parse_project.
 Result<Font> open_project(const std::filesystem::path& path);
 // Reads the text as a font and repairs it: a font without masters gets the
-// default master, non-finite values are repaired (repaired_count), the name
+// default master, non-finite values are repaired (repaired_count), glyphs
+// without a name or with a name taken are renamed and code points that are no
+// characters removed (these and the added master in opening_repairs), the name
 // index is rebuilt, component cycles are broken (broken_cycles) and aligned
-// components realigned. Names carried by several glyphs are listed in
-// `duplicate_names` when given.
+// components realigned. Names carried by several glyphs in the file are listed
+// in `duplicate_names` when given.
 Result<Font> parse_project(std::string_view text, std::vector<std::string>* duplicate_names = nullptr);
 
 // The project text of the font, written from a copy when board canvases are

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <variant>
 
+#include <fmt/format.h>
+
+#include "glyphdata/glyph_names.h"
 #include "project/board_canvas.h"
 
 
@@ -213,6 +217,64 @@ std::uint64_t repair_board(Board& board) {
     return false;
   });
   return count;
+}
+
+namespace {
+
+// "U+110000, U+D800", the first eight, then the count of the others.
+std::string code_point_list(const std::vector<std::uint32_t>& code_points) {
+  std::string out;
+  for (std::size_t i = 0; i < code_points.size() && i < 8; ++i) out += fmt::format("{}U+{:04X}", i ? ", " : "", code_points[i]);
+  if (code_points.size() > 8) out += fmt::format(" (+{})", code_points.size() - 8);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> repair_glyph_names_and_code_points(Font& font) {
+  std::vector<std::pair<std::string, std::string>> repairs;
+  std::unordered_set<std::string> names;
+  names.reserve(font.glyphs.size());
+  std::vector<std::size_t> to_rename;
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const std::string& name = font.glyphs[i]->name;
+    if (name.empty() || !names.insert(name).second) to_rename.push_back(i);
+  }
+  // A fresh name is free among every name of the font, later glyphs included.
+  for (std::size_t i : to_rename) {
+    const std::string old = font.glyphs[i]->name;
+    const std::string base = old.empty() ? "unnamed" : old;
+    std::string fresh = base;
+    for (std::uint64_t k = 1; names.contains(fresh); ++k) fresh = base + "." + std::to_string(k);
+    names.insert(fresh);
+    font.glyphs[i].edit().name = fresh;
+    if (old.empty())
+      repairs.emplace_back(fmt::format("glyphe sans nom (position {}) nommé « {} »", i + 1, fresh),
+                           fmt::format("glyph without a name (position {}) named “{}”", i + 1, fresh));
+    else
+      repairs.emplace_back(fmt::format("glyphe « {} » en double (position {}) renommé « {} »", old, i + 1, fresh),
+                           fmt::format("duplicate glyph “{}” (position {}) renamed “{}”", old, i + 1, fresh));
+  }
+  for (GlyphHandle& handle : font.glyphs) {
+    const std::vector<std::uint32_t>& held = handle->unicodes;
+    if (std::all_of(held.begin(), held.end(), is_scalar_value)) continue;
+    Glyph& glyph = handle.edit();
+    std::vector<std::uint32_t> removed;
+    std::erase_if(glyph.unicodes, [&](std::uint32_t cp) {
+      if (is_scalar_value(cp)) return false;
+      removed.push_back(cp);
+      return true;
+    });
+    const std::string list = code_point_list(removed);
+    repairs.emplace_back(
+        fmt::format("glyphe « {} » : {} retiré{} (pas de caractère Unicode : au-delà de U+10FFFF ou demi-code de "
+                    "U+D800 à U+DFFF)",
+                    glyph.name, list, removed.size() > 1 ? "s" : ""),
+        fmt::format("glyph “{}”: {} removed (no Unicode character: past U+10FFFF or a surrogate from U+D800 to "
+                    "U+DFFF)",
+                    glyph.name, list));
+  }
+  return repairs;
 }
 
 bool board_values_finite(const Board& board) {

@@ -2,6 +2,9 @@
 // The repair of values that are not finite (NaN, infinities): run on every
 // opened font, and on a copy of a font about to be saved when it holds one.
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/font.h"
 
@@ -24,5 +27,13 @@ std::uint64_t repair_non_finite(Font& font);
 // True when repair_non_finite would find nothing; allocates nothing for glyphs
 // and masters.
 bool all_values_finite(const Font& font);
+
+// The repairs of opening that change a value the file holds, each named for
+// the opening report (French, then English): a glyph without a name becomes
+// "unnamed", a glyph bearing the name of an earlier glyph takes that name with
+// the first free suffix ".1", ".2"… (the earlier glyph keeps the name and the
+// references to it), and code points that are not Unicode scalar values (past
+// U+10FFFF, or surrogates) are removed. A clean font is not copied.
+std::vector<std::pair<std::string, std::string>> repair_glyph_names_and_code_points(Font& font);
 
 }  // namespace quillora

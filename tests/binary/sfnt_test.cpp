@@ -28,8 +28,11 @@ TEST(SfntRead, TableMustEndInsideTheFile) {
   // An offset near 2^32 must not wrap around the check.
   EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"glyf", 0xFFFFFFF0u, 0x20}}, 100))),
             "table glyf hors du fichier");
-  // Tag bytes that are not UTF-8 show as U+FFFD.
-  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"g\xFFyf", 28, 80}}, 100))), "table g\uFFFDyf hors du fichier");
+  // A tag with bytes that are not printable ASCII shows as its four bytes in hexadecimal.
+  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"g\xFFyf", 28, 80}}, 100))), "table 0x67FF7966 hors du fichier");
+  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{std::string("\0\0\0\x01", 4), 28, 80}}, 100))),
+            "table 0x00000001 hors du fichier");
+  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"OS/2", 28, 80}}, 100))), "table OS/2 hors du fichier");
 }
 
 // Overlapping records could make a small file name gigabytes of copies.

@@ -276,7 +276,7 @@ TEST(Woff2Read, RefusesMalformedFiles) {
   EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x40 | 10, 4, 4}, Bytes(4, 0)))),
             "table glyf en transformation 1 inconnue");
   EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x80 | 0x3F, 'c', 'v', 0xFF, ' ', 4}, Bytes(4, 0)))),
-            "table cv\uFFFD  en transformation 2 inconnue");
+            "table 0x6376FF20 en transformation 2 inconnue");
   // hmtx under version 0 is plain.
   auto plain = read_woff2(woff2_file(1, {3, 4}, {1, 2, 3, 4}));
   ASSERT_TRUE(plain) << plain.error();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -139,6 +140,66 @@ TEST(FontBuild, ValuesBeyondTheFormatFailTheBuild) {
   auto variable = compile_ttf(moving);
   ASSERT_FALSE(variable);
   EXPECT_EQ(variable.error(), "glyphe B : variation d'avance 39520 hors des limites du format (-32768 à 32767)");
+}
+
+// The vertical metrics that hhea and OS/2 hold in 16 bits, and the axis
+// values fvar holds as 16.16 numbers, fail the build by their value, where
+// they were clamped or shown as their single-precision conversion.
+TEST(FontBuild, MetricsAndAxisValuesBeyondTheirTablesAreNamed) {
+  struct Case {
+    const char* what;
+    std::function<void(Master&)> change;
+    const char* message;
+  } cases[] = {
+      {"ascender", [](Master& m) { m.ascender = 1e9; },
+       "master « Regular » : ascendante 1000000000 hors des limites des tables hhea et OS/2 (de -32768 à 32767)"},
+      {"descender", [](Master& m) { m.descender = -32768.6; },
+       "master « Regular » : descendante -32768.6 hors des limites des tables hhea et OS/2 (de -32768 à 32767)"},
+      {"line gap", [](Master& m) { m.line_gap = 32767.5; },
+       "master « Regular » : interligne 32767.5 hors des limites des tables hhea et OS/2 (de -32768 à 32767)"},
+  };
+  for (const Case& c : cases) {
+    Font font = small_font();
+    c.change(font.masters.front());
+    for (const auto& built : {compile_ttf(font), compile_otf(font)}) {
+      ASSERT_FALSE(built) << c.what;
+      EXPECT_EQ(built.error(), c.message) << c.what;
+    }
+  }
+  Font edge = small_font();
+  edge.masters.front().ascender = 32767.4;
+  edge.masters.front().descender = -32768;
+  EXPECT_TRUE(compile_ttf(edge)) << "the edges of the range build";
+  {
+    MessageLanguageScope english(true);
+    Font font = small_font();
+    font.masters.front().ascender = 1e9;
+    EXPECT_EQ(compile_ttf(font).error(),
+              "master “Regular”: ascender 1000000000 outside the range of the hhea and OS/2 tables (-32768 to 32767)");
+  }
+
+  Font axis = two_master_font(true);
+  axis.axes[0].max = 1e43;
+  auto variable = compile_ttf(axis);
+  ASSERT_FALSE(variable);
+  EXPECT_EQ(variable.error(), "axe « wght » : maximum 1e+43 hors des limites de la table fvar (de -32768 à moins de 32768)");
+  axis.axes[0].max = 32768;
+  EXPECT_EQ(compile_ttf(axis).error(), "axe « wght » : maximum 32768 hors des limites de la table fvar (de -32768 à moins de 32768)");
+}
+
+// Names too long for the 16-bit offsets of the name table are refused with the
+// size of their texts and the limit.
+TEST(FontBuild, NameTextsTooLongForTheNameTableAreRefused) {
+  Font font = small_font();
+  font.info.family = std::string(20000, 'a');
+  auto built = compile_ttf(font);
+  ASSERT_FALSE(built);
+  EXPECT_TRUE(built.error().starts_with("table name : les textes des noms sont trop longs (")) << built.error();
+  EXPECT_NE(built.error().find("octets en UTF-16 ; la table en place 65535 au plus) : raccourcissez la famille"),
+            std::string::npos)
+      << built.error();
+  font.info.family = std::string(5000, 'a');
+  EXPECT_TRUE(compile_ttf(font)) << "names within the table build";
 }
 
 // The embedding bits and the trademark a UFO states reach the font, read back

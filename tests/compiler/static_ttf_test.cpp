@@ -157,7 +157,7 @@ TEST(StaticTtf, ValuesBeyondTheirFieldsAreRefused) {
       {"an upright italic angle", [](auto& in) { in.italic_angle = -89.999; },
        "hhea caretSlopeRun (angle de l'italique) 57295779.5"},
       {"a version beyond 16.16", [](auto& in) { in.version_major = 40000; },
-       "head fontRevision (version) 40000 hors des limites du format (-32768 à 32768)"},
+       "head fontRevision (version) 40000 hors des limites du format (-32768 à moins de 32768)"},
   };
   for (const auto& c : cases) {
     StaticFontInput in = fixtures::small_font();

@@ -198,9 +198,8 @@ TEST(VariableFont, RefusalsNameWhatIsWrong) {
        },
        "le glyphe I n'est pas compatible entre les sources Light.ufo et Bold.ufo : 0 composants contre 1"},
       // Values the variation tables cannot hold.
-      // 1e43 in a designspace file reads as the largest single-precision number.
       {"an axis maximum beyond 16.16", [](auto& d, auto&) { d.axes[0].maximum = std::numeric_limits<float>::max(); },
-       "fvar : maximum de l'axe wght 3.4028235e+38 hors des limites du format (-32768 à 32768)"},
+       "fvar : maximum de l'axe wght 3.4028235e+38 hors des limites du format (-32768 à moins de 32768)"},
       {"a point moving further than 16 bits",
        [](auto&, auto& f) {
          f.at("Light.ufo").layers[0].glyphs.at("I").contours[0] = box(-30000, 0, -29800, 700);

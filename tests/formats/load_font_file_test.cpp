@@ -124,7 +124,72 @@ TEST(LoadFontFile, UnknownExtensionsAndUnreadableFilesFailWithAMessage) {
     EXPECT_FALSE(r.error().empty()) << name;
   }
   auto missing_ufo = load_font_file(dir.path() / "missing.ufo");
-  EXPECT_FALSE(missing_ufo);
+  ASSERT_FALSE(missing_ufo);
+  EXPECT_EQ(missing_ufo.error(), (dir.path() / "missing.ufo").string() + " n’existe pas : aucun fichier ni dossier de ce nom");
+  put(dir.path() / "file.ufo", "x");
+  auto file_ufo = load_font_file(dir.path() / "file.ufo");
+  ASSERT_FALSE(file_ufo);
+  EXPECT_EQ(file_ufo.error(), (dir.path() / "file.ufo").string() + " : pas un dossier UFO");
+}
+
+// A UFO of one glyph "A" carrying the code points, with `fontinfo` as the
+// body of fontinfo.plist's dictionary.
+void put_ufo(const fs::path& ufo, std::string_view fontinfo, std::string_view unicodes = "") {
+  put(ufo / "metainfo.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>creator</key><string>test</string><key>formatVersion</key><integer>3</integer></dict></plist>)");
+  put(ufo / "fontinfo.plist", fmt::format(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>{}</dict></plist>)", fontinfo));
+  put(ufo / "layercontents.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array><array><string>public.default</string><string>glyphs</string></array></array></plist>)");
+  put(ufo / "glyphs" / "contents.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>A</key><string>A_.glif</string></dict></plist>)");
+  put(ufo / "glyphs" / "A_.glif", fmt::format(R"(<?xml version="1.0" encoding="UTF-8"?>
+<glyph name="A" format="2"><advance width="500"/>{}</glyph>)", unicodes));
+}
+
+// A unitsPerEm the font cannot hold unchanged stops the opening at the value,
+// where it was opened as another number (0, 65535, a whole part).
+TEST(LoadFontFile, UfoUnitsPerEmOutsideTheRangeIsRefusedByValue) {
+  TempDir dir;
+  const std::pair<const char*, const char*> refused[] = {
+      {"<integer>-1000</integer>", "-1000"}, {"<real>nan</real>", "nan"},         {"<integer>1000000000</integer>", "1000000000"},
+      {"<real>1000.5</real>", "1000.5"},     {"<integer>0</integer>", "0"},       {"<integer>16385</integer>", "16385"},
+  };
+  for (const auto& [value, shown] : refused) {
+    const fs::path ufo = dir.path() / "Bad.ufo";
+    fs::remove_all(ufo);
+    put_ufo(ufo, std::string("<key>unitsPerEm</key>") + value);
+    auto font = load_font_file(ufo);
+    ASSERT_FALSE(font) << value;
+    EXPECT_EQ(font.error(), fmt::format("fontinfo.plist : unitsPerEm {} n’est pas un nombre entier de 16 à 16384", shown));
+  }
+  {
+    MessageLanguageScope english(true);
+    auto font = load_font_file(dir.path() / "Bad.ufo");
+    ASSERT_FALSE(font);
+    EXPECT_EQ(font.error(), "fontinfo.plist: unitsPerEm 16385 is not a whole number from 16 to 16384");
+  }
+  for (int upm : {16, 2048, 16384}) {
+    const fs::path ufo = dir.path() / fmt::format("Good{}.ufo", upm);
+    put_ufo(ufo, fmt::format("<key>unitsPerEm</key><integer>{}</integer>", upm));
+    auto font = load_font_file(ufo);
+    ASSERT_TRUE(font) << font.error();
+    EXPECT_EQ(font->info.upm, upm);
+  }
+}
+
+// Code points that are no characters leave the glyph with a named repair, as
+// when a project is opened.
+TEST(LoadFontFile, UfoCodePointsThatAreNoCharactersAreNamed) {
+  TempDir dir;
+  const fs::path ufo = dir.path() / "Points.ufo";
+  put_ufo(ufo, "", R"(<unicode hex="0041"/><unicode hex="110000"/><unicode hex="D800"/>)");
+  auto font = load_font_file(ufo);
+  ASSERT_TRUE(font) << font.error();
+  EXPECT_EQ(font->glyphs[0]->unicodes, std::vector<std::uint32_t>{0x41});
+  ASSERT_EQ(font->opening_repairs.size(), 1u);
+  EXPECT_TRUE(font->opening_repairs[0].first.starts_with("glyphe « A » : U+110000, U+D800 retirés "))
+      << font->opening_repairs[0].first;
 }
 
 // Opens the write end of a named pipe after a while, so that a reader waiting

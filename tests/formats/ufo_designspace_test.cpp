@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "base/message_language.h"
 
 #include <fstream>
@@ -176,6 +178,26 @@ TEST(UfoDesignspace, ErrorsSayWhetherReadingOrParsingFailed) {
   auto back = read_designspace(dir.path() / "out.designspace");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->sources.size(), 2u);
+}
+
+// A number past the single-precision range is refused as written, where it
+// was held as the largest single-precision number; the largest itself reads.
+TEST(UfoDesignspace, NumbersBeyondSinglePrecisionAreRefusedAsWritten) {
+  auto axis = [](std::string_view maximum) {
+    return parse_designspace("<designspace format=\"5.0\"><axes><axis tag=\"wght\" name=\"weight\" minimum=\"100\" "
+                             "default=\"100\" maximum=\"" + std::string(maximum) + "\"/></axes></designspace>");
+  };
+  for (std::string_view value : {"1e43", "-1e39"}) {
+    auto refused = axis(value);
+    ASSERT_FALSE(refused) << value;
+    EXPECT_NE(refused.error().find("l’attribut maximum de <axis> vaut " + std::string(value) +
+                                                ", au-delà de ±3.4e38 que tient un nombre de designspace"),
+              std::string::npos)
+        << refused.error();
+  }
+  auto largest = axis("3.4028235e38");
+  ASSERT_TRUE(largest) << largest.error();
+  EXPECT_EQ(largest->axes[0].maximum, std::numeric_limits<float>::max());
 }
 
 // Found by fuzzing: a dimension without a value is left out when written, so a

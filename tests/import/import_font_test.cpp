@@ -43,7 +43,10 @@ TEST(ImportRefusals, MissingOrShortRequiredTables) {
   } cases[] = {
       {"no head", without_table(base, "head"), head_msg},
       {"no head nor maxp", without_table(without_table(base, "head"), "maxp"), head_msg},
-      {"53-byte head", with_table(base, "head", truncate(53)), head_msg},
+      {"53-byte head", with_table(base, "head", truncate(53)), "table head tronquée : 53 octets sur 54"},
+      {"empty head", with_table(base, "head", truncate(0)), "table head tronquée : 0 octet sur 54"},
+      {"zero unitsPerEm", with_table(base, "head", [](std::optional<Bytes>& t) { (*t)[18] = (*t)[19] = 0; }),
+       "table head : unitsPerEm 0 (une fonte en demande de 16 à 16384)"},
       {"no maxp", without_table(base, "maxp"), maxp_msg},
       {"5-byte maxp", with_table(base, "maxp", truncate(5)), maxp_msg},
   };
@@ -59,6 +62,29 @@ TEST(ImportRefusals, MissingOrShortRequiredTables) {
       {Bytes{'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 40}, "fonte trop courte"},
   };
   for (const auto& [bytes, message] : junk) EXPECT_EQ(message_of(import_binary_font(bytes)), message);
+}
+
+// A CFF table FreeType cannot open for a damaged INDEX is named, where FreeType
+// says only that the format is unknown. The fixture's INDEXes have one entry
+// and offsets of one byte.
+TEST(ImportRefusals, DamagedCffIndexIsNamed) {
+  const Bytes base = import_fixture("cff.otf");
+  const auto damage = [](bool top_dict) {
+    return [top_dict](std::optional<Bytes>& t) {
+      Bytes& cff = *t;
+      const size_t names = cff[2];
+      ASSERT_EQ(cff[names + 2], 1);
+      const size_t dicts = names + 3 + 2 - 1 + cff[names + 4];
+      cff[top_dict ? dicts + 2 : names + 2] = 0;  // an offset size of 0
+    };
+  };
+  EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(false)))),
+            "table CFF endommagée : Name INDEX illisible (hors de la table ou mal formé)");
+  EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(true)))),
+            "table CFF endommagée : Top DICT INDEX illisible (hors de la table ou mal formé)");
+  MessageLanguageScope english(true);
+  EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(false)))),
+            "damaged CFF table: unreadable Name INDEX (outside the table or malformed)");
 }
 
 TEST(ImportInfo, CollectionOpensItsFirstFontWithANote) {

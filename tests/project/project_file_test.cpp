@@ -199,6 +199,52 @@ TEST(ProjectOpen, ReportsDuplicateNamesAndBrokenCycles) {
   EXPECT_EQ(*glyph_index(*font, "a"), 0u);
 }
 
+// What opening changes in a value the file holds is named in the opening
+// report: each text holds one such value, the font keeps every glyph.
+TEST(ProjectOpen, NamesEveryValueItChanges) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;  // the glyph names after opening
+    std::vector<std::string> repairs;  // the French texts of opening_repairs
+  } cases[] = {
+      {R"({"masters":[],"glyphs":[{"name":"a"}]})",
+       {"a"},
+       {"le fichier ne tient aucun master : un master « Regular » par défaut est ajouté (ascendante 800, "
+        "descendante -200, hauteur d’x 500, capitales 700, sans crénage)"}},
+      // The later glyph is renamed past every name of the font, "a.1" included.
+      {R"({"glyphs":[{"name":"a","unicodes":[97]},{"name":"b"},{"name":"a","unicodes":[98]},{"name":"a.1"}]})",
+       {"a", "b", "a.2", "a.1"},
+       {"glyphe « a » en double (position 3) renommé « a.2 »"}},
+      {R"({"glyphs":[{"name":""},{"name":"unnamed"},{"name":""}]})",
+       {"unnamed.1", "unnamed", "unnamed.2"},
+       {"glyphe sans nom (position 1) nommé « unnamed.1 »", "glyphe sans nom (position 3) nommé « unnamed.2 »"}},
+      {R"({"glyphs":[{"name":"a","unicodes":[97,1114112,55296,57343,1114111]}]})",
+       {"a"},
+       {"glyphe « a » : U+110000, U+D800, U+DFFF retirés (pas de caractère Unicode : au-delà de U+10FFFF ou "
+        "demi-code de U+D800 à U+DFFF)"}},
+      {R"({"glyphs":[{"name":"a","unicodes":[97,65,1114111]},{"name":"b"}]})", {"a", "b"}, {}},
+      {"{}", {}, {}},
+  };
+  for (const Case& c : cases) {
+    auto font = parse_project(c.text);
+    ASSERT_TRUE(font.ok()) << font.error();
+    std::vector<std::string> names, repairs;
+    for (const GlyphHandle& g : font->glyphs) names.push_back(g->name);
+    for (const auto& repair : font->opening_repairs) repairs.push_back(repair.first);
+    EXPECT_EQ(names, c.names) << c.text;
+    EXPECT_EQ(repairs, c.repairs) << c.text;
+    EXPECT_EQ(font->opening_repairs.size(), c.repairs.size());
+    // Every glyph is reachable by its name, and the earlier glyph keeps its own.
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(glyph_index(*font, names[i]), i) << c.text;
+  }
+  auto points = parse_project(R"({"glyphs":[{"name":"a","unicodes":[97,1114112,55296,57343,1114111]}]})");
+  ASSERT_TRUE(points.ok());
+  EXPECT_EQ(points->glyphs[0]->unicodes, (std::vector<std::uint32_t>{97, 1114111}));
+  EXPECT_EQ(points->opening_repairs[0].second,
+            "glyph “a”: U+110000, U+D800, U+DFFF removed (no Unicode character: past U+10FFFF or a surrogate from "
+            "U+D800 to U+DFFF)");
+}
+
 TEST(ProjectFormat, MajorVersion) {
   EXPECT_EQ(format_major_version("quillora/1"), 1u);
   EXPECT_EQ(format_major_version("quillora/2.7"), 2u);

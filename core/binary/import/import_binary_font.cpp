@@ -343,9 +343,17 @@ Result<Font> import_font(ByteView bytes) {
   };
 
   // 3: required tables.
-  const ByteView head = table("head").value_or(ByteView{});
-  if (head.size() < 54) return fail("fonte sans table head (fonte bitmap ?) : non prise en charge");
+  const std::optional<ByteView> head_table = table("head");
+  if (!head_table) return fail("fonte sans table head (fonte bitmap ?) : non prise en charge");
+  const ByteView head = *head_table;
+  if (head.size() < 54)
+    return fail(counted_format(core_text({"table head tronquée : {} {octet|octets} sur 54", "head table cut short: {} {byte|bytes} of 54"}),
+                               core_messages_english, head.size()));
   const uint16_t upm = load_u16(head.data() + 18);
+  // FreeType refuses it with words that do not name it.
+  if (upm == 0)
+    return fail(std::string(core_text({"table head : unitsPerEm 0 (une fonte en demande de 16 à 16384)",
+                                       "head table: unitsPerEm 0 (a font needs 16 to 16384)"})));
   const ByteView maxp = table("maxp").value_or(ByteView{});
   if (maxp.size() < 6) return fail("fonte sans table maxp : non prise en charge");
   const uint32_t declared_glyphs = load_u16(maxp.data() + 4);
@@ -357,7 +365,12 @@ Result<Font> import_font(ByteView bytes) {
   const uint32_t num_glyphs = std::min(declared_glyphs, held_glyphs.value_or(declared_glyphs));
   // FreeType opens only fonts with the required tables: it comes after their checks.
   auto loader = OutlineLoader::open(bytes);
-  if (!loader) return fail(loader.error());
+  if (!loader) {
+    // FreeType tells a damaged CFF table only as an unknown format.
+    if (!glyf)
+      if (auto damaged = damaged_cff_text(table("CFF "), table("CFF2"))) return fail(*damaged);
+    return fail(loader.error());
+  }
 
   // 4: the character map, code points by glyph id.
   std::vector<std::vector<uint32_t>> code_points(num_glyphs);

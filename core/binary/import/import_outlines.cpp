@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
+#include <fmt/format.h>
+
+#include "base/message_language.h"
 #include "binary/freetype_face.h"
 #include "model/outline.h"
 
@@ -300,21 +304,27 @@ std::optional<uint64_t> charstrings_offset(ByteView dict) {
   return std::nullopt;
 }
 
-std::optional<uint32_t> cff_charstring_count(ByteView cff, bool cff2) {
-  if (cff.size() < 4) return std::nullopt;
+// The count of the CharStrings INDEX, or the name of the first structure on
+// the way to it that does not read.
+struct CffWalk {
+  std::optional<uint32_t> count;
+  std::string_view damaged;
+};
+
+CffWalk walk_cff_charstrings(ByteView cff, bool cff2) {
+  if (cff.size() < (cff2 ? 5u : 4u)) return {std::nullopt, "header"};
   const uint8_t header_size = cff[2];
   std::optional<ByteView> top_dict;
   if (cff2) {
-    if (cff.size() < 5) return std::nullopt;
     const uint16_t length = load_u16(cff.data() + 3);
-    if (!range_inside(header_size, length, cff.size())) return std::nullopt;
+    if (!range_inside(header_size, length, cff.size())) return {std::nullopt, "Top DICT"};
     top_dict = cff.subspan(header_size, length);
   } else {
     const auto names = cff_index(cff, header_size, false);
-    if (!names) return std::nullopt;
+    if (!names) return {std::nullopt, "Name INDEX"};
     const uint64_t at = names->second;
     const auto dicts = cff_index(cff, at, false);
-    if (!dicts || dicts->first == 0) return std::nullopt;
+    if (!dicts || dicts->first == 0) return {std::nullopt, "Top DICT INDEX"};
     const uint8_t off_size = cff[at + 2];
     auto offset = [&](uint32_t k) {
       uint64_t v = 0;
@@ -323,14 +333,15 @@ std::optional<uint32_t> cff_charstring_count(ByteView cff, bool cff2) {
     };
     const uint64_t data = at + 3 + (uint64_t{dicts->first} + 1) * off_size - 1;
     const uint64_t start = offset(0), end = offset(1);
-    if (start < 1 || end < start || !range_inside(data + start, end - start, cff.size())) return std::nullopt;
+    if (start < 1 || end < start || !range_inside(data + start, end - start, cff.size()))
+      return {std::nullopt, "Top DICT INDEX"};
     top_dict = cff.subspan(data + start, end - start);
   }
   const auto charstrings = charstrings_offset(*top_dict);
-  if (!charstrings) return std::nullopt;
+  if (!charstrings) return {std::nullopt, "Top DICT"};
   const auto index = cff_index(cff, *charstrings, cff2);
-  if (!index) return std::nullopt;
-  return index->first;
+  if (!index) return {std::nullopt, "CharStrings INDEX"};
+  return {index->first, {}};
 }
 
 }  // namespace
@@ -343,9 +354,18 @@ std::optional<uint32_t> outline_glyph_count(std::optional<ByteView> glyf, ByteVi
     const uint64_t entries = loca.size() / entry;
     return static_cast<uint32_t>(std::min<uint64_t>(entries ? entries - 1 : 0, UINT32_MAX));
   }
-  if (cff) return cff_charstring_count(*cff, false);
-  if (cff2) return cff_charstring_count(*cff2, true);
+  if (cff) return walk_cff_charstrings(*cff, false).count;
+  if (cff2) return walk_cff_charstrings(*cff2, true).count;
   return std::nullopt;
+}
+
+std::optional<std::string> damaged_cff_text(std::optional<ByteView> cff, std::optional<ByteView> cff2) {
+  if (!cff && !cff2) return std::nullopt;
+  const CffWalk walk = cff ? walk_cff_charstrings(*cff, false) : walk_cff_charstrings(*cff2, true);
+  if (walk.count) return std::nullopt;
+  return fmt::format(fmt::runtime(core_text({"table {} endommagée : {} illisible (hors de la table ou mal formé)",
+                                             "damaged {} table: unreadable {} (outside the table or malformed)"})),
+                     cff ? "CFF" : "CFF2", walk.damaged);
 }
 
 std::optional<std::vector<ComponentRecord>> composite_records(const GlyfComposites& g, uint32_t glyph_id) {

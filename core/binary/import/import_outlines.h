@@ -89,6 +89,10 @@ std::optional<GlyfComposites> glyf_composites(ByteView glyf, ByteView loca, Byte
 // without those tables or with unreadable ones.
 std::optional<uint32_t> outline_glyph_count(std::optional<ByteView> glyf, ByteView loca, ByteView head,
                                             std::optional<ByteView> cff, std::optional<ByteView> cff2);
+// What is damaged in a CFF or CFF2 table on the way to its charstrings, named
+// ("table CFF endommagée : CharStrings INDEX illisible …"); nothing when the
+// charstrings are found or the font has neither table.
+std::optional<std::string> damaged_cff_text(std::optional<ByteView> cff, std::optional<ByteView> cff2);
 
 // The component records of a composite glyph; nothing for a simple, empty or
 // damaged glyph, and for one whose components are placed by matching points

@@ -64,6 +64,10 @@ ufo::FontInfo ufo_font_info(const Font& font, const Master& master);
 
 // Info and feature code from a UFO's font information (defaults for what is missing).
 void info_from_fontinfo(Font& font, const ufo::UfoFont& ufo);
+// A unitsPerEm the font can hold unchanged: absent, or a whole number from 16
+// to 16384 (as a project and a compiled font hold it); else the refusal,
+// naming the value.
+Status check_units_per_em(const ufo::FontInfo& info);
 Master master_from_ufo(const ufo::UfoFont& ufo, std::string id);
 
 // ---- glyphs ----

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "base/number_text.h"
 #include "formats/ufo/ascii_fold.h"
 #include "formats/ufo/ufo_convert.h"
 #include "formats/ufo/ufo_kept.h"
 #include "model/outline.h"
+#include "ufo/wording.h"
 
 namespace quillora {
 namespace {
@@ -221,6 +223,15 @@ void info_from_fontinfo(Font& font, const ufo::UfoFont& ufo) {
     in.upm = 1000;
   }
   font.features = ufo.features.value_or("");
+}
+
+Status check_units_per_em(const ufo::FontInfo& info) {
+  if (!info.unitsPerEm) return {};
+  const double u = *info.unitsPerEm;
+  if (u == std::trunc(u) && u >= kMinUnitsPerEm && u <= kMaxUnitsPerEm) return {};
+  return fail(ufo::said({"fontinfo.plist : unitsPerEm {} n’est pas un nombre entier de 16 à 16384",
+                         "fontinfo.plist: unitsPerEm {} is not a whole number from 16 to 16384"},
+                        number_text(u)));
 }
 
 Master master_from_ufo(const ufo::UfoFont& ufo, std::string id) {

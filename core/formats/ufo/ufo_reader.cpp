@@ -46,6 +46,7 @@ std::string too_many_sources(size_t n) {
 Result<Font> read_single_ufo(const fs::path& path) {
   auto ufo = ufo::read_ufo(path);
   if (!ufo) return fail(ufo.error());
+  if (auto upm = check_units_per_em(ufo->info); !upm) return fail(upm.error());
   Font font = new_font();
   font.masters = {master_from_ufo(*ufo, "m01")};
   keep_ufo_master(font.masters.front(), *ufo, {std::string(kBackgroundLayerName)});
@@ -109,7 +110,10 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
     keep_ufo_master(m, u, used_layers[source.filename]);
     if (source.stylename) m.name = *source.stylename;
     m.location = location_from_designspace(doc->axes, source.location);
-    if (font.masters.empty()) info_from_fontinfo(font, u);
+    if (font.masters.empty()) {
+      if (auto upm = check_units_per_em(u.info); !upm) return fail(source.filename + " : " + upm.error());
+      info_from_fontinfo(font, u);
+    }
     font.masters.push_back(std::move(m));
     read_ufo_glyphs(font, u, font.masters.back().id);
   }
