@@ -25,8 +25,17 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<SafeWriteFault> g_fault{SafeWriteFault::None};
+std::atomic<int> g_fault_after{0};
 
-bool inject(SafeWriteFault step) { return g_fault.load(std::memory_order_relaxed) == step; }
+// The fault this write meets: none while writes are still to pass untouched.
+SafeWriteFault fault_of_this_write() {
+  const SafeWriteFault fault = g_fault.load(std::memory_order_relaxed);
+  if (fault == SafeWriteFault::None) return fault;
+  int left = g_fault_after.load(std::memory_order_relaxed);
+  while (left > 0 && !g_fault_after.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+  }
+  return left > 0 ? SafeWriteFault::None : fault;
+}
 
 Failure<IoError> errno_failure(int err) { return fail_with(io_error_from_errno(err)); }
 
@@ -210,7 +219,10 @@ Result<void, IoError> write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void set_safe_write_fault(SafeWriteFault fault) { g_fault.store(fault); }
+void set_safe_write_fault(SafeWriteFault fault, int after_writes) {
+  g_fault_after.store(after_writes);
+  g_fault.store(fault);
+}
 
 Result<std::string, IoError> read_file(const fs::path& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -345,22 +357,41 @@ Result<std::string, BoundedReadFault> OpenFolder::read_regular_file(const std::s
 
 namespace {
 
-// The safe write of `name` in the folder open as `dir` (whose path is `folder`,
-// for the abandoned siblings); `follow` says whether an existing target that
-// is a link lends its permission bits.
-Result<void, IoError> write_safely_at(int dir, const fs::path& folder, const std::string& name,
-                                      std::string_view bytes, bool follow) {
-  // Keep the permissions of an existing target; a new file gets the usual 0666 & ~umask.
-  mode_t mode = 0666;
-  bool keep_mode = false;
+// What an existing entry at a write's target says: a folder cannot be written
+// over, and a symbolic link, a named pipe, a device or a socket is refused
+// rather than replaced by the rename (a link is never followed either). A
+// regular file gives its permission bits, which the new file keeps.
+Result<std::optional<mode_t>, IoError> existing_target_mode(int dir, const char* name) {
   struct stat st {};
-  if (::fstatat(dir, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISDIR(st.st_mode)) return errno_failure(EISDIR);
-    if (!S_ISLNK(st.st_mode)) {
-      mode = st.st_mode & 07777;
-      keep_mode = true;
-    }
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::optional<mode_t>();
+    return errno_failure(errno);
   }
+  if (S_ISDIR(st.st_mode)) return errno_failure(EISDIR);
+  if (S_ISLNK(st.st_mode)) {
+    IoError e = io_error_from_errno(ELOOP);
+    e.kind = IoErrorKind::SymbolicLink;
+    return fail_with(e);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    IoError e = io_error_from_errno(ENXIO);
+    e.kind = IoErrorKind::NotRegularFile;
+    return fail_with(e);
+  }
+  return std::optional<mode_t>(st.st_mode & 07777);
+}
+
+// The safe write of `name` in the folder open as `dir` (whose path is `folder`,
+// for the abandoned siblings).
+Result<void, IoError> write_safely_at(int dir, const fs::path& folder, const std::string& name,
+                                      std::string_view bytes) {
+  // Keep the permissions of an existing target; a new file gets the usual 0666 & ~umask.
+  auto existing = existing_target_mode(dir, name.c_str());
+  if (!existing) return fail_with(existing.error());
+  const bool keep_mode = existing->has_value();
+  const mode_t mode = keep_mode ? **existing : 0666;
+  const SafeWriteFault fault = fault_of_this_write();
+  auto inject = [fault](SafeWriteFault step) { return fault == step; };
 
   abandoned_siblings().prepare(folder);
   std::string temp;
@@ -439,17 +470,23 @@ Result<void, IoError> write_file_safely(const fs::path& path, std::string_view b
   if (name.empty()) return errno_failure(EISDIR);
   Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return errno_failure(errno);
-  return write_safely_at(folder.get(), dir, name, bytes, true);
+  return write_safely_at(folder.get(), dir, name, bytes);
 }
 
 bool met_a_link(const IoError& error) { return error.code == ELOOP; }
+
+Result<void, IoError> refuse_unwritable_target(const fs::path& path) {
+  auto existing = existing_target_mode(AT_FDCWD, path.c_str());
+  if (!existing) return fail_with(existing.error());
+  return {};
+}
 
 Result<void, IoError> write_file_safely_beneath(const fs::path& root, const fs::path& relative,
                                                 std::string_view bytes) {
   auto parent = open_parent_beneath(root, relative);
   if (!parent) return fail_with(parent.error());
   Fd dir(parent->first);
-  return write_safely_at(dir.get(), root / relative.parent_path(), parent->second, bytes, false);
+  return write_safely_at(dir.get(), root / relative.parent_path(), parent->second, bytes);
 }
 
 Result<std::string, BoundedReadFault> read_regular_file_beneath(const fs::path& root, const fs::path& relative,

@@ -71,13 +71,19 @@ class OpenFolder {
 // go to a unique new sibling (created exclusively, never through a symbolic
 // link), are flushed to disk and renamed over the target, then the folder is
 // flushed. On any failure the target is untouched and the sibling removed.
-// An existing target keeps its permission bits.
+// An existing target keeps its permission bits. A target that exists and is
+// not a regular file is refused before anything is written: a folder
+// (IsADirectory), a symbolic link (SymbolicLink: neither followed nor
+// replaced), a named pipe, a device or a socket (NotRegularFile).
 // The sibling is named ".<name>.<process id>.<random>.tmp". A writer killed
 // mid-save leaves it behind; a later successful save of the same target
 // removes such siblings of that target whose process no longer exists
 // (regular files only, nothing of any other name). A folder is listed only
 // when it changed since this process's last save into it.
 Result<void, IoError> write_file_safely(const std::filesystem::path& path, std::string_view bytes);
+// The same refusal of the target alone, for writers that check every file of
+// a run before they write the first.
+Result<void, IoError> refuse_unwritable_target(const std::filesystem::path& path);
 
 // ---- Files beneath a folder the caller trusts ----
 // The folder's own path is opened as it stands; below it, `relative` (plain
@@ -96,8 +102,7 @@ Result<std::FILE*, IoError> open_stream_beneath(const std::filesystem::path& roo
 // read_regular_file, beneath the folder.
 Result<std::string, BoundedReadFault> read_regular_file_beneath(const std::filesystem::path& root,
                                                                const std::filesystem::path& relative, size_t limit);
-// write_file_safely, beneath the folder; an existing link as the target is
-// replaced by the file, never written through.
+// write_file_safely, beneath the folder (a link as the target refused, as there).
 Result<void, IoError> write_file_safely_beneath(const std::filesystem::path& root,
                                                 const std::filesystem::path& relative, std::string_view bytes);
 // A new file without a name inside the folder (the folder's own path opened as
@@ -127,8 +132,9 @@ Result<std::filesystem::path, IoError> make_private_temp_dir_in(const std::files
 
 // Test seam: makes the next safe writes fail at one step, to show that the
 // target survives every failure; Kill ends the process with SIGKILL once the
-// sibling is written, before the rename. Not for use outside tests.
+// sibling is written, before the rename. The first `after_writes` safe writes
+// from the call on pass untouched. Not for use outside tests.
 enum class SafeWriteFault { None, Create, Write, Sync, Rename, Kill };
-void set_safe_write_fault(SafeWriteFault fault);
+void set_safe_write_fault(SafeWriteFault fault, int after_writes = 0);
 
 }  // namespace quillora

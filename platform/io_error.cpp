@@ -43,6 +43,12 @@ std::string io_error_text(const IoError& error) {
     case IoErrorKind::InvalidData:
       return std::string(core_text({"ce n\u2019est pas un fichier texte (UTF-8)", "not a text file (UTF-8)"}));
     case IoErrorKind::StorageFull: return std::string(core_text({"disque plein", "disk full"}));
+    case IoErrorKind::SymbolicLink:
+      return std::string(core_text({"c\u2019est un lien symbolique\u00a0: il n\u2019est ni suivi ni remplacé",
+                                    "it is a symbolic link: it is neither followed nor replaced"}));
+    case IoErrorKind::NotRegularFile:
+      return std::string(core_text({"ce n\u2019est pas un fichier ordinaire (tube, périphérique ou socket)\u00a0: il n\u2019est pas remplacé",
+                                    "it is not a regular file (a pipe, a device or a socket): it is not replaced"}));
     case IoErrorKind::TimedOut:
     case IoErrorKind::Other: break;
   }

@@ -15,6 +15,10 @@ enum class IoErrorKind {
   InvalidData,
   StorageFull,
   TimedOut,
+  // A write refused because its target exists and is a symbolic link, or is
+  // neither a regular file nor a folder (a named pipe, a device, a socket).
+  SymbolicLink,
+  NotRegularFile,
   Other,
 };
 

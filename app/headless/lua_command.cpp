@@ -89,11 +89,17 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   bool done = false;
   const auto deadline = std::chrono::seconds(std::min<std::uint64_t>(options.limit.seconds, 1ull << 40)) +
                         std::chrono::nanoseconds(options.limit.nanoseconds) + options.grace;
+  // The message says how long the script ran: the limit and the grace.
+  const std::uint64_t waited_ns =
+      std::uint64_t(options.limit.nanoseconds) +
+      std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(options.grace).count());
+  const lua::ScriptLimit waited{std::min<std::uint64_t>(options.limit.seconds, 1ull << 40) + waited_ns / 1'000'000'000,
+                                std::uint32_t(waited_ns % 1'000'000'000)};
   std::thread watchdog([&] {
     std::unique_lock lock(mutex);
     if (finished.wait_for(lock, deadline, [&] { return done; })) return;
     MessageLanguageScope thread_scope(english);
-    err << lua::error_introduction() << lua::time_limit_message(options.limit) << '\n' << std::flush;
+    err << lua::error_introduction() << lua::time_limit_message(waited) << '\n' << std::flush;
     if (options.on_watchdog) options.on_watchdog();
     else std::_Exit(1);
   });

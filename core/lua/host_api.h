@@ -43,9 +43,11 @@ FolderSet folder_set(std::initializer_list<std::vector<std::filesystem::path>> l
 // a file about to be written).
 std::optional<std::filesystem::path> confined_path(std::string_view path, const FolderSet& folders);
 // The canonical path where a script may write a file: inside a write folder,
-// with no name below it that starts with "." (a hidden file or folder); or
+// with no name on the way that starts with "." (a hidden file or folder, the
+// write folder's own path included), a file of a kind a font's work produces
+// (see kScriptFileKinds) and no file with an execute bit already there; or
 // the refusal, "{function} : « {path} » est hors des dossiers permis
-// ({write folders})" or the hidden-name one.
+// ({write folders})" or the one of the hidden name, the kind or the execute bit.
 Result<std::filesystem::path> writable_path(const RunState& run, std::string_view function, std::string_view path);
 // "{function} : « {path} » est hors des dossiers permis ({folders})".
 std::string outside_permitted(std::string_view function, std::string_view path, const RunState& run);
@@ -54,8 +56,9 @@ std::string outside_writable(std::string_view function, std::string_view path, c
 // Writes the file safely at a path writable_path gave, beneath the write
 // folder that holds it: a link met on the way (one swapped in since the
 // check) fails, as met_a_link tells, and nothing is written; bytes past the
-// file cap are refused with an error that says so.
-Result<void, IoError> write_permitted(const RunState& run, const std::filesystem::path& target,
+// file cap, or past the total of the run's files, are refused with an error
+// that says so; what is written counts towards that total.
+Result<void, IoError> write_permitted(RunState& run, const std::filesystem::path& target,
                                       std::string_view bytes);
 // The canonical forms of the folders (missing parts kept as written).
 std::vector<std::filesystem::path> canonical_folders(const std::vector<std::filesystem::path>& folders);

@@ -9,6 +9,7 @@
 
 #include "base/lang_text.h"
 #include "common/text.h"
+#include "lua/bounded_calls.h"
 #include "lua/host_api.h"
 #include "lua/patterns.h"
 
@@ -249,6 +250,8 @@ void install_sandbox(lua_State* L, RunState& run) {
     lua_setfield(L, -3, name);
   }
   lua_pop(L, 2);
+  // So do the functions whose loops a script's arguments can make endless.
+  install_bounded_calls(L);
 
   if (sandbox_english()) lua_pushliteral(L, "load: Quillora only accepts Lua source text, not bytecode");
   else lua_pushliteral(L, "load : Quillora n'accepte que du texte Lua, pas du bytecode");

@@ -251,6 +251,12 @@ std::string file_limit_message(std::size_t cap_bytes) {
                    plain_number(static_cast<double>(cap_bytes) / (1 << 20)));
 }
 
+std::string files_total_limit_message(std::size_t cap_bytes) {
+  return bilingual("script arrêté : plus de {} Mo écrits dans des fichiers en tout",
+                   "script stopped: more than {} MB written to files in all",
+                   plain_number(static_cast<double>(cap_bytes) / (1 << 20)));
+}
+
 std::string plain_number(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";

@@ -59,6 +59,8 @@ std::string caught_memory_message();  // "mémoire insuffisante (plus de 1 Go)"
 std::string output_limit_message();   // "script arrêté : plus de 8 Mo de sortie"
 // "script arrêté : plus de {} Mo dans un fichier", the cap in MB.
 std::string file_limit_message(std::size_t cap_bytes);
+// "script arrêté : plus de {} Mo écrits dans des fichiers en tout".
+std::string files_total_limit_message(std::size_t cap_bytes);
 
 // Number texts of messages. The plain form: the fewest digits that read back,
 // never an exponent, "-0", "NaN", "inf", "-inf". The whole form: whole values

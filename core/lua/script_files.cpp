@@ -24,6 +24,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The extension of a file name: the text after its last ".", none for a name
+// whose only "." starts it and for "..".
+std::optional<std::string> file_extension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name == "..") return std::nullopt;
+  return name.substr(dot + 1);
+}
+
 bool is_within(const fs::path& path, const fs::path& folder) {
   auto p = path.begin();
   for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
@@ -105,9 +119,14 @@ std::optional<Below> locate(std::string_view text, const FolderSet& folders) {
   return std::nullopt;
 }
 
-bool hidden_below(const Below& below) {
-  for (const auto& name : below.relative)
-    if (!name.empty() && name.native().front() == '.') return true;
+bool hidden_name(const fs::path& name) { return !name.empty() && name.native().front() == '.'; }
+
+// Whether a name on the way to the file, the write folder's own path
+// included, is hidden: a font kept in repo/.git/ gives no script .git/config.
+bool hidden_on_the_way(const Below& below) {
+  for (const fs::path* part : {&below.folder, &below.relative})
+    for (const auto& name : *part)
+      if (hidden_name(name)) return true;
   return false;
 }
 
@@ -288,12 +307,73 @@ std::string file_too_large(std::size_t cap) {
   return bilingual("fichier de plus de {} Mo", "file larger than {} MB", plain_number(static_cast<double>(cap) / (1 << 20)));
 }
 
+std::string files_too_large(std::size_t cap) {
+  return bilingual("plus de {} Mo écrits dans des fichiers en tout", "more than {} MB written to files in all",
+                   plain_number(static_cast<double>(cap) / (1 << 20)));
+}
+
+// The kinds of file a font's work produces, the only ones a script writes:
+// fonts, sources, projects, feature code and text, tables, pictures and
+// documents. Inside a source package (a folder named .ufo or .glyphspackage)
+// its own files, property lists and glyph files, too. Nothing a shell, a
+// build tool or a version-control system would run or read as commands.
+constexpr std::string_view kScriptFileKinds[] = {"ttf",  "otf",         "woff",   "woff2",    "ttc",
+                                                 "designspace", "glyphs", "quillora", "fea", "txt",
+                                                 "md",   "csv",         "json",   "svg",      "png",
+                                                 "pdf"};
+constexpr std::string_view kPackageFileKinds[] = {"plist", "glif"};
+constexpr std::string_view kPackageKinds[] = {"ufo", "glyphspackage"};
+
+// The extension of a name in lower case, empty when it has none.
+std::string kind_of(const fs::path& name) { return lower_ascii(file_extension(name.string()).value_or("")); }
+
+template <size_t N>
+bool one_of(const std::string& kind, const std::string_view (&kinds)[N]) {
+  return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+}
+
+bool writable_kind(const Below& below) {
+  const std::string kind = kind_of(below.relative.filename());
+  if (one_of(kind, kScriptFileKinds)) return true;
+  if (!one_of(kind, kPackageFileKinds)) return false;
+  for (const fs::path* part : {&below.folder, &below.relative})
+    for (const auto& name : *part)
+      if (one_of(kind_of(name), kPackageKinds)) return true;
+  return false;
+}
+
+std::string kind_refused(std::string_view function, std::string_view path) {
+  return bilingual("{} : « {} » : un script n'écrit que des fichiers de fonte, de sources, de projet, de texte, de "
+                   "données et d'images (ttf otf woff woff2 ttc, designspace glyphs, plist et glif dans un paquet "
+                   "ufo ou glyphspackage, quillora, fea txt md, csv json, svg png pdf)",
+                   "{}: \"{}\": a script writes only font, source, project, text, data and image files (ttf otf "
+                   "woff woff2 ttc, designspace glyphs, plist and glif inside a ufo or glyphspackage package, "
+                   "quillora, fea txt md, csv json, svg png pdf)",
+                   function, path);
+}
+
+std::string executable_refused(std::string_view function, std::string_view path) {
+  return bilingual("{} : « {} » : un script ne réécrit pas un fichier exécutable",
+                   "{}: \"{}\": a script does not rewrite an executable file", function, path);
+}
+
+// Whether the entry at the path (a link not followed) carries an execute bit.
+bool executable_entry(const fs::path& path) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  if (ec || !fs::exists(status)) return false;
+  constexpr auto kExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  return (status.permissions() & kExecute) != fs::perms::none;
+}
+
 // Why a path cannot be written, or where it lies.
 Result<Below> writable_below(const RunState& run, std::string_view function, std::string_view path) {
   const auto below = locate(path, run.writable);
   if (!below) return fail(outside_writable(function, path, run));
   if (below->relative.empty()) return fail(outside_writable(function, path, run));  // the folder itself
-  if (hidden_below(*below)) return fail(hidden_refused(function, path));
+  if (hidden_on_the_way(*below)) return fail(hidden_refused(function, path));
+  if (!writable_kind(*below)) return fail(kind_refused(function, path));
+  if (executable_entry(below->folder / below->relative)) return fail(executable_refused(function, path));
   return *below;
 }
 
@@ -305,11 +385,15 @@ Result<fs::path> writable_path(const RunState& run, std::string_view function, s
   return below->folder / below->relative;
 }
 
-Result<void, IoError> write_permitted(const RunState& run, const fs::path& target, std::string_view bytes) {
+Result<void, IoError> write_permitted(RunState& run, const fs::path& target, std::string_view bytes) {
   const auto below = below_folder(target, run.writable.canonical);
   if (!below) return fail_with(io_error_from_errno(ELOOP));
   if (bytes.size() > run.file_cap) return fail_with(io_error(IoErrorKind::Other, file_too_large(run.file_cap)));
-  return write_file_safely_beneath(below->folder, below->relative, bytes);
+  if (bytes.size() > run.files_cap - std::min(run.files_cap, run.files_written))
+    return fail_with(io_error(IoErrorKind::Other, files_too_large(run.files_cap)));
+  auto written = write_file_safely_beneath(below->folder, below->relative, bytes);
+  if (written) run.files_written += bytes.size();
+  return written;
 }
 
 namespace {
@@ -337,17 +421,21 @@ ssize_t capped_write(void* cookie, const char* buffer, size_t size) {
   auto* file = static_cast<CappedFile*>(cookie);
   const off_t at = ::lseek(file->fd, 0, file->append ? SEEK_END : SEEK_CUR);
   if (at < 0) return -1;
-  const std::size_t cap = file->run->file_cap;
+  RunState& run = *file->run;
+  const std::size_t cap = run.file_cap;
   const std::size_t room = static_cast<std::size_t>(at) >= cap ? 0 : cap - static_cast<std::size_t>(at);
-  if (size > room) {
-    file->run->overflow_file();
-    if (room == 0) {
+  const std::size_t total_room = run.files_cap - std::min(run.files_cap, run.files_written);
+  if (size > room || size > total_room) {
+    run.overflow_file(total_room < room);
+    size = std::min(room, total_room);
+    if (size == 0) {
       errno = EFBIG;
       return -1;
     }
-    size = room;
   }
-  return ::write(file->fd, buffer, size);
+  const ssize_t written = ::write(file->fd, buffer, size);
+  if (written > 0) run.files_written += static_cast<std::size_t>(written);
+  return written;
 }
 
 int capped_seek(void* cookie, off64_t* offset, int whence) {
@@ -538,19 +626,6 @@ struct ListedFile {
   std::int64_t modified = 0;
 };
 
-std::string lower_ascii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-// The extension of a file name: the text after its last ".", none for a name
-// whose only "." starts it and for "..".
-std::optional<std::string> file_extension(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0 || name == "..") return std::nullopt;
-  return name.substr(dot + 1);
-}
 
 }  // namespace
 

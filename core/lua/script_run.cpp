@@ -107,12 +107,17 @@ void RunState::overflow_output() {
   arm_hook(*this, HookMode::EveryInstruction);
 }
 
-void RunState::overflow_file() noexcept {
+void RunState::overflow_file(bool total) noexcept {
+  if (file_overflow) return;
   file_overflow = true;
+  try {
+    file_overflow_message = total ? files_total_limit_message(files_cap) : file_limit_message(file_cap);
+  } catch (...) {
+  }
   if (doomed) return;
   doomed = true;
   try {
-    doom = host_error(file_limit_message(file_cap));
+    doom = host_error(file_overflow_message);
   } catch (...) {
     doom = ScriptError{ErrorKind::Memory};
   }
@@ -168,6 +173,7 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   run->readable = folder_set({context.allowed_folders, context.write_folders, context.read_folders});
   run->writable = folder_set({context.write_folders});
   run->file_cap = limits.file_bytes;
+  run->files_cap = limits.files_bytes;
   if (!context.project_folder.empty()) {
     if (auto inside = confined_path(context.project_folder.string(), run->readable)) run->include_folder = *inside;
     else run->include_folder_outside = true;
@@ -206,7 +212,7 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   if (run->output_overflow) {
     outcome.message = output_limit_message();
   } else if (run->file_overflow) {
-    outcome.message = file_limit_message(run->file_cap);
+    outcome.message = run->file_overflow_message;
   } else if (failed) {
     outcome.message = error_to_message(error);
   } else if (run->stop_requested()) {
@@ -226,7 +232,7 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   if (run->file_overflow && outcome.ok()) {
     outcome.font.reset();
     outcome.changed = false;
-    outcome.message = file_limit_message(run->file_cap);
+    outcome.message = run->file_overflow_message;
   }
   outcome.output = std::move(run->output);
   if (limits.allocation_count) *limits.allocation_count = allocator.count;

@@ -99,6 +99,8 @@ struct ScriptLimits {
   std::size_t output_bytes = std::size_t(8) << 20;
   // The largest file a script may write.
   std::size_t file_bytes = std::size_t(256) << 20;
+  // The most a script writes to files in all: four such files.
+  std::size_t files_bytes = std::size_t(1) << 30;
   // The n-th allocation of the interpreter (from 1) is refused; 0: none.
   std::uint64_t refuse_allocation = 0;
   // Receives the number of allocations the interpreter asked for.

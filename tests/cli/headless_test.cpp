@@ -148,6 +148,65 @@ TEST_F(Headless, BatchSaveThatFailsKeepsTheOldFileWhole) {
   EXPECT_EQ(*read_file(target), "old contents");
 }
 
+// Saving, exporting and compiling onto a symbolic link or a named pipe is
+// refused by name before anything is written: the link, what it names and
+// the pipe stay as they were, through every headless writer.
+TEST_F(Headless, WritersRefuseALinkAndAPipeAsTarget) {
+  const fs::path kept = work.path() / "kept.bin";
+  ASSERT_TRUE(write_file_safely(kept, "kept"));
+  const fs::path lua = work.path() / "widen.lua";
+  ASSERT_TRUE(write_file_safely(lua, "set_width(\"H\", \"m01\", 777)\n"));
+  const std::string link_words = "c’est un lien symbolique\u00a0: il n’est ni suivi ni remplacé";
+  const std::string pipe_words =
+      "ce n’est pas un fichier ordinaire (tube, périphérique ou socket)\u00a0: il n’est pas remplacé";
+  // The target's name in the scratch folder, the command (TARGET: the
+  // target's path, FOLDER: the scratch folder) and the batch line before the
+  // target's path.
+  struct Case {
+    std::string target;
+    std::vector<std::string> args;
+    std::optional<std::string> line;
+  };
+  const std::string font = font_path().string();
+  const Case cases[] = {
+      {"out.ttf", {"--inspect", font, "TARGET"}, {}},
+      {"out.quillora", {"--lua", lua.string(), font, "TARGET"}, {}},
+      {"saved.quillora", {"--batch", font}, "save "},
+      {"saved.glyphs", {"--batch", font}, "save "},
+      {"font.ttf", {"--batch", font}, "export ttf "},
+      {"web.woff2", {"--batch", font}, "export woff2 "},
+      {"QuilloraDemo-sources/QuilloraDemo.designspace", {"--batch", font, "COMMANDS", "FOLDER"}, "export sources"},
+  };
+  for (const Case& c : cases) {
+    for (const bool link : {true, false}) {
+      TempDir scratch;
+      const fs::path target = scratch.path() / c.target;
+      fs::create_directories(target.parent_path());
+      if (link) fs::create_symlink(kept, target);
+      else ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+      std::vector<std::string> args;
+      for (const std::string& a : c.args)
+        args.push_back(a == "TARGET" ? target.string() : a == "FOLDER" ? scratch.path().string() : a);
+      if (c.line) {
+        const std::string line = *c.line + (c.line->ends_with(' ') ? target.string() : "");
+        const std::string commands = write_commands(line + "\n", "target.txt").string();
+        if (args.size() == 2) args.push_back(commands);
+        else args[2] = commands;
+      }
+      const std::vector<std::string> before = folder_listing(scratch.path());
+      auto r = run_quillora(args);
+      const std::string label = c.args.front() + " " + c.target + (link ? " (link)" : " (pipe)");
+      EXPECT_NE(r.exit_code, 0) << label;
+      EXPECT_NE(r.err.find(target.string()), std::string::npos) << label << "\n" << r.err;
+      EXPECT_NE(r.err.find(link ? link_words : pipe_words), std::string::npos) << label << "\n" << r.err;
+      if (link) EXPECT_EQ(fs::read_symlink(target), kept) << label;
+      else EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target))) << label;
+      EXPECT_EQ(*read_file(kept), "kept") << label;
+      EXPECT_EQ(folder_listing(scratch.path()), before) << label;  // no package, no sibling
+    }
+  }
+}
+
 // A path takes the rest of the line, or a quoted text, and its extension
 // names the format written, or the line is refused with nothing written.
 TEST_F(Headless, BatchPathsTakeTheRestOfTheLineAndTheirExtensionNamesTheFormat) {

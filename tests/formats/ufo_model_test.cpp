@@ -5,6 +5,7 @@
 
 #include "base/message_language.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "formats/ufo/ascii_fold.h"
@@ -289,6 +290,38 @@ TEST(UfoModelWriter, NeverReplacesWhatItDidNotWrite) {
   // A package we wrote earlier is replaced.
   ASSERT_TRUE(write_ufo_sources(f, dir.path()));
   EXPECT_NE(file_tree(dir.path()), before);
+}
+
+// A failed export of sources (a full disk at any file) takes away what it
+// wrote, and only that: the folders it made and the packages that were not
+// there; what was there stays.
+TEST(UfoModelWriter, AFailedExportLeavesNothingItWrote) {
+  TempDir dir;
+  const Font f = two_master_font();
+  auto regular_files = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_TRUE(write_ufo_sources(f, dir.path() / "whole"));
+  const int files = static_cast<int>(regular_files(dir.path() / "whole").size());
+  ASSERT_GT(files, 4);
+  const fs::path there = dir.path() / "there";
+  put_text(there / "notes.txt", "mine");
+  // The first file, one inside the second package, the designspace (the last).
+  for (const int after : {0, files / 2 + 1, files - 1}) {
+    for (const fs::path& folder : {dir.path() / "new" / "deep" / "src", there}) {
+      set_safe_write_fault(SafeWriteFault::Write, after);
+      auto r = write_ufo_sources(f, folder);
+      set_safe_write_fault(SafeWriteFault::None);
+      EXPECT_FALSE(r) << after << " " << folder;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "new")) << after;
+    EXPECT_EQ(regular_files(there), std::vector<std::string>{"notes.txt"}) << after;
+    EXPECT_EQ(std::distance(fs::directory_iterator(there), fs::directory_iterator()), 1) << after;
+  }
 }
 
 TEST(UfoModelGlyphs, PointTypesFollowSegments) {

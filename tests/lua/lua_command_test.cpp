@@ -111,20 +111,27 @@ TEST_F(LuaCommand, TheCurrentFolderIsReadNotWritten) {
   EXPECT_TRUE(fs::exists(out_dir / "beside.txt"));
 }
 
-TEST_F(LuaCommand, ALongPatternMatchEndsAtTheLimit) {
-  // A pattern that backtracks for hours: the matcher checks the limit itself,
-  // so the run ends with its message and the last-resort watchdog stays idle.
-  const auto s = script("string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40) .. 'b')");
-  LuaCommandOptions options;
-  options.limit = {0, 100'000'000};
-  options.grace = std::chrono::seconds(5);
-  bool fired = false;
-  options.on_watchdog = [&] { fired = true; };
-  const std::vector<std::string> args = {"quillora", "--lua", s.string(), font_path().string()};
-  std::ostringstream errors;
-  EXPECT_EQ(run_lua_command(args, out, errors, options), 1);
-  EXPECT_FALSE(fired);
-  EXPECT_NE(errors.str().find("script interrupted after 0.1 s (endless loop?)"), std::string::npos) << errors.str();
+// Calls that run for hours inside C check the limit themselves: a pattern
+// that backtracks, a move of 2^62 elements, an insertion before 2^62 of them.
+// The run ends with its message, what was printed before is kept, and the
+// last-resort watchdog stays idle.
+TEST_F(LuaCommand, ALongCallInCEndsAtTheLimit) {
+  for (const char* call : {"string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40) .. 'b')",
+                           "table.move({}, 1, 1 << 62, 2)",
+                           "table.insert(setmetatable({}, {__len = function() return 1 << 62 end}), 1, 'x')"}) {
+    const auto s = script(std::string("print('before') ") + call);
+    LuaCommandOptions options;
+    options.limit = {0, 100'000'000};
+    options.grace = std::chrono::seconds(5);
+    bool fired = false;
+    options.on_watchdog = [&] { fired = true; };
+    const std::vector<std::string> args = {"quillora", "--lua", s.string(), font_path().string()};
+    std::ostringstream printed, errors;
+    EXPECT_EQ(run_lua_command(args, printed, errors, options), 1) << call;
+    EXPECT_FALSE(fired) << call;
+    EXPECT_EQ(printed.str(), "before\n") << call;
+    EXPECT_NE(errors.str().find("script interrupted after 0.1 s (endless loop?)"), std::string::npos) << errors.str();
+  }
 }
 
 }  // namespace

@@ -1,34 +1,13 @@
 // The host's pattern functions: the interpreter's own results and messages
 // (compared with the string library itself), and a match that runs long ends
 // at the time limit and at Stop.
-#include <atomic>
-#include <thread>
-
 #include <gtest/gtest.h>
 
-#include "lua/binding/run_state.h"
 #include "lua/patterns.h"
 #include "lua_support.h"
 
 namespace quillora::lua {
 namespace {
-
-// Runs `harness` in a plain interpreter holding the string library as
-// `string` and the host's functions as `ours`; returns its text result.
-std::string run_side_by_side(const char* harness) {
-  RunState run;
-  run.start = Clock::now();
-  lua_State* L = luaL_newstate();
-  *static_cast<RunState**>(lua_getextraspace(L)) = &run;
-  luaL_openlibs(L);
-  push_pattern_functions(L);
-  lua_setglobal(L, "ours");
-  std::string out;
-  if (luaL_dostring(L, harness) != LUA_OK) out = std::string("harness failed: ") + lua_tostring(L, -1);
-  else out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "harness returned no text";
-  lua_close(L);
-  return out;
-}
 
 // Every call is made the same way on both sides, so that the argument errors
 // name the function alike; results and error messages must be equal.
@@ -104,7 +83,7 @@ if #mismatches == 0 then return 'same' end
 return table.concat(mismatches, '\n')
 )lua";
 
-TEST(Patterns, GiveTheInterpretersOwnResultsAndMessages) { EXPECT_EQ(run_side_by_side(kCompare), "same"); }
+TEST(Patterns, GiveTheInterpretersOwnResultsAndMessages) { EXPECT_EQ(run_beside_the_library(push_pattern_functions, kCompare), "same"); }
 
 // A match that backtracks for hours ends at the time limit and at Stop, in
 // each pattern function; a long match that ends in time gives its result.
@@ -116,22 +95,7 @@ TEST(Patterns, ALongMatchEndsAtTheLimitAndAtStop) {
       R"(string.gsub(("a"):rep(2e5), ".-.-.-.-b", "x"))",
       R"(pcall(string.find, ("a"):rep(2e5), ".-.-.-.-.-b") while true do end)",
   };
-  for (const char* script : scripts) {
-    auto r = run_script(script, "en", {}, {}, {0, 300'000'000});
-    EXPECT_EQ(r.message.substr(0, r.message.find('\n')),
-              "the script stopped on an error: script interrupted after 0.3 s (endless loop?)")
-        << script;
-
-    ScriptContext context;
-    context.stop_flag = std::make_shared<std::atomic<bool>>(false);
-    std::thread stopper([flag = context.stop_flag] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      flag->store(true);
-    });
-    r = run_script(script, "en", context);
-    stopper.join();
-    EXPECT_EQ(r.message.substr(0, r.message.find('\n')), "the script stopped on an error: script stopped (Stop button)") << script;
-  }
+  for (const char* script : scripts) expect_it_ends_at_the_limit_and_at_stop(script);
   auto r = run_script(R"(print(string.find(("a"):rep(3000) .. "b", ".-.-b")))");
   ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.output, "1\t3001\n");

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -392,6 +393,112 @@ TEST_F(ScriptFiles, WrittenFilesStayWithinTheCap) {
                  context, limits);
   EXPECT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(fs::file_size(work / "g.txt"), 100u);
+}
+
+// A script writes only the kinds of file a font's work produces, never
+// rewrites a file with an execute bit, and what it writes carries none: no
+// planted Makefile, no rewritten build script. A pipe is no file to write.
+TEST_F(ScriptFiles, WritesOnlyTheFilesOfAFontsWork) {
+  write(work / "build.sh", "#!/bin/sh\necho built\n");
+  write(work / "notes.txt", "kept");
+  write(work / "Tool.ttf", "kept");
+  fs::permissions(work / "build.sh", fs::perms(0755));
+  fs::permissions(work / "notes.txt", fs::perms(0744));
+  fs::permissions(work / "Tool.ttf", fs::perms(0654));
+  fs::create_directories(work / "A.ufo" / "glyphs");
+  ASSERT_EQ(::mkfifo((work / "pipe.quillora").c_str(), 0644), 0);
+  const std::string kind = "a script writes only font, source, project, text, data and image files";
+  const std::string executable = "a script does not rewrite an executable file";
+  struct Attack {
+    std::string script, expected;
+  } attacks[] = {
+      {"io.open(" + lit(work / "Makefile") + ", 'w')", "io.open: \"" + (work / "Makefile").string() + "\": " + kind},
+      {"io.open(" + lit(work / "build.sh") + ", 'w')", kind},
+      {"io.open(" + lit(work / "build.sh") + ", 'a')", kind},
+      {"io.output(" + lit(work / "setup.py") + ")", kind},
+      {"io.open(" + lit(work / "x.lua") + ", 'w')", kind},
+      {"io.open(" + lit(work / "Info.plist") + ", 'w')", kind},  // only inside a package
+      {"save(" + lit(work / "run.sh") + ")", kind},
+      {"export_ttf(" + lit(work / "a.ttf.exe") + ")", kind},
+      {"io.open(" + lit(work / "notes.txt") + ", 'w')", "io.open: \"" + (work / "notes.txt").string() + "\": " + executable},
+      {"io.open(" + lit(work / "notes.txt") + ", 'r+')", executable},
+      {"export_ttf(" + lit(work / "Tool.ttf") + ")", executable},
+      {"save(" + lit(work / "pipe.quillora") + ")", "it is not a regular file (a pipe, a device or a socket): it is not replaced"},
+  };
+  for (const auto& a : attacks) {
+    auto r = run(a.script);
+    EXPECT_FALSE(r.ok()) << a.script;
+    EXPECT_NE(r.message.find(a.expected), std::string::npos) << a.script << "\n" << r.message;
+  }
+  auto fr = run("io.open(" + lit(work / "Makefile") + ", 'w')", "fr");
+  EXPECT_NE(fr.message.find("un script n'écrit que des fichiers de fonte"), std::string::npos) << fr.message;
+  EXPECT_FALSE(fs::exists(work / "Makefile"));
+  EXPECT_EQ(*read_file(work / "build.sh"), "#!/bin/sh\necho built\n");
+  EXPECT_EQ(fs::status(work / "build.sh").permissions(), fs::perms(0755));
+  EXPECT_EQ(*read_file(work / "notes.txt"), "kept");
+  EXPECT_EQ(*read_file(work / "Tool.ttf"), "kept");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(work / "pipe.quillora")));
+
+  // Every kind on the list, in any case, and a package's own files.
+  std::string script;
+  const std::vector<std::string> written = {"a.ttf", "a.OTF", "a.woff", "a.woff2", "a.ttc", "a.designspace",
+                                            "a.glyphs", "a.quillora", "a.fea", "a.txt", "a.md", "a.csv",
+                                            "a.json", "a.svg", "a.png", "a.pdf", "A.ufo/metainfo.plist",
+                                            "A.ufo/glyphs/a.glif"};
+  for (const auto& name : written)
+    script += "assert(io.open(" + lit(work / name) + ", 'w')):close() ";
+  auto r = run(script + "save(" + lit(work / "saved.quillora") + ")");
+  ASSERT_TRUE(r.ok()) << r.message;
+  for (const auto& name : written) {
+    ASSERT_TRUE(fs::exists(work / name)) << name;
+    EXPECT_EQ(fs::status(work / name).permissions() & fs::perms(0111), fs::perms::none) << name;
+  }
+}
+
+// The hidden-name rule holds for every folder on the way, the write folder's
+// own path included: with the font in repo/.git/, nothing of git's is written.
+TEST_F(ScriptFiles, NoFolderOnTheWayIsHidden) {
+  const fs::path repo = dir.path() / "repo", git = repo / ".git";
+  fs::create_directories(git / "hooks");
+  write(git / "config", "[core]\n");
+  context.write_folders = {git, work};
+  const std::string hidden = "a script does not write to a hidden file or folder (a name starting with \".\")";
+  for (const std::string& script : {"io.open(" + lit(git / "config") + ", 'w')", "io.open(" + lit(git / "hooks" / "x.txt") + ", 'w')",
+                                   "io.open(" + lit(git / "notes.md") + ", 'a')", "export_ttf(" + lit(git / "hooks" / "a.ttf") + ")",
+                                   "save(" + lit(git / "a.quillora") + ")"}) {
+    auto r = run(script);
+    EXPECT_FALSE(r.ok()) << script;
+    EXPECT_NE(r.message.find(hidden), std::string::npos) << script << "\n" << r.message;
+  }
+  EXPECT_EQ(*read_file(git / "config"), "[core]\n");
+  EXPECT_TRUE(fs::is_empty(git / "hooks"));
+  auto r = run("assert(io.open(" + lit(work / "a.txt") + ", 'w')):close()");
+  EXPECT_TRUE(r.ok()) << r.message;
+}
+
+// All the files of a run together stay within the total cap: a writing API
+// call past it is refused, a stream past it ends the run.
+TEST_F(ScriptFiles, TheFilesOfARunStayWithinATotal) {
+  ScriptLimits limits;
+  limits.file_bytes = std::size_t(1) << 20;
+  limits.files_bytes = std::size_t(2) << 20;
+  auto r = run_script("for _, n in ipairs({'a', 'b'}) do "
+                      "  local f = assert(io.open(" + lit(work) + " .. '/' .. n .. '.txt', 'w')) "
+                      "  f:write(('x'):rep(1 << 20)) f:close() end "
+                      "print(pcall(save, " + lit(work / "f.quillora") + ")) "
+                      "local f = io.open(" + lit(work / "c.txt") + ", 'w') f:write('x') f:close() print('went on')",
+                      "en", context, limits);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.message, "script stopped: more than 2 MB written to files in all");
+  EXPECT_EQ(r.output, "false\tcannot save \"" + (work / "f.quillora").string() +
+                          "\": more than 2 MB written to files in all\n");
+  EXPECT_EQ(fs::file_size(work / "a.txt"), 1u << 20);
+  EXPECT_EQ(fs::file_size(work / "b.txt"), 1u << 20);
+  EXPECT_FALSE(fs::exists(work / "f.quillora"));
+  EXPECT_EQ(fs::file_size(work / "c.txt"), 0u);
+  auto fr = run_script("for i = 1, 3 do local f = io.open(" + lit(work) + " .. '/' .. i .. '.txt', 'w') "
+                       "f:write(('x'):rep(1 << 20)) f:close() end", "fr", context, limits);
+  EXPECT_EQ(fr.message, "script arrêté : plus de 2 Mo écrits dans des fichiers en tout");
 }
 
 TEST_F(ScriptFiles, SearchpathFindsPermittedFilesOnly) {

@@ -205,6 +205,37 @@ TEST(SafeWrite, RemovesSiblingsAbandonedByDeadWriters) {
   EXPECT_TRUE(fs::is_directory(folder));
 }
 
+// A target that exists and is not a regular file is refused by kind before
+// anything is written: the link and what it names, the pipe, stay as they were,
+// and no sibling is left.
+TEST(SafeWrite, RefusesALinkAPipeAndAFolderAsTarget) {
+  TempDir dir;
+  const fs::path file = dir.path() / "font.ttf", link = dir.path() / "link.ttf", pipe = dir.path() / "pipe.ttf",
+                 folder = dir.path() / "folder.ttf";
+  ASSERT_TRUE(write_file_safely(file, "original"));
+  fs::create_symlink(file, link);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  const std::pair<fs::path, IoErrorKind> cases[] = {
+      {link, IoErrorKind::SymbolicLink}, {pipe, IoErrorKind::NotRegularFile}, {folder, IoErrorKind::IsADirectory}};
+  for (const auto& [target, kind] : cases) {
+    auto written = write_file_safely(target, "new bytes");
+    ASSERT_FALSE(written) << target;
+    EXPECT_EQ(written.error().kind, kind) << target;
+    auto checked = refuse_unwritable_target(target);
+    ASSERT_FALSE(checked) << target;
+    EXPECT_EQ(checked.error().kind, kind) << target;
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), file);
+  EXPECT_EQ(*read_file(file), "original");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
+  // A regular file and a missing one pass.
+  EXPECT_TRUE(refuse_unwritable_target(file));
+  EXPECT_TRUE(refuse_unwritable_target(dir.path() / "new.ttf"));
+}
+
 // A writer killed in the middle of a save leaves the target whole and a
 // sibling named with its process id, which the next save removes.
 TEST(SafeWrite, NextSaveRemovesTheSiblingOfAKilledSave) {
@@ -264,9 +295,11 @@ TEST(Beneath, NoLinkAndNoDotDotLeadsOut) {
   ASSERT_FALSE(written);
   EXPECT_TRUE(met_a_link(written.error()));
   EXPECT_TRUE(met_a_link(list_regular_files_beneath(root, "out").error()));
-  // A link as the target of a write is replaced, not written through.
-  ASSERT_TRUE(write_file_safely_beneath(root, "sub/link", "replaced"));
-  EXPECT_FALSE(fs::is_symlink(root / "sub" / "link"));
+  // A link as the target of a write is refused, neither replaced nor written through.
+  written = write_file_safely_beneath(root, "sub/link", "replaced");
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(met_a_link(written.error()));
+  EXPECT_TRUE(fs::is_symlink(root / "sub" / "link"));
   EXPECT_EQ(*read_file(outside / "secret"), "secret");
   EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 
@@ -283,7 +316,7 @@ TEST(Beneath, NoLinkAndNoDotDotLeadsOut) {
   std::vector<std::string> names;
   for (const auto& f : *listed) names.push_back(f.name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"link", "mine"})) << "the replaced link is a file now";
+  EXPECT_EQ(names, (std::vector<std::string>{"mine"}));
 }
 
 }  // namespace

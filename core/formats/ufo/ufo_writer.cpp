@@ -17,6 +17,7 @@
 #include "interpolation/designspace_records.h"
 #include "model/kerning.h"
 #include "model/location.h"
+#include "platform/files.h"
 #include "platform/io_error.h"
 #include "platform/thread_pool.h"
 #include "ufo/names.h"
@@ -301,9 +302,46 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, c
   return out;
 }
 
+namespace {
+
+// What one export of sources creates, so that a failed export takes it away
+// again: the folders it makes and the packages that were not there before.
+// What was there already (a folder, a package it replaced) stays.
+class CreatedSources {
+ public:
+  // The folders of `folder` that do not exist yet, the deepest first.
+  explicit CreatedSources(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+      folders_.push_back(p);
+      if (p == p.parent_path()) break;
+    }
+  }
+  void package_about_to_be_written(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) packages_.push_back(path);
+  }
+  void keep() {
+    packages_.clear();
+    folders_.clear();
+  }
+  ~CreatedSources() {
+    std::error_code ec;
+    for (const fs::path& p : packages_) fs::remove_all(p, ec);
+    // A folder is removed only once empty: nothing the export did not make goes.
+    for (const fs::path& p : folders_) fs::remove(p, ec);
+  }
+
+ private:
+  std::vector<fs::path> packages_, folders_;
+};
+
+}  // namespace
+
 Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, const UfoSourcesOptions& options) {
   auto records = build_ufo_sources(font, options.for_build);
   if (!records) return fail(records.error());
+  CreatedSources created(folder);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return fail(fmt::format("{}{} {}", folder.string(), core_text({" :", ":"}), io_error_text_from_errno(ec.value())));
@@ -311,23 +349,36 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
   std::vector<fs::path> paths;
   for (const auto& name : records->file_names) paths.push_back(folder / name);
   const fs::path ds_path = folder / (records->stem + ".designspace");
+  auto cannot_write_designspace = [&ds_path](std::string_view why) {
+    return fmt::format(fmt::runtime(core_text({"impossible d’écrire le fichier designspace {} : {}",
+                                               "cannot write the designspace file {}: {}"})),
+                       ds_path.string(), why);
+  };
   // Checked before anything is written, so a refusal leaves the folder as it was.
   for (const auto& p : paths)
     if (touches(p, keep)) return fail(refusal(p));
-  if (records->designspace && touches(ds_path, keep)) return fail(refusal(ds_path));
-  for (size_t i = 0; i < paths.size(); ++i)
+  if (records->designspace) {
+    if (touches(ds_path, keep)) return fail(refusal(ds_path));
+    if (auto target = refuse_unwritable_target(ds_path); !target)
+      return fail(cannot_write_designspace(io_error_text(target.error())));
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    created.package_about_to_be_written(paths[i]);
     if (auto s = ufo::write_ufo(paths[i], records->fonts[i], {.durable = !options.for_build}); !s) return fail(s.error());
-  if (!records->designspace) return paths.front();
+  }
+  if (!records->designspace) {
+    created.keep();
+    return paths.front();
+  }
   auto written = ufo::write_designspace(ds_path, *records->designspace);
   if (!written) {
     const auto& e = written.error();
-    return fail(fmt::format(fmt::runtime(e.kind == ufo::DesignspaceError::Kind::Io
-                                             ? core_text({"impossible d’écrire le fichier designspace {} : {}",
-                                                          "cannot write the designspace file {}: {}"})
-                                             : core_text({"impossible d’encoder le designspace {} : {}",
-                                                          "cannot encode the designspace {}: {}"})),
+    if (e.kind == ufo::DesignspaceError::Kind::Io) return fail(cannot_write_designspace(e.description));
+    return fail(fmt::format(fmt::runtime(core_text({"impossible d’encoder le designspace {} : {}",
+                                                    "cannot encode the designspace {}: {}"})),
                             ds_path.string(), e.description));
   }
+  created.keep();
   return ds_path;
 }
 

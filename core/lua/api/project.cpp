@@ -108,7 +108,7 @@ void export_ttf_body(Call& call) {
 void save_body(Call& call) {
   std::string path;
   if (!call.text(1, path)) return;
-  const RunState& run = call.run();
+  RunState& run = call.run();
   auto target = writable_path(run, "save", path);
   if (!target) return call.fail(target.error());
   if (!take(call, check_save_folder(path))) return;

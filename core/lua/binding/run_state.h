@@ -120,7 +120,12 @@ struct RunState final : ScriptCancel {
   // The largest file a script writes; a file stream that would pass it ends
   // the run, as the output cap does.
   std::size_t file_cap = 0;
+  // The most bytes a run writes to files in all: every write counts, a file
+  // rewritten counts again. Passing it ends the run as the file cap does.
+  std::size_t files_cap = 0;
+  std::size_t files_written = 0;
   bool file_overflow = false;
+  std::string file_overflow_message;  // which of the two caps was passed
   // The folder the build resolves `include` statements of feature code in:
   // the project's folder when it lies inside the permitted folders, else empty.
   std::filesystem::path include_folder;
@@ -156,9 +161,11 @@ struct RunState final : ScriptCancel {
   bool count_stream_output(std::size_t bytes);
   // Records that the output passed its cap: the run ends with that message.
   void overflow_output();
-  // Records that a file stream reached the file cap: the run ends with
-  // file_limit_message (called from the stream's write, where nothing may raise).
-  void overflow_file() noexcept;
+  // Records that a file stream reached the file cap, or all the files written
+  // the total cap: the run ends with file_limit_message or
+  // files_total_limit_message (called from the stream's write, where nothing
+  // may raise).
+  void overflow_file(bool total = false) noexcept;
 };
 
 }  // namespace quillora::lua
