@@ -518,6 +518,7 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
       out.production_names.emplace(report.glyph_order[i], report.font_names[i]);
     out.glyph_order = std::move(report.glyph_order);
     out.warnings = std::move(warnings);
+    out.post_without_names = report.post_without_names;
     return out;
   } catch (const FieldRangeError& e) {
     return source_error(e.what());

@@ -43,6 +43,9 @@ struct CompiledFont {
   std::vector<std::string> glyph_order;  // source names, in the font's glyph order
   std::map<std::string, std::string> production_names;  // source name → name in the font
   std::vector<std::string> warnings;  // what the build left out (instances outside the axes)
+  // The font carries no glyph names (post format 3): they were more than a
+  // format 2 post table holds.
+  bool post_without_names = false;
 };
 
 // The sources read and checked, ready to compile.

@@ -98,6 +98,38 @@ StaticFontInput static_values_from_ufo(const ufo::UfoFont& font) {
   in.vhea_caret_offset = num(info.openTypeVheaCaretOffset);
   in.underline_position = info.postscriptUnderlinePosition;
   in.underline_thickness = info.postscriptUnderlineThickness;
+  in.names.preferred_family = info.openTypeNamePreferredFamilyName;
+  in.names.preferred_subfamily = info.openTypeNamePreferredSubfamilyName;
+  if (info.openTypeOS2Panose && info.openTypeOS2Panose->size() == 10) {
+    std::array<uint8_t, 10> digits{};
+    for (size_t i = 0; i < 10; ++i) digits[i] = static_cast<uint8_t>(std::clamp<int64_t>((*info.openTypeOS2Panose)[i], 0, 255));
+    in.panose = digits;
+  }
+  auto bits = [](const std::optional<std::vector<int64_t>>& v) -> std::optional<std::vector<int>> {
+    if (!v) return std::nullopt;
+    std::vector<int> out;
+    for (int64_t b : *v)
+      if (b >= 0 && b < 128) out.push_back(static_cast<int>(b));
+    return out;
+  };
+  in.unicode_range_bits = bits(info.openTypeOS2UnicodeRanges);
+  in.code_page_bits = bits(info.openTypeOS2CodePageRanges);
+  if (info.openTypeOS2FamilyClass && info.openTypeOS2FamilyClass->size() == 2)
+    in.family_class = static_cast<int>(std::clamp<int64_t>((*info.openTypeOS2FamilyClass)[0], 0, 14) << 8 |
+                                       std::clamp<int64_t>((*info.openTypeOS2FamilyClass)[1], 0, 15));
+  in.strikeout_position = num(info.openTypeOS2StrikeoutPosition);
+  in.strikeout_size = num(info.openTypeOS2StrikeoutSize);
+  in.subscript_x_size = num(info.openTypeOS2SubscriptXSize);
+  in.subscript_y_size = num(info.openTypeOS2SubscriptYSize);
+  in.subscript_x_offset = num(info.openTypeOS2SubscriptXOffset);
+  in.subscript_y_offset = num(info.openTypeOS2SubscriptYOffset);
+  in.superscript_x_size = num(info.openTypeOS2SuperscriptXSize);
+  in.superscript_y_size = num(info.openTypeOS2SuperscriptYSize);
+  in.superscript_x_offset = num(info.openTypeOS2SuperscriptXOffset);
+  in.superscript_y_offset = num(info.openTypeOS2SuperscriptYOffset);
+  in.caret_slope_rise = num(info.openTypeHheaCaretSlopeRise);
+  in.caret_slope_run = num(info.openTypeHheaCaretSlopeRun);
+  in.caret_offset = num(info.openTypeHheaCaretOffset);
   return in;
 }
 

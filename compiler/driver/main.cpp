@@ -77,6 +77,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[2], io_error_text(written.error()).c_str());
     return 1;
   }
+  if (font->post_without_names)
+    std::fprintf(stderr,
+                 "%s : trop de noms de glyphes pour une table post de format 2, écrite au format 3 (sans noms)\n"
+                 "%s: too many glyph names for a format 2 post table, written as format 3 (no names)\n",
+                 argv[2], argv[2]);
   // The file is written: the process ends without taking the sources and the
   // font apart piece by piece, which the system does at once.
   std::exit(0);

@@ -157,11 +157,13 @@ struct AnchorInput {
 std::set<std::string> mark_glyphs(const AnchorInput& anchors);
 
 // Appends a `kern` feature to `doc`: one pair lookup in which the pairs of two
-// glyphs come first, then the pairs of a glyph and a group spelt out as glyph
-// pairs (format 1 subtables; a pair of two glyphs met before wins), then the
-// pairs of two groups (class subtables), so that an exception wins over its
-// groups' pair. When the font has marks, the pairs that name none skip marks
-// (IgnoreMarks) and those that name one form a second lookup. Pairs naming a
+// glyphs come first, then the pairs of a glyph and a group, then those of a
+// group and a glyph, spelt out as glyph pairs (format 1 subtables; a pair of
+// two glyphs met before wins), then the pairs of two groups (class
+// subtables), so that an exception wins over its groups' pair. When the font
+// has marks, the pairs that name none skip marks (IgnoreMarks) and those that
+// name one form a second lookup; a pair of groups holding marks is cut so
+// that its pairs of two letters stay in the first. Pairs naming a
 // glyph or group the order lacks are left out. Nothing is added when
 // there is no pair or when `doc` already has a `kern` feature block: the
 // feature code then decides the kerning alone.

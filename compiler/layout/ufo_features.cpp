@@ -1,6 +1,7 @@
 // The kern, mark, mkmk and curs features that a font's kerning and anchors call
 // for, written as feature-file statements so that they compile with the rest.
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 #include <string_view>
@@ -47,6 +48,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
   // mark; each key worked out once.
   struct Members {
     std::vector<uint16_t> ids;
+    std::vector<uint16_t> bases, marks;  // the ids split by whether they are marks
     bool any_mark = false;
   };
   std::unordered_map<std::string_view, std::optional<Members>> known;
@@ -63,23 +65,29 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
       ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
     if (ids.empty()) return slot->second;
-    const bool any_mark = std::any_of(ids.begin(), ids.end(), [&](uint16_t g) { return is_mark[g] != 0; });
-    slot->second = Members{std::move(ids), any_mark};
+    Members m;
+    for (uint16_t g : ids) (is_mark[g] ? m.marks : m.bases).push_back(g);
+    m.any_mark = !m.marks.empty();
+    m.ids = std::move(ids);
+    slot->second = std::move(m);
     return slot->second;
   };
-  // Pairs of two glyphs first; then the pairs of a glyph and a group, spelt
-  // out glyph by glyph where no pair of the same two glyphs came before (so an
-  // exception wins); all of them go into glyph-pair subtables. Pairs of two
-  // groups come last, in class subtables. A glyph-and-group pair kept as a
-  // class pair would cover its glyph in a class subtable and so hide the pairs
-  // of that glyph's own group from the subtables after it.
+  // Pairs of two glyphs first; then the pairs of a glyph and a group, then
+  // those of a group and a glyph, spelt out glyph by glyph where no pair of
+  // the same two glyphs came before (so an exception wins, and a glyph's pair
+  // with a group wins over its group's pair with a glyph, as a pair's kerning
+  // is read); all of them go into glyph-pair subtables. Pairs of two groups
+  // come last, in class subtables. A glyph-and-group pair kept as a class pair
+  // would cover its glyph in a class subtable and so hide the pairs of that
+  // glyph's own group from the subtables after it.
   struct Pair {
     const Members *first, *second;
     const std::string *first_key, *second_key;
     int value;
     const fea::VariableScalar* variable;
   };
-  std::vector<Pair> tiers[3];  // by the number of groups the pair names
+  // By the groups the pair names: none, the second, the first, both.
+  std::vector<Pair> tiers[4];
   for (const auto& [first, seconds] : kerning.kerning) {
     const auto& a = members(first);
     if (!a) continue;
@@ -89,7 +97,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
       if (varying != kerning.variable.end())
         if (auto v = varying->second.find(second); v != varying->second.end()) variable = &v->second;
       if (const auto& b = members(second))
-        tiers[is_group(first) + is_group(second)].push_back({&*a, &*b, &first, &second, value, variable});
+        tiers[2 * is_group(first) + is_group(second)].push_back({&*a, &*b, &first, &second, value, variable});
     }
   }
   struct GlyphPair {
@@ -99,7 +107,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
   };
   std::vector<GlyphPair> glyph_pairs;
   std::unordered_set<uint32_t> taken;  // first << 16 | second
-  for (int tier = 0; tier < 2; ++tier)
+  for (int tier = 0; tier < 3; ++tier)
     for (const auto& p : tiers[tier])
       for (uint16_t x : p.first->ids)
         for (uint16_t y : p.second->ids)
@@ -113,7 +121,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
   const bool two_lookups = !kerning.marks.empty();
   const std::size_t first_rule = two_lookups ? 1 : 0;
   fea::Statements plain, with_marks;
-  plain.reserve(first_rule + glyph_pairs.size() + tiers[2].size());
+  plain.reserve(first_rule + glyph_pairs.size() + tiers[3].size());
   if (two_lookups) {
     fea::LookupFlag skip, see;
     skip.flags = 8;  // IgnoreMarks
@@ -144,7 +152,10 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
   // pairs refer to: thousands of pairs need not each spell their groups out.
   std::unordered_map<std::string_view, std::uint32_t> class_index;
   fea::Statements definitions;
-  auto group_class = [&](const std::string& key, const Members& m) -> fea::GlyphSet {
+  // A group's class is named after it; its part without marks and its marks
+  // alone, where a group holds both, after it with " bases" and " marks".
+  std::deque<std::string> part_names;  // where the class index's names of parts live
+  auto group_class = [&](const std::string& key, const std::vector<uint16_t>& ids) -> fea::GlyphSet {
     auto [it, fresh] = class_index.try_emplace(key, static_cast<std::uint32_t>(doc.classes.size()));
     if (fresh) {
       fea::NamedClass c;
@@ -152,9 +163,9 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
       fea::GlyphClassDefinition def;
       def.name = key;
       fea::GlyphClass items;
-      c.glyphs.reserve(m.ids.size());
-      items.items.reserve(m.ids.size());
-      for (uint16_t g : m.ids) {
+      c.glyphs.reserve(ids.size());
+      items.items.reserve(ids.size());
+      for (uint16_t g : ids) {
         c.glyphs.push_back(glyph(glyph_order.names[g]));
         items.items.emplace_back(c.glyphs.back());
       }
@@ -164,12 +175,31 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     }
     return fea::ClassReference{key, false, it->second, {}};
   };
-  for (const auto& p : tiers[2]) {
+  auto part_class = [&](const std::string& key, const Members& m, bool marks) -> fea::GlyphSet {
+    if (!m.any_mark) return group_class(key, m.ids);
+    std::string name = key + (marks ? " marks" : " bases");
+    if (class_index.count(name)) return group_class(name, {});
+    return group_class(part_names.emplace_back(std::move(name)), marks ? m.marks : m.bases);
+  };
+  auto class_pair = [&](const Pair& p, bool first_marks, bool second_marks) {
+    const Members& a = *p.first;
+    const Members& b = *p.second;
+    if ((first_marks ? a.marks : a.bases).empty() || (second_marks ? b.marks : b.bases).empty()) return;
     fea::PairPos pos;
-    pos.first = group_class(*p.first_key, *p.first);
-    pos.second = group_class(*p.second_key, *p.second);
+    pos.first = part_class(*p.first_key, a, first_marks);
+    pos.second = part_class(*p.second_key, b, second_marks);
     pos.first_value = value_of(p.value, p.variable);
-    (p.first->any_mark || p.second->any_mark ? with_marks : plain).push_back(make(std::move(pos)));
+    (first_marks || second_marks ? with_marks : plain).push_back(make(std::move(pos)));
+  };
+  // A pair of groups that hold marks is cut along them: its glyphs that are
+  // no marks kern in the lookup that skips marks, and each pair with a mark in
+  // the lookup of marks. Kept whole in the lookup of marks, it would kern two
+  // letters a second time after their own pair in the other lookup.
+  for (const auto& p : tiers[3]) {
+    class_pair(p, false, false);
+    class_pair(p, true, false);
+    class_pair(p, false, true);
+    class_pair(p, true, true);
   }
   if (plain.size() == first_rule && with_marks.size() == first_rule) return;
   doc.statements.reserve(doc.statements.size() + definitions.size() + 1);

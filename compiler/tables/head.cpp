@@ -19,7 +19,7 @@ Bytes build_head(const StaticFontInput& in, const TtBox& box, bool long_loca, in
   w.i16(checked_i16(box.y_min, "head yMin"));
   w.i16(checked_i16(box.x_max, "head xMax"));
   w.i16(checked_i16(box.y_max, "head yMax"));
-  const std::string style = in.names.style_map_style.value_or("regular");
+  const std::string style = style_map_style(in.names);
   uint16_t mac_style = 0;
   if (style.find("bold") != std::string::npos) mac_style |= 1;
   if (style.find("italic") != std::string::npos) mac_style |= 2;

@@ -6,7 +6,11 @@
 namespace quillora::compiler {
 
 std::pair<int16_t, int16_t> caret_slope(const StaticFontInput& in) {
-  // The caret leans with the italic angle: rise over run.
+  // As the source states it, else leaning with the italic angle (negative
+  // leans right, a positive run): rise over run.
+  if (in.caret_slope_rise || in.caret_slope_run)
+    return {round_i16(in.caret_slope_rise.value_or(in.units_per_em), "hhea caretSlopeRise"),
+            round_i16(in.caret_slope_run.value_or(0), "hhea caretSlopeRun")};
   if (std::abs(in.italic_angle) <= 1e-9) return {1, 0};
   return {static_cast<int16_t>(in.units_per_em),
           round_i16(std::tan(-in.italic_angle * 3.141592653589793 / 180) * in.units_per_em,
@@ -27,7 +31,7 @@ Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm) {
   const auto [rise, run] = caret_slope(in);
   w.i16(rise);
   w.i16(run);
-  w.i16(0);  // caret offset
+  w.i16(round_i16(in.caret_offset.value_or(0), "hhea caretOffset"));
   for (int i = 0; i < 4; ++i) w.i16(0);
   w.i16(0);  // metric data format
   w.u16(hm.number_of_hmetrics);

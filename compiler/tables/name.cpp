@@ -55,14 +55,40 @@ std::string postscript_name(const FontNames& n) {
   return out;
 }
 
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool is_style_map_style(const std::string& lower) {
+  return lower == "regular" || lower == "italic" || lower == "bold" || lower == "bold italic";
+}
+
 }  // namespace
+
+std::string style_map_style(const FontNames& n) {
+  if (n.style_map_style) return *n.style_map_style;
+  // Unstated: the style name when it is one of the four, else regular.
+  const std::string style = lower_ascii(n.preferred_subfamily.value_or(n.style));
+  return is_style_map_style(style) ? style : "regular";
+}
 
 NameRecords font_name_records(const StaticFontInput& in) {
   const FontNames& n = in.names;
-  const std::string family1 = n.style_map_family.value_or(n.family);
-  const std::string style2 = n.style_map_style ? capitalised_style(*n.style_map_style) : n.style;
+  const std::string family16 = n.preferred_family.value_or(n.family);
+  const std::string style17 = n.preferred_subfamily.value_or(n.style);
+  // Unstated, the style-map family is the family with the style's words, unless
+  // the style is one of the four the style map names.
+  std::string family1 = family16;
+  if (n.style_map_family) family1 = *n.style_map_family;
+  else if (!is_style_map_style(lower_ascii(style17)) && !style17.empty()) family1 += " " + style17;
+  const std::string style2 = capitalised_style(style_map_style(n));
+  FontNames typographic = n;
+  typographic.family = family16;
+  typographic.style = style17;
   const std::string version = n.version.value_or(fmt::format("Version {}.{:03}", in.version_major, in.version_minor));
-  const std::string ps = n.postscript_name.value_or(postscript_name(n));
+  const std::string ps = n.postscript_name.value_or(postscript_name(typographic));
   NameRecords r;
   auto add = [&](uint16_t id, const std::string& text) {
     if (!text.empty()) r.entries.emplace_back(id, text);
@@ -71,7 +97,7 @@ NameRecords font_name_records(const StaticFontInput& in) {
   add(1, family1);
   add(2, style2);
   add(3, n.unique_id.value_or(fmt::format("{}.{:03};{};{}", in.version_major, in.version_minor, in.vendor_id, ps)));
-  add(4, n.full_name.value_or(n.family + " " + n.style));
+  add(4, n.full_name.value_or(family16 + " " + style17));
   add(5, version);
   add(6, ps);
   add(7, n.trademark);
@@ -82,8 +108,9 @@ NameRecords font_name_records(const StaticFontInput& in) {
   add(12, n.designer_url);
   add(13, n.license);
   add(14, n.license_url);
-  if (family1 != n.family) add(16, n.family);
-  if (style2 != n.style || family1 != n.family) add(17, n.style);
+  // The typographic names only where they say more than the style-map ones.
+  if (family16 != family1) add(16, family16);
+  if (style17 != style2) add(17, style17);
   return r;
 }
 

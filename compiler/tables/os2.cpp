@@ -33,6 +33,12 @@ void code_pages(const std::map<uint32_t, uint16_t>& cmap, uint32_t& r1, uint32_t
   if (r1 == 0 && has_any(cmap, 0x20, 0x7E)) r1 |= 1u << 0;
 }
 
+// Bit numbers into consecutive 32-bit words; numbers outside them are passed over.
+void set_bits(const std::vector<int>& bits, uint32_t* words, int word_count) {
+  for (int b : bits)
+    if (b >= 0 && b < 32 * word_count) words[b / 32] |= 1u << (b % 32);
+}
+
 }  // namespace
 
 TtBox font_box(const std::vector<TtGlyph>& glyphs) {
@@ -41,20 +47,24 @@ TtBox font_box(const std::vector<TtGlyph>& glyphs) {
   return box;
 }
 
-VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox& box) {
+// Each value the source states is written as stated. The others are worked
+// out from the ascender and descender as the open tool chain works them out,
+// so that a source builds the same here and there: the typo values are the
+// ascender and the descender with the rest of 120 % of the em as line gap;
+// hhea takes the line gap into its ascender; the Windows values are hhea's
+// ascender and the descender's depth.
+VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox&) {
   VerticalMetrics m{};
   const double upm = in.units_per_em;
+  const double line_gap = in.typo_line_gap.value_or(std::max(0.0, upm * 1.2 - (in.ascender - in.descender)));
   m.typo_ascender = round_i16(in.typo_ascender.value_or(in.ascender), "OS/2 sTypoAscender");
   m.typo_descender = round_i16(in.typo_descender.value_or(in.descender), "OS/2 sTypoDescender");
-  m.typo_line_gap = round_i16(in.typo_line_gap.value_or(std::max(0.0, upm * 1.2 - (in.ascender - in.descender))),
-                              "OS/2 sTypoLineGap");
-  m.hhea_ascender = round_i16(in.hhea_ascender.value_or(m.typo_ascender), "hhea ascender");
-  m.hhea_descender = round_i16(in.hhea_descender.value_or(m.typo_descender), "hhea descender");
-  m.hhea_line_gap = round_i16(in.hhea_line_gap.value_or(m.typo_line_gap), "hhea lineGap");
-  m.win_ascent = round_u16(in.win_ascent.value_or(std::max<double>(box.empty ? 0 : box.y_max, m.typo_ascender)),
-                           "OS/2 usWinAscent");
-  m.win_descent = round_u16(in.win_descent.value_or(std::max<double>(box.empty ? 0 : -box.y_min, -m.typo_descender)),
-                            "OS/2 usWinDescent");
+  m.typo_line_gap = round_i16(line_gap, "OS/2 sTypoLineGap");
+  m.hhea_ascender = round_i16(in.hhea_ascender.value_or(in.ascender + line_gap), "hhea ascender");
+  m.hhea_descender = round_i16(in.hhea_descender.value_or(in.descender), "hhea descender");
+  m.hhea_line_gap = round_i16(in.hhea_line_gap.value_or(0), "hhea lineGap");
+  m.win_ascent = round_u16(in.win_ascent.value_or(std::max(0.0, in.ascender + line_gap)), "OS/2 usWinAscent");
+  m.win_descent = round_u16(in.win_descent.value_or(std::max(0.0, -in.descender)), "OS/2 usWinDescent");
   return m;
 }
 
@@ -77,27 +87,37 @@ Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, c
   w.u16(static_cast<uint16_t>(std::clamp(in.width_class, 1, 9)));
   w.u16(in.fs_type.value_or(4));  // fsType: unless stated, preview and print embedding
   const double underline = in.underline_thickness.value_or(0.05 * upm);
-  // From the units per em (at most 16384): always in range.
-  w.i16(static_cast<int16_t>(ot_round(upm * 0.65)));   // subscript x size
-  w.i16(static_cast<int16_t>(ot_round(upm * 0.6)));    // subscript y size
-  w.i16(0);
-  w.i16(static_cast<int16_t>(ot_round(upm * 0.075)));  // subscript y offset
-  w.i16(static_cast<int16_t>(ot_round(upm * 0.65)));   // superscript x size
-  w.i16(static_cast<int16_t>(ot_round(upm * 0.6)));
-  w.i16(0);
-  w.i16(static_cast<int16_t>(ot_round(upm * 0.35)));   // superscript y offset
-  w.i16(round_i16(underline, "OS/2 yStrikeoutSize"));
-  w.i16(round_i16(in.x_height * 0.6 > 0 ? in.x_height * 0.6 : upm * 0.22, "OS/2 yStrikeoutPosition"));
-  w.i16(0);  // family class
-  for (int i = 0; i < 10; ++i) w.u8(0);  // PANOSE
+  // Sub- and superscripts unless stated: scaled to 65 % by 60 %, lowered by
+  // 7.5 % and raised by 35 % of the em, and shifted along the italic angle.
+  const double slant = std::tan(-in.italic_angle * 3.141592653589793 / 180);
+  const double sub_y = in.subscript_y_offset.value_or(ot_round(upm * 0.075));
+  const double super_y = in.superscript_y_offset.value_or(ot_round(upm * 0.35));
+  w.i16(round_i16(in.subscript_x_size.value_or(ot_round(upm * 0.65)), "OS/2 ySubscriptXSize"));
+  w.i16(round_i16(in.subscript_y_size.value_or(ot_round(upm * 0.6)), "OS/2 ySubscriptYSize"));
+  w.i16(round_i16(in.subscript_x_offset.value_or(-ot_round(sub_y * slant)), "OS/2 ySubscriptXOffset"));
+  w.i16(round_i16(sub_y, "OS/2 ySubscriptYOffset"));
+  w.i16(round_i16(in.superscript_x_size.value_or(ot_round(upm * 0.65)), "OS/2 ySuperscriptXSize"));
+  w.i16(round_i16(in.superscript_y_size.value_or(ot_round(upm * 0.6)), "OS/2 ySuperscriptYSize"));
+  w.i16(round_i16(in.superscript_x_offset.value_or(ot_round(super_y * slant)), "OS/2 ySuperscriptXOffset"));
+  w.i16(round_i16(super_y, "OS/2 ySuperscriptYOffset"));
+  w.i16(round_i16(in.strikeout_size.value_or(underline), "OS/2 yStrikeoutSize"));
+  w.i16(round_i16(in.strikeout_position.value_or(in.x_height * 0.6 > 0 ? in.x_height * 0.6 : upm * 0.22),
+                  "OS/2 yStrikeoutPosition"));
+  w.i16(static_cast<int16_t>(in.family_class.value_or(0)));
+  const std::array<uint8_t, 10> panose = in.panose.value_or(std::array<uint8_t, 10>{});
+  for (uint8_t digit : panose) w.u8(digit);
   uint32_t ranges[4] = {0, 0, 0, 0};
-  for (const auto& r : kUnicodeRangeBits)
-    if (has_any(cmap, r.first, r.last)) ranges[r.bit / 32] |= 1u << (r.bit % 32);
-  if (has_any(cmap, 0x10000, 0x10FFFF)) ranges[57 / 32] |= 1u << (57 % 32);
+  if (in.unicode_range_bits) {
+    set_bits(*in.unicode_range_bits, ranges, 4);
+  } else {
+    for (const auto& r : kUnicodeRangeBits)
+      if (has_any(cmap, r.first, r.last)) ranges[r.bit / 32] |= 1u << (r.bit % 32);
+    if (has_any(cmap, 0x10000, 0x10FFFF)) ranges[57 / 32] |= 1u << (57 % 32);
+  }
   for (uint32_t r : ranges) w.u32(r);
   w.tag(in.vendor_id.empty() ? "NONE" : in.vendor_id);
   uint16_t selection = 0;
-  const std::string style = in.names.style_map_style.value_or("regular");
+  const std::string style = style_map_style(in.names);
   const bool italic = style.find("italic") != std::string::npos;
   const bool bold = style.find("bold") != std::string::npos;
   if (italic) selection |= 1;
@@ -115,10 +135,11 @@ Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, c
   w.i16(static_cast<int16_t>(vm.typo_line_gap));
   w.u16(static_cast<uint16_t>(vm.win_ascent));
   w.u16(static_cast<uint16_t>(vm.win_descent));
-  uint32_t cp1, cp2;
-  code_pages(cmap, cp1, cp2);
-  w.u32(cp1);
-  w.u32(cp2);
+  uint32_t pages[2] = {0, 0};
+  if (in.code_page_bits) set_bits(*in.code_page_bits, pages, 2);
+  else code_pages(cmap, pages[0], pages[1]);
+  w.u32(pages[0]);
+  w.u32(pages[1]);
   w.i16(round_i16(in.x_height, "OS/2 sxHeight"));
   w.i16(round_i16(in.cap_height, "OS/2 sCapHeight"));
   w.u16(0);   // default char

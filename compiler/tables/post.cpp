@@ -49,33 +49,41 @@ std::vector<std::string> post_glyph_names(const std::vector<TtGlyph>& glyphs, co
   return out;
 }
 
-Bytes build_post(const StaticFontInput& in, const std::vector<std::string>& names) {
+PostTable build_post(const StaticFontInput& in, const std::vector<std::string>& names) {
+  // Names not among the 258 standard Macintosh ones are stored after them,
+  // each numbered by a 16-bit index.
+  std::unordered_map<std::string_view, uint16_t> standard;
+  for (size_t i = 0; i < kStandardMacGlyphNames.size(); ++i) standard.emplace(kStandardMacGlyphNames[i], static_cast<uint16_t>(i));
+  std::vector<int32_t> indices;
+  indices.reserve(names.size());
+  std::vector<const std::string*> extra;
+  for (const auto& n : names) {
+    if (auto it = standard.find(n); it != standard.end()) {
+      indices.push_back(it->second);
+    } else {
+      indices.push_back(static_cast<int32_t>(258 + extra.size()));
+      extra.push_back(&n);
+    }
+  }
+  // More names than those indices reach: the table is written without names
+  // (format 3), as the glyphs stay usable by their character codes.
+  const bool fits = 258 + extra.size() <= UINT16_MAX;
   ByteWriter w;
-  w.u32(0x00020000);
+  w.u32(fits ? 0x00020000 : 0x00030000);
   w.fixed(in.italic_angle, "post italicAngle");
   const double upm = in.units_per_em;
   w.i16(round_i16(in.underline_position.value_or(-0.075 * upm), "post underlinePosition"));
   w.i16(round_i16(in.underline_thickness.value_or(0.05 * upm), "post underlineThickness"));
   w.u32(0);  // isFixedPitch
   for (int i = 0; i < 4; ++i) w.u32(0);
+  if (!fits) return {w.take(), false};
   w.u16(static_cast<uint16_t>(names.size()));
-  std::unordered_map<std::string_view, uint16_t> standard;
-  for (size_t i = 0; i < kStandardMacGlyphNames.size(); ++i) standard.emplace(kStandardMacGlyphNames[i], static_cast<uint16_t>(i));
-  std::vector<const std::string*> extra;
-  for (const auto& n : names) {
-    if (auto it = standard.find(n); it != standard.end()) {
-      w.u16(it->second);
-    } else {
-      w.u16(static_cast<uint16_t>(258 + extra.size()));
-      extra.push_back(&n);
-    }
-  }
-  checked_int(static_cast<int64_t>(258 + extra.size()), 0, UINT16_MAX, "post : nombre de noms de glyphes");
+  for (int32_t index : indices) w.u16(static_cast<uint16_t>(index));
   for (const auto* n : extra) {
     w.u8(static_cast<uint8_t>(checked_int(static_cast<int64_t>(n->size()), 0, 255, "post : longueur du nom", *n)));
     for (char c : *n) w.u8(static_cast<uint8_t>(c));
   }
-  return w.take();
+  return {w.take(), true};
 }
 
 }  // namespace quillora::compiler

@@ -34,7 +34,13 @@ HorizontalMetrics build_hmtx(const std::vector<TtGlyph>& glyphs);
 std::map<uint32_t, uint16_t> character_map(const std::vector<TtGlyph>& glyphs);
 Bytes build_cmap(const std::map<uint32_t, uint16_t>& cmap);
 
-Bytes build_post(const StaticFontInput& in, const std::vector<std::string>& glyph_names);
+// post, format 2 with the glyph names; format 3, without them, when they are
+// more than its 16-bit name indices reach.
+struct PostTable {
+  Bytes bytes;
+  bool has_names = true;
+};
+PostTable build_post(const StaticFontInput& in, const std::vector<std::string>& glyph_names);
 // PostScript-safe, unique names for post, in glyph order.
 std::vector<std::string> post_glyph_names(const std::vector<TtGlyph>& glyphs, const StaticFontInput& in,
                                           bool production_names);
@@ -43,6 +49,9 @@ struct NameRecords {
   std::vector<std::pair<uint16_t, std::string>> entries;  // name ID, text
 };
 NameRecords font_name_records(const StaticFontInput& in);
+// The style-map style ("regular", "italic", "bold", "bold italic"): as stated,
+// else the style name when it is one of them, else regular.
+std::string style_map_style(const FontNames& names);
 Bytes build_name(const NameRecords& names);
 
 TtBox font_box(const std::vector<TtGlyph>& glyphs);

@@ -70,8 +70,10 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
   tables["name"] = build_name(name_records);
   tables["cmap"] = build_cmap(cmap);
   std::vector<std::string> names = post_glyph_names(glyphs, input, options.production_names);
-  tables["post"] = build_post(input, names);
+  PostTable post = build_post(input, names);
+  tables["post"] = std::move(post.bytes);
   if (report) {
+    report->post_without_names = !post.has_names;
     report->glyph_order.clear();
     for (const auto& g : glyphs) report->glyph_order.push_back(g.name);
     report->font_names = names;

@@ -17,6 +17,8 @@ struct BuildReport {
   // A variable build that failed on a source other than the default: that
   // failure is the build's, before any of its layout tables.
   bool source_failed = false;
+  // The glyph names did not fit a format 2 post table: it was written as format 3.
+  bool post_without_names = false;
 };
 
 Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, const BuildOptions& options,

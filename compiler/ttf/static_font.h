@@ -2,6 +2,7 @@
 // What the compiler needs to build one static TrueType font: the glyphs with
 // their outlines in font units (cubic or quadratic, as UFO glyphs carry them)
 // and the font-wide values of the name, OS/2, hhea, head and post tables.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,8 @@ struct FontNames {
   std::string style = "Regular";   // name ID 2 (or 17)
   std::optional<std::string> style_map_family;  // ID 1 when the family is not the style-map family
   std::optional<std::string> style_map_style;   // "regular", "italic", "bold", "bold italic"
+  std::optional<std::string> preferred_family;     // ID 16 when it differs from ID 1; the family else
+  std::optional<std::string> preferred_subfamily;  // ID 17 likewise; the style else
   std::string copyright;           // 0
   std::optional<std::string> unique_id;  // 3
   std::optional<std::string> full_name;  // 4
@@ -82,6 +85,14 @@ struct StaticFontInput {
   std::vector<int> fs_selection_bits;  // extra bits set in OS/2 fsSelection (7: use typo metrics, ...)
   std::optional<uint16_t> fs_type;     // OS/2 fsType; none: 4, preview and print
   std::optional<double> underline_position, underline_thickness;
+  // OS/2 and hhea values the source states; each one left unset is worked out.
+  std::optional<std::array<uint8_t, 10>> panose;
+  std::optional<std::vector<int>> unicode_range_bits, code_page_bits;
+  std::optional<int> family_class;  // class << 8 | subclass
+  std::optional<double> strikeout_position, strikeout_size;
+  std::optional<double> subscript_x_size, subscript_y_size, subscript_x_offset, subscript_y_offset;
+  std::optional<double> superscript_x_size, superscript_y_size, superscript_x_offset, superscript_y_offset;
+  std::optional<double> caret_slope_rise, caret_slope_run, caret_offset;
   // Vertical metrics: vhea and vmtx are written when the three typo values are given.
   std::optional<double> vhea_ascender, vhea_descender, vhea_line_gap;
   std::optional<double> vhea_caret_slope_rise, vhea_caret_slope_run, vhea_caret_offset;

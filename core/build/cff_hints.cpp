@@ -132,10 +132,26 @@ std::vector<std::int32_t> stem_snap_widths(const std::map<std::int32_t, std::siz
   return widths;
 }
 
-CffHints cff_private_values(const Font& font, std::string_view master_id, const std::vector<CffGlyph>& glyphs) {
-  CffHints hints;
-  const Master* master = master_by_id(font, master_id);
-  if (!master) return hints;
+namespace {
+
+// Pairs of stated numbers as zones, rounded; a last number without its pair is passed over.
+std::vector<Zone> stated_zones(const std::vector<double>& values) {
+  std::vector<Zone> zones;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) zones.push_back({round_to_i32(values[i]), round_to_i32(values[i + 1])});
+  return zones;
+}
+
+std::vector<std::int32_t> stated_widths(const std::vector<double>& values) {
+  std::vector<std::int32_t> widths;
+  for (double v : values) widths.push_back(round_to_i32(v));
+  if (widths.size() > 12) widths.resize(12);
+  return widths;
+}
+
+// Zones from the master's metrics, each as tall as the overshoot of "o" below
+// the baseline (10 when unknown).
+void measured_zones(const Font& font, const Master& master, CffHints& hints) {
+  const std::string_view master_id = master.id;
   std::int32_t e = 10;
   Path o = glyph_outline(font, "o", master_id);
   if (o.empty()) o = glyph_outline(font, "O", master_id);
@@ -149,12 +165,15 @@ CffHints cff_private_values(const Font& font, std::string_view master_id, const 
     const std::int64_t floor = first_above_overshoot ? e : std::int64_t{hints.blue_values.back().top} + e;
     if (v > 0 && v > floor) hints.blue_values.push_back({v, v + e});
   };
-  add_zone(master->x_height, true);
-  add_zone(master->cap_height, false);
-  add_zone(master->ascender, false);
-  const std::int32_t d = round_to_i32(master->descender);
+  add_zone(master.x_height, true);
+  add_zone(master.cap_height, false);
+  add_zone(master.ascender, false);
+  const std::int32_t d = round_to_i32(master.descender);
   if (d < 0) hints.other_blues.push_back({d - e, d});
+}
 
+// The standard widths and snap lists from the stems of the glyphs.
+void measured_stems(const std::vector<CffGlyph>& glyphs, CffHints& hints) {
   std::map<std::int32_t, std::size_t> h_counts, v_counts;
   for (const auto& g : glyphs) {
     const GlyphStems stems = stems_of(g);
@@ -165,6 +184,35 @@ CffHints cff_private_values(const Font& font, std::string_view master_id, const 
   if (!v_counts.empty()) hints.std_vw = by_frequency(v_counts).front().first;
   hints.stem_snap_h = stem_snap_widths(h_counts);
   hints.stem_snap_v = stem_snap_widths(v_counts);
+}
+
+}  // namespace
+
+CffHints cff_private_values(const Font& font, std::string_view master_id, const std::vector<CffGlyph>& glyphs,
+                            const StatedHints& stated) {
+  CffHints hints;
+  const Master* master = master_by_id(font, master_id);
+  if (!master) return hints;
+  hints.blue_scale = stated.blue_scale;
+  hints.blue_shift = stated.blue_shift;
+  hints.blue_fuzz = stated.blue_fuzz;
+  if (stated.blue_values || stated.other_blues || stated.family_blues || stated.family_other_blues) {
+    hints.blue_values = stated_zones(stated.blue_values.value_or(std::vector<double>{}));
+    hints.other_blues = stated_zones(stated.other_blues.value_or(std::vector<double>{}));
+    hints.family_blues = stated_zones(stated.family_blues.value_or(std::vector<double>{}));
+    hints.family_other_blues = stated_zones(stated.family_other_blues.value_or(std::vector<double>{}));
+  } else {
+    measured_zones(font, *master, hints);
+  }
+  measured_stems(glyphs, hints);
+  if (stated.stem_snap_h && !stated.stem_snap_h->empty()) {
+    hints.stem_snap_h = stated_widths(*stated.stem_snap_h);
+    hints.std_hw = hints.stem_snap_h.front();
+  }
+  if (stated.stem_snap_v && !stated.stem_snap_v->empty()) {
+    hints.stem_snap_v = stated_widths(*stated.stem_snap_v);
+    hints.std_vw = hints.stem_snap_v.front();
+  }
   return hints;
 }
 

@@ -37,6 +37,8 @@ struct Zone {
 struct CffHints {
   std::vector<Zone> blue_values;  // the baseline zone first
   std::vector<Zone> other_blues;
+  std::vector<Zone> family_blues, family_other_blues;
+  std::optional<double> blue_scale, blue_shift, blue_fuzz;  // unset: the CFF defaults
   std::vector<std::int32_t> stem_snap_h;  // ascending, at most 12
   std::vector<std::int32_t> stem_snap_v;
   std::optional<std::int32_t> std_hw;
@@ -60,7 +62,18 @@ std::int32_t round_to_i32(double v);
 GlyphStems glyph_stems(const Path& path);
 // Width → how often it was seen.
 std::vector<std::int32_t> stem_snap_widths(const std::map<std::int32_t, std::size_t>& counts);
-// Empty hints when no master has the identifier.
-CffHints cff_private_values(const Font& font, std::string_view master_id, const std::vector<CffGlyph>& glyphs);
+// The hint values a source states (its PostScript font information): the
+// zones as bottom, top pairs, the snap widths.
+struct StatedHints {
+  std::optional<std::vector<double>> blue_values, other_blues, family_blues, family_other_blues;
+  std::optional<std::vector<double>> stem_snap_h, stem_snap_v;
+  std::optional<double> blue_scale, blue_shift, blue_fuzz;
+};
+
+// Empty hints when no master has the identifier. Where the source states
+// zones, they are the zones, and none is measured; stated snap widths are the
+// snap lists, their first the standard width; the rest is measured.
+CffHints cff_private_values(const Font& font, std::string_view master_id, const std::vector<CffGlyph>& glyphs,
+                            const StatedHints& stated = {});
 
 }  // namespace quillora

@@ -74,6 +74,17 @@ Bytes write_private_dict(const CffHints* hints, std::int32_t default_width, std:
   if (hints) {
     if (!hints->blue_values.empty()) push_zones(out, hints->blue_values, 6);
     if (!hints->other_blues.empty()) push_zones(out, hints->other_blues, 7);
+    if (!hints->family_blues.empty()) push_zones(out, hints->family_blues, 8);
+    if (!hints->family_other_blues.empty()) push_zones(out, hints->family_other_blues, 9);
+    auto number = [&](const std::optional<double>& v, int op) {
+      if (!v) return;
+      if (*v == std::round(*v) && std::abs(*v) < 1e9) push_dict_number(out, static_cast<std::int32_t>(*v));
+      else push_dict_real(out, *v);
+      push_dict_operator(out, op);
+    };
+    number(hints->blue_scale, 1209);
+    number(hints->blue_shift, 1210);
+    number(hints->blue_fuzz, 1211);
     if (hints->std_hw) {
       push_dict_number(out, *hints->std_hw);
       push_dict_operator(out, 10);
@@ -223,6 +234,20 @@ Bytes write_top_dict(const TopDictValues& v, std::uint32_t charset_offset, std::
   push_dict_operator(out, 3);
   push_dict_number(out, v.weight);
   push_dict_operator(out, 4);
+  const CffPostValues defaults;
+  if (v.post.italic_angle != defaults.italic_angle) {
+    if (v.post.italic_angle == std::round(v.post.italic_angle)) push_dict_number(out, static_cast<std::int32_t>(v.post.italic_angle));
+    else push_dict_real(out, v.post.italic_angle);
+    push_dict_operator(out, 1202);
+  }
+  if (v.post.underline_position != defaults.underline_position) {
+    push_dict_number(out, v.post.underline_position);
+    push_dict_operator(out, 1203);
+  }
+  if (v.post.underline_thickness != defaults.underline_thickness) {
+    push_dict_number(out, v.post.underline_thickness);
+    push_dict_operator(out, 1204);
+  }
   for (std::int32_t n : {v.bbox.x_min, v.bbox.y_min, v.bbox.x_max, v.bbox.y_max}) push_dict_number(out, n);
   push_dict_operator(out, 5);
   if (v.units_per_em != 1000) {
@@ -304,7 +329,8 @@ Result<std::vector<Bytes>> encode_charstrings(const std::vector<CffGlyph>& glyph
 
 Result<Bytes> write_cff(std::string_view postscript_name, std::string_view family, std::string_view full_name,
                         const std::vector<CffGlyph>& glyphs, const std::vector<std::uint16_t>& widths,
-                        std::uint16_t units_per_em, const FontBox& bbox, const CffHints* hints) {
+                        std::uint16_t units_per_em, const FontBox& bbox, const CffHints* hints,
+                        const CffPostValues& post) {
   std::vector<std::string> custom;
   TopDictValues top;
   top.version = cff_string_id("1.0", custom);
@@ -313,6 +339,7 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
   top.weight = cff_string_id("Regular", custom);
   top.bbox = bbox;
   top.units_per_em = units_per_em;
+  top.post = post;
   Bytes charset{0};
   for (std::size_t i = 1; i < glyphs.size(); ++i) put_u16(charset, cff_string_id(glyphs[i].name, custom));
   if (kCffStandardStringCount + custom.size() > 65535) return fail("trop de noms de glyphes pour la table CFF");
@@ -391,7 +418,13 @@ Result<Bytes> cff_from_ttf(ByteView ttf, const std::vector<CffGlyph>& glyphs, st
   if (box)
     bbox = {round_to_i32(std::floor(box->x_min)), round_to_i32(std::floor(box->y_min)), round_to_i32(std::ceil(box->x_max)),
             round_to_i32(std::ceil(box->y_max))};
-  auto cff = write_cff(postscript_name, family, full_name, glyphs, widths, units_per_em, bbox, hints);
+  CffPostValues post_values;
+  if (const SfntTable* post = find("post"); post && post->data.size() >= 12) {
+    post_values.italic_angle = static_cast<std::int32_t>(load_u32(post->data.data() + 4)) / 65536.0;
+    post_values.underline_position = static_cast<std::int16_t>(load_u16(post->data.data() + 8));
+    post_values.underline_thickness = static_cast<std::int16_t>(load_u16(post->data.data() + 10));
+  }
+  auto cff = write_cff(postscript_name, family, full_name, glyphs, widths, units_per_em, bbox, hints, post_values);
   if (!cff) return fail(cff.error());
 
   std::vector<SfntTable> tables;

@@ -32,10 +32,19 @@ struct FontBox {
   std::int32_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
 };
 
+// The Top DICT's values of the font's slant and underline (their CFF defaults
+// here), the same as the post table's.
+struct CffPostValues {
+  double italic_angle = 0;
+  std::int32_t underline_position = -100;
+  std::int32_t underline_thickness = 50;
+};
+
 struct TopDictValues {
   std::uint16_t version = 0, full_name = 0, family_name = 0, weight = 0;
   FontBox bbox;
   std::uint16_t units_per_em = 1000;
+  CffPostValues post;  // each written where it is not the default
 };
 Bytes write_top_dict(const TopDictValues& values, std::uint32_t charset_offset, std::uint32_t charstrings_offset,
                      std::uint32_t private_size, std::uint32_t private_offset);
@@ -48,10 +57,12 @@ Result<std::vector<Bytes>> encode_charstrings(const std::vector<CffGlyph>& glyph
 
 Result<Bytes> write_cff(std::string_view postscript_name, std::string_view family, std::string_view full_name,
                         const std::vector<CffGlyph>& glyphs, const std::vector<std::uint16_t>& widths,
-                        std::uint16_t units_per_em, const FontBox& bbox, const CffHints* hints);
+                        std::uint16_t units_per_em, const FontBox& bbox, const CffHints* hints,
+                        const CffPostValues& post = {});
 
 // The TrueType font with its glyf/loca and hinting tables replaced by a CFF
-// table (sfnt version "OTTO").
+// table (sfnt version "OTTO"), whose italic angle and underline are those of
+// the font's post table.
 Result<Bytes> cff_from_ttf(ByteView ttf, const std::vector<CffGlyph>& glyphs, std::string_view postscript_name,
                            std::string_view family, std::string_view full_name, std::uint16_t units_per_em,
                            const CffHints* hints);

@@ -258,6 +258,9 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
   }
   if (!records) return fail(records.error());
   try {
+    std::shared_ptr<const ufo::FontInfo> source_info;
+    if (!records->designspace && !records->fonts.empty())
+      source_info = std::make_shared<const ufo::FontInfo>(records->fonts.front().info);
     auto open_input = [&]() {
       if (!records->designspace)
         return compiler::open_compiler_input(std::move(records->fonts.front()), context.project_folder);
@@ -282,10 +285,21 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     out.bytes = std::move(compiled->bytes);
     out.names.glyph_order = std::move(compiled->glyph_order);
     out.names.production_names = std::move(compiled->production_names);
+    out.source_info = std::move(source_info);
+    out.post_without_names = compiled->post_without_names;
     return out;
   } catch (const std::exception&) {
     return fail("le compilateur s'est arrêté sur une erreur interne");
   }
+}
+
+std::optional<std::string> glyph_names_note(const BuiltFont& built) {
+  if (!built.post_without_names) return std::nullopt;
+  return fmt::format(fmt::runtime(core_text({"{} glyphes : plus de noms qu'une table post de format 2 n'en contient, "
+                                             "la fonte est écrite sans noms de glyphes (post de format 3)",
+                                             "{} glyphs: more names than a format 2 post table holds, the font is "
+                                             "written without glyph names (post format 3)"})),
+                     built.names.glyph_order.size());
 }
 
 Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context) {

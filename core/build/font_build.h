@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "build/features/feature_assembly.h"
 #include "base/result.h"
 #include "model/font.h"
+#include "ufo/fontinfo.h"
 
 namespace quillora {
 
@@ -56,7 +58,17 @@ struct BuiltFont {
   // Colour layers left out of COLR because their glyph did not reach the
   // compiled font: the layer glyph names, sorted, each once.
   std::vector<std::string> dropped_color_layers;
+  // The font information of the source the compiler was given (a static
+  // build's one master): what the tables were made from.
+  std::shared_ptr<const ufo::FontInfo> source_info;
+  // The glyph names were more than a format 2 post table holds: the font has
+  // none (post format 3).
+  bool post_without_names = false;
 };
+
+// The build's note on a font written without glyph names, in the calling
+// thread's message language; none for a font that has them.
+std::optional<std::string> glyph_names_note(const BuiltFont& built);
 
 // Pre-flight checks, then a variable build (an axis and more than one master,
 // one of them at the default location) or a static build of the first master.

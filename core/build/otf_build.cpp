@@ -174,7 +174,19 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   if (cancelled()) return fail(std::string(kBuildCancelled));
   const std::string family = font.info.family;
   const auto [ps_name, full_name] = cff_font_names(built->bytes, family, master.name);
-  const CffHints hints = cff_private_values(font, master.id, glyphs);
+  StatedHints stated;
+  if (const ufo::FontInfo* info = built->source_info.get()) {
+    stated.blue_values = info->postscriptBlueValues;
+    stated.other_blues = info->postscriptOtherBlues;
+    stated.family_blues = info->postscriptFamilyBlues;
+    stated.family_other_blues = info->postscriptFamilyOtherBlues;
+    stated.stem_snap_h = info->postscriptStemSnapH;
+    stated.stem_snap_v = info->postscriptStemSnapV;
+    stated.blue_scale = info->postscriptBlueScale;
+    stated.blue_shift = info->postscriptBlueShift;
+    stated.blue_fuzz = info->postscriptBlueFuzz;
+  }
+  const CffHints hints = cff_private_values(font, master.id, glyphs, stated);
   auto otf = cff_from_ttf(built->bytes, glyphs, ps_name, family, full_name, font.info.upm, &hints);
   if (!otf) return fail(otf.error());
   if (cancelled()) return fail(std::string(kBuildCancelled));

@@ -95,5 +95,32 @@ TEST(CffPrivateValues, StandardWidthsPreferTheSmallerOnATie) {
   EXPECT_EQ(h.std_vw, 200);
 }
 
+// Zones the source states are the zones, none measured beside them; stated
+// snap widths are the snap lists and their first the standard width.
+TEST(CffPrivateValues, StatedValuesWinOverMeasuredOnes) {
+  std::vector<CffGlyph> glyphs;
+  for (int i = 0; i < 10; ++i) glyphs.push_back({"a", rect_path(0, 0, 200, 80)});
+  StatedHints stated;
+  stated.blue_values = std::vector<double>{-12, 0, 500, 512, 700, 712};
+  stated.family_other_blues = std::vector<double>{-250, -240, -300};  // the lone last number is passed over
+  stated.stem_snap_h = std::vector<double>{40, 44};
+  stated.blue_fuzz = 0;
+  const CffHints h = cff_private_values(font_with_o(-10), "m01", glyphs, stated);
+  EXPECT_EQ(h.blue_values, (std::vector<Zone>{{-12, 0}, {500, 512}, {700, 712}}));
+  EXPECT_TRUE(h.other_blues.empty());
+  EXPECT_EQ(h.family_other_blues, (std::vector<Zone>{{-250, -240}}));
+  EXPECT_EQ(h.stem_snap_h, (std::vector<std::int32_t>{40, 44}));
+  EXPECT_EQ(h.std_hw, 40);
+  EXPECT_EQ(h.std_vw, 200);  // no vertical snap stated: measured
+  EXPECT_EQ(h.blue_fuzz, 0.0);
+  EXPECT_FALSE(h.blue_scale);
+  // Only snap widths stated: the zones are measured.
+  StatedHints stems_only;
+  stems_only.stem_snap_v = std::vector<double>{90};
+  const CffHints m = cff_private_values(font_with_o(-10), "m01", glyphs, stems_only);
+  EXPECT_EQ(m.blue_values.front(), (Zone{-10, 0}));
+  EXPECT_EQ(m.std_vw, 90);
+}
+
 }  // namespace
 }  // namespace quillora
