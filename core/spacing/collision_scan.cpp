@@ -541,9 +541,9 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
     kerned_stores.emplace_back(kMostCollisionsKept);
   }
   std::vector<std::size_t> worker_pairs(workers, 0);
-  // Rows the chunk reports may still carry: a view gets no more than the
-  // final list would hold, whatever the font.
-  std::atomic<std::size_t> report_rows{2 * kMostCollisionsKept};
+  // Rows the chunk reports may still carry: a view that gathers and sorts
+  // them while the scan runs has a bounded share of work, whatever the font.
+  std::atomic<std::size_t> report_rows{kMostRowsReported};
   const auto work = [&](std::size_t worker) {
     KernRow row(index);
     FoundStore& store = stores[worker];

@@ -51,8 +51,10 @@ struct ChunkReport {
   std::size_t colliding = 0, cleared_by_kerning = 0;  // the chunk's, listed or not
 };
 
-// The most pairs each list of a scan keeps.
+// The most pairs each list of a scan keeps, and the most rows its chunk
+// reports carry in all.
 inline constexpr std::size_t kMostCollisionsKept = std::size_t{1} << 18;
+inline constexpr std::size_t kMostRowsReported = std::size_t{1} << 16;
 
 struct CollisionScan {
   std::string master_id;
@@ -67,8 +69,8 @@ struct CollisionScan {
 using ChunkCallback = std::function<void(const ChunkReport&)>;
 
 // The callback is called from the worker threads, one chunk at a time per
-// worker; the chunks' reports carry together at most as many pairs as the
-// two lists keep, and only their pair counts after that. A cancelled scan returns what the chunks handled so far found.
+// worker; the chunks' reports carry together at most kMostRowsReported rows
+// (the first found), and only their counts after that. A cancelled scan returns what the chunks handled so far found.
 // Workers: min(processors, 8) when 0; the result does not depend on it.
 CollisionScan scan_collisions(const Font& font, std::string_view master_id, double tolerance, TaskProgress& progress,
                               const ChunkCallback& report, std::size_t workers = 0);

@@ -188,7 +188,7 @@ TEST(CollisionScan, AnyWorkerCountGivesTheListTheReportsMakeUp) {
 // advance by 900 units and more, each overlapping every glyph set after it
 // by its own amount. The list keeps the pairs that overlap most, in order,
 // whatever the workers, the count says how many there were, and the reports
-// carry no more rows than the lists keep.
+// carry their share of rows and no more.
 TEST(CollisionScan, AScanOfMorePairsThanTheListKeepsListsThoseThatOverlapMost) {
   Font f;
   f.masters.push_back(Master{});
@@ -219,7 +219,7 @@ TEST(CollisionScan, AScanOfMorePairsThanTheListKeepsListsThoseThatOverlapMost) {
     EXPECT_EQ(scan.pairs, 600u * 600u);
     EXPECT_EQ(scan.colliding, 600u * 600u) << workers;
     EXPECT_EQ(reported_colliding, 600u * 600u);
-    EXPECT_LE(reported, 2 * kMostCollisionsKept);
+    EXPECT_EQ(reported, kMostRowsReported);
     ASSERT_EQ(scan.collisions.size(), kMostCollisionsKept) << workers;
     std::vector<Collision> sorted = scan.collisions;
     sort_collisions(sorted);
