@@ -726,11 +726,13 @@ namespace {
 // How many large fills are tessellated at once, each on its thread.
 constexpr std::size_t kThreadedFillsAtOnce = 2;
 
-std::size_t fills_running(const GlyphMeshCache& c) {
-  std::size_t n = 0;
-  for (const auto& [key, pending] : c.pending_fills) n += pending.job->ready.load(std::memory_order_acquire) ? 0 : 1;
-  return n;
-}
+// The fill threads still running, those whose fill is no longer wanted (its
+// glyph changed meanwhile) included: a drag over a glyph slow to fill then
+// never starts more than kThreadedFillsAtOnce of them, each frame's request
+// waiting until one has ended.
+std::atomic<std::size_t> threaded_fills_running{0};
+
+std::size_t fills_running(const GlyphMeshCache&) { return threaded_fills_running.load(std::memory_order_acquire); }
 
 // A fill drawn small is built on the grid of its tolerance.
 Tessellation large_outline_fill(const Path& outline, double tolerance, bool small) {
@@ -752,12 +754,17 @@ double level_tolerance(std::optional<int> level) { return level ? std::ldexp(1.0
 bool start_threaded_fill(GlyphMeshCache& c, std::tuple<std::size_t, std::string, int> key, Path outline,
                          double tolerance, bool small, std::vector<std::pair<std::size_t, GlyphHandle>> held) {
   auto job = std::make_shared<GlyphMeshCache::PendingFill>();
+  threaded_fills_running.fetch_add(1, std::memory_order_acq_rel);
   auto started = Thread::spawn("maillage", size_t{16} << 20, [job, outline = std::move(outline), tolerance, small]() {
     job->fill = std::make_shared<const Tessellation>(large_outline_fill(outline, tolerance, small));
     job->ready.store(true, std::memory_order_release);
+    threaded_fills_running.fetch_sub(1, std::memory_order_acq_rel);
     request_repaint_from_any_thread();
   });
-  if (!started) return false;
+  if (!started) {
+    threaded_fills_running.fetch_sub(1, std::memory_order_acq_rel);
+    return false;
+  }
   started->detach();
   c.pending_fills[std::move(key)] = GlyphMeshCache::Pending{std::move(job), std::move(held)};
   return true;
