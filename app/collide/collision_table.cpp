@@ -177,6 +177,13 @@ std::vector<std::string> collision_summary_labels(std::size_t rows, std::size_t 
   return out;
 }
 
+std::optional<std::string> collision_listed_note(uint64_t listed, uint64_t colliding, Lang lang) {
+  if (colliding <= listed) return std::nullopt;
+  const bool en = lang == Lang::En;
+  return fmt::format(fmt::runtime(tr(lang, "les {} qui chevauchent le plus sur {} paires", "the {} that overlap most of {} pairs")),
+                     grouped_count(listed, en), grouped_count(colliding, en));
+}
+
 std::string collision_empty_text(uint64_t scanned, Lang lang) {
   return scanned > 0 ? tr(lang, "Aucune paire ne se touche à cette tolérance.", "No pair touches at this tolerance.")
                      : tr(lang, "Aucun glyphe dessiné dans ce master.", "No glyph drawn in this master.");

@@ -77,6 +77,9 @@ CollisionStateText collision_state_text(const Font& font, std::string_view first
 // to kerning when there are some.
 std::vector<std::string> collision_summary_labels(std::size_t rows, std::size_t settled,
                                                   const std::vector<Collision>& cleared, Lang lang);
+// When the scan found more colliding pairs than it lists: the note that the
+// table holds those that overlap most; none otherwise.
+std::optional<std::string> collision_listed_note(uint64_t listed, uint64_t colliding, Lang lang);
 // "A·V (-80)": a pair cleared by its kerning.
 std::string kerned_pair_label(const Collision& pair);
 // Shown instead of the table when no row is left and no scan runs.

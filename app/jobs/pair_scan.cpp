@@ -1,5 +1,6 @@
 #include "app/jobs/pair_scan.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/collide/collision_table.h"
@@ -68,6 +69,8 @@ void take_batches(CollisionsState& c) {
     r.rows.insert(r.rows.end(), got.value->rows.begin(), got.value->rows.end());
     r.cleared.insert(r.cleared.end(), got.value->cleared.begin(), got.value->cleared.end());
     r.scanned += got.value->scanned;
+    r.colliding += got.value->colliding;
+    r.cleared_count += got.value->cleared_count;
     c.needs_sort = true;
   }
 }
@@ -106,7 +109,8 @@ ScanResults run_pair_scan(std::shared_ptr<const Font> font, std::string master, 
   // Called from the scan's own threads: one send at a time. A batch the
   // interface no longer listens for is dropped.
   const ChunkCallback report = [&lock, &sender](const ChunkReport& chunk) {
-    ScanBatch batch{chunk.collisions, chunk.kerned, uint64_t(chunk.pairs)};
+    ScanBatch batch{chunk.collisions, chunk.kerned, uint64_t(chunk.pairs), uint64_t(chunk.colliding),
+                    uint64_t(chunk.cleared_by_kerning)};
     std::lock_guard guard(lock);
     if (sender) sender->send(std::move(batch));
   };
@@ -117,7 +121,9 @@ ScanResults run_pair_scan(std::shared_ptr<const Font> font, std::string master, 
                      .rows = std::move(scan.collisions),
                      .cleared = std::move(scan.kerned),
                      .tolerance = scan.tolerance,
-                     .scanned = uint64_t(scan.pairs)};
+                     .scanned = uint64_t(scan.pairs),
+                     .colliding = uint64_t(scan.colliding),
+                     .cleared_count = uint64_t(scan.cleared_by_kerning)};
 }
 
 void start_pair_scan(AppState& s) {
@@ -159,7 +165,9 @@ CollisionSummary collision_scan_summary(const AppState& s) {
   if (!c.results) return {};
   static const std::vector<Fix> kNoFixes;
   const CollisionTableCache& table = settled_rows(c, s.font ? s.font->fixes : kNoFixes);
-  return CollisionSummary{c.results->scanned, c.results->rows.size(), table.settled_count};
+  // Where the scan found more pairs than its list keeps, the count is the scan's.
+  const uint64_t colliding = std::max<uint64_t>(c.results->rows.size(), c.results->colliding);
+  return CollisionSummary{c.results->scanned, colliding, table.settled_count};
 }
 
 std::optional<Collision> selected_collision(const AppState& s) {

@@ -20,10 +20,11 @@ namespace quillora {
 // while a panel still holds it.
 struct ScanResults {
   std::string master;
-  std::vector<Collision> rows;     // colliding pairs
-  std::vector<Collision> cleared;  // clear only thanks to their kerning
+  std::vector<Collision> rows;     // colliding pairs, those that overlap most when there are many
+  std::vector<Collision> cleared;  // clear only thanks to their kerning, as many at most
   double tolerance = 0;
   uint64_t scanned = 0;  // pairs measured
+  uint64_t colliding = 0, cleared_count = 0;  // pairs of each kind, listed or not
 };
 
 // A part of the result sent while the scan runs.
@@ -31,6 +32,7 @@ struct ScanBatch {
   std::vector<Collision> rows;
   std::vector<Collision> cleared;
   uint64_t scanned = 0;
+  uint64_t colliding = 0, cleared_count = 0;
 };
 
 // The glyph fills of the rows, made on a worker (app/ui/glyph_mesh.h).

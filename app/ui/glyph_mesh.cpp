@@ -418,8 +418,47 @@ bool face_segments_meet(Point a, Point b, Point c, Point d) {
          (d3 == 0 && face_on_segment(a, b, c)) || (d4 == 0 && face_on_segment(a, b, d));
 }
 
+// Where the outline's edges cross one another (neighbours at their shared
+// corner aside) at most kQuickCrossings times: a sweep along x over every
+// edge of the closed polygons, which gives up (false) once it has compared
+// more pairs than a few per edge, so that the check costs the outline's size.
+// The tessellator costs far more per crossing than per point: a scribble of
+// two thousand points that crosses itself everywhere takes it seconds.
+constexpr std::size_t kQuickCrossings = 256;
+
+bool crossings_are_few(const std::vector<std::vector<Point>>& subpaths) {
+  struct Edge {
+    Point a, b;
+    double x0, x1, y0, y1;
+    uint32_t sub, at, size;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t s = 0; s < subpaths.size(); ++s) {
+    const std::vector<Point>& p = subpaths[s];
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const Point a = p[i], b = p[(i + 1) % p.size()];
+      edges.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y),
+                       uint32_t(s), uint32_t(i), uint32_t(p.size())});
+    }
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.x0 < r.x0; });
+  const auto neighbours = [](const Edge& e, const Edge& f) {
+    return e.sub == f.sub && ((e.at + 1) % e.size == f.at || (f.at + 1) % f.size == e.at);
+  };
+  std::size_t budget = 16 * edges.size() + 1024, crossings = 0;
+  for (std::size_t k = 0; k < edges.size(); ++k)
+    for (std::size_t m = k + 1; m < edges.size() && edges[m].x0 <= edges[k].x1; ++m) {
+      if (budget-- == 0) return false;
+      const Edge &e = edges[k], &f = edges[m];
+      if (e.y1 < f.y0 || f.y1 < e.y0 || neighbours(e, f)) continue;
+      if (face_segments_meet(e.a, e.b, f.a, f.b) && ++crossings > kQuickCrossings) return false;
+    }
+  return true;
+}
+
 // No two edges of the closed polygon meet but neighbours at their shared
-// corner, and no corner turns straight back: a sweep along x.
+// corner, and no corner turns straight back: a sweep along x (false, too,
+// when the sweep would compare more than a few pairs per edge).
 bool face_simple_polygon(const std::vector<Point>& raw) {
   std::vector<Point> p;
   p.reserve(raw.size());
@@ -438,10 +477,14 @@ bool face_simple_polygon(const std::vector<Point>& raw) {
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
   auto min_x = [&](std::size_t i) { return std::min(a(i).x, b(i).x); };
   std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) { return min_x(l) < min_x(r); });
+  // Past a few comparisons per edge the polygon is taken for one that may
+  // cross itself: it is then filled as such, away from the interface.
+  std::size_t budget = 16 * n + 1024;
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t i = order[k];
     const double max_x = std::max(a(i).x, b(i).x);
     for (std::size_t m = k + 1; m < n && min_x(order[m]) <= max_x; ++m) {
+      if (budget-- == 0) return false;
       const std::size_t j = order[m];
       if ((i + 1) % n == j || (j + 1) % n == i) continue;
       if (face_segments_meet(a(i), b(i), a(j), b(j))) return false;
@@ -512,6 +555,21 @@ FaceContour face_contour(const Contour& ct, double tolerance) {
 }
 
 }  // namespace
+
+namespace {
+// The flattening the check reads (the cache's own), and the most points of
+// an outline filled where it is asked for.
+constexpr double kQuickFillTolerance = 0.25;
+constexpr std::size_t kQuickFillPoints = 4 * kThreadedFillElements;
+}  // namespace
+
+bool fill_is_quick(const Path& outline) {
+  if (outline.elements.size() >= kThreadedFillElements) return false;
+  const std::vector<std::vector<Point>> subpaths = flattened_subpaths(outline, kQuickFillTolerance);
+  std::size_t points = 0;
+  for (const auto& sub : subpaths) points += sub.size();
+  return points <= kQuickFillPoints && crossings_are_few(subpaths);
+}
 
 std::vector<Polyline> flatten_path(const Path& path, float ox, float oy, float scale) {
   std::vector<Polyline> out;
@@ -653,24 +711,6 @@ std::optional<Rgba> entry_colour(const Font& font, uint16_t entry) {
 
 }  // namespace
 
-SharedTessellation cached_glyph_fill(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
-                                     std::string_view master_id) {
-  start_generation(c, generation);
-  auto key = std::make_pair(glyph, std::string(master_id));
-  auto it = c.fills.find(key);
-  if (it != c.fills.end() && still_valid(font, it->second.held)) return it->second.fill;
-  GlyphMeshCache::Entry e;
-  if (glyph < font.glyphs.size()) {
-    e.held = reached_glyphs(font, glyph, master_id);
-    e.fill = build(c, glyph_outline(font, font.glyphs[glyph]->name, master_id));
-  } else {
-    e.fill = std::make_shared<const Tessellation>();
-  }
-  auto fill = e.fill;
-  c.fills[std::move(key)] = std::move(e);
-  return fill;
-}
-
 std::optional<int> coarse_fill_level(double tolerance, double from_units) {
   if (!(tolerance >= from_units)) return std::nullopt;
   return int(std::floor(std::log2(std::min(tolerance, 1e6))));
@@ -686,11 +726,13 @@ namespace {
 // How many large fills are tessellated at once, each on its thread.
 constexpr std::size_t kThreadedFillsAtOnce = 2;
 
-std::size_t fills_running(const GlyphMeshCache& c) {
-  std::size_t n = 0;
-  for (const auto& [key, pending] : c.pending_fills) n += pending.job->ready.load(std::memory_order_acquire) ? 0 : 1;
-  return n;
-}
+// The fill threads still running, those whose fill is no longer wanted (its
+// glyph changed meanwhile) included: a drag over a glyph slow to fill then
+// never starts more than kThreadedFillsAtOnce of them, each frame's request
+// waiting until one has ended.
+std::atomic<std::size_t> threaded_fills_running{0};
+
+std::size_t fills_running(const GlyphMeshCache&) { return threaded_fills_running.load(std::memory_order_acquire); }
 
 // A fill drawn small is built on the grid of its tolerance.
 Tessellation large_outline_fill(const Path& outline, double tolerance, bool small) {
@@ -712,18 +754,82 @@ double level_tolerance(std::optional<int> level) { return level ? std::ldexp(1.0
 bool start_threaded_fill(GlyphMeshCache& c, std::tuple<std::size_t, std::string, int> key, Path outline,
                          double tolerance, bool small, std::vector<std::pair<std::size_t, GlyphHandle>> held) {
   auto job = std::make_shared<GlyphMeshCache::PendingFill>();
+  threaded_fills_running.fetch_add(1, std::memory_order_acq_rel);
   auto started = Thread::spawn("maillage", size_t{16} << 20, [job, outline = std::move(outline), tolerance, small]() {
     job->fill = std::make_shared<const Tessellation>(large_outline_fill(outline, tolerance, small));
     job->ready.store(true, std::memory_order_release);
+    threaded_fills_running.fetch_sub(1, std::memory_order_acq_rel);
     request_repaint_from_any_thread();
   });
-  if (!started) return false;
+  if (!started) {
+    threaded_fills_running.fetch_sub(1, std::memory_order_acq_rel);
+    return false;
+  }
   started->detach();
   c.pending_fills[std::move(key)] = GlyphMeshCache::Pending{std::move(job), std::move(held)};
   return true;
 }
 
+// The fill the thread made for the key, taken out of the pending ones into
+// `entry`: none while it runs, and none, the thread left to end, once the
+// glyphs it was built from changed.
+SharedTessellation take_threaded_fill(GlyphMeshCache& c, const Font& font,
+                                      const std::tuple<std::size_t, std::string, int>& key, bool& running) {
+  running = false;
+  const auto it = c.pending_fills.find(key);
+  if (it == c.pending_fills.end()) return nullptr;
+  if (!still_valid(font, it->second.held)) {
+    c.pending_fills.erase(it);
+    return nullptr;
+  }
+  running = !it->second.job->ready.load(std::memory_order_acquire);
+  return running ? nullptr : it->second.job->fill;
+}
+
 }  // namespace
+
+SharedTessellation cached_glyph_fill(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
+                                     std::string_view master_id) {
+  start_generation(c, generation);
+  auto key = std::make_pair(glyph, std::string(master_id));
+  auto it = c.fills.find(key);
+  if (it != c.fills.end() && still_valid(font, it->second.held)) return it->second.fill;
+  GlyphMeshCache::Entry e;
+  if (glyph >= font.glyphs.size()) {
+    e.fill = std::make_shared<const Tessellation>();
+    c.fills[std::move(key)] = e;
+    return e.fill;
+  }
+  // An outline too large or crossing itself too often is filled on a thread
+  // of its own: none until it is ready, and the caller draws without it.
+  const auto threaded = std::make_tuple(glyph, std::string(master_id), kPlainFillLevel);
+  bool running = false;
+  if (SharedTessellation ready = take_threaded_fill(c, font, threaded, running)) {
+    e.held = std::move(c.pending_fills[threaded].held);
+    c.pending_fills.erase(threaded);
+    e.fill = ready;
+    c.fills[std::move(key)] = std::move(e);
+    return ready;
+  }
+  if (running) return nullptr;
+  e.held = reached_glyphs(font, glyph, master_id);
+  Path outline = glyph_outline(font, font.glyphs[glyph]->name, master_id);
+  if (!fill_is_quick(outline)) {
+    if (fills_running(c) >= kThreadedFillsAtOnce) return nullptr;
+    if (start_threaded_fill(c, threaded, std::move(outline), kCacheTolerance, false, e.held)) return nullptr;
+    // No thread could start: the fill is built here.
+    outline = glyph_outline(font, font.glyphs[glyph]->name, master_id);
+  }
+  e.fill = build(c, outline);
+  auto fill = e.fill;
+  c.fills[std::move(key)] = std::move(e);
+  return fill;
+}
+
+bool glyph_fill_pending(const GlyphMeshCache& c, std::size_t glyph, std::string_view master_id) {
+  const auto it = c.pending_fills.find(std::make_tuple(glyph, std::string(master_id), kPlainFillLevel));
+  return it != c.pending_fills.end() && !it->second.job->ready.load(std::memory_order_acquire);
+}
 
 GlyphFillBatch make_glyph_fills(const Font& font, const std::vector<std::size_t>& glyphs, std::string_view master_id,
                                 const std::atomic<bool>& cancel, std::optional<double> scale) {
@@ -931,6 +1037,7 @@ bool ask_ink_fill(GlyphMeshCache& c, GlyphMeshCache::InkWork::Request r) {
 }  // namespace
 
 bool glyph_fills_busy(const GlyphMeshCache& c) {
+  if (fills_running(c) > 0) return true;
   if (!c.ink_work) return false;
   std::lock_guard lock(c.ink_work->mutex);
   return c.ink_work->workers > c.ink_work->idle || !c.ink_work->waiting.empty() || !c.ink_work->done.empty();
@@ -981,8 +1088,7 @@ SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uin
     // No worker could start: the fill is made here.
   }
   Path outline = glyph_outline(font, font.glyphs[glyph]->name, master_id);
-  const bool large = outline.elements.size() >= kThreadedFillElements;
-  if (large) {
+  if (!fill_is_quick(outline)) {
     if (fills_running(c) >= kThreadedFillsAtOnce) return nullptr;
     if (start_threaded_fill(c, key, outline, tolerance, level.has_value(), e.held)) return nullptr;
     // No thread could start: the fill is built here.
@@ -1230,6 +1336,13 @@ std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<C
     if (alone && winding == 0) continue;
     FacePiece& piece = faces.pieces[l];
     if (!piece.fill || piece.from != key.from) {
+      // Contours that cross, or a contour that may cross itself: filled here
+      // only while they cross a few times and stay small.
+      if (!alone) {
+        std::size_t points = 0;
+        for (const auto& sub : subpaths) points += sub.size();
+        if (points > kQuickFillPoints || !crossings_are_few(subpaths)) return std::nullopt;
+      }
       key.fill = std::make_shared<const Tessellation>(
           tessellate_subpaths(subpaths, alone ? MeshFillRule::Odd : MeshFillRule::NonZero));
       built += 1;
@@ -1248,6 +1361,8 @@ void glyph_mesh_cache_entry(GlyphMeshCache& c, const Font& font, uint64_t genera
   if (glyph >= font.glyphs.size()) return;
   auto key = std::make_pair(glyph, std::string(master_id));
   if (auto it = c.fills.find(key); it != c.fills.end() && still_valid(font, it->second.held)) return;
+  // A fill on its way from a thread is taken by cached_glyph_fill.
+  if (glyph_fill_pending(c, glyph, master_id)) return;
   GlyphMeshCache::Entry e;
   e.held = reached_glyphs(font, glyph, master_id);
   if (contours) {
@@ -1262,7 +1377,12 @@ void glyph_mesh_cache_entry(GlyphMeshCache& c, const Font& font, uint64_t genera
       e.fill = std::make_shared<const Tessellation>(std::move(*fill));
     }
   }
-  if (!e.fill) e.fill = build(c, outline);
+  if (!e.fill) {
+    // An outline too large or crossing itself too often: cached_glyph_fill
+    // has it filled on a thread.
+    if (!fill_is_quick(outline)) return;
+    e.fill = build(c, outline);
+  }
   c.fills[std::move(key)] = std::move(e);
 }
 

@@ -56,7 +56,9 @@ struct Polyline {
 std::vector<Polyline> flatten_path(const Path& path, float ox, float oy, float scale);
 
 // The plain fill of the glyph's layer under the master (components resolved;
-// empty without a layer), built at 0.25 units when missing or stale.
+// empty without a layer), built at 0.25 units when missing or stale. An
+// outline that is not quick to fill (fill_is_quick) is filled on a thread of
+// its own: none until it is ready, and the caller draws without it.
 SharedTessellation cached_glyph_fill(GlyphMeshCache& cache, const Font& font, uint64_t generation,
                                      std::size_t glyph, std::string_view master_id);
 // The level of the cache's plain fills, beside the coarse ones' powers of two.
@@ -96,12 +98,20 @@ int glyph_fill_level(double scale);
 SharedTessellation cached_glyph_fill_at(GlyphMeshCache& cache, const Font& font, uint64_t generation,
                                         std::size_t glyph, std::string_view master_id, double scale);
 //
-// An outline of at least kThreadedFillElements elements is tessellated on a
-// thread of its own (a few at a time), on the grid of the tolerance when drawn
-// small (tessellate_outline_on_grid): until its fill is ready the call gives
-// none, and the caller draws a placeholder. A glyph of a hundred thousand
-// points then never holds the interface for seconds.
+// An outline that is not quick to fill is tessellated on a thread of its own
+// (a few at a time), on the grid of the tolerance when drawn small
+// (tessellate_outline_on_grid): until its fill is ready the call gives none,
+// and the caller draws a placeholder. A glyph of a hundred thousand points,
+// or a scribble crossing itself everywhere, then never holds the interface.
 inline constexpr std::size_t kThreadedFillElements = 10000;
+// Whether the outline is filled where it is asked for: fewer than
+// kThreadedFillElements elements, at most 40 000 points once flattened, and
+// edges that cross 256 times at most (the tessellator's time grows with the
+// crossings far faster than with the points). The check costs the outline's
+// size: it gives up, false, past a few comparisons per edge.
+bool fill_is_quick(const Path& outline);
+// Whether the glyph's plain fill is being made on a thread.
+bool glyph_fill_pending(const GlyphMeshCache& cache, std::size_t glyph, std::string_view master_id);
 //
 // An inked glyph (its outline made by the ink: an overlap removal for each
 // stroke) without components, changed since the fill the cache holds for it,
@@ -110,7 +120,8 @@ inline constexpr std::size_t kThreadedFillElements = 10000;
 // (last_glyph_fill_at). A font brush dragged over a whole master then costs
 // the interface nothing per glyph, and each cell follows within a few frames.
 // Whether fills of inked glyphs are still being made or have come back
-// without being drawn: a screenshot waits for them.
+// without being drawn, or fills of outlines not quick to fill are being
+// made: a screenshot waits for them.
 bool glyph_fills_busy(const GlyphMeshCache& cache);
 // The fill cached_glyph_fill_at last gave for the glyph at that scale, valid
 // or not; none when it gave none.

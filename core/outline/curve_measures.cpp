@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "outline/path.h"
 #include "outline/point_ops.h"
@@ -161,15 +162,22 @@ std::vector<ContinuityJump> continuity_report(const Contour& contour,
                                               std::uint64_t contour_index) {
   std::vector<ContinuityJump> out;
   const std::vector<Segment> segments = contour_segments(contour);
-  for (std::size_t i = 0; i < contour.nodes.size(); ++i) {
+  // Each node's first arriving and first leaving segment, found in one pass
+  // over the segments: the report then costs the contour's size, not its
+  // square (a hundred thousand points would take seconds).
+  const std::size_t n = contour.nodes.size();
+  constexpr std::size_t kNone = SIZE_MAX;
+  std::vector<std::size_t> arriving(n, kNone), leaving(n, kNone);
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    const Segment& s = segments[k];
+    if (s.end_index < n && arriving[s.end_index] == kNone) arriving[s.end_index] = k;
+    if (s.start_index < n && leaving[s.start_index] == kNone) leaving[s.start_index] = k;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
     if (node_is_off(contour, i)) continue;
-    const Segment* in = nullptr;
-    const Segment* outgoing = nullptr;
-    for (const Segment& s : segments) {
-      if (!in && s.end_index == i) in = &s;
-      if (!outgoing && s.start_index == i) outgoing = &s;
-    }
-    if (!in || !outgoing) continue;
+    if (arriving[i] == kNone || leaving[i] == kNone) continue;
+    const Segment* in = &segments[arriving[i]];
+    const Segment* outgoing = &segments[leaving[i]];
     if (in->kind == SegmentKind::Line && outgoing->kind == SegmentKind::Line) continue;
     const Point tin = segment_tangent_at(*in, 1), tout = segment_tangent_at(*outgoing, 0);
     if (dot(tin, tout) < 0 || std::fabs(cross(tin, tout)) > 0.035) continue;

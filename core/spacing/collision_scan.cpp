@@ -234,55 +234,59 @@ struct ScanRun {
   const Found* end;
 };
 
-// The collisions one worker finds, chunk after chunk, in blocks that never
-// move once written, so each chunk's run stays where it was sorted. Blocks
-// are whole huge pages, from one to sixteen of them.
+// The collisions one worker finds, chunk after chunk, as runs that are each
+// sorted in `before`'s order. The store holds at most twice the scan's
+// limit: when it is full, everything in it is sorted and only the limit's
+// first are kept, as one run, so a worker's memory never depends on the
+// number of pairs it meets (a 65 535-glyph font has 4.3 billion); from then
+// on a pair that comes after the last one kept is only counted.
 class FoundStore {
  public:
-  explicit FoundStore(std::size_t most_per_chunk) : most_(most_per_chunk) {}
+  explicit FoundStore(std::size_t limit) : limit_(limit) {}
 
-  // Opens a run with room for the most one chunk can find.
-  void open() {
-    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < most_) {
-      const std::size_t bytes = blocks_.empty() ? kHugePageBytes : std::min(2 * blocks_.back().bytes(), kLargestBlock);
-      blocks_.push_back(Block(std::max(bytes, most_ * sizeof(Found))));
-    }
-    start_ = blocks_.back().size;
+  void open() { start_ = found_.size(); }
+  template <class Before>
+  void push(const Found& f, const Before& before) {
+    ++seen_;
+    // Past a squeeze, a pair after the last one kept can never be listed:
+    // this worker alone has the limit's number before it.
+    if (floor_ && !before(f, *floor_)) return;
+    if (found_.size() >= 2 * limit_) squeeze(before);
+    if (found_.size() == found_.capacity()) found_.reserve(std::min(std::max<std::size_t>(256, 2 * found_.size()), 2 * limit_));
+    found_.push_back(f);
   }
-  void push(const Found& f) {
-    Block& b = blocks_.back();
-    b.data.get()[b.size++] = f;
+  // Sorts the open run and closes it.
+  template <class Before>
+  void close(const Before& before) {
+    std::sort(found_.begin() + std::ptrdiff_t(start_), found_.end(), before);
+    if (found_.size() > start_) runs_.emplace_back(start_, found_.size());
+    start_ = found_.size();
   }
-  Found* begin() { return blocks_.back().data.get() + start_; }
-  Found* end() { return blocks_.back().data.get() + blocks_.back().size; }
+  // The open run's collisions, found since open().
+  const Found* begin() const { return found_.data() + start_; }
+  const Found* end() const { return found_.data() + found_.size(); }
+  std::vector<ScanRun> runs() const {
+    std::vector<ScanRun> out;
+    for (const auto& [from, to] : runs_) out.push_back({found_.data() + from, found_.data() + to});
+    return out;
+  }
+  // Every collision pushed, the ones squeezed out included.
+  std::size_t seen() const { return seen_; }
 
  private:
-  static constexpr std::size_t kLargestBlock = 16 * kHugePageBytes;
-  static constexpr std::align_val_t kAlign{kHugePageBytes};
+  template <class Before>
+  void squeeze(const Before& before) {
+    std::sort(found_.begin(), found_.end(), before);
+    found_.resize(limit_);
+    runs_.assign(1, {0, limit_});
+    start_ = limit_;
+    floor_ = found_.back();
+  }
 
-  struct Free {
-    void operator()(Found* p) const { ::operator delete(p, kAlign); }
-  };
-  struct Block {
-    explicit Block(std::size_t at_least)
-        : capacity((at_least + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes / sizeof(Found)),
-          data(static_cast<Found*>(::operator new(bytes(), kAlign))) {
-      prefer_huge_pages(data.get(), bytes());
-    }
-    std::size_t bytes() const { return capacity * sizeof(Found); }
-    std::size_t capacity, size = 0;
-    std::unique_ptr<Found, Free> data;
-  };
-
-  std::size_t most_, start_ = 0;
-  std::vector<Block> blocks_;
-};
-
-struct StoredChunk {
-  std::size_t number = 0;
-  std::size_t pairs = 0;
-  ScanRun collisions;
-  std::vector<Found> kerned;
+  std::size_t limit_, start_ = 0, seen_ = 0;
+  std::optional<Found> floor_;
+  std::vector<Found> found_;
+  std::vector<std::pair<std::size_t, std::size_t>> runs_;  // [from, to) in found_
 };
 
 Collision collision_of(const std::vector<ScanRecord>& records, const Found& f) {
@@ -320,14 +324,14 @@ void on_workers(std::size_t count, const Body& body) {
 // merged on one thread: starting the others would cost more than they save.
 constexpr std::size_t kMergeSlice = 4096;
 
-// Hands body every element of the runs in the order `before` sets, the
-// runs being sorted by it.
+// Hands body the first `count` elements of the runs in the order `before`
+// sets, the runs being sorted by it.
 template <class Before, class Body>
-void merge_in_order(std::vector<ScanRun> runs, const Before& before, const Body& body) {
+void merge_in_order(std::vector<ScanRun> runs, std::size_t count, const Before& before, const Body& body) {
   std::erase_if(runs, [](const ScanRun& r) { return r.begin == r.end; });
   const auto later = [&before](const ScanRun& a, const ScanRun& b) { return before(*b.begin, *a.begin); };
   std::make_heap(runs.begin(), runs.end(), later);
-  while (!runs.empty()) {
+  for (; count > 0 && !runs.empty(); --count) {
     std::pop_heap(runs.begin(), runs.end(), later);
     ScanRun& run = runs.back();
     body(*run.begin);
@@ -336,19 +340,22 @@ void merge_in_order(std::vector<ScanRun> runs, const Before& before, const Body&
   }
 }
 
-// The sorted runs merged into `out` as Collisions, on `parts` threads. Values
-// sampled from the runs cut the order into `parts` slices; each run is cut
-// at the same values, so each slice's pieces merge on their own thread
-// straight into that slice's place in the list. `before` must be a strict
-// total order, as it is over distinct pairs, for the slices to meet exactly.
+// The first `kept` elements of the sorted runs merged into `out` as
+// Collisions, on `parts` threads. Values sampled from the runs cut the order
+// into `parts` slices; each run is cut at the same values, so each slice's
+// pieces merge on their own thread straight into that slice's place in the
+// list. `before` must be a strict total order, as it is over distinct pairs,
+// for the slices to meet exactly.
 template <class Before>
-void merge_runs(const std::vector<ScanRun>& runs, std::size_t total, std::size_t parts, const Before& before,
+void merge_runs(const std::vector<ScanRun>& runs, std::size_t kept, std::size_t parts, const Before& before,
                 const std::vector<ScanRecord>& records, std::vector<Collision>& out) {
-  make_room(out, total);
+  make_room(out, kept);
   if (parts <= 1) {
-    merge_in_order(runs, before, [&](const Found& f) { out.push_back(collision_of(records, f)); });
+    merge_in_order(runs, kept, before, [&](const Found& f) { out.push_back(collision_of(records, f)); });
     return;
   }
+  std::size_t total = 0;
+  for (const ScanRun& run : runs) total += std::size_t(run.end - run.begin);
   std::vector<Found> samples;
   const std::size_t stride = std::max<std::size_t>(1, total / (parts * 256));
   for (const ScanRun& run : runs)
@@ -366,6 +373,8 @@ void merge_runs(const std::vector<ScanRun>& runs, std::size_t total, std::size_t
       else cut = std::lower_bound(run.begin, run.end, samples[p * samples.size() / parts], before);
       start[p] += std::size_t(cut - run.begin);
     }
+  // Slices past the kept part are left out, the last one kept is cut short.
+  for (std::size_t& at : start) at = std::min(at, kept);
   // The elements are made on this thread, the one way a vector lets them
   // be, then filled in place by the slices' threads. The slices' threads
   // first write to each page of their part of the storage: a fresh page
@@ -374,13 +383,14 @@ void merge_runs(const std::vector<ScanRun>& runs, std::size_t total, std::size_t
   on_workers(parts, [&](std::size_t p) {
     touch_pages(out.data() + start[p], (start[p + 1] - start[p]) * sizeof(Collision));
   });
-  out.resize(total);
+  out.resize(kept);
   on_workers(parts, [&](std::size_t p) {
     std::vector<ScanRun> pieces(runs.size());
     for (std::size_t r = 0; r < runs.size(); ++r)
       pieces[r] = {cuts[p * runs.size() + r], cuts[(p + 1) * runs.size() + r]};
     Collision* next = out.data() + start[p];
-    merge_in_order(std::move(pieces), before, [&](const Found& f) { assign_collision(*next++, records, f); });
+    merge_in_order(std::move(pieces), start[p + 1] - start[p], before,
+                   [&](const Found& f) { assign_collision(*next++, records, f); });
   });
 }
 
@@ -434,12 +444,14 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
     workers = std::min<std::size_t>(cores ? cores : 4, 8);
   }
   const std::set<std::string> made_by_fixes = fix_glyph_names(font);
-  // Each glyph's decomposed outline and box, made by the workers; then the
-  // glyphs that have ink are taken in the font's order.
+  // Each glyph's box, from its decomposed outline made by the workers; then
+  // the glyphs that have ink are taken in the font's order. The outlines are
+  // made again for the profiles rather than kept: all of a large font's
+  // outlines at once would weigh more than the scan's lists (a gigabyte for
+  // Noto Sans CJK).
   struct Gathered {
-    Path outline;
+    const Layer* layer = nullptr;
     std::optional<Rect> box;
-    double width = 0;
   };
   std::vector<Gathered> gathered(font.glyphs.size());
   std::atomic<std::size_t> next_glyph{0};
@@ -452,23 +464,24 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
       const auto layer = g.layers.find(master_id);
       if (layer == g.layers.end()) continue;
       Gathered& out = gathered[i];
-      out.outline = inked_decomposed_outline(font, layer->second, master_id);
-      if (!out.outline.empty()) out.box = path_bounds(out.outline);
-      out.width = layer->second.width;
+      out.layer = &layer->second;
+      const Path outline = inked_decomposed_outline(font, layer->second, master_id);
+      if (!outline.empty()) out.box = path_bounds(outline);
     }
   });
   std::vector<ScanRecord> records;
-  std::vector<Path> outlines;
+  std::vector<const Layer*> layers;
   double bottom = kInf, top = -kInf;
   for (std::size_t i = 0; i < gathered.size(); ++i) {
     Gathered& g = gathered[i];
     if (!g.box) continue;
     bottom = std::min(bottom, g.box->y_min);
     top = std::max(top, g.box->y_max);
-    records.push_back({font.glyphs[i]->name, g.width});
-    outlines.push_back(std::move(g.outline));
+    records.push_back({font.glyphs[i]->name, g.layer->width});
+    layers.push_back(g.layer);
   }
   gathered.clear();
+  gathered.shrink_to_fit();
   if (records.empty()) return scan;
 
   const double band = band_height_of(font);
@@ -479,7 +492,8 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
   const auto profile_work = [&](std::size_t) {
     for (std::size_t i = next_profile.fetch_add(1); i < records.size(); i = next_profile.fetch_add(1))
     {
-      if (const auto profile = band_profile(outlines[i], bottom, band, bands)) {
+      const Path outline = inked_decomposed_outline(font, *layers[i], master_id);
+      if (const auto profile = band_profile(outline, bottom, band, bands)) {
         records[i].profiled = true;
         records[i].min_x = profile->min_x;
         records[i].max_x = profile->max_x;
@@ -488,7 +502,6 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
     }
   };
   on_workers(std::min(workers, records.size()), profile_work);
-  outlines.clear();
   // The left edge of every second glyph side by side, NaN without profile:
   // the quick rejection reads nothing else.
   std::vector<double> left_edge(records.size());
@@ -500,8 +513,6 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
   const std::size_t chunks = (records.size() + kChunk - 1) / kChunk;
   progress.total.store(records.size());
   std::atomic<std::size_t> next_chunk{0};
-  std::mutex stored_lock;
-  std::vector<StoredChunk> stored;
 
   // Each record's place among the names sorted, for the collisions' order.
   std::vector<std::uint32_t> by_name(records.size()), rank(records.size());
@@ -517,14 +528,26 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
     return rank[a.second] < rank[b.second];
   };
 
-  std::vector<FoundStore> stores;
-  for (std::size_t w = 0; w < workers; ++w) stores.emplace_back(kChunk * records.size());
-  // Each worker's report takes room at once for the most a chunk can find
-  // (up to 64 MB), rather than growing into fresh memory chunk after chunk.
-  const std::size_t report_room = std::min(kChunk * records.size(), (std::size_t{64} << 20) / sizeof(Collision));
+  // The order of the kerned list: clearance gained by the kerning from the
+  // largest, then the glyphs in the font's order.
+  const auto kerned_before = [](const Found& a, const Found& b) {
+    if (a.unkerned != b.unkerned) return a.unkerned > b.unkerned;
+    if (a.first != b.first) return a.first < b.first;
+    return a.second < b.second;
+  };
+  std::vector<FoundStore> stores, kerned_stores;
+  for (std::size_t w = 0; w < workers; ++w) {
+    stores.emplace_back(kMostCollisionsKept);
+    kerned_stores.emplace_back(kMostCollisionsKept);
+  }
+  std::vector<std::size_t> worker_pairs(workers, 0);
+  // Rows the chunk reports may still carry: a view that gathers and sorts
+  // them while the scan runs has a bounded share of work, whatever the font.
+  std::atomic<std::size_t> report_rows{kMostRowsReported};
   const auto work = [&](std::size_t worker) {
     KernRow row(index);
     FoundStore& store = stores[worker];
+    FoundStore& kerned_store = kerned_stores[worker];
     // One report for the worker's chunks in turn: its lists keep their
     // storage from one chunk to the next.
     ChunkReport shown;
@@ -532,8 +555,10 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
       if (progress.cancelled()) return;
       const std::size_t number = next_chunk.fetch_add(1);
       if (number >= chunks) return;
-      StoredChunk chunk{number};
+      std::size_t pairs = 0;
+      const std::size_t seen = store.seen(), kerned_seen = kerned_store.seen();
       store.open();
+      kerned_store.open();
       const std::size_t end = std::min(records.size(), (number + 1) * kChunk);
       for (std::size_t i = number * kChunk; i < end; ++i) {
         if (progress.cancelled()) break;
@@ -547,7 +572,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
         for (std::size_t j = 0; j < records.size(); ++j) {
           const double left = left_edge[j];
           if (std::isnan(left)) continue;
-          ++chunk.pairs;
+          ++pairs;
           if (left >= edge) continue;
           const ScanRecord& b = records[j];
           const double reach = a.max_x - (left + a.advance);
@@ -557,46 +582,56 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
           if (!r.measured) continue;
           const Found found{std::uint32_t(i), std::uint32_t(j),         rounded(r.overlap), rounded(r.unkerned),
                             kern,             rounded(r.zone_bottom), rounded(r.zone_top)};
-          if (r.overlap > tolerance) store.push(found);
-          else if (r.unkerned > tolerance) chunk.kerned.push_back(found);
+          if (r.overlap > tolerance) store.push(found, before);
+          else if (r.unkerned > tolerance) kerned_store.push(found, kerned_before);
         }
       }
-      Found* const first = store.begin();
-      Found* const last = store.end();
+      worker_pairs[worker] += pairs;
       // A chunk the cancel stopped before its first pair is not reported.
-      if (report && (chunk.pairs > 0 || !progress.cancelled())) {
-        shown.pairs = chunk.pairs;
+      if (report && (pairs > 0 || !progress.cancelled())) {
+        shown.pairs = pairs;
+        shown.colliding = store.seen() - seen;
+        shown.cleared_by_kerning = kerned_store.seen() - kerned_seen;
         shown.collisions.clear();
         shown.kerned.clear();
-        make_room(shown.collisions, std::max(std::size_t(last - first), report_room));
-        for (const Found* f = first; f != last; ++f) shown.collisions.push_back(collision_of(records, *f));
-        for (const Found& f : chunk.kerned) shown.kerned.push_back(collision_of(records, f));
+        const auto take = [&](const Found* first, const Found* last, std::vector<Collision>& into) {
+          const std::size_t wanted = std::size_t(last - first);
+          std::size_t left = report_rows.load(std::memory_order_relaxed), given = 0;
+          do given = std::min(left, wanted);
+          while (given > 0 && !report_rows.compare_exchange_weak(left, left - given, std::memory_order_relaxed));
+          into.reserve(given);
+          for (const Found* f = first; f != first + given; ++f) into.push_back(collision_of(records, *f));
+        };
+        take(store.begin(), store.end(), shown.collisions);
+        take(kerned_store.begin(), kerned_store.end(), shown.kerned);
         report(shown);
       }
-      std::sort(first, last, before);
-      chunk.collisions = {first, last};
-      const std::lock_guard<std::mutex> hold(stored_lock);
-      stored.push_back(std::move(chunk));
+      store.close(before);
+      kerned_store.close(kerned_before);
     }
   };
   on_workers(std::min(chunks, workers), work);
 
-  std::sort(stored.begin(), stored.end(),
-            [](const StoredChunk& a, const StoredChunk& b) { return a.number < b.number; });
-  std::size_t kerned = 0, found = 0;
-  std::vector<ScanRun> runs;
-  for (const StoredChunk& chunk : stored) {
-    scan.pairs += chunk.pairs;
-    kerned += chunk.kerned.size();
-    found += std::size_t(chunk.collisions.end - chunk.collisions.begin);
-    runs.push_back(chunk.collisions);
+  std::vector<ScanRun> runs, kerned_runs;
+  std::size_t found = 0, kerned = 0;
+  for (std::size_t w = 0; w < workers; ++w) {
+    scan.pairs += worker_pairs[w];
+    scan.colliding += stores[w].seen();
+    scan.cleared_by_kerning += kerned_stores[w].seen();
+    for (const ScanRun& run : stores[w].runs()) {
+      runs.push_back(run);
+      found += std::size_t(run.end - run.begin);
+    }
+    for (const ScanRun& run : kerned_stores[w].runs()) {
+      kerned_runs.push_back(run);
+      kerned += std::size_t(run.end - run.begin);
+    }
   }
-  merge_runs(runs, found, std::min(workers, found / kMergeSlice), before, records, scan.collisions);
-  scan.kerned.reserve(kerned);
-  for (const StoredChunk& chunk : stored)
-    for (const Found& f : chunk.kerned) scan.kerned.push_back(collision_of(records, f));
-  std::stable_sort(scan.kerned.begin(), scan.kerned.end(),
-                   [](const Collision& a, const Collision& b) { return a.overlap_unkerned > b.overlap_unkerned; });
+  const std::size_t kept = std::min(found, kMostCollisionsKept);
+  merge_runs(runs, kept, std::min(workers, kept / kMergeSlice), before, records, scan.collisions);
+  const std::size_t kerned_kept = std::min(kerned, kMostCollisionsKept);
+  merge_runs(kerned_runs, kerned_kept, std::min(workers, kerned_kept / kMergeSlice), kerned_before, records,
+             scan.kerned);
   return scan;
 }
 

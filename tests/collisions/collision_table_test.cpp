@@ -157,6 +157,11 @@ TEST(CollisionTable, SummaryAndEmptyTexts) {
           EXPECT_EQ(label.find(french), std::string::npos) << label;
     }
   }
+  // A list cut to the pairs that overlap most says so, with both counts.
+  EXPECT_FALSE(collision_listed_note(40, 40, Lang::En));
+  EXPECT_EQ(collision_listed_note(262144, 47638283, Lang::En), "the 262,144 that overlap most of 47,638,283 pairs");
+  EXPECT_EQ(collision_listed_note(262144, 47638283, Lang::Fr),
+            "les 262\u00a0144 qui chevauchent le plus sur 47\u00a0638\u00a0283 paires");
   EXPECT_EQ(collision_empty_text(0, Lang::En), "No glyph drawn in this master.");
   EXPECT_EQ(collision_empty_text(4, Lang::Fr), "Aucune paire ne se touche à cette tolérance.");
 }

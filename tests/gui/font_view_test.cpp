@@ -44,26 +44,45 @@ size_t pixels_near(const std::filesystem::path& png, const ui::Rgba& c) {
   return n;
 }
 
-// Saves a font of one glyph "O": a disc of `points` points (toothed: radii
-// 290 and 300 in turn), or an empty layer.
-std::filesystem::path save_disc_font(const std::filesystem::path& path, int points, bool toothed) {
+// Saves a font of one glyph "O" drawn with the contour, or with none when
+// it has no node.
+std::filesystem::path save_o_font(const std::filesystem::path& path, const Contour& contour) {
   Font font;
   font.masters = {Master{}};
   Glyph o = new_glyph("O", 0x4F);
   Layer layer;
   layer.width = 700;
+  if (!contour.nodes.empty()) layer.contours = {contour};
+  o.layers[font.masters[0].id] = layer;
+  font.glyphs.push_back(std::move(o));
+  reindex_glyphs(font);
+  EXPECT_TRUE(save_project(font, path));
+  return path;
+}
+
+// Saves a font of one glyph "O": a disc of `points` points (toothed: radii
+// 290 and 300 in turn), or an empty layer.
+std::filesystem::path save_disc_font(const std::filesystem::path& path, int points, bool toothed) {
   Contour disc;
   disc.closed = true;
   for (int i = 0; i < points; ++i) {
     const double angle = 2 * M_PI * i / points, radius = !toothed ? 295 : i % 2 ? 300 : 290;
     disc.nodes.push_back({350 + radius * std::cos(angle), 350 + radius * std::sin(angle), NodeKind::Line});
   }
-  if (points > 0) layer.contours = {disc};
-  o.layers[font.masters[0].id] = layer;
-  font.glyphs.push_back(std::move(o));
-  reindex_glyphs(font);
-  EXPECT_TRUE(save_project(font, path));
-  return path;
+  return save_o_font(path, disc);
+}
+
+// Saves a font of one glyph "O": a star of `points` points (a prime) joining
+// each to the one nearly opposite, so that every edge crosses most others.
+std::filesystem::path save_star_font(const std::filesystem::path& path, int points) {
+  Contour star;
+  star.closed = true;
+  const int step = points / 2;  // coprime with an odd prime count of points
+  for (int i = 0; i < points; ++i) {
+    const double angle = 2 * M_PI * double((i * step) % points) / points;
+    star.nodes.push_back({350 + 300 * std::cos(angle), 350 + 300 * std::sin(angle), NodeKind::Line});
+  }
+  return save_o_font(path, star);
 }
 
 // Saves a font of two bars 100 units wide from the baseline: "I" rising to
@@ -246,9 +265,10 @@ TEST_F(FontViewRun, AGlyphOfAHundredThousandPointsIsFilledForItsCell) {
   EXPECT_NEAR(large - empty, small - empty, 0.1 * (small - empty));
 }
 
-// The termination signal ends the program even while a frame runs on for
-// long (here the Edit view's fill of a glyph of a hundred thousand points
-// with a toothed edge, minutes of work): within a few seconds, by the signal.
+// The termination signal ends the program even while long work runs (here
+// the Edit view's fill of a glyph of a hundred thousand points with a
+// toothed edge, minutes of work on a thread): within a few seconds, by the
+// signal.
 TEST_F(FontViewRun, TheTerminationSignalEndsTheProgramDuringALongFrame) {
   NEEDS_XVFB();
   auto timeout = find_program("timeout");
@@ -261,6 +281,41 @@ TEST_F(FontViewRun, TheTerminationSignalEndsTheProgramDuringALongFrame) {
   // Ended by the signal (128 + 15); a frame that happened to end in time
   // closes the window as usual.
   EXPECT_TRUE(r.exit_code == 143 || r.exit_code == 0) << r.exit_code << r.err;
+}
+
+// A glyph of a hundred thousand points with a toothed edge (minutes of
+// tessellation) and one that crosses itself everywhere are drawn in the Edit
+// view while their fill is made on a thread: a frame shows the contours with
+// the note that the fill is on its way; the star's fill then comes and the
+// note goes (the disc's run ends before its fill, which nothing waits for).
+TEST_F(FontViewRun, TheEditViewDrawsTheFrameWhileALargeOrSelfCrossingFillIsMade) {
+  NEEDS_XVFB();
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(const std::filesystem::path&)> save;
+    bool fill_comes;
+  } cases[] = {
+      {"disc", [](const std::filesystem::path& p) { return save_disc_font(p, 100000, true); }, false},
+      {"star", [](const std::filesystem::path& p) { return save_star_font(p, 601); }, true},
+  };
+  for (const Case& c : cases) {
+    const auto font = c.save(dir.path() / (std::string(c.name) + ".quillora"));
+    const std::string shot = std::string(c.name) + "-pending.png";
+    std::string steps = "waitfor \"Remplissage en cours…\" 600\naction shot " + shot + "\n";
+    std::vector<std::string> args{font.string(), "--view=edit", "--text=O"};
+    if (c.fill_comes) {
+      steps += "waitgone \"Remplissage en cours…\" 6000\n";
+      args.push_back("--screenshot=" + std::string(c.name) + "-done.png");
+    } else {
+      // The final screenshot would wait for the fill: the run quits instead.
+      steps += "key Q cmd\nwait 600\n";
+    }
+    args.push_back(script(steps));
+    const auto r = run(args);
+    EXPECT_EQ(r.exit_code, 0) << c.name << r.err;
+    EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << c.name << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / shot)) << c.name;
+  }
 }
 
 // What rises above the ascender stays in the cell: the bar of 1100 units is

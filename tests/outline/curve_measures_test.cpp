@@ -141,6 +141,63 @@ TEST(CurveMeasures, ContinuityReportListsCurvatureJumpsAtTangentJoins) {
   EXPECT_TRUE(continuity_report(contour_of("m0,0 l100,0 o50,1 o0,50 c0,100", false), 0).empty());
 }
 
+// A closed stadium 400 by 200 (half circles of radius 100): its straight
+// sides in `line_pieces` collinear lines each, each half circle in `arcs`
+// equal cubics, starting at (0, 0).
+Contour stadium(std::size_t line_pieces, std::size_t arcs) {
+  const double pi = std::acos(-1.0), length = 400, r = 100;
+  Contour c;
+  c.closed = true;
+  auto on = [&](double x, double y, NodeKind kind) {
+    Node n;
+    n.x = x;
+    n.y = y;
+    n.kind = kind;
+    c.nodes.push_back(n);
+  };
+  auto line = [&](double x0, double x1, double y) {
+    for (std::size_t i = 1; i <= line_pieces; ++i) on(x0 + (x1 - x0) * double(i) / double(line_pieces), y, NodeKind::Line);
+  };
+  // A half circle around (cx, r) from angle `from`, counter-clockwise; the
+  // last on-curve node is left out when it is the contour's first.
+  auto half = [&](double cx, double from, bool last_is_first) {
+    const double step = pi / double(arcs), h = 4.0 / 3.0 * std::tan(step / 4) * r;
+    for (std::size_t i = 0; i < arcs; ++i) {
+      const double a0 = from + step * double(i), a1 = a0 + step;
+      on(cx + r * std::cos(a0) - h * std::sin(a0), r + r * std::sin(a0) + h * std::cos(a0), NodeKind::Off);
+      on(cx + r * std::cos(a1) + h * std::sin(a1), r + r * std::sin(a1) - h * std::cos(a1), NodeKind::Off);
+      if (!(last_is_first && i + 1 == arcs)) on(cx + r * std::cos(a1), r + r * std::sin(a1), NodeKind::Curve);
+    }
+  };
+  on(0, 0, NodeKind::Curve);
+  line(0, length, 0);
+  half(length, -pi / 2, false);
+  line(length, 0, 2 * r);
+  half(0, pi / 2, true);
+  return c;
+}
+
+// The four joins of a stadium's sides and half circles, and nothing else,
+// whether the stadium has a dozen nodes or a hundred thousand: the joins
+// between collinear lines and between equal arcs are never listed.
+TEST(CurveMeasures, ContinuityReportOfAManyPointContourIsTheSmallOnes) {
+  const auto small = continuity_report(stadium(1, 2), 3);
+  const Contour large_contour = stadium(2000, 16000);
+  ASSERT_GE(large_contour.nodes.size(), 100000u);
+  const auto large = continuity_report(large_contour, 3);
+  ASSERT_EQ(small.size(), 4u);
+  ASSERT_EQ(large.size(), small.size());
+  for (std::size_t i = 0; i < small.size(); ++i) {
+    EXPECT_EQ(large[i].contour, 3u);
+    EXPECT_NEAR(large[i].x, small[i].x, 1e-9) << i;
+    EXPECT_NEAR(large[i].y, small[i].y, 1e-9) << i;
+    EXPECT_TRUE(large[i].line_join && small[i].line_join) << i;
+    // The curved side's curvature is the circle's, 1/100, in both.
+    for (const ContinuityJump* j : {&small[i], &large[i]})
+      EXPECT_NEAR(std::max(std::fabs(j->k_in), std::fabs(j->k_out)), 0.01, 0.0005) << i;
+  }
+}
+
 TEST(CurveMeasures, FitWithTangentsRecoversASampledCubic) {
   // Four passes of least squares and reparametrisation come within 0.02 unit
   // of these 200-unit cubics (the passes converge linearly).

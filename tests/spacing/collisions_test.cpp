@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -180,6 +181,54 @@ TEST(CollisionScan, AnyWorkerCountGivesTheListTheReportsMakeUp) {
     sort_collisions(reported);
     EXPECT_TRUE(reported == single.collisions) << workers << " workers: " << reported.size() << " reported";
     EXPECT_EQ(reported_pairs, single.pairs);
+  }
+}
+
+// More colliding pairs than a list keeps: 600 glyphs reaching past their
+// advance by 900 units and more, each overlapping every glyph set after it
+// by its own amount. The list keeps the pairs that overlap most, in order,
+// whatever the workers, the count says how many there were, and the reports
+// carry their share of rows and no more.
+TEST(CollisionScan, AScanOfMorePairsThanTheListKeepsListsThoseThatOverlapMost) {
+  Font f;
+  f.masters.push_back(Master{});
+  for (int i = 0; i < 600; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "g%03d", i);
+    f.glyphs.push_back(glyph(name, 0x4E00 + i, 100, {box(0, 0, 1000 + i, 100)}));
+  }
+  reindex_glyphs(f);
+  ASSERT_LT(kMostCollisionsKept, 600u * 600u);
+  // Whole first glyphs, from g599 down, then the first seconds of the next.
+  const std::size_t whole = kMostCollisionsKept / 600, part = kMostCollisionsKept % 600;
+  char last_first[8], last_second[8];
+  std::snprintf(last_first, sizeof last_first, "g%03zu", 599 - whole);
+  std::snprintf(last_second, sizeof last_second, "g%03zu", part - 1);
+  for (std::size_t workers : {1, 3}) {
+    std::mutex lock;
+    std::size_t reported = 0, reported_colliding = 0;
+    TaskProgress progress;
+    const CollisionScan scan = scan_collisions(
+        f, "m01", 0, progress,
+        [&](const ChunkReport& chunk) {
+          const std::lock_guard<std::mutex> hold(lock);
+          reported += chunk.collisions.size() + chunk.kerned.size();
+          reported_colliding += chunk.colliding;
+        },
+        workers);
+    EXPECT_EQ(scan.pairs, 600u * 600u);
+    EXPECT_EQ(scan.colliding, 600u * 600u) << workers;
+    EXPECT_EQ(reported_colliding, 600u * 600u);
+    EXPECT_EQ(reported, kMostRowsReported);
+    ASSERT_EQ(scan.collisions.size(), kMostCollisionsKept) << workers;
+    std::vector<Collision> sorted = scan.collisions;
+    sort_collisions(sorted);
+    EXPECT_TRUE(sorted == scan.collisions) << workers;
+    EXPECT_EQ(scan.collisions.front().first, "g599");
+    EXPECT_EQ(scan.collisions.front().second, "g000");
+    EXPECT_EQ(scan.collisions.front().overlap, 1499);
+    EXPECT_EQ(scan.collisions.back().first, last_first) << workers;
+    EXPECT_EQ(scan.collisions.back().second, last_second) << workers;
   }
 }
 

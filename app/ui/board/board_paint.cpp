@@ -104,6 +104,9 @@ SharedTessellation board_glyph_fill(AppState& s, const SharedTessellation& fine,
   if (coarse.size() >= kBoardCoarseSweep)
     std::erase_if(coarse, [](const auto& entry) { return entry.second.fine.expired(); });
   const Path outline = glyph_outline(*s.font, s.font->glyphs[glyph]->name, master);
+  // An outline slow to fill (its fine fill came from a thread) is drawn
+  // with that fill rather than filled again here.
+  if (!fill_is_quick(outline)) return fine;
   auto fill = std::make_shared<const Tessellation>(coarse_fill(outline, std::ldexp(1.0, *level)));
   s.board_meshes.coarse_builds += 1;
   auto& entry = coarse[key];

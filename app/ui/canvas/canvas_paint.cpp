@@ -288,13 +288,20 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
   // The cache's fill (0.25 units) serves the canvas too while it is at least
   // as fine as the canvas needs: the outline is then tessellated once a change.
   SharedTessellation cached;
+  // An outline too large or crossing itself too often is never filled here:
+  // the cache's fill comes from a thread, and until then the frame is drawn
+  // without it, the contours stroked and a note saying the fill is on its way.
+  const bool quick = !c.settings.show_fill || fill_is_quick(live);
+  bool fill_pending = false;
   if (f.glyph && key == c.current_master && layer.components.empty()) {
     // Uninked contours are filled face by face: a drag tessellates the faces
     // of the contours it moves.
     glyph_mesh_cache_entry(c.meshes, c.font, c.generation, glyph, c.current_master, live,
                            layer.ink ? nullptr : &layer.contours);
-    if (ui::fill_tolerance(v.zoom) >= kCachedFillTolerance)
+    if (ui::fill_tolerance(v.zoom) >= kCachedFillTolerance || !quick) {
       cached = cached_glyph_fill(c.meshes, c.font, c.generation, glyph, c.current_master);
+      fill_pending = !cached;
+    }
   }
   std::optional<LegendSource> legend;
   if (f.glyph && c.settings.show_color) legend = colour_source(c, glyph);
@@ -320,7 +327,10 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
     p.fill_path(glyph_outline(c.font, name, key), o.x, o.y, v.zoom, colour_of(entry));
   } else if (c.settings.show_fill) {
     if (cached) p.mesh(*cached, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
-    else p.fill_path(live, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
+    else if (quick) p.fill_path(live, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
+    if (fill_pending)
+      p.text({f.area.min.x + 16, f.area.max.y - 16}, TextAnchor::LeftCentre, ui::proportional(12), pal.text_muted,
+             tr(c.lang, "Remplissage en cours…", "Filling…"));
   }
   // A window's canvas strokes the contours from the vertices kept for them.
   if (c.marks && !layer.ink && p.draw_list() && !p.recording())

@@ -159,7 +159,8 @@ void summary_strip(AppState& s, Rect strip, const ScanResults& results, std::siz
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(ImVec2(strip.min.x, strip.min.y), ImVec2(strip.max.x, strip.max.y), packed(pal(p, 0)));
   dl->AddLine(ImVec2(strip.min.x, strip.min.y + 0.5f), ImVec2(strip.max.x, strip.min.y + 0.5f), packed(pal(p, 7)));
-  const auto labels = collision_summary_labels(results.rows.size(), settled, results.cleared, s.lang);
+  auto labels = collision_summary_labels(results.rows.size(), settled, results.cleared, s.lang);
+  if (auto note = collision_listed_note(results.rows.size(), results.colliding, s.lang)) labels.push_back(std::move(*note));
   const float line = ImGui::GetTextLineHeight();
   float x = strip.min.x + 12;
   for (std::size_t i = 0; i < labels.size(); ++i) {

@@ -52,15 +52,18 @@ void write_capture(AppState& s, const CapturedImage& image) { write_capture_to(s
 
 // Not ready while a scenario still has steps to play, while an export runs
 // or waits to start, in the Preview view before its build has answered, nor
-// in the Font view while its suggestion lines are computed.
+// in the Font view while its suggestion lines are computed, nor while glyph
+// fills are made on workers.
 bool ready_for_screenshot(const AppState& s) {
   const PreviewState& p = s.preview;
   if (s.view == View::Preview && (p.building() || (!p.preview_font && !p.build_error))) return false;
   if (s.view == View::Lab && lab_jobs_busy(s)) return false;
   // The suggestion lines the Font view computes in the background are waited for.
   if (s.view == View::Font && s.font_view.suggestions.job) return false;
-  // So are the cells' fills of inked glyphs made again on worker threads.
-  if (s.view == View::Font && glyph_fills_busy(s.glyph_meshes)) return false;
+  // So are the fills made on worker threads: the cells' fills of inked
+  // glyphs, and the fills of outlines too large or crossing themselves too
+  // often to be filled by the frame (in the Edit view too).
+  if ((s.view == View::Font || s.view == View::Edit) && glyph_fills_busy(s.glyph_meshes)) return false;
   return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
 }
 

@@ -109,6 +109,11 @@ SharedTessellation band_glyph_fill(AppState& s, std::size_t glyph, const std::st
     // corners it flattens at half the tolerance to start with: the fill with
     // fewer triangles is kept.
     const Path outline = glyph_outline(*s.font, s.font->glyphs[glyph]->name, key);
+    // An outline slow to fill keeps the cache's fill, made on a thread.
+    if (!fill_is_quick(outline)) {
+      entry.fill = shared;
+      return shared;
+    }
     Tessellation plain = tessellate_outline(outline, tolerance), reduced = tessellate_outline_reduced(outline, tolerance);
     entry.fill = std::make_shared<const Tessellation>(
         std::move(reduced.triangle_count() < plain.triangle_count() ? reduced : plain));

@@ -1,0 +1,121 @@
+// Outlines too large, or crossing themselves too often, to be filled by a
+// frame: the cache gives none for them at first and has them filled on a
+// thread, for the Font view's cells and for the plain fill the Edit view
+// and the text lines draw; outlines quick to fill are filled at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/ui/glyph_mesh.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
+
+using namespace quillora;
+
+namespace {
+
+Contour polygon(const std::vector<Point>& points) {
+  Contour c;
+  c.closed = true;
+  for (Point p : points) c.nodes.push_back({p.x, p.y, NodeKind::Line});
+  return c;
+}
+
+Contour square(double x, double y, double side) {
+  return polygon({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}});
+}
+
+// `points` points on a circle of radius 300, each joined to the one `step`
+// places further: 1 a disc, about half the points a star whose every edge
+// crosses most of the others.
+Contour ring(int points, int step) {
+  std::vector<Point> at;
+  for (int i = 0; i < points; ++i) {
+    const double angle = 2 * M_PI * double((i * step) % points) / points;
+    at.push_back({350 + 300 * std::cos(angle), 350 + 300 * std::sin(angle)});
+  }
+  return polygon(at);
+}
+
+Path path_of(const std::vector<Contour>& contours) {
+  Layer layer;
+  layer.contours = contours;
+  return layer_outline_path(layer);
+}
+
+TEST(SlowFills, OutlinesTooLargeOrCrossingThemselvesOftenAreNotQuickToFill) {
+  const struct Case {
+    const char* name;
+    std::vector<Contour> contours;
+    bool quick;
+  } cases[] = {
+      {"square", {square(0, 0, 100)}, true},
+      {"two squares overlapping", {square(0, 0, 100), square(50, 50, 100)}, true},
+      {"disc of 5 000 points", {ring(5000, 1)}, true},
+      {"disc of 20 000 points", {ring(20000, 1)}, false},
+      {"star of 31 points", {ring(31, 15)}, false},
+      {"star of 601 points", {ring(601, 300)}, false},
+      {"forty squares crossing in a row", [] {
+         std::vector<Contour> row;
+         for (int i = 0; i < 40; ++i) row.push_back(square(i * 10, 0, 100));
+         return row;
+       }(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fill_is_quick(path_of(c.contours)), c.quick) << c.name;
+}
+
+// A font of one glyph drawn with the contours.
+Font font_of(const std::vector<Contour>& contours) {
+  Font font;
+  font.masters = {Master{}};
+  Glyph g = new_glyph("O", 0x4F);
+  g.layers[font.masters[0].id].contours = contours;
+  g.layers[font.masters[0].id].width = 700;
+  font.glyphs.push_back(std::move(g));
+  reindex_glyphs(font);
+  return font;
+}
+
+// Asks until the fill comes (at most a few minutes: a thread that never
+// delivers fails the test rather than hanging it).
+template <class Ask>
+SharedTessellation fill_when_made(GlyphMeshCache& cache, const Ask& ask) {
+  for (int i = 0; i < 60000; ++i) {
+    if (SharedTessellation fill = ask()) return fill;
+    EXPECT_TRUE(glyph_fills_busy(cache));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return nullptr;
+}
+
+TEST(SlowFills, ASelfCrossingGlyphIsFilledOnAThreadForTheCellsAndThePlainFill) {
+  const Font star = font_of({ring(601, 300)});
+  const std::string master = star.masters[0].id;
+  for (const bool cell : {true, false}) {
+    GlyphMeshCache cache;
+    const auto ask = [&] {
+      return cell ? cached_glyph_fill_at(cache, star, 1, 0, master, 0.04) : cached_glyph_fill(cache, star, 1, 0, master);
+    };
+    EXPECT_EQ(ask(), nullptr) << cell;
+    EXPECT_TRUE(glyph_fills_busy(cache)) << cell;
+    if (!cell) EXPECT_TRUE(glyph_fill_pending(cache, 0, master));
+    const SharedTessellation fill = fill_when_made(cache, ask);
+    ASSERT_NE(fill, nullptr) << cell;
+    EXPECT_GT(fill->triangle_count(), 0u) << cell;
+    // Kept: asked again, the same fill, and nothing left running.
+    EXPECT_EQ(ask(), fill);
+    EXPECT_FALSE(glyph_fills_busy(cache));
+  }
+  // A square is filled at once.
+  const Font plain = font_of({square(0, 0, 300)});
+  GlyphMeshCache cache;
+  const SharedTessellation fill = cached_glyph_fill(cache, plain, 1, 0, plain.masters[0].id);
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->triangle_count(), 2u);
+  EXPECT_FALSE(glyph_fills_busy(cache));
+}
+
+}  // namespace
