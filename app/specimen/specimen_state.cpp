@@ -1,6 +1,7 @@
 #include "app/specimen/specimen_state.h"
 
 #include <algorithm>
+#include <set>
 #include <span>
 
 #include "cardreader/marks_by_text.h"
@@ -119,8 +120,28 @@ Naming current_naming(SpecimenState& s) {
   Naming chosen = tolerant_naming_wins(tolerant, by_lines)
                       ? std::make_shared<const NamingResult>(std::move(tolerant))
                       : std::make_shared<const NamingResult>(std::move(by_lines));
-  s.naming_cache = NamingCache{s.generation, s.text, chosen};
+  SpecimenJudgement judgement = judge_specimen_reading(naming_lines(s.signs, *chosen), nullptr);
+  // Text handed out line by line to a line holding more or fewer marks than
+  // it asks for: every name of that line may sit on a neighbour's mark.
+  if (const auto* a = std::get_if<TranscriptionAlignment>(&*chosen)) {
+    std::set<std::uint32_t> uneven;
+    for (const AlignmentSegment& seg : a->segments)
+      if (seg.characters != seg.marks) uneven.insert(seg.line);
+    std::set<std::string> listed(judgement.to_check.begin(), judgement.to_check.end());
+    for (const NamedMarks& n : a->names)
+      if (!n.marks.empty() && n.marks[0] < s.signs.size() && uneven.count(s.signs[n.marks[0]].line)) {
+        const std::string glyph = sign_name_for_text(n.name, 0).glyph;
+        if (listed.insert(glyph).second) judgement.to_check.push_back(glyph);
+      }
+    if (judgement.status == "complet" && !uneven.empty()) judgement.status = "\u00E0 v\u00E9rifier";
+  }
+  s.naming_cache = NamingCache{s.generation, s.text, chosen, std::move(judgement)};
   return chosen;
+}
+
+const SpecimenJudgement& current_judgement(SpecimenState& s) {
+  current_naming(s);
+  return s.naming_cache->judgement;
 }
 
 SpecimenReading lines_from_association(const std::vector<SpecimenMark>& signs, const TranscriptionAlignment& naming) {

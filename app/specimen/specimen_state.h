@@ -13,6 +13,7 @@
 
 #include "app/shell/tasks.h"
 #include "cardreader/reading.h"
+#include "cardreader/report.h"
 #include "cardreader/vectorise_lines.h"
 #include "model/layer.h"
 #include "scan/ink_mark.h"
@@ -98,6 +99,9 @@ struct NamingCache {
   std::uint64_t generation = 0;
   std::string text;
   Naming naming;
+  // The naming judged as the card reader's report judges it (before any
+  // tracing): computed with the naming, not again for each frame.
+  SpecimenJudgement judgement;
 };
 
 struct FrameDrag {
@@ -153,6 +157,8 @@ void set_small_percent(SpecimenState& state, double value);
 // The naming of the current signs for the current text, computed again only
 // when either changed since the last call.
 Naming current_naming(SpecimenState& state);
+// The judgement of the current naming, computed with it.
+const SpecimenJudgement& current_judgement(SpecimenState& state);
 
 // The number of signs the naming names: the associated units of a per-line
 // association, the named signs of a tolerant alignment.

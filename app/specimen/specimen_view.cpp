@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -12,24 +13,30 @@
 
 namespace quillora {
 
-SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult& naming) {
+SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult& naming,
+                     const SpecimenJudgement& judgement) {
   SignBoxes out;
+  const std::set<std::string> to_check(judgement.to_check.begin(), judgement.to_check.end());
   auto box_of = [&](std::size_t k, std::optional<std::string> label, int status) {
     const SpecimenMark& m = signs[k];
     return SignBox{std::move(label), m.x0, m.y0, m.x1, m.y1, status};
   };
   if (const auto* a = std::get_if<TranscriptionAlignment>(&naming)) {
     std::vector<std::optional<std::string>> labels(signs.size());
-    for (const NamedMarks& n : a->names)
+    std::vector<bool> listed(signs.size(), false);
+    for (const NamedMarks& n : a->names) {
+      const bool check = to_check.count(sign_name_for_text(n.name, 0).glyph) > 0;
       for (std::size_t i = 0; i < n.marks.size(); ++i)
-        if (n.marks[i] < signs.size()) labels[n.marks[i]] = i == 0 ? n.name : std::string("+");
+        if (n.marks[i] < signs.size()) labels[n.marks[i]] = i == 0 ? n.name : std::string("+"), listed[n.marks[i]] = check;
+    }
     std::vector<std::uint32_t> doubtful;
     if (a->by_lines)
       for (const AlignmentSegment& seg : a->segments)
         if (seg.characters != seg.marks) doubtful.push_back(seg.line);
     for (std::size_t k = 0; k < signs.size(); ++k) {
       if (labels[k]) {
-        const bool doubt = std::find(doubtful.begin(), doubtful.end(), signs[k].line) != doubtful.end();
+        const bool doubt =
+            listed[k] || std::find(doubtful.begin(), doubtful.end(), signs[k].line) != doubtful.end();
         out.boxes.push_back(box_of(k, fmt::format("{} {}", k + 1, *labels[k]), doubt ? 1 : 0));
       } else {
         out.boxes.push_back(box_of(k, fmt::format("{}", k + 1), 1));
@@ -54,8 +61,9 @@ SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult&
     const bool flagged = line.alignment && line.alignment->flagged;
     for (std::size_t j = 0; j < line.signs.size(); ++j) {
       std::optional<std::string> name;
+      bool doubtful = flagged;
       for (const SignName& n : line.named)
-        if (n.sign == j) name = n.text;
+        if (n.sign == j) name = n.text, doubtful = doubtful || to_check.count(n.glyph) > 0;
       const std::vector<std::uint64_t>& members = line.signs[j].marks;
       for (std::size_t i = 0; i < members.size(); ++i) {
         // Pieces cut off a fused sign have no box of their own among the signs.
@@ -64,13 +72,28 @@ SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult&
         grouped[*k] = true;
         std::optional<std::string> label;
         if (name) label = i == 0 ? *name : std::string("+");
-        out.boxes.push_back(box_of(*k, label, !name || flagged ? 1 : 0));
+        out.boxes.push_back(box_of(*k, label, !name || doubtful ? 1 : 0));
       }
     }
   }
   for (std::size_t k = 0; k < signs.size(); ++k)
     if (!grouped[k]) out.boxes.push_back(box_of(k, std::nullopt, 2));
   for (const UntranscribedLine& u : r.lignes_non_transcrites) out.untranscribed.push_back({u.x0, u.y0, u.x1, u.y1});
+  return out;
+}
+
+std::string judgement_label(bool en, const SpecimenJudgement& j) {
+  const Lang lang = lang_of(en);
+  std::string status = j.status;
+  if (status == "complet") status = tr(lang, "complet", "complete");
+  else if (status == "\u00E0 v\u00E9rifier") status = tr(lang, "\u00E0 v\u00E9rifier", "to check");
+  else if (status == "capitales seules") status = tr(lang, "capitales seules", "capitals only");
+  else if (status == "partiel") status = tr(lang, "partiel", "partial");
+  else status = tr(lang, "rien de nomm\u00E9", "nothing named");
+  std::string out = fmt::format("{} {}", tr(lang, "Statut\u00A0:", "Status:"), status);
+  if (!j.to_check.empty())
+    out += " \u00B7 " + count_with_word(en, j.to_check.size(), "glyphe \u00E0 v\u00E9rifier", "glyphes \u00E0 v\u00E9rifier",
+                                         "glyph to check", "glyphs to check");
   return out;
 }
 

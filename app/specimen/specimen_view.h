@@ -27,7 +27,13 @@ struct SignBoxes {
   std::vector<std::array<std::uint64_t, 4>> untranscribed;  // x0, y0, x1, y1
 };
 
-SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult& naming);
+// A sign whose glyph the judgement lists to check is doubtful.
+SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult& naming,
+                     const SpecimenJudgement& judgement);
+
+// The judgement's status as the window words it: "complet" or "à vérifier"
+// with the count of glyphs to check, in the window's language.
+std::string judgement_label(bool english, const SpecimenJudgement& judgement);
 
 // "3 caractères pour 2 taches", with the line ("ligne 2 : …") when asked; a
 // no-break space between each number and its word.

@@ -11,11 +11,7 @@ JsonValue number_or_null(double v) { return std::isfinite(v) ? JsonValue(v) : Js
 
 JsonValue count(std::uint64_t v) { return JsonValue(v); }
 
-}  // namespace
-
-std::string specimen_status(const VectorisedCard& card) {
-  std::set<std::string> names;
-  for (const auto& g : card.glyphs) names.insert(g.first.name);
+std::string status_of_names(const std::set<std::string>& names) {
   auto complete = [&](char first) {
     for (char c = first; c < first + 26; ++c)
       if (!names.count(std::string(1, c))) return false;
@@ -24,8 +20,16 @@ std::string specimen_status(const VectorisedCard& card) {
   const bool lower = complete('a'), upper = complete('A');
   if (lower && upper) return "complet";
   if (upper) return "capitales seules";
-  if (card.glyphs.empty()) return "rien de nomm\u00E9";
+  if (names.empty()) return "rien de nomm\u00E9";
   return "partiel";
+}
+
+}  // namespace
+
+std::string specimen_status(const VectorisedCard& card) {
+  std::set<std::string> names;
+  for (const auto& g : card.glyphs) names.insert(g.first.name);
+  return status_of_names(names);
 }
 
 std::vector<std::string> specimen_names_to_check(const SpecimenReading& reading) {
@@ -66,11 +70,36 @@ bool specimen_has_flags(const SpecimenReading& reading) {
   return false;
 }
 
+SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const VectorisedCard* card) {
+  SpecimenJudgement j;
+  std::set<std::string> listed;
+  auto list = [&](const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+      if (listed.insert(name).second) j.to_check.push_back(name);
+  };
+  list(specimen_names_to_check(reading));
+  // A line flagged as a whole (dear, or with units that found no sign) may
+  // have any of its names on the wrong sign.
+  for (const SpecimenLine& line : reading.lines)
+    if (line.alignment && line.alignment->flagged)
+      for (const SignName& n : line.named)
+        if (listed.insert(n.glyph).second) j.to_check.push_back(n.glyph);
+  std::set<std::string> names;
+  if (card) {
+    list(specimen_names_without_glyph(reading, *card));
+    list(card->glyphs_unsure);
+    for (const auto& g : card->glyphs) names.insert(g.first.name);
+  } else {
+    for (const SpecimenLine& line : reading.lines)
+      for (const SignName& n : line.named) names.insert(n.glyph);
+  }
+  j.status = status_of_names(names);
+  if (j.status == "complet" && (!j.to_check.empty() || specimen_has_flags(reading))) j.status = "\u00E0 v\u00E9rifier";
+  return j;
+}
+
 std::string specimen_status(const SpecimenReading& reading, const VectorisedCard& card) {
-  std::string status = specimen_status(card);
-  if (status == "complet" && (specimen_has_flags(reading) || !specimen_names_without_glyph(reading, card).empty()))
-    return "\u00E0 v\u00E9rifier";
-  return status;
+  return judge_specimen_reading(reading, &card).status;
 }
 
 JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedCard& card) {
@@ -97,12 +126,9 @@ JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedC
     untranscribed.push_back(JsonValue::Object{{"signs", count(u.signs)}, {"tall", count(u.tall)}, {"x0", count(u.x0)},
                                               {"x1", count(u.x1)}, {"y0", count(u.y0)}, {"y1", count(u.y1)}});
   for (double s : card.size_scales) scales.push_back(number_or_null(s));
+  const SpecimenJudgement judgement = judge_specimen_reading(reading, &card);
   JsonValue::Array to_check;
-  std::set<std::string> listed;
-  for (const std::string& name : specimen_names_to_check(reading))
-    if (listed.insert(name).second) to_check.push_back(JsonValue(name));
-  for (const std::string& name : specimen_names_without_glyph(reading, card))
-    if (listed.insert(name).second) to_check.push_back(JsonValue(name));
+  for (const std::string& name : judgement.to_check) to_check.push_back(JsonValue(name));
   top["a_verifier"] = JsonValue(std::move(to_check));
   top["alignement"] = JsonValue(std::move(alignments));
   top["coupes"] = count(reading.coupes);
@@ -120,7 +146,7 @@ JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedC
   top["nb_glyphes"] = count(card.glyphs.size());
   top["restes"] = count(card.leftovers.size());
   top["sortes"] = JsonValue(std::move(kinds));
-  top["statut"] = JsonValue(specimen_status(reading, card));
+  top["statut"] = JsonValue(judgement.status);
   return JsonValue(std::move(top));
 }
 

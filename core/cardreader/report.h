@@ -27,9 +27,25 @@ std::vector<std::string> specimen_names_without_glyph(const SpecimenReading& rea
 // signs left without text.
 bool specimen_has_flags(const SpecimenReading& reading);
 
-// The status of the reading: that of the glyph names, but "à vérifier" in
-// place of "complet" when anything is to be checked or a named sign gave no
-// glyph.
+// What a reading is worth, as the report, the card batch and the
+// scanned-specimen window all tell it.
+struct SpecimenJudgement {
+  // "complet" only when every letter came back and every glyph passed its
+  // checks; "à vérifier" in its place otherwise; else "capitales seules",
+  // "partiel" or "rien de nommé".
+  std::string status;
+  // Every glyph that may be wrong, in line order, each once: names the text
+  // matching could not vouch for, units that found no sign, names that traced
+  // to no outline, glyphs whose place against the baseline is not sure.
+  std::vector<std::string> to_check;
+};
+
+// The judgement of a reading. Without the vectorised card (a window that has
+// not traced its signs yet) the names are judged from the reading alone and
+// the letters counted from the names given.
+SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const VectorisedCard* card);
+
+// The status of judge_specimen_reading.
 std::string specimen_status(const SpecimenReading& reading, const VectorisedCard& card);
 
 // The report as an object (its keys in byte order); the caller may add its own keys.

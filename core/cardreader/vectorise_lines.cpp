@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
+#include <tuple>
 #include <set>
 #include <string>
 
@@ -19,32 +22,102 @@ namespace {
 
 double round_away(double v) { return std::round(v); }
 
-bool is_baseline_glyph(const std::string& name) {
-  static const std::string letters = "abcdefhiklmnrtuvwxzABCDEFGHIKLMNPRTUVWXYZ120";
+// Glyphs whose foot stands flat on the baseline in a Latin font: no round
+// overshoot below it (a, c, e, o, s dip a little under), no descender, no
+// figure that falls in old-style digits.
+bool flat_on_baseline(const std::string& name) {
+  static const std::string letters = "fhiklmnrxzEFHIKLMNPRTXZ";
   if (name.size() == 1 && letters.find(name[0]) != std::string::npos) return true;
-  return name == "zero" || name == "one" || name == "two";
+  return name == "one" || name == "two";
 }
 
-struct LineFit {
-  double a = 0, b = 0;  // baseline y = a + b·x
-  double tall = 1;
-  double weight = 0.5;
-  double at(double x) const { return a + b * x; }
-};
-
-LineFit fit_line(const SpecimenLine& line, std::span<const InkMark> marks) {
-  LineFit f;
+// The feet of a line's flat-footed signs: (centre x, bottom y).
+std::vector<Point> baseline_feet(const SpecimenLine& line) {
   std::vector<Point> points;
   for (const SignName& n : line.named)
-    if (is_baseline_glyph(n.glyph) && n.sign < line.signs.size()) {
+    if (flat_on_baseline(n.glyph) && n.sign < line.signs.size()) {
       const SpecimenSign& s = line.signs[n.sign];
       points.push_back({(double(s.x0) + double(s.x1)) / 2, double(s.y1)});
     }
-  if (points.size() <= 2) {
-    points.clear();
-    for (const SpecimenSign& s : line.signs) points.push_back({(double(s.x0) + double(s.x1)) / 2, double(s.y1)});
+  return points;
+}
+
+// The offset of the line y = a + slope·x through the points: the median of
+// their offsets, so that a foot or two off the line moves nothing.
+double offset_at_slope(const std::vector<Point>& points, double slope) {
+  std::vector<double> offsets;
+  for (const Point& p : points) offsets.push_back(p.y - slope * p.x);
+  std::sort(offsets.begin(), offsets.end());
+  const std::size_t n = offsets.size();
+  return n % 2 ? offsets[n / 2] : (offsets[n / 2 - 1] + offsets[n / 2]) / 2;
+}
+
+// Whether the points spread over at least `share` of the line's width: a
+// slope taken from feet bunched at one end of a line would tilt the rest.
+bool spans_line(const std::vector<Point>& points, const SpecimenLine& line, double share) {
+  if (points.size() < 3 || line.signs.empty()) return false;
+  double lo = points[0].x, hi = points[0].x, x0 = line.signs[0].x0, x1 = line.signs[0].x1;
+  for (const Point& p : points) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+  for (const SpecimenSign& s : line.signs) x0 = std::min(x0, double(s.x0)), x1 = std::max(x1, double(s.x1));
+  return x1 > x0 && hi - lo >= share * (x1 - x0);
+}
+
+}  // namespace
+
+std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading) {
+  // The page was turned straight before its lines were found, so its lines
+  // run parallel: the slope comes from the lines whose flat feet span them,
+  // and every line is set at that slope through its own feet. A line of
+  // signs holds few such feet (1 and 2 at its start): its own slope would
+  // carry the signs at its far end off their baseline.
+  std::vector<std::vector<Point>> feet;
+  std::vector<double> slopes;
+  for (const SpecimenLine& line : reading.lines) {
+    feet.push_back(baseline_feet(line));
+    if (spans_line(feet.back(), line, 0.4)) slopes.push_back(fit_line_robust(feet.back()).second);
   }
-  std::tie(f.a, f.b) = fit_line_robust(points);
+  std::optional<double> page_slope;
+  if (!slopes.empty()) {
+    std::sort(slopes.begin(), slopes.end());
+    const std::size_t n = slopes.size();
+    page_slope = n % 2 ? slopes[n / 2] : (slopes[n / 2 - 1] + slopes[n / 2]) / 2;
+  }
+  std::vector<LineBaseline> out;
+  for (std::size_t l = 0; l < reading.lines.size(); ++l) {
+    const SpecimenLine& line = reading.lines[l];
+    LineBaseline b;
+    if (page_slope && !feet[l].empty()) {
+      b.slope = *page_slope;
+      b.offset = offset_at_slope(feet[l], b.slope);
+      b.from_feet = true;
+    } else if (feet[l].size() >= 3) {
+      std::tie(b.offset, b.slope) = fit_line_robust(feet[l]);
+      b.from_feet = spans_line(feet[l], line, 0.4);
+    } else {
+      // No flat foot named on the line: the bottoms of all its signs, as a
+      // guess the report does not vouch for.
+      std::vector<Point> bottoms;
+      for (const SpecimenSign& s : line.signs) bottoms.push_back({(double(s.x0) + double(s.x1)) / 2, double(s.y1)});
+      if (page_slope && !bottoms.empty()) b.slope = *page_slope, b.offset = offset_at_slope(bottoms, b.slope);
+      else std::tie(b.offset, b.slope) = fit_line_robust(bottoms);
+    }
+    out.push_back(b);
+  }
+  return out;
+}
+
+namespace {
+
+struct LineFit {
+  LineBaseline baseline;
+  double tall = 1;
+  double weight = 0.5;
+  double at(double x) const { return baseline.at(x); }
+};
+
+LineFit fit_line(const SpecimenLine& line, const LineBaseline& baseline, std::span<const InkMark> marks) {
+  LineFit f;
+  f.baseline = baseline;
   std::vector<double> above;
   double tallest = 0;
   for (const SpecimenSign& s : line.signs) {
@@ -97,7 +170,8 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
   const std::span<const InkMark> marks(reading.marks);
   VectorisedCard card;
   std::vector<LineFit> fits;
-  for (const SpecimenLine& line : lines) fits.push_back(fit_line(line, marks));
+  const std::vector<LineBaseline> baselines = fit_specimen_baselines(reading);
+  for (std::size_t l = 0; l < lines.size(); ++l) fits.push_back(fit_line(lines[l], baselines[l], marks));
 
   // Type sizes: a line joins the first size whose opening line it is not
   // clearly larger or smaller than on both the tall and the weight measure.
@@ -169,6 +243,8 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
   std::uint64_t total = 0, done = 0;
   for (const SpecimenLine& line : lines) total += line.signs.size();
   std::set<std::string> used_names;
+  std::vector<std::string> page_glyphs;
+  bool any_foot_off = false;
   double depth = 0, height = 0;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const SpecimenLine& line = lines[l];
@@ -190,6 +266,12 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
       if (g > 0 && g < 0.6 * h) gaps.push_back(g);
     }
     const double g = upper_median(gaps);
+    // The glyphs of the line, and the feet of its flat-footed ones off the
+    // baseline by more than 1 % of the line's height and the pixel the
+    // threshold rounds an edge to.
+    std::vector<std::string> line_glyphs;
+    std::size_t flat = 0, flat_off = 0;
+    const double foot_tolerance = k * (0.01 * fit.tall + 1.0);
     for (std::size_t i = 0; i < line.signs.size(); ++i) {
       ++done;
       if (progress && !progress(done, total)) return std::nullopt;
@@ -270,6 +352,23 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         }
         std::optional<char32_t> ch;
         if (name->single) ch = name->ch;
+        line_glyphs.push_back(name->glyph);
+        double foot = std::numeric_limits<double>::infinity(), top = -foot;
+        for (const Contour& c : glyph.layer.contours)
+          for (const Node& n : c.nodes) foot = std::min(foot, n.y), top = std::max(top, n.y);
+        // The outline rises and falls as far as its sign's ink: a tracing
+        // that lost a piece of the ink (a foot, a point of a guillemet) gives
+        // a crude glyph, set off its place.
+        const bool crude = std::fabs(foot - k * (base - double(sign.y1))) > foot_tolerance ||
+                           std::fabs(top - k * (base - double(sign.y0))) > foot_tolerance;
+        if (crude) card.glyphs_unsure.push_back(name->glyph);
+        if (flat_on_baseline(name->glyph)) {
+          ++flat;
+          if (std::fabs(foot) > foot_tolerance) {
+            ++flat_off;
+            card.glyphs_unsure.push_back(name->glyph);
+          }
+        }
         card.glyphs.emplace_back(std::move(glyph), ch);
       } else if (!limit) {
         for (Contour& c : layer.contours)
@@ -280,7 +379,18 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         card.leftovers.emplace_back(std::move(drawing));
       }
     }
+    // A baseline guessed from all the signs' bottoms vouches for no glyph of
+    // its line.
+    if (!fit.baseline.from_feet)
+      card.glyphs_unsure.insert(card.glyphs_unsure.end(), line_glyphs.begin(), line_glyphs.end());
+    page_glyphs.insert(page_glyphs.end(), line_glyphs.begin(), line_glyphs.end());
+    any_foot_off = any_foot_off || flat_off > 0;
   }
+  // A flat foot traced off a baseline that went through its sign's lowest
+  // pixel row: the edges of this scan come out of the tracing a pixel or more
+  // away from where the rows put them (a turned page resampled at a low
+  // resolution), and no glyph's place on the page is sure any more.
+  if (any_foot_off) card.glyphs_unsure.insert(card.glyphs_unsure.end(), page_glyphs.begin(), page_glyphs.end());
 
   const SizeMeasures& m = measures[main_size];
   const double s = main_scale;

@@ -28,7 +28,28 @@ struct VectorisedCard {
   double cap_height = 0;
   double x_height = 0;
   double scale = 0;  // font units per pixel of the main type size
+  // Glyphs the reading cannot vouch for: an outline that does not reach as
+  // high or as low as its sign's ink, a flat foot (f, h, E, H, 1 …) off its
+  // line's baseline, every glyph of a line whose baseline is a guess, and
+  // every glyph of a page whose flat feet did not all land on their
+  // baselines. In line order; a name may repeat.
+  std::vector<std::string> glyphs_unsure;
 };
+
+// The baseline of one line of a reading, in scan pixels: y = offset + slope·x.
+// `from_feet` when it goes through the flat feet of named letters and
+// figures (f, h, E, H, 1 …) at a slope the page vouches for; otherwise it is
+// guessed from the bottoms of all the line's signs.
+struct LineBaseline {
+  double offset = 0, slope = 0;
+  bool from_feet = false;
+  double at(double x) const { return offset + slope * x; }
+};
+
+// The baseline of every line of the reading, in line order: the lines of a
+// straightened page share one slope, taken from the lines whose flat feet
+// span them, and each goes through its own feet at that slope.
+std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading);
 
 // Called before each sign with (signs visited, all signs); false stops.
 using SpecimenProgress = std::function<bool(std::uint64_t, std::uint64_t)>;

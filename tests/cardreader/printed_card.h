@@ -3,8 +3,12 @@
 // front and rendered at a resolution as a scanner would give it, and the
 // scoring of a reading of it against the font that printed it: a glyph is
 // right when it came back under its name with the printed glyph's contour
-// count and a box within 12 % (and 2.5 scan pixels) of the printed box, at
-// the scale the whole card came back at. Shared by the card reader's tests
+// count, a box within 12 % (and 2.5 scan pixels) of the printed box, at the
+// scale the whole card came back at, and its foot where the printed glyph's
+// stands against the baseline: within 1 % of the cap height and two scan
+// pixels (the threshold rounds each edge of a sign and of its line's feet to
+// a pixel; a round or pointed foot of a resampled page can land a pixel
+// further). Shared by the card reader's tests
 // and the card reading benchmark.
 #include <algorithm>
 #include <cmath>
@@ -115,6 +119,7 @@ struct ClassScore {
 struct CardScore {
   std::map<CardClass, ClassScore> classes;
   std::vector<std::string> wrong;            // names of the wrong glyphs, "!" after those not flagged
+  std::vector<std::string> off_baseline;     // names of the glyphs whose foot is off the baseline
   std::size_t total() const {
     std::size_t n = 0;
     for (const auto& [c, s] : classes) n += s.total;
@@ -184,14 +189,9 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
   }
   std::map<std::string, const ScanGlyph*> read;
   for (const auto& [g, code] : reading.vectorised.glyphs) read.emplace(g.name, &g);
-  const std::vector<std::string> to_check = specimen_names_to_check(reading.reading);
-  std::set<std::string> flagged(to_check.begin(), to_check.end());
-  for (const std::string& name : specimen_names_without_glyph(reading.reading, reading.vectorised)) flagged.insert(name);
-  // Names of glyphs in lines the report flags as a whole.
-  std::set<std::string> in_flagged_lines;
-  for (const SpecimenLine& line : reading.reading.lines)
-    if (line.alignment && line.alignment->flagged)
-      for (const SignName& n : line.named) in_flagged_lines.insert(n.glyph);
+  // What the reader lists to check, as its report tells it.
+  const std::vector<std::string> to_check = judge_specimen_reading(reading.reading, &reading.vectorised).to_check;
+  const std::set<std::string> flagged(to_check.begin(), to_check.end());
   struct Unit {
     std::string name;
     CardClass cls;
@@ -219,6 +219,8 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
   std::sort(ratios.begin(), ratios.end());
   const double scale = ratios.empty() ? 0 : ratios[ratios.size() / 2];
   const double pixel = reading.vectorised.scale;  // read units per scan pixel
+  const auto cap = printed_glyph_box(face, U"H");
+  const double cap_height = cap ? cap->height() * scale : 0;
   for (const Unit& u : units) {
     if (!u.printed) continue;
     ClassScore& cls = score.classes[u.cls];
@@ -229,12 +231,16 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
         return std::fabs(got - printed * scale) <= 0.12 * printed * scale + 2.5 * pixel;
       };
       right = near(u.got->width(), u.printed->width()) && near(u.got->height(), u.printed->height());
+      if (right && std::fabs(u.got->y0 - u.printed->y0 * scale) > 0.01 * cap_height + 2 * pixel) {
+        right = false;
+        score.off_baseline.push_back(u.name + (flagged.count(u.name) ? "" : "!"));
+      }
     }
     if (right) {
       ++cls.right;
       continue;
     }
-    const bool is_flagged = flagged.count(u.name) || in_flagged_lines.count(u.name);
+    const bool is_flagged = flagged.count(u.name) > 0;
     cls.wrong_unflagged += !is_flagged;
     score.wrong.push_back(u.name + (is_flagged ? "" : "!"));
   }

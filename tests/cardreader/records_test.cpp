@@ -148,6 +148,64 @@ TEST(SpecimenReport, StatusOfAFlaggedReading) {
   EXPECT_EQ(std::get<std::string>(listed[0].data), "f_f");
 }
 
+// One judgement for the report, the batch and the window: every glyph that
+// may be wrong is listed (the names of a line flagged as a whole, glyphs
+// whose place against the baseline is not sure), and "complet" never stands
+// over one of them. Without a card the names alone are judged.
+TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
+  auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const VectorisedCard full = card_named(with(letters('A'), letters('a')));
+  SpecimenLine lower, upper;
+  for (char c = 'a'; c <= 'z'; ++c) lower.named.push_back(sign_name_for_text(std::string(1, c), lower.signs.size())), lower.signs.emplace_back();
+  for (char c = 'A'; c <= 'Z'; ++c) upper.named.push_back(sign_name_for_text(std::string(1, c), upper.signs.size())), upper.signs.emplace_back();
+  lower.alignment = LineAlignment{0, "a-z", 0.1, {}, 0, false};
+  upper.alignment = LineAlignment{1, "A-Z", 0.1, {}, 0, false};
+  SpecimenReading clean;
+  clean.lines = {lower, upper};
+  struct Case {
+    const char* what;
+    SpecimenReading reading;
+    VectorisedCard card;
+    std::vector<std::string> to_check;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"clean", clean, full, {}});
+  {
+    Case c{"a flagged line lists all its names", clean, full, {}};
+    c.reading.lines[1].alignment->flagged = true;
+    c.to_check = letters('A');
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{"feet off the baseline", clean, full, {"H", "x"}};
+    c.card.glyphs_unsure = {"H", "x", "H"};
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{"a doubtful name then an unsure place", clean, full, {"q", "E"}};
+    c.reading.lines[0].named[16].doubtful = true;
+    c.card.glyphs_unsure = {"E", "q"};
+    cases.push_back(std::move(c));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SpecimenJudgement j = judge_specimen_reading(c.reading, &c.card);
+    EXPECT_EQ(j.to_check, c.to_check);
+    EXPECT_EQ(j.status, c.to_check.empty() ? "complet" : "\u00E0 v\u00E9rifier");
+    // The report's status and list are the judgement's.
+    const JsonValue written = specimen_report_json(c.reading, c.card);
+    const auto& report = std::get<JsonValue::Object>(written.data);
+    EXPECT_EQ(std::get<std::string>(report.at("statut").data), j.status);
+    EXPECT_EQ(std::get<JsonValue::Array>(report.at("a_verifier").data).size(), j.to_check.size());
+  }
+  // Without a card: the letters named count, the checks of the names hold.
+  EXPECT_EQ(judge_specimen_reading(clean, nullptr).status, "complet");
+  EXPECT_EQ(judge_specimen_reading(cases[1].reading, nullptr).to_check, letters('A'));
+}
+
 TEST(SpecimenReport, WrittenForm) {
   SpecimenReading reading;
   SpecimenLine placed;

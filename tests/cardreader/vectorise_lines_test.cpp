@@ -163,3 +163,38 @@ TEST(SpecimenVectorise, BaselineThroughAllSignsWhenFewBaselineLetters) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// A page turned a little: its capitals' feet fall one pixel every 100. The
+// line of signs below holds only 1 and 2 at its start, and signs hung below
+// and above the baseline after them: it takes the page's slope through its
+// own two feet, so a sign 600 pixels on still lands on its baseline; the
+// capitals line fits its own feet. A line with no flat foot named is a guess.
+TEST(SpecimenBaselines, LinesShareThePageSlopeThroughTheirOwnFeet) {
+  std::vector<Piece> capitals, signs;
+  const std::string caps = "EFHIKLMNPRTXZ";
+  for (std::size_t i = 0; i < caps.size(); ++i) {
+    const std::uint32_t x = 20 + 50 * std::uint32_t(i);
+    capitals.push_back({x, 100 + x / 100, 30, 60, std::string(1, caps[i])});
+  }
+  signs.push_back({20, 200, 20, 60, "1"});
+  signs.push_back({60, 200, 30, 60, "2"});
+  // Parentheses hanging 15 pixels below the baseline, quotes high above it.
+  for (std::uint32_t x = 120; x < 700; x += 60) signs.push_back({x, 205 + x / 100, 12, 70, x % 120 ? "(" : "\u201C"});
+  const SpecimenReading r = reading_of({capitals, signs, {{20, 400, 30, 60, ""}, {80, 400, 30, 60, ""}}});
+  const std::vector<LineBaseline> b = fit_specimen_baselines(r);
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_NEAR(b[0].slope, 0.01, 0.002);
+  EXPECT_TRUE(b[0].from_feet);
+  EXPECT_NEAR(b[1].slope, b[0].slope, 1e-9);
+  EXPECT_TRUE(b[1].from_feet);
+  // The signs line's feet stand on y = 260 at x ≈ 30–75; 600 pixels on the
+  // baseline has fallen with the page.
+  EXPECT_NEAR(b[1].at(675), 260 + b[0].slope * (675 - 52.5), 0.75);
+  EXPECT_FALSE(b[2].from_feet);
+}
+
+}  // namespace
+}  // namespace quillora

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (std::uint32_t k : n.marks)
         if (k >= s.signs.size()) std::abort();
   if (named_count(*naming) > s.signs.size() * 4) std::abort();
-  const SignBoxes boxes = sign_boxes(s.signs, *naming);
+  const SignBoxes boxes = sign_boxes(s.signs, *naming, current_judgement(s));
   if (boxes.boxes.size() != s.signs.size()) std::abort();
   const SpecimenReading lines = naming_lines(s.signs, *naming);
   for (const SpecimenLine& line : lines.lines)

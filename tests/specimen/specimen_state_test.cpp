@@ -129,7 +129,7 @@ TEST(SpecimenNaming, CacheAndTheChoiceOfNaming) {
   select_all(s);
   // Either naming names the six capitals; the per-line association gives them its units.
   EXPECT_EQ(named_count(*current_naming(s)), 6u);
-  const SignBoxes named = sign_boxes(s.signs, *current_naming(s));
+  const SignBoxes named = sign_boxes(s.signs, *current_naming(s), current_judgement(s));
   ASSERT_EQ(named.boxes.size(), 6u);
   for (const SignBox& b : named.boxes) EXPECT_EQ(b.status, 0);
   // When neither names anything, the per-line association is used.
@@ -138,12 +138,32 @@ TEST(SpecimenNaming, CacheAndTheChoiceOfNaming) {
   EXPECT_TRUE(std::holds_alternative<TranscriptionAlignment>(*current_naming(s)));
 }
 
+// The window judges its naming as the batch's report does, once for each
+// naming: a line of text handed out to a line holding one mark more than it
+// asks for is to check, every name on it listed and its boxes doubtful, and
+// the status is never "complet" over it.
+TEST(SpecimenNaming, TheWindowJudgesAsTheReportDoes) {
+  SpecimenState s = with_marks({box_mark(0, 0, 10, 10), box_mark(20, 0, 30, 10), box_mark(40, 0, 50, 10)});
+  s.text = "AB\n";
+  const Naming n = current_naming(s);
+  ASSERT_TRUE(std::holds_alternative<TranscriptionAlignment>(*n));
+  const SpecimenJudgement& j = current_judgement(s);
+  EXPECT_EQ(&current_judgement(s), &j);  // cached with the naming
+  EXPECT_EQ(j.to_check, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(judgement_label(false, j), "Statut\u00A0: partiel \u00B7 2\u00A0glyphes \u00E0 v\u00E9rifier");
+  EXPECT_EQ(judgement_label(true, j), "Status: partial \u00B7 2\u00A0glyphs to check");
+  for (const SignBox& b : sign_boxes(s.signs, *n, j).boxes) EXPECT_EQ(b.status, 1);
+  // Three letters for three marks: nothing to check.
+  s.text = "ABC\n";
+  EXPECT_TRUE(current_judgement(s).to_check.empty());
+}
+
 TEST(SpecimenNaming, UnnamedSignsAreNumberedAndDoubtful) {
   SpecimenState s = with_marks({box_mark(0, 0, 10, 10), box_mark(20, 0, 30, 10)});
   s.text = "";
   const Naming n = current_naming(s);
   ASSERT_TRUE(std::holds_alternative<TranscriptionAlignment>(*n));
-  const SignBoxes boxes = sign_boxes(s.signs, *n);
+  const SignBoxes boxes = sign_boxes(s.signs, *n, current_judgement(s));
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].label, std::optional<std::string>("1"));
   EXPECT_EQ(boxes.boxes[1].label, std::optional<std::string>("2"));

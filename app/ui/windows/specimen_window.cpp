@@ -370,7 +370,13 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   }
   // 8. Counts.
   const std::size_t named = naming ? named_count(*naming) : 0;
-  if (naming) specimen_card_counts(s, *naming, named);
+  if (naming) {
+    specimen_card_counts(s, *naming, named);
+    // The verdict the card batch's report would give this naming.
+    const SpecimenJudgement& judgement = current_judgement(sp);
+    coloured_label(proportional(11.5f), judgement.status == "complet" ? p.success : p.warning,
+                   judgement_label(s.lang == Lang::En, judgement));
+  }
   // 9. Scaling.
   section_heading(p, tr(s.lang, "Mise à l'échelle", "Scaling"));
   if (radio_button(p,
@@ -550,7 +556,7 @@ void specimen_panel(AppState& s) {
     sp.reduction = reduced.step;
   }
   const Naming naming = sp.image ? current_naming(sp) : Naming();
-  const SignBoxes boxes = naming ? sign_boxes(sp.signs, *naming) : SignBoxes{};
+  const SignBoxes boxes = naming ? sign_boxes(sp.signs, *naming, current_judgement(sp)) : SignBoxes{};
   bool open = true;
   SpecimenRequests requests;
   const Rect frame = placement_frame();
