@@ -34,6 +34,7 @@
 #include "app/ui/frame/view_table.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
+#include "app/ui/widgets.h"
 #include "model/font.h"
 #include "model/outline.h"
 #include "project/board_canvas.h"
@@ -211,10 +212,14 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       s.scenario->pending_actions.clear();
       for (const auto& line : actions) run_scenario_command(s, line);
     }
+    // A field that holds the keyboard keeps its keys from the shortcuts and
+    // the canvases; the shortcuts take their presses before ImGui sees them.
+    s.keyboard_focus = ui::field_has_keyboard();
     take_grid_tab_presses(s, input.events);
-    // Shortcuts take their presses before ImGui sees the keys.
-    auto taken = take_shortcut_presses(s, input.events);
-    s.shortcut_presses.insert(s.shortcut_presses.end(), taken.begin(), taken.end());
+    if (!s.keyboard_focus) {
+      auto taken = take_shortcut_presses(s, input.events);
+      s.shortcut_presses.insert(s.shortcut_presses.end(), taken.begin(), taken.end());
+    }
     apply_input_events(input);
     s.frame_touches.clear();
     for (const InputEvent& e : input.events) {
@@ -232,7 +237,6 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       io.MousePos = ImVec2(s.scenario->pointer_pos.x, s.scenario->pointer_pos.y);
       io.MouseDown[0] = s.scenario->button_down;
     }
-    s.keyboard_focus = ImGui::GetIO().WantTextInput;
     if (input.screenshot) s.pending_capture = std::move(input.screenshot);
     input.screenshot.reset();
     for (auto& f : input.dropped_files) s.dropped_files.push_back(std::move(f));
