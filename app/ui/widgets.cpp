@@ -573,8 +573,12 @@ Response text_field(const Palette& p, std::string_view id, std::string_view labe
 
 void escape_keeps_typed_text(std::string_view id) {
   const ImGuiID item = ImGui::GetID(id_label("", id).c_str());
-  if (ImGui::GetActiveID() == item && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
-    ImGui::ClearActiveID();
+  if (ImGui::GetActiveID() != item || !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return;
+  ImGui::ClearActiveID();
+  // The focus leaves the field too, as Escape does on a field no longer being
+  // typed into: the keys go back to the canvas at once.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.NavWindow && g.NavId == item) ImGui::SetNavID(0, g.NavLayer, 0, ImRect());
 }
 
 bool field_has_keyboard() {

@@ -212,14 +212,14 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       s.scenario->pending_actions.clear();
       for (const auto& line : actions) run_scenario_command(s, line);
     }
-    // A field that holds the keyboard keeps its keys from the shortcuts and
-    // the canvases; the shortcuts take their presses before ImGui sees them.
+    // A field that holds the keyboard keeps its keys from the canvases and
+    // the grid's Tab. The shortcuts (command key combinations) still take
+    // their presses before ImGui sees them: Ctrl+S saves and Ctrl+Z undoes a
+    // step of the font while a field has the focus.
     s.keyboard_focus = ui::field_has_keyboard();
     take_grid_tab_presses(s, input.events);
-    if (!s.keyboard_focus) {
-      auto taken = take_shortcut_presses(s, input.events);
-      s.shortcut_presses.insert(s.shortcut_presses.end(), taken.begin(), taken.end());
-    }
+    auto taken = take_shortcut_presses(s, input.events);
+    s.shortcut_presses.insert(s.shortcut_presses.end(), taken.begin(), taken.end());
     apply_input_events(input);
     s.frame_touches.clear();
     for (const InputEvent& e : input.events) {
