@@ -212,12 +212,10 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       s.scenario->pending_actions.clear();
       for (const auto& line : actions) run_scenario_command(s, line);
     }
-    // A field that holds the keyboard keeps its keys from the canvases and
-    // the grid's Tab. The shortcuts (command key combinations) still take
-    // their presses before ImGui sees them: Ctrl+S saves and Ctrl+Z undoes a
-    // step of the font while a field has the focus.
-    s.keyboard_focus = ui::field_has_keyboard();
     take_grid_tab_presses(s, input.events);
+    // The shortcuts (command key combinations) take their presses before
+    // ImGui sees them, also while a field has the focus: Ctrl+S saves and
+    // Ctrl+Z undoes a step of the font.
     auto taken = take_shortcut_presses(s, input.events);
     s.shortcut_presses.insert(s.shortcut_presses.end(), taken.begin(), taken.end());
     apply_input_events(input);
@@ -237,6 +235,9 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       io.MousePos = ImVec2(s.scenario->pointer_pos.x, s.scenario->pointer_pos.y);
       io.MouseDown[0] = s.scenario->button_down;
     }
+    // A field that holds the keyboard keeps its keys from the canvases and
+    // the grid's Tab, also once its typing ended while the focus stays on it.
+    s.keyboard_focus = ui::field_has_keyboard();
     if (input.screenshot) s.pending_capture = std::move(input.screenshot);
     input.screenshot.reset();
     for (auto& f : input.dropped_files) s.dropped_files.push_back(std::move(f));
