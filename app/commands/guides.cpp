@@ -18,7 +18,8 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 // The guide's place: the centre of the selection's bounds, else half the
 // advance width at half the x-height.
 Point guide_position(const AppState& s, const Layer& layer) {
-  if (const auto b = selection_bounds(layer, s.editor.node_selection))
+  // selection_bounds measures the whole outline when nothing is selected.
+  if (const auto b = s.editor.node_selection.empty() ? std::nullopt : selection_bounds(layer, s.editor.node_selection))
     return {std::round((b->x_min + b->x_max) / 2), std::round((b->y_min + b->y_max) / 2)};
   const Master* m = master_by_id(*s.font, s.current_master);
   return {std::round(layer.width / 2), std::round(m ? m->x_height / 2 : 250.0)};

@@ -47,6 +47,9 @@ class SdlContext final : public GuiContext {
   void request_tagged_capture(uint64_t tag) override { tags_.push_back(tag); }
   void close_window() override { close_ = true; }
   void cancel_close() override { close_ = false; }
+  void raise_window() override {
+    if (window_) SDL_RaiseWindow(window_);
+  }
   void set_pointer_shape(PointerShape shape) override { shape_ = shape; }
   void open_url(const std::string& url) override { SDL_OpenURL(url.c_str()); }
   std::optional<uint64_t> upload_grey_texture(const std::string& name, uint32_t w, uint32_t h,
@@ -422,6 +425,9 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the runner keeps no storage
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  // A number field takes typing from one click (a click that does not drag);
+  // a drag still changes its value.
+  io.ConfigDragClickToInputText = true;
   if (!ImGui_ImplSDL2_InitForOpenGL(w.window, w.gl)) return fail("ImGui : SDL2");
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
     ImGui_ImplSDL2_Shutdown();

@@ -396,6 +396,8 @@ void review_requests_step(AppState& s, GuiContext& ctx) {
   if (const auto match = match_request(s, r)) {
     s.review_request.reset();
     s.show_welcome = false;
+    // The answer shows in this window: it comes to the front.
+    ctx.raise_window();
     switch_document(s, *match);
     const auto indices = review_glyph_indices(r, *s.font);
     const auto names = glyph_names_at(indices, *s.font);

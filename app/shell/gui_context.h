@@ -91,6 +91,9 @@ class GuiContext {
   virtual void close_window() = 0;
   // Cancel the close that the user asked for in this frame.
   virtual void cancel_close() = 0;
+  // Bring the window to the front and ask for the keyboard focus (the window
+  // manager may only flag it).
+  virtual void raise_window() {}
   // Interface thread: a native message box with the buttons in order; waits
   // for the answer and gives the index of the button chosen, none when the
   // box was closed otherwise (or cannot be shown).

@@ -112,8 +112,10 @@ void crash_reports_window(AppState& s, GuiContext& ctx) {
   CrashPanelFlags flags;
   bool open = true;
   const std::string title = std::string(tr(s.lang, "Rapports de plantage", "Crash reports")) + "###crash-reports";
+  // Sized by its content, never narrower than its column: a short "no crash"
+  // note keeps the window at its width.
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
-                          {.width = kColumn + 20})) {
+                          {.width = kColumn + 20, .min_width = kColumn + 20})) {
     crash_reports_panel(s.palette, s.lang, reports, flags);
     if (ImGui::IsWindowFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) open = false;
   }

@@ -11,6 +11,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/opening.h"
+#include "app/shell/touch.h"
 #include "app/ui/frame/view_table.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
@@ -205,6 +206,14 @@ DocumentMenuRequests document_menu(bool english, const std::vector<std::string>&
     }
   }
   return r;
+}
+
+// A view chosen by its tab. The Edit view chosen with no glyph open opens the
+// glyphs the Font view has selected, as a double-click would.
+void choose_view(AppState& s, View view) {
+  if (view == View::Edit && s.view == View::Font && s.font && s.editor.tabs.empty() && !s.font_view.selection.empty())
+    open_glyphs_in_editor(s, std::vector<std::size_t>(s.font_view.selection.begin(), s.font_view.selection.end()));
+  s.view = view;
 }
 
 std::vector<DocumentEntry> document_entries(const AppState& s) {
@@ -446,7 +455,7 @@ void main_frame(AppState& s) {
   for (size_t i = 0; i < plan.visible && i < items.size(); ++i) {
     const auto& item = items[i];
     const float w = (plan.compact ? compact : widths)[i];
-    if (view_button(item.en, tr(s.lang, item.fr, item.en), w, tab_pad, s.view == item.view)) s.view = item.view;
+    if (view_button(item.en, tr(s.lang, item.fr, item.en), w, tab_pad, s.view == item.view)) choose_view(s, item.view);
   }
   if (plan.visible < items.size()) {
     std::vector<ViewItem> overflow(items.begin() + std::ptrdiff_t(plan.visible), items.end());
@@ -462,7 +471,7 @@ void main_frame(AppState& s) {
     if (RecordedWidget* w = recorded_widget(int(widget_record().size()) - 1)) w->tooltip = more;
     tooltip(more);
     if (begin_placed_popup("overflow-views")) {
-      if (auto v = view_menu(overflow, s.view, en)) s.view = *v;
+      if (auto v = view_menu(overflow, s.view, en)) choose_view(s, *v);
       ImGui::EndPopup();
     }
   }

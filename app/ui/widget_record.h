@@ -34,6 +34,7 @@ struct RecordedWidget {
   Rect rect;
   std::string tooltip;
   std::string value;  // the text a number field shows
+  bool typing = false;  // a field that takes typed text (a text or number field, not a slider)
   int labelled_by = -1;  // index of the label of a form row
   uint32_t id = 0;       // ImGui's identifier of the item, 0 for plain texts
   bool clipped = false;  // wholly outside the clip rectangle of its window or panel (scrolled away)

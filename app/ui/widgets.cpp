@@ -537,6 +537,7 @@ Response number_field(std::string_view id, std::string_view label_text, double& 
   Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
   r.changed = value != before;
   if (RecordedWidget* w = recorded_widget(r.record)) {
+    w->typing = true;
     char shown[64];
     ImGui::DataTypeFormatString(shown, sizeof shown, ImGuiDataType_Double, &value, style.format.c_str());
     w->value = shown;
@@ -566,7 +567,33 @@ Response text_field(const Palette& p, std::string_view id, std::string_view labe
   ImGui::PopStyleColor();
   Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
   r.changed = changed;
+  if (RecordedWidget* w = recorded_widget(r.record)) w->typing = true;
   return r;
+}
+
+void escape_keeps_typed_text(std::string_view id) {
+  const ImGuiID item = ImGui::GetID(id_label("", id).c_str());
+  if (ImGui::GetActiveID() != item || !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return;
+  ImGui::ClearActiveID();
+  // The focus leaves the field too, as Escape does on a field no longer being
+  // typed into: the keys go back to the canvas at once.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.NavWindow && g.NavId == item) ImGui::SetNavID(0, g.NavLayer, 0, ImRect());
+}
+
+bool field_has_keyboard() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.IO.WantTextInput) return true;
+  if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) return true;
+  if (g.NavId == 0 || g.NavWindow == nullptr) return false;
+  // The focus on a field whose typing ended (Enter): the last field typed in,
+  // or a field of the kit in the record of this frame or the last.
+  if (g.NavId == g.InputTextState.ID) return true;
+  auto focused_field = [&](const std::vector<RecordedWidget>& record) {
+    return std::any_of(record.begin(), record.end(),
+                       [&](const RecordedWidget& w) { return w.typing && w.id == g.NavId; });
+  };
+  return focused_field(widget_record()) || focused_field(last_widget_record());
 }
 
 Response check_box(const Palette& p, std::string_view label_text, bool& value, float size) {
@@ -611,7 +638,10 @@ Response labelled_text_field(const Palette& p, std::string_view label_text, std:
   bool changed = ImGui::InputText(id_label("", "field" + std::string(label_text)).c_str(), &text);
   Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
   r.changed = changed;
-  if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
+  if (RecordedWidget* w = recorded_widget(r.record)) {
+    w->labelled_by = label_index;
+    w->typing = true;
+  }
   return r;
 }
 

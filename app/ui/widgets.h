@@ -118,6 +118,14 @@ Response slider_field(std::string_view id, std::string_view label, float& value,
 // while it is empty. A negative width takes the rest of the row.
 Response text_field(const Palette& palette, std::string_view id, std::string_view label, std::string& text,
                     std::string_view hint, FontId font, float width, std::optional<Rgba> colour = std::nullopt);
+// Escape ends the typing in the field `id` of the current scope and keeps what
+// was typed, where ImGui would put back the text the typing started from; the
+// field then lets go of the keyboard. Called before the field is drawn.
+void escape_keeps_typed_text(std::string_view id);
+// Whether a field holds the keyboard: one is being typed into, or the focus
+// stays on a field after its typing ended. Its keys then reach no canvas
+// (the shortcuts of command key combinations still take theirs).
+bool field_has_keyboard();
 Response check_box(const Palette& palette, std::string_view label, bool& value, float text_size = kBodyTextSize);
 Response labelled_text_field(const Palette& palette, std::string_view label, std::string& text);
 std::pair<Response, Painter> framed_box(const Palette& palette, float width, float height);

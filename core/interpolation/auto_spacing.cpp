@@ -45,8 +45,9 @@ struct Fingerprint {
   void number(double v) { bytes(&v, sizeof v); }
 };
 
-void add_measure_inputs(Fingerprint& f, double height, const SpacingParams& params) {
+void add_measure_inputs(Fingerprint& f, double height, double width, const SpacingParams& params) {
   f.number(height);
+  f.number(width);
   f.number(params.space);
   f.number(params.depth);
 }
@@ -54,6 +55,7 @@ void add_measure_inputs(Fingerprint& f, double height, const SpacingParams& para
 // A plain layer's outline is its contours: hashing their nodes spares
 // building the path on every cache hit.
 std::uint64_t contour_fingerprint(const Layer& layer, double height, const SpacingParams& params) {
+  const double width = layer.width;
   Fingerprint f;
   for (const Contour& c : layer.contours) {
     const unsigned char closed = c.closed ? 1 : 0;
@@ -65,11 +67,11 @@ std::uint64_t contour_fingerprint(const Layer& layer, double height, const Spaci
       f.number(n.y);
     }
   }
-  add_measure_inputs(f, height, params);
+  add_measure_inputs(f, height, width, params);
   return f.h;
 }
 
-std::uint64_t path_fingerprint(const Path& path, double height, const SpacingParams& params) {
+std::uint64_t path_fingerprint(const Path& path, double height, double width, const SpacingParams& params) {
   Fingerprint f;
   for (const PathElement& e : path.elements) {
     const auto kind = static_cast<unsigned char>(e.verb);
@@ -79,7 +81,7 @@ std::uint64_t path_fingerprint(const Path& path, double height, const SpacingPar
       f.number(e.pt(i).y);
     }
   }
-  add_measure_inputs(f, height, params);
+  add_measure_inputs(f, height, width, params);
   return f.h;
 }
 
@@ -107,7 +109,8 @@ std::optional<std::pair<double, double>> measure_side_bearings(const Font& font,
     path = inked_decomposed_outline(font, *source, layer_key);
     if (path.empty()) return std::nullopt;
   }
-  const std::uint64_t fingerprint = plain ? contour_fingerprint(*source, h, params) : path_fingerprint(path, h, params);
+  const std::uint64_t fingerprint =
+      plain ? contour_fingerprint(*source, h, params) : path_fingerprint(path, h, source->width, params);
   auto& cache = side_cache();
   std::pair<std::string, std::string> cache_key{glyph.name, std::string(layer_key)};
   if (const auto hit = cache.find(cache_key); hit != cache.end() && hit->second.fingerprint == fingerprint)
@@ -160,8 +163,13 @@ std::optional<std::pair<double, double>> measure_side_bearings(const Font& font,
     white_right += wr;
   }
   // std::round rounds halves away from zero.
-  const double lsb = std::round(params.space - 0.5 * white_left / kRows - (left_ref - x0));
-  const double rsb = std::round(params.space - 0.5 * white_right / kRows - (x1 - right_ref));
+  double lsb = std::round(params.space - 0.5 * white_left / kRows - (left_ref - x0));
+  double rsb = std::round(params.space - 0.5 * white_right / kRows - (x1 - right_ref));
+  // A side whose ink reaches past the origin or the advance, under the
+  // neighbour (the tail of a j, the hook of an f), keeps that overhang as
+  // drawn: the white beside the band says nothing of how far it may reach.
+  if (x0 < 0) lsb = x0;
+  if (source->width - x1 < 0) rsb = source->width - x1;
   if (cache.size() > kCacheLimit) cache.clear();
   cache[std::move(cache_key)] = {fingerprint, lsb, rsb};
   return std::pair{lsb, rsb};

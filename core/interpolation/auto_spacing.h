@@ -16,6 +16,8 @@ namespace quillora {
 
 // The proposed (left, right) side bearings of the glyph's layer under the key,
 // whole units; none when the key names no master or nothing can be measured.
+// A side whose ink reaches past the origin or the advance keeps the side
+// bearing it has (an overhang under the neighbour is the drawing's own).
 // Repeated measurements of an unchanged outline come from a per-thread cache.
 std::optional<std::pair<double, double>> measure_side_bearings(const Font& font, const Glyph& glyph,
                                                                std::string_view layer_key,

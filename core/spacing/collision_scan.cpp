@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -11,7 +12,9 @@
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
+#include <variant>
 
+#include "compiler/fea/parser.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
@@ -19,6 +22,7 @@
 #include "platform/memory.h"
 #include "platform/thread_pool.h"
 #include "spacing/collision_fixes.h"
+#include "unicode/unicode.h"
 
 namespace quillora {
 namespace {
@@ -394,6 +398,101 @@ void merge_runs(const std::vector<ScanRun>& runs, std::size_t kept, std::size_t 
   });
 }
 
+// The substitutions of the feature code: for each glyph a rule puts in, the
+// glyphs of the input that rule replaces (every component of a ligature).
+std::unordered_map<std::string, std::set<std::string>> substitution_sources(const Font& font) {
+  namespace fea = compiler::fea;
+  std::unordered_map<std::string, std::set<std::string>> sources;
+  if (font.features.find("sub") == std::string::npos) return sources;
+  const fea::ParseResult parsed = fea::parse_feature_text(font.features);
+  if (!parsed.document) return sources;
+  const fea::Document& doc = *parsed.document;
+  auto inputs = [&](const fea::RuleContext& context) {
+    std::vector<std::string> out;
+    for (const fea::GlyphSet& set : context.input)
+      for (const fea::GlyphName& g : fea::glyphs_of(set, doc)) out.push_back(g.name);
+    return out;
+  };
+  auto reach = [&](const std::vector<std::string>& from, const fea::GlyphSet& to) {
+    for (const fea::GlyphName& g : fea::glyphs_of(to, doc)) sources[g.name].insert(from.begin(), from.end());
+  };
+  std::function<void(const fea::Statements&)> walk = [&](const fea::Statements& statements) {
+    for (const fea::Statement& st : statements) {
+      std::visit(
+          [&](const auto& node) {
+            using T = std::decay_t<decltype(node)>;
+            if constexpr (requires { node.statements; }) {
+              walk(node.statements);
+            } else if constexpr (std::is_same_v<T, fea::SingleSubst> || std::is_same_v<T, fea::ReverseChainSubst>) {
+              reach(inputs(node.context), node.replacement);
+            } else if constexpr (std::is_same_v<T, fea::MultipleSubst>) {
+              const auto from = inputs(node.context);
+              for (const fea::GlyphSet& to : node.replacement) reach(from, to);
+            } else if constexpr (std::is_same_v<T, fea::AlternateSubst>) {
+              reach(inputs(node.context), node.alternates);
+            } else if constexpr (std::is_same_v<T, fea::LigatureSubst>) {
+              reach(inputs(node.context), fea::GlyphSet{node.ligature});
+            }
+          },
+          st.node);
+    }
+  };
+  walk(doc.statements);
+  return sources;
+}
+
+// The glyphs the scan leaves out, by glyph index: the glyphs that never stand
+// side by side with a letter in text. Marks and spaces; format characters
+// (Cf: the direction marks, joiners); a mark's form named after it with a
+// suffix ("acutecomb.case"); a glyph without a code point that only the
+// substitutions of such glyphs reach.
+std::vector<bool> glyphs_left_out(const Font& font) {
+  std::vector<bool> out(font.glyphs.size(), false);
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) index.emplace(font.glyphs[i]->name, i);
+  auto own_kind_left_out = [](const Glyph& g) {
+    const GlyphCategory category = glyph_category(g);
+    if (category == GlyphCategory::Mark || category == GlyphCategory::Space) return true;
+    std::optional<uint32_t> cp;
+    if (!g.unicodes.empty()) cp = g.unicodes.front();
+    else cp = char_of_glyph_name(g.name);
+    return cp && *cp <= 0x10FFFF && unicode::general_category(char32_t(*cp)) == unicode::GeneralCategory::Cf;
+  };
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) out[i] = own_kind_left_out(*font.glyphs[i]);
+  auto is_mark_name = [&](std::string_view name) {
+    if (const auto it = index.find(std::string(name)); it != index.end())
+      return glyph_category(*font.glyphs[it->second]) == GlyphCategory::Mark;
+    return glyph_category_of(name, {}) == GlyphCategory::Mark;
+  };
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const Glyph& g = *font.glyphs[i];
+    const std::size_t dot = g.name.find('.');
+    if (out[i] || !g.unicodes.empty() || dot == 0 || dot == std::string::npos) continue;
+    out[i] = is_mark_name(std::string_view(g.name).substr(0, dot));
+  }
+  // Reached only from glyphs left out as marks, carried along chains of
+  // substitutions until nothing changes.
+  const auto sources = substitution_sources(font);
+  auto mark_like = [&](const std::string& name) {
+    const auto it = index.find(name);
+    if (it == index.end()) return false;
+    const GlyphCategory category = glyph_category(*font.glyphs[it->second]);
+    return out[it->second] && category != GlyphCategory::Space;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const auto& [name, from] : sources) {
+      const auto it = index.find(name);
+      if (it == index.end() || out[it->second] || !font.glyphs[it->second]->unicodes.empty()) continue;
+      if (!from.empty() && std::all_of(from.begin(), from.end(), mark_like)) {
+        out[it->second] = true;
+        changed = true;
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<BandProfile> band_profile(const Path& path, double bottom, double band_height, std::size_t bands) {
@@ -444,6 +543,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
     workers = std::min<std::size_t>(cores ? cores : 4, 8);
   }
   const std::set<std::string> made_by_fixes = fix_glyph_names(font);
+  const std::vector<bool> left_out = glyphs_left_out(font);
   // Each glyph's box, from its decomposed outline made by the workers; then
   // the glyphs that have ink are taken in the font's order. The outlines are
   // made again for the profiles rather than kept: all of a large font's
@@ -459,8 +559,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
     for (std::size_t i = next_glyph.fetch_add(1); i < font.glyphs.size(); i = next_glyph.fetch_add(1)) {
       const Glyph& g = *font.glyphs[i];
       if (!g.export_ || g.name == ".notdef" || made_by_fixes.count(g.name)) continue;
-      const GlyphCategory category = glyph_category(g);
-      if (category == GlyphCategory::Mark || category == GlyphCategory::Space) continue;
+      if (left_out[i]) continue;
       const auto layer = g.layers.find(master_id);
       if (layer == g.layers.end()) continue;
       Gathered& out = gathered[i];

@@ -19,6 +19,8 @@ struct ScriptedContext : GuiContext {
   std::vector<std::string> boxes;           // the titles shown
   bool closed = false, cancelled = false;
   int repaints = 0;  // frames asked for at once
+  int raised = 0;    // times the window was brought to the front
+  void raise_window() override { ++raised; }
   void request_repaint() override { ++repaints; }
   void request_repaint_after(double) override {}
   void request_screenshot() override {}

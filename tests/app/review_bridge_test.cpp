@@ -69,6 +69,8 @@ TEST_F(ReviewRequests, TheLastLinkOfAFrameOpensItsGlyphsByNameOrCode) {
   EXPECT_EQ(s().editor.tabs, (std::vector<std::string>{"g2", "g0"}));
   EXPECT_EQ(s().status_text, "Depuis Quillora Control\xC2\xA0: zz g0");
   EXPECT_FALSE(s().review_request);
+  // The request met, the window comes to the front, once.
+  EXPECT_EQ(ctx.raised, 1);
   EXPECT_FALSE(fs::exists(inbox() / "100.url"));
   EXPECT_TRUE(fs::exists(inbox() / "300.tmp"));
   // A heartbeat of this process was written.
@@ -91,6 +93,8 @@ TEST_F(ReviewRequests, StaleFilesAreDroppedAndUnmatchedRequestsGiveUpAfterSixSec
   EXPECT_FALSE(s().review_request);
   EXPECT_EQ(s().status_text, "Ouvrez la source de «\xC2\xA0" "Absente\xC2\xA0» dans Quillora pour modifier «\xC2\xA0" "A "
                              "B\xC2\xA0».");
+  // Requests that found no document leave the window where it is.
+  EXPECT_EQ(ctx.raised, 0);
 }
 
 TEST_F(ReviewRequests, NothingIsSentWhenTheReviewProgramIsNeitherRunningNorInstalled) {

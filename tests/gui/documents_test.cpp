@@ -18,20 +18,6 @@ using DocumentRun = GuiRun;
 const std::string kUfo =
     (std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSansLightCondensed.ufo").string();
 
-// The report's lines that describe the edited glyph.
-std::string glyph_lines(const std::string& report) {
-  std::string out;
-  size_t i = 0;
-  while (i < report.size()) {
-    const size_t e = report.find('\n', i);
-    const std::string line = report.substr(i, e - i);
-    if (line.rfind("fermé", 0) == 0 || line.rfind("ouvert", 0) == 0 || line.rfind("chasse", 0) == 0)
-      out += line + '\n';
-    i = e == std::string::npos ? report.size() : e + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 TEST_F(DocumentRun, AFontNamedOnTheCommandLineShowsItsGlyph) {

@@ -102,6 +102,21 @@ class GuiRun : public ::testing::Test {
   std::optional<std::filesystem::path> xvfb;
 };
 
+// The lines of a --dump report that describe the edited glyph: its contours
+// ("fermé …", "ouvert …") and its "chasse …" line.
+inline std::string glyph_lines(const std::string& report) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < report.size()) {
+    const std::size_t e = report.find('\n', i);
+    const std::string line = report.substr(i, e == std::string::npos ? std::string::npos : e - i);
+    if (line.rfind("fermé", 0) == 0 || line.rfind("ouvert", 0) == 0 || line.rfind("chasse", 0) == 0)
+      out += line + '\n';
+    i = e == std::string::npos ? report.size() : e + 1;
+  }
+  return out;
+}
+
 #define NEEDS_XVFB() \
   if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)"
 

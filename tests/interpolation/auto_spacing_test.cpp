@@ -83,6 +83,32 @@ TEST(AutoSpacing, BandFollowsTheCaseAndFallsBackToTheInk) {
   EXPECT_EQ(*high, std::pair(60.0, 60.0));
 }
 
+// A j's tail reaching left under the letter before it and an f's hook reaching
+// right over the next keep their overhang; the other side of each is spaced
+// from its stem. A word space (no ink) is never touched.
+TEST(AutoSpacing, InkReachingUnderTheNeighbourKeepsItsOverhang) {
+  const Glyph jay = drawn("j", 'j', {rectangle(100, 0, 180, 500), rectangle(-172, -200, 180, -120)}, 280);
+  const Glyph eff = drawn("f", 'f', {rectangle(100, 0, 180, 500), rectangle(100, 500, 400, 560)}, 300);
+  Glyph space = new_glyph("space", ' ');
+  space.layers["m01"].width = 260;
+  Font f = font_of({jay, eff, space});
+  const auto j = measure_side_bearings(f, *glyph_by_name(f, "j"), "m01", {60, 15});
+  const auto fs = measure_side_bearings(f, *glyph_by_name(f, "f"), "m01", {60, 15});
+  ASSERT_TRUE(j && fs);
+  EXPECT_EQ(*j, std::pair(-172.0, 60.0));
+  EXPECT_EQ(*fs, std::pair(60.0, -100.0));
+  EXPECT_EQ(auto_space(f, "m01", {0, 1, 2}, {60, 15}), 2u);
+  const Layer& jl = glyph_by_name(f, "j")->layers.at("m01");
+  EXPECT_EQ(jl.contours[1].nodes[0].x, -172);
+  EXPECT_EQ(jl.width, 240);  // 180 + 60
+  const Layer& fl = glyph_by_name(f, "f")->layers.at("m01");
+  EXPECT_EQ(fl.contours[0].nodes[0].x, 60);
+  EXPECT_EQ(fl.width, 260);  // the hook ends at 360, 100 past the advance
+  EXPECT_EQ(glyph_by_name(f, "space")->layers.at("m01").width, 260);
+  // The kept side is the same measure next time: "=auto" keys stay put.
+  EXPECT_EQ(*measure_side_bearings(f, *glyph_by_name(f, "j"), "m01", {60, 15}), std::pair(-172.0, 60.0));
+}
+
 TEST(AutoSpacing, CacheFollowsTheOutline) {
   Font f = font_of({drawn("H", 'H', {rectangle(100, 0, 300, 700)})});
   ASSERT_EQ(measure_side_bearings(f, *f.glyphs[0], "m01", {60, 15})->first, 60);

@@ -94,8 +94,10 @@ TEST_F(CommandRows, EachPropertiesRowIsOneStepOrNone) {
        [](CommandRows& t) {
          const auto& guides = t.layer_of("a").guides;
          ASSERT_EQ(guides.size(), 1u);
-         EXPECT_EQ(guides[0].x, 100);
-         EXPECT_EQ(guides[0].y, 50);
+         // Nothing selected: the middle of the 300-unit advance at half the
+         // 500-unit x-height, not the centre of the square's box (100, 50).
+         EXPECT_EQ(guides[0].x, 150);
+         EXPECT_EQ(guides[0].y, 250);
          EXPECT_EQ(guides[0].angle, 0);
          EXPECT_EQ(t.s().editor.guide_selection, (GuideRef{GuideKind::Glyph, 0}));
          EXPECT_TRUE(t.s().settings.show_guides);

@@ -80,6 +80,28 @@ TEST(CollisionScan, PairsEveryEligibleGlyphWithEveryOther) {
   EXPECT_TRUE(scan_collisions(Font{}, "m01", 0).collisions.empty());
 }
 
+// Glyphs that never stand beside a letter in text are left out like marks:
+// format characters (the direction marks), a mark's forms named after it with
+// a suffix, and glyphs without a code point that only a mark's substitutions
+// reach. A form a letter's substitution reaches is scanned.
+TEST(CollisionScan, FormatCharactersAndTheFormsOfMarksAreLeftOut) {
+  Font f = scan_font();
+  const Contour wide = box(-500, 0, 500, 700);
+  const std::pair<const char*, std::optional<std::uint32_t>> added[] = {
+      {"uni200E", 0x200E},       {"uni200F", 0x200F},     {"hornmark", 0x031B}, {"hornmark.case", std::nullopt},
+      {"brevecomb_acutecomb.case", std::nullopt}, {"uni0361", 0x0361}, {"glyph01361", std::nullopt},
+      {"glyph01362", std::nullopt}, {"glyph00200", std::nullopt}};
+  for (const auto& [name, code] : added) f.glyphs.push_back(glyph(name, code, 10, {wide}));
+  f.features = "lookup marks { sub uni0361 by glyph01361; } marks;\n"
+               "feature ccmp { lookup marks; sub glyph01361 by glyph01362; sub f by glyph00200; } ccmp;\n";
+  reindex_glyphs(f);
+  const CollisionScan scan = scan_collisions(f, "m01", 0);
+  EXPECT_EQ(scan.pairs, 9u);  // f, i and glyph00200, each after itself and the others
+  for (const Collision& c : scan.collisions)
+    for (const std::string& name : {c.first, c.second})
+      EXPECT_TRUE(name == "f" || name == "i" || name == "glyph00200") << c.first << " · " << c.second;
+}
+
 // Forty overlapping letters kerned through every kind of entry (glyph and
 // group on either side, exceptions over groups, a zero exception): each
 // pair's value is pair_kerning's, and the list, gathered over several chunks

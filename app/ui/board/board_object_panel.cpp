@@ -66,6 +66,7 @@ void text_section(AppState& s, const Palette& p, std::size_t index, const TextLi
   bool changed = false;
   muted_label(p, tr(lang, "Texte", "Text"));
   if (std::exchange(s.board.board_focus_text, false)) ImGui::SetKeyboardFocusHere();
+  escape_keeps_typed_text("board-text-line");
   changed |= text_field(p, "board-text-line", tr(lang, "Texte", "Text"), copy.text, "", proportional(kBodyTextSize), -1)
                  .changed;
   const Response size = labelled_number_field(p, tr(lang, "Corps", "Size"), copy.size, 5, kObjectFieldWidth);

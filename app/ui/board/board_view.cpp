@@ -118,7 +118,7 @@ BoardInput board_input_snapshot(const AppState& s, bool hovered) {
   in.ctrl = io.KeyCtrl || io.KeySuper;
   in.shift = io.KeyShift;
   in.space = io.KeysDown[kBoardSpaceCode];
-  in.text_field_focused = io.WantTextInput;
+  in.text_field_focused = field_has_keyboard();
   // A wheel notch is 50 points of scroll; with Ctrl it zooms by 1.1.
   if (in.ctrl && io.MouseWheel != 0) in.zoom_factor = std::pow(1.1f, io.MouseWheel);
   else if (s.zoom_factor != 1) in.zoom_factor = s.zoom_factor;
@@ -228,7 +228,7 @@ void board_view(AppState& s, Rect view) {
     // while its tool is already Select comes back to the board's objects.
     const ImGuiIO& io = ImGui::GetIO();
     const bool plain = !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
-    if (plain && !io.WantTextInput && s.editor.tool == Tool::Select && ImGui::IsKeyPressed(kBoardCodeV, false)) {
+    if (plain && !field_has_keyboard() && s.editor.tool == Tool::Select && ImGui::IsKeyPressed(kBoardCodeV, false)) {
       choose_board_tool(s, BoardTool::Objects);
       s.board.board_hovered = false;
     }

@@ -14,6 +14,7 @@
 #include "app/ui/canvas/canvas_paint.h"
 #include "app/ui/canvas/guide_editor.h"
 #include "app/ui/widget_record.h"
+#include "app/ui/widgets.h"
 #include "app/shell/undo.h"
 #include "unicode/unicode.h"
 
@@ -90,7 +91,7 @@ CanvasInput input_snapshot(bool hovered) {
   in.released = ImGui::IsMouseReleased(0);
   in.double_clicked = hovered && ImGui::IsMouseDoubleClicked(0);
   in.dt = io.DeltaTime;
-  in.text_field_focused = io.WantTextInput;
+  in.text_field_focused = field_has_keyboard();
   in.menu_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   return in;
 }

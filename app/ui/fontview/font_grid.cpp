@@ -885,7 +885,7 @@ void font_grid(AppState& s) {
   const ImGuiID focused_id = ImGui::GetCurrentContext()->NavId;
   const bool focus_cell_held = v.focus_cell && focused_id == font_view_cell_id(*v.focus_cell);
   GridRequests requests;
-  const bool keys_free = !v.cell_edit && !v.add_glyphs_open && (!ImGui::GetIO().WantTextInput || focus_cell_held) &&
+  const bool keys_free = !v.cell_edit && !v.add_glyphs_open && (!field_has_keyboard() || focus_cell_held) &&
                          (ImGui::GetActiveID() == 0 || focus_cell_held);
   if (keys_free) {
     const GridKeys keys = read_grid_keys();

@@ -34,6 +34,7 @@
 #include "app/ui/frame/view_table.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
+#include "app/ui/widgets.h"
 #include "model/font.h"
 #include "model/outline.h"
 #include "project/board_canvas.h"
@@ -212,7 +213,9 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       for (const auto& line : actions) run_scenario_command(s, line);
     }
     take_grid_tab_presses(s, input.events);
-    // Shortcuts take their presses before ImGui sees the keys.
+    // The shortcuts (command key combinations) take their presses before
+    // ImGui sees them, also while a field has the focus: Ctrl+S saves and
+    // Ctrl+Z undoes a step of the font.
     auto taken = take_shortcut_presses(s, input.events);
     s.shortcut_presses.insert(s.shortcut_presses.end(), taken.begin(), taken.end());
     apply_input_events(input);
@@ -232,7 +235,9 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       io.MousePos = ImVec2(s.scenario->pointer_pos.x, s.scenario->pointer_pos.y);
       io.MouseDown[0] = s.scenario->button_down;
     }
-    s.keyboard_focus = ImGui::GetIO().WantTextInput;
+    // A field that holds the keyboard keeps its keys from the canvases and
+    // the grid's Tab, also once its typing ended while the focus stays on it.
+    s.keyboard_focus = ui::field_has_keyboard();
     if (input.screenshot) s.pending_capture = std::move(input.screenshot);
     input.screenshot.reset();
     for (auto& f : input.dropped_files) s.dropped_files.push_back(std::move(f));

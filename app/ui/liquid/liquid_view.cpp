@@ -53,7 +53,7 @@ LiquidInput liquid_input_snapshot(const AppState& s, bool hovered, bool active) 
   in.alt = io.KeyAlt;
   in.command = io.KeyCtrl;
   in.over_canvas = hovered;
-  in.keyboard_free = !io.WantTextInput;
+  in.keyboard_free = !field_has_keyboard();
   if (ImGui::IsMousePosValid()) in.pointer = Point2{io.MousePos.x, io.MousePos.y};
   if (!hovered && !active) in.pointer.reset();
   in.scroll_y = hovered ? io.MouseWheel * 50 : 0;

@@ -206,6 +206,7 @@ void poster_element_body(AppState& s, const Palette& p) {
       ImGui::SetKeyboardFocusHere();
       s.poster.focus_frame_text = false;
     }
+    escape_keeps_typed_text("poster-frame-text");
     ImGui::InputTextMultiline("##poster-frame-text", &text, ImVec2(-12, ImGui::GetTextLineHeight() * 4 + 8));
     RecordedWidget w;
     w.role = WidgetRole::TextField;

@@ -72,7 +72,7 @@ PosterInput poster_input_snapshot(Rect canvas, bool hovered) {
   in.ctrl = io.KeyCtrl;
   in.shift = io.KeyShift;
   in.alt = io.KeyAlt;
-  in.text_focus = io.WantTextInput;
+  in.text_focus = field_has_keyboard();
   in.left = poster_key_pressed(kKeyLeft);
   in.right = poster_key_pressed(kKeyRight);
   in.up = poster_key_pressed(kKeyUp);

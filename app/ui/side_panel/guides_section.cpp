@@ -42,7 +42,8 @@ void guides_section(AppState& s, const std::vector<Guide>& master_guides, const 
     s.editor.guide_selection = clicked;
     s.editor.guide_editor = clicked;
   }
-  // A new guide of the glyph, through the centre of the selection or of the outline.
+  // A new guide of the glyph, through the centre of the selection, else across
+  // the middle of the advance at half the x-height.
   std::optional<double> angle;
   if (text_button(p, "+ Horizontal").clicked) angle = 0;
   ImGui::SameLine();
