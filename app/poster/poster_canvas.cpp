@@ -76,7 +76,7 @@ void place_selected(AppState& s, const Rect& r) {
 
 void take_drag_undo(AppState& s) {
   if (s.poster.undo_taken) return;
-  record_font_undo(s);
+  record_font_undo_labelled(s, std::string(tr(s.lang, "Déplacer", "Move")));
   s.poster.undo_taken = true;
 }
 
@@ -179,7 +179,7 @@ void release(AppState& s) {
     const Rect band = *v.rubber_band;
     if (band.x_max - band.x_min > 1 || band.y_max - band.y_min > 1) {
       PosterItem item = new_created_item(s, v.tool, band);
-      record_font_undo(s);
+      record_font_undo_labelled(s, std::string(tr(s.lang, "Nouvel objet", "New item")));
       Poster* p = current_poster(s);
       p->items.push_back(std::move(item));
       touch_poster(s);

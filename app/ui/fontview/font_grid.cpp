@@ -712,7 +712,8 @@ void suggestion_cards(AppState& s) {
     const Rgba hover{uint8_t(p.accent.r * 0.85f + 0.5f), uint8_t(p.accent.g * 0.85f + 0.5f),
                      uint8_t(p.accent.b * 0.85f + 0.5f), uint8_t(p.accent.a * 0.85f + 0.5f)};
     Response action = styled_button({l.button, p.on_accent}, p.accent, p.accent, hover);
-    describe_response(action, std::nullopt, l.tooltip);
+    // Named by its button text; the longer explanation is its hover text.
+    with_hover_text(action, l.tooltip);
     if (action.clicked) run = l.command;
     ImGui::SameLine(0, 8);
     Response hide = icon_button(IconKind::Close, p.text_muted);
@@ -739,8 +740,8 @@ bool measure_progress_line(AppState& s) {
   const MeasureProgress& progress = *s.font_view.measuring->progress;
   ImGui::Dummy(ImVec2(10, 0));
   ImGui::SameLine();
-  muted_label(p, fmt::format("{} {} / {}", tr(s.lang, "Calcul des approches", "Measuring sidebearings"),
-                             progress.done.load(), progress.total.load()));
+  muted_label(p, counted_format("{} {} / {}", s.lang == Lang::En, tr(s.lang, "Calcul des approches", "Measuring sidebearings"),
+                                progress.done.load(), progress.total.load()));
   ImGui::SameLine();
   return text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked;
 }

@@ -34,6 +34,7 @@
 #include "app/ui/frame/view_table.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
+#include "base/message_language.h"
 #include "model/font.h"
 #include "model/outline.h"
 #include "project/board_canvas.h"
@@ -255,6 +256,9 @@ void frame_update(AppState& s, GuiContext& context) {
     if (s.font) sync_board_canvas_glyphs(*s.font, s.edit_generation, s.board_canvas_checked);
     const bool drawing = open_board_drawing(s);
     try {
+      // What the frame's work says (a file that cannot be read, a build that
+      // fails) is worded in the interface language.
+      const MessageLanguageScope language(s.lang == Lang::En);
       run_frame(s, context);
     } catch (...) {
       if (drawing) close_board_drawing(s);
