@@ -194,6 +194,7 @@ void release(AppState& s) {
 
 void keys(AppState& s, const PosterInput& in) {
   PosterViewState& v = s.poster;
+  if (!in.arrow_held) v.nudge_step.reset();
   const Poster* p = current_poster(s);
   if (v.selection && *v.selection < p->items.size()) {
     if (in.delete_key) {
@@ -202,7 +203,12 @@ void keys(AppState& s, const PosterInput& in) {
       const int dx = int(in.right) - int(in.left), dy = int(in.down_key) - int(in.up);
       if (dx != 0 || dy != 0) {
         const double step = in.shift ? 10 : 1;
-        record_font_undo_labelled(s, tr(s.lang, "Déplacer", "Move"));
+        // A held key's repeats join the step its first press opened, while
+        // that step is still the last one taken.
+        if (!v.nudge_step || s.undo.empty() || s.undo.back().time != *v.nudge_step) {
+          record_font_undo_labelled(s, tr(s.lang, "Déplacer", "Move"));
+          v.nudge_step = s.undo.empty() ? std::nullopt : std::optional(s.undo.back().time);
+        }
         const Rect r = poster_item_rect(current_poster(s)->items[*v.selection]);
         place_selected(s, moved_rect(r, dx * step, dy * step));
       }

@@ -164,10 +164,11 @@ void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
           });
   if (ctx.mode != MenuMode::Show) return;
   menu_separator(ctx);
-  ImGui::TextUnformatted(
-      (std::string(tr(s.lang, "Référence actuelle", "Current reference")) +
-       (s.reference_profile ? reference_title_tail(s, en) : std::string(tr(s.lang, "\u00a0: aucune", ": none"))))
-          .c_str());
+  // A label of the kit: the line is read out with the menu's entries.
+  coloured_label(proportional(kBodyTextSize), s.palette.text,
+                 std::string(tr(s.lang, "Référence actuelle", "Current reference")) +
+                     (s.reference_profile ? reference_title_tail(s, en)
+                                          : std::string(tr(s.lang, "\u00a0: aucune", ": none"))));
   muted_label(s.palette,
               tr(s.lang,
                  "Un fantôme adopté garde en note le nom et la licence de la référence\u00a0: à redessiner "
