@@ -80,7 +80,7 @@ void BM_Cancel(benchmark::State& state, Road road) {
       if (returned <= raised) continue;  // finished before the flag
       ++rounds;
       latencies.push_back(ms(returned - raised));
-      cancelled += build_was_cancelled(*result);
+      cancelled += build_was_cancelled(*result, context);
     }
   }
   std::sort(latencies.begin(), latencies.end());

@@ -217,7 +217,7 @@ void answer_collision_pair(AppState& s, std::string_view first, std::string_view
   if (!s.font) return;
   CollisionsState& c = s.collisions;
   c.selected = std::pair{std::string(first), std::string(second)};
-  record_font_undo(s);
+  record_font_undo_labelled(s, std::string(tr(s.lang, "Réponse aux collisions", "Collision answer")));
   set_collision_fix(*s.font, first, second, answer);
   sync_tabs_with_font(s.editor, *s.font);
   s.font_view.selection.clear();

@@ -110,11 +110,14 @@ void apply_filter_params(FilterKind kind, const FilterParams& p, Layer& layer, c
   }
 }
 
-void apply_filter(AppState& s, const FilterRequest& request) {
-  apply_to_target_layers(s, LayerScope::Edited, false, [&request](Layer& layer, const NodeSelection& selection) {
-    apply_filter_params(request.kind, request.params, layer, selection, request.units_per_em);
-    return uint64_t(0);
-  });
+void apply_filter(AppState& s, const FilterRequest& request, std::optional<std::string> label) {
+  apply_to_target_layers(
+      s, LayerScope::Edited, false,
+      [&request](Layer& layer, const NodeSelection& selection) {
+        apply_filter_params(request.kind, request.params, layer, selection, request.units_per_em);
+        return uint64_t(0);
+      },
+      std::move(label));
 }
 
 }  // namespace quillora

@@ -75,6 +75,6 @@ struct FilterRequest {
 
 // The filter on the edited layer of every target glyph as one undoable step
 // (none when nothing changed); the node selection is cleared. No message.
-void apply_filter(AppState& state, const FilterRequest& request);
+void apply_filter(AppState& state, const FilterRequest& request, std::optional<std::string> label = std::nullopt);
 
 }  // namespace quillora

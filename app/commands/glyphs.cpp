@@ -89,7 +89,7 @@ void compose_accented_letters(AppState& s, const std::vector<uint32_t>& code_poi
       if (auto g = glyph_index_by_unicode(font, cp); g && !has_contour(*font.glyphs[*g]))
         mark_components_aligned(font, *g);
     sync_tabs_with_font(s.editor, font);
-  });
+  }, std::string(tr(s.lang, "Composer les lettres accentuées", "Compose accented letters")));
   set_status(s, counted(composed, kAccentedComposed, kAccentedsComposed, english(s)));
 }
 

@@ -269,7 +269,8 @@ void apply_filter_dialog(AppState& s) {
     revert_filter_preview(s);
     s.editor.node_selection = std::move(saved);
   }
-  apply_filter(s, request);
+  // The step is named after the filter ("Round corners"), as the dialog is.
+  apply_filter(s, request, filter_title(*d.kind, s.lang == Lang::En));
   d.kind.reset();
   d.preview_key.clear();
 }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "glyphdata/glyph_list.h"
 #include "glyphdata/glyph_names.h"
 #include "unicode/unicode.h"
 
@@ -70,6 +71,12 @@ GlyphSearch make_glyph_search(std::string_view text) {
   if (!trimmed.empty()) {
     const char32_t first = unicode::next_utf8_char(trimmed, i);
     if (i == trimmed.size()) s.character = uint32_t(first);
+  }
+  // A code written as Add glyphs reads it ("U+00E9", "u+e9", "0x1F600") finds
+  // the glyph that carries it.
+  if (const std::string_view prefix = trimmed.substr(0, 2); prefix == "U+" || prefix == "u+" || prefix == "0x") {
+    const std::vector<GlyphSpec> read = parse_glyph_list(trimmed);
+    if (read.size() == 1 && read.front().code_point) s.character = *read.front().code_point;
   }
   s.lowered = lower_text(trimmed);
   return s;

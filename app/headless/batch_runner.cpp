@@ -81,7 +81,7 @@ struct BatchRun {
     // The safe write: a failed save leaves the file that was there whole.
     if (auto saved = save_font_copy(font, path, newer_source); !saved)
       return fail(cannot_save_message(path, saved.error()));
-    return "enregistré " + path.string();
+    return said({"enregistré {}", "saved {}"}, path.string());
   }
 
   // The result text of an `export` line (the sources print their own line).
@@ -154,10 +154,6 @@ Result<std::optional<std::string>> batch_file_argument(std::string_view line, st
     return fail(said({"texte après le guillemet fermant : {}", "text after the closing quote: {}"}, rest));
   if (close == 1) return fail(std::string(core_text({"nom de fichier vide", "empty file name"})));
   return std::optional<std::string>(rest.substr(1, close - 1));
-}
-
-std::string step_not_available(std::string_view step) {
-  return fmt::format("{} : pas encore disponible dans cette version", step);
 }
 
 Result<std::string> read_commands_file(const std::filesystem::path& path) {

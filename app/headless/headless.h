@@ -58,8 +58,6 @@ std::string line_message(std::size_t line_number, std::string_view message);
 std::string file_message(const std::filesystem::path& path, std::string_view reason);
 std::string cannot_save_message(const std::filesystem::path& path, std::string_view reason);
 
-// The failure of a runner step whose service is not part of this version yet.
-std::string step_not_available(std::string_view step);
 
 // The message of a batch commands file that cannot be read: "{path} : {reason}".
 // The file is read bounded (regular file, at most this size, UTF-8).

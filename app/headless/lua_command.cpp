@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
+#include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
@@ -72,6 +73,7 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   const std::optional<fs::path> newer_source = newer_project_source(*font, font_path);
 
   lua::ScriptContext context;
+  context.script_name = lossy_text(script_path.filename().string());
   if (auto folder = script_folder(script_path)) context.allowed_folders.push_back(*folder);
   const fs::path settings = settings_dir();
   context.allowed_folders.push_back(settings / "scripts");

@@ -172,7 +172,7 @@ namespace {
 template <class Change>
 void lab_font_change(AppState& s, Change&& change) {
   if (!s.lab.gesture_step) {
-    recorded_font_edit(s, change);
+    recorded_font_edit(s, change, std::string(tr(s.lang, "Cellules du Lab", "Lab cells")));
     return;
   }
   const std::optional<ModuleGrid> before = s.font->modules;

@@ -343,10 +343,10 @@ bool apply_effect_from_preview(AppState& s, std::size_t glyph) {
 void apply_effect_to_glyph(AppState& s, std::size_t glyph) {
   if (!s.font || glyph >= s.font->glyphs.size()) return;
   bool wrote = false;
-  recorded_font_edit(s, [&](Font&) { wrote = apply_effect_from_preview(s, glyph); });
+  recorded_font_edit(s, [&](Font&) { wrote = apply_effect_from_preview(s, glyph); }, std::string(tr(s.lang, "Effet du Lab", "Lab effect")));
   if (!wrote) return;
   s.status_text =
-      fmt::format("{} : {} {}", s.font->glyphs[glyph]->name, lab_effect_name(s),
+      fmt::format(fmt::runtime(tr(s.lang, "{} : {} {}", "{}: {} {}")), s.font->glyphs[glyph]->name, lab_effect_name(s),
                   tr(s.lang, "appliqué, l'original est en arrière-plan", "applied, the original is in the background"));
 }
 
@@ -458,10 +458,10 @@ void apply_modules_to_glyph(AppState& s, std::size_t glyph) {
     // steppers or not.
     if (!f.glyphs[glyph]->modules.empty()) writable_module_grid(f);
     wrote = module_outline(f, glyph, s.current_master);
-  });
+  }, std::string(tr(s.lang, "Contour en modules", "Module outline")));
   if (!wrote) return;
   s.status_text =
-      fmt::format("{} : {}", s.font->glyphs[glyph]->name,
+      fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), s.font->glyphs[glyph]->name,
                   tr(s.lang, "contour en modules posé dans le calque", "module outline written to the layer"));
 }
 

@@ -19,7 +19,7 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
   // A layer step covers an existing layer; a layer the outline is about to
   // create could not be taken back by one, so that case takes a font step.
   if (s.font->glyphs[g]->layers.count(master)) push_layer_undo(s, g, master, action_undo_label(s));
-  else record_font_undo(s);
+  else record_font_undo_labelled(s, std::string(tr(s.lang, "Appliquer le liquide", "Apply liquid")));
   if (!write_liquid_outline(*s.font, g, master)) return;
   mark_glyph_edited(s, g);
   touch(s);
@@ -34,7 +34,7 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
     auto other = glyph.layers.find(m.id);
     if (other == glyph.layers.end() || other->second.contours.empty()) continue;
     if (auto why = compare_layers(own->second, other->second, !en)) {
-      s.status_text = fmt::format("{} : {} {} ({})", glyph.name,
+      s.status_text = fmt::format(fmt::runtime(tr(s.lang, "{} : {} {} ({})", "{}: {} {} ({})")), glyph.name,
                                   tr(s.lang, "silhouette posée, mais non interpolable avec le master",
                                      "outline written, but not interpolable with master"),
                                   m.name, *why);
@@ -46,7 +46,7 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
 void apply_liquid_to_all(AppState& s) {
   if (!s.font) return;
   const std::string master = s.current_master;
-  record_font_undo(s);
+  record_font_undo_labelled(s, std::string(tr(s.lang, "Appliquer le liquide à tous", "Apply liquid to all")));
   std::size_t n = 0;
   for (std::size_t g = 0; g < s.font->glyphs.size(); ++g)
     if (!s.font->glyphs[g]->liquid.empty() && write_liquid_outline(*s.font, g, master)) ++n;

@@ -76,7 +76,7 @@ void place_selected(AppState& s, const Rect& r) {
 
 void take_drag_undo(AppState& s) {
   if (s.poster.undo_taken) return;
-  record_font_undo(s);
+  record_font_undo_labelled(s, std::string(tr(s.lang, "Déplacer", "Move")));
   s.poster.undo_taken = true;
 }
 
@@ -179,7 +179,7 @@ void release(AppState& s) {
     const Rect band = *v.rubber_band;
     if (band.x_max - band.x_min > 1 || band.y_max - band.y_min > 1) {
       PosterItem item = new_created_item(s, v.tool, band);
-      record_font_undo(s);
+      record_font_undo_labelled(s, std::string(tr(s.lang, "Nouvel objet", "New item")));
       Poster* p = current_poster(s);
       p->items.push_back(std::move(item));
       touch_poster(s);
@@ -194,6 +194,7 @@ void release(AppState& s) {
 
 void keys(AppState& s, const PosterInput& in) {
   PosterViewState& v = s.poster;
+  if (!in.arrow_held) v.nudge_step.reset();
   const Poster* p = current_poster(s);
   if (v.selection && *v.selection < p->items.size()) {
     if (in.delete_key) {
@@ -202,7 +203,12 @@ void keys(AppState& s, const PosterInput& in) {
       const int dx = int(in.right) - int(in.left), dy = int(in.down_key) - int(in.up);
       if (dx != 0 || dy != 0) {
         const double step = in.shift ? 10 : 1;
-        record_font_undo_labelled(s, tr(s.lang, "Déplacer", "Move"));
+        // A held key's repeats join the step its first press opened, while
+        // that step is still the last one taken.
+        if (!v.nudge_step || s.undo.empty() || s.undo.back().time != *v.nudge_step) {
+          record_font_undo_labelled(s, tr(s.lang, "Déplacer", "Move"));
+          v.nudge_step = s.undo.empty() ? std::nullopt : std::optional(s.undo.back().time);
+        }
         const Rect r = poster_item_rect(current_poster(s)->items[*v.selection]);
         place_selected(s, moved_rect(r, dx * step, dy * step));
       }

@@ -4,6 +4,7 @@
 // the export window and the work that waits for the compiled font. Kept with
 // its document (parked with it), never saved.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -80,6 +81,9 @@ struct PosterViewState {
   std::optional<Rect> rubber_band;
   bool undo_taken = false;
   bool dragged = false;
+  // The undo step of the arrow keys' nudges while a key stays held (its
+  // time in the history): a held run is one step.
+  std::optional<std::chrono::steady_clock::time_point> nudge_step;
   // The export window and the export.
   bool export_open = false;
   bool export_all_pdf = false;

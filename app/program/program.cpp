@@ -77,7 +77,7 @@ int run_headless(const std::vector<std::string>& args, std::ostream& out, std::o
     // The report's checks read the glyph-name table: built on a helper while the file is read.
     BackgroundWork names = BackgroundWork::start([] { (void)char_of_glyph_name(""); });
     status = run_inspect_command(args[2], optional_path(3), out);
-  } else if (word == "--selftest") {
+  } else {  // --selftest, the last word of the table
     std::filesystem::path folder;
     if (args.size() > 2) {
       folder = args[2];
@@ -98,11 +98,6 @@ int run_headless(const std::vector<std::string>& args, std::ostream& out, std::o
       return 1;
     }
     return 0;
-  } else {
-    err << fmt::format(fmt::runtime(core_text({"quillora {} : commande pas encore disponible dans cette version\n",
-                                                "quillora {}: command not available in this version yet\n"})),
-                       word);
-    return 1;
   }
   out << std::flush;
   if (status) return 0;

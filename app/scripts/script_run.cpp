@@ -97,6 +97,7 @@ bool request_script_run(AppState& s, std::string text, std::string name, std::de
   auto [sender, receiver] = make_channel<ScriptMessage>();
   auto stop = std::make_shared<std::atomic<bool>>(false);
   lua::ScriptContext context;
+  context.script_name = name;
   const Font& font = *s.font;
   for (std::size_t i : target_glyphs(s))
     if (i < font.glyphs.size()) context.selection.push_back(font.glyphs[i]->name);

@@ -106,7 +106,7 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
                                      "sans fusion des chevauchements (contours superposés, l’union a échoué)",
                                      "without merging overlaps (overlapping contours, the union failed)")));
   // A build the cancel stopped: the end of the run says so.
-  if (build_was_cancelled(compiled)) return;
+  if (!compiled && job.progress->cancelled()) return;
   if (!compiled) {
     send_line(sender, fmt::format("! {} : {}", file.name, compiled.error()));
     return;

@@ -160,6 +160,10 @@ struct AppState {
   View view = View::Font;
   bool show_welcome = true;
   std::string status_text;
+  // The view and status text of the last frame: a message left from the view
+  // just left is cleared in the next one.
+  View status_view = View::Font;
+  std::string status_view_text;
   SidePanelState side_panel;  // the glyph inspector of the dock
   // The dock: the selected tab of each panel per dock slot (for the run, never
   // saved), the open flag of the Font info tab's Colours section, and the

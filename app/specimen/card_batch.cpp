@@ -230,7 +230,7 @@ std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out
       const JsonValue* why = card_member(c.report, "erreur");
       const auto* image_text = image ? std::get_if<std::string>(&image->data) : nullptr;
       const auto* why_text = why ? std::get_if<std::string>(&why->data) : nullptr;
-      unread.push_back(fmt::format("{} : {}",
+      unread.push_back(fmt::format(fmt::runtime(tr(lang, "{} : {}", "{}: {}")),
                                    image_text ? card_path_text(std::filesystem::path(*image_text).filename()) : "?",
                                    why_text ? card_failure_text(en, *why_text) : "?"));
     }
@@ -248,7 +248,8 @@ std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out
                                     tr(lang, "à relire (lot.json)", "to check (lot.json)"));
   for (std::size_t i = 0; i < unread.size() && i < 3; ++i) summary += " · " + unread[i];
   if (unread.size() > 3) summary += fmt::format(" · (+{})", unread.size() - 3);
-  for (const auto& [file, why] : failures) summary += fmt::format(" · ! {} : {}", file, why);
+  for (const auto& [file, why] : failures)
+    summary += fmt::format(fmt::runtime(tr(lang, " · ! {} : {}", " · ! {}: {}")), file, why);
   return summary;
 }
 
@@ -299,7 +300,7 @@ void start_card_batch(AppState& s, const std::filesystem::path& folder) {
   const std::filesystem::path out = folder / "fontes";
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
-  if (ec) return show_error(s, fmt::format("{} : {}", card_path_text(out), ec.message()));
+  if (ec) return show_error(s, fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), card_path_text(out), ec.message()));
   struct BatchWork {
     std::vector<CardEntry> cards;
     std::filesystem::path out;

@@ -128,7 +128,7 @@ void specimen_console(AppState& s, const std::vector<std::string>& w, std::ostre
   SpecimenState& sp = s.specimen;
   if (!known) {
     const std::string path = specimen_joined_words(w, 0);
-    if (auto error = specimen_worker(s, path)) show_error(s, fmt::format("{} : {}", path, *error));
+    if (auto error = specimen_worker(s, path)) show_error(s, fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), path, *error));
     return;
   }
   if (word == "batch") {

@@ -182,7 +182,7 @@ void take_batch_summary(AppState& s) {
   sp.batch_job.reset();
   if (got.status == ReceiveStatus::Closed) return;
   if (auto* failure = std::get_if<TaskFailure>(&*got.value)) {
-    s.status_text = fmt::format("{} : {}", tr(s.lang, "Fiches en lot", "Cards in batch"),
+    s.status_text = fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), tr(s.lang, "Fiches en lot", "Cards in batch"),
                                 failure->text.value_or(kInternalErrorText));
     return;
   }
@@ -248,7 +248,7 @@ void import_specimen_image(AppState& s) {
   if (!chosen) return show_error(s, chosen.error());
   if (!*chosen) return;
   const std::filesystem::path path = **chosen;
-  if (auto error = specimen_worker(s, path)) show_error(s, fmt::format("{} : {}", path.string(), *error));
+  if (auto error = specimen_worker(s, path)) show_error(s, fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), path.string(), *error));
 }
 
 SpecimenProgressText specimen_progress_counts(std::string label, std::uint64_t done, std::uint64_t total) {
@@ -292,7 +292,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
                                "No line of large characters on this image");
           } else {
             sp.window_open = false;
-            show_error(s, fmt::format("{} : {}", sp.file_name, m.text));
+            show_error(s, fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), sp.file_name, m.text));
           }
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::MarksFound>) {
           store_marks(sp, m.threshold, std::move(m.marks));
@@ -338,7 +338,7 @@ void poll_specimen_jobs(AppState& s) {
       else if (outcome.kind == OutcomeKind::Cancelled)
         handle_job_message(s, specimen_message(SpecimenJobMessage::Cancelled{}), seconds);
       // A worker that could not start or broke down: told, the window stays.
-      else show_error(s, fmt::format("{} : {}", sp.file_name, outcome.text));
+      else show_error(s, fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), sp.file_name, outcome.text));
     }
   }
   take_specimen_preview(s);
@@ -352,7 +352,7 @@ void wait_for_reading_step(AppState& s) {
   sp.job.reset();
   if (!got) return;
   if (auto* failure = std::get_if<TaskFailure>(&*got)) {
-    show_error(s, fmt::format("{} : {}", sp.file_name, failure->text.value_or(kInternalErrorText)));
+    show_error(s, fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), sp.file_name, failure->text.value_or(kInternalErrorText)));
     return;
   }
   SpecimenJobMessage& m = std::get<0>(*got);

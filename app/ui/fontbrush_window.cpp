@@ -175,7 +175,11 @@ void font_brush_window(AppState& s) {
   bool still_open = true;
   PanelOutcome outcome;
   const std::string title = std::string(tr(s.lang, "Pinceau de la fonte", "Font brush")) + "###fontbrush";
-  if (begin_placed_window(title, &still_open, ImGuiWindowFlags_NoCollapse, {.width = 560, .min_width = 420}))
+  // It opens at the right edge, over the dock, so that the edited glyph it
+  // previews in the middle of the canvas stays in sight.
+  const Rect frame = placement_frame();
+  if (begin_placed_window(title, &still_open, ImGuiWindowFlags_NoCollapse,
+                          {.at = Point2{frame.max.x - 8, frame.min.y + 8}, .pivot = {1, 0}, .width = 560, .min_width = 420}))
     outcome = font_brush_panel(s);
   ImGui::End();
   if (fb.open) follow_font_brush_draft(s);

@@ -80,7 +80,4 @@ std::size_t apply_to_target_layers(std::string_view master_id, Font& font,
 using FeatureRegenerator = void (*)(Font& font);
 void set_feature_regenerator(FeatureRegenerator regenerate);
 
-// The message of a command word whose operation is not part of this version.
-std::string not_available_message(std::string_view what);
-
 }  // namespace quillora

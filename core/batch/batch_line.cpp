@@ -131,12 +131,6 @@ void set_feature_regenerator(FeatureRegenerator regenerate) {
   g_regenerate_features = regenerate ? regenerate : assemble_features;
 }
 
-std::string not_available_message(std::string_view what) {
-  return batch::say({"{} : commande pas encore disponible dans cette version",
-                     "{}: command not available in this version yet"},
-                    what);
-}
-
 namespace batch {
 
 bool Call::flag(std::string_view word) const {

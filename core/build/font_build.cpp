@@ -122,7 +122,7 @@ std::string translate_compile_error(const compiler::CompileError& error, const F
     case Kind::Internal:
       return std::string(core_text({"le compilateur s'est arrêté sur une erreur interne",
                                     "the compiler stopped on an internal error"}));
-    case Kind::Cancelled: return std::string(kBuildCancelled);
+    case Kind::Cancelled: return build_cancelled_message();
     case Kind::Source: break;
   }
   return error.display();
@@ -249,12 +249,12 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
   // The sources stay in memory: nothing is written to a shared folder, so
   // concurrent builds share nothing. A font with an axis and several masters
   // gives a designspace with its masters, compiled as one variable font.
-  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
+  if (build_cancel_requested(context)) return fail(build_cancelled_message());
   auto records = build_ufo_sources(font, /*for_build=*/true, context.cancel);
   // A stopped build returns at once: the sources it made are freed off its path.
   if (build_cancel_requested(context)) {
     release_value_later(std::move(records));
-    return fail(std::string(kBuildCancelled));
+    return fail(build_cancelled_message());
   }
   if (!records) return fail(records.error());
   try {
@@ -278,7 +278,7 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     if (build_cancel_requested(context)) {
       release_value_later(std::move(input));
       release_value_later(std::move(records));
-      return fail(std::string(kBuildCancelled));
+      return fail(build_cancelled_message());
     }
     if (!compiled) return fail(translate_compile_error(compiled.error(), font, context));
     BuiltFont out;
@@ -317,7 +317,7 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
     if (auto i = glyph_index(copy, name); i && !copy.glyphs[*i]->export_) edit_glyph(copy, *i).export_ = true;
   auto built = run_font_compiler(copy, context);
   if (!built) return built;
-  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
+  if (build_cancel_requested(context)) return fail(build_cancelled_message());
   auto colored = build_color_tables(built->bytes, copy, &built->names);
   if (!colored) return fail(colored.error());
   built->bytes = std::move(colored->font);
@@ -326,12 +326,12 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
 }
 
 Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context) {
-  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
+  if (build_cancel_requested(context)) return fail(build_cancelled_message());
   if (auto refusal = cycle_refusal(font)) return fail(*refusal);
   if (font.masters.size() > 1 && !font.axes.empty()) {
     if (auto problem = default_master_problem(font)) return fail(*problem);
     const auto problems = interpolation_problems(font, context.cancel);
-    if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
+    if (build_cancel_requested(context)) return fail(build_cancelled_message());
     if (!problems.empty()) return fail(problems_message(problems));
     return compile_with_color(font, context);
   }
@@ -344,7 +344,7 @@ Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_i
 
 Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
-  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
+  if (build_cancel_requested(context)) return fail(build_cancelled_message());
   auto instance = interpolate_font_at(font, location, name);
   if (!instance) return fail(instance.error());
   return compile_with_color(*instance, context);

@@ -16,6 +16,7 @@
 #include "binary/byte_io.h"
 #include "binary/color_tables.h"
 #include "build/features/feature_assembly.h"
+#include "base/message_language.h"
 #include "base/result.h"
 #include "model/font.h"
 #include "ufo/fontinfo.h"
@@ -40,15 +41,17 @@ struct BuildContext {
   const std::atomic<bool>* cancel = nullptr;
 };
 
-// The message of a build its cancel flag stopped.
-inline constexpr std::string_view kBuildCancelled = "construction annulée";
-template <class T>
-bool build_was_cancelled(const Result<T>& built) {
-  return !built && built.error() == kBuildCancelled;
-}
 // Whether the context's cancel flag is raised.
 inline bool build_cancel_requested(const BuildContext& context) {
   return context.cancel && context.cancel->load(std::memory_order_relaxed);
+}
+// The message of a build its cancel flag stopped, in the thread's language.
+inline std::string build_cancelled_message() { return std::string(core_text({"construction annulée", "build cancelled"})); }
+// Whether a build failed with its cancel flag raised: a stopped build is known
+// by the flag that stopped it, never by its message.
+template <class T>
+bool build_was_cancelled(const Result<T>& built, const BuildContext& context) {
+  return !built && build_cancel_requested(context);
 }
 
 struct BuiltFont {

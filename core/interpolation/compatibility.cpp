@@ -12,18 +12,19 @@ namespace {
 
 // French puts a no-break space before a colon and between a number and its noun.
 std::string_view colon(bool french) { return tr(lang_of(!french), "\xC2\xA0:", ":"); }
-std::string_view gap(bool french) { return tr(lang_of(!french), kNoBreakSpace, std::string_view(" ")); }
 
-// "12 contours against 14": the noun and its "against" in the language.
-std::string counts_differ(std::size_t a, std::size_t b, TextPair noun_against, bool french) {
-  return fmt::format("{}{}{}{}", a, gap(french), noun_against.pick(!french), b);
+// "12 contours against 14", "1 contour against 0": the noun in the number of
+// the first count, French with a no-break space after it.
+std::string counts_differ(std::size_t a, std::size_t b, TextPair pattern, bool french) {
+  return counted_format(pattern.pick(!french), !french, a, b);
 }
 
 std::optional<std::string> compare_contours(const Contour& a, const Contour& b, std::size_t number, bool french) {
   const Lang lang = lang_of(!french);
   if (a.nodes.size() != b.nodes.size())
-    return fmt::format("contour {}{} {}{}{}{}", number, colon(french), a.nodes.size(), gap(french),
-                       tr(lang, "nœuds contre ", "nodes against "), b.nodes.size());
+    return fmt::format("contour {}{} {}", number, colon(french),
+                       counts_differ(a.nodes.size(), b.nodes.size(),
+                                     {"{}\u00A0{nœud|nœuds} contre {}", "{} {node|nodes} against {}"}, french));
   if (a.closed != b.closed)
     return fmt::format(
         "contour {}{} {}", number, colon(french),
@@ -56,12 +57,13 @@ std::vector<std::string_view> sorted_anchor_names(const std::vector<Anchor>& anc
 std::optional<std::string> compare_layers(const Layer& a, const Layer& b, bool french) {
   const Lang lang = lang_of(!french);
   if (a.contours.size() != b.contours.size())
-    return counts_differ(a.contours.size(), b.contours.size(), {"contours contre ", "contours against "}, french);
+    return counts_differ(a.contours.size(), b.contours.size(),
+                         {"{}\u00A0{contour|contours} contre {}", "{} {contour|contours} against {}"}, french);
   for (std::size_t i = 0; i < a.contours.size(); ++i)
     if (auto problem = compare_contours(a.contours[i], b.contours[i], i + 1, french)) return problem;
   if (a.components.size() != b.components.size())
-    return counts_differ(a.components.size(), b.components.size(), {"composants contre ", "components against "},
-                         french);
+    return counts_differ(a.components.size(), b.components.size(),
+                         {"{}\u00A0{composant|composants} contre {}", "{} {component|components} against {}"}, french);
   for (std::size_t i = 0; i < a.components.size(); ++i)
     if (a.components[i].base != b.components[i].base)
       return fmt::format("{}{}{}{}{}", tr(lang, "composants différents", "different components"),

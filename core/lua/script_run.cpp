@@ -199,7 +199,8 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
 
   lua_settop(L, 0);
   lua_pushcfunction(L, script_message_handler);
-  status = luaL_loadbufferx(L, script.data(), script.size(), "script", "t");
+  const std::string chunk = context.script_name.empty() ? "script" : "@" + context.script_name;
+  status = luaL_loadbufferx(L, script.data(), script.size(), chunk.c_str(), "t");
   if (status == LUA_OK) {
     RunWatch watch(*run);
     status = lua_pcall(L, 0, 0, 1);

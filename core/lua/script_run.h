@@ -65,6 +65,9 @@ class ScriptCancel {
 using DialogCallback = std::function<UiAnswer(UiRequest request, const ScriptCancel& cancel)>;
 
 struct ScriptContext {
+  // The script's file name, which Lua's messages and tracebacks give before a
+  // line number ("s.lua:3:"); empty: "[string "script"]".
+  std::string script_name;
   std::vector<std::string> selection;
   // Where require searches and where loadfile and dofile may read, in order.
   std::vector<std::filesystem::path> allowed_folders;

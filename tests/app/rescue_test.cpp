@@ -15,6 +15,7 @@
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app_fixture.h"
+#include "base/message_language.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "project/project_file.h"
@@ -228,6 +229,27 @@ TEST_F(RescueApp, ReopenAndDiscardAnswerTheOffers) {
   EXPECT_EQ(s().status_text.rfind("Copie de secours illisible\xC2\xA0: ", 0), 0u) << s().status_text;
   EXPECT_TRUE(s().rescue_offers.empty());
   EXPECT_TRUE(fs::exists(rescue_meta_path(0xbad0)));
+}
+
+// The reason a copy cannot be read comes in the interface language too.
+TEST_F(RescueApp, AnUnreadableCopyIsReportedInTheInterfaceLanguage) {
+  const fs::path copy = rescue_dir() / "000000000000bad1.quillora";
+  write_text(copy, "not a project");
+  write_text(rescue_meta_path(0xbad1), meta_to_json(Meta{0xbad1, "Bad", std::nullopt, 1, 0}));
+  std::string english, french;
+  {
+    const MessageLanguageScope language(true);
+    english = open_project(copy).error();
+  }
+  {
+    const MessageLanguageScope language(false);
+    french = open_project(copy).error();
+  }
+  ASSERT_NE(english, french);
+  s().lang = Lang::En;
+  s().rescue_offers.push_back({Meta{0xbad1, "F", std::nullopt, 1, 1}, copy});
+  reopen_rescue_offer(s(), 0);
+  EXPECT_EQ(s().status_text, "Unreadable backup copy: " + english);
 }
 
 TEST_F(RescueApp, SavesFailingAtEveryStepOfTheSafeWriteLoseNothing) {

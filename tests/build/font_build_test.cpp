@@ -83,10 +83,10 @@ TEST(FontBuild, IncompatibleGlyphsAreListed) {
     auto built = compile_ttf(f);
     ASSERT_FALSE(built);
     const std::string& m = built.error();
-    EXPECT_EQ(m.rfind(std::to_string(count) + " glyphes non interpolables : g0 (Bold\u00A0: 1\u00A0contours contre 2), ", 0),
+    EXPECT_EQ(m.rfind(std::to_string(count) + " glyphes non interpolables : g0 (Bold\u00A0: 1\u00A0contour contre 2), ", 0),
               0u)
         << m;
-    EXPECT_NE(m.find("g7 (Bold\u00A0: 1\u00A0contours contre 2)"), std::string::npos);
+    EXPECT_NE(m.find("g7 (Bold\u00A0: 1\u00A0contour contre 2)"), std::string::npos);
     EXPECT_EQ(m.find("g8 ("), std::string::npos);
     EXPECT_EQ(m.ends_with("…"), count == 10) << m;
   }
@@ -461,11 +461,17 @@ TEST(FontBuild, ACancelFlagStopsEveryRoad) {
     BuildContext context;
     context.cancel = &cancel;
     auto stopped = build(context);
-    EXPECT_TRUE(build_was_cancelled(stopped)) << road << ": " << (stopped ? "built" : stopped.error());
+    EXPECT_TRUE(build_was_cancelled(stopped, context)) << road << ": " << (stopped ? "built" : stopped.error());
+    if (!stopped) {
+      // Said in the thread's language.
+      EXPECT_EQ(stopped.error(), "construction annulée") << road;
+      const MessageLanguageScope english(true);
+      EXPECT_EQ(build(context).error(), "build cancelled") << road;
+    }
     cancel = false;
     auto built = build(context);
     EXPECT_TRUE(built) << road << ": " << built.error();
-    EXPECT_FALSE(build_was_cancelled(built)) << road;
+    EXPECT_FALSE(build_was_cancelled(built, context)) << road;
     // Raised from another thread while the build runs. On a loaded machine
     // the raiser may only run once the build is over, so a build that ends
     // first is tried again: one of the tries must stop.
@@ -479,7 +485,7 @@ TEST(FontBuild, ACancelFlagStopsEveryRoad) {
       });
       auto midway = build(context);
       raiser.join();
-      stopped_midway = build_was_cancelled(midway);
+      stopped_midway = build_was_cancelled(midway, context);
       last = midway ? "built" : midway.error();
     }
     EXPECT_TRUE(stopped_midway) << road << ": " << last;

@@ -1,7 +1,6 @@
 // The fonts the headless commands write, checked by outside tools: HarfBuzz
 // shapes them, the OpenType sanitiser accepts them, fontTools counts what
-// --inspect counts. Each test skips while the command still stops at a step
-// whose service is not in this version.
+// --inspect counts.
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -17,10 +16,6 @@ namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool waits_for_a_service(const ProcessOutcome& r) {
-  return r.exit_code == 1 && r.err.find("pas encore disponible dans cette version") != std::string::npos;
-}
 
 void expect_sanitized(const fs::path& font) {
   if (!find_program("ots-sanitize")) return;
@@ -39,7 +34,6 @@ std::string shaped(const fs::path& font, std::vector<std::string> extra) {
 TEST(HeadlessOracle, SelftestFontsShapeAndSanitize) {
   TempDir folder;
   auto r = run_quillora({"--selftest", folder.path().string()});
-  if (waits_for_a_service(r)) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const fs::path variable = folder.path() / "QuilloraDemo-Variable.ttf";
   if (find_program("hb-shape")) {
@@ -64,7 +58,6 @@ TEST(HeadlessOracle, BatchExportsSanitize) {
   }
   ASSERT_TRUE(write_file_safely(work.path() / "v.txt", "export variable\n"));
   auto v = run_quillora({"--batch", (work.path() / "demo.quillora").string(), (work.path() / "v.txt").string()});
-  if (waits_for_a_service(v)) GTEST_SKIP() << v.err;
   ASSERT_EQ(v.exit_code, 0) << v.err;
   expect_sanitized(work.path() / "QuilloraDemo-Variable.ttf");
 }
@@ -75,7 +68,6 @@ TEST(HeadlessOracle, InspectCountsMatchFontTools) {
   auto python = python_with("fontTools.ttLib");
   if (!python) GTEST_SKIP() << "python3-fonttools is not installed";
   auto r = run_quillora({"--inspect", dejavu.string()});
-  if (waits_for_a_service(r) && r.out.find(" glyphes (") == std::string::npos) GTEST_SKIP() << r.err;
   std::smatch header;
   ASSERT_TRUE(std::regex_search(r.out, header, std::regex(" — (\\d+) glyphes \\(.*\\), UPM (\\d+)\n"))) << r.out;
   auto peer = run_process({.program = *python,

@@ -584,6 +584,38 @@ TEST_F(Headless, ReportsFollowTheInterfaceLanguage) {
   EXPECT_EQ(truncated.exit_code, 1);
 }
 
+// What an English run prints has no French in it: no accented letter of a
+// French word, no space before a colon, none of the batch's French words.
+void expect_no_french(const std::string& text, const std::string& what) {
+  for (const char* french : {"é", "è", "à", "ê", "ç", " :", "\u00a0:", "enregistr", "écrit", "ligne ", "glyphes"})
+    EXPECT_EQ(text.find(french), std::string::npos) << what << " holds \"" << french << "\":\n" << text;
+}
+
+TEST_F(Headless, EnglishRunsPrintNoFrench) {
+  const fs::path commands = write_commands("select H o\nfit 50\nsave\nexport\nexport woff2\nexport sources\nnope\n");
+  auto batch = run_quillora({"--batch", font_path(), commands}, "en_US.UTF-8");
+  EXPECT_EQ(batch.exit_code, 1);
+  EXPECT_NE(batch.out.find("  3  save  →  saved " + (work.path() / "sortie.quillora").string() + "\n"),
+            std::string::npos)
+      << batch.out;
+  EXPECT_NE(batch.out.find("written "), std::string::npos) << batch.out;
+  EXPECT_EQ(batch.err, "line 7: unknown command: nope\n");
+  expect_no_french(batch.out + batch.err, "--batch");
+
+  const fs::path built = work.path() / "inspected.ttf";
+  auto inspect = run_quillora({"--inspect", font_path().string(), built.string()}, "en_US.UTF-8");
+  EXPECT_EQ(inspect.exit_code, 0) << inspect.err;
+  expect_no_french(inspect.out + inspect.err, "--inspect");
+
+  // A failing script: its file and line name the place.
+  const fs::path script = work.path() / "fails.lua";
+  ASSERT_TRUE(write_file_safely(script, "print(#font.glyphs)\nlocal x = nil\nprint(x.y)\n"));
+  auto lua = run_quillora({"--lua", script.string(), font_path().string()}, "en_US.UTF-8");
+  EXPECT_EQ(lua.exit_code, 1);
+  EXPECT_NE(lua.err.find("fails.lua:3: "), std::string::npos) << lua.err;
+  expect_no_french(lua.out + lua.err, "--lua");
+}
+
 // --lua opens what the window opens; a font that cannot take the result in
 // place needs the output, and the output's extension names the format.
 TEST_F(Headless, LuaTakesEveryFontAndWritesTheFormatOfItsOutput) {

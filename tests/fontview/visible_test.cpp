@@ -38,6 +38,17 @@ TEST(FontViewSearch, SingleCharacterMatchesCodePointsAndNames) {
   EXPECT_EQ(visible(accented, {}, "éc"), (std::vector<std::string>{"Éclair"}));
 }
 
+// A code in the forms Add glyphs reads finds the glyph carrying it, whatever
+// its name; a code of no character finds nothing by code.
+TEST(FontViewSearch, CodesFindTheirGlyph) {
+  Font f = font_of({drawn_glyph("eacute", 0xE9, 500), drawn_glyph("glyph12", 0x1F600, 500),
+                    drawn_glyph("e", 0x65, 500)});
+  for (const char* code : {"U+00E9", " u+e9 ", "0xE9", "U+E9"})
+    EXPECT_EQ(visible(f, {}, code), (std::vector<std::string>{"eacute"})) << code;
+  EXPECT_EQ(visible(f, {}, "U+1F600"), (std::vector<std::string>{"glyph12"}));
+  EXPECT_EQ(visible(f, {}, "U+D800"), std::vector<std::string>{});
+}
+
 TEST(FontViewFilters, DrawingStatesFollowTheCurrentMaster) {
   Glyph component_only = new_glyph("Aacute", 0xC1);
   component_only.layers["m01"].components.push_back(new_component_at("A", 0, 0));

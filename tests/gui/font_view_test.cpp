@@ -329,3 +329,31 @@ TEST_F(FontViewRun, CellsShowWhatRisesAboveTheAscender) {
   ASSERT_EQ(heights.size(), 2u);
   EXPECT_NEAR(double(heights[0]) / heights[1], 1100.0 / 700, 0.06) << heights[0] << " / " << heights[1];
 }
+
+// Every control of the List view has a name, in both languages: an empty
+// note or sidebearing cell is named by its column and glyph, the offers
+// above the list by their button text.
+TEST_F(GuiRun, ListViewAndOffersNameEveryControl) {
+  NEEDS_XVFB();
+  struct Case {
+    const char* lang;
+    const char* list;
+    const char* note;
+    const char* offer;
+  };
+  const Case cases[] = {
+      {"fr_FR.UTF-8", "Liste", "button « Note · A »", "button « Voir les signes »"},
+      {"en_US.UTF-8", "List", "button « Note · A »", "button « Show the marks »"},
+  };
+  for (const Case& c : cases) {
+    const auto r = run({std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo",
+                        "--view=font", script(std::string("waitidle\nclick \"") + c.list + "\"\nwaitidle\naction a11y\n"),
+                        "--screenshot=list.png"},
+                       {.lang = c.lang});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("cible introuvable"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" 0 sans nom,"), std::string::npos) << c.lang << r.err;
+    EXPECT_NE(r.err.find(c.note), std::string::npos) << c.lang << r.err;
+    EXPECT_NE(r.err.find(c.offer), std::string::npos) << c.lang << r.err;
+  }
+}

@@ -3,6 +3,7 @@
 // masters and turn a glyph, checked by Python on the saved file; both windows
 // open from their menus with every control named.
 #include <fstream>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST_F(FontBrushFiltersRun, BothWindowsOpenFromTheirMenus) {
   // preview shows on H.
   const auto r = run({"fixture.quillora", "--text=H", "--view=edit",
                       script("waitidle\nclick \"Automatisations\"\nwaitidle\nclick \"Pinceau de la fonte…\"\nwaitidle\n"
-                             "click 570 445\nwaitidle\nkey A cmd\ntype ABCDEFG\nkey Return\nwaitidle\n"
+                             "click 970 219\nwaitidle\nkey A cmd\ntype ABCDEFG\nkey Return\nwaitidle\n"
                              "click \"Filtres\"\nwaitidle\nclick \"Arrondir les coins…\"\nwaitidle\n"
                              "action filter set radius 40\nwaitidle\naction history\naction a11y\nwaitidle\n"),
                       "--screenshot=both.png", "--dump"});
@@ -106,6 +107,11 @@ TEST_F(FontBrushFiltersRun, BothWindowsOpenFromTheirMenus) {
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(", 0 sans nom,"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("« Pinceau d’essai\u00a0: Squelette »"), std::string::npos) << r.err;
+  // The window opens at the right edge, beside the H it previews in the
+  // middle of the canvas (x 440 to 675), not over it.
+  std::smatch placed;
+  ASSERT_TRUE(std::regex_search(r.err, placed, std::regex("« Pinceau d’essai\u00a0: Squelette » ([0-9]+),")));
+  EXPECT_GT(std::stoi(placed[1]), 780) << r.err;
   EXPECT_NE(r.err.find("« Aperçu sur le glyphe édité »"), std::string::npos) << r.err;
   // The window names the master as the user knows it, not by its identifier.
   EXPECT_NE(r.err.find("\u00a0calques encrés dans le master LightCondensed »"), std::string::npos) << r.err;

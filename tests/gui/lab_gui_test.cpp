@@ -53,6 +53,7 @@ TEST_F(GuiRun, LabBuildsAModularHAndSavesItsCells) {
                              "action lab grid 5 8 2\n"
                              "action lab cells #...#|#...#|#...#|#####|#...#|#...#|#...#|#...#\n"
                              "action lab apply\n"
+                             "action history\n"
                              "action save " + project.string() + "\n"
                              "waitidle\n"
                              "action a11y\n"
@@ -63,7 +64,9 @@ TEST_F(GuiRun, LabBuildsAModularHAndSavesItsCells) {
   EXPECT_NE(r.out.find("labo modules glyphe H effet Inflate graine 7\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("labo grille 5×8+2 cellule 87.5 pont 1 diagonales oui congé 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("labo calque H cellules 19 contours 1 arrière-plan 0\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("statut H : module outline written to the layer\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("statut H: module outline written to the layer\n"), std::string::npos) << r.out;
+  // The step is named after the command.
+  EXPECT_NE(r.err.find("(courant) : Module outline\n"), std::string::npos) << r.err;
   const std::string survey = lab_survey(r.err);
   EXPECT_NE(survey.find(", 0 sans nom"), std::string::npos) << survey;
   EXPECT_NE(survey.find("« Module grid »"), std::string::npos) << survey;
@@ -100,13 +103,15 @@ TEST_F(GuiRun, LabAppliesStripesToAFromItsPreview) {
                              "waitidle\n"
                              "action lab gen apply\n"
                              "waitidle\n"
+                             "action history\n"
                              "action a11y\n"
                              "waitidle\n"),
                       "--screenshot=generative.png", "--dump"},
                      {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("labo génératif glyphe A effet Stripes graine 7\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("statut A : Stripes applied, the original is in the background\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("statut A: Stripes applied, the original is in the background\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("(courant) : Lab effect\n"), std::string::npos) << r.err;
   // A's original went to its background; the screenshot waited for every preview.
   const std::size_t layer = r.out.find("labo calque A cellules 0 contours ");
   ASSERT_NE(layer, std::string::npos) << r.out;

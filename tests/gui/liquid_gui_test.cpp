@@ -52,9 +52,9 @@ TEST_F(LiquidRun, DrawnAndScriptedStrokesMeltAndApplyRewritesTheGlyph) {
     const auto a = edit(before_steps + "click \"" + apply + "\"\nwaitidle\n", lang);
     ASSERT_EQ(a.exit_code, 0) << a.err;
     EXPECT_NE(glyph_line(a.out), drawn) << a.out;
-    const std::string written = en ? "ligne d'état : A : liquid outline written to the layer"
+    const std::string written = en ? "ligne d'état : A: liquid outline written to the layer"
                                    : "ligne d'état : A : silhouette liquide posée dans le calque";
-    const std::string mismatch = en ? "ligne d'état : A : outline written, but not interpolable with master BoldCondensed ("
+    const std::string mismatch = en ? "ligne d'état : A: outline written, but not interpolable with master BoldCondensed ("
                                     : "ligne d'état : A : silhouette posée, mais non interpolable avec le master BoldCondensed (";
     EXPECT_TRUE(a.out.find(written) != std::string::npos || a.out.find(mismatch) != std::string::npos) << a.out;
   }

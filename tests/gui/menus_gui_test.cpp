@@ -7,7 +7,19 @@ using namespace quillora;
 
 namespace {
 
-using MenusRun = GuiRun;
+class MenusRun : public GuiRun {
+ protected:
+  // The demo's H in the Edit view, played in English by a script that finds
+  // every target it clicks.
+  GuiOutcome english_demo(const std::string& steps, const char* lang) {
+    GuiRunOptions english;
+    english.lang = lang;
+    auto r = run({script(steps), "--demo", "--text=H", "--view=edit", "--screenshot=out.png", "--dump"}, english);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("cible introuvable"), std::string::npos) << r.err;
+    return r;
+  }
+};
 
 // The number of closed contours the report lists for the edited glyph.
 std::size_t closed_contours(const std::string& report) {
@@ -30,19 +42,27 @@ TEST_F(MenusRun, CtrlShiftOMergesTheHAndCtrlZBringsItBack) {
 
 TEST_F(MenusRun, TheSearchFiresATestSentenceFromTheViewMenu) {
   NEEDS_XVFB();
-  GuiRunOptions english;
-  english.lang = "en_GB.UTF-8";
-  const auto r = run({script("click \"Help\"\n"
-                             "waitfor \"Welcome screen\" 60\n"
-                             "type kerning pairs\n"
-                             "waitidle\n"
-                             "click \"View › Test sentence in the preview › Kerning pairs\"\n"
-                             "waitidle\n"),
-                      "--demo", "--text=H", "--view=edit", "--screenshot=out.png", "--dump"},
-                     english);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("cible introuvable"), std::string::npos) << r.err;
+  const auto r = english_demo("click \"Help\"\n"
+                              "waitfor \"Welcome screen\" 60\n"
+                              "type kerning pairs\n"
+                              "waitidle\n"
+                              "click \"View › Test sentence in the preview › Kerning pairs\"\n"
+                              "waitidle\n",
+                              "en_GB.UTF-8");
   EXPECT_EQ(r.out.rfind("vue preview\n", 0), 0u) << r.out;
+}
+
+// With no reference loaded the submenu's title has no empty tail, and its
+// last line says so in words.
+TEST_F(MenusRun, TheGhostReferenceSubmenuSaysNoneIsLoaded) {
+  NEEDS_XVFB();
+  const auto r = english_demo("click \"View\"\n"
+                              "waitidle\n"
+                              "click \"Ghost reference font\"\n"
+                              "waitfor \"Current reference: none\" 60\n"
+                              "waitidle\n",
+                              "en_US.UTF-8");
+  EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << r.err;
 }
 
 }  // namespace

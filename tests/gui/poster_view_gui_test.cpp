@@ -80,3 +80,32 @@ TEST_F(GuiRun, PosterPageTakesFramesAndExportsThem) {
   }
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "page.png"));
 }
+
+// An arrow key held down moves the selection at each repeat and leaves one
+// history step; a second press is a step of its own.
+TEST_F(GuiRun, PosterNudgesHeldDownAreOneStep) {
+  NEEDS_XVFB();
+  GuiRunOptions english;
+  english.lang = "en_US.UTF-8";
+  const auto r = run({std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo",
+                      "--view=poster",
+                      script("waitgone \"Building the font…\" 90\n"
+                             "action poster rect 20 20 40 30\n"
+                             "waitidle\n"
+                             "keydown ArrowRight\n"
+                             "wait 40\n"
+                             "keyup ArrowRight\n"
+                             "waitidle\n"
+                             "key ArrowDown\n"
+                             "waitidle\n"
+                             "action history\n"),
+                      "--screenshot=nudged.png", "--dump"},
+                     english);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::smatch moved;
+  ASSERT_TRUE(std::regex_search(r.out, moved, std::regex(R"(forme Rect ([0-9]+),21 40×30)"))) << r.out;
+  EXPECT_GT(std::stoi(moved[1]), 22) << "the held key repeated";
+  std::size_t moves = 0;
+  for (std::size_t at = r.err.find(" : Move\n"); at != std::string::npos; at = r.err.find(" : Move\n", at + 1)) ++moves;
+  EXPECT_EQ(moves, 2u) << r.err;
+}

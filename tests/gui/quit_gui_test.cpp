@@ -34,7 +34,7 @@ TEST_F(GuiRun, QuitWithLabGenerativePreviewsRunningOnALargeFontEndsTheProgram) {
   // display server's own shutdown after it is not the program's).
   const auto r = run({kCjk, script("action view lab\n"
                                    "action lab mode gen\n"
-                                   "waitfor \"* / 65524\"\n"
+                                   "waitfor \"* / 65\u00a0524\"\n"
                                    "action a11y\n"
                                    "action shot " + shot.string() + "\n"
                                    "key Q cmd\n" + kUntilQuit)},
@@ -42,10 +42,11 @@ TEST_F(GuiRun, QuitWithLabGenerativePreviewsRunningOnALargeFontEndsTheProgram) {
                       .time_limit = std::chrono::seconds(90)});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   // The previews were under way when the quit came. Their counter counts the
-  // drawn glyphs, as the apply button does (the effects' 17 vignettes apart).
-  EXPECT_NE(r.err.find(" / 65524 »"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("« Appliquer aux 65524 dessinés »"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find(" / 65541 »"), std::string::npos) << r.err;
+  // drawn glyphs, as the apply button does (the effects' 17 vignettes apart),
+  // grouped by thousands.
+  EXPECT_NE(r.err.find(" / 65\u00a0524 »"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("« Appliquer aux 65\u00a0524 dessinés »"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(" / 65\u00a0541 »"), std::string::npos) << r.err;
   ASSERT_TRUE(std::filesystem::exists(shot)) << r.err;
   ASSERT_TRUE(std::filesystem::exists(ended)) << r.err;
   // A hang is minutes; a loaded machine's slow end is well under this bound.

@@ -88,3 +88,21 @@ TEST_F(ScriptsGui, TheScriptWordAloneSaysWhatItExpects) {
 
 }  // namespace
 }  // namespace quillora
+
+// Escape in the console: a typed command is cleared first, the console
+// closes at the next one.
+TEST_F(ScriptsGui, ConsoleEscapeClearsTheCommandThenCloses) {
+  NEEDS_XVFB();
+  const std::string opened = "waitidle\nkey K cmd shift\nwaitidle\ntype sel\nwaitidle\n";
+  const auto typed = run({"--demo", "--view=edit", script(opened), "--screenshot=typed.png", "--dump"});
+  ASSERT_EQ(typed.exit_code, 0) << typed.err;
+  EXPECT_NE(typed.out.find("saisie de commandes ouverte « sel »\n"), std::string::npos) << typed.out;
+  const auto cleared =
+      run({"--demo", "--view=edit", script(opened + "key Escape\nwaitidle\n"), "--screenshot=cleared.png", "--dump"});
+  ASSERT_EQ(cleared.exit_code, 0) << cleared.err;
+  EXPECT_NE(cleared.out.find("saisie de commandes ouverte «  »\n"), std::string::npos) << cleared.out;
+  const auto closed = run({"--demo", "--view=edit", script(opened + "key Escape\nwaitidle\nkey Escape\nwaitidle\n"),
+                           "--screenshot=closed.png", "--dump"});
+  ASSERT_EQ(closed.exit_code, 0) << closed.err;
+  EXPECT_EQ(closed.out.find("saisie de commandes ouverte"), std::string::npos) << closed.out;
+}

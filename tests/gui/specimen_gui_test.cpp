@@ -92,5 +92,23 @@ TEST_F(ScannedSpecimenRun, BatchOfTwoCardsAndABrokenFile) {
   EXPECT_NE(r.out.find("ligne d'état : 2 / 3 fontes écrites dans "), std::string::npos) << r.out;
 }
 
+// In English the decoder's reason for a file it cannot read is English too:
+// the scripted batch reads the cards on the window's thread, and a scripted
+// command words its messages as the window does.
+TEST_F(ScannedSpecimenRun, BatchSpeaksTheInterfaceLanguage) {
+  NEEDS_XVFB();
+  const fs::path folder = dir.path() / "cards";
+  fs::create_directories(folder);
+  ASSERT_TRUE(write_file_safely(folder / "broken.png", "not an image"));
+  GuiRunOptions english;
+  english.lang = "en_US.UTF-8";
+  const auto r = run({font, script("waitidle\naction specimen batch " + folder.string() + "\nwaitidle\n"), "--screenshot=end.png",
+                      "--dump"},
+                     english);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("broken.png: Unsupported image format"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("non pris en charge"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace quillora

@@ -98,3 +98,18 @@ TEST_F(StatusLineRun, ClosingTheLastTabLeavesTheWelcomeScreensLine) {
     EXPECT_EQ(r.out.find("MutatorSans"), std::string::npos) << r.out;
   }
 }
+
+// A tool's hint belongs to the Edit view: the row of the next view does not
+// keep it, and going back shows the Edit view's own line.
+TEST_F(StatusLineRun, ToolHintStaysInTheEditView) {
+  NEEDS_XVFB();
+  const std::string hint = "Click where closed contours overlap";
+  const auto edit = open({"--view=edit", "--text=A"}, "waitidle\nkey M shift\nclick 120 700\nwaitidle\n", "en_US.UTF-8");
+  ASSERT_EQ(edit.exit_code, 0) << edit.err;
+  EXPECT_NE(edit.out.find("ligne d'état : " + hint), std::string::npos) << edit.out;
+  const auto left = open({"--view=edit", "--text=A"},
+                         "waitidle\nkey M shift\nclick 120 700\nwaitidle\naction view collisions\nwaitidle\n",
+                         "en_US.UTF-8");
+  ASSERT_EQ(left.exit_code, 0) << left.err;
+  EXPECT_EQ(left.out.find(hint), std::string::npos) << left.out;
+}

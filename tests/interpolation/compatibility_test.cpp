@@ -91,6 +91,25 @@ TEST(CompareLayers, FirstProblemInBothLanguages) {
   }
 }
 
+// A count of one takes the singular noun (French also for zero).
+TEST(CompareLayers, OneContourIsSingular) {
+  Layer one = square();
+  one.contours.resize(1);
+  one.components.resize(1);
+  Layer none = one;
+  none.contours.clear();
+  EXPECT_EQ(compare_layers(one, none, false), "1 contour against 0");
+  EXPECT_EQ(compare_layers(one, none, true), "1\u00A0contour contre 0");
+  EXPECT_EQ(compare_layers(none, one, true), "0\u00A0contour contre 1");
+  EXPECT_EQ(compare_layers(none, one, false), "0 contours against 1");
+  none = one;
+  none.components.clear();
+  EXPECT_EQ(compare_layers(one, none, false), "1 component against 0");
+  none = one;
+  none.contours[0].nodes.resize(1);
+  EXPECT_EQ(compare_layers(none, one, false), "contour 1: 1 node against 4");
+}
+
 Font three_masters() {
   Font f;
   f.masters = {Master{}, Master{}, Master{}};

@@ -49,7 +49,8 @@ TEST_F(LuaCommand, OutputGoesToStandardOutputAndTheMessageToStandardError) {
   const auto s = script("print('one') print('two') error('boom')");
   EXPECT_EQ(run({s.string(), font_path().string()}), 1);
   EXPECT_EQ(out.str(), "one\ntwo\n");
-  EXPECT_EQ(err.str().rfind("the script stopped on an error: [string \"script\"]:1: boom\nstack traceback:", 0), 0u)
+  // The script's file names the line.
+  EXPECT_EQ(err.str().rfind("the script stopped on an error: " + s.filename().string() + ":1: boom\nstack traceback:", 0), 0u)
       << err.str();
 }
 

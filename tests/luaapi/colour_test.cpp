@@ -255,7 +255,7 @@ TEST(ApiColour, RefusedCallsChangeNothing) {
 }
 
 // The seam functions check their options before they look for the glyph.
-TEST(ApiWaiting, ChecksBeforeNotAvailable) {
+TEST(ApiSeams, OptionsAreCheckedBeforeTheGlyph) {
   std::vector<Refusal> cases = {
       {"sew_edge('nothing', 'm01', 1, 2, -1)", "radius : -1 hors de 0 à 10000", "radius: -1 outside 0 to 10000"},
       {"sew_edge('nothing', 'm01', 1, 2, 10001)", "radius : 10001 hors de 0 à 10000", "radius: 10001 outside 0 to 10000"},

@@ -106,17 +106,12 @@ TEST(ApiRegistration, EveryFunctionAnswersWrongArgumentsWithAMessage) {
   EXPECT_EQ(printed.substr(printed.rfind('\n', printed.size() - 2) + 1), std::to_string((kOrder.size() - 1) * 8) + "\n");
 }
 
-TEST(ApiRegistration, WaitingFunctionsAnswerNotAvailable) {
-  for (const Registration& r : api_registrations()) {
-    if (r.availability != Availability::Waiting || r.body) continue;
-    const std::string script = "print(select(2, pcall(" + std::string(r.name) + ")))";
-    EXPECT_EQ(output_of(api_font(), script), std::string(r.name) + ": function not available in this version yet\n");
-    EXPECT_EQ(output_of(api_font(), script, "fr"),
-              std::string(r.name) + " : fonction pas encore disponible dans cette version\n");
-  }
+// Every registered function does its work: none is a stand-in.
+TEST(ApiRegistration, EveryFunctionHasItsBody) {
+  for (const Registration& r : api_registrations()) EXPECT_NE(r.body, nullptr) << r.name;
 }
 
-// The reference page documents every global, in order, with its availability.
+// The reference page documents every global, in order.
 TEST(ApiRegistration, TheReferencePageFollowsTheTable) {
   std::ifstream in(QUILLORA_TEST_DATA "/../../docs/lua-api.md");
   ASSERT_TRUE(in) << "docs/lua-api.md";
@@ -125,19 +120,12 @@ TEST(ApiRegistration, TheReferencePageFollowsTheTable) {
   const std::string page = text.str();
   const std::regex heading(R"(\n### `([a-z_.]+)`\n)");
   std::vector<std::string> documented;
-  std::vector<std::string> availability;
   for (std::sregex_iterator it(page.begin(), page.end(), heading), end; it != end; ++it) {
     documented.push_back((*it)[1]);
-    const std::size_t at = page.find("Available: ", it->position());
-    availability.push_back(at == std::string::npos ? "" : page.substr(at + 11, 3));
   }
   std::vector<std::string> want = {"font", "lang"};
   for (const Registration& r : api_registrations()) want.push_back(r.name);
   EXPECT_EQ(documented, want);
-  const auto table = api_registrations();
-  for (std::size_t i = 0; i < table.size() && i + 2 < availability.size(); ++i) {
-    EXPECT_EQ(availability[i + 2], table[i].availability == Availability::Built ? "yes" : "not") << table[i].name;
-  }
 }
 
 // The fuzzing dictionary of the script target names every function.

@@ -97,7 +97,8 @@ TEST_F(MenuTest, TheBuiltInReferenceLoadsAndNamesTheSubmenu) {
       if (e.label == "Inter Variable (intégrée, OFL)") return e.path.back();
     return std::string();
   };
-  EXPECT_EQ(title_of_reference_menu(), "Fonte de référence des fantômes\u00a0:  · ");
+  // Nothing chosen yet: the title alone.
+  EXPECT_EQ(title_of_reference_menu(), "Fonte de référence des fantômes");
   MenuCtx invoke;
   invoke.mode = MenuMode::Invoke;
   invoke.target = ui::MenuTarget{{title_of_reference_menu()}, "Inter Variable (intégrée, OFL)"};

@@ -2,6 +2,7 @@
 // typed characters, checking the font, the undo steps and the status line.
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -67,6 +68,46 @@ TEST_F(SidePanel, MetricKeyFieldRecordsItsStepWithTheFirstChange) {
   EXPECT_EQ(layer_of("n").lsb_key, "=H");
   EXPECT_TRUE(s().redo.empty());
   EXPECT_EQ(s().undo.back().label, "Metric key \xC2\xB7 n");
+}
+
+// An empty key field offers its examples on hover, never as a text that
+// reads like a key; a field holding a key has no such hover text.
+TEST_F(SidePanel, EmptyKeyFieldsGiveExamplesOnHover) {
+  auto f = std::make_shared<Font>();
+  for (const char* name : {"H", "n"}) {
+    Glyph g = new_glyph(name);
+    g.layers[f->masters[0].id] = square_layer(50, 150, 300);
+    if (g.name == "n") g.layers[f->masters[0].id].rsb_key = "=H";
+    f->glyphs.push_back(std::move(g));
+  }
+  reindex_glyphs(*f);
+  use(f, {"n"});
+  panel();
+  std::map<std::string, std::string> hover;
+  for (const auto& w : ui::widget_record())
+    if (w.label.rfind("Keys ", 0) == 0) hover[w.label] = w.tooltip;
+  EXPECT_EQ(hover["Keys left"], "For example: =H \u00B7 =auto");
+  EXPECT_EQ(hover["Keys width"], "For example: =H+10");
+  EXPECT_EQ(hover["Keys right"], "");
+}
+
+// The new-anchor field never proposes a name the glyph already has: it moves
+// on to the first usual anchor the glyph lacks, and keeps a free name.
+TEST_F(SidePanel, NewAnchorFieldProposesAMissingUsualAnchor) {
+  auto f = std::make_shared<Font>();
+  Glyph a = new_glyph("a", 0x61);
+  a.layers[f->masters[0].id] = square_layer(50, 150, 300);
+  a.layers[f->masters[0].id].anchors = {{"top", 100, 500}};
+  f->glyphs.push_back(std::move(a));
+  reindex_glyphs(*f);
+  use(f, {"a"});
+  s().side_panel.open_anchors = true;
+  s().side_panel.new_anchor_name = "top";
+  panel();
+  EXPECT_EQ(s().side_panel.new_anchor_name, "bottom");
+  s().side_panel.new_anchor_name = "ogonek";
+  panel();
+  EXPECT_EQ(s().side_panel.new_anchor_name, "ogonek");
 }
 
 TEST_F(SidePanel, RenameDeducesTheCodePointAndRewritesKeysAndRules) {

@@ -201,7 +201,7 @@ void cross_view(AppState& s, Rect area) {
     if (s.gui) s.gui->request_repaint_after(0.1);
     const TaskProgress& progress = *c.task->progress;
     centred_text_label(p, area,
-                        fmt::format("{}… {} / {}", cross_analysis_label(lang), progress.done.load(), progress.total.load()));
+                        counted_format("{}… {} / {}", lang == Lang::En, cross_analysis_label(lang), progress.done.load(), progress.total.load()));
     return;
   }
   // 3. The previews, which the swap point chooses among.

@@ -43,6 +43,13 @@ Rgba label_rgb(uint8_t mark) { return rgb_hex(label_colour(mark).rgb); }
 
 bool en(const AppState& s) { return s.lang == Lang::En; }
 
+// The accessible name of a list cell: "Note · A: text", the column and the
+// glyph alone while the cell is empty.
+std::string list_cell_name(std::string_view column, const std::string& glyph, const std::string& value, Lang lang) {
+  if (value.empty()) return fmt::format("{} · {}", column, glyph);
+  return fmt::format("{} · {}{} {}", column, glyph, tr(lang, std::string(kGridNbsp) + ":", ":"), value);
+}
+
 // The meshes one frame may build: four, then more only until 3 ms have passed
 // since the frame's first build, so that scrolling a large font keeps its pace.
 struct MeshBudget {
@@ -457,9 +464,8 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
         ImGui::SetCursorScreenPos(iv(cellr.min));
         const CellItem ci = cell_item(cell_id, cellr);
         const std::string full(list_column_info(col).full_name.pick(english));
-        record_item(WidgetRole::Button,
-                    fmt::format("{} · {}{} {}", full, glyph.name, tr(s.lang, std::string(kGridNbsp) + ":", ":"), shown),
-                    cellr, cell_id, std::nullopt, ci.hovered, ci.focused);
+        record_item(WidgetRole::Button, list_cell_name(full, glyph.name, shown, s.lang), cellr, cell_id, std::nullopt,
+                    ci.hovered, ci.focused);
         if (ci.hovered) {
           row_tooltip = false;
           if (has_key)
@@ -497,14 +503,12 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
       case ListColumn::Note: {
         std::string one_line = glyph.note;
         std::replace(one_line.begin(), one_line.end(), '\n', ' ');
-        left_text(proportional(11.5f), p.text_muted, one_line, cx + 6);
+        if (!one_line.empty()) left_text(proportional(11.5f), p.text_muted, one_line, cx + 6);
         const ImGuiID cell_id = sub_cell_id(g, col, "fv-cell");
         ImGui::SetCursorScreenPos(iv(cellr.min));
         const CellItem ci = cell_item(cell_id, cellr);
-        record_item(
-            WidgetRole::Button,
-            fmt::format("Note · {}{} {}", glyph.name, tr(s.lang, std::string(kGridNbsp) + ":", ":"), glyph.note), cellr,
-            cell_id, std::nullopt, ci.hovered, ci.focused);
+        record_item(WidgetRole::Button, list_cell_name("Note", glyph.name, glyph.note, s.lang), cellr, cell_id,
+                    std::nullopt, ci.hovered, ci.focused);
         if (ci.hovered) {
           row_tooltip = false;
           const char* hint = tr(s.lang, "Double-clic pour modifier", "Double-click to edit");
@@ -712,7 +716,8 @@ void suggestion_cards(AppState& s) {
     const Rgba hover{uint8_t(p.accent.r * 0.85f + 0.5f), uint8_t(p.accent.g * 0.85f + 0.5f),
                      uint8_t(p.accent.b * 0.85f + 0.5f), uint8_t(p.accent.a * 0.85f + 0.5f)};
     Response action = styled_button({l.button, p.on_accent}, p.accent, p.accent, hover);
-    describe_response(action, std::nullopt, l.tooltip);
+    // Named by its button text; the longer explanation is its hover text.
+    with_hover_text(action, l.tooltip);
     if (action.clicked) run = l.command;
     ImGui::SameLine(0, 8);
     Response hide = icon_button(IconKind::Close, p.text_muted);
@@ -739,8 +744,8 @@ bool measure_progress_line(AppState& s) {
   const MeasureProgress& progress = *s.font_view.measuring->progress;
   ImGui::Dummy(ImVec2(10, 0));
   ImGui::SameLine();
-  muted_label(p, fmt::format("{} {} / {}", tr(s.lang, "Calcul des approches", "Measuring sidebearings"),
-                             progress.done.load(), progress.total.load()));
+  muted_label(p, counted_format("{} {} / {}", s.lang == Lang::En, tr(s.lang, "Calcul des approches", "Measuring sidebearings"),
+                                progress.done.load(), progress.total.load()));
   ImGui::SameLine();
   return text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked;
 }

@@ -35,6 +35,7 @@
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
+#include "base/message_language.h"
 #include "model/font.h"
 #include "model/outline.h"
 #include "project/board_canvas.h"
@@ -210,6 +211,8 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       scenario_step(*s.scenario, input, s.last_controls, std::cerr);
       auto actions = std::move(s.scenario->pending_actions);
       s.scenario->pending_actions.clear();
+      // Their messages are worded in the interface language, as the frame's are.
+      const MessageLanguageScope language(s.lang == Lang::En);
       for (const auto& line : actions) run_scenario_command(s, line);
     }
     take_grid_tab_presses(s, input.events);
@@ -260,6 +263,9 @@ void frame_update(AppState& s, GuiContext& context) {
     if (s.font) sync_board_canvas_glyphs(*s.font, s.edit_generation, s.board_canvas_checked);
     const bool drawing = open_board_drawing(s);
     try {
+      // What the frame's work says (a file that cannot be read, a build that
+      // fails) is worded in the interface language.
+      const MessageLanguageScope language(s.lang == Lang::En);
       run_frame(s, context);
     } catch (...) {
       if (drawing) close_board_drawing(s);
@@ -350,6 +356,11 @@ void run_frame(AppState& s, GuiContext& ctx) {
   // 10. View housekeeping.
   if (ui::view_entry(s.view).needs_cross_sources && !(s.font && has_cross_sources(*s.font))) s.view = View::Font;
   else if (s.view != View::Font) s.show_welcome = false;
+  // A message of the view left (a tool's hint, the result of its last
+  // command) does not stay under another; one the switch itself wrote does.
+  if (s.view != s.status_view && s.status_text == s.status_view_text) s.status_text.clear();
+  s.status_view = s.view;
+  s.status_view_text = s.status_text;
   // 11. Panels.
   draw_main_panels(s);
   draw_windows_and_dialogs(s, ctx);

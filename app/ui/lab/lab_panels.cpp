@@ -129,7 +129,7 @@ void lab_generative_controls(AppState& s) {
   dl->AddRectFilled({bar.x, bar.y + 8}, {bar.x + 120, bar.y + 14}, packed(p.raised), 3);
   dl->AddRectFilled({bar.x, bar.y + 8}, {bar.x + 120 * fraction, bar.y + 14}, packed(p.accent), 3);
   ImGui::SameLine();
-  caption_label(p, items > 0 ? fmt::format("{} / {}", done, items) : std::string("\u2026"));
+  caption_label(p, items > 0 ? counted_format("{} / {}", s.lang == Lang::En, done, items) : std::string("\u2026"));
   if (s.lab.apply_when_done) {
     ImGui::SameLine();
     muted_label(p, tr(s.lang, "application à la fin du calcul", "applying when done"));
@@ -179,7 +179,7 @@ float lab_apply_group(AppState& s, float right, float y, bool draw) {
     all_text = tr(s.lang, "Annuler l'application", "Cancel apply");
   } else {
     const std::size_t n = gen ? drawn_glyphs(s).size() : module_glyph_indices(s.font->glyphs).size();
-    all_text = fmt::format("{} {} {}", tr(s.lang, "Appliquer aux", "Apply to all"), n, tr(s.lang, "dessinés", "drawn"));
+    all_text = counted_format(tr(s.lang, "Appliquer aux {} dessinés", "Apply to all {} drawn"), s.lang == Lang::En, n);
     all_enabled = n > 0;
   }
   const bool masters = gen && s.font->masters.size() >= 2;

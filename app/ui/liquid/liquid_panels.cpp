@@ -258,8 +258,7 @@ void liquid_apply_buttons(AppState& s) {
   std::size_t n = 0;
   for (const GlyphHandle& each : f.glyphs)
     if (!each->liquid.empty()) ++n;
-  const std::string all =
-      fmt::format("{} {} {}", tr(lang, "Appliquer aux", "Apply to all"), n, tr(lang, "dessinés", "drawn"));
+  const std::string all = counted_format(tr(lang, "Appliquer aux {} dessinés", "Apply to all {} drawn"), lang == Lang::En, n);
   if (text_button_if(p, all, n > 0).clicked && n > 0) apply_liquid_to_all(s);
   bar_rule(p);
   liquid_toolbar(s, p);

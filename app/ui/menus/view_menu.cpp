@@ -55,21 +55,35 @@ const SettingSwitch kSnapSwitches[] = {
 };
 
 // The free collection: family, " — " and a description of its style.
-constexpr const char* kCollection[] = {
-    "Pinyon Script — script copperplate (anglaise des maîtres graveurs, XVIIIe) · référence pour une écriture liée",
-    "Great Vibes — script de plume souple, plus libre que la copperplate",
-    "Dancing Script — script casual au pinceau, graisse variable",
-    "Cardo — aldine vénitienne, pour les textes savants",
-    "EB Garamond — garalde parisienne d’après les fontes de Garamont",
-    "Libre Rovoru Text — romain anglais de labeur",
-    "Libre Ruderurarer — réale de transition, contraste modéré",
-    "Vovoru Moda — didone aux déliés fins, taille optique",
-    "Rokkitt — égyptienne géométrique",
-    "Libre Franklin — grotesque américaine",
-    "Jost — linéale géométrique",
-    "Source Sans 3 — humane contemporaine sans empattements",
-    "UnifrakturMaguntia — fraktur",
-    "Recursive — variable à cinq axes, de la chasse fixe au casual : la fonte du logotype",
+constexpr TextPair kCollection[] = {
+    {"Pinyon Script — script copperplate (anglaise des maîtres graveurs, XVIIIe) · référence pour une écriture liée",
+     "Pinyon Script — copperplate script (the engravers’ English roundhand, 18th century) · a reference for joined writing"},
+    {"Great Vibes — script de plume souple, plus libre que la copperplate",
+     "Great Vibes — supple pen script, freer than copperplate"},
+    {"Dancing Script — script casual au pinceau, graisse variable",
+     "Dancing Script — casual brush script, variable weight"},
+    {"Cardo — aldine vénitienne, pour les textes savants",
+     "Cardo — Venetian Aldine, for scholarly texts"},
+    {"EB Garamond — garalde parisienne d’après les fontes de Garamont",
+     "EB Garamond — Parisian garalde after Garamont’s types"},
+    {"Libre Rovoru Text — romain anglais de labeur",
+     "Libre Rovoru Text — English book roman"},
+    {"Libre Ruderurarer — réale de transition, contraste modéré",
+     "Libre Ruderurarer — transitional serif, moderate contrast"},
+    {"Vovoru Moda — didone aux déliés fins, taille optique",
+     "Vovoru Moda — Didone with fine hairlines, optical size"},
+    {"Rokkitt — égyptienne géométrique",
+     "Rokkitt — geometric slab serif"},
+    {"Libre Franklin — grotesque américaine",
+     "Libre Franklin — American grotesque"},
+    {"Jost — linéale géométrique",
+     "Jost — geometric sans serif"},
+    {"Source Sans 3 — humane contemporaine sans empattements",
+     "Source Sans 3 — contemporary humanist sans serif"},
+    {"UnifrakturMaguntia — fraktur",
+     "UnifrakturMaguntia — fraktur"},
+    {"Recursive — variable à cinq axes, de la chasse fixe au casual : la fonte du logotype",
+     "Recursive — variable on five axes, from monospaced to casual: the logotype’s font"},
 };
 
 void open_compare_prompt(AppState& s) {
@@ -120,11 +134,11 @@ void interface_size_submenu(AppState& s, MenuCtx& ctx) {
 }
 
 // A colon as the language sets it, then the reference's name, " · " and its
-// licence label; both are empty while no reference is loaded.
+// licence label; nothing while no reference is loaded.
 std::string reference_title_tail(const AppState& s, bool en) {
   const ReferenceProfile* ref = s.reference_profile.get();
-  return std::string(tr(lang_of(en), "\u00a0:", ":")) + " " + (ref ? ref->family : std::string()) + " · " +
-         (ref ? font_licence_label(*ref, en) : std::string());
+  if (!ref) return {};
+  return std::string(tr(lang_of(en), "\u00a0:", ":")) + " " + ref->family + " · " + font_licence_label(*ref, en);
 }
 
 // Designers, licence, specimen page, size and where the file comes from.
@@ -145,13 +159,16 @@ void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
           [&](MenuCtx& c) {
             static_assert(std::size(kCollection) == std::tuple_size_v<decltype(kReferenceFonts)>);
             for (std::size_t i = 0; i < std::size(kCollection); ++i)
-              if (menu_item(c, kCollection[i], {}, collection_tooltip(kReferenceFonts[i], en)))
+              if (menu_item(c, kCollection[i].pick(en), {}, collection_tooltip(kReferenceFonts[i], en)))
                 load_reference_font_by_index(s, i);
           });
   if (ctx.mode != MenuMode::Show) return;
   menu_separator(ctx);
-  ImGui::TextUnformatted(
-      (std::string(tr(s.lang, "Référence actuelle", "Current reference")) + reference_title_tail(s, en)).c_str());
+  // A label of the kit: the line is read out with the menu's entries.
+  coloured_label(proportional(kBodyTextSize), s.palette.text,
+                 std::string(tr(s.lang, "Référence actuelle", "Current reference")) +
+                     (s.reference_profile ? reference_title_tail(s, en)
+                                          : std::string(tr(s.lang, "\u00a0: aucune", ": none"))));
   muted_label(s.palette,
               tr(s.lang,
                  "Un fantôme adopté garde en note le nom et la licence de la référence\u00a0: à redessiner "

@@ -220,11 +220,23 @@ void console_window(AppState& s) {
   if (!sc.console_open) return;
   std::optional<std::string> command;
   const std::string title = std::string(tr(s.lang, "Console de commandes", "Command console")) + "###command-console";
+  // Taken before the field sees the key: its own Escape may already revert the text.
+  const bool had_text = !sc.console_input.empty();
   if (begin_placed_window(title, &sc.console_open, ImGuiWindowFlags_NoCollapse,
-                          {.y_fraction = 0.97f, .pivot = {0.5f, 1.0f}, .width = 640, .height = 360, .min_width = 360, .min_height = 200}))
+                          {.y_fraction = 0.97f, .pivot = {0.5f, 1.0f}, .width = 640, .height = 360, .min_width = 360, .min_height = 200})) {
     // The console opens on its command field: the keys typed next land in it.
     if (ImGui::IsWindowAppearing()) sc.console_focus = true;
     console_help_label(s.palette, s.lang, sc.console_log, sc.console_input, command, sc.console_focus);
+    // Escape clears a typed command, and closes the console once the field is empty.
+    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && key_pressed(ImGuiKey_Escape)) {
+      if (had_text) {
+        sc.console_input.clear();
+        sc.console_focus = true;
+      } else {
+        sc.console_open = false;
+      }
+    }
+  }
   ImGui::End();
   if (command) run_console_command(s, *command);
 }
@@ -241,6 +253,7 @@ std::vector<std::string> scripts_report_lines(const AppState& s) {
   out.push_back("menu scripts : " + menu);
   out.push_back(fmt::format("scripts : fenêtre {} · {}", sc.scripts_window_open ? "ouverte" : "fermée",
                             sc.script_run ? "script en cours" : "aucun script"));
+  if (sc.console_open) out.push_back(fmt::format("saisie de commandes ouverte « {} »", sc.console_input));
   if (!sc.script_output.empty()) out.push_back("sortie du script : " + sc.script_output);
   const std::size_t from = sc.console_log.size() > 6 ? sc.console_log.size() - 6 : 0;
   for (std::size_t i = from; i < sc.console_log.size(); ++i) out.push_back("console " + sc.console_log[i].text);

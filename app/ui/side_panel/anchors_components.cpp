@@ -2,12 +2,14 @@
 // glyph, one row per component or anchor, deletions applied after the list.
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
+#include "glyphdata/recipes.h"
 
 namespace quillora::ui {
 namespace {
@@ -103,6 +105,28 @@ void components_section(AppState& s, std::size_t g) {
   if (decompose) decompose_edited_layers(s);
 }
 
+namespace {
+
+bool has_anchor_named(const std::vector<Anchor>& anchors, std::string_view name) {
+  return std::any_of(anchors.begin(), anchors.end(), [&](const Anchor& a) { return a.name == name; });
+}
+
+// The name the new-anchor field proposes while it is not being typed into:
+// kept unless the glyph has that anchor already, then the first of the
+// glyph's usual anchors it lacks (nothing when it has them all).
+void propose_new_anchor_name(const AppState& s, std::size_t g, const std::vector<Anchor>& anchors,
+                             std::string& name) {
+  if (!has_anchor_named(anchors, name)) return;
+  name.clear();
+  for (const Anchor& usual : default_anchors(*s.font, *s.font->glyphs[g], s.current_master))
+    if (!has_anchor_named(anchors, usual.name)) {
+      name = usual.name;
+      return;
+    }
+}
+
+}  // namespace
+
 void anchors_section(AppState& s, std::size_t g) {
   const Layer* layer = master_layer(s, g);
   if (!layer) return;
@@ -143,6 +167,8 @@ void anchors_section(AppState& s, std::size_t g) {
     ImGui::PopID();
   }
   if (remove) remove_at(s, g, tr(l, "Supprimer une ancre", "Delete anchor"), true, *remove);
+  if (ImGui::GetActiveID() != ImGui::GetID("##new-anchor"))
+    propose_new_anchor_name(s, g, anchors, s.side_panel.new_anchor_name);
   text_field(p, "new-anchor", tr(l, "Nom de la nouvelle ancre", "New anchor name"), s.side_panel.new_anchor_name, "",
              proportional(kBodyTextSize), 70);
   ImGui::SameLine();

@@ -68,7 +68,7 @@ struct KeyField {
   std::optional<std::string> Layer::*member;
   const char* word;     // the word of the key check (French, as the check names the side)
   const char* english;  // the field's name in an English run
-  const char* hint;
+  const char* examples;  // shown on hover: the field itself hints only "=…"
 };
 
 void metric_keys_row(AppState& s, std::size_t g, const std::string& key, const std::vector<MetricKeyMismatch>& mismatches) {
@@ -91,9 +91,12 @@ void metric_keys_row(AppState& s, std::size_t g, const std::string& key, const s
       return m.glyph == glyph.name && m.side == f.word;
     });
     std::string text = (stored.*f.member).value_or("");
-    Response r = text_field(p, std::string("key-") + f.word, label + " " + tr(l, f.word, f.english), text, f.hint,
-                            proportional(kBodyTextSize),
-                            52, mismatch ? p.warning : p.text_strong);
+    // An empty field shows "=…", which no key reads as, so that a hint is
+    // never taken for a key; the examples come on hover.
+    Response r = text_field(p, std::string("key-") + f.word, label + " " + tr(l, f.word, f.english), text,
+                            "=\xE2\x80\xA6", proportional(kBodyTextSize), 52, mismatch ? p.warning : p.text_strong);
+    if (!mismatch && text.empty())
+      r = with_hover_text(r, std::string(tr(l, "Par exemple\xC2\xA0: ", "For example: ")) + f.examples);
     if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
     if (r.changed) {
       // The step comes with the first change, so a click in and out keeps the

@@ -513,7 +513,7 @@ void specimen_control_column(AppState& s, const Naming& naming, SpecimenRequests
     coloured_label(proportional(12), p.text, specimen_stage_text(sp.job->stage, en));
     if (sp.job->total > 0) {
       const std::uint64_t done = std::min<std::uint64_t>(sp.job->task.progress->done, sp.job->total);
-      std::string text = fmt::format("{:.0f} % · {} / {}", 100.0 * double(done) / double(sp.job->total), done, sp.job->total);
+      std::string text = counted_format("{:.0f} % · {} / {}", en, 100.0 * double(done) / double(sp.job->total), done, sp.job->total);
       const double elapsed =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - sp.job->task.started).count();
       if (elapsed > 5 && done > 0)

@@ -141,7 +141,7 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
   if (!g.file_name.empty()) coloured_label(proportional(11), p.text, g.file_name);
   if (g.marker_error) {
     coloured_label(proportional(11.5f), p.warning,
-                   fmt::format("{} : {}", tr(lang, "Repères non trouvés", "Markers not found"), *g.marker_error));
+                   fmt::format(fmt::runtime(tr(lang, "{} : {}", "{}: {}")), tr(lang, "Repères non trouvés", "Markers not found"), *g.marker_error));
     muted_label(p, tr(lang,
                       "La feuille entière doit être dans l'image, avec ses quatre carrés noirs bien visibles, sur un "
                       "fond plus clair qu'eux.",

@@ -99,16 +99,10 @@ enum class Captures {
   DialogOutput,  // the same and the output text
 };
 
-// Whether a function does its work in this version: built, or waiting for its
-// engine (its arguments and the checks that need no font run, then it answers
-// "not available").
-enum class Availability { Built, Waiting };
-
 struct Registration {
   const char* name;
   Captures captures;
-  Body body;  // nullptr: not available in this version yet
-  Availability availability;
+  Body body;
 };
 
 // Every function of the API in its registration order: the globals, then the

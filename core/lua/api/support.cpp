@@ -11,13 +11,6 @@ void realign_if_stale(RunState& run) {
   run.aligned_generation = run.generation;
 }
 
-std::string not_available_text(std::string_view name) {
-  return bilingual("{} : fonction pas encore disponible dans cette version",
-                   "{}: function not available in this version yet", name);
-}
-
-void not_available(Call& call) { call.fail(not_available_text(call.name())); }
-
 CancelBridge::CancelBridge(const ScriptCancel& run, std::atomic<bool>& flag) {
   if (run.cancelled()) flag.store(true);
   thread_ = std::thread([this, &run, &flag] {

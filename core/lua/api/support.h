@@ -1,7 +1,7 @@
 #pragma once
 // What the API functions share: the run's changed flag and generation, the
 // argument conversions beyond the binding's own, contour and node numbers,
-// the "not available" refusal and small result writers.
+// and small result writers.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -39,10 +39,6 @@ void realign_if_stale(RunState& run);
 // would add `adding` glyphs past it.
 inline constexpr std::size_t kMaxGlyphs = 65535;
 Status check_glyph_room(const Font& font, std::string_view fn, std::size_t adding);
-
-// The refusal of a function whose engine comes with a later version.
-void not_available(Call& call);
-std::string not_available_text(std::string_view name);
 
 // Raises the flag once the run must end (Stop or the time limit), from a
 // thread that polls the run while a long computation works on the script's
