@@ -122,7 +122,11 @@ float overlap_bar_width(double overlap, double largest) {
   return std::isfinite(w) ? float(std::max(w, 2.0)) : 2.0f;
 }
 
-float answer_column_x(float width) { return std::max(width - 230, 760.0f); }
+float answer_column_x(float width) { return std::max(width - 230, 580.0f); }
+
+float state_column_x(float width) { return std::min(600.0f, answer_column_x(width) - 170); }
+
+bool contact_column_shown(float width) { return state_column_x(width) - 420 >= 140; }
 
 double collision_advance(const Font& font, std::string_view glyph, std::string_view master_id) {
   const Glyph* g = glyph_by_name(font, glyph);

@@ -51,8 +51,15 @@ float collision_glyph_scale(double ascender, double descender, float height);
 double largest_overlap(const std::vector<Collision>& rows);
 // The overlap bar: 70 points for the largest overlap, never under 2.
 float overlap_bar_width(double overlap, double largest);
-// Where the Answer column starts in a table `width` points wide.
+// Where the Answer column starts in a table `width` points wide: 230 points
+// from its right edge, the room of the two answer buttons.
 float answer_column_x(float width);
+// Where the State column starts: at 600, or 170 points before the answers
+// where these come nearer.
+float state_column_x(float width);
+// Whether the Contact column (from 420 to the State column) has its 140
+// points; a narrower table leaves it to the Pair tab.
+bool contact_column_shown(float width);
 // The glyph's advance in the master: its layer's width, 0 without one.
 double collision_advance(const Font& font, std::string_view glyph, std::string_view master_id);
 

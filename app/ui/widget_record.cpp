@@ -1,7 +1,8 @@
 #include "app/ui/widget_record.h"
 
 #include <algorithm>
-
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -18,11 +19,35 @@ struct WindowSeen {
   bool settling = true;
 };
 
+// One bar laid out in rows, while it is drawn and as the frame before left it.
+struct BarLayout {
+  float left = 0, top = 0, right = 0;  // screen x of its rows' start and end, y of its first row
+  float group_start = 0, last_row_top = 0;
+  std::size_t group = 0;               // the group of controls being drawn
+  std::vector<float> widths, last_widths;  // each group's width, this frame and the one before
+  float extra = 0;                      // height beyond the first row, the frame before
+  float inner = 0;                      // the same of the bars drawn inside it, from its top
+};
+
 struct Records {
   std::vector<RecordedWidget> current, last;
   uint32_t focused_now = 0, focused_last = 0;  // one widget at most holds the focus
   std::unordered_map<ImGuiID, WindowSeen> windows;
+  std::vector<const ImGuiWindow*> bar_windows;  // the windows of the bars being drawn
+  std::map<std::string, BarLayout, std::less<>> bars;
+  std::vector<BarLayout*> open_bars;
 };
+
+// Whether a control recorded now lies in a bar: its window is a bar's, or a
+// child area inside one (a popup opened from a bar is not the bar).
+bool in_open_bar(const Records& r, const ImGuiWindow* window) {
+  for (const ImGuiWindow* w = window; w; w = w->ParentWindow) {
+    if (std::find(r.bar_windows.begin(), r.bar_windows.end(), w) != r.bar_windows.end()) return true;
+    if (!(w->Flags & ImGuiWindowFlags_ChildWindow) || (w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)))
+      return false;
+  }
+  return false;
+}
 
 // Whether a window is still settling in this frame: in its first frame, hidden
 // to measure its content, or drawn at another place or size than in the frame
@@ -93,9 +118,15 @@ int record_widget(RecordedWidget widget) {
       const bool cut_x = widget.rect.min.x < clip.Min.x - kSlack || widget.rect.max.x > clip.Max.x + kSlack;
       const bool cut_y = widget.rect.min.y < clip.Min.y - kSlack || widget.rect.max.y > clip.Max.y + kSlack;
       // A control may come marked cut already: its own text wider than it shows.
-      widget.cut |= (cut_x && window->ScrollMax.x <= 0) || (cut_y && window->ScrollMax.y <= 0);
+      // A panel holds more than it shows without letting it be reached when
+      // it shows no scroll bar that way (and, upright, takes no wheel).
+      const bool scrolls_x = window->ScrollMax.x > 0 && window->ScrollbarX;
+      const bool scrolls_y = window->ScrollMax.y > 0 &&
+                             (window->ScrollbarY || !(window->Flags & ImGuiWindowFlags_NoScrollWithMouse));
+      widget.cut |= (cut_x && !scrolls_x) || (cut_y && !scrolls_y);
     }
     for (const ImGuiWindow* w = window; w; w = w->ParentWindow) widget.settling |= window_settling(r, w);
+    widget.in_bar = in_open_bar(r, window);
     if (!widget.clipped && (window->Flags & ImGuiWindowFlags_ChildWindow)) {
       widget.rect.min.x = std::max(widget.rect.min.x, clip.Min.x);
       widget.rect.min.y = std::max(widget.rect.min.y, clip.Min.y);
@@ -111,6 +142,70 @@ RecordedWidget* recorded_widget(int index) {
   auto& cur = records().current;
   if (index < 0 || index >= int(cur.size())) return nullptr;
   return &cur[index];
+}
+
+BarScope::BarScope() { records().bar_windows.push_back(ImGui::GetCurrentWindowRead()); }
+BarScope::~BarScope() { records().bar_windows.pop_back(); }
+
+BarRows::BarRows(const char* id, float right) {
+  Records& r = records();
+  BarLayout& bar = r.bars[id];
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  bar.left = bar.group_start = at.x;
+  bar.top = bar.last_row_top = at.y;
+  bar.right = right;
+  bar.group = 0;
+  bar.inner = 0;
+  bar.last_widths = std::move(bar.widths);
+  bar.widths.clear();
+  r.open_bars.push_back(&bar);
+}
+
+BarRows::~BarRows() {
+  Records& r = records();
+  BarLayout& bar = *r.open_bars.back();
+  r.open_bars.pop_back();
+  bar.widths.resize(bar.group + 1);
+  bar.widths[bar.group] = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x - bar.group_start;
+  bar.extra = std::max(bar.last_row_top - bar.top, bar.inner);
+  // A bar inside another makes the outer one as much taller.
+  if (!r.open_bars.empty()) {
+    BarLayout& outer = *r.open_bars.back();
+    outer.inner = std::max(outer.inner, bar.top + bar.extra - outer.top);
+  }
+}
+
+float BarRows::extra_height(const char* id) {
+  const Records& r = records();
+  const auto it = r.bars.find(id);
+  return it == r.bars.end() ? 0 : it->second.extra;
+}
+
+bool bar_divider_wraps() {
+  Records& r = records();
+  if (r.open_bars.empty()) return false;
+  BarLayout& bar = *r.open_bars.back();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  bar.widths.resize(bar.group + 1);
+  bar.widths[bar.group] = at.x - bar.group_start;
+  ++bar.group;
+  const float next = bar.group < bar.last_widths.size() ? bar.last_widths[bar.group] : 0;
+  const bool wraps = at.x > bar.left + 1 && at.x + 1 + next > bar.right;
+  if (!wraps) {
+    bar.group_start = at.x + 1 + ImGui::GetStyle().ItemSpacing.x;
+    return false;
+  }
+  // The new row: an empty item at its start, on the line of framed controls,
+  // so that the SameLine the next control follows lands there.
+  ImGui::NewLine();
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float y = ImGui::GetCursorScreenPos().y;
+  ImGui::SetCursorScreenPos(ImVec2(bar.left - spacing, y));
+  ImGui::AlignTextToFramePadding();
+  ImGui::Dummy(ImVec2(0, 0));
+  bar.group_start = bar.left;
+  bar.last_row_top = y;
+  return true;
 }
 
 bool had_focus_last_frame(uint32_t id) { return id != 0 && id == records().focused_last; }

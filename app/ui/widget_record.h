@@ -45,6 +45,10 @@ struct RecordedWidget {
   // frame, hidden to measure its content, or moved or resized since the frame
   // before. A press aimed at it now misses it.
   bool settling = false;
+  // Painted in a bar of a view (the top bar, a view's strip, a tool bar, a row
+  // of a table in full view): a bar shows every control whole, wrapping onto
+  // more rows where one does not hold them.
+  bool in_bar = false;
 };
 
 // Ends the current frame's record (it becomes the last frame's) and starts a
@@ -58,6 +62,39 @@ const std::vector<RecordedWidget>& last_widget_record();
 // Appends an entry; returns its index in this frame's record.
 int record_widget(RecordedWidget widget);
 RecordedWidget* recorded_widget(int index);
+
+// While it lives, the controls recorded in the current window and in the
+// child areas opened inside it (not in its popups) are controls of a bar.
+class BarScope {
+ public:
+  BarScope();
+  ~BarScope();
+  BarScope(const BarScope&) = delete;
+  BarScope& operator=(const BarScope&) = delete;
+};
+
+// A bar laid out in rows: while it lives, each toolbar divider starts a new
+// row in place of its line when the group of controls after it (as wide as in
+// the frame before) would pass `right` (a screen x). It also is a BarScope.
+// Its height in the frame before, from the top of its first row to the foot
+// of its last, sizes the bar's area in this one.
+class BarRows {
+ public:
+  BarRows(const char* id, float right);
+  ~BarRows();
+  BarRows(const BarRows&) = delete;
+  BarRows& operator=(const BarRows&) = delete;
+  // The last frame's height of the bar `id` beyond its first row; 0 when it
+  // had one row or none was drawn.
+  static float extra_height(const char* id);
+
+ private:
+  BarScope scope_;
+};
+
+// Called by the toolbar divider before it draws: whether it starts a new row
+// (it then draws nothing and the cursor stands at the new row's start).
+bool bar_divider_wraps();
 
 // Whether the item had the keyboard focus in the last frame (to tell when a
 // widget gains it).

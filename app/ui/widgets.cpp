@@ -664,6 +664,7 @@ std::pair<Response, Painter> framed_box(const Palette& p, float width, float hei
 }
 
 void toolbar_divider(const Palette& p) {
+  if (bar_divider_wraps()) return;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(1, 18));
   ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + 1, at.y + 18), packed(p.border));

@@ -84,8 +84,17 @@ TEST(CollisionTable, Geometry) {
   EXPECT_FLOAT_EQ(overlap_bar_width(50, 50), 70);
   EXPECT_FLOAT_EQ(overlap_bar_width(5, 50), 7);
   EXPECT_FLOAT_EQ(overlap_bar_width(0.001, 50), 2);
-  EXPECT_FLOAT_EQ(answer_column_x(900), 760);
+  // Columns of a wide table, of the central area at the smallest window, of a narrower one.
   EXPECT_FLOAT_EQ(answer_column_x(1200), 970);
+  EXPECT_FLOAT_EQ(state_column_x(1200), 600);
+  EXPECT_TRUE(contact_column_shown(1200));
+  EXPECT_FLOAT_EQ(answer_column_x(816), 586);
+  EXPECT_FLOAT_EQ(state_column_x(816), 416);
+  EXPECT_FLOAT_EQ(answer_column_x(600), 580);
+  for (const float width : {816.0f, 600.0f}) {
+    EXPECT_FALSE(contact_column_shown(width)) << width;
+    EXPECT_GE(state_column_x(width), 330 + 80) << width;  // after the Kern column
+  }
   EXPECT_DOUBLE_EQ(largest_overlap({}), 1);
   EXPECT_DOUBLE_EQ(largest_overlap({pair_of("a", "b", 0.2)}), 1);
   EXPECT_FLOAT_EQ(collision_glyph_scale(800, -200, 30), 0.03f);

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/edit/editor_state.h"
+#include "app/ui/canvas/tool_rail.h"
+#include "app/ui/frame/view_table.h"
 #include "gui_harness.h"
 #include "platform/files.h"
 
@@ -215,6 +218,77 @@ class Tour : public GuiRun {
     }
   }
 };
+
+// The bars of every view of the table of views at the smallest window: the
+// top bar, the view's strip and tool bars, the Edit bar of every tool of the
+// rail, the Preview with its screen rendering, the Collisions rows (of a font
+// whose pairs meet). No control of a bar may be scrolled away or cut: a bar
+// too narrow for its controls takes more rows.
+class BarWalk : public Tour {
+ protected:
+  void walk_bars(const Language& l) {
+    NEEDS_XVFB();
+    const bool en = std::string(l.tag) == "en";
+    ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", "{\"window_w\": 1100, \"window_h\": 680}\n"));
+    const std::string font = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansBoldCondensed.ufo";
+    const fs::path crossed = dir.path() / "crossed.quillora";
+    GuiRunOptions headless;
+    headless.under_xvfb = false;
+    const auto made = run({"--cross", font, font, crossed.string()}, headless);
+    ASSERT_EQ(made.exit_code, 0) << made.err << made.out;
+    const fs::path shots = fs::current_path() / "bars" / l.tag;
+    fs::create_directories(shots);
+    std::vector<Stop> stops;
+    for (const ui::ViewEntry& v : ui::view_table()) {
+      if (v.needs_cross_sources) continue;
+      std::string steps = "action view " + std::string(v.name) + "\nwaitidle\n";
+      if (v.view == View::Collisions) steps += "waitfor \"*" + std::string(en ? "pairs scanned" : "paires balayées") + "*\" 6000\n";
+      stops.push_back({std::string("view-") + v.name, steps});
+      if (v.view == View::Preview)
+        stops.push_back({"preview-screen-rendering",
+                         steps + "click \"" + (en ? "Screen rendering" : "Rendu écran") + "\"\nwaitidle\nmove 400 400\n"
+                                 "waitidle\n"});
+      if (v.view == View::Edit)
+        for (const ToolRailRow& row : tool_rail_table)
+          stops.push_back({std::string("tool-") + row.en,
+                           steps + "click \"" + ui::tool_rail_tooltip(row, en ? Lang::En : Lang::Fr) +
+                               "\"\nwaitidle\nmove 400 400\nwaitidle\n"});
+    }
+    for (const ui::ViewEntry& v : ui::view_table())
+      if (v.needs_cross_sources)
+        stops.push_back({std::string("view-") + v.name,
+                         "action open " + crossed.string() + "\nwaitidle\naction view " + v.name + "\nwaitidle\n"});
+    std::string text = "waitidle\n";
+    for (const Stop& s : stops)
+      text += s.steps + "action a11y\nwaitidle\naction shot " + (shots / (s.name + ".png")).string() + "\nwaitidle\n";
+    GuiRunOptions o;
+    o.lang = l.code;
+    o.time_limit = std::chrono::seconds(400);
+    // One long word: the text mode asks for the most room it can, beside the screen rendering.
+    const auto r = run({font, "--text=ABFJOPVABFJOPVJA", script(text), "--screenshot=" + (shots / "end.png").string()}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+    const auto found = surveys(r.err);
+    ASSERT_EQ(found.size(), stops.size()) << r.err;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+      SCOPED_TRACE(stops[i].name);
+      std::size_t in_bars = 0;
+      for (const Control& c : found[i]) {
+        if (c.line.find(" [barre]") == std::string::npos) continue;
+        ++in_bars;
+        EXPECT_EQ(c.line.find(" [hors champ]"), std::string::npos) << "out of view: " << c.line;
+        EXPECT_EQ(c.line.find(" [rogné]"), std::string::npos) << "cut: " << c.line;
+        EXPECT_TRUE(c.x >= -0.5f && c.y >= -0.5f && c.x + c.w <= 1100.5f && c.y + c.h <= 680.5f)
+            << "partly outside the window: " << c.line;
+      }
+      // The top bar's tabs and menus at least.
+      EXPECT_GT(in_bars, 10u) << r.err;
+    }
+  }
+};
+
+TEST_F(BarWalk, EveryViewsBarsHoldTheirControlsAtTheSmallestWindowInFrench) { walk_bars(kFrench); }
+TEST_F(BarWalk, EveryViewsBarsHoldTheirControlsAtTheSmallestWindowInEnglish) { walk_bars(kEnglish); }
 
 // Short walk, unlabelled: the two views and two windows most met, both languages, smallest window.
 TEST_F(Tour, ShortWalkAtTheSmallestWindowInFrench) { walk(kFrench, 1100, 680, false); }

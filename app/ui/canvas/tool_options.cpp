@@ -904,10 +904,12 @@ void edit_tool_panel(AppState& s) { edit_tool_panel(s, [](const Settings& st) { 
 void edit_view_central(AppState& s, Rect area) {
   const bool liquid = s.editor.tool == Tool::Liquid && !s.editor.board_drawing;
   ImGui::SetCursorScreenPos(ImVec2(area.min.x, area.min.y));
-  // A bar wider than its room scrolls sideways: a thin scroll bar along its
-  // foot, below the controls, and the wheel over the bar.
+  // The bar takes as many rows as its groups of controls need at this width
+  // (as many as in the frame before). A group wider than a whole row still
+  // scrolls sideways: a thin scroll bar along the foot, and the wheel over the bar.
+  const float height = kToolBarHeight + BarRows::extra_height("tool-options");
   ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 6);
-  ImGui::BeginChild("tool-options", ImVec2(std::max(area.width(), 1.0f), kToolBarHeight), false,
+  ImGui::BeginChild("tool-options", ImVec2(std::max(area.width(), 1.0f), height), false,
                     ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                         ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar();
@@ -915,14 +917,17 @@ void edit_view_central(AppState& s, Rect area) {
   if (wheel != 0 && ImGui::GetScrollMaxX() > 0 && ImGui::IsWindowHovered())
     ImGui::SetScrollX(std::clamp(ImGui::GetScrollX() - wheel * 40, 0.0f, ImGui::GetScrollMaxX()));
   ImGui::SetCursorPos(ImVec2(10, 5));
-  edit_view_options(s);
+  {
+    BarRows rows("tool-options", area.max.x - 10);
+    edit_view_options(s);
+  }
   ImGui::SameLine(0, 10);
   ImGui::Dummy(ImVec2(1, 1));
   ImGui::EndChild();
-  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(area.min.x, area.min.y + kToolBarHeight - 1),
-                                            ImVec2(area.max.x, area.min.y + kToolBarHeight), packed(s.palette.border));
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(area.min.x, area.min.y + height - 1),
+                                            ImVec2(area.max.x, area.min.y + height), packed(s.palette.border));
   Rect canvas = area;
-  canvas.min.y = std::min(area.max.y, area.min.y + kToolBarHeight);
+  canvas.min.y = std::min(area.max.y, area.min.y + height);
   if (liquid) {
     liquid_edit_area(s, canvas);
     return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -95,12 +96,16 @@ void collision_row(AppState& s, const Collision& row, std::size_t position, floa
                collision_units_text(row.overlap));
   painter.text({rect.min.x + 330, centre}, TextAnchor::LeftCentre, proportional(11), pal(p, 12),
                collision_kern_text(row.kern_value));
-  painter.text({rect.min.x + 420, centre}, TextAnchor::LeftCentre, proportional(12), pal(p, 12),
-               contact_zone_text(metrics.found ? collision_zone(font, s.current_master, row) : 3, lang));
+  if (contact_column_shown(width))
+    painter.text({rect.min.x + 420, centre}, TextAnchor::LeftCentre, proportional(12), pal(p, 12),
+                 contact_zone_text(metrics.found ? collision_zone(font, s.current_master, row) : 3, lang));
   const CollisionStateText state = collision_state_text(font, row.first, row.second, lang);
-  painter.text({rect.min.x + 600, centre}, TextAnchor::LeftCentre, proportional(12), pal(p, state.drawn ? 18 : 12),
-               state.text);
+  painter.text({rect.min.x + state_column_x(width), centre}, TextAnchor::LeftCentre, proportional(12),
+               pal(p, state.drawn ? 18 : 12), state.text);
   // 8. Answers: a click gives the answer, a click on the current one takes it back.
+  // A row in full view is a bar: its answers show whole.
+  std::optional<BarScope> bar;
+  if (rect.min.y >= visible.min.y && rect.max.y <= visible.max.y) bar.emplace();
   const auto current = fix_for_pair(font.fixes, row.first, row.second);
   float x = rect.min.x + answer_column_x(width);
   ImGui::PushID(int(position));
@@ -218,10 +223,11 @@ void collisions_view(AppState& s, Rect area) {
     painter.line({header.min.x, header.max.y - 0.5f}, {header.max.x, header.max.y - 0.5f}, {1, pal(p, 7)});
     const std::pair<float, const char*> columns[] = {
         {12, tr(lang, "Paire", "Pair")},    {190, tr(lang, "Chevauchement", "Overlap")},
-        {330, tr(lang, "Crénage", "Kern")}, {420, "Contact"},
-        {600, tr(lang, "État", "State")},   {answer_column_x(width), tr(lang, "Réponse", "Answer")},
+        {330, tr(lang, "Crénage", "Kern")}, {contact_column_shown(width) ? 420 : -1, "Contact"},
+        {state_column_x(width), tr(lang, "État", "State")},   {answer_column_x(width), tr(lang, "Réponse", "Answer")},
     };
     for (const auto& [x, text] : columns)
+      if (x >= 0)
       painter.text({header.min.x + x, header.centre().y}, TextAnchor::LeftCentre, semibold(11.5f), pal(p, 12), text);
   }
   // 9.2 Body: only the rows in view are laid out.

@@ -27,6 +27,8 @@ constexpr float kStripHeight = 32;
 constexpr float kStatusHeight = 24;
 constexpr float kRailWidth = 38;
 constexpr float kDockWidth = 284;
+// The name of the strip's bar, whose rows set the strip's height.
+constexpr const char* kStripBar = "strip";
 
 enum class Edge { Top, Bottom, Left, Right };
 
@@ -130,8 +132,10 @@ MainPanels main_panel_layout(float width, float height, bool welcome, View view)
   m.top_bar = {{0, 0}, {width, kTopBarHeight}};
   float top = kTopBarHeight;
   if (!welcome && entry.strip) {
-    m.strip = ui::Rect{{0, top}, {width, top + kStripHeight}};
-    top += kStripHeight;
+    // As many rows as the strip's groups of controls took in the frame before.
+    const float strip_height = kStripHeight + ui::BarRows::extra_height(kStripBar);
+    m.strip = ui::Rect{{0, top}, {width, top + strip_height}};
+    top += strip_height;
   }
   m.status_line = {{0, height - kStatusHeight}, {width, height}};
   const float bottom = height - kStatusHeight;
@@ -163,7 +167,10 @@ void draw_main_panels(AppState& s) {
     return style;
   };
   panel("top_bar", main_panel_layout(display.x, display.y, welcome_due(s), s.view).top_bar,
-        side({p.panel_alt, 0, 0, 0, 0, Edge::Bottom}), p, [&] { ui::main_frame(s); });
+        side({p.panel_alt, 0, 0, 0, 0, Edge::Bottom}), p, [&] {
+          const ui::BarScope bar;
+          ui::main_frame(s);
+        });
   // The top bar's tabs and menus may close, open or switch documents: the
   // other panels are laid out for what they leave, so that a frame never
   // draws the view of a document that is no longer shown.
@@ -171,13 +178,19 @@ void draw_main_panels(AppState& s) {
   const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
   const ui::ViewEntry& view = ui::view_entry(s.view);
   if (layout.strip)
-    panel("boards_strip", *layout.strip, side({p.panel_alt, 10, 10, 0, 0, Edge::Bottom}), p,
-          [&] { view.strip(s); });
-  panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
-        [&] { ui::glyph_status_line(s); });
+    panel("boards_strip", *layout.strip, side({p.panel_alt, 10, 10, 0, 0, Edge::Bottom}), p, [&] {
+      const ui::BarRows bar(kStripBar, layout.strip->max.x - 10);
+      view.strip(s);
+    });
+  panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p, [&] {
+    const ui::BarScope bar;
+    ui::glyph_status_line(s);
+  });
   if (layout.left_rail)
-    panel("left_rail", *layout.left_rail, side({p.panel_alt, 4, 4, 6, 6, Edge::Right}), p,
-          [&] { view.left_rail(s); });
+    panel("left_rail", *layout.left_rail, side({p.panel_alt, 4, 4, 6, 6, Edge::Right}), p, [&] {
+      const ui::BarScope bar;
+      view.left_rail(s);
+    });
   if (layout.right_dock)
     panel("right_dock", *layout.right_dock, side({p.panel_alt, 0, 0, 0, 0, Edge::Left}), p, [&] { ui::dock_column(s); });
   // The central panel, the largest, takes its fill from the window's clear

@@ -283,6 +283,7 @@ std::string accessibility_survey(const AppState& s) {
     if (!w.enabled) out += " [inactif]";
     if (w.clipped) out += " [hors champ]";
     if (w.cut) out += " [rogné]";
+    if (w.in_bar) out += " [barre]";
     out += fmt::format(" {},{} {}×{}\n", std::lround(w.rect.min.x), std::lround(w.rect.min.y),
                        std::lround(w.rect.width()), std::lround(w.rect.height()));
   }

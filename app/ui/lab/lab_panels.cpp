@@ -382,21 +382,9 @@ void lab_glyph_list(AppState& s) {
   if (picked) s.lab_glyph = picked;
 }
 
-}  // namespace
-
-void lab_apply_panel(AppState& s) {
-  if (!s.font) return;
-  lab_frame_start(s);
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const float right = origin.x + ImGui::GetContentRegionAvail().x;
-  const float y = origin.y + 5;
-  // The settings group keeps to the width the apply group leaves, less 16.
-  const float apply_width = lab_apply_group(s, right, y, false);
-  const float settings_width = std::max(right - origin.x - apply_width - 16, 1.0f);
-  ImGui::SetCursorScreenPos({origin.x, origin.y});
-  ImGui::BeginChild("lab-settings", ImVec2(settings_width, 32), false,
-                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-  ImGui::SetCursorScreenPos({origin.x, y});
+// The mode, master and model settings, in as many rows as they need up to `right`.
+void lab_settings_row(AppState& s, float right) {
+  const BarRows rows("lab-settings", right);
   const Palette& p = s.palette;
   if (accent_choice_button(p, "Modules", s.lab.mode == LabMode::Modules).clicked) s.lab.mode = LabMode::Modules;
   ImGui::SameLine();
@@ -411,9 +399,29 @@ void lab_apply_panel(AppState& s) {
   ImGui::SameLine();
   if (s.lab.mode == LabMode::Generative) lab_generative_controls(s);
   else lab_module_controls(s);
+}
+
+}  // namespace
+
+void lab_apply_panel(AppState& s) {
+  if (!s.font) return;
+  lab_frame_start(s);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float right = origin.x + ImGui::GetContentRegionAvail().x;
+  const float y = origin.y + 5;
+  // The settings group keeps to the width the apply group leaves, less 16.
+  const float apply_width = lab_apply_group(s, right, y, false);
+  const float settings_width = std::max(right - origin.x - apply_width - 16, 1.0f);
+  ImGui::SetCursorScreenPos({origin.x, origin.y});
+  // The settings take more rows where their groups do not hold in one.
+  ImGui::BeginChild("lab-settings", ImVec2(settings_width, 32 + BarRows::extra_height("lab-settings")), false,
+                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::SetCursorScreenPos({origin.x, y});
+  lab_settings_row(s, origin.x + settings_width);
   ImGui::EndChild();
   lab_apply_group(s, right, y, true);
 }
+
 
 void lab_before_after_forward(AppState& s, const Palette&) { before_after_view(s); }
 void lab_glyph_list_forward(AppState& s, const Palette&) { lab_glyph_list(s); }

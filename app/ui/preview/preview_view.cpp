@@ -16,14 +16,20 @@
 #include "app/ui/preview/preview_bar.h"
 #include "app/ui/preview/preview_painters.h"
 #include "app/ui/preview/screen_rendering.h"
+#include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
 namespace {
 
+// The screen-rendering panel's least width: its margins, the size labels'
+// column (150) and 120 points of samples.
+constexpr float kScreenPanelLeast = 32 + 150 + 16 + 120;
+
 // The screen-rendering panel on the right, dragged wider or narrower by its
 // left edge. Until it is dragged it leaves the text mode the room of its
 // widest word, so that no line of the sample is cut at the panel's edge.
+
 Rect screen_rendering_side(AppState& s, Rect whole) {
   float& width = s.preview_options.screen_panel_width;
   float preferred = width > 0 ? width : std::max(whole.width() * 0.55f, 160.0f);
@@ -32,12 +38,15 @@ Rect screen_rendering_side(AppState& s, Rect whole) {
                                                 !s.preview.preview_font->axis_ranges.empty());
   if (width <= 0 && text_mode && s.preview.preview_font && usable_units_per_em(s.preview.preview_font->units_per_em))
     preferred = std::min(preferred, whole.width() - text_mode_least_width(s));
-  const float panel = std::clamp(preferred, std::min(160.0f, whole.width()), std::max(whole.width() - 120, 160.0f));
+  // Never narrower than its size labels and a column of samples beside them:
+  // a long text in the sample field gives way to the panel.
+  const float panel = std::clamp(preferred, std::min(kScreenPanelLeast, whole.width()),
+                                 std::max(whole.width() - 120, kScreenPanelLeast));
   const float edge = whole.max.x - std::min(panel, whole.width());
   ImGui::SetCursorScreenPos(ImVec2(edge - 3, whole.min.y));
   ImGui::InvisibleButton("##screen-rendering-edge", ImVec2(6, std::max(whole.height(), 1.0f)));
   if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-  if (ImGui::IsItemActive()) width = std::max(whole.max.x - ImGui::GetIO().MousePos.x, 160.0f);
+  if (ImGui::IsItemActive()) width = std::max(whole.max.x - ImGui::GetIO().MousePos.x, kScreenPanelLeast);
   const Rect right{{edge, whole.min.y}, whole.max};
   ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(edge, whole.min.y), ImVec2(edge + 1, whole.max.y),
                                             packed(s.palette.border));
@@ -70,15 +79,20 @@ void preview_message(AppState& s, Rect area, const std::string& text, Rgba colou
 // The view's content; the specimen page's shown part in `page`.
 void preview_content(AppState& s, Rect whole, std::optional<Rect>& page) {
   ImGui::SetCursorScreenPos(ImVec2(whole.min.x, whole.min.y));
-  ImGui::BeginChild("preview-options", ImVec2(std::max(whole.width(), 1.0f), kToolBarHeight), false,
+  // As many rows as the bar's groups of controls need at this width.
+  const float height = kToolBarHeight + BarRows::extra_height("preview-options");
+  ImGui::BeginChild("preview-options", ImVec2(std::max(whole.width(), 1.0f), height), false,
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
   ImGui::SetCursorPos(ImVec2(10, 5));
-  preview_options_bar(s);
+  {
+    BarRows rows("preview-options", whole.max.x - 10);
+    preview_options_bar(s);
+  }
   ImGui::EndChild();
-  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(whole.min.x, whole.min.y + kToolBarHeight - 1),
-                                            ImVec2(whole.max.x, whole.min.y + kToolBarHeight), packed(s.palette.border));
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(whole.min.x, whole.min.y + height - 1),
+                                            ImVec2(whole.max.x, whole.min.y + height), packed(s.palette.border));
   Rect area = whole;
-  area.min.y = std::min(whole.max.y, whole.min.y + kToolBarHeight);
+  area.min.y = std::min(whole.max.y, whole.min.y + height);
   if (area.empty()) return;
   if (s.preview_options.screen_rendering) {
     const Rect right = screen_rendering_side(s, area);
