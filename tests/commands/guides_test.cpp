@@ -17,13 +17,14 @@ class GuideCommands : public CommandTest {
   }
 };
 
-TEST_F(GuideCommands, ALocalGuideStandsAtTheCentreOfTheSelectionOrOfTheOutline) {
+// With nothing selected a guide stands at half the advance and half the x-height.
+TEST_F(GuideCommands, ALocalGuideStandsAtTheCentreOfTheSelectionOrAtHalfTheXHeight) {
   struct Case {
     std::string glyph;
     NodeSelection selection;
     Point at;
   };
-  for (const Case& k : {Case{"o", {}, {300, 350}}, Case{"space", {}, {250, 250}}, Case{"o", {{1, 0}, {1, 2}}, {16, 150}},
+  for (const Case& k : {Case{"o", {}, {300, 250}}, Case{"space", {}, {250, 250}}, Case{"o", {{1, 0}, {1, 2}}, {16, 150}},
                         Case{"o", {{9, 9}}, {300, 250}}}) {
     fresh_font();
     build();
@@ -43,7 +44,7 @@ TEST_F(GuideCommands, AGlobalGuideGoesToTheCurrentMaster) {
   open(View::Edit, "o");
   expect_one_undoable_step([&] { add_guide(s(), true, 0); },
                            [&] { EXPECT_EQ(s().editor.guide_selection, (GuideRef{GuideKind::Master, 0})); });
-  EXPECT_EQ(s().font->masters[0].guides, (std::vector<Guide>{{300, 350, 0, false}}));
+  EXPECT_EQ(s().font->masters[0].guides, (std::vector<Guide>{{300, 250, 0, false}}));
   EXPECT_TRUE(std::holds_alternative<WholeFontChange>(s().undo.back().change));
   open(View::Edit);
   english();

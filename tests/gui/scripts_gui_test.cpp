@@ -86,9 +86,6 @@ TEST_F(ScriptsGui, TheScriptWordAloneSaysWhatItExpects) {
   EXPECT_NE(r.err.find("script : chemin, window ou stop attendu\n"), std::string::npos) << r.err;
 }
 
-}  // namespace
-}  // namespace quillora
-
 // Escape in the console: a typed command is cleared first, the console
 // closes at the next one.
 TEST_F(ScriptsGui, ConsoleEscapeClearsTheCommandThenCloses) {
@@ -106,3 +103,6 @@ TEST_F(ScriptsGui, ConsoleEscapeClearsTheCommandThenCloses) {
   ASSERT_EQ(closed.exit_code, 0) << closed.err;
   EXPECT_EQ(closed.out.find("saisie de commandes ouverte"), std::string::npos) << closed.out;
 }
+
+}  // namespace
+}  // namespace quillora

@@ -200,7 +200,7 @@ TEST_F(LabGenerative, AppliesWriteOnceAndSayWhatTheyDid) {
   s().lang = Lang::En;
   const std::size_t steps = s().undo.size();
   apply_effect_to_glyph(s(), 1);
-  EXPECT_EQ(s().status_text, "g1 : Stripes applied, the original is in the background");
+  EXPECT_EQ(s().status_text, "g1: Stripes applied, the original is in the background");
   EXPECT_EQ(s().undo.size(), steps + 1);
   // A glyph with nothing to start from: no step, no message.
   edit_glyph(*s().font, 2).layers[master()].contours.clear();
@@ -439,7 +439,7 @@ TEST_F(LabConsole, ModuleAppliesWriteTheLayerAndKeepTheCells) {
   const std::size_t steps = s().undo.size();
   // No grid stepper touched yet: the grid the canvas shows is written too.
   lab("apply");
-  EXPECT_EQ(s().status_text, "g0 : module outline written to the layer");
+  EXPECT_EQ(s().status_text, "g0: module outline written to the layer");
   EXPECT_TRUE(s().font->modules.has_value());
   EXPECT_EQ(s().undo.size(), steps + 1);
   EXPECT_EQ(s().font->glyphs[0]->modules.size(), 3u);

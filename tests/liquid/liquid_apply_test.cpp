@@ -54,7 +54,7 @@ TEST_F(LiquidFixture, ApplyWritesTheLayerAndNamesTheFirstMasterThatDoesNotMatch)
     const auto why = compare_layers(own, glyph(0).layers.at(masters[1].id), lang == Lang::Fr);
     ASSERT_TRUE(why);
     EXPECT_EQ(s().status_text, lang == Lang::En
-                                   ? "a : outline written, but not interpolable with master M1 (" + *why + ")"
+                                   ? "a: outline written, but not interpolable with master M1 (" + *why + ")"
                                    : "a : silhouette posée, mais non interpolable avec le master M1 (" + *why + ")");
   }
   // With the second master's layer emptied, the third is the first compared.

@@ -82,7 +82,7 @@ TEST(CardBatchSummary, CountsTextAndLotFile) {
                 " · 2 sans texte · 2 à relire (lot.json) · c.png : aucune ligne de caractères");
   EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), cards),
             "3 / 4 fonts written to " + dir.path().string() +
-                " · 2 without text · 2 to check (lot.json) · c.png : no line of characters found");
+                " · 2 without text · 2 to check (lot.json) · c.png: no line of characters found");
   // Names to check, the status that says so or a text line left unplaced make
   // a card to check; past
   // three unread cards the line counts the rest.
@@ -98,8 +98,8 @@ TEST(CardBatchSummary, CountsTextAndLotFile) {
   };
   EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), more),
             "4 / 8 fonts written to " + dir.path().string() +
-                " · 4 without text · 3 to check (lot.json) · h.png : interrupted · i.png : internal reading error: "
-                "index · j.png : image too small · (+1)");
+                " · 4 without text · 3 to check (lot.json) · h.png: interrupted · i.png: internal reading error: "
+                "index · j.png: image too small · (+1)");
   EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), {}),
             "0 / 0 fonts written to " + dir.path().string() + " · 0 without text · 0 to check (lot.json)");
   write_card_batch_summary(Lang::Fr, dir.path(), {cards[2]});
@@ -153,7 +153,7 @@ TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
   TaskProgress english;
   EXPECT_EQ(run_card_batch({cards.back()}, out, VecParams{}, Lang::En, 1, english),
             "0 / 1 fonts written to " + out.string() +
-                " · 1 without text · 0 to check (lot.json) · broken.png : Unsupported image format");
+                " · 1 without text · 0 to check (lot.json) · broken.png: Unsupported image format");
 
   // Cancelled before any card: the summary covers the finished cards only.
   TaskProgress cancelled;
