@@ -645,17 +645,23 @@ void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& ma
   if (!section && from_glyphs.empty()) return;
   auto plist = ufo::fontinfo_to_plist(info);
   if (!plist) return;
-  for (const auto& e : from_glyphs.entries) plist->set(e.key, e.value);
+  std::vector<std::pair<std::string, ufo::PlistValue>> stated;
+  for (const auto& e : from_glyphs.entries) stated.emplace_back(e.key, e.value);
   const unsigned changed = changed_basis(font, master);
   for (const KeptValue& e : section ? section->items : std::vector<KeptValue>{}) {
     if (e.key == "guidelines") continue;
     if (basis_of(e.key) & changed) continue;
-    plist->set(e.key, plist_from_kept(e));
+    stated.emplace_back(e.key, plist_from_kept(e));
   }
-  ufo::FontInfo merged = ufo::fontinfo_from_plist(*plist);
-  // A kept value the format's rules refuse (a file that did not follow them)
-  // leaves the computed information as it was.
-  if (ufo::validate_fontinfo(merged)) info = std::move(merged);
+  // Each stated value over the computed one, unless the format's rules refuse
+  // it (a file that did not follow them): that key keeps the computed value,
+  // and the others still stand.
+  for (auto& [key, value] : stated) {
+    ufo::PlistDict trial = *plist;
+    trial.set(key, value);
+    if (ufo::validate_fontinfo(ufo::fontinfo_from_plist(trial))) *plist = std::move(trial);
+  }
+  info = ufo::fontinfo_from_plist(*plist);
 }
 
 void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build) {
