@@ -417,10 +417,13 @@ ssize_t capped_read(void* cookie, char* buffer, size_t size) {
   return ::read(static_cast<CappedFile*>(cookie)->fd, buffer, size);
 }
 
+// A refusal or a failure returns 0 with errno set, never a negative count:
+// the C library takes the count as unsigned and would read past the caller's
+// bytes.
 ssize_t capped_write(void* cookie, const char* buffer, size_t size) {
   auto* file = static_cast<CappedFile*>(cookie);
   const off_t at = ::lseek(file->fd, 0, file->append ? SEEK_END : SEEK_CUR);
-  if (at < 0) return -1;
+  if (at < 0) return 0;
   RunState& run = *file->run;
   const std::size_t cap = run.file_cap;
   const std::size_t room = static_cast<std::size_t>(at) >= cap ? 0 : cap - static_cast<std::size_t>(at);
@@ -430,11 +433,12 @@ ssize_t capped_write(void* cookie, const char* buffer, size_t size) {
     size = std::min(room, total_room);
     if (size == 0) {
       errno = EFBIG;
-      return -1;
+      return 0;
     }
   }
   const ssize_t written = ::write(file->fd, buffer, size);
-  if (written > 0) run.files_written += static_cast<std::size_t>(written);
+  if (written <= 0) return 0;
+  run.files_written += static_cast<std::size_t>(written);
   return written;
 }
 
