@@ -25,6 +25,8 @@ struct BarLayout {
   float group_start = 0, last_row_top = 0;
   std::size_t group = 0;               // the group of controls being drawn
   std::vector<float> widths, last_widths;  // each group's width, this frame and the one before
+  float group_wants = 0;                // the group's width with its wrapped texts on one line
+  float row_extra = 0;                  // the last row's height beyond a row, from a wrapped text
   float extra = 0;                      // height beyond the first row, the frame before
   float inner = 0;                      // the same of the bars drawn inside it, from its top
 };
@@ -156,6 +158,7 @@ BarRows::BarRows(const char* id, float right) {
   bar.right = right;
   bar.group = 0;
   bar.inner = 0;
+  bar.group_wants = bar.row_extra = 0;
   bar.last_widths = std::move(bar.widths);
   bar.widths.clear();
   r.open_bars.push_back(&bar);
@@ -166,8 +169,9 @@ BarRows::~BarRows() {
   BarLayout& bar = *r.open_bars.back();
   r.open_bars.pop_back();
   bar.widths.resize(bar.group + 1);
-  bar.widths[bar.group] = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x - bar.group_start;
-  bar.extra = std::max(bar.last_row_top - bar.top, bar.inner);
+  bar.widths[bar.group] =
+      std::max(ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x - bar.group_start, bar.group_wants);
+  bar.extra = std::max(bar.last_row_top - bar.top + bar.row_extra, bar.inner);
   // A bar inside another makes the outer one as much taller.
   if (!r.open_bars.empty()) {
     BarLayout& outer = *r.open_bars.back();
@@ -187,7 +191,8 @@ bool bar_divider_wraps() {
   BarLayout& bar = *r.open_bars.back();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   bar.widths.resize(bar.group + 1);
-  bar.widths[bar.group] = at.x - bar.group_start;
+  bar.widths[bar.group] = std::max(at.x - bar.group_start, bar.group_wants);
+  bar.group_wants = 0;
   ++bar.group;
   const float next = bar.group < bar.last_widths.size() ? bar.last_widths[bar.group] : 0;
   const bool wraps = at.x > bar.left + 1 && at.x + 1 + next > bar.right;
@@ -205,7 +210,23 @@ bool bar_divider_wraps() {
   ImGui::Dummy(ImVec2(0, 0));
   bar.group_start = bar.left;
   bar.last_row_top = y;
+  bar.row_extra = 0;
   return true;
+}
+
+std::optional<float> bar_row_right() {
+  const Records& r = records();
+  if (r.open_bars.empty()) return std::nullopt;
+  return r.open_bars.back()->right;
+}
+
+void bar_wrapped_text(float width, float extra) {
+  Records& r = records();
+  if (r.open_bars.empty()) return;
+  BarLayout& bar = *r.open_bars.back();
+  const float from_group = ImGui::GetItemRectMin().x - bar.group_start;
+  bar.group_wants = std::max(bar.group_wants, from_group + width + ImGui::GetStyle().ItemSpacing.x);
+  bar.row_extra = std::max(bar.row_extra, extra);
 }
 
 bool had_focus_last_frame(uint32_t id) { return id != 0 && id == records().focused_last; }

@@ -96,6 +96,16 @@ class BarRows {
 // (it then draws nothing and the cursor stands at the new row's start).
 bool bar_divider_wraps();
 
+// The screen x where the rows of the innermost bar laid out in rows end, for
+// a text of the bar that wraps there; none outside such a bar.
+std::optional<float> bar_row_right();
+
+// Told by a text of a bar that wraps at its right edge: `width` is its width
+// on one line, so that the divider before it starts a new row where the rest
+// of the row is narrower than that; `extra` is its height beyond one row, so
+// that the bar's height holds its further lines.
+void bar_wrapped_text(float width, float extra);
+
 // Whether the item had the keyboard focus in the last frame (to tell when a
 // widget gains it).
 bool had_focus_last_frame(uint32_t id);

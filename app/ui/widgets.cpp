@@ -164,6 +164,25 @@ ElidedText elide_to_width(FontId font, std::string_view text, float max_width) {
 }
 
 Response muted_label(const Palette& p, std::string_view text) { return label(proportional(kBodyTextSize), p.text_muted, text); }
+Response bar_hint_label(const Palette& p, std::string_view text) {
+  const std::optional<float> right = bar_row_right();
+  if (!right) return muted_label(p, text);
+  const FontId font = proportional(kBodyTextSize);
+  Response r;
+  {
+    FontScope f(font);
+    TextColourScope c(p.text_muted);
+    // The wrap position is in the window's coordinates, scroll included.
+    const float room = std::max(*right - ImGui::GetCursorScreenPos().x, 1.0f);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + room);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    r = item_response(WidgetRole::Label, std::string(text), false);
+  }
+  const Point2 line = text_size(font, text);
+  bar_wrapped_text(line.x, std::max(r.rect.height() - line.y, 0.0f));
+  return r;
+}
 Response caption_label(const Palette& p, std::string_view text) { return label(monospace(11), p.text_muted, text); }
 Response tiny_label(const Palette& p, std::string_view text) { return label(monospace(10), p.text_muted, text); }
 Response strong_label(const Palette& p, std::string_view text) { return label(semibold(12.5f), p.text_strong, text); }

@@ -42,6 +42,10 @@ struct Painter {
 
 // Labels.
 Response muted_label(const Palette& palette, std::string_view text);
+// A muted label of a bar laid out in rows (a tool's hint): it wraps at the
+// bar's right edge, and the bar takes the height of its further lines. Out of
+// such a bar it is a muted label.
+Response bar_hint_label(const Palette& palette, std::string_view text);
 Response caption_label(const Palette& palette, std::string_view text);
 Response tiny_label(const Palette& palette, std::string_view text);
 Response note_paragraph(const Palette& palette, std::string_view text);

@@ -226,6 +226,49 @@ TEST_F(WidgetKit, KeyboardFocusIsSensedAndShowsTheTooltip) {
   EXPECT_FALSE(r.gained_focus);  // only in the frame it arrives
 }
 
+// A hint after a divider in a bar laid out in rows: it stays on the row where
+// the rest of the row holds it on one line, starts a new row where only a
+// whole row does, and wraps at the bar's right edge (not the window's, 200
+// points further) where even a row is too narrow. The bar's height holds the
+// hint's further lines.
+TEST_F(WidgetKit, BarHintWrapsAtTheBarsRightEdgeAndTheBarHoldsItsLines) {
+  const char* text = "Clic sur un point à coudre ou sur le tracé d’un contour fermé";
+  const float wide = text_size(proportional(kBodyTextSize), text).x;
+  struct Case {
+    const char* name;
+    float row;  // the bar's width from its left
+    bool new_row, wrapped;
+  };
+  const Case cases[] = {
+      {"the rest of the row holds it", wide + 120, false, false},
+      {"a whole row holds it", wide + 20, true, false},
+      {"no row holds it", wide / 2 + 10, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = std::string("hint-bar ") + c.name;
+    Response title, hint;
+    auto body = [&] {
+      ImGui::SetCursorPos(ImVec2(10, 5));
+      const BarRows rows(id.c_str(), 10 + c.row);
+      ImGui::AlignTextToFramePadding();
+      title = muted_label(palette, "Couture");
+      ImGui::SameLine();
+      toolbar_divider(palette);
+      ImGui::SameLine();
+      hint = bar_hint_label(palette, text);
+    };
+    for (int i = 0; i < 3; ++i) frame(body, ImVec2(c.row + 230, 300));
+    EXPECT_EQ(hint.rect.min.y > title.rect.max.y, c.new_row);
+    EXPECT_EQ(hint.rect.height() > title.rect.height() + 1, c.wrapped);
+    EXPECT_LE(hint.rect.max.x, 10 + c.row + 0.5f);
+    EXPECT_EQ(widget_record()[hint.record].label, text);
+    // The bar's one-row foot, lowered by its extra height, reaches the hint's.
+    EXPECT_GE(title.rect.max.y + BarRows::extra_height(id.c_str()), hint.rect.max.y - 0.5f);
+    if (!c.new_row) EXPECT_EQ(BarRows::extra_height(id.c_str()), 0);
+  }
+}
+
 TEST(RailButton, IconSideIsCapped) {
   EXPECT_EQ(rail_icon_rect({{0, 0}, {24, 24}}), (Rect{{4, 4}, {20, 20}}));          // 16 points
   EXPECT_EQ(rail_icon_rect({{10, 10}, {50, 50}}), (Rect{{21.5f, 21.5f}, {38.5f, 38.5f}}));  // the 17-point cap

@@ -113,7 +113,7 @@ void hint(const AppState& s) {
   const std::string text = tool_hint(s.editor.tool, s.lang, s.editor.seam_first_node.has_value());
   if (text.empty()) return;
   same_row();
-  muted_label(s.palette, text);
+  bar_hint_label(s.palette, text);
 }
 
 // A muted label in the row, the next widget to follow it.

@@ -409,11 +409,15 @@ void poster_options(AppState& s) {
     ImGui::EndCombo();
   }
   // 7. Orientation.
+  // The two buttons are as tall as the fields beside them: the strip's row
+  // holds framed controls, and a taller button would pass its foot.
   const bool landscape = poster.width > poster.height;
+  const float side = ImGui::GetFrameHeight();
   ImGui::SameLine();
-  if (rail_button(p, IconKind::PagePortrait, !landscape, "Portrait", 30).clicked && landscape) set_page_landscape(s, false);
+  if (rail_button(p, IconKind::PagePortrait, !landscape, "Portrait", side).clicked && landscape)
+    set_page_landscape(s, false);
   ImGui::SameLine();
-  if (rail_button(p, IconKind::PageLandscape, landscape, tr(lang, "Paysage", "Landscape"), 30).clicked && !landscape)
+  if (rail_button(p, IconKind::PageLandscape, landscape, tr(lang, "Paysage", "Landscape"), side).clicked && !landscape)
     set_page_landscape(s, true);
   // 8. Margins, all four from the top one.
   ImGui::SameLine();
