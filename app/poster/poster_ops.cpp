@@ -634,9 +634,14 @@ std::vector<std::string> poster_report_lines(const AppState& s) {
     const std::string where = fmt::format("{},{} {}×{}", short_number(r.x_min), short_number(r.y_min),
                                           short_number(r.x_max - r.x_min), short_number(r.y_max - r.y_min));
     if (const auto* frame = std::get_if<TextFrame>(&p.items[k])) {
+      // A frame may hold all its text and still run off the page (a frame
+      // sized from a long text): that is an overflow too, said apart.
+      constexpr double kEdgeSlack = 0.01;  // mm
+      const bool off_page = r.x_min < -kEdgeSlack || r.y_min < -kEdgeSlack || r.x_max > p.width + kEdgeSlack ||
+                            r.y_max > p.height + kEdgeSlack;
       const bool overflow = font && layout_text_frame(*frame, p, *font).overflow;
       lines.push_back(fmt::format("élément {} texte {} « {} » débordement {}", k, where, poster_item_label(p.items[k]),
-                                  overflow ? "oui" : "non"));
+                                  off_page ? "oui (hors de la page)" : overflow ? "oui" : "non"));
     } else {
       const auto& shape = std::get<ShapeItem>(p.items[k]);
       lines.push_back(fmt::format("élément {} forme {} {}", k, shape_kind_word(shape.kind), where));

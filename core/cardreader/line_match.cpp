@@ -282,6 +282,25 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
     std::vector<double> table((n + 1) * cols, inf);
     std::vector<MatchStep> back((n + 1) * cols);
     table[0] = 0;
+    // A unit without a sign between signs w − 1 and w: dear, unless the blank
+    // there holds the unit's width beside the usual gap, as the blank left by
+    // a printed sign the scan lost does. Without that the matching may as
+    // well drop a unit at the line's end and shift every name in between by
+    // one, for widths alike enough (serif capitals, I named J and so on).
+    // The blank holds one unit: a second unit skipped there pays in full
+    // (the cell's own step is final when the cell is relaxed from). Specks
+    // the path left out inside the blank are part of it: the blank runs from
+    // the last sign the path named.
+    auto skip_char_cost = [&](std::size_t w, std::size_t s) {
+      if (w == 0 || w >= n || back[w * cols + s].code == MatchCode::SkipChar) return 1.5;
+      std::size_t named = w;
+      while (named > 0 && back[named * cols + s].code == MatchCode::SkipSign) --named;
+      if (named == 0) return 1.5;
+      const double blank = m.h_extents[w].first - m.h_extents[named - 1].second;
+      const double room = blank - g_med, expected = (u.width[s] + gap_em) * d;
+      const bool fits = room > 0 && expected > 0 && std::fabs(std::log(room / expected)) < std::log(1.6);
+      return fits ? 0.5 : 1.5;
+    };
     auto relax = [&](std::size_t w, std::size_t s, double value, MatchStep step) {
       double& cell = table[w * cols + s];
       if (value < cell) cell = value, back[w * cols + s] = step;
@@ -321,7 +340,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
                     1.4,
                 {MatchCode::Fused, 3});
         if (w < n) relax(w + 1, s, p + (m.thin[w] == 1 ? 0.03 : 1.2), {MatchCode::SkipSign, 0});
-        if (s < t_count) relax(w, s + 1, p + 1.5, {MatchCode::SkipChar, 0});
+        if (s < t_count) relax(w, s + 1, p + skip_char_cost(w, s), {MatchCode::SkipChar, 0});
       }
     std::vector<MatchStep> steps;
     std::vector<double> step_costs;

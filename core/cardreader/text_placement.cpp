@@ -250,6 +250,9 @@ bool unbalanced_step(const MatchStep& step, double cost) {
   switch (step.code) {
     case MatchCode::One: return false;
     case MatchCode::Broken: return cost >= 0.5;  // an accent group or stacked pair costs next to nothing
+    // A unit skipped in a blank as wide as it is (the matcher's cheap skip)
+    // is where its sign was lost: the names after it are not moved.
+    case MatchCode::SkipChar: return cost >= 1.0;
     default: return true;
   }
 }

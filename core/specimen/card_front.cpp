@@ -81,6 +81,46 @@ double card_front_full_width(const CardContext& context, const Poster& page) {
   return col.r(11) - col.x(0);
 }
 
+// How many lines of a caption frame with its first baseline at `baseline`
+// fit above `bottom` (at least one).
+std::size_t colophon_lines_above(const CardContext& context, double x, double baseline, double width, double size,
+                                 double leading, double bottom) {
+  const TextFrame one = card_text_frame(context, Face::Label, x, baseline, width, 1, size, leading, {}, Align::Left);
+  const double step = one.leading * kPointMm;
+  const double spare = bottom - (one.y + one.h);
+  if (!(step > 0) || !(spare > 0)) return 1;
+  return 1 + std::size_t(std::floor(spare / step + 1e-9));
+}
+
+// The colophon in at most `lines` lines: the rights whole when they fit,
+// else their longest run of first words that fits with an ellipsis, the
+// card's own sentences after them; when not even those fit, the first words
+// of the whole that do.
+std::string fitted_colophon(const CardContext& context, const std::string& rights, const std::string& tail,
+                            double width, double size, std::size_t lines) {
+  auto fits = [&](const std::string& t) { return count_lines(context, Face::Label, t, width, size) <= lines; };
+  const std::string whole = join_non_empty({rights, tail}, " ");
+  if (fits(whole)) return whole;
+  // The longest prefix of `words` (k of them, with the ellipsis and `after`)
+  // that fits; nothing when none does.
+  auto longest = [&](const std::vector<std::string>& words, const std::string& after) -> std::optional<std::string> {
+    auto compose = [&](std::size_t k) {
+      std::string cut;
+      for (std::size_t i = 0; i < k; ++i) cut += (i ? " " : "") + words[i];
+      return join_non_empty({k > 0 ? cut + "\u2026" : std::string(), after}, " ");
+    };
+    if (!fits(compose(0))) return std::nullopt;
+    std::size_t lo = 0, hi = words.size();  // compose(lo) fits; compose(hi) does not (the whole did not)
+    while (hi - lo > 1) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      (fits(compose(mid)) ? lo : hi) = mid;
+    }
+    return compose(lo);
+  };
+  if (auto cut = longest(split_white_space(rights), tail)) return *cut;
+  return longest(split_white_space(whole), {}).value_or(std::string());
+}
+
 }  // namespace
 
 std::optional<std::string> copyright_year(std::string_view text) {
@@ -339,15 +379,22 @@ Poster build_card_front(const CardContext& context, bool large) {
         card_shape(ShapeKind::Line, col.x(0) + 14.6 * s, top, 0, y3 + double(n - 1) * 3.33 * s + 4 * s - top, 0.25 * s));
   }
 
-  // 16. Colophon.
+  // 16. Colophon, above the footer: a licence too long for the room left is
+  // cut at a word and ends in an ellipsis, the card's own lines kept.
   std::string rights = join_non_empty({trim_white_space(facts.copyright), trim_white_space(facts.license)}, " ");
   if (!rights.empty() && rights.back() != '.' && rights.back() != '!' && rights.back() != '?') rights += '.';
-  const std::string colophon = join_non_empty({rights, text(card_text::kStandard), text(card_text::kMaker)}, " ");
-  add(frame(Face::Label, col.x(8), 118 * s, col.r(11) - col.x(8),
-            count_lines(context, Face::Label, colophon, col.r(11) - col.x(8), caption), caption, 8.5 * s, colophon));
+  const std::string tail = join_non_empty({text(card_text::kStandard), text(card_text::kMaker)}, " ");
+  const double colophon_width = col.r(11) - col.x(8);
+  TextFrame footer = card_name_footer(context, col.r(11));
+  const std::size_t room_lines = colophon_lines_above(context, col.x(8), 118 * s, colophon_width, caption, 8.5 * s,
+                                                      footer.y - 0.5 * s);
+  const std::string colophon = fitted_colophon(context, rights, tail, colophon_width, caption, room_lines);
+  add(frame(Face::Label, col.x(8), 118 * s, colophon_width,
+            std::min(room_lines, count_lines(context, Face::Label, colophon, colophon_width, caption)), caption,
+            8.5 * s, colophon));
 
   // 17. Footer.
-  add(card_name_footer(context, col.r(11)));
+  add(std::move(footer));
   return page;
 }
 

@@ -102,6 +102,42 @@ TEST(LineMatcher, SignsThatSitAtTheTopBottomOrMiddle) {
   }
 }
 
+// A unit without a sign costs less where the blank between two signs holds
+// its width beside the usual gap (the blank a lost sign leaves) than where
+// the signs sit at their usual gap; a second unit in the same blank pays in
+// full. Four capitals of one width, the I (or I and L) between the second
+// and the third.
+TEST(LineMatcher, AUnitWithoutSignIsCheapOnlyInABlankOfItsWidth) {
+  struct Case {
+    const char* what;
+    double third;  // left edge of the third sign
+    std::vector<std::string> units;
+    double skip;  // what the first skip costs
+  };
+  const Case cases[] = {{"blank of an I", 54, {"H", "H", "I", "H", "H"}, 0.5},
+                        {"usual gap", 48, {"H", "H", "I", "H", "H"}, 1.5},
+                        {"blank of three H", 120, {"H", "H", "I", "H", "H"}, 1.5}};
+  for (const Case& c : cases) {
+    const LineMatch m = match_sign_line(
+        measures_of({{0, 0, 20, 30}, {24, 0, 44, 30}, {c.third, 0, c.third + 20, 30}, {c.third + 24, 0, c.third + 44, 30}}),
+        c.units);
+    if (c.skip < 1) {
+      EXPECT_EQ(match_steps_text(m.steps), "[One, One, SkipChar, One, One]") << c.what;
+      ASSERT_EQ(m.step_costs.size(), 5u);
+      EXPECT_NEAR(m.step_costs[2], c.skip, 0.05) << c.what;
+    }
+    // Elsewhere a skip, if the matcher takes one, is not the cheap one.
+    for (std::size_t k = 0; k < m.steps.size(); ++k)
+      if (m.steps[k] == kSkipChar) EXPECT_NEAR(m.step_costs[k], c.skip, 0.05) << c.what;
+  }
+  // Two units in the blank of one: at most one skip is cheap.
+  const LineMatch two = match_sign_line(
+      measures_of({{0, 0, 20, 30}, {24, 0, 44, 30}, {54, 0, 74, 30}, {78, 0, 98, 30}}), {"H", "H", "I", "I", "H", "H"});
+  std::size_t cheap = 0;
+  for (std::size_t k = 0; k < two.steps.size(); ++k) cheap += two.steps[k] == kSkipChar && two.step_costs[k] < 1;
+  EXPECT_LE(cheap, 1u) << match_steps_text(two.steps);
+}
+
 TEST(LineMatcher, PercentInThreeSignsMergesWithoutPenalty) {
   // Two rings and a slash: no accent group; only the width term costs.
   const LineMatch m = match_sign_line(measures_of({{0, 0, 10, 10}, {2, 0, 22, 30}, {14, 20, 24, 30}}), {"%"});

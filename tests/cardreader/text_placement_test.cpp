@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "cardreader/alphabet_lines.h"
 #include "cardreader/line_measures.h"
 #include "cardreader/text_placement.h"
+#include "scan/deskew.h"
 #include "scan/ink_segment.h"
 #include "support/rendered_page.h"
 
@@ -101,6 +104,50 @@ TEST_F(Placement, HeightHint) {
   EXPECT_EQ(match_specimen_text(marks, "", -5.0).char_height, measured);
   EXPECT_EQ(match_specimen_text(marks, "", 55.0).char_height, 55);
   EXPECT_TRUE(match_specimen_text({}, "ABC", std::nullopt).lines.empty());
+}
+
+// A serif capital the scan lost (whited out before the page is cut into
+// marks): it is listed as missing where it was printed, and every capital
+// after it keeps its own name, at 150 and 200 dpi, clean, noisy and turned
+// (the turn taken out as the card reader does before it cuts marks).
+TEST(PlacementOfSerifCapitals, ALostCapitalShiftsNoLaterName) {
+  const char* serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+  if (!font_present(serif)) GTEST_SKIP() << "DejaVu Serif is not installed";
+  const std::string row = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  enum class Scan { Clean, Noisy, Turned };
+  for (double dpi : {150.0, 200.0})
+    for (Scan scan : {Scan::Clean, Scan::Noisy, Scan::Turned})
+      for (char lost : {'I', 'J', 'E', 'T'}) {
+        const std::string what = fmt::format("{} dpi, scan {}, {} lost", dpi, int(scan), lost);
+        RenderedPage page = blank_page(1800, 320);
+        PageDrawer drawer(serif, 14, dpi);
+        drawer.draw(page, {row}, 20, 120, 2.0);
+        // The box and a pixel round it: no grey edge of the letter stays for
+        // the noise to darken into a sliver.
+        const DrawnChar& c = drawn_char(page, char32_t(lost));
+        white(page, c.x0 - 1, c.x1 + 1, c.y0 - 1, c.y1 + 1);
+        if (scan == Scan::Noisy) add_grey_noise(page.scan, 18, 7);
+        if (scan == Scan::Turned) {
+          rotate_page(page, 1.5);
+          page.scan = deskew_scan(std::move(page.scan));
+        }
+        const SpecimenReading r =
+            match_specimen_text(segment_marks(page.scan, otsu_threshold(page.scan)), row + "\n", std::nullopt);
+        ASSERT_EQ(r.lines.size(), 1u) << what;
+        std::string expected = row;
+        expected.erase(expected.find(lost), 1);
+        EXPECT_EQ(names_of(r.lines[0]), expected) << what;
+        const LineAlignment& a = *r.lines[0].alignment;
+        EXPECT_EQ(a.missing, std::vector<std::string>{std::string(1, lost)}) << what;
+        EXPECT_TRUE(a.flagged);
+        // Only the neighbours of the gap go to the user, with V, W and X,
+        // which touch at these sizes and are cut apart; every other name
+        // stands.
+        const std::size_t at = row.find(lost);
+        const std::string may_doubt = row.substr(at - 1, 1) + row.substr(at + 1, 1) + "VWX";
+        for (const SignName& n : r.lines[0].named)
+          if (n.doubtful) EXPECT_NE(may_doubt.find(n.text), std::string::npos) << what << " " << n.text;
+      }
 }
 
 InkMark hand_block(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "cards/card_fixtures.h"
+#include "poster/text_frame_layout.h"
 #include "specimen/card_front.h"
 
 namespace quillora {
@@ -234,6 +235,43 @@ TEST(CardFront, ColophonFullStops) {
     ASSERT_NE(colophon, nullptr);
     EXPECT_EQ(colophon->text.rfind(c.start, 0), 0u) << colophon->text;
   }
+}
+
+// A licence of many paragraphs: the colophon frame stops above the footer
+// (the vendor code), holds all the text it is given, and keeps the card's
+// own sentences after the licence cut at a word with an ellipsis.
+TEST(CardFront, ALongLicenceIsCutAboveTheFooter) {
+  FakeFont font = fake_font();
+  std::string licence;
+  for (int i = 0; i < 60; ++i)
+    licence += "Permission is hereby granted, free of charge, to any person obtaining a copy of this font. ";
+  for (const bool large : {false, true})
+    for (const bool english : {true, false}) {
+      CardFacts facts = front_facts(english);
+      facts.copyright = "\u00A9 2024 Fonderie";
+      facts.license = licence;
+      facts.vendor_id = "FOND";
+      const CardContext context = context_for(font.ops, facts, large ? kLargeCardScale : 1);
+      const Poster page = build_card_front(context, large);
+      const auto frames = frames_of(page);
+      const TextFrame& footer = frames.back();
+      ASSERT_EQ(footer.text, "FOND 1.005");
+      const TextFrame* colophon = frame_starting(frames, "\u00A9 2024 Fonderie Permission");
+      ASSERT_NE(colophon, nullptr) << large << english;
+      EXPECT_LE(colophon->y + colophon->h, footer.y) << large << english;
+      EXPECT_LE(colophon->y + colophon->h, page.height);
+      EXPECT_NE(colophon->text.find("\u2026 "), std::string::npos) << colophon->text;
+      const std::string maker = english ? "Set with Quillora." : "Composée avec Quillora.";
+      EXPECT_EQ(colophon->text.substr(colophon->text.size() - maker.size()), maker) << colophon->text;
+      // Laid out as the page sets it, the cut text fills the frame without
+      // overflowing it.
+      TextFrame as_set = *colophon;
+      as_set.face = Face::Font;
+      as_set.vars.clear();
+      const TextLayout layout = layout_text_frame(as_set, page, card_face_font(font.ops, Face::Label));
+      EXPECT_FALSE(layout.overflow) << large << english;
+      EXPECT_GE(layout.lines.size(), 3u);
+    }
 }
 
 TEST(CardFront, LargeCardAndEmptyFont) {

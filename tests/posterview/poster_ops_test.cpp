@@ -400,12 +400,18 @@ TEST_F(PosterOps, TheReportDescribesPageViewAndItems) {
   poster_scenario_command(s(), words("landscape"));
   poster_scenario_command(s(), words("rect 30 20 40 30"));
   poster_scenario_command(s(), words("text 10.125 5 80 40 12 Hello"));
+  // Frames that run off the page at its foot and at its left edge, whatever
+  // text they hold.
+  poster_scenario_command(s(), words("text 150 120 50 60 12 Bye"));
+  poster_scenario_command(s(), words("text -2 10 50 20 12 Left"));
   const auto lines = poster_report_lines(s());
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "affiche 1/1 « Specimen » 210×148 mm · marges 15,15,15,15 · 2 éléments");
-  EXPECT_EQ(lines[1], "vue affiche zoom 0 outil Sélection sélection 1");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "affiche 1/1 « Specimen » 210×148 mm · marges 15,15,15,15 · 4 éléments");
+  EXPECT_EQ(lines[1], "vue affiche zoom 0 outil Sélection sélection 3");
   EXPECT_EQ(lines[2], "élément 0 forme Rect 30,20 40×30");
   EXPECT_EQ(lines[3], "élément 1 texte 10.13,5 80×40 « Hello » débordement non");
+  EXPECT_EQ(lines[4], "élément 2 texte 150,120 50×60 « Bye » débordement oui (hors de la page)");
+  EXPECT_EQ(lines[5], "élément 3 texte -2,10 50×20 « Left » débordement oui (hors de la page)");
 }
 
 }  // namespace
