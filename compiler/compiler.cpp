@@ -16,6 +16,7 @@
 #include "compiler/ufo_input.h"
 #include "compiler/variable/build_variable.h"
 #include "compiler/variable/layout_values.h"
+#include "compiler/wording.h"
 #include "platform/thread_pool.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
@@ -40,8 +41,8 @@ std::string CompileError::display() const {
   switch (kind) {
     case Kind::FeatureCode: return "FEA: " + message;
     case Kind::Source: return message;
-    case Kind::Internal: return "panicked: " + message;
-    case Kind::Cancelled: return "cancelled";
+    case Kind::Internal: return said({"erreur interne : {}", "panicked: {}"}, message);
+    case Kind::Cancelled: return said({"compilation annulée", "cancelled"});
   }
   return message;
 }
@@ -92,7 +93,8 @@ fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& inclu
       include_root.empty() ? fea::SourceResolver() : fea::folder_resolver(include_root.string());
   return [main, folder](const std::string& wanted, const std::string& from) -> fea::ResolvedSource {
     if (from.empty()) return main(wanted, from);
-    if (!folder) return {false, {}, "the sources lie in no folder to include from"};
+    if (!folder) return {false, {}, said({"les sources ne sont dans aucun dossier d'où inclure",
+                                          "the sources lie in no folder to include from"})};
     return folder(wanted, from);
   };
 }
@@ -100,7 +102,8 @@ fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& inclu
 // GPOS stores kerning values and anchor coordinates in 16 bits.
 int kerning_value(double v, const std::string& first, const std::string& second) {
   const double r = std::floor(v + 0.5);
-  if (!(r >= INT16_MIN && r <= INT16_MAX)) throw_field_range(v, INT16_MIN, INT16_MAX, fmt::format("crénage {} {}", first, second));
+  if (!(r >= INT16_MIN && r <= INT16_MAX)) throw_field_range(v, INT16_MIN, INT16_MAX, said({"crénage {} {}",
+                                                                                            "kerning {} {}"}, first, second));
   return static_cast<int>(r);
 }
 
@@ -285,13 +288,13 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
                                                 const var::VariableSpace* space, const CancelFlag* cancel,
                                                 std::optional<CompileError>& error) {
   auto map = fea::make_glyph_map(order);
-  if (!map) return fail("ordre des glyphes invalide");
+  if (!map) return fail(said({"ordre des glyphes invalide", "invalid glyph order"}));
   fea::ParseOptions po;
   po.glyph_map = &*map;
   auto parsed = fea::parse_feature_file("features.fea", ufo_feature_resolver(font.features.value_or(""), include_root), po);
   auto diagnostic_error = [&](const fea::Diagnostic& d) {
     error = CompileError{CompileError::Kind::FeatureCode,
-                         fmt::format("{} (octet {})", d.message, d.range.begin)};
+                         said({"{} (octet {})", "{} (byte {})"}, d.message, d.range.begin)};
     return fail(error->display());
   };
   if (const fea::Diagnostic* d = fea::first_error(parsed.diagnostics)) return diagnostic_error(*d);
@@ -377,7 +380,7 @@ Result<var::VariableSpace> variable_space_of(const CompilerInput::State& state) 
   std::vector<std::string> labels;
   for (const auto& s : doc.sources) {
     auto it = state.fonts.find(s.filename);
-    if (it == state.fonts.end()) return fail(fmt::format("la source {} manque", s.filename));
+    if (it == state.fonts.end()) return fail(said({"la source {} manque", "source {} is missing"}, s.filename));
     fonts.push_back(&it->second);
     labels.push_back(s.name.value_or(s.filename));
   }
@@ -398,7 +401,7 @@ ufo::UfoReadOptions compile_read_options() {
 Result<CompilerInput, CompileError> open_designspace(const fs::path& path) {
   auto doc = ufo::read_designspace(path);
   if (!doc) return source_error(doc.error().description);
-  if (doc->sources.empty()) return source_error(fmt::format("{} : aucune source", path.filename().string()));
+  if (doc->sources.empty()) return source_error(said({"{} : aucune source", "{}: no source"}, path.filename().string()));
   // Each package is read once, with every layer its sources name.
   std::vector<std::pair<std::string, ufo::UfoReadOptions>> packages;
   for (const auto& s : doc->sources) {
@@ -434,7 +437,7 @@ Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path) {
       state->include_root = fs::absolute(path).parent_path();
       return CompilerInput(std::move(state));
     }
-    return source_error(fmt::format("{} : ni .designspace ni .ufo", path.string()));
+    return source_error(said({"{} : ni .designspace ni .ufo", "{}: neither .designspace nor .ufo"}, path.string()));
   } catch (const std::exception& e) {
     return fail_with(CompileError{CompileError::Kind::Internal, e.what()});
   }
@@ -443,7 +446,7 @@ Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path) {
 Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, std::map<std::string, ufo::UfoFont> fonts,
                                                         const fs::path& include_root) {
   try {
-    if (doc.sources.empty()) return source_error("le designspace n'a aucune source");
+    if (doc.sources.empty()) return source_error(said({"le designspace n'a aucune source", "the designspace has no source"}));
     auto state = std::make_unique<CompilerInput::State>();
     state->include_root = include_root;
     if (!is_variable(doc)) {
@@ -452,10 +455,11 @@ Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, st
         const double want = design_default(axis);
         for (const auto& d : source.location)
           if (d.name == axis.name && d.xvalue && std::abs(*d.xvalue - want) > 1e-6)
-            return source_error(fmt::format("la source {} n'est pas au défaut des axes", source.filename));
+            return source_error(said({"la source {} n'est pas au défaut des axes",
+                                      "source {} is not at the axes' default"}, source.filename));
       }
       auto it = fonts.find(source.filename);
-      if (it == fonts.end()) return source_error(fmt::format("la source {} manque", source.filename));
+      if (it == fonts.end()) return source_error(said({"la source {} manque", "source {} is missing"}, source.filename));
       state->master = std::move(it->second);
       return CompilerInput(std::move(state));
     }

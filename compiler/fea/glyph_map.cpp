@@ -1,4 +1,5 @@
 #include "compiler/fea/glyph_map.h"
+#include "compiler/wording.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -130,7 +131,8 @@ struct RangeShape {
 
 std::optional<RangeShape> range_shape(std::string_view first, std::string_view last, std::string& error) {
   if (first.size() != last.size()) {
-    error = "Bad range " + quoted_range(first, last) + ": the names must have the same length";
+    error = said({"Plage non valable {} : les noms doivent avoir la même longueur",
+                  "Bad range {}: the names must have the same length"}, quoted_range(first, last));
     return std::nullopt;
   }
   std::size_t prefix = 0;
@@ -144,7 +146,8 @@ std::optional<RangeShape> range_shape(std::string_view first, std::string_view l
   char a = first[prefix], b = last[prefix];
   if (mid_len == 1 && ((is_upper(a) && is_upper(b)) || (is_lower(a) && is_lower(b)))) {
     if (a > b) {
-      error = "Bad range " + quoted_range(first, last) + ": the start comes after the end";
+      error = said({"Plage non valable {} : le début vient après la fin",
+                    "Bad range {}: the start comes after the end"}, quoted_range(first, last));
       return std::nullopt;
     }
     return RangeShape{std::string(first.substr(0, prefix)), std::string(first.substr(prefix + 1)), a, b, 0};
@@ -159,17 +162,18 @@ std::optional<RangeShape> range_shape(std::string_view first, std::string_view l
   bool digits = !da.empty() && da.size() <= 9;
   for (std::size_t i = 0; digits && i < da.size(); ++i) digits = is_digit(da[i]) && is_digit(db[i]);
   if (!digits) {
-    error = "Bad range " + quoted_range(first, last) +
-            ": the names must differ in one letter or in one run of digits";
+    error = said({"Plage non valable {} : les noms doivent différer d'une lettre ou d'une suite de chiffres",
+                  "Bad range {}: the names must differ in one letter or in one run of digits"}, quoted_range(first, last));
     return std::nullopt;
   }
   long from = std::stol(std::string(da)), to = std::stol(std::string(db));
   if (from > to) {
-    error = "Bad range " + quoted_range(first, last) + ": the start comes after the end";
+    error = said({"Plage non valable {} : le début vient après la fin",
+                  "Bad range {}: the start comes after the end"}, quoted_range(first, last));
     return std::nullopt;
   }
   if (to - from >= static_cast<long>(kMaxGlyphs)) {
-    error = "Bad range " + quoted_range(first, last) + ": more than 65535 glyphs";
+    error = said({"Plage non valable {} : plus de 65535 glyphes", "Bad range {}: more than 65535 glyphs"}, quoted_range(first, last));
     return std::nullopt;
   }
   return RangeShape{std::string(first.substr(0, start)), std::string(first.substr(stop)), from, to, da.size()};
@@ -205,11 +209,13 @@ std::optional<std::size_t> glyph_range_size(std::string_view first, std::string_
 
 std::optional<std::vector<std::string>> expand_cid_range(int first, int last, std::string& error) {
   if (first > last) {
-    error = "Bad range \\" + std::to_string(first) + "-\\" + std::to_string(last) + ": the start comes after the end";
+    error = said({"Plage non valable \\{}-\\{} : le début vient après la fin",
+                  "Bad range \\{}-\\{}: the start comes after the end"}, std::to_string(first), std::to_string(last));
     return std::nullopt;
   }
   if (last - first >= static_cast<int>(kMaxGlyphs)) {
-    error = "Bad range \\" + std::to_string(first) + "-\\" + std::to_string(last) + ": more than 65535 glyphs";
+    error = said({"Plage non valable \\{}-\\{} : plus de 65535 glyphes",
+                  "Bad range \\{}-\\{}: more than 65535 glyphs"}, std::to_string(first), std::to_string(last));
     return std::nullopt;
   }
   std::vector<std::string> out;

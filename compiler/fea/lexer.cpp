@@ -1,4 +1,5 @@
 #include "compiler/fea/lexer.h"
+#include "compiler/wording.h"
 
 #include <array>
 #include <charconv>
@@ -74,7 +75,7 @@ Token Lexer::lex_number(std::size_t start, bool negative) {
     t.end = static_cast<std::uint32_t>(p);
     t.text = text_.substr(start, p - start);
     if (p == digits) {
-      error(t.begin, t.end, "Expected hexadecimal digits after '0x'");
+      error(t.begin, t.end, said({"Chiffres hexadécimaux attendus après « 0x »", "Expected hexadecimal digits after '0x'"}));
     }
     return t;
   }
@@ -139,7 +140,8 @@ Token Lexer::next_token() {
       std::size_t close = text_.find(')', pos_);
       std::size_t stop = text_.find_first_of(";\n", pos_);
       if (close == std::string_view::npos || (stop != std::string_view::npos && stop < close)) {
-        error(open.begin, open.end, "Expected a file name and ')' after 'include ('");
+        error(open.begin, open.end, said({"Nom de fichier et « ) » attendus après « include ( »",
+                                          "Expected a file name and ')' after 'include ('"}));
         return open;
       }
       // Hand back the parenthesis now and the name on the next call.
@@ -174,7 +176,7 @@ Token Lexer::next_token() {
         pos_ = text_.size();
         t.kind = TokenKind::invalid;
         t.end = static_cast<std::uint32_t>(pos_);
-        error(t.begin, t.end, "Expected '\"' to terminate string");
+        error(t.begin, t.end, said({"« \" » attendu pour finir la chaîne", "Expected '\"' to terminate string"}));
         return t;
       }
       t.kind = TokenKind::string;
@@ -201,7 +203,7 @@ Token Lexer::next_token() {
       t.kind = TokenKind::glyph_class;
       t.text = text_.substr(start + 1, pos_ - start - 1);
       t.end = static_cast<std::uint32_t>(pos_);
-      if (t.text.empty()) error(t.begin, t.end, "Expected glyph class name");
+      if (t.text.empty()) error(t.begin, t.end, said({"Nom de classe de glyphes attendu", "Expected glyph class name"}));
       return t;
     }
     if (c == '\\' && lex_is_digit(n)) {
@@ -251,7 +253,7 @@ Token Lexer::next_token() {
     t.kind = TokenKind::invalid;
     t.end = static_cast<std::uint32_t>(e);
     t.text = text_.substr(start, e - start);
-    error(t.begin, t.end, "Unexpected character: '" + t.str() + "'");
+    error(t.begin, t.end, said({"Caractère inattendu : « {} »", "Unexpected character: '{}'"}, t.str()));
     return t;
   }
 }
@@ -289,7 +291,7 @@ bool Lexer::scan_anonymous_block(std::string_view tag, std::string& content) {
     line = eol + 1;
   }
   error(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(text_.size()),
-        "Expected '} " + std::string(tag) + ";' to terminate anonymous block");
+        said({"« }} {}; » attendu pour finir le bloc anonyme", "Expected '}} {};' to terminate anonymous block"}, std::string(tag)));
   pos_ = text_.size();
   return false;
 }

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "compiler/fea/lexer.h"
+#include "compiler/wording.h"
 #include "platform/files.h"
 
 namespace quillora::compiler::fea {
@@ -40,13 +41,13 @@ std::string trim(std::string_view s) {
 
 std::string describe(const Token& t) {
   switch (t.kind) {
-    case TokenKind::end: return "the end of the file";
-    case TokenKind::name: return "\"" + t.str() + "\"";
-    case TokenKind::glyph_class: return "\"@" + t.str() + "\"";
-    case TokenKind::string: return "a string";
-    case TokenKind::comment: return "a comment";
-    case TokenKind::filename: return "a file name";
-    default: return "\"" + t.str() + "\"";
+    case TokenKind::end: return said({"la fin du fichier", "the end of the file"});
+    case TokenKind::name: return said({"« {} »", "\"{}\""}, t.str());
+    case TokenKind::glyph_class: return said({"« @{} »", "\"@{}\""}, t.str());
+    case TokenKind::string: return said({"une chaîne", "a string"});
+    case TokenKind::comment: return said({"un commentaire", "a comment"});
+    case TokenKind::filename: return said({"un nom de fichier", "a file name"});
+    default: return said({"« {} »", "\"{}\""}, t.str());
   }
 }
 
@@ -62,11 +63,12 @@ class TokenStream {
   bool open_main(const std::string& name) {
     ResolvedSource src = resolver_ ? resolver_(name, std::string()) : ResolvedSource{false, {}, "no resolver"};
     if (!src.found) {
-      diagnostics_.push_back({Severity::error, "Cannot read \"" + name + "\": " + src.error, name, {}});
+      diagnostics_.push_back({Severity::error, said({"Impossible de lire « {} » : {}",
+                                                     "Cannot read \"{}\": {}"}, name, src.error), name, {}});
       return false;
     }
     if (src.text.size() > options_.max_source_bytes) {
-      diagnostics_.push_back({Severity::error, "\"" + name + "\" is too large", name, {}});
+      diagnostics_.push_back({Severity::error, said({"« {} » est trop grand", "\"{}\" is too large"}, name), name, {}});
       return false;
     }
     push(name, std::move(src.text));
@@ -171,33 +173,34 @@ class TokenStream {
     Lexer& lexer = *stack_.back()->lexer;
     Token open = lexer.next();
     if (!open.is_symbol('(')) {
-      error(open.kind == TokenKind::end ? keyword : open, "Expected '(' after include");
+      error(open.kind == TokenKind::end ? keyword : open, said({"« ( » attendu après include", "Expected '(' after include"}));
       return;
     }
     Token file = lexer.next();
     if (file.kind != TokenKind::filename) return;  // the lexer reported it
     Token close = lexer.next();
     if (!close.is_symbol(')')) {
-      error(close, "Expected ')' after the included file name");
+      error(close, said({"« ) » attendu après le nom du fichier inclus", "Expected ')' after the included file name"}));
       return;
     }
     std::string name = trim(file.str());
     if (name.empty()) {
-      error(file, "Expected a file name in include()");
+      error(file, said({"Nom de fichier attendu dans include()", "Expected a file name in include()"}));
       return;
     }
     if (static_cast<int>(stack_.size()) > options_.max_include_depth) {
-      error(file, "Too many recursive includes");
+      error(file, said({"Trop d'inclusions imbriquées", "Too many recursive includes"}));
       return;
     }
     const std::string& from = document_.files.at(keyword.file);
     ResolvedSource src = resolver_ ? resolver_(name, from) : ResolvedSource{false, {}, "no resolver"};
     if (!src.found) {
-      error(file, "Cannot include \"" + name + "\": " + src.error);
+      error(file, said({"Impossible d'inclure « {} » : {}", "Cannot include \"{}\": {}"}, name, src.error));
       return;
     }
     if (total_bytes_ + src.text.size() > options_.max_source_bytes) {
-      error(file, "Cannot include \"" + name + "\": the sources are too large");
+      error(file, said({"Impossible d'inclure « {} » : les sources sont trop grandes",
+                        "Cannot include \"{}\": the sources are too large"}, name));
       return;
     }
     push(name, std::move(src.text));
@@ -327,40 +330,48 @@ class Parser {
   bool next_is_word(std::string_view w) { return peek().is_word(w); }
 
   Token expect_symbol(char c) {
-    if (!next_is_symbol(c)) fail(peek(), std::string("Expected '") + c + "', got " + describe(peek()));
+    if (!next_is_symbol(c)) fail(peek(), said({"« {} » attendu, trouvé {}", "Expected '{}', got {}"}, c, describe(peek())));
     return take();
   }
   Token expect_word(std::string_view w) {
-    if (!next_is_word(w)) fail(peek(), "Expected \"" + std::string(w) + "\", got " + describe(peek()));
+    if (!next_is_word(w)) fail(peek(), said({"« {} » attendu, trouvé {}", "Expected \"{}\", got {}"}, std::string(w), describe(peek())));
     return take();
   }
-  Token expect_name(std::string_view what = "a name") {
-    if (peek().kind != TokenKind::name) fail(peek(), "Expected " + std::string(what) + ", got " + describe(peek()));
+  Token expect_name(TextPair what = {"un nom", "a name"}) {
+    if (peek().kind != TokenKind::name) fail(peek(), said({"{} attendu, trouvé {}",
+                                                           "Expected {}, got {}"}, std::string(core_text(what)), describe(peek())));
     return take();
   }
-  std::string expect_tag(std::string_view what = "a tag") {
+  std::string expect_tag(TextPair what = {"une étiquette", "a tag"}) {
     Token t = expect_name(what);
-    if (t.text.size() > 4) fail(t, "Tags cannot be longer than 4 characters: \"" + t.str() + "\"");
+    if (t.text.size() > 4) fail(t, said({"Une étiquette a 4 caractères au plus : « {} »",
+                                         "Tags cannot be longer than 4 characters: \"{}\""}, t.str()));
     return t.str();
   }
   std::string expect_script_tag() {
-    Token t = expect_name("a script tag");
-    if (t.text.size() > 4) fail(t, "Tags cannot be longer than 4 characters: \"" + t.str() + "\"");
-    if (t.text == "dflt") fail(t, "\"dflt\" is not a valid script tag; use \"DFLT\" instead");
+    Token t = expect_name({"une étiquette de script", "a script tag"});
+    if (t.text.size() > 4) fail(t, said({"Une étiquette a 4 caractères au plus : « {} »",
+                                         "Tags cannot be longer than 4 characters: \"{}\""}, t.str()));
+    if (t.text == "dflt") fail(t, said({"« dflt » n'est pas une étiquette de script valable ; écrivez « DFLT »",
+                                        "\"dflt\" is not a valid script tag; use \"DFLT\" instead"}));
     return t.str();
   }
   std::string expect_language_tag() {
-    Token t = expect_name("a language tag");
-    if (t.text.size() > 4) fail(t, "Tags cannot be longer than 4 characters: \"" + t.str() + "\"");
-    if (t.text == "DFLT") fail(t, "\"DFLT\" is not a valid language tag; use \"dflt\" instead");
+    Token t = expect_name({"une étiquette de langue", "a language tag"});
+    if (t.text.size() > 4) fail(t, said({"Une étiquette a 4 caractères au plus : « {} »",
+                                         "Tags cannot be longer than 4 characters: \"{}\""}, t.str()));
+    if (t.text == "DFLT") fail(t, said({"« DFLT » n'est pas une étiquette de langue valable ; écrivez « dflt »",
+                                        "\"DFLT\" is not a valid language tag; use \"dflt\" instead"}));
     return t.str();
   }
   // A decimal integer (hexadecimal and octal only where `any_radix`).
   int expect_integer(bool any_radix = false, std::int64_t lo = INT32_MIN, std::int64_t hi = INT32_MAX) {
     const Token& t = peek();
-    if (t.kind != TokenKind::number || (!any_radix && t.radix != 10)) fail(t, "Expected a number, got " + describe(t));
+    if (t.kind != TokenKind::number || (!any_radix && t.radix != 10)) fail(t, said({"Nombre attendu, trouvé {}",
+                                                                                    "Expected a number, got {}"}, describe(t)));
     if (t.integer < lo || t.integer > hi) {
-      fail(t, "Expected a number between " + std::to_string(lo) + " and " + std::to_string(hi) + ", got " + t.str());
+      fail(t, said({"Nombre entre {} et {} attendu, trouvé {}",
+                    "Expected a number between {} and {}, got {}"}, std::to_string(lo), std::to_string(hi), t.str()));
     }
     return static_cast<int>(take().integer);
   }
@@ -368,10 +379,10 @@ class Parser {
     const Token& t = peek();
     if (t.kind == TokenKind::decimal) return take().real;
     if (t.kind == TokenKind::number && t.radix == 10) {
-      if (std::llabs(t.integer) > (std::int64_t{1} << 31)) fail(t, "Number out of range: " + t.str());
+      if (std::llabs(t.integer) > (std::int64_t{1} << 31)) fail(t, said({"Nombre hors limites : {}", "Number out of range: {}"}, t.str()));
       return static_cast<double>(take().integer);
     }
-    fail(t, "Expected a number, got " + describe(t));
+    fail(t, said({"Nombre attendu, trouvé {}", "Expected a number, got {}"}, describe(t)));
   }
 
   // A size: points when written with a fraction, decipoints otherwise.
@@ -421,7 +432,7 @@ class Parser {
     GlyphName g;
     g.range = range_of(t);
     if (t.kind == TokenKind::cid) {
-      if (t.integer > 65535) fail(t, "CID out of range: " + t.str());
+      if (t.integer > 65535) fail(t, said({"CID hors limites : {}", "CID out of range: {}"}, t.str()));
       g.cid = static_cast<int>(t.integer);
       g.name = cid_glyph_name(*g.cid);
     } else {
@@ -437,7 +448,7 @@ class Parser {
 
   ClassReference class_reference(const Token& t) {
     auto index = find_class(t.text);
-    if (!index) fail(t, "Unknown glyph class @" + t.str());
+    if (!index) fail(t, said({"Classe de glyphes inconnue @{}", "Unknown glyph class @{}"}, t.str()));
     return ClassReference{t.str(), doc_.classes[*index].mark_class, *index, range_of(t)};
   }
 
@@ -447,7 +458,7 @@ class Parser {
     if (first.cid && last.cid) {
       names = expand_cid_range(*first.cid, *last.cid, error);
     } else if (first.cid || last.cid) {
-      error = "A range cannot mix a CID and a glyph name";
+      error = said({"Une plage ne peut mêler un CID et un nom de glyphe", "A range cannot mix a CID and a glyph name"});
     } else {
       names = expand_glyph_range(first.name, last.name, error);
     }
@@ -469,9 +480,10 @@ class Parser {
     }
     if (map) {
       if (cuts.empty()) return std::nullopt;  // an unknown glyph: the validator says so
-      if (cuts.size() > 1) fail(g.range, "Ambiguous glyph range \"" + g.name + "\"");
+      if (cuts.size() > 1) fail(g.range, said({"Plage de glyphes ambiguë « {} »", "Ambiguous glyph range \"{}\""}, g.name));
     } else {
-      warn(g.range, "Ambiguous glyph name that looks like a range: '" + g.name + "'");
+      warn(g.range, said({"Nom de glyphe ambigu, qui ressemble à une plage : « {} »",
+                          "Ambiguous glyph name that looks like a range: '{}'"}, g.name));
       if (cuts.size() != 1) return std::nullopt;
     }
     GlyphRange r;
@@ -501,9 +513,10 @@ class Parser {
         GlyphName first = glyph_from(first_token);
         if (next_is_symbol('-')) {
           take();
-          if (!next_is_glyph()) fail(peek(), "Expected a glyph name after '-', got " + describe(peek()));
+          if (!next_is_glyph()) fail(peek(), said({"Nom de glyphe attendu après « - », trouvé {}",
+                                                   "Expected a glyph name after '-', got {}"}, describe(peek())));
           if ((peek().kind == TokenKind::cid) != (first_token.kind == TokenKind::cid)) {
-            fail(peek(), "A range cannot mix a CID and a glyph name");
+            fail(peek(), said({"Une plage ne peut mêler un CID et un nom de glyphe", "A range cannot mix a CID and a glyph name"}));
           }
           GlyphName last = glyph_from(take());
           GlyphRange r{first, last, false, span_from(first_token)};
@@ -525,7 +538,8 @@ class Parser {
         c.items.emplace_back(class_reference(take()));
         continue;
       }
-      fail(t, "Expected glyph name, glyph range, or glyph class reference, got " + describe(t));
+      fail(t, said({"Nom de glyphe, plage de glyphes ou référence à une classe attendu, trouvé {}",
+                    "Expected glyph name, glyph range, or glyph class reference, got {}"}, describe(t)));
     }
     c.range = span_from(open);
     // Classes made of classes could otherwise double with every definition.
@@ -538,12 +552,13 @@ class Parser {
     if (t.kind == TokenKind::glyph_class) return class_reference(take());
     if (t.is_symbol('[')) return parse_inline_class();
     if (accept_glyph && (t.kind == TokenKind::name || t.kind == TokenKind::cid)) return glyph_from(take());
-    fail(t, std::string(accept_glyph ? "Expected a glyph or glyph class" : "Expected a glyph class") + ", got " +
-                describe(t));
+    if (accept_glyph) fail(t, said({"Glyphe ou classe de glyphes attendu, trouvé {}",
+                                    "Expected a glyph or glyph class, got {}"}, describe(t)));
+    fail(t, said({"Classe de glyphes attendue, trouvé {}", "Expected a glyph class, got {}"}, describe(t)));
   }
 
   GlyphName parse_glyph() {
-    if (!next_is_glyph()) fail(peek(), "Expected a glyph name, got " + describe(peek()));
+    if (!next_is_glyph()) fail(peek(), said({"Nom de glyphe attendu, trouvé {}", "Expected a glyph name, got {}"}, describe(peek())));
     return glyph_from(take());
   }
 
@@ -605,8 +620,9 @@ class Parser {
     while (!next_is_symbol(')')) {
       VariableScalar::Master master;
       for (;;) {
-        Token axis = expect_name("an axis tag");
-        if (axis.text.size() > 4) fail(axis, "Tags cannot be longer than 4 characters: \"" + axis.str() + "\"");
+        Token axis = expect_name({"une étiquette d'axe", "an axis tag"});
+        if (axis.text.size() > 4) fail(axis, said({"Une étiquette a 4 caractères au plus : « {} »",
+                                                   "Tags cannot be longer than 4 characters: \"{}\""}, axis.str()));
         expect_symbol('=');
         double v = expect_real();
         master.location.emplace_back(axis.str(), v);
@@ -619,7 +635,8 @@ class Parser {
       // ":12" reads as one name, since a colon may start a glyph name.
       const Token& colon = peek();
       if (colon.kind != TokenKind::name || colon.text.empty() || colon.text[0] != ':') {
-        fail(colon, "Expected ':' and a value in a variable scalar, got " + describe(colon));
+        fail(colon, said({"« : » et une valeur attendus dans une valeur variable, trouvé {}",
+                          "Expected ':' and a value in a variable scalar, got {}"}, describe(colon)));
       }
       Token c = take();
       std::string digits = c.str().substr(1);
@@ -628,16 +645,19 @@ class Parser {
       } else {
         bool negative = digits[0] == '-';
         if (negative) digits.erase(0, 1);
-        if (!is_digits(digits) || digits.size() > 6) fail(c, "Expected a number after ':', got \"" + c.str() + "\"");
+        if (!is_digits(digits) || digits.size() > 6) fail(c, said({"Nombre attendu après « : », trouvé « {} »",
+                                                                   "Expected a number after ':', got \"{}\""}, c.str()));
         long v = std::stol(digits) * (negative ? -1 : 1);
-        if (v < -32768 || v > 65535) fail(c, "Number out of range: " + c.str().substr(1));
+        if (v < -32768 || v > 65535) fail(c, said({"Nombre hors limites : {}", "Number out of range: {}"}, c.str().substr(1)));
         master.value = static_cast<int>(v);
       }
       s.masters.push_back(std::move(master));
-      if (peek().kind == TokenKind::end) fail(peek(), "Expected ')' to end the variable scalar");
+      if (peek().kind == TokenKind::end) fail(peek(), said({"« ) » attendu pour finir la valeur variable",
+                                                            "Expected ')' to end the variable scalar"}));
     }
     take();
-    if (s.masters.empty()) fail(span_from(open), "A variable scalar needs at least one value");
+    if (s.masters.empty()) fail(span_from(open), said({"Une valeur variable demande au moins une valeur",
+                                                       "A variable scalar needs at least one value"}));
     return s;
   }
 
@@ -690,7 +710,7 @@ class Parser {
         v.null = true;
       } else {
         const ValueRecord* def = find_value_record(name.text);
-        if (!def) fail(name, "Unknown valueRecordDef \"" + name.str() + "\"");
+        if (!def) fail(name, said({"valueRecordDef inconnu « {} »", "Unknown valueRecordDef \"{}\""}, name.str()));
         v = *def;
         v.name = name.str();
       }
@@ -730,7 +750,7 @@ class Parser {
         a.null = true;
       } else {
         const AnchorDefinition* def = find_anchor(name.text);
-        if (!def) fail(name, "Unknown anchor \"" + name.str() + "\"");
+        if (!def) fail(name, said({"Ancre inconnue « {} »", "Unknown anchor \"{}\""}, name.str()));
         a.x.value = def->x;
         a.y.value = def->y;
         a.contour_point = def->contour_point;
@@ -770,7 +790,7 @@ class Parser {
         recover(start);
         // A stray closing brace at the top level would stop recovery for good.
         if (next_is_symbol('}')) {
-          report(Severity::error, range_of(peek()), "Unexpected '}'");
+          report(Severity::error, range_of(peek()), said({"« }} » inattendu", "Unexpected '}}'"}));
           take();
         }
       }
@@ -836,14 +856,16 @@ class Parser {
       out.push_back(parse_anonymous());
       return;
     }
-    fail(t, "Expected feature, languagesystem, lookup, markClass, table, or glyph class definition, got " +
-                describe(t));
+    fail(t, said({"feature, languagesystem, lookup, markClass, table ou définition de classe de glyphes attendu, trouvé {}",
+                  "Expected feature, languagesystem, lookup, markClass, table, or glyph class definition, got {}"}, describe(t)));
   }
 
   Statement parse_class_definition() {
     Token name = take();
-    if (name.text.size() > 63) fail(name, "Glyph class names must not be longer than 63 characters");
-    if (mark_classes_.count(name.text)) fail(name, "@" + name.str() + " is already defined as a mark class");
+    if (name.text.size() > 63) fail(name, said({"Un nom de classe de glyphes a 63 caractères au plus",
+                                                "Glyph class names must not be longer than 63 characters"}));
+    if (mark_classes_.count(name.text)) fail(name, said({"@{} est déjà définie comme classe de marques",
+                                                         "@{} is already defined as a mark class"}, name.str()));
     expect_symbol('=');
     GlyphSet glyphs = parse_glyph_set(false);
     expect_symbol(';');
@@ -858,10 +880,13 @@ class Parser {
     Token start = take();
     GlyphSet glyphs = parse_glyph_set(true);
     Anchor anchor = parse_anchor();
-    if (anchor.null) fail(anchor.range, "A mark class needs an anchor, not <anchor NULL>");
-    if (peek().kind != TokenKind::glyph_class) fail(peek(), "Expected a mark class name, got " + describe(peek()));
+    if (anchor.null) fail(anchor.range, said({"Une classe de marques demande une ancre, pas <anchor NULL>",
+                                              "A mark class needs an anchor, not <anchor NULL>"}));
+    if (peek().kind != TokenKind::glyph_class) fail(peek(), said({"Nom de classe de marques attendu, trouvé {}",
+                                                                  "Expected a mark class name, got {}"}, describe(peek())));
     Token name = take();
-    if (glyph_classes_.count(name.text)) fail(name, "@" + name.str() + " is already defined as a glyph class");
+    if (glyph_classes_.count(name.text)) fail(name, said({"@{} est déjà définie comme classe de glyphes",
+                                                          "@{} is already defined as a glyph class"}, name.str()));
     auto it = mark_classes_.find(name.text);
     std::vector<GlyphName> members = glyphs_of(glyphs, doc_);
     if (it == mark_classes_.end()) {
@@ -887,7 +912,7 @@ class Parser {
       take();
       a.contour_point = expect_integer(false, 0, 65535);
     }
-    a.name = expect_name("an anchor name").text;
+    a.name = expect_name({"un nom d'ancre", "an anchor name"}).text;
     expect_symbol(';');
     anchor_scopes_.back()[a.name] = a;
     return {std::move(a), span_from(start)};
@@ -896,7 +921,7 @@ class Parser {
   Statement parse_value_record_definition(bool vertical) {
     Token start = take();
     ValueRecord v = parse_value_record(vertical);
-    Token name = expect_name("a value record name");
+    Token name = expect_name({"un nom de valeur", "a value record name"});
     expect_symbol(';');
     value_scopes_.back()[name.str()] = v;
     return {ValueRecordDefinition{name.str(), std::make_shared<const ValueRecord>(std::move(v))}, span_from(start)};
@@ -914,12 +939,13 @@ class Parser {
   Statement parse_condition_set() {
     Token start = take();
     ConditionSet cs;
-    cs.name = expect_name("a condition set name").text;
+    cs.name = expect_name({"un nom de jeu de conditions", "a condition set name"}).text;
     expect_symbol('{');
     while (!next_is_symbol('}')) {
       ConditionSet::Condition c;
-      Token axis = expect_name("an axis tag");
-      if (axis.text.size() > 4) fail(axis, "Tags cannot be longer than 4 characters: \"" + axis.str() + "\"");
+      Token axis = expect_name({"une étiquette d'axe", "an axis tag"});
+      if (axis.text.size() > 4) fail(axis, said({"Une étiquette a 4 caractères au plus : « {} »",
+                                                 "Tags cannot be longer than 4 characters: \"{}\""}, axis.str()));
       c.axis = axis.str();
       c.minimum = expect_real();
       c.maximum = expect_real();
@@ -935,7 +961,8 @@ class Parser {
   // "} NAME;" after a block; the brace is already taken.
   void close_block_name(const std::string& name) {
     const Token& t = peek();
-    if (t.kind != TokenKind::name || t.text != name) fail(t, "Expected \"" + name + "\", got " + describe(t));
+    if (t.kind != TokenKind::name || t.text != name) fail(t, said({"« {} » attendu, trouvé {}",
+                                                                   "Expected \"{}\", got {}"}, name, describe(t)));
     take();
     expect_symbol(';');
   }
@@ -945,7 +972,7 @@ class Parser {
   Statement parse_feature_block() {
     Token start = take();
     FeatureBlock f;
-    f.tag = expect_tag("a feature tag");
+    f.tag = expect_tag({"une étiquette de fonctionnalité", "a feature tag"});
     parse_feature_body(f.tag, f.use_extension, f.statements);
     return {std::move(f), span_from(start)};
   }
@@ -968,9 +995,9 @@ class Parser {
   Statement parse_variation_block() {
     Token start = take();
     VariationBlock v;
-    v.tag = expect_tag("a feature tag");
-    Token cs = expect_name("a condition set name");
-    if (!condition_sets_.count(cs.text)) fail(cs, "Unknown condition set \"" + cs.str() + "\"");
+    v.tag = expect_tag({"une étiquette de fonctionnalité", "a feature tag"});
+    Token cs = expect_name({"un nom de jeu de conditions", "a condition set name"});
+    if (!condition_sets_.count(cs.text)) fail(cs, said({"Jeu de conditions inconnu « {} »", "Unknown condition set \"{}\""}, cs.str()));
     v.condition_set = cs.str();
     parse_feature_body(v.tag, v.use_extension, v.statements);
     return {std::move(v), span_from(start)};
@@ -979,11 +1006,12 @@ class Parser {
   // lookup NAME [useExtension] { ... } NAME;   or, inside a feature, lookup NAME;
   Statement parse_lookup(const BlockContext& outer, bool standalone) {
     Token start = take();
-    Token name = expect_name("a lookup name");
+    Token name = expect_name({"un nom de lookup", "a lookup name"});
     if (next_is_symbol(';')) {
-      if (standalone) fail(name, "A lookup reference is only allowed inside a feature or lookup block");
+      if (standalone) fail(name, said({"Une référence à un lookup n'est permise que dans un bloc feature ou lookup",
+                                       "A lookup reference is only allowed inside a feature or lookup block"}));
       take();
-      if (!lookups_.count(name.text)) fail(name, "Unknown lookup \"" + name.str() + "\"");
+      if (!lookups_.count(name.text)) fail(name, said({"Lookup inconnu « {} »", "Unknown lookup \"{}\""}, name.str()));
       return {LookupReference{name.str()}, span_from(start)};
     }
     LookupBlock l;
@@ -992,10 +1020,13 @@ class Parser {
       take();
       l.use_extension = true;
     }
-    if (!next_is_symbol('{')) fail(peek(), "Expected '{' or ';' after the lookup name, got " + describe(peek()));
-    if (!standalone && outer.in_lookup) fail(start, "A lookup block cannot be defined inside another lookup block");
-    if (!standalone && outer.feature_tag == "aalt") fail(start, "Lookup blocks cannot be placed inside 'aalt' features");
-    if (lookups_.count(l.name)) fail(name, "Lookup \"" + l.name + "\" has already been defined");
+    if (!next_is_symbol('{')) fail(peek(), said({"« {{ » ou « ; » attendu après le nom du lookup, trouvé {}",
+                                                 "Expected '{{' or ';' after the lookup name, got {}"}, describe(peek())));
+    if (!standalone && outer.in_lookup) fail(start, said({"Un bloc lookup ne peut être défini dans un autre bloc lookup",
+                                                          "A lookup block cannot be defined inside another lookup block"}));
+    if (!standalone && outer.feature_tag == "aalt") fail(start, said({"Un bloc lookup ne peut être placé dans une fonctionnalité « aalt »",
+                                                                      "Lookup blocks cannot be placed inside 'aalt' features"}));
+    if (lookups_.count(l.name)) fail(name, said({"Le lookup « {} » est déjà défini", "Lookup \"{}\" has already been defined"}, l.name));
     take();
     BlockContext ctx = outer;
     ctx.kind = BlockKind::lookup;
@@ -1019,7 +1050,7 @@ class Parser {
       flush_comments(out);
       if (t.kind == TokenKind::end) {
         pop_scope();
-        fail(t, "Expected '}' to end the block, got the end of the file");
+        fail(t, said({"« }} » attendu pour finir le bloc, trouvé {}", "Expected '}}' to end the block, got {}"}, describe(t)));
       }
       if (t.is_symbol('}')) {
         take();
@@ -1048,7 +1079,8 @@ class Parser {
       return;
     }
     if (t.kind != TokenKind::name || t.escaped) {
-      fail(t, "Expected glyph class definition or statement, got " + describe(t));
+      fail(t, said({"Définition de classe de glyphes ou instruction attendue, trouvé {}",
+                    "Expected glyph class definition or statement, got {}"}, describe(t)));
     }
     const std::string_view w = t.text;
     if (w == "sub" || w == "substitute" || w == "rsub" || w == "reversesub") {
@@ -1073,9 +1105,12 @@ class Parser {
     }
     if (w == "script") {
       take();
-      if (standalone_lookup) fail(start, "\"script\" is not allowed inside a standalone lookup block");
-      if (ctx.feature_tag == "aalt") fail(start, "Script statements are not allowed within \"feature aalt\"");
-      if (ctx.feature_tag == "size") fail(start, "Script statements are not allowed within \"feature size\"");
+      if (standalone_lookup) fail(start, said({"« script » n'est pas permis dans un bloc lookup autonome",
+                                               "\"script\" is not allowed inside a standalone lookup block"}));
+      if (ctx.feature_tag == "aalt") fail(start, said({"Les instructions script ne sont pas permises dans « feature aalt »",
+                                                       "Script statements are not allowed within \"feature aalt\""}));
+      if (ctx.feature_tag == "size") fail(start, said({"Les instructions script ne sont pas permises dans « feature size »",
+                                                       "Script statements are not allowed within \"feature size\""}));
       Script s{expect_script_tag()};
       expect_symbol(';');
       out.push_back({std::move(s), span_from(start)});
@@ -1083,9 +1118,12 @@ class Parser {
     }
     if (w == "language") {
       take();
-      if (standalone_lookup) fail(start, "\"language\" is not allowed inside a standalone lookup block");
-      if (ctx.feature_tag == "aalt") fail(start, "Language statements are not allowed within \"feature aalt\"");
-      if (ctx.feature_tag == "size") fail(start, "Language statements are not allowed within \"feature size\"");
+      if (standalone_lookup) fail(start, said({"« language » n'est pas permis dans un bloc lookup autonome",
+                                               "\"language\" is not allowed inside a standalone lookup block"}));
+      if (ctx.feature_tag == "aalt") fail(start, said({"Les instructions language ne sont pas permises dans « feature aalt »",
+                                                       "Language statements are not allowed within \"feature aalt\""}));
+      if (ctx.feature_tag == "size") fail(start, said({"Les instructions language ne sont pas permises dans « feature size »",
+                                                       "Language statements are not allowed within \"feature size\""}));
       Language l;
       l.tag = expect_language_tag();
       if (next_is_word("exclude_dflt") || next_is_word("excludeDFLT")) {
@@ -1119,16 +1157,18 @@ class Parser {
     if (w == "feature") {
       take();
       if (ctx.feature_tag != "aalt" || ctx.in_lookup) {
-        fail(start, "Feature references are only allowed inside \"feature aalt\"");
+        fail(start, said({"Les références à une fonctionnalité ne sont permises que dans « feature aalt »",
+                          "Feature references are only allowed inside \"feature aalt\""}));
       }
-      FeatureReference r{expect_tag("a feature tag")};
+      FeatureReference r{expect_tag({"une étiquette de fonctionnalité", "a feature tag"})};
       expect_symbol(';');
       out.push_back({std::move(r), span_from(start)});
       return;
     }
     if (w == "parameters") {
       take();
-      if (ctx.feature_tag != "size" || ctx.in_lookup) fail(start, "\"parameters\" is only allowed in \"feature size\"");
+      if (ctx.feature_tag != "size" || ctx.in_lookup) fail(start, said({"« parameters » n'est permis que dans « feature size »",
+                                                                        "\"parameters\" is only allowed in \"feature size\""}));
       SizeParameters p;
       p.design_size = expect_decipoints();
       p.subfamily_id = expect_integer(false, 0, 65535);
@@ -1144,7 +1184,8 @@ class Parser {
     if (w == "sizemenuname") {
       take();
       if (ctx.feature_tag != "size" || ctx.in_lookup) {
-        fail(start, "\"sizemenuname\" is only allowed in \"feature size\"");
+        fail(start, said({"« sizemenuname » n'est permis que dans « feature size »",
+                          "\"sizemenuname\" is only allowed in \"feature size\""}));
       }
       SizeMenuName m{parse_name_string(start)};
       out.push_back({std::move(m), span_from(start)});
@@ -1154,7 +1195,8 @@ class Parser {
       take();
       const std::string& tag = ctx.feature_tag;
       if (ctx.in_lookup || tag.size() != 4 || tag.compare(0, 2, "ss") != 0 || !is_digits(tag.substr(2))) {
-        fail(start, "\"featureNames\" is only allowed in stylistic set features (ss01 to ss20)");
+        fail(start, said({"« featureNames » n'est permis que dans les jeux stylistiques (ss01 à ss20)",
+                          "\"featureNames\" is only allowed in stylistic set features (ss01 to ss20)"}));
       }
       FeatureNames names;
       expect_symbol('{');
@@ -1171,12 +1213,14 @@ class Parser {
       take();
       const std::string& tag = ctx.feature_tag;
       if (ctx.in_lookup || tag.size() != 4 || tag.compare(0, 2, "cv") != 0 || !is_digits(tag.substr(2))) {
-        fail(start, "\"cvParameters\" is only allowed in character variant features (cv01 to cv99)");
+        fail(start, said({"« cvParameters » n'est permis que dans les variantes de caractère (cv01 à cv99)",
+                          "\"cvParameters\" is only allowed in character variant features (cv01 to cv99)"}));
       }
       out.push_back(parse_cv_parameters(start));
       return;
     }
-    fail(t, "Expected glyph class definition or statement, got " + describe(t));
+    fail(t, said({"Définition de classe de glyphes ou instruction attendue, trouvé {}",
+                  "Expected glyph class definition or statement, got {}"}, describe(t)));
   }
 
   // name [platform [encoding language]] "text"; after the keyword.
@@ -1186,7 +1230,8 @@ class Parser {
       n.explicit_platform = true;
       Token p = peek();
       n.platform_id = expect_integer(true, 0, 65535);
-      if (n.platform_id != 1 && n.platform_id != 3) fail(p, "Expected platform id 1 or 3, got " + p.str());
+      if (n.platform_id != 1 && n.platform_id != 3) fail(p, said({"Identifiant de plateforme 1 ou 3 attendu, trouvé {}",
+                                                                  "Expected platform id 1 or 3, got {}"}, p.str()));
       if (n.platform_id == 1) {
         n.encoding_id = 0;
         n.language_id = 0;
@@ -1196,7 +1241,7 @@ class Parser {
         n.language_id = expect_integer(true, 0, 65535);
       }
     }
-    if (peek().kind != TokenKind::string) fail(peek(), "Expected a string, got " + describe(peek()));
+    if (peek().kind != TokenKind::string) fail(peek(), said({"Chaîne attendue, trouvé {}", "Expected a string, got {}"}, describe(peek())));
     Token s = take();
     n.text = s.str();
     n.range = range_of(s);
@@ -1214,8 +1259,8 @@ class Parser {
       std::size_t k = 0;
       while (k < digits && i + 1 + k < n.text.size() && std::isxdigit(static_cast<unsigned char>(n.text[i + 1 + k]))) ++k;
       if (k != digits) {
-        warn(range_of(s), "A backslash in this naming string is not followed by " + std::to_string(digits) +
-                              " hexadecimal digits and is kept as it stands");
+        warn(range_of(s), said({"Une barre oblique inverse de ce nom n'est pas suivie de {} chiffres hexadécimaux et reste telle quelle",
+                                "A backslash in this naming string is not followed by {} hexadecimal digits and is kept as it stands"}, std::to_string(digits)));
         return;
       }
       i += digits;
@@ -1226,7 +1271,7 @@ class Parser {
     CvParameters cv;
     expect_symbol('{');
     while (!next_is_symbol('}')) {
-      Token key = expect_name("a cvParameters entry");
+      Token key = expect_name({"une entrée de cvParameters", "a cvParameters entry"});
       if (key.text == "Character") {
         cv.characters.push_back(static_cast<std::uint32_t>(expect_integer(true, 0, 0x10FFFF)));
         expect_symbol(';');
@@ -1237,8 +1282,8 @@ class Parser {
       else if (key.text == "FeatUITooltipTextNameID") target = &cv.tooltip;
       else if (key.text == "SampleTextNameID") target = &cv.sample_text;
       else if (key.text == "ParamUILabelNameID") target = &cv.parameter_labels.emplace_back();
-      else fail(key, "Expected FeatUILabelNameID, FeatUITooltipTextNameID, SampleTextNameID, ParamUILabelNameID "
-                     "or Character, got " + describe(key));
+      else fail(key, said({"FeatUILabelNameID, FeatUITooltipTextNameID, SampleTextNameID, ParamUILabelNameID ou Character attendu, trouvé {}",
+                           "Expected FeatUILabelNameID, FeatUITooltipTextNameID, SampleTextNameID, ParamUILabelNameID or Character, got {}"}, describe(key)));
       expect_symbol('{');
       while (!next_is_symbol('}')) {
         Token n = expect_word("name");
@@ -1271,15 +1316,17 @@ class Parser {
                                      {"IgnoreMarks", lookup_flag::ignore_marks}};
     bool any = false;
     while (!next_is_symbol(';')) {
-      Token w = expect_name("a lookup flag");
+      Token w = expect_name({"un drapeau de lookup", "a lookup flag"});
       any = true;
       if (w.text == "MarkAttachmentType") {
-        if (f.mark_attachment) fail(w, "MarkAttachmentType can be specified only once");
+        if (f.mark_attachment) fail(w, said({"MarkAttachmentType ne peut être donné qu'une fois",
+                                             "MarkAttachmentType can be specified only once"}));
         f.mark_attachment = parse_glyph_set(false);
         continue;
       }
       if (w.text == "UseMarkFilteringSet") {
-        if (f.mark_filtering) fail(w, "UseMarkFilteringSet can be specified only once");
+        if (f.mark_filtering) fail(w, said({"UseMarkFilteringSet ne peut être donné qu'une fois",
+                                            "UseMarkFilteringSet can be specified only once"}));
         f.mark_filtering = parse_glyph_set(false);
         f.flags |= lookup_flag::use_mark_filtering_set;
         continue;
@@ -1288,11 +1335,11 @@ class Parser {
       for (const Word& candidate : words) {
         if (w.text == candidate.name) found = &candidate;
       }
-      if (!found) fail(w, "Unknown lookup flag \"" + w.str() + "\"");
-      if (f.flags & found->bit) fail(w, w.str() + " can be specified only once");
+      if (!found) fail(w, said({"Drapeau de lookup inconnu « {} »", "Unknown lookup flag \"{}\""}, w.str()));
+      if (f.flags & found->bit) fail(w, said({"{} ne peut être donné qu'une fois", "{} can be specified only once"}, w.str()));
       f.flags |= found->bit;
     }
-    if (!any) fail(peek(), "lookupflag must have a value");
+    if (!any) fail(peek(), said({"lookupflag demande une valeur", "lookupflag must have a value"}));
     take();
     return {std::move(f), span_from(start)};
   }
@@ -1330,9 +1377,9 @@ class Parser {
       }
       while (next_is_word("lookup")) {
         Token kw = take();
-        if (!marked) fail(kw, "Lookups can only follow marked glyphs");
-        Token name = expect_name("a lookup name");
-        if (!lookups_.count(name.text)) fail(name, "Unknown lookup \"" + name.str() + "\"");
+        if (!marked) fail(kw, said({"Les lookups ne peuvent suivre que des glyphes marqués", "Lookups can only follow marked glyphs"}));
+        Token name = expect_name({"un nom de lookup", "a lookup name"});
+        if (!lookups_.count(name.text)) fail(name, said({"Lookup inconnu « {} »", "Unknown lookup \"{}\""}, name.str()));
         p.lookups.resize(p.glyphs.size());
         p.lookups.back().push_back(name.str());
         p.has_lookups = true;
@@ -1354,7 +1401,8 @@ class Parser {
     while (!p.is_marked(last - 1)) --last;
     for (std::size_t i = first; i < last; ++i) {
       if (!p.is_marked(i)) {
-        fail(at, "Unsupported contextual target sequence: at most one run of marked (') glyph/class names allowed");
+        fail(at, said({"Suite cible contextuelle non prise en charge : une seule suite de glyphes ou classes marqués (') est permise",
+                       "Unsupported contextual target sequence: at most one run of marked (') glyph/class names allowed"}));
       }
     }
     for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
@@ -1375,7 +1423,8 @@ class Parser {
     Token start = take();
     const bool reverse = start.text == "rsub" || start.text == "reversesub";
     Pattern p = parse_pattern(false, false);
-    if (p.glyphs.empty()) fail(peek(), "Expected a glyph or glyph class, got " + describe(peek()));
+    if (p.glyphs.empty()) fail(peek(), said({"Glyphe ou classe de glyphes attendu, trouvé {}",
+                                             "Expected a glyph or glyph class, got {}"}, describe(peek())));
     std::vector<GlyphSet> replacement;
     bool by = false, from = false, null = false;
     if (next_is_word("by")) {
@@ -1386,7 +1435,8 @@ class Parser {
         null = true;
       } else {
         while (next_starts_glyph_set()) replacement.push_back(parse_glyph_set(true));
-        if (replacement.empty()) fail(peek(), "Expected a glyph or glyph class after \"by\", got " + describe(peek()));
+        if (replacement.empty()) fail(peek(), said({"Glyphe ou classe de glyphes attendu après « by », trouvé {}",
+                                                    "Expected a glyph or glyph class after \"by\", got {}"}, describe(peek())));
       }
     } else if (next_is_word("from")) {
       take();
@@ -1401,30 +1451,36 @@ class Parser {
       for (bool m : p.marked) n += m;
       return chained ? n : p.glyphs.size();
     }();
-    if (p.has_lookups && (by || from)) fail(start, "A substitution cannot have both explicit lookups and \"by\"/\"from\"");
+    if (p.has_lookups && (by || from)) fail(start, said({"Une substitution ne peut avoir à la fois des lookups explicites et « by »/« from »",
+                                                         "A substitution cannot have both explicit lookups and \"by\"/\"from\""}));
     RuleContext context = split_context(p, start);
 
     if (reverse) {
-      if (p.has_lookups) fail(start, "Reverse chaining substitutions do not take explicit lookups");
+      if (p.has_lookups) fail(start, said({"Les substitutions chaînées inverses ne prennent pas de lookups explicites",
+                                           "Reverse chaining substitutions do not take explicit lookups"}));
       if (!by || null || replacement.size() != 1) {
-        fail(start, "Reverse chaining substitutions need \"by\" and one glyph or glyph class");
+        fail(start, said({"Les substitutions chaînées inverses demandent « by » et un glyphe ou une classe de glyphes",
+                          "Reverse chaining substitutions need \"by\" and one glyph or glyph class"}));
       }
-      if (context.input.size() != 1) fail(start, "In reverse chaining single substitutions, only a single glyph or glyph class can be replaced");
+      if (context.input.size() != 1) fail(start, said({"Dans une substitution chaînée inverse simple, un seul glyphe ou une seule classe peut être remplacé",
+                                                       "In reverse chaining single substitutions, only a single glyph or glyph class can be replaced"}));
       check_single_counts(context.input[0], replacement[0], start);
       return {ReverseChainSubst{std::move(context), std::move(replacement[0])}, span_from(start)};
     }
     if (from) {
       if (input_count != 1 || !is_single_glyph(context.input[0])) {
-        fail(start, "Expected a single glyph before \"from\"");
+        fail(start, said({"Un seul glyphe attendu avant « from »", "Expected a single glyph before \"from\""}));
       }
       return {AlternateSubst{std::move(context), std::move(replacement[0]), chained}, span_from(start)};
     }
     if (!by) {
-      if (!p.has_lookups) fail(start, "Expected \"by\", \"from\" or explicit lookup references");
+      if (!p.has_lookups) fail(start, said({"« by », « from » ou des références à des lookups attendus",
+                                            "Expected \"by\", \"from\" or explicit lookup references"}));
       return {ChainContextSubst{std::move(context), std::move(lookups)}, span_from(start)};
     }
     if (null) {
-      if (context.input.size() != 1) fail(start, "Only a single glyph or glyph class can be deleted");
+      if (context.input.size() != 1) fail(start, said({"Un seul glyphe ou une seule classe de glyphes peut être supprimé",
+                                                       "Only a single glyph or glyph class can be deleted"}));
       return {MultipleSubst{std::move(context), {}, chained}, span_from(start)};
     }
     if (context.input.size() == 1 && replacement.size() == 1) {
@@ -1437,18 +1493,22 @@ class Parser {
       std::size_t n = count_of(context.input[0]);
       for (const GlyphSet& r : replacement) {
         if (is_single_glyph(r) || guessed_size(r) || guessed_size(context.input[0])) continue;
-        if (is_single_glyph(context.input[0])) fail(start, "Expected glyphs, not glyph classes, after \"by\" when one glyph is replaced by several");
+        if (is_single_glyph(context.input[0])) fail(start, said({"Des glyphes, et non des classes, attendus après « by » quand un glyphe est remplacé par plusieurs",
+                                                                 "Expected glyphs, not glyph classes, after \"by\" when one glyph is replaced by several"}));
         if (count_of(r) != n) {
-          fail(start, "Expected a glyph class with " + std::to_string(n) + " elements after \"by\", but found a glyph class with " + std::to_string(count_of(r)) + " elements");
+          fail(start, said({"Classe de {} éléments attendue après « by », mais classe de {} éléments trouvée",
+                            "Expected a glyph class with {} elements after \"by\", but found a glyph class with {} elements"}, std::to_string(n), std::to_string(count_of(r))));
         }
       }
       return {MultipleSubst{std::move(context), std::move(replacement), chained}, span_from(start)};
     }
     if (replacement.size() == 1) {
-      if (!is_single_glyph(replacement[0])) fail(start, "Expected a single glyph after \"by\" in a ligature substitution");
+      if (!is_single_glyph(replacement[0])) fail(start, said({"Un seul glyphe attendu après « by » dans une substitution de ligature",
+                                                              "Expected a single glyph after \"by\" in a ligature substitution"}));
       return {LigatureSubst{std::move(context), std::get<GlyphName>(std::move(replacement[0])), chained}, span_from(start)};
     }
-    fail(start, "Direct substitution of multiple glyphs by multiple glyphs is not supported");
+    fail(start, said({"La substitution directe de plusieurs glyphes par plusieurs glyphes n'est pas prise en charge",
+                      "Direct substitution of multiple glyphs by multiple glyphs is not supported"}));
   }
 
   // A single substitution maps a class to a class of the same size, or any
@@ -1458,7 +1518,8 @@ class Parser {
     if (is_single_glyph(replacement) || out == 1 || guessed_size(input) || guessed_size(replacement)) return;
     std::size_t in = count_of(input);
     if (in != out) {
-      fail(at, "Expected a glyph class with " + std::to_string(in) + " elements after \"by\", but found a glyph class with " + std::to_string(out) + " elements");
+      fail(at, said({"Classe de {} éléments attendue après « by », mais classe de {} éléments trouvée",
+                     "Expected a glyph class with {} elements after \"by\", but found a glyph class with {} elements"}, std::to_string(in), std::to_string(out)));
     }
   }
 
@@ -1468,14 +1529,16 @@ class Parser {
     bool sub = kw.is_word("sub") || kw.is_word("substitute");
     bool rsub = kw.is_word("rsub") || kw.is_word("reversesub");
     bool pos = kw.is_word("pos") || kw.is_word("position");
-    if (!sub && !rsub && !pos) fail(kw, "Expected \"substitute\" or \"position\", got " + describe(kw));
+    if (!sub && !rsub && !pos) fail(kw, said({"« substitute » ou « position » attendu, trouvé {}",
+                                              "Expected \"substitute\" or \"position\", got {}"}, describe(kw)));
     take();
     std::vector<RuleContext> contexts;
     for (;;) {
       Token at = peek();
       Pattern p = parse_pattern(false, ctx.vertical);
-      if (p.glyphs.empty()) fail(peek(), "Expected a glyph or glyph class, got " + describe(peek()));
-      if (p.has_lookups) fail(at, "An ignore statement cannot have lookups");
+      if (p.glyphs.empty()) fail(peek(), said({"Glyphe ou classe de glyphes attendu, trouvé {}",
+                                               "Expected a glyph or glyph class, got {}"}, describe(peek())));
+      if (p.has_lookups) fail(at, said({"Une instruction ignore ne peut avoir de lookups", "An ignore statement cannot have lookups"}));
       contexts.push_back(split_context(p, at));
       if (next_is_symbol(',')) {
         take();
@@ -1495,10 +1558,11 @@ class Parser {
       m.anchor = parse_anchor();
       if (!m.anchor.null) {
         expect_word("mark");
-        if (peek().kind != TokenKind::glyph_class) fail(peek(), "Expected a mark class, got " + describe(peek()));
+        if (peek().kind != TokenKind::glyph_class) fail(peek(), said({"Classe de marques attendue, trouvé {}",
+                                                                      "Expected a mark class, got {}"}, describe(peek())));
         Token name = take();
         ClassReference ref = class_reference(name);
-        if (!ref.mark_class) fail(name, "@" + name.str() + " is not a markClass");
+        if (!ref.mark_class) fail(name, said({"@{} n'est pas une markClass", "@{} is not a markClass"}, name.str()));
         m.mark_class = std::move(ref);
       }
       marks.push_back(std::move(m));
@@ -1511,12 +1575,14 @@ class Parser {
     bool enumerated = false;
     if (start.text == "enum" || start.text == "enumerate") {
       enumerated = true;
-      if (!next_is_word("pos") && !next_is_word("position")) fail(peek(), "Expected \"pos\" after \"enum\", got " + describe(peek()));
+      if (!next_is_word("pos") && !next_is_word("position")) fail(peek(), said({"« pos » attendu après « enum », trouvé {}",
+                                                                                "Expected \"pos\" after \"enum\", got {}"}, describe(peek())));
       take();
     }
     if (next_is_word("cursive")) {
       take();
-      if (enumerated) fail(start, "\"enumerate\" is not allowed with cursive attachment positioning");
+      if (enumerated) fail(start, said({"« enumerate » n'est pas permis avec un positionnement d'attache cursive",
+                                        "\"enumerate\" is not allowed with cursive attachment positioning"}));
       CursivePos c;
       c.glyphs = parse_glyph_set(true);
       c.entry = std::make_shared<const Anchor>(parse_anchor());
@@ -1526,17 +1592,19 @@ class Parser {
     }
     if (next_is_word("base")) {
       take();
-      if (enumerated) fail(start, "\"enumerate\" is not allowed with mark-to-base attachment positioning");
+      if (enumerated) fail(start, said({"« enumerate » n'est pas permis avec un positionnement de marque sur base",
+                                        "\"enumerate\" is not allowed with mark-to-base attachment positioning"}));
       MarkBasePos m;
       m.bases = parse_glyph_set(true);
       m.marks = parse_anchor_marks();
-      if (m.marks.empty()) fail(peek(), "Expected an anchor, got " + describe(peek()));
+      if (m.marks.empty()) fail(peek(), said({"Ancre attendue, trouvé {}", "Expected an anchor, got {}"}, describe(peek())));
       expect_symbol(';');
       return {std::move(m), span_from(start)};
     }
     if (next_is_word("ligature")) {
       take();
-      if (enumerated) fail(start, "\"enumerate\" is not allowed with mark-to-ligature attachment positioning");
+      if (enumerated) fail(start, said({"« enumerate » n'est pas permis avec un positionnement de marque sur ligature",
+                                        "\"enumerate\" is not allowed with mark-to-ligature attachment positioning"}));
       MarkLigaturePos m;
       m.ligatures = parse_glyph_set(true);
       m.components.push_back(parse_anchor_marks());
@@ -1545,26 +1613,30 @@ class Parser {
         m.components.push_back(parse_anchor_marks());
       }
       for (const auto& c : m.components) {
-        if (c.empty()) fail(peek(), "Expected an anchor for every ligature component");
+        if (c.empty()) fail(peek(), said({"Une ancre attendue pour chaque composant de la ligature",
+                                          "Expected an anchor for every ligature component"}));
       }
       expect_symbol(';');
       return {std::move(m), span_from(start)};
     }
     if (next_is_word("mark")) {
       take();
-      if (enumerated) fail(start, "\"enumerate\" is not allowed with mark-to-mark attachment positioning");
+      if (enumerated) fail(start, said({"« enumerate » n'est pas permis avec un positionnement de marque sur marque",
+                                        "\"enumerate\" is not allowed with mark-to-mark attachment positioning"}));
       MarkMarkPos m;
       m.base_marks = parse_glyph_set(true);
       m.marks = parse_anchor_marks();
-      if (m.marks.empty()) fail(peek(), "Expected an anchor, got " + describe(peek()));
+      if (m.marks.empty()) fail(peek(), said({"Ancre attendue, trouvé {}", "Expected an anchor, got {}"}, describe(peek())));
       expect_symbol(';');
       return {std::move(m), span_from(start)};
     }
     Pattern p = parse_pattern(true, ctx.vertical);
-    if (p.glyphs.empty()) fail(peek(), "Expected a glyph or glyph class, got " + describe(peek()));
+    if (p.glyphs.empty()) fail(peek(), said({"Glyphe ou classe de glyphes attendu, trouvé {}",
+                                             "Expected a glyph or glyph class, got {}"}, describe(peek())));
     expect_symbol(';');
     if (p.has_lookups) {
-      if (p.has_values) fail(start, "If \"lookup\" is present, no values must be specified");
+      if (p.has_values) fail(start, said({"Si « lookup » est présent, aucune valeur ne doit être donnée",
+                                          "If \"lookup\" is present, no values must be specified"}));
       auto lookups = marked_lookups(p);
       return {ChainContextPos{split_context(p, start), std::move(lookups)}, span_from(start)};
     }
@@ -1573,7 +1645,8 @@ class Parser {
       pair.enumerated = enumerated;
       pair.first = std::move(p.glyphs[0]);
       pair.second = std::move(p.glyphs[1]);
-      if (!p.values[0] && !p.values[1]) fail(start, "Expected a value record in a pair positioning");
+      if (!p.values[0] && !p.values[1]) fail(start, said({"Valeur attendue dans un positionnement de paire",
+                                                          "Expected a value record in a pair positioning"}));
       if (!p.values[0]) {
         // pos a b -20: the value after the second glyph belongs to the first.
         pair.first_value = std::make_shared<const ValueRecord>(std::move(*p.values[1]));
@@ -1583,12 +1656,14 @@ class Parser {
       }
       return {std::move(pair), span_from(start)};
     }
-    if (enumerated) fail(start, "\"enumerate\" is only allowed with pair positionings");
+    if (enumerated) fail(start, said({"« enumerate » n'est permis qu'avec les positionnements de paires",
+                                      "\"enumerate\" is only allowed with pair positionings"}));
     SinglePos s;
     s.chained = p.has_marks;
     if (!p.has_marks) {
-      if (p.glyphs.size() != 1) fail(start, "Expected one glyph or glyph class, or two for a pair positioning");
-      if (!p.values[0]) fail(start, "Expected a value record");
+      if (p.glyphs.size() != 1) fail(start, said({"Un glyphe ou une classe de glyphes attendu, ou deux pour un positionnement de paire",
+                                                  "Expected one glyph or glyph class, or two for a pair positioning"}));
+      if (!p.values[0]) fail(start, said({"Valeur attendue", "Expected a value record"}));
       s.positions.emplace_back(std::move(p.glyphs[0]), std::move(*p.values[0]));
       return {std::move(s), span_from(start)};
     }
@@ -1598,10 +1673,12 @@ class Parser {
     while (!p.is_marked(last - 1)) --last;
     for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
       if ((i < first || i >= last) && p.values[i]) {
-        fail(start, "Positioning values are allowed only in the marked glyph sequence");
+        fail(start, said({"Les valeurs de positionnement ne sont permises que dans la suite de glyphes marqués",
+                          "Positioning values are allowed only in the marked glyph sequence"}));
       }
     }
-    if (!p.has_values) fail(start, "Expected a value record or a lookup in a contextual positioning");
+    if (!p.has_values) fail(start, said({"Valeur ou lookup attendu dans un positionnement contextuel",
+                                         "Expected a value record or a lookup in a contextual positioning"}));
     std::vector<std::optional<ValueRecord>> values(p.values.begin() + first, p.values.begin() + last);
     RuleContext context = split_context(p, start);
     s.prefix = std::move(context.prefix);
@@ -1616,12 +1693,12 @@ class Parser {
 
   Statement parse_table() {
     Token start = take();
-    Token tag = expect_name("a table tag");
+    Token tag = expect_name({"une étiquette de table", "a table tag"});
     TableBlock table;
     table.tag = tag.str();
     static const std::unordered_set<std::string> known = {"GDEF", "head", "hhea", "name", "OS/2",
                                                            "vhea", "vmtx", "BASE", "STAT"};
-    if (!known.count(table.tag)) fail(tag, "\"table " + table.tag + "\" is not supported");
+    if (!known.count(table.tag)) fail(tag, said({"« table {} » n'est pas prise en charge", "\"table {}\" is not supported"}, table.tag));
     expect_symbol('{');
     push_scope();
     for (;;) {
@@ -1629,7 +1706,7 @@ class Parser {
       flush_comments(table.statements);
       if (t.kind == TokenKind::end) {
         pop_scope();
-        fail(t, "Expected '}' to end the table, got the end of the file");
+        fail(t, said({"« }} » attendu pour finir la table, trouvé {}", "Expected '}}' to end the table, got {}"}, describe(t)));
       }
       if (t.is_symbol('}')) {
         take();
@@ -1661,7 +1738,7 @@ class Parser {
   Statement parse_table_statement(const std::string& tag) {
     Token start = peek();
     if (tag == "GDEF") return parse_gdef_statement();
-    Token key = expect_name("a table entry");
+    Token key = expect_name({"une entrée de table", "a table entry"});
     const std::string k = key.str();
     auto done = [&](auto node) { return Statement{std::move(node), span_from(start)}; };
     auto metric = [&](int lo, int hi) {
@@ -1670,27 +1747,31 @@ class Parser {
       return done(std::move(f));
     };
     if (tag == "head") {
-      if (k != "FontRevision") fail(key, "Expected FontRevision, got " + describe(key));
+      if (k != "FontRevision") fail(key, said({"FontRevision attendu, trouvé {}", "Expected FontRevision, got {}"}, describe(key)));
       const Token& v = peek();
-      if (v.kind != TokenKind::decimal) fail(v, "Expected a floating-point number, got " + describe(v));
+      if (v.kind != TokenKind::decimal) fail(v, said({"Nombre à virgule attendu, trouvé {}",
+                                                      "Expected a floating-point number, got {}"}, describe(v)));
       Token num = take();
       expect_symbol(';');
       return done(HeadFontRevision{num.real, num.str()});
     }
     if (tag == "hhea") {
       if (k != "CaretOffset" && k != "Ascender" && k != "Descender" && k != "LineGap") {
-        fail(key, "Expected CaretOffset, Ascender, Descender or LineGap, got " + describe(key));
+        fail(key, said({"CaretOffset, Ascender, Descender ou LineGap attendu, trouvé {}",
+                        "Expected CaretOffset, Ascender, Descender or LineGap, got {}"}, describe(key)));
       }
       return metric(-32768, 32767);
     }
     if (tag == "vhea") {
       if (k != "VertTypoAscender" && k != "VertTypoDescender" && k != "VertTypoLineGap") {
-        fail(key, "Expected VertTypoAscender, VertTypoDescender or VertTypoLineGap, got " + describe(key));
+        fail(key, said({"VertTypoAscender, VertTypoDescender ou VertTypoLineGap attendu, trouvé {}",
+                        "Expected VertTypoAscender, VertTypoDescender or VertTypoLineGap, got {}"}, describe(key)));
       }
       return metric(-32768, 32767);
     }
     if (tag == "vmtx") {
-      if (k != "VertOriginY" && k != "VertAdvanceY") fail(key, "Expected VertOriginY or VertAdvanceY, got " + describe(key));
+      if (k != "VertOriginY" && k != "VertAdvanceY") fail(key, said({"VertOriginY ou VertAdvanceY attendu, trouvé {}",
+                                                                     "Expected VertOriginY or VertAdvanceY, got {}"}, describe(key)));
       VmtxField f;
       f.key = k;
       f.glyph = parse_glyph();
@@ -1699,7 +1780,7 @@ class Parser {
       return done(std::move(f));
     }
     if (tag == "name") {
-      if (k != "nameid") fail(key, "Expected nameid, got " + describe(key));
+      if (k != "nameid") fail(key, said({"nameid attendu, trouvé {}", "Expected nameid, got {}"}, describe(key)));
       NameRecord r;
       r.name_id = expect_integer(true, 0, 32767);
       r.name = parse_name_string(key);
@@ -1715,9 +1796,11 @@ class Parser {
       if (k == "UnicodeRange") return done(Os2ListField{k, parse_numbers_to_semicolon(0, 127)});
       if (k == "CodePageRange") return done(Os2ListField{k, parse_numbers_to_semicolon(0, 65535)});
       if (k == "Vendor") {
-        if (peek().kind != TokenKind::string) fail(peek(), "Expected a string, got " + describe(peek()));
+        if (peek().kind != TokenKind::string) fail(peek(), said({"Chaîne attendue, trouvé {}",
+                                                                 "Expected a string, got {}"}, describe(peek())));
         Token s = take();
-        if (s.text.size() > 4) fail(s, "The vendor id has at most 4 characters");
+        if (s.text.size() > 4) fail(s, said({"L'identifiant du fabricant a 4 caractères au plus",
+                                             "The vendor id has at most 4 characters"}));
         expect_symbol(';');
         return done(Os2Vendor{s.str()});
       }
@@ -1731,15 +1814,15 @@ class Parser {
         return done(std::move(f));
       }
       if (signed_fields.count(k)) return metric(-32768, 32767);
-      fail(key, "Unknown OS/2 field " + describe(key));
+      fail(key, said({"Champ OS/2 inconnu {}", "Unknown OS/2 field {}"}, describe(key)));
     }
     if (tag == "BASE") return parse_base_statement(key, start);
     if (tag == "STAT") return parse_stat_statement(key, start);
-    fail(key, "Unexpected " + describe(key));
+    fail(key, said({"{} inattendu", "Unexpected {}"}, describe(key)));
   }
 
   Statement parse_gdef_statement() {
-    Token key = expect_name("a GDEF entry");
+    Token key = expect_name({"une entrée de GDEF", "a GDEF entry"});
     const std::string k = key.str();
     if (k == "GlyphClassDef") {
       GdefGlyphClasses c;
@@ -1755,18 +1838,19 @@ class Parser {
       GdefAttach a;
       a.glyphs = parse_glyph_set(true);
       a.contour_points = parse_numbers_to_semicolon(0, 65535);
-      if (a.contour_points.empty()) fail(ts_.last(), "Expected contour point numbers");
+      if (a.contour_points.empty()) fail(ts_.last(), said({"Numéros de points de contour attendus", "Expected contour point numbers"}));
       return {std::move(a), span_from(key)};
     }
     if (k == "LigatureCaretByPos" || k == "LigatureCaretByIndex") {
       GlyphSet glyphs = parse_glyph_set(true);
       std::vector<int> carets = k == "LigatureCaretByPos" ? parse_numbers_to_semicolon(-32768, 32767)
                                                           : parse_numbers_to_semicolon(0, 65535);
-      if (carets.empty()) fail(ts_.last(), "Expected caret values");
+      if (carets.empty()) fail(ts_.last(), said({"Positions de curseur attendues", "Expected caret values"}));
       if (k == "LigatureCaretByPos") return {GdefLigatureCaretByPos{std::move(glyphs), std::move(carets)}, span_from(key)};
       return {GdefLigatureCaretByIndex{std::move(glyphs), std::move(carets)}, span_from(key)};
     }
-    fail(key, "Expected GlyphClassDef, Attach, LigatureCaretByPos or LigatureCaretByIndex, got " + describe(key));
+    fail(key, said({"GlyphClassDef, Attach, LigatureCaretByPos ou LigatureCaretByIndex attendu, trouvé {}",
+                    "Expected GlyphClassDef, Attach, LigatureCaretByPos or LigatureCaretByIndex, got {}"}, describe(key)));
   }
 
   Statement parse_base_statement(const Token& key, const Token& start) {
@@ -1776,9 +1860,9 @@ class Parser {
     std::string field = vertical ? k.substr(9) : horizontal ? k.substr(10) : "";
     if (field == "BaseTagList") {
       BaseTagList l{vertical, {}};
-      while (!next_is_symbol(';')) l.tags.push_back(expect_tag("a baseline tag"));
+      while (!next_is_symbol(';')) l.tags.push_back(expect_tag({"une étiquette de ligne de base", "a baseline tag"}));
       take();
-      if (l.tags.empty()) fail(key, "Expected baseline tags");
+      if (l.tags.empty()) fail(key, said({"Étiquettes de ligne de base attendues", "Expected baseline tags"}));
       return {std::move(l), span_from(start)};
     }
     if (field == "BaseScriptList") {
@@ -1786,9 +1870,10 @@ class Parser {
       for (;;) {
         BaseScriptList::Record r;
         r.script = expect_script_tag();
-        r.default_baseline = expect_tag("a baseline tag");
+        r.default_baseline = expect_tag({"une étiquette de ligne de base", "a baseline tag"});
         while (peek().kind == TokenKind::number) r.coordinates.push_back(expect_integer(false, -32768, 32767));
-        if (r.coordinates.empty()) fail(peek(), "Expected baseline coordinates, got " + describe(peek()));
+        if (r.coordinates.empty()) fail(peek(), said({"Coordonnées de ligne de base attendues, trouvé {}",
+                                                      "Expected baseline coordinates, got {}"}, describe(peek())));
         l.records.push_back(std::move(r));
         if (next_is_symbol(',')) {
           take();
@@ -1810,7 +1895,8 @@ class Parser {
       expect_symbol(';');
       return {std::move(m), span_from(start)};
     }
-    fail(key, "Expected HorizAxis or VertAxis with BaseTagList, BaseScriptList or MinMax, got " + describe(key));
+    fail(key, said({"HorizAxis ou VertAxis avec BaseTagList, BaseScriptList ou MinMax attendu, trouvé {}",
+                    "Expected HorizAxis or VertAxis with BaseTagList, BaseScriptList or MinMax, got {}"}, describe(key)));
   }
 
   std::vector<NameString> parse_name_block() {
@@ -1828,7 +1914,7 @@ class Parser {
     const std::string k = key.str();
     if (k == "ElidedFallbackName") {
       StatElidedFallbackName e{parse_name_block()};
-      if (e.names.empty()) fail(key, "Expected a name");
+      if (e.names.empty()) fail(key, said({"Nom attendu", "Expected a name"}));
       expect_symbol(';');
       return {std::move(e), span_from(start)};
     }
@@ -1839,10 +1925,10 @@ class Parser {
     }
     if (k == "DesignAxis") {
       StatDesignAxis a;
-      a.tag = expect_tag("an axis tag");
+      a.tag = expect_tag({"une étiquette d'axe", "an axis tag"});
       a.order = expect_integer(false, 0, 65535);
       a.names = parse_name_block();
-      if (a.names.empty()) fail(key, "Expected a name");
+      if (a.names.empty()) fail(key, said({"Nom attendu", "Expected a name"}));
       expect_symbol(';');
       stat_axes_.insert(a.tag);
       return {std::move(a), span_from(start)};
@@ -1851,42 +1937,46 @@ class Parser {
       StatAxisValue v;
       expect_symbol('{');
       while (!next_is_symbol('}')) {
-        Token w = expect_name("location, name or flag");
+        Token w = expect_name({"location, name ou flag", "location, name or flag"});
         if (w.text == "location") {
           StatAxisValue::Location loc;
-          Token tag = expect_name("an axis tag");
-          if (!stat_axes_.count(tag.str())) fail(tag, "DesignAxis not defined for " + tag.str() + ".");
+          Token tag = expect_name({"une étiquette d'axe", "an axis tag"});
+          if (!stat_axes_.count(tag.str())) fail(tag, said({"DesignAxis non défini pour {}.",
+                                                            "DesignAxis not defined for {}."}, tag.str()));
           loc.tag = tag.str();
           while (!next_is_symbol(';')) loc.values.push_back(expect_real());
           take();
-          if (loc.values.empty() || loc.values.size() > 3) fail(w, "A location has one, two or three values");
+          if (loc.values.empty() || loc.values.size() > 3) fail(w, said({"Un emplacement a une, deux ou trois valeurs",
+                                                                         "A location has one, two or three values"}));
           v.locations.push_back(std::move(loc));
         } else if (w.text == "name") {
           v.names.push_back(parse_name_string(w));
         } else if (w.text == "flag") {
           while (!next_is_symbol(';')) {
-            Token f = expect_name("a flag");
+            Token f = expect_name({"un drapeau", "a flag"});
             if (f.text == "OlderSiblingFontAttribute") v.flags |= 1;
             else if (f.text == "ElidableAxisValueName") v.flags |= 2;
-            else fail(f, "Invalid AxisValue flag " + describe(f));
+            else fail(f, said({"Drapeau d'AxisValue non valable {}", "Invalid AxisValue flag {}"}, describe(f)));
           }
           take();
         } else {
-          fail(w, "Expected location, name or flag, got " + describe(w));
+          fail(w, said({"location, name ou flag attendu, trouvé {}", "Expected location, name or flag, got {}"}, describe(w)));
         }
       }
       take();
       expect_symbol(';');
-      if (v.locations.empty()) fail(key, "An AxisValue needs a location");
-      if (v.names.empty()) fail(key, "An AxisValue needs a name");
+      if (v.locations.empty()) fail(key, said({"Un AxisValue demande un emplacement", "An AxisValue needs a location"}));
+      if (v.names.empty()) fail(key, said({"Un AxisValue demande un nom", "An AxisValue needs a name"}));
       if (v.locations.size() > 1) {
         for (const auto& l : v.locations) {
-          if (l.values.size() != 1) fail(key, "An AxisValue with several locations takes one value per axis");
+          if (l.values.size() != 1) fail(key, said({"Un AxisValue à plusieurs emplacements prend une valeur par axe",
+                                                    "An AxisValue with several locations takes one value per axis"}));
         }
       }
       return {std::move(v), span_from(start)};
     }
-    fail(key, "Expected ElidedFallbackName, ElidedFallbackNameID, DesignAxis or AxisValue, got " + describe(key));
+    fail(key, said({"ElidedFallbackName, ElidedFallbackNameID, DesignAxis ou AxisValue attendu, trouvé {}",
+                    "Expected ElidedFallbackName, ElidedFallbackNameID, DesignAxis or AxisValue, got {}"}, describe(key)));
   }
 
   TokenStream& ts_;
@@ -1936,19 +2026,22 @@ SourceResolver folder_resolver(std::string root) {
   return [root = std::move(root)](const std::string& wanted, const std::string&) -> ResolvedSource {
     fs::path rel(wanted);
     if (rel.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
-      return {false, {}, "only paths relative to the source folder can be included"};
+      return {false, {}, said({"seuls des chemins relatifs au dossier des sources peuvent être inclus",
+                               "only paths relative to the source folder can be included"})};
     }
     for (const auto& part : rel) {
-      if (part == "..") return {false, {}, "\"..\" is not allowed in an included path"};
+      if (part == "..") return {false, {}, said({"« .. » n'est pas permis dans un chemin inclus",
+                                                 "\"..\" is not allowed in an included path"})};
     }
     std::error_code ec;
     fs::path base = fs::canonical(root, ec);
-    if (ec) return {false, {}, "the source folder cannot be read"};
+    if (ec) return {false, {}, said({"le dossier des sources ne peut être lu", "the source folder cannot be read"})};
     fs::path full = fs::canonical(base / rel, ec);
-    if (ec) return {false, {}, "no such file"};
+    if (ec) return {false, {}, said({"fichier introuvable", "no such file"})};
     // A link may point anywhere: what is read must still lie below the folder.
     auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-    if (b != base.end()) return {false, {}, "the file lies outside the source folder"};
+    if (b != base.end()) return {false, {}, said({"le fichier est hors du dossier des sources",
+                                                  "the file lies outside the source folder"})};
     // The check above looked at names, which may change before the open: the
     // file is opened one part at a time below the folder, following no link,
     // so a link swapped in since the check fails the open instead of leading
@@ -1956,14 +2049,15 @@ SourceResolver folder_resolver(std::string root) {
     auto text = read_regular_file_beneath(base, full.lexically_relative(base), 16u << 20);
     if (text) return {true, std::move(*text), {}};
     switch (text.error()) {
-      case BoundedReadFault::SymbolicLink: return {false, {}, "the file lies outside the source folder"};
-      case BoundedReadFault::Missing: return {false, {}, "no such file"};
-      case BoundedReadFault::NotRegular: return {false, {}, "not a regular file"};
-      case BoundedReadFault::TooLarge: return {false, {}, "the file is too large"};
+      case BoundedReadFault::SymbolicLink: return {false, {}, said({"le fichier est hors du dossier des sources",
+                                                                    "the file lies outside the source folder"})};
+      case BoundedReadFault::Missing: return {false, {}, said({"fichier introuvable", "no such file"})};
+      case BoundedReadFault::NotRegular: return {false, {}, said({"ce n'est pas un fichier ordinaire", "not a regular file"})};
+      case BoundedReadFault::TooLarge: return {false, {}, said({"le fichier est trop grand", "the file is too large"})};
       case BoundedReadFault::CannotOpen:
       case BoundedReadFault::CannotRead: break;
     }
-    return {false, {}, "the file cannot be opened"};
+    return {false, {}, said({"le fichier ne peut être ouvert", "the file cannot be opened"})};
   };
 }
 

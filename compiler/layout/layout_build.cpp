@@ -7,6 +7,7 @@
 
 #include "compiler/cancel.h"
 #include "compiler/layout/lookup_builder.h"
+#include "compiler/wording.h"
 
 namespace quillora::compiler::layout {
 
@@ -106,7 +107,8 @@ class Builder {
 
   GlyphId gid(const fea::GlyphName& g) const {
     auto it = order_.ids.find(g.name);
-    if (it == order_.ids.end()) throw BuildError("glyph \"" + g.name + "\" is not in the glyph order");
+    if (it == order_.ids.end()) throw BuildError(said({"le glyphe « {} » n'est pas dans l'ordre des glyphes",
+                                                       "glyph \"{}\" is not in the glyph order"}, g.name));
     return it->second;
   }
   // The glyphs of a named class, by its index in the document; worked out
@@ -216,7 +218,8 @@ void Builder::condition_set(const fea::ConditionSet& n) {
     auto high = options_.variable_values->axis_position(c.axis, c.maximum);
     if (!high) throw BuildError(high.error());
     if (low->second > high->second)
-      throw BuildError("the condition set " + n.name + " has a minimum above its maximum on " + c.axis);
+      throw BuildError(said({"le jeu de conditions {} a un minimum au-dessus de son maximum sur {}",
+                             "the condition set {} has a minimum above its maximum on {}"}, n.name, c.axis));
     by_tag[c.axis] = FeatureVariations::Condition{low->first, low->second, high->second};
   }
   condition_sets_[n.name] = {by_tag.begin(), by_tag.end()};
@@ -372,7 +375,8 @@ int Builder::get_lookup(LookupKind kind) {
     const auto& c = lookups_[current_];
     if (c.kind == kind && c.flag == flag_ && c.filter_set == filter_) return current_;
     if (lookup_name_)
-      throw BuildError("within the named lookup " + *lookup_name_ + ", all rules must be of one type and flag");
+      throw BuildError(said({"dans le lookup nommé {}, toutes les règles doivent être d'un même type et d'un même drapeau",
+                             "within the named lookup {}, all rules must be of one type and flag"}, *lookup_name_));
   }
   LookupData l;
   l.kind = kind;
@@ -443,7 +447,8 @@ void Builder::add_single(const fea::SingleSubst& s) {
   auto in = glyphs(s.context.input.at(0));
   auto out = glyphs(s.replacement);
   if (out.size() == 1 && in.size() > 1) out.assign(in.size(), out[0]);
-  if (out.size() != in.size()) throw BuildError("a single substitution needs as many replacements as glyphs");
+  if (out.size() != in.size()) throw BuildError(said({"une substitution simple demande autant de remplacements que de glyphes",
+                                                      "a single substitution needs as many replacements as glyphs"}));
   if (singles_as_multiple_) {
     for (std::size_t i = 0; i < in.size(); ++i) add_multiple({in[i]}, {out[i]}, s.context, contextual(s.context, s.chained));
     return;
@@ -488,7 +493,8 @@ void Builder::add_single(const fea::SingleSubst& s) {
     for (const auto& seg : l.single) {
       auto f = seg.find(a);
       if (f != seg.end() && f->second != b)
-        throw BuildError("already defined rule for replacing glyph \"" + order_.names[a] + "\"");
+        throw BuildError(said({"règle déjà définie pour remplacer le glyphe « {} »",
+                               "already defined rule for replacing glyph \"{}\""}, order_.names[a]));
     }
     l.single.back()[a] = b;
   }
@@ -540,14 +546,14 @@ void Builder::add_marks(int lookup, const std::vector<fea::MarkAttachment>& mark
     // Once merged, every glyph of the class is in the lookup under it.
     if (merged_mark_classes_.count({lookup, m.mark_class->name})) continue;
     auto it = mark_classes_.find(m.mark_class->name);
-    if (it == mark_classes_.end()) throw BuildError("unknown mark class @" + m.mark_class->name);
+    if (it == mark_classes_.end()) throw BuildError(said({"classe de marques inconnue @{}", "unknown mark class @{}"}, m.mark_class->name));
     for (const auto& [gs, a] : it->second)
       for (GlyphId g : gs) {
         auto f = l.marks.find(g);
         if (f == l.marks.end()) l.marks[g] = {m.mark_class->name, a};
         else if (f->second.mark_class != m.mark_class->name)
-          throw BuildError("glyph " + order_.names[g] + " cannot be in both @" + f->second.mark_class + " and @" +
-                           m.mark_class->name);
+          throw BuildError(said({"le glyphe {} ne peut être à la fois dans @{} et dans @{}",
+                                 "glyph {} cannot be in both @{} and @{}"}, order_.names[g], f->second.mark_class, m.mark_class->name));
       }
     merged_mark_classes_.emplace(lookup, m.mark_class->name);
   }
@@ -571,7 +577,8 @@ void Builder::gdef_statement(const fea::Statement& st) {
         for (GlyphId g : glyphs(**slots[k])) {
           auto [it, fresh] = glyph_classes_.try_emplace(g, k + 1);
           if (!fresh && it->second != k + 1)
-            throw BuildError("glyph " + order_.names[g] + " is in two GDEF glyph classes");
+            throw BuildError(said({"le glyphe {} est dans deux classes de glyphes de GDEF",
+                                   "glyph {} is in two GDEF glyph classes"}, order_.names[g]));
         }
   } else if (const auto* a = std::get_if<fea::GdefAttach>(&st.node)) {
     for (GlyphId g : glyphs(a->glyphs)) attach_[g].insert(a->contour_points.begin(), a->contour_points.end());
@@ -600,7 +607,8 @@ void Builder::add_multiple(const GlyphSeq& in, const GlyphSeq& out, const fea::R
     auto& l = cur(LookupKind::multiple_subst);
     for (const auto& seg : l.multiple_segments)
       if (auto f = seg.find(g); f != seg.end() && f->second != out)
-        throw BuildError("already defined substitution for glyph \"" + order_.names[g] + "\"");
+        throw BuildError(said({"substitution déjà définie pour le glyphe « {} »",
+                               "already defined substitution for glyph \"{}\""}, order_.names[g]));
     l.multiple_segments.back()[g] = out;
   }
 }
@@ -672,7 +680,8 @@ void Builder::statement(const fea::Statement& st) {
             for (GlyphId g : attach) {
               auto [it, fresh] = mark_attach_.try_emplace(g, id);
               if (!fresh && it->second != id)
-                throw BuildError("glyph " + order_.names[g] + " already has a mark attachment class");
+                throw BuildError(said({"le glyphe {} a déjà une classe d'attache de marques",
+                                       "glyph {} already has a mark attachment class"}, order_.names[g]));
             }
           }
           if (!filter.empty()) {
@@ -685,7 +694,7 @@ void Builder::statement(const fea::Statement& st) {
           flag_ = v;
         } else if constexpr (std::is_same_v<T, fea::LookupReference>) {
           auto it = named_.find(n.name);
-          if (it == named_.end()) throw BuildError("unknown lookup " + n.name);
+          if (it == named_.end()) throw BuildError(said({"lookup inconnu {}", "unknown lookup {}"}, n.name));
           current_ = -1;
           if (it->second >= 0) register_lookup(it->second);
         } else if constexpr (std::is_same_v<T, fea::FeatureReference>) {
@@ -768,7 +777,8 @@ void Builder::statement(const fea::Statement& st) {
             }
             auto& l = lookups_[target];
             for (const auto& seg : l.alternate_segments)
-              if (seg.count(g)) throw BuildError("already defined alternates for glyph \"" + order_.names[g] + "\"");
+              if (seg.count(g)) throw BuildError(said({"variantes déjà définies pour le glyphe « {} »",
+                                                       "already defined alternates for glyph \"{}\""}, order_.names[g]));
             l.alternate_segments.back()[g] = alts;
           }
         } else if constexpr (std::is_same_v<T, fea::LigatureSubst>) {
@@ -794,7 +804,8 @@ void Builder::statement(const fea::Statement& st) {
                 next.push_back(std::move(s));
               }
             all = std::move(next);
-            if (all.size() > 1'000'000) throw BuildError("a ligature rule spells too many sequences");
+            if (all.size() > 1'000'000) throw BuildError(said({"une règle de ligature épelle trop de suites",
+                                                               "a ligature rule spells too many sequences"}));
           }
           for (auto& s : all) lookups_[target].ligature_segments.back()[s] = lig;
         } else if constexpr (std::is_same_v<T, fea::ReverseChainSubst>) {
@@ -813,7 +824,7 @@ void Builder::statement(const fea::Statement& st) {
             std::vector<int> ids;
             for (const auto& name : list) {
               auto it = named_.find(name);
-              if (it == named_.end()) throw BuildError("unknown lookup " + name);
+              if (it == named_.end()) throw BuildError(said({"lookup inconnu {}", "unknown lookup {}"}, name));
               if (it->second >= 0) ids.push_back(it->second);
             }
             r.lookups.push_back(ids);
@@ -841,7 +852,8 @@ void Builder::statement(const fea::Statement& st) {
             for (GlyphId g : glyphs(set)) {
               auto f = l.single_pos.find(g);
               if (f != l.single_pos.end() && !(f->second == ov))
-                throw BuildError("already defined different position for glyph \"" + order_.names[g] + "\"");
+                throw BuildError(said({"position différente déjà définie pour le glyphe « {} »",
+                                       "already defined different position for glyph \"{}\""}, order_.names[g]));
               l.single_pos[g] = ov;
             }
           }
@@ -1141,7 +1153,8 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
       auto t = lookup_table(lookups_[members[i]], subtables[i], gpos, extension[i]);
       auto packed = pack(*t);
       if (!packed) {
-        if (extension[i]) throw BuildError("a subtable of lookup " + std::to_string(i) + " is too large");
+        if (extension[i]) throw BuildError(said({"une sous-table du lookup {} est trop grande",
+                                                 "a subtable of lookup {} is too large"}, std::to_string(i)));
         extension[i] = true;
         subtable_overflow = true;
         break;
@@ -1154,7 +1167,8 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
     std::size_t best = SIZE_MAX, best_size = 0;
     for (std::size_t i = 0; i < members.size(); ++i)
       if (!extension[i] && sizes[i] > best_size) best = i, best_size = sizes[i];
-    if (best == SIZE_MAX) throw BuildError(std::string(gpos ? "GPOS" : "GSUB") + " is too large for its offsets");
+    if (best == SIZE_MAX) throw BuildError(said({"{} est trop grande pour ses décalages",
+                                                 "{} is too large for its offsets"}, std::string(gpos ? "GPOS" : "GSUB")));
     extension[best] = true;
   }
 }
@@ -1256,7 +1270,7 @@ std::optional<Bytes> Builder::build_gdef() {
     t->offset(s, true);
   }
   auto bytes = pack(*t);
-  if (!bytes) throw BuildError("GDEF is too large for its offsets");
+  if (!bytes) throw BuildError(said({"GDEF est trop grande pour ses décalages", "GDEF is too large for its offsets"}));
   return bytes;
 }
 
@@ -1287,7 +1301,8 @@ std::optional<Bytes> Builder::build_stat() {
   auto axis_index = [&](const std::string& tag) -> uint16_t {
     for (std::size_t i = 0; i < axes.size(); ++i)
       if (axes[i]->tag == tag) return static_cast<uint16_t>(i);
-    throw BuildError("STAT: the axis value's location names " + tag + ", which has no DesignAxis");
+    throw BuildError(said({"STAT : l'emplacement de la valeur d'axe nomme {}, qui n'a pas de DesignAxis",
+                           "STAT: the axis value's location names {}, which has no DesignAxis"}, tag));
   };
   auto fixed = [](double v) {
     return static_cast<uint32_t>(static_cast<int32_t>(std::lround(std::clamp(v, -32768.0, 32767.99998) * 65536.0)));
@@ -1346,7 +1361,7 @@ std::optional<Bytes> Builder::build_stat() {
   t->offset(offsets->links.empty() ? nullptr : offsets, true);
   t->u16(fallback.value_or(2));
   auto bytes = pack(*t);
-  if (!bytes) throw BuildError("STAT is too large for its offsets");
+  if (!bytes) throw BuildError(said({"STAT est trop grande pour ses décalages", "STAT is too large for its offsets"}));
   return bytes;
 }
 
@@ -1500,7 +1515,7 @@ Result<LayoutTables> build_layout_tables(const fea::Document& doc, const fea::Gl
   } catch (const BuildError& e) {
     return fail(e.what());
   } catch (const std::exception& e) {
-    return fail(std::string("layout tables: ") + e.what());
+    return fail(said({"tables de mise en page : {}", "layout tables: {}"}, e.what()));
   }
 }
 

@@ -1,4 +1,5 @@
 #include "compiler/layout/lookup_builder.h"
+#include "compiler/wording.h"
 
 #include <algorithm>
 #include <set>
@@ -173,7 +174,8 @@ std::vector<LookupRecord> lookup_records(const ContextRule& r, const std::vector
   for (std::size_t i = 0; i < r.lookups.size(); ++i)
     for (int l : r.lookups[i]) {
       if (l < 0 || static_cast<std::size_t>(l) >= all.size() || all[l].index < 0) {
-        error = "a contextual rule refers to a lookup of the other table";
+        error = said({"une règle contextuelle renvoie à un lookup de l'autre table",
+                      "a contextual rule refers to a lookup of the other table"});
         continue;
       }
       out.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(all[l].index)});
@@ -347,7 +349,7 @@ std::vector<TablePtr> context_subtables(const LookupData& l, const std::vector<L
     for (const auto* part : {&r.prefix, &r.input, &r.suffix})
       for (const auto& p : *part) empty_position = empty_position || p.empty();
     if (empty_position) {
-      error = "a contextual rule has a position without glyphs";
+      error = said({"une règle contextuelle a une position sans glyphes", "a contextual rule has a position without glyphs"});
       return {};
     }
     sets.back().push_back(r);
@@ -714,7 +716,7 @@ TablePtr anchor_matrix(const std::map<GlyphId, std::map<std::string, OtAnchor>>&
     for (const auto& [cls, a] : anchors) {
       auto it = ids.find(cls);
       if (it == ids.end()) {
-        error = "mark class @" + cls + " has no mark in this lookup";
+        error = said({"la classe de marques @{} n'a pas de marque dans ce lookup", "mark class @{} has no mark in this lookup"}, cls);
         continue;
       }
       row[it->second] = tables(a);

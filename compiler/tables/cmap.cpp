@@ -1,5 +1,6 @@
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
+#include "compiler/wording.h"
 
 namespace quillora::compiler {
 namespace {
@@ -62,7 +63,8 @@ Bytes format4(const std::map<uint32_t, uint16_t>& cmap) {
   for (int16_t d : deltas) w.i16(d);
   for (uint16_t r : range_offsets) w.u16(r);
   for (uint16_t g : glyph_array) w.u16(g);
-  w.put_u16_at(length_at, checked_u16(static_cast<int64_t>(w.size()), "cmap : longueur de la sous-table de format 4"));
+  w.put_u16_at(length_at, checked_u16(static_cast<int64_t>(w.size()), core_text({"cmap : longueur de la sous-table de format 4",
+                                                                                 "cmap: length of the format 4 subtable"})));
   return w.take();
 }
 

@@ -4,6 +4,7 @@
 
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
+#include "compiler/wording.h"
 #include "platform/thread_pool.h"
 
 namespace quillora::compiler {
@@ -14,7 +15,7 @@ constexpr uint8_t kOnCurve = 0x01, kXShort = 0x02, kYShort = 0x04, kRepeat = 0x0
 // Halves away from zero; the glyphs are prepared with their scales in range.
 uint16_t f2dot14(double v, const TtGlyph& g) {
   const double r = std::round(v * 16384.0);
-  if (!(r >= INT16_MIN && r <= INT16_MAX)) throw_field_range(v, -2, 2, "échelle de composant", g.name);
+  if (!(r >= INT16_MIN && r <= INT16_MAX)) throw_field_range(v, -2, 2, core_text({"échelle de composant", "component scale"}), g.name);
   return static_cast<uint16_t>(static_cast<int16_t>(r));
 }
 
@@ -26,12 +27,12 @@ void glyph_box(ByteWriter& w, const TtGlyph& g) {
 }
 
 void simple_glyph(ByteWriter& w, const TtGlyph& g) {
-  w.i16(checked_i16(static_cast<int64_t>(g.contours.size()), "nombre de contours", g.name));
+  w.i16(checked_i16(static_cast<int64_t>(g.contours.size()), core_text({"nombre de contours", "number of contours"}), g.name));
   glyph_box(w, g);
   int64_t end = -1;
   for (const auto& c : g.contours) {
     end += static_cast<int64_t>(c.size());
-    w.u16(checked_u16(end, "dernier point de contour", g.name));
+    w.u16(checked_u16(end, core_text({"dernier point de contour", "last point of a contour"}), g.name));
   }
   w.u16(0);  // no instructions
   std::vector<uint8_t> flags;
@@ -49,7 +50,7 @@ void simple_glyph(ByteWriter& w, const TtGlyph& g) {
         if (dx > 0) f |= kXSame;
         xs.u8(static_cast<uint8_t>(std::abs(dx)));
       } else {
-        xs.i16(checked_i16(dx, "écart x entre deux points", g.name));
+        xs.i16(checked_i16(dx, core_text({"écart x entre deux points", "x step between two points"}), g.name));
       }
       if (dy == 0) f |= kYSame;
       else if (dy >= -255 && dy <= 255) {
@@ -57,7 +58,7 @@ void simple_glyph(ByteWriter& w, const TtGlyph& g) {
         if (dy > 0) f |= kYSame;
         ys.u8(static_cast<uint8_t>(std::abs(dy)));
       } else {
-        ys.i16(checked_i16(dy, "écart y entre deux points", g.name));
+        ys.i16(checked_i16(dy, core_text({"écart y entre deux points", "y step between two points"}), g.name));
       }
       flags.push_back(f);
     }
@@ -97,8 +98,8 @@ void composite_glyph(ByteWriter& w, const TtGlyph& g) {
     w.u16(flags);
     w.u16(c.glyph);
     if (words) {
-      w.i16(checked_i16(c.dx, "décalage x de composant", g.name));
-      w.i16(checked_i16(c.dy, "décalage y de composant", g.name));
+      w.i16(checked_i16(c.dx, core_text({"décalage x de composant", "component x offset"}), g.name));
+      w.i16(checked_i16(c.dy, core_text({"décalage y de composant", "component y offset"}), g.name));
     } else {
       w.u8(static_cast<uint8_t>(static_cast<int8_t>(c.dx)));
       w.u8(static_cast<uint8_t>(static_cast<int8_t>(c.dy)));
@@ -139,7 +140,8 @@ GlyfLoca build_glyf_loca(const std::vector<TtGlyph>& glyphs) {
   }
   offsets.push_back(static_cast<uint32_t>(glyf.size()));
   // loca's long offsets are 32 bits.
-  if (glyf.size() > UINT32_MAX) throw FieldRangeError(fmt::format("table glyf de {} octets : 4 Gio au plus", glyf.size()));
+  if (glyf.size() > UINT32_MAX) throw FieldRangeError(said({"table glyf de {} octets : 4 Gio au plus",
+                                                            "glyf table of {} bytes: 4 GiB at most"}, glyf.size()));
   GlyfLoca out;
   out.long_offsets = offsets.back() >= 0x20000;
   ByteWriter loca;

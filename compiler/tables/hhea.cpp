@@ -2,6 +2,7 @@
 
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
+#include "compiler/wording.h"
 
 namespace quillora::compiler {
 
@@ -14,7 +15,7 @@ std::pair<int16_t, int16_t> caret_slope(const StaticFontInput& in) {
   if (std::abs(in.italic_angle) <= 1e-9) return {1, 0};
   return {static_cast<int16_t>(in.units_per_em),
           round_i16(std::tan(-in.italic_angle * 3.141592653589793 / 180) * in.units_per_em,
-                    "hhea caretSlopeRun (angle de l'italique)")};
+                    core_text({"hhea caretSlopeRun (angle de l'italique)", "hhea caretSlopeRun (italic angle)"}))};
 }
 
 Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm) {

@@ -6,6 +6,7 @@
 #include "compiler/tables/standard_data.h"
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
+#include "compiler/wording.h"
 
 namespace quillora::compiler {
 namespace {
@@ -80,7 +81,8 @@ PostTable build_post(const StaticFontInput& in, const std::vector<std::string>& 
   w.u16(static_cast<uint16_t>(names.size()));
   for (int32_t index : indices) w.u16(static_cast<uint16_t>(index));
   for (const auto* n : extra) {
-    w.u8(static_cast<uint8_t>(checked_int(static_cast<int64_t>(n->size()), 0, 255, "post : longueur du nom", *n)));
+    w.u8(static_cast<uint8_t>(checked_int(static_cast<int64_t>(n->size()), 0, 255, core_text({"post : longueur du nom",
+                                                                                              "post: name length"}), *n)));
     for (char c : *n) w.u8(static_cast<uint8_t>(c));
   }
   return {w.take(), true};

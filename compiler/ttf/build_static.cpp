@@ -8,6 +8,7 @@
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
 #include "compiler/ttf/tt_glyph.h"
+#include "compiler/wording.h"
 #include "platform/thread.h"
 
 namespace quillora::compiler {
@@ -27,7 +28,7 @@ int64_t build_timestamp(const BuildOptions& options) {
 Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const BuildOptions& options,
                                            BuildReport* report) {
   if (input.units_per_em < 16 || input.units_per_em > 16384)
-    return fail("unités par cadratin hors de l'intervalle 16 à 16384");
+    return fail(said({"unités par cadratin hors de l'intervalle 16 à 16384", "units per em outside the range 16 to 16384"}));
   // The layout tables need only the glyph order: they are built while the
   // outlines are converted.
   std::optional<Result<BuildOptions::ExtraTables>> extra;

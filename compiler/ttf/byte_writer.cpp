@@ -2,24 +2,26 @@
 
 #include <fmt/format.h>
 
+#include "compiler/wording.h"
+
 namespace quillora::compiler {
 
 namespace {
 
 [[noreturn]] void throw_out_of_range(double value, std::string_view range, std::string_view field, std::string_view glyph) {
-  const std::string what = fmt::format("{} {} hors des limites du format ({})", field, value, range);
+  const std::string what = said({"{} {} hors des limites du format ({})", "{} {} outside the format's range ({})"}, field, value, range);
   if (glyph.empty()) throw FieldRangeError(what);
-  throw FieldRangeError(fmt::format("glyphe {} : {}", glyph, what));
+  throw FieldRangeError(said({"glyphe {} : {}", "glyph {}: {}"}, glyph, what));
 }
 
 }  // namespace
 
 void throw_field_range(double value, int64_t lo, int64_t hi, std::string_view field, std::string_view glyph) {
-  throw_out_of_range(value, fmt::format("{} à {}", lo, hi), field, glyph);
+  throw_out_of_range(value, said({"{} à {}", "{} to {}"}, lo, hi), field, glyph);
 }
 
 void throw_fixed_range(double value, std::string_view field, std::string_view glyph) {
-  throw_out_of_range(value, "-32768 à moins de 32768", field, glyph);
+  throw_out_of_range(value, core_text({"-32768 à moins de 32768", "-32768 to less than 32768"}), field, glyph);
 }
 
 }  // namespace quillora::compiler

@@ -17,6 +17,7 @@
 #include "compiler/cancel.h"
 #include "compiler/ttf/byte_writer.h"
 #include "compiler/ttf/cu2qu.h"
+#include "compiler/wording.h"
 #include "platform/thread_pool.h"
 
 namespace quillora::compiler {
@@ -189,7 +190,8 @@ class Preparer {
 std::vector<TtPoint> rounded(const std::vector<QPoint>& c, bool reverse, std::string_view glyph) {
   std::vector<TtPoint> out;
   out.reserve(c.size());
-  for (const auto& q : c) out.push_back({round_i16(q.p.x, "coordonnée x", glyph), round_i16(q.p.y, "coordonnée y", glyph), q.on});
+  for (const auto& q : c) out.push_back({round_i16(q.p.x, core_text({"coordonnée x",
+                                                                     "x coordinate"}), glyph), round_i16(q.p.y, core_text({"coordonnée y", "y coordinate"}), glyph), q.on});
   // TrueType wants outer contours clockwise; the sources draw them the other
   // way. The first point stays first.
   if (reverse && out.size() > 2) std::reverse(out.begin() + 1, out.end());
@@ -253,7 +255,7 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
   std::unordered_set<std::string_view> seen;
   seen.reserve(glyphs.size());
   for (const InputGlyph* g : glyphs)
-    if (!seen.insert(g->name).second) return fail(fmt::format("glyphe en double : {}", g->name));
+    if (!seen.insert(g->name).second) return fail(said({"glyphe en double : {}", "glyph named twice: {}"}, g->name));
 
   Preparer prep(glyphs, input, options);
   std::vector<TtGlyph> out;
@@ -263,7 +265,7 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
   const double default_origin = vertical_metrics(input, {}).typo_ascender;
   for (const InputGlyph* g : glyphs) {
     if (!prep.kept(g->name)) continue;
-    if (out.size() >= 65535) return fail("trop de glyphes : 65 535 au plus");
+    if (out.size() >= 65535) return fail(said({"trop de glyphes : 65 535 au plus", "too many glyphs: 65,535 at most"}));
     index.emplace(g->name, static_cast<uint16_t>(out.size()));
     TtGlyph t;
     t.name = g->name;
@@ -293,21 +295,23 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
         points += c.size();
       }
       // endPtsOfContours and maxp count points in 16 bits, numberOfContours is signed.
-      checked_int(static_cast<int64_t>(points), 0, UINT16_MAX, "nombre de points", t.name);
-      checked_int(static_cast<int64_t>(t.contours.size()), 0, INT16_MAX, "nombre de contours", t.name);
-      checked_int(static_cast<int64_t>(p.components.size()), 0, UINT16_MAX, "nombre de composants", t.name);
+      checked_int(static_cast<int64_t>(points), 0, UINT16_MAX, core_text({"nombre de points", "number of points"}), t.name);
+      checked_int(static_cast<int64_t>(t.contours.size()), 0, INT16_MAX, core_text({"nombre de contours", "number of contours"}), t.name);
+      checked_int(static_cast<int64_t>(p.components.size()), 0, UINT16_MAX, core_text({"nombre de composants",
+                                                                                       "number of components"}), t.name);
       for (const auto& [base, a] : p.components) {
         TtComponent c;
         auto it = index.find(base);
-        if (it == index.end()) throw std::out_of_range("composant sans glyphe : " + base);
+        if (it == index.end()) throw std::out_of_range(said({"composant sans glyphe : {}", "component without a glyph: {}"}, base));
         // A component that cannot be stored is decomposed; one flattened
         // through others may still leave the format's ranges.
         if (!fits_f2dot14(a))
           for (double v : {a.xx, a.xy, a.yx, a.yy})
-            if (!fits_f2dot14(Affine2{v, 0, 0, v})) throw_field_range(v, -2, 2, "échelle du composant " + base, t.name);
+            if (!fits_f2dot14(Affine2{v, 0, 0, v})) throw_field_range(v, -2, 2, said({"échelle du composant {}",
+                                                                                      "scale of component {}"}, base), t.name);
         if (!fits_offset(a))
           throw_field_range(fits_offset(Affine2{1, 0, 0, 1, a.dx, 0}) ? a.dy : a.dx, INT16_MIN, INT16_MAX,
-                            "décalage du composant " + base, t.name);
+                            said({"décalage du composant {}", "offset of component {}"}, base), t.name);
         c.glyph = it->second;
         c.dx = static_cast<int32_t>(ot_round(a.dx));
         c.dy = static_cast<int32_t>(ot_round(a.dy));
@@ -366,8 +370,8 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
         for (const auto& [v, field] : {std::pair{g.box.x_min, "xMin"}, {g.box.y_min, "yMin"}, {g.box.x_max, "xMax"},
                                        {g.box.y_max, "yMax"}})
           checked_i16(v, field, g.name);
-      checked_int(g.points, 0, UINT16_MAX, "nombre de points", g.name);
-      checked_int(g.resolved_contours, 0, UINT16_MAX, "nombre de contours", g.name);
+      checked_int(g.points, 0, UINT16_MAX, core_text({"nombre de points", "number of points"}), g.name);
+      checked_int(g.resolved_contours, 0, UINT16_MAX, core_text({"nombre de contours", "number of contours"}), g.name);
     } catch (const FieldRangeError& e) {
       range_errors[i] = e.what();
     }
@@ -392,11 +396,12 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
   } else {
     outlines_and_boxes();
   }
-  if (cycle) return fail(fmt::format("cycle de composants par le glyphe {}", *cycle));
+  if (cycle) return fail(said({"cycle de composants par le glyphe {}", "component cycle through glyph {}"}, *cycle));
   for (const auto& e : range_errors)
     if (e) return fail(*e);
   for (const auto& g : out)
-    if (g.depth > kMaxDepth) return fail(fmt::format("composants imbriqués trop profondément dans {}", g.name));
+    if (g.depth > kMaxDepth) return fail(said({"composants imbriqués trop profondément dans {}",
+                                               "components nested too deeply in {}"}, g.name));
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "compiler/ufo_input.h"
 #include "compiler/variable/gvar.h"
 #include "compiler/variable/var_tables.h"
+#include "compiler/wording.h"
 #include "platform/thread_pool.h"
 
 namespace quillora::compiler::var {
@@ -42,20 +43,22 @@ std::string point_kind(PointType t) {
 // Why two sources of a glyph cannot interpolate, or nothing when they can.
 std::optional<std::string> incompatibility(const InputGlyph& a, const InputGlyph& b) {
   if (a.contours.size() != b.contours.size())
-    return fmt::format("{} contours contre {}", a.contours.size(), b.contours.size());
+    return said({"{} contours contre {}", "{} contours against {}"}, a.contours.size(), b.contours.size());
   for (size_t c = 0; c < a.contours.size(); ++c) {
     const auto& pa = a.contours[c].points;
     const auto& pb = b.contours[c].points;
-    if (pa.size() != pb.size()) return fmt::format("contour {} : {} points contre {}", c + 1, pa.size(), pb.size());
+    if (pa.size() != pb.size()) return said({"contour {} : {} points contre {}",
+                                             "contour {}: {} points against {}"}, c + 1, pa.size(), pb.size());
     for (size_t k = 0; k < pa.size(); ++k)
       if (pa[k].type != pb[k].type)
-        return fmt::format("contour {}, point {} : {} contre {}", c + 1, k + 1, point_kind(pa[k].type), point_kind(pb[k].type));
+        return said({"contour {}, point {} : {} contre {}",
+                     "contour {}, point {}: {} against {}"}, c + 1, k + 1, point_kind(pa[k].type), point_kind(pb[k].type));
   }
   if (a.components.size() != b.components.size())
-    return fmt::format("{} composants contre {}", a.components.size(), b.components.size());
+    return said({"{} composants contre {}", "{} components against {}"}, a.components.size(), b.components.size());
   for (size_t c = 0; c < a.components.size(); ++c)
     if (a.components[c].base != b.components[c].base)
-      return fmt::format("composant {} : {} contre {}", c + 1, a.components[c].base, b.components[c].base);
+      return said({"composant {} : {} contre {}", "component {}: {} against {}"}, c + 1, a.components[c].base, b.components[c].base);
   return std::nullopt;
 }
 
@@ -194,34 +197,38 @@ Result<VariableSpace> variable_space(const ufo::Designspace& doc, const std::vec
     VariableSource v;
     v.font = fonts[s];
     v.full = !src.layer;
-    v.label = src.layer ? fmt::format("{} (calque {})", labels[s], *src.layer) : labels[s];
+    v.label = src.layer ? said({"{} (calque {})", "{} (layer {})"}, labels[s], *src.layer) : labels[s];
     if (src.layer) {
       v.layer = ufo::find_layer(*v.font, *src.layer);
-      if (!v.layer) return fail(fmt::format("la source {} n'a pas de calque {}", labels[s], *src.layer));
+      if (!v.layer) return fail(said({"la source {} n'a pas de calque {}", "source {} has no layer {}"}, labels[s], *src.layer));
     } else {
-      if (v.font->layers.empty()) return fail(fmt::format("la source {} n'a pas de glyphes", labels[s]));
+      if (v.font->layers.empty()) return fail(said({"la source {} n'a pas de glyphes", "source {} has no glyphs"}, labels[s]));
       v.layer = &v.font->layers.front();
     }
     v.design = design_location(space.axes, src.location);
     for (size_t a = 0; a < space.axes.size(); ++a) {
       const AxisSpace& ax = space.axes[a];
       if (v.design[a] < ax.design_min - 1e-6 || v.design[a] > ax.design_max + 1e-6)
-        return fail(fmt::format("la source {} est hors de l'axe {} ({} pour {} à {})", v.label, ax.name, v.design[a],
+        return fail(said({"la source {} est hors de l'axe {} ({} pour {} à {})",
+                          "source {} lies outside axis {} ({} for {} to {})"}, v.label, ax.name, v.design[a],
                                 ax.design_min, ax.design_max));
     }
     for (const auto& other : space.sources)
       if (same_location(other.design, v.design))
-        return fail(fmt::format("les sources {} et {} sont au même emplacement ({})", other.label, v.label,
+        return fail(said({"les sources {} et {} sont au même emplacement ({})",
+                          "sources {} and {} are at the same location ({})"}, other.label, v.label,
                                 location_text(space.axes, v.design)));
     if (same_location(v.design, defaults)) {
       if (!v.full)
-        return fail(fmt::format("la source par défaut {} est un calque : il faut une source complète", v.label));
+        return fail(said({"la source par défaut {} est un calque : il faut une source complète",
+                          "the default source {} is a layer: a whole source is needed"}, v.label));
       default_source = space.sources.size();
     }
     space.sources.push_back(std::move(v));
   }
   if (!default_source)
-    return fail(fmt::format("aucune source à l'emplacement par défaut des axes ({})", location_text(space.axes, defaults)));
+    return fail(said({"aucune source à l'emplacement par défaut des axes ({})",
+                      "no source at the axes' default location ({})"}, location_text(space.axes, defaults)));
   space.default_source = *default_source;
   return space;
 }
@@ -245,7 +252,8 @@ std::vector<std::string> instance_warnings(const VariableSpace& space) {
   for (const auto& inst : space.doc->instances) {
     const auto user = user_location(space.axes, inst.location);
     if (!instance_inside(space, user))
-      out.push_back(fmt::format("l'instance {} est hors des axes ({}) : elle n'entre pas dans la fonte variable",
+      out.push_back(said({"l'instance {} est hors des axes ({}) : elle n'entre pas dans la fonte variable",
+                          "instance {} lies outside the axes ({}): it is left out of the variable font"},
                                 instance_label(inst), location_text(space.axes, user)));
   }
   return out;
@@ -373,7 +381,8 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     }
     for (size_t k = 1; k < set.size(); ++k)
       if (auto why = incompatibility(*set[0], *set[k])) {
-        incompatible[g] = fmt::format("le glyphe {} n'est pas compatible entre les sources {} et {} : {}", name,
+        incompatible[g] = said({"le glyphe {} n'est pas compatible entre les sources {} et {} : {}",
+                                "glyph {} is not compatible between sources {} and {}: {}"}, name,
                                       space.sources[which[0]].label, space.sources[which[k]].label, *why);
         return;
       }
@@ -501,7 +510,8 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       for (size_t m = 0; m < masters; ++m) {
         if (!mask[m]) continue;
         if (coords[m].size() != coords[def].size()) {
-          mismatches[i] = fmt::format("le glyphe {} n'a pas le même nombre de points dans les sources {} et {}",
+          mismatches[i] = said({"le glyphe {} n'a pas le même nombre de points dans les sources {} et {}",
+                                "glyph {} does not have the same number of points in sources {} and {}"},
                                       g0.name, space.sources[def].label, space.sources[m].label);
           return;
         }
@@ -543,12 +553,14 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
 
     VarStoreBuilder hstore(axis_count);
     std::vector<uint32_t> rows;
-    for (size_t i = 0; i < n; ++i) rows.push_back(hstore.add(adv_regions[i], adv_deltas[i], "variation d'avance", deflt[i].name));
+    for (size_t i = 0; i < n; ++i) rows.push_back(hstore.add(adv_regions[i], adv_deltas[i], core_text({"variation d'avance",
+                                                                                                       "advance variation"}), deflt[i].name));
     extra.tables["HVAR"] = build_hvar(hstore.build(), rows);
     if (vertical) {
       VarStoreBuilder vstore(axis_count);
       std::vector<uint32_t> vrows;
-      for (size_t i = 0; i < n; ++i) vrows.push_back(vstore.add(adv_regions[i], height_deltas[i], "variation d'avance verticale", deflt[i].name));
+      for (size_t i = 0; i < n; ++i) vrows.push_back(vstore.add(adv_regions[i], height_deltas[i], core_text({"variation d'avance verticale",
+                                                                                                             "vertical advance variation"}), deflt[i].name));
       extra.tables["VVAR"] = build_vvar(vstore.build(), vrows);
     }
 
@@ -597,7 +609,8 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     for (const auto& [tag, values] : metrics) {
       const double first = values.front();
       if (std::all_of(values.begin(), values.end(), [first](double v) { return v == first; })) continue;
-      mvalues.push_back({tag, mstore.add(full_regions, full_model.scalar_deltas(values), "MVAR : variation de " + tag)});
+      mvalues.push_back({tag, mstore.add(full_regions, full_model.scalar_deltas(values), said({"MVAR : variation de {}",
+                                                                                               "MVAR: variation of {}"}, tag))});
     }
     if (!mvalues.empty()) extra.tables["MVAR"] = build_mvar(mstore.build(), mvalues);
 

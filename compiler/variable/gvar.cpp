@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "compiler/ttf/byte_writer.h"
+#include "compiler/wording.h"
 #include "platform/thread_pool.h"
 
 namespace quillora::compiler::var {
@@ -14,7 +15,7 @@ constexpr uint16_t kEmbeddedPeak = 0x8000, kIntermediate = 0x4000, kPrivatePoint
 constexpr uint16_t kSharedPointNumbers = 0x8000;
 constexpr double kIupTolerance = 0.5;
 
-int16_t f2dot14(double v) { return checked_f2dot14(v, "région de variation"); }
+int16_t f2dot14(double v) { return checked_f2dot14(v, core_text({"région de variation", "variation region"})); }
 
 using Tuple = std::vector<int16_t>;
 
@@ -130,8 +131,10 @@ std::vector<Encoded> encode_glyph(const GlyphVariations& g) {
       // gvar stores deltas in 16 bits at most; the points after the outline's
       // are the phantom points of the advances.
       const bool phantom = g.ends.empty() || k > g.ends.back();
-      full.xs.push_back(round_i16(d.x, phantom ? "variation d'avance" : "variation x d'un point", g.name));
-      full.ys.push_back(round_i16(d.y, phantom ? "variation d'avance verticale" : "variation y d'un point", g.name));
+      full.xs.push_back(round_i16(d.x, phantom ? core_text({"variation d'avance",
+                                                            "advance variation"}) : core_text({"variation x d'un point", "x variation of a point"}), g.name));
+      full.ys.push_back(round_i16(d.y, phantom ? core_text({"variation d'avance verticale",
+                                                            "vertical advance variation"}) : core_text({"variation y d'un point", "y variation of a point"}), g.name));
       zero &= d.x == 0 && d.y == 0;
     }
     if (zero && !g.composite) continue;
@@ -145,8 +148,8 @@ std::vector<Encoded> encode_glyph(const GlyphVariations& g) {
       for (size_t k = 0; k < opt.size(); ++k)
         if (opt[k]) {
           sparse.points.push_back(static_cast<uint16_t>(k));
-          sparse.xs.push_back(round_i16(opt[k]->x, "variation x d'un point", g.name));
-          sparse.ys.push_back(round_i16(opt[k]->y, "variation y d'un point", g.name));
+          sparse.xs.push_back(round_i16(opt[k]->x, core_text({"variation x d'un point", "x variation of a point"}), g.name));
+          sparse.ys.push_back(round_i16(opt[k]->y, core_text({"variation y d'un point", "y variation of a point"}), g.name));
         }
       if (encoded_size(sparse) < encoded_size(full)) {
         out.push_back(std::move(sparse));

@@ -1,4 +1,5 @@
 #include "compiler/variable/layout_values.h"
+#include "compiler/wording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,19 +27,22 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
       const std::string& tag = entry.first;
       const double user = entry.second;
       const auto axis = std::find_if(axes_.begin(), axes_.end(), [&](const AxisSpace& a) { return a.tag == tag; });
-      if (axis == axes_.end()) return fail(fmt::format("valeur variable : l'axe {} n'existe pas dans la fonte", tag));
+      if (axis == axes_.end()) return fail(said({"valeur variable : l'axe {} n'existe pas dans la fonte",
+                                                 "variable value: axis {} does not exist in the font"}, tag));
       if (!std::isfinite(user) || user < axis->user_min - 1e-9 || user > axis->user_max + 1e-9)
-        return fail(fmt::format("valeur variable : {}={} est hors de l'axe ({} à {})", tag, user, axis->user_min,
+        return fail(said({"valeur variable : {}={} est hors de l'axe ({} à {})",
+                          "variable value: {}={} lies outside the axis ({} to {})"}, tag, user, axis->user_min,
                                 axis->user_max));
       loc[static_cast<size_t>(axis - axes_.begin())] = axis->normalize(axis->to_design(user));
     }
     if (std::find(locations.begin(), locations.end(), loc) != locations.end())
-      return fail("valeur variable : deux valeurs au même emplacement");
+      return fail(said({"valeur variable : deux valeurs au même emplacement", "variable value: two values at the same location"}));
     if (std::all_of(loc.begin(), loc.end(), [](double v) { return v == 0; })) at_default = master.value;
     locations.push_back(std::move(loc));
     values.push_back(master.value);
   }
-  if (!at_default) return fail("valeur variable : aucune valeur à l'emplacement par défaut des axes");
+  if (!at_default) return fail(said({"valeur variable : aucune valeur à l'emplacement par défaut des axes",
+                                     "variable value: no value at the axes' default location"}));
   layout::VariableValue out{*at_default, layout::no_variation};
   if (std::all_of(values.begin(), values.end(), [&](double v) { return v == *at_default; })) return out;
 
@@ -57,8 +61,9 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
   for (double d : row) key.second.push_back(std::lround(d));
   auto [it, fresh] = rows_.try_emplace(key, 0);
   if (fresh) {
-    if (builder_.rows() >= 0xFFFF) return fail("valeur variable : plus de 65 535 lignes de variations");
-    it->second = builder_.add(regions, row, "variation d'une valeur de mise en page");
+    if (builder_.rows() >= 0xFFFF) return fail(said({"valeur variable : plus de 65 535 lignes de variations",
+                                                     "variable value: more than 65,535 rows of variations"}));
+    it->second = builder_.add(regions, row, core_text({"variation d'une valeur de mise en page", "variation of a layout value"}));
   }
   out.row = it->second;
   return out;
@@ -66,7 +71,8 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
 
 Result<std::pair<uint16_t, double>> LayoutValueStore::axis_position(const std::string& tag, double user) const {
   const auto axis = std::find_if(axes_.begin(), axes_.end(), [&](const AxisSpace& a) { return a.tag == tag; });
-  if (axis == axes_.end()) return fail(fmt::format("jeu de conditions : l'axe {} n'existe pas dans la fonte", tag));
+  if (axis == axes_.end()) return fail(said({"jeu de conditions : l'axe {} n'existe pas dans la fonte",
+                                             "condition set: axis {} does not exist in the font"}, tag));
   const double held = std::isfinite(user) ? std::clamp(user, axis->user_min, axis->user_max) : axis->user_default;
   return std::pair{static_cast<uint16_t>(axis - axes_.begin()), axis->normalize(axis->to_design(held))};
 }

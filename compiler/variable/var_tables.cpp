@@ -5,6 +5,7 @@
 #include <map>
 
 #include "compiler/ttf/byte_writer.h"
+#include "compiler/wording.h"
 
 namespace quillora::compiler::var {
 namespace {
@@ -27,16 +28,16 @@ Bytes build_fvar(const std::vector<FvarAxis>& axes, const std::vector<FvarInstan
   w.u16(static_cast<uint16_t>(4 + 4 * axes.size() + (ps_names ? 2 : 0)));
   for (const auto& a : axes) {
     w.tag(a.tag);
-    w.fixed(a.minimum, "fvar : minimum de l'axe " + a.tag);
-    w.fixed(a.default_value, "fvar : défaut de l'axe " + a.tag);
-    w.fixed(a.maximum, "fvar : maximum de l'axe " + a.tag);
+    w.fixed(a.minimum, said({"fvar : minimum de l'axe {}", "fvar: minimum of axis {}"}, a.tag));
+    w.fixed(a.default_value, said({"fvar : défaut de l'axe {}", "fvar: default of axis {}"}, a.tag));
+    w.fixed(a.maximum, said({"fvar : maximum de l'axe {}", "fvar: maximum of axis {}"}, a.tag));
     w.u16(a.hidden ? 1 : 0);
     w.u16(a.name_id);
   }
   for (const auto& i : instances) {
     w.u16(i.subfamily_name_id);
     w.u16(0);
-    for (double c : i.coordinates) w.fixed(c, "fvar : coordonnée d'instance");
+    for (double c : i.coordinates) w.fixed(c, core_text({"fvar : coordonnée d'instance", "fvar: instance coordinate"}));
     if (ps_names) w.u16(i.postscript_name_id.value_or(0xFFFF));
   }
   return w.take();
@@ -51,8 +52,8 @@ Bytes build_avar(const std::vector<std::vector<std::pair<double, double>>>& maps
   for (const auto& m : maps) {
     w.u16(static_cast<uint16_t>(m.size()));
     for (const auto& [from, to] : m) {
-      w.i16(f2dot14(from, "avar : valeur de départ"));
-      w.i16(f2dot14(to, "avar : valeur d'arrivée"));
+      w.i16(f2dot14(from, core_text({"avar : valeur de départ", "avar: from value"})));
+      w.i16(f2dot14(to, core_text({"avar : valeur d'arrivée", "avar: to value"})));
     }
   }
   return w.take();
@@ -80,9 +81,9 @@ size_t VarStoreBuilder::region_index(const Region& r) {
   std::vector<int16_t> key;
   for (size_t a = 0; a < axis_count_; ++a) {
     const auto t = a < r.size() ? r[a] : std::array<double, 3>{0, 0, 0};
-    key.push_back(f2dot14(t[0], "région de variation"));
-    key.push_back(f2dot14(t[1], "région de variation"));
-    key.push_back(f2dot14(t[2], "région de variation"));
+    key.push_back(f2dot14(t[0], core_text({"région de variation", "variation region"})));
+    key.push_back(f2dot14(t[1], core_text({"région de variation", "variation region"})));
+    key.push_back(f2dot14(t[2], core_text({"région de variation", "variation region"})));
   }
   auto it = std::find(regions_.begin(), regions_.end(), key);
   if (it != regions_.end()) return static_cast<size_t>(it - regions_.begin());

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "compiler/ttf/byte_writer.h"
+#include "compiler/wording.h"
 
 namespace quillora::compiler::var {
 
@@ -55,7 +56,7 @@ VariationModel::VariationModel(const std::vector<Location>& locations) {
     for (size_t a = 0; a < axis_count; ++a) origin &= at(m, a) == 0.0;
     has_origin |= origin;
   }
-  if (!has_origin) throw std::invalid_argument("aucun maître à l'origine");
+  if (!has_origin) throw std::invalid_argument(said({"aucun maître à l'origine", "no master at the origin"}));
   // The values each axis takes on masters that lie on that axis alone.
   std::vector<std::set<double>> axis_points(axis_count, std::set<double>{0.0});
   std::vector<bool> axis_has_points(axis_count, false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/message_language.h"
 #include "compiler/fea/lexer.h"
 
 using namespace quillora::compiler::fea;
@@ -77,6 +78,7 @@ TEST(FeaLexer, ByteRangesOfTokens) {
 }
 
 TEST(FeaLexer, ErrorsAreReportedAndLexingGoesOn) {
+  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
   struct Case {
     const char* text;
     const char* at;  // the reported range
@@ -100,6 +102,7 @@ TEST(FeaLexer, ErrorsAreReportedAndLexingGoesOn) {
 }
 
 TEST(FeaLexer, AnonymousBlockRunsToItsClosingLine) {
+  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
   Diagnostics diags;
   std::string text = "anon sbit {\n  } other;\n  raw } sbit; text\n} sbit;\nfeature";
   Lexer lexer(text, 0, "t.fea", diags);

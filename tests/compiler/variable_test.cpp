@@ -485,7 +485,7 @@ TEST(CompileCancel, ARaisedFlagGivesTheCancelledResult) {
       if (raised) {
         ASSERT_FALSE(built) << "variable " << variable;
         EXPECT_EQ(built.error().kind, CompileError::Kind::Cancelled);
-        EXPECT_EQ(built.error().display(), "cancelled");
+        EXPECT_EQ(built.error().display(), "compilation annulée");
       } else {
         EXPECT_TRUE(built) << built.error().display();
       }

@@ -149,7 +149,7 @@ TEST(FeatureCheck, LocatesTheFirstError) {
   const auto end = check_feature_code("feature liga {\n    sub a by b;\n");
   ASSERT_TRUE(end);
   EXPECT_EQ(end->rfind("ligne 3 : ", 0), 0u) << *end;
-  EXPECT_EQ(end->find("«"), std::string::npos) << *end;
+  EXPECT_EQ(end->find(" — «"), std::string::npos) << *end;
 }
 
 }  // namespace
