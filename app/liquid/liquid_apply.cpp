@@ -18,8 +18,9 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
   const std::string master = s.current_master;
   // A layer step covers an existing layer; a layer the outline is about to
   // create could not be taken back by one, so that case takes a font step.
-  if (s.font->glyphs[g]->layers.count(master)) push_layer_undo(s, g, master, action_undo_label(s));
-  else record_font_undo_labelled(s, std::string(tr(s.lang, "Appliquer le liquide", "Apply liquid")));
+  const std::string label(tr(s.lang, "Appliquer le liquide", "Apply liquid"));
+  if (s.font->glyphs[g]->layers.count(master)) push_layer_undo(s, g, master, label);
+  else record_font_undo_labelled(s, label);
   if (!write_liquid_outline(*s.font, g, master)) return;
   mark_glyph_edited(s, g);
   touch(s);

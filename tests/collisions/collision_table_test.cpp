@@ -212,6 +212,7 @@ TEST_F(CollisionAnswers, AnAnswerIsOneStepAndStartsNoScan) {
   answer_collision_pair(s(), "g0", "g1", FixKind::Ligature);
   EXPECT_EQ(*c.selected, (std::pair<std::string, std::string>{"g0", "g1"}));
   EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(s().undo.back().label, s().lang == Lang::En ? "Collision answer" : "Réponse aux collisions");
   EXPECT_TRUE(glyph_by_name(*s().font, "g0_g1"));
   start_pair_scan(s());
   EXPECT_FALSE(c.task);

@@ -84,6 +84,7 @@ TEST_F(GlyphCommands, AccentedLettersAreComposedFromTheirParts) {
   english();
   expect_one_undoable_step([&] { compose_accented_letters(s(), {0xE9, 0x1E9B}); });
   EXPECT_EQ(s().status_text, "1" + kNbsp + "accented letter composed");
+  EXPECT_EQ(s().undo.back().label, "Compose accented letters");
   ASSERT_TRUE(glyph_index(*s().font, "eacute"));
   EXPECT_FALSE(layer("eacute").components.empty());
   EXPECT_TRUE(layer("eacute").components[0].aligned);

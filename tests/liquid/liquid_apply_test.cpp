@@ -49,6 +49,7 @@ TEST_F(LiquidFixture, ApplyWritesTheLayerAndNamesTheFirstMasterThatDoesNotMatch)
   for (Lang lang : {Lang::En, Lang::Fr}) {
     s().lang = lang;
     apply_liquid_to_glyph(s(), 0);
+    EXPECT_EQ(s().undo.back().label, lang == Lang::En ? "Apply liquid · a" : "Appliquer le liquide · a");
     const Layer& own = glyph(0).layers.at(masters[0].id);
     EXPECT_TRUE(own.components.empty());
     const auto why = compare_layers(own, glyph(0).layers.at(masters[1].id), lang == Lang::Fr);
@@ -69,6 +70,7 @@ TEST_F(LiquidFixture, ApplyToAllCountsWhatWasWrittenWithOneStep) {
     const std::size_t before = undo_count();
     apply_liquid_to_all(s());
     EXPECT_EQ(undo_count(), before + 1);
+    EXPECT_EQ(s().undo.back().label, lang == Lang::En ? "Apply liquid to all" : "Appliquer le liquide à tous");
     EXPECT_EQ(s().status_text, lang == Lang::En ? "0 liquid glyphs written to the master"
                                                 : "0 glyphe liquide posé dans le master");
   }
