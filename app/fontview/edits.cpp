@@ -10,6 +10,7 @@
 #include "app/shell/lang_text.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/glyph_set.h"
+#include "model/mark_color.h"
 #include "outline/sidebearings.h"
 #include "unicode/unicode.h"
 
@@ -33,15 +34,20 @@ std::string whole_number(double v) {
 
 std::string separator(bool english) { return tr(lang_of(english), std::string(kNoBreakSpace) + ":", ":"); }
 
+constexpr uint32_t label_rgb(std::size_t i) {
+  return uint32_t(kMarkColors[i][0]) << 16 | uint32_t(kMarkColors[i][1]) << 8 | uint32_t(kMarkColors[i][2]);
+}
+
+// The label names beside the colours of the model's marks, in their order.
 constexpr std::array<LabelColour, 8> kLabelColours = {{
-    {{"Rouge", "Red"}, 0xF06B6B},
-    {{"Orange", "Orange"}, 0xF59E4A},
-    {{"Jaune", "Yellow"}, 0xE0A33A},
-    {{"Vert", "Green"}, 0x5DB075},
-    {{"Cyan", "Cyan"}, 0x4AC8DE},
-    {{"Bleu", "Blue"}, 0x5A9BF6},
-    {{"Violet", "Purple"}, 0xB07AF0},
-    {{"Gris", "Grey"}, 0x8F8F8F},
+    {{"Rouge", "Red"}, label_rgb(0)},
+    {{"Orange", "Orange"}, label_rgb(1)},
+    {{"Jaune", "Yellow"}, label_rgb(2)},
+    {{"Vert", "Green"}, label_rgb(3)},
+    {{"Cyan", "Cyan"}, label_rgb(4)},
+    {{"Bleu", "Blue"}, label_rgb(5)},
+    {{"Violet", "Purple"}, label_rgb(6)},
+    {{"Gris", "Grey"}, label_rgb(7)},
 }};
 
 TextPair column_metric_name(ListColumn column) {

@@ -111,6 +111,13 @@ void Kept::set(std::string section, KeptValue dict) {
   sections_ = std::move(next);
 }
 
+void Kept::set_entry(std::string_view section, KeptValue entry) {
+  const KeptValue* now = find(section);
+  KeptValue dict = now ? *now : KeptValue::dict();
+  dict.set(std::move(entry));
+  set(std::string(section), std::move(dict));
+}
+
 void Kept::erase(std::string_view section) {
   if (!find(section)) return;
   auto next = std::make_shared<std::vector<KeptValue>>();

@@ -66,6 +66,8 @@ class Kept {
   // Sets a section; an empty dictionary removes it.
   void set(std::string section, KeptValue dict);
   void erase(std::string_view section);
+  // Sets one entry (by its key) of a section, which is made when absent.
+  void set_entry(std::string_view section, KeptValue entry);
   void clear() { sections_.reset(); }
 
   bool operator==(const Kept& other) const;

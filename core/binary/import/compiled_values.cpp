@@ -19,23 +19,40 @@ void append_bits(KeptValue& list, std::uint64_t value, int count, int first) {
   for (KeptValue& b : bits(value, count, first).items) list.items.push_back(std::move(b));
 }
 
+// A 16-bit field of a table and the font-information key that states it.
+struct TableField {
+  const char* key;
+  std::size_t at;
+  bool is_signed;
+};
+
+constexpr TableField kOs2Fields[] = {
+    {"openTypeOS2WidthClass", 6, false},          {"openTypeOS2SubscriptXSize", 10, true},
+    {"openTypeOS2SubscriptYSize", 12, true},      {"openTypeOS2SubscriptXOffset", 14, true},
+    {"openTypeOS2SubscriptYOffset", 16, true},    {"openTypeOS2SuperscriptXSize", 18, true},
+    {"openTypeOS2SuperscriptYSize", 20, true},    {"openTypeOS2SuperscriptXOffset", 22, true},
+    {"openTypeOS2SuperscriptYOffset", 24, true},  {"openTypeOS2StrikeoutSize", 26, true},
+    {"openTypeOS2StrikeoutPosition", 28, true},   {"openTypeOS2TypoAscender", 68, true},
+    {"openTypeOS2TypoDescender", 70, true},       {"openTypeOS2TypoLineGap", 72, true},
+    {"openTypeOS2WinAscent", 74, false},          {"openTypeOS2WinDescent", 76, false}};
+constexpr TableField kHheaFields[] = {{"openTypeHheaAscender", 4, true},       {"openTypeHheaDescender", 6, true},
+                                      {"openTypeHheaLineGap", 8, true},        {"openTypeHheaCaretSlopeRise", 18, true},
+                                      {"openTypeHheaCaretSlopeRun", 20, true}, {"openTypeHheaCaretOffset", 22, true}};
+constexpr TableField kPostFields[] = {{"postscriptUnderlinePosition", 8, true},
+                                      {"postscriptUnderlineThickness", 10, true}};
+
+template <std::size_t N>
+void keep_fields(KeptValue& info, ByteView table, const TableField (&fields)[N]) {
+  for (const TableField& f : fields)
+    info.items.push_back(KeptValue::number(f.is_signed ? i16_at(table, f.at) : u16_at(table, f.at), f.key));
+}
+
 }  // namespace
 
 void keep_compiled_values(Master& master, ByteView os2, ByteView hhea, ByteView post) {
   KeptValue info = KeptValue::dict();
-  auto number = [&](const char* key, int64_t v) { info.items.push_back(KeptValue::number(v, key)); };
   if (os2.size() >= 78) {
-    number("openTypeOS2WidthClass", u16_at(os2, 6));
-    number("openTypeOS2SubscriptXSize", i16_at(os2, 10));
-    number("openTypeOS2SubscriptYSize", i16_at(os2, 12));
-    number("openTypeOS2SubscriptXOffset", i16_at(os2, 14));
-    number("openTypeOS2SubscriptYOffset", i16_at(os2, 16));
-    number("openTypeOS2SuperscriptXSize", i16_at(os2, 18));
-    number("openTypeOS2SuperscriptYSize", i16_at(os2, 20));
-    number("openTypeOS2SuperscriptXOffset", i16_at(os2, 22));
-    number("openTypeOS2SuperscriptYOffset", i16_at(os2, 24));
-    number("openTypeOS2StrikeoutSize", i16_at(os2, 26));
-    number("openTypeOS2StrikeoutPosition", i16_at(os2, 28));
+    keep_fields(info, os2, kOs2Fields);
     KeptValue family = KeptValue::array("openTypeOS2FamilyClass");
     family.items.push_back(KeptValue::number(int64_t(os2[30])));
     family.items.push_back(KeptValue::number(int64_t(os2[31])));
@@ -51,11 +68,6 @@ void keep_compiled_values(Master& master, ByteView os2, ByteView hhea, ByteView 
     for (int b : {7, 8, 9})
       if (u16_at(os2, 62) >> b & 1) selection.items.push_back(KeptValue::number(int64_t(b)));
     info.items.push_back(std::move(selection));
-    number("openTypeOS2TypoAscender", i16_at(os2, 68));
-    number("openTypeOS2TypoDescender", i16_at(os2, 70));
-    number("openTypeOS2TypoLineGap", i16_at(os2, 72));
-    number("openTypeOS2WinAscent", u16_at(os2, 74));
-    number("openTypeOS2WinDescent", u16_at(os2, 76));
     if (u16_at(os2, 0) >= 1 && os2.size() >= 86) {
       KeptValue pages = KeptValue::array("openTypeOS2CodePageRanges");
       append_bits(pages, load_u32(os2.data() + 78), 32, 0);
@@ -63,17 +75,9 @@ void keep_compiled_values(Master& master, ByteView os2, ByteView hhea, ByteView 
       info.items.push_back(std::move(pages));
     }
   }
-  if (hhea.size() >= 24) {
-    number("openTypeHheaAscender", i16_at(hhea, 4));
-    number("openTypeHheaDescender", i16_at(hhea, 6));
-    number("openTypeHheaLineGap", i16_at(hhea, 8));
-    number("openTypeHheaCaretSlopeRise", i16_at(hhea, 18));
-    number("openTypeHheaCaretSlopeRun", i16_at(hhea, 20));
-    number("openTypeHheaCaretOffset", i16_at(hhea, 22));
-  }
+  if (hhea.size() >= 24) keep_fields(info, hhea, kHheaFields);
   if (post.size() >= 16) {
-    number("postscriptUnderlinePosition", i16_at(post, 8));
-    number("postscriptUnderlineThickness", i16_at(post, 10));
+    keep_fields(info, post, kPostFields);
     KeptValue fixed;
     fixed.kind = KeptValue::Kind::Boolean;
     fixed.key = "postscriptIsFixedPitch";

@@ -63,23 +63,22 @@ void append_value(std::string& out, const KeptValue& v) {
   }
 }
 
-// A number, or a token or string that reads whole as one.
-double kept_number_or(const KeptValue* v, double fallback) {
-  if (!v) return fallback;
-  if (auto n = v->as_number()) return *n;
-  if (v->as_text()) {
-    char* end = nullptr;
-    const double d = std::strtod(v->text.c_str(), &end);
-    if (end != v->text.c_str() && *end == '\0') return d;
-  }
-  return fallback;
-}
-
 // The twelve colours of Glyphs by index, and the label each stands nearest to.
 constexpr std::array<std::uint8_t, 12> kLabelOfGlyphsIndex = {0, 1, 1, 2, 3, 3, 4, 5, 6, 6, 7, 7};
 constexpr std::array<int, 8> kGlyphsIndexOfLabel = {0, 1, 3, 4, 6, 7, 8, 10};
 
 }  // namespace
+
+std::optional<double> glyphs_number(const KeptValue* v) {
+  if (!v) return std::nullopt;
+  if (auto n = v->as_number()) return n;
+  const std::string* text = v->as_text();
+  if (!text || text->empty()) return std::nullopt;
+  char* end = nullptr;
+  const double d = std::strtod(text->c_str(), &end);
+  if (*end != '\0' || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
 
 KeptValue kept_from_glyphs(const glyphs::PlistValue& value, std::string key) {
   using Kind = glyphs::PlistValue::Kind;
@@ -140,10 +139,10 @@ std::string glyphs_entries_text(const KeptValue& dict) {
 std::optional<std::uint8_t> mark_from_glyphs_color(const KeptValue& color) {
   if (color.kind == KeptValue::Kind::Array) {
     if (color.items.size() < 3) return std::nullopt;
-    return nearest_mark(kept_number_or(&color.items[0], 0), kept_number_or(&color.items[1], 0),
-                        kept_number_or(&color.items[2], 0));
+    return nearest_mark(glyphs_number(&color.items[0]).value_or(0), glyphs_number(&color.items[1]).value_or(0),
+                        glyphs_number(&color.items[2]).value_or(0));
   }
-  const double index = kept_number_or(&color, -1);
+  const double index = glyphs_number(&color).value_or(-1);
   if (!(index >= 0 && index < double(kLabelOfGlyphsIndex.size()))) return std::nullopt;
   return kLabelOfGlyphsIndex[std::size_t(index)];
 }

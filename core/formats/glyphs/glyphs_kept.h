@@ -38,6 +38,10 @@ std::string glyphs_value_text(const KeptValue& value);
 // "key = value;" for each entry of the dictionary.
 std::string glyphs_entries_text(const KeptValue& dict);
 
+// A kept value read as a number: a number, or a bare token or string that
+// reads whole as a finite one (the Glyphs syntax writes numbers as tokens).
+std::optional<double> glyphs_number(const KeptValue* value);
+
 // The colour mark of the model (eight labels) for a Glyphs colour (an index of
 // its twelve colours, or an (r,g,b,a) list), and back.
 std::optional<std::uint8_t> mark_from_glyphs_color(const KeptValue& color);

@@ -539,12 +539,9 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
     to_user(m.location);
     // Where the master stood when read: its stated axis locations (or their
     // absence) stand while it stays there.
-    const KeptValue* section = m.kept.find(kGlyphsSection);
-    KeptValue kept = section ? *section : KeptValue::dict();
     KeptValue location = KeptValue::dict("location_basis");
     for (const auto& [tag, value] : m.location) location.items.push_back(KeptValue::number(value, tag));
-    kept.set(std::move(location));
-    m.kept.set(std::string(kGlyphsSection), std::move(kept));
+    m.kept.set_entry(kGlyphsSection, std::move(location));
   }
 
   // The instances the model lists (those exported as static fonts); the
@@ -682,8 +679,7 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
     for (auto& [key, layer] : edit_glyph(font, gi).layers) {
       const KeptValue* section = layer.kept.find(kGlyphsSection);
       if (!section || !section->find("components")) continue;
-      KeptValue kept = *section;
-      KeptValue components = *kept.find("components");
+      KeptValue components = *section->find("components");
       for (std::size_t i = 0; i < components.items.size() && i < layer.components.size(); ++i) {
         KeptValue aligned;
         aligned.kind = KeptValue::Kind::Boolean;
@@ -691,8 +687,7 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
         aligned.boolean = layer.components[i].aligned;
         components.items[i].set(std::move(aligned));
       }
-      kept.set(std::move(components));
-      layer.kept.set(std::string(kGlyphsSection), std::move(kept));
+      layer.kept.set_entry(kGlyphsSection, std::move(components));
     }
   }
   if (src.propagate_anchors) {
@@ -713,8 +708,6 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
       for (auto& [key, layer] : g.layers) {
         const std::size_t own = before[gi][li++];
         if (layer.anchors.size() == own) continue;
-        const KeptValue* section = layer.kept.find(kGlyphsSection);
-        KeptValue kept = section ? *section : KeptValue::dict();
         KeptValue propagated = KeptValue::array("propagated");
         for (std::size_t a = own; a < layer.anchors.size(); ++a) {
           KeptValue anchor = KeptValue::dict();
@@ -723,8 +716,7 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
           anchor.items.push_back(KeptValue::number(layer.anchors[a].y, "y"));
           propagated.items.push_back(std::move(anchor));
         }
-        kept.set(std::move(propagated));
-        layer.kept.set(std::string(kGlyphsSection), std::move(kept));
+        layer.kept.set_entry(kGlyphsSection, std::move(propagated));
       }
     }
   }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "common/base64.h"
+#include "formats/glyphs/glyphs_kept.h"
 #include "formats/ufo/ufo_convert.h"
 #include "interpolation/designspace_records.h"
 #include "model/glyph_set.h"
@@ -459,17 +460,27 @@ void keep_designspace(Font& font, const ufo::Designspace& doc) {
   font.kept.set(std::string(kDesignspaceSection), std::move(section));
 }
 
+namespace {
+
+// The attributes of a designspace instance the model keeps; all but the
+// family name depend on the instance's own name.
+struct InstanceText {
+  const char* key;
+  std::optional<std::string> ufo::DsInstance::*field;
+};
+constexpr InstanceText kInstanceTexts[] = {{"name", &ufo::DsInstance::name},
+                                           {"familyname", &ufo::DsInstance::familyname},
+                                           {"filename", &ufo::DsInstance::filename},
+                                           {"postscriptfontname", &ufo::DsInstance::postscriptfontname},
+                                           {"stylemapfamilyname", &ufo::DsInstance::stylemapfamilyname},
+                                           {"stylemapstylename", &ufo::DsInstance::stylemapstylename}};
+
+}  // namespace
+
 void keep_designspace_instance(Instance& instance, const ufo::DsInstance& source, std::string_view family) {
   KeptValue section = KeptValue::dict();
-  auto text = [&](const std::optional<std::string>& v, const char* key) {
-    if (v) section.items.push_back(kept_text(*v, key));
-  };
-  text(source.name, "name");
-  text(source.familyname, "familyname");
-  text(source.filename, "filename");
-  text(source.postscriptfontname, "postscriptfontname");
-  text(source.stylemapfamilyname, "stylemapfamilyname");
-  text(source.stylemapstylename, "stylemapstylename");
+  for (const InstanceText& t : kInstanceTexts)
+    if (const auto& v = source.*t.field) section.items.push_back(kept_text(*v, t.key));
   if (!source.lib.empty()) section.items.push_back(kept_from_plist(ufo::PlistValue(source.lib), "lib"));
   if (section.items.empty()) return;
   section.items.push_back(kept_text(instance.name, "basis_name"));
@@ -484,16 +495,10 @@ void drop_computed_instance_values(Font& font) {
     if (!section) continue;
     KeptValue rest = *section;
     const ufo::DsInstance& c = computed[i];
-    auto drop = [&](const char* key, const std::optional<std::string>& value) {
-      const std::string* kept = kept_string(rest.find(key));
-      if (kept && value && *kept == *value) rest.erase(key);
-    };
-    drop("name", c.name);
-    drop("familyname", c.familyname);
-    drop("filename", c.filename);
-    drop("postscriptfontname", c.postscriptfontname);
-    drop("stylemapfamilyname", c.stylemapfamilyname);
-    drop("stylemapstylename", c.stylemapstylename);
+    for (const InstanceText& t : kInstanceTexts) {
+      const std::string* kept = kept_string(rest.find(t.key));
+      if (kept && c.*t.field && *kept == *(c.*t.field)) rest.erase(t.key);
+    }
     const bool only_basis = std::all_of(rest.items.begin(), rest.items.end(), [](const KeptValue& e) {
       return e.key == "basis_name" || e.key == "basis_family";
     });
@@ -503,18 +508,6 @@ void drop_computed_instance_values(Font& font) {
 }
 
 namespace {
-
-// A Glyphs value read as a number: the file writes numbers as bare tokens.
-std::optional<double> glyphs_number(const KeptValue* v) {
-  if (!v) return std::nullopt;
-  if (auto n = v->as_number()) return n;
-  const std::string* text = v->as_text();
-  if (!text || text->empty()) return std::nullopt;
-  char* end = nullptr;
-  const double d = std::strtod(text->c_str(), &end);
-  if (*end != '\0' || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
 
 const KeptValue* glyphs_parameter(const KeptValue* keys, std::string_view name) {
   const KeptValue* params = keys ? keys->find("customParameters") : nullptr;
@@ -558,8 +551,8 @@ ufo::PlistValue integer_list(const KeptValue& list, bool code_pages) {
 // values. Keys the source leaves unstated are left out.
 ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
   ufo::PlistDict out;
-  const KeptValue* section = master.kept.find("glyphs");
-  const KeptValue* font_section = font.kept.find("glyphs");
+  const KeptValue* section = master.kept.find(kGlyphsSection);
+  const KeptValue* font_section = font.kept.find(kGlyphsSection);
   if (!section && !font_section) return out;
   const KeptValue* keys = section ? section->find("keys") : nullptr;
   const KeptValue* basis = section ? section->find("basis") : nullptr;
@@ -693,7 +686,7 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
   if (!ufo.lib.find("public.postscriptNames")) {
     ufo::PlistDict names;
     for (const auto& handle : font.glyphs) {
-      const KeptValue* section = handle->kept.find("glyphs");
+      const KeptValue* section = handle->kept.find(kGlyphsSection);
       const KeptValue* keys = section ? section->find("keys") : nullptr;
       const KeptValue* production = keys ? keys->find("production") : nullptr;
       if (production && production->as_text() && !production->as_text()->empty() &&
@@ -852,7 +845,7 @@ std::optional<std::string> glyphs_instance_family(const KeptValue& keys) {
 
 void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
   for (std::size_t i = 0; i < doc.instances.size() && i < font.instances.size(); ++i) {
-    const KeptValue* section = font.instances[i].kept.find("glyphs");
+    const KeptValue* section = font.instances[i].kept.find(kGlyphsSection);
     const KeptValue* keys = section ? section->find("keys") : nullptr;
     if (!keys) continue;
     ufo::DsInstance& out = doc.instances[i];
@@ -877,16 +870,11 @@ void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
     const bool same_name = basis && *basis == font.instances[i].name;
     const bool same_family = basis_family && *basis_family == font.info.family;
     ufo::DsInstance& out = doc.instances[i];
-    auto text = [&](std::optional<std::string>& field, const char* key, bool names_depend) {
-      if (names_depend && !same_name) return;
-      if (const std::string* v = kept_string(section->find(key))) field = *v;
-    };
-    text(out.name, "name", true);
-    if (same_family) text(out.familyname, "familyname", false);
-    text(out.filename, "filename", true);
-    text(out.postscriptfontname, "postscriptfontname", true);
-    text(out.stylemapfamilyname, "stylemapfamilyname", true);
-    text(out.stylemapstylename, "stylemapstylename", true);
+    for (const InstanceText& t : kInstanceTexts) {
+      const bool family = t.field == &ufo::DsInstance::familyname;
+      if (!(family ? same_family : same_name)) continue;
+      if (const std::string* v = kept_string(section->find(t.key))) out.*t.field = *v;
+    }
     if (const KeptValue* lib = section->find("lib"); lib && lib->is_dict())
       for (const KeptValue& e : lib->items)
         if (!out.lib.find(e.key)) out.lib.entries.push_back({e.key, plist_from_kept(e)});
