@@ -21,13 +21,23 @@ struct EdgePoint {
   double along = 0, across = 0;  // position along the side, and the edge's depth from it
 };
 
-// The depth (pixels from the picture's border, subpixel) at which the ground
-// gives way to paper along one sampled line inward, `grey(i)` being the
-// line's grey i pixels in; none when the line starts on paper or finds no
-// step of at least the edge contrast.
+// What one sampled line inward from the picture's border shows, in pixels
+// from the border (subpixel): where the ground gives way to paper, and the
+// middle of the first thin dark rule on the paper after it.
+struct LineFinds {
+  std::optional<double> edge, rule;
+  double rule_width = 0;
+};
+
+// The finds along a line whose grey i pixels in is `grey(i)`. An edge is a
+// step of at least the edge contrast from the ground at the border up to the
+// paper; a line that starts on paper has none. A rule is a run darker than
+// halfway from the paper to the line's darkest grey, at most a 25th of the
+// line long, with paper on both sides.
 template <typename Grey>
-std::optional<double> edge_depth(Grey grey, std::uint32_t length) {
-  if (length < 16) return std::nullopt;
+LineFinds scan_line(Grey grey, std::uint32_t length) {
+  LineFinds found;
+  if (length < 16) return found;
   std::vector<double> p(length);
   for (std::uint32_t i = 0; i < length; ++i) p[i] = grey(i);
   const std::uint32_t border = std::max<std::uint32_t>(3, length / 40);
@@ -37,16 +47,36 @@ std::optional<double> edge_depth(Grey grey, std::uint32_t length) {
   std::vector<double> sorted = p;
   std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(length * 9 / 10), sorted.end());
   const double paper = sorted[length * 9 / 10];
-  if (paper - ground < kEdgeContrast) return std::nullopt;
-  const double mid = (ground + paper) / 2;
-  for (std::uint32_t i = 1; i + 4 < length; ++i) {
-    if (p[i] < mid) continue;
-    // Paper that holds for a few pixels: a light speck on the ground is no edge.
-    if ((p[i] + p[i + 1] + p[i + 2] + p[i + 3]) / 4 < mid) continue;
-    if (i < border) return std::nullopt;
-    return (i - 1) + (mid - p[i - 1]) / std::max(1e-9, p[i] - p[i - 1]);
+  std::uint32_t from = 0;
+  if (paper - ground >= kEdgeContrast) {
+    const double mid = (ground + paper) / 2;
+    for (std::uint32_t i = 1; i + 4 < length; ++i) {
+      if (p[i] < mid) continue;
+      // Paper that holds for a few pixels: a light speck on the ground is no edge.
+      if ((p[i] + p[i + 1] + p[i + 2] + p[i + 3]) / 4 < mid) continue;
+      if (i >= border) {
+        found.edge = (i - 1) + (mid - p[i - 1]) / std::max(1e-9, p[i] - p[i - 1]);
+        from = i + border;
+      }
+      break;
+    }
+    if (!found.edge) return found;
   }
-  return std::nullopt;
+  const double darkest = *std::min_element(p.begin() + from, p.end());
+  if (paper - darkest < kEdgeContrast) return found;
+  const double dark = (paper + darkest) / 2;
+  const std::uint32_t widest = std::max<std::uint32_t>(4, length / 25);
+  std::uint32_t i = from;
+  while (i < length && p[i] < dark) ++i;  // a rule starts on paper
+  for (; i < length; ++i) {
+    if (p[i] >= dark) continue;
+    std::uint32_t end = i;
+    while (end < length && p[end] < dark) ++end;
+    if (end - i <= widest && end + 2 < length && p[end] >= dark && p[end + 1] >= dark)
+      found.rule = (i + end - 1) / 2.0, found.rule_width = end - i;
+    return found;
+  }
+  return found;
 }
 
 // A straight edge: across = slope · along + offset.
@@ -97,47 +127,32 @@ double corner_degrees(const std::array<double, 2>& a, const std::array<double, 2
 
 }  // namespace
 
-std::optional<PageCorners> find_page_corners(const GreyScan& scan) {
-  const std::uint32_t w = scan.width, h = scan.height;
-  if (scan.light_ink || w < 64 || h < 64 || scan.pixels.size() < std::size_t(w) * h) return std::nullopt;
-  auto px = [&](std::uint32_t x, std::uint32_t y) -> double { return scan.pixels[std::size_t(y) * w + x]; };
-  // The grey of three neighbouring lines, so that one noisy pixel moves no edge.
-  auto column = [&](std::uint32_t x, std::uint32_t y) { return (px(x - 1, y) + px(x, y) + px(x + 1, y)) / 3; };
-  auto row = [&](std::uint32_t x, std::uint32_t y) { return (px(x, y - 1) + px(x, y) + px(x, y + 1)) / 3; };
-  // Top, bottom, left, right: the edge points of each side, sampled over the
-  // middle 70 % of it so that the corners' rounding and shadow stay out.
-  std::array<std::vector<EdgePoint>, 4> sides;
-  for (int k = 0; k < kEdgeSamples; ++k) {
-    const double t = 0.15 + 0.7 * k / (kEdgeSamples - 1);
-    const auto x = std::clamp<std::uint32_t>(std::uint32_t(t * w), 1, w - 2);
-    const auto y = std::clamp<std::uint32_t>(std::uint32_t(t * h), 1, h - 2);
-    if (auto d = edge_depth([&](std::uint32_t i) { return column(x, i); }, h / 3)) sides[0].push_back({double(x), *d});
-    if (auto d = edge_depth([&](std::uint32_t i) { return column(x, h - 1 - i); }, h / 3))
-      sides[1].push_back({double(x), double(h - 1) - *d});
-    if (auto d = edge_depth([&](std::uint32_t i) { return row(i, y); }, w / 3)) sides[2].push_back({double(y), *d});
-    if (auto d = edge_depth([&](std::uint32_t i) { return row(w - 1 - i, y); }, w / 3))
-      sides[3].push_back({double(y), double(w - 1) - *d});
-  }
+namespace {
+
+// A horizontal edge y = a x + b meets a vertical one x = c y + d where
+// x = c (a x + b) + d.
+std::array<double, 2> meet(const EdgeLine& across, const EdgeLine& down) {
+  const double x = (down.slope * across.offset + down.offset) / (1 - down.slope * across.slope);
+  return {x, across.slope * x + across.offset};
+}
+
+// The corners where the four fitted sides meet, when they enclose a
+// near-rectangle (right angles within 15°, opposite sides within a quarter
+// of each other) of at least a third of the picture, within it but for 2 %.
+std::optional<PageCorners> corners_of_sides(const std::array<std::vector<EdgePoint>, 4>& sides, std::uint32_t w,
+                                            std::uint32_t h) {
   std::array<EdgeLine, 4> lines;
   for (int s = 0; s < 4; ++s) {
     const auto line = fit_edge(sides[std::size_t(s)], 1.5 + 0.002 * std::max(w, h));
     if (!line) return std::nullopt;
     lines[std::size_t(s)] = *line;
   }
-  // A horizontal edge y = a x + b meets a vertical one x = c y + d where
-  // x = c (a x + b) + d.
-  auto meet = [](const EdgeLine& across, const EdgeLine& down) -> std::array<double, 2> {
-    const double x = (down.slope * across.offset + down.offset) / (1 - down.slope * across.slope);
-    return {x, across.slope * x + across.offset};
-  };
   const PageCorners c = {meet(lines[0], lines[2]), meet(lines[0], lines[3]), meet(lines[1], lines[2]),
                          meet(lines[1], lines[3])};
   for (const auto& p : c)
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || p[0] < -0.02 * w || p[1] < -0.02 * h || p[0] > 1.02 * w ||
         p[1] > 1.02 * h)
       return std::nullopt;
-  // Near a rectangle: right angles within 15°, opposite sides within a
-  // quarter of each other, and a third of the picture at least.
   const double angles[4] = {corner_degrees(c[2], c[0], c[1]), corner_degrees(c[0], c[1], c[3]),
                             corner_degrees(c[3], c[2], c[0]), corner_degrees(c[1], c[3], c[2])};
   for (double a : angles)
@@ -151,23 +166,95 @@ std::optional<PageCorners> find_page_corners(const GreyScan& scan) {
   return c;
 }
 
-GreyScan unwarp_page(const GreyScan& scan, const PageCorners& corners) {
+// Whether the four sides between the corners are ruled all along: at least
+// nine points in ten along each, spread over its whole length, have ink
+// within two pixels across it. The left margin of a column of text lines
+// up too, but leaves paper between its lines.
+bool ruled_all_round(const GreyScan& scan, const PageCorners& c) {
+  const double darkest = *std::min_element(scan.pixels.begin(), scan.pixels.end());
+  std::uint64_t sum = 0;
+  for (std::uint8_t v : scan.pixels) sum += v;
+  const double dark = (darkest + double(sum) / double(scan.pixels.size())) / 2;
+  const int sides[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
+  for (const auto& side : sides) {
+    const auto& a = c[std::size_t(side[0])];
+    const auto& b = c[std::size_t(side[1])];
+    const double length = distance(a, b);
+    const double nx = -(b[1] - a[1]) / length, ny = (b[0] - a[0]) / length;
+    int inked = 0;
+    constexpr int kPoints = 200;
+    for (int k = 0; k < kPoints; ++k) {
+      const double t = (k + 0.5) / kPoints;
+      const double x = a[0] + t * (b[0] - a[0]), y = a[1] + t * (b[1] - a[1]);
+      double least = 255;
+      for (double d = -2; d <= 2; d += 0.5) least = std::min(least, sample_grey(scan, x + d * nx, y + d * ny));
+      inked += least < dark;
+    }
+    if (inked * 10 < kPoints * 9) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<PageOutline> find_page_outline(const GreyScan& scan) {
+  const std::uint32_t w = scan.width, h = scan.height;
+  if (scan.light_ink || w < 64 || h < 64 || scan.pixels.size() < std::size_t(w) * h) return std::nullopt;
+  auto px = [&](std::uint32_t x, std::uint32_t y) -> double { return scan.pixels[std::size_t(y) * w + x]; };
+  // The grey of three neighbouring lines, so that one noisy pixel moves nothing.
+  auto column = [&](std::uint32_t x, std::uint32_t y) { return (px(x - 1, y) + px(x, y) + px(x + 1, y)) / 3; };
+  auto row = [&](std::uint32_t x, std::uint32_t y) { return (px(x, y - 1) + px(x, y) + px(x, y + 1)) / 3; };
+  // Top, bottom, left, right: the edge and rule points of each side, sampled
+  // over the middle 70 % of it so that the corners' rounding and shadow stay out.
+  std::array<std::vector<EdgePoint>, 4> edges, rules;
+  std::vector<double> rule_widths;
+  auto keep = [&](int side, double along, const LineFinds& f, double from, double sign) {
+    if (f.edge) edges[std::size_t(side)].push_back({along, from + sign * *f.edge});
+    if (f.rule) rules[std::size_t(side)].push_back({along, from + sign * *f.rule}), rule_widths.push_back(f.rule_width);
+  };
+  for (int k = 0; k < kEdgeSamples; ++k) {
+    const double t = 0.15 + 0.7 * k / (kEdgeSamples - 1);
+    const auto x = std::clamp<std::uint32_t>(std::uint32_t(t * w), 1, w - 2);
+    const auto y = std::clamp<std::uint32_t>(std::uint32_t(t * h), 1, h - 2);
+    keep(0, x, scan_line([&](std::uint32_t i) { return column(x, i); }, h / 3), 0, 1);
+    keep(1, x, scan_line([&](std::uint32_t i) { return column(x, h - 1 - i); }, h / 3), h - 1, -1);
+    keep(2, y, scan_line([&](std::uint32_t i) { return row(i, y); }, w / 3), 0, 1);
+    keep(3, y, scan_line([&](std::uint32_t i) { return row(w - 1 - i, y); }, w / 3), w - 1, -1);
+  }
+  // The printed frame first: it was drawn square on the card, where a cut
+  // edge may be a little off.
+  if (auto frame = corners_of_sides(rules, w, h); frame && ruled_all_round(scan, *frame)) {
+    std::nth_element(rule_widths.begin(), rule_widths.begin() + std::ptrdiff_t(rule_widths.size() / 2), rule_widths.end());
+    return PageOutline{*frame, true, rule_widths[rule_widths.size() / 2]};
+  }
+  if (auto page = corners_of_sides(edges, w, h)) return PageOutline{*page, false};
+  return std::nullopt;
+}
+
+GreyScan unwarp_page(const GreyScan& scan, const PageOutline& outline) {
+  const PageCorners& corners = outline.corners;
   const double width = (distance(corners[0], corners[1]) + distance(corners[2], corners[3])) / 2;
   const double height = (distance(corners[0], corners[2]) + distance(corners[1], corners[3])) / 2;
-  const auto out_w = std::uint32_t(std::lround(width)), out_h = std::uint32_t(std::lround(height));
-  // The seam along the edges where the resampling would blend in the ground.
-  const auto seam = std::max<std::uint32_t>(2, std::uint32_t(std::lround(0.004 * std::max(width, height))));
-  if (out_w <= 2 * seam + kMinScanSide || out_h <= 2 * seam + kMinScanSide) return scan;
+  // The seam along the outline where the resampling would blend in the
+  // ground or the frame's rule is cut off.
+  const double seam = std::max(2.0, std::round(0.004 * std::max(width, height))) +
+                      (outline.printed_frame ? std::ceil(outline.rule_width / 2) : 0);
+  const double out_w = std::round(width) - 2 * seam, out_h = std::round(height) - 2 * seam;
+  if (out_w < kMinScanSide || out_h < kMinScanSide) return scan;
   const std::array<std::array<double, 2>, 4> upright = {
-      {{0, 0}, {double(out_w - 1), 0}, {0, double(out_h - 1)}, {double(out_w - 1), double(out_h - 1)}}};
+      {{0, 0}, {std::round(width) - 1, 0}, {0, std::round(height) - 1}, {std::round(width) - 1, std::round(height) - 1}}};
   const auto h = solve_homography(upright, corners);
   if (!h) return scan;
-  const std::uint32_t w = out_w - 2 * seam, hh = out_h - 2 * seam;
+  const auto w = std::uint32_t(out_w), hh = std::uint32_t(out_h);
+  const double right = scan.width - 1.001, bottom = scan.height - 1.001;
   std::vector<std::uint8_t> pixels(std::size_t(w) * hh);
   for (std::uint32_t y = 0; y < hh; ++y)
     for (std::uint32_t x = 0; x < w; ++x) {
-      const auto p = map_projective(*h, double(x + seam), double(y + seam));
-      pixels[std::size_t(y) * w + x] = std::uint8_t(std::clamp(std::lround(sample_grey(scan, p[0], p[1])), 0L, 255L));
+      // A corner of a page a little outside the picture takes the grey of
+      // the picture's border there, not white.
+      const auto p = map_projective(*h, x + seam, y + seam);
+      const double sx = std::clamp(p[0], 0.0, right), sy = std::clamp(p[1], 0.0, bottom);
+      pixels[std::size_t(y) * w + x] = std::uint8_t(std::clamp(std::lround(sample_grey(scan, sx, sy)), 0L, 255L));
     }
   return grey_scan_from_pixels(std::move(pixels), w, hh);
 }
@@ -264,9 +351,21 @@ GreyScan even_paper_light(GreyScan scan) {
   return grey_scan_from_pixels(std::move(scan.pixels), w, h);
 }
 
+namespace {
+
+// Corners within a pixel of an upright rectangle: a page scanned flat and
+// straight, which unwarping would only crop.
+bool upright(const PageCorners& c) {
+  return std::abs(c[0][1] - c[1][1]) <= 1 && std::abs(c[2][1] - c[3][1]) <= 1 && std::abs(c[0][0] - c[2][0]) <= 1 &&
+         std::abs(c[1][0] - c[3][0]) <= 1;
+}
+
+}  // namespace
+
 GreyScan straighten_page(GreyScan scan, double* skew) {
   if (!scan.light_ink) {
-    if (const auto corners = find_page_corners(scan)) scan = unwarp_page(scan, *corners);
+    if (const auto outline = find_page_outline(scan); outline && !upright(outline->corners))
+      scan = unwarp_page(scan, *outline);
     scan = even_paper_light(std::move(scan));
   }
   return deskew_scan(std::move(scan), skew);

@@ -333,5 +333,31 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
   }
 }
 
+// A close-up of the sans card with a frame ruled round it (0.5 mm wide, 5 mm
+// inside the edges), the page's edges out of the picture: the perspective is
+// taken out by the frame, and the card reads as well as on its table.
+TEST(PrintedCard, ACloseUpOfAFramedCardReadsByItsFrame) {
+  if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  auto card = print_card_front(kDejaVuSans, 300);
+  ASSERT_TRUE(card);
+  GreyScan& s = card->scan;
+  const std::uint32_t in = 59, rule = 6;
+  for (std::uint32_t y = in; y < s.height - in; ++y)
+    for (std::uint32_t x = in; x < s.width - in; ++x)
+      if (x < in + rule || y < in + rule || x >= s.width - in - rule || y >= s.height - in - rule)
+        s.pixels[std::size_t(y) * s.width + x] = 0;
+  PhotoSettings close_up;
+  close_up.margin = -0.01;
+  auto reading = read_specimen_card(photograph_page(s, close_up).file, card->transcription,
+                                    CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {});
+  ASSERT_TRUE(reading) << reading.error();
+  const CardScore score = score_card_reading(*reading, kDejaVuSans, card->transcription);
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  const GroupScore got = group_score(score);
+  for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << g << ":" << wrong;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+}
+
 }  // namespace
 }  // namespace quillora

@@ -29,6 +29,16 @@ RenderedPage text_page() {
   return page;
 }
 
+// The page with a frame ruled 3 pixels wide, 30 pixels inside its edges.
+RenderedPage framed_page() {
+  RenderedPage page = text_page();
+  GreyScan& s = page.scan;
+  for (std::uint32_t y = 30; y < s.height - 30; ++y)
+    for (std::uint32_t x = 30; x < s.width - 30; ++x)
+      if (x < 33 || y < 33 || x >= s.width - 33 || y >= s.height - 33) s.pixels[std::size_t(y) * s.width + x] = 0;
+  return page;
+}
+
 GreyScan decoded(const Photo& photo) {
   auto scan = load_scan_image(photo.file);
   EXPECT_TRUE(scan) << scan.error();
@@ -53,16 +63,17 @@ TEST(PhotoPage, FindsThePageOnItsTableAndUnwarpsIt) {
     settings.jpeg_quality = c.quality;
     const Photo photo = photograph_page(page.scan, settings);
     const GreyScan scan = decoded(photo);
-    const auto corners = find_page_corners(scan);
-    ASSERT_TRUE(corners);
+    const auto outline = find_page_outline(scan);
+    ASSERT_TRUE(outline);
+    EXPECT_FALSE(outline->printed_frame);
     for (int k = 0; k < 4; ++k) {
-      EXPECT_NEAR((*corners)[k][0], photo.corners[k][0], 1.0) << k;
-      EXPECT_NEAR((*corners)[k][1], photo.corners[k][1], 1.0) << k;
+      EXPECT_NEAR(outline->corners[k][0], photo.corners[k][0], 1.0) << k;
+      EXPECT_NEAR(outline->corners[k][1], photo.corners[k][1], 1.0) << k;
     }
     // Upright: the lines of text run straight along the rows, and the page
     // comes back as wide and tall as its edges are long in the photo on the
     // mean, less the seam of a few pixels along them.
-    const GreyScan flat = unwarp_page(scan, *corners);
+    const GreyScan flat = unwarp_page(scan, *outline);
     const auto side = [&](int a, int b) {
       return std::hypot(photo.corners[a][0] - photo.corners[b][0], photo.corners[a][1] - photo.corners[b][1]);
     };
@@ -73,6 +84,40 @@ TEST(PhotoPage, FindsThePageOnItsTableAndUnwarpsIt) {
     EXPECT_NEAR(estimate_skew_degrees(even_paper_light(flat)), 0.0, 0.1);
     EXPECT_FALSE(flat.light_ink);
   }
+}
+
+// A close-up of a framed page, its edges out of the picture, and the same
+// page on its table: the frame's corners are found where the photo put them,
+// before the page's edges. Scanned straight, the framed page is left as it is.
+TEST(PhotoPage, FindsThePrintedFrameFirst) {
+  if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  const RenderedPage page = framed_page();
+  const double right = page.scan.width - 1.0, bottom = page.scan.height - 1.0;
+  for (double margin : {-0.015, 0.06}) {
+    SCOPED_TRACE(margin);
+    PhotoSettings settings;
+    settings.margin = margin;
+    const Photo photo = photograph_page(page.scan, settings);
+    const auto to_photo = solve_homography({{{0, 0}, {right, 0}, {0, bottom}, {right, bottom}}}, photo.corners);
+    ASSERT_TRUE(to_photo);
+    const GreyScan scan = decoded(photo);
+    const auto outline = find_page_outline(scan);
+    ASSERT_TRUE(outline);
+    EXPECT_TRUE(outline->printed_frame);
+    // The middle of the rule, 31 pixels in from each edge of the page.
+    const std::array<std::array<double, 2>, 4> frame = {{{31, 31}, {right - 31, 31}, {31, bottom - 31}, {right - 31, bottom - 31}}};
+    for (int k = 0; k < 4; ++k) {
+      const auto want = map_projective(*to_photo, frame[k][0], frame[k][1]);
+      EXPECT_NEAR(outline->corners[k][0], want[0], 1.0) << k;
+      EXPECT_NEAR(outline->corners[k][1], want[1], 1.0) << k;
+    }
+    EXPECT_NEAR(estimate_skew_degrees(even_paper_light(unwarp_page(scan, *outline))), 0.0, 0.1);
+  }
+  const GreyScan scan = grey_scan_from_pixels(page.scan.pixels, page.scan.width, page.scan.height);
+  const auto outline = find_page_outline(scan);
+  ASSERT_TRUE(outline);
+  EXPECT_TRUE(outline->printed_frame);
+  EXPECT_EQ(straighten_page(scan).pixels, deskew_scan(scan).pixels);
 }
 
 // Light falling off by 35 % across the page: once evened, one threshold
@@ -122,7 +167,7 @@ TEST(PhotoPage, LeavesScansAsTheyAre) {
     if (c.turn != 0) rotate_page(page, c.turn);
     if (c.noise > 0) add_grey_noise(page.scan, c.noise, 3), add_specks(page.scan, 200, 5);
     const GreyScan scan = grey_scan_from_pixels(page.scan.pixels, page.scan.width, page.scan.height);
-    EXPECT_FALSE(find_page_corners(scan));
+    EXPECT_FALSE(find_page_outline(scan));
     EXPECT_EQ(even_paper_light(scan).pixels, scan.pixels);
     double straight_skew = 0, deskew_skew = 0;
     EXPECT_EQ(straighten_page(scan, &straight_skew).pixels, deskew_scan(scan, &deskew_skew).pixels);
@@ -137,10 +182,10 @@ TEST(PhotoPage, FindsNoCornersWithoutFourEdges) {
   const RenderedPage page = text_page();
   PhotoSettings cut;
   cut.margin = -0.02;  // the page overruns the picture on every side
-  EXPECT_FALSE(find_page_corners(decoded(photograph_page(page.scan, cut))));
+  EXPECT_FALSE(find_page_outline(decoded(photograph_page(page.scan, cut))));
   PhotoSettings light_table;
   light_table.table = 215;
-  EXPECT_FALSE(find_page_corners(decoded(photograph_page(page.scan, light_table))));
+  EXPECT_FALSE(find_page_outline(decoded(photograph_page(page.scan, light_table))));
 }
 
 }  // namespace
