@@ -115,7 +115,7 @@ std::optional<EdgeLine> fit_edge(std::vector<EdgePoint> points, double tolerance
   return line;
 }
 
-double distance(const std::array<double, 2>& a, const std::array<double, 2>& b) {
+double corner_distance(const std::array<double, 2>& a, const std::array<double, 2>& b) {
   return std::hypot(a[0] - b[0], a[1] - b[1]);
 }
 
@@ -125,13 +125,9 @@ double corner_degrees(const std::array<double, 2>& a, const std::array<double, 2
   return std::atan2(std::abs(ux * vy - uy * vx), ux * vx + uy * vy) * 180 / 3.14159265358979323846;
 }
 
-}  // namespace
-
-namespace {
-
 // A horizontal edge y = a x + b meets a vertical one x = c y + d where
 // x = c (a x + b) + d.
-std::array<double, 2> meet(const EdgeLine& across, const EdgeLine& down) {
+std::array<double, 2> sides_meet(const EdgeLine& across, const EdgeLine& down) {
   const double x = (down.slope * across.offset + down.offset) / (1 - down.slope * across.slope);
   return {x, across.slope * x + across.offset};
 }
@@ -147,8 +143,8 @@ std::optional<PageCorners> corners_of_sides(const std::array<std::vector<EdgePoi
     if (!line) return std::nullopt;
     lines[std::size_t(s)] = *line;
   }
-  const PageCorners c = {meet(lines[0], lines[2]), meet(lines[0], lines[3]), meet(lines[1], lines[2]),
-                         meet(lines[1], lines[3])};
+  const PageCorners c = {sides_meet(lines[0], lines[2]), sides_meet(lines[0], lines[3]), sides_meet(lines[1], lines[2]),
+                         sides_meet(lines[1], lines[3])};
   for (const auto& p : c)
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || p[0] < -0.02 * w || p[1] < -0.02 * h || p[0] > 1.02 * w ||
         p[1] > 1.02 * h)
@@ -157,8 +153,8 @@ std::optional<PageCorners> corners_of_sides(const std::array<std::vector<EdgePoi
                             corner_degrees(c[3], c[2], c[0]), corner_degrees(c[1], c[3], c[2])};
   for (double a : angles)
     if (std::abs(a - 90) > 15) return std::nullopt;
-  const double top = distance(c[0], c[1]), bottom = distance(c[2], c[3]);
-  const double left = distance(c[0], c[2]), right = distance(c[1], c[3]);
+  const double top = corner_distance(c[0], c[1]), bottom = corner_distance(c[2], c[3]);
+  const double left = corner_distance(c[0], c[2]), right = corner_distance(c[1], c[3]);
   if (std::max(top, bottom) > 1.25 * std::min(top, bottom) || std::max(left, right) > 1.25 * std::min(left, right))
     return std::nullopt;
   const double area = std::abs((c[3][0] - c[0][0]) * (c[2][1] - c[1][1]) - (c[2][0] - c[1][0]) * (c[3][1] - c[0][1])) / 2;
@@ -179,7 +175,7 @@ bool ruled_all_round(const GreyScan& scan, const PageCorners& c) {
   for (const auto& side : sides) {
     const auto& a = c[std::size_t(side[0])];
     const auto& b = c[std::size_t(side[1])];
-    const double length = distance(a, b);
+    const double length = corner_distance(a, b);
     const double nx = -(b[1] - a[1]) / length, ny = (b[0] - a[0]) / length;
     int inked = 0;
     constexpr int kPoints = 200;
@@ -233,8 +229,8 @@ std::optional<PageOutline> find_page_outline(const GreyScan& scan) {
 
 GreyScan unwarp_page(const GreyScan& scan, const PageOutline& outline) {
   const PageCorners& corners = outline.corners;
-  const double width = (distance(corners[0], corners[1]) + distance(corners[2], corners[3])) / 2;
-  const double height = (distance(corners[0], corners[2]) + distance(corners[1], corners[3])) / 2;
+  const double width = (corner_distance(corners[0], corners[1]) + corner_distance(corners[2], corners[3])) / 2;
+  const double height = (corner_distance(corners[0], corners[2]) + corner_distance(corners[1], corners[3])) / 2;
   // The seam along the outline where the resampling would blend in the
   // ground or the frame's rule is cut off.
   const double seam = std::max(2.0, std::round(0.004 * std::max(width, height))) +
@@ -355,7 +351,7 @@ namespace {
 
 // Corners within a pixel of an upright rectangle: a page scanned flat and
 // straight, which unwarping would only crop.
-bool upright(const PageCorners& c) {
+bool upright_corners(const PageCorners& c) {
   return std::abs(c[0][1] - c[1][1]) <= 1 && std::abs(c[2][1] - c[3][1]) <= 1 && std::abs(c[0][0] - c[2][0]) <= 1 &&
          std::abs(c[1][0] - c[3][0]) <= 1;
 }
@@ -364,7 +360,7 @@ bool upright(const PageCorners& c) {
 
 GreyScan straighten_page(GreyScan scan, double* skew) {
   if (!scan.light_ink) {
-    if (const auto outline = find_page_outline(scan); outline && !upright(outline->corners))
+    if (const auto outline = find_page_outline(scan); outline && !upright_corners(outline->corners))
       scan = unwarp_page(scan, *outline);
     scan = even_paper_light(std::move(scan));
   }
