@@ -15,6 +15,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev python3 coreutils xvfb xauth libgl1-mesa-dri
   # fonts used as fixtures and interface fonts
   fonts-dejavu-core fonts-noto-core fonts-inter-variable fonts-noto-cjk
+  # a formal script (rsfs) for the card round trips
+  fonts-lyx
   # caption faces of posters and specimen cards, embedded at build time
   fonts-jetbrains-mono
   # external programs

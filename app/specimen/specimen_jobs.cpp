@@ -24,8 +24,8 @@
 #include "model/glyph_set.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
-#include "scan/deskew.h"
 #include "scan/ink_segment.h"
+#include "scan/photo_page.h"
 #include "scan/recognise.h"
 #include "scan/scan_glyphs.h"
 
@@ -61,10 +61,11 @@ struct ReadingJob {
     const std::string& data = *bytes;
     auto image = load_scan_image(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
     if (!image) return specimen_message(SpecimenJobMessage::Failed{image.error()});
-    // A page fed a little askew is turned straight first, as the card reader
-    // does: the lines of marks are found along rows, and the marks, the band
-    // of large characters and the glyphs all come from the straight page.
-    auto shared = std::make_shared<const GreyScan>(deskew_scan(std::move(*image)));
+    // A photographed page is unwarped and evened and a page fed a little
+    // askew turned straight first, as the card reader does: the lines of
+    // marks are found along rows, and the marks, the band of large characters
+    // and the glyphs all come from the straight page.
+    auto shared = std::make_shared<const GreyScan>(straighten_page(std::move(*image)));
     const std::uint8_t threshold = otsu_threshold(*shared);
     return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, segment_marks(*shared, threshold)});
   }

@@ -7,8 +7,8 @@
 #include "cardreader/character_band.h"
 #include "cardreader/marks_by_text.h"
 #include "cardreader/text_placement.h"
-#include "scan/deskew.h"
 #include "scan/ink_segment.h"
+#include "scan/photo_page.h"
 #include "scan/scan_image.h"
 
 namespace quillora {
@@ -20,9 +20,10 @@ Result<CardReading> read_card_stages(std::span<const std::uint8_t> image, std::s
                                      const SpecimenProgress& progress) {
   Result<GreyScan> scan = load_scan_image(image);
   if (!scan.ok()) return fail(scan.error());
-  // A card fed a little askew is turned straight first: the lines of signs
-  // are found along rows, and a few degrees would run one line into the next.
-  *scan = deskew_scan(std::move(*scan));
+  // A photographed card is unwarped and its light evened, and a card fed a
+  // little askew is turned straight: the lines of signs are found along rows,
+  // and a few degrees would run one line into the next.
+  *scan = straighten_page(std::move(*scan));
   std::optional<CharacterBand> band = find_character_band(*scan);
   SpecimenReading reading;
   if (band) {

@@ -70,17 +70,28 @@ std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading)
   // and every line is set at that slope through its own feet. A line of
   // signs holds few such feet (1 and 2 at its start): its own slope would
   // carry the signs at its far end off their baseline.
+  // Each line's slope counts once for each of its feet: a short line with
+  // three feet, one of them a cut sign, does not tilt a line of twelve.
   std::vector<std::vector<Point>> feet;
-  std::vector<double> slopes;
+  std::vector<std::pair<double, std::size_t>> slopes;
+  std::size_t weight = 0;
   for (const SpecimenLine& line : reading.lines) {
     feet.push_back(baseline_feet(line));
-    if (spans_line(feet.back(), line, 0.4)) slopes.push_back(fit_line_robust(feet.back()).second);
+    if (spans_line(feet.back(), line, 0.4)) {
+      slopes.emplace_back(fit_line_robust(feet.back()).second, feet.back().size());
+      weight += feet.back().size();
+    }
   }
   std::optional<double> page_slope;
   if (!slopes.empty()) {
+    // The weighted median; at an even split, the mean of the two middle slopes.
     std::sort(slopes.begin(), slopes.end());
-    const std::size_t n = slopes.size();
-    page_slope = n % 2 ? slopes[n / 2] : (slopes[n / 2 - 1] + slopes[n / 2]) / 2;
+    std::size_t below = 0;
+    for (std::size_t i = 0; i < slopes.size() && !page_slope; ++i) {
+      below += slopes[i].second;
+      if (2 * below > weight) page_slope = slopes[i].first;
+      else if (2 * below == weight) page_slope = (slopes[i].first + slopes[i + 1].first) / 2;
+    }
   }
   std::vector<LineBaseline> out;
   for (std::size_t l = 0; l < reading.lines.size(); ++l) {

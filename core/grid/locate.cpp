@@ -62,40 +62,6 @@ std::vector<Region> dark_regions(const std::vector<std::uint8_t>& px, std::uint3
   return regions;
 }
 
-// The eight coefficients through the four correspondences; none when a pivot
-// vanishes or the result is not finite.
-std::optional<std::array<double, 9>> solve_homography(const std::array<std::array<double, 2>, 4>& sheet,
-                                                      const std::array<std::array<double, 2>, 4>& image) {
-  double a[8][9] = {};
-  for (int k = 0; k < 4; ++k) {
-    const double X = sheet[k][0], Y = sheet[k][1], x = image[k][0], y = image[k][1];
-    double* r0 = a[2 * k];
-    double* r1 = a[2 * k + 1];
-    r0[0] = X, r0[1] = Y, r0[2] = 1, r0[6] = -x * X, r0[7] = -x * Y, r0[8] = x;
-    r1[3] = X, r1[4] = Y, r1[5] = 1, r1[6] = -y * X, r1[7] = -y * Y, r1[8] = y;
-  }
-  for (int col = 0; col < 8; ++col) {
-    int pivot = col;
-    for (int row = col + 1; row < 8; ++row)
-      if (std::abs(a[row][col]) >= std::abs(a[pivot][col])) pivot = row;
-    if (!(std::abs(a[pivot][col]) >= 1e-12)) return std::nullopt;
-    if (pivot != col) std::swap(a[pivot], a[col]);
-    for (int row = 0; row < 8; ++row) {
-      if (row == col) continue;
-      const double f = a[row][col] / a[col][col];
-      if (f == 0) continue;
-      for (int k = col; k < 9; ++k) a[row][k] -= f * a[col][k];
-    }
-  }
-  std::array<double, 9> h{};
-  for (int i = 0; i < 8; ++i) {
-    h[size_t(i)] = a[i][8] / a[i][i];
-    if (!std::isfinite(h[size_t(i)])) return std::nullopt;
-  }
-  h[8] = 1;
-  return h;
-}
-
 double dist(const std::array<double, 2>& a, const std::array<double, 2>& b) {
   return std::hypot(a[0] - b[0], a[1] - b[1]);
 }
@@ -125,17 +91,6 @@ std::optional<std::uint16_t> read_code_strip(const GreyScan& image, const std::a
 std::array<double, 2> map_sheet_point(const std::array<double, 9>& h, double x, double y) {
   const double d = h[6] * x + h[7] * y + h[8];
   return {(h[0] * x + h[1] * y + h[2]) / d, (h[3] * x + h[4] * y + h[5]) / d};
-}
-
-double sample_grey(const GreyScan& image, double x, double y) {
-  // Written so that NaN lands outside.
-  if (!(x >= 0 && y >= 0 && x < double(image.width) - 1 && y < double(image.height) - 1)) return 255;
-  const auto ix = std::uint32_t(x), iy = std::uint32_t(y);
-  const double fx = x - ix, fy = y - iy;
-  const std::uint8_t* row = image.pixels.data() + size_t(iy) * image.width + ix;
-  const double top = row[0] * (1 - fx) + row[1] * fx;
-  const double bottom = row[image.width] * (1 - fx) + row[image.width + 1] * fx;
-  return top * (1 - fy) + bottom * fy;
 }
 
 double sheet_mean_grey(const GreyScan& image, const std::array<double, 9>& h, const SheetBox& box, unsigned n) {

@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "grid/sheet.h"
+#include "scan/projective.h"
 #include "scan/scan_image.h"
 
 namespace quillora {
@@ -34,10 +35,6 @@ Result<GridMarkers> locate_grid_markers(const GreyScan& image);
 
 // A sheet point mapped to picture pixels; not finite when the mapping fails there.
 std::array<double, 2> map_sheet_point(const std::array<double, 9>& h, double x, double y);
-
-// Bilinear grey at a picture point; white (255) outside the picture or at a
-// point that is not finite.
-double sample_grey(const GreyScan& image, double x, double y);
 
 // The mean grey of n × n sample points spread over a sheet rectangle.
 double sheet_mean_grey(const GreyScan& image, const std::array<double, 9>& h, const SheetBox& box, unsigned n);

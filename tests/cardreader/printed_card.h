@@ -2,8 +2,8 @@
 // The program's own specimen card of an installed font, printed by the card
 // front and rendered at a resolution as a scanner would give it, and the
 // scoring of a reading of it against the font that printed it: a glyph is
-// right when it came back under its name with the printed glyph's contour
-// count, a box within 12 % (and 2.5 scan pixels) of the printed box, at the
+// right when it came back under its name with the contour count of the
+// printed glyph's ink (overlapping contours united), a box within 12 % (and 2.5 scan pixels) of the printed box, at the
 // scale the whole card came back at, and its foot where the printed glyph's
 // stands against the baseline: within 1 % of the cap height and two scan
 // pixels (the threshold rounds each edge of a sign and of its line's feet to
@@ -42,6 +42,8 @@
 namespace quillora::testing_pages {
 
 inline const char* kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+// A formal script of capitals only (Debian fonts-lyx).
+inline const char* kRsfsScript = "/usr/share/fonts/truetype/lyx/rsfs10.ttf";
 
 struct PrintedCard {
   GreyScan scan;              // the front, black on white
@@ -153,6 +155,45 @@ struct GlyphBox {
   double height() const { return y1 - y0; }
 };
 
+// The contours of a glyph's ink: its outline rendered at 256 pixels an em
+// and counted as the pieces of ink (8-connected) and the holes they close
+// (4-connected paper away from the border), so that a glyph drawn of
+// overlapping contours (a stem laid over a bowl) counts as it prints.
+inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index) {
+  if (FT_Set_Pixel_Sizes(face, 0, 256) != 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
+    return 0;
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  // One pixel of paper all round, so that the outside is one piece.
+  const int w = int(bitmap.width) + 2, h = int(bitmap.rows) + 2;
+  std::vector<int> ink(std::size_t(w) * h, 0), label(ink.size(), -1);
+  for (int y = 0; y < int(bitmap.rows); ++y)
+    for (int x = 0; x < int(bitmap.width); ++x)
+      ink[std::size_t(y + 1) * w + x + 1] = bitmap.buffer[std::ptrdiff_t(y) * bitmap.pitch + x] >= 128;
+  std::size_t pieces = 0;
+  for (int start = 0; start < w * h; ++start) {
+    if (label[std::size_t(start)] >= 0) continue;
+    const int kind = ink[std::size_t(start)];
+    ++pieces;
+    std::vector<int> stack{start};
+    label[std::size_t(start)] = 1;
+    while (!stack.empty()) {
+      const int p = stack.back();
+      stack.pop_back();
+      const int x = p % w, y = p / w;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if ((dx == 0 && dy == 0) || (!kind && dx != 0 && dy != 0)) continue;
+          const int u = x + dx, v = y + dy;
+          if (u < 0 || v < 0 || u >= w || v >= h) continue;
+          const std::size_t q = std::size_t(v) * w + u;
+          if (label[q] < 0 && ink[q] == kind) label[q] = 1, stack.push_back(int(q));
+        }
+    }
+  }
+  // Every piece of ink and every hole is one contour; the outside is none.
+  return pieces - 1;
+}
+
 // The printed glyph of a unit, in font units, through FreeType: the
 // character's glyph, or for several letters the presentation form.
 inline std::optional<GlyphBox> printed_glyph_box(FT_Face face, const std::u32string& unit) {
@@ -167,7 +208,7 @@ inline std::optional<GlyphBox> printed_glyph_box(FT_Face face, const std::u32str
   FT_BBox box;
   FT_Outline_Get_CBox(&face->glyph->outline, &box);
   return GlyphBox{double(box.xMin), double(box.yMin), double(box.xMax), double(box.yMax),
-                  std::size_t(face->glyph->outline.n_contours)};
+                  printed_ink_contours(face, index)};
 }
 
 inline GlyphBox read_glyph_box(const ScanGlyph& g) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <set>
 
+#include "../support/photographed_page.h"
 #include "../support/rendered_page.h"
 #include "../test_support.h"
 #include "build/font_build.h"
@@ -262,6 +264,99 @@ TEST(PrintedCard, SpecimenPageReadWithoutTextFlagsWhatItGotWrong) {
   EXPECT_GE(score.right(), 40u) << wrong;
   EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
   if (!score.wrong.empty()) { EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier"); }
+}
+
+// Letters (lowercase, capitals, ligatures), figures and signs of a card's
+// reading: how many there are and how many came back right.
+struct GroupScore {
+  std::size_t total[3] = {}, right[3] = {};
+};
+
+GroupScore group_score(const CardScore& score) {
+  GroupScore g;
+  for (const auto& [cls, s] : score.classes) {
+    const int group = cls == CardClass::Figures ? 1 : cls == CardClass::Signs ? 2 : 0;
+    g.total[group] += s.total, g.right[group] += s.right;
+  }
+  return g;
+}
+
+// The cards of a sans, a serif and a formal script (capitals only) printed
+// at 300 dpi and photographed as a phone would take them: on a table, a few
+// per cent of perspective, light falling off by a third from one corner, a
+// 0.7° turn, noise, JPEG at quality 60. Read back, at least 95 % of the
+// letters, figures and signs of the sans and the serif come back as the
+// font printed them; the script's capitals, whose swashes run into their
+// neighbours, come back from the photo at least as well as from a clean
+// scan of the same card. Whatever is wrong is flagged, so the read is never
+// "complet" over it.
+TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
+  struct Face {
+    const char* path;
+    const char* missing;
+    bool script;
+  };
+  const Face faces[] = {{kDejaVuSans, "DejaVu Sans (fonts-dejavu-core)", false},
+                        {kDejaVuSerif, "DejaVu Serif (fonts-dejavu-extra)", false},
+                        {kRsfsScript, "the rsfs script (fonts-lyx)", true}};
+  const char* groups[] = {"letters", "figures", "signs"};
+  for (const Face& face : faces) {
+    SCOPED_TRACE(face.path);
+    if (!font_present(face.path)) {
+      std::cout << "skipped: " << face.missing << " is not installed\n";
+      continue;
+    }
+    const auto card = print_card_front(face.path, 300);
+    ASSERT_TRUE(card);
+    auto read = [&](const std::vector<std::uint8_t>& file) {
+      auto reading = read_specimen_card(file, card->transcription, CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {});
+      EXPECT_TRUE(reading) << reading.error();
+      return reading;
+    };
+    const auto photo = read(photograph_page(card->scan).file);
+    ASSERT_TRUE(photo);
+    const CardScore score = score_card_reading(*photo, face.path, card->transcription);
+    std::string wrong;
+    for (const std::string& w : score.wrong) wrong += " " + w;
+    const GroupScore got = group_score(score);
+    EXPECT_GT(got.total[0], 0u);
+    if (face.script) {
+      const auto scan = read(card_png(card->scan));
+      ASSERT_TRUE(scan);
+      const GroupScore scanned = group_score(score_card_reading(*scan, face.path, card->transcription));
+      for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g], scanned.right[g]) << groups[g] << ":" << wrong;
+    } else {
+      for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << groups[g] << ":" << wrong;
+    }
+    EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    if (!score.wrong.empty()) { EXPECT_NE(specimen_status(photo->reading, photo->vectorised), "complet"); }
+  }
+}
+
+// A close-up of the sans card with a frame ruled round it (0.5 mm wide, 5 mm
+// inside the edges), the page's edges out of the picture: the perspective is
+// taken out by the frame, and the card reads as well as on its table.
+TEST(PrintedCard, ACloseUpOfAFramedCardReadsByItsFrame) {
+  if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  auto card = print_card_front(kDejaVuSans, 300);
+  ASSERT_TRUE(card);
+  GreyScan& s = card->scan;
+  const std::uint32_t in = 59, rule = 6;
+  for (std::uint32_t y = in; y < s.height - in; ++y)
+    for (std::uint32_t x = in; x < s.width - in; ++x)
+      if (x < in + rule || y < in + rule || x >= s.width - in - rule || y >= s.height - in - rule)
+        s.pixels[std::size_t(y) * s.width + x] = 0;
+  PhotoSettings close_up;
+  close_up.margin = -0.01;
+  auto reading = read_specimen_card(photograph_page(s, close_up).file, card->transcription,
+                                    CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {});
+  ASSERT_TRUE(reading) << reading.error();
+  const CardScore score = score_card_reading(*reading, kDejaVuSans, card->transcription);
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  const GroupScore got = group_score(score);
+  for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << g << ":" << wrong;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
 }
 
 }  // namespace

@@ -196,5 +196,24 @@ TEST(SpecimenBaselines, LinesShareThePageSlopeThroughTheirOwnFeet) {
   EXPECT_FALSE(b[2].from_feet);
 }
 
+// A line of thirteen straight feet beside a short line of three, one of them
+// a cut sign whose foot stands 25 pixels high: each line's slope counts by
+// its feet, so the short line's tilt does not carry the long line's far end
+// off its baseline.
+TEST(SpecimenBaselines, TheLineWithMoreFeetGivesThePageSlope) {
+  std::vector<Piece> capitals, short_line;
+  const std::string caps = "EFHIKLMNPRTXZ";
+  for (std::size_t i = 0; i < caps.size(); ++i)
+    capitals.push_back({20 + 50 * std::uint32_t(i), 100, 30, 60, std::string(1, caps[i])});
+  short_line.push_back({20, 200, 30, 60, "T"});
+  short_line.push_back({250, 200, 30, 60, "X"});
+  short_line.push_back({400, 200, 10, 35, "Z"});
+  const std::vector<LineBaseline> b = fit_specimen_baselines(reading_of({capitals, short_line}));
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_NEAR(b[0].slope, 0.0, 1e-9);
+  EXPECT_NEAR(b[0].at(20), 160, 0.5);
+  EXPECT_NEAR(b[0].at(640), 160, 0.5);
+}
+
 }  // namespace
 }  // namespace quillora

@@ -15,6 +15,7 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include "../support/jpeg_file.h"
 #include "base/message_language.h"
 #include "scan/scan_image.h"
 #include "test_support.h"
@@ -23,6 +24,7 @@ namespace quillora {
 namespace {
 
 using Bytes8 = std::vector<std::uint8_t>;
+using testing_pages::jpeg_of;
 
 // A smooth picture with a dark bar, 20 × 12.
 GreyImage test_picture() {
@@ -48,36 +50,6 @@ Bytes8 png_of(const GreyImage& g, std::uint32_t format) {
   Bytes8 bytes(size);
   EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, samples.data(), 0, nullptr));
   bytes.resize(size);
-  return bytes;
-}
-
-Bytes8 jpeg_of(const GreyImage& g, bool rgb) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = g.width;
-  cinfo.image_height = g.height;
-  cinfo.input_components = rgb ? 3 : 1;
-  cinfo.in_color_space = rgb ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<std::uint8_t> row;
-  while (cinfo.next_scanline < g.height) {
-    row.clear();
-    for (std::uint32_t x = 0; x < g.width; ++x)
-      for (int c = 0; c < (rgb ? 3 : 1); ++c) row.push_back(g.pixels[cinfo.next_scanline * g.width + x]);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  Bytes8 bytes(out, out + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
   return bytes;
 }
 
