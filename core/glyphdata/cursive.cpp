@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/lang_text.h"
-#include "build/features/feature_assembly.h"
+#include "fontbuild/features/feature_assembly.h"
 #include "glyphdata/categories.h"
 #include "glyphdata/charsets.h"
 #include "glyphdata/font_repertoire.h"

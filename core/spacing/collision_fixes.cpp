@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "build/features/feature_assembly.h"
+#include "fontbuild/features/feature_assembly.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
 

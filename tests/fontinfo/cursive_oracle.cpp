@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "glyphdata/cursive.h"
 #include "model/glyph_set.h"
 #include "platform/process.h"

@@ -8,7 +8,7 @@
 #include "binary/import/feature_block_check.h"
 #include "binary/import/gsub_import.h"
 #include "binary/import/layout_feature_map.h"
-#include "build/features/fea_glyph_name.h"
+#include "fontbuild/features/fea_glyph_name.h"
 #include "layout_fixtures.h"
 
 namespace quillora::testing {

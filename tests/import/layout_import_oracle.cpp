@@ -16,7 +16,7 @@
 #include "binary/import/import_report.h"
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
 #include "platform/files.h"

@@ -12,7 +12,7 @@
 #include "binary/import/feature_block_check.h"
 #include "common/text.h"
 #include "binary/import/layout_read.h"
-#include "build/features/fea_glyph_name.h"
+#include "fontbuild/features/fea_glyph_name.h"
 
 namespace quillora {
 

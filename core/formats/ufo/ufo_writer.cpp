@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "build/features/feature_assembly.h"
+#include "fontbuild/features/feature_assembly.h"
 #include "common/text.h"
 #include "formats/ufo/ascii_fold.h"
 #include "formats/ufo/ufo_convert.h"

@@ -1,5 +1,5 @@
 // The OTF road: compile_with_color, then the CFF conversion of its result.
-#include "build/otf_build.h"
+#include "fontbuild/otf_build.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,7 +11,7 @@
 #include "binary/compiled_glyph.h"
 #include "binary/name_table.h"
 #include "binary/sfnt.h"
-#include "build/cff_writer.h"
+#include "fontbuild/cff_writer.h"
 #include "formats/ufo/ufo_convert.h"
 #include "interpolation/instance_font.h"
 #include "model/align.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "binary/byte_io.h"
-#include "build/cff_hints.h"
+#include "fontbuild/cff_hints.h"
 #include "base/result.h"
 
 namespace quillora {

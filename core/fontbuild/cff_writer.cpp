@@ -1,6 +1,6 @@
 // The CFF writer: INDEX and DICT encodings, the Top and Private DICTs, Type 2
 // charstrings, and the conversion of a compiled TrueType font's table set.
-#include "build/cff_writer.h"
+#include "fontbuild/cff_writer.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "build/features/generator.h"
+#include "fontbuild/features/generator.h"
 
 namespace quillora::features {
 namespace {

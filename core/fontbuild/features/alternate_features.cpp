@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "build/features/generator.h"
+#include "fontbuild/features/generator.h"
 #include "glyphdata/cursive.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/glyph_set.h"

@@ -1,4 +1,4 @@
-#include "build/features/fea_glyph_name.h"
+#include "fontbuild/features/fea_glyph_name.h"
 
 #include <algorithm>
 #include <array>

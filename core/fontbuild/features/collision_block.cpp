@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <map>
 
-#include "build/features/auto_features.h"
-#include "build/features/fea_glyph_name.h"
-#include "build/features/generator.h"
+#include "fontbuild/features/auto_features.h"
+#include "fontbuild/features/fea_glyph_name.h"
+#include "fontbuild/features/generator.h"
 #include "model/glyph_set.h"
 #include "spacing/collision_fixes.h"
 

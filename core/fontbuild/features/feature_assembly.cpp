@@ -1,11 +1,11 @@
-#include "build/features/feature_assembly.h"
+#include "fontbuild/features/feature_assembly.h"
 
 #include <algorithm>
 #include <functional>
 
 #include <fmt/format.h>
 
-#include "build/features/auto_features.h"
+#include "fontbuild/features/auto_features.h"
 #include "base/message_language.h"
 #include "compiler/fea/parser.h"
 #include "spacing/collision_fixes.h"

@@ -1,13 +1,13 @@
 // The frame of the automatic feature generator: the names it sees, the
 // families in their fixed order, the language systems and the block's text.
-#include "build/features/auto_features.h"
+#include "fontbuild/features/auto_features.h"
 
 #include <algorithm>
 #include <array>
 #include <unordered_set>
 
-#include "build/features/fea_glyph_name.h"
-#include "build/features/generator.h"
+#include "fontbuild/features/fea_glyph_name.h"
+#include "fontbuild/features/generator.h"
 
 namespace quillora {
 namespace features {

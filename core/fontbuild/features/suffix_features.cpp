@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "build/features/generator.h"
+#include "fontbuild/features/generator.h"
 #include "glyphdata/glyph_names.h"
 #include "glyphdata/recipes.h"
 #include "unicode/unicode.h"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "binary/byte_io.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "model/outline.h"
 #include "model/path.h"
 

@@ -1,4 +1,4 @@
-#include "build/autohint.h"
+#include "fontbuild/autohint.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The build road: pre-flight checks on the model, one master for a static
 // build, anchored components re-aligned, colour layers, the UFO records handed
 // to the in-process compiler, its errors translated, colour tables added.
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 
 #include <algorithm>
 #include <cmath>

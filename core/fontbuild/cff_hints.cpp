@@ -1,6 +1,6 @@
 // Hint values measured on outlines. Only straight edges make stems: curves
 // are not measured.
-#include "build/cff_hints.h"
+#include "fontbuild/cff_hints.h"
 
 #include <algorithm>
 #include <cmath>
