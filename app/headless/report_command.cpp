@@ -10,7 +10,7 @@
 #include "app/shell/lang_text.h"
 #include "batch/batch.h"
 #include "binary/loaded_font.h"
-#include "binary/import/import_report.h"
+#include "formats/import/import_report.h"
 #include "fontbuild/font_build.h"
 #include "fontbuild/vertical_metrics.h"
 #include "common/io_error_text.h"

@@ -8,7 +8,7 @@
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
-#include "binary/import/import_report.h"
+#include "formats/import/import_report.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
 #include "formats/openable_files.h"

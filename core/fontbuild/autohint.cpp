@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "binary/sfnt.h"
+#include "common/ascii_case.h"
 #include "common/io_error_text.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -18,13 +19,6 @@ constexpr const char* kProgram = "ttfautohint";
 bool is_file(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);  // follows links: a link to a folder is no file
-}
-
-std::string trimmed(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return std::string(s);
 }
 
 // Removes the run folder whatever happens in between.
@@ -94,7 +88,7 @@ Result<Bytes> autohint_ttf(ByteView ttf, const HintOptions& options, const Autoh
   if (!outcome) return fail(io_error_text(outcome.error()));
   if (outcome->cancelled) return fail("ttfautohint : arrêté");
   if (outcome->timed_out) return fail("ttfautohint : délai dépassé");
-  if (!outcome->succeeded()) return fail("ttfautohint : " + trimmed(unicode::utf32_to_utf8(unicode::utf8_to_utf32(outcome->err))));
+  if (!outcome->succeeded()) return fail("ttfautohint : " + std::string(ascii_trimmed(unicode::utf32_to_utf8(unicode::utf8_to_utf32(outcome->err)))));
   // Hinting adds tables of instructions, never more than a few times the font.
   const std::size_t limit = std::min<std::uint64_t>(kMaxFontTablesSize, 16 * std::uint64_t{ttf.size()} + (1u << 20));
   auto hinted = read_regular_file(out, limit);

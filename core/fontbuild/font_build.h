@@ -15,7 +15,7 @@
 
 #include "binary/byte_io.h"
 #include "binary/color_tables.h"
-#include "fontbuild/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "base/message_language.h"
 #include "base/result.h"
 #include "model/font.h"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "binary/import/import_binary_font.h"
+#include "formats/import/import_binary_font.h"
 #include "binary/woff.h"
 #include "binary/woff2.h"
 #include "common/opened_file.h"

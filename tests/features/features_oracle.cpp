@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fontbuild/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "fontbuild/font_build.h"
 #include "feature_fonts.h"
 #include "formats/ufo/ufo_sources.h"

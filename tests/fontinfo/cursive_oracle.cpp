@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fontbuild/font_build.h"
+#include "features/handwritten_font.h"
 #include "glyphdata/cursive.h"
 #include "model/glyph_set.h"
 #include "platform/process.h"

@@ -12,8 +12,8 @@
 #include <set>
 
 #include "../binary/font_corpus.h"
-#include "binary/import/import_binary_font.h"
-#include "binary/import/import_report.h"
+#include "formats/import/import_binary_font.h"
+#include "formats/import/import_report.h"
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
 #include "fontbuild/font_build.h"

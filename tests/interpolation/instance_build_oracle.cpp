@@ -9,7 +9,7 @@
 
 #include "model/kerning.h"
 
-#include "binary/import/import_binary_font.h"
+#include "formats/import/import_binary_font.h"
 #include "fontbuild/otf_build.h"
 #include "formats/ufo/ufo_sources.h"
 #include "model/glyph_set.h"

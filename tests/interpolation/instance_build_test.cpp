@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "binary/import/import_binary_font.h"
+#include "formats/import/import_binary_font.h"
 #include "binary/sfnt.h"
 #include "fontbuild/font_build.h"
 #include "fontbuild/otf_build.h"

@@ -15,7 +15,7 @@
 #include "app/ui/info/sections.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "fontbuild/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "fontbuild/font_build.h"
 
 namespace quillora::ui {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "batch/batch.h"
-#include "fontbuild/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "fontbuild/font_build.h"
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
