@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "binary/freetype_face.h"
-#include "binary/import/import_binary_font.h"
+#include "formats/import/import_binary_font.h"
 #include "bench_support.h"
 #include "platform/files.h"
 #include "platform/process.h"

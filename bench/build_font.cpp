@@ -16,8 +16,8 @@
 
 #include "bench_support.h"
 #include "binary/woff2.h"
-#include "build/font_build.h"
-#include "build/otf_build.h"
+#include "fontbuild/font_build.h"
+#include "fontbuild/otf_build.h"
 #include "formats/load_font_file.h"
 #include "formats/ufo/ufo_sources.h"
 #include "platform/files.h"

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "build/font_build.h"
-#include "build/otf_build.h"
+#include "fontbuild/font_build.h"
+#include "fontbuild/otf_build.h"
 #include "model/font.h"
 #include "sample_fonts.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "bench_support.h"
-#include "build/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "model/glyph_set.h"
 #include "platform/process.h"
 

@@ -24,9 +24,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "binary/import/gpos_import.h"
-#include "binary/import/import_binary_font.h"
-#include "binary/import/import_report.h"
+#include "formats/import/gpos_import.h"
+#include "formats/import/import_binary_font.h"
+#include "formats/import/import_report.h"
 #include "binary/sfnt.h"
 
 using namespace quillora;

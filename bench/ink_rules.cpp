@@ -14,7 +14,7 @@
 #include "../tests/ink/ft_font.h"
 #include "ink/compare.h"
 #include "outline/overlap.h"
-#include "redraw/layer_redraw.h"
+#include "rules/layer_redraw.h"
 #include "rules/letter_rules.h"
 #include "rules/rule_reports.h"
 #include "rules/zones.h"

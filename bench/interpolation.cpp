@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "bench_support.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "formats/ufo/ufo_sources.h"
 #include "interpolation/auto_spacing.h"
 #include "outline/metric_keys.h"

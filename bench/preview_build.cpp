@@ -20,7 +20,7 @@
 #include "app/shell/app_state.h"
 #include "app/services/preview_build.h"
 #include "binary/loaded_font.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 
 #include "bench_support.h"
 #include "sample_fonts.h"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Checks that the #include lines under app/ follow the direction of the rooms:
+# Checks the direction of the #include lines under app/ and under core/.
+#
+# Under app/, the rooms:
 #   app/ui  ->  logic rooms  ->  app/services  ->  app/shell  ->  core
 # A file may include its own layer and the layers below it, never one above:
 #   - a logic room (app/edit, app/fontview, app/commands, app/jobs, app/headless,
@@ -17,9 +19,16 @@
 #   - the services (app/services) include no view at all;
 #   - app/gui (SDL2, OpenGL, the ImGui back ends) is included only by itself:
 #     the program opens it as a module.
+#
+# Under core/, the floors (docs/architecture.md has one line per folder): a
+# folder includes its own files and the folders of lower floors, never one of
+# its own floor or above; core/ never includes app/. A folder of core/ that
+# has no floor here fails, so a new folder is given its place.
+#
 # Prints file:line and the include for every include against the direction and
 # exits 1 if there is one.
-# A source file left loose at app/'s top (beside its CMakeLists.txt) fails too.
+# A source file left loose at app/'s top (beside its CMakeLists.txt) or at
+# core/'s top fails too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,19 +60,27 @@ is_allowed() {
   return 1
 }
 
+# Every #include "…" under a folder as "file<TAB>line<TAB>included path", in
+# file and line order.
+includes_under() {
+  local hit file rest line text
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    rest=${hit#*:}
+    line=${rest%%:*}
+    text=${rest#*:}
+    [[ $text =~ \"([^\"]*)\" ]] || continue
+    printf '%s\t%s\t%s\n' "$file" "$line" "${BASH_REMATCH[1]}"
+  done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$1" | sort -t: -k1,1 -k2,2n)
+}
+
 failures=0
 fail() {
   echo "$1: $2" >&2
   failures=$((failures + 1))
 }
 
-while IFS= read -r hit; do
-  file=${hit%%:*}
-  rest=${hit#*:}
-  line=${rest%%:*}
-  text=${rest#*:}
-  [[ $text =~ \"([^\"]*)\" ]] || continue
-  target=${BASH_REMATCH[1]}
+while IFS=$'\t' read -r file line target; do
   layer_of "$file"
   from=$layer
   case $target in app/*) ;; *) continue ;; esac
@@ -83,14 +100,70 @@ while IFS= read -r hit; do
     why="a logic room never includes app/ui"
   fi
   [ -n "$why" ] && fail "$file:$line" "#include \"$target\": $why"
-done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' app | sort -t: -k1,1 -k2,2n)
+done < <(includes_under app)
 
 while IFS= read -r loose; do
   fail "$loose" "a file loose at app/'s top: it belongs in a room"
 done < <(find app -maxdepth 1 -type f ! -name CMakeLists.txt | sort)
 
+# The floor of a folder of core/ into $floor, 0 for a folder without one.
+# Lowest first; a folder stands on the floors below its own.
+floor_of() {
+  case $1 in
+    common | unicode | harfbuzz_on_first_use) floor=1 ;;
+    model | bidi) floor=2 ;;
+    json) floor=3 ;;
+    outline) floor=4 ;;
+    binary | stroke | seam | ink | modules | lib2geom) floor=5 ;;
+    glyphdata | redraw) floor=6 ;;
+    spacing | scan | project | interpolation | preview) floor=7 ;;
+    features | poster | rules) floor=8 ;;
+    formats | inflate | grid | board | specimen) floor=9 ;;
+    fontbuild | effects | cardreader) floor=10 ;;
+    batch) floor=11 ;;
+    lua) floor=12 ;;
+    *) floor=0 ;;
+  esac
+}
+
+for dir in core/*/; do
+  name=${dir#core/}
+  name=${name%/}
+  floor_of "$name"
+  [ "$floor" = 0 ] && fail "core/$name" "a folder of core/ without a floor: give it one here and in docs/architecture.md"
+done
+
+while IFS=$'\t' read -r file line target; do
+  is_allowed "$file" "$target" && continue
+  case $target in
+    app/*)
+      fail "$file:$line" "#include \"$target\": core/ never includes app/"
+      continue
+      ;;
+    */*) ;;
+    *) continue ;;
+  esac
+  from_dir=${file#core/}
+  from_dir=${from_dir%%/*}
+  to_dir=${target%%/*}
+  [ "$from_dir" = "$to_dir" ] && continue
+  [ -d "core/$to_dir" ] || continue  # another library (base/, platform/, ufo/, compiler/)
+  floor_of "$from_dir"
+  from=$floor
+  floor_of "$to_dir"
+  to=$floor
+  [ "$from" = 0 ] || [ "$to" = 0 ] && continue  # reported above
+  if [ "$to" -ge "$from" ]; then
+    fail "$file:$line" "#include \"$target\": core/$from_dir (floor $from) includes only lower floors, and core/$to_dir is on floor $to"
+  fi
+done < <(includes_under core)
+
+while IFS= read -r loose; do
+  fail "$loose" "a file loose at core/'s top: it belongs in a folder"
+done < <(find core -maxdepth 1 -type f ! -name CMakeLists.txt | sort)
+
 if [ "$failures" -gt 0 ]; then
   echo "check-layers: $failures place(s) against the direction of the rooms" >&2
   exit 1
 fi
-echo "check-layers: the includes under app/ follow the direction of the rooms"
+echo "check-layers: the includes under app/ follow the direction of the rooms, those under core/ the order of its floors"

@@ -13,6 +13,7 @@
 #include "app/shell/undo.h"
 #include "common/text.h"
 #include "model/glyph_set.h"
+#include "features/feature_assembly.h"
 #include "spacing/collision_fixes.h"
 
 namespace quillora {

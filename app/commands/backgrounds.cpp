@@ -11,7 +11,7 @@
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "model/glyph_set.h"
-#include "outline/realign.h"
+#include "scan/realign.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "scan/scan_image.h"

@@ -15,7 +15,7 @@
 #include "outline/overlap.h"
 #include "outline/round_corners.h"
 #include "outline/simplify.h"
-#include "redraw/layer_redraw.h"
+#include "rules/layer_redraw.h"
 #include "scan/vectorise.h"
 
 namespace quillora {

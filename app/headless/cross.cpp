@@ -6,7 +6,7 @@
 #include "app/headless/headless.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
 #include "interpolation/crossing.h"

@@ -9,7 +9,7 @@
 #include "batch/batch.h"
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "common/io_error_text.h"
 #include "common/text.h"
 #include "formats/ufo/ufo_sources.h"

@@ -16,7 +16,7 @@
 
 #include "app/shell/tessellation.h"
 #include "binary/byte_io.h"
-#include "build/autohint.h"
+#include "fontbuild/autohint.h"
 #include "common/task_progress.h"
 #include "effects/effect_params.h"
 #include "lua/script_run.h"

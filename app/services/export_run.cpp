@@ -14,7 +14,7 @@
 #include "app/services/service_helpers.h"
 #include "binary/woff.h"
 #include "binary/woff2.h"
-#include "build/otf_build.h"
+#include "fontbuild/otf_build.h"
 #include "common/io_error_text.h"
 #include "common/text.h"
 #include "formats/ufo/ascii_fold.h"

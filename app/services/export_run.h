@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/services/export_state.h"
-#include "build/autohint.h"
-#include "build/font_build.h"
+#include "fontbuild/autohint.h"
+#include "fontbuild/font_build.h"
 #include "common/task_progress.h"
 #include "platform/channel.h"
 #include "platform/thread.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "build/autohint.h"
+#include "fontbuild/autohint.h"
 #include "common/task_progress.h"
 #include "platform/channel.h"
 #include "platform/thread.h"

@@ -8,7 +8,7 @@
 #include "app/shell/gui_context.h"
 #include "app/shell/lang_text.h"
 #include "base/message_language.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "model/font.h"
 
 namespace quillora {

@@ -21,6 +21,8 @@
 #include "app/shell/saving.h"
 #include "app/services/service_helpers.h"
 #include "app/shell/touch.h"
+#include "formats/load_font_file.h"
+#include "formats/openable_files.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "platform/files.h"
@@ -88,14 +90,8 @@ std::string join(const std::vector<std::string>& parts, const char* sep) {
 }
 
 bool is_source_file(const fs::path& p) {
-  const std::string name = p.filename().string();
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0 || name == "..") return false;
-  std::string ext = name.substr(dot + 1);
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* e : {"ufo", "glyphs", "quillora", "inkhollow", "designspace", "glyphspackage"})
-    if (ext == e) return true;
-  return false;
+  const std::optional<FontFileKind> kind = openable_kind(font_file_extension(p.filename()));
+  return kind && is_source_kind(*kind);
 }
 
 std::vector<size_t> review_glyph_indices(const ReviewLink& link, const Font& font) {

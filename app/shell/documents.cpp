@@ -13,7 +13,7 @@
 #include "app/shell/filter_preview.h"
 #include "app/shell/rescue_hooks.h"
 #include "app/shell/saving.h"
-#include "binary/import/import_report.h"
+#include "formats/import/import_report.h"
 #include "glyphdata/charsets.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/font.h"

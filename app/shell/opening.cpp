@@ -8,9 +8,10 @@
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
-#include "binary/import/import_report.h"
+#include "formats/import/import_report.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
+#include "formats/openable_files.h"
 #include "platform/file_dialog.h"
 #include "project/board_canvas.h"
 #include "project/project_file.h"
@@ -49,21 +50,19 @@ constexpr Translation kWholeMessages[] = {
 }  // namespace
 
 bool is_project_file(const std::filesystem::path& path) {
-  const std::string ext = font_file_extension(path);
-  return ext == "quillora" || ext == "inkhollow";
+  return openable_kind(font_file_extension(path)) == FontFileKind::Project;
 }
 
 void open_dialog(AppState& s) {
   const std::string title = tr(s.lang, "Ouvrir", "Open");
   if (!modal_dialog_allowed(title)) return;
   const std::vector<FileFilter> filters = {
-      {tr(s.lang, "Fontes et sources", "Fonts and sources"),
-       {"quillora", "inkhollow", "glyphs", "glyphspackage", "ufo", "designspace", "ttf", "otf", "ttc", "otc", "woff",
-        "woff2"}},
-      {"Quillora", {"quillora"}},
-      {"Glyphs", {"glyphs", "glyphspackage"}},
-      {"UFO / designspace", {"ufo", "designspace"}},
-      {"TrueType / OpenType / WOFF", {"ttf", "otf", "ttc", "otc", "woff", "woff2"}},
+      {tr(s.lang, "Fontes et sources", "Fonts and sources"), openable_extensions()},
+      {"Quillora", offered_extensions({FontFileKind::Project})},
+      {"Glyphs", offered_extensions({FontFileKind::Glyphs})},
+      {"UFO / designspace", offered_extensions({FontFileKind::Ufo, FontFileKind::Designspace})},
+      {"TrueType / OpenType / WOFF",
+       offered_extensions({FontFileKind::Compiled, FontFileKind::Woff, FontFileKind::Woff2})},
   };
   auto chosen = open_file_dialog(title, filters);
   // A dialog that fails counts as a cancelled choice.

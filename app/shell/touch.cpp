@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "app/shell/app_state.h"
-#include "build/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "model/align.h"
 #include "model/font.h"
 #include "model/glyph_set.h"

@@ -18,24 +18,24 @@ std::pair<int16_t, int16_t> caret_slope(const StaticFontInput& in) {
                     core_text({"hhea caretSlopeRun (angle de l'italique)", "hhea caretSlopeRun (italic angle)"}))};
 }
 
-Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm) {
+Bytes build_hhea(const StaticFontInput& in, const MetricsTable& hm) {
   const VerticalMetrics vm = vertical_metrics(in, {});
   ByteWriter w;
   w.u32(0x00010000);
   w.i16(checked_i16(vm.hhea_ascender, "hhea ascender"));
   w.i16(checked_i16(vm.hhea_descender, "hhea descender"));
   w.i16(checked_i16(vm.hhea_line_gap, "hhea lineGap"));
-  w.u16(hm.advance_width_max);
-  w.i16(checked_i16(hm.min_left_side_bearing, "hhea minLeftSideBearing"));
-  w.i16(checked_i16(hm.min_right_side_bearing, "hhea minRightSideBearing"));
-  w.i16(checked_i16(hm.x_max_extent, "hhea xMaxExtent"));
+  w.u16(hm.advance_max);
+  w.i16(checked_i16(hm.min_start_bearing, "hhea minLeftSideBearing"));
+  w.i16(checked_i16(hm.min_end_bearing, "hhea minRightSideBearing"));
+  w.i16(checked_i16(hm.max_extent, "hhea xMaxExtent"));
   const auto [rise, run] = caret_slope(in);
   w.i16(rise);
   w.i16(run);
   w.i16(round_i16(in.caret_offset.value_or(0), "hhea caretOffset"));
   for (int i = 0; i < 4; ++i) w.i16(0);
   w.i16(0);  // metric data format
-  w.u16(hm.number_of_hmetrics);
+  w.u16(hm.number_of_metrics);
   return w.take();
 }
 

@@ -5,36 +5,46 @@
 
 namespace quillora::compiler {
 
-HorizontalMetrics build_hmtx(const std::vector<TtGlyph>& glyphs) {
-  HorizontalMetrics hm;
-  // Trailing glyphs of the last advance share it: only their side bearings are stored.
-  size_t n = glyphs.size();
-  while (n > 1 && glyphs[n - 1].advance == glyphs[n - 2].advance) --n;
-  hm.number_of_hmetrics = static_cast<uint16_t>(std::max<size_t>(n, glyphs.empty() ? 0 : 1));
+MetricsTable build_metrics_table(const std::vector<TtGlyph>& glyphs, const std::vector<MetricsRecord>& records,
+                                 std::string_view bearing_field) {
+  MetricsTable table;
+  // Trailing glyphs of the last advance share it: only their bearings are stored.
+  size_t n = records.size();
+  while (n > 1 && records[n - 1].advance == records[n - 2].advance) --n;
+  table.number_of_metrics = static_cast<uint16_t>(std::max<size_t>(n, records.empty() ? 0 : 1));
   ByteWriter w;
   bool first_bounded = true;
-  for (size_t i = 0; i < glyphs.size(); ++i) {
-    const TtGlyph& g = glyphs[i];
-    const int32_t lsb = g.box.empty ? 0 : g.box.x_min;
-    if (i < hm.number_of_hmetrics) w.u16(g.advance);
-    w.i16(checked_i16(lsb, "approche gauche", g.name));
-    hm.advance_width_max = std::max(hm.advance_width_max, g.advance);
-    if (g.box.empty) continue;
-    const int32_t rsb = g.advance - g.box.x_max;
-    const int32_t extent = lsb + (g.box.x_max - g.box.x_min);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const MetricsRecord& r = records[i];
+    if (i < table.number_of_metrics) w.u16(r.advance);
+    w.i16(checked_i16(r.bearing, bearing_field, glyphs[i].name));
+    table.advance_max = std::max(table.advance_max, r.advance);
+    if (!r.length) continue;
+    const int32_t end_bearing = r.advance - r.bearing - *r.length;
+    const int32_t extent = r.bearing + *r.length;
     if (first_bounded) {
-      hm.min_left_side_bearing = lsb;
-      hm.min_right_side_bearing = rsb;
-      hm.x_max_extent = extent;
+      table.min_start_bearing = r.bearing;
+      table.min_end_bearing = end_bearing;
+      table.max_extent = extent;
       first_bounded = false;
     } else {
-      hm.min_left_side_bearing = std::min(hm.min_left_side_bearing, lsb);
-      hm.min_right_side_bearing = std::min(hm.min_right_side_bearing, rsb);
-      hm.x_max_extent = std::max(hm.x_max_extent, extent);
+      table.min_start_bearing = std::min(table.min_start_bearing, r.bearing);
+      table.min_end_bearing = std::min(table.min_end_bearing, end_bearing);
+      table.max_extent = std::max(table.max_extent, extent);
     }
   }
-  hm.hmtx = w.take();
-  return hm;
+  table.bytes = w.take();
+  return table;
+}
+
+MetricsTable build_hmtx(const std::vector<TtGlyph>& glyphs) {
+  std::vector<MetricsRecord> records;
+  records.reserve(glyphs.size());
+  for (const TtGlyph& g : glyphs) {
+    if (g.box.empty) records.push_back({g.advance, 0, std::nullopt});
+    else records.push_back({g.advance, g.box.x_min, g.box.x_max - g.box.x_min});
+  }
+  return build_metrics_table(glyphs, records, "approche gauche");
 }
 
 }  // namespace quillora::compiler

@@ -2,7 +2,9 @@
 // Writers of the tables of a static TrueType font, one per file.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,15 +22,30 @@ struct GlyfLoca {
 };
 GlyfLoca build_glyf_loca(const std::vector<TtGlyph>& glyphs);
 
-struct HorizontalMetrics {
-  Bytes hmtx;
-  uint16_t number_of_hmetrics = 0;
-  uint16_t advance_width_max = 0;
-  int32_t min_left_side_bearing = 0;
-  int32_t min_right_side_bearing = 0;
-  int32_t x_max_extent = 0;
+// One glyph's record in hmtx or vmtx: its advance, the bearing stored for it
+// (from the advance's start to the ink), and the ink's length along the
+// advance (none for a glyph without ink).
+struct MetricsRecord {
+  uint16_t advance = 0;
+  int32_t bearing = 0;
+  std::optional<int32_t> length;
 };
-HorizontalMetrics build_hmtx(const std::vector<TtGlyph>& glyphs);
+// hmtx or vmtx written from the records, one per glyph, in glyph order, and
+// the extremes that hhea or vhea records: trailing equal advances stored
+// once; the bearings checked as `bearing_field` of the glyph's name.
+struct MetricsTable {
+  Bytes bytes;
+  uint16_t number_of_metrics = 0;
+  uint16_t advance_max = 0;
+  int32_t min_start_bearing = 0;
+  int32_t min_end_bearing = 0;
+  int32_t max_extent = 0;
+};
+MetricsTable build_metrics_table(const std::vector<TtGlyph>& glyphs, const std::vector<MetricsRecord>& records,
+                                 std::string_view bearing_field);
+
+// hmtx: left side bearings from each glyph's box.
+MetricsTable build_hmtx(const std::vector<TtGlyph>& glyphs);
 
 // Code point → glyph; a code point claimed twice goes to the first glyph.
 std::map<uint32_t, uint16_t> character_map(const std::vector<TtGlyph>& glyphs);
@@ -57,20 +74,11 @@ Bytes build_name(const NameRecords& names);
 TtBox font_box(const std::vector<TtGlyph>& glyphs);
 Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, const std::map<uint32_t, uint16_t>& cmap,
                 const TtBox& box);
-Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm);
+Bytes build_hhea(const StaticFontInput& in, const MetricsTable& hmtx);
 
-// vmtx and the extremes vhea records: top side bearings from each glyph's
-// vertical origin, trailing equal advance heights stored once.
-struct VerticalAdvances {
-  Bytes vmtx;
-  uint16_t number_of_vmetrics = 0;
-  uint16_t advance_height_max = 0;
-  int32_t min_top_side_bearing = 0;
-  int32_t min_bottom_side_bearing = 0;
-  int32_t y_max_extent = 0;
-};
-VerticalAdvances build_vmtx(const std::vector<TtGlyph>& glyphs);
-Bytes build_vhea(const StaticFontInput& in, const VerticalAdvances& va);
+// vmtx: top side bearings from each glyph's vertical origin.
+MetricsTable build_vmtx(const std::vector<TtGlyph>& glyphs);
+Bytes build_vhea(const StaticFontInput& in, const MetricsTable& vmtx);
 // hhea's caret slope (rise, run): upright (1, 0), else leaning with the italic angle.
 std::pair<int16_t, int16_t> caret_slope(const StaticFontInput& in);
 Bytes build_maxp(const std::vector<TtGlyph>& glyphs);

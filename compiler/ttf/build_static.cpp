@@ -45,7 +45,7 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
   const TtBox box = font_box(glyphs);
   const auto cmap = character_map(glyphs);
   GlyfLoca gl = build_glyf_loca(glyphs);
-  HorizontalMetrics hm = build_hmtx(glyphs);
+  MetricsTable hm = build_hmtx(glyphs);
   std::map<std::string, Bytes> tables;
   tables["head"] = build_head(input, box, gl.long_offsets, build_timestamp(options));
   tables["hhea"] = build_hhea(input, hm);
@@ -82,11 +82,11 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
   tables["gasp"] = build_gasp();
   tables["glyf"] = std::move(gl.glyf);
   tables["loca"] = std::move(gl.loca);
-  tables["hmtx"] = std::move(hm.hmtx);
+  tables["hmtx"] = std::move(hm.bytes);
   if (input.has_vertical_metrics()) {
-    VerticalAdvances va = build_vmtx(glyphs);
+    MetricsTable va = build_vmtx(glyphs);
     tables["vhea"] = build_vhea(input, va);
-    tables["vmtx"] = std::move(va.vmtx);
+    tables["vmtx"] = std::move(va.bytes);
   }
   return assemble_sfnt(tables);
 }

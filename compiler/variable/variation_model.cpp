@@ -45,18 +45,17 @@ struct SortKey {
 
 }  // namespace
 
-VariationModel::VariationModel(const std::vector<Location>& locations) {
+ModelParts model_parts(const std::vector<Location>& locations, const std::vector<size_t>& sort_axes) {
+  ModelParts parts;
+  std::vector<size_t>& order = parts.order;
+  std::vector<Region>& supports = parts.regions;
   const size_t n = locations.size();
   size_t axis_count = 0;
   for (const auto& l : locations) axis_count = std::max(axis_count, l.size());
   auto at = [&](size_t m, size_t a) { return a < locations[m].size() ? locations[m][a] : 0.0; };
-  bool has_origin = false;
-  for (size_t m = 0; m < n; ++m) {
-    bool origin = true;
-    for (size_t a = 0; a < axis_count; ++a) origin &= at(m, a) == 0.0;
-    has_origin |= origin;
-  }
-  if (!has_origin) throw std::invalid_argument(said({"aucun maître à l'origine", "no master at the origin"}));
+  std::vector<size_t> sort_order = sort_axes;
+  if (sort_order.empty())
+    for (size_t a = 0; a < axis_count; ++a) sort_order.push_back(a);
   // The values each axis takes on masters that lie on that axis alone.
   std::vector<std::set<double>> axis_points(axis_count, std::set<double>{0.0});
   std::vector<bool> axis_has_points(axis_count, false);
@@ -71,19 +70,20 @@ VariationModel::VariationModel(const std::vector<Location>& locations) {
   std::vector<std::pair<SortKey, size_t>> keys;
   for (size_t m = 0; m < n; ++m) {
     SortKey k{};
-    for (size_t a = 0; a < axis_count; ++a) {
+    for (size_t rank = 0; rank < sort_order.size(); ++rank) {
+      const size_t a = sort_order[rank];
       const double v = at(m, a);
       if (v == 0.0) continue;
       ++k.rank;
       if (axis_has_points[a] && axis_points[a].count(v)) --k.on_point;
-      k.axes.push_back(a);
+      k.axes.push_back(rank);
       k.signs.push_back(v > 0 ? 1 : -1);
       k.magnitudes.push_back(std::abs(v));
     }
     keys.emplace_back(std::move(k), m);
   }
   std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (const auto& [k, m] : keys) order_.push_back(m);
+  for (const auto& [k, m] : keys) order.push_back(m);
 
   // Each master's region reaches from the origin to the farthest master on
   // each side, then is cut back by the masters before it.
@@ -96,7 +96,7 @@ VariationModel::VariationModel(const std::vector<Location>& locations) {
       hi[a] = std::max(hi[a], v);
     }
   std::vector<Region> regions;
-  for (size_t m : order_) {
+  for (size_t m : order) {
     Region r(axis_count, {0.0, 0.0, 0.0});
     for (size_t a = 0; a < axis_count; ++a) {
       const double v = at(m, a);
@@ -148,17 +148,29 @@ VariationModel::VariationModel(const std::vector<Location>& locations) {
       }
       for (const auto& [a, t] : best) region[a] = t;
     }
-    supports_.push_back(region);
+    supports.push_back(region);
   }
   // Each master's value less what the regions before it already give there.
-  for (size_t i = 0; i < order_.size(); ++i) {
+  for (size_t i = 0; i < order.size(); ++i) {
     std::vector<std::pair<size_t, double>> w;
     for (size_t j = 0; j < i; ++j) {
-      const double s = support_scalar(locations[order_[i]], supports_[j]);
+      const double s = support_scalar(locations[order[i]], supports[j]);
       if (s != 0.0) w.emplace_back(j, s);
     }
-    weights_.push_back(std::move(w));
+    parts.weights.push_back(std::move(w));
   }
+  return parts;
+}
+
+VariationModel::VariationModel(const std::vector<Location>& locations) {
+  bool has_origin = false;
+  for (const Location& l : locations)
+    has_origin |= std::all_of(l.begin(), l.end(), [](double v) { return v == 0.0; });
+  if (!has_origin) throw std::invalid_argument(said({"aucun maître à l'origine", "no master at the origin"}));
+  ModelParts parts = model_parts(locations);
+  order_ = std::move(parts.order);
+  supports_ = std::move(parts.regions);
+  weights_ = std::move(parts.weights);
 }
 
 std::vector<std::vector<double>> VariationModel::deltas(const std::vector<const std::vector<double>*>& values) const {

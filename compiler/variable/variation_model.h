@@ -4,6 +4,7 @@
 // and the deltas of a value across the masters, rounded master by master.
 #include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace quillora::compiler::var {
@@ -16,6 +17,18 @@ using Region = std::vector<std::array<double, 3>>;
 
 // How much a region's delta applies at a location (OpenType's rules).
 double support_scalar(const Location& location, const Region& region);
+
+// The masters as a model, without asking for a master at the origin: the
+// masters in model order (input indices), the region of each, and per model
+// position the (earlier position, scalar) pairs, scalar not 0, whose deltas
+// its value holds. `sort_axes` lists every axis index once, in the order
+// the masters are sorted by; empty, the axes' own order.
+struct ModelParts {
+  std::vector<size_t> order;
+  std::vector<Region> regions;
+  std::vector<std::vector<std::pair<size_t, double>>> weights;
+};
+ModelParts model_parts(const std::vector<Location>& locations, const std::vector<size_t>& sort_axes = {});
 
 class VariationModel {
  public:

@@ -14,6 +14,7 @@
 
 #include "base/result.h"
 #include "batch/batch_state.h"
+#include "common/number_text.h"
 #include "common/text.h"
 #include "model/font.h"
 
@@ -55,11 +56,8 @@ Result<double> parse_number_arg_strict(const std::vector<std::string>& words, st
 // The word read as a decimal number (inf and nan included), or none.
 std::optional<double> parse_optional_number(std::string_view word);
 
-// Numbers in reports: whole values as plain integers whatever their size,
-// others in their shortest exact decimal form, ∞ and −∞ for the infinities.
-std::string format_number(double value);
-// "–" when there is no value.
-std::string format_optional_number(std::optional<double> value);
+// Numbers in reports: format_number and format_optional_number
+// (common/number_text.h).
 
 // The glyphs the selection names, in selection order (every glyph when empty);
 // unknown names are skipped, a name given twice gives its glyph twice.

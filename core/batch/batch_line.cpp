@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "batch/commands.h"
-#include "build/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/align.h"
 #include "model/glyph_set.h"

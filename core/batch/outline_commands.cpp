@@ -16,7 +16,7 @@
 #include "outline/round_corners.h"
 #include "outline/simplify.h"
 #include "outline/tidy.h"
-#include "redraw/layer_redraw.h"
+#include "rules/layer_redraw.h"
 #include "rules/offset_zones.h"
 #include "rules/rule_reports.h"
 #include "rules/zones.h"

@@ -6,7 +6,7 @@
 
 #include "binary/freetype_face.h"
 #include "common/text.h"
-#include "poster/rasterize.h"
+#include "outline/rasterize.h"
 
 namespace quillora {
 

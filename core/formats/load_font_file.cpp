@@ -2,12 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "binary/import/import_binary_font.h"
+#include "formats/import/import_binary_font.h"
 #include "binary/woff.h"
 #include "binary/woff2.h"
 #include "common/opened_file.h"
 #include "common/text.h"
 #include "formats/glyphs/glyphs_file.h"
+#include "formats/openable_files.h"
 #include "formats/ufo/ufo_sources.h"
 #include "model/glyph_set.h"
 #include "platform/files.h"
@@ -21,19 +22,7 @@ namespace {
 
 constexpr TextPair kUnknownFormat{"format non reconnu", "unrecognised format"};
 
-enum class Kind { Unknown, Ufo, Compiled, Woff, Woff2, Glyphs, Project, Designspace };
-
-Kind kind_of(const std::string& extension) {
-  if (extension == "ufo") return Kind::Ufo;
-  if (extension == "ttf" || extension == "otf" || extension == "ttc" || extension == "otc") return Kind::Compiled;
-  if (extension == "woff") return Kind::Woff;
-  if (extension == "woff2") return Kind::Woff2;
-  if (extension == "glyphs" || extension == "glyphspackage") return Kind::Glyphs;
-  // .inkhollow is the extension of older project files, read the same way.
-  if (extension == "quillora" || extension == "inkhollow") return Kind::Project;
-  if (extension == "designspace") return Kind::Designspace;
-  return Kind::Unknown;
-}
+using Kind = FontFileKind;
 
 // The first bytes must name the format before the rest of the file is read:
 // a large file of anything else is refused at once.
@@ -57,16 +46,16 @@ Result<Font> read_compiled_kind(const std::filesystem::path& path, Kind kind) {
   return import_binary_font(ByteView(decoded->data(), decoded->size()));
 }
 
-Result<Font> read_by_kind(const std::filesystem::path& path, Kind kind, const FontLoading& loading) {
-  switch (kind) {
+Result<Font> read_by_kind(const std::filesystem::path& path, std::optional<Kind> kind, const FontLoading& loading) {
+  if (!kind) return fail(std::string(core_text(kUnknownFormat)));
+  switch (*kind) {
     case Kind::Ufo: return read_single_ufo(path);
     case Kind::Compiled:
     case Kind::Woff:
-    case Kind::Woff2: return read_compiled_kind(path, kind);
+    case Kind::Woff2: return read_compiled_kind(path, *kind);
     case Kind::Glyphs: return read_glyphs_file(path, {.default_master_only = loading.default_master_only});
     case Kind::Project: return open_project(path);
     case Kind::Designspace: return read_ufo_or_designspace(path);
-    case Kind::Unknown: break;
   }
   return fail(std::string(core_text(kUnknownFormat)));
 }
@@ -94,7 +83,7 @@ Result<Font> load_font_file(const std::filesystem::path& path, const FontLoading
   // A pipe or a device is refused before any reader opens it: reading one
   // would wait for ever or never end.
   if (auto openable = refuse_unopenable(path); !openable) return fail(openable.error());
-  const Kind kind = kind_of(font_file_extension(path));
+  const std::optional<Kind> kind = openable_kind(font_file_extension(path));
   auto font = read_by_kind(path, kind, loading);
   if (!font) return font;
   // Opening a project has made these repairs already.

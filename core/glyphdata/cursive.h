@@ -64,10 +64,6 @@ struct HandwrittenSettings {
 // built-in brush.
 HandwrittenSettings handwritten_preset(bool english);
 
-// A new font for the brush: the metrics and a connection line on its master,
-// the glyphs of the character set, every layer inked with the brush, and, when
-// asked, connection anchors and initial and final forms; the automatic
-// features are on.
-Font build_handwritten_font(const HandwrittenSettings& settings);
+// The font made from these settings: features/handwritten_font.h.
 
 }  // namespace quillora

@@ -6,7 +6,7 @@
 
 #include "inflate/inflate_mask.h"
 #include "model/outline.h"
-#include "poster/rasterize.h"
+#include "outline/rasterize.h"
 #include "scan/vectorise.h"
 
 namespace quillora {

@@ -13,93 +13,12 @@
 namespace quillora {
 namespace {
 
-// The sort key of a master in the order of the OpenType tool chain: fewer
-// coordinates first; then more of them on the points that the masters lying
-// on one axis alone give that axis; then by the axes named (those of the axis
-// order first, in that order, then the others by tag), the signs and the
-// distances from the default.
-struct MasterSortKey {
-  std::size_t rank = 0;
-  long off_points = 0;  // minus the coordinates on the axes' points
-  std::vector<std::size_t> axis_ranks;
-  std::vector<std::string_view> tags;
-  std::vector<int> signs;
-  std::vector<double> magnitudes;
-  bool operator<(const MasterSortKey& o) const {
-    return std::tie(rank, off_points, axis_ranks, tags, signs, magnitudes) <
-           std::tie(o.rank, o.off_points, o.axis_ranks, o.tags, o.signs, o.magnitudes);
-  }
-};
-
-std::vector<MasterSortKey> master_sort_keys(const std::vector<NormalizedLocation>& locations,
-                                            const std::vector<std::string>& axis_order) {
-  // A coordinate that is not a number sorts as the default would.
-  auto number = [](double v) { return std::isnan(v) ? 0.0 : v; };
-  OrderedMap<std::set<double>> axis_points;
-  for (const auto& l : locations)
-    if (l.size() == 1) axis_points[l.begin()->first].insert(number(l.begin()->second));
-  constexpr std::size_t kUnordered = 0x10000;
-  std::vector<MasterSortKey> keys;
-  keys.reserve(locations.size());
-  for (const auto& l : locations) {
-    MasterSortKey key;
-    key.rank = l.size();
-    std::vector<std::string_view> tags;
-    for (const std::string& tag : axis_order)
-      if (l.count(tag)) tags.push_back(tag);
-    for (const auto& [tag, v] : l)
-      if (std::find(axis_order.begin(), axis_order.end(), tag) == axis_order.end()) tags.push_back(tag);
-    for (std::string_view tag : tags) {
-      const double v = number(l.find(tag)->second);
-      const auto points = axis_points.find(tag);
-      if (points != axis_points.end() && points->second.count(v)) --key.off_points;
-      const auto ordered = std::find(axis_order.begin(), axis_order.end(), tag);
-      key.axis_ranks.push_back(ordered == axis_order.end() ? kUnordered : std::size_t(ordered - axis_order.begin()));
-      key.signs.push_back(v < 0 ? -1 : v > 0 ? 1 : 0);
-      key.magnitudes.push_back(std::fabs(v));
-    }
-    key.tags = std::move(tags);
-    keys.push_back(std::move(key));
-  }
-  return keys;
-}
-
-// Whether an earlier location P shapes the support being built from region R:
-// only a location on the same axes, lying inside R along each of them.
-bool takes_part(const NormalizedLocation& p, const Support& r) {
-  if (p.size() != r.size()) return false;
-  for (const auto& [tag, v] : p) {
-    const auto it = r.find(tag);
-    if (it == r.end()) return false;
-    const SupportRange& s = it->second;
-    if (!(v == s.peak || (s.lower < v && v < s.upper))) return false;
-  }
-  return true;
-}
-
-void narrow_support(Support& r, const NormalizedLocation& p) {
-  double best_ratio = -1;
-  Support best;
-  for (const auto& [tag, v] : p) {
-    const SupportRange& s = r.find(tag)->second;
-    SupportRange candidate;
-    double ratio;
-    if (v < s.peak) {
-      candidate = {v, s.peak, s.upper};
-      ratio = (v - s.peak) / (s.lower - s.peak);
-    } else if (v > s.peak) {
-      candidate = {s.lower, s.peak, v};
-      ratio = (v - s.peak) / (s.upper - s.peak);
-    } else {
-      continue;
-    }
-    if (ratio > best_ratio) {
-      best.clear();
-      best_ratio = ratio;
-    }
-    if (ratio == best_ratio) best[tag] = candidate;
-  }
-  for (const auto& [tag, range] : best) r[tag] = range;
+// A location as coordinates on the model's axes; tags the model lacks are left out.
+compiler::var::Location model_coordinates(const VariationModel& model, const NormalizedLocation& location) {
+  compiler::var::Location out(model.axes.size(), 0.0);
+  for (std::size_t a = 0; a < model.axes.size(); ++a)
+    if (const auto it = location.find(model.axes[a]); it != location.end()) out[a] = it->second;
+  return out;
 }
 
 std::vector<std::string> axis_tags(const std::vector<Axis>& axes) {
@@ -148,61 +67,40 @@ NormalizedLocation normalize_location(const std::vector<Axis>& axes, const Locat
   return out;
 }
 
-double support_scalar(const Support& support, const NormalizedLocation& location) {
-  double scalar = 1.0;
-  for (const auto& [tag, s] : support) {
-    if (s.peak == 0 || s.lower > s.peak || s.peak > s.upper || (s.lower < 0 && s.upper > 0)) continue;
-    const auto it = location.find(tag);
-    const double v = it != location.end() ? it->second : 0;
-    if (v == s.peak) continue;
-    if (v <= s.lower || v >= s.upper) return 0;
-    scalar *= v < s.peak ? (v - s.lower) / (s.peak - s.lower) : (v - s.upper) / (s.peak - s.upper);
-  }
-  return scalar;
-}
-
 VariationModel build_variation_model(const std::vector<NormalizedLocation>& locations,
                                      const std::vector<std::string>& axis_order) {
-  const std::size_t n = locations.size();
   VariationModel model;
-  const std::vector<MasterSortKey> keys = master_sort_keys(locations, axis_order);
-  model.order.resize(n);
-  for (std::size_t i = 0; i < n; ++i) model.order[i] = i;
-  std::stable_sort(model.order.begin(), model.order.end(),
-                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-
-  OrderedMap<std::pair<double, double>> extremes;
+  // The axes: every tag of the masters, in tag order.
+  std::set<std::string, std::less<>> tags;
   for (const auto& l : locations)
-    for (const auto& [tag, v] : l) {
-      auto [it, fresh] = extremes.try_emplace(tag, v, v);
-      if (!fresh) {
-        it->second.first = std::min(it->second.first, v);
-        it->second.second = std::max(it->second.second, v);
-      }
+    for (const auto& [tag, v] : l) tags.insert(tag);
+  model.axes.assign(tags.begin(), tags.end());
+  auto axis_index = [&](std::string_view tag) {
+    return std::size_t(std::lower_bound(model.axes.begin(), model.axes.end(), tag) - model.axes.begin());
+  };
+  // Masters are sorted by the axes of `axis_order` first, in that order, then
+  // by the others in tag order.
+  std::vector<std::size_t> sort_axes;
+  std::vector<bool> placed(model.axes.size(), false);
+  for (const std::string& tag : axis_order)
+    if (tags.count(tag) && !placed[axis_index(tag)]) {
+      sort_axes.push_back(axis_index(tag));
+      placed[axis_index(tag)] = true;
     }
-
-  model.supports.resize(n);
-  for (std::size_t p = 0; p < n; ++p) {
-    const NormalizedLocation& location = locations[model.order[p]];
-    Support region;
-    for (const auto& [tag, v] : location) {
-      const auto& [lo, hi] = extremes.find(tag)->second;
-      region[tag] = v > 0 ? SupportRange{0, v, hi} : SupportRange{lo, v, 0};
-    }
-    for (std::size_t q = 0; q < p; ++q) {
-      const NormalizedLocation& earlier = locations[model.order[q]];
-      if (takes_part(earlier, region)) narrow_support(region, earlier);
-    }
-    model.supports[p] = std::move(region);
-  }
-
-  model.delta_weights.resize(n);
-  for (std::size_t p = 0; p < n; ++p) {
-    const NormalizedLocation& location = locations[model.order[p]];
-    for (std::size_t q = 0; q < p; ++q) {
-      const double scalar = support_scalar(model.supports[q], location);
-      if (scalar != 0) model.delta_weights[p].emplace_back(q, scalar);
-    }
+  for (std::size_t a = 0; a < model.axes.size(); ++a)
+    if (!placed[a]) sort_axes.push_back(a);
+  std::vector<compiler::var::Location> coordinates;
+  coordinates.reserve(locations.size());
+  for (const auto& l : locations) coordinates.push_back(model_coordinates(model, l));
+  compiler::var::ModelParts parts = compiler::var::model_parts(coordinates, sort_axes);
+  model.order = std::move(parts.order);
+  model.delta_weights = std::move(parts.weights);
+  model.regions = std::move(parts.regions);
+  for (const compiler::var::Region& region : model.regions) {
+    Support support;
+    for (std::size_t a = 0; a < region.size(); ++a)
+      if (region[a][1] != 0) support[model.axes[a]] = {region[a][0], region[a][1], region[a][2]};
+    model.supports.push_back(std::move(support));
   }
   return model;
 }
@@ -210,6 +108,7 @@ VariationModel build_variation_model(const std::vector<NormalizedLocation>& loca
 std::vector<double> interpolate_values(const VariationModel& model, const std::vector<std::vector<double>>& values,
                                        const NormalizedLocation& target) {
   const std::size_t n = values.empty() ? 0 : values.front().size();
+  const compiler::var::Location at = model_coordinates(model, target);
   std::vector<std::vector<double>> deltas(model.order.size());
   std::vector<double> out(n, 0.0);
   for (std::size_t p = 0; p < model.order.size(); ++p) {
@@ -219,7 +118,7 @@ std::vector<double> interpolate_values(const VariationModel& model, const std::v
     delta.resize(n, 0.0);
     for (const auto& [q, w] : model.delta_weights[p])
       for (std::size_t i = 0; i < n; ++i) delta[i] -= w * deltas[q][i];
-    const double scalar = support_scalar(model.supports[p], target);
+    const double scalar = compiler::var::support_scalar(at, model.regions[p]);
     if (scalar == 0) continue;
     for (std::size_t i = 0; i < n; ++i) out[i] += scalar * delta[i];
   }

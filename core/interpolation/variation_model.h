@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/variable/variation_model.h"
 #include "model/font.h"
 
 namespace quillora {
@@ -27,12 +28,18 @@ struct SupportRange {
 };
 using Support = OrderedMap<SupportRange>;
 
+// The compiler's variation model (compiler/variable) over the axes named by
+// tag: the same master order, regions and weights as the variable font.
 struct VariationModel {
   // Position p of the model stands for master order[p].
   std::vector<std::size_t> order;
   std::vector<Support> supports;  // by position
   // By position p: (earlier position q, weight) with q ascending, weights not 0.
   std::vector<std::vector<std::pair<std::size_t, double>>> delta_weights;
+  // The axes of the masters' coordinates, by tag, and the supports over
+  // them as the compiler's model holds them, by position.
+  std::vector<std::string> axes;
+  std::vector<compiler::var::Region> regions;
 };
 
 struct MasterModel {
@@ -49,8 +56,6 @@ NormalizedLocation normalize_location(const std::vector<Axis>& axes, const Locat
 // font built from the same masters.
 VariationModel build_variation_model(const std::vector<NormalizedLocation>& locations,
                                      const std::vector<std::string>& axis_order = {});
-// The OpenType scalar of a support at a location.
-double support_scalar(const Support& support, const NormalizedLocation& location);
 // `values` is indexed by master (not by model position); every vector holds
 // at least as many numbers as the first.
 std::vector<double> interpolate_values(const VariationModel& model, const std::vector<std::vector<double>>& values,

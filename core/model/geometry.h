@@ -1,7 +1,9 @@
 #pragma once
 // Points, rectangles and affine transforms shared by every record that places
 // something in font units (components, scans, images, layer transforms).
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quillora {
 
@@ -19,6 +21,18 @@ struct Rect {
   double y_max = 0;
   bool operator==(const Rect&) const = default;
 };
+
+// Grows the box to hold the point; no box becomes the point's own.
+inline void extend_box(std::optional<Rect>& box, Point p) {
+  if (!box) {
+    box = Rect{p.x, p.y, p.x, p.y};
+    return;
+  }
+  box->x_min = std::min(box->x_min, p.x);
+  box->y_min = std::min(box->y_min, p.y);
+  box->x_max = std::max(box->x_max, p.x);
+  box->y_max = std::max(box->y_max, p.y);
+}
 
 // Six numbers [xx, xy, yx, yy, dx, dy] mapping (x, y) to
 // (xx·x + yx·y + dx, xy·x + yy·y + dy). Default-constructed it is the identity.

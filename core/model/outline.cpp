@@ -15,63 +15,53 @@ std::atomic<LayerInker> layer_inker{nullptr};
 
 Point position(const Node& node) { return {node.x, node.y}; }
 
-// The node a contour's path starts at: the first on-curve node of a closed
-// contour, the first node of an open one when it is on-curve.
-std::optional<std::size_t> starting_node(const Contour& contour) {
+}  // namespace
+
+std::optional<std::size_t> first_segment_node(const Contour& contour) {
   if (contour.nodes.empty()) return std::nullopt;
-  if (!contour.closed)
-    return is_on_curve(contour.nodes[0].kind) ? std::optional<std::size_t>(0) : std::nullopt;
+  if (!contour.closed) return is_on_curve(contour.nodes[0].kind) ? std::optional<std::size_t>(0) : std::nullopt;
   for (std::size_t i = 0; i < contour.nodes.size(); ++i)
     if (is_on_curve(contour.nodes[i].kind)) return i;
   return std::nullopt;
 }
 
-}  // namespace
+Segment segment_geometry(const Contour& contour, const SegmentNodes& s) {
+  const auto at = [&](std::size_t i) { return position(contour.nodes[i]); };
+  Segment g;
+  g.start = at(s.start);
+  g.start_index = s.start;
+  g.end_index = s.end;
+  if (s.handles == 0) {
+    g.kind = SegmentKind::Line;
+    g.p1 = at(s.end);
+  } else if (s.handles == 1) {
+    g.kind = SegmentKind::Quad;
+    g.p1 = at(s.first_handle);
+    g.p2 = at(s.end);
+  } else {
+    g.kind = SegmentKind::Cubic;
+    g.p1 = at(s.first_handle);
+    g.p2 = at(s.last_handle);
+    g.p3 = at(s.end);
+  }
+  return g;
+}
 
 std::vector<Segment> contour_segments(const Contour& contour) {
   std::vector<Segment> segments;
-  auto start = starting_node(contour);
-  if (!start) return segments;
-  const auto& nodes = contour.nodes;
-  const std::size_t n = nodes.size();
-  const std::size_t steps = contour.closed ? n : n - 1 - *start;
-  std::size_t from = *start;
-  std::vector<std::size_t> handles;
-  for (std::size_t step = 1; step <= steps; ++step) {
-    const std::size_t i = (*start + step) % n;
-    if (!is_on_curve(nodes[i].kind)) {
-      handles.push_back(i);
-      continue;
-    }
-    Segment s;
-    s.start = position(nodes[from]);
-    s.start_index = from;
-    s.end_index = i;
-    const Point end = position(nodes[i]);
-    if (handles.empty()) {
-      if (i == from) break;  // a closed contour of one on-curve node
-      s.kind = SegmentKind::Line;
-      s.p1 = end;
-    } else if (handles.size() == 1) {
-      s.kind = SegmentKind::Quad;
-      s.p1 = position(nodes[handles[0]]);
-      s.p2 = end;
-    } else {
-      s.kind = SegmentKind::Cubic;
-      s.p1 = position(nodes[handles.front()]);
-      s.p2 = position(nodes[handles.back()]);
-      s.p3 = end;
-    }
-    s.handles = std::move(handles);
-    handles.clear();
+  const std::size_t n = contour.nodes.size();
+  for_each_segment(contour, [&](const SegmentNodes& walk) {
+    Segment s = segment_geometry(contour, walk);
+    s.handles.reserve(walk.handles);
+    for (std::size_t k = 1; k <= walk.handles; ++k) s.handles.push_back((walk.start + k) % n);
     segments.push_back(std::move(s));
-    from = i;
-  }
+    return true;
+  });
   return segments;
 }
 
 void append_contour_path(const Contour& contour, Path& path) {
-  auto start = starting_node(contour);
+  auto start = first_segment_node(contour);
   if (!start) return;
   path.move_to(position(contour.nodes[*start]));
   for (const Segment& s : contour_segments(contour)) {
@@ -299,23 +289,12 @@ Path glyph_outline(const Font& font, std::string_view glyph_name, std::string_vi
 
 namespace {
 
-void include(std::optional<Rect>& box, Point p) {
-  if (!box) {
-    box = Rect{p.x, p.y, p.x, p.y};
-    return;
-  }
-  box->x_min = std::min(box->x_min, p.x);
-  box->y_min = std::min(box->y_min, p.y);
-  box->x_max = std::max(box->x_max, p.x);
-  box->y_max = std::max(box->y_max, p.y);
-}
-
 std::optional<Rect> layer_bounds_within(const Font& font, const Layer& layer,
                                         std::string_view layer_key, int depth,
                                         ComponentBudget& budget) {
   std::optional<Rect> box;
   for (const Contour& contour : layer.contours)
-    for (const Node& node : contour.nodes) include(box, position(node));
+    for (const Node& node : contour.nodes) extend_box(box, position(node));
   if (box) box = grown_by_ink(layer, *box);
   for_each_component_layer(font, layer, layer_key, depth, kMaxLayerBoundsDepth, budget,
                            [&](const Component& component, const Layer& base) {
@@ -323,7 +302,7 @@ std::optional<Rect> layer_bounds_within(const Font& font, const Layer& layer,
                              if (!inner) return;
                              for (Point corner : {Point{inner->x_min, inner->y_min}, Point{inner->x_max, inner->y_min},
                                                   Point{inner->x_min, inner->y_max}, Point{inner->x_max, inner->y_max}})
-                               include(box, apply(component.xform, corner));
+                               extend_box(box, apply(component.xform, corner));
                            });
   return box;
 }

@@ -30,6 +30,56 @@ struct Segment {
 
 std::vector<Segment> contour_segments(const Contour& contour);
 
+// A segment found by walking the nodes, without building the segment list:
+// its start and end node, its number of handles and the first and last of
+// them (the handles are the nodes after the start, up to the end).
+struct SegmentNodes {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::size_t handles = 0;
+  std::size_t first_handle = 0;
+  std::size_t last_handle = 0;
+};
+
+// The node the segment list starts at: the first on-curve node of a closed
+// contour, node 0 of an open one when it is on-curve.
+std::optional<std::size_t> first_segment_node(const Contour& contour);
+
+// Calls visit(SegmentNodes) for each segment in contour_segments order; stops
+// early when visit returns false. Returns the number of segments visited.
+template <class Visit>
+std::size_t for_each_segment(const Contour& contour, Visit&& visit) {
+  const auto start = first_segment_node(contour);
+  if (!start) return 0;
+  const auto& nodes = contour.nodes;
+  const std::size_t n = nodes.size();
+  const std::size_t steps = contour.closed ? n : n - 1 - *start;
+  std::size_t from = *start, count = 0;
+  SegmentNodes s;
+  s.start = from;
+  for (std::size_t step = 1; step <= steps; ++step) {
+    const std::size_t i = (*start + step) % n;
+    if (!is_on_curve(nodes[i].kind)) {
+      if (s.handles == 0) s.first_handle = i;
+      s.last_handle = i;
+      ++s.handles;
+      continue;
+    }
+    // A closed contour of one on-curve node has no segment.
+    if (s.handles == 0 && i == from) break;
+    s.end = i;
+    ++count;
+    if (!visit(s)) return count;
+    from = i;
+    s = SegmentNodes{};
+    s.start = from;
+  }
+  return count;
+}
+
+// The segment in the form the curve measures take (its handle list empty).
+Segment segment_geometry(const Contour& contour, const SegmentNodes& s);
+
 // Appends the contour as one subpath (nothing when it has no starting node).
 void append_contour_path(const Contour& contour, Path& path);
 Path contour_path(const Contour& contour);

@@ -13,16 +13,7 @@ void map_element(PathElement& e, const Affine& t) {
 
 struct BoundsBuilder {
   std::optional<Rect> box;
-  void add(Point p) {
-    if (!box) {
-      box = Rect{p.x, p.y, p.x, p.y};
-      return;
-    }
-    box->x_min = std::min(box->x_min, p.x);
-    box->y_min = std::min(box->y_min, p.y);
-    box->x_max = std::max(box->x_max, p.x);
-    box->y_max = std::max(box->y_max, p.y);
-  }
+  void add(Point p) { extend_box(box, p); }
 };
 
 Point quad_at(Point p0, Point p1, Point p2, double t) {

@@ -10,7 +10,7 @@
 #include "outline/path.h"
 #include "outline/stroke.h"
 #include "poster/paint_list.h"
-#include "poster/rasterize.h"
+#include "outline/rasterize.h"
 #include "poster/writer_support.h"
 #include "scan/scan_image.h"
 

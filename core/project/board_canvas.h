@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json/records/board_json.h"
 #include "model/font.h"
 
 namespace quillora {
@@ -16,12 +17,7 @@ namespace quillora {
 // The first 11 bytes of a canvas glyph's name: U+2063, then "planche-".
 inline constexpr std::string_view kCanvasGlyphPrefix = "\xE2\x81\xA3planche-";
 
-// After trimming white space at both ends: empty, "Board", "Planche", or one of
-// them, one space and one or more ASCII digits.
-bool is_default_board_name(std::string_view name);
-// Every board has no items, a canvas without content and a default name
-// (true for an empty list).
-bool boards_are_default(const std::vector<Board>& boards);
+// is_default_board_name and boards_are_default: json/records/board_json.h.
 
 std::string canvas_glyph_name(std::uint64_t board_index);
 // The board index a canvas glyph name carries: the prefix, an optional "+",

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "batch/batch.h"
+#include "common/number_text.h"
 #include "common/text.h"
 
 namespace quillora {

@@ -8,7 +8,7 @@
 
 #include "common/text.h"
 #include "model/font.h"
-#include "redraw/layer_redraw.h"
+#include "rules/layer_redraw.h"
 #include "rules/letter_rules.h"
 #include "rules/zones.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "build/features/feature_assembly.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
 
@@ -72,9 +71,9 @@ void remove_pair_fixes(std::vector<Fix>& fixes, std::string_view first, std::str
   std::erase_if(fixes, [&](const Fix& fix) { return same_pair(fix, first, second); });
 }
 
-void set_collision_fix(Font& font, std::string_view first, std::string_view second, std::optional<FixKind> answer) {
+bool record_collision_fix(Font& font, std::string_view first, std::string_view second, std::optional<FixKind> answer) {
   const auto old = fix_for_pair(font.fixes, first, second);
-  if (old == answer) return;
+  if (old == answer) return false;
   if (old) {
     remove_pair_fixes(font.fixes, first, second);
     if (*old == FixKind::Alternate) {
@@ -103,7 +102,7 @@ void set_collision_fix(Font& font, std::string_view first, std::string_view seco
     }
     font.fixes.push_back({std::string(first), std::string(second), FixKind::Alternate});
   }
-  assemble_feature_code(font);
+  return true;
 }
 
 bool fix_needs_drawing(const Font& font, const Fix& fix) {

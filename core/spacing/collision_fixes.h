@@ -38,9 +38,10 @@ void remove_pair_fixes(std::vector<Fix>& fixes, std::string_view first, std::str
 // Gives the pair that answer (none takes it back). A new ligature is made of
 // the two glyphs as components, placed with the pair's kerning; a new
 // alternate is a copy of the first glyph. An answer taken back deletes its
-// glyph only while nobody has drawn in it. The feature code is rebuilt when
-// anything changed.
-void set_collision_fix(Font& font, std::string_view first, std::string_view second, std::optional<FixKind> answer);
+// glyph only while nobody has drawn in it. True when anything changed; the
+// feature code is left as it was (set_collision_fix, in
+// features/feature_assembly.h, rebuilds it too).
+bool record_collision_fix(Font& font, std::string_view first, std::string_view second, std::optional<FixKind> answer);
 
 // Whether the fix's glyph is missing or still as it was made.
 bool fix_needs_drawing(const Font& font, const Fix& fix);

@@ -17,7 +17,7 @@
 #include "app/jobs/background_jobs.h"
 #include "app/jobs/pair_scan.h"
 #include "app_fixture.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "platform/files.h"
 #include "test_support.h"
 #include "effects/effect_params.h"

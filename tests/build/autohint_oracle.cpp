@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "binary/sfnt.h"
-#include "build/autohint.h"
-#include "build/font_build.h"
+#include "fontbuild/autohint.h"
+#include "fontbuild/font_build.h"
 #include "formats/load_font_file.h"
 #include "platform/process.h"
 #include "test_support.h"

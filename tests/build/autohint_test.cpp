@@ -1,10 +1,10 @@
-#include "build/autohint.h"
+#include "fontbuild/autohint.h"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "build_fixtures.h"
 #include "test_support.h"
 

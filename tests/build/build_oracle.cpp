@@ -9,7 +9,7 @@
 #include "binary/compiled_glyph.h"
 #include "binary/woff.h"
 #include "binary/woff2.h"
-#include "build/otf_build.h"
+#include "fontbuild/otf_build.h"
 #include "build_fixtures.h"
 #include "formats/load_font_file.h"
 #include "formats/ufo/ufo_sources.h"

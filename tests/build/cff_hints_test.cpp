@@ -1,4 +1,4 @@
-#include "build/cff_hints.h"
+#include "fontbuild/cff_hints.h"
 
 #include <gtest/gtest.h>
 

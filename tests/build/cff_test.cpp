@@ -1,10 +1,10 @@
-#include "build/cff_writer.h"
+#include "fontbuild/cff_writer.h"
 
 #include <gtest/gtest.h>
 
 #include "binary/name_table.h"
 #include "binary/sfnt.h"
-#include "build/otf_build.h"
+#include "fontbuild/otf_build.h"
 #include "build_fixtures.h"
 
 namespace quillora {

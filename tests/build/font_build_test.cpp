@@ -1,4 +1,4 @@
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +14,7 @@
 
 #include "binary/name_table.h"
 #include "binary/sfnt.h"
-#include "build/otf_build.h"
+#include "fontbuild/otf_build.h"
 #include "build_fixtures.h"
 #include "common/text.h"
 #include "compiler/compiler.h"

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "formats/load_font_file.h"
 #include "formats/ufo/ufo_sources.h"
 #include "interpolation/instance_font.h"

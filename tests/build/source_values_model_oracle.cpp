@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "formats/ufo/ufo_sources.h"
 #include "platform/process.h"
 #include "python_oracle.h"

@@ -1,4 +1,4 @@
-#include "build/vertical_metrics.h"
+#include "fontbuild/vertical_metrics.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "app/ui/canvas/canvas_paint.h"
 #include "binary/loaded_font.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "formats/ufo/ufo_sources.h"
 #include "canvas_fixture.h"
 #include "model/kerning.h"

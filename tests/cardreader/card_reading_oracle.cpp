@@ -11,7 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "cardreader/card_page.h"
 #include "cardreader/card_reading.h"
 #include "cardreader/report.h"

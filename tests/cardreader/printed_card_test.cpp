@@ -12,7 +12,7 @@
 #include "../support/photographed_page.h"
 #include "../support/rendered_page.h"
 #include "../test_support.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "formats/load_font_file.h"
 #include "interpolation/instance_font.h"
 #include "outline/decompose.h"

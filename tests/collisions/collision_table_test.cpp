@@ -8,6 +8,7 @@
 #include "app/collide/collision_table.h"
 #include "app/shell/undo.h"
 #include "model/glyph_set.h"
+#include "features/feature_assembly.h"
 #include "spacing/collision_fixes.h"
 #include <fmt/format.h>
 #include <fmt/ranges.h>

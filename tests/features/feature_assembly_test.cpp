@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "build/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "feature_fonts.h"
 
 namespace quillora {

@@ -11,7 +11,7 @@
 
 #include "binary/sfnt.h"
 #include "feature_fonts.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "formats/ufo/ufo_sources.h"
 #include "test_support.h"
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "build/features/feature_assembly.h"
-#include "build/font_build.h"
+#include "features/feature_assembly.h"
+#include "fontbuild/font_build.h"
 #include "feature_fonts.h"
 #include "formats/ufo/ufo_sources.h"
 #include "platform/process.h"

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
+#include "features/handwritten_font.h"
 #include "glyphdata/cursive.h"
 #include "model/glyph_set.h"
 #include "platform/process.h"

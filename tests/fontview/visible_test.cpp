@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/fontview/visible.h"
-#include "binary/import/import_outlines.h"
+#include "formats/import/import_outlines.h"
 #include "glyphdata/glyph_names.h"
 #include "../binary/font_corpus.h"
 #include "fontview_fixtures.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "binary/sfnt.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "formats/glyphs/glyphs_file.h"
 #include "formats/ufo/ufo_sources.h"
 #include "model/glyph_set.h"

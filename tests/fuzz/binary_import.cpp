@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "binary/import/import_binary_font.h"
-#include "binary/import/import_report.h"
+#include "formats/import/import_binary_font.h"
+#include "formats/import/import_report.h"
 #include "binary/sfnt.h"
 #include "font_inputs.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "features/handwritten_font.h"
 #include "glyphdata/cursive.h"
 #include "model/glyph_set.h"
 #include "repertoire_fixtures.h"

@@ -6,7 +6,7 @@
 
 #include "binary/byte_io.h"
 #include "binary/sfnt.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "installed_font.h"
 #include "platform/files.h"
 

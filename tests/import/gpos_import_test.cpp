@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "binary/import/gpos_import.h"
-#include "binary/import/kerning_groups.h"
-#include "binary/import/layout_read.h"
+#include "formats/import/gpos_import.h"
+#include "formats/import/kerning_groups.h"
+#include "formats/import/layout_read.h"
 #include "import_fixtures.h"
 #include "layout_fixtures.h"
 #include "model/kerning.h"

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "binary/import/feature_block_check.h"
-#include "binary/import/gsub_import.h"
-#include "binary/import/layout_feature_map.h"
-#include "build/features/fea_glyph_name.h"
+#include "formats/import/feature_block_check.h"
+#include "formats/import/gsub_import.h"
+#include "formats/import/layout_feature_map.h"
+#include "glyphdata/fea_glyph_name.h"
 #include "layout_fixtures.h"
 
 namespace quillora::testing {

@@ -7,8 +7,8 @@
 
 #include "../binary/binary_fixtures.h"
 #include "../binary/font_corpus.h"
-#include "binary/import/import_binary_font.h"
-#include "binary/import/import_report.h"
+#include "formats/import/import_binary_font.h"
+#include "formats/import/import_report.h"
 #include "binary/sfnt.h"
 #include "model/glyph_set.h"
 

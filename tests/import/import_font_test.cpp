@@ -7,7 +7,7 @@
 #include "binary/compiled_glyph.h"
 #include "binary/cpal.h"
 #include "binary/name_table.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "import_fixtures.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/outline.h"

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "binary/compiled_glyph.h"
-#include "binary/import/import_axes.h"
+#include "formats/import/import_axes.h"
 #include "import_fixtures.h"
 #include "model/outline.h"
 

@@ -2,7 +2,7 @@
 // component offsets measured at a master.
 #include <gtest/gtest.h>
 
-#include "binary/import/import_outlines.h"
+#include "formats/import/import_outlines.h"
 #include "model/outline.h"
 
 using namespace quillora;

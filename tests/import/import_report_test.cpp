@@ -2,7 +2,7 @@
 // the master shown first.
 #include <gtest/gtest.h>
 
-#include "binary/import/import_report.h"
+#include "formats/import/import_report.h"
 #include "model/glyph_set.h"
 
 using namespace quillora;

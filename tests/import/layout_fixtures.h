@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "binary/import/gpos_import.h"
-#include "binary/import/import_report.h"
+#include "formats/import/gpos_import.h"
+#include "formats/import/import_report.h"
 #include "compiler/fea/parser.h"
 #include "compiler/layout/layout_build.h"
 #include "model/font.h"

@@ -12,11 +12,11 @@
 #include <set>
 
 #include "../binary/font_corpus.h"
-#include "binary/import/import_binary_font.h"
-#include "binary/import/import_report.h"
+#include "formats/import/import_binary_font.h"
+#include "formats/import/import_report.h"
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
 #include "platform/files.h"

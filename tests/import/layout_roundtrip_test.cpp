@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "../build/build_fixtures.h"
-#include "binary/import/import_binary_font.h"
-#include "binary/import/import_report.h"
+#include "formats/import/import_binary_font.h"
+#include "formats/import/import_report.h"
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "unicode/unicode.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"

@@ -6,7 +6,7 @@
 #include "ink_fixtures.h"
 #include "outline/outline_fixtures.h"
 #include "ink/measures.h"
-#include "redraw/layer_redraw.h"
+#include "rules/layer_redraw.h"
 #include "rules/offset_zones.h"
 
 namespace quillora {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "binary/import/import_binary_font.h"
+#include "formats/import/import_binary_font.h"
 #include "formats/ufo/ufo_sources.h"
 #include "installed_font.h"
 #include "interpolation/crossing.h"

@@ -1,4 +1,4 @@
-#include "interpolation/designspace_records.h"
+#include "formats/ufo/designspace_records.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 #include "model/kerning.h"
 
-#include "binary/import/import_binary_font.h"
-#include "build/otf_build.h"
+#include "formats/import/import_binary_font.h"
+#include "fontbuild/otf_build.h"
 #include "formats/ufo/ufo_sources.h"
 #include "model/glyph_set.h"
 #include "platform/process.h"

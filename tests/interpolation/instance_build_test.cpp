@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "binary/import/import_binary_font.h"
+#include "formats/import/import_binary_font.h"
 #include "binary/sfnt.h"
-#include "build/font_build.h"
-#include "build/otf_build.h"
+#include "fontbuild/font_build.h"
+#include "fontbuild/otf_build.h"
 #include "formats/ufo/ufo_sources.h"
 #include "interpolation/variation_model.h"
 #include "model/glyph_set.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "api_fixture.h"
-#include "build/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "model/kerning.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/model_fixtures.h"
-#include "outline/realign.h"
+#include "scan/realign.h"
 #include "scan/scan_image.h"
 
 using namespace quillora;

@@ -1,4 +1,4 @@
-#include "poster/rasterize.h"
+#include "outline/rasterize.h"
 
 #include <gtest/gtest.h>
 

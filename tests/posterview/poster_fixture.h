@@ -7,7 +7,7 @@
 #include "app/poster/poster_canvas.h"
 #include "app/poster/poster_ops.h"
 #include "binary/loaded_font.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 
 namespace quillora {
 

@@ -6,7 +6,7 @@
 
 #include "app/ui/preview/preview_painters.h"
 #include "binary/loaded_font.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "support/colour_glyph_font.h"
 
 using namespace quillora;

@@ -7,6 +7,7 @@
 
 #include "model/glyph_set.h"
 #include "model/kerning.h"
+#include "features/feature_assembly.h"
 #include "spacing/collision_fixes.h"
 #include "spacing/collision_scan.h"
 

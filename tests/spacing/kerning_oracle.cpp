@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "formats/ufo/ufo_sources.h"
 #include "latin_subset.h"
 #include "model/glyph_set.h"

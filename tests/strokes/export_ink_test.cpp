@@ -8,9 +8,9 @@
 
 #include "app/services/export_run.h"
 #include "app/headless/headless.h"
-#include "build/font_build.h"
-#include "build/otf_build.h"
-#include "build/vertical_metrics.h"
+#include "fontbuild/font_build.h"
+#include "fontbuild/otf_build.h"
+#include "fontbuild/vertical_metrics.h"
 #include "formats/ufo/ufo_sources.h"
 #include "project/project_file.h"
 #include "stroke/exact.h"

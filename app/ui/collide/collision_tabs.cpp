@@ -17,7 +17,7 @@
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/progress.h"
 #include "app/ui/widgets.h"
-#include "build/features/auto_features.h"
+#include "features/auto_features.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "spacing/collision_fixes.h"

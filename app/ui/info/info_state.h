@@ -15,7 +15,7 @@
 
 #include "app/shell/tasks.h"
 #include "app/shell/undo.h"
-#include "build/vertical_metrics.h"
+#include "fontbuild/vertical_metrics.h"
 #include "spacing/kern_compression.h"
 #include "spacing/kern_groups.h"
 

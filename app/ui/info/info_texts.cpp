@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "build/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "common/ascii_case.h"
 #include "formats/ufo/ascii_fold.h"
 #include "model/glyph_set.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/shell/settings.h"
-#include "build/vertical_metrics.h"
+#include "fontbuild/vertical_metrics.h"
 #include "model/font.h"
 #include "outline/kerning_cleanup.h"
 #include "spacing/kern_groups.h"

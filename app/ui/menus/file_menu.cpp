@@ -17,6 +17,7 @@
 #include "app/ui/menu_bodies.h"
 #include "formats/glyphs/glyphs_file.h"
 #include "formats/load_font_file.h"
+#include "formats/openable_files.h"
 #include "interpolation/crossing.h"
 #include "platform/file_dialog.h"
 
@@ -45,9 +46,7 @@ void open_ufo_folder(AppState& s) {
 void cross_with_another_font(AppState& s) {
   auto chosen =
       open_file_dialog(tr(s.lang, "Fonte à croiser avec la fonte ouverte", "Font to cross with the open font"),
-                       {{tr(s.lang, "Fontes et sources", "Fonts and sources"),
-                         {"quillora", "inkhollow", "glyphs", "glyphspackage", "ufo", "designspace", "ttf", "otf", "ttc",
-                          "otc", "woff", "woff2"}}});
+                       {{tr(s.lang, "Fontes et sources", "Fonts and sources"), openable_extensions()}});
   if (!chosen) return dialog_failed(s, chosen.error());
   if (!*chosen) return;
   auto other = load_font_file(**chosen);

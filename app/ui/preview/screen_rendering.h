@@ -19,7 +19,7 @@
 #include "binary/byte_io.h"
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
-#include "build/autohint.h"
+#include "fontbuild/autohint.h"
 #include "base/result.h"
 #include "app/jobs/background_jobs.h"
 #include "app/shell/geometry.h"

@@ -12,7 +12,7 @@
 #include "common/base64.h"
 #include "formats/glyphs/glyphs_kept.h"
 #include "formats/ufo/ufo_convert.h"
-#include "interpolation/designspace_records.h"
+#include "formats/ufo/designspace_records.h"
 #include "model/glyph_set.h"
 #include "model/mark_color.h"
 #include "ufo/names.h"

@@ -8,13 +8,13 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "build/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "common/text.h"
 #include "formats/ufo/ascii_fold.h"
 #include "formats/ufo/ufo_convert.h"
 #include "formats/ufo/ufo_kept.h"
 #include "formats/ufo/ufo_sources.h"
-#include "interpolation/designspace_records.h"
+#include "formats/ufo/designspace_records.h"
 #include "model/kerning.h"
 #include "model/location.h"
 #include "platform/files.h"

@@ -2,10 +2,50 @@
 
 #include <array>
 
+#include "common/ascii_case.h"
 #include "json/records/glyph_json.h"
 #include "json/records/scan_json.h"
+#include "unicode/unicode.h"
 
 namespace quillora {
+
+namespace {
+
+// The text without the Unicode white space at both ends.
+std::string_view trim_white_space(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t next = begin;
+    if (!unicode::is_white_space(unicode::next_utf8_char(text, next))) break;
+    begin = next;
+  }
+  size_t end = text.size();
+  while (end > begin) {
+    size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    size_t next = start;
+    if (!unicode::is_white_space(unicode::next_utf8_char(text, next)) || next != end) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+bool is_default_board_name(std::string_view name) {
+  std::string_view t = trim_white_space(name);
+  if (t.empty() || t == "Board" || t == "Planche") return true;
+  for (std::string_view prefix : {std::string_view("Board "), std::string_view("Planche ")})
+    if (t.starts_with(prefix) && all_ascii_digits(t.substr(prefix.size()))) return true;
+  return false;
+}
+
+bool boards_are_default(const std::vector<Board>& boards) {
+  for (const Board& board : boards)
+    if (!board.items.empty() || canvas_has_content(board.canvas) || !is_default_board_name(board.name)) return false;
+  return true;
+}
+
 namespace {
 
 constexpr JsonField kBoardFields[] = {{"name"}, {"items"}, {"canvas"}};

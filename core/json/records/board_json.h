@@ -35,4 +35,11 @@ void write_json(JsonWriter& w, const SharedBoards& v);
 // seam or a background image (nothing else of the layer counts).
 bool canvas_has_content(const Layer& canvas);
 
+// After trimming white space at both ends: empty, "Board", "Planche", or one of
+// them, one space and one or more ASCII digits.
+bool is_default_board_name(std::string_view name);
+// Every board has no items, a canvas without content and a default name
+// (true for an empty list): such a list is left out of the file.
+bool boards_are_default(const std::vector<Board>& boards);
+
 }  // namespace quillora

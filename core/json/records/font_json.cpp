@@ -8,7 +8,6 @@
 #include "json/records/kept_json.h"
 #include "json/records/poster_json.h"
 #include "json/records/scan_json.h"
-#include "project/board_canvas.h"
 
 namespace quillora {
 namespace {

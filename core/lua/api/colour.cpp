@@ -2,9 +2,9 @@
 // palette, set_color_layers, color_layers, language_coverage, add_language,
 // boards, board_items, import_svg and export_otf.
 #include "board/item_geometry.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "common/ascii_case.h"
-#include "build/otf_build.h"
+#include "fontbuild/otf_build.h"
 #include "formats/svg/svg_document.h"
 #include "formats/svg/svg_markup.h"
 #include "glyphdata/add_glyphs.h"

@@ -3,7 +3,7 @@
 // set_notes, font_info, set_font_info and features.
 #include <cmath>
 
-#include "build/features/feature_assembly.h"
+#include "features/feature_assembly.h"
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
 #include "model/glyph_set.h"

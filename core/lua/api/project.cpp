@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "batch/batch.h"
-#include "build/features/feature_assembly.h"
-#include "build/font_build.h"
+#include "features/feature_assembly.h"
+#include "fontbuild/font_build.h"
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
 #include "lua/host_api.h"

@@ -1,6 +1,6 @@
 // Letter rules, zones and vertical metrics: rule_check, rule_stems, zones,
 // zone_check, vertical_metrics and set_vertical_metrics.
-#include "build/vertical_metrics.h"
+#include "fontbuild/vertical_metrics.h"
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
 #include "rules/letter_rules.h"

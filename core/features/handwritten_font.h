@@ -1,0 +1,14 @@
+#pragma once
+// A new handwritten font, built with its automatic features assembled.
+#include "glyphdata/cursive.h"
+#include "model/font.h"
+
+namespace quillora {
+
+// A new font for the brush: the metrics and a connection line on its master,
+// the glyphs of the character set, every layer inked with the brush, and, when
+// asked, connection anchors and initial and final forms; the automatic
+// features are on.
+Font build_handwritten_font(const HandwrittenSettings& settings);
+
+}  // namespace quillora

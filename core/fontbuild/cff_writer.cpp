@@ -1,0 +1,455 @@
+// The CFF writer: INDEX and DICT encodings, the Top and Private DICTs, Type 2
+// charstrings, and the conversion of a compiled TrueType font's table set.
+#include "fontbuild/cff_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "binary/sfnt.h"
+
+namespace quillora {
+namespace {
+
+constexpr std::uint32_t kSfntVersionCff = 0x4F54544F;  // "OTTO"
+// Type 2 charstrings keep at most 48 operands on the argument stack.
+constexpr std::size_t kArgumentStack = 48;
+
+void push_dict_operator(Bytes& out, int op) {
+  if (op >= 1200) {
+    out.push_back(12);
+    out.push_back(static_cast<std::uint8_t>(op - 1200));
+  } else {
+    out.push_back(static_cast<std::uint8_t>(op));
+  }
+}
+
+void push_i32_operand(Bytes& out, std::uint32_t v) {
+  out.push_back(29);
+  put_u32(out, v);
+}
+
+// The small forms shared by DICT and charstring integers; false when v needs
+// a longer form.
+bool push_short_number(Bytes& out, std::int64_t v) {
+  if (v >= -107 && v <= 107) {
+    out.push_back(static_cast<std::uint8_t>(v + 139));
+  } else if (v >= 108 && v <= 1131) {
+    out.push_back(static_cast<std::uint8_t>((v - 108) / 256 + 247));
+    out.push_back(static_cast<std::uint8_t>((v - 108) % 256));
+  } else if (v >= -1131 && v <= -108) {
+    out.push_back(static_cast<std::uint8_t>((-v - 108) / 256 + 251));
+    out.push_back(static_cast<std::uint8_t>((-v - 108) % 256));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void push_zones(Bytes& out, const std::vector<Zone>& zones, int op) {
+  std::int64_t previous_top = 0;
+  for (const Zone& z : zones) {
+    push_dict_number(out, static_cast<std::int32_t>(z.bottom - previous_top));
+    push_dict_number(out, z.top - z.bottom);
+    previous_top = z.top;
+  }
+  push_dict_operator(out, op);
+}
+
+void push_deltas(Bytes& out, const std::vector<std::int32_t>& values, int op) {
+  std::int64_t previous = 0;
+  for (std::int32_t v : values) {
+    push_dict_number(out, static_cast<std::int32_t>(v - previous));
+    previous = v;
+  }
+  push_dict_operator(out, op);
+}
+
+Bytes write_private_dict(const CffHints* hints, std::int32_t default_width, std::int32_t nominal_width) {
+  Bytes out;
+  if (hints) {
+    if (!hints->blue_values.empty()) push_zones(out, hints->blue_values, 6);
+    if (!hints->other_blues.empty()) push_zones(out, hints->other_blues, 7);
+    if (!hints->family_blues.empty()) push_zones(out, hints->family_blues, 8);
+    if (!hints->family_other_blues.empty()) push_zones(out, hints->family_other_blues, 9);
+    auto number = [&](const std::optional<double>& v, int op) {
+      if (!v) return;
+      if (*v == std::round(*v) && std::abs(*v) < 1e9) push_dict_number(out, static_cast<std::int32_t>(*v));
+      else push_dict_real(out, *v);
+      push_dict_operator(out, op);
+    };
+    number(hints->blue_scale, 1209);
+    number(hints->blue_shift, 1210);
+    number(hints->blue_fuzz, 1211);
+    if (hints->std_hw) {
+      push_dict_number(out, *hints->std_hw);
+      push_dict_operator(out, 10);
+    }
+    if (hints->std_vw) {
+      push_dict_number(out, *hints->std_vw);
+      push_dict_operator(out, 11);
+    }
+    if (hints->stem_snap_h.size() >= 2) push_deltas(out, hints->stem_snap_h, 1212);
+    if (hints->stem_snap_v.size() >= 2) push_deltas(out, hints->stem_snap_v, 1213);
+  }
+  push_dict_number(out, default_width);
+  push_dict_operator(out, 20);
+  push_dict_number(out, nominal_width);
+  push_dict_operator(out, 21);
+  return out;
+}
+
+// The most frequent advance, the smaller on a tie; 0 without glyphs.
+std::int32_t most_frequent_width(const std::vector<std::uint16_t>& widths) {
+  std::map<std::uint16_t, std::size_t> counts;
+  for (auto w : widths) ++counts[w];
+  std::int32_t best = 0;
+  std::size_t best_count = 0;
+  for (const auto& [w, n] : counts)
+    if (n > best_count) {
+      best = w;
+      best_count = n;
+    }
+  return best;
+}
+
+struct CharstringWriter {
+  Bytes out;
+  std::size_t operands = 0;
+  bool overflow = false;
+
+  void number(std::int64_t v) {
+    if (!push_charstring_number(out, v)) overflow = true;
+    ++operands;
+  }
+  void op(std::uint8_t code) {
+    out.push_back(code);
+    operands = 0;
+  }
+};
+
+// Stems as hstem or vstem operators, split so that no operator holds more
+// operands than the argument stack; each operator counts its first stem from 0.
+void write_stems(CharstringWriter& w, const std::vector<Stem>& stems, std::uint8_t code) {
+  std::size_t i = 0;
+  while (i < stems.size()) {
+    std::int64_t previous_end = 0;
+    while (i < stems.size() && w.operands + 2 <= kArgumentStack) {
+      w.number(std::int64_t{stems[i].position} - previous_end);
+      w.number(stems[i].width);
+      previous_end = std::int64_t{stems[i].position} + stems[i].width;
+      ++i;
+    }
+    w.op(code);
+  }
+}
+
+struct IntPoint {
+  std::int64_t x = 0, y = 0;
+  bool operator==(const IntPoint&) const = default;
+};
+
+IntPoint rounded(Point p) { return {round_to_i32(p.x), round_to_i32(p.y)}; }
+
+}  // namespace
+
+std::uint16_t cff_string_id(std::string_view text, std::vector<std::string>& custom) {
+  const auto& standard = cff_standard_strings();
+  for (std::size_t i = 0; i < standard.size(); ++i)
+    if (standard[i] == text) return static_cast<std::uint16_t>(i);
+  for (std::size_t i = 0; i < custom.size(); ++i)
+    if (custom[i] == text) return static_cast<std::uint16_t>(kCffStandardStringCount + i);
+  custom.emplace_back(text);
+  return static_cast<std::uint16_t>(kCffStandardStringCount + custom.size() - 1);
+}
+
+void push_dict_number(Bytes& out, std::int32_t v) {
+  if (push_short_number(out, v)) return;
+  if (v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max()) {
+    out.push_back(28);
+    put_u16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+  } else {
+    push_i32_operand(out, static_cast<std::uint32_t>(v));
+  }
+}
+
+bool push_charstring_number(Bytes& out, std::int64_t v) {
+  if (push_short_number(out, v)) return true;
+  if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max()) return false;
+  out.push_back(28);
+  put_u16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+  return true;
+}
+
+void push_dict_real(Bytes& out, double v) {
+  char text[400];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+  if (ec != std::errc()) end = text;
+  std::vector<std::uint8_t> nibbles;
+  for (const char* c = text; c < end; ++c) {
+    if (*c >= '0' && *c <= '9') nibbles.push_back(static_cast<std::uint8_t>(*c - '0'));
+    else if (*c == '.') nibbles.push_back(0xA);
+    else if (*c == 'E' || *c == 'e') nibbles.push_back(0xB);
+    else if (*c == '-') nibbles.push_back(0xE);
+  }
+  nibbles.push_back(0xF);
+  if (nibbles.size() % 2) nibbles.push_back(0xF);
+  out.push_back(30);
+  for (std::size_t i = 0; i < nibbles.size(); i += 2) out.push_back(static_cast<std::uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
+}
+
+Bytes write_cff_index(const std::vector<Bytes>& entries) {
+  Bytes out;
+  put_u16(out, static_cast<std::uint16_t>(entries.size()));
+  if (entries.empty()) return out;
+  std::uint64_t total = 0;
+  for (const auto& e : entries) total += e.size();
+  const int off_size = total + 1 < 256 ? 1 : total + 1 < 65536 ? 2 : total + 1 < (1u << 24) ? 3 : 4;
+  out.push_back(static_cast<std::uint8_t>(off_size));
+  std::uint64_t offset = 1;
+  auto put_offset = [&](std::uint64_t v) {
+    for (int b = off_size - 1; b >= 0; --b) out.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
+  };
+  put_offset(offset);
+  for (const auto& e : entries) {
+    offset += e.size();
+    put_offset(offset);
+  }
+  for (const auto& e : entries) out.insert(out.end(), e.begin(), e.end());
+  return out;
+}
+
+Bytes write_top_dict(const TopDictValues& v, std::uint32_t charset_offset, std::uint32_t charstrings_offset,
+                     std::uint32_t private_size, std::uint32_t private_offset) {
+  Bytes out;
+  push_dict_number(out, v.version);
+  push_dict_operator(out, 0);
+  push_dict_number(out, v.full_name);
+  push_dict_operator(out, 2);
+  push_dict_number(out, v.family_name);
+  push_dict_operator(out, 3);
+  push_dict_number(out, v.weight);
+  push_dict_operator(out, 4);
+  const CffPostValues defaults;
+  if (v.post.italic_angle != defaults.italic_angle) {
+    if (v.post.italic_angle == std::round(v.post.italic_angle)) push_dict_number(out, static_cast<std::int32_t>(v.post.italic_angle));
+    else push_dict_real(out, v.post.italic_angle);
+    push_dict_operator(out, 1202);
+  }
+  if (v.post.underline_position != defaults.underline_position) {
+    push_dict_number(out, v.post.underline_position);
+    push_dict_operator(out, 1203);
+  }
+  if (v.post.underline_thickness != defaults.underline_thickness) {
+    push_dict_number(out, v.post.underline_thickness);
+    push_dict_operator(out, 1204);
+  }
+  for (std::int32_t n : {v.bbox.x_min, v.bbox.y_min, v.bbox.x_max, v.bbox.y_max}) push_dict_number(out, n);
+  push_dict_operator(out, 5);
+  if (v.units_per_em != 1000) {
+    const double scale = 1.0 / std::max<int>(v.units_per_em, 1);
+    for (double n : {scale, 0.0, 0.0, scale, 0.0, 0.0}) push_dict_real(out, n);
+    push_dict_operator(out, 1207);
+  }
+  push_i32_operand(out, charset_offset);
+  push_dict_operator(out, 15);
+  push_i32_operand(out, charstrings_offset);
+  push_dict_operator(out, 17);
+  push_i32_operand(out, private_size);
+  push_i32_operand(out, private_offset);
+  push_dict_operator(out, 18);
+  return out;
+}
+
+Result<std::vector<Bytes>> encode_charstrings(const std::vector<CffGlyph>& glyphs,
+                                              const std::vector<std::uint16_t>& widths, std::int32_t default_width,
+                                              std::int32_t nominal_width, const CffHints* hints) {
+  std::vector<Bytes> out;
+  out.reserve(glyphs.size());
+  for (std::size_t g = 0; g < glyphs.size(); ++g) {
+    CharstringWriter w;
+    const std::int32_t width = g < widths.size() ? widths[g] : 0;
+    if (width != default_width) w.number(std::int64_t{width} - nominal_width);
+    if (hints) {
+      const GlyphStems stems = stems_of(glyphs[g]);
+      write_stems(w, stems.horizontal, 1);
+      write_stems(w, stems.vertical, 3);
+    }
+    IntPoint current;
+    auto delta_to = [&](IntPoint p) {
+      w.number(p.x - current.x);
+      w.number(p.y - current.y);
+      current = p;
+    };
+    for (const PathElement& e : glyphs[g].path.elements) {
+      switch (e.verb) {
+        case PathVerb::Move:
+          delta_to(rounded(e.p1));
+          w.op(21);
+          break;
+        case PathVerb::Line: {
+          const IntPoint p = rounded(e.p1);
+          if (p == current) break;
+          delta_to(p);
+          w.op(5);
+          break;
+        }
+        case PathVerb::Quad: {
+          const Point c{static_cast<double>(current.x), static_cast<double>(current.y)};
+          const Point q = e.p1, p = e.p2;
+          delta_to(rounded({c.x + 2.0 / 3.0 * (q.x - c.x), c.y + 2.0 / 3.0 * (q.y - c.y)}));
+          delta_to(rounded({p.x + 2.0 / 3.0 * (q.x - p.x), p.y + 2.0 / 3.0 * (q.y - p.y)}));
+          delta_to(rounded(p));
+          w.op(8);
+          break;
+        }
+        case PathVerb::Cubic:
+          delta_to(rounded(e.p1));
+          delta_to(rounded(e.p2));
+          delta_to(rounded(e.p3));
+          w.op(8);
+          break;
+        case PathVerb::Close: break;
+      }
+    }
+    w.op(14);
+    // A wrong outline must not pass as a success.
+    if (w.overflow)
+      return fail(fmt::format("glyphe {} : une coordonnée ou une chasse dépasse ce qu'un contour CFF peut porter "
+                              "(−32768 à 32767 entre deux points)",
+                              glyphs[g].name));
+    out.push_back(std::move(w.out));
+  }
+  return out;
+}
+
+Result<Bytes> write_cff(std::string_view postscript_name, std::string_view family, std::string_view full_name,
+                        const std::vector<CffGlyph>& glyphs, const std::vector<std::uint16_t>& widths,
+                        std::uint16_t units_per_em, const FontBox& bbox, const CffHints* hints,
+                        const CffPostValues& post) {
+  std::vector<std::string> custom;
+  TopDictValues top;
+  top.version = cff_string_id("1.0", custom);
+  top.full_name = cff_string_id(full_name, custom);
+  top.family_name = cff_string_id(family, custom);
+  top.weight = cff_string_id("Regular", custom);
+  top.bbox = bbox;
+  top.units_per_em = units_per_em;
+  top.post = post;
+  Bytes charset{0};
+  for (std::size_t i = 1; i < glyphs.size(); ++i) put_u16(charset, cff_string_id(glyphs[i].name, custom));
+  if (kCffStandardStringCount + custom.size() > 65535) return fail("trop de noms de glyphes pour la table CFF");
+
+  const std::int32_t width = most_frequent_width(widths);
+  auto charstrings = encode_charstrings(glyphs, widths, width, width, hints);
+  if (!charstrings) return fail(charstrings.error());
+
+  const Bytes header{1, 0, 4, 1};
+  const Bytes name_index = write_cff_index({Bytes(postscript_name.begin(), postscript_name.end())});
+  std::vector<Bytes> strings;
+  for (const auto& s : custom) strings.emplace_back(s.begin(), s.end());
+  const Bytes string_index = write_cff_index(strings);
+  const Bytes global_subrs = write_cff_index({});
+  const Bytes charstrings_index = write_cff_index(*charstrings);
+  const Bytes private_dict = write_private_dict(hints, width, width);
+
+  // The offsets are written in fixed-size form, so the Top DICT's length is
+  // known before they are.
+  const std::size_t top_index_size = write_cff_index({write_top_dict(top, 0, 0, 0, 0)}).size();
+  const std::uint64_t charset_offset =
+      header.size() + name_index.size() + top_index_size + string_index.size() + global_subrs.size();
+  const std::uint64_t charstrings_offset = charset_offset + charset.size();
+  const std::uint64_t private_offset = charstrings_offset + charstrings_index.size();
+  if (private_offset + private_dict.size() > std::numeric_limits<std::uint32_t>::max())
+    return fail("table CFF trop grande");
+  const Bytes top_index = write_cff_index(
+      {write_top_dict(top, static_cast<std::uint32_t>(charset_offset), static_cast<std::uint32_t>(charstrings_offset),
+                      static_cast<std::uint32_t>(private_dict.size()), static_cast<std::uint32_t>(private_offset))});
+
+  Bytes out;
+  for (const Bytes* piece : std::initializer_list<const Bytes*>{&header, &name_index, &top_index, &string_index, &global_subrs, &charset, &charstrings_index, &private_dict})
+    out.insert(out.end(), piece->begin(), piece->end());
+  return out;
+}
+
+Result<Bytes> cff_from_ttf(ByteView ttf, const std::vector<CffGlyph>& glyphs, std::string_view postscript_name,
+                           std::string_view family, std::string_view full_name, std::uint16_t units_per_em,
+                           const CffHints* hints) {
+  auto font = read_sfnt_tables(ttf);
+  if (!font) return fail(font.error());
+  auto find = [&](const char(&tag)[5]) -> const SfntTable* {
+    for (const auto& t : font->tables)
+      if (t.tag == make_tag(tag)) return &t;
+    return nullptr;
+  };
+  const SfntTable* hhea = find("hhea");
+  const SfntTable* hmtx = find("hmtx");
+  const SfntTable* maxp = find("maxp");
+  if (!hhea) return fail("hhea absente");
+  if (!hmtx) return fail("hmtx absente");
+  if (!maxp) return fail("maxp absente");
+  if (hhea->data.size() < 36) return fail("hhea trop courte");
+  if (maxp->data.size() < 6) return fail("maxp trop courte");
+  const std::uint16_t metrics = load_u16(hhea->data.data() + 34);
+  const std::uint16_t num_glyphs = load_u16(maxp->data.data() + 4);
+  if (num_glyphs != glyphs.size())
+    return fail(fmt::format("{} glyphes dans la fonte compilée, {} tracés fournis", num_glyphs, glyphs.size()));
+  if (hmtx->data.size() < std::size_t{4} * metrics) return fail("hmtx trop courte pour numberOfHMetrics");
+
+  std::vector<std::uint16_t> widths(glyphs.size(), 0);
+  std::uint16_t last = 0;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (i < metrics) last = load_u16(hmtx->data.data() + 4 * i);
+    widths[i] = last;
+  }
+  std::optional<Rect> box;
+  for (const auto& g : glyphs) {
+    auto b = path_bounds(g.path);
+    if (!b) continue;
+    if (!box) box = *b;
+    else box = Rect{std::min(box->x_min, b->x_min), std::min(box->y_min, b->y_min), std::max(box->x_max, b->x_max),
+                    std::max(box->y_max, b->y_max)};
+  }
+  FontBox bbox;
+  if (box)
+    bbox = {round_to_i32(std::floor(box->x_min)), round_to_i32(std::floor(box->y_min)), round_to_i32(std::ceil(box->x_max)),
+            round_to_i32(std::ceil(box->y_max))};
+  CffPostValues post_values;
+  if (const SfntTable* post = find("post"); post && post->data.size() >= 12) {
+    post_values.italic_angle = static_cast<std::int32_t>(load_u32(post->data.data() + 4)) / 65536.0;
+    post_values.underline_position = static_cast<std::int16_t>(load_u16(post->data.data() + 8));
+    post_values.underline_thickness = static_cast<std::int16_t>(load_u16(post->data.data() + 10));
+  }
+  auto cff = write_cff(postscript_name, family, full_name, glyphs, widths, units_per_em, bbox, hints, post_values);
+  if (!cff) return fail(cff.error());
+
+  std::vector<SfntTable> tables;
+  for (const auto& t : font->tables) {
+    static const std::array<std::array<std::uint8_t, 4>, 9> dropped = {
+        make_tag("LTSH"), make_tag("VDMX"), make_tag("cvt "), make_tag("fpgm"), make_tag("gasp"),
+        make_tag("glyf"), make_tag("hdmx"), make_tag("loca"), make_tag("prep")};
+    if (std::find(dropped.begin(), dropped.end(), t.tag) != dropped.end()) continue;
+    SfntTable copy = t;
+    if (t.tag == make_tag("head") && copy.data.size() >= 54) {
+      copy.data[50] = 0;
+      copy.data[51] = 0;
+    } else if (t.tag == make_tag("maxp")) {
+      copy.data = {0, 0, 0x50, 0, t.data[4], t.data[5]};
+    } else if (t.tag == make_tag("post")) {
+      copy.data.resize(32, 0);
+      copy.data[0] = 0;
+      copy.data[1] = 3;
+      copy.data[2] = 0;
+      copy.data[3] = 0;
+    }
+    tables.push_back(std::move(copy));
+  }
+  tables.push_back({make_tag("CFF "), std::move(*cff)});
+  return write_sfnt(kSfntVersionCff, tables);
+}
+
+}  // namespace quillora

@@ -1,0 +1,353 @@
+// The build road: pre-flight checks on the model, one master for a static
+// build, anchored components re-aligned, colour layers, the UFO records handed
+// to the in-process compiler, its errors translated, colour tables added.
+#include "fontbuild/font_build.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <exception>
+#include <initializer_list>
+
+#include <fmt/format.h>
+
+#include "base/number_text.h"
+#include "common/text.h"
+#include "compiler/compiler.h"
+#include "compiler/memory_input.h"
+#include "formats/ufo/ufo_sources.h"
+#include "interpolation/compatibility.h"
+#include "interpolation/instance_font.h"
+#include "interpolation/variation_model.h"
+#include "model/align.h"
+#include "model/color.h"
+#include "model/glyph_set.h"
+#include "model/location.h"
+#include "platform/thread_pool.h"
+
+namespace quillora {
+namespace {
+
+// Prefer simple glyphs (4) and production names (128).
+constexpr std::uint32_t kCompilerOptionWord = 132;
+
+std::string cycle_message(const std::vector<std::string>& chain) {
+  std::string joined;
+  for (std::size_t i = 0; i < chain.size(); ++i) joined += (i ? " → " : "") + chain[i];
+  return fmt::format(fmt::runtime(core_text({"composants en cycle : {} (un glyphe ne peut pas se contenir, même de proche en proche)",
+                                             "component cycle: {} (a glyph cannot contain itself, even indirectly)"})),
+                     joined);
+}
+
+std::optional<std::string> cycle_refusal(const Font& font) {
+  if (auto chain = find_component_cycle(font)) return cycle_message(*chain);
+  return std::nullopt;
+}
+
+// The message of the first value its table field cannot hold, else nothing;
+// `message` takes the owner, the value's name and the value.
+std::optional<std::string> first_beyond(std::string_view owner, std::initializer_list<std::pair<double, TextPair>> values,
+                                        bool (*fits)(double), TextPair message) {
+  for (const auto& [value, what] : values)
+    if (!fits(value)) return fmt::format(fmt::runtime(core_text(message)), owner, core_text(what), number_text(value));
+  return std::nullopt;
+}
+
+constexpr TextPair kMetricBeyond{"master « {} » : {} {} hors des limites des tables hhea et OS/2 (de -32768 à 32767)",
+                                 "master “{}”: {} {} outside the range of the hhea and OS/2 tables (-32768 to 32767)"};
+constexpr TextPair kAxisValueBeyond{
+    "axe « {} » : {} {} hors des limites de la table fvar (de -32768 à moins de 32768)",
+    "axis “{}”: {} {} outside the range of the fvar table (-32768 to less than 32768)"};
+
+// hhea and OS/2 hold the ascender, the descender and the line gap as 16-bit
+// fields, and fvar (for a variable build) the axis values as 16.16 numbers:
+// a value beyond is refused by name, never clamped nor shown as its
+// conversion for the compiler.
+std::optional<std::string> range_refusal(const Font& font, bool variable) {
+  const auto in_16_bits = [](double v) { return std::round(v) >= -32768 && std::round(v) <= 32767; };
+  const auto in_16_16 = [](double v) { return v >= -32768 && v < 32768; };
+  for (const Master& m : font.masters) {
+    const std::string_view name = master_display_name(font, m.id);
+    if (auto refused = first_beyond(name,
+                                    {{m.ascender, {"ascendante", "ascender"}},
+                                     {m.descender, {"descendante", "descender"}},
+                                     {m.line_gap, {"interligne", "line gap"}}},
+                                    in_16_bits, kMetricBeyond))
+      return refused;
+  }
+  if (!variable) return std::nullopt;
+  for (const Axis& a : font.axes) {
+    if (auto refused = first_beyond(
+            a.tag, {{a.min, {"minimum", "minimum"}}, {a.default_, {"défaut", "default"}}, {a.max, {"maximum", "maximum"}}},
+            in_16_16, kAxisValueBeyond))
+      return refused;
+  }
+  return std::nullopt;
+}
+
+std::string problems_message(const std::vector<std::pair<std::string, std::string>>& problems) {
+  std::string list;
+  for (std::size_t i = 0; i < problems.size() && i < 8; ++i)
+    list += fmt::format("{}{} ({})", i ? ", " : "", problems[i].first, problems[i].second);
+  // Worded in the calling thread's message language.
+  return counted_format(core_text({"{} {glyphe non interpolable|glyphes non interpolables} : {}{}",
+                                   "{} {glyph|glyphs} that cannot interpolate: {}{}"}),
+                        core_messages_english, problems.size(), list, problems.size() >= 9 ? "…" : "");
+}
+
+constexpr TextPair kUnsavedIncludes{
+    "la fonte n'a jamais été enregistrée : les fichiers inclus se trouvent à côté du projet, "
+    "enregistrez-le avant d'exporter",
+    "the font has never been saved: the included files lie beside the project, save it before exporting"};
+
+// In the words of the compiler's other include refusals, which are English.
+constexpr std::string_view kIncludesRefused = "the project folder lies outside the allowed folders";
+
+std::string translate_compile_error(const compiler::CompileError& error, const Font& font,
+                                    const BuildContext& context) {
+  using Kind = compiler::CompileError::Kind;
+  const std::string code(core_text({"code de features", "feature code"}));
+  const std::string colon(core_text({" : ", ": "}));
+  switch (error.kind) {
+    case Kind::FeatureCode:
+      if (auto located = check_feature_code(font.features)) return code + ", " + *located;
+      if (font.features.find("include(") != std::string::npos) {
+        if (context.project_folder.empty() && !context.includes_refused)
+          return code + colon + std::string(core_text(kUnsavedIncludes));
+        const std::filesystem::path root = context.includes_refused ? std::filesystem::path() : context.project_folder;
+        if (auto located = check_feature_includes(font.features, root, kIncludesRefused))
+          return code + ", " + *located;
+      }
+      return code + colon + error.display();
+    case Kind::Internal:
+      return std::string(core_text({"le compilateur s'est arrêté sur une erreur interne",
+                                    "the compiler stopped on an internal error"}));
+    case Kind::Cancelled: return build_cancelled_message();
+    case Kind::Source: break;
+  }
+  return error.display();
+}
+
+std::size_t exported_glyph_count(const Font& font) {
+  return std::count_if(font.glyphs.begin(), font.glyphs.end(), [](const GlyphHandle& g) { return g->export_; });
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font,
+                                                                       const std::atomic<bool>* cancel) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (font.masters.size() < 2) return out;
+  for (const auto& handle : font.glyphs) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) break;
+    if (!handle->export_) continue;
+    if (auto reason = check_compatibility(font, *handle, !core_messages_english)) out.emplace_back(handle->name, std::move(*reason));
+  }
+  return out;
+}
+
+std::uint64_t estimate_cmap_format4_size(const Font& font) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  std::uint32_t id = 0;
+  for (const auto& handle : font.glyphs) {
+    if (!handle->export_ || handle->name == ".notdef") continue;
+    ++id;
+    for (std::uint32_t c : handle->unicodes)
+      if (c < 0x10000) pairs.emplace_back(c, id);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              pairs.end());
+  std::uint64_t total = 0;
+  std::size_t i = 0;
+  while (i < pairs.size()) {
+    std::size_t j = i + 1;
+    while (j < pairs.size() && pairs[j].first == pairs[j - 1].first + 1 && pairs[j].second == pairs[j - 1].second + 1) ++j;
+    total += std::min<std::size_t>(j - i, 4);
+    i = j;
+  }
+  return total;
+}
+
+std::vector<std::pair<std::string, std::size_t>> open_contour_glyphs(const Font& font) {
+  std::vector<std::pair<std::string, std::size_t>> out;
+  for (const auto& handle : font.glyphs) {
+    if (!handle->export_) continue;
+    std::size_t count = 0;
+    for (const auto& [key, layer] : handle->layers) {
+      if (layer.ink) continue;
+      for (const auto& c : layer.contours) {
+        if (c.closed || c.ink) continue;
+        if (std::count_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); }) >= 2)
+          ++count;
+      }
+    }
+    if (count) out.emplace_back(handle->name, count);
+  }
+  return out;
+}
+
+std::optional<std::string> open_contour_warning(const Font& font) {
+  const auto list = open_contour_glyphs(font);
+  if (list.empty()) return std::nullopt;
+  std::size_t total = 0;
+  std::string names;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    total += list[i].second;
+    if (i < 8) names += (i ? " " : "") + list[i].first;
+  }
+  // Worded in the calling thread's message language.
+  return counted_format(core_messages_english
+                            ? "{} open uninked {contour|contours} in {} {glyph|glyphs} ({}{}): they will not be filled on "
+                              "export. Close the contour (Edit › Close) or ink the layer."
+                            : "{} {contour ouvert non encré|contours ouverts non encrés} dans {} {glyphe|glyphes} ({}{}) : "
+                              "ils ne seront pas remplis à l'export. Fermer le contour (Édition › Fermer) ou encrer le "
+                              "calque.",
+                        core_messages_english, total, list.size(), names, list.size() >= 9 ? " …" : "");
+}
+
+Font font_for_master(const Font& font, std::string_view master_id) {
+  Font copy = font;
+  const Master* found = master_by_id(font, master_id);
+  if (found) {
+    apply_rules_at_location(copy, found->location);
+  }
+  copy.rules.clear();
+  Master kept = found ? *found : font.masters.front();
+  kept.location.clear();
+  copy.masters = {kept};
+  copy.axes.clear();
+  copy.instances.clear();
+  for (std::size_t i = 0; i < copy.glyphs.size(); ++i) {
+    const Glyph& g = *copy.glyphs[i];
+    if (g.layers.size() == 1 && g.layers.begin()->first == kept.id) continue;
+    Glyph& e = edit_glyph(copy, i);
+    OrderedMap<Layer> layers;
+    if (auto it = e.layers.find(kept.id); it != e.layers.end()) layers.insert_or_assign(kept.id, std::move(it->second));
+    e.layers = std::move(layers);
+  }
+  reindex_glyphs(copy);
+  return copy;
+}
+
+Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& context) {
+  if (auto refusal = cycle_refusal(font)) return fail(*refusal);
+  if (exported_glyph_count(font) == 0) return fail("la fonte ne contient aucun glyphe à exporter");
+  if (estimate_cmap_format4_size(font) > kCmapFormat4Limit)
+    return fail(
+        "table cmap trop grande pour le format 4 : trop de caractères du plan de base pour trop peu de glyphes "
+        "(fonte de repli couvrant tout Unicode) ; retirez des Unicode avant d'exporter");
+  if (font.info.upm < 16 || font.info.upm > 16384)
+    return fail(fmt::format("unités par em hors limites : {} (de 16 à 16384)", font.info.upm));
+  const bool variable = font.masters.size() > 1 && !font.axes.empty();
+  if (auto refusal = range_refusal(font, variable)) return fail(*refusal);
+  if (variable) return compile_variable_ttf(font, context);
+  return compile_sources(font, context);
+}
+
+Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context) {
+  // The sources stay in memory: nothing is written to a shared folder, so
+  // concurrent builds share nothing. A font with an axis and several masters
+  // gives a designspace with its masters, compiled as one variable font.
+  if (build_cancel_requested(context)) return fail(build_cancelled_message());
+  auto records = build_ufo_sources(font, /*for_build=*/true, context.cancel);
+  // A stopped build returns at once: the sources it made are freed off its path.
+  if (build_cancel_requested(context)) {
+    release_value_later(std::move(records));
+    return fail(build_cancelled_message());
+  }
+  if (!records) return fail(records.error());
+  try {
+    std::shared_ptr<const ufo::FontInfo> source_info;
+    if (!records->designspace && !records->fonts.empty())
+      source_info = std::make_shared<const ufo::FontInfo>(records->fonts.front().info);
+    auto open_input = [&]() {
+      if (!records->designspace)
+        return compiler::open_compiler_input(std::move(records->fonts.front()), context.project_folder);
+      std::map<std::string, ufo::UfoFont> fonts;
+      for (std::size_t i = 0; i < records->fonts.size(); ++i)
+        fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
+      return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), context.project_folder);
+    };
+    auto input = open_input();
+    if (!input) return fail(translate_compile_error(input.error(), font, context));
+    compiler::CompileOptions options = compiler::CompileOptions::from_word(kCompilerOptionWord);
+    options.cancel = context.cancel;
+    // The sources are this build's own: the compile frees their outlines once read.
+    auto compiled = compiler::compile_font(std::move(*input), options);
+    if (build_cancel_requested(context)) {
+      release_value_later(std::move(input));
+      release_value_later(std::move(records));
+      return fail(build_cancelled_message());
+    }
+    if (!compiled) return fail(translate_compile_error(compiled.error(), font, context));
+    BuiltFont out;
+    out.bytes = std::move(compiled->bytes);
+    out.names.glyph_order = std::move(compiled->glyph_order);
+    out.names.production_names = std::move(compiled->production_names);
+    out.source_info = std::move(source_info);
+    out.post_without_names = compiled->post_without_names;
+    return out;
+  } catch (const std::exception&) {
+    return fail("le compilateur s'est arrêté sur une erreur interne");
+  }
+}
+
+std::optional<std::string> glyph_names_note(const BuiltFont& built) {
+  if (!built.post_without_names) return std::nullopt;
+  return fmt::format(fmt::runtime(core_text({"{} glyphes : plus de noms qu'une table post de format 2 n'en contient, "
+                                             "la fonte est écrite sans noms de glyphes (post de format 3)",
+                                             "{} glyphs: more names than a format 2 post table holds, the font is "
+                                             "written without glyph names (post format 3)"})),
+                     built.names.glyph_order.size());
+}
+
+Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context) {
+  return compile_sources(font, context);
+}
+
+Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& context) {
+  if (auto aligned = font_with_aligned_components(font)) return compile_with_color(*aligned, context);
+  const bool has_color = std::any_of(font.glyphs.begin(), font.glyphs.end(),
+                                     [](const GlyphHandle& g) { return !g->color_layers.empty(); });
+  if (!has_color) return run_font_compiler(font, context);
+  // Layer glyphs the user keeps unexported still reach the compiled font.
+  Font copy = font;
+  for (const auto& name : layer_glyph_names(copy))
+    if (auto i = glyph_index(copy, name); i && !copy.glyphs[*i]->export_) edit_glyph(copy, *i).export_ = true;
+  auto built = run_font_compiler(copy, context);
+  if (!built) return built;
+  if (build_cancel_requested(context)) return fail(build_cancelled_message());
+  auto colored = build_color_tables(built->bytes, copy, &built->names);
+  if (!colored) return fail(colored.error());
+  built->bytes = std::move(colored->font);
+  built->dropped_color_layers = std::move(colored->missing_glyphs);
+  return built;
+}
+
+Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context) {
+  if (build_cancel_requested(context)) return fail(build_cancelled_message());
+  if (auto refusal = cycle_refusal(font)) return fail(*refusal);
+  if (font.masters.size() > 1 && !font.axes.empty()) {
+    if (auto problem = default_master_problem(font)) return fail(*problem);
+    const auto problems = interpolation_problems(font, context.cancel);
+    if (build_cancel_requested(context)) return fail(build_cancelled_message());
+    if (!problems.empty()) return fail(problems_message(problems));
+    return compile_with_color(font, context);
+  }
+  return compile_with_color(font_for_master(font, font.masters.front().id), context);
+}
+
+Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context) {
+  return compile_with_color(font_for_master(font, master_id), context);
+}
+
+Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
+                                       const BuildContext& context) {
+  if (build_cancel_requested(context)) return fail(build_cancelled_message());
+  auto instance = interpolate_font_at(font, location, name);
+  if (!instance) return fail(instance.error());
+  return compile_with_color(*instance, context);
+}
+
+}  // namespace quillora

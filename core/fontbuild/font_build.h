@@ -1,0 +1,115 @@
+#pragma once
+// The font build: the in-memory font turned into the bytes of an installable
+// TrueType font, or one message. Every step that changes the font works on a
+// copy; the caller's font is never touched.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "binary/byte_io.h"
+#include "binary/color_tables.h"
+#include "features/feature_assembly.h"
+#include "base/message_language.h"
+#include "base/result.h"
+#include "model/font.h"
+#include "ufo/fontinfo.h"
+
+namespace quillora {
+
+// What the build knows of the document beyond the font.
+struct BuildContext {
+  // The folder of the saved project: `include` statements of the feature code
+  // resolve below it, never elsewhere. Empty for a font never saved, whose
+  // includes are refused with a message.
+  std::filesystem::path project_folder;
+  // Set when the font has a folder but the caller does not let includes be
+  // read from it (a script whose project lies outside its permitted folders):
+  // every include then fails with the feature-file error at its line, rather
+  // than with the message for a font never saved.
+  bool includes_refused = false;
+  // Raised by the caller, from any thread, to stop the build: it is read
+  // between the build's steps, between glyphs and between lookups, and the
+  // build then returns the cancelled result (build_was_cancelled) having made
+  // nothing.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// Whether the context's cancel flag is raised.
+inline bool build_cancel_requested(const BuildContext& context) {
+  return context.cancel && context.cancel->load(std::memory_order_relaxed);
+}
+// The message of a build its cancel flag stopped, in the thread's language.
+inline std::string build_cancelled_message() { return std::string(core_text({"construction annulée", "build cancelled"})); }
+// Whether a build failed with its cancel flag raised: a stopped build is known
+// by the flag that stopped it, never by its message.
+template <class T>
+bool build_was_cancelled(const Result<T>& built, const BuildContext& context) {
+  return !built && build_cancel_requested(context);
+}
+
+struct BuiltFont {
+  Bytes bytes;
+  // The compiled glyph order by source name and the production names.
+  CompiledGlyphNames names;
+  // Colour layers left out of COLR because their glyph did not reach the
+  // compiled font: the layer glyph names, sorted, each once.
+  std::vector<std::string> dropped_color_layers;
+  // The font information of the source the compiler was given (a static
+  // build's one master): what the tables were made from.
+  std::shared_ptr<const ufo::FontInfo> source_info;
+  // The glyph names were more than a format 2 post table holds: the font has
+  // none (post format 3).
+  bool post_without_names = false;
+};
+
+// The build's note on a font written without glyph names, in the calling
+// thread's message language; none for a font that has them.
+std::optional<std::string> glyph_names_note(const BuiltFont& built);
+
+// Pre-flight checks, then a variable build (an axis and more than one master,
+// one of them at the default location) or a static build of the first master.
+Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context = {});
+// font_for_master, then compile_with_color.
+Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context = {});
+// The font interpolated at the location as a static font with one master
+// named after the instance, then compile_with_color.
+Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
+                                       const BuildContext& context = {});
+// Component re-alignment, colour layers, run_font_compiler, colour tables.
+Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& context = {});
+// The checks that guard the compiler, the sources built in memory, the
+// compiler run and the translation of its errors.
+Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& context = {});
+// The variable road: the one place that answers for variable builds.
+Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context = {});
+// The font's sources handed to the compiler in memory: one master's UFO, or a
+// designspace with every master for a font with an axis and several masters.
+Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context = {});
+
+// A copy reduced to one master as a static font: the master's rules applied,
+// its layers alone kept, no axes, instances or location. An identifier that
+// matches no master keeps the first master, with no rule applied.
+Font font_for_master(const Font& font, std::string_view master_id);
+
+// The size estimate of the format 4 character map (refused above 32000).
+inline constexpr std::uint64_t kCmapFormat4Limit = 32000;
+std::uint64_t estimate_cmap_format4_size(const Font& font);
+
+// Exported glyphs holding open contours without ink, with how many.
+std::vector<std::pair<std::string, std::size_t>> open_contour_glyphs(const Font& font);
+std::optional<std::string> open_contour_warning(const Font& font);
+
+// For more than one master: each exported glyph that cannot be interpolated,
+// with the French reason.
+// Stops early (the list then incomplete) once `cancel` is raised.
+std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font,
+                                                                       const std::atomic<bool>* cancel = nullptr);
+
+}  // namespace quillora

@@ -1,0 +1,37 @@
+#pragma once
+// OTF fonts (CFF outlines): the TrueType build, reopened, every glyph given a
+// cubic outline (the model's drawing where the glyph is the model's), and the
+// glyf/loca pair replaced by a CFF table with hint values.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "binary/byte_io.h"
+#include "fontbuild/font_build.h"
+#include "model/outline.h"
+#include "model/path.h"
+
+namespace quillora {
+
+// A static font (one master, or reduced by font_for_master): outlines from its first master.
+Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context = {});
+Result<BuiltFont> compile_master_otf(const Font& font, std::string_view master_id, const BuildContext& context = {});
+Result<BuiltFont> compile_instance_otf(const Font& font, const Location& location, std::string_view name,
+                                       const BuildContext& context = {});
+
+// The PostScript and full names of the CFF table: the compiled font's name
+// records 6 and 4, else the family and master names ("Sanstitre-Regular",
+// "Sans titre Regular").
+std::pair<std::string, std::string> cff_font_names(ByteView ttf, std::string_view family,
+                                                   std::string_view master_name);
+
+// The cubic outline for CFF of the glyph's layer under master_id (empty when
+// it has none): inked first as every export inks it when it has a brush,
+// closed contours with at least two on-curve nodes, components flattened down
+// to 16 levels, within the component budget (marked exhausted when cut).
+Path cff_glyph_path(const Font& font, const Glyph& glyph, std::string_view master_id, int depth = 0,
+                    ComponentBudget* budget = nullptr);
+
+}  // namespace quillora

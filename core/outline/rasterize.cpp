@@ -1,0 +1,201 @@
+#include "outline/rasterize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "outline/path.h"
+
+namespace quillora {
+
+namespace {
+
+void add_segment(RasterSink& sink, Point a, Point b) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+  const double top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  sink.y_min = sink.any_segment ? std::min(sink.y_min, top) : top;
+  sink.y_max = sink.any_segment ? std::max(sink.y_max, bottom) : bottom;
+  sink.any_segment = true;
+  if (a.y == b.y) return;  // a horizontal piece never crosses a sample line
+  const bool down = b.y > a.y;
+  sink.edges.push_back({top, bottom, down ? a.x : b.x, (b.x - a.x) / (b.y - a.y), down ? 1 : -1});
+}
+
+void close_subpath(RasterSink& sink) {
+  if (sink.open) add_segment(sink, sink.current, sink.start);
+  sink.current = sink.start;
+  sink.open = false;
+}
+
+// An edge meeting the current sample line, at x.
+struct Crossing {
+  double x;
+  const RasterEdge* edge;
+};
+
+// Crossing lists change little from one sample line to the next, so an
+// insertion sort on the previous order costs about one pass; equal x keep
+// their order.
+void sort_crossings(std::vector<Crossing>& crossings) {
+  for (size_t i = 1; i < crossings.size(); ++i) {
+    const Crossing c = crossings[i];
+    size_t j = i;
+    for (; j > 0 && c.x < crossings[j - 1].x; --j) crossings[j] = crossings[j - 1];
+    crossings[j] = c;
+  }
+}
+
+// Adds the covered length of [a, b) times a quarter to each pixel of the row;
+// as every addition is positive, capping each sum at 1 caps the total.
+void add(float& v, double amount) { v = std::min(v + static_cast<float>(amount), 1.0f); }
+
+void add_span(float* row, double a, double b) {
+  const size_t first = static_cast<size_t>(a), last = static_cast<size_t>(std::ceil(b)) - 1;
+  if (first == last) {
+    add(row[first], (b - a) * 0.25);
+    return;
+  }
+  add(row[first], (static_cast<double>(first) + 1 - a) * 0.25);
+  for (size_t c = first + 1; c < last; ++c) row[c] = std::min(row[c] + 0.25f, 1.0f);
+  add(row[last], (b - static_cast<double>(last)) * 0.25);
+}
+
+}  // namespace
+
+void push_flattened_element(const PathElement& element, RasterSink& sink) {
+  const Point p{element.p1.x * sink.scale, element.p1.y * sink.scale};
+  switch (element.verb) {
+    case PathVerb::Move:
+      close_subpath(sink);
+      sink.current = sink.start = p;
+      break;
+    case PathVerb::Close:
+      close_subpath(sink);
+      break;
+    default:
+      add_segment(sink, sink.current, p);
+      sink.current = p;
+      sink.open = true;
+      break;
+  }
+}
+
+std::vector<float> rasterize_path(const Path& path, double scale, std::size_t width, std::size_t height) {
+  if (height != 0 && width > SIZE_MAX / height) return {};
+  std::vector<float> mask(width * height, 0.0f);
+  if (!(scale > 0) || !std::isfinite(scale) || mask.empty()) return mask;
+
+  RasterSink sink;
+  sink.scale = scale;
+  sink.edges.reserve(path.elements.size() * 4);
+  // Curves become straight pieces within a fiftieth of a pixel, fed to the
+  // sink as they are made.
+  const double tolerance = 0.02 / scale;
+  Point at, subpath_start;
+  // A curve whose points all lie on one side of the mask (left, right, above
+  // or below it) covers no pixel, and meets every sample line as often,
+  // counted with direction, as the chord between its ends, which lies on that
+  // side too: the chord stands in for it and gives the same mask. Outlines far
+  // larger than the mask are then cut into fine pieces only where they cross it.
+  const double w_units = static_cast<double>(width) / scale, h_units = static_cast<double>(height) / scale;
+  auto beside_mask = [&](const geom::PathSegment& curve) {
+    const int n = curve.verb == PathVerb::Quad ? 3 : 4;
+    bool left = true, right = true, above = true, below = true;
+    for (int i = 0; i < n; ++i) {
+      const Point& q = curve.p[static_cast<size_t>(i)];
+      left = left && q.x <= 0;
+      right = right && q.x >= w_units;
+      above = above && q.y <= 0;
+      below = below && q.y >= h_units;
+    }
+    return left || right || above || below;
+  };
+  for (const PathElement& e : path.elements) {
+    if (e.verb == PathVerb::Quad || e.verb == PathVerb::Cubic) {
+      geom::PathSegment curve{e.verb, {at, e.p1, e.p2, e.p3}};
+      if (beside_mask(curve)) {
+        at = e.end();
+        push_flattened_element({PathVerb::Line, at, {}, {}}, sink);
+        continue;
+      }
+      const int n = geom::segment_flatten_steps(curve, tolerance);
+      for (int i = 1; i < n; ++i) {
+        push_flattened_element({PathVerb::Line, geom::segment_point(curve, double(i) / n), {}, {}}, sink);
+      }
+      at = e.end();
+      push_flattened_element({PathVerb::Line, at, {}, {}}, sink);
+      continue;
+    }
+    push_flattened_element(e, sink);
+    if (e.verb == PathVerb::Move) subpath_start = e.p1;
+    at = e.verb == PathVerb::Close ? subpath_start : e.p1;
+  }
+  push_flattened_element({PathVerb::Close, {}, {}, {}}, sink);
+  if (!sink.any_segment) return mask;
+  const double row_begin = std::max(std::floor(sink.y_min), 0.0);
+  const double row_end = std::min(std::ceil(sink.y_max), static_cast<double>(height));
+  if (!(row_begin < row_end)) return mask;
+  const size_t first_row = static_cast<size_t>(row_begin), end_row = static_cast<size_t>(row_end);
+
+  // The edges by the row their upper end lies in (those starting above the
+  // mask in its first row), each row's in order of that end: a counting sort
+  // costs one pass where a general sort of many small pieces would not.
+  const std::vector<RasterEdge>& unsorted = sink.edges;
+  const size_t rows = end_row - first_row;
+  auto row_of = [&](const RasterEdge& e) {
+    const double r = std::floor(e.y_top) - row_begin;
+    return r < 0 ? size_t{0} : r >= static_cast<double>(rows) ? rows : static_cast<size_t>(r);
+  };
+  std::vector<size_t> row_start(rows + 2, 0);
+  for (const RasterEdge& e : unsorted) ++row_start[row_of(e) + 1];
+  for (size_t r = 1; r < row_start.size(); ++r) row_start[r] += row_start[r - 1];
+  std::vector<RasterEdge> edges(row_start[rows]);
+  {
+    std::vector<size_t> fill(row_start.begin(), row_start.end() - 1);
+    for (const RasterEdge& e : unsorted) {
+      const size_t r = row_of(e);
+      if (r < rows) edges[fill[r]++] = e;
+    }
+  }
+  sink.edges = {};
+  for (size_t r = 0; r < rows; ++r) {
+    std::sort(edges.begin() + static_cast<std::ptrdiff_t>(row_start[r]),
+              edges.begin() + static_cast<std::ptrdiff_t>(row_start[r + 1]),
+              [](const RasterEdge& a, const RasterEdge& b) { return a.y_top < b.y_top; });
+  }
+
+  const double w = static_cast<double>(width);
+  // The edges that span the current sample line, kept in their order along
+  // it from one line to the next.
+  std::vector<Crossing> crossings;
+  size_t next = 0;
+  for (size_t r = first_row; r < end_row; ++r) {
+    float* row = mask.data() + r * width;
+    for (int j = 0; j < 4; ++j) {
+      const double sy = static_cast<double>(r) + (j + 0.5) * 0.25;
+      // Edges that ended above the line leave; the others move to it.
+      size_t kept = 0;
+      for (const Crossing& c : crossings) {
+        const RasterEdge& e = *c.edge;
+        if (e.y_bottom > sy) crossings[kept++] = {e.x_top + (sy - e.y_top) * e.dx_dy, &e};
+      }
+      crossings.resize(kept);
+      for (; next < edges.size() && edges[next].y_top <= sy; ++next) {
+        const RasterEdge& e = edges[next];
+        if (e.y_bottom > sy) crossings.push_back({e.x_top + (sy - e.y_top) * e.dx_dy, &e});
+      }
+      if (crossings.size() < 2) continue;
+      sort_crossings(crossings);
+      int winding = 0;
+      for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+        winding += crossings[i].edge->winding;
+        if (winding == 0) continue;
+        const double a = std::max(crossings[i].x, 0.0), b = std::min(crossings[i + 1].x, w);
+        if (a < b) add_span(row, a, b);
+      }
+    }
+  }
+  return mask;
+}
+
+}  // namespace quillora
