@@ -62,6 +62,79 @@ bool spans_line(const std::vector<Point>& points, const SpecimenLine& line, doub
   return x1 > x0 && hi - lo >= share * (x1 - x0);
 }
 
+
+// Per sign of a transcribed line, the word of the transcription its name
+// stands in (words are cut at white space); none for a sign without a name.
+// The names follow the units of the text in order, some units left out.
+std::vector<std::optional<std::size_t>> transcribed_words(const SpecimenLine& line) {
+  std::vector<std::optional<std::size_t>> out(line.signs.size());
+  if (!line.alignment) return out;
+  std::vector<std::pair<std::string, std::size_t>> units;
+  const std::string& text = line.alignment->text;
+  std::size_t word = 0, start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    if (end > start) {
+      for (std::string& u : card_line_units(std::string_view(text).substr(start, end - start)))
+        units.emplace_back(std::move(u), word);
+      ++word;
+    }
+    start = end + 1;
+  }
+  std::size_t at = 0;
+  for (const SignName& n : line.named) {
+    std::size_t u = at;
+    while (u < units.size() && units[u].first != n.text) ++u;
+    if (u == units.size() || n.sign >= out.size()) continue;
+    out[n.sign] = units[u].second;
+    at = u + 1;
+  }
+  return out;
+}
+
+// The leftmost and rightmost ink of every pixel row of a sign, from `top`.
+struct RowInk {
+  std::uint32_t top = 0;
+  std::vector<std::pair<double, double>> rows;  // (left, right) edges; left > right for a row without ink
+};
+
+RowInk row_ink(const SpecimenSign& sign, std::span<const InkMark> marks) {
+  RowInk r;
+  r.top = sign.y0;
+  r.rows.assign(sign.y1 - sign.y0, {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
+  for (std::uint64_t mi : sign.marks) {
+    const InkMark& m = marks[mi];
+    for (std::uint32_t y = 0; y < m.height(); ++y) {
+      const std::uint32_t row = m.y0 + y;
+      if (row < sign.y0 || row >= sign.y1) continue;
+      auto& [left, right] = r.rows[row - sign.y0];
+      for (std::uint32_t x = 0; x < m.width(); ++x)
+        if (m.mask[std::size_t(y) * m.width() + x]) {
+          left = std::min(left, double(m.x0 + x));
+          right = std::max(right, double(m.x0 + x + 1));
+        }
+    }
+  }
+  return r;
+}
+
+// Where one sign's advance ends and the next one's begins: halfway between
+// their inks on the rows they share. A hook or a tail reaching over or under
+// the neighbour (the arch of f, the tail of j) is left out, and stands out of
+// its advance as printed. Signs without a shared row of ink split the blank
+// between their boxes.
+double advance_boundary(const SpecimenSign& a, const RowInk& ra, const SpecimenSign& b, const RowInk& rb) {
+  double right = -std::numeric_limits<double>::infinity(), left = std::numeric_limits<double>::infinity();
+  const std::uint32_t y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    const auto& [al, ar] = ra.rows[y - ra.top];
+    const auto& [bl, br] = rb.rows[y - rb.top];
+    if (al > ar || bl > br) continue;
+    right = std::max(right, ar), left = std::min(left, bl);
+  }
+  return right <= left ? (right + left) / 2 : (double(a.x1) + double(b.x0)) / 2;
+}
+
 }  // namespace
 
 std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading) {
@@ -277,6 +350,29 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
       if (g > 0 && g < 0.6 * h) gaps.push_back(g);
     }
     const double g = upper_median(gaps);
+    // Two signs stand in one word where the transcription names both in one
+    // of its words; where it says nothing, where their gap is a letter's.
+    // A word space never goes into a glyph's advance.
+    const std::vector<std::optional<std::size_t>> text_words = transcribed_words(line);
+    auto joined = [&](std::size_t a) {
+      if (text_words[a] && text_words[a + 1]) return *text_words[a] == *text_words[a + 1];
+      return word_of[a] == word_of[a + 1];
+    };
+    std::vector<RowInk> inks;
+    for (const SpecimenSign& s : line.signs) inks.push_back(row_ink(s, marks));
+    // The advance boundaries between neighbours in a word, in pixels; a sign
+    // at a word's end takes half the line's letter gap on that side.
+    std::vector<double> boundary(line.signs.size() + 1);
+    for (std::size_t j = 0; j + 1 < line.signs.size(); ++j)
+      boundary[j + 1] = joined(j) ? advance_boundary(line.signs[j], inks[j], line.signs[j + 1], inks[j + 1])
+                                  : std::numeric_limits<double>::quiet_NaN();
+    auto left_edge = [&](std::size_t i) {
+      return i > 0 && !std::isnan(boundary[i]) ? boundary[i] : double(line.signs[i].x0) - 0.5 * g;
+    };
+    auto right_edge = [&](std::size_t i) {
+      return i + 1 < line.signs.size() && !std::isnan(boundary[i + 1]) ? boundary[i + 1]
+                                                                        : double(line.signs[i].x1) + 0.5 * g;
+    };
     // The glyphs of the line, and the feet of its flat-footed ones off the
     // baseline by more than 1 % of the line's height and the pixel the
     // threshold rounds an edge to.
@@ -301,12 +397,10 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         }
         if (!name) continue;
       }
-      const bool joined_left = i > 0 && word_of[i - 1] == word_of[i];
-      const bool joined_right = i + 1 < line.signs.size() && word_of[i + 1] == word_of[i];
-      const double left =
-          joined_left ? 0.5 * std::max(0.0, double(sign.x0) - double(line.signs[i - 1].x1)) : 0.5 * g;
-      const double right = joined_right ? std::max(0.0, double(line.signs[i + 1].x0) - double(sign.x1)) : g;
-      const double lsb = std::max(round_away(left * k), 5.0);
+      // Side bearings as printed, negative where the ink reaches beyond the
+      // advance.
+      const double origin = left_edge(i), end = std::max(right_edge(i), origin + 1);
+      const double lsb = round_away((double(sign.x0) - origin) * k);
       const double cx = (double(sign.x0) + double(sign.x1)) / 2;
       const double base = fit.at(cx);
       Layer layer;
@@ -320,8 +414,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
                               std::make_move_iterator(contours.end()));
       }
       if (layer.contours.empty()) continue;
-      const double rsb = round_away(k * right * 0.5);
-      layer.width = round_away(std::max(rsb, 5.0) + (double(sign.x1) - double(sign.x0)) * k + lsb);
+      layer.width = round_away((end - origin) * k);
       correct_contour_direction(layer);
       for (Contour& c : layer.contours)
         for (Node& n : c.nodes) n.x = round_away(n.x), n.y = round_away(n.y);

@@ -574,7 +574,7 @@ Point place_vertex(Point w, const EdgeLine& a, const EdgeLine& b) {
   return best;
 }
 
-std::optional<Path> precise_fit_driver(std::span<const Point> points, double alpha_max) {
+std::optional<Path> precise_fit_driver(std::span<const Point> points, double alpha_max, double corner_turn) {
   if (points.size() <= 3) return std::nullopt;
   const PreciseBoundary b = prepare_precise_boundary(points);
   const auto polygon = choose_precise_polygon(b);
@@ -603,7 +603,10 @@ std::optional<Path> precise_fit_driver(std::span<const Point> points, double alp
       const double u = (std::abs(normal.x) + std::abs(normal.y)) / 2;
       alpha = u >= delta ? 0 : (1 - u / delta) / 0.75;
     }
-    if (alpha > alpha_max) {
+    const Point in = vi - v[(i + m - 1) % m], out = v[(i + 1) % m] - vi;
+    const double turn = std::abs(std::atan2(in.x * out.y - in.y * out.x, in.x * out.x + in.y * out.y));
+    const double side = std::max(std::hypot(in.x, in.y), std::hypot(out.x, out.y));
+    if (alpha > alpha_max || (turn > corner_turn && alpha > 0.4 * alpha_max && side * turn >= 12)) {
       path.line_to(vi);
       path.line_to(y);
     } else {

@@ -5,6 +5,7 @@
 // the neighbouring edges, and each vertex becomes a sharp corner or a curve.
 // Everything is in the pixel coordinates of the boundary.
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -65,8 +66,15 @@ EdgeLine fit_edge_line(const PreciseBoundary& boundary, std::size_t a, std::size
 Point place_vertex(Point w, const EdgeLine& before, const EdgeLine& after);
 
 // The smooth closed outline of the boundary: lines and cubic curves, a corner
-// wherever the turn at a vertex exceeds `alpha_max` (0 … 4/3). None for 3
+// wherever the turn at a vertex exceeds `alpha_max` (0 … 4/3), and wherever
+// the polygon turns by more than `corner_turn` radians at a vertex whose
+// alpha passes 0.4 · alpha_max and one of whose sides is longer than 12
+// pixels over the turn (the short end of a serif meets its long sides at
+// right angles closer than a corner of two long sides stands out; the
+// polygon of a dot or a round counter, whose sides stay under about 8 / turn
+// to keep within half a pixel of the ink, stays round). None for 3
 // points or fewer, or when no polygon of at least 3 vertices exists.
-std::optional<Path> precise_fit_driver(std::span<const Point> points, double alpha_max);
+std::optional<Path> precise_fit_driver(std::span<const Point> points, double alpha_max,
+                                       double corner_turn = std::numeric_limits<double>::infinity());
 
 }  // namespace quillora

@@ -194,16 +194,21 @@ inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index) {
   return pieces - 1;
 }
 
-// The printed glyph of a unit, in font units, through FreeType: the
-// character's glyph, or for several letters the presentation form.
-inline std::optional<GlyphBox> printed_glyph_box(FT_Face face, const std::u32string& unit) {
+// The glyph that printed a unit: the character's, or for several letters
+// the presentation form's; 0 for none.
+inline FT_UInt printed_glyph_index(FT_Face face, const std::u32string& unit) {
   char32_t c = unit.size() == 1 ? unit[0] : 0;
   if (unit == U"ff") c = 0xFB00;
   else if (unit == U"fi") c = 0xFB01;
   else if (unit == U"fl") c = 0xFB02;
   else if (unit == U"ffi") c = 0xFB03;
   else if (unit == U"ffl") c = 0xFB04;
-  const FT_UInt index = c ? FT_Get_Char_Index(face, c) : 0;
+  return c ? FT_Get_Char_Index(face, c) : 0;
+}
+
+// The printed glyph of a unit, in font units, through FreeType.
+inline std::optional<GlyphBox> printed_glyph_box(FT_Face face, const std::u32string& unit) {
+  const FT_UInt index = printed_glyph_index(face, unit);
   if (!index || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
   FT_BBox box;
   FT_Outline_Get_CBox(&face->glyph->outline, &box);

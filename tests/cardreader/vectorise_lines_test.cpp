@@ -84,14 +84,49 @@ TEST(SpecimenVectorise, NamesSideBearingsAndLeftovers) {
   ASSERT_EQ(card.leftovers.size(), 2u);  // the second a and the unnamed sign
   EXPECT_EQ(std::get<Drawing>(card.leftovers[0]).name, "ligne 1 \u00B7 signe 2");
   const double k = card.scale;
-  // First sign: left half the median gap, right the gap to its neighbour.
+  // First sign: left half the median gap, right half the gap to its neighbour.
   const Layer& a = card.glyphs[0].first.layer;
-  const double lsb = std::max(std::round(0.5 * 6 * k), 5.0);
-  EXPECT_EQ(a.width, std::round(std::max(std::round(k * 4 * 0.5), 5.0) + 20 * k + lsb));
+  EXPECT_EQ(a.width, std::round((0.5 * 6 + 20 + 0.5 * 4) * k));
   // With a limit the second a is skipped and no leftover is made.
   const VectorisedCard limited = vectorised(r, nullptr, 10);
   EXPECT_EQ(limited.glyphs.size(), 2u);
   EXPECT_TRUE(limited.leftovers.empty());
+}
+
+// Side bearings as printed: the advance boundary between two signs of a
+// word lies halfway across the blank between their bodies, so that the tail
+// of a j reaching under the i before it stands out of its advance (a
+// negative left side bearing); a space of the transcription ends a word
+// however narrow it was printed, and no glyph takes it into its advance.
+TEST(SpecimenVectorise, SideBearingsAsPrinted) {
+  SpecimenReading r = reading_of({{{0, 70, 6, 30, "i"}, {0, 70, 16, 40, "j"}, {20, 70, 12, 30, "z"},
+                                   {42, 70, 12, 30, "x"}, {58, 70, 12, 30, "n"}}});
+  // The j: a stem at 10–16 and a tail from 0 under the baseline (rows 104–110).
+  InkMark& j = r.marks[1];
+  for (std::uint32_t y = 0; y < 40; ++y)
+    for (std::uint32_t x = 0; x < 16; ++x) j.mask[std::size_t(y) * 16 + x] = x >= 10 || y >= 34;
+  r.lines[0].alignment = LineAlignment{0, "ijz xn", 0, {}, 0, false};
+  const VectorisedCard card = vectorised(r);
+  ASSERT_EQ(card.glyphs.size(), 5u);
+  const double k = card.scale;
+  auto left = [](const Layer& l) {
+    double x = 1e300;
+    for (const Contour& c : l.contours)
+      for (const Node& n : c.nodes) x = std::min(x, n.x);
+    return x;
+  };
+  // i ends and j begins at 8, halfway between the i and the j's stem.
+  const Layer& jl = card.glyphs[1].first.layer;
+  EXPECT_NEAR(left(jl), -8 * k, k);
+  EXPECT_EQ(jl.width, std::round(10 * k));
+  // z: from 18 (halfway from the j's stem) to half the letter gap of 4 past its ink.
+  const Layer& zl = card.glyphs[2].first.layer;
+  EXPECT_NEAR(left(zl), 2 * k, 1);
+  EXPECT_EQ(zl.width, std::round(16 * k));
+  EXPECT_NEAR(left(card.glyphs[3].first.layer), 2 * k, 1);
+  // Without the text the blank of 10 reads as a letter gap, shared.
+  r.lines[0].alignment.reset();
+  EXPECT_EQ(vectorised(r).glyphs[2].first.layer.width, std::round((2 + 12 + 5) * k));
 }
 
 TEST(SpecimenVectorise, ScanPieces) {

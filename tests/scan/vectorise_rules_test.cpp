@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "model/outline.h"
 #include "outline/pencil.h"
+#include "outline/point_ops.h"
 #include "scan/vectorise.h"
 
 namespace quillora {
@@ -65,16 +69,16 @@ TEST(MarkVectorise, EngineTolerancesAndCornerClamps) {
       {"classic: polygon tolerance at least 0.2 px, fit accuracy at least 2 units", Classic, 0, 33, 0.1, 33},
       {"classic: corners 0 and 5 give 5 degrees", Classic, 1, 0, 1, 5},
       {"classic: corner 200 gives 170 degrees", Classic, 1, 200, 1, 170},
-      {"precise: accuracy at least 0.5 units", Precise, 0, 33, 1, 33},
-      {"precise: corner 44 and more give alpha 4/3", Precise, 1, 44, 1, 100},
-      {"precise: corner below 0 gives alpha 0", Precise, 1, -10, 1, 0},
+      {"precise: smoothing 0 or less is the default 1.1", Precise, -1, 33, 1.1, 33},
+      {"precise: corner 0 or less is the default 33", Precise, 1, 0, 1, 33},
+      {"precise: corner below 0 as well", Precise, 1, -10, 1, 33},
+      {"precise: corner 90 and more give 90 degrees", Precise, 1, 90, 1, 200},
   };
   for (const Case& c : same)
     EXPECT_EQ(vectorised(c.engine, c.smooth_a, c.corner_a), vectorised(c.engine, c.smooth_b, c.corner_b)) << c.what;
-  // And settings on either side of a clamp do change them: the precise
-  // engine's corner turns until 44 (alpha 4/3), not only until 33 (alpha 1).
-  EXPECT_NE(vectorised(Precise, 1, 0), vectorised(Precise, 1, 33));
-  EXPECT_NE(vectorised(Precise, 1, 36), vectorised(Precise, 1, 44));
+  // And settings within the clamps do change them.
+  EXPECT_NE(vectorised(Precise, 0.3, 33), vectorised(Precise, 4, 33));
+  EXPECT_NE(vectorised(Precise, 1, 10), vectorised(Precise, 1, 90));
   EXPECT_NE(vectorised(Classic, 1, 5), vectorised(Classic, 1, 90));
 }
 
@@ -125,6 +129,83 @@ TEST(MarkVectorise, FlatCubicsBecomeLinesWithinTheChord) {
   two.cubic_to({30, 0}, {70, 0}, {100, 0});
   flat_cubics_to_lines(two, 0.5);
   EXPECT_EQ(two.elements[3].verb, PathVerb::Line);
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+using namespace point_ops;
+
+InkMark mark_of(std::uint32_t w, std::uint32_t h, const std::function<bool(double, double)>& ink) {
+  InkMark m;
+  m.x1 = w, m.y1 = h;
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const bool in = ink(x + 0.5, y + 0.5);
+      m.mask.push_back(in);
+      m.area += in;
+    }
+  return m;
+}
+
+struct Shape {
+  std::size_t nodes = 0, lines = 0, curves = 0;
+};
+
+Shape shape_of(const Contour& c) {
+  Shape s;
+  for (const Node& n : c.nodes) s.nodes += is_on_curve(n.kind);
+  for (const Segment& seg : contour_segments(c)) (seg.kind == SegmentKind::Line ? s.lines : s.curves) += 1;
+  return s;
+}
+
+bool disc(double x, double y, double cx, double cy, double r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r; }
+
+// Traced ink comes back as a type designer draws it: straight sides as
+// lines meeting at sharp corners, one node a corner however the threshold
+// chipped it, round shapes as curves with their nodes at the extremes, down
+// to a dot or a counter a few pixels wide, with the settings the specimen
+// window starts with as with the default ones.
+TEST(MarkVectorise, CurvesWhereRoundCornersWhereSharp) {
+  struct Case {
+    const char* what;
+    InkMark mark;
+    std::vector<std::size_t> nodes;  // on-curve nodes of each contour
+    bool curves;                      // every piece a curve; else every piece a line
+  };
+  const std::vector<Case> cases = {
+      {"a bar", mark_of(40, 12, [](double, double) { return true; }), {4}, false},
+      {"a bar with a chipped corner, one node there",
+       mark_of(40, 12, [](double x, double y) { return x + y > 1.5; }), {4}, false},
+      {"a slab-serif I",
+       mark_of(30, 60, [](double x, double y) { return y < 5 || y > 55 || (x > 10 && x < 20); }), {12}, false},
+      {"a disc", mark_of(30, 30, [](double x, double y) { return disc(x, y, 15, 15, 13); }), {4}, true},
+      {"a dot seven pixels wide", mark_of(9, 9, [](double x, double y) { return disc(x, y, 4.5, 4.5, 3.5); }), {4}, true},
+      {"a ring round a counter five pixels wide",
+       mark_of(21, 21, [](double x, double y) { return disc(x, y, 10.5, 10.5, 9) && !disc(x, y, 10.5, 10.5, 2.6); }),
+       {4, 4}, true},
+  };
+  const VecParams clean{VectorizeEngine::Precise, 0, 0, 0, 1.1, 33, 0};
+  for (const Case& c : cases)
+    for (const VecParams& v : {clean, VecParams{}}) {
+      SCOPED_TRACE(std::string(c.what) + (v.smooth > 0 ? ", clean settings" : ", default settings"));
+      const std::vector<Contour> out = vectorise_marks(c.mark, v, [](Point p) { return Point{10 * p.x, -10 * p.y}; }, 10);
+      ASSERT_EQ(out.size(), c.nodes.size());
+      for (std::size_t k = 0; k < out.size(); ++k) {
+        const Shape s = shape_of(out[k]);
+        EXPECT_EQ(s.nodes, c.nodes[k]) << k;
+        EXPECT_EQ(c.curves ? s.lines : s.curves, 0u) << k;
+        if (!c.curves) continue;
+        // Each node of a round contour at an extreme: its handles level or upright.
+        for (const Segment& seg : contour_segments(out[k])) {
+          const Point d = seg.p1 - seg.start;
+          EXPECT_LT(std::min(std::fabs(d.x), std::fabs(d.y)), 0.05 * std::hypot(d.x, d.y) + 1) << k;
+        }
+      }
+    }
 }
 
 }  // namespace
