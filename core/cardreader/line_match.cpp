@@ -100,6 +100,11 @@ Placement unit_placement(const std::u32string& u) {
   }
 }
 
+// The cost of a piece of a unit beyond its first in a Shared step: next to
+// nothing for letters typed as one unit (a ligature printed as its letters),
+// about that of a broken letter for any other unit.
+double extra_piece_cost(const std::u32string& unit) { return unit.size() > 1 ? 0.1 : 0.55; }
+
 double width_term(double x) {
   const double e = std::max(std::fabs(std::log(x)) - 0.2, 0.0);
   return std::min(e * e, 4.0);
@@ -181,6 +186,8 @@ struct MatchContext {
     if (k == 2 && stacked_pair(m, w, w + 1)) return 0.02;
     if (accent_group(m.v_extents, m.h_extents, w, k)) return 0.02;
     if (is_multi_part_sign(unit)) return (k == 2 || unit[0] == U'%') ? 0.0 : 0.8;
+    // Letters typed as one unit (a ligature) printed as up to as many signs.
+    if (unit.size() >= k) return double(k - 1) * extra_piece_cost(unit);
     return double(k - 1) * 0.7;
   }
 
@@ -202,6 +209,11 @@ struct MatchContext {
 };
 
 }  // namespace
+
+double shared_boundary(double first_em, double second_em, double gap_em) {
+  const double total = first_em + second_em + gap_em;
+  return total > 0 ? (first_em + gap_em / 2) / total : 0.5;
+}
 
 double text_width_em(std::string_view text) {
   const std::u32string chars = unicode::utf8_to_utf32(text);
@@ -339,6 +351,29 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + u.width[s + 2] + 2 * gap_em) * d)) +
                     1.4,
                 {MatchCode::Fused, 3});
+        // Two units over two or three signs whose ink runs across the
+        // boundary between the units: the boundary, placed by the units'
+        // widths, must fall well inside one sign (by 30 % of the narrower
+        // unit), else the signs are read one by one. The step is cheap (a
+        // sign far narrower than its unit beside one far wider, read one by
+        // one, costs more) but for the pieces beyond one per unit.
+        for (std::size_t k = 2; k <= 3; ++k) {
+          if (s + 1 >= t_count || w + k > n) continue;
+          const double x0 = m.h_extents[w].first, x1 = m.h_extents[w + k - 1].second;
+          const double span = x1 - x0;
+          const double at = x0 + span * shared_boundary(u.width[s], u.width[s + 1], gap_em);
+          const double margin = 0.3 * std::min(u.width[s], u.width[s + 1]) * d;
+          std::size_t cut = n;
+          for (std::size_t i = w; i < w + k && cut == n; ++i)
+            if (m.h_extents[i].first + margin < at && at < m.h_extents[i].second - margin) cut = i;
+          if (cut == n) continue;
+          const double extra = double(cut - w) * extra_piece_cost(chars[s]) +
+                               double(w + k - 1 - cut) * extra_piece_cost(chars[s + 1]);
+          relax(w + k, s + 2,
+                p + ctx.shape(w, w + k, s, s + 2) +
+                    width_term(span / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.15 + extra,
+                {MatchCode::Shared, std::uint8_t(k)});
+        }
         if (w < n) relax(w + 1, s, p + (m.thin[w] == 1 ? 0.03 : 1.2), {MatchCode::SkipSign, 0});
         if (s < t_count) relax(w, s + 1, p + skip_char_cost(w, s), {MatchCode::SkipChar, 0});
       }
@@ -352,6 +387,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         case MatchCode::One: w -= 1, s -= 1; break;
         case MatchCode::Broken: w -= step.count, s -= 1; break;
         case MatchCode::Fused: w -= 1, s -= step_units(step); break;
+        case MatchCode::Shared: w -= step.count, s -= 2; break;
         case MatchCode::SkipSign: w -= 1; break;
         case MatchCode::SkipChar: s -= 1; break;
       }
@@ -374,6 +410,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         case MatchCode::One: scale.push_back(m.widths[w] / u.width[s]), w += 1, s += 1; break;
         case MatchCode::Broken: w += step.count, s += 1; break;
         case MatchCode::Fused: w += 1, s += step_units(step); break;
+        case MatchCode::Shared: w += step.count, s += 2; break;
         case MatchCode::SkipSign: w += 1; break;
         case MatchCode::SkipChar: s += 1; break;
       }
@@ -394,6 +431,7 @@ std::string match_steps_text(const std::vector<MatchStep>& steps) {
       case MatchCode::Fused: out += steps[i].count >= 3 ? "Fused(3)" : "Fused"; break;
       case MatchCode::SkipSign: out += "SkipSign"; break;
       case MatchCode::SkipChar: out += "SkipChar"; break;
+      case MatchCode::Shared: out += "Shared(" + std::to_string(steps[i].count) + ")"; break;
     }
   }
   return out + "]";
