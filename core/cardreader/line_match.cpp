@@ -302,9 +302,13 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
     // The blank holds one unit: a second unit skipped there pays in full
     // (the cell's own step is final when the cell is relaxed from). Specks
     // the path left out inside the blank are part of it: the blank runs from
-    // the last sign the path named.
+    // the last sign the path named. A unit before the first sign or after the
+    // last has no blank to be told by; it pays a little less than one
+    // between signs without a blank (a lost sign leaves one there), so that
+    // where the widths cannot tell, a lost first or last sign moves no name.
     auto skip_char_cost = [&](std::size_t w, std::size_t s) {
-      if (w == 0 || w >= n || back[w * cols + s].code == MatchCode::SkipChar) return 1.5;
+      if (back[w * cols + s].code == MatchCode::SkipChar) return 1.5;
+      if (w == 0 || w >= n) return 1.3;
       std::size_t named = w;
       while (named > 0 && back[named * cols + s].code == MatchCode::SkipSign) --named;
       if (named == 0) return 1.5;
@@ -338,14 +342,19 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
                     ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s),
                 {MatchCode::Broken, std::uint8_t(k)});
         }
-        if (w < n && s + 1 < t_count)
+        // Two units in one sign: a sign no wider than the wider unit (by a
+        // fifth) holds one, and reading it as two would only move the names
+        // after it (a lost first capital taken up by cutting a later one).
+        if (w < n && s + 1 < t_count && m.widths[w] >= 1.2 * std::max(u.width[s], u.width[s + 1]) * d)
           relax(w + 1, s + 2,
                 p + ctx.shape(w, w + 1, s, s + 2) +
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,
                 {MatchCode::Fused, 0});
         // Three units in one sign: a run of touching dashes, or capitals whose
-        // serifs meet at a low resolution.
-        if (w < n && s + 2 < t_count)
+        // serifs meet at a low resolution; wider than any two of them.
+        if (w < n && s + 2 < t_count &&
+            m.widths[w] >= 1.2 * (u.width[s] + u.width[s + 1] + u.width[s + 2] -
+                                  std::min({u.width[s], u.width[s + 1], u.width[s + 2]})) * d)
           relax(w + 1, s + 3,
                 p + ctx.shape(w, w + 1, s, s + 3) +
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + u.width[s + 2] + 2 * gap_em) * d)) +
@@ -354,7 +363,8 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         // Two units over two or three signs whose ink runs across the
         // boundary between the units: the boundary, placed by the units'
         // widths, must fall well inside one sign (by 30 % of the narrower
-        // unit), else the signs are read one by one. The step is cheap (a
+        // unit, and of two signs the one cut must be wider than its own
+        // unit by 30 %), else the signs are read one by one. The step is cheap (a
         // sign far narrower than its unit beside one far wider, read one by
         // one, costs more) but for the pieces beyond one per unit.
         for (std::size_t k = 2; k <= 3; ++k) {
@@ -367,6 +377,8 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
           for (std::size_t i = w; i < w + k && cut == n; ++i)
             if (m.h_extents[i].first + margin < at && at < m.h_extents[i].second - margin) cut = i;
           if (cut == n) continue;
+          // Of two signs, the one cut holds more than its own unit.
+          if (k == 2 && m.widths[cut] < 1.3 * u.width[cut == w ? s : s + 1] * d) continue;
           const double extra = double(cut - w) * extra_piece_cost(chars[s]) +
                                double(w + k - 1 - cut) * extra_piece_cost(chars[s + 1]);
           relax(w + k, s + 2,
