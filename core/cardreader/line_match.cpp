@@ -278,6 +278,21 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       if (heights[i] >= 0.75 * h_med) tops.push_back(m.v_extents[i].first), bases.push_back(m.v_extents[i].second);
     if (!tops.empty()) ctx.line_top = upper_median(tops), ctx.line_base = upper_median(bases);
   }
+  // Signs reaching beyond the line's band by more than three quarters of its
+  // height, above or below: ink of the next line run into them (a descender
+  // touching the quotes below it), or a stroke of it taken in. No letter of
+  // the line reaches that far; whatever step takes such a sign pays 1 more,
+  // so that it is named (or left out) no more nor less readily, but never
+  // vouched for. A line of fewer than ten signs tells its band too poorly.
+  std::vector<std::size_t> strays_before(n + 1, 0);
+  if (n >= 10) {
+    const double band = ctx.line_base - ctx.line_top;
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool stray = band > 0 && (m.v_extents[i].second > ctx.line_base + 0.75 * band ||
+                                      m.v_extents[i].first < ctx.line_top - 0.75 * band);
+      strays_before[i + 1] = strays_before[i] + stray;
+    }
+  }
   std::size_t lower_units = 0;
   for (bool l : u.lower) lower_units += l;
   ctx.mostly_lower = 2 * lower_units > t_count;
@@ -318,6 +333,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       return fits ? 0.5 : 1.5;
     };
     auto relax = [&](std::size_t w, std::size_t s, double value, MatchStep step) {
+      if (strays_before[w] > strays_before[w - step_signs(step)]) value += 1.0;
       double& cell = table[w * cols + s];
       if (value < cell) cell = value, back[w * cols + s] = step;
     };
@@ -342,10 +358,14 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
                     ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s),
                 {MatchCode::Broken, std::uint8_t(k)});
         }
-        // Two units in one sign: a sign no wider than the wider unit (by a
-        // fifth) holds one, and reading it as two would only move the names
-        // after it (a lost first capital taken up by cutting a later one).
-        if (w < n && s + 1 < t_count && m.widths[w] >= 1.2 * std::max(u.width[s], u.width[s + 1]) * d)
+        // Two units in one sign: a sign no wider than the wider of two letters
+        // or figures (by a fifth) holds one, and reading it as two would only
+        // move the names after it (a lost first capital taken up by cutting a
+        // later one). The widths of quotes and other signs vary too much from
+        // font to font to tell.
+        const bool two_fit = !(u.alnum[s] && s + 1 < t_count && u.alnum[s + 1]) ||
+                             m.widths[w] >= 1.2 * std::max(u.width[s], u.width[s + 1]) * d;
+        if (w < n && s + 1 < t_count && two_fit)
           relax(w + 1, s + 2,
                 p + ctx.shape(w, w + 1, s, s + 2) +
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,

@@ -313,6 +313,35 @@ TEST(PrintedCard, SpecimenPageReadsItsAlphabetsAtTheirPrintedSize) {
   FT_Done_FreeType(lib);
 }
 
+// The one-page specimens of Noto Serif and Noto Sans at 150 and 300 dpi:
+// their titles ("NotoSerif-Regular", 17 letters) stand above the alphabets
+// in one line of 15 signs or more, taller than them, and the descenders of
+// p and q run into the quotes of the figures line below. The alphabets are
+// read, not the title: every capital and figure comes back, and a letter or
+// sign that took ink of the other line is listed to check.
+TEST(PrintedCard, SpecimenPageUnderALongTitleReadsItsAlphabets) {
+  for (const char* path : {kNotoSerif, "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"}) {
+    if (!font_present(path)) GTEST_SKIP() << path << " (fonts-noto-core) is not installed";
+    for (double dpi : {150.0, 300.0}) {
+      SCOPED_TRACE(std::string(path) + " " + std::to_string(dpi) + " dpi");
+      const auto page = print_specimen_page(path, dpi);
+      ASSERT_TRUE(page);
+      auto reading = read_specimen_card(card_png(page->scan), page->transcription, CardMetadata{"Noto", "", "", "", ""},
+                                        VecParams{}, {});
+      ASSERT_TRUE(reading) << reading.error();
+      const CardScore score = score_card_reading(*reading, path, page->transcription);
+      std::string wrong;
+      for (const std::string& w : score.wrong) wrong += " " + w;
+      for (CardClass cls : {CardClass::Capitals, CardClass::Figures}) {
+        const ClassScore& s = score.classes.at(cls);
+        EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
+      }
+      EXPECT_GE(score.classes.at(CardClass::Lowercase).right, 19u) << wrong;
+      EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    }
+  }
+}
+
 // The same page with only its capitals typed: their widths fit the 26 signs
 // of the lowercase line about as well as the capitals line, where two
 // capitals touch; the height of the signs tells them apart, and the capitals
