@@ -295,10 +295,7 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
   for (std::size_t k = 0; k < steps; ++k) {
     const double cost = match.step_costs[k];
     const MatchStep& step = match.steps[k];
-    // A unit without a sign before the first sign or after the last moves
-    // no name: the line's end is where its sign was lost.
-    const bool at_an_end = first_sign[k] == 0 || first_sign[k] == result.names.size();
-    moves[k] = unbalanced_step(step, cost) && !(step.code == MatchCode::SkipChar && at_an_end);
+    moves[k] = unbalanced_step(step, cost);
     doubt[k] = cost >= 1.0 || bad_cut[k] || step.code == MatchCode::Fused ||
                step.code == MatchCode::SkipChar ||
                (step.code == MatchCode::SkipSign && cost >= 1.0);

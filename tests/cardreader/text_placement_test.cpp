@@ -111,7 +111,8 @@ TEST_F(Placement, HeightHint) {
 // after it keeps its own name, at 150 and 200 dpi, clean, noisy and turned
 // (the turn taken out as the card reader does before it cuts marks). The
 // first and the last, which leave no blank between signs, move no name
-// either.
+// either; as nothing tells where their sign was, the names up to the next
+// cut go to the user as well.
 TEST(PlacementOfSerifCapitals, ALostCapitalShiftsNoLaterName) {
   const char* serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
   if (!font_present(serif)) GTEST_SKIP() << "DejaVu Serif is not installed";
@@ -146,7 +147,12 @@ TEST(PlacementOfSerifCapitals, ALostCapitalShiftsNoLaterName) {
         // which touch at these sizes and are cut apart; every other name
         // stands.
         const std::size_t at = row.find(lost);
-        const std::string may_doubt = (at > 0 ? row.substr(at - 1, 1) : "") + row.substr(at + 1, 1) + "VWX";
+        if (lost == 'A' || lost == 'Z') {
+          ASSERT_FALSE(r.lines[0].named.empty()) << what;
+          EXPECT_TRUE((lost == 'A' ? r.lines[0].named.front() : r.lines[0].named.back()).doubtful) << what;
+          continue;
+        }
+        const std::string may_doubt = row.substr(at - 1, 1) + row.substr(at + 1, 1) + "VWX";
         for (const SignName& n : r.lines[0].named)
           if (n.doubtful) EXPECT_NE(may_doubt.find(n.text), std::string::npos) << what << " " << n.text;
       }
