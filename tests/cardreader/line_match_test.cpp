@@ -149,6 +149,20 @@ TEST(LineMatcher, AUnitWithoutSignIsCheapOnlyInABlankOfItsWidth) {
   EXPECT_LE(cheap, 1u) << match_steps_text(two.steps);
 }
 
+// Ten o's, the sixth run into ink of the line below (down to twice the
+// line's height under its baseline): its step pays one more, so that its
+// name is not vouched for, and the pairing stays. On a line of nine signs
+// the band is not trusted.
+TEST(LineMatcher, ASignReachingIntoTheNextLineIsNeverCheap) {
+  for (std::size_t count : {10u, 9u}) {
+    std::vector<Box> boxes;
+    for (std::size_t i = 0; i < count; ++i) boxes.push_back({25.0 * double(i), 0, 25.0 * double(i) + 19, i == 5 ? 60.0 : 20.0});
+    const LineMatch m = match_sign_line(measures_of(boxes), std::vector<std::string>(count, "o"));
+    EXPECT_EQ(m.steps, Steps(count, kOne)) << count;
+    EXPECT_NEAR(m.cost, count == 10 ? 1.0 / 10 : 0.0, 1e-9) << count;
+  }
+}
+
 TEST(LineMatcher, PercentInThreeSignsMergesWithoutPenalty) {
   // Two rings and a slash: no accent group; only the width term costs.
   const LineMatch m = match_sign_line(measures_of({{0, 0, 10, 10}, {2, 0, 22, 30}, {14, 20, 24, 30}}), {"%"});
