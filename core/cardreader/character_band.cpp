@@ -166,6 +166,7 @@ struct ReducedLines {
   std::vector<LineStats> stats;
   std::vector<std::size_t> kept;
   std::uint32_t u = 0;
+  bool matched = false;  // u is the height of two lines of 15 signs or more
 };
 
 ReducedLines reduced_lines(const GreyScan& reduced, std::uint32_t factor) {
@@ -191,8 +192,27 @@ ReducedLines reduced_lines(const GreyScan& reduced, std::uint32_t factor) {
       st.bottom = std::max(st.bottom, s.y1);
     }
     st.median = upper_median(st.heights);
-    if (st.signs >= 15) out.u = std::max(out.u, st.median);
   }
+  // The large characters' height: the tallest of the lines of 15 signs or
+  // more, among those that another such line matches (from three quarters
+  // to four thirds of its height: the
+  // alphabets and figures of a card or specimen page stand in several lines
+  // of one height; a title of 15 letters or more set above them in one line
+  // of its own is not they); the tallest of all when no two lines match.
+  std::uint32_t tallest = 0, tallest_matched = 0;
+  for (std::size_t l = 0; l < line_count; ++l) {
+    const LineStats& st = out.stats[l];
+    if (st.signs < 15) continue;
+    tallest = std::max(tallest, st.median);
+    for (std::size_t o = 0; o < line_count; ++o)
+      if (o != l && out.stats[o].signs >= 15 && 4 * std::uint64_t(out.stats[o].median) >= 3 * std::uint64_t(st.median) &&
+          3 * std::uint64_t(out.stats[o].median) <= 4 * std::uint64_t(st.median)) {
+        tallest_matched = std::max(tallest_matched, st.median);
+        break;
+      }
+  }
+  out.u = tallest_matched > 0 ? tallest_matched : tallest;
+  out.matched = tallest_matched > 0;
   for (std::size_t l = 0; l < line_count; ++l) {
     const LineStats& st = out.stats[l];
     const bool by_median = st.signs > 3 && double(st.median) >= 0.45 * out.u && double(st.median) <= 1.6 * out.u;
@@ -211,12 +231,19 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   if (scan.width < 16 || scan.height < 16) return std::nullopt;
   // The lines are looked for at quarter scale; at a low resolution the
   // darkest-of-block reduction runs neighbouring letters together (a 16 pt
-  // line at 150 dpi is 8 quarter pixels high), so half scale is tried next.
+  // line at 150 dpi is 8 quarter pixels high), so half scale is tried next
+  // when none is found.
+  // So is a quarter scale on which no two lines of 15 signs match: the
+  // tight capitals of a specimen page can run together there, leaving only
+  // its one-line title with 15 signs; half scale is kept when it does better.
   std::uint32_t factor = 4;
   ReducedLines found = reduced_lines(reduced_scan(scan, factor), factor);
-  if (found.kept.empty() || found.u == 0) {
-    factor = 2;
-    found = reduced_lines(reduced_scan(scan, factor), factor);
+  if (found.kept.empty() || found.u == 0 || !found.matched) {
+    ReducedLines half = reduced_lines(reduced_scan(scan, 2), 2);
+    if (found.kept.empty() || found.u == 0 || (half.matched && !half.kept.empty())) {
+      factor = 2;
+      found = std::move(half);
+    }
   }
   const std::vector<LineStats>& stats = found.stats;
   const std::vector<std::size_t>& kept = found.kept;

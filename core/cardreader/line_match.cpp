@@ -100,6 +100,11 @@ Placement unit_placement(const std::u32string& u) {
   }
 }
 
+// The cost of a piece of a unit beyond its first in a Shared step: next to
+// nothing for letters typed as one unit (a ligature printed as its letters),
+// about that of a broken letter for any other unit.
+double extra_piece_cost(const std::u32string& unit) { return unit.size() > 1 ? 0.1 : 0.55; }
+
 double width_term(double x) {
   const double e = std::max(std::fabs(std::log(x)) - 0.2, 0.0);
   return std::min(e * e, 4.0);
@@ -181,6 +186,8 @@ struct MatchContext {
     if (k == 2 && stacked_pair(m, w, w + 1)) return 0.02;
     if (accent_group(m.v_extents, m.h_extents, w, k)) return 0.02;
     if (is_multi_part_sign(unit)) return (k == 2 || unit[0] == U'%') ? 0.0 : 0.8;
+    // Letters typed as one unit (a ligature) printed as up to as many signs.
+    if (unit.size() >= k) return double(k - 1) * extra_piece_cost(unit);
     return double(k - 1) * 0.7;
   }
 
@@ -202,6 +209,11 @@ struct MatchContext {
 };
 
 }  // namespace
+
+double shared_boundary(double first_em, double second_em, double gap_em) {
+  const double total = first_em + second_em + gap_em;
+  return total > 0 ? (first_em + gap_em / 2) / total : 0.5;
+}
 
 double text_width_em(std::string_view text) {
   const std::u32string chars = unicode::utf8_to_utf32(text);
@@ -266,6 +278,21 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       if (heights[i] >= 0.75 * h_med) tops.push_back(m.v_extents[i].first), bases.push_back(m.v_extents[i].second);
     if (!tops.empty()) ctx.line_top = upper_median(tops), ctx.line_base = upper_median(bases);
   }
+  // Signs reaching beyond the line's band by more than three quarters of its
+  // height, above or below: ink of the next line run into them (a descender
+  // touching the quotes below it), or a stroke of it taken in. No letter of
+  // the line reaches that far; whatever step takes such a sign pays 1 more,
+  // so that it is named (or left out) no more nor less readily, but never
+  // vouched for. A line of fewer than ten signs tells its band too poorly.
+  std::vector<std::size_t> strays_before(n + 1, 0);
+  if (n >= 10) {
+    const double band = ctx.line_base - ctx.line_top;
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool stray = band > 0 && (m.v_extents[i].second > ctx.line_base + 0.75 * band ||
+                                      m.v_extents[i].first < ctx.line_top - 0.75 * band);
+      strays_before[i + 1] = strays_before[i] + stray;
+    }
+  }
   std::size_t lower_units = 0;
   for (bool l : u.lower) lower_units += l;
   ctx.mostly_lower = 2 * lower_units > t_count;
@@ -290,9 +317,13 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
     // The blank holds one unit: a second unit skipped there pays in full
     // (the cell's own step is final when the cell is relaxed from). Specks
     // the path left out inside the blank are part of it: the blank runs from
-    // the last sign the path named.
+    // the last sign the path named. A unit before the first sign or after the
+    // last has no blank to be told by; it pays a little less than one
+    // between signs without a blank (a lost sign leaves one there), so that
+    // where the widths cannot tell, a lost first or last sign moves no name.
     auto skip_char_cost = [&](std::size_t w, std::size_t s) {
-      if (w == 0 || w >= n || back[w * cols + s].code == MatchCode::SkipChar) return 1.5;
+      if (back[w * cols + s].code == MatchCode::SkipChar) return 1.5;
+      if (w == 0 || w >= n) return 1.3;
       std::size_t named = w;
       while (named > 0 && back[named * cols + s].code == MatchCode::SkipSign) --named;
       if (named == 0) return 1.5;
@@ -302,6 +333,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       return fits ? 0.5 : 1.5;
     };
     auto relax = [&](std::size_t w, std::size_t s, double value, MatchStep step) {
+      if (strays_before[w] > strays_before[w - step_signs(step)]) value += 1.0;
       double& cell = table[w * cols + s];
       if (value < cell) cell = value, back[w * cols + s] = step;
     };
@@ -326,19 +358,54 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
                     ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s),
                 {MatchCode::Broken, std::uint8_t(k)});
         }
-        if (w < n && s + 1 < t_count)
+        // Two units in one sign: a sign no wider than the wider of two letters
+        // or figures (by a fifth) holds one, and reading it as two would only
+        // move the names after it (a lost first capital taken up by cutting a
+        // later one). The widths of quotes and other signs vary too much from
+        // font to font to tell.
+        const bool two_fit = !(u.alnum[s] && s + 1 < t_count && u.alnum[s + 1]) ||
+                             m.widths[w] >= 1.2 * std::max(u.width[s], u.width[s + 1]) * d;
+        if (w < n && s + 1 < t_count && two_fit)
           relax(w + 1, s + 2,
                 p + ctx.shape(w, w + 1, s, s + 2) +
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,
                 {MatchCode::Fused, 0});
         // Three units in one sign: a run of touching dashes, or capitals whose
-        // serifs meet at a low resolution.
-        if (w < n && s + 2 < t_count)
+        // serifs meet at a low resolution; wider than any two of them.
+        if (w < n && s + 2 < t_count &&
+            m.widths[w] >= 1.2 * (u.width[s] + u.width[s + 1] + u.width[s + 2] -
+                                  std::min({u.width[s], u.width[s + 1], u.width[s + 2]})) * d)
           relax(w + 1, s + 3,
                 p + ctx.shape(w, w + 1, s, s + 3) +
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + u.width[s + 2] + 2 * gap_em) * d)) +
                     1.4,
                 {MatchCode::Fused, 3});
+        // Two units over two or three signs whose ink runs across the
+        // boundary between the units: the boundary, placed by the units'
+        // widths, must fall well inside one sign (by 30 % of the narrower
+        // unit, and of two signs the one cut must be wider than its own
+        // unit by 30 %), else the signs are read one by one. The step is cheap (a
+        // sign far narrower than its unit beside one far wider, read one by
+        // one, costs more) but for the pieces beyond one per unit.
+        for (std::size_t k = 2; k <= 3; ++k) {
+          if (s + 1 >= t_count || w + k > n) continue;
+          const double x0 = m.h_extents[w].first, x1 = m.h_extents[w + k - 1].second;
+          const double span = x1 - x0;
+          const double at = x0 + span * shared_boundary(u.width[s], u.width[s + 1], gap_em);
+          const double margin = 0.3 * std::min(u.width[s], u.width[s + 1]) * d;
+          std::size_t cut = n;
+          for (std::size_t i = w; i < w + k && cut == n; ++i)
+            if (m.h_extents[i].first + margin < at && at < m.h_extents[i].second - margin) cut = i;
+          if (cut == n) continue;
+          // Of two signs, the one cut holds more than its own unit.
+          if (k == 2 && m.widths[cut] < 1.3 * u.width[cut == w ? s : s + 1] * d) continue;
+          const double extra = double(cut - w) * extra_piece_cost(chars[s]) +
+                               double(w + k - 1 - cut) * extra_piece_cost(chars[s + 1]);
+          relax(w + k, s + 2,
+                p + ctx.shape(w, w + k, s, s + 2) +
+                    width_term(span / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.15 + extra,
+                {MatchCode::Shared, std::uint8_t(k)});
+        }
         if (w < n) relax(w + 1, s, p + (m.thin[w] == 1 ? 0.03 : 1.2), {MatchCode::SkipSign, 0});
         if (s < t_count) relax(w, s + 1, p + skip_char_cost(w, s), {MatchCode::SkipChar, 0});
       }
@@ -352,6 +419,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         case MatchCode::One: w -= 1, s -= 1; break;
         case MatchCode::Broken: w -= step.count, s -= 1; break;
         case MatchCode::Fused: w -= 1, s -= step_units(step); break;
+        case MatchCode::Shared: w -= step.count, s -= 2; break;
         case MatchCode::SkipSign: w -= 1; break;
         case MatchCode::SkipChar: s -= 1; break;
       }
@@ -374,6 +442,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         case MatchCode::One: scale.push_back(m.widths[w] / u.width[s]), w += 1, s += 1; break;
         case MatchCode::Broken: w += step.count, s += 1; break;
         case MatchCode::Fused: w += 1, s += step_units(step); break;
+        case MatchCode::Shared: w += step.count, s += 2; break;
         case MatchCode::SkipSign: w += 1; break;
         case MatchCode::SkipChar: s += 1; break;
       }
@@ -394,6 +463,7 @@ std::string match_steps_text(const std::vector<MatchStep>& steps) {
       case MatchCode::Fused: out += steps[i].count >= 3 ? "Fused(3)" : "Fused"; break;
       case MatchCode::SkipSign: out += "SkipSign"; break;
       case MatchCode::SkipChar: out += "SkipChar"; break;
+      case MatchCode::Shared: out += "Shared(" + std::to_string(steps[i].count) + ")"; break;
     }
   }
   return out + "]";

@@ -15,13 +15,16 @@ namespace quillora {
 // An estimate of how wide a text is, in em-relative units.
 double text_width_em(std::string_view text);
 
-enum class MatchCode : std::uint8_t { One = 0, Broken = 1, Fused = 2, SkipSign = 3, SkipChar = 4 };
+enum class MatchCode : std::uint8_t { One = 0, Broken = 1, Fused = 2, SkipSign = 3, SkipChar = 4, Shared = 5 };
 
 // One step of a match: One (a sign is a unit), Broken (count signs, 2 or 3,
 // are one unit), Fused (one sign holds two units, or count units when count
 // is 3: a run of touching dashes or capitals), SkipSign (a sign for no unit),
-// SkipChar (a unit without sign). The count is 0 but for Broken and a
-// three-unit Fused.
+// SkipChar (a unit without sign), Shared (count signs, 2 or 3, hold two
+// units whose boundary falls inside one of them: a unit printed in pieces
+// whose last piece runs into the next unit, as the second f of a ligature
+// set as two f's touching the fi after it; that sign is cut at the
+// boundary). The count is 0 but for Broken, Shared and a three-unit Fused.
 struct MatchStep {
   MatchCode code = MatchCode::One;
   std::uint8_t count = 0;
@@ -32,10 +35,25 @@ struct MatchStep {
 inline std::size_t step_units(const MatchStep& step) {
   switch (step.code) {
     case MatchCode::Fused: return step.count >= 3 ? step.count : 2;
+    case MatchCode::Shared: return 2;
     case MatchCode::SkipSign: return 0;
     default: return 1;
   }
 }
+
+// The signs a step uses.
+inline std::size_t step_signs(const MatchStep& step) {
+  switch (step.code) {
+    case MatchCode::Broken: case MatchCode::Shared: return step.count;
+    case MatchCode::SkipChar: return 0;
+    default: return 1;
+  }
+}
+
+// Where the boundary between the two units of a Shared step falls, as a share
+// of the width its signs span: the first unit's width and half the usual gap
+// over both units' widths and the gap (widths in em, as text_width_em gives).
+double shared_boundary(double first_em, double second_em, double gap_em);
 
 struct LineMatch {
   std::vector<MatchStep> steps;  // reading order; they use up every sign and every unit

@@ -253,6 +253,7 @@ bool unbalanced_step(const MatchStep& step, double cost) {
     // A unit skipped in a blank as wide as it is (the matcher's cheap skip)
     // is where its sign was lost: the names after it are not moved.
     case MatchCode::SkipChar: return cost >= 1.0;
+    case MatchCode::Shared: return step.count != 2;  // two signs for two units
     default: return true;
   }
 }
@@ -493,6 +494,29 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
             for (std::size_t p = 0; p < count; ++p) result.alignment.missing.push_back(line_units[u + p]);
           }
           a += 1, u += count;
+          break;
+        }
+        case MatchCode::Shared: {
+          // The run is cut where the boundary of its two units falls by
+          // their widths, at the least ink nearby; the halves go to the user.
+          const SpecimenSign run = merged_run(signs, a, s.count);
+          const double share = shared_boundary(text_width_em(line_units[u]), text_width_em(line_units[u + 1]), 0);
+          const double width = double(run.x1) - double(run.x0);
+          auto halves = split_sign_at(marks, run.marks, double(run.x0) + share * width, 0.15 * width);
+          bad_cut[k] = true;
+          if (halves) {
+            rebuilt.push_back(std::move(halves->first));
+            rebuilt.push_back(std::move(halves->second));
+            result.names.push_back(line_units[u]);
+            result.names.push_back(line_units[u + 1]);
+            reading.coupes += 1;
+          } else {
+            rebuilt.push_back(run);
+            result.names.push_back(std::nullopt);
+            result.alignment.missing.push_back(line_units[u]);
+            result.alignment.missing.push_back(line_units[u + 1]);
+          }
+          a += s.count, u += 2;
           break;
         }
         case MatchCode::SkipSign:

@@ -198,19 +198,56 @@ std::uint32_t longest(const std::vector<Gap>& gaps) {
   return best;
 }
 
+// The height of the set's marks that half of their box area lies in marks
+// no taller than: the height of its letters, where the plain median of a
+// speckled page is a speck's, and a letter's blank would pass for a column
+// gutter. Marks of no area are counted plainly when all are such.
+std::uint32_t area_weighted_height(std::span<const MarkBox> marks, const std::vector<std::uint32_t>& indices) {
+  std::vector<std::uint32_t> heights;
+  heights.reserve(indices.size());
+  std::uint64_t total = 0;
+  for (std::uint32_t i : indices) {
+    const MarkBox& b = marks[i];
+    heights.push_back(b.y1 - b.y0);
+    total += std::uint64_t(b.x1 - b.x0) * (b.y1 - b.y0);
+  }
+  if (total == 0) return counted_upper_median(heights);
+  const auto [lo, hi] = value_bounds(heights);
+  const std::uint64_t span = std::uint64_t(hi) - lo + 1;
+  auto weight = [&](std::uint32_t i) { return std::uint64_t(marks[i].x1 - marks[i].x0) * (marks[i].y1 - marks[i].y0); };
+  if (span <= 4 * std::uint64_t(indices.size()) + 1024) {
+    std::vector<std::uint64_t> by_height(span, 0);
+    for (std::uint32_t i : indices) by_height[marks[i].y1 - marks[i].y0 - lo] += weight(i);
+    std::uint64_t below = 0;
+    for (std::uint64_t k = 0; k < span; ++k) {
+      below += by_height[k];
+      if (2 * below > total) return lo + std::uint32_t(k);
+    }
+    return hi;
+  }
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> weighted;
+  weighted.reserve(indices.size());
+  for (std::uint32_t i : indices) weighted.emplace_back(marks[i].y1 - marks[i].y0, weight(i));
+  std::sort(weighted.begin(), weighted.end());
+  std::uint64_t below = 0;
+  for (const auto& [h, w] : weighted) {
+    below += w;
+    if (2 * below > total) return h;
+  }
+  return hi;
+}
+
 // Cuts the set at its widest kind of blank band (column gutters of at least
-// 2.5 median heights when strictly wider than every blank row band, blank row
-// bands otherwise) and reads the parts in order, depth first.
+// 2.5 times the area-weighted height of its marks when strictly wider than
+// every blank row band, blank row bands otherwise) and reads the parts in
+// order, depth first.
 void group_box_lines(std::span<const MarkBox> marks, const std::vector<std::uint32_t>& indices,
                      std::vector<MarkLine>& out, std::uint32_t depth) {
   if (indices.size() < 2 || depth >= kMaxCutDepth) {
     for (MarkLine& line : lines_by_overlap(marks, indices)) out.push_back(std::move(line));
     return;
   }
-  std::vector<std::uint32_t> heights;
-  heights.reserve(indices.size());
-  for (std::uint32_t i : indices) heights.push_back(marks[i].y1 - marks[i].y0);
-  const std::uint64_t m = std::max<std::uint32_t>(counted_upper_median(heights), 1);
+  const std::uint64_t m = std::max<std::uint32_t>(area_weighted_height(marks, indices), 1);
   const std::vector<Gap> row_gaps = box_gaps(marks, indices, false);
   std::vector<Gap> column_gaps = box_gaps(marks, indices, true);
   std::erase_if(column_gaps, [&](const Gap& g) { return 2 * std::uint64_t(g.second) < 5 * m; });

@@ -30,8 +30,9 @@ std::vector<MarkLine> lines_of_boxes(std::span<const MarkBox> boxes);
 
 // Appends the lines of the marks named by `indices` to `out`, in reading
 // order: the set is cut at its widest kind of blank band (column gutters of at
-// least 2.5 median heights when strictly wider than every blank row band,
-// blank row bands otherwise) and the parts are read in order, depth first.
+// least 2.5 times the height that half of the marks' box area lies in marks no
+// taller than, so that specks do not pull it down, when strictly wider than
+// every blank row band; blank row bands otherwise) and the parts are read in order, depth first.
 // `depth` counts the cuts above this call; from depth 65 on, or without a
 // cut, the set is one block whose lines are told apart by overlap.
 void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uint32_t>& indices,

@@ -52,11 +52,16 @@ std::pair<double, double> least_squares(const std::vector<Point>& points) {
 
 }  // namespace
 
-std::optional<std::pair<InkMark, InkMark>> split_mark(const InkMark& mark, double ratio) {
+namespace {
+
+// The parts of `mark` on both sides of the straight cut, vertical or leaning
+// as an italic stroke, that crosses the least ink between columns lo and hi
+// of its box (ties towards column x). Nothing for a mark narrower than 6
+// pixels, an empty window or a cut that leaves one side without ink.
+std::optional<std::pair<InkMark, InkMark>> cut_mark(const InkMark& mark, double x, double lo, double hi) {
   const std::uint32_t w = mark.width(), h = mark.height();
   if (w < 6 || h == 0) return std::nullopt;
-  const double x = ratio * w;
-  const double lo = std::max(x - 0.15 * w, 1.0), hi = std::min(x + 0.15 * w, double(w) - 1);
+  lo = std::max(lo, 1.0), hi = std::min(hi, double(w) - 1);
   if (!(hi >= lo)) return std::nullopt;
   auto ink_at = [&](double column, std::uint32_t row) {
     const double r = std::round(column);  // halves away from zero
@@ -80,6 +85,36 @@ std::optional<std::pair<InkMark, InkMark>> split_mark(const InkMark& mark, doubl
   std::optional<InkMark> right = part_of(mark, best_c, best_s, false);
   if (!left || !right) return std::nullopt;
   return std::pair{std::move(*left), std::move(*right)};
+}
+
+// The two signs of a sign's marks once `marks[cut]` has been split in two:
+// the left part keeps its entry, the right part is appended; every other
+// mark goes to the side of the cut its centre lies on.
+std::pair<SpecimenSign, SpecimenSign> sides_of_cut(std::vector<InkMark>& marks,
+                                                   const std::vector<std::uint64_t>& sign_marks, std::uint64_t cut,
+                                                   std::pair<InkMark, InkMark> parts) {
+  const std::uint64_t n = marks.size();
+  marks[cut] = std::move(parts.first);
+  marks.push_back(std::move(parts.second));
+  auto sign_of = [](std::uint64_t index, const InkMark& m) { return SpecimenSign{{index}, m.x0, m.x1, m.y0, m.y1}; };
+  SpecimenSign left = sign_of(cut, marks[cut]), right = sign_of(n, marks[n]);
+  const std::uint32_t at = marks[n].x0;
+  for (std::uint64_t i : sign_marks) {
+    if (i == cut) continue;
+    const InkMark& m = marks[i];
+    SpecimenSign& side = (std::uint64_t(m.x0) + m.x1) / 2 < at ? left : right;
+    side.marks.push_back(i);
+    side.x0 = std::min(side.x0, m.x0), side.x1 = std::max(side.x1, m.x1);
+    side.y0 = std::min(side.y0, m.y0), side.y1 = std::max(side.y1, m.y1);
+  }
+  return {std::move(left), std::move(right)};
+}
+
+}  // namespace
+
+std::optional<std::pair<InkMark, InkMark>> split_mark(const InkMark& mark, double ratio) {
+  const double w = mark.width(), x = ratio * w;
+  return cut_mark(mark, x, x - 0.15 * w, x + 0.15 * w);
 }
 
 std::pair<double, double> fit_line_robust(const std::vector<Point>& points) {
@@ -106,21 +141,24 @@ std::optional<std::pair<SpecimenSign, SpecimenSign>> split_sign(std::vector<InkM
     if (marks[i].width() >= marks[widest].width()) widest = i;
   auto parts = split_mark(marks[widest], ratio);
   if (!parts) return std::nullopt;
-  const std::uint64_t n = marks.size();
-  marks[widest] = std::move(parts->first);
-  marks.push_back(std::move(parts->second));
-  auto sign_of = [](std::uint64_t index, const InkMark& m) { return SpecimenSign{{index}, m.x0, m.x1, m.y0, m.y1}; };
-  SpecimenSign left = sign_of(widest, marks[widest]), right = sign_of(n, marks[n]);
-  const std::uint32_t cut = marks[n].x0;
+  return sides_of_cut(marks, sign_marks, widest, std::move(*parts));
+}
+
+std::optional<std::pair<SpecimenSign, SpecimenSign>> split_sign_at(std::vector<InkMark>& marks,
+                                                                   const std::vector<std::uint64_t>& sign_marks,
+                                                                   double column, double reach) {
+  std::optional<std::uint64_t> crossing;
   for (std::uint64_t i : sign_marks) {
-    if (i == widest) continue;
     const InkMark& m = marks[i];
-    SpecimenSign& side = (std::uint64_t(m.x0) + m.x1) / 2 < cut ? left : right;
-    side.marks.push_back(i);
-    side.x0 = std::min(side.x0, m.x0), side.x1 = std::max(side.x1, m.x1);
-    side.y0 = std::min(side.y0, m.y0), side.y1 = std::max(side.y1, m.y1);
+    if (double(m.x0) < column && column < double(m.x1) && (!crossing || m.width() >= marks[*crossing].width()))
+      crossing = i;
   }
-  return std::pair{std::move(left), std::move(right)};
+  if (!crossing) return std::nullopt;
+  const InkMark& mark = marks[*crossing];
+  const double x = column - double(mark.x0);
+  auto parts = cut_mark(mark, x, x - reach, x + reach);
+  if (!parts) return std::nullopt;
+  return sides_of_cut(marks, sign_marks, *crossing, std::move(*parts));
 }
 
 }  // namespace quillora

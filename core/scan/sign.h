@@ -26,4 +26,14 @@ std::optional<std::pair<SpecimenSign, SpecimenSign>> split_sign(std::vector<InkM
                                                                 const std::vector<std::uint64_t>& sign_marks,
                                                                 double ratio);
 
+// Cuts a sign (or a run of signs) at scan column `column`, inside which the
+// boundary between two printed characters falls: the widest of its marks
+// whose box spans the column is split along the straight cut crossing the
+// least ink within `reach` pixels of it (ties towards it), the parts and the
+// other marks shared out as split_sign does. Nothing, with `marks` unchanged,
+// when no mark spans the column or the cut leaves one side without ink.
+std::optional<std::pair<SpecimenSign, SpecimenSign>> split_sign_at(std::vector<InkMark>& marks,
+                                                                   const std::vector<std::uint64_t>& sign_marks,
+                                                                   double column, double reach);
+
 }  // namespace quillora

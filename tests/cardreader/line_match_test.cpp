@@ -60,6 +60,17 @@ TEST(LineMatcher, Cases) {
       // r and n printed touching, as wide as both letters and the usual gap.
       {"fused rn", {{0, 0, 19, 20}, {23, 0, 58, 20}, {62, 0, 81, 20}}, {"o", "r", "n", "o"}, {kOne, kFused, kOne},
        0.7 / 4},
+      // A ligature printed as two f's whose second f runs into the fi after
+      // it: the narrow f and the wide f·fi hold ff and fi, cut inside f·fi
+      // (0.15, and 0.1 for the ff's second piece; 0.6 as the signs do not
+      // rise as the f's do).
+      {"ligature run into the next", {{0, 0, 19, 20}, {23, 0, 33, 20}, {35, 0, 65, 20}}, {"o", "ff", "fi"},
+       {kOne, {MatchCode::Shared, 2}}, 0.85 / 3},
+      // Letters typed one by one beside a wide sign: cutting the n to give
+      // the f a second piece costs what a broken letter does; they are read
+      // apart.
+      {"letters beside a wide sign", {{0, 0, 19, 20}, {23, 0, 33, 20}, {35, 0, 70, 20}}, {"o", "f", "n"},
+       {kOne, kOne, kOne}, 0.1293 / 3},
       {"speck", {{0, 0, 19, 20}, {60, 10, 62, 12}, {110, 0, 129, 20}}, {"o", "o"}, {kOne, kSkipSign, kOne}, 1.2 / 2},
       {"thin speck", {{0, 0, 19, 20}, {60, 10, 62, 12, 1}, {110, 0, 129, 20}}, {"o", "o"}, {kOne, kSkipSign, kOne},
        0.03 / 2},
@@ -138,6 +149,20 @@ TEST(LineMatcher, AUnitWithoutSignIsCheapOnlyInABlankOfItsWidth) {
   EXPECT_LE(cheap, 1u) << match_steps_text(two.steps);
 }
 
+// Ten o's, the sixth run into ink of the line below (down to twice the
+// line's height under its baseline): its step pays one more, so that its
+// name is not vouched for, and the pairing stays. On a line of nine signs
+// the band is not trusted.
+TEST(LineMatcher, ASignReachingIntoTheNextLineIsNeverCheap) {
+  for (std::size_t count : {10u, 9u}) {
+    std::vector<Box> boxes;
+    for (std::size_t i = 0; i < count; ++i) boxes.push_back({25.0 * double(i), 0, 25.0 * double(i) + 19, i == 5 ? 60.0 : 20.0});
+    const LineMatch m = match_sign_line(measures_of(boxes), std::vector<std::string>(count, "o"));
+    EXPECT_EQ(m.steps, Steps(count, kOne)) << count;
+    EXPECT_NEAR(m.cost, count == 10 ? 1.0 / 10 : 0.0, 1e-9) << count;
+  }
+}
+
 TEST(LineMatcher, PercentInThreeSignsMergesWithoutPenalty) {
   // Two rings and a slash: no accent group; only the width term costs.
   const LineMatch m = match_sign_line(measures_of({{0, 0, 10, 10}, {2, 0, 22, 30}, {14, 20, 24, 30}}), {"%"});
@@ -152,7 +177,7 @@ TEST(LineMatcher, StepsAlwaysCoverSignsAndUnits) {
                                                 {"\u00C4", "[", "%", "1"}}) {
     std::size_t signs = 0, used = 0;
     for (const MatchStep& s : match_sign_line(m, units).steps) {
-      signs += s.code == MatchCode::Broken ? s.count : s.code == MatchCode::SkipChar ? 0 : 1;
+      signs += step_signs(s);
       used += step_units(s);
     }
     EXPECT_EQ(signs, 4u);
@@ -161,7 +186,8 @@ TEST(LineMatcher, StepsAlwaysCoverSignsAndUnits) {
 }
 
 TEST(LineMatcher, TraceFormOfSteps) {
-  EXPECT_EQ(match_steps_text({kOne, broken(2), kFused, kSkipSign, kSkipChar}), "[One, Broken(2), Fused, SkipSign, SkipChar]");
+  EXPECT_EQ(match_steps_text({kOne, broken(2), kFused, kSkipSign, kSkipChar, {MatchCode::Shared, 3}}),
+            "[One, Broken(2), Fused, SkipSign, SkipChar, Shared(3)]");
   EXPECT_EQ(match_steps_text({}), "[]");
 }
 

@@ -15,6 +15,7 @@
 #include "fontbuild/font_build.h"
 #include "formats/load_font_file.h"
 #include "interpolation/instance_font.h"
+#include "model/glyph_set.h"
 #include "outline/decompose.h"
 #include "outline/overlap.h"
 #include "platform/files.h"
@@ -123,6 +124,93 @@ TEST(PrintedCard, TheCardOfALatinFamilyBuiltByTheProgramReadsBack) {
   }
 }
 
+// Noto Sans made into a sans whose ligatures touch, as the f-ligatures of
+// many sans do in print: its ff is two f's apart, the second f's bar running
+// into the fi after it; its fi is one mark, the f's hook joined to the dot of
+// the i; and the five ligatures are set 30 units tighter. Written to `dir`;
+// nothing when Noto Sans is missing.
+std::optional<std::string> touching_ligatures_sans(const std::filesystem::path& dir) {
+  const char* noto = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+  if (!font_present(noto)) return std::nullopt;
+  auto font = load_font_file(noto);
+  if (!font) return std::nullopt;
+  const auto f = glyph_index_by_unicode(*font, 'f'), i = glyph_index_by_unicode(*font, 'i');
+  const auto ff = glyph_index_by_unicode(*font, 0xFB00), fi = glyph_index_by_unicode(*font, 0xFB01);
+  if (!f || !i || !ff || !fi) return std::nullopt;
+  const Layer f_layer = font->glyphs[*f]->layers.begin()->second;
+  const Layer i_layer = font->glyphs[*i]->layers.begin()->second;
+  auto x_range = [](const Layer& layer) {
+    std::pair<double, double> r{1e300, -1e300};
+    for (const Contour& c : layer.contours)
+      for (const Node& n : c.nodes) r.first = std::min(r.first, n.x), r.second = std::max(r.second, n.x);
+    return r;
+  };
+  auto shifted = [](std::vector<Contour> contours, double dx) {
+    for (Contour& c : contours)
+      for (Node& n : c.nodes) n.x += dx;
+    return contours;
+  };
+  const auto [f0, f1] = x_range(f_layer);
+  constexpr double kTighter = 30;
+  for (std::uint32_t c = 0xFB00; c <= 0xFB04; ++c)
+    if (const auto g = glyph_index_by_unicode(*font, c))
+      for (auto& [id, layer] : edit_glyph(*font, *g).layers) layer.width -= kTighter;
+  const double second_f = f1 - f0 + 40;
+  for (auto& [id, layer] : edit_glyph(*font, *ff).layers) {
+    layer.components.clear();
+    layer.contours = f_layer.contours;
+    for (Contour& c : shifted(f_layer.contours, second_f)) layer.contours.push_back(std::move(c));
+    layer.width = second_f + f_layer.width - kTighter;
+  }
+  const double i_at = f1 - x_range(i_layer).first - 30;
+  for (auto& [id, layer] : edit_glyph(*font, *fi).layers) {
+    layer.components.clear();
+    layer.contours = f_layer.contours;
+    for (Contour& c : shifted(i_layer.contours, i_at)) layer.contours.push_back(std::move(c));
+    layer.width = i_at + i_layer.width - kTighter;
+    if (!remove_overlap(layer)) return std::nullopt;
+  }
+  auto built = compile_ttf(*font);
+  if (!built) return std::nullopt;
+  const std::string path = (dir / "TouchingSans.ttf").string();
+  if (!write_file_safely(path, std::string_view(reinterpret_cast<const char*>(built->bytes.data()), built->bytes.size())))
+    return std::nullopt;
+  return path;
+}
+
+// The card of that sans at 150 and 300 dpi, clean, with noise and specks,
+// and turned: the ff printed as f, f and the f run into the fi, where the
+// transcription asks for two signs, are cut where the ff ends; ff, fi and
+// their neighbours come back whole under their names, and nothing wrong is
+// left unflagged.
+TEST(PrintedCard, TouchingLigaturesOfASansComeBackWholeAndNamed) {
+  TempDir dir;
+  const auto path = touching_ligatures_sans(dir.path());
+  if (!path) GTEST_SKIP() << "Noto Sans (fonts-noto-core) is not installed";
+  for (double dpi : {150.0, 300.0}) {
+    const auto card = print_card_front(path->c_str(), dpi);
+    ASSERT_TRUE(card);
+    ASSERT_NE(card->transcription.find("z [ff][fi][fl]"), std::string::npos) << card->transcription;
+    for (int variant = 0; variant < 3; ++variant) {
+      SCOPED_TRACE(std::to_string(dpi) + " dpi, variant " + std::to_string(variant));
+      RenderedPage page{card->scan, {}};
+      if (variant == 2) rotate_page(page, 1.5);
+      if (variant >= 1) add_grey_noise(page.scan, 6, 3), add_specks(page.scan, 200, 5);
+      auto reading = read_specimen_card(card_png(page.scan), card->transcription,
+                                        CardMetadata{"Touching", "", "", "", ""}, VecParams{}, {});
+      ASSERT_TRUE(reading) << reading.error();
+      const CardScore score = score_card_reading(*reading, path->c_str(), card->transcription);
+      std::string wrong;
+      for (const std::string& w : score.wrong) wrong += " " + w;
+      for (const char* name : {"y", "z", "f_f", "f_i", "f_l", "f_f_i"})
+        for (const std::string& w : score.wrong) EXPECT_NE(w.substr(0, w.find('!')), name) << wrong;
+      const ClassScore& ligatures = score.classes.at(CardClass::Ligatures);
+      EXPECT_EQ(ligatures.right, ligatures.total) << wrong;
+      EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    }
+  }
+}
+
 // The same card with a transcription typed without brackets ("fffifl…"):
 // the ligatures the card shows come back as the ligature glyphs, as printed,
 // not as letters cut apart and dropped, and each is listed to check.
@@ -225,6 +313,35 @@ TEST(PrintedCard, SpecimenPageReadsItsAlphabetsAtTheirPrintedSize) {
   EXPECT_TRUE(found_h);
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
+}
+
+// The one-page specimens of Noto Serif and Noto Sans at 150 and 300 dpi:
+// their titles ("NotoSerif-Regular", 17 letters) stand above the alphabets
+// in one line of 15 signs or more, taller than them, and the descenders of
+// p and q run into the quotes of the figures line below. The alphabets are
+// read, not the title: every capital and figure comes back, and a letter or
+// sign that took ink of the other line is listed to check.
+TEST(PrintedCard, SpecimenPageUnderALongTitleReadsItsAlphabets) {
+  for (const char* path : {kNotoSerif, "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"}) {
+    if (!font_present(path)) GTEST_SKIP() << path << " (fonts-noto-core) is not installed";
+    for (double dpi : {150.0, 300.0}) {
+      SCOPED_TRACE(std::string(path) + " " + std::to_string(dpi) + " dpi");
+      const auto page = print_specimen_page(path, dpi);
+      ASSERT_TRUE(page);
+      auto reading = read_specimen_card(card_png(page->scan), page->transcription, CardMetadata{"Noto", "", "", "", ""},
+                                        VecParams{}, {});
+      ASSERT_TRUE(reading) << reading.error();
+      const CardScore score = score_card_reading(*reading, path, page->transcription);
+      std::string wrong;
+      for (const std::string& w : score.wrong) wrong += " " + w;
+      for (CardClass cls : {CardClass::Capitals, CardClass::Figures}) {
+        const ClassScore& s = score.classes.at(cls);
+        EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
+      }
+      EXPECT_GE(score.classes.at(CardClass::Lowercase).right, 19u) << wrong;
+      EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    }
+  }
 }
 
 // The same page with only its capitals typed: their widths fit the 26 signs

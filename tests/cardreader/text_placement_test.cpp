@@ -109,7 +109,10 @@ TEST_F(Placement, HeightHint) {
 // A serif capital the scan lost (whited out before the page is cut into
 // marks): it is listed as missing where it was printed, and every capital
 // after it keeps its own name, at 150 and 200 dpi, clean, noisy and turned
-// (the turn taken out as the card reader does before it cuts marks).
+// (the turn taken out as the card reader does before it cuts marks). The
+// first and the last, which leave no blank between signs, move no name
+// either; as nothing tells where their sign was, the names up to the next
+// cut go to the user as well.
 TEST(PlacementOfSerifCapitals, ALostCapitalShiftsNoLaterName) {
   const char* serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
   if (!font_present(serif)) GTEST_SKIP() << "DejaVu Serif is not installed";
@@ -117,7 +120,7 @@ TEST(PlacementOfSerifCapitals, ALostCapitalShiftsNoLaterName) {
   enum class Scan { Clean, Noisy, Turned };
   for (double dpi : {150.0, 200.0})
     for (Scan scan : {Scan::Clean, Scan::Noisy, Scan::Turned})
-      for (char lost : {'I', 'J', 'E', 'T'}) {
+      for (char lost : {'I', 'J', 'E', 'T', 'A', 'Z'}) {
         const std::string what = fmt::format("{} dpi, scan {}, {} lost", dpi, int(scan), lost);
         RenderedPage page = blank_page(1800, 320);
         PageDrawer drawer(serif, 14, dpi);
@@ -144,6 +147,11 @@ TEST(PlacementOfSerifCapitals, ALostCapitalShiftsNoLaterName) {
         // which touch at these sizes and are cut apart; every other name
         // stands.
         const std::size_t at = row.find(lost);
+        if (lost == 'A' || lost == 'Z') {
+          ASSERT_FALSE(r.lines[0].named.empty()) << what;
+          EXPECT_TRUE((lost == 'A' ? r.lines[0].named.front() : r.lines[0].named.back()).doubtful) << what;
+          continue;
+        }
         const std::string may_doubt = row.substr(at - 1, 1) + row.substr(at + 1, 1) + "VWX";
         for (const SignName& n : r.lines[0].named)
           if (n.doubtful) EXPECT_NE(may_doubt.find(n.text), std::string::npos) << what << " " << n.text;
@@ -256,7 +264,7 @@ TEST(PlacementByHand, FlaggedAboveACostOfAQuarterOrWithAMissingUnit) {
   const std::vector<Case> cases = {
       {2, "oooooooooo", 2 * 1.2 / 10, false, false},
       {3, "oooooooooo", 3 * 1.2 / 10, false, true},
-      {0, "ooooooooooo", 1.5 / 11, true, true},
+      {0, "ooooooooooo", 1.3 / 11, true, true},  // a unit past the last sign: 1.3
       {0, "oooooooooo", 0, false, false},
   };
   for (const Case& c : cases) {

@@ -57,8 +57,8 @@ const std::vector<LineMeasures>& fixed_line_measures() {
 void check_steps(const LineMeasures& m, const std::vector<std::string>& units) {
   std::size_t signs = 0, used = 0;
   for (const MatchStep& s : match_sign_line(m, units).steps) {
-    if (s.code == MatchCode::Broken && (s.count < 2 || s.count > 3)) std::abort();
-    signs += s.code == MatchCode::Broken ? s.count : s.code == MatchCode::SkipChar ? 0 : 1;
+    if ((s.code == MatchCode::Broken || s.code == MatchCode::Shared) && (s.count < 2 || s.count > 3)) std::abort();
+    signs += step_signs(s);
     used += step_units(s);
   }
   if (signs != m.widths.size() || used != units.size()) std::abort();

@@ -84,7 +84,22 @@ inline void group(const std::vector<InkMark>& marks, const std::vector<std::uint
     rows.push_back({marks[i].y0, marks[i].y1});
     cols.push_back({marks[i].x0, marks[i].x1});
   }
-  std::uint64_t m = upper_median(hs);
+  // The height half of the box area lies in marks no taller than.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> weighted;
+  std::uint64_t total = 0;
+  for (auto i : idx) {
+    const std::uint64_t a = std::uint64_t(marks[i].x1 - marks[i].x0) * (marks[i].y1 - marks[i].y0);
+    weighted.push_back({marks[i].y1 - marks[i].y0, a});
+    total += a;
+  }
+  std::sort(weighted.begin(), weighted.end());
+  std::uint64_t m = upper_median(hs), below = 0;
+  if (total > 0)
+    for (auto [h, a] : weighted)
+      if (2 * (below += a) > total) {
+        m = h;
+        break;
+      }
   if (m == 0) m = 1;
   auto rg = interval_gaps(rows);
   auto cg = interval_gaps(cols);

@@ -105,6 +105,32 @@ TEST(MarkLines, FromDepth65OnASetIsOneBlock) {
   EXPECT_EQ(out, top);
 }
 
+// A line of nine letters, 20 by 30 pixels 5 apart, with the blank of a lost
+// tenth, and specks under the letters: the specks outnumber the letters,
+// yet the blank (30 pixels, one letter height) is no column gutter; the
+// letters stay one line, apart from the specks.
+TEST(MarkLines, SpecksDoNotMakeALostLettersBlankAGutter) {
+  std::vector<MarkBox> boxes;
+  MarkLine letters;
+  for (std::uint32_t k = 0; k < 10; ++k) {
+    if (k == 4) continue;
+    const std::uint32_t x = 25 * k;
+    letters.push_back(std::uint32_t(boxes.size()));
+    boxes.push_back({x, 0, x + 20, 30});
+  }
+  MarkLine specks;
+  for (std::uint32_t k = 0; k < 30; ++k) {
+    const std::uint32_t x = 25 * (k % 10 == 4 ? 3 : k % 10) + (k * 7) % 18;
+    specks.push_back(std::uint32_t(boxes.size()));
+    boxes.push_back({x, 40, x + 2, 42});
+  }
+  const std::vector<MarkLine> lines = lines_of_boxes(boxes);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], letters);
+  for (std::size_t l = 1; l < lines.size(); ++l)
+    for (std::uint32_t i : lines[l]) EXPECT_GE(i, specks.front()) << "line " << l;
+}
+
 // A random page of letters, dots, accents, fragments and specks.
 GreyScan random_page(std::mt19937& rng) {
   const std::uint32_t w = 60 + rng() % 140, h = 40 + rng() % 120;
