@@ -317,13 +317,21 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
     auto col = palette_entry(c.font, entry);
     return col ? faded(*col, 0.55f) : faded(pal.text_strong, 0.22f);
   };
+  // A colour layer slow to fill comes from a thread too.
+  auto fill_layer = [&](const std::string& job, const Path& outline, ui::Rgba colour) {
+    if (const auto fill = outline_fill_off_thread(c.meshes.outline_jobs, job, outline, ui::fill_tolerance(v.zoom)))
+      p.mesh(*fill, o.x, o.y, v.zoom, colour);
+    else
+      fill_pending = true;
+  };
   if (legend && legend->glyph == glyph) {
-    for (const auto& l : legend->layers) {
+    for (std::size_t i = 0; i < legend->layers.size(); ++i) {
+      const ColorLayer& l = legend->layers[i];
       const std::string lkey = [&] {
         auto li = glyph_index(c.font, l.glyph);
         return li && layer_under(c.font, *li, key) ? key : c.current_master;
       }();
-      p.fill_path(glyph_outline(c.font, l.glyph, lkey), o.x, o.y, v.zoom, colour_of(l.color));
+      fill_layer(fmt::format("couleur {}", i), glyph_outline(c.font, l.glyph, lkey), colour_of(l.color));
     }
   } else if (legend) {
     uint16_t entry = 0;
@@ -332,7 +340,7 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
         entry = l.color;
         break;
       }
-    p.fill_path(glyph_outline(c.font, name, key), o.x, o.y, v.zoom, colour_of(entry));
+    fill_layer("couleur", glyph_outline(c.font, name, key), colour_of(entry));
   } else if (c.settings.show_fill) {
     if (cached) p.mesh(*cached, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
     else if (quick) p.fill_path(live, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
