@@ -271,9 +271,48 @@ std::string written_file_line(const std::string& name, size_t bytes, bool en) {
   return fmt::format("{}  ({}\xC2\xA0{})", name, (long long)std::nearbyint(kb), tr(lang_of(en), "ko", "KB"));
 }
 
+namespace {
+
+// Every target of the run that exists and is not a regular file (a folder, a
+// symbolic link, a named pipe, a device), each named with the reason on its
+// line; the sources' folder when it is a link or no folder. Checked before
+// the first file is written, so that such a target stops the whole run, as
+// the safe write refuses it for one file.
+std::vector<std::string> refused_export_targets(const ExportJob& job) {
+  std::vector<std::string> refused;
+  for (const ExportFile& file : job.files) {
+    if (file.skipped) continue;
+    if (auto checked = refuse_unwritable_target(job.folder / file.name); !checked)
+      refused.push_back(fmt::format("! {} : {}", file.name, io_error_text(checked.error())));
+  }
+  if (job.sources) {
+    const std::string name = ascii_file_stem(job.font->info.family) + "-sources";
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(job.folder / name, ec);
+    if (!ec && status.type() == std::filesystem::file_type::symlink)
+      refused.push_back(fmt::format("! {} : {}", name, io_error_text(io_error(IoErrorKind::SymbolicLink, {}))));
+    else if (!ec && std::filesystem::exists(status) && status.type() != std::filesystem::file_type::directory)
+      refused.push_back(
+          fmt::format("! {} : {}", name,
+                      tr(lang_of(job.choices.english), "ce n’est pas un dossier : il n’est pas remplacé",
+                         "it is not a folder: it is not replaced")));
+  }
+  return refused;
+}
+
+}  // namespace
+
 void run_export(ExportJob job, Sender<ExportMessage> sender) {
   MessageLanguageScope language(job.choices.english);
   const bool en = job.choices.english;
+  if (const std::vector<std::string> refused = refused_export_targets(job); !refused.empty()) {
+    for (const std::string& line : refused) send_line(sender, line);
+    send_line(sender, tr(lang_of(en), "! export refusé : aucun fichier n’a été écrit.",
+                         "! export refused: no file was written."));
+    sender.send(ExportMessage{true, {}});
+    request_repaint_from_any_thread();
+    return;
+  }
   take_ink_fallbacks();  // each file reports only its own glyphs
   for (size_t i = 0; i < job.files.size(); ++i) {
     const ExportFile& file = job.files[i];

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <array>
 #include <cstdio>
 #include <condition_variable>
@@ -519,8 +520,12 @@ bool face_contours_meet(const std::vector<Point>& p, Point p_low, Point p_high, 
   add(q, true, p_low, p_high);
   if (edges.size() == first) return false;
   std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.x0 < r.x0; });
+  // Past a few comparisons per edge (edges lying over one another along x)
+  // they are taken to meet: filled together, as contours that cross are.
+  std::size_t budget = 16 * edges.size() + 1024;
   for (std::size_t k = 0; k < edges.size(); ++k)
     for (std::size_t m = k + 1; m < edges.size() && edges[m].x0 <= edges[k].x1; ++m) {
+      if (budget-- == 0) return true;
       const Edge &e = edges[k], &f = edges[m];
       if (e.second == f.second || e.y1 < f.y0 || f.y1 < e.y0) continue;
       if (face_segments_meet(e.a, e.b, f.a, f.b)) return true;
@@ -716,7 +721,7 @@ std::optional<int> coarse_fill_level(double tolerance, double from_units) {
   return int(std::floor(std::log2(std::min(tolerance, 1e6))));
 }
 
-struct GlyphMeshCache::PendingFill {
+struct ThreadedFill {
   std::atomic<bool> ready{false};
   SharedTessellation fill;  // set before `ready`
 };
@@ -750,25 +755,62 @@ SharedTessellation outline_fill(const Path& outline, double tolerance, bool smal
 // The tolerance a fill of the level is flattened within.
 double level_tolerance(std::optional<int> level) { return level ? std::ldexp(1.0, *level) : kCacheTolerance; }
 
-// Starts the outline's tessellation on a thread; false when none can start.
-bool start_threaded_fill(GlyphMeshCache& c, std::tuple<std::size_t, std::string, int> key, Path outline,
-                         double tolerance, bool small, std::vector<std::pair<std::size_t, GlyphHandle>> held) {
-  auto job = std::make_shared<GlyphMeshCache::PendingFill>();
+// Runs `make` on a thread of its own, counted among the fills running; none
+// when no thread can start.
+std::shared_ptr<ThreadedFill> spawn_threaded_fill(std::function<Tessellation()> make) {
+  auto job = std::make_shared<ThreadedFill>();
   threaded_fills_running.fetch_add(1, std::memory_order_acq_rel);
-  auto started = Thread::spawn("maillage", size_t{16} << 20, [job, outline = std::move(outline), tolerance, small]() {
-    job->fill = std::make_shared<const Tessellation>(large_outline_fill(outline, tolerance, small));
+  auto started = Thread::spawn("maillage", size_t{16} << 20, [job, make = std::move(make)]() {
+    job->fill = std::make_shared<const Tessellation>(make());
     job->ready.store(true, std::memory_order_release);
     threaded_fills_running.fetch_sub(1, std::memory_order_acq_rel);
     request_repaint_from_any_thread();
   });
   if (!started) {
     threaded_fills_running.fetch_sub(1, std::memory_order_acq_rel);
-    return false;
+    return nullptr;
   }
   started->detach();
+  return job;
+}
+
+// Starts the outline's tessellation on a thread; false when none can start.
+bool start_threaded_fill(GlyphMeshCache& c, std::tuple<std::size_t, std::string, int> key, Path outline,
+                         double tolerance, bool small, std::vector<std::pair<std::size_t, GlyphHandle>> held) {
+  auto job = spawn_threaded_fill([outline = std::move(outline), tolerance, small] {
+    return large_outline_fill(outline, tolerance, small);
+  });
+  if (!job) return false;
   c.pending_fills[std::move(key)] = GlyphMeshCache::Pending{std::move(job), std::move(held)};
   return true;
 }
+
+// The outline's verbs and coordinates mixed into 64 bits (FNV-1a over
+// their bytes): which outline a threaded fill was made for.
+uint64_t outline_digest(const Path& outline) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) {
+    for (int i = 0; i < 8; ++i, v >>= 8) h = (h ^ (v & 0xFF)) * 1099511628211ull;
+  };
+  for (const PathElement& e : outline.elements) {
+    mix(uint64_t(e.verb));
+    for (const Point& p : {e.p1, e.p2, e.p3}) {
+      mix(std::bit_cast<uint64_t>(p.x));
+      mix(std::bit_cast<uint64_t>(p.y));
+    }
+  }
+  mix(outline.elements.size());
+  return h;
+}
+
+Tessellation outline_fill_of_kind(const Path& outline, double tolerance, OutlineFillKind kind) {
+  return kind == OutlineFillKind::Reduced ? tessellate_outline_reduced(outline, tolerance)
+                                          : tessellate_outline(outline, tolerance);
+}
+
+// Past this many jobs, those whose fill is ready and was never taken (their
+// view asks under other keys now) are dropped.
+constexpr std::size_t kOutlineJobsKept = 16;
 
 // The fill the thread made for the key, taken out of the pending ones into
 // `entry`: none while it runs, and none, the thread left to end, once the
@@ -825,6 +867,39 @@ SharedTessellation cached_glyph_fill(GlyphMeshCache& c, const Font& font, uint64
   c.fills[std::move(key)] = std::move(e);
   return fill;
 }
+
+SharedTessellation outline_fill_off_thread(OutlineFillJobs& jobs, std::string_view key, const Path& outline,
+                                           double tolerance, OutlineFillKind kind) {
+  auto it = jobs.jobs.find(key);
+  if (it != jobs.jobs.end()) {
+    if (it->second.digest == outline_digest(outline)) {
+      if (!it->second.fill->ready.load(std::memory_order_acquire)) return nullptr;
+      SharedTessellation fill = it->second.fill->fill;
+      jobs.jobs.erase(it);
+      return fill;
+    }
+    // Another outline under the key: its thread runs to its end, unread.
+    jobs.jobs.erase(it);
+  }
+  if (!fill_is_quick(outline)) {
+    if (threaded_fills_running.load(std::memory_order_acquire) >= kThreadedFillsAtOnce) return nullptr;
+    if (jobs.jobs.size() >= kOutlineJobsKept)
+      std::erase_if(jobs.jobs, [](const auto& j) { return j.second.fill->ready.load(std::memory_order_acquire); });
+    if (auto job = spawn_threaded_fill([outline, tolerance, kind] { return outline_fill_of_kind(outline, tolerance, kind); })) {
+      jobs.jobs.emplace(std::string(key), OutlineFillJobs::Job{outline_digest(outline), std::move(job)});
+      return nullptr;
+    }
+    // No thread could start: the fill is made here.
+  }
+  return std::make_shared<const Tessellation>(outline_fill_of_kind(outline, tolerance, kind));
+}
+
+bool outline_fills_pending(const OutlineFillJobs& jobs) {
+  return std::any_of(jobs.jobs.begin(), jobs.jobs.end(),
+                     [](const auto& j) { return !j.second.fill->ready.load(std::memory_order_acquire); });
+}
+
+const char* fill_pending_text(Lang lang) { return tr(lang, "Remplissage en cours…", "Filling…"); }
 
 bool glyph_fill_pending(const GlyphMeshCache& c, std::size_t glyph, std::string_view master_id) {
   const auto it = c.pending_fills.find(std::make_tuple(glyph, std::string(master_id), kPlainFillLevel));
@@ -1224,6 +1299,19 @@ std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<C
     if (!f.points.empty()) filled.push_back(i);
     else if (!f.simple) return std::nullopt;  // more than one subpath
   }
+  // What the checks between contours may cost: a few steps for each point and
+  // contour. A glyph whose contours would need more (thousands of boxes over
+  // one another, a long contour around thousands of small ones) is filled
+  // whole instead, by the caller: the check never grows with the square of
+  // the glyph's size. Pairs checked before it gave up stay known.
+  std::size_t points = 0;
+  for (std::size_t i : filled) points += faces.flat[i].points.size();
+  std::size_t budget = 16 * points + 64 * n + 4096;
+  auto spend = [&](std::size_t cost) {
+    if (cost > budget) return false;
+    budget -= cost;
+    return true;
+  };
   // Contours whose edges meet are filled together as a cluster; the others
   // are nested or apart.
   std::vector<std::size_t> root(n);
@@ -1234,13 +1322,24 @@ std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<C
   };
   std::vector<std::pair<std::size_t, std::size_t>> nested;  // inner, outer
   std::erase_if(faces.pairs, [&](const auto& kv) { return kv.first.second >= n; });
-  for (std::size_t x = 0; x < filled.size(); ++x)
-    for (std::size_t y = x + 1; y < filled.size(); ++y) {
-      const std::size_t i = filled[x], j = filled[y];
+  // The pairs whose boxes overlap, by a sweep along x over the boxes.
+  std::vector<std::size_t> by_left = filled;
+  std::sort(by_left.begin(), by_left.end(), [&](std::size_t l, std::size_t r) {
+    return faces.flat[l].low.x < faces.flat[r].low.x || (faces.flat[l].low.x == faces.flat[r].low.x && l < r);
+  });
+  for (std::size_t x = 0; x < by_left.size(); ++x)
+    for (std::size_t y = x + 1; y < by_left.size() && faces.flat[by_left[y]].low.x <= faces.flat[by_left[x]].high.x;
+         ++y) {
+      const std::size_t i = std::min(by_left[x], by_left[y]), j = std::max(by_left[x], by_left[y]);
       const FaceContour &a = faces.flat[i], &b = faces.flat[j];
+      if (!spend(1)) return std::nullopt;
       if (!face_boxes_overlap(a, b)) continue;
       FacePair& pair = faces.pairs[{i, j}];
       if (pair.first_stamp != faces.stamps[i] || pair.second_stamp != faces.stamps[j]) {
+        if (!spend(2 * (a.points.size() + b.points.size()))) {
+          faces.pairs.erase({i, j});
+          return std::nullopt;
+        }
         pair = FacePair{faces.stamps[i], faces.stamps[j]};
         pair.meet = face_contours_meet(a.points, a.low, a.high, b.points, b.low, b.high);
         // Inside: where the other winds (a contour crossing itself may leave
@@ -1265,6 +1364,7 @@ std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<C
   auto single = [&](std::size_t l) { return members[find(l)].size() == 1 && faces.flat[l].simple; };
   for (bool merged = true; merged;) {
     merged = false;
+    if (!spend(n + nested.size())) return std::nullopt;
     for (auto& m : members) m.clear();
     leaders.clear();
     for (std::size_t i : filled) members[find(i)].push_back(i);
@@ -1298,7 +1398,10 @@ std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<C
       if (!parent[l]) continue;
       const Point q = faces.flat[l].points.front();
       int w = around[*parent[l]];
-      for (std::size_t i : members[find(*parent[l])]) w += face_winding_at(faces.flat[i], q);
+      for (std::size_t i : members[find(*parent[l])]) {
+        if (!spend(faces.flat[i].points.size())) return std::nullopt;
+        w += face_winding_at(faces.flat[i], q);
+      }
       around[l] = w;
     }
     // The non-zero rule fills a cluster alone only where nothing winds around
@@ -1313,6 +1416,10 @@ std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<C
       break;
     }
   }
+  // The clusters directly inside each one.
+  std::vector<std::vector<std::size_t>> inside(n);
+  for (std::size_t d : leaders)
+    if (parent[d]) inside[*parent[d]].push_back(d);
   faces.pieces.resize(n);
   Tessellation out;
   for (std::size_t l : leaders) {
@@ -1326,8 +1433,8 @@ std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<C
       subpaths.push_back(faces.flat[i].points);
     }
     // The contours directly inside are cut out where this face covers them.
-    for (std::size_t d : leaders) {
-      if (parent[d] != l || (alone && winding == 0) || (!alone && around[d] == 0)) continue;
+    for (std::size_t d : inside[l]) {
+      if ((alone && winding == 0) || (!alone && around[d] == 0)) continue;
       key.from.push_back(contours[d]);
       subpaths.push_back(faces.flat[d].points);
       if (!alone && (faces.flat[d].area > 0) == (around[d] > 0))

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/shell/tessellation.h"
+#include "base/lang_text.h"
 #include "app/ui/glyph_mesh_state.h"
 #include "model/glyph.h"
 #include "model/path.h"
@@ -110,6 +111,21 @@ inline constexpr std::size_t kThreadedFillElements = 10000;
 // crossings far faster than with the points). The check costs the outline's
 // size: it gives up, false, past a few comparisons per edge.
 bool fill_is_quick(const Path& outline);
+// How a view's own outline is filled: as tessellate_outline, or as
+// tessellate_outline_reduced, within the tolerance.
+enum class OutlineFillKind { Plain, Reduced };
+// The fill of an outline a view keeps itself under `key` (what it stands for
+// there: a glyph of a face at a size, a preview): made here when the outline
+// is quick to fill; otherwise on a thread (no more at once than the glyph
+// fills run) and none until it is ready, the caller drawing a placeholder and
+// asking again in a later frame (the thread's end asks for one). A job made
+// for another outline under the key is dropped, its thread left to end.
+SharedTessellation outline_fill_off_thread(OutlineFillJobs& jobs, std::string_view key, const Path& outline,
+                                           double tolerance, OutlineFillKind kind = OutlineFillKind::Plain);
+// Whether a fill of the jobs is still being made.
+bool outline_fills_pending(const OutlineFillJobs& jobs);
+// The note a view shows while a fill is made on a thread.
+const char* fill_pending_text(Lang lang);
 // Whether the glyph's plain fill is being made on a thread.
 bool glyph_fill_pending(const GlyphMeshCache& cache, std::size_t glyph, std::string_view master_id);
 //

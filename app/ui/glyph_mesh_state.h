@@ -30,6 +30,20 @@ using ColourFill = std::vector<ColourPiece>;
 // the faces of the contours it changed.
 struct LayerFaces;
 
+// A fill a thread of its own makes (app/ui/glyph_mesh.cpp).
+struct ThreadedFill;
+
+// Fills of outlines that are no glyph's plain fill (a component, a compiled
+// face's glyph, a view's own drawing) made on threads for the views that keep
+// them: each under the view's key, with the digest of the outline it fills.
+struct OutlineFillJobs {
+  struct Job {
+    uint64_t digest = 0;
+    std::shared_ptr<ThreadedFill> fill;
+  };
+  std::map<std::string, Job, std::less<>> jobs;
+};
+
 struct GlyphMeshCache {
   struct Entry {
     SharedTessellation fill;
@@ -64,7 +78,7 @@ struct GlyphMeshCache {
   // their own, by glyph, master and level (that of `coarse_fills`, or
   // kPlainFillLevel for an entry of `fills`); each becomes its entry once
   // ready, and is dropped when its glyphs changed meanwhile.
-  struct PendingFill;
+  using PendingFill = ThreadedFill;
   struct Pending {
     std::shared_ptr<PendingFill> job;
     std::vector<std::pair<std::size_t, GlyphHandle>> held;
@@ -83,6 +97,8 @@ struct GlyphMeshCache {
   std::map<std::tuple<std::size_t, std::string, int>, InkAsked> ink_asked;
   // The faces of the last layer stored from its contours.
   std::shared_ptr<LayerFaces> faces;
+  // The Edit view's fills of components and of contours beside components.
+  OutlineFillJobs outline_jobs;
 };
 
 }  // namespace quillora

@@ -2,6 +2,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string_view>
+#include <sys/stat.h>
 #include <thread>
 
 #include "app/services/export_run.h"
@@ -32,6 +36,27 @@ std::shared_ptr<Font> two_master_font(const std::vector<std::string>& instances)
 
 class ExportRun : public AppFixture {
  protected:
+  // Two instances ("Light", "Black") of a font drawn alike in both masters.
+  static std::shared_ptr<Font> drawn_instances_font() {
+    auto font = two_master_font({"Light", "Black"});
+    const auto drawn = drawn_font(3);
+    for (auto& g : drawn->glyphs) {
+      Glyph glyph = *g;
+      glyph.layers["m02"] = glyph.layers["m01"];
+      font->glyphs.push_back(std::move(glyph));
+    }
+    reindex_glyphs(*font);
+    return font;
+  }
+  // Starts the export of the font's instances, in both outline formats, into `out`.
+  void start_static_export(const std::shared_ptr<Font>& font) {
+    make_active_document(s(), font, std::nullopt);
+    open_window();
+    s().export_state.variable = false;
+    s().export_state.outlines = OutlineKind::Both;
+    s().export_state.folder = out.path();
+    start_export(s());
+  }
   void open_window() {
     s().export_state.open = true;
     export_frame_step(s());
@@ -124,20 +149,8 @@ TEST_F(ExportRun, FilesOfANameAlreadyTakenAreCountedBeforeTheExport) {
 }
 
 TEST_F(ExportRun, WritesTwoInstancesInBothFormatsInOrder) {
-  auto font = two_master_font({"Light", "Black"});
-  const auto drawn = drawn_font(3);
-  for (auto& g : drawn->glyphs) {
-    Glyph glyph = *g;
-    glyph.layers["m02"] = glyph.layers["m01"];
-    font->glyphs.push_back(std::move(glyph));
-  }
-  reindex_glyphs(*font);
-  make_active_document(s(), font, std::nullopt);
-  open_window();
-  s().export_state.variable = false;
-  s().export_state.outlines = OutlineKind::Both;
-  s().export_state.folder = out.path();
-  start_export(s());
+  auto font = drawn_instances_font();
+  start_static_export(font);
   ASSERT_TRUE(s().export_state.running());
   EXPECT_EQ(s().export_state.progress->total.load(), 4u);
   start_export(s());  // a second run while one goes is refused
@@ -150,6 +163,49 @@ TEST_F(ExportRun, WritesTwoInstancesInBothFormatsInOrder) {
     EXPECT_EQ(log[i].rfind(names[i], 0), 0u) << log[i];
     EXPECT_NE(log[i].find("\xC2\xA0ko)"), std::string::npos) << log[i];
     EXPECT_TRUE(std::filesystem::exists(out.path() / names[i]));
+  }
+}
+
+// A target of the run that exists and is not a regular file stops the whole
+// run before its first file: each such target named with its reason, and no
+// file written, the link's target untouched, the fifo still a fifo.
+TEST_F(ExportRun, ATargetThatIsNoRegularFileRefusesTheRunBeforeAnyFileIsWritten) {
+  auto font = drawn_instances_font();
+  namespace fs = std::filesystem;
+  const struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  } cases[] = {
+      {"link", [&](const fs::path& p) {
+         std::ofstream(out.path() / "elsewhere.txt") << "kept";
+         fs::create_symlink(out.path() / "elsewhere.txt", p);
+       }, "lien symbolique"},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "pas un fichier ordinaire"},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "dossier"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(out.path())) fs::remove_all(e.path());
+    c.make(out.path() / "Essai-Black.otf");
+    start_static_export(font);
+    finish();
+    const auto& log = s().export_state.log;
+    ASSERT_EQ(log.size(), 2u) << c.name << (log.empty() ? "" : log[0]);
+    EXPECT_EQ(log[0].rfind("! Essai-Black.otf : ", 0), 0u) << c.name << log[0];
+    EXPECT_NE(log[0].find(c.reason), std::string::npos) << c.name << log[0];
+    EXPECT_NE(log[1].find("aucun fichier n’a été écrit"), std::string::npos) << c.name << log[1];
+    for (const char* name : {"Essai-Light.ttf", "Essai-Light.otf", "Essai-Black.ttf"})
+      EXPECT_FALSE(fs::exists(out.path() / name)) << c.name << " " << name;
+    const fs::file_status kept = fs::symlink_status(out.path() / "Essai-Black.otf");
+    EXPECT_EQ(kept.type(), std::string_view(c.name) == "link"   ? fs::file_type::symlink
+                           : std::string_view(c.name) == "fifo" ? fs::file_type::fifo
+                                                                : fs::file_type::directory)
+        << c.name;
+    if (kept.type() == fs::file_type::symlink) {
+      std::string text;
+      std::ifstream(out.path() / "elsewhere.txt") >> text;
+      EXPECT_EQ(text, "kept");
+    }
   }
 }
 

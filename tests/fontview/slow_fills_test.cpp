@@ -4,6 +4,7 @@
 // and the text lines draw; outlines quick to fill are filled at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -116,6 +117,60 @@ TEST(SlowFills, ASelfCrossingGlyphIsFilledOnAThreadForTheCellsAndThePlainFill) {
   ASSERT_NE(fill, nullptr);
   EXPECT_EQ(fill->triangle_count(), 2u);
   EXPECT_FALSE(glyph_fills_busy(cache));
+}
+
+// A view's own outline: filled at once when quick, else on a thread (none
+// until then), and a job made for another outline under the same key is not
+// taken for this one.
+TEST(SlowFills, AViewsOwnOutlineSlowToFillComesFromAThread) {
+  OutlineFillJobs jobs;
+  const Path square_path = path_of({square(0, 0, 300)});
+  const SharedTessellation at_once = outline_fill_off_thread(jobs, "carré", square_path, 0.25);
+  ASSERT_NE(at_once, nullptr);
+  EXPECT_EQ(at_once->triangle_count(), 2u);
+  EXPECT_FALSE(outline_fills_pending(jobs));
+  const Path star = path_of({ring(601, 300)});
+  EXPECT_EQ(outline_fill_off_thread(jobs, "glyphe", star, 0.25), nullptr);
+  EXPECT_TRUE(outline_fills_pending(jobs));
+  // The key now stands for a square: filled at once, the star's job dropped.
+  const SharedTessellation changed = outline_fill_off_thread(jobs, "glyphe", square_path, 0.25);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->triangle_count(), 2u);
+  EXPECT_FALSE(outline_fills_pending(jobs));
+  // Asked again for the star, until its fill comes.
+  GlyphMeshCache cache;  // whose busy state counts the fills running
+  const SharedTessellation fill =
+      fill_when_made(cache, [&] { return outline_fill_off_thread(jobs, "glyphe", star, 0.25, OutlineFillKind::Reduced); });
+  ASSERT_NE(fill, nullptr);
+  EXPECT_GT(fill->triangle_count(), 0u);
+  EXPECT_FALSE(outline_fills_pending(jobs));
+}
+
+// Contours laid face by face: apart in a grid, each is its own face however
+// many there are; thousands lying over one another (nested squares, each
+// box over every other) are left to the whole fill rather than checked pair
+// by pair.
+TEST(SlowFills, TheFacesOfManyContoursAreFoundWithoutCheckingEveryPair) {
+  std::vector<Contour> apart, nested;
+  for (int i = 0; i < 3000; ++i) {
+    apart.push_back(square((i % 60) * 20, (i / 60) * 20, 10));
+    nested.push_back(square(-i, -i, 10 + 2 * i));
+  }
+  uint64_t built = 0;
+  auto faces = new_layer_faces();
+  const auto fill = fill_by_faces(*faces, apart, 0.25, built);
+  ASSERT_TRUE(fill.has_value());
+  EXPECT_EQ(fill->triangle_count(), 2 * apart.size());
+  EXPECT_EQ(built, apart.size());
+  faces = new_layer_faces();
+  EXPECT_FALSE(fill_by_faces(*faces, nested, 0.25, built).has_value());
+  // A few nested ones are still filled face by face: a square in a square.
+  faces = new_layer_faces();
+  Contour hole = square(100, 100, 100);
+  std::reverse(hole.nodes.begin(), hole.nodes.end());
+  const auto framed = fill_by_faces(*faces, {square(0, 0, 300), hole}, 0.25, built);
+  ASSERT_TRUE(framed.has_value());
+  EXPECT_EQ(framed->triangle_count(), 8u);
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ size_t pixels_near(const std::filesystem::path& png, const ui::Rgba& c) {
 }
 
 // Saves a font of one glyph "O" drawn with the contour, or with none when
-// it has no node.
-std::filesystem::path save_o_font(const std::filesystem::path& path, const Contour& contour) {
+// it has no node; `with_q`: and a glyph "Q" made of O as a component.
+std::filesystem::path save_o_font(const std::filesystem::path& path, const Contour& contour, bool with_q = false) {
   Font font;
   font.masters = {Master{}};
   Glyph o = new_glyph("O", 0x4F);
@@ -55,6 +55,14 @@ std::filesystem::path save_o_font(const std::filesystem::path& path, const Conto
   if (!contour.nodes.empty()) layer.contours = {contour};
   o.layers[font.masters[0].id] = layer;
   font.glyphs.push_back(std::move(o));
+  if (with_q) {
+    Glyph q = new_glyph("Q", 0x51);
+    Layer made_of_o;
+    made_of_o.width = 700;
+    made_of_o.components = {new_component("O", Affine{})};
+    q.layers[font.masters[0].id] = made_of_o;
+    font.glyphs.push_back(std::move(q));
+  }
   reindex_glyphs(font);
   EXPECT_TRUE(save_project(font, path));
   return path;
@@ -62,19 +70,19 @@ std::filesystem::path save_o_font(const std::filesystem::path& path, const Conto
 
 // Saves a font of one glyph "O": a disc of `points` points (toothed: radii
 // 290 and 300 in turn), or an empty layer.
-std::filesystem::path save_disc_font(const std::filesystem::path& path, int points, bool toothed) {
+std::filesystem::path save_disc_font(const std::filesystem::path& path, int points, bool toothed, bool with_q = false) {
   Contour disc;
   disc.closed = true;
   for (int i = 0; i < points; ++i) {
     const double angle = 2 * M_PI * i / points, radius = !toothed ? 295 : i % 2 ? 300 : 290;
     disc.nodes.push_back({350 + radius * std::cos(angle), 350 + radius * std::sin(angle), NodeKind::Line});
   }
-  return save_o_font(path, disc);
+  return save_o_font(path, disc, with_q);
 }
 
 // Saves a font of one glyph "O": a star of `points` points (a prime) joining
 // each to the one nearly opposite, so that every edge crosses most others.
-std::filesystem::path save_star_font(const std::filesystem::path& path, int points) {
+std::filesystem::path save_star_font(const std::filesystem::path& path, int points, bool with_q = false) {
   Contour star;
   star.closed = true;
   const int step = points / 2;  // coprime with an odd prime count of points
@@ -82,7 +90,7 @@ std::filesystem::path save_star_font(const std::filesystem::path& path, int poin
     const double angle = 2 * M_PI * double((i * step) % points) / points;
     star.nodes.push_back({350 + 300 * std::cos(angle), 350 + 300 * std::sin(angle), NodeKind::Line});
   }
-  return save_o_font(path, star);
+  return save_o_font(path, star, with_q);
 }
 
 // Saves a font of two bars 100 units wide from the baseline: "I" rising to
@@ -315,6 +323,76 @@ TEST_F(FontViewRun, TheEditViewDrawsTheFrameWhileALargeOrSelfCrossingFillIsMade)
     EXPECT_EQ(r.exit_code, 0) << c.name << r.err;
     EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << c.name << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / shot)) << c.name;
+  }
+}
+
+// The other views that fill glyphs draw their frame while a star crossing
+// itself everywhere, or a disc of a hundred thousand points, is filled on a
+// thread: the note shows, and the star's fill then comes and the note goes
+// (the disc's fill takes minutes, which the run does not wait for). The
+// Edit view's component of such a glyph, the Lab's grid, the Liquid tool's
+// canvas, the Crossing's previews (the font crossed with itself), and the
+// Poster's text frame and the Preview's text, both drawn from the compiled
+// font (which no TrueType glyph of a hundred thousand points is).
+TEST_F(FontViewRun, EveryViewDrawsItsFrameWhileALargeOrSelfCrossingFillIsMade) {
+  NEEDS_XVFB();
+  namespace fs = std::filesystem;
+  GuiRunOptions headless;
+  headless.under_xvfb = false;
+  const auto crossed = [&](const fs::path& font) {
+    const fs::path out = fs::path(font).replace_extension(".croisée.quillora");
+    const auto made = run({"--cross", font.string(), font.string(), out.string()}, headless);
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    return out;
+  };
+  struct View {
+    const char* name;
+    std::function<std::vector<std::string>(const fs::path&)> args;
+    std::string steps;  // to where the glyph is drawn
+    bool compiled;      // drawn from the compiled font
+  } views[] = {
+      {"component", [](const fs::path& f) { return std::vector<std::string>{f.string(), "--view=edit", "--text=Q"}; }, "", false},
+      {"lab", [](const fs::path& f) { return std::vector<std::string>{f.string(), "--view=lab"}; },
+       "action lab mode gen\naction lab glyph O\n", false},
+      {"liquid", [](const fs::path& f) { return std::vector<std::string>{f.string(), "--view=lab"}; },
+       "waitidle\naction lab glyph O\naction lab mode liquid\n", false},
+      {"cross", [&](const fs::path& f) { return std::vector<std::string>{crossed(f).string(), "--view=cross"}; }, "", false},
+      {"poster", [](const fs::path& f) { return std::vector<std::string>{f.string(), "--view=poster"}; },
+       "waitgone \"Compilation de la fonte…\" 3000\naction poster text 20 20 150 150 300 O\n", true},
+      {"preview", [](const fs::path& f) { return std::vector<std::string>{f.string(), "--view=preview", "--text=O"}; }, "",
+       true},
+  };
+  const struct Glyph {
+    const char* name;
+    std::function<fs::path(const fs::path&)> save;
+    bool large;  // its fill takes minutes
+  } glyphs[] = {
+      {"star", [](const fs::path& p) { return save_star_font(p, 601, true); }, false},
+      {"disc", [](const fs::path& p) { return save_disc_font(p, 100000, true, true); }, true},
+  };
+  GuiRunOptions options;
+  options.time_limit = std::chrono::seconds(240);
+  for (const Glyph& g : glyphs) {
+    const auto font = g.save(dir.path() / (std::string(g.name) + ".quillora"));
+    for (const View& v : views) {
+      if (g.large && (v.compiled || std::string_view(v.name) == "cross")) continue;
+      const std::string name = std::string(v.name) + "-" + g.name;
+      std::string steps = v.steps + "waitfor \"Remplissage en cours…\" 3000\naction shot " + name + "-pending.png\n";
+      std::vector<std::string> args = v.args(font);
+      if (!g.large) {
+        steps += "waitgone \"Remplissage en cours…\" 6000\n";
+        args.push_back("--screenshot=" + name + "-done.png");
+      } else {
+        // The final screenshot would wait for the fill: the run quits instead.
+        steps += "key Q cmd\nwait 600\n";
+      }
+      args.push_back(script(steps));
+      const auto r = run(args, options);
+      EXPECT_EQ(r.exit_code, 0) << name << r.err;
+      EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << name << r.err;
+      EXPECT_TRUE(fs::exists(dir.path() / (name + "-pending.png"))) << name;
+      if (!g.large) EXPECT_TRUE(fs::exists(dir.path() / (name + "-done.png"))) << name;
+    }
   }
 }
 

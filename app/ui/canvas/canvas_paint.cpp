@@ -268,17 +268,20 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
   paint_guides(c, f, layer, p);
   if (c.editor.snap_indicator && f.glyph)
     paint_snap_targets({layer, c.editor, pal, v, f.hover, f.effective}, *c.editor.snap_indicator, f.area, p);
-  // Components.
+  // Components: one whose base is large or crosses itself often is filled on
+  // a thread, the frame meanwhile drawing its contours and the note.
+  bool fill_pending = false;
   for (std::size_t i = 0; i < layer.components.size(); ++i) {
     const Component& comp = layer.components[i];
     Path outline = glyph_outline(c.font, comp.base, c.current_master);
     transform_path(outline, comp.xform);
-    if (c.editor.component_selection.count(i)) {
-      p.fill_path(outline, o.x, o.y, v.zoom, faded(pal.accent, 0.45f));
-      p.stroke_path(outline, o.x, o.y, v.zoom, {1, pal.accent});
-    } else {
-      p.fill_path(outline, o.x, o.y, v.zoom, faded(pal.text_muted, 0.55f));
-    }
+    const bool selected = c.editor.component_selection.count(i) > 0;
+    const SharedTessellation fill = outline_fill_off_thread(c.meshes.outline_jobs, fmt::format("composant {}", i),
+                                                            outline, ui::fill_tolerance(v.zoom));
+    if (fill) p.mesh(*fill, o.x, o.y, v.zoom, selected ? faded(pal.accent, 0.45f) : faded(pal.text_muted, 0.55f));
+    if (selected) p.stroke_path(outline, o.x, o.y, v.zoom, {1, pal.accent});
+    else if (!fill) p.stroke_path(outline, o.x, o.y, v.zoom, {1, faded(pal.text_muted, 0.8f)});
+    fill_pending = fill_pending || !fill;
   }
   if (f.glyph) paint_backdrops(c, f, layer, glyph, p);
   // The live outline, shared with the mesh cache for the line and the strip;
@@ -292,16 +295,21 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
   // the cache's fill comes from a thread, and until then the frame is drawn
   // without it, the contours stroked and a note saying the fill is on its way.
   const bool quick = !c.settings.show_fill || fill_is_quick(live);
-  bool fill_pending = false;
-  if (f.glyph && key == c.current_master && layer.components.empty()) {
+  const bool own_fill = f.glyph && key == c.current_master && layer.components.empty();
+  if (own_fill) {
     // Uninked contours are filled face by face: a drag tessellates the faces
     // of the contours it moves.
     glyph_mesh_cache_entry(c.meshes, c.font, c.generation, glyph, c.current_master, live,
                            layer.ink ? nullptr : &layer.contours);
     if (ui::fill_tolerance(v.zoom) >= kCachedFillTolerance || !quick) {
       cached = cached_glyph_fill(c.meshes, c.font, c.generation, glyph, c.current_master);
-      fill_pending = !cached;
+      fill_pending = fill_pending || !cached;
     }
+  } else if (!quick) {
+    // The contours beside components (or of another layer) are filled on a
+    // thread of their own.
+    cached = outline_fill_off_thread(c.meshes.outline_jobs, "contours", live, ui::fill_tolerance(v.zoom));
+    fill_pending = fill_pending || !cached;
   }
   std::optional<LegendSource> legend;
   if (f.glyph && c.settings.show_color) legend = colour_source(c, glyph);
@@ -309,13 +317,21 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
     auto col = palette_entry(c.font, entry);
     return col ? faded(*col, 0.55f) : faded(pal.text_strong, 0.22f);
   };
+  // A colour layer slow to fill comes from a thread too.
+  auto fill_layer = [&](const std::string& job, const Path& outline, ui::Rgba colour) {
+    if (const auto fill = outline_fill_off_thread(c.meshes.outline_jobs, job, outline, ui::fill_tolerance(v.zoom)))
+      p.mesh(*fill, o.x, o.y, v.zoom, colour);
+    else
+      fill_pending = true;
+  };
   if (legend && legend->glyph == glyph) {
-    for (const auto& l : legend->layers) {
+    for (std::size_t i = 0; i < legend->layers.size(); ++i) {
+      const ColorLayer& l = legend->layers[i];
       const std::string lkey = [&] {
         auto li = glyph_index(c.font, l.glyph);
         return li && layer_under(c.font, *li, key) ? key : c.current_master;
       }();
-      p.fill_path(glyph_outline(c.font, l.glyph, lkey), o.x, o.y, v.zoom, colour_of(l.color));
+      fill_layer(fmt::format("couleur {}", i), glyph_outline(c.font, l.glyph, lkey), colour_of(l.color));
     }
   } else if (legend) {
     uint16_t entry = 0;
@@ -324,14 +340,14 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
         entry = l.color;
         break;
       }
-    p.fill_path(glyph_outline(c.font, name, key), o.x, o.y, v.zoom, colour_of(entry));
+    fill_layer("couleur", glyph_outline(c.font, name, key), colour_of(entry));
   } else if (c.settings.show_fill) {
     if (cached) p.mesh(*cached, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
     else if (quick) p.fill_path(live, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
-    if (fill_pending)
-      p.text({f.area.min.x + 16, f.area.max.y - 16}, TextAnchor::LeftCentre, ui::proportional(12), pal.text_muted,
-             tr(c.lang, "Remplissage en cours…", "Filling…"));
   }
+  if (fill_pending)
+    p.text({f.area.min.x + 16, f.area.max.y - 16}, TextAnchor::LeftCentre, ui::proportional(12), pal.text_muted,
+           fill_pending_text(c.lang));
   // A window's canvas strokes the contours from the vertices kept for them.
   if (c.marks && !layer.ink && p.draw_list() && !p.recording())
     c.marks->stroke_contours(layer, v, o, {1.2f, pal.text_strong}, *p.draw_list());
@@ -378,8 +394,12 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
       const LineItem& it = f.items[i];
       const Point2 o = f.view.line_to_screen(it.x, it.y);
       if (f.active_item == i && f.glyph && !c.layer_key.empty() && layer_under(c.font, it.glyph, c.layer_key)) {
-        p.fill_path(glyph_outline(c.font, c.font.glyphs[it.glyph]->name, c.layer_key), o.x, o.y, f.view.zoom,
-                    c.palette.text_strong);
+        const Path outline = glyph_outline(c.font, c.font.glyphs[it.glyph]->name, c.layer_key);
+        if (const auto fill = outline_fill_off_thread(c.meshes.outline_jobs, "couche", outline, ui::fill_tolerance(f.view.zoom)))
+          p.mesh(*fill, o.x, o.y, f.view.zoom, c.palette.text_strong);
+        else
+          p.text({f.area.min.x + 16, f.area.max.y - 16}, TextAnchor::LeftCentre, ui::proportional(12),
+                 c.palette.text_muted, fill_pending_text(c.lang));
         continue;
       }
       fill_cached_glyph(c, p, it.glyph, o.x, o.y, f.view.zoom, c.palette.text_strong);

@@ -38,6 +38,9 @@ struct CrossPreviewCache {
   };
   using Entries = std::map<std::tuple<std::string, int, int>, Entry>;
   Entries entries;
+  // Previews drawn before the worker made them whose outline is too large or
+  // crosses itself too often to be filled by a frame: filled on threads.
+  OutlineFillJobs jobs;
   // Every row's previews, made on a worker when the list arrives; until they
   // come back, a preview drawn is made on the spot.
   std::optional<Task<Entries>> filling;
@@ -59,10 +62,15 @@ constexpr std::size_t kPreviewRowsAhead = 512;
 
 Rgba cr_colour(const Palette& p, int n) { return palette_colour(p, n); }
 
+constexpr double kCrossPreviewTolerance = 0.6;
+
+Layer cross_preview_layer(const CrossRow& row, int pair, int cell) {
+  return interpolate_plan_layers(row.plan->layers[2 * pair], row.plan->layers[2 * pair + 1], cell * 0.25);
+}
+
 CrossPreviewCache::Entry make_cross_preview(const CrossRow& row, int pair, int cell) {
-  const double t = cell * 0.25;
-  const Layer layer = interpolate_plan_layers(row.plan->layers[2 * pair], row.plan->layers[2 * pair + 1], t);
-  return {std::make_shared<const Tessellation>(tessellate_outline(layer_outline_path(layer), 0.6)),
+  const Layer layer = cross_preview_layer(row, pair, cell);
+  return {std::make_shared<const Tessellation>(tessellate_outline(layer_outline_path(layer), kCrossPreviewTolerance)),
           float(layer.width)};
 }
 
@@ -94,15 +102,20 @@ CrossPreviewCache& cross_previews(CrossViewState& c) {
   return cache;
 }
 
-const CrossPreviewCache::Entry& cross_preview(CrossViewState& c, const CrossRow& row, int column, int cell,
-                                              double swap) {
+// The preview of the cell; one without a mesh while its fill is made on a thread.
+CrossPreviewCache::Entry cross_preview(CrossViewState& c, const CrossRow& row, int column, int cell, double swap) {
   CrossPreviewCache& cache = *c.previews;
   const int pair = column == 0 ? 0 : swap_preview_pair(swap, cell * 0.25);
   const auto key = std::tuple{row.glyph, pair, cell};
   auto found = cache.entries.find(key);
   if (found != cache.entries.end()) return found->second;
+  const Layer layer = cross_preview_layer(row, pair, cell);
+  CrossPreviewCache::Entry made{outline_fill_off_thread(cache.jobs, fmt::format("{} {} {}", row.glyph, pair, cell),
+                                                        layer_outline_path(layer), kCrossPreviewTolerance),
+                                float(layer.width)};
+  if (!made.mesh) return made;
   ++c.previews_built;
-  return cache.entries.emplace(key, make_cross_preview(row, pair, cell)).first->second;
+  return cache.entries.emplace(key, std::move(made)).first->second;
 }
 
 struct CrossRowActions {
@@ -157,11 +170,16 @@ void cross_row(AppState& s, std::size_t index, const CrossRow& row, bool swapped
     else painter.framed_rect(box, cr_colour(p, 2), {1, cr_colour(p, b.hovered ? 9 : 7)});
     const float cell_w = column_w / 5;
     const float baseline = box.centre().y + float((ascender + descender) / 2) * scale;
+    bool pending = false;
     for (int cell = 0; cell < 5; ++cell) {
-      const auto& preview = cross_preview(c, row, column, cell, swap);
+      const CrossPreviewCache::Entry preview = cross_preview(c, row, column, cell, swap);
       const float x = box.min.x + (cell + 0.5f) * cell_w - preview.advance * scale / 2;
-      painter.mesh(*preview.mesh, x, baseline, scale, cr_colour(p, current ? 10 : 12));
+      if (preview.mesh) painter.mesh(*preview.mesh, x, baseline, scale, cr_colour(p, current ? 10 : 12));
+      pending = pending || !preview.mesh;
     }
+    if (pending)
+      painter.text({box.min.x + 8, box.max.y - 10}, TextAnchor::LeftCentre, proportional(10), p.text_muted,
+                   fill_pending_text(lang));
     if (column == 1) {
       const float mx = std::clamp(box.min.x + cell_w * float(swap_marker_index(swap)), box.min.x + 2, box.max.x - 2);
       painter.line({mx, box.min.y + 3}, {mx, box.max.y - 3}, {1, cr_colour(p, current ? 14 : 9)});

@@ -61,9 +61,9 @@ bool ready_for_screenshot(const AppState& s) {
   // The suggestion lines the Font view computes in the background are waited for.
   if (s.view == View::Font && s.font_view.suggestions.job) return false;
   // So are the fills made on worker threads: the cells' fills of inked
-  // glyphs, and the fills of outlines too large or crossing themselves too
-  // often to be filled by the frame (in the Edit view too).
-  if ((s.view == View::Font || s.view == View::Edit) && glyph_fills_busy(s.glyph_meshes)) return false;
+  // glyphs, and in every view the fills of outlines too large or crossing
+  // themselves too often to be filled by the frame.
+  if (glyph_fills_busy(s.glyph_meshes)) return false;
   return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
 }
 

@@ -249,9 +249,10 @@ void before_after_view(AppState& s) {
       auto [r, painter_box] = framed_box(p, width, 130);
       CanvasPainter painter(painter_box.list, r.rect);
       const LabGlyphFit f = lab_glyph_fit(s, g, r.rect, 12);
-      painter.mesh(lab_cached_mesh(s, LabMeshPlace::Before, PreviewKey::glyph(g), current_base_key(s),
-                                   fill_tolerance(f.scale), [&] { return cached_filled_contours(s, g); }),
-                   f.ox, f.baseline, f.scale, p.text_strong);
+      lab_paint_mesh(s, painter,
+                     lab_cached_mesh(s, LabMeshPlace::Before, PreviewKey::glyph(g), current_base_key(s),
+                                     fill_tolerance(f.scale), [&] { return cached_filled_contours(s, g); }),
+                     f.ox, f.baseline, f.scale, p.text_strong, r.rect);
     }
     ImGui::Dummy(ImVec2(1, 6));
     muted_label(p, tr(s.lang, "Après", "After"));
@@ -263,13 +264,15 @@ void before_after_view(AppState& s) {
       const LabGlyphFit f = lab_glyph_fit(s, g, r.rect, 12);
       if (it != s.lab.preview_cache.end()) {
         const PreviewEntry& entry = it->second;
-        painter.mesh(lab_cached_mesh(s, LabMeshPlace::After, key, entry.hash, fill_tolerance(f.scale),
-                                     [&] { return entry.path; }),
-                     f.ox, f.baseline, f.scale, p.text_strong);
+        lab_paint_mesh(s, painter,
+                       lab_cached_mesh(s, LabMeshPlace::After, key, entry.hash, fill_tolerance(f.scale),
+                                       [&] { return entry.path; }),
+                       f.ox, f.baseline, f.scale, p.text_strong, r.rect);
       } else {
-        painter.mesh(lab_cached_mesh(s, LabMeshPlace::Before, key, current_base_key(s), fill_tolerance(f.scale),
-                                     [&] { return cached_filled_contours(s, g); }),
-                     f.ox, f.baseline, f.scale, faded(p.text_faint, 0.5f));
+        lab_paint_mesh(s, painter,
+                       lab_cached_mesh(s, LabMeshPlace::Before, key, current_base_key(s), fill_tolerance(f.scale),
+                                       [&] { return cached_filled_contours(s, g); }),
+                       f.ox, f.baseline, f.scale, faded(p.text_faint, 0.5f), r.rect);
       }
       if (it == s.lab.preview_cache.end() || !preview_fresh(s, key))
         lab_spinner(painter, {r.rect.max.x - 11, r.rect.min.y + 11}, 10, p.text_muted);

@@ -318,15 +318,17 @@ void lab_paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std:
   bool stale = true;
   if (it != s.lab.preview_cache.end()) {
     const PreviewEntry& entry = it->second;
-    painter.mesh(entry.fill ? *entry.fill
-                            : lab_cached_mesh(s, LabMeshPlace::Preview, key, entry.hash, kLabPreviewTolerance,
-                                              [&] { return entry.path; }),
-                 fit.ox, fit.baseline, fit.scale, colour);
+    lab_paint_mesh(s, painter,
+                   entry.fill ? entry.fill.get()
+                              : lab_cached_mesh(s, LabMeshPlace::Preview, key, entry.hash, kLabPreviewTolerance,
+                                                [&] { return entry.path; }),
+                   fit.ox, fit.baseline, fit.scale, colour, box);
     stale = !preview_fresh(s, key);
   } else {
-    painter.mesh(lab_cached_mesh(s, LabMeshPlace::Placeholder, PreviewKey::glyph(glyph), current_base_key(s),
-                                 fill_tolerance(fit.scale), [&] { return cached_filled_contours(s, glyph); }),
-                 fit.ox, fit.baseline, fit.scale, faded(p.text_faint, 0.5f));
+    lab_paint_mesh(s, painter,
+                   lab_cached_mesh(s, LabMeshPlace::Placeholder, PreviewKey::glyph(glyph), current_base_key(s),
+                                   fill_tolerance(fit.scale), [&] { return cached_filled_contours(s, glyph); }),
+                   fit.ox, fit.baseline, fit.scale, faded(p.text_faint, 0.5f), box);
   }
   painter.pop_clip();
   if (stale) lab_spinner(painter, {frame.max.x - 11, frame.min.y + 11}, 10, p.text_muted);

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -18,7 +19,7 @@
 
 namespace quillora::ui {
 
-const Tessellation& lab_cached_mesh(const AppState& s, LabMeshPlace place, PreviewKey key, std::uint64_t hash,
+const Tessellation* lab_cached_mesh(const AppState& s, LabMeshPlace place, PreviewKey key, std::uint64_t hash,
                                     double tolerance, const std::function<Path()>& outline) {
   struct Slot {
     std::uint64_t hash = 0;
@@ -26,11 +27,28 @@ const Tessellation& lab_cached_mesh(const AppState& s, LabMeshPlace place, Previ
     SharedTessellation mesh;
   };
   static std::map<std::tuple<std::uint64_t, LabMeshPlace, PreviewKey>, Slot> meshes;
+  static OutlineFillJobs jobs;
   if (meshes.size() > 4096) meshes.clear();
   Slot& slot = meshes[{s.id, place, key}];
-  if (!slot.mesh || slot.hash != hash || slot.tolerance != tolerance)
-    slot = {hash, tolerance, std::make_shared<const Tessellation>(tessellate_outline(outline(), tolerance))};
-  return *slot.mesh;
+  if (!slot.mesh || slot.hash != hash || slot.tolerance != tolerance) {
+    const std::string job = fmt::format("{} {} {} {}", s.id, int(place), int(key.kind), key.value);
+    SharedTessellation mesh = outline_fill_off_thread(jobs, job, outline(), tolerance);
+    if (!mesh) return nullptr;
+    slot = {hash, tolerance, std::move(mesh)};
+  }
+  return slot.mesh.get();
+}
+
+void lab_paint_mesh(const AppState& s, CanvasPainter& painter, const Tessellation* fill, float ox, float oy,
+                    float scale, Rgba colour, Rect box) {
+  if (fill) {
+    painter.mesh(*fill, ox, oy, scale, colour);
+    return;
+  }
+  // A box too narrow for the words (an effect's button) shows an ellipsis.
+  const char* note = fill_pending_text(s.lang);
+  if (measure_text(proportional(10), note).x > box.width() + 12) note = "…";
+  painter.text(box.centre(), TextAnchor::CentreCentre, proportional(10), s.palette.text_muted, note);
 }
 
 bool lab_slider(AppState& s, std::string_view id, std::string_view label, double& value, double lo, double hi,

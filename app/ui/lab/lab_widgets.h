@@ -40,9 +40,14 @@ enum class LabMeshPlace : std::uint8_t { Preview, Placeholder, Before, After };
 // The fill of the outline drawn at `place` for `key`, tessellated at
 // `tolerance` once for each `hash` (the freshness the outline was made for)
 // and tolerance: the Lab draws every drawn glyph each frame. `outline` is
-// called only when the fill must be made.
-const Tessellation& lab_cached_mesh(const AppState& state, LabMeshPlace place, PreviewKey key, std::uint64_t hash,
+// called only when the fill must be made, or while it is made on a thread
+// (an outline too large or crossing itself too often to be filled by a
+// frame): none until then.
+const Tessellation* lab_cached_mesh(const AppState& state, LabMeshPlace place, PreviewKey key, std::uint64_t hash,
                                     double tolerance, const std::function<Path()>& outline);
+// Draws the fill, or while it is made the note saying so across the box.
+void lab_paint_mesh(const AppState& state, CanvasPainter& painter, const Tessellation* fill, float ox, float oy,
+                    float scale, Rgba colour, Rect box);
 
 // A turning arc of the given size centred at `centre`.
 void lab_spinner(CanvasPainter& painter, Point2 centre, float size, Rgba colour);

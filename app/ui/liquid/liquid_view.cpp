@@ -106,19 +106,24 @@ Path glyph_drawing(AppState& s, std::size_t g) {
 // the kept one and draws the kept triangles. Keyed by the outline itself,
 // so that any change of it (an edit, undo, another master, glyph or font)
 // makes it again.
-const Tessellation& drawing_fill(const Path& drawing, double tolerance) {
+// A drawing too large or crossing itself too often to be filled by a frame
+// is filled on a thread: none until it is ready.
+const Tessellation* drawing_fill(const Path& drawing, double tolerance) {
   struct Kept {
     Path drawing;
     double tolerance = -1;
-    Tessellation fill;
+    SharedTessellation fill;
   };
   static Kept kept;
+  static OutlineFillJobs jobs;
   if (kept.tolerance != tolerance || kept.drawing != drawing) {
-    kept.fill = tessellate_outline(drawing, tolerance);
+    SharedTessellation fill = outline_fill_off_thread(jobs, "dessin", drawing, tolerance);
+    if (!fill) return nullptr;
+    kept.fill = std::move(fill);
     kept.drawing = drawing;
     kept.tolerance = tolerance;
   }
-  return kept.fill;
+  return kept.fill.get();
 }
 
 // The tessellated previews, each stamped with the last frame that drew it;
@@ -212,15 +217,21 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
   lab_ghost_drawing(s, p, g, float(fit.ox), float(fit.by), float(fit.s), R.min.x + 20,
                     R.min.y + (strokes.empty() ? 50 : 68));
   const Path drawing = glyph_drawing(s, g);
+  bool filled = true;
   if (!drawing.empty()) {
-    p.mesh(drawing_fill(drawing, fill_tolerance(float(fit.s))), float(fit.ox), float(fit.by), float(fit.s),
-           faded(pal.text_strong, 0.16f));
+    const Tessellation* fill = drawing_fill(drawing, fill_tolerance(float(fit.s)));
+    if (fill) p.mesh(*fill, float(fit.ox), float(fit.by), float(fit.s), faded(pal.text_strong, 0.16f));
     p.stroke_path(drawing, float(fit.ox), float(fit.by), float(fit.s), {1, pal.text_muted});
+    filled = fill != nullptr;
   }
   const std::optional<LiquidPreview> preview = liquid_preview_latest(s, g);
   if (preview)
-    paint_liquid_preview(p, *preview, liquid_preview_key(s, g), float(fit.ox), float(fit.by), float(fit.s),
-                         fill_tolerance(float(fit.s)), pal.text_strong);
+    filled = paint_liquid_preview(p, *preview, liquid_preview_key(s, g), float(fit.ox), float(fit.by), float(fit.s),
+                                  fill_tolerance(float(fit.s)), pal.text_strong) &&
+             filled;
+  if (!filled)
+    p.text({C.min.x + 16, C.max.y - 16}, TextAnchor::LeftCentre, proportional(12), pal.text_muted,
+           fill_pending_text(lang));
   const std::vector<LiquidRef> acted = liquid_working_list(s.liquid);
   // Coordinates a file or a script may hold far away are held to what a float carries.
   auto held = [](double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); };
@@ -287,14 +298,19 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
 
 }  // namespace
 
-void paint_liquid_preview(CanvasPainter& p, const LiquidPreview& preview, uint64_t key, float ox, float oy,
+bool paint_liquid_preview(CanvasPainter& p, const LiquidPreview& preview, uint64_t key, float ox, float oy,
                           float scale, double tolerance, Rgba colour, bool reduced) {
+  // A preview too large or crossing itself too often to be filled by a frame
+  // is filled on a thread.
+  static OutlineFillJobs jobs;
   auto tessellate = [&] {
-    return reduced ? tessellate_outline_reduced(preview.path, tolerance) : tessellate_outline(preview.path, tolerance);
+    return outline_fill_off_thread(jobs, fmt::format("{} {}", key, reduced ? -tolerance : tolerance), preview.path,
+                                   tolerance, reduced ? OutlineFillKind::Reduced : OutlineFillKind::Plain);
   };
   if (key == 0) {  // nothing to keep it under
-    p.mesh(tessellate(), ox, oy, scale, colour);
-    return;
+    const SharedTessellation fill = tessellate();
+    if (fill) p.mesh(*fill, ox, oy, scale, colour);
+    return fill != nullptr;
   }
   PreviewFillStore& store = preview_fill_store();
   const int frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : 0;
@@ -305,9 +321,11 @@ void paint_liquid_preview(CanvasPainter& p, const LiquidPreview& preview, uint64
     store.swept = frame;
   }
   PreviewFillStore::Item& item = store.items[{key, reduced ? -tolerance : tolerance}];
-  if (!item.fill) item.fill = std::make_shared<const Tessellation>(tessellate());
+  if (!item.fill) item.fill = tessellate();
   item.drawn = frame;
+  if (!item.fill) return false;
   p.mesh(*item.fill, ox, oy, scale, colour);
+  return true;
 }
 
 std::chrono::steady_clock::time_point liquid_rebuild_deadline() {

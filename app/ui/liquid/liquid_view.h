@@ -29,8 +29,10 @@ struct Palette;
 // frame after frame is cut into triangles once. With `reduced` (the small
 // previews of the strip and the grid) its polygons are thinned within the
 // same tolerance (tessellate_outline_reduced): fewer triangles for the
-// renderer, the same pixels but for a few along the edge.
-void paint_liquid_preview(CanvasPainter& painter, const LiquidPreview& preview, uint64_t key, float ox, float oy,
+// renderer, the same pixels but for a few along the edge. A preview too large
+// or crossing itself too often is filled on a thread: false, nothing drawn,
+// until its fill is ready.
+bool paint_liquid_preview(CanvasPainter& painter, const LiquidPreview& preview, uint64_t key, float ox, float oy,
                           float scale, double tolerance, Rgba colour, bool reduced = false);
 // The end of the frame's time for rebuilding the previews of glyphs other
 // than the open one: 2 ms from the first call of the frame, shared by the

@@ -30,6 +30,7 @@ struct PosterFrameMesh {
   Tessellation fill;
   std::vector<ui::MeshPiece> pieces;
   ui::MeshBounds bounds;  // of `fill`
+  bool pending = false;  // some glyph's fill is still made on a thread: made again next frame
 };
 
 // A shape's fill at that zoom, with the shape it was made from.
@@ -48,6 +49,9 @@ struct PosterMeshCache {
   // By item index.
   std::map<std::size_t, PosterFrameMesh> frames;
   std::map<std::size_t, PosterShapeFill> shapes;
+  // The fills of glyphs too large or crossing themselves too often to be
+  // filled by a frame, made on threads.
+  OutlineFillJobs jobs;
   uint64_t frame_builds = 0;  // text frames' fills put together so far
   uint64_t shape_builds = 0;  // shape fills tessellated so far
 };

@@ -174,16 +174,21 @@ int poster_mesh_level(double scale, double em) {
   return span < kPosterCoarseFromUnits ? 0 : int(std::floor(std::log2(std::min(span, 1e6))));
 }
 
-const SharedTessellation& glyph_mesh(AppState& s, const ShapingFont& face, const TextFrame& frame, uint32_t glyph,
-                                     const std::string& key, int level) {
-  auto& slot = s.poster_meshes.meshes[{glyph, level == 0 ? key : key + " ~" + std::to_string(level)}];
+// The glyph's fill; none while it is made on a thread (an outline too large
+// or crossing itself too often to be filled by a frame).
+SharedTessellation glyph_mesh(AppState& s, const ShapingFont& face, const TextFrame& frame, uint32_t glyph,
+                              const std::string& key, int level) {
+  const std::pair<uint32_t, std::string> at{glyph, level == 0 ? key : key + " ~" + std::to_string(level)};
+  auto& slot = s.poster_meshes.meshes[at];
   if (!slot) {
     // A coarse mesh's curves are flattened within its tolerance, then each
     // polygon reduced within as much: a glyph of a few pixels keeps the few
     // points it needs.
     const Path path = face.glyph_path(glyph, text_frame_location(frame));
-    slot = std::make_shared<const Tessellation>(level == 0 ? tessellate_outline(path, kPosterFineTolerance)
-                                                           : tessellate_outline_reduced(path, 2 * std::ldexp(1.0, level)));
+    slot = level == 0 ? outline_fill_off_thread(s.poster_meshes.jobs, fmt::format("{} {}", at.first, at.second), path,
+                                                kPosterFineTolerance)
+                      : outline_fill_off_thread(s.poster_meshes.jobs, fmt::format("{} {}", at.first, at.second), path,
+                                                2 * std::ldexp(1.0, level), OutlineFillKind::Reduced);
   }
   return slot;
 }
@@ -194,14 +199,15 @@ const PosterFrameMesh& frame_mesh(AppState& s, std::size_t index, const TextFram
                                   const std::shared_ptr<const CachedFrameLayout>& layout) {
   const float zoom = s.poster.zoom;
   PosterFrameMesh& mesh = s.poster_meshes.frames[index];
-  if (mesh.layout == layout && mesh.zoom == zoom) return mesh;
-  mesh = PosterFrameMesh{layout, zoom, {}, {}, {}};
+  if (mesh.layout == layout && mesh.zoom == zoom && !mesh.pending) return mesh;
+  mesh = PosterFrameMesh{layout, zoom, {}, {}, {}, false};
   const std::string key = mesh_key(frame);
   const double em = face.units_per_em ? face.units_per_em() : 1000.0;
   for (const LaidOutLine& line : layout->layout.lines)
     for (const PlacedGlyph& g : line.glyphs) {
       const int level = poster_mesh_level(float(g.scale * zoom), em);
-      const SharedTessellation& glyph = glyph_mesh(s, face, frame, g.glyph, key, level);
+      const SharedTessellation glyph = glyph_mesh(s, face, frame, g.glyph, key, level);
+      mesh.pending = mesh.pending || !glyph;
       if (!glyph || glyph->indices.empty()) continue;
       append_mesh_piece(mesh.fill, mesh.pieces, *glyph, g.x, -g.y, g.scale);
     }
@@ -246,6 +252,7 @@ void paint_items(AppState& s, CanvasPainter& painter, const Poster& poster, cons
   const Point2 origin = poster_screen_point(v, canvas, {0, 0});
   std::erase_if(s.poster_meshes.frames, [&](const auto& e) { return e.first >= poster.items.size(); });
   std::erase_if(s.poster_meshes.shapes, [&](const auto& e) { return e.first >= poster.items.size(); });
+  bool fill_pending = false;
   for (std::size_t i = 0; i < poster.items.size(); ++i) {
     if (const auto* shape = std::get_if<ShapeItem>(&poster.items[i])) {
       const Path path = flipped(shape_item_path(*shape));
@@ -264,11 +271,16 @@ void paint_items(AppState& s, CanvasPainter& painter, const Poster& poster, cons
     const ShapingFont& face = text_frame_face(frame, *font);
     const PosterFrameMesh& mesh = frame_mesh(s, i, frame, face, s.poster.layouts[i]);
     painter.mesh_pieces(mesh.fill, mesh.pieces, origin.x, origin.y, v.zoom, opaque(frame.color), mesh.bounds);
+    fill_pending = fill_pending || mesh.pending;
     if (layout->overflow) {
       const Point2 corner = poster_screen_point(v, canvas, {frame.x + frame.w, frame.y + frame.h});
       painter.filled_rect({{corner.x - 7.5f, corner.y - 7.5f}, {corner.x - 0.5f, corner.y - 0.5f}}, s.palette.error, 1);
     }
   }
+  // A glyph slow to fill is left out of its frame until its fill comes.
+  if (fill_pending)
+    painter.text({canvas.min.x + 16, canvas.max.y - 16}, TextAnchor::LeftCentre, proportional(12), s.palette.text_muted,
+                 fill_pending_text(s.lang));
 }
 
 void paint_selection(AppState& s, CanvasPainter& painter, const Poster& poster, const Rect& canvas) {

@@ -30,6 +30,10 @@ struct PreviewShapeCache {
   std::map<std::pair<uint32_t, int>, SharedColourFill> waterfall;
   std::map<std::pair<uint32_t, uint32_t>, SharedColourFill> sheet;
   uint64_t tessellated = 0;  // glyphs whose shapes were made so far
+  // Shapes too large or crossing themselves too often to be filled by a
+  // frame, made on threads; whether a glyph drawn this frame waits for one.
+  OutlineFillJobs jobs;
+  bool pending = false;
 };
 
 // Empties the cache when the font (its epoch) or the location is another

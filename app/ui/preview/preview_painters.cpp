@@ -36,19 +36,23 @@ const std::string& preview_text(const AppState& s) {
 bool usable_units_per_em(double upm) { return std::isfinite(upm) && upm > 0; }
 
 ColourFill preview_glyph_shapes(const LoadedFont& font, uint32_t glyph, const std::vector<AxisSetting>& location,
-                                double tolerance) {
+                                double tolerance, OutlineFillJobs* jobs, std::string_view key) {
+  std::size_t piece = 0;
+  auto fill = [&](const Path& outline) -> SharedTessellation {
+    if (!jobs) return std::make_shared<const Tessellation>(tessellate_outline(outline, tolerance));
+    return outline_fill_off_thread(*jobs, fmt::format("{} {}", key, piece++), outline, tolerance);
+  };
   if (font.has_color && glyph <= 0xFFFF)
     if (auto layers = color_glyph_outlines(font.data(), uint16_t(glyph), location)) {
       ColourFill out;
       for (const ColorOutline& layer : *layers) {
         std::optional<Rgba> colour;
         if (layer.color) colour = Rgba{layer.color->red, layer.color->green, layer.color->blue, layer.color->alpha};
-        out.push_back({std::make_shared<const Tessellation>(tessellate_outline(layer.outline, tolerance)), colour});
+        out.push_back({fill(layer.outline), colour});
       }
       return out;
     }
-  return {{std::make_shared<const Tessellation>(tessellate_outline(compiled_glyph_path(font, glyph, location), tolerance)),
-           std::nullopt}};
+  return {{fill(compiled_glyph_path(font, glyph, location)), std::nullopt}};
 }
 
 namespace {
@@ -96,20 +100,29 @@ PreviewShapeCache& current_shapes(AppState& s, const std::vector<AxisSetting>& l
 
 // The glyph's shapes, made once per glyph (and step or size) for the font and
 // location the cache belongs to.
+// A shape too large or crossing itself too often is filled on a thread: the
+// glyph's shapes are then kept only once every one has come, those still
+// made meanwhile drawn as nothing (and the cache's `pending` raised).
 template <class Key>
-const ColourFill& cached_shapes(std::map<Key, SharedColourFill>& cache, const Key& key, PreviewShapeCache& counts,
-                                const LoadedFont& font, uint32_t glyph, const std::vector<AxisSetting>& location,
-                                float scale) {
+SharedColourFill cached_shapes(std::map<Key, SharedColourFill>& cache, const Key& key, PreviewShapeCache& counts,
+                               const LoadedFont& font, uint32_t glyph, const std::vector<AxisSetting>& location,
+                               float scale, std::string_view place) {
   auto& slot = cache[key];
   if (!slot) {
     // Within about a third of a pixel, however small the size: the fills are
     // drawn without smoothing, and every thin triangle costs the software
     // renderer each pixel block it crosses.
     const double tolerance = std::clamp(0.35 / double(scale), 0.01, 64.0);
-    slot = std::make_shared<const ColourFill>(preview_glyph_shapes(font, glyph, location, tolerance));
+    auto made = std::make_shared<const ColourFill>(preview_glyph_shapes(
+        font, glyph, location, tolerance, &counts.jobs, fmt::format("{} {} {}", place, glyph, tolerance)));
+    if (std::any_of(made->begin(), made->end(), [](const ColourPiece& piece) { return !piece.fill; })) {
+      counts.pending = true;
+      return made;
+    }
+    slot = std::move(made);
     counts.tessellated += 1;
   }
-  return *slot;
+  return slot;
 }
 
 // Every non-empty shape in its own colour, or in `ink` when it has none.
@@ -177,8 +190,8 @@ void paint_text_mode(AppState& s, Rect area) {
     for (const ShapedGlyph& g : line.glyphs) {
       const float gx = x + float(g.x_offset) * k;
       if (gx < r.visible.max.x + size && gx > r.visible.min.x - 2 * size) {
-        const ColourFill& fill = cached_shapes(shapes.text, g.glyph_id, shapes, font, g.glyph_id, location, k);
-        paint_shapes(painter, fill, gx, baseline - float(g.y_offset) * k, k, s.palette.text_strong);
+        const SharedColourFill fill = cached_shapes(shapes.text, g.glyph_id, shapes, font, g.glyph_id, location, k, "texte");
+        paint_shapes(painter, *fill, gx, baseline - float(g.y_offset) * k, k, s.palette.text_strong);
       }
       x += (float(g.x_advance) + t) * k;
     }
@@ -251,9 +264,9 @@ void paint_waterfall(AppState& s, Rect area) {
     for (const ShapedGlyph& g : line.glyphs) {
       const float gx = x + float(g.x_offset) * k;
       if (gx < r.visible.max.x + size && gx > r.visible.min.x - 2 * size) {
-        const ColourFill& fill =
-            cached_shapes(shapes.waterfall, std::pair(g.glyph_id, n), shapes, font, g.glyph_id, steps[size_t(n)], k);
-        paint_shapes(painter, fill, gx, baseline - float(g.y_offset) * k, k, s.palette.text_strong);
+        const SharedColourFill fill = cached_shapes(shapes.waterfall, std::pair(g.glyph_id, n), shapes, font,
+                                                    g.glyph_id, steps[size_t(n)], k, fmt::format("cascade {}", n));
+        paint_shapes(painter, *fill, gx, baseline - float(g.y_offset) * k, k, s.palette.text_strong);
       }
       x += (float(g.x_advance) + t) * k;
     }
@@ -331,9 +344,9 @@ std::optional<Rect> paint_specimen_sheet(AppState& s, Rect area) {
       if (y - 1.2f * g->size > r.visible.max.y || y + 0.6f * g->size < r.visible.min.y) continue;
       const float scale = g->size / upm;
       const uint32_t whole = uint32_t(std::clamp(g->size, 0.0f, 65535.0f));
-      const ColourFill& fill =
-          cached_shapes(shapes.sheet, std::pair(g->glyph_id, whole), shapes, font, g->glyph_id, location, scale);
-      paint_shapes(painter, fill, left + g->x, y, scale, colours.ink);
+      const SharedColourFill fill = cached_shapes(shapes.sheet, std::pair(g->glyph_id, whole), shapes, font,
+                                                  g->glyph_id, location, scale, "planche");
+      paint_shapes(painter, *fill, left + g->x, y, scale, colours.ink);
     } else if (const auto* t = std::get_if<SheetText>(&item)) {
       const float y = top + t->y;
       if (y > r.visible.max.y || y + 2 * t->size < r.visible.min.y) continue;

@@ -29,9 +29,11 @@ bool usable_units_per_em(double units_per_em);
 // The shapes a glyph of the compiled font is painted with at a location: the
 // layers of a colour glyph (COLR) each in its palette colour (none: the text
 // colour), any other glyph its outline alone, in the text colour. Curves are
-// flattened within `tolerance` font units.
+// flattened within `tolerance` font units. Given `jobs`, a shape too large or
+// crossing itself too often is filled on a thread under `key` (with the
+// shape's rank): none, its piece without a fill, until it is ready.
 ColourFill preview_glyph_shapes(const LoadedFont& font, uint32_t glyph, const std::vector<AxisSetting>& location,
-                                double tolerance);
+                                double tolerance, OutlineFillJobs* jobs = nullptr, std::string_view key = {});
 
 // The text mode's lines at a wrap width W in points: laid out with word
 // widths shaped once each, then shaped line by line in their direction.

@@ -119,9 +119,15 @@ void preview_content(AppState& s, Rect whole, std::optional<Rect>& page) {
         s.palette.warning);
     return;
   }
+  s.preview_paint.shapes.pending = false;
   if (s.preview_options.specimen_sheet) page = paint_specimen_sheet(s, area);
   else if (s.preview_options.waterfall && !p.preview_font->axis_ranges.empty()) paint_waterfall(s, area);
   else paint_text_mode(s, area);
+  // A glyph slow to fill is left out until its fill comes.
+  if (s.preview_paint.shapes.pending)
+    CanvasPainter(ImGui::GetForegroundDrawList(), area)
+        .text({area.min.x + 16, area.max.y - 16}, TextAnchor::LeftCentre, proportional(12), s.palette.text_muted,
+              fill_pending_text(s.lang));
 }
 
 }  // namespace
