@@ -21,31 +21,6 @@ namespace {
 
 std::string file_name_text(const std::filesystem::path& path) { return lossy_text(path.filename().string()); }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-struct Translation {
-  std::string_view fr, en;
-};
-
-constexpr Translation kWholeMessages[] = {
-    {"format non reconnu", "unrecognised format"},
-    {"fonte sans table head (fonte bitmap ?) : non prise en charge",
-     "font without a head table (bitmap font?): not supported"},
-    {"fonte sans table maxp : non prise en charge", "font without a maxp table: not supported"},
-    {"fichier vide", "empty file"},
-    {"fichier en lecture seule", "read-only file"},
-    {"le fichier n’est pas du texte : ce n’est pas un .quillora", "the file is not text: not a .quillora file"},
-    {"pas un fichier WOFF2", "not a WOFF2 file"},
-    {"pas un fichier WOFF", "not a WOFF file"},
-    {"répertoire WOFF2 tronqué", "truncated WOFF2 directory"},
-    {"répertoire WOFF tronqué", "truncated WOFF directory"},
-    {"table WOFF hors du fichier", "WOFF table outside the file"},
-    {"UIntBase128 tronqué", "truncated UIntBase128"},
-    {"UIntBase128 trop long", "UIntBase128 too long"},
-    {"données WOFF2 hors du fichier", "WOFF2 data outside the file"},
-    {"flux WOFF2 plus court que le répertoire", "WOFF2 stream shorter than its directory"},
-};
-
 }  // namespace
 
 bool is_project_file(const std::filesystem::path& path) {
@@ -187,7 +162,6 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
 }
 
 void report_open_failure(AppState& s, const std::filesystem::path& path, const std::string& message) {
-  const bool en = s.lang == Lang::En;
   const std::string name = shown_file_name(path);
   const std::string title =
       std::string(tr(s.lang, "Impossible d’ouvrir", "Couldn’t open")) + " " + quoted_name(name, s.lang);
@@ -199,25 +173,7 @@ void report_open_failure(AppState& s, const std::filesystem::path& path, const s
          "Quillora opens .quillora, .glyphs, .glyphspackage, .ufo, .designspace, .ttf, .otf, .ttc (first font), "
          ".woff and .woff2 files. Check that the file is complete and readable, or open it in the app that made it "
          "and export it to one of these formats.");
-  show_error_details(s, title, advice, translate_open_error(message, en));
-}
-
-std::string translate_open_error(std::string_view message, bool english) {
-  if (!english) return std::string(message);
-  for (const auto& t : kWholeMessages)
-    if (message == t.fr) return std::string(t.en);
-  constexpr std::string_view truncated = "fichier tronqué ou invalide ";
-  if (starts_with(message, truncated)) return "truncated or invalid file " + std::string(message.substr(truncated.size()));
-  constexpr std::string_view table = "table ", transform = " en transformation ", unknown = " inconnue";
-  if (starts_with(message, table) && message.size() > table.size() + unknown.size() &&
-      message.substr(message.size() - unknown.size()) == unknown) {
-    const std::string_view middle = message.substr(table.size(), message.size() - table.size() - unknown.size());
-    if (const auto at = middle.find(transform); at != std::string_view::npos)
-      return "table " + std::string(middle.substr(0, at)) + " uses unknown WOFF2 transform " +
-             std::string(middle.substr(at + transform.size()));
-  }
-  if (starts_with(message, "collection WOFF2")) return "WOFF2 collection (several fonts): not read";
-  return std::string(message);
+  show_error_details(s, title, advice, message);
 }
 
 void poll_opening(AppState& s) {

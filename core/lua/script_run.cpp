@@ -235,6 +235,7 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
     outcome.changed = false;
     outcome.message = run->file_overflow_message;
   }
+  outcome.stopped = !outcome.ok() && run->stop_requested() && !run->output_overflow && !run->file_overflow;
   outcome.output = std::move(run->output);
   if (limits.allocation_count) *limits.allocation_count = allocator.count;
   return outcome;

@@ -85,9 +85,6 @@ TEST(ScriptError, TranslationOfInterpreterMessages) {
 TEST(ScriptError, StopMessages) {
   MessageLanguageScope fr(false);
   EXPECT_EQ(stopped_message(), "script arrêté (bouton Arrêter)");
-  EXPECT_TRUE(is_stop_message("the script stopped on an error: script stopped (Stop button)\nstack traceback: …"));
-  EXPECT_TRUE(is_stop_message("x script arrêté (bouton Arrêter)"));
-  EXPECT_FALSE(is_stop_message("script stopped"));
 }
 
 TEST(ScriptError, NumberTexts) {

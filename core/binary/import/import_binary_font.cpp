@@ -344,7 +344,8 @@ Result<Font> import_font(ByteView bytes) {
 
   // 3: required tables.
   const std::optional<ByteView> head_table = table("head");
-  if (!head_table) return fail("fonte sans table head (fonte bitmap ?) : non prise en charge");
+  if (!head_table) return fail(std::string(core_text({"fonte sans table head (fonte bitmap ?) : non prise en charge",
+                                                       "font without a head table (bitmap font?): not supported"})));
   const ByteView head = *head_table;
   if (head.size() < 54)
     return fail(counted_format(core_text({"table head tronquée : {} {octet|octets} sur 54", "head table cut short: {} {byte|bytes} of 54"}),
@@ -355,7 +356,8 @@ Result<Font> import_font(ByteView bytes) {
     return fail(std::string(core_text({"table head : unitsPerEm 0 (une fonte en demande de 16 à 16384)",
                                        "head table: unitsPerEm 0 (a font needs 16 to 16384)"})));
   const ByteView maxp = table("maxp").value_or(ByteView{});
-  if (maxp.size() < 6) return fail("fonte sans table maxp : non prise en charge");
+  if (maxp.size() < 6) return fail(std::string(core_text({"fonte sans table maxp : non prise en charge",
+                                                        "font without a maxp table: not supported"})));
   const uint32_t declared_glyphs = load_u16(maxp.data() + 4);
   const auto glyf = table("glyf");
   // Only the glyphs the outline tables hold are read: maxp may declare more
