@@ -63,9 +63,9 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
   if (!canonical) return;
   const std::string status = std::string(tr(s.lang, "Ouverture de", "Opening")) + " " + file_name_text(*canonical);
   auto task = spawn_task<Result<Font>>(s.edit_generation, s.active, status,
-                                       [p = *canonical, en = s.lang == Lang::En](TaskProgress&) {
+                                       [p = *canonical, lang = s.lang](TaskProgress&) {
                                          // The readers' messages, in the interface's language.
-                                         MessageLanguageScope language(en);
+                                         MessageLanguageScope language(lang);
                                          return load_font_file(p);
                                        });
   s.opening = OpeningJob{std::move(task)};
@@ -76,7 +76,7 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
 void open_path_now(AppState& s, const std::filesystem::path& path) {
   const auto canonical = check_already_open(s, path);
   if (!canonical) return;
-  MessageLanguageScope language(s.lang == Lang::En);
+  MessageLanguageScope language(s.lang);
   install_opened_font(s, *canonical, load_font_file(*canonical));
 }
 
@@ -89,7 +89,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
   }
   auto font = std::make_shared<Font>(std::move(result).value());
   // The comments an import wrote into the feature code, in the interface language.
-  set_import_comments_language(*font, !en);
+  set_import_comments_language(*font, lang_of(en));
   const bool newer = project && is_newer_format(font->format);
   const std::string name = file_name_text(path);
   const std::string sep = name_separator(s.lang) + " ";
@@ -116,9 +116,9 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
     add_recent_file(s.settings.recent, path);
     save_settings(s.settings);
   }
-  if (!newer) s.status_text = name + sep + counted(glyphs, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en);
+  if (!newer) s.status_text = name + sep + counted(glyphs, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang_of(en));
   if (report) {
-    s.status_text = name + sep + import_report_text(*report, !en);
+    s.status_text = name + sep + import_report_text(*report, lang_of(en));
     if (reports_on_stderr(s)) std::cerr << "import : " << s.status_text << '\n';
   }
   if (repaired > 0)
@@ -128,7 +128,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
                           "vérifiez le dessin et réenregistrez.",
                           "{} non-finite {value|values} repaired on opening: check the drawing and save "
                           "again."),
-                       en, repaired);
+                       lang_of(en), repaired);
   if (!renamed_canvas.empty()) {
     std::string names;
     for (const auto& n : renamed_canvas) names += (names.empty() ? "" : " \xC2\xB7 ") + n;
@@ -143,7 +143,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
     for (std::size_t i = 0; i < changed.size() && i < 10; ++i)
       list += (i ? " \xC2\xB7 " : "") + (en ? changed[i].second : changed[i].first);
     if (changed.size() > 10)
-      list += counted_format(tr(s.lang, " \xC2\xB7 et {} {autre|autres}", " \xC2\xB7 and {} more"), en, changed.size() - 10);
+      list += counted_format(tr(s.lang, " \xC2\xB7 et {} {autre|autres}", " \xC2\xB7 and {} more"), lang_of(en), changed.size() - 10);
     show_error(s, std::string(tr(s.lang, "Valeurs changées à l’ouverture", "Values changed on opening")) + sep + list +
                       ". " +
                       tr(s.lang, "Vérifiez-les et réenregistrez.", "Check them and save again."));

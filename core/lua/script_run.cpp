@@ -132,7 +132,7 @@ std::string time_limit_message(ScriptLimit limit) {
 
 ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::string_view language,
                              ScriptLimit limit, ScriptContext context, const ScriptLimits& limits) {
-  MessageLanguageScope language_scope(is_english(language));
+  MessageLanguageScope language_scope(lang_of(is_english(language)));
   ScriptOutcome outcome;
 
   auto run = std::make_unique<RunState>();

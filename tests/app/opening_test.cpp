@@ -66,7 +66,7 @@ TEST(OpenErrors, ReadersWordFailuresInTheMessageLanguage) {
     const auto path = dir.path() / c.file;
     std::ofstream(path, std::ios::binary) << c.bytes;
     for (const bool english : {false, true}) {
-      MessageLanguageScope language(english);
+      MessageLanguageScope language(lang_of(english));
       const auto loaded = load_font_file(path);
       ASSERT_FALSE(loaded) << c.file;
       EXPECT_EQ(loaded.error(), english ? c.en : c.fr) << c.file;
