@@ -3,6 +3,8 @@
 // every library that words a message (the UFO and XML readers, the engine).
 #include <string_view>
 
+#include "base/lang_text.h"
+
 namespace quillora {
 
 // One user-visible text in both interface languages, French first.
@@ -10,7 +12,7 @@ struct TextPair {
   std::string_view fr;
   std::string_view en;
 
-  std::string_view pick(bool english) const { return english ? en : fr; }
+  std::string_view pick(Lang lang) const { return (lang == Lang::En) ? en : fr; }
 };
 
 // The message language of the calling thread: operations word their messages
@@ -22,8 +24,8 @@ extern thread_local bool core_messages_english;
 // Sets the calling thread's message language and restores the previous one on exit.
 class MessageLanguageScope {
  public:
-  explicit MessageLanguageScope(bool english) : previous_(core_messages_english) {
-    core_messages_english = english;
+  explicit MessageLanguageScope(Lang lang) : previous_(core_messages_english) {
+    core_messages_english = lang == Lang::En;
   }
   ~MessageLanguageScope() { core_messages_english = previous_; }
   MessageLanguageScope(const MessageLanguageScope&) = delete;
@@ -34,6 +36,6 @@ class MessageLanguageScope {
 };
 
 // The text of the calling thread's message language.
-inline std::string_view core_text(TextPair pair) { return pair.pick(core_messages_english); }
+inline std::string_view core_text(TextPair pair) { return pair.pick(lang_of(core_messages_english)); }
 
 }  // namespace quillora

@@ -130,7 +130,7 @@ class Pool {
       lock.unlock();
       std::optional<std::string> failure;
       {
-        MessageLanguageScope language(job->messages_english);
+        MessageLanguageScope language(lang_of(job->messages_english));
         failure = run_catching(job->body);
       }
       lock.lock();

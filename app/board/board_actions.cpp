@@ -24,7 +24,6 @@
 namespace quillora {
 namespace {
 
-bool english_ui(const AppState& s) { return s.lang == Lang::En; }
 
 // "Glyphe introuvable : name" / "Glyph not found: name".
 std::string glyph_not_found_text(const AppState& s, std::string_view name) {
@@ -89,7 +88,7 @@ bool board_place_picture(AppState& s, const std::filesystem::path& path, double 
 
 bool board_place_picture_bytes(AppState& s, std::span<const std::uint8_t> bytes, double x, double y) {
   if (!current_board(std::as_const(s))) return false;
-  auto decoded = import_picture(bytes, english_ui(s));
+  auto decoded = import_picture(bytes, s.lang);
   if (!decoded) {
     s.board.board_status = decoded.error();
     return false;
@@ -270,8 +269,7 @@ void open_send_to_glyph_window(AppState& s) {
   }
 }
 
-std::string invalid_glyph_name_text(bool english) {
-  const Lang lang = lang_of(english);
+std::string invalid_glyph_name_text(Lang lang) {
   return tr(lang,
             "Nom de glyphe invalide : une lettre ASCII ou _ en tête, puis lettres, chiffres, point, tiret, "
             "soulignement.",
@@ -282,11 +280,11 @@ void send_board_selection_to_glyph(AppState& s, const std::vector<std::size_t>& 
                                    const std::optional<Staff>& staff) {
   if (!s.font) return;
   BoardViewState& v = s.board;
-  const bool en = english_ui(s);
+  const bool en = (s.lang == Lang::En);
   const std::optional<Staff> used = v.board_send_on_staff ? staff : std::nullopt;
   if (!find_glyph_from_input(*s.font, v.board_send_name) &&
       !is_valid_glyph_name(glyph_name_from_input(v.board_send_name).name)) {
-    v.board_status = invalid_glyph_name_text(en);
+    v.board_status = invalid_glyph_name_text(lang_of(en));
     return;
   }
   record_font_undo_bilingual(s, "Envoyer vers le glyphe", "Send to glyph");

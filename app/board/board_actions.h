@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/board.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -78,6 +79,6 @@ void send_board_selection_to_glyph(AppState& state, const std::vector<std::size_
                                    const std::optional<Staff>& staff);
 
 // The message of an invalid new glyph name, in the interface language.
-std::string invalid_glyph_name_text(bool english);
+std::string invalid_glyph_name_text(Lang lang);
 
 }  // namespace quillora

@@ -197,7 +197,7 @@ std::vector<std::string> board_export_report_lines(const AppState& s) {
   const bool en = s.lang == Lang::En;
   for (std::size_t i = 0; i < b->items.size(); ++i) {
     const bool locked = std::visit([](const auto& it) { return it.locked; }, b->items[i]);
-    out.push_back(fmt::format("objet {} {}{}", i, board_item_label(b->items[i], *s.font, en), locked ? " verrouillé" : ""));
+    out.push_back(fmt::format("objet {} {}{}", i, board_item_label(b->items[i], *s.font, lang_of(en)), locked ? " verrouillé" : ""));
   }
   if (!s.board.board_export_message.empty()) out.push_back("export planche : " + s.board.board_export_message);
   return out;

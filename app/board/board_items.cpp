@@ -193,11 +193,10 @@ bool open_drawing_in_free_drawing(AppState& s, std::size_t index) {
 }
 
 bool import_svg_to_board(AppState& s, std::string_view text, const std::string& source) {
-  const bool french = s.lang != Lang::En;
   const std::string sep = name_separator(s.lang) + " ";
   auto parsed = parse_svg(text);
   if (const auto* error = std::get_if<SvgError>(&parsed)) {
-    set_board_message(s, "SVG" + sep + svg_error_text(*error, french));
+    set_board_message(s, "SVG" + sep + svg_error_text(*error, s.lang));
     return false;
   }
   const SvgDocument& doc = std::get<SvgDocument>(parsed);
@@ -207,7 +206,7 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
   const std::string ignored = tr(s.lang, "ignoré\xC2\xA0:", "ignored:");
   if (converted.contours.empty() || !current_board(std::as_const(s))) {
     std::string m = source + sep + tr(s.lang, "aucun contour dans ce SVG", "no contour in this SVG");
-    if (!notices.empty()) m += " (" + ignored + " " + svg_issue_summary(notices, french) + ")";
+    if (!notices.empty()) m += " (" + ignored + " " + svg_issue_summary(notices, s.lang) + ")";
     set_board_message(s, std::move(m));
     return false;
   }
@@ -237,11 +236,11 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
   touch(s);
   s.board.board_selection = {b.items.size() - 1};
   s.board.board_node_selection.clear();
-  std::string word = count_is_singular(n, !french) ? tr(s.lang, "contour posé", "contour placed")
+  std::string word = count_is_singular(n, lang_of(!(s.lang != Lang::En))) ? tr(s.lang, "contour posé", "contour placed")
                                                    : tr(s.lang, "contours posés", "contours placed");
   std::string m = source + sep + std::to_string(n) + "\xC2\xA0" + word + " " +
                   tr(s.lang, "au centre de la vue, 1 unité = 1 unité", "at the view centre, 1 unit = 1 unit");
-  if (!notices.empty()) m += " \xC2\xB7 " + ignored + " " + svg_issue_summary(notices, french);
+  if (!notices.empty()) m += " \xC2\xB7 " + ignored + " " + svg_issue_summary(notices, s.lang);
   set_board_message(s, std::move(m));
   return true;
 }

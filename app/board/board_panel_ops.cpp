@@ -43,18 +43,17 @@ const std::vector<BoardObjectRows::Row>& board_object_rows(AppState& s) {
     kept.rows.clear();
     return kept.rows;
   }
-  const bool english = s.lang == Lang::En;
   const auto stamp = current_board_stamp(s);
-  if (stamp && kept.stamp == stamp && kept.english == english && same_master_names(kept.masters, *s.font))
+  if (stamp && kept.stamp == stamp && kept.lang == s.lang && same_master_names(kept.masters, *s.font))
     return kept.rows;
   kept.rows.clear();
   kept.rows.reserve(board->items.size());
   for (const BoardItem& item : board->items) {
     const bool locked = std::visit([](const auto& it) { return it.locked; }, item);
-    kept.rows.push_back({board_item_label(item, *s.font, english), locked});
+    kept.rows.push_back({board_item_label(item, *s.font, s.lang), locked});
   }
   kept.stamp = stamp;
-  kept.english = english;
+  kept.lang = s.lang;
   kept.masters.clear();
   for (const Master& m : s.font->masters) kept.masters.emplace_back(m.id, m.name);
   kept.builds += 1;
@@ -85,16 +84,14 @@ bool place_glyph_from_window(AppState& s) {
 
 bool place_glyph_found(const Font& font, std::string_view text) { return find_glyph_from_input(font, text).has_value(); }
 
-std::string place_glyph_line(const Font& font, std::string_view text, bool english) {
-  const Lang lang = lang_of(english);
+std::string place_glyph_line(const Font& font, std::string_view text, Lang lang) {
   const GlyphNameInput input = glyph_name_from_input(text);
   if (input.name.empty()) return {};
   if (const auto index = find_glyph_from_input(font, text)) return font.glyphs[*index]->name;
   return input.name + tr(lang, " \xC2\xB7 absent de la fonte", " \xC2\xB7 not in the font");
 }
 
-SendTarget send_target(const Font& font, std::string_view text, bool english) {
-  const Lang lang = lang_of(english);
+SendTarget send_target(const Font& font, std::string_view text, Lang lang) {
   SendTarget t;
   const GlyphNameInput input = glyph_name_from_input(text);
   t.empty = input.name.empty();
@@ -109,7 +106,7 @@ SendTarget send_target(const Font& font, std::string_view text, bool english) {
       code = fmt::format(" U+{:04X}", *input.code_point);
     t.line = input.name + code + tr(lang, " \xC2\xB7 nouveau glyphe", " \xC2\xB7 new glyph");
   } else {
-    t.line = invalid_glyph_name_text(english);
+    t.line = invalid_glyph_name_text(lang);
   }
   return t;
 }

@@ -14,6 +14,7 @@
 #include "model/board.h"
 #include "model/font.h"
 #include "model/geometry.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -35,7 +36,7 @@ Point place_glyph_position(const AppState& state);
 bool place_glyph_from_window(AppState& state);
 // The place window's line under the name: the glyph found, or
 // "{name} · not in the font"; empty while the text resolves to nothing.
-std::string place_glyph_line(const Font& font, std::string_view text, bool english);
+std::string place_glyph_line(const Font& font, std::string_view text, Lang lang);
 bool place_glyph_found(const Font& font, std::string_view text);
 
 // The send window's reading of the typed text.
@@ -44,7 +45,7 @@ struct SendTarget {
   bool acceptable = false;  // an existing glyph, or a valid new name
   bool empty = true;        // the resolved name is empty
 };
-SendTarget send_target(const Font& font, std::string_view text, bool english);
+SendTarget send_target(const Font& font, std::string_view text, Lang lang);
 
 // The Object tab's edits of the item at an index, one undo step each.
 void set_board_item_locked(AppState& state, std::size_t index, bool locked);

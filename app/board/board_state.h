@@ -17,6 +17,7 @@
 #include "common/shared_bytes.h"
 #include "model/geometry.h"
 #include "outline/edit_point.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -56,7 +57,7 @@ struct BoardObjectRows {
     bool locked = false;
   };
   std::optional<BoardStamp> stamp;
-  bool english = false;
+  Lang lang = Lang::Fr;
   std::vector<std::pair<std::string, std::string>> masters;
   std::vector<Row> rows;
   std::uint64_t builds = 0;  // times the rows were made

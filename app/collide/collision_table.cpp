@@ -169,15 +169,15 @@ std::vector<std::string> collision_summary_labels(std::size_t rows, std::size_t 
   std::vector<std::string> out;
   const bool en = lang == Lang::En;
   out.push_back(
-      fmt::format("{} {}", grouped_count(rows - std::min(settled, rows), en), tr(lang, "à traiter", "to do")));
-  out.push_back(counted(settled, {"réglée", "settled"}, {"réglées", "settled"}, en));
+      fmt::format("{} {}", grouped_count(rows - std::min(settled, rows), lang_of(en)), tr(lang, "à traiter", "to do")));
+  out.push_back(counted(settled, {"réglée", "settled"}, {"réglées", "settled"}, lang_of(en)));
   if (!cleared.empty()) {
     std::string pairs;
     for (std::size_t i = 0; i < cleared.size() && i < 4; ++i)
       pairs += (i ? ", " : "") + kerned_pair_label(cleared[i]);
     out.push_back(counted_format(tr(lang, "{} {paire passe|paires passent} grâce au crénage\u00a0: {}{}",
                                     "{} {pair clears|pairs clear} thanks to kerning: {}{}"),
-                                 lang == Lang::En, cleared.size(), pairs, cleared.size() >= 5 ? "…" : ""));
+                                 lang, cleared.size(), pairs, cleared.size() >= 5 ? "…" : ""));
   }
   return out;
 }
@@ -186,7 +186,7 @@ std::optional<std::string> collision_listed_note(uint64_t listed, uint64_t colli
   if (colliding <= listed) return std::nullopt;
   const bool en = lang == Lang::En;
   return fmt::format(fmt::runtime(tr(lang, "les {} qui chevauchent le plus sur {} paires", "the {} that overlap most of {} pairs")),
-                     grouped_count(listed, en), grouped_count(colliding, en));
+                     grouped_count(listed, lang_of(en)), grouped_count(colliding, lang_of(en)));
 }
 
 std::string collision_empty_text(uint64_t scanned, Lang lang) {

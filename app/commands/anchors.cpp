@@ -26,7 +26,7 @@ void anchor_command(AppState& s, const std::function<std::size_t(Font&)>& operat
   if (!s.font) return;
   std::size_t count = 0;
   recorded_font_edit(s, [&](Font& font) { count = operation(font); });
-  set_status(s, counted(count, singular, plural, english(s)) + tail);
+  set_status(s, counted(count, singular, plural, s.lang) + tail);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ void set_backgrounds(AppState& s, uint8_t mode) {
     else layer.background.clear();
     return uint64_t(0);
   });
-  set_status(s, counted(r.targets, kChanged, kChangedMany, english(s)));
+  set_status(s, counted(r.targets, kChanged, kChangedMany, s.lang));
 }
 
 void fit_background_image(AppState& s, uint8_t mode) {
@@ -130,11 +130,11 @@ void realign_backgrounds(AppState& s) {
                     (tr(s.lang, "recouvrement moyen ", "average overlap ")) + pct(before) + " → " + pct(after));
 }
 
-Result<ScanImage> import_picture(std::span<const uint8_t> bytes, bool en) {
+Result<ScanImage> import_picture(std::span<const uint8_t> bytes, Lang lang) {
   auto decoded = decode_image(bytes);
   if (!decoded) return fail(decoded.error());
   GreyImage grey = std::move(*decoded);
-  if (grey.width < kShortestSide || grey.height < kShortestSide) return fail(std::string(kTooSmall.pick(en)));
+  if (grey.width < kShortestSide || grey.height < kShortestSide) return fail(std::string(kTooSmall.pick(lang)));
   const uint32_t longest = std::max(grey.width, grey.height);
   if (longest > kLongestSide) {
     const double f = double(kLongestSide) / longest;
@@ -153,7 +153,7 @@ Result<ScanImage> import_picture(std::span<const uint8_t> bytes, bool en) {
 void place_image_bytes(AppState& s, std::span<const uint8_t> bytes) {
   const auto g = active_glyph(s);
   if (!g) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
-  auto picture = import_picture(bytes, english(s));
+  auto picture = import_picture(bytes, s.lang);
   if (!picture) return show_error(s, picture.error());
   // One step: the new image and its first fit between descender and ascender,
   // on the layer that received it.

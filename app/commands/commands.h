@@ -16,6 +16,7 @@
 #include "stroke/skeleton_pixels.h"
 #include "model/layer.h"
 #include "outline/node_align.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -105,7 +106,7 @@ void adopt_ghosts(AppState& state);
 // The note line of a glyph taken from a reference font: "After <source>
 // (<licence>), to be redrawn"; the licence cut to 60 characters, "OFL" for the
 // built-in Inter, else "licence not declared".
-std::string ghost_source_note(const std::string& source, const std::string& licence, bool english);
+std::string ghost_source_note(const std::string& source, const std::string& licence, Lang lang);
 
 // Backgrounds of the edited layers: mode 0 copies the outline into the
 // background, 1 swaps them, 2 clears the background.
@@ -116,7 +117,7 @@ void fit_background_image(AppState& state, uint8_t mode);
 void realign_backgrounds(AppState& state);
 // A picture read from a file as a background image: decoded, scaled down
 // past 2400 pixels, stored as PNG at one unit per pixel.
-Result<ScanImage> import_picture(std::span<const uint8_t> bytes, bool english);
+Result<ScanImage> import_picture(std::span<const uint8_t> bytes, Lang lang);
 // Places a new image behind the active glyph from these bytes and fits it
 // between descender and ascender, as one step.
 void place_image_bytes(AppState& state, std::span<const uint8_t> bytes);

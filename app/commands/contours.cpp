@@ -42,7 +42,7 @@ void align_selected_contours(AppState& s, AlignMode mode) {
     if (contours.size() == 1) frame = Rect{0, 0, layer.width, cap};
     return uint64_t(align_contours(layer, contours, mode, frame));
   });
-  set_status(s, counted(r.total, kContourAligned, kContoursAligned, english(s)));
+  set_status(s, counted(r.total, kContourAligned, kContoursAligned, s.lang));
 }
 
 void distribute_selected_contours(AppState& s, bool horizontal) {
@@ -51,7 +51,7 @@ void distribute_selected_contours(AppState& s, bool horizontal) {
   const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, true, [&](Layer& layer, const NodeSelection&) {
     return uint64_t(distribute_contours(layer, contours, horizontal));
   });
-  set_status(s, counted(r.total, kContourDistributed, kContoursDistributed, english(s)));
+  set_status(s, counted(r.total, kContourDistributed, kContoursDistributed, s.lang));
 }
 
 void duplicate_contours(AppState& s) {

@@ -8,12 +8,10 @@
 
 namespace quillora {
 
-bool english(const AppState& s) { return s.lang == Lang::En; }
+std::string_view pick_text(const AppState& s, TextPair pair) { return pair.pick(s.lang); }
 
-std::string_view pick_text(const AppState& s, TextPair pair) { return pair.pick(english(s)); }
-
-std::string counted_one(uint64_t n, TextPair singular, TextPair plural, bool english) {
-  return std::to_string(n) + std::string(kNoBreakSpace) + std::string((n == 1 ? singular : plural).pick(english));
+std::string counted_one(uint64_t n, TextPair singular, TextPair plural, Lang lang) {
+  return std::to_string(n) + std::string(kNoBreakSpace) + std::string((n == 1 ? singular : plural).pick(lang));
 }
 
 void set_status(AppState& s, std::string message) { s.status_text = std::move(message); }

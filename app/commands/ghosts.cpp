@@ -33,11 +33,11 @@ std::string first_characters(const std::string& text, std::size_t n) {
 
 }  // namespace
 
-std::string ghost_source_note(const std::string& source, const std::string& licence, bool english) {
+std::string ghost_source_note(const std::string& source, const std::string& licence, Lang lang) {
   std::string label = !licence.empty()            ? first_characters(licence, 60)
                       : source == kBuiltInReference ? std::string("OFL")
-                                                    : std::string(kLicenceNotDeclared.pick(english));
-  return std::string(kAfter.pick(english)) + " " + source + " (" + label + "), " + std::string(kToRedraw.pick(english));
+                                                    : std::string(kLicenceNotDeclared.pick(lang));
+  return std::string(kAfter.pick(lang)) + " " + source + " (" + label + "), " + std::string(kToRedraw.pick(lang));
 }
 
 void adopt_ghosts(AppState& s) {
@@ -65,7 +65,7 @@ void adopt_ghosts(AppState& s) {
         if (!proposal) continue;
         Glyph& glyph = edit_glyph(font, g);
         if (proposal->source.kind == GhostSource::Kind::Reference && glyph.note.find(source) == std::string::npos) {
-          const std::string line = ghost_source_note(source, licence, english(s));
+          const std::string line = ghost_source_note(source, licence, s.lang);
           glyph.note = glyph.note.empty() ? line : glyph.note + " \u00b7 " + line;
         }
         glyph.layers[before.masters[m].id] = std::move(proposal->layer);
@@ -74,7 +74,7 @@ void adopt_ghosts(AppState& s) {
     }
   });
   if (adopted > 0) clear_node_selection(s.editor);
-  set_status(s, counted(adopted, kGhostAdopted, kGhostsAdopted, english(s)));
+  set_status(s, counted(adopted, kGhostAdopted, kGhostsAdopted, s.lang));
 }
 
 void apply_brush(AppState& s) {

@@ -77,7 +77,7 @@ void build_composites(AppState& s, bool all_empty) {
       }
     }
   });
-  set_status(s, counted(built, kCompositeBuilt, kCompositesBuilt, english(s)));
+  set_status(s, counted(built, kCompositeBuilt, kCompositesBuilt, s.lang));
 }
 
 void compose_accented_letters(AppState& s, const std::vector<uint32_t>& code_points) {
@@ -90,7 +90,7 @@ void compose_accented_letters(AppState& s, const std::vector<uint32_t>& code_poi
         mark_components_aligned(font, *g);
     sync_tabs_with_font(s.editor, font);
   }, std::string(tr(s.lang, "Composer les lettres accentuées", "Compose accented letters")));
-  set_status(s, counted(composed, kAccentedComposed, kAccentedsComposed, english(s)));
+  set_status(s, counted(composed, kAccentedComposed, kAccentedsComposed, s.lang));
 }
 
 void create_ligatures(AppState& s, const std::vector<std::string>& names) {
@@ -100,7 +100,7 @@ void create_ligatures(AppState& s, const std::vector<std::string>& names) {
     added = build_f_ligatures(font, names);
     sync_tabs_with_font(s.editor, font);
   });
-  set_status(s, counted(added, kLigatureAdded, kLigaturesAdded, english(s)) + std::string(pick_text(s, kColon)) +
+  set_status(s, counted(added, kLigatureAdded, kLigaturesAdded, s.lang) + std::string(pick_text(s, kColon)) +
                     " " + std::string(pick_text(s, kLigatureHint)));
 }
 
@@ -113,7 +113,7 @@ void create_alternates(AppState& s, const std::vector<std::string>& names) {
   });
   std::string joined;
   for (const std::string& n : created) joined += (joined.empty() ? "" : " ") + n;
-  set_status(s, counted(created.size(), kAlternateCreated, kAlternatesCreated, english(s)) +
+  set_status(s, counted(created.size(), kAlternateCreated, kAlternatesCreated, s.lang) +
                     std::string(pick_text(s, kColon)) + " " + joined);
 }
 
@@ -168,7 +168,7 @@ void create_initial_final_forms(AppState& s) {
     made = make_initial_final_forms(font, {"init", "fina"});
     font.auto_features = true;
   });
-  set_status(s, counted(made, kFormCreated, kFormsCreated, english(s)));
+  set_status(s, counted(made, kFormCreated, kFormsCreated, s.lang));
 }
 
 void add_mark_glyphs(AppState& s, const std::vector<std::string>& names) {

@@ -62,7 +62,7 @@ void apply_metric_keys_command(AppState& s, bool verbose) {
   };
   if (!verbose) return update(*s.font);
   recorded_font_edit(s, update);
-  set_status(s, counted(total, kMetricUpdated, kMetricsUpdated, english(s)));
+  set_status(s, counted(total, kMetricUpdated, kMetricsUpdated, s.lang));
 }
 
 std::size_t apply_vertical_metrics(AppState& s, const VerticalMetrics& v) {
@@ -84,7 +84,7 @@ std::size_t apply_vertical_metrics(AppState& s, const VerticalMetrics& v) {
 }
 
 void create_weight_axis(AppState& s) {
-  MessageLanguageScope language(english(s));
+  MessageLanguageScope language(s.lang);
   create_weight_axis_with(s, [](Font& font, std::string_view master, double light, double bold)
                                  -> Result<std::vector<std::string>> {
     auto ids = make_weight_axis(font, master, true, light, true, bold);

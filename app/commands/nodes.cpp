@@ -39,7 +39,7 @@ void align_or_distribute_nodes(AppState& s, uint8_t mode) {
   // Nothing moved: no step is kept; the selections are cleared as an undo would.
   if (result && !result->changed) clear_node_selection(s.editor);
   const uint64_t moved = result && result->changed ? result->count : 0;
-  set_status(s, counted(moved, kNodeMoved, kNodesMoved, english(s)) + " \u00b7 " + std::string(pick_text(s, kAlignHint)));
+  set_status(s, counted(moved, kNodeMoved, kNodesMoved, s.lang) + " \u00b7 " + std::string(pick_text(s, kAlignHint)));
 }
 
 void slide_node_command(AppState& s, double distance) {
@@ -62,7 +62,7 @@ void toggle_star_nodes(AppState& s) {
   const auto result = edit_active_layer(
       s, [](Layer& layer, const NodeSelection& selection) -> uint64_t { return toggle_star_node(layer, selection); });
   if (!result || !result->changed || result->count == 0) return set_status(s, std::string(pick_text(s, kStarRefused)));
-  set_status(s, counted_one(result->count, kStarToggled, kStarsToggled, english(s)));
+  set_status(s, counted_one(result->count, kStarToggled, kStarsToggled, s.lang));
 }
 
 }  // namespace quillora

@@ -29,7 +29,7 @@ constexpr TextPair kNothing{"Rien Ã  squelettiser : dessin vide, composite ou dÃ
                             "Nothing to skeletonise: empty drawing, composite or already inked."};
 
 std::string percent(double fraction, bool en) {
-  return fmt::format("{:.0f}", fraction * 100) + std::string(kPercent.pick(en));
+  return fmt::format("{:.0f}", fraction * 100) + std::string(kPercent.pick(lang_of(en)));
 }
 
 }  // namespace
@@ -50,12 +50,12 @@ double skeleton_scale(const Font& font, std::string_view master_id) {
   return 200.0 / std::max(100.0, m->ascender - m->descender);
 }
 
-std::string skeleton_summary_text(const SkeletonSummary& s, bool en) {
-  std::string text = counted(s.glyphs, kGlyph, kGlyphs, en) + ", " + counted(s.strokes, kStroke, kStrokes, en);
-  text += fmt::format(" \u00b7 {} {:.0f}\u2013{:.0f}", kBrush.pick(en), s.brush_min, s.brush_max);
-  text += " \u00b7 " + std::string(kOverlap.pick(en)) + " " + percent(s.mean_overlap, en);
-  if (s.lowest) text += " (" + std::string(kLowest.pick(en)) + " " + percent(s.lowest->first, en) + " " + s.lowest->second + ")";
-  return text + " \u00b7 " + std::string(kBackground.pick(en));
+std::string skeleton_summary_text(const SkeletonSummary& s, Lang lang) {
+  std::string text = counted(s.glyphs, kGlyph, kGlyphs, lang) + ", " + counted(s.strokes, kStroke, kStrokes, lang);
+  text += fmt::format(" \u00b7 {} {:.0f}\u2013{:.0f}", kBrush.pick(lang), s.brush_min, s.brush_max);
+  text += " \u00b7 " + std::string(kOverlap.pick(lang)) + " " + percent(s.mean_overlap, (lang == Lang::En));
+  if (s.lowest) text += " (" + std::string(kLowest.pick(lang)) + " " + percent(s.lowest->first, (lang == Lang::En)) + " " + s.lowest->second + ")";
+  return text + " \u00b7 " + std::string(kBackground.pick(lang));
 }
 
 void skeletonise(AppState& s, const SkeletonParams& params) { skeletonise_on_workers(s, params, skeleton_worker_count()); }
@@ -125,7 +125,7 @@ void skeletonise_on_workers(AppState& s, const SkeletonParams& params, std::size
   summary.mean_overlap = total / double(found.size());
   clear_node_selection(s.editor);
   end_step(s, std::move(step));
-  set_status(s, skeleton_summary_text(summary, english(s)));
+  set_status(s, skeleton_summary_text(summary, s.lang));
 }
 
 }  // namespace quillora

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -94,6 +95,6 @@ struct SkeletonSummary {
   double mean_overlap = 0;  // 0..1
   std::optional<std::pair<double, std::string>> lowest;  // overlap and glyph name
 };
-std::string skeleton_summary_text(const SkeletonSummary& summary, bool english);
+std::string skeleton_summary_text(const SkeletonSummary& summary, Lang lang);
 
 }  // namespace quillora

@@ -53,7 +53,7 @@ void open_selected_corners(AppState& s) {
     return uint64_t(open_corners(layer, sel, kCornerExtension));
   });
   if (r.total == 0) s.editor.node_selection = kept;
-  set_status(s, counted(r.total, kCornerOpened, kCornersOpened, english(s)));
+  set_status(s, counted(r.total, kCornerOpened, kCornersOpened, s.lang));
 }
 
 void reconnect_selected_corner(AppState& s) {
@@ -74,7 +74,7 @@ void join_touching_strokes(AppState& s) {
   });
   clear_node_selection(s.editor);
   s.editor.ends_touch_hint = false;
-  set_status(s, r.total > 0 ? counted_one(r.total, kStrokeJoin, kStrokeJoins, english(s))
+  set_status(s, r.total > 0 ? counted_one(r.total, kStrokeJoin, kStrokeJoins, s.lang)
                             : std::string(pick_text(s, kNoTouchingEnd)));
 }
 

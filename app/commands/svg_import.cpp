@@ -46,10 +46,10 @@ double svg_reference_height(const AppState& s, int mode) {
   return 0;
 }
 
-std::string svg_issue_summary(const std::vector<SvgIssue>& issues, bool french) {
+std::string svg_issue_summary(const std::vector<SvgIssue>& issues, Lang lang) {
   std::vector<std::pair<std::string, size_t>> counted;
   for (const SvgIssue& issue : issues) {
-    std::string text = svg_issue_text(issue, french);
+    std::string text = svg_issue_text(issue, lang);
     auto it = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == text; });
     if (it == counted.end()) counted.emplace_back(std::move(text), 1);
     else it->second += 1;
@@ -77,7 +77,6 @@ size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const st
     s.status_text = tr(s.lang, "Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view.");
     return 0;
   }
-  const bool french = s.lang != Lang::En;
   SvgLayerContours converted = svg_to_layer(doc, scale_mode(mode), svg_reference_height(s, mode));
   const std::vector<SvgIssue> issues = all_issues(doc, converted.dropped);
   const std::string sep = name_separator(s.lang);
@@ -86,7 +85,7 @@ size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const st
     s.status_text = source + sep + " " + tr(s.lang, "aucun contour dans ce SVG", "no contour in this SVG");
     if (!issues.empty())
       s.status_text +=
-          std::string(" (") + tr(s.lang, "ignoré", "ignored") + sep + " " + svg_issue_summary(issues, french) + ")";
+          std::string(" (") + tr(s.lang, "ignoré", "ignored") + sep + " " + svg_issue_summary(issues, s.lang) + ")";
     return 0;
   }
   const std::string key = edited_layer_key(s);
@@ -108,7 +107,7 @@ size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const st
   s.status_text = fmt::format("{}{} {}{}{} {}", source, sep, n, kNbsp, word, how);
   if (!issues.empty())
     s.status_text +=
-        std::string(" · ") + tr(s.lang, "ignoré", "ignored") + sep + " " + svg_issue_summary(issues, french);
+        std::string(" · ") + tr(s.lang, "ignoré", "ignored") + sep + " " + svg_issue_summary(issues, s.lang);
   return n;
 }
 
@@ -165,7 +164,7 @@ void svg_command(AppState& s, const std::vector<std::string>& words) {
   }
   auto parsed = parse_svg(*bytes);
   if (auto* err = std::get_if<SvgError>(&parsed)) {
-    show_error(s, svg_error_text(*err, s.lang != Lang::En));
+    show_error(s, svg_error_text(*err, s.lang));
     return;
   }
   const SvgDocument& doc = std::get<SvgDocument>(parsed);
@@ -173,7 +172,7 @@ void svg_command(AppState& s, const std::vector<std::string>& words) {
   const SvgLayerContours converted = svg_to_layer(doc, scale_mode(mode), svg_reference_height(s, mode));
   std::string listed = "[";
   for (const SvgIssue& issue : all_issues(doc, converted.dropped))
-    listed += fmt::format("{}\"{}\"", listed.size() > 1 ? ", " : "", svg_issue_text(issue, true));
+    listed += fmt::format("{}\"{}\"", listed.size() > 1 ? ", " : "", svg_issue_text(issue, Lang::Fr));
   listed += "]";
   std::cout << fmt::format("svg {} : {} contour(s), ignoré {}\n", path, n, listed) << std::flush;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/svg/svg_document.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -18,7 +19,7 @@ struct AppState;
 double svg_reference_height(const AppState& state, int mode);
 // One text per kind of issue, in order of first appearance, " ×n" after a
 // repeated one, joined by ", ".
-std::string svg_issue_summary(const std::vector<SvgIssue>& issues, bool french);
+std::string svg_issue_summary(const std::vector<SvgIssue>& issues, Lang lang);
 // "120 × 79.5": whole numbers within 0.05 of one, else one decimal.
 std::string svg_size_text(double width, double height);
 // Adds the document's contours after those of the edited layer, selected, in

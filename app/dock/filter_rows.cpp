@@ -82,8 +82,7 @@ bool filter_row_selected(GlyphFilter row, GlyphFilter current) {
   return !(kind == GlyphFilterKind::Category || kind == GlyphFilterKind::Script) || row.value == current.value;
 }
 
-std::vector<FilterRow> glyph_filter_rows(const FilterCounts& c, GlyphFilter current, bool english) {
-  const Lang lang = lang_of(english);
+std::vector<FilterRow> glyph_filter_rows(const FilterCounts& c, GlyphFilter current, Lang lang) {
   std::vector<GlyphFilter> filters = {of(GlyphFilterKind::All)};
   for (uint8_t k = 0; k < 8; ++k) filters.push_back(of(GlyphFilterKind::Category, k));
   filters.push_back(of(GlyphFilterKind::GhostsAndEmpty));
@@ -97,7 +96,7 @@ std::vector<FilterRow> glyph_filter_rows(const FilterCounts& c, GlyphFilter curr
   std::vector<FilterRow> rows;
   rows.reserve(filters.size());
   for (const GlyphFilter f : filters) {
-    const std::string_view label = f.kind == 0 ? tr(lang, "Tous", "All") : glyph_filter_name(f, english);
+    const std::string_view label = f.kind == 0 ? tr(lang, "Tous", "All") : glyph_filter_name(f, lang);
     rows.push_back(FilterRow{f, label, filter_count(c, f), filter_row_selected(f, current)});
   }
   return rows;
@@ -113,13 +112,13 @@ std::vector<CharScript> listed_scripts(std::span<const CharScript> codes, const 
   return out;
 }
 
-std::vector<FilterRow> script_filter_rows(const FilterCounts& c, GlyphFilter current, bool english) {
+std::vector<FilterRow> script_filter_rows(const FilterCounts& c, GlyphFilter current, Lang lang) {
   std::optional<CharScript> active;
   if (current.kind == uint8_t(GlyphFilterKind::Script)) active = CharScript(current.value);
   std::vector<FilterRow> rows;
   for (const CharScript code : listed_scripts(kScriptOrder, c.scripts, active)) {
     const GlyphFilter f = of(GlyphFilterKind::Script, uint8_t(code));
-    rows.push_back(FilterRow{f, glyph_filter_name(f, english), filter_count(c, f), filter_row_selected(f, current)});
+    rows.push_back(FilterRow{f, glyph_filter_name(f, lang), filter_count(c, f), filter_row_selected(f, current)});
   }
   return rows;
 }

@@ -60,7 +60,7 @@ struct FilterRow {
 // categories and drawing states always, "Non interpolables" with two masters
 // or more, the two colour rows when a glyph has colour layers or one of them
 // is the current filter.
-std::vector<FilterRow> glyph_filter_rows(const FilterCounts& counts, GlyphFilter current, bool english);
+std::vector<FilterRow> glyph_filter_rows(const FilterCounts& counts, GlyphFilter current, Lang lang);
 
 // The script codes to list, in the order given: those with at least one
 // glyph in `counts`, and the active script filter even without any.
@@ -69,7 +69,7 @@ std::vector<CharScript> listed_scripts(std::span<const CharScript> codes, const 
 
 // The script rows of the tab, in the fixed order Latin, Greek, Cyrillic,
 // common signs, other scripts.
-std::vector<FilterRow> script_filter_rows(const FilterCounts& counts, GlyphFilter current, bool english);
+std::vector<FilterRow> script_filter_rows(const FilterCounts& counts, GlyphFilter current, Lang lang);
 
 // Whether a row stands for the current filter: the same kind and, for a
 // category or a script, the same value.

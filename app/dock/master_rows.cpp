@@ -44,33 +44,29 @@ std::string master_row_description(const MasterRow& row) {
   return fmt::format("{}{}Ctrl+{}", row.name, kDot, row.index + 1);
 }
 
-std::string masters_footer_note(std::size_t master_count, bool english) {
-  const Lang lang = lang_of(english);
+std::string masters_footer_note(std::size_t master_count, Lang lang) {
   if (master_count < 2)
     return std::string(TextPair{"Un seul master. Les axes et masters se créent dans Infos de fonte.",
                                 "A single master. Axes and masters are created in Font info."}
-                           .pick(english));
+                           .pick(lang));
   return tr(lang, "Ctrl+1, Ctrl+2…\xC2\xA0: changer de master.", "Ctrl+1, Ctrl+2…: switch master.");
 }
 
-std::string masters_compatibility_line(std::size_t problems, bool english) {
-  const Lang lang = lang_of(english);
+std::string masters_compatibility_line(std::size_t problems, Lang lang) {
   if (problems == 0) return tr(lang, "Tous les glyphes sont compatibles.", "All glyphs are compatible.");
   return counted(problems, {"glyphe non interpolable", "glyph not interpolable"},
-                 {"glyphes non interpolables", "glyphs not interpolable"}, english) +
+                 {"glyphes non interpolables", "glyphs not interpolable"}, lang) +
          ".";
 }
 
-std::string crossing_counts_text(std::size_t glyphs, std::size_t swapped, std::size_t unmatched, bool english) {
-  const Lang lang = lang_of(english);
+std::string crossing_counts_text(std::size_t glyphs, std::size_t swapped, std::size_t unmatched, Lang lang) {
   return counted_format(tr(lang, "{} {glyphe|glyphes} · {} {échangé|échangés} · {} sans équivalent",
                            "{} {glyph|glyphs} · {} swapped · {} without counterpart"),
-                        english, glyphs, swapped, unmatched);
+                        lang, glyphs, swapped, unmatched);
 }
 
-std::string module_style_caption_text(bool english, double first, double second, double t, bool own_style) {
-  const Lang lang = lang_of(english);
-  std::string out = fmt::format("{} → {}{}{} %", module_shape_name(english, first), module_shape_name(english, second),
+std::string module_style_caption_text(Lang lang, double first, double second, double t, bool own_style) {
+  std::string out = fmt::format("{} → {}{}{} %", module_shape_name(lang, first), module_shape_name(lang, second),
                                 kDot, whole_number_text(t * 100));
   if (!own_style) out += std::string(kDot) + tr(lang, "commun", "shared");
   return out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/font.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -25,15 +26,15 @@ std::vector<MasterRow> master_rows(const std::vector<Master>& masters, const std
 std::string master_row_description(const MasterRow& row);
 
 // The footer's note: the single-master note, or the Ctrl+1… hint.
-std::string masters_footer_note(std::size_t master_count, bool english);
+std::string masters_footer_note(std::size_t master_count, Lang lang);
 // The compatibility line under it, for `problems` exported glyphs that cannot
 // be interpolated; "All glyphs are compatible." for none.
-std::string masters_compatibility_line(std::size_t problems, bool english);
+std::string masters_compatibility_line(std::size_t problems, Lang lang);
 
 // "12 glyphes · 3 échangés · 0 sans équivalent": the words do not follow the numbers.
-std::string crossing_counts_text(std::size_t glyphs, std::size_t swapped, std::size_t unmatched, bool english);
+std::string crossing_counts_text(std::size_t glyphs, std::size_t swapped, std::size_t unmatched, Lang lang);
 // "Losange → Carré · 38 % · commun": the caption under the Lab's style row.
-std::string module_style_caption_text(bool english, double first, double second, double t, bool own_style);
+std::string module_style_caption_text(Lang lang, double first, double second, double t, bool own_style);
 
 // A number written without decimals: to the nearest integer, ties to the even
 // one, a negative value that rounds to zero keeping its minus sign.

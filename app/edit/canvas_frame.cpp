@@ -434,7 +434,7 @@ void note_tool_press(CanvasContext& c, std::size_t glyph, const Hover& hover, Po
 void paste_svg_into_glyph(CanvasContext& c, std::string_view text, std::string_view source) {
   auto parsed = parse_svg(text);
   if (auto* err = std::get_if<SvgError>(&parsed)) {
-    c.status = "SVG" + colon(c) + " " + svg_error_text(*err, !c.en());
+    c.status = "SVG" + colon(c) + " " + svg_error_text(*err, lang_of(!(!c.en())));
     return;
   }
   auto& doc = std::get<SvgDocument>(parsed);
@@ -443,7 +443,7 @@ void paste_svg_into_glyph(CanvasContext& c, std::string_view text, std::string_v
     if (!doc.issues.empty()) {
       std::vector<std::string> kinds;
       for (const auto& issue : doc.issues) {
-        std::string k = svg_issue_text(issue, !c.en());
+        std::string k = svg_issue_text(issue, lang_of(!(!c.en())));
         if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(std::move(k));
       }
       std::string summary;
@@ -872,9 +872,9 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
   return f;
 }
 
-std::string format_decimal(double v, bool english) {
+std::string format_decimal(double v, Lang lang) {
   std::string s = fmt::format("{:.1f}", v);
-  if (!english) std::replace(s.begin(), s.end(), '.', ',');
+  if (lang == Lang::Fr) std::replace(s.begin(), s.end(), '.', ',');
   return s;
 }
 
@@ -884,10 +884,10 @@ std::string format_decimal4(Lang lang, double v) {
   return s;
 }
 
-std::string count_with_noun(bool english, long long n, std::string_view fr_one, std::string_view fr_many,
+std::string count_with_noun(Lang lang, long long n, std::string_view fr_one, std::string_view fr_many,
                             std::string_view en_one, std::string_view en_many) {
   const std::string_view word =
-      count_is_singular(n, english) ? tr(lang_of(english), fr_one, en_one) : tr(lang_of(english), fr_many, en_many);
+      count_is_singular(n, lang) ? tr(lang, fr_one, en_one) : tr(lang, fr_many, en_many);
   return fmt::format("{}\u00A0{}", n, word);
 }
 

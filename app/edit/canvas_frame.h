@@ -18,6 +18,7 @@
 #include "app/edit/line_layout.h"
 #include "app/shell/settings.h"
 #include "formats/svg/svg_document.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -109,9 +110,9 @@ void paste_svg_into_glyph(CanvasContext& ctx, std::string_view text, std::string
 void pressure_step(CanvasContext& ctx, std::size_t glyph, double scroll_y);
 
 // Small texts of the canvas.
-std::string format_decimal(double value, bool english);
+std::string format_decimal(double value, Lang lang);
 std::string format_decimal4(Lang lang, double value);
-std::string count_with_noun(bool english, long long count, std::string_view fr_one, std::string_view fr_many,
+std::string count_with_noun(Lang lang, long long count, std::string_view fr_one, std::string_view fr_many,
                             std::string_view en_one, std::string_view en_many);
 
 // The ink brush of the first open contour that carries one.

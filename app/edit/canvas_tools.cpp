@@ -169,15 +169,15 @@ void release_transform(CanvasContext& c) {
   if (!e.drag_undo_done) return;
   const bool en = c.en();
   if (e.drag_mode == DragMode::Rotating || e.drag_mode == DragMode::BoxRotating) {
-    const std::string angle = format_decimal(std::fabs(e.transform_angle), en);
+    const std::string angle = format_decimal(std::fabs(e.transform_angle), lang_of(en));
     // A rounded zero takes the plus sign.
-    const bool negative = e.transform_angle < 0 && angle != format_decimal(0, en);
+    const bool negative = e.transform_angle < 0 && angle != format_decimal(0, lang_of(en));
     c.status = fmt::format("{} {}{}°", tr(c.lang, "Rotation", "Rotated"), negative ? "-" : "+", angle);
   } else {
     const char* pct = tr(c.lang, "\u00A0%", "%");
     c.status =
-        fmt::format("{} {}{} × {}{}", tr(c.lang, "Échelle", "Scaled"), format_decimal(e.transform_scale.x * 100, en),
-                    pct, format_decimal(e.transform_scale.y * 100, en), pct);
+        fmt::format("{} {}{} × {}{}", tr(c.lang, "Échelle", "Scaled"), format_decimal(e.transform_scale.x * 100, lang_of(en)),
+                    pct, format_decimal(e.transform_scale.y * 100, lang_of(en)), pct);
   }
 }
 
@@ -262,7 +262,7 @@ void release_knife(CanvasContext& c, const CanvasFrame& f) {
       touch(c);
     }
   }
-  c.status = count_with_noun(c.en(), (long long)n, "contour coupé", "contours coupés", "contour cut", "contours cut");
+  c.status = count_with_noun(lang_of(c.en()), (long long)n, "contour coupé", "contours coupés", "contour cut", "contours cut");
 }
 
 void release_eraser(CanvasContext& c, const CanvasFrame& f) {
@@ -356,7 +356,7 @@ void finish_smooth(CanvasContext& c, const CanvasFrame& f) {
   *edit_layer(c, *f.glyph) = std::move(copy);
   clear_node_selection(e);
   touch(c);
-  c.status = count_with_noun(c.en(), changed, "tracé adouci", "tracés adoucis", "path smoothed", "paths smoothed");
+  c.status = count_with_noun(lang_of(c.en()), changed, "tracé adouci", "tracés adoucis", "path smoothed", "paths smoothed");
 }
 
 // ---- The Brush.

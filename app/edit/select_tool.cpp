@@ -296,7 +296,7 @@ void release_move(CanvasContext& c, std::size_t glyph) {
   if (merged > 0) {
     *edit_layer(c, glyph) = std::move(probe);
     e.node_selection.clear();
-    c.status = count_with_noun(c.en(), (long long)merged, "nœud fusionné avec son voisin",
+    c.status = count_with_noun(lang_of(c.en()), (long long)merged, "nœud fusionné avec son voisin",
                                "nœuds fusionnés avec leurs voisins", "node merged with its neighbour",
                                "nodes merged with their neighbours");
     touch_glyph(c, glyph);

@@ -163,11 +163,11 @@ std::optional<FilterKind> filter_kind_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::string filter_title(FilterKind kind, bool en) {
-  return tr(lang_of(en), texts_of(kind).title_fr, texts_of(kind).title_en);
+std::string filter_title(FilterKind kind, Lang lang) {
+  return tr(lang, texts_of(kind).title_fr, texts_of(kind).title_en);
 }
-std::string filter_help(FilterKind kind, bool en) {
-  return tr(lang_of(en), texts_of(kind).help_fr, texts_of(kind).help_en);
+std::string filter_help(FilterKind kind, Lang lang) {
+  return tr(lang, texts_of(kind).help_fr, texts_of(kind).help_en);
 }
 
 namespace {
@@ -270,7 +270,7 @@ void apply_filter_dialog(AppState& s) {
     s.editor.node_selection = std::move(saved);
   }
   // The step is named after the filter ("Round corners"), as the dialog is.
-  apply_filter(s, request, filter_title(*d.kind, s.lang == Lang::En));
+  apply_filter(s, request, filter_title(*d.kind, s.lang));
   d.kind.reset();
   d.preview_key.clear();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/filters/filters_dialog_state.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -21,8 +22,8 @@ const char* filter_kind_name(FilterKind kind);
 // A kind by that name, ignoring ASCII case; none for anything else.
 std::optional<FilterKind> filter_kind_from_name(std::string_view name);
 // The dialog's title and its help text, in the interface language.
-std::string filter_title(FilterKind kind, bool english);
-std::string filter_help(FilterKind kind, bool english);
+std::string filter_title(FilterKind kind, Lang lang);
+std::string filter_help(FilterKind kind, Lang lang);
 
 // As the Filters menu opens it: a preview under way goes back, the dialog
 // shows the kind, and its preview starts afresh.

@@ -38,7 +38,7 @@ void show_created(AppState& s, const std::vector<size_t>& created) {
 
 void font_view_numeric_edit(AppState& s, size_t glyph, ListColumn column, std::string_view text) {
   if (!s.font) return;
-  CellValueEdit e = plan_cell_value_edit(*s.font, s.current_master, glyph, column, text, actions_english(s));
+  CellValueEdit e = plan_cell_value_edit(*s.font, s.current_master, glyph, column, text, lang_of(actions_english(s)));
   switch (e.kind) {
     case CellValueEdit::Kind::Nothing: return;
     case CellValueEdit::Kind::Refused: s.status_text = e.status; return;
@@ -56,7 +56,7 @@ void font_view_numeric_edit(AppState& s, size_t glyph, ListColumn column, std::s
 
 void font_view_export_toggle(AppState& s, size_t glyph, bool value) {
   if (!s.font) return;
-  auto plan = plan_export_toggle(*s.font, s.font_view.selection, glyph, value, actions_english(s));
+  auto plan = plan_export_toggle(*s.font, s.font_view.selection, glyph, value, lang_of(actions_english(s)));
   if (!plan) return;
   font_view_record_font_step(s, plan->label);
   for (size_t g : plan->targets) edit_glyph(font_view_font(s), g).export_ = value;
@@ -80,13 +80,13 @@ void add_glyphs_to_font(AppState& s, const std::vector<GlyphSpec>& proposals) {
   const bool all_present = std::all_of(proposals.begin(), proposals.end(),
                                        [&](const GlyphSpec& p) { return glyph_entry_present(font, p); });
   if (all_present) {
-    s.status_text = std::string(already_in_font_text(actions_english(s)));
+    s.status_text = std::string(already_in_font_text(lang_of(actions_english(s))));
     return;
   }
   font_view_record_font_step(s, tr(s.lang, "Ajouter des glyphes", "Add glyphs"));
   const std::vector<size_t> created = add_glyphs_from_specs(font, proposals);
   show_created(s, created);
-  s.status_text = glyphs_added_text(created.size(), actions_english(s));
+  s.status_text = glyphs_added_text(created.size(), lang_of(actions_english(s)));
   font_view_touch(s);
 }
 
@@ -94,15 +94,15 @@ void add_language_to_font(AppState& s, const Language& language) {
   Font& font = font_view_font(s);
   const bool en = actions_english(s);
   if (font_missing_language_chars(font, language).empty()) {
-    s.status_text = language_complete_text(language, en, undrawn_language_chars(font, language).size());
+    s.status_text = language_complete_text(language, lang_of(en), undrawn_language_chars(font, language).size());
     return;
   }
-  font_view_record_font_step(s, language_undo_label(language, en));
+  font_view_record_font_step(s, language_undo_label(language, lang_of(en)));
   const std::vector<size_t> created = add_language_glyphs(font, language);
   const size_t composites = count_composites(font, s.current_master, created);
   show_created(s, created);
   const size_t to_draw = undrawn_language_chars(font, language).size();
-  s.status_text = language_added_text(language, en, created.size(), composites, to_draw);
+  s.status_text = language_added_text(language, lang_of(en), created.size(), composites, to_draw);
   font_view_touch(s);
 }
 

@@ -32,7 +32,7 @@ std::string whole_number(double v) {
   return s;
 }
 
-std::string separator(bool english) { return tr(lang_of(english), std::string(kNoBreakSpace) + ":", ":"); }
+std::string separator(Lang lang) { return tr(lang, std::string(kNoBreakSpace) + ":", ":"); }
 
 constexpr uint32_t label_rgb(std::size_t i) {
   return uint32_t(kMarkColors[i][0]) << 16 | uint32_t(kMarkColors[i][1]) << 8 | uint32_t(kMarkColors[i][2]);
@@ -96,14 +96,12 @@ std::optional<double> parse_typed_number(std::string_view typed) {
   return v;
 }
 
-std::string metric_range_message(bool english, ListColumn column, double minimum, double maximum) {
-  const Lang lang = lang_of(english);
-  return fmt::format("{}{} {} {} {} {}.", column_metric_name(column).pick(english), separator(english),
+std::string metric_range_message(Lang lang, ListColumn column, double minimum, double maximum) {
+  return fmt::format("{}{} {} {} {} {}.", column_metric_name(column).pick(lang), separator(lang),
                      tr(lang, "entre", "between"), whole_number(minimum), tr(lang, "et", "and"), whole_number(maximum));
 }
 
-std::string_view metric_key_message(bool english) {
-  const Lang lang = lang_of(english);
+std::string_view metric_key_message(Lang lang) {
   return tr(lang,
             "Cette valeur suit une clé de métrique\xC2\xA0: retirez la clé dans le panneau Métriques pour la "
             "modifier.",
@@ -111,8 +109,7 @@ std::string_view metric_key_message(bool english) {
 }
 
 CellValueEdit plan_cell_value_edit(const Font& font, std::string_view master, size_t glyph_index, ListColumn column,
-                                   std::string_view text, bool english) {
-  const Lang lang = lang_of(english);
+                                   std::string_view text, Lang lang) {
   CellValueEdit out;
   if (glyph_index >= font.glyphs.size()) return out;
   const Glyph& glyph = *font.glyphs[glyph_index];
@@ -135,13 +132,13 @@ CellValueEdit plan_cell_value_edit(const Font& font, std::string_view master, si
   const double value = std::round(*number);
   const double lo = column == ListColumn::Width ? 0 : -32768;
   const double hi = column == ListColumn::Width ? 65535 : 32767;
-  if (value < lo || value > hi) return refuse(metric_range_message(english, column, lo, hi));
+  if (value < lo || value > hi) return refuse(metric_range_message(lang, column, lo, hi));
   const Layer* layer = glyph_master_layer(glyph, master);
   if (!layer) return out;
   const auto& key = column == ListColumn::Width ? layer->width_key
                     : column == ListColumn::Lsb ? layer->lsb_key
                                                 : layer->rsb_key;
-  if (key) return refuse(std::string(metric_key_message(english)));
+  if (key) return refuse(std::string(metric_key_message(lang)));
   Layer copy = *layer;
   if (column == ListColumn::Width) {
     if (std::fabs(layer->width - value) < 0.5) return out;
@@ -151,12 +148,12 @@ CellValueEdit plan_cell_value_edit(const Font& font, std::string_view master, si
   } else {
     set_right_sidebearing(font, copy, master, value);
   }
-  if (copy.width < 0 || copy.width > 65535) return refuse(metric_range_message(english, ListColumn::Width, 0, 65535));
+  if (copy.width < 0 || copy.width > 65535) return refuse(metric_range_message(lang, ListColumn::Width, 0, 65535));
   const bool changed = std::fabs(copy.width - layer->width) >= 0.5 || copy.contours != layer->contours ||
                        copy.components != layer->components;
   if (!changed) return out;
   out.kind = CellValueEdit::Kind::Layer;
-  out.label = std::string(column_metric_name(column).pick(english));
+  out.label = std::string(column_metric_name(column).pick(lang));
   out.layer = std::move(copy);
   return out;
 }
@@ -166,41 +163,36 @@ bool glyph_entry_present(const Font& font, const GlyphSpec& entry) {
   return entry.code_point && glyph_index_by_unicode(font, *entry.code_point).has_value();
 }
 
-std::string glyphs_added_text(size_t n, bool english) {
-  return counted(n, {"glyphe ajouté", "glyph added"}, {"glyphes ajoutés", "glyphs added"}, english);
+std::string glyphs_added_text(size_t n, Lang lang) {
+  return counted(n, {"glyphe ajouté", "glyph added"}, {"glyphes ajoutés", "glyphs added"}, lang);
 }
 
-std::string_view already_in_font_text(bool english) {
-  const Lang lang = lang_of(english);
+std::string_view already_in_font_text(Lang lang) {
   return tr(lang, "Ces glyphes sont déjà dans la fonte.", "These glyphs are already in the font.");
 }
 
-std::string glyphs_to_draw_text(bool english, size_t n) {
-  const Lang lang = lang_of(english);
-  return counted(n, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english) + tr(lang, " à dessiner", " to draw");
+std::string glyphs_to_draw_text(Lang lang, size_t n) {
+  return counted(n, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang) + tr(lang, " à dessiner", " to draw");
 }
 
-std::string language_complete_text(const Language& language, bool english, size_t to_draw) {
-  const Lang lang = lang_of(english);
+std::string language_complete_text(const Language& language, Lang lang, size_t to_draw) {
   const std::string_view name = tr(lang, language.name_fr, language.name_en);
   const std::string rest =
-      to_draw == 0 ? std::string(tr(lang, "complet", "complete")) : glyphs_to_draw_text(english, to_draw);
-  return fmt::format("{}{} {}", name, separator(english), rest);
+      to_draw == 0 ? std::string(tr(lang, "complet", "complete")) : glyphs_to_draw_text(lang, to_draw);
+  return fmt::format("{}{} {}", name, separator(lang), rest);
 }
 
-std::string language_added_text(const Language& language, bool english, size_t created, size_t composites,
+std::string language_added_text(const Language& language, Lang lang, size_t created, size_t composites,
                                 size_t to_draw) {
-  const Lang lang = lang_of(english);
   const std::string_view name = tr(lang, language.name_fr, language.name_en);
-  std::string out = fmt::format("{}{} {}, {}", name, separator(english), glyphs_added_text(created, english),
-                                counted(composites, {"composite", "composite"}, {"composites", "composites"}, english));
-  if (to_draw > 0) out += ", " + glyphs_to_draw_text(english, to_draw);
+  std::string out = fmt::format("{}{} {}, {}", name, separator(lang), glyphs_added_text(created, lang),
+                                counted(composites, {"composite", "composite"}, {"composites", "composites"}, lang));
+  if (to_draw > 0) out += ", " + glyphs_to_draw_text(lang, to_draw);
   return out;
 }
 
-std::string language_undo_label(const Language& language, bool english) {
-  const Lang lang = lang_of(english);
-  return fmt::format("{}{} {}", tr(lang, "Ajouter une langue", "Add language"), separator(english),
+std::string language_undo_label(const Language& language, Lang lang) {
+  return fmt::format("{}{} {}", tr(lang, "Ajouter une langue", "Add language"), separator(lang),
                      tr(lang, language.name_fr, language.name_en));
 }
 
@@ -215,7 +207,7 @@ size_t count_composites(const Font& font, std::string_view master, const std::ve
 }
 
 std::vector<std::string> language_coverage_lines(const Font& font) {
-  MessageLanguageScope french(false);
+  MessageLanguageScope french(Lang::Fr);
   std::vector<std::string> lines;
   for (const LanguageCoverage& row : language_coverage_report(font)) lines.push_back("language " + coverage_line(row));
   return lines;
@@ -230,7 +222,7 @@ std::string unknown_language_line(std::string_view name) {
 }
 
 std::optional<ExportToggle> plan_export_toggle(const Font& font, const std::set<size_t>& selection, size_t glyph,
-                                               bool value, bool english) {
+                                               bool value, Lang lang) {
   if (glyph >= font.glyphs.size()) return std::nullopt;
   ExportToggle t;
   if (selection.count(glyph) && selection.size() >= 2) {
@@ -244,7 +236,7 @@ std::optional<ExportToggle> plan_export_toggle(const Font& font, const std::set<
   if (!needed) return std::nullopt;
   t.label = t.targets.size() == 1 ? "Export · " + font.glyphs[t.targets[0]]->name
                                   : "Export · " + counted(t.targets.size(), {"glyphe", "glyph"},
-                                                          {"glyphes", "glyphs"}, english);
+                                                          {"glyphes", "glyphs"}, lang);
   return t;
 }
 
@@ -287,13 +279,12 @@ std::vector<std::string> parse_glyph_words(const Font& font, std::string_view te
 
 const LabelColour& label_colour(uint8_t mark) { return kLabelColours[mark % 8]; }
 
-std::string glyph_description(bool english, const Glyph& glyph) {
-  const Lang lang = lang_of(english);
+std::string glyph_description(Lang lang, const Glyph& glyph) {
   std::string out = glyph.name + "  ";
   if (!glyph.unicodes.empty()) out += fmt::format("U+{:04X}", glyph.unicodes.front());
   if (glyph.mark) {
     out += tr(lang, " · étiquette ", " · label ");
-    out += lower_text(label_colour(*glyph.mark).name.pick(english));
+    out += lower_text(label_colour(*glyph.mark).name.pick(lang));
   }
   return out;
 }

@@ -16,6 +16,7 @@
 #include "glyphdata/glyph_list.h"
 #include "glyphdata/langues/languages.h"
 #include "model/font.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -24,9 +25,9 @@ namespace quillora {
 std::optional<double> parse_typed_number(std::string_view text);
 
 // "Approche gauche : entre −32768 et 32767." / "Left sidebearing: between −32768 and 32767."
-std::string metric_range_message(bool english, ListColumn column, double minimum, double maximum);
+std::string metric_range_message(Lang lang, ListColumn column, double minimum, double maximum);
 
-std::string_view metric_key_message(bool english);
+std::string_view metric_key_message(Lang lang);
 
 // The decision for a typed cell value.
 struct CellValueEdit {
@@ -38,23 +39,23 @@ struct CellValueEdit {
   std::string note;    // the new note (Kind::Note)
 };
 CellValueEdit plan_cell_value_edit(const Font& font, std::string_view master, size_t glyph_index, ListColumn column,
-                                   std::string_view text, bool english);
+                                   std::string_view text, Lang lang);
 
 // A glyph the font has under that name, or under the code point.
 bool glyph_entry_present(const Font& font, const GlyphSpec& entry);
 
 // "3 glyphes ajoutés" / "3 glyphs added".
-std::string glyphs_added_text(size_t n, bool english);
-std::string_view already_in_font_text(bool english);
+std::string glyphs_added_text(size_t n, Lang lang);
+std::string_view already_in_font_text(Lang lang);
 // "3 glyphes à dessiner" / "3 glyphs to draw".
-std::string glyphs_to_draw_text(bool english, size_t n);
+std::string glyphs_to_draw_text(Lang lang, size_t n);
 
 // The status line after adding a language (the language's name, what was
 // created, composites, what is still to draw), or when it needs nothing.
-std::string language_added_text(const Language& language, bool english, size_t created, size_t composites,
+std::string language_added_text(const Language& language, Lang lang, size_t created, size_t composites,
                                 size_t to_draw);
-std::string language_complete_text(const Language& language, bool english, size_t to_draw);
-std::string language_undo_label(const Language& language, bool english);
+std::string language_complete_text(const Language& language, Lang lang, size_t to_draw);
+std::string language_undo_label(const Language& language, Lang lang);
 
 // The glyphs of `created` whose layer under the master has components.
 size_t count_composites(const Font& font, std::string_view master, const std::vector<size_t>& created);
@@ -72,7 +73,7 @@ struct ExportToggle {
   std::string label;
 };
 std::optional<ExportToggle> plan_export_toggle(const Font& font, const std::set<size_t>& selection, size_t glyph,
-                                               bool value, bool english);
+                                               bool value, Lang lang);
 
 // The mark a menu id sets: "m3" gives 3; none clears ("mx", or any text after
 // the first character that is not an unsigned 8-bit decimal number).
@@ -90,6 +91,6 @@ struct LabelColour {
 const LabelColour& label_colour(uint8_t mark);  // taken modulo 8
 
 // "A  U+0041 · étiquette rouge": the tooltip and accessible label of a glyph.
-std::string glyph_description(bool english, const Glyph& glyph);
+std::string glyph_description(Lang lang, const Glyph& glyph);
 
 }  // namespace quillora

@@ -51,23 +51,23 @@ void build_layer_names(FilterMemberships& m, const Font& font) {
 void build_interpolable(FilterMemberships& m, const Font& font) {
   m.not_interpolable.assign(font.glyphs.size(), false);
   for (size_t i = 0; i < font.glyphs.size(); ++i)
-    m.not_interpolable[i] = check_compatibility(font, *font.glyphs[i], true).has_value();
+    m.not_interpolable[i] = check_compatibility(font, *font.glyphs[i], Lang::Fr).has_value();
   m.interpolable_built = true;
 }
 
 }  // namespace
 
-std::string_view glyph_filter_name(GlyphFilter f, bool english) {
+std::string_view glyph_filter_name(GlyphFilter f, Lang lang) {
   switch (GlyphFilterKind(f.kind)) {
     case GlyphFilterKind::All: return {};
-    case GlyphFilterKind::Script: return kScriptNames[std::min<size_t>(f.value, 4)].pick(english);
+    case GlyphFilterKind::Script: return kScriptNames[std::min<size_t>(f.value, 4)].pick(lang);
     case GlyphFilterKind::GhostsAndEmpty:
     case GlyphFilterKind::Drawn:
     case GlyphFilterKind::Composites:
     case GlyphFilterKind::NotInterpolable:
     case GlyphFilterKind::Colour:
-    case GlyphFilterKind::ColourLayers: return kStateNames[f.kind - 3].pick(english);
-    default: return kCategoryNames[f.value % 8].pick(english);
+    case GlyphFilterKind::ColourLayers: return kStateNames[f.kind - 3].pick(lang);
+    default: return kCategoryNames[f.value % 8].pick(lang);
   }
 }
 

@@ -34,7 +34,7 @@ struct GlyphFilter {
 };
 
 // The filter's name on the filter line; empty for All.
-std::string_view glyph_filter_name(GlyphFilter filter, bool english);
+std::string_view glyph_filter_name(GlyphFilter filter, Lang lang);
 
 // What two filters need of the whole font, built in one pass and kept for one
 // edit generation and master: the names used as colour layers, and the

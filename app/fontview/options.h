@@ -21,8 +21,8 @@ inline constexpr float kCellSliderMin = 48, kCellSliderMax = 200;
 inline bool cell_preset_chosen(float cell, const CellPreset& preset) { return std::fabs(cell - preset.cell) < 1; }
 
 // "1 sélectionné", "2 sélectionnés", "2 selected": the count joined to its word by a no-break space.
-inline std::string selection_caption(std::size_t count, bool english) {
-  return counted(count, {"sélectionné", "selected"}, {"sélectionnés", "selected"}, english);
+inline std::string selection_caption(std::size_t count, Lang lang) {
+  return counted(count, {"sélectionné", "selected"}, {"sélectionnés", "selected"}, lang);
 }
 
 }  // namespace quillora

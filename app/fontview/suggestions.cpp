@@ -21,9 +21,8 @@ constexpr std::string_view kNbsp = "\xC2\xA0";
 constexpr size_t kShownItems = 24;
 constexpr size_t kShownMarks = 8;
 
-std::string title(size_t n, bool english, std::string_view one_fr, std::string_view one_en, std::string_view many_fr,
+std::string title(size_t n, Lang lang, std::string_view one_fr, std::string_view one_en, std::string_view many_fr,
                   std::string_view many_en) {
-  const Lang lang = lang_of(english);
   if (n == 1) return std::string(tr(lang, one_fr, one_en));
   return fmt::format("{}{}{}", n, kNbsp, tr(lang, many_fr, many_en));
 }
@@ -189,8 +188,7 @@ ShownSuggestions suggestion_lists_in_background(SuggestionCache& cache, const Fo
 }
 
 std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, GlyphFilter filter, bool hidden,
-                                             bool english) {
-  const Lang lang = lang_of(english);
+                                             Lang lang) {
   std::vector<SuggestionLine> out;
   if (hidden) return out;
   const auto kind = GlyphFilterKind(filter.kind);
@@ -203,7 +201,7 @@ std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, Glyph
     const size_t n = lists.composable.size();
     out.push_back(line(
         SuggestionCommand::ComposeAccents,
-        title(n, english, "1\xC2\xA0lettre accentuée peut être composée",
+        title(n, lang, "1\xC2\xA0lettre accentuée peut être composée",
               "1\xC2\xA0"
               "accented letter can be composed",
               "lettres accentuées peuvent être composées", "accented letters can be composed"),
@@ -222,7 +220,7 @@ std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, Glyph
       items.push_back(fmt::format("… +{}", lists.marks_to_draw.size() - kShownMarks));
     out.push_back(
         line(SuggestionCommand::AddMarks,
-             title(lists.waiting, english, "1\xC2\xA0lettre accentuée attend ses signes",
+             title(lists.waiting, lang, "1\xC2\xA0lettre accentuée attend ses signes",
                    "1\xC2\xA0"
                    "accented letter is waiting for its marks",
                    "lettres accentuées attendent leurs signes", "accented letters are waiting for their marks"),
@@ -236,7 +234,7 @@ std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, Glyph
   }
   if (!line1 && !lists.doubled.empty() && lists.drawn) {
     const size_t n = lists.doubled.size();
-    const bool singular = count_is_singular(n, english);
+    const bool singular = count_is_singular(n, lang);
     std::string t = fmt::format(
         "{}{}{}", n, kNbsp,
         singular ? tr(lang, "caractère doublé sans alternative", "doubled character without an alternate")
@@ -262,7 +260,7 @@ std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, Glyph
     const size_t n = lists.ligatures.size();
     out.push_back(line(
         SuggestionCommand::CreateLigatures,
-        title(n, english, "1\xC2\xA0ligature usuelle peut être préparée", "1\xC2\xA0usual ligature can be prepared",
+        title(n, lang, "1\xC2\xA0ligature usuelle peut être préparée", "1\xC2\xA0usual ligature can be prepared",
               "ligatures usuelles peuvent être préparées", "usual ligatures can be prepared"),
         tr(lang, "à partir des lettres déjà dessinées\xC2\xA0:", "from the letters already drawn:"),
         ligature_names_for_display(lists.ligatures), tr(lang, "Composer", "Compose"),

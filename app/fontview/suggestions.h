@@ -11,6 +11,7 @@
 
 #include "app/fontview/filters.h"
 #include "model/font.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -79,6 +80,6 @@ struct SuggestionLine {
 
 // The lines shown for the filter, in order (none when hidden).
 std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, GlyphFilter filter, bool hidden,
-                                             bool english);
+                                             Lang lang);
 
 }  // namespace quillora

@@ -132,7 +132,7 @@ struct BatchRun {
                                    ? "\n     ! {} {glyph|glyphs} exported without merging overlaps (the union failed): {}"
                                    : "\n     ! {} {glyphe exporté|glyphes exportés} sans fusion des chevauchements "
                                      "(l'union a échoué) : {}",
-                               language == "en", fallen.size(), fmt::format("{}", fmt::join(fallen, " ")));
+                               lang_of(language == "en"), fallen.size(), fmt::format("{}", fmt::join(fallen, " ")));
     return report;
   }
 };
@@ -174,7 +174,7 @@ Status run_batch_command(const std::filesystem::path& font_path, const std::file
                          const std::optional<std::filesystem::path>& output_folder, std::ostream& out) {
   // Messages and reports in the interface's language, as in the window.
   const std::string language = settings_language_code();
-  MessageLanguageScope language_scope(language == "en");
+  MessageLanguageScope language_scope(lang_of(language == "en"));
   auto font = load_font_file(font_path);
   if (!font) return fail(font.error());
   for (const auto& [french, english] : font->opening_repairs)

@@ -48,15 +48,15 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   out << counted_format_plain(
       tr(lang, "{} : {} {glyphe croisé|glyphes croisés} en {} ms, {} {nœud ajouté|nœuds ajoutés}, {} sans équivalent\n",
          "{}: {} {glyph|glyphs} crossed in {} ms, {} {node|nodes} added, {} without an equivalent\n"),
-      en, font.info.family, result.crossed, ms.count(), result.nodes_added, result.unmatched.size());
+      lang_of(en), font.info.family, result.crossed, ms.count(), result.nodes_added, result.unmatched.size());
   out << counted_format_plain(tr(lang, "  échange conseillé pour {} {glyphe très tendu|glyphes très tendus} : {}\n",
                                  "  swap advised for {} very strained {glyph|glyphs}: {}\n"),
-                              en, result.strained.size(), joined(result.strained));
+                              lang_of(en), result.strained.size(), joined(result.strained));
   std::vector<std::pair<std::string, std::string>> problems;
   if (font.masters.size() >= 2) problems = interpolation_problems(font);
   out << counted_format_plain(tr(lang, "  {} {glyphe encore non interpolable|glyphes encore non interpolables}{}\n",
                                  "  {} {glyph|glyphs} still not interpolable{}\n"),
-                              en, problems.size(),
+                              lang_of(en), problems.size(),
                               problems.empty()
                                   ? std::string()
                                   : fmt::format(fmt::runtime(tr(lang, ", par ex. {} : {}", ", e.g. {}: {}")),
@@ -65,8 +65,8 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   if (!result.reasons.empty())
     out << counted_format_plain(tr(lang, "  {} {réserve|réserves} sur le croisement, par ex. {} : {}\n",
                                    "  {} {reservation|reservations} on the crossing, e.g. {}: {}\n"),
-                                en, result.reasons.size(), result.reasons.front().glyph,
-                                result.reasons.front().reason.pick(en));
+                                lang_of(en), result.reasons.size(), result.reasons.front().glyph,
+                                result.reasons.front().reason.pick(lang_of(en)));
   out << std::flush;
   // Neither source is saved over when a newer version wrote it; the output's
   // extension names its format.

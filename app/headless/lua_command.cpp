@@ -44,9 +44,8 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   const fs::path font_path = args[3];
   const std::optional<fs::path> output_path = args.size() > 4 ? std::optional<fs::path>(args[4]) : std::nullopt;
   const std::string language = settings_language_code();
-  const bool english = language == "en";
-  const Lang lang = lang_of(english);
-  MessageLanguageScope scope(english);
+  const Lang lang = language == "en" ? Lang::En : Lang::Fr;
+  MessageLanguageScope scope(lang);
 
   // Only a project file takes the result in place; for any other font the
   // output is required, asked before the script runs.
@@ -100,7 +99,7 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   std::thread watchdog([&] {
     std::unique_lock lock(mutex);
     if (finished.wait_for(lock, deadline, [&] { return done; })) return;
-    MessageLanguageScope thread_scope(english);
+    MessageLanguageScope thread_scope(lang);
     err << lua::error_introduction() << lua::time_limit_message(waited) << '\n' << std::flush;
     if (options.on_watchdog) options.on_watchdog();
     else std::_Exit(1);

@@ -83,12 +83,12 @@ Status run_inspect_command(const std::filesystem::path& file,
            "retirés) : réenregistrer pour fixer le fichier\n",
            "  {} non-finite {value|values} repaired on reading (nodes, advances or kerning removed): save again "
            "to fix the file\n"),
-        en, font.repaired_count);
+        lang_of(en), font.repaired_count);
   }
   for (const auto& [french, english] : font.opening_repairs)
     out << tr(lang, "  changé à la lecture : ", "  changed on reading: ") << (en ? english : french)
         << tr(lang, " (réenregistrer pour fixer le fichier)\n", " (save again to fix the file)\n");
-  if (font.import_report) out << "  import : " << import_report_text(*font.import_report, !en) << '\n';
+  if (font.import_report) out << "  import : " << import_report_text(*font.import_report, lang_of(en)) << '\n';
   for (const auto& cycle : font.broken_cycles) {
     out << fmt::format(
         fmt::runtime(
@@ -106,11 +106,11 @@ Status run_inspect_command(const std::filesystem::path& file,
   }
   out << counted_format_plain(tr(lang, "{} — {} {glyphe|glyphes} ({} {vide|vides}, {} avec composants), UPM {:d}\n",
                                  "{} — {} {glyph|glyphs} ({} empty, {} with components), UPM {:d}\n"),
-                              en, font.info.family, font.glyphs.size(), empty, composite, font.info.upm);
+                              lang_of(en), font.info.family, font.glyphs.size(), empty, composite, font.info.upm);
   for (const auto& m : font.masters) {
     out << counted_format_plain(tr(lang, "  master {} {} : asc {} cap {} x {} desc {}, {} {paire|paires} de crénage\n",
                                    "  master {} {}: asc {} cap {} x {} desc {}, {} kerning {pair|pairs}\n"),
-                                en, m.name, location_text(m.location), format_number(m.ascender),
+                                lang_of(en), m.name, location_text(m.location), format_number(m.ascender),
                                 format_number(m.cap_height), format_number(m.x_height), format_number(m.descender),
                                 kerning_pairs(m));
   }
@@ -134,7 +134,7 @@ Status run_inspect_command(const std::filesystem::path& file,
       out << counted_format_plain(
           tr(lang, "  {} {glyphe non interpolable|glyphes non interpolables}, par ex. {} : {}\n",
              "  {} {glyph|glyphs} that cannot interpolate, e.g. {}: {}\n"),
-          en, problems.size(), problems.front().first, problems.front().second);
+          lang_of(en), problems.size(), problems.front().first, problems.front().second);
     }
   }
   if (const auto stale = stale_connection_anchors(font); !stale.empty()) {
@@ -148,7 +148,7 @@ Status run_inspect_command(const std::filesystem::path& file,
            "  stale connection anchors on {} {glyph|glyphs} ({}{}): the curs feature will misplace the letters. "
            "`--batch \"anchors refresh\"` recomputes them, `--batch \"anchors off\"` removes them (unjoined "
            "letters).\n"),
-        en, stale.size(), names, stale.size() > 12 ? " …" : "");
+        lang_of(en), stale.size(), names, stale.size() > 12 ? " …" : "");
   }
   if (const auto warning = open_contour_warning(font)) out << "  " << *warning << '\n';
   out << std::flush;

@@ -19,6 +19,7 @@
 #include "common/siphash.h"
 #include "effects/effect_params.h"
 #include "model/records.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -61,7 +62,7 @@ void apply_style_controls(AppState& state);
 ShapeGradient derive_gradient(const ModuleStyle& style);
 ModuleStyle style_from_controls(const ModuleStyleControls& controls);
 // "Rond → Carré · 100 % · commun": the summary of a master's effective style.
-std::string master_style_summary(const ModuleGrid& grid, std::string_view master, bool english);
+std::string master_style_summary(const ModuleGrid& grid, std::string_view master, Lang lang);
 // A slider drag: one undo step from its start to its end; the writes in
 // between change the font directly.
 void begin_lab_gesture(AppState& state);

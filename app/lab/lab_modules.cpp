@@ -213,10 +213,10 @@ void apply_style_controls(AppState& s) {
   s.lab.style_controls.synced_hash = module_style_hash(style);
 }
 
-std::string master_style_summary(const ModuleGrid& grid, std::string_view master, bool english) {
+std::string master_style_summary(const ModuleGrid& grid, std::string_view master, Lang lang) {
   const ModuleStyle& style = module_style_for_master(grid, master);
   const bool shared = grid.per_master.find(master) == grid.per_master.end();
-  return module_style_caption_text(english, style.shape[0], style.shape[3], style.size[0], !shared);
+  return module_style_caption_text(lang, style.shape[0], style.shape[3], style.size[0], !shared);
 }
 
 void toggle_own_module_style(AppState& s) {

@@ -34,7 +34,7 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
     if (m.id == master) continue;
     auto other = glyph.layers.find(m.id);
     if (other == glyph.layers.end() || other->second.contours.empty()) continue;
-    if (auto why = compare_layers(own->second, other->second, !en)) {
+    if (auto why = compare_layers(own->second, other->second, lang_of(en))) {
       s.status_text = fmt::format(fmt::runtime(tr(s.lang, "{} : {} {} ({})", "{}: {} {} ({})")), glyph.name,
                                   tr(s.lang, "silhouette posée, mais non interpolable avec le master",
                                      "outline written, but not interpolable with master"),
@@ -55,7 +55,7 @@ void apply_liquid_to_all(AppState& s) {
   touch(s);
   s.status_text = counted_format(tr(s.lang, "{} {glyphe liquide posé|glyphes liquides posés} dans le master",
                                     "{} liquid {glyph|glyphs} written to the master"),
-                                 s.lang == Lang::En, n);
+                                 s.lang, n);
 }
 
 }  // namespace quillora

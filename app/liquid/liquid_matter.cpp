@@ -85,7 +85,7 @@ std::string liquid_header_text(const Glyph& g, Lang lang) {
   std::size_t nodes = 0;
   for (const LiquidStroke& st : g.liquid) nodes += st.nodes.size();
   t += counted_format(tr(lang, " · {} {trait|traits} · {} {nœud|nœuds}", " · {} {stroke|strokes} · {} {node|nodes}"),
-                      en, g.liquid.size(), nodes);
+                      lang_of(en), g.liquid.size(), nodes);
   return t;
 }
 

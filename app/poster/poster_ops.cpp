@@ -181,7 +181,7 @@ const Poster* current_poster(const AppState& s) {
 std::vector<Poster> specimen_posters(AppState& s, const SpecimenRequest& request, const ShapingFont& font) {
   std::vector<std::string> features;
   for (const auto& [tag, on] : s.preview.features) features.push_back(tag);
-  const CardFacts facts = collect_card_facts(*s.font, s.current_master, features, s.lang == Lang::En);
+  const CardFacts facts = collect_card_facts(*s.font, s.current_master, features, s.lang);
   if (request.kind != 2) return {build_specimen_page(facts, font)};
   auto card = build_specimen_card(facts, font, request.card_a4);
   return {std::move(card[0]), std::move(card[1])};

@@ -133,7 +133,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
   // the environment's. The engine's messages follow on this thread.
   bool headless = false;
   for (const auto& cmd : kHeadless) headless = headless || (args.size() >= 2 && args[1] == cmd.word);
-  MessageLanguageScope language(headless && settings_language_code() == "en");
+  MessageLanguageScope language(lang_of(headless && settings_language_code() == "en"));
   for (const auto& a : args) {
     if (starts_scripted(a)) {
       set_scripted_mode();

@@ -76,7 +76,7 @@ using RunEnd = std::variant<ScriptFailure, lua::ScriptOutcome>;
 RunEnd run_end_of(ScriptJobResult result) {
   if (!result) return ScriptFailure{result.error(), {}};
   lua::ScriptOutcome outcome = std::move(*result);
-  if (!outcome.ok()) return ScriptFailure{std::move(outcome.message), std::move(outcome.output)};
+  if (!outcome.ok()) return ScriptFailure{std::move(outcome.message), std::move(outcome.output), outcome.stopped};
   return outcome;
 }
 
@@ -211,8 +211,7 @@ void stop_script(AppState& s) {
 
 void apply_script_failure(AppState& s, std::string_view name, const ScriptFailure& failure) {
   ScriptsState& sc = s.scripts;
-  const bool stopped = failure.message.find("script arrêté (bouton Arrêter)") != std::string::npos ||
-                       failure.message.find("script stopped (Stop button)") != std::string::npos;
+  const bool stopped = failure.stopped;
   const std::string report = stopped ? std::string(tr(s.lang, "Script arrêté (bouton Arrêter) : rien n'est appliqué.",
                                                       "Script stopped (Stop button): nothing is applied."))
                                      : failure.message;

@@ -64,6 +64,7 @@ void stop_script(AppState& state);
 struct ScriptFailure {
   std::string message;
   std::string output;
+  bool stopped = false;  // ended by the Stop button (lua::ScriptOutcome::stopped)
 };
 void apply_script_failure(AppState& state, std::string_view name, const ScriptFailure& failure);
 void apply_script_outcome(AppState& state, std::string_view name, lua::ScriptOutcome outcome,

@@ -40,8 +40,7 @@ bool has_master(const Font& font, const std::string& id) {
 
 }  // namespace
 
-std::string automation_title(AutomationKind kind, bool en) {
-  const Lang lang = lang_of(en);
+std::string automation_title(AutomationKind kind, Lang lang) {
   switch (kind) {
     case AutomationKind::BolderOrLighter:
       return tr(lang, "Master plus gras ou plus maigre", "Bolder or lighter master");
@@ -103,8 +102,8 @@ void begin_automation(AppState& s, AutomationKind kind) {
 }
 
 ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationParams& p, TaskProgress& progress) {
-  MessageLanguageScope language(p.english);
-  const bool en = p.english;
+  MessageLanguageScope language(p.lang);
+  const bool en = p.lang == Lang::En;
   const Lang lang = lang_of(en);
   const AutomationSettings& a = p.settings;
   const std::string tail = tr(lang, "(le master courant reste affiché)", "(the current master stays displayed)");
@@ -130,7 +129,7 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       if (inked)
         out.text += counted_format(tr(lang, " · {} {calque encré|calques encrés} : pinceau élargi, squelette inchangé",
                                       " · {} inked {layer|layers}: brush widened, skeleton unchanged"),
-                                   en, inked);
+                                   lang_of(en), inked);
       if (auto warning = check_weight_master(f, made->id))
         out.text = fmt::format("! {} · {}{} {}", out.text, tr(lang, "Attention", "Warning"), sep(lang), *warning);
       return out;
@@ -153,13 +152,13 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       const auto made = make_small_caps(f, {a.small_caps_height / 100, a.compensate_weight}, progress);
       out.text =
           counted_format(tr(lang, "{} {petite capitale créée|petites capitales créées}", "{} small {cap|caps} created"),
-                         en, made.created);
+                         lang_of(en), made.created);
       return out;
     }
     case AutomationKind::TabularFigures: {
       const auto made = make_tabular_figures(f, progress);
       out.text = counted_format(
-          tr(lang, "{} {chiffre tabulaire créé|chiffres tabulaires créés}", "{} tabular {figure|figures} created"), en,
+          tr(lang, "{} {chiffre tabulaire créé|chiffres tabulaires créés}", "{} tabular {figure|figures} created"), lang_of(en),
           made.created);
       return out;
     }
@@ -170,13 +169,13 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       if (a.fractions) kinds.insert(kinds.end(), {SmallFormKind::Numerator, SmallFormKind::Denominator});
       const auto made = make_small_forms(f, kinds, {a.small_forms_scale / 100, a.compensate_weight}, progress);
       out.text =
-          counted_format(tr(lang, "{} {glyphe créé|glyphes créés}", "{} {glyph|glyphs} created"), en, made.created);
+          counted_format(tr(lang, "{} {glyphe créé|glyphes créés}", "{} {glyph|glyphs} created"), lang_of(en), made.created);
       return out;
     }
     case AutomationKind::AutoSpacing: {
       f.spacing = SpacingParams{a.spacing_white, a.spacing_depth};
       const size_t n = auto_space(f, p.master, p.targets, *f.spacing, progress);
-      out.text = counted_format(tr(lang, "{} {glyphe espacé|glyphes espacés}", "{} {glyph|glyphs} spaced"), en, n);
+      out.text = counted_format(tr(lang, "{} {glyphe espacé|glyphes espacés}", "{} {glyph|glyphs} spaced"), lang_of(en), n);
       return out;
     }
     case AutomationKind::AutoKerning: {
@@ -196,7 +195,7 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       out.text =
           counted_format(tr(lang, "{} {paire mesurée|paires mesurées} · {} {écrite|écrites} · {} {laissée|laissées}",
                             "{} {pair|pairs} measured · {} written · {} kept"),
-                         en, counts->measured, counts->written, counts->kept);
+                         lang_of(en), counts->measured, counts->written, counts->kept);
       return out;
     }
   }
@@ -209,7 +208,7 @@ void apply_automation(AppState& s) {
   const AutomationKind kind = *a.kind;
   const bool master_kind = kind <= AutomationKind::Width;
   AutomationParams p{a, kind, master_kind && has_master(*s.font, a.source_master) ? a.source_master : s.current_master,
-                     s.lang == Lang::En, {}};
+                     s.lang, {}};
   if (kind == AutomationKind::AutoSpacing && s.view == View::Font) p.targets = target_glyphs(s);
   const bool en = s.lang == Lang::En;
   if (kind == AutomationKind::AutoSpacing && a.keep_updated) {
@@ -221,10 +220,10 @@ void apply_automation(AppState& s) {
     touch(s);
     s.status_text = counted_format(tr(s.lang, "{} {glyphe gardé|glyphes gardés} à jour par la clé =auto",
                                       "{} {glyph|glyphs} kept up to date by the =auto key"),
-                                   en, n);
+                                   lang_of(en), n);
     return;
   }
-  std::string name = automation_title(kind, en);
+  std::string name = automation_title(kind, lang_of(en));
   start_computation(s, name, true, [p](std::shared_ptr<Font> font, TaskProgress& progress) {
     return run_automation(std::move(font), p, progress);
   });

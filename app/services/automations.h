@@ -9,6 +9,7 @@
 
 #include "app/services/automations_state.h"
 #include "app/shell/tasks.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -21,12 +22,12 @@ struct AutomationParams {
   AutomationSettings settings;
   AutomationKind kind = AutomationKind::AutoSpacing;
   std::string master;
-  bool english = false;
+  Lang lang = Lang::Fr;
   std::vector<size_t> targets;
 };
 
 // "Master plus gras ou plus maigre" / "Bolder or lighter master", …
-std::string automation_title(AutomationKind kind, bool english);
+std::string automation_title(AutomationKind kind, Lang lang);
 // Prepares the dialog for the kind and opens it.
 void begin_automation(AppState& state, AutomationKind kind);
 // The `auto` word: weight, italic, width, smallcaps, tabular, smallforms,

@@ -320,11 +320,11 @@ void forget_latest_crash_report() {
   last_report().value.reset();
 }
 
-std::string crash_report_mail_link(const fs::path& report, bool fr) {
+std::string crash_report_mail_link(const fs::path& report, Lang lang) {
   const std::string text = text_or_empty(report);
   const std::string subject = "Quillora 1.3.0 : rapport de plantage";
   const std::string greeting =
-      tr(lang_of(!fr),
+      tr(lang,
          "Bonjour,\n\nQuillora a rattrapé une erreur interne. Ce que je faisais :\n\n(décrivez le geste ici)\n\n"
          "\xE2\x80\x94 Rapport \xE2\x80\x94\n",
          "Hello,\n\nQuillora caught an internal error. What I was doing:\n\n(describe it here)\n\n"

@@ -16,6 +16,7 @@
 
 #include "app/shell/last_action.h"
 #include "base/result.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -101,6 +102,6 @@ std::optional<std::filesystem::path> latest_crash_report();
 // Forgets the report of this run ("Delete all").
 void forget_latest_crash_report();
 // The mailto link that sends the report to the support address.
-std::string crash_report_mail_link(const std::filesystem::path& report, bool french);
+std::string crash_report_mail_link(const std::filesystem::path& report, Lang lang);
 
 }  // namespace quillora

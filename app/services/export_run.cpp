@@ -33,7 +33,6 @@ namespace {
 constexpr const char* kInterruptedFr = "! export interrompu : erreur interne";
 constexpr const char* kInterruptedEn = "! export interrupted: internal error";
 
-bool english(const AppState& s) { return s.lang == Lang::En; }
 
 void send_line(Sender<ExportMessage>& sender, std::string line) {
   sender.send(ExportMessage{false, std::move(line)});
@@ -84,7 +83,7 @@ void write_web_copies(const ExportJob& job, Sender<ExportMessage>& sender, size_
       send_line(sender, fmt::format("! {} : {}", web.name, io_error_text(written.error())));
       continue;
     }
-    send_line(sender, written_file_line(web.name, packed->size(), job.choices.english));
+    send_line(sender, written_file_line(web.name, packed->size(), job.choices.lang));
   }
 }
 
@@ -99,10 +98,10 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
   const std::vector<std::string> fallen = take_ink_fallbacks();
   if (!fallen.empty())
     send_line(sender, fmt::format("! {} : {} {} {}", file.name, fmt::join(fallen, " "),
-                                  count_is_singular(fallen.size(), job.choices.english)
-                                      ? tr(lang_of(job.choices.english), "exporté", "exported")
-                                      : tr(lang_of(job.choices.english), "exportés", "exported"),
-                                  tr(lang_of(job.choices.english),
+                                  count_is_singular(fallen.size(), job.choices.lang)
+                                      ? tr(job.choices.lang, "exporté", "exported")
+                                      : tr(job.choices.lang, "exportés", "exported"),
+                                  tr(job.choices.lang,
                                      "sans fusion des chevauchements (contours superposés, l’union a échoué)",
                                      "without merging overlaps (overlapping contours, the union failed)")));
   // A build the cancel stopped: the end of the run says so.
@@ -124,7 +123,7 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
     send_line(sender, fmt::format("! {} : {}", file.name, io_error_text(written.error())));
     return;
   }
-  send_line(sender, written_file_line(file.name, bytes.size(), job.choices.english));
+  send_line(sender, written_file_line(file.name, bytes.size(), job.choices.lang));
   write_web_copies(job, sender, index, bytes);
 }
 
@@ -177,15 +176,15 @@ std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices&
     if (!taken.insert(f.name).second)
       f.skipped =
           fmt::format("! {} : {}", f.name,
-                      tr(lang_of(c.english), "nom déjà pris par un autre fichier de cet export, fichier non écrit",
+                      tr(c.lang, "nom déjà pris par un autre fichier de cet export, fichier non écrit",
                          "name already taken by another file of this export, file not written"));
   return files;
 }
 
-ExportChoices export_choices(const ExportState& x, const Font& font, bool en) {
+ExportChoices export_choices(const ExportState& x, const Font& font, Lang lang) {
   const bool possible = export_variable_possible(font);
   ExportChoices c{x.variable && possible, x.static_instances, x.static_masters,
-                  x.static_instances && possible && !font.instances.empty(), x.outlines, en};
+                  x.static_instances && possible && !font.instances.empty(), x.outlines, lang};
   c.woff = x.woff;
   c.woff2 = x.woff2;
   return c;
@@ -209,7 +208,7 @@ const std::optional<std::filesystem::path>& export_autohinter(ExportState& x) {
 
 ExportListing export_listing(const ExportState& x, const Font& font) {
   ExportListing listing;
-  for (ExportFile& f : plan_export_files(font, export_choices(x, font, false))) {
+  for (ExportFile& f : plan_export_files(font, export_choices(x, font, Lang::Fr))) {
     if (!f.skipped) {
       listing.names.push_back(std::move(f.name));
       continue;
@@ -265,10 +264,10 @@ std::string display_path(const std::filesystem::path& path, const std::filesyste
 
 std::string display_path(const std::filesystem::path& path) { return display_path(path, user_profile_dir()); }
 
-std::string written_file_line(const std::string& name, size_t bytes, bool en) {
+std::string written_file_line(const std::string& name, size_t bytes, Lang lang) {
   const float kb = float(bytes) * (1.0f / 1024.0f);
   std::fesetround(FE_TONEAREST);
-  return fmt::format("{}  ({}\xC2\xA0{})", name, (long long)std::nearbyint(kb), tr(lang_of(en), "ko", "KB"));
+  return fmt::format("{}  ({}\xC2\xA0{})", name, (long long)std::nearbyint(kb), tr(lang, "ko", "KB"));
 }
 
 namespace {
@@ -294,7 +293,7 @@ std::vector<std::string> refused_export_targets(const ExportJob& job) {
     else if (!ec && std::filesystem::exists(status) && status.type() != std::filesystem::file_type::directory)
       refused.push_back(
           fmt::format("! {} : {}", name,
-                      tr(lang_of(job.choices.english), "ce n’est pas un dossier : il n’est pas remplacé",
+                      tr(job.choices.lang, "ce n’est pas un dossier : il n’est pas remplacé",
                          "it is not a folder: it is not replaced")));
   }
   return refused;
@@ -303,11 +302,11 @@ std::vector<std::string> refused_export_targets(const ExportJob& job) {
 }  // namespace
 
 void run_export(ExportJob job, Sender<ExportMessage> sender) {
-  MessageLanguageScope language(job.choices.english);
-  const bool en = job.choices.english;
+  MessageLanguageScope language(job.choices.lang);
+  const bool en = job.choices.lang == Lang::En;
   if (const std::vector<std::string> refused = refused_export_targets(job); !refused.empty()) {
     for (const std::string& line : refused) send_line(sender, line);
-    send_line(sender, tr(lang_of(en), "! export refusé : aucun fichier n’a été écrit.",
+    send_line(sender, tr(job.choices.lang, "! export refusé : aucun fichier n’a été écrit.",
                          "! export refused: no file was written."));
     sender.send(ExportMessage{true, {}});
     request_repaint_from_any_thread();
@@ -339,7 +338,7 @@ void run_export(ExportJob job, Sender<ExportMessage> sender) {
 
 void start_export(AppState& s) {
   ExportState& x = s.export_state;
-  const bool en = english(s);
+  const bool en = (s.lang == Lang::En);
   if (x.running()) {
     s.status_text = tr(s.lang, "Un export est déjà en cours : attendez sa fin ou annulez-le.",
                        "An export is already running: wait for its end or cancel it.");
@@ -357,7 +356,7 @@ void start_export(AppState& s) {
   job.font = std::make_shared<const Font>(*s.font);
   job.folder = *x.folder;
   if (s.path) job.build.project_folder = s.path->parent_path();
-  job.choices = export_choices(x, *job.font, en);
+  job.choices = export_choices(x, *job.font, lang_of(en));
   job.files = plan_export_files(*job.font, job.choices);
   job.sources = x.sources;
   job.hinting = x.autohint && find_ttfautohint().has_value();

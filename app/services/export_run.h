@@ -19,6 +19,7 @@
 #include "common/task_progress.h"
 #include "platform/channel.h"
 #include "platform/thread.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -44,7 +45,7 @@ struct ExportChoices {
   bool master_files = false;      // one file per master
   bool instances_exported = false;  // decides the "-Master" suffix
   OutlineKind outlines = OutlineKind::TrueType;
-  bool english = false;
+  Lang lang = Lang::Fr;
   bool woff = false;
   bool woff2 = false;
 };
@@ -61,7 +62,7 @@ std::string master_file_stem(const Font& font, const std::string& master_name, b
 // lists these names: they are what the run writes.
 std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices& choices);
 // The choices a run from the export state would make for the font.
-ExportChoices export_choices(const ExportState& state, const Font& font, bool english);
+ExportChoices export_choices(const ExportState& state, const Font& font, Lang lang);
 // The warnings of the font, recomputed only when the font or its edit
 // generation changed since the last call.
 const ExportReports& export_reports(ExportState& state, const Font& font, uint64_t generation);
@@ -90,7 +91,7 @@ std::string display_path(const std::filesystem::path& path, const std::filesyste
 std::string display_path(const std::filesystem::path& path);
 // "{name}  ({n} ko)": the size in kilobytes, halves to the even number, a
 // no-break space before the unit.
-std::string written_file_line(const std::string& name, size_t bytes, bool english);
+std::string written_file_line(const std::string& name, size_t bytes, Lang lang);
 
 struct ExportJob {
   std::shared_ptr<const Font> font;

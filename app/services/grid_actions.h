@@ -17,6 +17,7 @@
 #include "grid/read_cells.h"
 #include "grid/sheet.h"
 #include "scan/scan_image.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -51,7 +52,7 @@ void finish_writing_grid_read(AppState& state);
 void create_glyphs_from_grid(AppState& state);
 
 // "Grille Family.pdf" / "Grid Family.pdf", with / \ : made hyphens.
-std::string grid_pdf_file_name(std::string_view family, bool english);
+std::string grid_pdf_file_name(std::string_view family, Lang lang);
 // "YYYY-MM-DD" of a time in seconds since 1970 (UTC); before 1970 gives 1970-01-01.
 std::string grid_date_text(int64_t seconds);
 // The inputs of a reading as a text: equal texts read the same cells.

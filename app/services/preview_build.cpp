@@ -92,9 +92,8 @@ void start_preview_build(AppState& s, PreviewCompiler compile) {
     p.worker = std::move(*started);
   }
   // The build's messages come in the interface's language.
-  const bool english = s.lang == Lang::En;
-  p.worker->submit([snapshot, sender = std::move(channel.first), compile, english](const std::atomic<bool>& cancel) mutable {
-    const MessageLanguageScope language(english);
+  p.worker->submit([snapshot, sender = std::move(channel.first), compile, lang = s.lang](const std::atomic<bool>& cancel) mutable {
+    const MessageLanguageScope language(lang);
     PreviewBuildMessage result = compile(*snapshot, cancel);
     sender.send(std::move(result));
     request_repaint_from_any_thread();

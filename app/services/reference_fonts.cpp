@@ -27,7 +27,6 @@ namespace {
 constexpr const char* kRawBase = "https://raw.githubusercontent.com/google/fonts/main/ofl/";
 constexpr const char* kListingBase = "https://api.github.com/repos/google/fonts/contents/ofl/";
 
-bool en(const AppState& s) { return s.lang == Lang::En; }
 
 std::uintmax_t file_size_or_zero(const std::filesystem::path& p) {
   std::error_code ec;
@@ -196,7 +195,7 @@ void poll_reference_download(AppState& s) {
   if (s.reference_profile && s.reference_profile != before)
     s.status_text =
         fmt::format("{} {} · {} · {}", tr(s.lang, "Référence\xC2\xA0:", "Reference:"), s.reference_profile->family,
-                    font_licence_label(*s.reference_profile, en(s)), entry.page);
+                    font_licence_label(*s.reference_profile, s.lang), entry.page);
 }
 
 void choose_reference_font(AppState& s) {

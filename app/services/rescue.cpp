@@ -306,8 +306,7 @@ std::vector<RescueEntry> find_orphan_rescue_copies() {
   return out;
 }
 
-std::string rescue_copy_age_at(uint64_t saved, uint64_t now, bool fr) {
-  const Lang lang = lang_of(!fr);
+std::string rescue_copy_age_at(uint64_t saved, uint64_t now, Lang lang) {
   const uint64_t age = now > saved ? now - saved : 0;
   const char* nbsp = "\xC2\xA0";
   if (age < 60) return tr(lang, "à l’instant", "just now");
@@ -316,10 +315,9 @@ std::string rescue_copy_age_at(uint64_t saved, uint64_t now, bool fr) {
   return tr(lang, fmt::format("il y a {}{}jours", age / 86400, nbsp), fmt::format("{} days ago", age / 86400));
 }
 
-std::string rescue_copy_age(uint64_t saved, bool fr) { return rescue_copy_age_at(saved, unix_now(), fr); }
+std::string rescue_copy_age(uint64_t saved, Lang lang) { return rescue_copy_age_at(saved, unix_now(), lang); }
 
-std::string saved_label(const Meta& m, bool fr) {
-  const Lang lang = lang_of(!fr);
+std::string saved_label(const Meta& m, Lang lang) {
   if (!m.path) return tr(lang, "jamais enregistrée", "never saved");
   std::string text = *m.path;
   std::string home = path_text(user_profile_dir());
@@ -538,7 +536,7 @@ void reopen_rescue_offer(AppState& s, size_t index) {
   if (index >= s.rescue_offers.size()) return;
   RescueEntry e = std::move(s.rescue_offers[index]);
   s.rescue_offers.erase(s.rescue_offers.begin() + std::ptrdiff_t(index));
-  const MessageLanguageScope language(s.lang == Lang::En);
+  const MessageLanguageScope language(s.lang);
   auto font = open_project(e.copy);
   if (!font) {
     show_error(s, std::string(tr(s.lang, "Copie de secours illisible", "Unreadable backup copy")) +

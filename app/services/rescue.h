@@ -18,6 +18,7 @@
 #include "app/services/rescue_state.h"
 #include "base/result.h"
 #include "platform/thread.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -69,9 +70,9 @@ bool instance_alive(uint32_t pid);
 std::vector<RescueEntry> find_orphan_rescue_copies();
 
 // The two labels of a row of the recovery dialog.
-std::string rescue_copy_age(uint64_t saved, bool french);
-std::string rescue_copy_age_at(uint64_t saved, uint64_t now, bool french);
-std::string saved_label(const Meta& meta, bool french);
+std::string rescue_copy_age(uint64_t saved, Lang lang);
+std::string rescue_copy_age_at(uint64_t saved, uint64_t now, Lang lang);
+std::string saved_label(const Meta& meta, Lang lang);
 
 // Fatal signals write this process's crash marker before their default action.
 void install_fatal_signal_marker();

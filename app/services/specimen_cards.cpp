@@ -48,10 +48,9 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
     std::cerr << "fiche : la fonte ne compile pas\n";
     return false;
   }
-  const bool english = s.lang == Lang::En;
   std::vector<std::string> features;
   for (const auto& [tag, on] : s.preview.features) features.push_back(tag);
-  const CardFacts facts = collect_card_facts(*s.font, s.current_master, features, english);
+  const CardFacts facts = collect_card_facts(*s.font, s.current_master, features, s.lang);
   // The preview font outlives this call: the layout font borrows it.
   const LayoutFont font = text_layout_ops(std::shared_ptr<const LoadedFont>(std::shared_ptr<void>(), &*s.preview.preview_font));
 

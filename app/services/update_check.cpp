@@ -184,8 +184,7 @@ void start_update_check(GuiContext* context, bool manual) {
   thread->detach();
 }
 
-std::optional<std::string> update_status_text(const UpdateOutcome& outcome, bool manual, bool fr) {
-  const Lang lang = lang_of(!fr);
+std::optional<std::string> update_status_text(const UpdateOutcome& outcome, bool manual, Lang lang) {
   if (const Dispo* d = std::get_if<Dispo>(&outcome)) {
     if (is_newer_version(d->version))
       return tr(lang, "Quillora " + d->version + " est disponible… (menu Aide)",
@@ -217,7 +216,7 @@ void poll_update_check(AppState& s) {
     manual = st.manual;
     if (const Dispo* d = std::get_if<Dispo>(&*outcome); d && is_newer_version(d->version)) st.latest = *d;
   }
-  if (auto text = update_status_text(*outcome, manual, s.lang != Lang::En)) s.status_text = *text;
+  if (auto text = update_status_text(*outcome, manual, s.lang)) s.status_text = *text;
 }
 
 std::optional<Dispo> latest_update() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -57,6 +58,6 @@ std::optional<Dispo> latest_update();
 void automatic_update_check(AppState& state, GuiContext& context);
 
 // The status text of an outcome; none when nothing is reported.
-std::optional<std::string> update_status_text(const UpdateOutcome& outcome, bool manual, bool french);
+std::optional<std::string> update_status_text(const UpdateOutcome& outcome, bool manual, Lang lang);
 
 }  // namespace quillora

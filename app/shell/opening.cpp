@@ -22,31 +22,6 @@ namespace {
 
 std::string file_name_text(const std::filesystem::path& path) { return lossy_text(path.filename().string()); }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-struct Translation {
-  std::string_view fr, en;
-};
-
-constexpr Translation kWholeMessages[] = {
-    {"format non reconnu", "unrecognised format"},
-    {"fonte sans table head (fonte bitmap ?) : non prise en charge",
-     "font without a head table (bitmap font?): not supported"},
-    {"fonte sans table maxp : non prise en charge", "font without a maxp table: not supported"},
-    {"fichier vide", "empty file"},
-    {"fichier en lecture seule", "read-only file"},
-    {"le fichier n’est pas du texte : ce n’est pas un .quillora", "the file is not text: not a .quillora file"},
-    {"pas un fichier WOFF2", "not a WOFF2 file"},
-    {"pas un fichier WOFF", "not a WOFF file"},
-    {"répertoire WOFF2 tronqué", "truncated WOFF2 directory"},
-    {"répertoire WOFF tronqué", "truncated WOFF directory"},
-    {"table WOFF hors du fichier", "WOFF table outside the file"},
-    {"UIntBase128 tronqué", "truncated UIntBase128"},
-    {"UIntBase128 trop long", "UIntBase128 too long"},
-    {"données WOFF2 hors du fichier", "WOFF2 data outside the file"},
-    {"flux WOFF2 plus court que le répertoire", "WOFF2 stream shorter than its directory"},
-};
-
 }  // namespace
 
 bool is_project_file(const std::filesystem::path& path) {
@@ -87,9 +62,9 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
   if (!canonical) return;
   const std::string status = std::string(tr(s.lang, "Ouverture de", "Opening")) + " " + file_name_text(*canonical);
   auto task = spawn_task<Result<Font>>(s.edit_generation, s.active, status,
-                                       [p = *canonical, en = s.lang == Lang::En](TaskProgress&) {
+                                       [p = *canonical, lang = s.lang](TaskProgress&) {
                                          // The readers' messages, in the interface's language.
-                                         MessageLanguageScope language(en);
+                                         MessageLanguageScope language(lang);
                                          return load_font_file(p);
                                        });
   s.opening = OpeningJob{std::move(task)};
@@ -100,7 +75,7 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
 void open_path_now(AppState& s, const std::filesystem::path& path) {
   const auto canonical = check_already_open(s, path);
   if (!canonical) return;
-  MessageLanguageScope language(s.lang == Lang::En);
+  MessageLanguageScope language(s.lang);
   install_opened_font(s, *canonical, load_font_file(*canonical));
 }
 
@@ -113,7 +88,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
   }
   auto font = std::make_shared<Font>(std::move(result).value());
   // The comments an import wrote into the feature code, in the interface language.
-  set_import_comments_language(*font, !en);
+  set_import_comments_language(*font, lang_of(en));
   const bool newer = project && is_newer_format(font->format);
   const std::string name = file_name_text(path);
   const std::string sep = name_separator(s.lang) + " ";
@@ -140,9 +115,9 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
     add_recent_file(s.settings.recent, path);
     save_settings(s.settings);
   }
-  if (!newer) s.status_text = name + sep + counted(glyphs, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en);
+  if (!newer) s.status_text = name + sep + counted(glyphs, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang_of(en));
   if (report) {
-    s.status_text = name + sep + import_report_text(*report, !en);
+    s.status_text = name + sep + import_report_text(*report, lang_of(en));
     if (reports_on_stderr(s)) std::cerr << "import : " << s.status_text << '\n';
   }
   if (repaired > 0)
@@ -152,7 +127,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
                           "vérifiez le dessin et réenregistrez.",
                           "{} non-finite {value|values} repaired on opening: check the drawing and save "
                           "again."),
-                       en, repaired);
+                       lang_of(en), repaired);
   if (!renamed_canvas.empty()) {
     std::string names;
     for (const auto& n : renamed_canvas) names += (names.empty() ? "" : " \xC2\xB7 ") + n;
@@ -167,7 +142,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
     for (std::size_t i = 0; i < changed.size() && i < 10; ++i)
       list += (i ? " \xC2\xB7 " : "") + (en ? changed[i].second : changed[i].first);
     if (changed.size() > 10)
-      list += counted_format(tr(s.lang, " \xC2\xB7 et {} {autre|autres}", " \xC2\xB7 and {} more"), en, changed.size() - 10);
+      list += counted_format(tr(s.lang, " \xC2\xB7 et {} {autre|autres}", " \xC2\xB7 and {} more"), lang_of(en), changed.size() - 10);
     show_error(s, std::string(tr(s.lang, "Valeurs changées à l’ouverture", "Values changed on opening")) + sep + list +
                       ". " +
                       tr(s.lang, "Vérifiez-les et réenregistrez.", "Check them and save again."));
@@ -186,7 +161,6 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
 }
 
 void report_open_failure(AppState& s, const std::filesystem::path& path, const std::string& message) {
-  const bool en = s.lang == Lang::En;
   const std::string name = shown_file_name(path);
   const std::string title =
       std::string(tr(s.lang, "Impossible d’ouvrir", "Couldn’t open")) + " " + quoted_name(name, s.lang);
@@ -198,25 +172,7 @@ void report_open_failure(AppState& s, const std::filesystem::path& path, const s
          "Quillora opens .quillora, .glyphs, .glyphspackage, .ufo, .designspace, .ttf, .otf, .ttc (first font), "
          ".woff and .woff2 files. Check that the file is complete and readable, or open it in the app that made it "
          "and export it to one of these formats.");
-  show_error_details(s, title, advice, translate_open_error(message, en));
-}
-
-std::string translate_open_error(std::string_view message, bool english) {
-  if (!english) return std::string(message);
-  for (const auto& t : kWholeMessages)
-    if (message == t.fr) return std::string(t.en);
-  constexpr std::string_view truncated = "fichier tronqué ou invalide ";
-  if (starts_with(message, truncated)) return "truncated or invalid file " + std::string(message.substr(truncated.size()));
-  constexpr std::string_view table = "table ", transform = " en transformation ", unknown = " inconnue";
-  if (starts_with(message, table) && message.size() > table.size() + unknown.size() &&
-      message.substr(message.size() - unknown.size()) == unknown) {
-    const std::string_view middle = message.substr(table.size(), message.size() - table.size() - unknown.size());
-    if (const auto at = middle.find(transform); at != std::string_view::npos)
-      return "table " + std::string(middle.substr(0, at)) + " uses unknown WOFF2 transform " +
-             std::string(middle.substr(at + transform.size()));
-  }
-  if (starts_with(message, "collection WOFF2")) return "WOFF2 collection (several fonts): not read";
-  return std::string(message);
+  show_error_details(s, title, advice, message);
 }
 
 void poll_opening(AppState& s) {

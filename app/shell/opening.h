@@ -38,7 +38,6 @@ void open_path_in_background(AppState& state, const std::filesystem::path& path)
 void open_path_now(AppState& state, const std::filesystem::path& path);
 void install_opened_font(AppState& state, const std::filesystem::path& path, Result<Font> result);
 void report_open_failure(AppState& state, const std::filesystem::path& path, const std::string& message);
-std::string translate_open_error(std::string_view message, bool english);
 
 // The frame's look at the background opening: installs, reports or cancels,
 // applies the start-up options that waited, then starts the next queued file.

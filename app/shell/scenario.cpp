@@ -98,7 +98,7 @@ void append_click(std::deque<ScenarioStep>& out, float x, float y, std::optional
 }
 
 // Appends the steps of one script line.
-void parse_line(std::string_view line, bool french, std::deque<ScenarioStep>& out) {
+void parse_line(std::string_view line, Lang lang, std::deque<ScenarioStep>& out) {
   const auto words = words_of(line);
   if (words.empty()) return;
   const std::string_view cmd = words[0];
@@ -159,7 +159,7 @@ void parse_line(std::string_view line, bool french, std::deque<ScenarioStep>& ou
     out.push_back(MoveTo{x2, y2});
     out.push_back(Button{false});
   } else if (cmd == "type") {
-    const std::string text = pick_language_part(rest, french);
+    const std::string text = pick_language_part(rest, lang);
     for (size_t i = 0; i < text.size();) {
       // One character: a UTF-8 lead byte and its continuation bytes.
       size_t j = i + 1;
@@ -195,7 +195,7 @@ void parse_line(std::string_view line, bool french, std::deque<ScenarioStep>& ou
       mark += "^ ";
       t.remove_prefix(1);
     }
-    mark += pick_language_part(t, french);
+    mark += pick_language_part(t, lang);
     out.push_back(Mark{std::move(mark)});
   } else if (cmd == "camera" || cmd == "speed") {
     out.push_back(Mark{std::string(trim(line))});
@@ -382,30 +382,30 @@ std::optional<int> key_code(std::string_view name) {
   return std::nullopt;
 }
 
-std::string pick_language_part(std::string_view text, bool french) {
+std::string pick_language_part(std::string_view text, Lang lang) {
   const size_t bar = text.find(" | ");
   if (bar == std::string_view::npos) return std::string(trim(text));
-  return std::string(trim(french ? text.substr(0, bar) : text.substr(bar + 3)));
+  return std::string(trim((lang == Lang::Fr) ? text.substr(0, bar) : text.substr(bar + 3)));
 }
 
-Scenario parse_scenario(std::string_view text, bool french) {
+Scenario parse_scenario(std::string_view text, Lang lang) {
   Scenario s;
   while (!text.empty()) {
     const size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    parse_line(line, french, s.steps);
+    parse_line(line, lang, s.steps);
     if (nl == std::string_view::npos) break;
     text.remove_prefix(nl + 1);
   }
   return s;
 }
 
-std::optional<Scenario> load_scenario(const std::filesystem::path& path, bool french) {
+std::optional<Scenario> load_scenario(const std::filesystem::path& path, Lang lang) {
   auto bytes = read_file(path);
   if (!bytes) return std::nullopt;
   const std::string text(bytes->begin(), bytes->end());
-  return parse_scenario(text, french);
+  return parse_scenario(text, lang);
 }
 
 std::optional<ui::Point2> find_target(const std::vector<VisibleText>& texts, std::string_view label,

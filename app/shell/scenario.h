@@ -13,6 +13,7 @@
 
 #include "app/shell/gui_context.h"
 #include "app/shell/geometry.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -83,9 +84,9 @@ struct Scenario {
 };
 
 // The steps of a script text; `french` picks the language part of texts.
-Scenario parse_scenario(std::string_view text, bool french);
+Scenario parse_scenario(std::string_view text, Lang lang);
 // Reads the script file; nothing when it cannot be read as text.
-std::optional<Scenario> load_scenario(const std::filesystem::path& path, bool french);
+std::optional<Scenario> load_scenario(const std::filesystem::path& path, Lang lang);
 
 // Runs the scenario for one frame: may add events to the frame's input and
 // lines to `pending_actions` and `pending_marks`. Diagnostics go to `err`.
@@ -98,7 +99,7 @@ std::optional<ui::Point2> find_target(const std::vector<VisibleText>& texts, std
                                   std::optional<uint32_t> index, bool settling_too = false);
 
 // The part of "français | English" for the interface language, trimmed.
-std::string pick_language_part(std::string_view text, bool french);
+std::string pick_language_part(std::string_view text, Lang lang);
 
 // The window layer's code of a key name ("Space", "Home", "A", "7"), or
 // nothing for a name the key table does not know.

@@ -261,7 +261,7 @@ std::string run_card_batch(const std::vector<CardEntry>& cards, const std::files
   std::mutex queue_lock, results_lock;
   auto worker = [&] {
     // Messages of the decoders and files come in the window's language.
-    MessageLanguageScope language(lang == Lang::En);
+    MessageLanguageScope language(lang);
     while (!progress.cancelled()) {
       std::pair<std::size_t, const CardEntry*> next;
       {

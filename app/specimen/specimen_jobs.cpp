@@ -53,9 +53,9 @@ SpecimenJobMessage specimen_message(SpecimenMessageValue value) { return Specime
 
 struct ReadingJob {
   std::filesystem::path path;
-  bool english = false;
+  Lang lang = Lang::Fr;
   SpecimenJobMessage operator()(TaskProgress&) const {
-    const MessageLanguageScope language(english);
+    const MessageLanguageScope language(lang);
     auto bytes = read_file(path);
     if (!bytes) return specimen_message(SpecimenJobMessage::Failed{bytes.error().description});
     const std::string& data = *bytes;
@@ -227,7 +227,7 @@ std::optional<std::string> specimen_worker(AppState& s, const std::filesystem::p
   fresh.file_name = lossy_text(path.filename().string());
   // The old reading goes here, its preview job with it.
   s.specimen = std::move(fresh);
-  start_specimen_job(s, SpecimenStage::ReadingImage, 0, ReadingJob{path, s.lang == Lang::En});
+  start_specimen_job(s, SpecimenStage::ReadingImage, 0, ReadingJob{path, s.lang});
   return std::nullopt;
 }
 
@@ -309,7 +309,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
           store_marks(sp, m.threshold, std::move(m.marks));
           s.status_text = counted_format(tr(s.lang, "{} {ligne|lignes} de grands caractères {repérée|repérées}",
                                             "{} {line|lines} of large characters found"),
-                                         s.lang == Lang::En, m.lines);
+                                         s.lang, m.lines);
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::GhostsReady>) {
           const std::size_t n = apply_specimen_result(s, std::move(m.glyphs));
           std::cerr << fmt::format("spécimen : {} glyphes créés en {:.1f} s\n", n, seconds);
@@ -470,7 +470,7 @@ std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
       touch(s);
       s.status_text =
           counted_format(tr(s.lang, "{} {fantôme tiré|fantômes tirés} de {}", "{} {ghost|ghosts} taken from {}"),
-                         s.lang == Lang::En, n, sp.file_name);
+                         s.lang, n, sp.file_name);
       return n;
     }
     case OutputMode::Glyphs: {
@@ -479,7 +479,7 @@ std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
       touch(s);
       s.status_text =
           counted_format(tr(s.lang, "{} {glyphe tiré|glyphes tirés} de {}", "{} {glyph|glyphs} taken from {}"),
-                         s.lang == Lang::En, n, sp.file_name);
+                         s.lang, n, sp.file_name);
       return n;
     }
     case OutputMode::NewFont: {
@@ -488,7 +488,7 @@ std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
       info.family = specimen_file_stem(sp.file_name);
       const std::string status =
           counted_format(tr(s.lang, "{} {glyphe tiré|glyphes tirés} de {}", "{} {glyph|glyphs} taken from {}"),
-                         s.lang == Lang::En, n, sp.file_name);
+                         s.lang, n, sp.file_name);
       install_document(s, std::make_shared<Font>(font_from_specimen(result, info)), std::nullopt);
       s.status_text = status;
       return n;
@@ -536,8 +536,7 @@ std::string specimen_report_line(const AppState& s) {
                      output);
 }
 
-const char* specimen_stage_text(SpecimenStage stage, bool en) {
-  const Lang lang = lang_of(en);
+const char* specimen_stage_text(SpecimenStage stage, Lang lang) {
   switch (stage) {
     case SpecimenStage::ReadingImage:
       return tr(lang, "Lecture de l'image…", "Reading the image…");

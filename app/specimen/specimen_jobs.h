@@ -14,6 +14,7 @@
 
 #include "app/specimen/specimen_state.h"
 #include "model/records.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -68,6 +69,6 @@ std::string ghost_preview_key(const AppState& state);
 std::string specimen_report_line(const AppState& state);
 
 // The stage as the window shows it while the job runs.
-const char* specimen_stage_text(SpecimenStage stage, bool english);
+const char* specimen_stage_text(SpecimenStage stage, Lang lang);
 
 }  // namespace quillora

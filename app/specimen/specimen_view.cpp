@@ -82,8 +82,7 @@ SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult&
   return out;
 }
 
-std::string judgement_label(bool en, const SpecimenJudgement& j) {
-  const Lang lang = lang_of(en);
+std::string judgement_label(Lang lang, const SpecimenJudgement& j) {
   std::string status = j.status;
   if (status == "complet") status = tr(lang, "complet", "complete");
   else if (status == "\u00E0 v\u00E9rifier") status = tr(lang, "\u00E0 v\u00E9rifier", "to check");
@@ -92,23 +91,23 @@ std::string judgement_label(bool en, const SpecimenJudgement& j) {
   else status = tr(lang, "rien de nomm\u00E9", "nothing named");
   std::string out = fmt::format("{} {}", tr(lang, "Statut\u00A0:", "Status:"), status);
   if (!j.to_check.empty())
-    out += " \u00B7 " + count_with_word(en, j.to_check.size(), "glyphe \u00E0 v\u00E9rifier", "glyphes \u00E0 v\u00E9rifier",
+    out += " \u00B7 " + count_with_word(lang, j.to_check.size(), "glyphe \u00E0 v\u00E9rifier", "glyphes \u00E0 v\u00E9rifier",
                                          "glyph to check", "glyphs to check");
   return out;
 }
 
-std::string count_with_word(bool en, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
+std::string count_with_word(Lang lang, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
                             const char* en_many) {
-  const char* word = count_is_singular(n, en) ? tr(lang_of(en), fr_one, en_one) : tr(lang_of(en), fr_many, en_many);
+  const char* word = count_is_singular(n, lang) ? tr(lang, fr_one, en_one) : tr(lang, fr_many, en_many);
   return fmt::format("{}\u00A0{}", n, word);
 }
 
-std::string line_counts_label(bool en, const AlignmentSegment& line, bool with_line_number) {
-  const std::string chars = count_with_word(en, line.characters, "caractère", "caractères", "character", "characters");
-  const std::string marks = count_with_word(en, line.marks, "tache", "taches", "mark", "marks");
-  const char* pour = tr(lang_of(en), "pour", "for");
+std::string line_counts_label(Lang lang, const AlignmentSegment& line, bool with_line_number) {
+  const std::string chars = count_with_word(lang, line.characters, "caractère", "caractères", "character", "characters");
+  const std::string marks = count_with_word(lang, line.marks, "tache", "taches", "mark", "marks");
+  const char* pour = tr(lang, "pour", "for");
   if (with_line_number)
-    return fmt::format("{} {} : {} {} {}", tr(lang_of(en), "ligne", "line"), line.line + 1, chars, pour, marks);
+    return fmt::format("{} {} : {} {} {}", tr(lang, "ligne", "line"), line.line + 1, chars, pour, marks);
   return fmt::format("{} {} {}", chars, pour, marks);
 }
 
@@ -127,11 +126,11 @@ std::size_t transcription_char_count(std::string_view text) {
   return n;
 }
 
-MismatchedLines mismatched_lines(bool en, const TranscriptionAlignment& a) {
+MismatchedLines mismatched_lines(Lang lang, const TranscriptionAlignment& a) {
   MismatchedLines out;
   for (const AlignmentSegment& seg : a.segments) {
     if (seg.characters == seg.marks) continue;
-    if (out.labels.size() < 8) out.labels.push_back(line_counts_label(en, seg, a.by_lines));
+    if (out.labels.size() < 8) out.labels.push_back(line_counts_label(lang, seg, a.by_lines));
     else ++out.more;
   }
   return out;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/specimen/specimen_state.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -33,13 +34,13 @@ SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult&
 
 // The judgement's status as the window words it: "complet" or "à vérifier"
 // with the count of glyphs to check, in the window's language.
-std::string judgement_label(bool english, const SpecimenJudgement& judgement);
+std::string judgement_label(Lang lang, const SpecimenJudgement& judgement);
 
 // "3 caractères pour 2 taches", with the line ("ligne 2 : …") when asked; a
 // no-break space between each number and its word.
-std::string line_counts_label(bool english, const AlignmentSegment& line, bool with_line_number);
+std::string line_counts_label(Lang lang, const AlignmentSegment& line, bool with_line_number);
 // "1 caractère", "2 characters": the number, a no-break space and the word.
-std::string count_with_word(bool english, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
+std::string count_with_word(Lang lang, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
                             const char* en_many);
 // The units of every line of the transcription, added up.
 std::size_t transcription_char_count(std::string_view text);
@@ -50,7 +51,7 @@ struct MismatchedLines {
   std::vector<std::string> labels;
   std::size_t more = 0;
 };
-MismatchedLines mismatched_lines(bool english, const TranscriptionAlignment& naming);
+MismatchedLines mismatched_lines(Lang lang, const TranscriptionAlignment& naming);
 
 struct VecPreset {
   const char* fr;

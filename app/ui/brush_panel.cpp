@@ -9,8 +9,7 @@
 
 namespace quillora::ui {
 
-BrushPanelResult brush_settings_panel(const Palette& p, bool en, Brush& b, bool show_smoothing, bool in_row) {
-  const Lang lang = lang_of(en);
+BrushPanelResult brush_settings_panel(const Palette& p, Lang lang, Brush& b, bool show_smoothing, bool in_row) {
   BrushPanelResult out;
   bool first = true;
   auto next = [&] {

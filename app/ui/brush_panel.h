@@ -6,6 +6,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme.h"
 #include "model/brush.h"
+#include "base/lang_text.h"
 
 namespace quillora::ui {
 
@@ -16,7 +17,7 @@ struct BrushPanelResult {
 
 // Draws its rows into the current layout; `in_row` lays them out side by side
 // (the tool options bar), otherwise one under the other.
-BrushPanelResult brush_settings_panel(const Palette& palette, bool english, Brush& brush, bool show_smoothing,
+BrushPanelResult brush_settings_panel(const Palette& palette, Lang lang, Brush& brush, bool show_smoothing,
                                       bool in_row = true);
 
 }  // namespace quillora::ui

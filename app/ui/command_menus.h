@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "app/shell/menu_model.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -27,7 +28,7 @@ void open_recent_menu(ui::MenuCtx& ctx, AppState& state);
 
 // The Font view's section of actions on all selected glyphs.
 struct SelectedGlyphsContext {
-  bool english = false;
+  Lang lang = Lang::Fr;
   std::size_t selected = 0;
 };
 void selected_glyphs_section(AppState& state, const SelectedGlyphsContext& ctx);

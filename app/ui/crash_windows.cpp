@@ -26,7 +26,7 @@ void open_reports_folder(GuiContext& ctx) {
 }
 
 void send_report(GuiContext& ctx, const std::optional<std::filesystem::path>& report, bool fr) {
-  if (report) open_link(&ctx, crash_report_mail_link(*report, fr));
+  if (report) open_link(&ctx, crash_report_mail_link(*report, lang_of(!(fr))));
 }
 
 }  // namespace

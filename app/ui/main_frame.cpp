@@ -132,8 +132,7 @@ std::vector<ViewItem> view_tab_items(bool has_cross) {
   return v;
 }
 
-std::vector<float> view_tab_widths(const std::vector<ViewItem>& items, bool english, FontId font, float margin) {
-  const Lang lang = lang_of(english);
+std::vector<float> view_tab_widths(const std::vector<ViewItem>& items, Lang lang, FontId font, float margin) {
   std::vector<float> w;
   for (const auto& i : items) w.push_back(label_width(font, tr(lang, i.fr, i.en)) + 2 * margin);
   return w;
@@ -169,8 +168,7 @@ ViewTabPlan plan_view_tabs(const std::vector<float>& widths, const std::vector<f
   return plan;
 }
 
-std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, bool english) {
-  const Lang lang = lang_of(english);
+std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, Lang lang) {
   std::optional<View> chosen;
   for (const auto& i : items) {
     const char* label = tr(lang, i.fr, i.en);
@@ -182,8 +180,7 @@ std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, 
   return chosen;
 }
 
-DocumentMenuRequests document_menu(bool english, const std::vector<std::string>& recent) {
-  const Lang lang = lang_of(english);
+DocumentMenuRequests document_menu(Lang lang, const std::vector<std::string>& recent) {
   DocumentMenuRequests r;
   ImGui::Dummy(ImVec2(220, 0));
   if (ImGui::MenuItem(tr(lang, "Nouvelle fonte", "New font"), "Ctrl+N")) r.new_font = true;
@@ -332,8 +329,8 @@ void main_frame(AppState& s) {
   const auto items = view_tab_items(s.font && has_cross_sources(*s.font));
   const FontId tab_font = proportional(kBodyTextSize);
   const float pad = ImGui::GetStyle().FramePadding.x;
-  const auto widths = view_tab_widths(items, en, tab_font, pad);
-  const auto compact = view_tab_widths(items, en, tab_font, 3);
+  const auto widths = view_tab_widths(items, lang_of(en), tab_font, pad);
+  const auto compact = view_tab_widths(items, lang_of(en), tab_font, 3);
   const float ellipsis = label_width(tab_font, kEllipsis) + 2 * pad + 8;
   const float available = row.right - x;
   const size_t n = s.documents.size();
@@ -416,7 +413,7 @@ void main_frame(AppState& s) {
   if (plus) ImGui::OpenPopup("new-doc-menu");
   DocumentMenuRequests requests;
   if (begin_placed_popup("new-doc-menu")) {
-    requests = document_menu(en, s.settings.recent);
+    requests = document_menu(lang_of(en), s.settings.recent);
     if (requests.new_font || requests.open || requests.recent) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
@@ -471,7 +468,7 @@ void main_frame(AppState& s) {
     if (RecordedWidget* w = recorded_widget(int(widget_record().size()) - 1)) w->tooltip = more;
     tooltip(more);
     if (begin_placed_popup("overflow-views")) {
-      if (auto v = view_menu(overflow, s.view, en)) choose_view(s, *v);
+      if (auto v = view_menu(overflow, s.view, lang_of(en))) choose_view(s, *v);
       ImGui::EndPopup();
     }
   }

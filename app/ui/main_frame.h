@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/theme/theme.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 struct AppState;
@@ -26,7 +27,7 @@ struct ViewItem {
 std::vector<ViewItem> view_tab_items(bool has_cross);
 
 // Label widths in the tab font plus twice the inner margin.
-std::vector<float> view_tab_widths(const std::vector<ViewItem>& items, bool english, FontId font, float margin);
+std::vector<float> view_tab_widths(const std::vector<ViewItem>& items, Lang lang, FontId font, float margin);
 
 // How many view tabs fit beside `documents` document tabs; the rest go to "…".
 struct ViewTabPlan {
@@ -38,14 +39,14 @@ ViewTabPlan plan_view_tabs(const std::vector<float>& widths, const std::vector<f
                            size_t documents, float available, float ellipsis_width);
 
 // The views menu of "…": the chosen view, if any.
-std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, bool english);
+std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, Lang lang);
 
 struct DocumentMenuRequests {
   bool new_font = false;
   bool open = false;
   std::optional<std::filesystem::path> recent;
 };
-DocumentMenuRequests document_menu(bool english, const std::vector<std::string>& recent);
+DocumentMenuRequests document_menu(Lang lang, const std::vector<std::string>& recent);
 
 struct DocumentEntry {
   std::string label;

@@ -63,7 +63,7 @@ struct TestSentence {
 };
 extern const TestSentence kTestSentences[26];
 // The sentences of one language joined by line feeds.
-std::string all_test_sentences(bool english);
+std::string all_test_sentences(Lang lang);
 
 // The interface zoom steps of View › Interface size, 0.2 to 5.0 in tenths.
 float zoom_step(float zoom, int direction);

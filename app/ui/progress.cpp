@@ -31,8 +31,8 @@ std::string format_progress(Lang lang, uint64_t done, uint64_t total, double ela
   const uint64_t shown = std::min(done, total);
   const float fraction = float(std::min(1.0, double(shown) / double(total)));
   const auto percent = uint64_t(std::floor(fraction * 100.0f));
-  std::string t = fmt::format("{}{}% · {} / {}", percent, tr(lang, kProgressNbsp, ""), grouped_count(shown, en),
-                              grouped_count(total, en));
+  std::string t = fmt::format("{}{}% · {} / {}", percent, tr(lang, kProgressNbsp, ""), grouped_count(shown, lang_of(en)),
+                              grouped_count(total, lang_of(en)));
   if (elapsed > 5 && shown > 0 && shown < total) {
     const double r = std::round(double(total - shown) * elapsed / double(shown));
     t += fmt::format(" · {} {}", tr(lang, "reste", "left"), remaining_text(uint64_t(std::max(1.0, r))));

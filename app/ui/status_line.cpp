@@ -54,8 +54,8 @@ std::string font_summary(const Font& f, size_t hidden, Lang lang, size_t not_int
   const bool en = lang == Lang::En;
   const size_t all = glyph_count(f);
   const size_t g = all > hidden ? all - hidden : 0;
-  std::string out = counted(g, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en) + " · " +
-                    counted(master_count(f), {"master", "master"}, {"masters", "masters"}, en) +
+  std::string out = counted(g, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang_of(en)) + " · " +
+                    counted(master_count(f), {"master", "master"}, {"masters", "masters"}, lang_of(en)) +
                     fmt::format(" · UPM {}", units_per_em(f));
   if (not_interpolable > 0) {
     const std::string_view word =
@@ -106,8 +106,8 @@ std::string glyph_counts_text(const AppState& s) {
   size_t nodes = 0;
   for (const Contour& c : it->second.contours) nodes += c.nodes.size();
   const bool en = s.lang == Lang::En;
-  return counted(it->second.contours.size(), {"contour", "contour"}, {"contours", "contours"}, en) + " · " +
-         counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, en);
+  return counted(it->second.contours.size(), {"contour", "contour"}, {"contours", "contours"}, lang_of(en)) + " · " +
+         counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, lang_of(en));
 }
 
 std::string slow_frame_text(double peak_ms) {
@@ -155,7 +155,7 @@ StatusLineTexts status_line_texts(AppState& s) {
   const bool several = f.masters.size() >= 2;
   if (several && s.view == View::Edit && glyph) {
     // One glyph: checked in every frame, as cheap as the glyph is small.
-    if (auto problem = check_compatibility(f, *f.glyphs[*glyph], s.lang == Lang::Fr)) {
+    if (auto problem = check_compatibility(f, *f.glyphs[*glyph], s.lang)) {
       t.right = std::move(*problem);
       t.right_warning = true;
     } else {

@@ -227,9 +227,11 @@ Result<std::string> execute_batch_line(Font& font, BatchState& state, std::strin
 
 Result<std::string> run_batch_line(Font& font, BatchState& state, std::string_view line,
                                    std::string_view language_code, BatchCancel cancel) {
-  const bool english = language_code.size() == 2 && (language_code[0] == 'e' || language_code[0] == 'E') &&
-                       (language_code[1] == 'n' || language_code[1] == 'N');
-  MessageLanguageScope language(english);
+  const Lang lang = language_code.size() == 2 && (language_code[0] == 'e' || language_code[0] == 'E') &&
+                            (language_code[1] == 'n' || language_code[1] == 'N')
+                        ? Lang::En
+                        : Lang::Fr;
+  MessageLanguageScope language(lang);
   return execute_batch_line(font, state, line, cancel);
 }
 

@@ -50,7 +50,7 @@ struct CommandEntry {
 // (see counted_format).
 template <class... Args>
 std::string say(TextPair text, const Args&... args) {
-  return counted_format(core_text(text), core_messages_english, args...);
+  return counted_format(core_text(text), lang_of(core_messages_english), args...);
 }
 
 // The name of an argument in the calling thread's language.

@@ -136,16 +136,15 @@ constexpr std::pair<int, const char*> kFrenchFreeTypeErrors[] = {
 }  // namespace
 
 std::string freetype_error_text(FT_Error code) {
-  const bool english = core_messages_english;
   const char* text = nullptr;
-  if (english) {
+  if (core_messages_english) {
     for (const auto& e : kFreeTypeErrors)
       if (e.text && e.code == code) text = e.text;
   } else {
     for (const auto& [c, t] : kFrenchFreeTypeErrors)
       if (c == code) text = t;
   }
-  if (english)
+  if (core_messages_english)
     return text ? fmt::format("unreadable font: {} (FreeType error {})", text, code)
                 : fmt::format("unreadable font (FreeType error {})", code);
   return text ? fmt::format("fonte illisible : {} (erreur FreeType {})", text, code)

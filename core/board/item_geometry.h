@@ -16,6 +16,7 @@
 #include "model/board.h"
 #include "model/font.h"
 #include "model/path.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -120,7 +121,7 @@ std::optional<Rect> board_item_bounds(const BoardItem& item, const Font& font,
 std::optional<Rect> board_bounds(const Board& board, const Font& font);
 
 // The item's name in lists, in French or English.
-std::string board_item_label(const BoardItem& item, const Font& font, bool english);
+std::string board_item_label(const BoardItem& item, const Font& font, Lang lang);
 
 void move_board_item(BoardItem& item, double dx, double dy);
 

@@ -6,9 +6,9 @@
 
 namespace quillora {
 
-std::string grouped_count(uint64_t n, bool english) {
+std::string grouped_count(uint64_t n, Lang lang) {
   const std::string digits = std::to_string(n);
-  const std::string_view mark = english ? std::string_view(",") : kNoBreakSpace;
+  const std::string_view mark = (lang == Lang::En) ? std::string_view(",") : kNoBreakSpace;
   std::string out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) out += mark;
@@ -17,9 +17,9 @@ std::string grouped_count(uint64_t n, bool english) {
   return out;
 }
 
-std::string counted(uint64_t n, TextPair singular, TextPair plural, bool english) {
-  std::string_view word = count_is_singular(n, english) ? singular.pick(english) : plural.pick(english);
-  return fmt::format("{}{}{}", grouped_count(n, english), kNoBreakSpace, word);
+std::string counted(uint64_t n, TextPair singular, TextPair plural, Lang lang) {
+  std::string_view word = count_is_singular(n, lang) ? singular.pick(lang) : plural.pick(lang);
+  return fmt::format("{}{}{}", grouped_count(n, lang), kNoBreakSpace, word);
 }
 
 std::string with_line_breaks(std::string_view text) {
@@ -39,7 +39,7 @@ std::string with_line_breaks(std::string_view text) {
 
 namespace quillora::text_detail {
 
-std::string counted_pattern(std::string_view pattern, bool english, const int64_t* counts, std::size_t n,
+std::string counted_pattern(std::string_view pattern, Lang lang, const int64_t* counts, std::size_t n,
                             bool group) {
   std::string out;
   std::size_t next = 0;  // the argument of the next automatic placeholder
@@ -64,7 +64,7 @@ std::string counted_pattern(std::string_view pattern, bool english, const int64_
     const std::string_view inside = pattern.substr(i + 1, close - i - 1);
     i = close;
     if (const std::size_t bar = inside.find('|'); bar != std::string_view::npos) {
-      const bool one = last_count >= 0 && count_is_singular(static_cast<uint64_t>(last_count), english);
+      const bool one = last_count >= 0 && count_is_singular(static_cast<uint64_t>(last_count), lang);
       out += one ? inside.substr(0, bar) : inside.substr(bar + 1);
       continue;
     }
@@ -78,7 +78,7 @@ std::string counted_pattern(std::string_view pattern, bool english, const int64_
     const int64_t count = index < n ? counts[index] : -1;
     if (count >= 0) last_count = count;
     if (group && inside.empty() && count >= 0) {
-      out += grouped_count(static_cast<uint64_t>(count), english);
+      out += grouped_count(static_cast<uint64_t>(count), lang);
     } else {
       out += fmt::format("{{{}{}}}", index, inside);
     }

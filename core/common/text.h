@@ -13,15 +13,15 @@ namespace quillora {
 
 // Whether a count takes the singular word: French uses it for 0 and 1, English
 // only for exactly 1.
-inline bool count_is_singular(uint64_t n, bool english) { return english ? n == 1 : n <= 1; }
+inline bool count_is_singular(uint64_t n, Lang lang) { return (lang == Lang::En) ? n == 1 : n <= 1; }
 
 // The count with its thousands grouped: "41,969" in English, "41 969" with a
 // no-break space in French; below 10 000 alike ("1,234", "1 234").
-std::string grouped_count(uint64_t n, bool english);
+std::string grouped_count(uint64_t n, Lang lang);
 
 // The grouped count + U+00A0 + the singular or plural word of the language,
 // e.g. "3 glyphes", "41 969 glyphes".
-std::string counted(uint64_t n, TextPair singular, TextPair plural, bool english);
+std::string counted(uint64_t n, TextPair singular, TextPair plural, Lang lang);
 
 namespace text_detail {
 // Rewrites `pattern` for fmt with positional placeholders: each "{}" or "{:fmt}"
@@ -29,7 +29,7 @@ namespace text_detail {
 // place; each "{singular|plural}" becomes the word the last whole number put in
 // before it takes. `counts[i]` is argument i's value when it is a whole number >= 0.
 // `group`: whole numbers grouped by thousands, else written plainly.
-std::string counted_pattern(std::string_view pattern, bool english, const int64_t* counts, std::size_t n,
+std::string counted_pattern(std::string_view pattern, Lang lang, const int64_t* counts, std::size_t n,
                             bool group = true);
 
 template <class T>
@@ -49,17 +49,17 @@ int64_t count_of(const T& value) {
 // whole number put in before it; French singular for 0 and 1):
 // "{} {calque|calques} {ajusté|ajustés}" → "1 calque ajusté", "1 234 calques ajustés".
 template <class... Args>
-std::string counted_format(std::string_view pattern, bool english, const Args&... args) {
+std::string counted_format(std::string_view pattern, Lang lang, const Args&... args) {
   const int64_t counts[] = {text_detail::count_of(args)..., -1};
-  return fmt::format(fmt::runtime(text_detail::counted_pattern(pattern, english, counts, sizeof...(Args))), args...);
+  return fmt::format(fmt::runtime(text_detail::counted_pattern(pattern, lang, counts, sizeof...(Args))), args...);
 }
 
 // As counted_format, whole numbers written plainly ("6253"): for the reports
 // that tools read as well as people.
 template <class... Args>
-std::string counted_format_plain(std::string_view pattern, bool english, const Args&... args) {
+std::string counted_format_plain(std::string_view pattern, Lang lang, const Args&... args) {
   const int64_t counts[] = {text_detail::count_of(args)..., -1};
-  return fmt::format(fmt::runtime(text_detail::counted_pattern(pattern, english, counts, sizeof...(Args), false)),
+  return fmt::format(fmt::runtime(text_detail::counted_pattern(pattern, lang, counts, sizeof...(Args), false)),
                      args...);
 }
 

@@ -92,7 +92,7 @@ std::string problems_message(const std::vector<std::pair<std::string, std::strin
   // Worded in the calling thread's message language.
   return counted_format(core_text({"{} {glyphe non interpolable|glyphes non interpolables} : {}{}",
                                    "{} {glyph|glyphs} that cannot interpolate: {}{}"}),
-                        core_messages_english, problems.size(), list, problems.size() >= 9 ? "…" : "");
+                        lang_of(core_messages_english), problems.size(), list, problems.size() >= 9 ? "…" : "");
 }
 
 constexpr TextPair kUnsavedIncludes{
@@ -141,7 +141,7 @@ std::vector<std::pair<std::string, std::string>> interpolation_problems(const Fo
   for (const auto& handle : font.glyphs) {
     if (cancel && cancel->load(std::memory_order_relaxed)) break;
     if (!handle->export_) continue;
-    if (auto reason = check_compatibility(font, *handle, !core_messages_english)) out.emplace_back(handle->name, std::move(*reason));
+    if (auto reason = check_compatibility(font, *handle, lang_of(core_messages_english))) out.emplace_back(handle->name, std::move(*reason));
   }
   return out;
 }
@@ -203,7 +203,7 @@ std::optional<std::string> open_contour_warning(const Font& font) {
                             : "{} {contour ouvert non encré|contours ouverts non encrés} dans {} {glyphe|glyphes} ({}{}) : "
                               "ils ne seront pas remplis à l'export. Fermer le contour (Édition › Fermer) ou encrer le "
                               "calque.",
-                        core_messages_english, total, list.size(), names, list.size() >= 9 ? " …" : "");
+                        lang_of(core_messages_english), total, list.size(), names, list.size() >= 9 ? " …" : "");
 }
 
 Font font_for_master(const Font& font, std::string_view master_id) {

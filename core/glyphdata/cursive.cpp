@@ -167,8 +167,7 @@ std::size_t make_initial_final_forms(Font& font, const std::vector<std::string>&
   return created;
 }
 
-HandwrittenSettings handwritten_preset(bool english) {
-  const Lang lang = lang_of(english);
+HandwrittenSettings handwritten_preset(Lang lang) {
   HandwrittenSettings h;
   h.family = tr(lang, "Manuscrite", "Handwritten");
   const auto presets = brush_presets();

@@ -11,6 +11,7 @@
 
 #include "model/brush.h"
 #include "model/font.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -62,7 +63,7 @@ struct HandwrittenSettings {
 
 // The defaults: the family named in the interface language, the first
 // built-in brush.
-HandwrittenSettings handwritten_preset(bool english);
+HandwrittenSettings handwritten_preset(Lang lang);
 
 // The font made from these settings: features/handwritten_font.h.
 

@@ -63,19 +63,18 @@ FontLicence classify_font_licence(std::string_view description, std::string_view
   return LicenceNotRecognised{};
 }
 
-std::string font_licence_text(const FontLicence& licence, bool english) {
-  const Lang lang = lang_of(english);
+std::string font_licence_text(const FontLicence& licence, Lang lang) {
   if (const auto* free = std::get_if<FreeLicence>(&licence)) {
-    const std::string name = english && free->name == "domaine public" ? "public domain" : free->name;
+    const std::string name = (lang == Lang::En) && free->name == "domaine public" ? "public domain" : free->name;
     return name + tr(lang, " (libre)", " (free)");
   }
   if (std::holds_alternative<CommercialLicence>(licence)) {
-    return std::string(TextPair{"licence commerciale ou propriétaire", "commercial or proprietary licence"}.pick(english));
+    return std::string(TextPair{"licence commerciale ou propriétaire", "commercial or proprietary licence"}.pick(lang));
   }
   if (std::holds_alternative<LicenceNotRecognised>(licence)) {
-    return std::string(TextPair{"licence non reconnue", "licence not recognised"}.pick(english));
+    return std::string(TextPair{"licence non reconnue", "licence not recognised"}.pick(lang));
   }
-  return std::string(TextPair{"licence non renseignée", "licence not stated"}.pick(english));
+  return std::string(TextPair{"licence non renseignée", "licence not stated"}.pick(lang));
 }
 
 }  // namespace quillora

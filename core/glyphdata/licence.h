@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -29,6 +30,6 @@ using FontLicence = std::variant<FreeLicence, CommercialLicence, LicenceNotRecog
 FontLicence classify_font_licence(std::string_view description, std::string_view url, std::string_view copyright);
 
 // "OFL (libre)" / "OFL (free)", "licence commerciale ou propriétaire", …
-std::string font_licence_text(const FontLicence& licence, bool english);
+std::string font_licence_text(const FontLicence& licence, Lang lang);
 
 }  // namespace quillora

@@ -214,8 +214,8 @@ FontLicence reference_licence_kind(const ReferenceProfile& profile) {
   return classify_font_licence(profile.licence, profile.licence_url, profile.copyright);
 }
 
-std::string font_licence_label(const ReferenceProfile& profile, bool english) {
-  return font_licence_text(reference_licence_kind(profile), english);
+std::string font_licence_label(const ReferenceProfile& profile, Lang lang) {
+  return font_licence_text(reference_licence_kind(profile), lang);
 }
 
 }  // namespace quillora

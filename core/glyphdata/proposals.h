@@ -12,6 +12,7 @@
 #include "binary/loaded_font.h"
 #include "glyphdata/licence.h"
 #include "model/font.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -70,6 +71,6 @@ std::optional<ReferenceProfile> measure_reference_font(Bytes bytes);
 std::optional<std::pair<Path, double>> reference_glyph_outline(const LoadedFont& font, char32_t c, float weight);
 
 FontLicence reference_licence_kind(const ReferenceProfile& profile);
-std::string font_licence_label(const ReferenceProfile& profile, bool english);
+std::string font_licence_label(const ReferenceProfile& profile, Lang lang);
 
 }  // namespace quillora

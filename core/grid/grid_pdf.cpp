@@ -97,8 +97,8 @@ void pdf_text(std::string& content, double x, double y, double size, bool bold, 
              pdf_win1252_string(text) + ") Tj ET\n";
 }
 
-std::vector<std::uint8_t> writing_grid_pdf(const WritingGridSheet& sheet, std::string_view date, bool french) {
-  const Texts& t = french ? kFrench : kEnglish;
+std::vector<std::uint8_t> writing_grid_pdf(const WritingGridSheet& sheet, std::string_view date, Lang lang) {
+  const Texts& t = (lang == Lang::Fr) ? kFrench : kEnglish;
   std::string c = "0 g\n";
   for (const SheetBox& square : {SheetBox{10, 10, 17, 17}, SheetBox{193, 10, 200, 17}, SheetBox{10, 280, 17, 287},
                                  SheetBox{193, 280, 200, 287}})

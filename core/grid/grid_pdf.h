@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "grid/sheet.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
 // The whole file. The date text is printed as given.
-std::vector<std::uint8_t> writing_grid_pdf(const WritingGridSheet& sheet, std::string_view date, bool french);
+std::vector<std::uint8_t> writing_grid_pdf(const WritingGridSheet& sheet, std::string_view date, Lang lang);
 
 // One rectangle operator line for a box of the page in millimetres.
 void pdf_rect(std::string& content, const SheetBox& box, bool filled);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/font.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -17,12 +18,12 @@ std::vector<std::string_view> sorted_anchor_names(const std::vector<Anchor>& anc
 // The first structural difference between two layers (contours, node counts,
 // open or closed, node kinds, components, anchor names), without a prefix;
 // none when they match. Coordinates, widths and transforms are not compared.
-std::optional<std::string> compare_layers(const Layer& reference, const Layer& other, bool french);
+std::optional<std::string> compare_layers(const Layer& reference, const Layer& other, Lang lang);
 
 // The glyph's first-master layer against every other master's layer, then
 // against its intermediate layers in key order: the first problem, prefixed
 // by the master's name or the layer's key. None when compatible, and when the
 // glyph has no first-master layer (nothing to compare).
-std::optional<std::string> check_compatibility(const Font& font, const Glyph& glyph, bool french);
+std::optional<std::string> check_compatibility(const Font& font, const Glyph& glyph, Lang lang);
 
 }  // namespace quillora

@@ -238,7 +238,7 @@ std::optional<Layer> interpolate_sources(const MasterModel& masters, const Glyph
   for (const Layer& layer : sources.intermediates) layers.push_back(&layer);
   const Layer& reference = *layers.front();
   for (std::size_t i = 1; i < layers.size(); ++i)
-    if (compare_layers(reference, *layers[i], true)) return std::nullopt;
+    if (compare_layers(reference, *layers[i], Lang::Fr)) return std::nullopt;
   const auto values = layer_value_vectors(layers);
   if (!sources.has_intermediate_keys) return layer_from_values(reference, interpolate_values(masters.model, values, target));
   std::vector<NormalizedLocation> locations = masters.locations;

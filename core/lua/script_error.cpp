@@ -226,11 +226,6 @@ std::string stopped_message() {
   return tr(lang_of(core_messages_english), "script arrêté (bouton Arrêter)", "script stopped (Stop button)");
 }
 
-bool is_stop_message(std::string_view text) {
-  return text.find("script arrêté (bouton Arrêter)") != std::string_view::npos ||
-         text.find("script stopped (Stop button)") != std::string_view::npos;
-}
-
 std::string memory_message() {
   return tr(lang_of(core_messages_english), "script arrêté : plus de 1 Go de mémoire",
             "script stopped: more than 1 GB of memory");

@@ -53,7 +53,6 @@ std::string type_name_en(std::string_view name);
 std::string type_name_fr(std::string_view name);
 
 std::string stopped_message();
-bool is_stop_message(std::string_view text);
 std::string memory_message();         // "script arrêté : plus de 1 Go de mémoire"
 std::string caught_memory_message();  // "mémoire insuffisante (plus de 1 Go)"
 std::string output_limit_message();   // "script arrêté : plus de 8 Mo de sortie"

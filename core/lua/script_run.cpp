@@ -132,7 +132,7 @@ std::string time_limit_message(ScriptLimit limit) {
 
 ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::string_view language,
                              ScriptLimit limit, ScriptContext context, const ScriptLimits& limits) {
-  MessageLanguageScope language_scope(is_english(language));
+  MessageLanguageScope language_scope(lang_of(is_english(language)));
   ScriptOutcome outcome;
 
   auto run = std::make_unique<RunState>();
@@ -235,6 +235,7 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
     outcome.changed = false;
     outcome.message = run->file_overflow_message;
   }
+  outcome.stopped = !outcome.ok() && run->stop_requested() && !run->output_overflow && !run->file_overflow;
   outcome.output = std::move(run->output);
   if (limits.allocation_count) *limits.allocation_count = allocator.count;
   return outcome;

@@ -93,6 +93,9 @@ struct ScriptOutcome {
   bool changed = false;
   std::string output;
   std::string message;  // the failure, worded in the run's language
+  // The run failed with its Stop flag raised: stopped by the Stop button, as
+  // the flag says, whatever words the failure took on its way out.
+  bool stopped = false;
   bool ok() const { return font.has_value(); }
 };
 

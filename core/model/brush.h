@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -46,7 +47,7 @@ std::optional<Brush> find_brush_preset(const std::vector<Brush>& presets, std::s
 // The name a brush shows in the interface: a preset's name and the measured
 // "Squelette" brush are stored in French (files and scripts name them so) and
 // shown in English in an English run; any other name shows as it stands.
-std::string brush_display_name(std::string_view name, bool english);
+std::string brush_display_name(std::string_view name, Lang lang);
 
 
 // The width law of every inking path: a pressure that is not finite counts as

@@ -38,8 +38,8 @@ std::vector<Brush> brush_presets(double em) {
 
 Brush default_brush() { return brush_presets()[2]; }
 
-std::string brush_display_name(std::string_view name, bool english) {
-  if (!english) return std::string(name);
+std::string brush_display_name(std::string_view name, Lang lang) {
+  if (lang == Lang::Fr) return std::string(name);
   struct Shown { std::string_view stored, en; };
   static constexpr Shown kShown[] = {
       {"Feutre", "Felt pen"},       {"Crayon", "Pencil"},          {"Pinceau", "Brush"},

@@ -11,7 +11,7 @@
 
 namespace quillora {
 
-std::string module_shape_name(bool english, double exponent) {
+std::string module_shape_name(Lang lang, double exponent) {
   struct Named {
     double exponent;
     TextPair name;
@@ -22,7 +22,7 @@ std::string module_shape_name(bool english, double exponent) {
                                      {4, {"Arrondi", "Rounded"}},
                                      {12, {"Carré", "Square"}}};
   for (const Named& n : kNames)
-    if (std::fabs(exponent - n.exponent) <= 1e-6) return std::string(n.name.pick(english));
+    if (std::fabs(exponent - n.exponent) <= 1e-6) return std::string(n.name.pick(lang));
   return fmt::format("{:.1f}", exponent);
 }
 

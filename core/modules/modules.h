@@ -12,6 +12,7 @@
 
 #include "model/font.h"
 #include "model/path.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -51,7 +52,7 @@ ModuleCellShape module_cell_shape(const ModuleGrid& grid, const ModuleStyle& sty
 // The name of a preset exponent within 1e-6 (1 "Losange"/"Diamond", 1.5
 // "Entre-deux"/"In between", 2 "Rond"/"Round", 4 "Arrondi"/"Rounded", 12
 // "Carré"/"Square"); any other exponent with one decimal ("3.0").
-std::string module_shape_name(bool english, double exponent);
+std::string module_shape_name(Lang lang, double exponent);
 
 // Removes every occurrence of the cell, keeping the order of the others.
 void remove_cell(std::vector<ModuleCell>& cells, ModuleCell cell);

@@ -51,8 +51,7 @@ std::optional<double> nearest(const std::vector<double>& candidates, double valu
 
 }  // namespace
 
-std::string poster_item_label(const PosterItem& item, bool english) {
-  const Lang lang = lang_of(english);
+std::string poster_item_label(const PosterItem& item, Lang lang) {
   if (const auto* shape = std::get_if<ShapeItem>(&item)) {
     switch (shape->kind) {
       case ShapeKind::Rect: return "Rectangle";

@@ -8,6 +8,7 @@
 
 #include "model/board.h"
 #include "model/geometry.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -29,7 +30,7 @@ std::string trimmed_first_chars(std::string_view text, std::size_t count);
 // The name of an item in lists: the shape kind, or a frame's first line
 // trimmed and cut to 24 characters ("Texte" when nothing is left), worded in
 // English when `english` (the reports keep the French words).
-std::string poster_item_label(const PosterItem& item, bool english = false);
+std::string poster_item_label(const PosterItem& item, Lang lang = Lang::Fr);
 
 // Places the item on the rectangle spanned by two opposite corners (a NaN
 // coordinate yields to the other one). Frames stay at least 1 × 1 mm; a path

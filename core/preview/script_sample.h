@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/glyph.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -22,7 +23,7 @@ struct ScriptSample {
   std::string name_fr;
   std::string name_en;
 
-  const std::string& name(bool english) const { return english ? name_en : name_fr; }
+  const std::string& name(Lang lang) const { return (lang == Lang::En) ? name_en : name_fr; }
 };
 
 struct ScriptRow {

@@ -133,7 +133,7 @@ SpecimenSheet build_specimen_sheet(const SheetInputs& in) {
   const Font& font = *in.font;
   sheet.sample = script_sample_text(font.glyphs);
   const bool sampled = sheet.sample.has_value();
-  const bool en = in.english;
+  const bool en = in.lang == Lang::En;
   const Lang lang = lang_of(en);
   SheetContext c{.shape = in.shape,
                  .tracking = in.tracking,
@@ -182,7 +182,7 @@ SpecimenSheet build_specimen_sheet(const SheetInputs& in) {
   };
   std::string paragraph;
   if (sampled) {
-    for (float size : kSheetSizes) block(sheet.sample->name(en), size, sheet.sample->text);
+    for (float size : kSheetSizes) block(sheet.sample->name(lang_of(en)), size, sheet.sample->text);
     for (int i = 0; i < 4; ++i) paragraph += (i ? " " : "") + sheet.sample->text;
   } else {
     for (size_t i = 0; i < in.sentences.size(); ++i) {

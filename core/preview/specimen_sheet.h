@@ -13,6 +13,7 @@
 
 #include "binary/shaping.h"
 #include "preview/script_sample.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -83,7 +84,7 @@ struct SheetInputs {
   float units_per_em = 1000;
   float available_width = 0;
   std::vector<SheetSentence> sentences;  // the test sentences in the interface language
-  bool english = false;
+  Lang lang = Lang::Fr;
 };
 
 struct SpecimenSheet {

@@ -13,7 +13,7 @@ namespace {
 
 template <class... Args>
 std::string line(TextPair text, const Args&... args) {
-  return counted_format(core_text(text), core_messages_english, args...);
+  return counted_format(core_text(text), lang_of(core_messages_english), args...);
 }
 
 template <class T, class F>

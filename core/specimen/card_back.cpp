@@ -321,7 +321,7 @@ Poster build_card_back(const CardContext& context, bool large) {
   const double s = context.scale;
 
   // 1. Page and grid.
-  Poster page = card_page(context, pick(en, card_text::kBackName));
+  Poster page = card_page(context, pick(lang_of(en), card_text::kBackName));
   const double m = 10 * s;
   auto& items = page.items;
   const CardColumns col(s, page.width);
@@ -340,7 +340,7 @@ Poster build_card_back(const CardContext& context, bool large) {
   if (card_back_uses_german(context)) {
     for (std::string_view passage : card_text::kGermanPassages) paragraphs.emplace_back(passage);
   } else {
-    for (const CardText& paragraph : card_text::kBackParagraphs) paragraphs.push_back(pick(en, paragraph));
+    for (const CardText& paragraph : card_text::kBackParagraphs) paragraphs.push_back(pick(lang_of(en), paragraph));
   }
   const RunningText running = flatten(running_sentences(context, paragraphs));
   const std::vector<StartCandidate> candidates = running.words.empty() ? std::vector<StartCandidate>{}
@@ -362,7 +362,7 @@ Poster build_card_back(const CardContext& context, bool large) {
     if (trace)
       fmt::print(stderr, "bloc {} pt : étirement {:.2f} cadratin, {}\n", shortest(size), choice.stretch,
                  align == Align::JustifyAll ? "JustifyAll" : "Left");
-    blocks.push_back({format_measure(context, size) + " pt   " + pick(en, card_text::kLeading) + " " +
+    blocks.push_back({format_measure(context, size) + " pt   " + pick(lang_of(en), card_text::kLeading) + " " +
                           format_measure(context, leading) + " pt",
                       std::move(choice.text), size, leading, lines, align});
   }
@@ -477,7 +477,7 @@ Poster build_card_back(const CardContext& context, bool large) {
                                 facts.version};
   std::string labels_text, values_text;
   for (std::size_t i = 0; i < card_text::kTechnicalRows.size(); ++i) {
-    labels_text += (i ? "\n" : "") + pick(en, card_text::kTechnicalRows[i]);
+    labels_text += (i ? "\n" : "") + pick(lang_of(en), card_text::kTechnicalRows[i]);
     values_text += (i ? "\n" : "") + values[i];
   }
   items.emplace_back(card_shape(ShapeKind::Rect, x_r, t, w_r, 10 * p, 0.3 * s));
@@ -491,14 +491,14 @@ Poster build_card_back(const CardContext& context, bool large) {
   // 8.3 OpenType features.
   if (!facts.features.empty()) {
     const double heading_y = t + 10 * p + 5 * s;
-    frame(Face::LabelBold, x_r, heading_y, w_r, 1, 6.5 * s, 9 * s, pick(en, card_text::kOpenTypeFeatures));
+    frame(Face::LabelBold, x_r, heading_y, w_r, 1, 6.5 * s, 9 * s, pick(lang_of(en), card_text::kOpenTypeFeatures));
     const std::string tags = join_non_empty(facts.features, " · ");
     frame(Face::Label, x_r, heading_y + 3.2 * s, w_r, count_lines(context, Face::Label, tags, w_r, 6 * s), 6 * s,
           8 * s, tags);
   }
 
   // 8.4 The note on units, its last line near the foot of the zone.
-  const std::string note = pick(en, card_text::kUnitsNote) + " " + metric(facts.units_per_em) + ".";
+  const std::string note = pick(lang_of(en), card_text::kUnitsNote) + " " + metric(facts.units_per_em) + ".";
   const std::size_t r = count_lines(context, Face::Label, note, w_r, 6 * s);
   frame(Face::Label, x_r, 131 * s - 2.9 * s * (double(std::max<std::size_t>(r, 1)) - 1), w_r, r, 6 * s, 8 * s, note);
 

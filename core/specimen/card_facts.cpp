@@ -18,7 +18,7 @@ bool valid_scalar(std::uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 
 }  // namespace
 
 CardFacts collect_card_facts(const Font& font, std::string_view master_id, const std::vector<std::string>& features,
-                             bool english) {
+                             Lang lang) {
   Master fallback = default_master();
   const Master* master = nullptr;
   for (const Master& m : font.masters)
@@ -70,7 +70,7 @@ CardFacts collect_card_facts(const Font& font, std::string_view master_id, const
   facts.ascender = master->ascender;
   facts.descender = master->descender;
   facts.italic_angle = master->italic_angle;
-  facts.english = english ? 1 : 0;
+  facts.english = (lang == Lang::En) ? 1 : 0;
   return facts;
 }
 

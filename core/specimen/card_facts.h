@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/board.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -46,7 +47,7 @@ struct CardFacts {
 // Never fails: an unknown master gives the first one, a font without masters
 // the default master.
 CardFacts collect_card_facts(const Font& font, std::string_view master_id, const std::vector<std::string>& features,
-                             bool english);
+                             Lang lang);
 
 // The text, with "ß" as "ss", its lower case (with and without that), its
 // upper case: the first form whose every character the card draws.

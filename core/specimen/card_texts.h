@@ -2,6 +2,7 @@
 // The texts of the specimen card and page, French first, English second.
 #include <string>
 #include <string_view>
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -10,8 +11,8 @@ struct CardText {
   std::string_view english;
 };
 
-inline std::string pick(bool english, const CardText& text) {
-  return std::string(english ? text.english : text.french);
+inline std::string pick(Lang lang, const CardText& text) {
+  return std::string((lang == Lang::En) ? text.english : text.french);
 }
 
 namespace card_text {

@@ -141,7 +141,7 @@ TEST(CrashReports, TheMailLinkEncodesSubjectAndBody) {
   TempDir d;
   const auto report = d.path() / "r.txt";
   std::ofstream(report) << "Erreur : é\n";
-  const std::string link = crash_report_mail_link(report, false);
+  const std::string link = crash_report_mail_link(report, Lang::En);
   EXPECT_EQ(link.rfind("mailto:support@brambleway.fr?subject=Quillora%201.3.0%20%3A%20rapport%20de%20plantage&body=Hello%2C%0A%0A", 0), 0u)
       << link;
   EXPECT_NE(link.find("%E2%80%94%20Report%20%E2%80%94%0AErreur%20%3A%20%C3%A9%0A"), std::string::npos) << link;

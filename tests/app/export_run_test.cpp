@@ -262,7 +262,7 @@ TEST_F(ExportRun, OnlyAFinalHintIsTheFlag) {
 
 TEST(ExportLines, SizesRoundHalvesToEven) {
   for (auto [bytes, kb] : {std::pair<size_t, int>{1535, 1}, {1537, 2}, {1536, 2}, {2560, 2}}) {
-    EXPECT_EQ(written_file_line("a.ttf", bytes, true), "a.ttf  (" + std::to_string(kb) + "\xC2\xA0KB)");
+    EXPECT_EQ(written_file_line("a.ttf", bytes, Lang::En), "a.ttf  (" + std::to_string(kb) + "\xC2\xA0KB)");
   }
 }
 

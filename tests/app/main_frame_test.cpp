@@ -266,7 +266,7 @@ TEST_F(MainFrameTest, ZoomFitsTheMinimumWindowAndSizeIsKept) {
 TEST_F(MainFrameTest, DocumentMenuListsSixRecentFilesAndLabelsFitTheirBudget) {
   std::vector<std::string> recent;
   for (int i = 0; i < 10; ++i) recent.push_back("/fonts/f" + std::to_string(i) + ".quillora");
-  frame([&] { document_menu(true, recent); });
+  frame([&] { document_menu(Lang::En, recent); });
   EXPECT_EQ(find("New font").size(), 1u);
   EXPECT_EQ(find("Open…").size(), 1u);
   EXPECT_EQ(find("f5.quillora").size(), 1u);
@@ -386,7 +386,7 @@ TEST_F(StatusLine, EditViewShowsTheEditedGlyphAndItsCompatibility) {
   t = status_line_texts(s());
   EXPECT_EQ(t.pointer, "x 251   · y -12  ");
   EXPECT_EQ(t.master, "Light · wght 100");  // g2 has no such layer: the master is edited
-  EXPECT_EQ(t.right, check_compatibility(*s().font, *s().font->glyphs[2], false).value_or("none"));
+  EXPECT_EQ(t.right, check_compatibility(*s().font, *s().font->glyphs[2], Lang::En).value_or("none"));
   EXPECT_TRUE(t.right_warning);
 
   // A tab naming no glyph: no counts, and the summary on the right.

@@ -3,9 +3,12 @@
 // scenario words that act on documents.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/shell/saving.h"
 #include "app/ui/frame/scenario_words.h"
 #include "app/ui/progress.h"
+#include "formats/load_font_file.h"
 #include "app/services/writing_grid_layout.h"
 #include "app_fixture.h"
 #include "platform/files.h"
@@ -38,24 +41,40 @@ class Opening : public AppFixture {
 
 }  // namespace
 
-TEST(OpenErrors, EnglishTranslations) {
+// The readers word their failures in the message language of the thread that
+// opens the file: the window shows them as they come.
+TEST(OpenErrors, ReadersWordFailuresInTheMessageLanguage) {
+  // An sfnt directory of one table, maxp, and no head.
+  std::string no_head("\x00\x01\x00\x00\x00\x01\x00\x10\x00\x00\x00\x00", 12);
+  no_head += std::string("maxp\0\0\0\0\0\0\0\x1c\0\0\0\x06", 16);
+  no_head += std::string("\0\0\x50\0\0\x01", 6);
   struct Case {
+    const char* file;
+    std::string bytes;
     const char* fr;
     const char* en;
   };
   const Case cases[] = {
-      {"format non reconnu", "unrecognised format"},
-      {"fichier vide", "empty file"},
-      {"répertoire WOFF2 tronqué", "truncated WOFF2 directory"},
-      {"fichier tronqué ou invalide (table glyf)", "truncated or invalid file (table glyf)"},
-      {"table glyf en transformation 3 inconnue", "table glyf uses unknown WOFF2 transform 3"},
-      {"collection WOFF2 de 2 fontes", "WOFF2 collection (several fonts): not read"},
-      {"autre chose", "autre chose"},
+      {"vide.quillora", "", "fichier vide", "empty file"},
+      {"faux.woff2", "abcdefghijklmnop", "pas un fichier WOFF2", "not a WOFF2 file"},
+      {"autre.xyz", "a", "format non reconnu", "unrecognised format"},
+      {"sans_head.ttf", no_head, "fonte sans table head (fonte bitmap ?) : non prise en charge",
+       "font without a head table (bitmap font?): not supported"},
   };
+  TempDir dir;
   for (const auto& c : cases) {
-    EXPECT_EQ(translate_open_error(c.fr, true), c.en);
-    EXPECT_EQ(translate_open_error(c.fr, false), c.fr);
+    const auto path = dir.path() / c.file;
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    for (const bool english : {false, true}) {
+      MessageLanguageScope language(lang_of(english));
+      const auto loaded = load_font_file(path);
+      ASSERT_FALSE(loaded) << c.file;
+      EXPECT_EQ(loaded.error(), english ? c.en : c.fr) << c.file;
+    }
   }
+}
+
+TEST(OpenErrors, ProjectFilesByExtension) {
   EXPECT_TRUE(is_project_file("/a/Font.QUILLORA"));
   EXPECT_TRUE(is_project_file("old.InkHollow"));
   EXPECT_FALSE(is_project_file("font.ufo"));

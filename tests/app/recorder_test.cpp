@@ -104,7 +104,7 @@ TEST_F(Recording, LostCapturesRepeatThePreviousImageAndAreCounted) {
 
 TEST_F(Recording, AScenarioIsFilmedFromItsTwelfthFrameWithItsMarks) {
   EnvVar program("QUILLORA_FFMPEG", encoder.c_str());
-  Scenario scenario = parse_scenario("wait 4\ncaption Bonjour | Hello\nspeed 2\nwait 56\n", true);
+  Scenario scenario = parse_scenario("wait 4\ncaption Bonjour | Hello\nspeed 2\nwait 56\n", Lang::Fr);
   Recorder r = start_recording(dir.path() / "film.mp4");
   play(r, &scenario);
   ASSERT_EQ(r.journal_frames.size(), 61u);

@@ -153,19 +153,19 @@ TEST_F(RescueFiles, TheScanOffersCopiesWhoseWriterIsGone) {
 TEST(RescueLabels, AgesAndSavedPaths) {
   const std::pair<uint64_t, const char*> english[] = {{59, "just now"},   {60, "1 min ago"},  {3599, "59 min ago"},
                                                       {3600, "1 h ago"},  {172799, "47 h ago"}, {172800, "2 days ago"}};
-  for (const auto& [age, text] : english) EXPECT_EQ(rescue_copy_age_at(1'000'000 - age, 1'000'000, false), text) << age;
-  EXPECT_EQ(rescue_copy_age_at(1'000'000 - 120, 1'000'000, true), "il y a 2\xC2\xA0min");
-  EXPECT_EQ(rescue_copy_age_at(2'000'000, 1'000'000, true), "à l’instant");
-  EXPECT_EQ(saved_label(Meta{}, true), "jamais enregistrée");
-  EXPECT_EQ(saved_label(Meta{}, false), "never saved");
+  for (const auto& [age, text] : english) EXPECT_EQ(rescue_copy_age_at(1'000'000 - age, 1'000'000, Lang::En), text) << age;
+  EXPECT_EQ(rescue_copy_age_at(1'000'000 - 120, 1'000'000, Lang::Fr), "il y a 2\xC2\xA0min");
+  EXPECT_EQ(rescue_copy_age_at(2'000'000, 1'000'000, Lang::Fr), "à l’instant");
+  EXPECT_EQ(saved_label(Meta{}, Lang::Fr), "jamais enregistrée");
+  EXPECT_EQ(saved_label(Meta{}, Lang::En), "never saved");
   EnvVar home("HOME", "/home/ann");
   Meta m;
   m.path = "/home/ann/fonts/Cafe\xCC\x81.quillora";  // decomposed é
-  EXPECT_EQ(saved_label(m, true), "~/fonts/Caf\xC3\xA9.quillora");
+  EXPECT_EQ(saved_label(m, Lang::Fr), "~/fonts/Caf\xC3\xA9.quillora");
   m.path = "/home/annex/a.quillora";
-  EXPECT_EQ(saved_label(m, true), "/home/annex/a.quillora");
+  EXPECT_EQ(saved_label(m, Lang::Fr), "/home/annex/a.quillora");
   m.path = "/srv/" + std::string(60, 'x') + ".quillora";
-  EXPECT_EQ(saved_label(m, true).find("\xE2\x80\xA6") != std::string::npos, true);
+  EXPECT_EQ(saved_label(m, Lang::Fr).find("\xE2\x80\xA6") != std::string::npos, true);
 }
 
 class RescueApp : public AppFixture {
@@ -238,11 +238,11 @@ TEST_F(RescueApp, AnUnreadableCopyIsReportedInTheInterfaceLanguage) {
   write_text(rescue_meta_path(0xbad1), meta_to_json(Meta{0xbad1, "Bad", std::nullopt, 1, 0}));
   std::string english, french;
   {
-    const MessageLanguageScope language(true);
+    const MessageLanguageScope language(Lang::En);
     english = open_project(copy).error();
   }
   {
-    const MessageLanguageScope language(false);
+    const MessageLanguageScope language(Lang::Fr);
     french = open_project(copy).error();
   }
   ASSERT_NE(english, french);

@@ -59,13 +59,13 @@ TEST(ScenarioParser, StepCountsOfTheCommands) {
       {"waitfor \"Save\" 12", 1}, {"waitfor", 0},     {"click \"OK\"#2 @4,5 7", 1}, {"Click 1 2", 0},
       {"caption ^Titre | Title", 1}, {"start now", 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_scenario(c.line, true).steps.size(), c.steps) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(parse_scenario(c.line, Lang::Fr).steps.size(), c.steps) << c.line;
   // Lines end at "\n", a "\r" before it dropped.
-  EXPECT_EQ(parse_scenario("move 1 1\r\nwait 2\r\n\nup", true).steps.size(), 4u);
+  EXPECT_EQ(parse_scenario("move 1 1\r\nwait 2\r\n\nup", Lang::Fr).steps.size(), 4u);
 }
 
 TEST(ScenarioParser, ClickWithFramesGlidesThenWaitsThenClicks) {
-  Scenario s = parse_scenario("click 100 200 10", true);
+  Scenario s = parse_scenario("click 100 200 10", Lang::Fr);
   auto frames = play(s, 17);
   for (int i = 0; i < 10; ++i) ASSERT_EQ(frames[i].events.size(), 1u) << i;
   EXPECT_TRUE(is_move(frames[9], 100, 200));
@@ -79,7 +79,7 @@ TEST(ScenarioParser, ClickWithFramesGlidesThenWaitsThenClicks) {
 }
 
 TEST(ScenarioParser, DragPassesTheMidpointOnItsThirdFrame) {
-  Scenario s = parse_scenario("drag 0 0 100 50", true);
+  Scenario s = parse_scenario("drag 0 0 100 50", Lang::Fr);
   auto frames = play(s, 5);
   EXPECT_TRUE(is_move(frames[0], 0, 0));
   EXPECT_TRUE(is_button(frames[1], true));
@@ -90,10 +90,10 @@ TEST(ScenarioParser, DragPassesTheMidpointOnItsThirdFrame) {
 }
 
 TEST(ScenarioParser, LanguagePartsMarksAndKeys) {
-  EXPECT_EQ(pick_language_part(" Bonjour | Hello ", true), "Bonjour");
-  EXPECT_EQ(pick_language_part(" Bonjour | Hello ", false), "Hello");
-  EXPECT_EQ(pick_language_part("a|b", false), "a|b");
-  Scenario s = parse_scenario("caption ^Titre | Title\ncamera zoom 2\nstart now\nkey S cmd\naction a11y", false);
+  EXPECT_EQ(pick_language_part(" Bonjour | Hello ", Lang::Fr), "Bonjour");
+  EXPECT_EQ(pick_language_part(" Bonjour | Hello ", Lang::En), "Hello");
+  EXPECT_EQ(pick_language_part("a|b", Lang::En), "a|b");
+  Scenario s = parse_scenario("caption ^Titre | Title\ncamera zoom 2\nstart now\nkey S cmd\naction a11y", Lang::En);
   auto frames = play(s, 3);
   EXPECT_EQ(s.pending_marks, (std::vector<std::string>{"caption ^ Title", "camera zoom 2", "start"}));
   ASSERT_EQ(frames[0].events.size(), 1u);
@@ -136,7 +136,7 @@ TEST(ScenarioTargets, LabelsMatchExactlyByPrefixSuffixOrPart) {
 }
 
 TEST(ScenarioTargets, ClickOnAMissingLabelIsReportedAndSkipped) {
-  Scenario s = parse_scenario("click \"Nope\"\nmove 5 5", true);
+  Scenario s = parse_scenario("click \"Nope\"\nmove 5 5", Lang::Fr);
   std::ostringstream err;
   auto frames = play(s, 91, {text_at("OK", 1, 1)}, &err);
   for (int i = 0; i < 90; ++i) EXPECT_TRUE(frames[i].events.empty()) << i;
@@ -145,7 +145,7 @@ TEST(ScenarioTargets, ClickOnAMissingLabelIsReportedAndSkipped) {
 }
 
 TEST(ScenarioTargets, ClickOnAFoundLabelGoesToItsCentrePlusOffset) {
-  Scenario s = parse_scenario("click \"Save | Enregistrer\" @3,-2", false);
+  Scenario s = parse_scenario("click \"Save | Enregistrer\" @3,-2", Lang::En);
   auto frames = play(s, 3, {text_at("Enregistrer", 100, 40)});
   EXPECT_TRUE(is_move(frames[0], 103, 38));
   EXPECT_TRUE(is_button(frames[1], true));
@@ -154,12 +154,12 @@ TEST(ScenarioTargets, ClickOnAFoundLabelGoesToItsCentrePlusOffset) {
 
 TEST(ScenarioTargets, WaitsEndWhenTheTextComesOrGoesOrTheLimitIsReached) {
   {
-    Scenario s = parse_scenario("waitgone \"Chargement*\"\nmove 1 1", true);
+    Scenario s = parse_scenario("waitgone \"Chargement*\"\nmove 1 1", Lang::Fr);
     auto frames = play(s, 1, {});
     EXPECT_TRUE(is_move(frames[0], 1, 1));  // already gone: no frame spent
   }
   {
-    Scenario s = parse_scenario("waitfor \"prête\" 3\nmove 1 1", true);
+    Scenario s = parse_scenario("waitfor \"prête\" 3\nmove 1 1", Lang::Fr);
     std::ostringstream err;
     auto frames = play(s, 4, {text_at("Fonte prête à l'emploi", 200, 100), text_at("Autre", 0, 0)}, &err);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(frames[i].events.empty());
@@ -183,11 +183,11 @@ TEST(ScenarioTargets, TextsOfAWindowStillSettlingAreNotYetThere) {
   const std::vector<VisibleText> both = {settling, text_at("Comparer", 7, 7)};
   EXPECT_EQ(find_target(both, "Comparer", 1), (Point2{7, 7}));
   for (const char* line : {"waitfor \"Comparer\" 5\nmove 1 1", "click \"Comparer\"\nmove 1 1"}) {
-    Scenario s = parse_scenario(line, true);
+    Scenario s = parse_scenario(line, Lang::Fr);
     auto frames = play(s, 3, first_frame);
     for (const auto& f : frames) EXPECT_TRUE(f.events.empty()) << line;
   }
-  Scenario gone = parse_scenario("waitgone \"Comparer\" 5\nmove 1 1", true);
+  Scenario gone = parse_scenario("waitgone \"Comparer\" 5\nmove 1 1", Lang::Fr);
   auto frames = play(gone, 3, first_frame);
   for (const auto& f : frames) EXPECT_TRUE(f.events.empty());
 }
@@ -199,7 +199,7 @@ TEST(ScenarioParser, ShortArrowNamesAreTheArrowKeys) {
     EXPECT_EQ(key_code(short_name), key_code(long_name)) << short_name;
   }
   // A step shows the key by its long name.
-  Scenario s = parse_scenario("key Left", true);
+  Scenario s = parse_scenario("key Left", Lang::Fr);
   play(s, 1);
   EXPECT_EQ(s.step_label, "key ArrowLeft ↓");
 }
@@ -216,13 +216,13 @@ TEST(ScenarioTargets, WaitIdleEndsWhenTheProgramIsAtRest) {
   };
   const std::vector<VisibleText> still = {text_at("OK", 1, 1)};
   {
-    Scenario s = parse_scenario("waitidle\nmove 1 1", true);
+    Scenario s = parse_scenario("waitidle\nmove 1 1", Lang::Fr);
     play(s, 0, still);
     EXPECT_TRUE(is_move({step(s, still)}, 1, 1));  // already at rest: no frame spent
   }
   {
     // Busy, then a window settling, then a text moving, then at rest.
-    Scenario s = parse_scenario("waitidle\nmove 1 1", true);
+    Scenario s = parse_scenario("waitidle\nmove 1 1", Lang::Fr);
     play(s, 0, still);
     s.busy = "export";
     EXPECT_TRUE(step(s, still).empty());
@@ -235,7 +235,7 @@ TEST(ScenarioTargets, WaitIdleEndsWhenTheProgramIsAtRest) {
     EXPECT_TRUE(is_move({step(s, {text_at("OK", 1, 1)})}, 1, 1));
   }
   {
-    Scenario s = parse_scenario("waitidle 2\nmove 1 1", true);
+    Scenario s = parse_scenario("waitidle 2\nmove 1 1", Lang::Fr);
     s.busy = "fonte d'aperçu";
     std::ostringstream err;
     auto frames = play(s, 3, still, &err);

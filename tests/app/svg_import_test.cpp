@@ -24,11 +24,11 @@ TEST(SvgImportTexts, SizesAreWholeWithinFiveHundredthsElseOneDecimal) {
 TEST(SvgImportTexts, ARepeatedIssueIsListedOnceWithItsCount) {
   const std::vector<SvgIssue> issues = {SvgIssueDegenerateContour{}, SvgIssueUnsupported{"text", std::nullopt},
                                         SvgIssueDegenerateContour{}};
-  const std::string fr = svg_issue_summary(issues, true);
-  const std::string degenerate = svg_issue_summary({SvgIssueDegenerateContour{}}, true);
-  const std::string text = svg_issue_summary({SvgIssueUnsupported{"text", std::nullopt}}, true);
+  const std::string fr = svg_issue_summary(issues, Lang::Fr);
+  const std::string degenerate = svg_issue_summary({SvgIssueDegenerateContour{}}, Lang::Fr);
+  const std::string text = svg_issue_summary({SvgIssueUnsupported{"text", std::nullopt}}, Lang::Fr);
   EXPECT_EQ(fr, degenerate + " ×2, " + text);
-  EXPECT_EQ(svg_issue_summary({}, true), "");
+  EXPECT_EQ(svg_issue_summary({}, Lang::Fr), "");
 }
 
 }  // namespace

@@ -59,13 +59,13 @@ TEST(UpdateCheck, ManifestsAndLocalFiles) {
 
 TEST(UpdateCheck, OutcomeTexts) {
   const UpdateOutcome current = Dispo{"1.3.0", "", "", ""};
-  EXPECT_EQ(update_status_text(current, true, false), "Quillora 1.3.0 is up to date.");
-  EXPECT_EQ(update_status_text(current, false, false), std::nullopt);
-  EXPECT_EQ(update_status_text(UpdateOutcome(Dispo{"9.9.9", "", "", ""}), false, true),
+  EXPECT_EQ(update_status_text(current, true, Lang::En), "Quillora 1.3.0 is up to date.");
+  EXPECT_EQ(update_status_text(current, false, Lang::En), std::nullopt);
+  EXPECT_EQ(update_status_text(UpdateOutcome(Dispo{"9.9.9", "", "", ""}), false, Lang::Fr),
             "Quillora 9.9.9 est disponible… (menu Aide)");
-  EXPECT_EQ(update_status_text(UpdateOutcome(UpdateFailure::Download), true, true),
+  EXPECT_EQ(update_status_text(UpdateOutcome(UpdateFailure::Download), true, Lang::Fr),
             "Impossible de vérifier les mises à jour (pas de connexion\xC2\xA0?).");
-  EXPECT_EQ(update_status_text(UpdateOutcome(UpdateFailure::Answer), false, true), std::nullopt);
+  EXPECT_EQ(update_status_text(UpdateOutcome(UpdateFailure::Answer), false, Lang::Fr), std::nullopt);
 }
 
 }  // namespace

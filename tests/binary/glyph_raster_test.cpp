@@ -77,7 +77,7 @@ TEST(GlyphRaster, EmptyImagesRefusalsAndClampedSizes) {
     auto r = render_glyph_raster(f->bytes, line, {}, size, {}, spacing, false);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "taille de pixel ou approche non finie");
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     EXPECT_EQ(render_glyph_raster(f->bytes, line, {}, size, {}, spacing, false).error(),
               "pixel size or letter spacing not finite");
   }

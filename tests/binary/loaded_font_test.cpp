@@ -159,7 +159,7 @@ TEST(LoadBinaryFont, RefusalsCarryTheReadersText) {
     ASSERT_FALSE(font.ok()) << c.what;
     // Words say what is wrong, in the thread's language, not a bare code.
     EXPECT_TRUE(font.error().starts_with("fonte illisible : ")) << c.what << ": " << font.error();
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     auto in_english = load_binary_font(c.bytes);
     ASSERT_FALSE(in_english.ok());
     EXPECT_TRUE(in_english.error().starts_with("unreadable font: ")) << c.what << ": " << in_english.error();

@@ -296,7 +296,7 @@ TEST(Woff2Read, RefusesMalformedFiles) {
   EXPECT_EQ(message_of(read_woff2(woff2_file(3, {0x43, 3, 3, 2, 35, 4, 6}, Bytes(44, 0)))), "hhea ou maxp tronquée");
   {
     // The same refusals in English, for an English interface.
-    const MessageLanguageScope english(true);
+    const MessageLanguageScope english(Lang::En);
     EXPECT_EQ(message_of(read_woff2(woff1)), "not a WOFF2 file");
     EXPECT_EQ(message_of(read_woff2(no_length)), "truncated UIntBase128");
     EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x40 | 10, 4, 4}, Bytes(4, 0)))),

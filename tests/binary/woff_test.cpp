@@ -153,7 +153,7 @@ TEST(WoffRead, RefusesMalformedFiles) {
   EXPECT_EQ(message_of(read_woff(past_end)), "table WOFF hors du fichier");
   {
     // The same refusals in English, for an English interface.
-    const MessageLanguageScope english(true);
+    const MessageLanguageScope english(Lang::En);
     EXPECT_EQ(message_of(read_woff(Bytes(43, 0))), "not a WOFF file");
     EXPECT_EQ(message_of(read_woff(one_record)), "truncated WOFF directory");
     EXPECT_EQ(message_of(read_woff(past_end)), "WOFF table outside the file");

@@ -43,9 +43,9 @@ TEST_F(BoardPanel, PlaceBesideTheSelection) {
   EXPECT_FALSE(s.board.board_place_open);
   EXPECT_EQ(s.board.board_place_name, "a");  // kept for the next opening
   EXPECT_EQ(std::get<GlyphCopy>(board().items.back()).x, 600);
-  EXPECT_EQ(place_glyph_line(*s.font, "zz", true), "zz \xC2\xB7 not in the font");
-  EXPECT_EQ(place_glyph_line(*s.font, "U+61", false), "a");
-  EXPECT_EQ(place_glyph_line(*s.font, "  ", true), "");
+  EXPECT_EQ(place_glyph_line(*s.font, "zz", Lang::En), "zz \xC2\xB7 not in the font");
+  EXPECT_EQ(place_glyph_line(*s.font, "U+61", Lang::Fr), "a");
+  EXPECT_EQ(place_glyph_line(*s.font, "  ", Lang::En), "");
 }
 
 TEST_F(BoardPanel, SendWindowLines) {
@@ -58,9 +58,9 @@ TEST_F(BoardPanel, SendWindowLines) {
                         Case{"eacute", "eacute U+00E9 \xC2\xB7 nouveau glyphe", true},
                         Case{"a.alt", "a.alt \xC2\xB7 nouveau glyphe", true}, Case{" a", "a \xC2\xB7 existe", true},
                         Case{"1x", "", false}, Case{"", "", false}}) {
-    const SendTarget t = send_target(*s.font, c.text, false);
+    const SendTarget t = send_target(*s.font, c.text, Lang::Fr);
     if (std::string(c.text) == "1x")
-      EXPECT_EQ(t.line, invalid_glyph_name_text(false));
+      EXPECT_EQ(t.line, invalid_glyph_name_text(Lang::Fr));
     else
       EXPECT_EQ(t.line, c.line) << c.text;
     EXPECT_EQ(t.acceptable, c.acceptable) << c.text;
@@ -68,7 +68,7 @@ TEST_F(BoardPanel, SendWindowLines) {
   // Another glyph carrying U+00E9: the typed name shows no code point.
   s.font->glyphs.push_back(new_glyph("e.acc", 0xE9));
   reindex_glyphs(*s.font);
-  EXPECT_EQ(send_target(*s.font, "eacute", true).line, "eacute \xC2\xB7 new glyph");
+  EXPECT_EQ(send_target(*s.font, "eacute", Lang::En).line, "eacute \xC2\xB7 new glyph");
 }
 
 TEST_F(BoardPanel, ObjectTabEdits) {

@@ -491,7 +491,7 @@ TEST_F(BoardPainting, KeptFillsExtentsAndRowsFollowEveryChange) {
     const auto& rows = board_object_rows(s);
     ASSERT_EQ(rows.size(), b.items.size()) << what;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(rows[i].label, board_item_label(b.items[i], *s.font, s.lang == Lang::En)) << what << " " << i;
+      EXPECT_EQ(rows[i].label, board_item_label(b.items[i], *s.font, s.lang)) << what << " " << i;
       EXPECT_EQ(rows[i].locked, std::visit([](const auto& it) { return it.locked; }, b.items[i])) << what;
     }
   };

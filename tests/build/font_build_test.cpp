@@ -105,7 +105,7 @@ TEST(FontBuild, ComponentCycleIsRefusedInBothLanguages) {
   EXPECT_NE(fr.error().find("composants en cycle : "), std::string::npos);
   EXPECT_NE(fr.error().find(" → "), std::string::npos);
   EXPECT_NE(fr.error().find("(un glyphe ne peut pas se contenir, même de proche en proche)"), std::string::npos);
-  MessageLanguageScope english(true);
+  MessageLanguageScope english(Lang::En);
   auto en = compile_master_ttf(f, "m01");
   ASSERT_FALSE(en);
   EXPECT_EQ(en.error().rfind("component cycle: ", 0), 0u) << en.error();
@@ -171,7 +171,7 @@ TEST(FontBuild, MetricsAndAxisValuesBeyondTheirTablesAreNamed) {
   edge.masters.front().descender = -32768;
   EXPECT_TRUE(compile_ttf(edge)) << "the edges of the range build";
   {
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     Font font = small_font();
     font.masters.front().ascender = 1e9;
     EXPECT_EQ(compile_ttf(font).error(),
@@ -465,7 +465,7 @@ TEST(FontBuild, ACancelFlagStopsEveryRoad) {
     if (!stopped) {
       // Said in the thread's language.
       EXPECT_EQ(stopped.error(), "construction annulée") << road;
-      const MessageLanguageScope english(true);
+      const MessageLanguageScope english(Lang::En);
       EXPECT_EQ(build(context).error(), "build cancelled") << road;
     }
     cancel = false;

@@ -289,12 +289,12 @@ TEST_F(KeysTest, PenClicksAndEscape) {
 }
 
 TEST(CanvasTexts, SmallFormats) {
-  EXPECT_EQ(format_decimal(12.5, true), "12.5");
-  EXPECT_EQ(format_decimal(12, false), "12,0");
-  EXPECT_EQ(format_decimal(-3.25, true).front(), '-');
+  EXPECT_EQ(format_decimal(12.5, Lang::En), "12.5");
+  EXPECT_EQ(format_decimal(12, Lang::Fr), "12,0");
+  EXPECT_EQ(format_decimal(-3.25, Lang::En).front(), '-');
   EXPECT_EQ(format_decimal4(Lang::Fr, 0.5), "0,5000");
-  EXPECT_EQ(count_with_noun(false, 0, "nœud", "nœuds", "node", "nodes"), "0\u00A0nœud");
-  EXPECT_EQ(count_with_noun(true, 0, "nœud", "nœuds", "node", "nodes"), "0\u00A0nodes");
+  EXPECT_EQ(count_with_noun(Lang::Fr, 0, "nœud", "nœuds", "node", "nodes"), "0\u00A0nœud");
+  EXPECT_EQ(count_with_noun(Lang::En, 0, "nœud", "nœuds", "node", "nodes"), "0\u00A0nodes");
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ TEST(CardFacts, MasterChoice) {
   font.masters = {master("m01", "Light", 650), master("m02", "Bold", 720)};
   font.masters[1].location["wght"] = 700.25;
   font.masters[1].location["wdth"] = 100;
-  EXPECT_EQ(collect_card_facts(font, "m03", {}, false).master_id, "m01");
-  const CardFacts bold = collect_card_facts(font, "m02", {}, true);
+  EXPECT_EQ(collect_card_facts(font, "m03", {}, Lang::Fr).master_id, "m01");
+  const CardFacts bold = collect_card_facts(font, "m02", {}, Lang::En);
   EXPECT_EQ(bold.style, "Bold");
   EXPECT_EQ(bold.cap_height, 720);
   EXPECT_EQ(bold.location, (std::vector<FrameVar>{{"wdth", 100.f}, {"wght", 700.25f}}));
@@ -32,7 +32,7 @@ TEST(CardFacts, MasterChoice) {
   EXPECT_EQ(bold.master_count, 2u);
 
   font.masters.clear();
-  const CardFacts none = collect_card_facts(font, "m01", {}, false);
+  const CardFacts none = collect_card_facts(font, "m01", {}, Lang::Fr);
   EXPECT_EQ(none.master_id, "m01");
   EXPECT_EQ(none.style, "Regular");
   EXPECT_EQ(none.ascender, 800);
@@ -57,7 +57,7 @@ TEST(CardFacts, VersionAndVendor) {
     font.info.version_major = c.major;
     font.info.version_minor = c.minor;
     font.info.vendor_id = c.vendor;
-    const CardFacts facts = collect_card_facts(font, "m01", {}, false);
+    const CardFacts facts = collect_card_facts(font, "m01", {}, Lang::Fr);
     EXPECT_EQ(facts.version, c.version);
     EXPECT_EQ(facts.vendor_id, c.vendor_id) << c.vendor;
   }
@@ -78,13 +78,13 @@ TEST(CardFacts, StylesCharactersGlyphsAndKerning) {
   font.masters[0].kerning["A"]["V"] = -50;
   font.masters[0].kerning["A"]["W"] = -40;
   font.masters[0].kerning["T"]["o"] = -60;
-  const CardFacts facts = collect_card_facts(font, "m01", {"liga", "smcp"}, false);
+  const CardFacts facts = collect_card_facts(font, "m01", {"liga", "smcp"}, Lang::Fr);
   EXPECT_EQ(facts.other_styles, (std::vector<std::string>{"Bold", "Medium"}));
   EXPECT_EQ(facts.chars, (std::vector<std::uint32_t>{0x41, 0x61}));
   EXPECT_EQ(facts.glyph_count, 3u);  // A, A.alt, bad; not .notdef nor the unexported B
   EXPECT_EQ(facts.kerning_pairs, 3u);
   EXPECT_EQ(facts.features, (std::vector<std::string>{"liga", "smcp"}));
-  EXPECT_EQ(collect_card_facts(font, "m02", {}, false).kerning_pairs, 0u);
+  EXPECT_EQ(collect_card_facts(font, "m02", {}, Lang::Fr).kerning_pairs, 0u);
 }
 
 TEST(CardForms, FirstSupportedForm) {

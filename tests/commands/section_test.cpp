@@ -89,7 +89,7 @@ TEST_F(SelectedGlyphs, TheSectionNamesTheCountAndRunsItsButtons) {
   open(View::Font);
   s().font_view.selection = {0};
   english();
-  const auto section = [&] { selected_glyphs_section(s(), {true, 1}); };
+  const auto section = [&] { selected_glyphs_section(s(), {Lang::En, 1}); };
   frame(section);
   std::vector<std::string> labels;
   for (const auto& w : ui::widget_record()) labels.push_back(w.label);
@@ -168,10 +168,10 @@ TEST_F(Ghosts, AMirroredGhostIsAdoptedInEveryMasterWithoutANote) {
 }
 
 TEST_F(Ghosts, TheNoteNamesTheSourceAndItsLicence) {
-  EXPECT_EQ(ghost_source_note("Sample Serif", "", true), "After Sample Serif (licence not declared), to be redrawn");
-  EXPECT_EQ(ghost_source_note("Inter", "", false), "D\xE2\x80\x99" "après Inter (OFL), à redessiner");
-  EXPECT_EQ(ghost_source_note("Inter", "", true), "After Inter (OFL), to be redrawn");
-  EXPECT_EQ(ghost_source_note("X", std::string(70, 'a'), true), "After X (" + std::string(60, 'a') + "), to be redrawn");
+  EXPECT_EQ(ghost_source_note("Sample Serif", "", Lang::En), "After Sample Serif (licence not declared), to be redrawn");
+  EXPECT_EQ(ghost_source_note("Inter", "", Lang::Fr), "D\xE2\x80\x99" "après Inter (OFL), à redessiner");
+  EXPECT_EQ(ghost_source_note("Inter", "", Lang::En), "After Inter (OFL), to be redrawn");
+  EXPECT_EQ(ghost_source_note("X", std::string(70, 'a'), Lang::En), "After X (" + std::string(60, 'a') + "), to be redrawn");
 }
 
 }  // namespace

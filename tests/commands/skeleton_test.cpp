@@ -74,11 +74,11 @@ TEST_F(Skeleton, TheScaleFollowsTheCurrentMastersHeight) {
 
 TEST_F(Skeleton, TheSummaryReadsInBothLanguages) {
   const SkeletonSummary one{1, 1, 20.4, 61.6, 0.912, std::pair{0.912, std::string("a")}};
-  EXPECT_EQ(skeleton_summary_text(one, true), "1" + kNbsp + "glyph skeletonised, 1" + kNbsp +
+  EXPECT_EQ(skeleton_summary_text(one, Lang::En), "1" + kNbsp + "glyph skeletonised, 1" + kNbsp +
                                                   "stroke \xC2\xB7 brush 20\xE2\x80\x93" "62 \xC2\xB7 overlap 91% "
                                                   "(lowest 91% a) \xC2\xB7 the former drawing is in the background");
   const SkeletonSummary two{2, 3, 10, 30, 0.8, std::pair{0.7, std::string("b")}};
-  EXPECT_EQ(skeleton_summary_text(two, false), "2" + kNbsp + "glyphes squelettisés, 3" + kNbsp +
+  EXPECT_EQ(skeleton_summary_text(two, Lang::Fr), "2" + kNbsp + "glyphes squelettisés, 3" + kNbsp +
                                                    "traits \xC2\xB7 pinceau 10\xE2\x80\x93" "30 \xC2\xB7 recouvrement 80" +
                                                    kNbsp + "% (au plus bas 70" + kNbsp + "% b) \xC2\xB7 l\xE2\x80\x99"
                                                    "ancien dessin est en arri\xC3\xA8re-plan");

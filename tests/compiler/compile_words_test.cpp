@@ -39,7 +39,7 @@ ufo::UfoFont font_with(const std::function<void(ufo::UfoFont&, ufo::UfoLayer&)>&
 
 // The text of the failure that compiling `font` gives under the language.
 std::string failure_text(const ufo::UfoFont& font, bool english) {
-  MessageLanguageScope language(english);
+  MessageLanguageScope language(lang_of(english));
   auto input = compiler::open_compiler_input(ufo::UfoFont(font), {});
   if (!input) return input.error().display();
   auto built = compiler::compile_font(*input, {});

@@ -78,7 +78,7 @@ TEST(FeaLexer, ByteRangesOfTokens) {
 }
 
 TEST(FeaLexer, ErrorsAreReportedAndLexingGoesOn) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   struct Case {
     const char* text;
     const char* at;  // the reported range
@@ -102,7 +102,7 @@ TEST(FeaLexer, ErrorsAreReportedAndLexingGoesOn) {
 }
 
 TEST(FeaLexer, AnonymousBlockRunsToItsClosingLine) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   Diagnostics diags;
   std::string text = "anon sbit {\n  } other;\n  raw } sbit; text\n} sbit;\nfeature";
   Lexer lexer(text, 0, "t.fea", diags);

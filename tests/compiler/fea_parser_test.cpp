@@ -96,7 +96,7 @@ std::vector<std::string> names(const GlyphSet& set, const Document& doc) {
 // Each broken text gives its first error at the bytes of `at` (the first
 // occurrence after `after`, when given), with a message containing `message`.
 TEST(FeaParser, SyntaxErrorsAndTheirByteRanges) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   struct Case {
     const char* text;
     const char* at;
@@ -244,7 +244,7 @@ feature test {
 }
 
 TEST(FeaParser, HyphenatedNamesAgainstTheGlyphMap) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   auto map = make_glyph_map({"a", "b", "c", "a-b", "x", "y", "z", "x-y", "y-z"});
   ASSERT_TRUE(map);
   auto r = parse("@A = [a-b x-q b-c a - b];", &*map);
@@ -280,7 +280,7 @@ TEST(FeaParser, HyphenatedNamesAgainstTheGlyphMap) {
 }
 
 TEST(FeaParser, RangesOfLettersDigitsAndCids) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   auto r = parse("@A = [a.009 - a.011 \\3 - \\5 A.sc - C.sc];");
   ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
   EXPECT_EQ(names(only<GlyphClassDefinition>(r.document->statements).glyphs, *r.document),
@@ -312,7 +312,7 @@ TEST(FeaParser, ClassesCannotGrowWithoutBound) {
 // written from Glyphs sources use them: defined in one lookup of ccmp, used
 // in the next); value records stay in their block.
 TEST(FeaParser, ClassesDefinedInABlockOutliveItValueRecordsDoNot) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   auto r = parse(
       "@X = [a];\n"
       "feature ccmp {\n"
@@ -439,7 +439,7 @@ feature calt { sub a by b; } calt;
 }
 
 TEST(FeaParser, IncludesGoThroughTheResolver) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   std::map<std::string, std::string> files = {
       {"main.fea", "@A = [a];\ninclude(sub/part.fea);\nfeature liga { include( rules.fea ) } liga;"},
       {"sub/part.fea", "@B = [b];\n"},

@@ -474,7 +474,7 @@ TEST(LayoutTables, ExtensionLookupsAndOverflow) {
 }
 
 TEST(LayoutTables, ErrorsAreReported) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   auto order = glyph_order();
   fea::Document doc;
   fea::SingleSubst s;
@@ -504,7 +504,7 @@ TEST(LayoutTables, ErrorsAreReported) {
 // no feature, and GSUB stays version 1.0; in a variable font a condition set
 // that names an axis the font lacks, or runs backwards, is refused.
 TEST(LayoutTables, VariationBlocksWithoutAxesAndTheirErrors) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   const std::string blocks = "lookup heavy { sub A by B; } heavy;\n%SET%\nvariation rvrn bold { lookup heavy; sub C by D; } rvrn;\n";
   auto with = [&](const std::string& set) {
     std::string text = blocks;
@@ -835,7 +835,7 @@ TEST(LayoutTables, FeatureParametersGetNameIds) {
 }
 
 TEST(LayoutTables, EmptyClassesInRulesAreRefusedOrIgnored) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   auto order = glyph_order();
   auto rule = [&](fea::Statement st) {
     fea::FeatureBlock f;
@@ -966,7 +966,7 @@ TEST(LayoutTables, MarkBaseSubtableTooLargeIsSplitByMarkClass) {
 // A `table STAT` block: axes in their order, each axis's values after it,
 // values on several axes last; equal names share one name ID.
 TEST(LayoutTables, StatFromTheFeatureCode) {
-  const quillora::MessageLanguageScope english(true);  // the messages below are the English ones
+  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   auto t = build(R"(table STAT {
     ElidedFallbackName { name "Regular"; };
     DesignAxis wght 0 { name "Weight"; };

@@ -18,7 +18,7 @@ TEST(Text, CountedWordsFollowEachLanguage) {
       {999, true, "999\u00A0glyphs"}, {1000, true, "1,000\u00A0glyphs"}, {41969, true, "41,969\u00A0glyphs"},
       {41969, false, "41\u00A0969\u00A0glyphes"}, {1234567, false, "1\u00A0234\u00A0567\u00A0glyphes"},
   };
-  for (const auto& c : cases) EXPECT_EQ(counted(c.n, one, many, c.english), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(counted(c.n, one, many, lang_of(c.english)), c.expected);
 }
 
 TEST(Text, CountedFormatPicksEachWordByItsCount) {
@@ -33,20 +33,20 @@ TEST(Text, CountedFormatPicksEachWordByItsCount) {
       // A formatted number keeps its format and still chooses the word; literal braces pass.
       {true, "{:d} {pair|pairs} {{kept}} of {}", 1234, 2, "1234 pairs {kept} of 2"},
   };
-  for (const auto& c : cases) EXPECT_EQ(counted_format(c.pattern, c.english, c.a, c.b), c.expected) << c.pattern;
+  for (const auto& c : cases) EXPECT_EQ(counted_format(c.pattern, lang_of(c.english), c.a, c.b), c.expected) << c.pattern;
   // Values that are no counts are put in as they are and leave the word to the count before.
-  EXPECT_EQ(counted_format("{} {glyph|glyphs} in {} at {:.1f}", true, 1, std::string("m01"), 2.25),
+  EXPECT_EQ(counted_format("{} {glyph|glyphs} in {} at {:.1f}", Lang::En, 1, std::string("m01"), 2.25),
             "1 glyph in m01 at 2.2");
-  EXPECT_EQ(counted_format("{} {pair|pairs}", true, -3), "-3 pairs");
+  EXPECT_EQ(counted_format("{} {pair|pairs}", Lang::En, -3), "-3 pairs");
   // The plain form keeps the digits for the reports that tools read.
-  EXPECT_EQ(counted_format_plain("{} {glyphe|glyphes}", false, 6253), "6253 glyphes");
-  EXPECT_EQ(counted_format_plain("{} {glyph|glyphs}", true, 1), "1 glyph");
+  EXPECT_EQ(counted_format_plain("{} {glyphe|glyphes}", Lang::Fr, 6253), "6253 glyphes");
+  EXPECT_EQ(counted_format_plain("{} {glyph|glyphs}", Lang::En, 1), "1 glyph");
 }
 
 TEST(Text, MessageLanguageIsPerThreadAndScoped) {
   EXPECT_FALSE(core_messages_english);
   {
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     EXPECT_EQ(io_error_text(io_error_from_errno(ENOENT)), "folder or file not found");
     bool other_thread = true;
     auto t = Thread::spawn("lang", 0, [&] { other_thread = core_messages_english; });
@@ -73,13 +73,13 @@ TEST(Text, IoErrorTexts) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(io_error_text(io_error_from_errno(c.err)), c.fr);
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     EXPECT_EQ(io_error_text(io_error_from_errno(c.err)), c.en);
   }
   // Any other error: the French text carries the number alone, never the
   // system's English words; the English one adds the number to them.
   EXPECT_EQ(io_error_text(io_error_from_errno(EMLINK)), "erreur du système n\u00B0\u00A031");
-  MessageLanguageScope english(true);
+  MessageLanguageScope english(Lang::En);
   const std::string en = io_error_text(io_error_from_errno(EMLINK));
   EXPECT_TRUE(en.ends_with(" (os error 31)")) << en;
   EXPECT_GT(en.size(), std::string(" (os error 31)").size());

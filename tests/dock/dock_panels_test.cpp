@@ -50,23 +50,23 @@ TEST(MasterRows, LocationsFollowTheAxesToTheNearestWholeNumber) {
 }
 
 TEST(MasterRows, FooterTexts) {
-  EXPECT_EQ(masters_footer_note(1, true), "A single master. Axes and masters are created in Font info.");
-  EXPECT_EQ(masters_footer_note(2, false), "Ctrl+1, Ctrl+2…" + nb + ": changer de master.");
-  EXPECT_EQ(masters_footer_note(2, true), "Ctrl+1, Ctrl+2…: switch master.");
-  EXPECT_EQ(masters_compatibility_line(3, true), "3" + nb + "glyphs not interpolable.");
-  EXPECT_EQ(masters_compatibility_line(1, false), "1" + nb + "glyphe non interpolable.");
-  EXPECT_EQ(masters_compatibility_line(0, true), "All glyphs are compatible.");
-  EXPECT_EQ(masters_compatibility_line(1234, true), "1,234" + nb + "glyphs not interpolable.");
+  EXPECT_EQ(masters_footer_note(1, Lang::En), "A single master. Axes and masters are created in Font info.");
+  EXPECT_EQ(masters_footer_note(2, Lang::Fr), "Ctrl+1, Ctrl+2…" + nb + ": changer de master.");
+  EXPECT_EQ(masters_footer_note(2, Lang::En), "Ctrl+1, Ctrl+2…: switch master.");
+  EXPECT_EQ(masters_compatibility_line(3, Lang::En), "3" + nb + "glyphs not interpolable.");
+  EXPECT_EQ(masters_compatibility_line(1, Lang::Fr), "1" + nb + "glyphe non interpolable.");
+  EXPECT_EQ(masters_compatibility_line(0, Lang::En), "All glyphs are compatible.");
+  EXPECT_EQ(masters_compatibility_line(1234, Lang::En), "1,234" + nb + "glyphs not interpolable.");
 }
 
 TEST(LentTexts, CrossingCountsAndModuleCaption) {
-  EXPECT_EQ(crossing_counts_text(1, 1, 1, true), "1 glyph · 1 swapped · 1 without counterpart");
-  EXPECT_EQ(crossing_counts_text(2, 0, 2, true), "2 glyphs · 0 swapped · 2 without counterpart");
-  EXPECT_EQ(crossing_counts_text(1234, 2, 0, true), "1,234 glyphs · 2 swapped · 0 without counterpart");
-  EXPECT_EQ(crossing_counts_text(1, 0, 2, false), "1 glyphe · 0 échangé · 2 sans équivalent");
-  EXPECT_EQ(crossing_counts_text(1234, 2, 0, false), "1\u00a0234 glyphes · 2 échangés · 0 sans équivalent");
-  EXPECT_EQ(module_style_caption_text(false, 1, 12, 0.375, false), "Losange → Carré · 38 % · commun");
-  EXPECT_EQ(module_style_caption_text(true, 1.0000004, 3, 0.5, true), "Diamond → 3.0 · 50 %");
+  EXPECT_EQ(crossing_counts_text(1, 1, 1, Lang::En), "1 glyph · 1 swapped · 1 without counterpart");
+  EXPECT_EQ(crossing_counts_text(2, 0, 2, Lang::En), "2 glyphs · 0 swapped · 2 without counterpart");
+  EXPECT_EQ(crossing_counts_text(1234, 2, 0, Lang::En), "1,234 glyphs · 2 swapped · 0 without counterpart");
+  EXPECT_EQ(crossing_counts_text(1, 0, 2, Lang::Fr), "1 glyphe · 0 échangé · 2 sans équivalent");
+  EXPECT_EQ(crossing_counts_text(1234, 2, 0, Lang::Fr), "1\u00a0234 glyphes · 2 échangés · 0 sans équivalent");
+  EXPECT_EQ(module_style_caption_text(Lang::Fr, 1, 12, 0.375, false), "Losange → Carré · 38 % · commun");
+  EXPECT_EQ(module_style_caption_text(Lang::En, 1.0000004, 3, 0.5, true), "Diamond → 3.0 · 50 %");
 }
 
 TEST(FontViewOptions, PresetsAndSelectionCaption) {
@@ -80,10 +80,10 @@ TEST(FontViewOptions, PresetsAndSelectionCaption) {
   EXPECT_EQ(chosen(93), "");
   EXPECT_EQ(chosen(63.2f), "S");
   EXPECT_EQ(chosen(128), "L");
-  EXPECT_EQ(selection_caption(1, false), "1" + nb + "sélectionné");
-  EXPECT_EQ(selection_caption(2, false), "2" + nb + "sélectionnés");
-  EXPECT_EQ(selection_caption(1, true), "1" + nb + "selected");
-  EXPECT_EQ(selection_caption(2, true), "2" + nb + "selected");
+  EXPECT_EQ(selection_caption(1, Lang::Fr), "1" + nb + "sélectionné");
+  EXPECT_EQ(selection_caption(2, Lang::Fr), "2" + nb + "sélectionnés");
+  EXPECT_EQ(selection_caption(1, Lang::En), "1" + nb + "selected");
+  EXPECT_EQ(selection_caption(2, Lang::En), "2" + nb + "selected");
 }
 
 class DockPanels : public AppFixture {
@@ -183,7 +183,7 @@ TEST_F(DockPanels, CountsComeFromOnePassPerGenerationAndMatchTheFilters) {
   refresh_filter_memberships(fresh, *s().font, s().edit_generation, s().id, s().current_master);
   const FilterContext ctx{*s().font, s().current_master, fresh};
   const GlyphFilter colour{7, 0};
-  for (const auto& rows : {glyph_filter_rows(c, colour, true), script_filter_rows(c, colour, true)})
+  for (const auto& rows : {glyph_filter_rows(c, colour, Lang::En), script_filter_rows(c, colour, Lang::En)})
     for (const FilterRow& row : rows) EXPECT_EQ(row.count, filter_member_count(ctx, row.filter)) << row.label;
   counts();
   draw(ui::glyph_filter_panel);
@@ -205,7 +205,7 @@ TEST_F(DockPanels, FilterLineCountFollowsEditsWithoutAScanPerFrame) {
   s().lang = Lang::En;
   const auto body = [](AppState& st, const ui::Palette&) { ui::font_view_body(st); };
   const auto line = [](GlyphFilterKind kind, std::size_t n) {
-    return "Filter: " + std::string(glyph_filter_name(GlyphFilter{uint8_t(kind), 0}, true)) + " \xC2\xB7 " +
+    return "Filter: " + std::string(glyph_filter_name(GlyphFilter{uint8_t(kind), 0}, Lang::En)) + " \xC2\xB7 " +
            std::to_string(n) + nb + (n == 1 ? "glyph" : "glyphs");
   };
   draw(body);  // the view takes the document (and drops any filter)
@@ -232,8 +232,8 @@ TEST_F(DockPanels, ConditionalRowsAndTheScriptsKeptWhileChosen) {
   use_font(1);
   auto shown = [&](GlyphFilter current) {
     std::vector<std::string> out;
-    for (const FilterRow& r : glyph_filter_rows(counts(), current, true)) out.emplace_back(r.label);
-    for (const FilterRow& r : script_filter_rows(counts(), current, true)) out.push_back(std::string(r.label) + " " + std::to_string(r.count));
+    for (const FilterRow& r : glyph_filter_rows(counts(), current, Lang::En)) out.emplace_back(r.label);
+    for (const FilterRow& r : script_filter_rows(counts(), current, Lang::En)) out.push_back(std::string(r.label) + " " + std::to_string(r.count));
     return out;
   };
   auto has = [](const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); };

@@ -208,13 +208,13 @@ TEST(FilterSettings, EveryKindHasItsNameTitleAndHelpInBothLanguages) {
     const FilterKind kind = FilterKind(i);
     EXPECT_EQ(filter_kind_from_name(filter_kind_name(kind)), kind);
     for (bool en : {false, true}) {
-      EXPECT_FALSE(filter_title(kind, en).empty());
-      EXPECT_GT(filter_help(kind, en).size(), 40u);
+      EXPECT_FALSE(filter_title(kind, lang_of(en)).empty());
+      EXPECT_GT(filter_help(kind, lang_of(en)).size(), 40u);
     }
-    EXPECT_NE(filter_help(kind, false), filter_help(kind, true));
+    EXPECT_NE(filter_help(kind, Lang::Fr), filter_help(kind, Lang::En));
   }
-  EXPECT_EQ(filter_title(FilterKind::BgVectorize, false), "Vectoriser l'image de fond");
-  EXPECT_EQ(filter_title(FilterKind::Offset, true), "Offset curve");
+  EXPECT_EQ(filter_title(FilterKind::BgVectorize, Lang::Fr), "Vectoriser l'image de fond");
+  EXPECT_EQ(filter_title(FilterKind::Offset, Lang::En), "Offset curve");
   EXPECT_EQ(filter_kind_from_name("roundcorners"), FilterKind::RoundCorners);
   EXPECT_FALSE(filter_kind_from_name("round"));
 }

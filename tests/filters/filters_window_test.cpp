@@ -61,7 +61,7 @@ TEST_F(FilterWindows, EachKindShowsItsCaptionsAndHelpInTheInterfaceLanguage) {
       frame([&] { ui::filters_dialog(s()); });
       EXPECT_TRUE(shows(en ? c.en : c.fr));
       if (std::string(c.fr) != c.en) { EXPECT_FALSE(shows(en ? c.fr : c.en)); }
-      EXPECT_TRUE(shows(filter_help(c.kind, en)));
+      EXPECT_TRUE(shows(filter_help(c.kind, lang_of(en))));
       EXPECT_TRUE(shows(en ? "Preview on the edited glyph" : "Aperçu sur le glyphe édité"));
       EXPECT_FALSE(shows(en ? "Annuler" : "Cancel"));
     }

@@ -35,7 +35,7 @@ TEST(CursiveOracle, TtxListsTheCursiveLookupOfAJoinedHandwrittenFont) {
   else if (auto python = python_with("fontTools.ttx")) ttx = {*python, "-m", "fontTools.ttx"};
   else GTEST_SKIP() << "neither ttx nor a Python with fontTools";
 
-  HandwrittenSettings settings = handwritten_preset(true);
+  HandwrittenSettings settings = handwritten_preset(Lang::En);
   settings.charset = "ascii";
   settings.joined = true;
   Font font = build_handwritten_font(settings);

@@ -55,7 +55,7 @@ TEST(CellValueEdit, TypedValuesTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     for (bool english : {false, true}) {
-      CellValueEdit e = plan_cell_value_edit(f, "m01", 0, c.column, c.text, english);
+      CellValueEdit e = plan_cell_value_edit(f, "m01", 0, c.column, c.text, lang_of(english));
       ASSERT_EQ(e.kind, c.kind);
       if (c.kind == Kind::Refused) { EXPECT_EQ(e.status, english ? c.en : c.fr); }
       if (c.kind == Kind::Layer) {
@@ -64,43 +64,43 @@ TEST(CellValueEdit, TypedValuesTable) {
       }
     }
   }
-  EXPECT_EQ(plan_cell_value_edit(f, "m01", 0, ListColumn::Lsb, "500", false).label, "Approche gauche");
-  EXPECT_EQ(plan_cell_value_edit(f, "m01", 0, ListColumn::Width, "13", true).label, "Width");
+  EXPECT_EQ(plan_cell_value_edit(f, "m01", 0, ListColumn::Lsb, "500", Lang::Fr).label, "Approche gauche");
+  EXPECT_EQ(plan_cell_value_edit(f, "m01", 0, ListColumn::Width, "13", Lang::En).label, "Width");
 }
 
 TEST(CellValueEdit, KeysEmptyLayersAndNotes) {
   Font f = one_box();
   edit_glyph(f, 0).layers["m01"].width_key = "=O";
-  CellValueEdit keyed = plan_cell_value_edit(f, "m01", 0, ListColumn::Width, "700", true);
+  CellValueEdit keyed = plan_cell_value_edit(f, "m01", 0, ListColumn::Width, "700", Lang::En);
   EXPECT_EQ(keyed.kind, Kind::Refused);
   EXPECT_EQ(keyed.status, "This value follows a metric key: remove the key in the Metrics panel to edit it.");
   // Nothing to move on an empty layer, a layer that would grow out of range, a missing glyph.
-  EXPECT_EQ(plan_cell_value_edit(f, "m01", 1, ListColumn::Lsb, "30", false).kind, Kind::Nothing);
-  EXPECT_EQ(plan_cell_value_edit(f, "m01", 9, ListColumn::Width, "30", false).kind, Kind::Nothing);
-  EXPECT_EQ(plan_cell_value_edit(f, "m02", 0, ListColumn::Lsb, "30", false).kind, Kind::Nothing);
+  EXPECT_EQ(plan_cell_value_edit(f, "m01", 1, ListColumn::Lsb, "30", Lang::Fr).kind, Kind::Nothing);
+  EXPECT_EQ(plan_cell_value_edit(f, "m01", 9, ListColumn::Width, "30", Lang::Fr).kind, Kind::Nothing);
+  EXPECT_EQ(plan_cell_value_edit(f, "m02", 0, ListColumn::Lsb, "30", Lang::Fr).kind, Kind::Nothing);
   Font wide = font_of({drawn_glyph("W", 0x57, 40000, 0, 30000)});
-  EXPECT_EQ(plan_cell_value_edit(wide, "m01", 0, ListColumn::Lsb, "32767", true).status,
+  EXPECT_EQ(plan_cell_value_edit(wide, "m01", 0, ListColumn::Lsb, "32767", Lang::En).status,
             "Width: between 0 and 65535.");
-  CellValueEdit note = plan_cell_value_edit(f, "m01", 0, ListColumn::Note, "  to check \n", false);
+  CellValueEdit note = plan_cell_value_edit(f, "m01", 0, ListColumn::Note, "  to check \n", Lang::Fr);
   EXPECT_EQ(note.kind, Kind::Note);
   EXPECT_EQ(note.note, "to check");
   EXPECT_EQ(note.label, "Note · H");
-  EXPECT_EQ(plan_cell_value_edit(f, "m01", 0, ListColumn::Note, "   ", false).kind, Kind::Nothing);
+  EXPECT_EQ(plan_cell_value_edit(f, "m01", 0, ListColumn::Note, "   ", Lang::Fr).kind, Kind::Nothing);
 }
 
 TEST(FontViewTexts, AddingGlyphsAndLanguages) {
-  EXPECT_EQ(glyphs_added_text(0, false), std::string("0") + kNoBreakSpace + "glyphe ajouté");
-  EXPECT_EQ(glyphs_added_text(2, false), std::string("2") + kNoBreakSpace + "glyphes ajoutés");
-  EXPECT_EQ(glyphs_added_text(0, true), std::string("0") + kNoBreakSpace + "glyphs added");
-  EXPECT_EQ(glyphs_to_draw_text(true, 1), std::string("1") + kNoBreakSpace + "glyph to draw");
+  EXPECT_EQ(glyphs_added_text(0, Lang::Fr), std::string("0") + kNoBreakSpace + "glyphe ajouté");
+  EXPECT_EQ(glyphs_added_text(2, Lang::Fr), std::string("2") + kNoBreakSpace + "glyphes ajoutés");
+  EXPECT_EQ(glyphs_added_text(0, Lang::En), std::string("0") + kNoBreakSpace + "glyphs added");
+  EXPECT_EQ(glyphs_to_draw_text(Lang::En, 1), std::string("1") + kNoBreakSpace + "glyph to draw");
   const Language& french = *language_by_name("french");
-  EXPECT_EQ(language_added_text(french, false, 0, 0, 0),
+  EXPECT_EQ(language_added_text(french, Lang::Fr, 0, 0, 0),
             std::string("français") + kNoBreakSpace + ": 0" + kNoBreakSpace + "glyphe ajouté, 0" + kNoBreakSpace + "composite");
-  EXPECT_EQ(language_added_text(french, true, 3, 2, 5),
+  EXPECT_EQ(language_added_text(french, Lang::En, 3, 2, 5),
             std::string("French: 3") + kNoBreakSpace + "glyphs added, 2" + kNoBreakSpace + "composites, 5" + kNoBreakSpace +
                 "glyphs to draw");
-  EXPECT_EQ(language_complete_text(french, true, 0), "French: complete");
-  EXPECT_EQ(language_undo_label(french, false), std::string("Ajouter une langue") + kNoBreakSpace + ": français");
+  EXPECT_EQ(language_complete_text(french, Lang::En, 0), "French: complete");
+  EXPECT_EQ(language_undo_label(french, Lang::Fr), std::string("Ajouter une langue") + kNoBreakSpace + ": français");
   EXPECT_EQ(unknown_language_line(""), "language : langue inconnue «  »");
   EXPECT_EQ(language_add_line("french", 3, 1), "language add french : 3 glyphe(s) ajouté(s), dont 1 composite(s)");
 }
@@ -126,15 +126,15 @@ TEST(FontViewEdits, ExportToggleMarksAndWords) {
   Font f = font_of({drawn_glyph("A", 0x41, 500), drawn_glyph("B", 0x42, 500), hidden, drawn_glyph("a.sc", {}, 500),
                     drawn_glyph("ccedilla", 0xE7, 500)});
   // One glyph among three selected: all three; an unselected glyph: that one alone.
-  auto all = plan_export_toggle(f, {0, 1, 2}, 2, true, false);
+  auto all = plan_export_toggle(f, {0, 1, 2}, 2, true, Lang::Fr);
   ASSERT_TRUE(all);
   EXPECT_EQ(all->targets, (std::vector<size_t>{0, 1, 2}));
   EXPECT_EQ(all->label, std::string("Export · 3") + kNoBreakSpace + "glyphes");
-  auto one = plan_export_toggle(f, {0, 1}, 2, true, true);
+  auto one = plan_export_toggle(f, {0, 1}, 2, true, Lang::En);
   ASSERT_TRUE(one);
   EXPECT_EQ(one->targets, std::vector<size_t>{2});
   EXPECT_EQ(one->label, "Export · C");
-  EXPECT_FALSE(plan_export_toggle(f, {0, 1}, 0, true, true));  // already set: no step
+  EXPECT_FALSE(plan_export_toggle(f, {0, 1}, 0, true, Lang::En));  // already set: no step
 
   EXPECT_EQ(mark_from_action("m3"), 3);
   EXPECT_EQ(mark_from_action("m+7"), 7);
@@ -151,8 +151,8 @@ TEST(FontViewEdits, ExportToggleMarksAndWords) {
 
   Glyph labelled = drawn_glyph("A", 0x41, 500);
   labelled.mark = 3;
-  EXPECT_EQ(glyph_description(false, labelled), "A  U+0041 · étiquette vert");
-  EXPECT_EQ(glyph_description(true, *f.glyphs[3]), "a.sc  ");
+  EXPECT_EQ(glyph_description(Lang::Fr, labelled), "A  U+0041 · étiquette vert");
+  EXPECT_EQ(glyph_description(Lang::En, *f.glyphs[3]), "a.sc  ");
 }
 
 }  // namespace

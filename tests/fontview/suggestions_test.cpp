@@ -22,7 +22,7 @@ SuggestionLists lists_with(size_t composable, size_t marks, size_t doubled, size
 }
 
 TEST(SuggestionLines, CountsOverflowAndWhichLinesShow) {
-  auto lines = suggestion_lines(lists_with(30, 11, 3, 1), {}, false, true);
+  auto lines = suggestion_lines(lists_with(30, 11, 3, 1), {}, false, Lang::En);
   ASSERT_EQ(lines.size(), 2u);  // composable letters hide lines 2 and 3
   EXPECT_EQ(lines[0].command, SuggestionCommand::ComposeAccents);
   EXPECT_EQ(lines[0].title, "30\xC2\xA0" "accented letters can be composed");
@@ -32,7 +32,7 @@ TEST(SuggestionLines, CountsOverflowAndWhichLinesShow) {
   EXPECT_EQ(lines[1].title, "1\xC2\xA0usual ligature can be prepared");
   EXPECT_EQ(lines[1].items, "fi");
 
-  auto marks = suggestion_lines(lists_with(0, 11, 2, 0), {}, false, false);
+  auto marks = suggestion_lines(lists_with(0, 11, 2, 0), {}, false, Lang::Fr);
   ASSERT_EQ(marks.size(), 2u);
   EXPECT_EQ(marks[0].command, SuggestionCommand::AddMarks);
   EXPECT_EQ(marks[0].items, "mark0 mark1 mark2 mark3 mark4 mark5 mark6 mark7 … +3");
@@ -42,14 +42,14 @@ TEST(SuggestionLines, CountsOverflowAndWhichLinesShow) {
   EXPECT_EQ(marks[1].title, "2\xC2\xA0" "caractères doublés sans alternative");
 
   // Marks are not offered under a category filter; nothing under Drawn; nothing when hidden.
-  auto upper = suggestion_lines(lists_with(0, 11, 0, 1), {1, 0}, false, true);
+  auto upper = suggestion_lines(lists_with(0, 11, 0, 1), {1, 0}, false, Lang::En);
   ASSERT_EQ(upper.size(), 1u);
   EXPECT_EQ(upper[0].command, SuggestionCommand::CreateLigatures);
-  EXPECT_TRUE(suggestion_lines(lists_with(3, 0, 0, 1), {4, 0}, false, true).empty());
-  EXPECT_TRUE(suggestion_lines(lists_with(3, 0, 0, 1), {}, true, true).empty());
+  EXPECT_TRUE(suggestion_lines(lists_with(3, 0, 0, 1), {4, 0}, false, Lang::En).empty());
+  EXPECT_TRUE(suggestion_lines(lists_with(3, 0, 0, 1), {}, true, Lang::En).empty());
   SuggestionLists undrawn = lists_with(0, 0, 2, 0);
   undrawn.drawn = false;
-  EXPECT_TRUE(suggestion_lines(undrawn, {}, false, true).empty());
+  EXPECT_TRUE(suggestion_lines(undrawn, {}, false, Lang::En).empty());
 }
 
 void expect_same_lists(const SuggestionLists& a, const SuggestionLists& b) {

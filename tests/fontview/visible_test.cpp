@@ -81,8 +81,8 @@ TEST(FontViewFilters, ScriptsCategoriesAndColourLayers) {
   EXPECT_EQ(visible(f, {1, 0}, ""), (std::vector<std::string>{"A"}));
   EXPECT_EQ(visible(f, {7, 0}, ""), (std::vector<std::string>{"heart"}));
   EXPECT_EQ(visible(f, {8, 0}, ""), (std::vector<std::string>{"heart", "heart.layer1"}));
-  EXPECT_EQ(glyph_filter_name({2, 3}, false), "Signes communs");
-  EXPECT_EQ(glyph_filter_name({6, 0}, true), "Not interpolable");
+  EXPECT_EQ(glyph_filter_name({2, 3}, Lang::Fr), "Signes communs");
+  EXPECT_EQ(glyph_filter_name({6, 0}, Lang::En), "Not interpolable");
 }
 
 TEST(FontViewFilters, CaselessLettersAndMarksOfEveryScript) {

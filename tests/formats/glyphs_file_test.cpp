@@ -314,7 +314,7 @@ kerningLTR = {A = {"@MMK_L_O" = {"@MMK_R_H" = -40; b = 10;}; T = {a = -5;};};};)
 
 TEST(GlyphsFile, ReadingFailures) {
   for (bool english : {false, true}) {
-    const MessageLanguageScope language(english);
+    const MessageLanguageScope language(lang_of(english));
     auto none = read_text(v3("glyphs = ();"));
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error(), english ? "Glyphs file without a master" : "fichier Glyphs sans master");

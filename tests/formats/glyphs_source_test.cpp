@@ -20,7 +20,7 @@ const std::string kGlyphsDir = std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs
 template <class Read>
 void expect_fault_in_both_languages(const Read& read, const std::string& fr, const std::string& en) {
   for (bool english : {false, true}) {
-    const MessageLanguageScope language(english);
+    const MessageLanguageScope language(lang_of(english));
     auto r = read();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), english ? en : fr);
@@ -114,7 +114,7 @@ TEST(GlyphsPlist, ErrorsInBothLanguages) {
     expect_fault_in_both_languages([&] { return parse_plist_text(c.text); }, c.fr, c.en);
   }
   const std::string deep(100000, '(');
-  const MessageLanguageScope english(true);
+  const MessageLanguageScope english(Lang::En);
   auto r = parse_plist_text(deep);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("nesting too deep"), std::string::npos) << r.error();

@@ -97,7 +97,7 @@ TEST(LoadFontFile, UnknownExtensionsAndUnreadableFilesFailWithAMessage) {
     EXPECT_EQ(r.error(), "format non reconnu") << name;
   }
   {
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     auto r = load_font_file(dir.path() / "font.txt");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "unrecognised format");
@@ -164,7 +164,7 @@ TEST(LoadFontFile, UfoUnitsPerEmOutsideTheRangeIsRefusedByValue) {
     EXPECT_EQ(font.error(), fmt::format("fontinfo.plist : unitsPerEm {} n’est pas un nombre entier de 16 à 16384", shown));
   }
   {
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     auto font = load_font_file(dir.path() / "Bad.ufo");
     ASSERT_FALSE(font);
     EXPECT_EQ(font.error(), "fontinfo.plist: unitsPerEm 16385 is not a whole number from 16 to 16384");
@@ -230,7 +230,7 @@ TEST(LoadFontFile, OnlyRegularFilesAndFoldersAreOpened) {
   ASSERT_FALSE(zero);
   EXPECT_EQ(zero.error(), "«\u00a0zero.ttf\u00a0» n’est ni un fichier ordinaire ni un dossier\u00a0: il n’est pas lu");
   {
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     auto r = load_font_file(dir.path() / "zero.ttf");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "“zero.ttf” is neither a regular file nor a folder: it is not read");
@@ -257,7 +257,7 @@ TEST(LoadFontFile, LargeFilesAreRefusedBeforeTheyAreRead) {
               std::string::npos) << r.error();
   }
   {
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     auto r = load_font_file(dir.path() / "big.ttf");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "“big.ttf” is larger than 2\u00a0GiB: it is not read");

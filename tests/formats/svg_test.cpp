@@ -13,7 +13,7 @@ namespace {
 SvgDocument parse_ok(const std::string& text) {
   auto r = parse_svg(text);
   if (auto* e = std::get_if<SvgError>(&r)) {
-    ADD_FAILURE() << svg_error_text(*e, true);
+    ADD_FAILURE() << svg_error_text(*e, Lang::Fr);
     return {};
   }
   return std::get<SvgDocument>(std::move(r));
@@ -21,7 +21,7 @@ SvgDocument parse_ok(const std::string& text) {
 
 std::vector<std::string> issue_texts(const SvgDocument& d, bool french) {
   std::vector<std::string> out;
-  for (const auto& i : d.issues) out.push_back(svg_issue_text(i, french));
+  for (const auto& i : d.issues) out.push_back(svg_issue_text(i, lang_of(!(french))));
   return out;
 }
 
@@ -41,10 +41,10 @@ TEST(SvgMarkup, FrameErrorsAndElementChoice) {
   for (const auto& c : errors) {
     auto r = open_svg_frame(c.text);
     ASSERT_TRUE(std::holds_alternative<SvgError>(r)) << c.text;
-    EXPECT_EQ(svg_error_text(std::get<SvgError>(r), true), c.fr);
+    EXPECT_EQ(svg_error_text(std::get<SvgError>(r), Lang::Fr), c.fr);
   }
-  EXPECT_EQ(svg_error_text(SvgErrorEmpty{}, false), "empty SVG document");
-  EXPECT_EQ(svg_error_text(SvgErrorIo{"a.svg", "disk"}, true), "a.svg\u00A0: disk");
+  EXPECT_EQ(svg_error_text(SvgErrorEmpty{}, Lang::En), "empty SVG document");
+  EXPECT_EQ(svg_error_text(SvgErrorIo{"a.svg", "disk"}, Lang::Fr), "a.svg\u00A0: disk");
 
   auto nested = open_svg_frame(
       "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY x 'y'>]><html><body><svg:svg><svg:rect/></svg:svg></body></html>");
@@ -193,7 +193,7 @@ TEST(SvgWalk, HostileDocumentsAreBounded) {
   for (int i = 0; i < 100000; ++i) deep += "<g>";
   auto d = parse_ok(deep);
   ASSERT_FALSE(d.issues.empty());
-  EXPECT_EQ(svg_issue_kind_text(d.issues[0], false), "limit reached");
+  EXPECT_EQ(svg_issue_kind_text(d.issues[0], Lang::En), "limit reached");
   // Ten-fold fan-out through eight levels of use would draw 10^8 shapes.
   std::string fan = "<defs><rect id='l0' width='1' height='1'/>";
   for (int level = 1; level <= 8; ++level) {
@@ -204,7 +204,7 @@ TEST(SvgWalk, HostileDocumentsAreBounded) {
   fan += "</defs><use href='#l8'/>";
   auto f = parse_ok(svg(fan));
   EXPECT_LE(f.contours.size(), kMaxSvgUseExpansions);
-  EXPECT_EQ(svg_issue_text(f.issues.back(), false), "too many use references: the drawing is incomplete");
+  EXPECT_EQ(svg_issue_text(f.issues.back(), Lang::En), "too many use references: the drawing is incomplete");
 }
 
 TEST(SvgDocument, LooksLikeSvg) {

@@ -155,7 +155,7 @@ TEST(UfoDesignspace, ReadsOlderRuleFormsAndDiscreteAxes) {
 }
 
 TEST(UfoDesignspace, ErrorsSayWhetherReadingOrParsingFailed) {
-  const MessageLanguageScope english(true);  // the cases below give the English wording
+  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   TempDir dir;
   auto missing = read_designspace(dir.path() / "none.designspace");
   ASSERT_FALSE(missing);

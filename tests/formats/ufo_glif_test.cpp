@@ -129,7 +129,7 @@ TEST(UfoGlif, WritesFormatTwoExactlyAndStably) {
 }
 
 TEST(UfoGlif, ReadsFormatOneAnchorsAndRefusesBadInput) {
-  const MessageLanguageScope english(true);  // the cases below give the English wording
+  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   auto g = read_glif(
       "<glyph name=\"a\" format=\"1\"><outline><contour><point x=\"1\" y=\"2\" type=\"move\" name=\"top\"/></contour>"
       "</outline></glyph>");

@@ -601,7 +601,7 @@ TEST(UfoModelReader, DesignspaceFailures) {
         {false, "impossible de lire le fichier designspace : ", "impossible de décoder le designspace : "},
     };
     for (const Case& c : cases) {
-      const MessageLanguageScope language(c.english);
+      const MessageLanguageScope language(lang_of(c.english));
       auto missing = read_ufo_or_designspace(dir.path() / "none.designspace");
       ASSERT_FALSE(missing);
       EXPECT_EQ(missing.error().rfind(c.missing, 0), 0u) << missing.error();

@@ -188,7 +188,7 @@ TEST(UfoPackage, CaseOnlyNamesGetTheirOwnFiles) {
 }
 
 TEST(UfoPackage, ReplacesOnlyPackagesItWrote) {
-  const MessageLanguageScope english(true);  // the cases below give the English wording
+  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   TempDir dir;
   const fs::path target = dir.path() / "f.ufo";
   UfoFont f = small_font();
@@ -232,7 +232,7 @@ TEST(UfoPackage, FailedWriteLeavesTargetAndNoTemporaries) {
 }
 
 TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {
-  const MessageLanguageScope english(true);  // the cases below give the English wording
+  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   struct Case {
     std::function<void(UfoFont&)> spoil;
     const char* part;
@@ -268,7 +268,7 @@ TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {
 }
 
 TEST(UfoPackage, NamesInFilesNeverSteerAPath) {
-  const MessageLanguageScope english(true);  // the cases below give the English wording
+  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   TempDir dir;
   put(dir.path() / "secret.glif", "<glyph name=\"s\" format=\"2\"/>");
   const std::pair<std::string, std::string> cases[] = {
@@ -302,7 +302,7 @@ TEST(UfoPackage, NamesInFilesNeverSteerAPath) {
 }
 
 TEST(UfoPackage, ReportsMissingAndBrokenFiles) {
-  const MessageLanguageScope english(true);  // the cases below give the English wording
+  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   TempDir dir;
   EXPECT_FALSE(read_ufo(dir.path() / "none.ufo"));
   const fs::path p = dir.path() / "t.ufo";
@@ -343,7 +343,7 @@ TEST(UfoPackage, MessagesSpeakTheReadersLanguage) {
       {true, {"kerning.plist: the pair \"a\", \"b\" has no number"}},
   };
   for (const Case& c : cases) {
-    const MessageLanguageScope language(c.english);
+    const MessageLanguageScope language(lang_of(c.english));
     auto r = read_ufo(p);
     ASSERT_FALSE(r);
     for (const auto& part : c.parts) EXPECT_NE(r.error().find(part), std::string::npos) << r.error();
@@ -354,7 +354,7 @@ TEST(UfoPackage, MessagesSpeakTheReadersLanguage) {
       {true, {"glyphs/f1100.glif: ", " at line 1, column "}},
   };
   for (const Case& c : glyph_cases) {
-    const MessageLanguageScope language(c.english);
+    const MessageLanguageScope language(lang_of(c.english));
     auto r = read_ufo(p);
     ASSERT_FALSE(r);
     for (const auto& part : c.parts) EXPECT_NE(r.error().find(part), std::string::npos) << r.error();
@@ -365,7 +365,7 @@ TEST(UfoPackage, MessagesSpeakTheReadersLanguage) {
 // contents.plist gives it; of several broken files, the first in the order of
 // contents.plist is the one told.
 TEST(UfoPackage, ManyGlyphFilesReadInPlaceAndTheFirstFailureTold) {
-  const MessageLanguageScope english(true);  // the cases below give the English wording
+  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   TempDir dir;
   const fs::path p = dir.path() / "t.ufo";
   constexpr int kGlyphs = 1200;

@@ -66,7 +66,7 @@ TEST(UfoPlist, WritesTabIndentedDocumentThatReadsBack) {
 }
 
 TEST(UfoPlist, RefusesMalformedInputWithItsPosition) {
-  const MessageLanguageScope english(true);  // the cases below give the English wording
+  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   struct Case {
     std::string text;
     std::string message_part;
@@ -95,7 +95,7 @@ TEST(UfoPlist, RefusesMalformedInputWithItsPosition) {
 }
 
 TEST(UfoPlist, BoundsNestingDepth) {
-  const MessageLanguageScope english(true);  // the cases below give the English wording
+  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   auto nested = [](int depth) {
     std::string s;
     for (int i = 0; i < depth; ++i) s += "<array>";

@@ -100,9 +100,9 @@ TEST(InitialFinalForms, CopiesExportedLowerCaseBasesOnceWithoutCodePoints) {
 }  // namespace
 
 TEST(HandwrittenFont, BuildsTheMasterGlyphsBrushAndForms) {
-  HandwrittenSettings h = handwritten_preset(true);
+  HandwrittenSettings h = handwritten_preset(Lang::En);
   EXPECT_EQ(h.family, "Handwritten");
-  EXPECT_EQ(handwritten_preset(false).family, "Manuscrite");
+  EXPECT_EQ(handwritten_preset(Lang::Fr).family, "Manuscrite");
   ASSERT_TRUE(h.brush);
   h.charset = "ascii";
   h.initial_final = true;

@@ -193,22 +193,22 @@ TEST(FontLicence, ClassifiesAndLabelsInBothLanguages) {
   for (const Case& c : cases) {
     EXPECT_EQ(classify_font_licence(c.description, c.url, c.copyright), c.expected) << c.description << c.url << c.copyright;
   }
-  EXPECT_EQ(font_licence_text(FreeLicence{"domaine public"}, false), "domaine public (libre)");
-  EXPECT_EQ(font_licence_text(FreeLicence{"domaine public"}, true), "public domain (free)");
-  EXPECT_EQ(font_licence_text(FreeLicence{"OFL"}, true), "OFL (free)");
-  EXPECT_EQ(font_licence_text(CommercialLicence{}, false), "licence commerciale ou propriétaire");
-  EXPECT_EQ(font_licence_text(CommercialLicence{}, true), "commercial or proprietary licence");
-  EXPECT_EQ(font_licence_text(LicenceNotRecognised{}, false), "licence non reconnue");
-  EXPECT_EQ(font_licence_text(LicenceNotRecognised{}, true), "licence not recognised");
-  EXPECT_EQ(font_licence_text(LicenceNotStated{}, false), "licence non renseignée");
-  EXPECT_EQ(font_licence_text(LicenceNotStated{}, true), "licence not stated");
+  EXPECT_EQ(font_licence_text(FreeLicence{"domaine public"}, Lang::Fr), "domaine public (libre)");
+  EXPECT_EQ(font_licence_text(FreeLicence{"domaine public"}, Lang::En), "public domain (free)");
+  EXPECT_EQ(font_licence_text(FreeLicence{"OFL"}, Lang::En), "OFL (free)");
+  EXPECT_EQ(font_licence_text(CommercialLicence{}, Lang::Fr), "licence commerciale ou propriétaire");
+  EXPECT_EQ(font_licence_text(CommercialLicence{}, Lang::En), "commercial or proprietary licence");
+  EXPECT_EQ(font_licence_text(LicenceNotRecognised{}, Lang::Fr), "licence non reconnue");
+  EXPECT_EQ(font_licence_text(LicenceNotRecognised{}, Lang::En), "licence not recognised");
+  EXPECT_EQ(font_licence_text(LicenceNotStated{}, Lang::Fr), "licence non renseignée");
+  EXPECT_EQ(font_licence_text(LicenceNotStated{}, Lang::En), "licence not stated");
 
   if (auto dejavu = font_bytes(kDejaVu)) {
     auto profile = measure_reference_font(*dejavu);
     ASSERT_TRUE(profile);
     EXPECT_EQ(reference_licence_kind(*profile),
               classify_font_licence(profile->licence, profile->licence_url, profile->copyright));
-    EXPECT_EQ(font_licence_label(*profile, true), font_licence_text(reference_licence_kind(*profile), true));
+    EXPECT_EQ(font_licence_label(*profile, Lang::En), font_licence_text(reference_licence_kind(*profile), Lang::En));
   }
 }
 

@@ -41,8 +41,8 @@ class GridActions : public AppFixture {
 };
 
 TEST(GridActionTexts, FileNamesDatesAndPreviewSteps) {
-  EXPECT_EQ(grid_pdf_file_name("A/B:C", true), "Grid A-B-C.pdf");
-  EXPECT_EQ(grid_pdf_file_name("Ma\\fonte", false), "Grille Ma-fonte.pdf");
+  EXPECT_EQ(grid_pdf_file_name("A/B:C", Lang::En), "Grid A-B-C.pdf");
+  EXPECT_EQ(grid_pdf_file_name("Ma\\fonte", Lang::Fr), "Grille Ma-fonte.pdf");
   const std::pair<int64_t, const char*> dates[] = {
       {0, "1970-01-01"}, {-86400 * 3, "1970-01-01"}, {951782400, "2000-02-29"}, {1738367999, "2025-01-31"}};
   for (auto [seconds, text] : dates) EXPECT_EQ(grid_date_text(seconds), text) << seconds;

@@ -18,7 +18,7 @@ class GridPanel : public AppFixture {
   void draw() {
     requests = {};
     const WritingGridSheet sheet = current_grid_sheet(s());
-    frame([&] { ui::writing_grid_panel(s(), s().palette, false, sheet, s().grid, requests); }, ImVec2(332, 2000));
+    frame([&] { ui::writing_grid_panel(s(), s().palette, Lang::Fr, sheet, s().grid, requests); }, ImVec2(332, 2000));
   }
   WritingGridRequests requests;
 };

@@ -30,7 +30,7 @@ WritingGridSheet abc_sheet() {
 }
 
 fs::path write_pdf(const TempDir& dir, const WritingGridSheet& sheet) {
-  const auto bytes = writing_grid_pdf(sheet, "2025-01-31", false);
+  const auto bytes = writing_grid_pdf(sheet, "2025-01-31", Lang::En);
   const fs::path file = dir.path() / "grid.pdf";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return file;

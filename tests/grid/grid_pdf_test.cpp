@@ -8,7 +8,7 @@ namespace quillora {
 namespace {
 
 std::string pdf_text_of(const WritingGridSheet& sheet, std::string_view date, bool french) {
-  const auto bytes = writing_grid_pdf(sheet, date, french);
+  const auto bytes = writing_grid_pdf(sheet, date, lang_of(!(french)));
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -127,7 +127,7 @@ namespace {
 // The whole file for one fixed sheet, byte for byte: any change of a number
 // format, an operator or an offset shows here.
 TEST(GridPdf, MatchesGoldenFile) {
-  const auto ours = writing_grid_pdf(sheet_named("abc"), "2025-01-31", false);
+  const auto ours = writing_grid_pdf(sheet_named("abc"), "2025-01-31", Lang::En);
   const std::string path = std::string(QUILLORA_TEST_DATA) + "/grid/grid-abc-2025-01-31-en.pdf";
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in) << path;

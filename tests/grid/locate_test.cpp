@@ -92,7 +92,7 @@ TEST(GridLocate, ErrorsAndCodeRules) {
     if (c.error) {
       ASSERT_FALSE(found.ok());
       EXPECT_EQ(found.error(), c.error);
-      const MessageLanguageScope english(true);  // the same picture, worded in English
+      const MessageLanguageScope english(Lang::En);  // the same picture, worded in English
       const auto again = locate_grid_markers(image);
       ASSERT_FALSE(again.ok());
       EXPECT_EQ(again.error(), c.error_en);
@@ -108,7 +108,7 @@ TEST(GridLocate, ErrorsAndCodeRules) {
   const auto small = locate_grid_markers(thin);
   ASSERT_FALSE(small.ok());
   EXPECT_EQ(small.error(), "image trop petite");
-  const MessageLanguageScope english(true);
+  const MessageLanguageScope english(Lang::En);
   EXPECT_EQ(locate_grid_markers(thin).error(), "image too small");
 }
 

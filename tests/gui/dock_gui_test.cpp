@@ -83,7 +83,7 @@ TEST_F(GuiRun, CategoriesOfACompiledFontCountMarksAndCaselessLetters) {
   for (auto [label, category] : rows) {
     // The counts are grouped by thousands ("1 313").
     const std::string row =
-        "button « " + std::string(label) + " " + grouped_count(counts[static_cast<std::size_t>(category)], false) + " »";
+        "button « " + std::string(label) + " " + grouped_count(counts[static_cast<std::size_t>(category)], Lang::Fr) + " »";
     EXPECT_NE(s[0].find(row), std::string::npos) << row << "\n" << s[0].substr(0, 2000);
   }
   // Hebrew points and Cyrillic enclosing signs are among the marks.

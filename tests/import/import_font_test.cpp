@@ -82,7 +82,7 @@ TEST(ImportRefusals, DamagedCffIndexIsNamed) {
             "table CFF endommagée : Name INDEX illisible (hors de la table ou mal formé)");
   EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(true)))),
             "table CFF endommagée : Top DICT INDEX illisible (hors de la table ou mal formé)");
-  MessageLanguageScope english(true);
+  MessageLanguageScope english(Lang::En);
   EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(false)))),
             "damaged CFF table: unreadable Name INDEX (outside the table or malformed)");
 }
@@ -287,7 +287,7 @@ TEST(ImportGlyphs, UnreadableOutlinesAreNamedInTheReport) {
   EXPECT_TRUE(glyph_named(font, "tri").layers.at("m01").contours.empty());
   EXPECT_FALSE(glyph_named(font, "drop").layers.at("m01").contours.empty());
   EXPECT_EQ(font.import_report->notes.at(0).second, "1 glyph with unreadable outlines, kept empty: tri");
-  EXPECT_NE(import_report_text(*font.import_report, false).find("kept empty: tri"), std::string::npos);
+  EXPECT_NE(import_report_text(*font.import_report, Lang::En).find("kept empty: tri"), std::string::npos);
   // Glyphs that are drawn empty on purpose (a space) are not named.
   EXPECT_EQ(french_notes(imported(import_fixture("cff.otf"))),
             std::vector<std::string>{"hints PostScript (recalculés à l’export)"});
@@ -328,7 +328,7 @@ TEST(ImportInfo, InstalledNotoSansStatesItsLicence) {
   Font font = imported(read_bytes(path));
   ASSERT_TRUE(font.import_report);
   EXPECT_EQ(font.import_report->licence, FontLicenceKind::Free);
-  const std::string text = import_report_text(*font.import_report, false);
+  const std::string text = import_report_text(*font.import_report, Lang::En);
   EXPECT_EQ(text.find("licence not stated"), std::string::npos) << text;
   EXPECT_NE(text.find("free licence"), std::string::npos) << text;
 }
@@ -386,7 +386,7 @@ TEST(ImportNotes, TablesLeftBehind) {
   EXPECT_EQ(font.import_report->notes[2].second, "AAT tables (morx, kerx)");
   EXPECT_EQ(present_table_tags(bytes, {"sbix", "SVG ", "vmtx", "VORG"}), (std::vector<std::string>{"SVG", "vmtx"}));
   // The notes head the feature code, in French.
-  EXPECT_EQ(font.features, "# Import : non relu — " + import_notes_text(*font.import_report, true));
+  EXPECT_EQ(font.features, "# Import : non relu — " + import_notes_text(*font.import_report, Lang::Fr));
 }
 
 TEST(ImportNotes, CffFontsAndCleanFonts) {

@@ -77,8 +77,8 @@ TEST(CompareLayers, FirstProblemInBothLanguages) {
   for (const Case& c : cases) {
     Layer other = reference;
     c.change(other);
-    const auto en = compare_layers(reference, other, false);
-    const auto fr = compare_layers(reference, other, true);
+    const auto en = compare_layers(reference, other, Lang::En);
+    const auto fr = compare_layers(reference, other, Lang::Fr);
     if (*c.english == 0) {
       EXPECT_FALSE(en) << c.what << ": " << *en;
       EXPECT_FALSE(fr) << c.what;
@@ -98,16 +98,16 @@ TEST(CompareLayers, OneContourIsSingular) {
   one.components.resize(1);
   Layer none = one;
   none.contours.clear();
-  EXPECT_EQ(compare_layers(one, none, false), "1 contour against 0");
-  EXPECT_EQ(compare_layers(one, none, true), "1\u00A0contour contre 0");
-  EXPECT_EQ(compare_layers(none, one, true), "0\u00A0contour contre 1");
-  EXPECT_EQ(compare_layers(none, one, false), "0 contours against 1");
+  EXPECT_EQ(compare_layers(one, none, Lang::En), "1 contour against 0");
+  EXPECT_EQ(compare_layers(one, none, Lang::Fr), "1\u00A0contour contre 0");
+  EXPECT_EQ(compare_layers(none, one, Lang::Fr), "0\u00A0contour contre 1");
+  EXPECT_EQ(compare_layers(none, one, Lang::En), "0 contours against 1");
   none = one;
   none.components.clear();
-  EXPECT_EQ(compare_layers(one, none, false), "1 component against 0");
+  EXPECT_EQ(compare_layers(one, none, Lang::En), "1 component against 0");
   none = one;
   none.contours[0].nodes.resize(1);
-  EXPECT_EQ(compare_layers(none, one, false), "contour 1: 1 node against 4");
+  EXPECT_EQ(compare_layers(none, one, Lang::En), "contour 1: 1 node against 4");
 }
 
 Font three_masters() {
@@ -124,20 +124,20 @@ TEST(CheckCompatibility, NamesTheMasterOrTheIntermediateLayer) {
   const Font font = three_masters();
   Glyph g;
   // Nothing to compare without a first-master layer, whatever the others hold.
-  EXPECT_FALSE(check_compatibility(font, g, true));
+  EXPECT_FALSE(check_compatibility(font, g, Lang::Fr));
   g.layers["m02"] = square();
-  EXPECT_FALSE(check_compatibility(font, g, false));
+  EXPECT_FALSE(check_compatibility(font, g, Lang::En));
 
   g.layers.clear();
   g.layers["m01"] = square();
-  EXPECT_EQ(check_compatibility(font, g, false), "Bold: missing layer");  // the second master only
+  EXPECT_EQ(check_compatibility(font, g, Lang::En), "Bold: missing layer");  // the second master only
   g.layers["m02"] = square();
-  EXPECT_EQ(check_compatibility(font, g, true), "Black\u00A0: calque absent");
+  EXPECT_EQ(check_compatibility(font, g, Lang::Fr), "Black\u00A0: calque absent");
 
   g.layers["m03"] = square();
-  EXPECT_FALSE(check_compatibility(font, g, true));
+  EXPECT_FALSE(check_compatibility(font, g, Lang::Fr));
   g.layers["m03"].contours[1].nodes.pop_back();
-  EXPECT_EQ(check_compatibility(font, g, false), "Black: contour 2: 5 nodes against 4");
+  EXPECT_EQ(check_compatibility(font, g, Lang::En), "Black: contour 2: 5 nodes against 4");
   g.layers["m03"] = square();
 
   g.layers["{wght=650}"] = square();
@@ -145,9 +145,9 @@ TEST(CheckCompatibility, NamesTheMasterOrTheIntermediateLayer) {
   g.layers["{wght=650}"].anchors.clear();
   g.layers["{wght=300}"].components.clear();
   // Intermediate layers in key order, named by their key.
-  EXPECT_EQ(check_compatibility(font, g, false), "{wght=300}: 2 components against 0");
+  EXPECT_EQ(check_compatibility(font, g, Lang::En), "{wght=300}: 2 components against 0");
   g.layers["{wght=300}"] = square();
-  EXPECT_EQ(check_compatibility(font, g, true), "{wght=650}\u00A0: ancres différentes");
+  EXPECT_EQ(check_compatibility(font, g, Lang::Fr), "{wght=650}\u00A0: ancres différentes");
 }
 
 TEST(CheckCompatibility, OneMasterWithoutIntermediateLayersIsCompatible) {
@@ -155,7 +155,7 @@ TEST(CheckCompatibility, OneMasterWithoutIntermediateLayersIsCompatible) {
   Glyph g;
   g.layers["m01"] = square();
   g.layers["background"] = Layer{};  // not a location key: not compared
-  EXPECT_FALSE(check_compatibility(font, g, true));
+  EXPECT_FALSE(check_compatibility(font, g, Lang::Fr));
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(CompatiblePair, OuterPairsWithOuterAndCounterWithCounter) {
   const Layer b = test::o_layer(320, 280, 320, 40, 640);
   const CompatiblePair pair = make_compatible_pair(a, b, 0, 0);
   ASSERT_EQ(pair.a.contours.size(), 2u);
-  EXPECT_EQ(compare_layers(pair.a, pair.b, false), std::nullopt);
+  EXPECT_EQ(compare_layers(pair.a, pair.b, Lang::En), std::nullopt);
   for (std::size_t k = 0; k < 2; ++k) {
     const bool outer_a = contour_area(pair.a.contours[k]) > 0;
     EXPECT_EQ(outer_a, contour_area(pair.b.contours[k]) > 0) << k;
@@ -129,7 +129,7 @@ TEST(CompatiblePair, AnUnmatchedContourCollapsesIntoTheOtherInk) {
   const Layer b = layer_of({box_contour(110, 0, 190, 520)});
   const CompatiblePair pair = make_compatible_pair(a, b, 0, 0);
   ASSERT_EQ(pair.a.contours.size(), 2u);
-  EXPECT_EQ(compare_layers(pair.a, pair.b, false), std::nullopt);
+  EXPECT_EQ(compare_layers(pair.a, pair.b, Lang::En), std::nullopt);
   const Contour& dot = pair.b.contours[1];
   EXPECT_TRUE(all_on_one_point(dot));
   EXPECT_NE(geom::path_winding(layer_outline_path(b), {dot.nodes[0].x, dot.nodes[0].y}), 0);
@@ -152,7 +152,7 @@ TEST(CompatiblePair, SlantedLayersMatchUprightAndEndOnWholeUnits) {
   transform_layer_outline(b, slant);
   const CompatiblePair pair = make_compatible_pair(a, b, 0.2, 0.2);
   ASSERT_EQ(pair.a.contours.size(), 2u);
-  EXPECT_EQ(compare_layers(pair.a, pair.b, false), std::nullopt);
+  EXPECT_EQ(compare_layers(pair.a, pair.b, Lang::En), std::nullopt);
   for (const Layer* layer : {&pair.a, &pair.b})
     for (const Contour& c : layer->contours)
       for (const Node& n : c.nodes)

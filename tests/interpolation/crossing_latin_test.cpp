@@ -33,7 +33,7 @@ void expect_faithful_crossing(const char* path_a, const char* path_b) {
   for (const GlyphHandle& g : result.font.glyphs) {
     const Layer& m01 = g->layers.at("m01");
     const Layer& m02 = g->layers.at("m02");
-    EXPECT_EQ(compare_layers(m01, m02, false), std::nullopt) << g->name;
+    EXPECT_EQ(compare_layers(m01, m02, Lang::En), std::nullopt) << g->name;
     for (const Layer* layer : {&m01, &m02})
       for (const Contour& c : layer->contours)
         for (const Node& n : c.nodes) {

@@ -125,7 +125,7 @@ TEST(MorphRecord, IdenticalGlyphsMorphWithoutStrainOrTension) {
     // little: far below the 0.015 that counts.
     EXPECT_NEAR(record->tension, 0, 1e-3) << name;
     EXPECT_FALSE(record->missing_outline);
-    EXPECT_EQ(compare_layers(record->layers[kCompatibleA], record->layers[kCompatibleB], false),
+    EXPECT_EQ(compare_layers(record->layers[kCompatibleA], record->layers[kCompatibleB], Lang::En),
               std::nullopt);
     EXPECT_EQ(record->layers[kDrawnA], record->layers[kAInBProportions]) << name;
     EXPECT_EQ(record->layers[kBInAProportions], record->layers[kDrawnB]) << name;
@@ -163,7 +163,7 @@ TEST(MorphRecord, AMissingOutlineIsNeverStrained) {
   EXPECT_FALSE(morph_is_strained(*record, -1));
   // A's contours face collapsed counterparts.
   EXPECT_EQ(record->layers[kCompatibleA].contours.size(), 2u);
-  EXPECT_EQ(compare_layers(record->layers[kCompatibleA], record->layers[kCompatibleB], false),
+  EXPECT_EQ(compare_layers(record->layers[kCompatibleA], record->layers[kCompatibleB], Lang::En),
             std::nullopt);
 }
 
@@ -306,7 +306,7 @@ TEST(CrossFonts, BuildsTheMorphFont) {
   EXPECT_EQ(glyph_by_name(f, "o")->unicodes, (std::vector<std::uint32_t>{'o'}));
   for (const GlyphHandle& g : f.glyphs) {
     ASSERT_EQ(g->layers.size(), 2u);
-    EXPECT_EQ(compare_layers(g->layers.at("m01"), g->layers.at("m02"), false), std::nullopt) << g->name;
+    EXPECT_EQ(compare_layers(g->layers.at("m01"), g->layers.at("m02"), Lang::En), std::nullopt) << g->name;
   }
   EXPECT_EQ(result.strained, (std::vector<std::string>{"n"}));
   ASSERT_TRUE(f.cross);

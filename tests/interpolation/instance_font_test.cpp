@@ -137,7 +137,7 @@ TEST(InstanceFont, RefusesBadLocationsAndFontsWithoutADefaultMaster) {
     EXPECT_EQ(out.error(), "emplacement de l\u2019instance invalide\u00A0: la valeur de wght n\u2019est pas un nombre fini");
   }
   f.masters[0].location["wght"] = 450;
-  MessageLanguageScope english(true);
+  MessageLanguageScope english(Lang::En);
   auto out = interpolate_font_at(f, {{"wght", 550}}, "X");
   ASSERT_FALSE(out);
   EXPECT_EQ(out.error(), "no master at the default location: add one or move a master there");

@@ -58,7 +58,7 @@ TEST(MasterCreation, LocationCheckAxesAndSourceProposal) {
   f.masters[0].location["wdth"] = 80.3;
   EXPECT_EQ(check_location_free(f, {{"wdth", 80}}, "wdth", 100), "un master existe déjà à wdth 80 : « Condensed »");
   {
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     EXPECT_EQ(check_location_free(f, {{"wdth", 80}}, "wdth", 100), "a master already exists at wdth 80: \"Condensed\"");
   }
   EXPECT_FALSE(check_location_free(f, {{"wdth", 79.4}}, "wdth", 100));
@@ -197,7 +197,7 @@ TEST(MasterGenerators, MastersMadeFromMutatorSansStayCompatible) {
   ASSERT_TRUE(make_italic_master(f, from, "Slanted", 10));
   EXPECT_EQ(f.masters.size(), source->masters.size() + 3);
   for (const GlyphHandle& g : f.glyphs) {
-    const auto problem = check_compatibility(f, *g, false);
+    const auto problem = check_compatibility(f, *g, Lang::En);
     EXPECT_FALSE(problem) << g->name << ": " << *problem;
   }
 }

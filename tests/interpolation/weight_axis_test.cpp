@@ -49,7 +49,7 @@ TEST(WeightAxis, ThicknessIsTheUpperMedianOfBrushMeans) {
 }
 
 TEST(WeightAxis, NewMasterCheckedAgainstItsNeighbours) {
-  MessageLanguageScope english(true);
+  MessageLanguageScope english(Lang::En);
   Master wide = weight_master("m04", "Wide", 500);
   wide.location["wdth"] = 150;
   Master light = weight_master("m01", "Light", 400);
@@ -70,7 +70,7 @@ TEST(WeightAxis, NewMasterCheckedAgainstItsNeighbours) {
                         "master or reduce the offset");
   EXPECT_EQ(check(70), "the new master is off the axis: thickness 70, about 120 expected between \"Light\" and "
                        "\"Black\"; start from another master or change the offset");
-  MessageLanguageScope french(false);
+  MessageLanguageScope french(Lang::Fr);
   EXPECT_EQ(check(62), "le nouveau master n\u2019est pas plus gras que « Light » (épaisseur 62 contre 60) : partez "
                        "d\u2019un autre master ou augmentez le décalage");
 }
@@ -90,7 +90,7 @@ TEST(WeightAxis, BrushScaledByTheFactor) {
 }
 
 TEST(WeightAxis, MastersFromBrushDrawings) {
-  MessageLanguageScope english(true);
+  MessageLanguageScope english(Lang::En);
   Font plain = test::regular_bold();
   auto refused = make_weight_axis(plain, "m01", true, 0.6, true, 1.6);
   ASSERT_FALSE(refused);

@@ -13,10 +13,10 @@ namespace quillora {
 namespace {
 
 TEST(ModuleRecords, NamesHashesAndCellSizes) {
-  EXPECT_EQ(module_shape_name(true, 1.0000004), "Diamond");
-  EXPECT_EQ(module_shape_name(true, 3), "3.0");
-  EXPECT_EQ(module_shape_name(false, 12), "Carré");
-  EXPECT_EQ(module_shape_name(false, 1.5), "Entre-deux");
+  EXPECT_EQ(module_shape_name(Lang::En, 1.0000004), "Diamond");
+  EXPECT_EQ(module_shape_name(Lang::En, 3), "3.0");
+  EXPECT_EQ(module_shape_name(Lang::Fr, 12), "Carré");
+  EXPECT_EQ(module_shape_name(Lang::Fr, 1.5), "Entre-deux");
 
   std::vector<Master> masters(1);
   masters[0].cap_height = 700;
@@ -164,7 +164,7 @@ TEST_F(LabModules, StyleControlsAreDerivedAndWrittenBack) {
 
   // A master of its own, then back to the shared style.
   toggle_own_module_style(s());
-  EXPECT_EQ(master_style_summary(*s().font->modules, master(), true), "Round \u2192 Square \u00b7 100 %");
+  EXPECT_EQ(master_style_summary(*s().font->modules, master(), Lang::En), "Round \u2192 Square \u00b7 100 %");
   s().lab.style_controls.gradient = ShapeGradient::None;
   s().lab.style_controls.shape_from = 12;
   apply_style_controls(s());
@@ -172,7 +172,7 @@ TEST_F(LabModules, StyleControlsAreDerivedAndWrittenBack) {
   EXPECT_EQ(s().font->modules->style.shape[0], 2);
   toggle_own_module_style(s());
   EXPECT_FALSE(s().lab.style_controls.synced_master);
-  EXPECT_EQ(master_style_summary(*s().font->modules, master(), false), "Rond \u2192 Carré \u00b7 100 % \u00b7 commun");
+  EXPECT_EQ(master_style_summary(*s().font->modules, master(), Lang::Fr), "Rond \u2192 Carré \u00b7 100 % \u00b7 commun");
 }
 
 TEST_F(LabModules, NoGridShowsTheDefaultsAndTheFirstChangeStoresIt) {

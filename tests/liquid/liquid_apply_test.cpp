@@ -52,7 +52,7 @@ TEST_F(LiquidFixture, ApplyWritesTheLayerAndNamesTheFirstMasterThatDoesNotMatch)
     EXPECT_EQ(s().undo.back().label, lang == Lang::En ? "Apply liquid · a" : "Appliquer le liquide · a");
     const Layer& own = glyph(0).layers.at(masters[0].id);
     EXPECT_TRUE(own.components.empty());
-    const auto why = compare_layers(own, glyph(0).layers.at(masters[1].id), lang == Lang::Fr);
+    const auto why = compare_layers(own, glyph(0).layers.at(masters[1].id), lang);
     ASSERT_TRUE(why);
     EXPECT_EQ(s().status_text, lang == Lang::En
                                    ? "a: outline written, but not interpolable with master M1 (" + *why + ")"

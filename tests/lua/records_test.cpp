@@ -97,7 +97,7 @@ class Records : public ::testing::Test {
 
   // The chunk's result as a string, or "error: " and the caught text.
   std::string eval(const std::string& chunk, bool english = true) {
-    MessageLanguageScope language(english);
+    MessageLanguageScope language(lang_of(english));
     lua_settop(L, 0);
     if (luaL_loadbufferx(L, chunk.data(), chunk.size(), "case", "t") != LUA_OK) return lua_tostring(L, -1);
     const int status = lua_pcall(L, 0, 1, 0);
@@ -244,7 +244,7 @@ TEST_F(Records, SharedChecks) {
             "30.11000000000000000\"abc\"a table");
   EXPECT_EQ(eval("return describe('abc')", false), "« abc »");
 
-  MessageLanguageScope en(true);
+  MessageLanguageScope en(Lang::En);
   Font font;
   font.masters.push_back(Master{});
   font.masters.back().id = "m02";

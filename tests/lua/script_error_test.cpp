@@ -30,16 +30,16 @@ TEST(ScriptError, ConversionSentences) {
   for (const auto& c : cases) {
     const ScriptError e = conversion_error(c.from, c.to, c.detail);
     {
-      MessageLanguageScope en(true);
+      MessageLanguageScope en(Lang::En);
       EXPECT_EQ(error_to_message(e), c.en);
     }
-    MessageLanguageScope fr(false);
+    MessageLanguageScope fr(Lang::Fr);
     EXPECT_EQ(error_to_message(e), c.fr);
   }
 }
 
 TEST(ScriptError, ArgumentsHostErrorsAndTracebacks) {
-  MessageLanguageScope en(true);
+  MessageLanguageScope en(Lang::En);
   EXPECT_EQ(error_to_message(argument_error(2, conversion_error("nil", "table"))),
             "argument #2: wrong type: nil given, table expected");
   EXPECT_EQ(error_to_message(argument_error(1, host_error("unknown glyph \"x\""))), "argument #1: unknown glyph \"x\"");
@@ -50,7 +50,7 @@ TEST(ScriptError, ArgumentsHostErrorsAndTracebacks) {
   EXPECT_EQ(caught_error_text(callback), "boom");
   EXPECT_EQ(error_to_message(ScriptError{ErrorKind::Memory, "other text"}), "script stopped: more than 1 GB of memory");
   EXPECT_EQ(caught_error_text(ScriptError{ErrorKind::Memory}), "not enough memory (more than 1 GB)");
-  MessageLanguageScope fr(false);
+  MessageLanguageScope fr(Lang::Fr);
   EXPECT_EQ(error_to_message(argument_error(3, host_error("x"))), "argument n° 3 : x");
   EXPECT_EQ(error_to_message(ScriptError{ErrorKind::Syntax, "[string \"script\"]:1: attempt to compare two"}),
             "erreur de syntaxe dans le script : [string \"script\"]:1: comparaison impossible : two");
@@ -77,17 +77,14 @@ TEST(ScriptError, TranslationOfInterpreterMessages) {
       {true, "attempt to call a nil value", "attempt to call a nil value"},
   };
   for (const auto& c : cases) {
-    MessageLanguageScope scope(c.english);
+    MessageLanguageScope scope(lang_of(c.english));
     EXPECT_EQ(translate_error_text(c.in), c.out) << c.in;
   }
 }
 
 TEST(ScriptError, StopMessages) {
-  MessageLanguageScope fr(false);
+  MessageLanguageScope fr(Lang::Fr);
   EXPECT_EQ(stopped_message(), "script arrêté (bouton Arrêter)");
-  EXPECT_TRUE(is_stop_message("the script stopped on an error: script stopped (Stop button)\nstack traceback: …"));
-  EXPECT_TRUE(is_stop_message("x script arrêté (bouton Arrêter)"));
-  EXPECT_FALSE(is_stop_message("script stopped"));
 }
 
 TEST(ScriptError, NumberTexts) {

@@ -139,6 +139,7 @@ TEST(ScriptRun, WatchdogStopsRunawayLoopsEvenWhenCaught) {
     EXPECT_EQ(r.message.substr(0, r.message.find('\n')),
               "the script stopped on an error: script interrupted after 120 s (endless loop?)")
         << s;
+    EXPECT_FALSE(r.stopped) << s;  // the time limit, not the Stop button
   }
   auto r = run_script("while true do end", "fr", {}, limits, {90, 500'000'000});
   EXPECT_EQ(r.message, "le script s'est arrêté sur une erreur : script interrompu après 90.5 s (boucle sans fin ?)");
@@ -213,9 +214,10 @@ TEST(ScriptRun, StopFlagEndsTheRun) {
   context.stop_flag = std::make_shared<std::atomic<bool>>(true);
   auto r = run_script("x = 1", "en", context);
   EXPECT_EQ(r.message, "the script stopped on an error: script stopped (Stop button)");
-  EXPECT_TRUE(is_stop_message(r.message));
+  EXPECT_TRUE(r.stopped);
   r = run_script("for i = 1, 10 do pcall(function() while true do end end) end", "fr", context);
   EXPECT_EQ(r.message, "le script s'est arrêté sur une erreur : script arrêté (bouton Arrêter)");
+  EXPECT_TRUE(r.stopped);
 
   // A Stop pressed while a dialog is open ends the call when it closes.
   ScriptContext dialog;

@@ -108,7 +108,7 @@ TEST_F(MenuTest, TheBuiltInReferenceLoadsAndNamesTheSubmenu) {
   const std::string family = s().reference_profile->family;
   EXPECT_FALSE(family.empty());
   EXPECT_EQ(title_of_reference_menu(), "Fonte de référence des fantômes\u00a0: " + family + " · " +
-                                           font_licence_label(*s().reference_profile, false));
+                                           font_licence_label(*s().reference_profile, Lang::Fr));
 }
 
 TEST_F(MenuTest, ACountedLabelThatChangedIsNotFound) {

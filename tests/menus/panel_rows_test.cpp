@@ -117,7 +117,7 @@ TEST(ImportPicture, FourPixelsASideAreEnough) {
     picture.pixels.assign(std::size_t(c.w) * c.h, 128);
     const auto png = encode_grey_png(picture);
     ASSERT_TRUE(png);
-    const auto imported = import_picture(*png, true);
+    const auto imported = import_picture(*png, Lang::En);
     EXPECT_EQ(bool(imported), c.accepted);
     if (!imported) {
       EXPECT_EQ(imported.error(), "Picture too small to serve as a background (at least 4 pixels a side).");

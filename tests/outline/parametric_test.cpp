@@ -53,12 +53,12 @@ TEST(ParametricOval, TensionBoundsAndMessagesFollowTheThreadLanguage) {
   };
   for (const Case& c : cases) {
     {
-      MessageLanguageScope french(false);
+      MessageLanguageScope french(Lang::Fr);
       Result<Contour> r = build_oval_shape(c.oval);
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error(), c.fr);
     }
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     Result<Contour> r = build_oval_shape(c.oval);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.en);
@@ -99,7 +99,7 @@ TEST(ParametricRing, InnerContourRunsClockwiseAndArcSpanIsBounded) {
   EXPECT_LT(contour_area((*ring)[1]), 0);
   EXPECT_EQ((*ring)[1].nodes[0].x, 80);
   {
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     Result<std::vector<Contour>> bad = build_ring_shape({0, 0, 100, 80, 0.5523}, 100, 10);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "flank and head must be positive and smaller than the radii");
@@ -139,7 +139,7 @@ TEST(ParametricBand, TrapezoidCutsAndParallelCut) {
   EXPECT_EQ(cut->nodes[3].x, 0);
   EXPECT_NEAR(cut->nodes[0].y, -14.14, 1e-9);
   EXPECT_NEAR(cut->nodes[3].y, 14.14, 1e-9);
-  MessageLanguageScope english(true);
+  MessageLanguageScope english(Lang::En);
   Result<Contour> parallel = build_band_shape({0, 0}, {100, 0}, 20, 20, 90.0, std::nullopt);
   ASSERT_FALSE(parallel);
   EXPECT_EQ(parallel.error(), "cut almost parallel to the stroke");
@@ -190,7 +190,7 @@ TEST(ParametricStroke, LineIntoArcFollowsBothSidesWithTheHeadAcrossTheTop) {
 }
 
 TEST(ParametricStroke, RefusalsNamePiecesFromOne) {
-  MessageLanguageScope english(true);
+  MessageLanguageScope english(Lang::En);
   struct Case {
     std::vector<SkeletonPiece> pieces;
     double width;
@@ -215,7 +215,7 @@ TEST(ParametricStroke, RefusalsNamePiecesFromOne) {
     ASSERT_FALSE(r) << c.message;
     EXPECT_EQ(r.error(), c.message);
   }
-  MessageLanguageScope french(false);
+  MessageLanguageScope french(Lang::Fr);
   Result<Contour> r = build_stroke_shape({line(100, -50, 100, 0), arc(0, 90, 1, 0, 100, 100)}, 10,
                                          10, 0.5523, {}, {});
   EXPECT_EQ(r.error(), "squelette : les morceaux 1 et 2 ne se touchent pas");
@@ -239,7 +239,7 @@ TEST(ParametricStroke, CutArcEndsOnTheCutLine) {
   for (const Node& n : r->nodes)
     if (is_on_curve(n.kind) && std::abs(n.y) < 0.011) ++on_axis;
   EXPECT_EQ(on_axis, 2);
-  MessageLanguageScope english(true);
+  MessageLanguageScope english(Lang::En);
   Result<Contour> miss = build_stroke_shape({arc(0, 90, 0, 0, 100, 100)}, 20, 20, 0.5523, 0.0, {});
   ASSERT_FALSE(miss);
   EXPECT_EQ(miss.error(), "the cut does not meet the stroke");

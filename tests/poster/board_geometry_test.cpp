@@ -149,8 +149,8 @@ TEST(BoardItems, CopiesStavesDrawingsAndLabels) {
       {GlyphCopy{"A", "", 0, 0, 1, false}, "Glyphe A", "Glyph A"},
   };
   for (const Label& l : labels) {
-    EXPECT_EQ(board_item_label(l.item, font, false), l.fr);
-    EXPECT_EQ(board_item_label(l.item, font, true), l.en);
+    EXPECT_EQ(board_item_label(l.item, font, Lang::Fr), l.fr);
+    EXPECT_EQ(board_item_label(l.item, font, Lang::En), l.en);
   }
 
   BoardItem moved = one;

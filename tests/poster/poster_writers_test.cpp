@@ -349,11 +349,11 @@ TEST(PosterPng, CropMarksOnlyWithBleed) {
 TEST(PosterPng, RefusesHugeCanvasesBeforeAllocating) {
   Poster huge;
   huge.width = huge.height = 20000;  // a board page of a glyph copy far away
-  MessageLanguageScope french(false);
+  MessageLanguageScope french(Lang::Fr);
   auto png = export_poster_png(huge, glyphless_font(), 300, kPlain);
   ASSERT_FALSE(png.ok());
   EXPECT_EQ(png.error(), "image trop grande\u00a0: 236220 × 236220 px (au plus 200 Mpx)");
-  MessageLanguageScope english(true);
+  MessageLanguageScope english(Lang::En);
   EXPECT_EQ(poster_png(huge, glyphless_font(), 300).error(),
             "image too large: 236220 × 236220 px (at most 200 Mpx)");
   EXPECT_FALSE(render_poster_image(Poster{}, glyphless_font(), kNaN).ok());

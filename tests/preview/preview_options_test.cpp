@@ -60,15 +60,15 @@ TEST(PreviewOptionsBar, BuildSummaryWordsAndSizes) {
                         {1, "1\u00a0glyphe compil\u00e9", "1\u00a0compiled glyph"},
                         {2, "2\u00a0glyphes compil\u00e9s", "2\u00a0compiled glyphs"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(glyph_count_text(c.count, false), c.fr);
-    EXPECT_EQ(glyph_count_text(c.count, true), c.en);
+    EXPECT_EQ(glyph_count_text(c.count, Lang::Fr), c.fr);
+    EXPECT_EQ(glyph_count_text(c.count, Lang::En), c.en);
   }
-  EXPECT_EQ(build_size_text(1535, true), "1\u00a0KB");
-  EXPECT_EQ(build_size_text(1537, false), "2\u00a0ko");
+  EXPECT_EQ(build_size_text(1535, Lang::En), "1\u00a0KB");
+  EXPECT_EQ(build_size_text(1537, Lang::Fr), "2\u00a0ko");
   const BuildFacts facts{true, 9, 3000, 83};
-  EXPECT_EQ(preview_build_summary(facts, false), "TTF variable · 9\u00a0glyphes compil\u00e9s · 3\u00a0ko · 83\u00a0ms");
-  EXPECT_EQ(preview_build_summary({false, 1, 0, 5}, true), "Static TTF · 1\u00a0compiled glyph · 0\u00a0KB · 5\u00a0ms");
-  EXPECT_EQ(preview_build_short(facts, true), "3\u00a0KB · 83\u00a0ms");
+  EXPECT_EQ(preview_build_summary(facts, Lang::Fr), "TTF variable · 9\u00a0glyphes compil\u00e9s · 3\u00a0ko · 83\u00a0ms");
+  EXPECT_EQ(preview_build_summary({false, 1, 0, 5}, Lang::En), "Static TTF · 1\u00a0compiled glyph · 0\u00a0KB · 5\u00a0ms");
+  EXPECT_EQ(preview_build_short(facts, Lang::En), "3\u00a0KB · 83\u00a0ms");
 }
 
 TEST(PreviewOptionsBar, ANewDocumentResetsSomeOptionsAndCarriesTheRest) {
@@ -120,7 +120,7 @@ TEST(PreviewSample, SentencesAreAddedOnALineOfTheirOwn) {
   const auto replaced = script_sample_fallback(default_sample(Lang::Fr), greek);
   ASSERT_TRUE(replaced);
   EXPECT_EQ(replaced->rfind("Ξεσκεπάζω", 0), 0u);
-  const std::string all = ui::all_test_sentences(false);
+  const std::string all = ui::all_test_sentences(Lang::Fr);
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 25);
   EXPECT_NE(all.back(), '\n');
   EXPECT_EQ(all.substr(0, all.find('\n')), ui::kTestSentences[0].sentence.fr);

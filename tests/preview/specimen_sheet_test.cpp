@@ -38,7 +38,7 @@ SheetInputs inputs_for(const Font& font, FakeShaper& shaper, float available) {
   in.master_name = "Regular";
   in.shape = [&shaper](std::string_view t) { return shaper(t); };
   in.available_width = available;
-  in.english = true;
+  in.lang = Lang::En;
   for (int i = 0; i < 26; ++i) in.sentences.push_back({"Row " + std::to_string(i + 1), "Abc def ghi jkl mno"});
   return in;
 }
@@ -142,7 +142,7 @@ TEST(SpecimenSheet, ArabicFontGetsItsSampleFlushRight) {
   const Font font = font_of(code_range(0x620, 0x64A) + U" ");
   FakeShaper shaper{&font};
   SheetInputs in = inputs_for(font, shaper, 400);
-  in.english = false;
+  in.lang = Lang::Fr;
   const SpecimenSheet sheet = build_specimen_sheet(in);
   ASSERT_TRUE(sheet.sample);
   EXPECT_EQ(sheet.sample->name_fr, "Écriture arabe");

@@ -350,7 +350,7 @@ TEST_F(ProjectSaveFiles, FailedWritesLeaveTheTargetAsItWas) {
     EXPECT_EQ(slurp(path), "old text");
     EXPECT_EQ(folder_names(), std::vector<std::string>{"Alphabet.quillora"});
   }
-  MessageLanguageScope french(false);
+  MessageLanguageScope french(Lang::Fr);
   set_safe_write_fault(SafeWriteFault::Write);
   EXPECT_EQ(save_project(font, path).error(), "disque plein");
 }

@@ -186,7 +186,7 @@ TEST(ScanFormats, LoadingForInk) {
     if (!c.loads) {
       EXPECT_EQ(scan.error(), "image trop petite");
       // An English window gets the refusal in its own language.
-      MessageLanguageScope english(true);
+      MessageLanguageScope english(Lang::En);
       EXPECT_EQ(load_scan_image(c.bytes).error(), "image too small");
       continue;
     }

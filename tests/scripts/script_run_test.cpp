@@ -264,7 +264,7 @@ TEST_F(ScriptRunTest, ADialogWaitsForTheUserAndStopCancelsIt) {
   EXPECT_TRUE(got && std::holds_alternative<lua::UiCancel>(*got));
   EXPECT_TRUE(jobs[0].context.stop_flag->load());
   EXPECT_EQ(s().status_text, "Arrêt du script demandé…");
-  finish({.message = "script arrêté (bouton Arrêter)"});
+  finish({.message = "script arrêté (bouton Arrêter)", .stopped = true});
   script_run_step(s());
   EXPECT_EQ(s().scripts.script_output, "Script arrêté (bouton Arrêter) : rien n'est appliqué.");
   EXPECT_EQ(s().status_text, "Script\xC2\xA0: arrêté");

@@ -281,7 +281,7 @@ TEST_F(CommandRows, AdoptingTheGhostShownTakesItsProposalAndItsReference) {
     const std::string note = glyph_by_name(font(), "u")->note;
     if (with_reference)
       EXPECT_EQ(note, ghost_source_note(s().reference_profile->family,
-                                        reference_licence_note(s().reference_profile->licence), true));
+                                        reference_licence_note(s().reference_profile->licence), Lang::En));
     else
       EXPECT_EQ(note, "");
     panel();

@@ -174,18 +174,18 @@ TEST_F(HintJobRun, AMissingProgramIsLookedUpOnce) {
 }
 
 TEST(ScreenRendering, CaptionsNotesAndMessagesInBothLanguages) {
-  EXPECT_EQ(raster_caption(9, false, false), "9\xC2\xA0px \xC2\xB7 sans hinting");
-  EXPECT_EQ(raster_caption(16, true, true), "16\xC2\xA0px \xC2\xB7 hinted");
-  EXPECT_EQ(hinted_status_text(false, std::nullopt, false), "ttfautohint introuvable");
-  EXPECT_EQ(hinted_status_text(true, std::nullopt, true), "hinting\xE2\x80\xA6");
-  EXPECT_EQ(hinted_status_text(true, std::string("ttfautohint : délai dépassé"), true), "ttfautohint : délai dépassé");
-  EXPECT_EQ(raster_note_text(1, true), "1 font pixel = 1 screen pixel.");
-  EXPECT_NE(raster_note_text(2, true).find("\xC3\x97" "4"), std::string::npos);
-  EXPECT_EQ(raster_empty_text({}, true), "Nothing to rasterise: the preview text is empty.");
+  EXPECT_EQ(raster_caption(9, false, Lang::Fr), "9\xC2\xA0px \xC2\xB7 sans hinting");
+  EXPECT_EQ(raster_caption(16, true, Lang::En), "16\xC2\xA0px \xC2\xB7 hinted");
+  EXPECT_EQ(hinted_status_text(false, std::nullopt, Lang::Fr), "ttfautohint introuvable");
+  EXPECT_EQ(hinted_status_text(true, std::nullopt, Lang::En), "hinting\xE2\x80\xA6");
+  EXPECT_EQ(hinted_status_text(true, std::string("ttfautohint : délai dépassé"), Lang::En), "ttfautohint : délai dépassé");
+  EXPECT_EQ(raster_note_text(1, Lang::En), "1 font pixel = 1 screen pixel.");
+  EXPECT_NE(raster_note_text(2, Lang::En).find("\xC3\x97" "4"), std::string::npos);
+  EXPECT_EQ(raster_empty_text({}, Lang::En), "Nothing to rasterise: the preview text is empty.");
   ShapedParagraph one;
   one.glyphs.push_back({});
-  EXPECT_EQ(raster_empty_text({one}, false).rfind("Rien à rastériser\xC2\xA0: les glyphes", 0), 0u);
-  EXPECT_NE(raster_empty_text({one}, true).find("no outline yet"), std::string::npos);
+  EXPECT_EQ(raster_empty_text({one}, Lang::Fr).rfind("Rien à rastériser\xC2\xA0: les glyphes", 0), 0u);
+  EXPECT_NE(raster_empty_text({one}, Lang::En).find("no outline yet"), std::string::npos);
   EXPECT_EQ(coverage_pixels({0.f, 0.5f, 1.f, 2.f, -1.f}), (std::vector<uint8_t>{0, 128, 255, 255, 0}));
 }
 

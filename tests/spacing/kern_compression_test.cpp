@@ -139,13 +139,13 @@ TEST(KerningCompression, StalePlanIsRefusedAndChangesNothing) {
     Font edited = font;
     edit.apply(edited);
     const Font kept = edited;
-    MessageLanguageScope english(true);
+    MessageLanguageScope english(Lang::En);
     auto applied = apply_kerning_compression(edited, "m01", plan);
     ASSERT_FALSE(applied) << edit.what;
     EXPECT_EQ(applied.error(), "the kerning changed since the plan was computed: compute it again");
     EXPECT_TRUE(same_saved_fields(kept, edited)) << edit.what;
   }
-  MessageLanguageScope french(false);
+  MessageLanguageScope french(Lang::Fr);
   auto other_master = apply_kerning_compression(font, "m02", plan);
   ASSERT_FALSE(other_master);
   EXPECT_EQ(other_master.error(), "le crénage a changé depuis le calcul du plan\u00A0: recalculez-le");

@@ -150,8 +150,8 @@ TEST(SpecimenNaming, TheWindowJudgesAsTheReportDoes) {
   const SpecimenJudgement& j = current_judgement(s);
   EXPECT_EQ(&current_judgement(s), &j);  // cached with the naming
   EXPECT_EQ(j.to_check, (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(judgement_label(false, j), "Statut\u00A0: partiel \u00B7 2\u00A0glyphes \u00E0 v\u00E9rifier");
-  EXPECT_EQ(judgement_label(true, j), "Status: partial \u00B7 2\u00A0glyphs to check");
+  EXPECT_EQ(judgement_label(Lang::Fr, j), "Statut\u00A0: partiel \u00B7 2\u00A0glyphes \u00E0 v\u00E9rifier");
+  EXPECT_EQ(judgement_label(Lang::En, j), "Status: partial \u00B7 2\u00A0glyphs to check");
   for (const SignBox& b : sign_boxes(s.signs, *n, j).boxes) EXPECT_EQ(b.status, 1);
   // Three letters for three marks: nothing to check.
   s.text = "ABC\n";
@@ -185,7 +185,7 @@ TEST(SpecimenTexts, CountsLabelsAndPresets) {
       {true, 0, 2, true, "line 3 : 0" + nb + "characters for 2" + nb + "marks"},
   };
   for (const Label& l : labels)
-    EXPECT_EQ(line_counts_label(l.en, AlignmentSegment{2, l.chars, l.marks}, l.numbered), l.expected);
+    EXPECT_EQ(line_counts_label(lang_of(l.en), AlignmentSegment{2, l.chars, l.marks}, l.numbered), l.expected);
 
   EXPECT_EQ(transcription_char_count("AB\r\nC\n"), 3u);
   EXPECT_EQ(transcription_char_count("[fi] a b\n\n[c+h]"), 4u);
@@ -194,7 +194,7 @@ TEST(SpecimenTexts, CountsLabelsAndPresets) {
   TranscriptionAlignment eleven;
   eleven.by_lines = true;
   for (std::uint32_t i = 0; i < 12; ++i) eleven.segments.push_back({i, i == 5 ? 2u : 3u, 2});
-  const MismatchedLines mis = mismatched_lines(false, eleven);
+  const MismatchedLines mis = mismatched_lines(Lang::Fr, eleven);
   EXPECT_EQ(mis.labels.size(), 8u);
   EXPECT_EQ(mis.more, 3u);
   EXPECT_EQ(mis.labels.front(), "ligne 1 : 3" + nb + "caractères pour 2" + nb + "taches");

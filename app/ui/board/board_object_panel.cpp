@@ -53,7 +53,7 @@ void drawing_section(AppState& s, const Palette& p, std::size_t index, const Dra
   std::string name = d.name;
   if (labelled_text_field(p, tr(lang, "Nom", "Name"), name).changed)
     rename_drawing(s, "Renommer", "Rename", index, name);
-  std::string caption = counted(d.layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, en);
+  std::string caption = counted(d.layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, lang_of(en));
   if (d.layer.ink) caption += tr(lang, " \xC2\xB7 encré", " \xC2\xB7 inked");
   caption_label(p, caption);
   if (d.layer.ink && text_button(p, tr(lang, "Figer l'encrage", "Bake the ink")).clicked)
@@ -146,7 +146,7 @@ void glyph_copy_section(AppState& s, const Palette& p, std::size_t index, const 
 
 void one_item(AppState& s, const Palette& p, std::size_t index, const BoardItem& item) {
   const Lang lang = s.lang;
-  strong_label(p, board_item_label(item, *s.font, lang == Lang::En));
+  strong_label(p, board_item_label(item, *s.font, lang));
   bool locked = std::visit([](const auto& i) { return i.locked; }, item);
   if (check_box(p, tr(lang, "Verrouillé", "Locked"), locked).changed) set_board_item_locked(s, index, locked);
   if (const auto box = board_item_extent(s, item)) position_row(s, p, index, *box);
@@ -179,7 +179,7 @@ void object_actions(AppState& s, const Palette& p) {
     const auto staff = first_selected_staff(s);
     const auto guides = selected_guides(s);
     ImGui::Dummy(ImVec2(0, 4));
-    const bool one = count_is_singular(guides.size(), en);
+    const bool one = count_is_singular(guides.size(), lang_of(en));
     muted_label(p, std::to_string(guides.size()) + "\xC2\xA0" +
                        tr(lang, one ? "repère avec la portée" : "repères avec la portée",
                           one ? "guide with the staff" : "guides with the staff"));
@@ -216,7 +216,7 @@ void board_object_panel(AppState& s, const Palette& p) {
     const std::size_t paths = s.board.board_canvas_selection.size();
     if (paths > 0) {
       strong_label(p, counted(paths, {"tracé du dessin libre", "free-drawing path"},
-                              {"tracés du dessin libre", "free-drawing paths"}, en));
+                              {"tracés du dessin libre", "free-drawing paths"}, lang_of(en)));
       ImGui::Dummy(ImVec2(0, 4));
       note_paragraph(p, tr(lang,
                            "Glissez pour déplacer, poignées du cadre pour mettre à l\xE2\x80\x99\xC3\xA9"

@@ -89,7 +89,7 @@ std::string ghost_caption(Lang lang, const Ghost& ghost, const ReferenceProfile*
   std::string source;
   if (reference && src.kind == GhostSource::Kind::Reference) {
     source = fmt::format("{}, {} {}", reference->family, tr(lang, "graisse", "weight"), std::lround(src.weight));
-    if (!commercial(reference)) source += " · " + font_licence_label(*reference, en);
+    if (!commercial(reference)) source += " · " + font_licence_label(*reference, lang_of(en));
   } else {
     source = describe_ghost_source(lang, src);
   }

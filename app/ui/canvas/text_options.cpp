@@ -70,10 +70,10 @@ void text_tool_options(AppState& s) {
     for (std::size_t i = 0; i < std::size(kTestSentences); ++i) {
       const TestSentence& t = kTestSentences[i];
       ImGui::PushID(int(i));
-      const bool chosen = selectable_button(false, std::string(t.label.pick(en))).clicked;
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(t.sentence.pick(en)).c_str());
+      const bool chosen = selectable_button(false, std::string(t.label.pick(lang_of(en)))).clicked;
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(t.sentence.pick(lang_of(en))).c_str());
       ImGui::PopID();
-      if (chosen && s.font) set_test_sentence(e, *s.font, std::string(t.sentence.pick(en)));
+      if (chosen && s.font) set_test_sentence(e, *s.font, std::string(t.sentence.pick(lang_of(en))));
     }
     ImGui::EndCombo();
   }

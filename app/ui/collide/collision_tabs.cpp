@@ -179,7 +179,7 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
              fmt::format(
                  "{} {} calt {} {}{} {} {}", alternate, tr(lang, "posé par", "placed by"), tr(lang, "devant", "before"),
                  seconds, tr(lang, "\u00a0:", ":"),
-                 counted(served, {"paire servie", "pair served"}, {"paires servies", "pairs served"}, lang == Lang::En),
+                 counted(served, {"paire servie", "pair served"}, {"paires servies", "pairs served"}, lang),
                  tr(lang, "par une seule forme à dessiner.", "by one shape to draw.")),
              tab_colour(p, 11));
   // 4. Open, and the two answers.
@@ -244,11 +244,11 @@ void collisions_dock_panel(AppState& s) {
   const CollisionSummary summary = collision_scan_summary(s);
   const std::pair<CollisionFilter, std::string> filters[] = {
       {CollisionFilter::All,
-       fmt::format("{} {}", tr(lang, "Toutes", "All"), grouped_count(summary.colliding, lang == Lang::En))},
+       fmt::format("{} {}", tr(lang, "Toutes", "All"), grouped_count(summary.colliding, lang))},
       {CollisionFilter::ToDo, fmt::format("{} {}", tr(lang, "À traiter", "To do"),
-                                          grouped_count(summary.colliding - summary.settled, lang == Lang::En))},
+                                          grouped_count(summary.colliding - summary.settled, lang))},
       {CollisionFilter::Settled,
-       fmt::format("{} {}", tr(lang, "Réglées", "Settled"), grouped_count(summary.settled, lang == Lang::En))},
+       fmt::format("{} {}", tr(lang, "Réglées", "Settled"), grouped_count(summary.settled, lang))},
   };
   for (const auto& [filter, text] : filters) {
     ImGui::SameLine();
@@ -258,7 +258,7 @@ void collisions_dock_panel(AppState& s) {
   if (!c.task) {
     caption_label(p, fmt::format("{} · {} · {} ms",
                                  counted(summary.scanned, {"paire balayée", "pair scanned"},
-                                         {"paires balayées", "pairs scanned"}, lang == Lang::En),
+                                         {"paires balayées", "pairs scanned"}, lang),
                                  tr(lang, "crénage compris", "kerning applied"), c.last_scan_ms));
   } else {
     if (s.gui) s.gui->request_repaint_after(0.1);
@@ -355,9 +355,9 @@ void log_tab(AppState& s, const Palette& p) {
   const CollisionSummary summary = collision_scan_summary(s);
   PanelFrame frame(10, 0);
   const bool en = lang == Lang::En;
-  caption_label(p, fmt::format("{} · {} · {} · {} ms", counted(summary.scanned, {"paire", "pair"}, {"paires", "pairs"}, en),
-                               counted(summary.colliding, {"collision", "collision"}, {"collisions", "collisions"}, en),
-                               counted(summary.settled, {"réglée", "settled"}, {"réglées", "settled"}, en),
+  caption_label(p, fmt::format("{} · {} · {} · {} ms", counted(summary.scanned, {"paire", "pair"}, {"paires", "pairs"}, lang_of(en)),
+                               counted(summary.colliding, {"collision", "collision"}, {"collisions", "collisions"}, lang_of(en)),
+                               counted(summary.settled, {"réglée", "settled"}, {"réglées", "settled"}, lang_of(en)),
                                s.collisions.last_scan_ms));
   section_heading(p, tr(lang, "Réponses", "Answers"));
   if (!s.font || s.font->fixes.empty()) {

@@ -219,7 +219,7 @@ void cross_view(AppState& s, Rect area) {
     if (s.gui) s.gui->request_repaint_after(0.1);
     const TaskProgress& progress = *c.task->progress;
     centred_text_label(p, area,
-                        counted_format("{}… {} / {}", lang == Lang::En, cross_analysis_label(lang), progress.done.load(), progress.total.load()));
+                        counted_format("{}… {} / {}", lang, cross_analysis_label(lang), progress.done.load(), progress.total.load()));
     return;
   }
   // 3. The previews, which the swap point chooses among.
@@ -314,7 +314,7 @@ void crossing_tab(AppState& s, const Palette& p) {
     caption_label(p, fmt::format("{:.3f}", c.threshold));
     const CrossCounts counts = cross_counts(s);
     caption_label(p, counted(counts.advised_not_applied, {"échange conseillé non appliqué", "advised swap not applied"},
-                             {"échanges conseillés non appliqués", "advised swaps not applied"}, lang == Lang::En));
+                             {"échanges conseillés non appliqués", "advised swaps not applied"}, lang));
     const Response apply = accent_button(p, tr(lang, "Échanger au-delà du seuil", "Swap above threshold"));
     with_hover_text(apply, tr(lang,
                               "Applique le choix automatique à tous les glyphes : échange au-delà du seuil de "
@@ -324,9 +324,9 @@ void crossing_tab(AppState& s, const Palette& p) {
     if (apply.clicked) apply_swap_advice(s);
     if (c.missing > 0) {
       ImGui::Dummy(ImVec2(0, 6));
-      const bool one = count_is_singular(c.missing, lang == Lang::En);
+      const bool one = count_is_singular(c.missing, lang);
       muted_label(p,
-                  fmt::format("{} {}", counted(c.missing, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang == Lang::En),
+                  fmt::format("{} {}", counted(c.missing, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang),
                               one ? tr(lang,
                                        "de la première fonte n'a pas d'équivalent dans la seconde et n'est pas "
                                        "repris.",

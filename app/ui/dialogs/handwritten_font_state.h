@@ -10,7 +10,7 @@ namespace quillora {
 // What the window keeps while the program runs: the values typed are offered
 // again at the next opening.
 struct HandwrittenDialog {
-  HandwrittenSettings settings = handwritten_preset(false);
+  HandwrittenSettings settings = handwritten_preset(Lang::Fr);
   std::size_t brush_preset = 0;  // past the end of the presets: no brush
   bool open = false;
 };

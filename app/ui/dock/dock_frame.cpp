@@ -70,7 +70,7 @@ InsetFrame::~InsetFrame() {
   vertical_space(margins_.bottom);
 }
 
-void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, bool english, uint32_t& active) {
+void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, Lang lang, uint32_t& active) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const float bottom = at.y + kTabStripHeight;
@@ -83,7 +83,7 @@ void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, bool english,
   float x = at.x;
   ImGui::PushID("tab");
   for (std::size_t i = 0; i < tabs.size(); ++i) {
-    const std::string_view title = tabs[i].label.pick(english);
+    const std::string_view title = tabs[i].label.pick(lang);
     const Point2 ts = text_size(font, title);
     const float w = ts.x + 24;
     ImGui::SetCursorScreenPos(ImVec2(x, at.y));
@@ -118,7 +118,7 @@ void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, bool english,
 
 void dock_top_panel(AppState& s, std::size_t slot, std::span<const DockTab> tabs) {
   uint32_t index = s.dock_top_tab[slot];
-  dock_tab_bar(s.palette, tabs, s.lang == Lang::En, index);
+  dock_tab_bar(s.palette, tabs, s.lang, index);
   s.dock_top_tab[slot] = index;
   scroll_area("dock-top", slot, [&] { dock_top_body(s, index); });
 }
@@ -126,7 +126,7 @@ void dock_top_panel(AppState& s, std::size_t slot, std::span<const DockTab> tabs
 void dock_bottom_panel(AppState& s, std::size_t slot, std::span<const DockTab> tabs) {
   ImGui::Dummy(ImVec2(1, 1));
   uint32_t index = s.dock_bottom_tab[slot];
-  dock_tab_bar(s.palette, tabs, s.lang == Lang::En, index);
+  dock_tab_bar(s.palette, tabs, s.lang, index);
   s.dock_bottom_tab[slot] = index;
   scroll_area("dock-bottom", slot, [&] { dock_bottom_body(s, index); });
 }

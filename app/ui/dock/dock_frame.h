@@ -8,6 +8,7 @@
 #include <span>
 
 #include "app/ui/dock/dock_tabs.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 struct AppState;
@@ -21,7 +22,7 @@ struct Palette;
 void dock_column(AppState& state);
 
 // The strip of tabs: a click makes a tab the active one at once.
-void dock_tab_bar(const Palette& palette, std::span<const DockTab> tabs, bool english, uint32_t& active);
+void dock_tab_bar(const Palette& palette, std::span<const DockTab> tabs, Lang lang, uint32_t& active);
 
 void dock_top_panel(AppState& state, std::size_t slot, std::span<const DockTab> tabs);
 void dock_bottom_panel(AppState& state, std::size_t slot, std::span<const DockTab> tabs);

@@ -24,7 +24,6 @@ namespace {
 
 constexpr float kMasterRowHeight = 26;
 
-bool english(const AppState& s) { return s.lang == Lang::En; }
 
 const FilterCounts& font_counts(AppState& s) {
   return refresh_filter_counts(s.dock_counts, s.font_view.memberships, *s.font, s.edit_generation, s.id,
@@ -98,23 +97,23 @@ MasterRowsMemo& master_rows_memo(AppState& s) {
 // The Categories rows for the counts and the current filter.
 FilterRowsMemo& filter_rows_memo(AppState& s, const FilterCounts& counts) {
   FilterRowsMemo& m = s.dock_rows.filters;
-  const bool en = english(s);
+  const bool en = (s.lang == Lang::En);
   const GlyphFilter current = s.font_view.filter;
   const FontId label_font = proportional(kBodyTextSize), detail_font = monospace(11);
-  if (m.valid && m.passes == counts.rebuilt && m.filter == current && m.english == en &&
+  if (m.valid && m.passes == counts.rebuilt && m.filter == current && m.lang == s.lang &&
       same_fonts(m.fonts, label_font, detail_font))
     return m;
   m = FilterRowsMemo{};
   m.valid = true;
   m.passes = counts.rebuilt;
   m.filter = current;
-  m.english = en;
+  m.lang = s.lang;
   m.fonts[0] = interface_font(label_font);
   m.fonts[1] = interface_font(detail_font);
-  m.rows = glyph_filter_rows(counts, current, en);
-  m.scripts = script_filter_rows(counts, current, en);
-  for (const FilterRow& row : m.rows) m.row_texts.push_back(list_row_texts(row.label, grouped_count(row.count, en)));
-  for (const FilterRow& row : m.scripts) m.script_texts.push_back(list_row_texts(row.label, grouped_count(row.count, en)));
+  m.rows = glyph_filter_rows(counts, current, lang_of(en));
+  m.scripts = script_filter_rows(counts, current, lang_of(en));
+  for (const FilterRow& row : m.rows) m.row_texts.push_back(list_row_texts(row.label, grouped_count(row.count, lang_of(en))));
+  for (const FilterRow& row : m.scripts) m.script_texts.push_back(list_row_texts(row.label, grouped_count(row.count, lang_of(en))));
   return m;
 }
 
@@ -140,17 +139,17 @@ void masters_panel(AppState& s, const Palette& p) {
 }
 
 void masters_panel_footer(AppState& s, const Palette& p) {
-  const bool en = english(s);
+  const bool en = (s.lang == Lang::En);
   BodyFrame frame;
   const std::size_t masters = s.font->masters.size();
   const std::size_t problems = masters >= 2 ? font_counts(s).not_interpolable_exported : 0;
   MasterRowsMemo& memo = master_rows_memo(s);
-  if (!memo.footer_valid || memo.english != en || memo.problems != problems) {
+  if (!memo.footer_valid || memo.lang != s.lang || memo.problems != problems) {
     memo.footer_valid = true;
-    memo.english = en;
+    memo.lang = s.lang;
     memo.problems = problems;
-    memo.note = masters_footer_note(masters, en);
-    memo.compatibility = masters_compatibility_line(problems, en);
+    memo.note = masters_footer_note(masters, lang_of(en));
+    memo.compatibility = masters_compatibility_line(problems, lang_of(en));
   }
   note_paragraph(p, memo.note);
   if (masters >= 2) tinted_label_info(problems == 0 ? p.text_muted : p.warning, memo.compatibility);

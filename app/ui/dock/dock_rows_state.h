@@ -11,6 +11,7 @@
 #include "app/dock/filter_rows.h"
 #include "app/dock/master_rows.h"
 #include "app/ui/widgets.h"
+#include "base/lang_text.h"
 
 struct ImFont;
 
@@ -20,7 +21,7 @@ struct FilterRowsMemo {
   bool valid = false;
   uint64_t passes = 0;  // the count pass the rows were made from
   GlyphFilter filter{};
-  bool english = false;
+  Lang lang = Lang::Fr;
   const ImFont* fonts[2] = {};
   std::vector<FilterRow> rows, scripts;
   std::vector<ListRowTexts> row_texts, script_texts;
@@ -42,7 +43,7 @@ struct MasterRowsMemo {
   std::vector<MasterRowTexts> texts;
   // The footer's texts, for a language and a count of problems.
   bool footer_valid = false;
-  bool english = false;
+  Lang lang = Lang::Fr;
   std::size_t problems = 0;
   std::string note, compatibility;
 };

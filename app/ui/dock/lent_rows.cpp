@@ -40,11 +40,11 @@ void proof_band_header(const Palette& p, Lang lang, bool& shown, bool& spacing_t
 }
 
 void crossing_counts_line(const Palette& p, Lang lang, std::size_t glyphs, std::size_t swapped, std::size_t unmatched) {
-  caption_label(p, crossing_counts_text(glyphs, swapped, unmatched, lang == Lang::En));
+  caption_label(p, crossing_counts_text(glyphs, swapped, unmatched, lang));
 }
 
 void module_style_caption(const Palette& p, Lang lang, double first, double second, double t, bool own_style) {
-  caption_label(p, module_style_caption_text(lang == Lang::En, first, second, t, own_style));
+  caption_label(p, module_style_caption_text(lang, first, second, t, own_style));
 }
 
 void poster_master_row(const Palette& p, std::string_view closed, const std::function<void()>& entries) {

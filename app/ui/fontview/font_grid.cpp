@@ -41,7 +41,6 @@ ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
 Rect rect_of(ImVec2 a, ImVec2 b) { return {{a.x, a.y}, {b.x, b.y}}; }
 Rgba label_rgb(uint8_t mark) { return rgb_hex(label_colour(mark).rgb); }
 
-bool en(const AppState& s) { return s.lang == Lang::En; }
 
 // The accessible name of a list cell: "Note · A: text", the column and the
 // glyph alone while the cell is empty.
@@ -245,7 +244,7 @@ GlyphItem glyph_item(FrameInput& in, size_t g, Rect r) {
   request_focus(in, g, id);
   item.c = cell_item(id, r);
   item.selected = in.s.font_view.selection.count(g) > 0;
-  item.description = glyph_description(en(in.s), *in.s.font->glyphs[g]);
+  item.description = glyph_description(in.s.lang, *in.s.font->glyphs[g]);
   record_item(WidgetRole::Button, item.description, r, id, item.selected, item.c.hovered, item.c.focused,
               item.description);
   cell_events(in, g, item.c);
@@ -324,7 +323,7 @@ void cell_menu(AppState& s, CellReport& report) {
     dl->AddRectFilled(ImVec2(c.x - 7, c.y - 7), ImVec2(c.x + 7, c.y + 7), packed(label_rgb(m)), 2);
     if (current && (*current & 7) == m) dl->AddRect(iv(r.min), iv(r.max), packed(p.text_strong), 3, 0, 2);
     else if (ImGui::IsItemHovered()) dl->AddRect(iv(r.min), iv(r.max), packed(p.dim_line), 3, 0, 1);
-    const std::string_view name = label_colour(m).name.pick(en(s));
+    const std::string_view name = label_colour(m).name.pick(s.lang);
     if (ImGui::IsItemHovered()) tooltip_text(name);
     record_item(WidgetRole::Button, std::string(name), r, ImGui::GetItemID(), current && (*current & 7) == m,
                 ImGui::IsItemHovered(), false);
@@ -374,7 +373,6 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
   }
   const Rgba text = selected ? p.text_strong : p.text;
   const Layer* layer = glyph_master_layer(glyph, s.current_master);
-  const bool english = en(s);
   float cx = pos.x + 10;
   const float cy = pos.y + 15;
   bool row_tooltip = c.hovered;
@@ -405,7 +403,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
       ImGui::PopID();
       ImGui::PopFont();
       const bool active = ImGui::IsItemActive();
-      const std::string_view full = list_column_info(col).full_name.pick(english);
+      const std::string_view full = list_column_info(col).full_name.pick(s.lang);
       record_item(WidgetRole::TextField, fmt::format("{} · {}", full, glyph.name),
                   rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::GetItemID(), std::nullopt, false,
                   active);
@@ -463,7 +461,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
         const ImGuiID cell_id = sub_cell_id(g, col, "fv-cell");
         ImGui::SetCursorScreenPos(iv(cellr.min));
         const CellItem ci = cell_item(cell_id, cellr);
-        const std::string full(list_column_info(col).full_name.pick(english));
+        const std::string full(list_column_info(col).full_name.pick(s.lang));
         record_item(WidgetRole::Button, list_cell_name(full, glyph.name, shown, s.lang), cellr, cell_id, std::nullopt,
                     ci.hovered, ci.focused);
         if (ci.hovered) {
@@ -476,7 +474,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
             tooltip_text(tr(s.lang, "Double-clic pour modifier", "Double-click to edit"));
         }
         if (ci.double_clicked) {
-          if (has_key) s.status_text = std::string(metric_key_message(english));
+          if (has_key) s.status_text = std::string(metric_key_message(s.lang));
           else if (value && layer) s.font_view.cell_edit = CellEdit{shown, g, col, true};
         } else if (ci.clicked) {
           in.report.click = click_of(g);
@@ -497,7 +495,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
       case ListColumn::Mark:
         if (glyph.mark) {
           if (painted) dl->AddCircleFilled(ImVec2(cx + 11, cy), 4, packed(label_rgb(*glyph.mark)));
-          left_text(proportional(11.5f), text, label_colour(*glyph.mark).name.pick(english), cx + 20);
+          left_text(proportional(11.5f), text, label_colour(*glyph.mark).name.pick(s.lang), cx + 20);
         }
         break;
       case ListColumn::Note: {
@@ -555,7 +553,6 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
 
 void list_header(AppState& s, const std::vector<ListColumn>& columns, const std::vector<float>& widths, float scroll_x) {
   const Palette& p = s.palette;
-  const bool english = en(s);
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float avail = ImGui::GetContentRegionAvail().x;
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -577,8 +574,8 @@ void list_header(AppState& s, const std::vector<ListColumn>& columns, const std:
       ImGui::PopID();
       hovered = ImGui::IsItemHovered();
       const std::string tooltip =
-          fmt::format("{} {}", tr(s.lang, "Trier par", "Sort by"), lower_text(info.full_name.pick(english)));
-      record_item(WidgetRole::Button, std::string(info.title.pick(english)), r, ImGui::GetItemID(), sorted, hovered,
+          fmt::format("{} {}", tr(s.lang, "Trier par", "Sort by"), lower_text(info.full_name.pick(s.lang)));
+      record_item(WidgetRole::Button, std::string(info.title.pick(s.lang)), r, ImGui::GetItemID(), sorted, hovered,
                   false, tooltip);
       if (hovered) {
         dl->AddRectFilled(iv(r.min), iv(r.max), packed(p.raised));
@@ -587,7 +584,7 @@ void list_header(AppState& s, const std::vector<ListColumn>& columns, const std:
       if (clicked) cycle_list_sort(s.font_view.sort, col);
     }
     const FontId f = monospace(10);
-    const ElidedText title = elide_to_width(f, info.title.pick(english), w - (sorted ? 24 : 12));
+    const ElidedText title = elide_to_width(f, info.title.pick(s.lang), w - (sorted ? 24 : 12));
     const Point2 size = text_size(f, title.text);
     const float ty = start.y + 12 - size.y / 2;
     const float tx = info.numeric ? x + w - (sorted ? 18 : 6) - size.x : x + 6;
@@ -608,7 +605,6 @@ void list_header(AppState& s, const std::vector<ListColumn>& columns, const std:
 
 void empty_state(AppState& s) {
   const Palette& p = s.palette;
-  const bool english = en(s);
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(origin.x + std::max(0.0f, (avail.x - 380) / 2), origin.y + std::max(0.0f, (avail.y - 90) / 2)));
@@ -632,7 +628,7 @@ void empty_state(AppState& s) {
       ImGui::Dummy(ImVec2(1, 6));
       const std::string what = remaining.size() == 1
                                    ? quoted(remaining[0].name)
-                                   : counted(remaining.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english);
+                                   : counted(remaining.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, s.lang);
       const std::string label = fmt::format("{} {}", tr(s.lang, "Ajouter", "Add"), what);
       centred(text_size(proportional(kButtonTextSize), label).x + 16);
       if (styled_button({label, p.on_accent}, p.accent, p.accent, p.accent).clicked) add_glyphs_to_font(s, remaining);
@@ -658,21 +654,20 @@ void empty_state(AppState& s) {
 
 void filter_line(AppState& s) {
   const Palette& p = s.palette;
-  const bool english = en(s);
   // The count comes from the pass the Categories tab shows, taken once per
   // edit, document and master, not from a look at every glyph each frame.
   const size_t count = filter_count(refresh_filter_counts(s.dock_counts, s.font_view.memberships, *s.font,
                                                           s.edit_generation, s.id, s.current_master),
                                     s.font_view.filter);
   const std::string label = fmt::format("{} {} · {}", tr(s.lang, std::string("Filtre") + kGridNbsp + ":", "Filter:"),
-                                        glyph_filter_name(s.font_view.filter, english),
-                                        counted(count, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english));
+                                        glyph_filter_name(s.font_view.filter, s.lang),
+                                        counted(count, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, s.lang));
   ImGui::Dummy(ImVec2(10, 0));
   ImGui::SameLine();
   muted_label(p, label);
   ImGui::SameLine();
   const std::string button = fmt::format("{} ({})", tr(s.lang, "Tous les glyphes", "All glyphs"),
-                                         grouped_count(s.font->glyphs.size(), english));
+                                         grouped_count(s.font->glyphs.size(), s.lang));
   Response r = text_button(p, button);
   describe_response(r, std::nullopt,
                     tr(s.lang, "Retire le filtre (onglet Catégories, en bas à droite)",
@@ -682,13 +677,12 @@ void filter_line(AppState& s) {
 
 void suggestion_cards(AppState& s) {
   const Palette& p = s.palette;
-  const bool english = en(s);
   // The lists come from the background; until the first answer there is no line.
   const ShownSuggestions suggested =
       suggestion_lists_in_background(s.font_view.suggestions, *s.font, s.current_master, s.edit_generation, s.id);
   if (!suggested.current && s.gui) s.gui->request_repaint_after(0.05);
   if (!suggested.lists) return;
-  const auto lines = suggestion_lines(*suggested.lists, s.font_view.filter, s.font_view.suggestions_hidden, english);
+  const auto lines = suggestion_lines(*suggested.lists, s.font_view.filter, s.font_view.suggestions_hidden, s.lang);
   std::optional<SuggestionCommand> run;
   for (size_t i = 0; i < lines.size(); ++i) {
     const SuggestionLine& l = lines[i];
@@ -744,7 +738,7 @@ bool measure_progress_line(AppState& s) {
   const MeasureProgress& progress = *s.font_view.measuring->progress;
   ImGui::Dummy(ImVec2(10, 0));
   ImGui::SameLine();
-  muted_label(p, counted_format("{} {} / {}", s.lang == Lang::En, tr(s.lang, "Calcul des approches", "Measuring sidebearings"),
+  muted_label(p, counted_format("{} {} / {}", s.lang, tr(s.lang, "Calcul des approches", "Measuring sidebearings"),
                                 progress.done.load(), progress.total.load()));
   ImGui::SameLine();
   return text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked;
@@ -841,8 +835,7 @@ GridKeys read_grid_keys() {
 
 }  // namespace
 
-std::string add_glyphs_preview_text(bool english, const std::vector<std::string>& names) {
-  const Lang lang = lang_of(english);
+std::string add_glyphs_preview_text(Lang lang, const std::vector<std::string>& names) {
   if (names.empty()) return tr(lang, "Rien de nouveau", "Nothing new");
   std::string out =
       fmt::format("{}{}{}{} ", names.size(), kGridNbsp, tr(lang, names.size() == 1 ? "nouveau" : "nouveaux", "new"),
@@ -1029,7 +1022,6 @@ void add_glyphs_dialog(AppState& s) {
   FontViewState& v = s.font_view;
   if (!v.add_glyphs_open || !s.font) return;
   const Palette& p = s.palette;
-  const bool english = en(s);
   struct Set {
     const char* key;
     const char* fr;
@@ -1092,7 +1084,7 @@ void add_glyphs_dialog(AppState& s) {
     if (!v.add_glyphs_input.empty()) {
       std::vector<std::string> names;
       for (const GlyphSpec& e : fresh) names.push_back(e.name);
-      tinted_label_info(p.text, add_glyphs_preview_text(english, names));
+      tinted_label_info(p.text, add_glyphs_preview_text(s.lang, names));
       if (existing > 0)
         muted_label(
             p, fmt::format("{}{}{}", existing, kGridNbsp, tr(s.lang, "déjà dans la fonte", "already in the font")));
@@ -1136,15 +1128,15 @@ void add_glyphs_dialog(AppState& s) {
         return out;
       };
       std::string status, tooltip;
-      const std::string missing_count = counted(row.missing.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english);
+      const std::string missing_count = counted(row.missing.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, s.lang);
       if (!row.missing.empty()) {
         status = tr(s.lang, fmt::format("il manque {}{} {}", missing_count, sep, first_ten(row.missing)),
                     fmt::format("{} missing{} {}", missing_count, sep, first_ten(row.missing)));
         tooltip = fmt::format("{} {} {}{} {}", tr(s.lang, "Ajouter les", "Add the"), missing_count,
                               tr(s.lang, "manquants", "missing"), sep, name);
       } else if (!row.to_draw.empty()) {
-        status = fmt::format("{}{} {}", glyphs_to_draw_text(english, row.to_draw.size()), sep, first_ten(row.to_draw));
-        tooltip = fmt::format("{}{} {}", name, sep, glyphs_to_draw_text(english, row.to_draw.size()));
+        status = fmt::format("{}{} {}", glyphs_to_draw_text(s.lang, row.to_draw.size()), sep, first_ten(row.to_draw));
+        tooltip = fmt::format("{}{} {}", name, sep, glyphs_to_draw_text(s.lang, row.to_draw.size()));
       } else {
         status = tr(s.lang, "complet", "complete");
         tooltip = fmt::format("{}{} {}", name, sep, status);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -24,7 +25,7 @@ void add_glyphs_dialog(AppState& state);
 
 // The preview line of the dialog's typed list: "3 nouveaux : a c x", at most
 // 40 names then " … +n"; "Rien de nouveau" without new entries.
-std::string add_glyphs_preview_text(bool english, const std::vector<std::string>& new_names);
+std::string add_glyphs_preview_text(Lang lang, const std::vector<std::string>& new_names);
 
 }  // namespace ui
 }  // namespace quillora

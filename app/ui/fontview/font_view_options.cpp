@@ -30,8 +30,7 @@ void divider(const Palette& p) {
 }
 
 // The slider of the grid's cell size; the setting is saved when it is let go.
-void cell_size_controls(AppState& s, bool english) {
-  const Lang lang = lang_of(english);
+void cell_size_controls(AppState& s, Lang lang) {
   const Palette& p = s.palette;
   Settings& settings = s.settings;
   muted_label(p, tr(lang, "Taille", "Size"));
@@ -91,7 +90,6 @@ const std::string& cached_summary_text(AppState& s) {
 
 void font_view_options(AppState& s) {
   const Palette& p = s.palette;
-  const bool english = s.lang == Lang::En;
   FontViewState& v = s.font_view;
   if (text_button(p, tr(s.lang, "Ajouter des glyphes…", "Add glyphs…")).clicked) v.add_glyphs_open = true;
   divider(p);
@@ -115,12 +113,12 @@ void font_view_options(AppState& s) {
       ImGui::EndPopup();
     }
   } else {
-    cell_size_controls(s, english);
+    cell_size_controls(s, s.lang);
   }
   const std::vector<size_t> selected = selected_glyph_list(v.selection, s.font ? s.font->glyphs.size() : 0);
   if (!selected.empty()) {
     divider(p);
-    caption_label(p, selection_caption(selected.size(), english));
+    caption_label(p, selection_caption(selected.size(), s.lang));
     next();
     if (text_button(p, tr(s.lang, "Ouvrir", "Open")).clicked) font_view_open_glyphs(s, selected);
     next(4);

@@ -143,7 +143,7 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
   s->show_welcome = true;
   for (const auto& a : args) {
     if (a.size() >= 13 && begins_with(a, "--screenshot=")) s->screenshot_request = ScreenshotRequest{a.substr(13)};
-    if (begins_with(a, "--script=")) s->scenario = load_scenario(a.substr(9), s->lang == Lang::Fr);
+    if (begins_with(a, "--script=")) s->scenario = load_scenario(a.substr(9), s->lang);
     if (begins_with(a, "--record=")) {
       s->recorder.reset();
       s->recorder.emplace(start_recording(a.substr(9)));
@@ -212,7 +212,7 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       auto actions = std::move(s.scenario->pending_actions);
       s.scenario->pending_actions.clear();
       // Their messages are worded in the interface language, as the frame's are.
-      const MessageLanguageScope language(s.lang == Lang::En);
+      const MessageLanguageScope language(s.lang);
       for (const auto& line : actions) run_scenario_command(s, line);
     }
     take_grid_tab_presses(s, input.events);
@@ -265,7 +265,7 @@ void frame_update(AppState& s, GuiContext& context) {
     try {
       // What the frame's work says (a file that cannot be read, a build that
       // fails) is worded in the interface language.
-      const MessageLanguageScope language(s.lang == Lang::En);
+      const MessageLanguageScope language(s.lang);
       run_frame(s, context);
     } catch (...) {
       if (drawing) close_board_drawing(s);

@@ -279,7 +279,7 @@ void apply_vertical_metrics_buttons(AppState& s, const VerticalMetricsAnalysis& 
     const size_t n = apply_vertical_metrics(
         s, {report.recommended_ascender, report.recommended_descender, report.recommended_line_gap});
     s.status_text = fmt::format("{} {}", tr(l, "Métriques verticales appliquées à", "Vertical metrics applied to"),
-                                counted(n, {"fonte", "font"}, {"fontes", "fonts"}, l == Lang::En));
+                                counted(n, {"fonte", "font"}, {"fontes", "fonts"}, l));
   }
 }
 

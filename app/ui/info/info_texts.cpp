@@ -219,8 +219,8 @@ std::pair<size_t, size_t> delete_axis(Font& font, size_t axis_index) {
 
 std::string axis_still_named_text(Lang lang, size_t layers, size_t rules, std::string_view tag) {
   const bool en = lang == Lang::En;
-  return fmt::format("{} {} {} {} {}", counted(layers, {"calque", "layer"}, {"calques", "layers"}, en),
-                     tr(lang, "et", "and"), counted(rules, {"règle", "rule"}, {"règles", "rules"}, en),
+  return fmt::format("{} {} {} {} {}", counted(layers, {"calque", "layer"}, {"calques", "layers"}, lang_of(en)),
+                     tr(lang, "et", "and"), counted(rules, {"règle", "rule"}, {"règles", "rules"}, lang_of(en)),
                      tr(lang, "nomment encore", "still name"), tag);
 }
 
@@ -274,11 +274,11 @@ std::string clean_up_message(Lang lang, const KernCleanCounts& c) {
   const uint64_t sum = c.zero + c.missing + c.below_threshold + c.redundant;
   if (lang == Lang::En)
     return fmt::format("{}: {} zero, {} missing, {} redundant, {} below threshold",
-                       counted(sum, {"pair removed", "pair removed"}, {"pairs removed", "pairs removed"}, true), c.zero,
+                       counted(sum, {"pair removed", "pair removed"}, {"pairs removed", "pairs removed"}, Lang::En), c.zero,
                        c.missing, c.redundant, c.below_threshold);
   return fmt::format("{}\u00a0: {} à zéro, {} sans glyphe, {}, {} sous le seuil",
-                     counted(sum, {"paire retirée", ""}, {"paires retirées", ""}, false), c.zero, c.missing,
-                     counted(c.redundant, {"redondante", ""}, {"redondantes", ""}, false), c.below_threshold);
+                     counted(sum, {"paire retirée", ""}, {"paires retirées", ""}, Lang::Fr), c.zero, c.missing,
+                     counted(c.redundant, {"redondante", ""}, {"redondantes", ""}, Lang::Fr), c.below_threshold);
 }
 
 std::vector<std::string> proposal_member_labels(const KernGroupProposal& g) {
@@ -311,8 +311,8 @@ std::string card_glyphs_text(Lang lang, const Font& font) {
   const size_t exported = static_cast<size_t>(
       std::count_if(font.glyphs.begin(), font.glyphs.end(), [](const GlyphHandle& g) { return g->export_; }));
   const bool en = lang == Lang::En;
-  return fmt::format("{} \xC2\xB7 {}", grouped_count(font.glyphs.size(), en),
-                     counted(exported, {"exporté", "exported"}, {"exportés", "exported"}, en));
+  return fmt::format("{} \xC2\xB7 {}", grouped_count(font.glyphs.size(), lang_of(en)),
+                     counted(exported, {"exporté", "exported"}, {"exportés", "exported"}, lang_of(en)));
 }
 
 std::string metrics_number(double v) {

@@ -28,7 +28,7 @@ constexpr size_t kShownPairs = 400;
 std::string compression_summary(Lang l, const KerningCompression& c) {
   return counted_format(tr(l, "{} {paire|paires} → {} {paire|paires} de groupes + {} {exception|exceptions}",
                            "{} {pair|pairs} → {} group {pair|pairs} + {} {exception|exceptions}"),
-                        l == Lang::En, c.before, c.classes, c.exceptions);
+                        l, c.before, c.classes, c.exceptions);
 }
 
 const Master* current_master(const AppState& s) {
@@ -216,9 +216,9 @@ void proposal_panel(AppState& s, bool running, bool fresh) {
     else if (placed)
       s.status_text = fmt::format("{} · {}",
                                   counted(ticked, {"groupe de crénage", "kerning group"},
-                                          {"groupes de crénage", "kerning groups"}, l == Lang::En),
+                                          {"groupes de crénage", "kerning groups"}, l),
                                   counted(placed->value(), {"glyphe rangé", "glyph placed"},
-                                          {"glyphes rangés", "glyphs placed"}, l == Lang::En));
+                                          {"glyphes rangés", "glyphs placed"}, l));
     reset_cached_label(s);
     fi.tool_request = true;
   }
@@ -276,7 +276,7 @@ void compression_panel(AppState& s, bool running, bool fresh) {
   const std::string summary = compression_summary(l, c);
   ImGui::PushFont(interface_font(monospace(11)));
   small_coloured_label(counted_format(tr(l, "{} ({} {retirée|retirées}, {} après)", "{} ({} removed, {} after)"),
-                                      l == Lang::En, summary, c.removed, c.after),
+                                      l, summary, c.removed, c.after),
                        p.text);
   ImGui::PopFont();
   const bool enabled = c.classes + c.removed >= 1 && !running && fresh;

@@ -129,7 +129,7 @@ void lab_generative_controls(AppState& s) {
   dl->AddRectFilled({bar.x, bar.y + 8}, {bar.x + 120, bar.y + 14}, packed(p.raised), 3);
   dl->AddRectFilled({bar.x, bar.y + 8}, {bar.x + 120 * fraction, bar.y + 14}, packed(p.accent), 3);
   ImGui::SameLine();
-  caption_label(p, items > 0 ? counted_format("{} / {}", s.lang == Lang::En, done, items) : std::string("\u2026"));
+  caption_label(p, items > 0 ? counted_format("{} / {}", s.lang, done, items) : std::string("\u2026"));
   if (s.lab.apply_when_done) {
     ImGui::SameLine();
     muted_label(p, tr(s.lang, "application à la fin du calcul", "applying when done"));
@@ -179,7 +179,7 @@ float lab_apply_group(AppState& s, float right, float y, bool draw) {
     all_text = tr(s.lang, "Annuler l'application", "Cancel apply");
   } else {
     const std::size_t n = gen ? drawn_glyphs(s).size() : module_glyph_indices(s.font->glyphs).size();
-    all_text = counted_format(tr(s.lang, "Appliquer aux {} dessinés", "Apply to all {} drawn"), s.lang == Lang::En, n);
+    all_text = counted_format(tr(s.lang, "Appliquer aux {} dessinés", "Apply to all {} drawn"), s.lang, n);
     all_enabled = n > 0;
   }
   const bool masters = gen && s.font->masters.size() >= 2;
@@ -243,7 +243,7 @@ void before_after_view(AppState& s) {
   if (s.lab.mode == LabMode::Generative) {
     strong_label(p, s.font->glyphs[g]->name);
     ImGui::SameLine();
-    caption_label(p, effect_display_name(s.gen_params.kind).pick(en));
+    caption_label(p, effect_display_name(s.gen_params.kind).pick(lang_of(en)));
     muted_label(p, tr(s.lang, "Avant", "Before"));
     {
       auto [r, painter_box] = framed_box(p, width, 130);
@@ -284,8 +284,8 @@ void before_after_view(AppState& s) {
         if (e.verb == PathVerb::Move) ++moves;
         if (e.verb != PathVerb::Close) ++nodes;
       }
-      caption_label(p, fmt::format("{} \u00b7 ~{}", counted(moves, {"contour", "contour"}, {"contours", "contours"}, en),
-                                   counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, en)));
+      caption_label(p, fmt::format("{} \u00b7 ~{}", counted(moves, {"contour", "contour"}, {"contours", "contours"}, lang_of(en)),
+                                   counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, lang_of(en))));
     }
     return;
   }
@@ -317,8 +317,8 @@ void before_after_view(AppState& s) {
   }
   if (outline)
     caption_label(p, fmt::format("{} \u00b7 {} \u00b7 {} {}",
-                                 counted(outline->contour_count, {"contour", "contour"}, {"contours", "contours"}, en),
-                                 counted(outline->point_count, {"nœud", "node"}, {"nœuds", "nodes"}, en),
+                                 counted(outline->contour_count, {"contour", "contour"}, {"contours", "contours"}, lang_of(en)),
+                                 counted(outline->point_count, {"nœud", "node"}, {"nœuds", "nodes"}, lang_of(en)),
                                  tr(s.lang, "chasse", "width"), std::llround(outline->advance)));
   note_paragraph(p, tr(s.lang,
                        "Union des modules et des ponts, courbes ajustées, nœuds aux extrêmes. Appliquer pose ce "
@@ -337,7 +337,7 @@ void lab_glyph_list(AppState& s) {
     ImGui::PushTextWrapPos(0);
     muted_label(p, fmt::format("{} {}",
                                counted(drawn_glyphs(s).size(), {"glyphe dessiné", "drawn glyph"},
-                                       {"glyphes dessinés", "drawn glyphs"}, en),
+                                       {"glyphes dessinés", "drawn glyphs"}, lang_of(en)),
                                tr(s.lang,
                                   "dans ce master ; le centre les montre tous avec le modèle courant, un clic en "
                                   "choisit un.",
@@ -347,7 +347,7 @@ void lab_glyph_list(AppState& s) {
     return;
   }
   muted_label(p, counted(module_glyph_indices(s.font->glyphs).size(), {"glyphe en modules", "module glyph"},
-                         {"glyphes en modules", "module glyphs"}, en));
+                         {"glyphes en modules", "module glyphs"}, lang_of(en)));
   const ModuleGrid grid = shown_module_grid(*s.font);
   const double c = lab_cell_units(s);
   const double H = double(grid.rows + grid.below) * c;

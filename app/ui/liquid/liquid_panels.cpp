@@ -149,8 +149,8 @@ std::string liquid_units(double v) { return fmt::format("{:.0f} u", v); }
 
 std::string liquid_result_stats_text(Lang lang, std::size_t contours, std::size_t nodes, double width) {
   const bool en = lang == Lang::En;
-  return fmt::format("{} · {} · {} {:.0f}", counted(contours, {"contour", "contour"}, {"contours", "contours"}, en),
-                     counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, en), tr(lang, "chasse", "width"), width);
+  return fmt::format("{} · {} · {} {:.0f}", counted(contours, {"contour", "contour"}, {"contours", "contours"}, lang_of(en)),
+                     counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, lang_of(en)), tr(lang, "chasse", "width"), width);
 }
 
 void liquid_matter_panel(AppState& s) {
@@ -258,7 +258,7 @@ void liquid_apply_buttons(AppState& s) {
   std::size_t n = 0;
   for (const GlyphHandle& each : f.glyphs)
     if (!each->liquid.empty()) ++n;
-  const std::string all = counted_format(tr(lang, "Appliquer aux {} dessinés", "Apply to all {} drawn"), lang == Lang::En, n);
+  const std::string all = counted_format(tr(lang, "Appliquer aux {} dessinés", "Apply to all {} drawn"), lang, n);
   if (text_button_if(p, all, n > 0).clicked && n > 0) apply_liquid_to_all(s);
   bar_rule(p);
   liquid_toolbar(s, p);
@@ -278,7 +278,7 @@ void liquid_toolbar(AppState& s, const Palette& p) {
   if (v.tool == LiquidTool::Move && has_glyph) {
     bar_rule(p);
     const std::size_t n = liquid_working_list(v).size();
-    caption_label(p, counted(n, {"nœud", "node"}, {"nœuds", "nodes"}, lang == Lang::En));
+    caption_label(p, counted(n, {"nœud", "node"}, {"nœuds", "nodes"}, lang));
     struct Op {
       const char* fr;
       const char* en;
@@ -424,7 +424,7 @@ void liquid_glyphs_tab(AppState& s, const Palette& p) {
   for (const GlyphHandle& each : s.font->glyphs)
     if (!each->liquid.empty()) ++n;
   ImGui::Dummy(ImVec2(1, 8));
-  muted_label(p, counted(n, {"glyphe liquide", "liquid glyph"}, {"glyphes liquides", "liquid glyphs"}, lang == Lang::En));
+  muted_label(p, counted(n, {"glyphe liquide", "liquid glyph"}, {"glyphes liquides", "liquid glyphs"}, lang));
   bool submit = false;
   Response field =
       text_field(p, "liquid-add", tr(lang, "Glyphes à ajouter", "Glyphs to add"), s.liquid.add_text,

@@ -84,7 +84,7 @@ std::string glyphs_export_name(std::string_view family) {
 }
 
 void file_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
+  const bool en = (s.lang == Lang::En);
   if (menu_item(ctx, tr(s.lang, "Nouvelle fonte", "New font"), "Ctrl+N")) new_document(s);
   if (menu_item(ctx, tr(s.lang, "Nouvelle fonte manuscrite…", "New handwritten font…"))) s.handwritten.open = true;
   if (menu_item(ctx, tr(s.lang, "Ouvrir…", "Open…"), "Ctrl+O")) open_dialog(s);
@@ -94,7 +94,7 @@ void file_menu(AppState& s, MenuCtx& ctx) {
     cross_with_another_font(s);
   if (menu_item(ctx, tr(s.lang, "Importer un spécimen scanné…", "Import a scanned specimen…")))
     import_specimen_image(s);
-  if (menu_item(ctx, tr(s.lang, "Importer un dossier de fiches…", "Import a folder of cards…"), {}, kCardsTip.pick(en)))
+  if (menu_item(ctx, tr(s.lang, "Importer un dossier de fiches…", "Import a folder of cards…"), {}, kCardsTip.pick(lang_of(en))))
     card_batch_folder_dialog(s);
   if (menu_item(ctx, tr(s.lang, "Grille d’écriture…", "Writing grid…"))) s.grid.window_open = true;
   menu_separator(ctx);
@@ -107,7 +107,7 @@ void file_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, tr(s.lang, "Exporter…", "Export…"), "Ctrl+E")) open_export_window(s);
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Relire dans Quillora Control", "Review in Quillora Control"), "Ctrl+Shift+C",
-                kReviewTip.pick(en)))
+                kReviewTip.pick(lang_of(en))))
     send_to_review_tool(s);
   menu_separator(ctx);
   // As the window's close box: each unsaved document is asked about.

@@ -94,7 +94,7 @@ void retract(AppState& s) {
     return uint64_t(retract_handles(l, sel));
   });
   set_status(s, counted(r.total, {"nœud aux poignées rétractées", "node with retracted handles"},
-                        {"nœuds aux poignées rétractées", "nodes with retracted handles"}, english(s)));
+                        {"nœuds aux poignées rétractées", "nodes with retracted handles"}, s.lang));
 }
 
 void ink_open_paths(AppState& s) {

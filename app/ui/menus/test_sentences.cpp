@@ -135,11 +135,11 @@ const TestSentence kTestSentences[26] = {
       "and beneath the ç."}},
 };
 
-std::string all_test_sentences(bool english) {
+std::string all_test_sentences(Lang lang) {
   std::string out;
   for (const TestSentence& t : kTestSentences) {
     if (!out.empty()) out += '\n';
-    out += t.sentence.pick(english);
+    out += t.sentence.pick(lang);
   }
   return out;
 }

@@ -138,7 +138,7 @@ void interface_size_submenu(AppState& s, MenuCtx& ctx) {
 std::string reference_title_tail(const AppState& s, bool en) {
   const ReferenceProfile* ref = s.reference_profile.get();
   if (!ref) return {};
-  return std::string(tr(lang_of(en), "\u00a0:", ":")) + " " + ref->family + " · " + font_licence_label(*ref, en);
+  return std::string(tr(lang_of(en), "\u00a0:", ":")) + " " + ref->family + " · " + font_licence_label(*ref, lang_of(en));
 }
 
 // Designers, licence, specimen page, size and where the file comes from.
@@ -149,7 +149,7 @@ std::string collection_tooltip(const ReferenceFontEntry& e, bool en) {
 }
 
 void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
+  const bool en = (s.lang == Lang::En);
   if (menu_item(ctx, tr(s.lang, "Choisir une fonte (TTF, OTF, WOFF)…", "Choose a font (TTF, OTF, WOFF)…")))
     choose_reference_font(s);
   if (menu_item(ctx, tr(s.lang, "Inter Variable (intégrée, OFL)", "Inter Variable (built in, OFL)")))
@@ -159,7 +159,7 @@ void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
           [&](MenuCtx& c) {
             static_assert(std::size(kCollection) == std::tuple_size_v<decltype(kReferenceFonts)>);
             for (std::size_t i = 0; i < std::size(kCollection); ++i)
-              if (menu_item(c, kCollection[i].pick(en), {}, collection_tooltip(kReferenceFonts[i], en)))
+              if (menu_item(c, kCollection[i].pick(lang_of(en)), {}, collection_tooltip(kReferenceFonts[i], en)))
                 load_reference_font_by_index(s, i);
           });
   if (ctx.mode != MenuMode::Show) return;
@@ -177,7 +177,7 @@ void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
 }
 
 void test_sentence_submenu(AppState& s, MenuCtx& ctx, bool& changed) {
-  const bool en = english(s);
+  const bool en = (s.lang == Lang::En);
   auto show = [&](std::string sample) {
     s.settings.sample = std::move(sample);
     s.preview_text_override.reset();
@@ -185,9 +185,9 @@ void test_sentence_submenu(AppState& s, MenuCtx& ctx, bool& changed) {
     changed = true;
   };
   for (const TestSentence& t : kTestSentences)
-    if (menu_item(ctx, t.label.pick(en), {}, t.sentence.pick(en))) show(std::string(t.sentence.pick(en)));
+    if (menu_item(ctx, t.label.pick(lang_of(en)), {}, t.sentence.pick(lang_of(en)))) show(std::string(t.sentence.pick(lang_of(en))));
   menu_separator(ctx);
-  if (menu_item(ctx, tr(s.lang, "Toutes les phrases", "All sentences"))) show(all_test_sentences(en));
+  if (menu_item(ctx, tr(s.lang, "Toutes les phrases", "All sentences"))) show(all_test_sentences(lang_of(en)));
 }
 
 void switch_language(AppState& s) {
@@ -208,10 +208,10 @@ float zoom_step(float zoom, int direction) {
 }
 
 void view_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
+  const bool en = (s.lang == Lang::En);
   bool changed = false;
   for (const SettingSwitch& sw : kDisplaySwitches)
-    changed = menu_checkbox(ctx, sw.label.pick(en), s.settings.*sw.value) || changed;
+    changed = menu_checkbox(ctx, sw.label.pick(lang_of(en)), s.settings.*sw.value) || changed;
   if (menu_checkbox(ctx, tr(s.lang, "Témoins au-dessus du dessin", "Proofs above the drawing"),
                     s.settings.show_witness)) {
     changed = true;
@@ -221,7 +221,7 @@ void view_menu(AppState& s, MenuCtx& ctx) {
       s.editor.solid_preview)
     s.view = View::Edit;
   for (const SettingSwitch& sw : kLaterSwitches)
-    changed = menu_checkbox(ctx, sw.label.pick(en), s.settings.*sw.value) || changed;
+    changed = menu_checkbox(ctx, sw.label.pick(lang_of(en)), s.settings.*sw.value) || changed;
   menu_separator(ctx);
   if (menu_checkbox(ctx, tr(s.lang, "Côte à côte", "Side by side"), s.editor.side_by_side)) side_by_side_changed(s);
   if (menu_checkbox(ctx, tr(s.lang, "Côte à côte en carré (dès 4 cases)", "Side by side as a square (from 4 cells)"),
@@ -241,7 +241,7 @@ void view_menu(AppState& s, MenuCtx& ctx) {
           [&](MenuCtx& c) { interface_size_submenu(s, c); });
   submenu(ctx, tr(s.lang, "Aimant", "Snap"), [&](MenuCtx& c) {
     for (const SettingSwitch& sw : kSnapSwitches)
-      changed = menu_checkbox(c, sw.label.pick(en), s.settings.*sw.value) || changed;
+      changed = menu_checkbox(c, sw.label.pick(lang_of(en)), s.settings.*sw.value) || changed;
   });
   menu_separator(ctx);
   submenu(

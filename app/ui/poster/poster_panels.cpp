@@ -199,7 +199,7 @@ void poster_element_body(AppState& s, const Palette& p) {
   const PosterItem copy = poster->items[*selection];
   const std::size_t index = *selection;
   strong_label(p, std::holds_alternative<TextFrame>(copy) ? tr(s.lang, "Cadre de texte", "Text frame")
-                                                          : poster_item_label(copy, s.lang == Lang::En));
+                                                          : poster_item_label(copy, s.lang));
   if (const auto* frame = std::get_if<TextFrame>(&copy)) {
     std::string text = frame->text;
     if (s.poster.focus_frame_text) {
@@ -249,7 +249,7 @@ std::string layer_row_detail(const PosterItem& item, Lang lang) {
 void poster_layer_row(const Palette& p, Lang lang, const PosterItem& item, bool selected, std::size_t index,
                       std::optional<std::size_t>& clicked) {
   ImGui::PushID(int(index));
-  if (list_row(p, selected, poster_item_label(item, lang == Lang::En), layer_row_detail(item, lang)).clicked) clicked = index;
+  if (list_row(p, selected, poster_item_label(item, lang), layer_row_detail(item, lang)).clicked) clicked = index;
   ImGui::PopID();
 }
 

@@ -295,7 +295,7 @@ void paint_selection(AppState& s, CanvasPainter& painter, const Poster& poster, 
     const ui::Rect sr = poster_screen_rect(v, canvas, r);
     painter.rect(sr, {1, p.accent});
     for (const Point2 c : handle_centres(sr)) painter.filled_rect({{c.x - 3, c.y - 3}, {c.x + 3, c.y + 3}}, p.accent);
-    const std::string label = fmt::format("{} · {:.1f}, {:.1f} · {:.1f} × {:.1f} mm", poster_item_label(item, s.lang == Lang::En), r.x_min,
+    const std::string label = fmt::format("{} · {:.1f}, {:.1f} · {:.1f} × {:.1f} mm", poster_item_label(item, s.lang), r.x_min,
                                           r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
     painter.text({sr.min.x, sr.max.y + 4}, TextAnchor::LeftTop, proportional(10), p.accent, label);
   }

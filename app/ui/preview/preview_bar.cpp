@@ -28,7 +28,7 @@ std::optional<BuildFacts> preview_build_facts(const AppState& s) {
 
 std::string preview_build_summary(const AppState& s) {
   const auto facts = preview_build_facts(s);
-  return facts ? preview_build_summary(*facts, s.lang == Lang::En) : std::string();
+  return facts ? preview_build_summary(*facts, s.lang) : std::string();
 }
 
 namespace ui {
@@ -167,7 +167,7 @@ void preview_build_status(AppState& s) {
   }
   const auto facts = preview_build_facts(s);
   if (!facts) return;
-  const std::string full = preview_build_summary(*facts, en), brief = preview_build_short(*facts, en);
+  const std::string full = preview_build_summary(*facts, s.lang), brief = preview_build_short(*facts, s.lang);
   const float full_w = text_size(monospace(11), full).x;
   const float brief_w = text_size(monospace(11), brief).x;
   if (left - 8 >= full_w) {

@@ -49,23 +49,23 @@ void apply_instance(PreviewLocation& location, const Location& instance) {
 
 // The glyphs of the built font: the exported ones and the .notdef the build
 // adds, not every glyph of the Font view.
-std::string glyph_count_text(uint64_t count, bool en) {
-  return counted(count, {"glyphe compil\u00e9", "compiled glyph"}, {"glyphes compil\u00e9s", "compiled glyphs"}, en);
+std::string glyph_count_text(uint64_t count, Lang lang) {
+  return counted(count, {"glyphe compil\u00e9", "compiled glyph"}, {"glyphes compil\u00e9s", "compiled glyphs"}, lang);
 }
 
-std::string build_size_text(uint64_t bytes, bool en) {
-  return fmt::format("{:.0f}\u00a0{}", double(bytes) / 1024.0, tr(lang_of(en), "ko", "KB"));
+std::string build_size_text(uint64_t bytes, Lang lang) {
+  return fmt::format("{:.0f}\u00a0{}", double(bytes) / 1024.0, tr(lang, "ko", "KB"));
 }
 
-std::string preview_build_summary(const BuildFacts& f, bool en) {
+std::string preview_build_summary(const BuildFacts& f, Lang lang) {
   const char* kind =
-      f.variable ? tr(lang_of(en), "TTF variable", "Variable TTF") : tr(lang_of(en), "TTF statique", "Static TTF");
-  return fmt::format("{} · {} · {} · {}\u00a0ms", kind, glyph_count_text(f.glyphs, en), build_size_text(f.bytes, en),
+      f.variable ? tr(lang, "TTF variable", "Variable TTF") : tr(lang, "TTF statique", "Static TTF");
+  return fmt::format("{} · {} · {} · {}\u00a0ms", kind, glyph_count_text(f.glyphs, lang), build_size_text(f.bytes, lang),
                      f.millis);
 }
 
-std::string preview_build_short(const BuildFacts& f, bool en) {
-  return fmt::format("{} · {}\u00a0ms", build_size_text(f.bytes, en), f.millis);
+std::string preview_build_short(const BuildFacts& f, Lang lang) {
+  return fmt::format("{} · {}\u00a0ms", build_size_text(f.bytes, lang), f.millis);
 }
 
 std::string sample_with_sentence(std::string_view sample, std::string_view sentence) {

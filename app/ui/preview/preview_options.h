@@ -11,6 +11,7 @@
 
 #include "app/ui/preview/preview_options_state.h"
 #include "model/records.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -43,9 +44,9 @@ void apply_instance(PreviewLocation& location, const Location& instance);
 
 // "12 glyphes" with a no-break space: French takes the plural above 1,
 // English everywhere but 1.
-std::string glyph_count_text(uint64_t count, bool english);
+std::string glyph_count_text(uint64_t count, Lang lang);
 // "2 ko" / "2 KB": the byte size over 1 024, no decimals.
-std::string build_size_text(uint64_t bytes, bool english);
+std::string build_size_text(uint64_t bytes, Lang lang);
 struct BuildFacts {
   bool variable = false;
   uint64_t glyphs = 0;
@@ -53,9 +54,9 @@ struct BuildFacts {
   uint64_t millis = 0;
 };
 // "TTF variable · 12 glyphes · 2 ko · 35 ms".
-std::string preview_build_summary(const BuildFacts& facts, bool english);
+std::string preview_build_summary(const BuildFacts& facts, Lang lang);
 // "2 ko · 35 ms".
-std::string preview_build_short(const BuildFacts& facts, bool english);
+std::string preview_build_short(const BuildFacts& facts, Lang lang);
 
 // The sample with a test sentence added on a line of its own, or the
 // sentence alone when the sample is blank.

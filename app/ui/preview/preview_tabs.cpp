@@ -158,20 +158,20 @@ void test_sentences_editor(AppState& s) {
   const char* closed = tr(s.lang, "ajouter une phrase…", "add a sentence…");
   if (ImGui::BeginCombo("##preview-add-sentence", closed)) {
     for (const TestSentence& row : kTestSentences) {
-      const std::string title(row.label.pick(en));
+      const std::string title(row.label.pick(lang_of(en)));
       if (ImGui::Selectable(title.c_str(), false)) {
         s.preview_text_override.reset();
-        s.settings.sample = sample_with_sentence(s.settings.sample, row.sentence.pick(en));
+        s.settings.sample = sample_with_sentence(s.settings.sample, row.sentence.pick(lang_of(en)));
         save_settings(s.settings);
       }
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(row.sentence.pick(en)).c_str());
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(row.sentence.pick(lang_of(en))).c_str());
     }
     ImGui::EndCombo();
   }
   record_item(WidgetRole::Button, closed);
   if (text_button(s.palette, tr(s.lang, "Toutes les phrases", "All sentences")).clicked) {
     s.preview_text_override.reset();
-    s.settings.sample = all_test_sentences(en);
+    s.settings.sample = all_test_sentences(lang_of(en));
     save_settings(s.settings);
   }
   ImGui::SameLine();

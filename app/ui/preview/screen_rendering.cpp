@@ -190,41 +190,41 @@ const ScreenLayout& screen_layout_step(ScreenRenderingState& st, const ScreenInp
   return st.layout;
 }
 
-std::string raster_caption(uint32_t size, bool hinted, bool en) {
-  const char* pass = hinted ? tr(lang_of(en), "avec hinting", "hinted") : tr(lang_of(en), "sans hinting", "unhinted");
+std::string raster_caption(uint32_t size, bool hinted, Lang lang) {
+  const char* pass = hinted ? tr(lang, "avec hinting", "hinted") : tr(lang, "sans hinting", "unhinted");
   return fmt::format("{}\xC2\xA0px \xC2\xB7 {}", size, pass);
 }
 
-std::string hinted_status_text(bool found, const std::optional<std::string>& error, bool en) {
-  if (!found) return tr(lang_of(en), "ttfautohint introuvable", "ttfautohint not found");
+std::string hinted_status_text(bool found, const std::optional<std::string>& error, Lang lang) {
+  if (!found) return tr(lang, "ttfautohint introuvable", "ttfautohint not found");
   return error ? *error : "hinting\xE2\x80\xA6";
 }
 
-std::string raster_empty_text(const std::vector<ShapedParagraph>& shaped, bool en) {
+std::string raster_empty_text(const std::vector<ShapedParagraph>& shaped, Lang lang) {
   const bool glyphs = std::any_of(shaped.begin(), shaped.end(), [](const ShapedParagraph& p) { return !p.glyphs.empty(); });
   if (glyphs)
-    return tr(lang_of(en),
+    return tr(lang,
               "Rien à rastériser\xC2\xA0: les glyphes du texte d\xE2\x80\x99"
               "aperçu n\xE2\x80\x99ont pas encore "
               "de contour. Dessinez-les (vue Édition) ou changez le texte.",
               "Nothing to rasterise: the glyphs of the preview text have no outline yet. Draw them (Edit view) or "
               "change the text.");
-  return tr(lang_of(en),
+  return tr(lang,
             "Rien à rastériser\xC2\xA0: le texte d\xE2\x80\x99"
             "aperçu est vide.",
             "Nothing to rasterise: the preview text is empty.");
 }
 
-std::string raster_note_text(float ppp, bool en) {
+std::string raster_note_text(float ppp, Lang lang) {
   if (ppp > 1)
-    return tr(lang_of(en),
+    return tr(lang,
               "1 pixel de la fonte = 1 pixel physique de l\xE2\x80\x99\xC3\xA9"
               "cran ; dessous, la même trame "
               "\xC3\x97"
               "4.",
               "1 font pixel = 1 physical screen pixel; below, the same raster \xC3\x97"
               "4.");
-  return tr(lang_of(en),
+  return tr(lang,
             "1 pixel de la fonte = 1 pixel de l\xE2\x80\x99\xC3\xA9"
             "cran.",
             "1 font pixel = 1 screen pixel.");
@@ -304,7 +304,7 @@ void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<Axis
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(16, 4));
   for (const SizeLayout& size : layout.layouts) {
     for (const bool hinted : {false, true}) {
-      const std::string caption = raster_caption(size.size, hinted, en);
+      const std::string caption = raster_caption(size.size, hinted, lang_of(en));
       std::optional<ByteView> bytes;
       if (!hinted) bytes = s.preview.preview_font->data();
       else if (job.result_ready && job.result_generation == s.preview.preview_generation && job.hinted)
@@ -312,7 +312,7 @@ void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<Axis
       if (!bytes) {
         caption_box(caption);
         ImGui::SameLine();
-        coloured_label(proportional(10), kStatusGrey, hinted_status_text(found, job.error, en));
+        coloured_label(proportional(10), kStatusGrey, hinted_status_text(found, job.error, lang_of(en)));
         ImGui::Dummy(ImVec2(0, 2));
         continue;
       }
@@ -335,7 +335,7 @@ void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<Axis
     }
   }
   ImGui::PopStyleVar();
-  coloured_label(proportional(10), kStatusGrey, raster_note_text(ppp, en));
+  coloured_label(proportional(10), kStatusGrey, raster_note_text(ppp, lang_of(en)));
 }
 
 }  // namespace
@@ -368,7 +368,7 @@ void screen_rendering_panel(AppState& s, Rect area) {
   ImGui::BeginChild("screen-rendering", ImVec2(std::max(area.width() - 32, 1.0f), std::max(area.height() - 24, 1.0f)),
                     false, ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
   if (layout.drawable) raster_rows(s, layout, in.location, in.features, in.pixels_per_point);
-  else coloured_label(proportional(10), kCaptionGrey, raster_empty_text(layout.shaped, s.lang == Lang::En));
+  else coloured_label(proportional(10), kCaptionGrey, raster_empty_text(layout.shaped, s.lang));
   ImGui::EndChild();
 }
 

@@ -25,6 +25,7 @@
 #include "app/shell/geometry.h"
 #include "platform/channel.h"
 #include "preview/text_layout.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -78,13 +79,13 @@ const ScreenLayout& screen_layout_step(ScreenRenderingState& state, const Screen
                                        const std::function<void(uint64_t)>& release = {});
 
 // "{} px · {}" with "sans hinting" / "unhinted" or "avec hinting" / "hinted".
-std::string raster_caption(uint32_t size, bool hinted, bool english);
+std::string raster_caption(uint32_t size, bool hinted, Lang lang);
 // The line of a hinted pass that has no hinted font yet.
-std::string hinted_status_text(bool autohinter_found, const std::optional<std::string>& error, bool english);
+std::string hinted_status_text(bool autohinter_found, const std::optional<std::string>& error, Lang lang);
 // What the panel says when there is nothing to rasterise.
-std::string raster_empty_text(const std::vector<ShapedParagraph>& shaped, bool english);
+std::string raster_empty_text(const std::vector<ShapedParagraph>& shaped, Lang lang);
 // The note under the rasters.
-std::string raster_note_text(float pixels_per_point, bool english);
+std::string raster_note_text(float pixels_per_point, Lang lang);
 // Coverage as premultiplied white pixels (v, v, v, v), v = round(c × 255).
 std::vector<uint8_t> coverage_pixels(const std::vector<float>& coverage);
 

@@ -190,7 +190,7 @@ void multi_glyph_panel(AppState& s) {
   }
   if (targets.size() > 1) {
     BodyFrame frame;
-    selected_glyphs_section(s, SelectedGlyphsContext{s.lang == Lang::En, targets.size()});
+    selected_glyphs_section(s, SelectedGlyphsContext{s.lang, targets.size()});
     return;
   }
   const std::size_t g = targets.front();
@@ -199,7 +199,7 @@ void multi_glyph_panel(AppState& s) {
   const auto it = glyph.layers.find(s.current_master);
   const bool empty = it == glyph.layers.end() || (it->second.contours.empty() && it->second.components.empty());
   std::optional<std::string> incompatibility;
-  if (s.font->masters.size() >= 2) incompatibility = check_compatibility(*s.font, glyph, s.lang == Lang::Fr);
+  if (s.font->masters.size() >= 2) incompatibility = check_compatibility(*s.font, glyph, s.lang);
   // Only an empty glyph asks for its ghost.
   const std::shared_ptr<const Ghost> ghost =
       empty ? glyph_ghost(s.ghosts, *s.font, s.edit_generation, s.current_master, g, s.reference_profile.get(), false) : nullptr;

@@ -117,7 +117,7 @@ void compatibility_section(AppState& s, std::size_t g) {
   const Lang l = s.lang;
   const std::string key = edited_layer_key(s);
   const Glyph& glyph = *s.font->glyphs[g];
-  if (const auto problem = check_compatibility(*s.font, glyph, l == Lang::Fr))
+  if (const auto problem = check_compatibility(*s.font, glyph, l))
     tinted_label_info(p.warning, *problem);
   else
     tinted_label_info(p.text_muted, tr(l, "Compatible entre tous les masters.", "Compatible across all masters."));

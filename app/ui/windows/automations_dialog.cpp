@@ -16,7 +16,7 @@ void automations_dialog(AppState& s) {
   const AutomationKind kind = *a.kind;
   bool open = true;
   AutomationRequests requests;
-  const std::string title = automation_title(kind, en) + "###automations";
+  const std::string title = automation_title(kind, lang_of(en)) + "###automations";
   if (begin_placed_window(title, &open,
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = 360, .max_width = 360}))

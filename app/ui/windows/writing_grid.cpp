@@ -103,9 +103,8 @@ void read_cells_strip(const Palette& p, bool en, const WritingGridSheet& sheet, 
 
 }  // namespace
 
-void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGridSheet& sheet, GridState& g,
+void writing_grid_panel(AppState& s, const Palette& p, Lang lang, const WritingGridSheet& sheet, GridState& g,
                         WritingGridRequests& requests) {
-  const Lang lang = lang_of(en);
   tiny_label(p, tr(lang, "GRILLE D'ÉCRITURE", "WRITING GRID"));
   muted_label(p, tr(lang,
                     "Une feuille A4 de 135 cases : capitales, minuscules, chiffres, ponctuation, lettres accentuées. "
@@ -194,7 +193,7 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
                            c.layer.ink->min, c.layer.ink->max, tr(lang, "unités", "units")));
         break;
       }
-  read_cells_strip(p, en, sheet, g);
+  read_cells_strip(p, (lang == Lang::En), sheet, g);
   muted_label(p, tr(lang, "Trait", "Stroke"));
   for (const StrokePreset& preset : kStrokePresets) {
     ImGui::SameLine(0, 6);
@@ -307,7 +306,7 @@ void writing_grid_window(AppState& s) {
                           {.width = 1180, .height = 760})) {
     writing_grid_sheet_panel(p, sheet, g);
     ImGui::SameLine(0, 20);
-    grid_controls_column(false, [&] { writing_grid_panel(s, p, en, sheet, g, requests); });
+    grid_controls_column(false, [&] { writing_grid_panel(s, p, lang_of(en), sheet, g, requests); });
   }
   ImGui::End();
   g.window_open = g.window_open && open;

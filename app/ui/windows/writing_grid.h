@@ -6,6 +6,7 @@
 // carries them out after it is drawn.
 #include "app/services/grid_actions.h"
 #include "grid/sheet.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 struct AppState;
@@ -17,7 +18,7 @@ struct Palette;
 void writing_grid_window(AppState& state);
 
 // The right column.
-void writing_grid_panel(AppState& state, const Palette& palette, bool english, const WritingGridSheet& sheet,
+void writing_grid_panel(AppState& state, const Palette& palette, Lang lang, const WritingGridSheet& sheet,
                         GridState& grid, WritingGridRequests& requests);
 // The left view: the sheet, or the picture with its markers and cells.
 void writing_grid_sheet_panel(const Palette& palette, const WritingGridSheet& sheet, const GridState& grid);

@@ -315,10 +315,10 @@ ImportedMasters build_imported_masters(const std::vector<Axis>& axes, const std:
       push_import_note(report,
                        counted_format("{} {position intermédiaire|positions intermédiaires} de gvar au-delà de {} masters "
                                       "(rendues par interpolation, approchées)",
-                                      false, dropped, kMaxPeakMasters),
+                                      Lang::Fr, dropped, kMaxPeakMasters),
                        counted_format("{} intermediate gvar {position|positions} beyond {} masters (approximated by "
                                       "interpolation)",
-                                      true, dropped, kMaxPeakMasters));
+                                      Lang::En, dropped, kMaxPeakMasters));
     }
     if (!has_gvar && !has_cff2_outlines(sources.cff2)) {
       push_import_note(report, "variations sans gvar ni CFF2 : seuls les métriques et le défaut sont relus",

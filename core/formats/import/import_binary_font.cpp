@@ -294,8 +294,8 @@ void push_table_notes(const TableLookup& table, ImportReport& report, const std:
       if (r.platform_id == 3 && r.language_id != 0x0409) languages.insert(r.language_id);
     }
     if (!languages.empty()) {
-      push_import_note(report, counted_format("noms localisés ({} {langue|langues})", false, languages.size()),
-                       counted_format("localized names ({} {language|languages})", true, languages.size()));
+      push_import_note(report, counted_format("noms localisés ({} {langue|langues})", Lang::Fr, languages.size()),
+                       counted_format("localized names ({} {language|languages})", Lang::En, languages.size()));
     }
   }
 }
@@ -344,18 +344,20 @@ Result<Font> import_font(ByteView bytes) {
 
   // 3: required tables.
   const std::optional<ByteView> head_table = table("head");
-  if (!head_table) return fail("fonte sans table head (fonte bitmap ?) : non prise en charge");
+  if (!head_table) return fail(std::string(core_text({"fonte sans table head (fonte bitmap ?) : non prise en charge",
+                                                       "font without a head table (bitmap font?): not supported"})));
   const ByteView head = *head_table;
   if (head.size() < 54)
     return fail(counted_format(core_text({"table head tronquée : {} {octet|octets} sur 54", "head table cut short: {} {byte|bytes} of 54"}),
-                               core_messages_english, head.size()));
+                               lang_of(core_messages_english), head.size()));
   const uint16_t upm = load_u16(head.data() + 18);
   // FreeType refuses it with words that do not name it.
   if (upm == 0)
     return fail(std::string(core_text({"table head : unitsPerEm 0 (une fonte en demande de 16 à 16384)",
                                        "head table: unitsPerEm 0 (a font needs 16 to 16384)"})));
   const ByteView maxp = table("maxp").value_or(ByteView{});
-  if (maxp.size() < 6) return fail("fonte sans table maxp : non prise en charge");
+  if (maxp.size() < 6) return fail(std::string(core_text({"fonte sans table maxp : non prise en charge",
+                                                        "font without a maxp table: not supported"})));
   const uint32_t declared_glyphs = load_u16(maxp.data() + 4);
   const auto glyf = table("glyf");
   // Only the glyphs the outline tables hold are read: maxp may declare more
@@ -491,8 +493,8 @@ Result<Font> import_font(ByteView bytes) {
   // 14: glyphs whose masters do not match their default.
   if (const uint64_t n = job.incompatible.load(); n > 0) {
     push_import_note(report,
-                     counted_format("{} {glyphe|glyphes} aux contours incompatibles entre masters, {gardé tel|gardés tels} qu’au défaut", false, n),
-                     counted_format("{} {glyph|glyphs} with outlines incompatible between masters, kept as at the default", true, n));
+                     counted_format("{} {glyphe|glyphes} aux contours incompatibles entre masters, {gardé tel|gardés tels} qu’au défaut", Lang::Fr, n),
+                     counted_format("{} {glyph|glyphs} with outlines incompatible between masters, kept as at the default", Lang::En, n));
   }
 
   // Glyphs whose outline could not be read are kept empty and named.
@@ -503,8 +505,8 @@ Result<Font> import_font(ByteView bytes) {
   if (!unread_names.empty()) {
     const std::string list = joined(unread_names);
     push_import_note(report,
-                     counted_format("{} {glyphe|glyphes} aux contours illisibles, {gardé vide|gardés vides} : {}", false, unread_names.size(), list),
-                     counted_format("{} {glyph|glyphs} with unreadable outlines, kept empty: {}", true, unread_names.size(), list));
+                     counted_format("{} {glyphe|glyphes} aux contours illisibles, {gardé vide|gardés vides} : {}", Lang::Fr, unread_names.size(), list),
+                     counted_format("{} {glyph|glyphs} with unreadable outlines, kept empty: {}", Lang::En, unread_names.size(), list));
   }
 
   // 15 and 16.
@@ -554,7 +556,7 @@ Result<Font> import_font(ByteView bytes) {
   // 20 and 21: what was left behind, also as the first line of the feature code.
   push_table_notes(table, report, names, name_table);
   if (!report.notes.empty()) {
-    const std::string line = import_notes_comment(report, true);
+    const std::string line = import_notes_comment(report, Lang::Fr);
     const bool blank = font.features.find_first_not_of(" \t\r\n") == std::string::npos;
     font.features = blank ? line : line + "\n" + font.features;
   }

@@ -35,8 +35,7 @@ void push_import_note(ImportReport& report, std::string french, std::string engl
   report.notes.emplace_back(std::move(french), std::move(english));
 }
 
-std::string import_notes_text(const ImportReport& report, bool french) {
-  const Lang lang = lang_of(!french);
+std::string import_notes_text(const ImportReport& report, Lang lang) {
   std::string out;
   for (size_t i = 0; i < report.notes.size(); ++i) {
     if (i) out += tr(lang, " ; ", "; ");
@@ -45,33 +44,31 @@ std::string import_notes_text(const ImportReport& report, bool french) {
   return out;
 }
 
-std::string import_summary_text(const ImportReport& r, bool french) {
-  const Lang lang = lang_of(!french);
+std::string import_summary_text(const ImportReport& r, Lang lang) {
   std::vector<std::string> parts;
   // Each count with its singular or plural word, large ones grouped.
-  const bool en = !french;
-  parts.push_back(counted_format(tr(lang, "{} {glyphe|glyphes}", "{} {glyph|glyphs}"), en, r.glyph_count));
+  const bool en = (lang == Lang::En);
+  parts.push_back(counted_format(tr(lang, "{} {glyphe|glyphes}", "{} {glyph|glyphs}"), lang_of(en), r.glyph_count));
   if (r.master_count >= 2)
-    parts.push_back(counted_format("{} masters ({})", en, r.master_count, report_joined(r.axis_tags, ", ")));
-  if (r.instance_count > 0) parts.push_back(counted_format("{} {instance|instances}", en, r.instance_count));
+    parts.push_back(counted_format("{} masters ({})", lang_of(en), r.master_count, report_joined(r.axis_tags, ", ")));
+  if (r.instance_count > 0) parts.push_back(counted_format("{} {instance|instances}", lang_of(en), r.instance_count));
   if (r.kerning_pairs > 0) {
     parts.push_back(counted_format(
-        tr(lang, "crénage {} {paire|paires}, {} {groupe|groupes}", "kerning {} {pair|pairs}, {} {group|groups}"), en,
+        tr(lang, "crénage {} {paire|paires}, {} {groupe|groupes}", "kerning {} {pair|pairs}, {} {group|groups}"), lang_of(en),
         r.kerning_pairs, r.kerning_groups));
   }
   if (r.anchor_count > 0)
-    parts.push_back(counted_format(tr(lang, "{} {ancre|ancres}", "{} {anchor|anchors}"), en, r.anchor_count));
+    parts.push_back(counted_format(tr(lang, "{} {ancre|ancres}", "{} {anchor|anchors}"), lang_of(en), r.anchor_count));
   if (r.gsub_lookup_count > 0) {
     const size_t shown = std::min<size_t>(6, r.gsub_feature_tags.size());
     std::string tags = report_joined({r.gsub_feature_tags.begin(), r.gsub_feature_tags.begin() + shown}, ", ");
     if (r.gsub_feature_tags.size() > 6) tags += "…";
-    parts.push_back(counted_format("GSUB {} {lookup|lookups} ({})", en, r.gsub_lookup_count, tags));
+    parts.push_back(counted_format("GSUB {} {lookup|lookups} ({})", lang_of(en), r.gsub_lookup_count, tags));
   }
   return report_joined(parts, ", ");
 }
 
-std::string font_licence_text(const ImportReport& report, bool french) {
-  const Lang lang = lang_of(!french);
+std::string font_licence_text(const ImportReport& report, Lang lang) {
   switch (report.licence.value_or(FontLicenceKind::NotStated)) {
     case FontLicenceKind::Free:
       return tr(lang, "licence libre : modifications permises dans ses conditions",
@@ -95,25 +92,22 @@ std::string font_licence_text(const ImportReport& report, bool french) {
             "licence not stated: importing a font does not give you the right to modify it");
 }
 
-std::string import_report_text(const ImportReport& report, bool french) {
-  const Lang lang = lang_of(!french);
+std::string import_report_text(const ImportReport& report, Lang lang) {
   const char* read = tr(lang, "relu\u00A0:", "read:");
-  const std::string notes = import_notes_text(report, french);
-  std::string out = fmt::format("{} {} — ", read, import_summary_text(report, french));
+  const std::string notes = import_notes_text(report, lang);
+  std::string out = fmt::format("{} {} — ", read, import_summary_text(report, lang));
   if (!notes.empty()) out += fmt::format("{} {} — ", tr(lang, "non relu\u00A0:", "not read:"), notes);
-  return out + font_licence_text(report, french);
+  return out + font_licence_text(report, lang);
 }
 
-std::string import_notes_comment(const ImportReport& report, bool french) {
-  const Lang lang = lang_of(!french);
-  return tr(lang, "# Import : non relu — ", "# Import: not read — ") + import_notes_text(report, french);
+std::string import_notes_comment(const ImportReport& report, Lang lang) {
+  return tr(lang, "# Import : non relu — ", "# Import: not read — ") + import_notes_text(report, lang);
 }
 
-void set_import_comments_language(Font& font, bool french) {
-  const Lang lang = lang_of(!french);
+void set_import_comments_language(Font& font, Lang lang) {
   if (!font.import_report) return;
   const ImportNote pairs[3] = {
-      {import_notes_comment(*font.import_report, true), import_notes_comment(*font.import_report, false)},
+      {import_notes_comment(*font.import_report, Lang::Fr), import_notes_comment(*font.import_report, Lang::En)},
       kSubstitutionComment, kScriptsComment};
   std::string out;
   size_t start = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/font.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -36,20 +37,20 @@ struct ImportReport {
 void push_import_note(ImportReport& report, std::string french, std::string english);
 
 // The notes of one language: joined by " ; " in French, "; " in English.
-std::string import_notes_text(const ImportReport& report, bool french);
+std::string import_notes_text(const ImportReport& report, Lang lang);
 // What was read: glyphs, masters, instances, kerning, anchors, GSUB lookups.
-std::string import_summary_text(const ImportReport& report, bool french);
+std::string import_summary_text(const ImportReport& report, Lang lang);
 // What the font's own licence allows.
-std::string font_licence_text(const ImportReport& report, bool french);
+std::string font_licence_text(const ImportReport& report, Lang lang);
 // The whole report paragraph: read, not read (when notes exist), licence.
-std::string import_report_text(const ImportReport& report, bool french);
+std::string import_report_text(const ImportReport& report, Lang lang);
 
 // The first line of the feature code of an imported font with notes.
-std::string import_notes_comment(const ImportReport& report, bool french);
+std::string import_notes_comment(const ImportReport& report, Lang lang);
 
 // Rewrites the import comment lines of the feature code in one language; a
 // line the user changed stays as it is. Nothing happens without a report.
-void set_import_comments_language(Font& font, bool french);
+void set_import_comments_language(Font& font, Lang lang);
 
 // The master to show first: the default-location master of an imported font,
 // else the first master; empty for a font without masters.

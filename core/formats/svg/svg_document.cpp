@@ -9,8 +9,7 @@
 
 namespace quillora {
 
-std::string svg_element_label(std::string_view element, bool french) {
-  const Lang lang = lang_of(!french);
+std::string svg_element_label(std::string_view element, Lang lang) {
   struct Label { std::string_view name, fr, en; };
   static constexpr Label kLabels[] = {
       {"text", "texte", "text"},           {"mask", "masque", "mask"},
@@ -24,12 +23,11 @@ std::string svg_element_label(std::string_view element, bool french) {
   return std::string(element);
 }
 
-std::string svg_issue_kind_text(const SvgIssue& issue, bool french) {
-  const Lang lang = lang_of(!french);
+std::string svg_issue_kind_text(const SvgIssue& issue, Lang lang) {
   return std::visit(
       [&](const auto& i) -> std::string {
         using T = std::decay_t<decltype(i)>;
-        if constexpr (std::is_same_v<T, SvgIssueUnsupported>) return svg_element_label(i.element, french);
+        if constexpr (std::is_same_v<T, SvgIssueUnsupported>) return svg_element_label(i.element, lang);
         else if constexpr (std::is_same_v<T, SvgIssueClipped>)
           return i.mask ? tr(lang, "masque", "mask") : tr(lang, "écrêtage", "clipping");
         else if constexpr (std::is_same_v<T, SvgIssueInvisibleShape>)
@@ -46,16 +44,15 @@ std::string svg_issue_kind_text(const SvgIssue& issue, bool french) {
       issue);
 }
 
-std::string svg_issue_text(const SvgIssue& issue, bool french) {
-  const Lang lang = lang_of(!french);
+std::string svg_issue_text(const SvgIssue& issue, Lang lang) {
   return std::visit(
       [&](const auto& i) -> std::string {
         using T = std::decay_t<decltype(i)>;
         if constexpr (std::is_same_v<T, SvgIssueUnsupported>) {
-          std::string label = svg_element_label(i.element, french);
+          std::string label = svg_element_label(i.element, lang);
           return i.id ? label + " #" + *i.id : label;
         } else if constexpr (std::is_same_v<T, SvgIssueClipped>) {
-          return svg_issue_kind_text(issue, french) + tr(lang, " sur <", " on <") + i.element + ">";
+          return svg_issue_kind_text(issue, lang) + tr(lang, " sur <", " on <") + i.element + ">";
         } else if constexpr (std::is_same_v<T, SvgIssueInvisibleShape>) {
           return tr(lang, "<" + i.element + "> invisible", "invisible <" + i.element + ">");
         } else if constexpr (std::is_same_v<T, SvgIssueUnreadablePath>) {

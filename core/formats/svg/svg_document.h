@@ -13,6 +13,7 @@
 #include "formats/svg/svg_markup.h"
 #include "model/layer.h"
 #include "model/path.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -49,9 +50,9 @@ struct SvgDocument {
   Rect bounds;  // of all contours; all zero when there is none
 };
 
-std::string svg_issue_text(const SvgIssue& issue, bool french);
-std::string svg_issue_kind_text(const SvgIssue& issue, bool french);
-std::string svg_element_label(std::string_view element, bool french);
+std::string svg_issue_text(const SvgIssue& issue, Lang lang);
+std::string svg_issue_kind_text(const SvgIssue& issue, Lang lang);
+std::string svg_element_label(std::string_view element, Lang lang);
 bool looks_like_svg(std::string_view text);
 
 // Limits that keep a pasted document from exhausting the machine.

@@ -166,8 +166,7 @@ const SvgElement* find_svg_element(const SvgElement& element, std::string_view n
   return nullptr;
 }
 
-std::string svg_error_text(const SvgError& error, bool french) {
-  const Lang lang = lang_of(!french);
+std::string svg_error_text(const SvgError& error, Lang lang) {
   if (const auto* io = std::get_if<SvgErrorIo>(&error)) return io->path + tr(lang, "\u00A0: ", ": ") + io->message;
   if (std::holds_alternative<SvgErrorNoTags>(error))
     return tr(lang, "ce n'est pas un document SVG (aucune balise)", "this is not an SVG document (no tags)");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/geometry.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -44,7 +45,7 @@ struct SvgErrorEmpty {};
 struct SvgErrorNoSvgElement {};
 using SvgError = std::variant<SvgErrorIo, SvgErrorNoTags, SvgErrorEmpty, SvgErrorNoSvgElement>;
 
-std::string svg_error_text(const SvgError& error, bool french);
+std::string svg_error_text(const SvgError& error, Lang lang);
 
 struct SvgFrame {
   std::shared_ptr<const SvgElement> tree;  // the document element (held on the heap, so `svg` stays valid)

@@ -179,7 +179,7 @@ std::string coverage_line(const LanguageCoverage& row) {
   line += tr(lang, " : ", ": ");
   auto part = [&](const std::vector<uint32_t>& chars, TextPair one, TextPair many) {
     line += std::to_string(chars.size());
-    line += count_is_singular(chars.size(), en) ? one.pick(en) : many.pick(en);
+    line += count_is_singular(chars.size(), lang_of(en)) ? one.pick(lang_of(en)) : many.pick(lang_of(en));
     for (uint32_t cp : chars) unicode::append_utf8(line, cp);
   };
   if (!row.missing.empty()) part(row.missing, {" manquant ", " missing "}, {" manquants ", " missing "});

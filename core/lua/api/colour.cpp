@@ -237,7 +237,7 @@ void add_language_body(Call& call) {
 // The keys every item table has beyond its kind: the French label, the lock
 // and, when the item has a rectangle, its corner and size.
 bool set_item_common(Call& call, const BoardItem& item, const Font& font, bool locked) {
-  if (!set_text(call, "label", board_item_label(item, font, false)) || !set_bool(call, "locked", locked)) return false;
+  if (!set_text(call, "label", board_item_label(item, font, Lang::Fr)) || !set_bool(call, "locked", locked)) return false;
   const auto box = board_item_bounds(item, font);
   if (!box) return true;
   return set_number(call, "x", box->x_min) && set_number(call, "y", box->y_min) &&
@@ -304,7 +304,7 @@ void import_svg_body(Call& call) {
   if (!glyph_and_key_args(call, name, key) || !call.text(3, svg)) return;
   auto parsed = parse_svg(svg);
   if (const auto* error = std::get_if<SvgError>(&parsed)) {
-    return call.fail(bilingual("import_svg « {} » : {}", "import_svg \"{}\": {}", svg, svg_error_text(*error, true)));
+    return call.fail(bilingual("import_svg « {} » : {}", "import_svg \"{}\": {}", svg, svg_error_text(*error, Lang::Fr)));
   }
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;

@@ -22,8 +22,6 @@ namespace quillora::lua {
 // Nothing but white space.
 inline bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos; }
 
-inline bool english() { return core_messages_english; }
-
 // A changing call changed the font: the flag, and a new generation.
 inline void mark_changed(RunState& run) {
   run.changed = true;
