@@ -128,6 +128,10 @@ std::array<double, 2> map_sheet_point(const std::array<double, 9>& h, double x, 
 }
 
 double sample_grey(const GreyScan& image, double x, double y) {
+  // Pixel (i, j) covers [i, i + 1) × [j, j + 1), as the square centres are
+  // measured: its grey holds at its centre.
+  x -= 0.5;
+  y -= 0.5;
   // Written so that NaN lands outside.
   if (!(x >= 0 && y >= 0 && x < double(image.width) - 1 && y < double(image.height) - 1)) return 255;
   const auto ix = std::uint32_t(x), iy = std::uint32_t(y);

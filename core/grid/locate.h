@@ -35,8 +35,9 @@ Result<GridMarkers> locate_grid_markers(const GreyScan& image);
 // A sheet point mapped to picture pixels; not finite when the mapping fails there.
 std::array<double, 2> map_sheet_point(const std::array<double, 9>& h, double x, double y);
 
-// Bilinear grey at a picture point; white (255) outside the picture or at a
-// point that is not finite.
+// Bilinear grey at a picture point, pixel (i, j) covering [i, i + 1) ×
+// [j, j + 1) with its grey at its centre; white (255) outside the picture or
+// at a point that is not finite.
 double sample_grey(const GreyScan& image, double x, double y);
 
 // The mean grey of n × n sample points spread over a sheet rectangle.
