@@ -187,14 +187,15 @@ void measure_on_grey(PixelLine& line, const GreyScan& box, double t, bool recent
   }
 }
 
-// How far the ink lies outside the drawn strokes: per pixel of the mark's
-// window, the least distance from its centre to a stroke's centre line less
-// the stroke's radius there (large where no stroke comes near).
+// How far the ink lies outside the drawn strokes: per ink pixel of the
+// mark's window, the least distance from its centre to a stroke's centre
+// line less the stroke's radius there, measured out to 3 pixels and 0.6
+// radii past a stroke (1e9 farther out, and on blank pixels).
 std::vector<double> stroke_clearance(const std::vector<PixelLine>& lines, const InkMark& ink) {
   const std::uint32_t w = ink.width(), h = ink.height();
   std::vector<double> clear(size_t(w) * h, 1e9);
   auto stamp = [&](Point a, Point b, double ra, double rb) {
-    const double reach = std::max(ra, rb) + 8;
+    const double reach = 1.6 * std::max(ra, rb) + 3;
     const auto lo_x = std::int64_t(std::floor(std::min(a.x, b.x) - reach)) - std::int64_t(ink.x0);
     const auto hi_x = std::int64_t(std::ceil(std::max(a.x, b.x) + reach)) - std::int64_t(ink.x0);
     const auto lo_y = std::int64_t(std::floor(std::min(a.y, b.y) - reach)) - std::int64_t(ink.y0);
@@ -202,6 +203,7 @@ std::vector<double> stroke_clearance(const std::vector<PixelLine>& lines, const 
     const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
     for (std::int64_t y = std::max<std::int64_t>(0, lo_y); y < std::min<std::int64_t>(h, hi_y); ++y)
       for (std::int64_t x = std::max<std::int64_t>(0, lo_x); x < std::min<std::int64_t>(w, hi_x); ++x) {
+        if (!ink.mask[size_t(y) * w + size_t(x)]) continue;
         const double px = double(x + ink.x0) + 0.5, py = double(y + ink.y0) + 0.5;
         const double f = len2 > 1e-12 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
         const double d = std::hypot(px - a.x - f * dx, py - a.y - f * dy) - (ra + f * (rb - ra));
