@@ -15,6 +15,16 @@
 // ligatures, capitals, figures, signs), unflagged (wrong glyphs the report
 // does not list to check: 0 is the promise), read_ms and potrace_ms on the
 // same page.
+//
+// The scanned-specimen window (run under xvfb-run) on the A4 card speckled
+// as an old photocopy (grey noise, 3000 specks of 1 or 2 pixels and 1500 of 4
+// to 6 pixels across, which the segmentation keeps as marks), its transcription typed: the interface
+// thread's routine per frame while the window rests, and while a letter is
+// typed into the transcription and taken back every 30 frames; beside them
+// and while the "small marks" slider is swept to and fro (each step sorts the
+// signs again); beside them the batch's read of the same page
+// (batch_read_ms). Counters: rest_, typing_ and slider_ p50, p95 and max, in
+// milliseconds (the frames of a change included).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,12 +32,16 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 
 #include "../tests/cardreader/card_page.h"
+#include "../tests/support/rendered_page.h"
 #include "../tests/cardreader/printed_card.h"
+#include "app/specimen/specimen_jobs.h"
 #include "bench_support.h"
+#include "frame_session.h"
 #include "cardreader/card_reading.h"
 #include "cardreader/card_text.h"
 #include "glyphdata/glyph_names.h"
@@ -208,6 +222,92 @@ BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi300_0, 300.0, 0.0)->Unit(benchmark
 BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi300_1_5, 300.0, 1.5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi300_2_5, 300.0, 2.5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi300_4, 300.0, 4.0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The speckled A4 card, its PNG written once into the run's folder.
+struct SpeckledCard {
+  std::string text;
+  std::vector<std::uint8_t> png;
+  std::filesystem::path file;
+};
+
+const SpeckledCard& speckled_card() {
+  static const SpeckledCard card = [] {
+    DrawnCard drawn = draw_card({.a4 = true, .dpi = 300});
+    add_grey_noise(drawn.page.scan, 6, 3);
+    add_specks(drawn.page.scan, 3000, 7);
+    GreyScan& scan = drawn.page.scan;
+    std::mt19937 rng(5);
+    for (int i = 0; i < 1500; ++i) {
+      const std::uint32_t side = 4 + rng() % 3, x = rng() % (scan.width - side), y = rng() % (scan.height - side);
+      for (std::uint32_t dy = 0; dy < side; ++dy)
+        for (std::uint32_t dx = 0; dx < side; ++dx) scan.pixels[std::size_t(y + dy) * scan.width + x + dx] = 0;
+    }
+    SpeckledCard c{drawn.text, card_png(drawn.page.scan), bench::run_folder() / "speckled-card.png"};
+    std::ofstream(c.file, std::ios::binary).write(reinterpret_cast<const char*>(c.png.data()), std::streamsize(c.png.size()));
+    return c;
+  }();
+  return card;
+}
+
+// The window's scene: the page read into the scanned-specimen window, its
+// transcription typed; with `typing`, a letter typed at the end of the text
+// and taken back every 30 frames (the pointer's place is asked once a frame).
+bench::ViewScene specimen_window_scene(bool typing) {
+  bench::ViewScene v;
+  v.name = typing ? "SpecimenWindowTyping" : "SpecimenWindow";
+  v.prepare = [](AppState& s) {
+    s.show_welcome = false;
+    (void)specimen_worker(s, speckled_card().file);
+    s.specimen.text = speckled_card().text;
+  };
+  v.ready = [](AppState& s) { return s.specimen.image && !s.specimen.job && naming_is_current(s.specimen); };
+  if (typing)
+    v.scroll_area = [frame = std::make_shared<int>(0)](AppState& s) -> std::optional<ui::Rect> {
+      if (++*frame % 30 == 0) {
+        if (!s.specimen.text.empty() && s.specimen.text.back() == 'Q') s.specimen.text.pop_back();
+        else s.specimen.text += 'Q';
+      }
+      return std::nullopt;
+    };
+  v.grip = [](AppState&) -> std::optional<ui::Rect> {
+    for (const ui::RecordedWidget& w : ui::last_widget_record())
+      if (w.role == ui::WidgetRole::TextField && w.label.starts_with("Ignorer les petites taches")) return w.rect;
+    return std::nullopt;
+  };
+  v.path = bench::DragPath::Sweep;
+  return v;
+}
+
+void BM_SpecimenWindowFrames(benchmark::State& state) {
+  if (!font_present(kDejaVuSans)) {
+    state.SkipWithError("DejaVu Sans (fonts-dejavu-core) is not installed");
+    return;
+  }
+  if (!bench::prepare_window_benchmark(state)) return;
+  const SpeckledCard& card = speckled_card();
+  double batch = 1e30;
+  for (int k = 0; k < 3; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = read_specimen_card(card.png, card.text, CardMetadata{"Carte", "", "", "", ""}, VecParams{}, {});
+    batch = std::min(batch, bench::ms_since(start));
+  }
+  for (auto _ : state) {
+    for (const char* key : {"rest", "typing", "slider"}) {
+      const bench::ViewScene scene = specimen_window_scene(std::string_view(key) == "typing");
+      bench::SessionFigures f;
+      const bench::Session session = std::string_view(key) == "slider" ? bench::Session::Drag : bench::Session::Rest;
+      if (!bench::run_frame_session(&scene, session, f)) {
+        state.SkipWithError(f.failure.c_str());
+        return;
+      }
+      state.counters[std::string(key) + "_p50_ms"] = bench::percentile_of(f.routine_ms, 0.5);
+      state.counters[std::string(key) + "_p95_ms"] = bench::percentile_of(f.routine_ms, 0.95);
+      state.counters[std::string(key) + "_max_ms"] = bench::percentile_of(f.routine_ms, 1);
+    }
+  }
+  state.counters["batch_read_ms"] = batch;
+}
+BENCHMARK(BM_SpecimenWindowFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace quillora

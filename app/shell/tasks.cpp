@@ -73,6 +73,7 @@ void cancel_all_jobs(AppState& s) {
   raise_cancel(s.reference_download);
   if (s.specimen.job) s.specimen.job->task.progress->cancel = true;
   if (s.specimen.batch_job) s.specimen.batch_job->task.progress->cancel = true;
+  if (s.specimen.naming_job) s.specimen.naming_job->task.progress->cancel = true;
 }
 
 void poll_computation(AppState& s) {

@@ -205,6 +205,18 @@ void take_specimen_preview(AppState& s) {
   if (outcome.kind == OutcomeKind::Done && key == sp.preview_key) sp.preview_glyphs = std::move(*outcome.value);
 }
 
+// The naming job's answer taken into the cache when it still names the
+// current signs and text (an answer to an older change is dropped, and the
+// window asks again).
+void take_specimen_naming(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  auto taken = take_slot_outcome(s.gui, sp.naming_job, &NamingJob::task);
+  if (!taken) return;
+  TaskOutcome<NamingCache>& outcome = taken->second;
+  if (outcome.kind == OutcomeKind::Done && outcome.value->generation == sp.generation && outcome.value->text == sp.text)
+    sp.naming_cache = std::move(*outcome.value);
+}
+
 }  // namespace
 
 std::optional<std::string> specimen_worker(AppState& s, const std::filesystem::path& path) {
@@ -326,6 +338,8 @@ void poll_specimen_jobs(AppState& s) {
   take_batch_summary(s);
   if (!sp.window_open) {
     cancel_and_drop_job(sp);
+    if (sp.naming_job) sp.naming_job->task.progress->cancel = true;
+    sp.naming_job.reset();
     return;
   }
   if (sp.job) {
@@ -343,6 +357,21 @@ void poll_specimen_jobs(AppState& s) {
     }
   }
   take_specimen_preview(s);
+  take_specimen_naming(s);
+}
+
+void request_specimen_naming(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  if (!sp.image || naming_is_current(sp)) return;
+  if (sp.naming_job && sp.naming_job->generation == sp.generation && sp.naming_job->text == sp.text) return;
+  if (sp.naming_job) sp.naming_job->task.progress->cancel = true;
+  sp.naming_job = NamingJob{spawn_task<NamingCache>(s.edit_generation, s.active, "specimen-nommage",
+                                                    [signs = sp.signs, text = sp.text, band = sp.band,
+                                                     generation = sp.generation](TaskProgress&) {
+                                                      return compute_naming(signs, text, band, generation);
+                                                    }),
+                            sp.generation, sp.text};
+  if (s.gui) s.gui->request_repaint_after(0.05);
 }
 
 void wait_for_reading_step(AppState& s) {
@@ -499,10 +528,9 @@ std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
 
 std::string ghost_preview_key(const AppState& s) {
   const SpecimenState& sp = s.specimen;
-  std::string marks;
-  for (std::size_t m : sp.sign_mark) marks += fmt::format("{},", m);
+  // The generation stands for the signs: it is raised whenever they are built again.
   const VecParams& v = sp.vector_settings;
-  return fmt::format("{}|{}|{}|{} {} {} {} {} {} {}|{}|{}|{}", sp.threshold, marks, sp.text, int(v.engine), v.close, v.ink,
+  return fmt::format("{}|{}|{} {} {} {} {} {} {}|{}|{}|{}", sp.threshold, sp.text, int(v.engine), v.close, v.ink,
                      v.speckle, v.smooth, v.corner, v.straighten, sp.ghost_reference,
                      static_cast<const void*>(s.reference_profile.get()), sp.generation);
 }
@@ -511,6 +539,9 @@ void request_ghost_preview(AppState& s) {
   SpecimenState& sp = s.specimen;
   std::string key = ghost_preview_key(s);
   if (key == sp.preview_key || sp.preview_job) return;
+  // The naming of a change is worked out on its job first: the preview
+  // waits for it rather than naming the signs on the interface thread.
+  if (sp.image && !naming_is_current(sp)) return;
   sp.preview_key = key;
   if (!sp.image) return;
   auto lines = lines_to_vectorise(s);

@@ -44,6 +44,10 @@ SpecimenProgressText specimen_progress_counts(std::string label, std::uint64_t d
 void cancel_specimen_work(AppState& state);
 
 void poll_specimen_jobs(AppState& state);
+// Keeps the window's naming up to date: when the signs or the text changed
+// since the cached naming, names them on a job (a job for an older change is
+// dropped); the window shows the cached naming until the job answers.
+void request_specimen_naming(AppState& state);
 void handle_job_message(AppState& state, SpecimenJobMessage message, double seconds);
 // Blocks until a pending reading, re-cut or band search has answered, and takes its message.
 void wait_for_reading_step(AppState& state);

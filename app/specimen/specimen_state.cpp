@@ -4,6 +4,7 @@
 #include <set>
 #include <span>
 
+#include "app/specimen/specimen_view.h"
 #include "cardreader/marks_by_text.h"
 #include "cardreader/text_placement.h"
 #include "scan/mark_lines.h"
@@ -112,15 +113,14 @@ std::size_t named_count(const NamingResult& naming) {
   return n;
 }
 
-Naming current_naming(SpecimenState& s) {
-  if (s.naming_cache && s.naming_cache->generation == s.generation && s.naming_cache->text == s.text)
-    return s.naming_cache->naming;
-  TranscriptionAlignment by_lines = align_transcription(s.text, s.signs);
-  SpecimenReading tolerant = match_specimen_text(s.signs, s.text, s.band);
+NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::string& text, std::optional<double> band,
+                           std::uint64_t generation) {
+  TranscriptionAlignment by_lines = align_transcription(text, signs);
+  SpecimenReading tolerant = match_specimen_text(signs, text, band);
   Naming chosen = tolerant_naming_wins(tolerant, by_lines)
                       ? std::make_shared<const NamingResult>(std::move(tolerant))
                       : std::make_shared<const NamingResult>(std::move(by_lines));
-  SpecimenJudgement judgement = judge_specimen_reading(naming_lines(s.signs, *chosen), nullptr);
+  SpecimenJudgement judgement = judge_specimen_reading(naming_lines(signs, *chosen), nullptr);
   // Text handed out line by line to a line holding more or fewer marks than
   // it asks for: every name of that line may sit on a neighbour's mark.
   if (const auto* a = std::get_if<TranscriptionAlignment>(&*chosen)) {
@@ -129,14 +129,24 @@ Naming current_naming(SpecimenState& s) {
       if (seg.characters != seg.marks) uneven.insert(seg.line);
     std::set<std::string> listed(judgement.to_check.begin(), judgement.to_check.end());
     for (const NamedMarks& n : a->names)
-      if (!n.marks.empty() && n.marks[0] < s.signs.size() && uneven.count(s.signs[n.marks[0]].line)) {
+      if (!n.marks.empty() && n.marks[0] < signs.size() && uneven.count(signs[n.marks[0]].line)) {
         const std::string glyph = sign_name_for_text(n.name, 0).glyph;
         if (listed.insert(glyph).second) judgement.to_check.push_back(glyph);
       }
     if (judgement.status == "complet" && !uneven.empty()) judgement.status = "\u00E0 v\u00E9rifier";
   }
-  s.naming_cache = NamingCache{s.generation, s.text, chosen, std::move(judgement)};
-  return chosen;
+  SignBoxes boxes = sign_boxes(signs, *chosen, judgement);
+  return NamingCache{generation, text, std::move(chosen), std::move(judgement), std::move(boxes)};
+}
+
+bool naming_is_current(const SpecimenState& s) {
+  return s.naming_cache && s.naming_cache->generation == s.generation && s.naming_cache->text == s.text;
+}
+
+Naming current_naming(SpecimenState& s) {
+  if (naming_is_current(s)) return s.naming_cache->naming;
+  s.naming_cache = compute_naming(s.signs, s.text, s.band, s.generation);
+  return s.naming_cache->naming;
 }
 
 const SpecimenJudgement& current_judgement(SpecimenState& s) {

@@ -4,6 +4,7 @@
 // marks, how they are named from the transcription, the settings that outlive
 // a reading, and the slots of the jobs that run beside the interface. Free of
 // the toolkit: the window shows this state and calls the operations below.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -95,13 +96,36 @@ struct CardBatchJob {
 using NamingResult = std::variant<TranscriptionAlignment, SpecimenReading>;
 using Naming = std::shared_ptr<const NamingResult>;
 
+// A sign's box on the image: its label, its box in image pixels and its
+// status: 0 named and sure, 1 doubtful, 2 not used by the naming.
+struct SignBox {
+  std::optional<std::string> label;
+  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int status = 0;
+};
+
+struct SignBoxes {
+  std::vector<SignBox> boxes;
+  std::vector<std::array<std::uint64_t, 4>> untranscribed;  // x0, y0, x1, y1
+};
+
 struct NamingCache {
   std::uint64_t generation = 0;
   std::string text;
   Naming naming;
   // The naming judged as the card reader's report judges it (before any
-  // tracing): computed with the naming, not again for each frame.
+  // tracing), and the boxes the window draws over the image: computed with
+  // the naming, not again for each frame.
   SpecimenJudgement judgement;
+  SignBoxes boxes;
+};
+
+// The naming worked out beside the interface for the signs and text of one
+// generation.
+struct NamingJob {
+  Task<NamingCache> task;
+  std::uint64_t generation = 0;
+  std::string text;
 };
 
 struct FrameDrag {
@@ -124,6 +148,7 @@ struct SpecimenState {
   std::vector<std::optional<std::size_t>> mark_sign;
   std::uint64_t generation = 0;
   std::optional<NamingCache> naming_cache;
+  std::optional<NamingJob> naming_job;
   std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::uint8_t threshold = 128;
   std::uint8_t slider_threshold = 128;
@@ -154,6 +179,13 @@ void select_all(SpecimenState& state);
 void select_none(SpecimenState& state);
 void invert_selection(SpecimenState& state);
 void set_small_percent(SpecimenState& state, double value);
+// The naming of the signs for the text, its judgement and its boxes: the
+// whole work of a change of the signs or of the text, free of the state so
+// that a job can do it.
+NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::string& text, std::optional<double> band,
+                           std::uint64_t generation);
+// Whether the cached naming is that of the current signs and text.
+bool naming_is_current(const SpecimenState& state);
 // The naming of the current signs for the current text, computed again only
 // when either changed since the last call.
 Naming current_naming(SpecimenState& state);

@@ -15,19 +15,6 @@
 
 namespace quillora {
 
-// A sign's box on the image: its label, its box in image pixels and its
-// status: 0 named and sure, 1 doubtful, 2 not used by the naming.
-struct SignBox {
-  std::optional<std::string> label;
-  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  int status = 0;
-};
-
-struct SignBoxes {
-  std::vector<SignBox> boxes;
-  std::vector<std::array<std::uint64_t, 4>> untranscribed;  // x0, y0, x1, y1
-};
-
 // A sign whose glyph the judgement lists to check is doubtful.
 SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult& naming,
                      const SpecimenJudgement& judgement);

@@ -101,7 +101,7 @@ double sheet_mean_grey(const GreyScan& image, const std::array<double, 9>& h, co
       const double X = box.x0 + (j + 0.5) * (box.x1 - box.x0) / n;
       const double Y = box.y0 + (i + 0.5) * (box.y1 - box.y0) / n;
       const auto p = map_sheet_point(h, X, Y);
-      sum += sample_grey(image, p[0], p[1]);
+      sum += sample_grey_centred(image, p[0], p[1]);
     }
   return sum / (double(n) * n);
 }

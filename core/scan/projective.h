@@ -26,4 +26,10 @@ std::array<double, 2> map_projective(const Projective& h, double x, double y);
 // point that is not finite.
 double sample_grey(const GreyScan& image, double x, double y);
 
+// The same grey where pixel (i, j) covers [i, i + 1) × [j, j + 1) with its
+// grey at its centre, as a sheet's printed squares are measured.
+inline double sample_grey_centred(const GreyScan& image, double x, double y) {
+  return sample_grey(image, x - 0.5, y - 0.5);
+}
+
 }  // namespace quillora

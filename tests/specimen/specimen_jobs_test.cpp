@@ -14,6 +14,7 @@
 #include "app/services/reference_fonts.h"
 #include "app/specimen/specimen_console.h"
 #include "app/specimen/specimen_jobs.h"
+#include "app/specimen/specimen_view.h"
 #include "model/glyph_set.h"
 #include "scan/ink_segment.h"
 #include "specimen_fixtures.h"
@@ -132,6 +133,56 @@ TEST_F(SpecimenJobs, AReadingIsTakenInAndANewOneKeepsTheSettings) {
   // A path whose metadata cannot be read changes nothing.
   EXPECT_TRUE(specimen_worker(s(), dir.path() / "missing.png"));
   EXPECT_EQ(sp.file_name, "second.png");
+}
+
+// A change of the text or of the signs is named on a job, not in the
+// window's frame: the cached naming stays what the window shows until the
+// job answers; an answer to an older change is dropped and the newer one
+// asked for; the answer holds the boxes the naming gives.
+TEST_F(SpecimenJobs, ANamingIsWorkedOutOnAJobAndCached) {
+  if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  SpecimenState& sp = s().specimen;
+  ASSERT_FALSE(specimen_worker(s(), capitals_png()));
+  wait_for_reading_step(s());
+  ASSERT_EQ(sp.signs.size(), 6u);
+  auto settle = [&] {
+    for (int k = 0; k < 2000 && sp.naming_job; ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      poll_specimen_jobs(s());
+    }
+  };
+  sp.text = "HAMBUR";
+  request_specimen_naming(s());
+  ASSERT_TRUE(sp.naming_job);
+  EXPECT_FALSE(naming_is_current(sp));
+  settle();
+  ASSERT_TRUE(naming_is_current(sp));
+  const SignBoxes direct = sign_boxes(sp.signs, *sp.naming_cache->naming, sp.naming_cache->judgement);
+  ASSERT_EQ(sp.naming_cache->boxes.boxes.size(), 6u);
+  for (std::size_t k = 0; k < direct.boxes.size(); ++k) {
+    EXPECT_EQ(sp.naming_cache->boxes.boxes[k].label, direct.boxes[k].label);
+    EXPECT_EQ(sp.naming_cache->boxes.boxes[k].status, direct.boxes[k].status);
+  }
+  EXPECT_EQ(sp.naming_cache->boxes.boxes[0].label, "H");
+  // Nothing changed: no job. A change while a job runs: its answer is stale.
+  request_specimen_naming(s());
+  EXPECT_FALSE(sp.naming_job);
+  sp.text = "HAMBUX";
+  request_specimen_naming(s());
+  sp.text = "HAMBUR\nX";
+  settle();
+  EXPECT_FALSE(naming_is_current(sp));
+  EXPECT_EQ(sp.naming_cache->text, "HAMBUR");
+  request_specimen_naming(s());
+  settle();
+  ASSERT_TRUE(naming_is_current(sp));
+  EXPECT_EQ(sp.naming_cache->text, "HAMBUR\nX");
+  // The synchronous naming of the scripted forms fills the same cache.
+  select_none(sp);
+  EXPECT_FALSE(naming_is_current(sp));
+  current_naming(sp);
+  EXPECT_TRUE(naming_is_current(sp));
+  EXPECT_TRUE(sp.naming_cache->boxes.boxes.empty());
 }
 
 // A line photographed 3° askew is turned straight when it is read: the

@@ -370,10 +370,10 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   }
   // 8. Counts.
   const std::size_t named = naming ? named_count(*naming) : 0;
-  if (naming) {
+  if (naming && sp.naming_cache) {
     specimen_card_counts(s, *naming, named);
     // The verdict the card batch's report would give this naming.
-    const SpecimenJudgement& judgement = current_judgement(sp);
+    const SpecimenJudgement& judgement = sp.naming_cache->judgement;
     coloured_label(proportional(11.5f), judgement.status == "complet" ? p.success : p.warning,
                    judgement_label(s.lang, judgement));
   }
@@ -555,8 +555,13 @@ void specimen_panel(AppState& s) {
     sp.texture = s.gui->upload_grey_texture("specimen", reduced.width, reduced.height, reduced.pixels.data());
     sp.reduction = reduced.step;
   }
-  const Naming naming = sp.image ? current_naming(sp) : Naming();
-  const SignBoxes boxes = naming ? sign_boxes(sp.signs, *naming, current_judgement(sp)) : SignBoxes{};
+  // The naming, its judgement and its boxes come from the cache: a change is
+  // named on a job, and until it answers the window shows the naming before it.
+  request_specimen_naming(s);
+  static const SignBoxes kNoBoxes;
+  const bool shown = sp.image && sp.naming_cache;
+  const Naming naming = shown ? sp.naming_cache->naming : Naming();
+  const SignBoxes& boxes = shown ? sp.naming_cache->boxes : kNoBoxes;
   bool open = true;
   SpecimenRequests requests;
   const Rect frame = placement_frame();
