@@ -80,7 +80,7 @@ WrittenSheet written_sheet(const Font& font, int dpi) {
   out.sheet = writing_grid_sheet(font, font.masters[0].id);
   TempDir dir;
   const fs::path file = dir.path() / "grid.pdf";
-  const auto bytes = writing_grid_pdf(out.sheet, "2025-01-31", true);
+  const auto bytes = writing_grid_pdf(out.sheet, "2025-01-31", Lang::Fr);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   const std::string stem = (dir.path() / "page").string();
   const auto run = run_process({.program = "pdftoppm",
