@@ -238,8 +238,8 @@ std::vector<double> layer_values(const Layer& layer) {
   for (const Contour& c : layer.contours) {
     push_brush(out, c.ink);
     for (const Node& node : c.nodes) {
-      out.push_back(node.w.value_or(1));
-      out.push_back(node.cap.value_or(0));
+      out.push_back(node.w().value_or(1));
+      out.push_back(node.cap().value_or(0));
     }
   }
   for (const Component& component : layer.components) {
@@ -271,8 +271,8 @@ Layer layer_from_values(const Layer& layer, const std::vector<double>& values) {
     write_brush(c.ink, min, max);
     for (Node& node : c.nodes) {
       const double w = next(1), cap = next(0);
-      if (node.w) node.w = std::clamp(w, 0.0, 1.0);
-      if (node.cap) node.cap = cap;
+      if (node.w()) node.set_w(std::clamp(w, 0.0, 1.0));
+      if (node.cap()) node.set_cap(cap);
     }
   }
   for (Component& component : out.components) {
