@@ -16,9 +16,14 @@
 //   decompiles every glyph (the interpreter and its modules included);
 // - teardown_ms: the time the model takes to be destroyed;
 // - node_bytes: sizeof(Node), and the nodes, contours and glyph layers held.
-// Before nodes kept their rare stroke data in a record of their own, a node
-// was 88 bytes and Noto Sans CJK's model added 1 120 MB (peak 1 206 MB,
-// teardown 118 ms on a loaded machine; fontTools' peak 1 005 MB in that run).
+// Before nodes kept their rare stroke data in a record of their own and
+// contours their rare brush, a node was 80 bytes and a contour 152: Noto Sans
+// CJK's model added 696 MB (665 MB trimmed, peak 752 MB, teardown 95-117 ms
+// on a loaded machine; fontTools' peak 340 MB), the generated font's 1 027 MB
+// (1 017 MB trimmed, peak 1 072 MB, teardown 92-146 ms; fontTools' peak
+// 1 698 MB). With 32-byte nodes and 40-byte contours: 330 MB (299 MB trimmed,
+// peak 386 MB, teardown 116 ms) and 447 MB (437 MB trimmed, peak 493 MB,
+// teardown 126 ms) in the same conditions.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>

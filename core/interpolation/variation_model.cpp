@@ -123,14 +123,14 @@ Layer with_sorted_anchors(const Layer& layer) {
   return copy;
 }
 
-void push_brush(std::vector<double>& out, const std::optional<Brush>& brush) {
+void push_brush(std::vector<double>& out, const BoxedOptional<Brush>& brush) {
   out.push_back(brush ? brush->min : 0);
   out.push_back(brush ? brush->max : 0);
 }
 
 // Brush widths below 1 would ink nothing: the minimum stays at 1 or more and
 // the maximum at the minimum or more.
-void write_brush(std::optional<Brush>& brush, double min, double max) {
+void write_brush(BoxedOptional<Brush>& brush, double min, double max) {
   if (!brush) return;
   brush->min = std::isnan(min) ? 1 : std::max(min, 1.0);
   brush->max = std::isnan(max) ? brush->min : std::max(max, brush->min);

@@ -80,6 +80,7 @@ class BoxedOptional {
 
   bool operator==(const BoxedOptional& o) const { return same(get(), o.get()); }
   bool operator==(const std::optional<T>& o) const { return same(get(), o ? &*o : nullptr); }
+  bool operator==(const T& o) const { return value_ && *value_ == o; }
   bool operator==(std::nullopt_t) const { return !value_; }
 
  private:

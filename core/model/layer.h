@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/shared_bytes.h"
+#include "model/boxed_optional.h"
 #include "model/brush.h"
 #include "model/geometry.h"
 #include "model/kept.h"
@@ -101,7 +102,7 @@ static_assert(sizeof(Node) <= 32, "a node of an outline stays within 32 bytes");
 struct Contour {
   std::vector<Node> nodes;
   bool closed = false;
-  std::optional<Brush> ink;  // the contour's own brush
+  BoxedOptional<Brush> ink;  // the contour's own brush, which few have: 8 bytes while absent
   bool operator==(const Contour&) const = default;
 };
 
@@ -187,7 +188,7 @@ struct Layer {
   std::vector<Component> components;
   std::vector<Anchor> anchors;
   std::vector<Guide> guides;
-  std::optional<Brush> ink;  // the contours are stroke drawings inked with it
+  BoxedOptional<Brush> ink;  // the contours are stroke drawings inked with it
   std::vector<Contour> background;
   std::optional<std::string> lsb_key;
   std::optional<std::string> rsb_key;

@@ -210,3 +210,24 @@ TEST(NodeStroke, ARecordOnlyWhileAValueIsSetCopiedAndComparedByValue) {
   EXPECT_EQ(both.seam(), 7u);
   EXPECT_NE(both, plain);
 }
+
+// A contour's own brush is held apart: copies get their own, comparisons
+// compare brushes, and it reads and writes as an optional does.
+TEST(ContourInk, CopiedAndComparedByValue) {
+  Contour plain;
+  plain.nodes = {Node{0, 0, NodeKind::Move}, Node{10, 0}};
+  EXPECT_FALSE(plain.ink);
+  Contour inked = plain;
+  inked.ink = default_brush();
+  EXPECT_NE(inked, plain);
+  Contour copy = inked;
+  EXPECT_EQ(copy, inked);
+  copy.ink->min = 1;
+  EXPECT_EQ(inked.ink->min, default_brush().min) << "the copy has a brush of its own";
+  EXPECT_NE(copy, inked);
+  const std::optional<Brush> taken = inked.ink;
+  EXPECT_EQ(taken, default_brush());
+  copy.ink = std::optional<Brush>();
+  EXPECT_EQ(copy, plain);
+  EXPECT_EQ(inked.ink.value_or(Brush{}).name, default_brush().name);
+}
