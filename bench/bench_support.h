@@ -74,6 +74,20 @@ inline std::optional<std::string> python_with_module(const std::string& module) 
   return std::nullopt;
 }
 
+// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS"); 0 when absent.
+inline double status_mb(const std::string& field) {
+  auto text = read_file("/proc/self/status");
+  if (!text) return 0;
+  const std::string status(text->begin(), text->end());
+  const std::size_t at = status.find("\n" + field + ":");
+  if (at == std::string::npos) return 0;
+  try {
+    return std::stod(status.substr(at + field.size() + 2)) / 1024;
+  } catch (...) {
+    return 0;
+  }
+}
+
 // Milliseconds since `start`, and the median of timings (0 for none).
 inline double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

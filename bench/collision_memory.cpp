@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "bench_support.h"
 #include "formats/load_font_file.h"
 #include "model/glyph_set.h"
 #include "platform/thread_pool.h"
@@ -22,15 +23,6 @@
 namespace {
 
 using namespace quillora;
-
-// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
-double status_mb(const std::string& field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
-  return 0;
-}
 
 // Starts the peak of resident memory again from what the process holds now.
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -73,13 +65,13 @@ void scan_under_bound(benchmark::State& state, const Font& font) {
   double seconds = 0, before = 0, peak = 0;
   std::size_t reports = 0;
   for (auto _ : state) {
-    before = status_mb("VmRSS");
+    before = bench::status_mb("VmRSS");
     reset_peak();
     TaskProgress progress;
     const auto start = std::chrono::steady_clock::now();
     scan = scan_collisions(font, font.masters[0].id, 0, progress, [&](const ChunkReport&) { ++reports; }, workers);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    peak = status_mb("VmHWM");
+    peak = bench::status_mb("VmHWM");
   }
   // Each worker's two lists at twice the limit, the two final lists, and
   // each glyph's profile: 16 bytes a band for up to 400 bands.

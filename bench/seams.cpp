@@ -40,7 +40,7 @@ Font without_seams(Font font) {
     for (auto& entry : edit_glyph(font, g).layers) {
       entry.second.seams.clear();
       for (Contour& c : entry.second.contours)
-        for (Node& n : c.nodes) n.seam.reset();
+        for (Node& n : c.nodes) n.set_seam(std::nullopt);
     }
   return font;
 }

@@ -221,9 +221,9 @@ std::optional<Seam> seam_for_node(const AppState& s) {
   if (it == layers.end()) return std::nullopt;
   for (const NodeRef& r : s.editor.node_selection) {
     const Node* n = selected_node(it->second, r);
-    if (!n || !n->seam) continue;
+    if (!n || !n->seam()) continue;
     for (const Seam& seam : it->second.seams)
-      if (seam.id == *n->seam) return seam;
+      if (seam.id == *n->seam()) return seam;
     return std::nullopt;
   }
   return std::nullopt;

@@ -98,7 +98,7 @@ void set_stroke_cap(AppState& s, bool cut, double angle) {
       if (r.contour >= layer.contours.size()) continue;
       Contour& c = layer.contours[r.contour];
       if (c.closed || r.node >= c.nodes.size()) continue;
-      c.nodes[r.node].cap = cut ? std::optional<double>(angle) : std::nullopt;
+      c.nodes[r.node].set_cap(cut ? std::optional<double>(angle) : std::nullopt);
     }
     return 0;
   });

@@ -467,10 +467,10 @@ void pressure_step(CanvasContext& c, std::size_t glyph, double scroll_y) {
   const double d = scroll_y / 60;
   const double step = std::round(std::min(std::max(std::fabs(d) * 2, 1.0), 5.0));
   const double delta = step * 0.02 * (d > 0 ? 1 : d < 0 ? -1 : 0);
-  auto next = [&](const Node& n) { return std::round(std::min(std::max(n.w.value_or(1) + delta, 0.0), 1.0) * 100) / 100; };
+  auto next = [&](const Node& n) { return std::round(std::min(std::max(n.w().value_or(1) + delta, 0.0), 1.0) * 100) / 100; };
   bool changes = false;
   for (const auto& ref : e.node_selection)
-    if (const Node* n = selected_node(*layer, ref); n && next(*n) != n->w.value_or(1)) changes = true;
+    if (const Node* n = selected_node(*layer, ref); n && next(*n) != n->w().value_or(1)) changes = true;
   // A burst of notches makes one step, recorded on its first notch that changes something.
   const bool new_burst = !e.last_pressure_edit || c.now - *e.last_pressure_edit > std::chrono::seconds(1);
   if (changes && new_burst) record_glyph(c, glyph, "Pression", "Pressure");
@@ -481,12 +481,12 @@ void pressure_step(CanvasContext& c, std::size_t glyph, double scroll_y) {
     for (const auto& ref : e.node_selection)
       if (ref.contour < l->contours.size() && ref.node < l->contours[ref.contour].nodes.size()) {
         Node& n = l->contours[ref.contour].nodes[ref.node];
-        n.w = next(n);
+        n.set_w(next(n));
       }
     touch(c);
   }
   for (const auto& ref : e.node_selection)
-    if (const Node* n = selected_node(*layer_of(c, glyph), ref)) last = n->w.value_or(1);
+    if (const Node* n = selected_node(*layer_of(c, glyph), ref)) last = n->w().value_or(1);
   const Brush& b = *layer_of(c, glyph)->ink;
   const double t = std::pow(std::isfinite(last) ? last : 1.0, std::max(b.gamma, 0.1));
   const double width = std::max(1.0, b.min + t * (b.max - b.min));

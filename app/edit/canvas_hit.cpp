@@ -20,9 +20,9 @@ double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 // Whether the contour is driven by a Spiro seam (its handles are the seam's).
 bool spiro_contour(const Layer& layer, const Contour& contour) {
   for (const auto& n : contour.nodes) {
-    if (!n.seam) continue;
+    if (!n.seam()) continue;
     for (const auto& s : layer.seams)
-      if (s.id == *n.seam && s.kind == SeamKind::Spiro) return true;
+      if (s.id == *n.seam() && s.kind == SeamKind::Spiro) return true;
   }
   return false;
 }

@@ -542,8 +542,8 @@ void spiro_click(CanvasContext& c, std::size_t glyph, const Hover& hit, Point po
     // A contour that is already a Spiro seam is solved again with its new
     // point; otherwise it becomes one (once it has two points).
     const bool spiro = std::any_of(ct.nodes.begin(), ct.nodes.end(), [&](const Node& n) {
-      if (!n.seam) return false;
-      const Seam* seam = find_seam(*l, *n.seam);
+      if (!n.seam()) return false;
+      const Seam* seam = find_seam(*l, *n.seam());
       return seam && seam->kind == SeamKind::Spiro;
     });
     if (spiro) reapply_seams(*l, true);

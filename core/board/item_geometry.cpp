@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -239,16 +238,12 @@ Rect glyph_copy_bounds(const GlyphCopy& copy, const Font& font) {
   return box;
 }
 
-// Node lists are compared as bytes, which a copy of them keeps.
-static_assert(std::is_trivially_copyable_v<Node>);
-
 bool layer_unchanged(const Layer& kept, const Layer& now) {
   if (kept.contours.size() != now.contours.size()) return false;
   for (std::size_t c = 0; c < kept.contours.size(); ++c) {
     const Contour& a = kept.contours[c];
     const Contour& b = now.contours[c];
     if (a.closed != b.closed || a.nodes.size() != b.nodes.size() || !(a.ink == b.ink)) return false;
-    if (a.nodes.empty() || std::memcmp(a.nodes.data(), b.nodes.data(), a.nodes.size() * sizeof(Node)) == 0) continue;
     if (!(a.nodes == b.nodes)) return false;
   }
   // Every member but the contours. A member added to Layer stops this binding

@@ -534,11 +534,11 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
           start.kind = NodeKind::Move;
           start.x = samples.front().x;
           start.y = samples.front().y;
-          start.w = samples.front().pressure;
+          start.set_w(samples.front().pressure);
           end.kind = NodeKind::Line;
           end.x = std::max(samples.front().x + 1, samples.back().x);
           end.y = samples.back().y;
-          end.w = samples.back().pressure;
+          end.set_w(samples.back().pressure);
           straight.nodes = {start, end};
           layer.contours.push_back(std::move(straight));
         }

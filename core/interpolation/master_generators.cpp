@@ -120,8 +120,8 @@ bool adjust_layer_brush(Layer& layer, const BrushChange& change, bool adjust_end
     if (std::hypot(first.x - last.x, first.y - last.y) < 2) continue;
     for (auto [end, neighbour] : {std::pair{on.front(), on[1]}, {on.back(), on[on.size() - 2]}}) {
       Node& node = c.nodes[end];
-      if (node.cap) continue;
-      const double p = std::clamp(node.w && std::isfinite(*node.w) ? *node.w : 1.0, 0.0, 1.0);
+      if (node.cap()) continue;
+      const double p = std::clamp(node.w() && std::isfinite(*node.w()) ? *node.w() : 1.0, 0.0, 1.0);
       const double d = (stroke_width(after, g0, p) - stroke_width(before, g0, p)) / 2;
       const Node& next = c.nodes[neighbour];
       const double distance = std::hypot(next.x - node.x, next.y - node.y);

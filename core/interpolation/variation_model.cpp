@@ -42,14 +42,14 @@ Layer with_sorted_anchors(const Layer& layer) {
   return copy;
 }
 
-void push_brush(std::vector<double>& out, const std::optional<Brush>& brush) {
+void push_brush(std::vector<double>& out, const BoxedOptional<Brush>& brush) {
   out.push_back(brush ? brush->min : 0);
   out.push_back(brush ? brush->max : 0);
 }
 
 // Brush widths below 1 would ink nothing: the minimum stays at 1 or more and
 // the maximum at the minimum or more.
-void write_brush(std::optional<Brush>& brush, double min, double max) {
+void write_brush(BoxedOptional<Brush>& brush, double min, double max) {
   if (!brush) return;
   brush->min = std::isnan(min) ? 1 : std::max(min, 1.0);
   brush->max = std::isnan(max) ? brush->min : std::max(max, brush->min);
@@ -137,8 +137,8 @@ std::vector<double> layer_values(const Layer& layer) {
   for (const Contour& c : layer.contours) {
     push_brush(out, c.ink);
     for (const Node& node : c.nodes) {
-      out.push_back(node.w.value_or(1));
-      out.push_back(node.cap.value_or(0));
+      out.push_back(node.w().value_or(1));
+      out.push_back(node.cap().value_or(0));
     }
   }
   for (const Component& component : layer.components) {
@@ -170,8 +170,8 @@ Layer layer_from_values(const Layer& layer, const std::vector<double>& values) {
     write_brush(c.ink, min, max);
     for (Node& node : c.nodes) {
       const double w = next(1), cap = next(0);
-      if (node.w) node.w = std::clamp(w, 0.0, 1.0);
-      if (node.cap) node.cap = cap;
+      if (node.w()) node.set_w(std::clamp(w, 0.0, 1.0));
+      if (node.cap()) node.set_cap(cap);
     }
   }
   for (Component& component : out.components) {

@@ -34,6 +34,7 @@
 #include "base/result.h"
 #include "json/reader.h"
 #include "json/writer.h"
+#include "model/boxed_optional.h"
 
 namespace quillora {
 
@@ -126,6 +127,8 @@ void write_json(JsonWriter& w, JsonBase64Out t);
 template <class T>
 bool read_json(JsonReader& r, std::optional<T>& v);
 template <class T>
+bool read_json(JsonReader& r, BoxedOptional<T>& v);
+template <class T>
 bool read_json(JsonReader& r, std::vector<T>& v);
 template <class T, size_t N>
 bool read_json(JsonReader& r, std::array<T, N>& v);
@@ -137,6 +140,8 @@ bool read_json(JsonReader& r, std::map<std::string, T, C>& v);
 template <class T>
 void write_json(JsonWriter& w, const std::optional<T>& v);
 template <class T>
+void write_json(JsonWriter& w, const BoxedOptional<T>& v);
+template <class T>
 void write_json(JsonWriter& w, const std::vector<T>& v);
 template <class T, size_t N>
 void write_json(JsonWriter& w, const std::array<T, N>& v);
@@ -145,9 +150,10 @@ void write_json(JsonWriter& w, const std::pair<A, B>& v);
 template <class T, class C>
 void write_json(JsonWriter& w, const std::map<std::string, T, C>& v);
 
-// null gives the absent value; anything else is read as T.
-template <class T>
-bool read_json(JsonReader& r, std::optional<T>& v) {
+// null gives the absent value; anything else is read as T. For a
+// std::optional and a BoxedOptional alike.
+template <class Optional>
+bool read_json_optional(JsonReader& r, Optional& v) {
   bool was_null = false;
   if (!r.read_null_if_present(was_null)) return false;
   if (was_null) {
@@ -156,6 +162,14 @@ bool read_json(JsonReader& r, std::optional<T>& v) {
   }
   v.emplace();
   return read_json(r, *v);
+}
+template <class T>
+bool read_json(JsonReader& r, std::optional<T>& v) {
+  return read_json_optional(r, v);
+}
+template <class T>
+bool read_json(JsonReader& r, BoxedOptional<T>& v) {
+  return read_json_optional(r, v);
 }
 
 // A list or a text-keyed map whose elements are read by `element(r, T&)`
@@ -208,6 +222,11 @@ bool read_json(JsonReader& r, std::map<std::string, T, C>& v) {
 
 template <class T>
 void write_json(JsonWriter& w, const std::optional<T>& v) {
+  if (v) write_json(w, *v);
+  else w.null();
+}
+template <class T>
+void write_json(JsonWriter& w, const BoxedOptional<T>& v) {
   if (v) write_json(w, *v);
   else w.null();
 }

@@ -182,13 +182,13 @@ bool contours_to_lua(Call& call, const std::vector<Contour>& contours) {
           !set_text(call, "kind", kKinds[static_cast<int>(node.kind) & 3]) || !set_bool(call, "smooth", node.smooth) ||
           !set_bool(call, "star", node.star))
         return false;
-      if (node.w && !set_number(call, "w", *node.w)) return false;
-      if (node.cap && !set_number(call, "cap", *node.cap)) return false;
-      if (node.seam) {
-        lua_pushinteger(call.L(), *node.seam);
+      if (node.w() && !set_number(call, "w", *node.w())) return false;
+      if (node.cap() && !set_number(call, "cap", *node.cap())) return false;
+      if (node.seam()) {
+        lua_pushinteger(call.L(), *node.seam());
         if (!call.set_field(-2, "seam")) return false;
       }
-      if (node.a && !set_number(call, "a", *node.a)) return false;
+      if (node.a() && !set_number(call, "a", *node.a())) return false;
       if (!call.set_index(-2, static_cast<std::int64_t>(n + 1))) return false;
     }
     if (!call.set_field(-2, "nodes")) return false;
@@ -326,12 +326,12 @@ bool contours_from_lua(Call& call, int list, std::vector<Contour>& out) {
           call.fail(conversion_error("number", "u32", "out of range"));
           return false;
         }
-        node.seam = static_cast<std::uint32_t>(*seam);
+        node.set_seam(static_cast<std::uint32_t>(*seam));
       }
       if (!number_field(call, nt, "a", a)) return false;
-      node.a = a;
-      node.w = w;
-      node.cap = cap;
+      node.set_a(a);
+      node.set_w(w);
+      node.set_cap(cap);
       contour.nodes.push_back(node);
       lua_pop(L, 1);
     }

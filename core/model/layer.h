@@ -3,12 +3,14 @@
 // guides, notes, seams, the scan image behind a glyph, and the layer that
 // holds them all.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/shared_bytes.h"
+#include "model/boxed_optional.h"
 #include "model/brush.h"
 #include "model/geometry.h"
 #include "model/kept.h"
@@ -21,23 +23,86 @@ enum class NodeKind : unsigned char { Move = 0, Line = 1, Curve = 2, Off = 3 };
 
 inline bool is_on_curve(NodeKind kind) { return kind != NodeKind::Off; }
 
+// The stroke data a node may carry, which few nodes do: stroke drawings and
+// seam anchors. A node holds it in a record of its own, made only when one of
+// the values is set, so that an outline's node stays 32 bytes.
+struct NodeStroke {
+  std::optional<double> w;            // stroke width at the node
+  std::optional<double> cap;          // stroke cap value at the node
+  std::optional<std::uint32_t> seam;  // id of the seam this node anchors
+  std::optional<double> a;            // stroke angle at the node
+  bool empty() const { return !w && !cap && !seam && !a; }
+  bool operator==(const NodeStroke&) const = default;
+};
+
+// Where a node keeps its stroke record: copied with the node, compared by
+// content, reached only through the node's accessors.
+class NodeStrokeSlot {
+ public:
+  NodeStrokeSlot() = default;
+  NodeStrokeSlot(const NodeStrokeSlot& other) : record_(copy_of(other)) {}
+  NodeStrokeSlot(NodeStrokeSlot&&) noexcept = default;
+  NodeStrokeSlot& operator=(const NodeStrokeSlot& other) {
+    if (this != &other) record_ = copy_of(other);
+    return *this;
+  }
+  NodeStrokeSlot& operator=(NodeStrokeSlot&&) noexcept = default;
+  ~NodeStrokeSlot() = default;
+  bool operator==(const NodeStrokeSlot& o) const {
+    return record_ && o.record_ ? *record_ == *o.record_ : !record_ && !o.record_;
+  }
+
+ private:
+  friend struct Node;
+  static std::unique_ptr<NodeStroke> copy_of(const NodeStrokeSlot& other) {
+    return other.record_ ? std::make_unique<NodeStroke>(*other.record_) : nullptr;
+  }
+  std::unique_ptr<NodeStroke> record_;  // none while every value is unset
+};
+
 struct Node {
   double x = 0;
   double y = 0;
   NodeKind kind = NodeKind::Line;
   bool smooth = false;
-  bool star = false;                    // curvature-continuous node
-  std::optional<double> w;              // stroke width at the node
-  std::optional<double> cap;            // stroke cap value at the node
-  std::optional<std::uint32_t> seam;    // id of the seam this node anchors
-  std::optional<double> a;              // stroke angle at the node
+  bool star = false;  // curvature-continuous node
+  NodeStrokeSlot stroke_slot{};  // w, cap, seam and a: read and set through the accessors
+
+  // The stroke values, none when unset.
+  std::optional<double> w() const { return stroke_slot.record_ ? stroke_slot.record_->w : std::nullopt; }
+  std::optional<double> cap() const { return stroke_slot.record_ ? stroke_slot.record_->cap : std::nullopt; }
+  std::optional<std::uint32_t> seam() const { return stroke_slot.record_ ? stroke_slot.record_->seam : std::nullopt; }
+  std::optional<double> a() const { return stroke_slot.record_ ? stroke_slot.record_->a : std::nullopt; }
+  // Sets or clears one value; the record goes with its last value.
+  void set_w(std::optional<double> v) { set(&NodeStroke::w, v); }
+  void set_cap(std::optional<double> v) { set(&NodeStroke::cap, v); }
+  void set_seam(std::optional<std::uint32_t> v) { set(&NodeStroke::seam, v); }
+  void set_a(std::optional<double> v) { set(&NodeStroke::a, v); }
+  // Whether the node holds a stroke record: only while one value is set.
+  bool has_stroke_record() const { return stroke_slot.record_ != nullptr; }
+
+  // By content: an absent value differs from a present one.
   bool operator==(const Node&) const = default;
+
+ private:
+  template <typename T>
+  void set(std::optional<T> NodeStroke::*field, std::optional<T> v) {
+    auto& record = stroke_slot.record_;
+    if (v) {
+      if (!record) record = std::make_unique<NodeStroke>();
+      (*record).*field = v;
+    } else if (record) {
+      (*record).*field = std::nullopt;
+      if (record->empty()) record.reset();
+    }
+  }
 };
+static_assert(sizeof(Node) <= 32, "a node of an outline stays within 32 bytes");
 
 struct Contour {
   std::vector<Node> nodes;
   bool closed = false;
-  std::optional<Brush> ink;  // the contour's own brush
+  BoxedOptional<Brush> ink;  // the contour's own brush, which few have: 8 bytes while absent
   bool operator==(const Contour&) const = default;
 };
 
@@ -123,7 +188,7 @@ struct Layer {
   std::vector<Component> components;
   std::vector<Anchor> anchors;
   std::vector<Guide> guides;
-  std::optional<Brush> ink;  // the contours are stroke drawings inked with it
+  BoxedOptional<Brush> ink;  // the contours are stroke drawings inked with it
   std::vector<Contour> background;
   std::optional<std::string> lsb_key;
   std::optional<std::string> rsb_key;

@@ -13,7 +13,7 @@ std::uint32_t next_seam_id(const Glyph& glyph) {
     for (const Seam& seam : layer.seams) used.insert(seam.id);
     for (const Contour& contour : layer.contours)
       for (const Node& node : contour.nodes)
-        if (node.seam) used.insert(*node.seam);
+        if (node.seam()) used.insert(*node.seam());
   }
   if (used.empty()) return 1;
   if (*used.rbegin() < std::numeric_limits<std::uint32_t>::max()) return *used.rbegin() + 1;

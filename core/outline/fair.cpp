@@ -129,11 +129,11 @@ struct Fairing {
       const int q = int(std::clamp(std::ceil(lengths[seg] / sample_step), 1.0, 4000.0));
       for (int j = 0; j < q; ++j) {
         const double t = double(j) / q;
-        out.push_back({cubic_point(c, t), mix(a.w, b.w, t, false), mix(a.a, b.a, t, true)});
+        out.push_back({cubic_point(c, t), mix(a.w(), b.w(), t, false), mix(a.a(), b.a(), t, true)});
       }
     }
     const Node& end = pts[(start + count) % n].node;
-    out.push_back({pos(end), end.w, end.a});
+    out.push_back({pos(end), end.w(), end.a()});
     return out;
   }
 };
@@ -377,8 +377,8 @@ EditPoint junction_point(const FairSample& j, const Cubic& before, const Cubic& 
   EditPoint e;
   set_pos(e.node, rounded(j.p));
   e.node.smooth = true;
-  if (j.w) e.node.w = round_to(*j.w, 0.01);
-  if (j.a) e.node.a = round_to(*j.a, 0.1);
+  if (j.w) e.node.set_w(round_to(*j.w, 0.01));
+  if (j.a) e.node.set_a(round_to(*j.a, 0.1));
   e.in_handle = rounded(before.p2);
   e.out_handle = rounded(after.p1);
   return e;
@@ -404,7 +404,7 @@ void straighten_flat_segments(std::vector<EditPoint>& nodes, const std::vector<C
     nodes[(i + 1) % n].in_handle.reset();
   }
   for (EditPoint& e : nodes)
-    if (!e.in_handle && !e.out_handle && !e.node.cap && !e.node.seam) e.node.smooth = false;
+    if (!e.in_handle && !e.out_handle && !e.node.cap() && !e.node.seam()) e.node.smooth = false;
 }
 
 std::vector<Point> flatten_path_points(const Path& path) {
@@ -455,15 +455,15 @@ std::optional<std::vector<EditPoint>> fair_contour_run(const std::vector<EditPoi
     EditPoint first;
     set_pos(first.node, rounded(segs[0].c.p0));
     first.node.smooth = true;
-    if (all.front().w) first.node.w = round_to(*all.front().w, 0.01);
-    if (all.front().a) first.node.a = round_to(*all.front().a, 0.1);
+    if (all.front().w) first.node.set_w(round_to(*all.front().w, 0.01));
+    if (all.front().a) first.node.set_a(round_to(*all.front().a, 0.1));
     nodes.push_back(first);
     for (const FairSample& j : fit->junctions) {
       EditPoint e;
       set_pos(e.node, rounded(j.p));
       e.node.smooth = true;
-      if (j.w) e.node.w = round_to(*j.w, 0.01);
-      if (j.a) e.node.a = round_to(*j.a, 0.1);
+      if (j.w) e.node.set_w(round_to(*j.w, 0.01));
+      if (j.a) e.node.set_a(round_to(*j.a, 0.1));
       nodes.push_back(e);
     }
     std::vector<Cubic> cubics;

@@ -55,9 +55,9 @@ struct Corner {
 };
 
 Node cleared(Node n) {
-  n.cap.reset();
-  n.a.reset();
-  n.seam.reset();
+  n.set_cap(std::nullopt);
+  n.set_a(std::nullopt);
+  n.set_seam(std::nullopt);
   n.star = false;
   return n;
 }

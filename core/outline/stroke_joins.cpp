@@ -97,8 +97,8 @@ std::uint64_t join_touching_ends(Layer& layer, double tolerance) {
       joint.node.y = std::round((p.node.y + q.node.y) / 2);
       joint.in_handle = p.in_handle;
       joint.out_handle = q.out_handle;
-      if (p.node.w && q.node.w) joint.node.w = (*p.node.w + *q.node.w) / 2;
-      else joint.node.w = p.node.w ? p.node.w : q.node.w;
+      if (p.node.w() && q.node.w()) joint.node.set_w((*p.node.w() + *q.node.w()) / 2);
+      else joint.node.set_w(p.node.w() ? p.node.w() : q.node.w());
       const Point s = p.in_handle ? (pos(p.node) - (*p.in_handle))
                       : !pa.empty() ? (pos(p.node) - (pos(pa.back().node)))
                                     : Point{};
@@ -259,8 +259,8 @@ bool reconnect_corner(Layer& layer, std::size_t contour_a, std::size_t node_a,
   EditPoint r;
   r.node.x = std::round(x.x);
   r.node.y = std::round(x.y);
-  r.node.w = points[d].node.w;
-  r.node.a = points[d].node.a;
+  r.node.set_w(points[d].node.w());
+  r.node.set_a(points[d].node.a());
   if (points[d].in_handle) r.in_handle = (x - ((*h * (length(pd - (*points[d].in_handle))))));
   if (points[e].out_handle)
     r.out_handle = (x + ((*l * (length((*points[e].out_handle) - pe)))));

@@ -14,7 +14,7 @@ using namespace point_ops;
 
 std::optional<Contour> redraw_contour(const Contour& contour, double tolerance, std::uint32_t upm) {
   if (!contour.closed || contour.ink) return std::nullopt;
-  if (std::any_of(contour.nodes.begin(), contour.nodes.end(), [](const Node& n) { return n.seam.has_value(); }))
+  if (std::any_of(contour.nodes.begin(), contour.nodes.end(), [](const Node& n) { return n.seam().has_value(); }))
     return std::nullopt;
   const double s = 1000.0 / std::max<double>(upm, 1);
   Contour scaled = contour;

@@ -97,7 +97,7 @@ bool round_junction(Contour& q, Point j, double radius, std::uint32_t id) {
   EditPoint first, second;
   set_pos(first.node, s);
   first.node.smooth = true;
-  first.node.seam = id;
+  first.node.set_seam(id);
   if (cubic_in) first.in_handle = kept_in.p[2];
   first.out_handle = s + g;
   set_pos(second.node, e);

@@ -87,15 +87,15 @@ bool convert_contour_to_spiro(Layer& layer, std::size_t contour, std::uint32_t i
   if (on < 2 || has_quadratic(c)) return false;
   std::vector<std::uint32_t> former;
   for (const Node& n : c.nodes)
-    if (n.seam) {
-      const Seam* s = find_seam(layer, *n.seam);
-      if (s && s->kind == SeamKind::Spiro) former.push_back(*n.seam);
+    if (n.seam()) {
+      const Seam* s = find_seam(layer, *n.seam());
+      if (s && s->kind == SeamKind::Spiro) former.push_back(*n.seam());
     }
   for (std::uint32_t old : former) {
     remove_seams_with_id(layer, old);
     clear_seam_nodes(layer, old);
   }
-  layer.contours[contour].nodes[0].seam = id;
+  layer.contours[contour].nodes[0].set_seam(id);
   replace_seam(layer, new_seam(id, SeamKind::Spiro, SeamParams{Continuity::Curvature, 0.45, 0.2, true}, std::nullopt));
   return apply_seams(layer, id, false);
 }
@@ -107,8 +107,8 @@ std::optional<SeamError> create_tangent_seam(Layer& layer, std::size_t contour, 
     return SeamError::OnCurveNeeded;
   if (target == contour || target >= layer.contours.size()) return SeamError::SameContour;
   Node& n = layer.contours[contour].nodes[node];
-  if (n.seam) remove_seams_with_id(layer, *n.seam);
-  n.seam = id;
+  if (n.seam()) remove_seams_with_id(layer, *n.seam());
+  n.set_seam(id);
   replace_seam(layer, new_seam(id, SeamKind::Tangent, params, target));
   apply_seams(layer, id, false);
   return std::nullopt;
@@ -125,7 +125,7 @@ std::variant<BridgeStart, SeamError> join_with_bridge(Layer& layer, std::size_t 
     const std::size_t n = c.nodes.size();
     Node& e = c.nodes[n - 1];
     const Point pe = pos(e), pf = pos(c.nodes[0]);
-    e.seam = id;
+    e.set_seam(id);
     e.smooth = smooth;
     c.nodes.push_back(handle_at(pe + (pf - pe) / 3));
     c.nodes.push_back(handle_at(pe + 2 * (pf - pe) / 3));
@@ -139,7 +139,7 @@ std::variant<BridgeStart, SeamError> join_with_bridge(Layer& layer, std::size_t 
     if (j + 1 == cb.nodes.size()) reverse_contour(cb);
     Node& e = ca.nodes.back();
     const Point pe = pos(e), pf = pos(cb.nodes.front());
-    e.seam = id;
+    e.set_seam(id);
     e.smooth = smooth;
     const std::size_t e_index = ca.nodes.size() - 1;
     ca.nodes.push_back(handle_at(pe + (pf - pe) / 3));

@@ -38,13 +38,13 @@ void remove_seams_with_id(Layer& layer, std::uint32_t id) {
 void clear_seam_nodes(Layer& layer, std::uint32_t id) {
   for (Contour& c : layer.contours)
     for (Node& n : c.nodes)
-      if (n.seam == id) n.seam.reset();
+      if (n.seam() == id) n.set_seam(std::nullopt);
 }
 
 std::optional<SeamNode> find_seam_node(const std::vector<Contour>& contours, std::uint32_t id) {
   for (std::size_t c = 0; c < contours.size(); ++c)
     for (std::size_t i = 0; i < contours[c].nodes.size(); ++i)
-      if (contours[c].nodes[i].seam == id) return SeamNode{c, i};
+      if (contours[c].nodes[i].seam() == id) return SeamNode{c, i};
   return std::nullopt;
 }
 
@@ -426,9 +426,9 @@ LayerScan scan_layer(const Layer& layer) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       const Node& n = nodes[i];
       scan.star = scan.star || n.star;
-      if (!n.seam || missing == 0) continue;
+      if (!n.seam() || missing == 0) continue;
       for (std::size_t k = 0; k < ids.size(); ++k)
-        if (ids[k] == *n.seam && !anchors[k]) {
+        if (ids[k] == *n.seam() && !anchors[k]) {
           anchors[k] = SeamNode{c, i};
           --missing;
         }

@@ -173,8 +173,8 @@ void outline_piece(const Contour& piece, const Brush& brush, std::vector<Contour
   const Point t_start = outward(left.front().q[0], right.front().q[0], false);
   // The cut normal of an end's cap, when the end is cut.
   auto cut_normal = [](const Node& node, Point t) -> std::optional<Point> {
-    if (!node.cap) return std::nullopt;
-    const double th = *node.cap * std::numbers::pi / 180.0;
+    if (!node.cap()) return std::nullopt;
+    const double th = *node.cap() * std::numbers::pi / 180.0;
     const double sn = std::sin(th), cs = std::cos(th);
     const Point n = sn * t.x > cs * t.y ? Point{sn, -cs} : Point{-sn, cs};
     if (dot(n, t) < 0.17) return std::nullopt;

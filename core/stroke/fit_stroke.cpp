@@ -87,9 +87,9 @@ std::optional<Contour> fit_silhouette(const Brush& brush, const std::vector<Stro
         best = k;
       }
     }
-    n.w = std::round(q[best].pressure * 100) / 100;
-    if (q[best].angle) n.a = std::round(*q[best].angle * 10) / 10;
-    else n.a.reset();
+    n.set_w(std::round(q[best].pressure * 100) / 100);
+    if (q[best].angle) n.set_a(std::round(*q[best].angle * 10) / 10);
+    else n.set_a(std::nullopt);
   }
   detect_smooth_nodes(c);
   extend_short_handles(c);

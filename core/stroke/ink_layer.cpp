@@ -58,10 +58,10 @@ std::uint64_t stroke_cache_key(const Contour& stroke, const Brush& brush, bool o
   for (const Node& n : stroke.nodes) {
     h.write_f64(n.x);
     h.write_f64(n.y);
-    h.write_f64(n.w.value_or(-1.0));
-    h.write_f64(n.cap.value_or(-1000.0));
-    h.write_u8(n.a ? 1 : 0);
-    h.write_f64(n.a.value_or(0.0));
+    h.write_f64(n.w().value_or(-1.0));
+    h.write_f64(n.cap().value_or(-1000.0));
+    h.write_u8(n.a() ? 1 : 0);
+    h.write_f64(n.a().value_or(0.0));
     h.write_u8(static_cast<std::uint8_t>(n.kind));
   }
   return h.finish() ^ std::uint64_t(optimise_fit ? 1 : 0) ^ std::rotl(std::bit_cast<std::uint64_t>(tol), 17);
@@ -76,7 +76,7 @@ std::vector<StrokeSample> stroke_samples(const Contour& stroke, const Brush& bru
   if (segs.empty()) {
     for (const Node& n : stroke.nodes)
       if (is_on_curve(n.kind)) {
-        samples.push_back({n.a, n.x, n.y, n.w.value_or(1.0)});
+        samples.push_back({n.a(), n.x, n.y, n.w().value_or(1.0)});
         break;
       }
     return samples;
@@ -98,8 +98,8 @@ std::vector<StrokeSample> stroke_samples(const Contour& stroke, const Brush& bru
       sample.y = p.y;
       if (si < spans.size()) sample.pressure = spans[si].at(s);
       else sample.pressure = node_pressure(n0) + (node_pressure(n1) - node_pressure(n0)) * s;
-      if (n0.a) sample.angle = n1.a ? axial_lerp(*n0.a, *n1.a, s) : *n0.a;
-      else sample.angle = n1.a;
+      if (n0.a()) sample.angle = n1.a() ? axial_lerp(*n0.a(), *n1.a(), s) : *n0.a();
+      else sample.angle = n1.a();
       samples.push_back(sample);
     }
   }
@@ -114,7 +114,7 @@ std::vector<InkCut> stroke_cap_cuts(const Contour& stroke, const Brush& brush,
   for (int end = 0; end < 2; ++end) {
     const std::size_t e = end == 0 ? on.front() : on.back();
     const Node& E = stroke.nodes[e];
-    if (!E.cap) continue;
+    if (!E.cap()) continue;
     std::optional<Point> t;
     for (long i = long(e) + (end == 0 ? 1 : -1); i >= 0 && i < long(stroke.nodes.size()); i += end == 0 ? 1 : -1) {
       const Point d = pos(E) - pos(stroke.nodes[std::size_t(i)]);
@@ -124,17 +124,17 @@ std::vector<InkCut> stroke_cap_cuts(const Contour& stroke, const Brush& brush,
       }
     }
     if (!t) continue;
-    const double th = *E.cap * std::numbers::pi / 180.0;
+    const double th = *E.cap() * std::numbers::pi / 180.0;
     const double sn = std::sin(th), cs = std::cos(th);
     const Point nrm = sn * t->x > cs * t->y ? Point{sn, -cs} : Point{-sn, cs};
     const double c = dot(nrm, *t);
     if (c < 0.17) continue;
-    const double r = brush_width_at(brush, E.w.value_or(1.0)) / 2;
+    const double r = brush_width_at(brush, E.w().value_or(1.0)) / 2;
     const Point d{cs, sn};
     const double td = std::fabs(dot(*t, d));
     const double ext = std::max(1.5 * r + 2, 0.5 * r + td * r / c + 2);
     const Point q = pos(E) + *t * ext;
-    const StrokeSample extra{E.a, q.x, q.y, E.w.value_or(1.0)};
+    const StrokeSample extra{E.a(), q.x, q.y, E.w().value_or(1.0)};
     if (end == 0) samples.insert(samples.begin(), extra);
     else samples.push_back(extra);
     cuts.push_back({pos(E), d, nrm, c * (ext + r) + r + 10, std::max(c * r + td * (ext + r) + 3, 1.15 * r / c + 3)});

@@ -74,7 +74,7 @@ Point segment_tangent(const Segment& s, double t) {
   return length(d) < 1e-6 ? c[3] - c[0] : d;
 }
 
-double node_pressure(const Node& node) { return node.w.value_or(1.0); }
+double node_pressure(const Node& node) { return node.w().value_or(1.0); }
 
 double PressureSpan::hermite(double s) const {
   const double s2 = s * s, s3 = s2 * s;
@@ -124,8 +124,8 @@ std::vector<Contour> split_stroke(const Contour& stroke, const std::vector<std::
       piece.nodes.push_back(stroke.nodes[i]);
     if (piece.nodes.empty()) continue;
     piece.nodes.front().kind = NodeKind::Line;
-    if (bounds[k] != first) piece.nodes.front().cap.reset();
-    if (bounds[k + 1] != last) piece.nodes.back().cap.reset();
+    if (bounds[k] != first) piece.nodes.front().set_cap(std::nullopt);
+    if (bounds[k + 1] != last) piece.nodes.back().set_cap(std::nullopt);
     pieces.push_back(std::move(piece));
   }
   return pieces;

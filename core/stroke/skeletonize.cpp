@@ -25,7 +25,7 @@ double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
 Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 
-double node_width(const Brush& brush, const Node& n) { return brush_width_at(brush, n.w.value_or(1)); }
+double node_width(const Brush& brush, const Node& n) { return brush_width_at(brush, n.w().value_or(1)); }
 
 double round_to(double v, double step) { return std::round(v / step) * step; }
 
@@ -182,8 +182,8 @@ bool cap_end(std::vector<EditPoint>& pts, const Path& drawing, const std::vector
     EditPoint& e = pts.back();
     e.node.x = std::round(E.x + d.x * (-s / nd));
     e.node.y = std::round(E.y + d.y * (-s / nd));
-    e.node.cap = angle;
-    e.node.w = pressure;
+    e.node.set_cap(angle);
+    e.node.set_w(pressure);
     return true;
   }
   std::optional<std::size_t> k;
@@ -205,8 +205,8 @@ bool cap_end(std::vector<EditPoint>& pts, const Path& drawing, const std::vector
   const Point end = geom::segment_end(piece);
   cut.node.x = std::round(end.x);
   cut.node.y = std::round(end.y);
-  cut.node.cap = angle;
-  cut.node.w = pressure;
+  cut.node.set_cap(angle);
+  cut.node.set_w(pressure);
   cut.out_handle.reset();
   cut.in_handle.reset();
   pts.resize(*k + 1);
@@ -360,7 +360,7 @@ void refine_stroke_widths(Contour& contour, const std::vector<Point>& points, co
     const std::size_t i = bestSeg, j = (i + 1) % pts.size();
     EditPoint node;
     node.node.kind = NodeKind::Line;
-    node.node.w = pressure_for_width(brush, bestR);
+    node.node.set_w(pressure_for_width(brush, bestR));
     if (pts[i].out_handle || pts[j].in_handle) {
       const geom::PathSegment seg = edit_segment(pts[i], pts[j]);
       const auto left = geom::segment_portion(seg, 0, bestL), right = geom::segment_portion(seg, bestL, 1);
@@ -457,12 +457,12 @@ double optimise_strokes(Layer& layer, const Path& drawing, double s, std::size_t
         };
         const Contour& c = layer.contours[ci];
         const std::size_t ni = on[oi];
-        const double w = c.nodes[ni].w.value_or(1);
+        const double w = c.nodes[ni].w().value_or(1);
         for (double sign : {1.0, -1.0}) {
           const double nw = round_to(std::clamp(w + sign * delta, 0.0, 1.0), 0.01);
           if (std::fabs(nw - w) < 1e-9) continue;
           Contour changed = layer.contours[ci];
-          changed.nodes[ni].w = nw;
+          changed.nodes[ni].set_w(nw);
           trial(std::move(changed));
         }
         const Contour& cur = layer.contours[ci];
@@ -526,11 +526,11 @@ std::size_t skeletonize_layer(Layer& layer, const std::vector<CentreLine>& lines
       a.kind = NodeKind::Move;
       a.x = samples.front().x;
       a.y = samples.front().y;
-      a.w = samples.front().pressure;
+      a.set_w(samples.front().pressure);
       b.kind = NodeKind::Line;
       b.x = std::max(samples.back().x, samples.front().x + 1);
       b.y = samples.back().y;
-      b.w = samples.back().pressure;
+      b.set_w(samples.back().pressure);
       stroke.nodes = {a, b};
     } else {
       stroke = std::move(*fitted);
@@ -562,7 +562,7 @@ std::size_t skeletonize_layer(Layer& layer, const std::vector<CentreLine>& lines
       const Contour kept = layer.contours[i];
       cap_stroke_ends(layer.contours[i], O, brush);
       const auto& nodes = layer.contours[i].nodes;
-      if (std::none_of(nodes.begin(), nodes.end(), [](const Node& nd) { return nd.cap.has_value(); })) continue;
+      if (std::none_of(nodes.begin(), nodes.end(), [](const Node& nd) { return nd.cap().has_value(); })) continue;
       const double now = outline_iou(O, layer_outline_path(layer));
       if (!(now > score + 0.0005)) layer.contours[i] = kept;
       else score = now;

@@ -75,10 +75,10 @@ TEST_F(ToolBar, RoundOnRoundEndsRecordsNothingAndCutCutsAtZero) {
   ASSERT_TRUE(round);
   click(*round);
   EXPECT_EQ(s().undo.size(), steps);
-  EXPECT_FALSE(layer().contours[1].nodes[0].cap);
+  EXPECT_FALSE(layer().contours[1].nodes[0].cap());
   click(*control("Coupé"));
   EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(layer().contours[1].nodes[0].cap, std::optional<double>(0));
+  EXPECT_EQ(layer().contours[1].nodes[0].cap(), std::optional<double>(0));
   // The cut end now shows its angle field, and clicking Cut again changes nothing.
   EXPECT_TRUE(control("Angle de la ligne de coupe"));
   click(*control("Coupé"));
@@ -96,7 +96,7 @@ TEST_F(ToolBar, ThePressureFieldRecordsNothingForAMereStart) {
   EXPECT_EQ(s().undo.size(), steps);
   bar();
   EXPECT_EQ(s().undo.size(), steps);
-  EXPECT_FALSE(layer().contours[1].nodes[1].w);
+  EXPECT_FALSE(layer().contours[1].nodes[1].w());
 }
 
 }  // namespace

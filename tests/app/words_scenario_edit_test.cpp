@@ -68,11 +68,11 @@ TEST_F(EditWords, GuidesCapsAndContourSelections) {
   EXPECT_EQ(s().editor.node_selection.size(), 4u);
   run_scenario_command(s(), "cap cut 30");
   EXPECT_TRUE(s().editor.node_selection.empty());
-  for (const Node& n : layer().contours[0].nodes) EXPECT_EQ(n.cap, std::optional<double>(30));
+  for (const Node& n : layer().contours[0].nodes) EXPECT_EQ(n.cap(), std::optional<double>(30));
   run_scenario_command(s(), "seam select 0 1");
   run_scenario_command(s(), "cap");
-  EXPECT_EQ(layer().contours[0].nodes[1].cap, std::nullopt);
-  EXPECT_EQ(layer().contours[0].nodes[0].cap, std::optional<double>(30));
+  EXPECT_EQ(layer().contours[0].nodes[1].cap(), std::nullopt);
+  EXPECT_EQ(layer().contours[0].nodes[0].cap(), std::optional<double>(30));
 }
 
 }  // namespace

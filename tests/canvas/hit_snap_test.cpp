@@ -48,7 +48,7 @@ TEST_F(HitTest, NodeBeatsHandleAndSpiroHandlesAreSkipped) {
   Hover h = hit(l, {1, 1});
   EXPECT_EQ(h.kind, HoverKind::Node);
   EXPECT_EQ(h.b, 0u);
-  l.contours[0].nodes[0].seam = 7;
+  l.contours[0].nodes[0].set_seam(7);
   l.seams.push_back({7, SeamKind::Spiro});
   EXPECT_NE(hit(l, {100, 101}).kind, HoverKind::Node);
   EXPECT_EQ(hit(l, {200, 1}).kind, HoverKind::Node);

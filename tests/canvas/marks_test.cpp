@@ -126,7 +126,7 @@ TEST_F(MarksTest, SpiroContoursShowNoHandles) {
   Contour ct;
   ct.closed = true;
   ct.nodes = {at(0, NodeKind::Curve), at(30, NodeKind::Off), at(60, NodeKind::Off), at(100, NodeKind::Curve)};
-  ct.nodes[0].seam = 7;
+  ct.nodes[0].set_seam(7);
   ct.nodes[3].smooth = true;
   layer.contours = {ct};
   Seam seam;

@@ -194,7 +194,7 @@ TEST_F(PreviewTest, LiveSeamMarkers) {
   ct.nodes = {{0, 0, NodeKind::Move},  {0, 100, NodeKind::Off},   {100, 100, NodeKind::Off},
               {100, 0, NodeKind::Curve}, {300, 0, NodeKind::Line}, {300, 100, NodeKind::Off},
               {400, 200, NodeKind::Curve}};
-  ct.nodes[0].seam = 1, ct.nodes[5].seam = 2, ct.nodes[4].seam = 3, ct.nodes[6].seam = 4;
+  ct.nodes[0].set_seam(1), ct.nodes[5].set_seam(2), ct.nodes[4].set_seam(3), ct.nodes[6].set_seam(4);
   layer.contours = {ct};
   layer.seams.resize(4);
   for (uint32_t i = 0; i < 4; ++i) layer.seams[i].id = i + 1;

@@ -556,7 +556,7 @@ TEST_F(ToolTest, SpiroClicksBuildAndCloseAContour) {
   // many points follow, anchored at its first node.
   ASSERT_EQ(layer("H").seams.size(), 1u);
   EXPECT_EQ(layer("H").seams[0].kind, SeamKind::Spiro);
-  EXPECT_EQ(nodes[0].seam, layer("H").seams[0].id);
+  EXPECT_EQ(nodes[0].seam(), layer("H").seams[0].id);
   alt = false;
   click({400, 0});
   EXPECT_TRUE(layer("H").contours[0].closed);

@@ -153,21 +153,21 @@ TEST_F(CanvasTest, PressureBurstsMakeOneStepAndStayInBounds) {
   c.now = t0;
   pressure_step(c, 0, 60);
   EXPECT_TRUE(undo_labels.empty());
-  EXPECT_FALSE(layer("H").contours[0].nodes[0].w);
+  EXPECT_FALSE(layer("H").contours[0].nodes[0].w());
   // Twelve quick notches down: one step.
   for (int i = 0; i < 12; ++i) {
     c.now = t0 + std::chrono::milliseconds(100 * i);
     pressure_step(c, 0, -60);
   }
   EXPECT_EQ(undo_labels, std::vector<std::string>{"Pressure"});
-  EXPECT_NEAR(*layer("H").contours[0].nodes[0].w, 1 - 12 * 0.04, 1e-9);
+  EXPECT_NEAR(*layer("H").contours[0].nodes[0].w(), 1 - 12 * 0.04, 1e-9);
   // After a pause of more than a second, another; it stops at 0.
   for (int i = 0; i < 40; ++i) {
     c.now = t0 + std::chrono::seconds(3) + std::chrono::milliseconds(10 * i);
     pressure_step(c, 0, -300);
   }
   EXPECT_EQ(undo_labels.size(), 2u);
-  EXPECT_EQ(*layer("H").contours[0].nodes[0].w, 0);
+  EXPECT_EQ(*layer("H").contours[0].nodes[0].w(), 0);
   EXPECT_NE(status.find("(1\u00A0node)"), std::string::npos) << status;
   editor.node_selection.insert({0, 1});
   pressure_step(c, 0, 60);

@@ -15,7 +15,7 @@ SeamOutcome mark_bridge(Layer& l, const SeamRequest& r, uint32_t id, const SeamO
   Seam seam;
   seam.id = id;
   l.seams.push_back(seam);
-  l.contours[b.contour_a].nodes[b.node_a].seam = id;
+  l.contours[b.contour_a].nodes[b.node_a].set_seam(id);
   return std::optional<NodeRef>{NodeRef{b.contour_a, b.node_a}};
 }
 
@@ -79,15 +79,15 @@ TEST_F(SeamCommands, SewingRepeatsOnTheMatchingMastersAndCountsTheOthers) {
                                  "master left (different contours)");
   EXPECT_EQ(s().undo.back().label, "Sew (Bridge)");
   const Glyph& a = *s().font->glyphs[0];
-  EXPECT_EQ(a.layers.at("m02").contours[0].nodes[2].seam, 1u);
-  EXPECT_EQ(a.layers.at("m03").contours[0].nodes[2].seam, std::nullopt);
+  EXPECT_EQ(a.layers.at("m02").contours[0].nodes[2].seam(), 1u);
+  EXPECT_EQ(a.layers.at("m03").contours[0].nodes[2].seam(), std::nullopt);
   // Unsewing takes the seam out of every layer in one step.
   select({{0, 2}});
   expect_one_undoable_step([&] { unsew_seam(s()); });
   EXPECT_EQ(s().undo.back().label, "Unsew");
   for (const char* m : {"m01", "m02"}) {
     EXPECT_TRUE(s().font->glyphs[0]->layers.at(m).seams.empty());
-    EXPECT_EQ(s().font->glyphs[0]->layers.at(m).contours[0].nodes[2].seam, std::nullopt);
+    EXPECT_EQ(s().font->glyphs[0]->layers.at(m).contours[0].nodes[2].seam(), std::nullopt);
   }
   expect_no_trace([&] { unsew_seam(s()); });
   EXPECT_EQ(s().status_text, "Select a sewn node (orange dashes).");
@@ -126,7 +126,7 @@ TEST_F(SeamCommands, TheEngineSewsABridgeOnEveryMatchingMaster) {
     EXPECT_EQ(l.seams[0].kind, SeamKind::Bridge);
     // The two strokes are one contour now, and the selected node anchors the seam.
     EXPECT_EQ(l.contours.size(), 3u);
-    EXPECT_EQ(l.contours[at.contour].nodes[at.node].seam, 1u) << entry.first;
+    EXPECT_EQ(l.contours[at.contour].nodes[at.node].seam(), 1u) << entry.first;
   }
   // The next seam of the glyph takes the next id: a Spiro conversion of a box,
   // which selects nothing.

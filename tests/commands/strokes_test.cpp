@@ -97,13 +97,13 @@ TEST_F(StrokeCommands, CapsAreSetOnOpenContoursOnly) {
   select({{0, 0}, {0, 2}, {1, 0}, {7, 0}});
   expect_one_undoable_step([&] { set_stroke_cap(s(), true, 90); },
                            [&] { EXPECT_TRUE(s().editor.node_selection.empty()); });
-  EXPECT_EQ(layer("a").contours[0].nodes[0].cap, 90.0);
-  EXPECT_EQ(layer("a").contours[0].nodes[2].cap, 90.0);
-  EXPECT_EQ(layer("a").contours[0].nodes[1].cap, std::nullopt);
-  EXPECT_EQ(layer("a").contours[1].nodes[0].cap, std::nullopt);
+  EXPECT_EQ(layer("a").contours[0].nodes[0].cap(), 90.0);
+  EXPECT_EQ(layer("a").contours[0].nodes[2].cap(), 90.0);
+  EXPECT_EQ(layer("a").contours[0].nodes[1].cap(), std::nullopt);
+  EXPECT_EQ(layer("a").contours[1].nodes[0].cap(), std::nullopt);
   select({{0, 0}});
   set_stroke_cap(s(), false, 0);
-  EXPECT_EQ(layer("a").contours[0].nodes[0].cap, std::nullopt);
+  EXPECT_EQ(layer("a").contours[0].nodes[0].cap(), std::nullopt);
 }
 
 }  // namespace

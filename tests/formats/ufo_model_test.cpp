@@ -754,3 +754,38 @@ TEST(UfoModelReader, Corpus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stroke drawing's UFO glyph is its inked outline, drawn from the nodes'
+// stroke values: a copy of the glyph writes the same file, and a changed
+// width changes it.
+TEST(UfoModelWriter, AStrokeDrawingsCopyWritesTheSameGlyph) {
+  Glyph g = new_glyph("s");
+  Layer& layer = g.layers["m01"];
+  layer.width = 600;
+  layer.ink = default_brush();
+  Contour stroke;
+  stroke.nodes = {Node{100, 100, NodeKind::Move}, Node{300, 400}, Node{500, 100}};
+  stroke.nodes[0].set_w(0.2);
+  stroke.nodes[1].set_w(1);
+  stroke.nodes[1].set_a(30);
+  stroke.nodes[2].set_cap(10);
+  layer.contours.push_back(stroke);
+
+  const Glyph copy = g;
+  auto written = ufo::write_glif(ufo_glyph(g, g.layers.at("m01"), false, false));
+  auto copied = ufo::write_glif(ufo_glyph(copy, copy.layers.at("m01"), false, false));
+  ASSERT_TRUE(written && copied);
+  EXPECT_EQ(*copied, *written);
+  EXPECT_NE(written->find("<contour>"), std::string::npos);
+
+  Glyph wider = g;
+  wider.layers["m01"].contours[0].nodes[0].set_w(0.9);
+  auto changed = ufo::write_glif(ufo_glyph(wider, wider.layers.at("m01"), false, false));
+  ASSERT_TRUE(changed);
+  EXPECT_NE(*changed, *written);
+  EXPECT_EQ(g.layers.at("m01").contours[0].nodes[0].w(), 0.2) << "the copy's change stays in the copy";
+}
+
+}  // namespace

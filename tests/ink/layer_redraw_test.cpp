@@ -56,7 +56,7 @@ TEST(LayerRedraw, CornersStaySharpAndSpecialContoursAreNotRedrawn) {
     EXPECT_FALSE(n.smooth);
   }
   Contour seamed = many;
-  seamed.nodes[3].seam = 7;
+  seamed.nodes[3].set_seam(7);
   Contour inked = many;
   inked.ink = Brush{};
   EXPECT_FALSE(redraw_contour(seamed, 4.5, 1000));

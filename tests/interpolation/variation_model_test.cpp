@@ -131,7 +131,7 @@ TEST(InterpolateLayer, WidthsBrushesAnchorsAndAbsentValues) {
   Glyph& a = edit_glyph(f, 0);
   for (auto [id, w, min] : {std::tuple{"m01", 0.8, 0.5}, {"m02", 1.4, 0.5}}) {
     Layer& l = a.layers[id];
-    l.contours[0].nodes[0].w = w;
+    l.contours[0].nodes[0].set_w(w);
     l.ink = Brush{};
     l.ink->min = min;
     l.ink->max = 0.2;
@@ -141,13 +141,13 @@ TEST(InterpolateLayer, WidthsBrushesAnchorsAndAbsentValues) {
   const MasterModel masters = normalized_master_locations(f);
   const auto bold = interpolate_layer_at(masters, a, {{"wght", 700}});
   ASSERT_TRUE(bold);
-  EXPECT_EQ(bold->contours[0].nodes[0].w, 1.0);    // 1.4 clamped
-  EXPECT_FALSE(bold->contours[0].nodes[1].w);      // absent stays absent
+  EXPECT_EQ(bold->contours[0].nodes[0].w(), 1.0);    // 1.4 clamped
+  EXPECT_FALSE(bold->contours[0].nodes[1].w());      // absent stays absent
   EXPECT_EQ(bold->ink->min, 1.0);                  // 0.5 raised to 1
   EXPECT_EQ(bold->ink->max, 1.0);                  // never below the minimum
   const auto half = interpolate_layer_at(masters, a, {{"wght", 550}});
   ASSERT_TRUE(half);
-  EXPECT_NEAR(*half->contours[0].nodes[0].w, 1.0, 1e-9);  // (0.8 + 1.4) / 2 = 1.1, clamped
+  EXPECT_NEAR(*half->contours[0].nodes[0].w(), 1.0, 1e-9);  // (0.8 + 1.4) / 2 = 1.1, clamped
   ASSERT_EQ(half->anchors.size(), 2u);
   EXPECT_EQ(half->anchors[0].name, "bottom");  // anchors come in name order
   EXPECT_EQ(half->anchors[0].x, 40);

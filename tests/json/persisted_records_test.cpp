@@ -100,7 +100,7 @@ TEST(PersistedRecords, ReadingDefaultsAndForms) {
   EXPECT_EQ(line.x, 10);
   EXPECT_EQ(line.kind, NodeKind::Line);
   EXPECT_TRUE(std::isnan(read_ok<Node>(R"({"x":null,"y":0,"kind":"Off"})").x));
-  EXPECT_FALSE(read_ok<Node>(R"({"x":0,"y":0,"kind":{"Curve":null},"w":null})").w);
+  EXPECT_FALSE(read_ok<Node>(R"({"x":0,"y":0,"kind":{"Curve":null},"w":null})").w());
   EXPECT_EQ(write_json_text(read_ok<Node>(R"({"x":1,"y":2,"kind":"Curve","smooth":false})")),
             R"({"x":1.0,"y":2.0,"kind":"Curve"})");
   EXPECT_EQ(write_json_text(read_ok<Contour>(R"({"nodes":[],"closed":true,"ink":null})")),
@@ -166,6 +166,28 @@ TEST(PersistedRecords, ReadingDefaultsAndForms) {
 }
 
 // One row per message the record mappings add to the codec's own.
+// Stroke values come back as written, and a node read without any (or with
+// them null) holds no stroke record, as a node drawn without them.
+TEST(PersistedRecords, NodeStrokeValuesComeBackAndAPlainNodeHoldsNoRecord) {
+  Node stroked{1, 2, NodeKind::Curve};
+  stroked.set_w(0.5);
+  stroked.set_cap(0);
+  stroked.set_seam(7);
+  stroked.set_a(-30);
+  const std::string text = write_json_text(stroked);
+  EXPECT_EQ(text, R"({"x":1.0,"y":2.0,"kind":"Curve","w":0.5,"cap":0.0,"seam":7,"a":-30.0})");
+  EXPECT_EQ(read_ok<Node>(text), stroked);
+  Node seam_only{1, 2, NodeKind::Curve};
+  seam_only.set_seam(7);
+  EXPECT_EQ(read_ok<Node>(R"({"x":1,"y":2,"kind":"Curve","seam":7})"), seam_only);
+  for (const char* plain : {R"({"x":1,"y":2,"kind":"Curve"})", R"({"x":1,"y":2,"kind":"Curve","w":null,"a":null})",
+                            R"([1,2,"Curve"])"}) {
+    const Node n = read_ok<Node>(plain);
+    EXPECT_FALSE(n.has_stroke_record()) << plain;
+    EXPECT_EQ(n, (Node{1, 2, NodeKind::Curve})) << plain;
+  }
+}
+
 TEST(PersistedRecords, ReadingErrors) {
   struct Case {
     std::string (*read)(std::string_view);

@@ -75,10 +75,10 @@ class RandomRecords {
   }
   Node node() {
     Node n{coordinate(), coordinate(), NodeKind(below(4)), coin(), coin()};
-    n.w = maybe([&] { return number(); });
-    n.cap = maybe([&] { return number(); });
-    n.seam = maybe([&] { return some<uint32_t>(); });
-    n.a = maybe([&] { return number(); });
+    n.set_w(maybe([&] { return number(); }));
+    n.set_cap(maybe([&] { return number(); }));
+    n.set_seam(maybe([&] { return some<uint32_t>(); }));
+    n.set_a(maybe([&] { return number(); }));
     return n;
   }
   Contour contour() { return {list(5, [&] { return node(); }), coin(), maybe([&] { return brush(); })}; }

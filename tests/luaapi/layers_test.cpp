@@ -86,7 +86,7 @@ TEST(ApiLayers, SeamsAreListedAndRemoved) {
   Font font = api_font();
   Layer& a = edit_glyph(font, 0).layers["m01"];
   a.contours.push_back(contour_of("m0,0 l100,0", false));
-  a.contours[1].nodes[1].seam = 7;
+  a.contours[1].nodes[1].set_seam(7);
   Seam bridge;
   bridge.id = 7;
   bridge.params = SeamParams{Continuity::Tangent, 0.5, 0.25, true};

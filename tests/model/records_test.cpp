@@ -1,4 +1,6 @@
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -147,4 +149,85 @@ TEST(Records, StoredRecordDefaults) {
   EXPECT_EQ(SpacingParams{}.depth, 15);
   EXPECT_EQ(Seam{}.parts, 1);
   EXPECT_EQ(BoardItem{}.index(), 0u);
+}
+
+// A node keeps its stroke values in a record of its own, made only while one
+// of them is set: a copy gets its own record, equality compares the values,
+// and a value set to 0 differs from none.
+TEST(NodeStroke, ARecordOnlyWhileAValueIsSetCopiedAndComparedByValue) {
+  const Node plain{10, 20, NodeKind::Curve, true};
+  EXPECT_FALSE(plain.has_stroke_record());
+  EXPECT_FALSE(plain.w() || plain.cap() || plain.seam() || plain.a());
+  EXPECT_FALSE(Node(plain).has_stroke_record());
+
+  struct Value {
+    const char* name;
+    void (*set)(Node&, int);  // -1 clears
+    std::optional<double> (*get)(const Node&);
+  };
+  const Value values[] = {
+      {"w", [](Node& n, int v) { n.set_w(v < 0 ? std::nullopt : std::optional<double>(v)); },
+       [](const Node& n) { return n.w(); }},
+      {"cap", [](Node& n, int v) { n.set_cap(v < 0 ? std::nullopt : std::optional<double>(v)); },
+       [](const Node& n) { return n.cap(); }},
+      {"seam", [](Node& n, int v) { n.set_seam(v < 0 ? std::nullopt : std::optional<std::uint32_t>(v)); },
+       [](const Node& n) { return n.seam() ? std::optional<double>(*n.seam()) : std::nullopt; }},
+      {"a", [](Node& n, int v) { n.set_a(v < 0 ? std::nullopt : std::optional<double>(v)); },
+       [](const Node& n) { return n.a(); }},
+  };
+  for (const Value& value : values) {
+    SCOPED_TRACE(value.name);
+    Node n = plain;
+    value.set(n, 0);
+    EXPECT_TRUE(n.has_stroke_record());
+    EXPECT_EQ(value.get(n), 0.0);
+    EXPECT_NE(n, plain) << "a value of 0 differs from none";
+    for (const Value& other : values)
+      if (&other != &value) EXPECT_FALSE(other.get(n));
+
+    Node copy = n;
+    EXPECT_EQ(copy, n);
+    value.set(copy, 1);
+    EXPECT_NE(copy, n);
+    EXPECT_EQ(value.get(n), 0.0) << "the copy has a record of its own";
+    Node assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned, copy);
+    assigned = plain;
+    EXPECT_FALSE(assigned.has_stroke_record());
+
+    value.set(n, -1);
+    EXPECT_FALSE(n.has_stroke_record()) << "the record goes with its last value";
+    EXPECT_EQ(n, plain);
+  }
+
+  // Two values: clearing one keeps the other.
+  Node both = plain;
+  both.set_w(2);
+  both.set_seam(7);
+  both.set_w(std::nullopt);
+  EXPECT_TRUE(both.has_stroke_record());
+  EXPECT_EQ(both.seam(), 7u);
+  EXPECT_NE(both, plain);
+}
+
+// A contour's own brush is held apart: copies get their own, comparisons
+// compare brushes, and it reads and writes as an optional does.
+TEST(ContourInk, CopiedAndComparedByValue) {
+  Contour plain;
+  plain.nodes = {Node{0, 0, NodeKind::Move}, Node{10, 0}};
+  EXPECT_FALSE(plain.ink);
+  Contour inked = plain;
+  inked.ink = default_brush();
+  EXPECT_NE(inked, plain);
+  Contour copy = inked;
+  EXPECT_EQ(copy, inked);
+  copy.ink->min = 1;
+  EXPECT_EQ(inked.ink->min, default_brush().min) << "the copy has a brush of its own";
+  EXPECT_NE(copy, inked);
+  const std::optional<Brush> taken = inked.ink;
+  EXPECT_EQ(taken, default_brush());
+  copy.ink = std::optional<Brush>();
+  EXPECT_EQ(copy, plain);
+  EXPECT_EQ(inked.ink.value_or(Brush{}).name, default_brush().name);
 }

@@ -13,7 +13,7 @@ TEST(SeamId, NextIdentifierIsOneAboveTheLargestInAnyLayer) {
   EXPECT_EQ(next_seam_id(g), 4u);
   Contour c;
   c.nodes.push_back(Node{});
-  c.nodes.back().seam = 7;
+  c.nodes.back().set_seam(7);
   g.layers["{wght=700}"].contours.push_back(c);
   EXPECT_EQ(next_seam_id(g), 8u);
   // The largest identifier taken: no wrap to 0, the smallest free one.

@@ -43,8 +43,8 @@ TEST(Decompose, NestedCompositeResolvesToFinalOutlinesInOneCall) {
   ASSERT_EQ(work.contours.size(), 1u);
   EXPECT_EQ(path_bounds(contour_path(work.contours[0])), (Rect{50, 200, 150, 300}));
   for (const Node& n : work.contours[0].nodes) {
-    EXPECT_FALSE(n.w);
-    EXPECT_FALSE(n.seam);
+    EXPECT_FALSE(n.w());
+    EXPECT_FALSE(n.seam());
   }
 }
 

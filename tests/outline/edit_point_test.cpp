@@ -61,14 +61,18 @@ TEST(EditPoints, HandlesComeFromTheFirstAndLastOffNodes) {
 
 TEST(EditPoints, AMissingHandleIsWrittenOnItsNodeAndAttributesStayOnCurve) {
   std::vector<EditPoint> points(2);
-  points[0].node = {0, 0, NodeKind::Off, true, true, 3.0, 1.0, 7u, 0.5};
+  points[0].node = {0, 0, NodeKind::Off, true, true};
+  points[0].node.set_w(3.0);
+  points[0].node.set_cap(1.0);
+  points[0].node.set_seam(7u);
+  points[0].node.set_a(0.5);
   points[0].out_handle = Point{4, 0};
   points[1].node = {10, 10, NodeKind::Off};
   const Contour c = contour_from_points(points, false);
   EXPECT_EQ(text_of(c), "m0,0s o4,0 o10,10 c10,10");
   EXPECT_TRUE(c.nodes[0].star);
-  EXPECT_EQ(c.nodes[0].w, 3.0);
-  EXPECT_EQ(c.nodes[0].seam, 7u);
+  EXPECT_EQ(c.nodes[0].w(), 3.0);
+  EXPECT_EQ(c.nodes[0].seam(), 7u);
   for (const Node* off : {&c.nodes[1], &c.nodes[2]})
     EXPECT_EQ(*off, (Node{off->x, off->y, NodeKind::Off}));
   EXPECT_FALSE(c.ink);

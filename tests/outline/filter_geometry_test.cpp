@@ -152,7 +152,7 @@ TEST(FilterGeometry, CopiesBuildARosetteFromRoundedSteps) {
   Layer layer;
   Contour petal = square(100, -10, 20);
   petal.ink = Brush{};
-  petal.nodes[0].w = 3;
+  petal.nodes[0].set_w(3);
   layer.contours.push_back(petal);
   const double a = std::numbers::pi / 6;
   const Affine rotation{std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0};

@@ -66,19 +66,19 @@ TEST(RoundCorners, OnlySelectedCornersAndClearedAttributes) {
   Layer layer;
   layer.contours.push_back(contour_of("l0,0 l100,0 l100,100 l0,100", true));
   layer.contours.push_back(contour_of("l200,0 l300,0 l300,100 l200,100", true));
-  layer.contours[0].nodes[2].cap = 1;
-  layer.contours[0].nodes[2].w = 7;
+  layer.contours[0].nodes[2].set_cap(1);
+  layer.contours[0].nodes[2].set_w(7);
   layer.contours[0].nodes[3].star = true;
-  layer.contours[1].nodes[2].cap = 1;
+  layer.contours[1].nodes[2].set_cap(1);
   layer.contours[0].ink = Brush{};
   EXPECT_EQ(round_corners(layer, {{0, 0}}, 20), 1u);
   const Contour& c = layer.contours[0];
   EXPECT_EQ(text_of(c), "c20,0s l100,0 l100,100 l0,100 l0,20s o0,9 o9,0");
-  EXPECT_FALSE(c.nodes[2].cap);
-  EXPECT_EQ(c.nodes[2].w, 7);
+  EXPECT_FALSE(c.nodes[2].cap());
+  EXPECT_EQ(c.nodes[2].w(), 7);
   EXPECT_FALSE(c.nodes[3].star);
   EXPECT_TRUE(c.ink.has_value());
-  EXPECT_TRUE(layer.contours[1].nodes[2].cap);  // untouched contour keeps everything
+  EXPECT_TRUE(layer.contours[1].nodes[2].cap());  // untouched contour keeps everything
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ using testing::texts;
 TEST(JoinTouchingEnds, StrokesMeetAtTheRoundedMidpoint) {
   // B runs towards A's end: it is reversed so that A's end meets B's start.
   Layer layer = layer_of({{"l0,0 l9,0 l9,9", true}, {"m0,0 l100,0", false}, {"m200,0 l103,0", false}});
-  layer.contours[1].nodes[1].w = 10;
-  layer.contours[2].nodes[1].w = 20;
+  layer.contours[1].nodes[1].set_w(10);
+  layer.contours[2].nodes[1].set_w(20);
   EXPECT_EQ(join_touching_ends(layer, 4), 1u);
   EXPECT_EQ(texts(layer), (std::vector<std::string>{"l0,0 l9,0 l9,9 Z", "m0,0 l102,0s l200,0"}));
-  EXPECT_EQ(layer.contours[1].nodes[1].w, 15);
+  EXPECT_EQ(layer.contours[1].nodes[1].w(), 15);
   // A sharp meeting is not smooth.
   Layer corner = layer_of({{"m0,0 l100,0", false}, {"m101,1 l101,100", false}});
   EXPECT_EQ(join_touching_ends(corner, 4), 1u);

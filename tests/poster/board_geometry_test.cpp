@@ -169,7 +169,7 @@ TEST(BoardItems, AKeptLayerMatchesUntilAnyMemberChanges) {
   const std::vector<std::pair<const char*, Change>> changes = {
       {"node x", [](Layer& l) { l.contours[1].nodes[2].x += 1e-9; }},
       {"node kind", [](Layer& l) { l.contours[0].nodes[1].kind = NodeKind::Off; }},
-      {"node width", [](Layer& l) { l.contours[0].nodes[0].w = 4; }},
+      {"node width", [](Layer& l) { l.contours[0].nodes[0].set_w(4); }},
       {"node added", [](Layer& l) { l.contours[0].nodes.push_back(Node{5, 5}); }},
       {"contour closed", [](Layer& l) { l.contours[1].closed = true; }},
       {"contour brush", [](Layer& l) { l.contours[0].ink = Brush{}; }},

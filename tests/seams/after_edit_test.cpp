@@ -21,7 +21,7 @@ Glyph bridged_glyph() {
     Contour c = contour({on(-200, 0, NodeKind::Move), on(0, 0), off(10, 10), off(20, 20), curve(300, 100),
                          on(500, 100)},
                         false);
-    c.nodes[1].seam = 1;
+    c.nodes[1].set_seam(1);
     layer.contours.push_back(c);
     Seam s;
     s.id = 1;

@@ -15,7 +15,7 @@ Layer lone_bridge(const SeamParams& params, std::uint8_t parts = 1) {
   Layer layer;
   Contour c = contour({on(0, 0, NodeKind::Move, true), off(10, 40), off(250, -30), curve(300, 0, true)}, false);
   if (parts == 2) c.nodes.insert(c.nodes.begin() + 3, {curve(150, 80), off(160, 80), off(200, 60)});
-  c.nodes[0].seam = 1;
+  c.nodes[0].set_seam(1);
   layer.contours.push_back(c);
   Seam s;
   s.id = 1;
@@ -32,7 +32,7 @@ Layer curved_neighbours(const SeamParams& params, Node out_handle) {
   Contour c = contour({on(-200, -60, NodeKind::Move), off(-120, -20), off(-50, -5), curve(0, 0), off(100, 10),
                        off(200, 30), curve(300, 40), out_handle, off(450, 140), curve(500, 220)},
                       false);
-  c.nodes[3].seam = 1;
+  c.nodes[3].set_seam(1);
   layer.contours.push_back(c);
   Seam s;
   s.id = 1;
@@ -125,7 +125,7 @@ TEST(BridgeSolver, MatchedCurvatureBridgeContinuesTheCurvatureOfBothSides) {
                           off(50, 173.205), off(-50, 173.205), curve(-100, 173.205), off(-161.88, 137.48),
                           off(-200, 71.45), curve(-200, 0)},
                          false);
-  arcs.nodes[3].seam = 1;
+  arcs.nodes[3].set_seam(1);
   layer.contours.push_back(arcs);
   Seam seam;
   seam.id = 1;

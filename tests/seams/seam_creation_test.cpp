@@ -26,7 +26,7 @@ TEST(SeamCreation, SewingAnOpenContourToItselfClosesIt) {
   const Contour& c = layer.contours[0];
   EXPECT_TRUE(c.closed);
   ASSERT_EQ(c.nodes.size(), 5u);
-  EXPECT_EQ(c.nodes[2].seam, 5u);
+  EXPECT_EQ(c.nodes[2].seam(), 5u);
   EXPECT_EQ(c.nodes[3].kind, NodeKind::Off);
   EXPECT_EQ(c.nodes[4].kind, NodeKind::Off);
   EXPECT_EQ(c.nodes[0].kind, NodeKind::Curve);
@@ -73,7 +73,7 @@ TEST(SeamCreation, JoiningTwoContoursReversesAndRenumbers) {
   ASSERT_EQ(c.nodes.size(), 6u);
   const double xs[] = {-100, 0, 0, 0, 200, 400};
   for (int i : {0, 1, 4, 5}) EXPECT_EQ(c.nodes[i].x, xs[i]) << i;
-  EXPECT_EQ(c.nodes[1].seam, 1u);
+  EXPECT_EQ(c.nodes[1].seam(), 1u);
   EXPECT_EQ(c.nodes[4].kind, NodeKind::Curve);
   EXPECT_EQ(layer.seams[0].target, 0u);
   EXPECT_EQ(layer.seams[1].target, 1u);
@@ -121,7 +121,7 @@ TEST(SeamCreation, NewSeamsReplaceTheFormerSeamOfTheirNodes) {
   ASSERT_FALSE(create_tangent_seam(layer, 1, 0, 0, 2, kTangentSeam));
   ASSERT_EQ(layer.seams.size(), 1u);
   EXPECT_EQ(layer.seams[0].id, 2u);
-  EXPECT_EQ(layer.contours[1].nodes[0].seam, 2u);
+  EXPECT_EQ(layer.contours[1].nodes[0].seam(), 2u);
   EXPECT_EQ(layer.contours[1].nodes[0].y, 0);
 
   ASSERT_TRUE(convert_contour_to_spiro(layer, 1, 3));
@@ -190,16 +190,16 @@ TEST(SeamCreation, UnsewOptionsAndIds) {
   Glyph glyph;
   glyph.layers["m01"] = layer;
   glyph.layers["m02"].contours.push_back(layer.contours[1]);
-  glyph.layers["m02"].contours[0].nodes[0].seam = 11;  // a mark whose record is gone
+  glyph.layers["m02"].contours[0].nodes[0].set_seam(11);  // a mark whose record is gone
   EXPECT_EQ(next_seam_id(glyph), 12u);
 
   const std::vector<Contour> outline = layer.contours;
   EXPECT_TRUE(remove_seam(layer, 3));
   EXPECT_TRUE(layer.seams.empty());
   EXPECT_FALSE(find_seam_node(layer.contours, 3));
-  layer.contours[0].nodes[1].seam = 6;
+  layer.contours[0].nodes[1].set_seam(6);
   EXPECT_FALSE(remove_seam(layer, 6));
-  EXPECT_FALSE(layer.contours[0].nodes[1].seam);
+  EXPECT_FALSE(layer.contours[0].nodes[1].seam());
   for (std::size_t i = 0; i < outline.size(); ++i)
     for (std::size_t j = 0; j < outline[i].nodes.size(); ++j)
       EXPECT_EQ(at(layer.contours[i].nodes[j]), at(outline[i].nodes[j]));

@@ -26,7 +26,7 @@ Layer tangent_layer(Continuity continuity, std::optional<std::uint64_t> target =
   Layer layer;
   layer.contours.push_back(contour({on(0, 0, NodeKind::Move), on(200, 0)}, false));
   layer.contours.push_back(contour({on(50, 30, NodeKind::Move), off(80, 40), off(110, 40), curve(140, 30)}, false));
-  layer.contours[1].nodes[0].seam = 1;
+  layer.contours[1].nodes[0].set_seam(1);
   layer.seams.push_back(seam_of(1, SeamKind::Tangent, continuity, target));
   return layer;
 }
@@ -37,7 +37,7 @@ TEST(SeamSolver, SeamsThatCanNoLongerBeSolvedAreDropped) {
     std::function<void(Layer&)> spoil;
   };
   const Case cases[] = {
-      {"anchoring node deleted", [](Layer& l) { l.contours[1].nodes[0].seam.reset(); }},
+      {"anchoring node deleted", [](Layer& l) { l.contours[1].nodes[0].set_seam(std::nullopt); }},
       {"no contours left", [](Layer& l) { l.contours.clear(); }},
       {"target is its own contour", [](Layer& l) { l.seams[0].target = 1; }},
       {"target past the end", [](Layer& l) { l.seams[0].target = 2; }},
@@ -93,7 +93,7 @@ TEST(SeamSolver, TangentNodeWhoseHandlesCoincideMovesWithoutAligning) {
   layer.contours.push_back(contour({on(0, 0, NodeKind::Move), on(200, 0)}, false));
   layer.contours.push_back(
       contour({off(60, 60), on(60, 60, NodeKind::Curve), off(60, 60), off(100, 90), curve(150, 90), off(40, 80)}, true));
-  layer.contours[1].nodes[1].seam = 1;
+  layer.contours[1].nodes[1].set_seam(1);
   layer.seams.push_back(seam_of(1, SeamKind::Tangent, Continuity::Curvature, 0));
   ASSERT_TRUE(apply_seams(layer, 1, false));
   const auto& n = layer.contours[1].nodes;
@@ -109,7 +109,7 @@ TEST(SeamSolver, TangentOnACurveIsStableAndTheCurvatureLengthStepsByAtMostFour) 
     layer.contours.push_back(target);
     layer.contours.push_back(contour({on(0, 200, NodeKind::Move), off(5, 200), far, curve(200, 0)}, false));
     if (far.kind != NodeKind::Off) layer.contours[1].nodes.pop_back();
-    layer.contours[1].nodes[0].seam = 1;
+    layer.contours[1].nodes[0].set_seam(1);
     layer.seams.push_back(seam_of(1, SeamKind::Tangent, continuity, 0));
     return layer;
   };

@@ -419,7 +419,7 @@ TEST_F(SidePanel, SeamSliderDragIsOneStepReachingEveryLayer) {
   Glyph g = new_glyph("s");
   for (const Master& m : f->masters) {
     Layer l = square_layer(50, 150, 300);
-    l.contours[0].nodes[0].seam = 5;
+    l.contours[0].nodes[0].set_seam(5);
     l.seams.push_back(Seam{5, SeamKind::Bridge, {Continuity::Tangent, 0.4, 0.2, true}});
     g.layers[m.id] = l;
   }
@@ -506,7 +506,7 @@ TEST_F(SidePanel, SewAndUnsewRowsAndAContinuityChangeResolvesTheSeamInEveryMaste
     EXPECT_TRUE(entry.second.seams.empty());
     std::vector<Contour> unmarked = corner[m++];
     for (Contour& c : unmarked)
-      for (Node& n : c.nodes) n.seam.reset();
+      for (Node& n : c.nodes) n.set_seam(std::nullopt);
     EXPECT_EQ(entry.second.contours, unmarked) << entry.first;
   }
 }

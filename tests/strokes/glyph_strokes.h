@@ -28,7 +28,7 @@ inline Contour opened_contour(const Contour& closed) {
   std::size_t on = 0, k = 0;
   for (const Node& n : c.nodes) on += is_on_curve(n.kind);
   for (Node& n : c.nodes)
-    if (is_on_curve(n.kind)) n.w = 0.3 + 0.7 * double(k++) / double(std::max<std::size_t>(on - 1, 1));
+    if (is_on_curve(n.kind)) n.set_w(0.3 + 0.7 * double(k++) / double(std::max<std::size_t>(on - 1, 1)));
   return c;
 }
 

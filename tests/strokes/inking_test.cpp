@@ -64,7 +64,7 @@ TEST(InkLayer, CapsCutTheEndUnlessNearlyAlongTheStroke) {
   crayon.taper = 0;
   for (const auto& [cap, flat] : {std::pair{90.0, true}, std::pair{5.0, false}}) {
     Contour s = polyline_stroke({{0, 0}, {300, 0}});
-    s.nodes.back().cap = cap;
+    s.nodes.back().set_cap(cap);
     const Layer inked = ink_layer(stroke_layer(crayon, {s}), false);
     const auto box = path_bounds(contours_path(inked));
     ASSERT_TRUE(box);
@@ -76,14 +76,14 @@ TEST(InkLayer, CapsCutTheEndUnlessNearlyAlongTheStroke) {
 TEST(InkLayer, CacheServesRepeatsAndEmptiesPastItsLimit) {
   clear_ink_cache();
   Contour s = polyline_stroke({{0, 0}, {150, 40}, {300, 0}});
-  s.nodes[1].a = 30;
+  s.nodes[1].set_a(30);
   const Layer layer = stroke_layer(preset("Plume biseautée"), {s});
   const Layer first = ink_layer(layer, false);
   EXPECT_EQ(ink_cache_size(), 1u);
   EXPECT_EQ(ink_layer(layer, false), first);
   EXPECT_EQ(ink_cache_size(), 1u);
   Layer turned = layer;
-  turned.contours[0].nodes[1].a = 60;
+  turned.contours[0].nodes[1].set_a(60);
   EXPECT_NE(ink_layer(turned, false), first);
   EXPECT_EQ(ink_cache_size(), 2u);
   // Smoothing, melt, seams and smooth flags do not change the key.
@@ -143,7 +143,7 @@ TEST(ExactInking, StadiumCutEndsAndRings) {
   // A cap of 90 cuts the end straight; 5 leaves it round.
   for (const auto& [cap, x_max] : {std::pair{90.0, 300.0}, std::pair{5.0, 336.0}}) {
     Contour s = polyline_stroke({{0, 0}, {300, 0}});
-    s.nodes.back().cap = cap;
+    s.nodes.back().set_cap(cap);
     const auto b = path_bounds(contours_path(stroke_offset_outline(stroke_layer(preset("Feutre"), {s}))));
     EXPECT_NEAR(b->x_max, x_max, 1e-6) << cap;
   }
@@ -241,14 +241,14 @@ TEST(StrokeFit, NodesCarryRoundedPressuresAndAngles) {
   for (const Node& n : c->nodes) {
     EXPECT_EQ(n.x, std::round(n.x));
     if (!is_on_curve(n.kind)) continue;
-    EXPECT_EQ(n.w, 0.46);
-    EXPECT_EQ(n.a, 12.3);
+    EXPECT_EQ(n.w(), 0.46);
+    EXPECT_EQ(n.a(), 12.3);
   }
   samples.back().angle.reset();
   const auto one = fit_silhouette(preset("Crayon"), {{std::nullopt, 10, 10, 1}}, 11, 5);
   ASSERT_TRUE(one);
   EXPECT_EQ(one->nodes.size(), 2u);
-  EXPECT_FALSE(one->nodes[0].a);
+  EXPECT_FALSE(one->nodes[0].a());
   EXPECT_FALSE(fit_drawn_stroke(preset("Crayon"), {}));
 }
 

@@ -24,15 +24,15 @@ TEST(StrokeCorners, TurnsOfMoreThanTwentyFiveDegrees) {
 
 TEST(SplitStroke, KeepsValidIndicesAndEndCaps) {
   Contour s = polyline_stroke({{0, 0}, {100, 0}, {100, 100}, {200, 100}});
-  s.nodes.front().cap = 90;
-  s.nodes.back().cap = 45;
-  s.nodes[1].cap = 10;
+  s.nodes.front().set_cap(90);
+  s.nodes.back().set_cap(45);
+  s.nodes[1].set_cap(10);
   const auto pieces = split_stroke(s, {1, 2});
   ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_EQ(pieces[0].nodes.front().cap, 90);
-  EXPECT_FALSE(pieces[0].nodes.back().cap);
-  EXPECT_FALSE(pieces[1].nodes.front().cap);
-  EXPECT_EQ(pieces[2].nodes.back().cap, 45);
+  EXPECT_EQ(pieces[0].nodes.front().cap(), 90);
+  EXPECT_FALSE(pieces[0].nodes.back().cap());
+  EXPECT_FALSE(pieces[1].nodes.front().cap());
+  EXPECT_EQ(pieces[2].nodes.back().cap(), 45);
   EXPECT_EQ(pieces[1].nodes.front().kind, NodeKind::Line);
   // The last node and off-curve nodes are not cut points.
   EXPECT_EQ(split_stroke(s, {3}), std::vector<Contour>{s});
@@ -62,7 +62,7 @@ TEST(SoftPressure, MonotoneBetweenNodes) {
     EXPECT_EQ(s, (PressureSpan{1, 1, 0, 0}));
   const auto line = soft_pressure_profile(polyline_stroke({{0, 0}, {100, 0}}));
   Contour ramp = polyline_stroke({{0, 0}, {100, 0}});
-  ramp.nodes[0].w = 0.2;
+  ramp.nodes[0].set_w(0.2);
   const auto r = soft_pressure_profile(ramp);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_NEAR(r[0].at(0.25), 0.2 + 0.8 * 0.25, 1e-12);

@@ -562,7 +562,7 @@ TEST(SkeletonStrokes, CapsAreKeptOnlyWhenTheyRaiseTheMatch) {
     const Path drawn = layer_outline_path(original);
     std::size_t caps = 0;
     for (const Contour& k : capped.contours)
-      for (const Node& n : k.nodes) caps += n.cap ? 1 : 0;
+      for (const Node& n : k.nodes) caps += n.cap() ? 1 : 0;
     if (caps == 0) {
       EXPECT_EQ(capped.contours, plain.contours);
     } else {
@@ -600,7 +600,7 @@ TEST(SkeletonStrokes, ClosedLineClosesAndCapsCanBeSwitchedOff) {
   Layer plain = stem;
   skeletonize_layer(plain, stem_lines, skeleton_brush_from_widths(stem_lines[0].widths), {});
   for (const Contour& c : plain.contours)
-    for (const Node& n : c.nodes) EXPECT_FALSE(n.cap);
+    for (const Node& n : c.nodes) EXPECT_FALSE(n.cap());
 }
 
 TEST(SkeletonCaps, SquareFootedStem) {
@@ -613,23 +613,23 @@ TEST(SkeletonCaps, SquareFootedStem) {
   cap_stroke_ends(stroke, stem, brush);
   const Node& top = stroke.nodes.back();
   const Node& foot = stroke.nodes.front();
-  ASSERT_TRUE(top.cap);
-  ASSERT_TRUE(foot.cap);
-  EXPECT_TRUE(*top.cap < 1 || *top.cap > 179) << *top.cap;
+  ASSERT_TRUE(top.cap());
+  ASSERT_TRUE(foot.cap());
+  EXPECT_TRUE(*top.cap() < 1 || *top.cap() > 179) << *top.cap();
   EXPECT_DOUBLE_EQ(foot.y, 0);
   EXPECT_DOUBLE_EQ(top.y, 500);
-  EXPECT_EQ(foot.w, 0.0);  // the foot is 60 wide: the brush minimum
+  EXPECT_EQ(foot.w(), 0.0);  // the foot is 60 wide: the brush minimum
 
   // A closed contour, and ends 1.5 apart, are never capped.
   Contour closed = stroke;
   closed.closed = true;
   closed.nodes = {stroke_node(30, 20, NodeKind::Line, 1), stroke_node(30, 480, NodeKind::Line, 1)};
   cap_stroke_ends(closed, stem, brush);
-  for (const Node& n : closed.nodes) EXPECT_FALSE(n.cap);
+  for (const Node& n : closed.nodes) EXPECT_FALSE(n.cap());
   Contour tiny;
   tiny.nodes = {stroke_node(30, 20, NodeKind::Move, 1), stroke_node(31.5, 20, NodeKind::Line, 1)};
   cap_stroke_ends(tiny, stem, brush);
-  for (const Node& n : tiny.nodes) EXPECT_FALSE(n.cap);
+  for (const Node& n : tiny.nodes) EXPECT_FALSE(n.cap());
 }
 
 TEST(SkeletonCaps, InkBeyondTheEndIsNotCapped) {
@@ -658,7 +658,7 @@ TEST(SkeletonCaps, InkBeyondTheEndIsNotCapped) {
     cap_stroke_ends(stroke, drawn, brush);
     const std::string out = testing::internal::GetCapturedStderr();
     const Node& top = stroke.nodes.back();
-    EXPECT_EQ(top.cap.has_value(), c.capped) << out;
+    EXPECT_EQ(top.cap().has_value(), c.capped) << out;
     EXPECT_DOUBLE_EQ(top.y, c.capped ? 300 : 290);
     EXPECT_NE(out.find(c.capped ? "au-delà encré non" : "au-delà encré oui"), std::string::npos) << out;
   }
@@ -679,7 +679,7 @@ TEST(SkeletonCaps, ThreeCandidatesAreNotEnough) {
   EnvSwitch trace("SKEL_TRACE_CAPS", "1");
   cap_stroke_ends(stroke, lone, brush);
   const std::string out = testing::internal::GetCapturedStderr();
-  for (const Node& n : stroke.nodes) EXPECT_FALSE(n.cap);
+  for (const Node& n : stroke.nodes) EXPECT_FALSE(n.cap());
   EXPECT_NE(out.find("points seulement"), std::string::npos) << out;
 }
 
@@ -706,7 +706,7 @@ TEST(SkeletonRefine, WidthNodes) {
   refine_stroke_widths(swollen, pts, swelling, brush, 1, 1);
   ASSERT_EQ(swollen.nodes.size(), 3u);
   EXPECT_NEAR(swollen.nodes[1].x, 200, 1);
-  EXPECT_NEAR(*swollen.nodes[1].w, 1, 0.01);
+  EXPECT_NEAR(*swollen.nodes[1].w(), 1, 0.01);
 }
 
 TEST(SkeletonOptimise, OneUnitOffIsMovedBack) {

@@ -25,7 +25,7 @@ inline Node stroke_node(double x, double y, NodeKind kind = NodeKind::Line, std:
   n.x = x;
   n.y = y;
   n.kind = kind;
-  n.w = w;
+  n.set_w(w);
   return n;
 }
 

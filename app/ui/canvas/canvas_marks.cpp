@@ -413,7 +413,7 @@ std::vector<std::size_t> spiro_contours(const Layer& layer) {
     if (seam.kind != SeamKind::Spiro) continue;
     for (std::size_t ci = 0; ci < layer.contours.size(); ++ci) {
       const auto& nodes = layer.contours[ci].nodes;
-      if (std::any_of(nodes.begin(), nodes.end(), [&](const Node& n) { return n.seam == seam.id; })) {
+      if (std::any_of(nodes.begin(), nodes.end(), [&](const Node& n) { return n.seam() == seam.id; })) {
         out.push_back(ci);
         break;
       }

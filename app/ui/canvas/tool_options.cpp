@@ -317,7 +317,7 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   }
   // Pressure of the first skeleton node.
   const Node& first = layer.contours[skeleton[0].contour].nodes[skeleton[0].node];
-  double percent = first.w ? *first.w * 100 : 100;
+  double percent = first.w() ? *first.w() * 100 : 100;
   field_label(s, "Pression", "Pressure");
   NumberStyle style;
   style.min = 0;
@@ -337,7 +337,7 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   caption_label(s.palette, fmt::format("= {}", std::llround(brush_width_at(brush, p))));
   const double w = std::clamp(p, 0.0, 1.0);
   field_edit(s, field, "pressure", glyph, layer, tr(s.lang, "Pression", "Pressure"), [&](Layer& l) {
-    for (const NodeRef& r : skeleton) l.contours[r.contour].nodes[r.node].w = w;
+    for (const NodeRef& r : skeleton) l.contours[r.contour].nodes[r.node].set_w(w);
   });
 
   // End caps of the selected ends.
@@ -347,7 +347,7 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
     if (std::any_of(ends.begin(), ends.end(), [&](const OpenEnd& e) { return e.contour == r.contour && e.node == r.node; }))
       selected_ends.push_back(r);
   if (selected_ends.empty()) return;
-  const std::optional<double> cap = layer.contours[selected_ends[0].contour].nodes[selected_ends[0].node].cap;
+  const std::optional<double> cap = layer.contours[selected_ends[0].contour].nodes[selected_ends[0].node].cap();
   divider(s);
   field_label(s, "Bout", "End");
   const bool round_clicked = accent_choice_button(s.palette, tr(s.lang, "Rond", "Round"), !cap).clicked;
@@ -373,7 +373,7 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   if (next == cap) return;
   record_glyph_undo_labelled(s, glyph, tr(s.lang, "Bout du trait", "Stroke cap"));
   if (Layer* l = writable_layer(s, glyph))
-    for (const NodeRef& r : selected_ends) l->contours[r.contour].nodes[r.node].cap = next;
+    for (const NodeRef& r : selected_ends) l->contours[r.contour].nodes[r.node].set_cap(next);
   touch_glyph(s, glyph);
 }
 

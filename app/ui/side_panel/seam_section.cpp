@@ -18,7 +18,7 @@ namespace quillora::ui {
 std::optional<Seam> seam_at_selected_node(const AppState& s, const Layer& layer) {
   for (const NodeRef& r : s.editor.node_selection) {
     if (r.contour >= layer.contours.size() || r.node >= layer.contours[r.contour].nodes.size()) continue;
-    const auto id = layer.contours[r.contour].nodes[r.node].seam;
+    const auto id = layer.contours[r.contour].nodes[r.node].seam();
     if (!id) continue;
     for (const Seam& seam : layer.seams)
       if (seam.id == *id) return seam;

@@ -101,8 +101,15 @@ void write_json(JsonWriter& w, const Affine& v) {
 }
 
 bool read_json(JsonReader& r, Node& v) {
-  return read_json_fields(r, kNodeSpec, as_coordinate(v.x), as_coordinate(v.y), v.kind, v.smooth, v.star, v.w, v.cap,
-                          v.seam, v.a);
+  std::optional<double> w = v.w(), cap = v.cap(), a = v.a();
+  std::optional<std::uint32_t> seam = v.seam();
+  const bool read = read_json_fields(r, kNodeSpec, as_coordinate(v.x), as_coordinate(v.y), v.kind, v.smooth, v.star, w,
+                                     cap, seam, a);
+  v.set_w(w);
+  v.set_cap(cap);
+  v.set_seam(seam);
+  v.set_a(a);
+  return read;
 }
 
 void write_json(JsonWriter& w, const Node& v) {
@@ -112,10 +119,10 @@ void write_json(JsonWriter& w, const Node& v) {
   w.field("kind", v.kind);
   if (v.smooth) w.field("smooth", true);
   if (v.star) w.field("star", true);
-  if (v.w) w.field("w", *v.w);
-  if (v.cap) w.field("cap", *v.cap);
-  if (v.seam) w.field("seam", *v.seam);
-  if (v.a) w.field("a", *v.a);
+  if (v.w()) w.field("w", *v.w());
+  if (v.cap()) w.field("cap", *v.cap());
+  if (v.seam()) w.field("seam", *v.seam());
+  if (v.a()) w.field("a", *v.a());
   w.end_object();
 }
 

@@ -51,7 +51,7 @@ std::optional<std::pair<std::size_t, std::size_t>> first_node_with(const Layer& 
   for (std::size_t c = 0; c < layer.contours.size(); ++c) {
     const auto& nodes = layer.contours[c].nodes;
     for (std::size_t n = 0; n < nodes.size(); ++n)
-      if (nodes[n].seam == id) return std::pair{c, n};
+      if (nodes[n].seam() == id) return std::pair{c, n};
   }
   return std::nullopt;
 }
