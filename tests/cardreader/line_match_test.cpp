@@ -164,10 +164,11 @@ TEST(LineMatcher, ASignReachingIntoTheNextLineIsNeverCheap) {
 }
 
 TEST(LineMatcher, PercentInThreeSignsMergesWithoutPenalty) {
-  // Two rings and a slash: no accent group; only the width term costs.
+  // Two rings and a slash: no accent group; only the width term costs, for
+  // the span the three cover together (the slash lies over both rings).
   const LineMatch m = match_sign_line(measures_of({{0, 0, 10, 10}, {2, 0, 22, 30}, {14, 20, 24, 30}}), {"%"});
   EXPECT_EQ(m.steps, (Steps{broken(3)}));
-  const double e = std::log(40.0 / 10.0) - 0.2;
+  const double e = std::log(24.0 / 10.0) - 0.2;
   EXPECT_NEAR(m.cost, e * e, 1e-9);
 }
 
