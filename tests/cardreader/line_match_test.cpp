@@ -172,6 +172,24 @@ TEST(LineMatcher, PercentInThreeSignsMergesWithoutPenalty) {
   EXPECT_NEAR(m.cost, e * e, 1e-9);
 }
 
+// Script capitals whose swashes run over their neighbours, all of about one
+// width (the I as wide as the others): matched by count, not by the widths
+// of roman capitals. The F's top stroke, a separate piece ending far above
+// the baseline, joins its F; the last sign, twice as wide, holds H and I.
+TEST(LineMatcher, AJoinedScriptIsReadByCountAndHeights) {
+  std::vector<Box> signs;
+  for (int i = 0; i < 7; ++i) signs.push_back({90.0 * i, 0, 90.0 * i + 110, 100});
+  signs.insert(signs.begin() + 6, Box{470, 0, 570, 50});
+  signs.push_back({630, 0, 820, 100});
+  const LineMatch m = match_sign_line(measures_of(signs), {"A", "B", "C", "D", "E", "F", "G", "H", "I"});
+  EXPECT_TRUE(m.joined);
+  EXPECT_EQ(m.steps, (Steps{kOne, kOne, kOne, kOne, kOne, broken(2), kOne, kFused}));
+  EXPECT_DOUBLE_EQ(match_unit_width(m, "I"), match_unit_width(m, "W"));
+  // The same widths side by side are a roman line, read by its table.
+  EXPECT_FALSE(match_sign_line(measures_of({{0, 0, 80, 100}, {90, 0, 170, 100}, {180, 0, 260, 100}, {270, 0, 350, 100}}),
+                               {"H", "N", "U", "O"}).joined);
+}
+
 TEST(LineMatcher, StepsAlwaysCoverSignsAndUnits) {
   const LineMeasures m = measures_of({{0, 0, 5, 40}, {9, 0, 60, 40}, {62, 30, 63, 31}, {70, 0, 90, 40}});
   for (const std::vector<std::string>& units : {std::vector<std::string>{"W"}, {"a", "b", "c", "d", "e", "f"},
