@@ -454,6 +454,34 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
   }
 }
 
+// The script's card scanned clean at 150 and 300 dpi: its capitals, whose
+// swashes reach over their neighbours and whose F has a top stroke of its
+// own, are named in order; all but the few that come back unlike the
+// print (four letters run into one sign and cut by the reader, small
+// hairline loops that close up at 150 dpi) stand as printed, on their
+// baseline, and those few are listed to check.
+TEST(PrintedCard, AScriptCardNamesItsCapitals) {
+  if (!font_present(kRsfsScript)) GTEST_SKIP() << "the rsfs script (fonts-lyx) is not installed";
+  for (const auto& [dpi, least] : {std::pair{300.0, 23u}, std::pair{150.0, 19u}}) {
+    SCOPED_TRACE(dpi);
+    const auto card = print_card_front(kRsfsScript, dpi);
+    ASSERT_TRUE(card);
+    auto reading = read_specimen_card(card_png(card->scan), card->transcription, CardMetadata{"Script", "", "", "", ""},
+                                      VecParams{}, {});
+    ASSERT_TRUE(reading) << reading.error();
+    std::size_t named = 0;
+    for (const SpecimenLine& line : reading->reading.lines) named += line.named.size();
+    EXPECT_EQ(named, 26u);
+    const CardScore score = score_card_reading(*reading, kRsfsScript, card->transcription);
+    std::string wrong;
+    for (const std::string& w : score.wrong) wrong += " " + w;
+    EXPECT_GE(score.right(), least) << wrong;
+    EXPECT_TRUE(score.off_baseline.empty()) << wrong;
+    EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet");
+  }
+}
+
 // A close-up of the sans card with a frame ruled round it (0.5 mm wide, 5 mm
 // inside the edges), the page's edges out of the picture: the perspective is
 // taken out by the frame, and the card reads as well as on its table.
