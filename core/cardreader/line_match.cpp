@@ -52,6 +52,11 @@ double char_width_em(char32_t c) {
   return 0.7;
 }
 
+bool unit_is_letter(std::string_view unit) {
+  const std::u32string u = unicode::utf8_to_utf32(unit);
+  return u.size() == 1 && unicode::is_alphabetic(u[0]);
+}
+
 bool unit_is_capitals(const std::u32string& u) {
   for (char32_t c : u) {
     const bool ok = (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') ||
@@ -140,6 +145,14 @@ struct MatchContext {
   // The line's top and baseline, from its tall signs; equal when unknown.
   double line_top = 0, line_base = 0;
 
+  // Whether sign i ends well above the baseline (by 30 % of the line's
+  // height): no capital or figure does, but a piece of one may (the
+  // separate top stroke of a script F).
+  bool floats(std::size_t i) const {
+    const double h = line_base - line_top;
+    return h > 0 && m.v_extents[i].second < line_base - 0.3 * h;
+  }
+
   // The position term: a unit that always sits at the top, the bottom or the
   // middle of the line, given signs that sit elsewhere (a quote read on a
   // slash, a dash on a quote).
@@ -215,6 +228,10 @@ double shared_boundary(double first_em, double second_em, double gap_em) {
   return total > 0 ? (first_em + gap_em / 2) / total : 0.5;
 }
 
+double match_unit_width(const LineMatch& match, std::string_view unit) {
+  return match.joined && unit_is_letter(unit) ? 1.0 : text_width_em(unit);
+}
+
 double text_width_em(std::string_view text) {
   const std::u32string chars = unicode::utf8_to_utf32(text);
   if (chars.empty()) return 0.7;
@@ -255,11 +272,17 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
     result.cost = t_count > 0 ? 1.5 : 0.0;
     return result;
   }
+  // A formal script's capitals reach over their neighbours with their
+  // swashes. Their widths follow no table of roman widths (an I as wide as
+  // an H), so its letters are all given one width, the average capital's,
+  // and the signs are told by their count, their heights and the marks that
+  // join (two letters in one sign are about twice as wide as one).
+  result.joined = joined_script_line(m.h_extents);
   UnitClasses u;
   std::vector<std::u32string> chars;
   for (const std::string& unit : units) {
     chars.push_back(unicode::utf8_to_utf32(unit));
-    u.width.push_back(text_width_em(unit));
+    u.width.push_back(match_unit_width(result, unit));
     u.capitals.push_back(unit_is_capitals(chars.back()));
     u.lower.push_back(unit_is_lowercase(chars.back()));
     u.placement.push_back(unit_placement(chars.back()));
@@ -343,7 +366,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         if (p == inf) continue;
         if (w < n && s < t_count) {
           const double penalty =
-              ((m.thin[w] != 0 && u.alnum[s]) || (ctx.is_short(w) && u.capitals[s])) ? 1.5 : 0.0;
+              ((m.thin[w] != 0 && u.alnum[s]) || ((ctx.is_short(w) || ctx.floats(w)) && u.capitals[s])) ? 1.5 : 0.0;
           relax(w + 1, s + 1,
                 p + ctx.shape(w, w + 1, s, s + 1) + ctx.position(w, w + 1, s) +
                     width_term(m.widths[w] / (u.width[s] * d)) + penalty,
@@ -351,8 +374,13 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         }
         for (std::size_t k = 2; k <= 3; ++k) {
           if (s >= t_count || w + k > n) continue;
-          double span = 0;
-          for (std::size_t i = w; i < w + k; ++i) span += m.widths[i] + (i + 1 < w + k ? m.gaps[i] : 0.0);
+          // The span the signs' ink covers together: a piece lying over
+          // its neighbour (an accent, the top stroke of a script F) adds
+          // no width.
+          double left = m.h_extents[w].first, right = m.h_extents[w].second;
+          for (std::size_t i = w; i < w + k; ++i)
+            left = std::min(left, m.h_extents[i].first), right = std::max(right, m.h_extents[i].second);
+          const double span = right - left;
           relax(w + k, s + 1,
                 p + ctx.shape(w, w + k, s, s + 1) + ctx.position(w, w + k, s) + width_term(span / (u.width[s] * d)) +
                     ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s),
@@ -371,15 +399,21 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,
                 {MatchCode::Fused, 0});
         // Three units in one sign: a run of touching dashes, or capitals whose
-        // serifs meet at a low resolution; wider than any two of them.
-        if (w < n && s + 2 < t_count &&
-            m.widths[w] >= 1.2 * (u.width[s] + u.width[s + 1] + u.width[s + 2] -
-                                  std::min({u.width[s], u.width[s + 1], u.width[s + 2]})) * d)
-          relax(w + 1, s + 3,
-                p + ctx.shape(w, w + 1, s, s + 3) +
-                    width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + u.width[s + 2] + 2 * gap_em) * d)) +
-                    1.4,
-                {MatchCode::Fused, 3});
+        // serifs meet at a low resolution; wider than any two of them. On a
+        // joined script line four letters may run into one another by
+        // their swashes, about as wide as any three of them.
+        for (std::size_t k = 3; k <= (result.joined ? 4u : 3u); ++k) {
+          if (w >= n || s + k > t_count) break;
+          double sum = 0, narrowest = inf;
+          for (std::size_t i = s; i < s + k; ++i) sum += u.width[i], narrowest = std::min(narrowest, u.width[i]);
+          // Swashes overlapping their neighbours take back a little of the
+          // width letters set side by side would need.
+          if (m.widths[w] >= (result.joined ? 1.0 : 1.2) * (sum - narrowest) * d)
+            relax(w + 1, s + k,
+                  p + ctx.shape(w, w + 1, s, s + k) + width_term(m.widths[w] / ((sum + double(k - 1) * gap_em) * d)) +
+                      0.7 * double(k - 1),
+                  {MatchCode::Fused, std::uint8_t(k)});
+        }
         // Two units over two or three signs whose ink runs across the
         // boundary between the units: the boundary, placed by the units'
         // widths, must fall well inside one sign (by 30 % of the narrower
@@ -460,7 +494,7 @@ std::string match_steps_text(const std::vector<MatchStep>& steps) {
     switch (steps[i].code) {
       case MatchCode::One: out += "One"; break;
       case MatchCode::Broken: out += "Broken(" + std::to_string(steps[i].count) + ")"; break;
-      case MatchCode::Fused: out += steps[i].count >= 3 ? "Fused(3)" : "Fused"; break;
+      case MatchCode::Fused: out += steps[i].count >= 3 ? "Fused(" + std::to_string(steps[i].count) + ")" : "Fused"; break;
       case MatchCode::SkipSign: out += "SkipSign"; break;
       case MatchCode::SkipChar: out += "SkipChar"; break;
       case MatchCode::Shared: out += "Shared(" + std::to_string(steps[i].count) + ")"; break;

@@ -19,12 +19,13 @@ enum class MatchCode : std::uint8_t { One = 0, Broken = 1, Fused = 2, SkipSign =
 
 // One step of a match: One (a sign is a unit), Broken (count signs, 2 or 3,
 // are one unit), Fused (one sign holds two units, or count units when count
-// is 3: a run of touching dashes or capitals), SkipSign (a sign for no unit),
+// is 3 or 4: a run of touching dashes or capitals, four only on a joined
+// script line), SkipSign (a sign for no unit),
 // SkipChar (a unit without sign), Shared (count signs, 2 or 3, hold two
 // units whose boundary falls inside one of them: a unit printed in pieces
 // whose last piece runs into the next unit, as the second f of a ligature
 // set as two f's touching the fi after it; that sign is cut at the
-// boundary). The count is 0 but for Broken, Shared and a three-unit Fused.
+// boundary). The count is 0 but for Broken, Shared and a Fused of three or four units.
 struct MatchStep {
   MatchCode code = MatchCode::One;
   std::uint8_t count = 0;
@@ -60,7 +61,14 @@ struct LineMatch {
   std::vector<double> step_costs;  // what each step added to the whole (not per unit)
   double cost = 0;               // per text unit
   double scale = 0;              // pixels per em of the widths that gave the steps
+  // The line is a script whose letters' swashes run over their neighbours:
+  // its letters were matched as of one width (see match_unit_width).
+  bool joined = false;
 };
+
+// The width in em a unit was matched at: text_width_em, or for a letter of
+// a joined script line the one width all its letters are given.
+double match_unit_width(const LineMatch& match, std::string_view unit);
 
 LineMatch match_sign_line(const LineMeasures& measures, const std::vector<std::string>& units);
 

@@ -16,6 +16,12 @@ const std::array<double, 26> kUpperLetterWidths = {1.05, 0.85, 0.95, 0.95, 0.75,
                                                    0.55, 0.9,  0.7,  1.2,  1.0,  1.05, 0.8, 1.05, 0.85,
                                                    0.8,  0.85, 0.95, 1.0,  1.45, 1.0,  1.0, 0.85};
 
+bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents) {
+  std::size_t overlapping = 0;
+  for (std::size_t i = 0; i + 1 < h_extents.size(); ++i) overlapping += h_extents[i + 1].first < h_extents[i].second;
+  return overlapping >= 3 && 2 * overlapping + 1 >= h_extents.size();
+}
+
 LineMeasures measure_sign_line(const std::vector<SpecimenSign>& signs, std::span<const InkMark> marks) {
   LineMeasures m;
   const std::size_t n = signs.size();

@@ -22,6 +22,12 @@ struct LineMeasures {
   std::vector<std::pair<double, double>> h_extents;  // (x0, x1)
 };
 
+// Whether a line of signs (their x0, x1, left to right) is a script whose
+// swashes reach over the neighbours: of at least three, most signs' boxes
+// run into the next one's, as roman and italic lines' do only at a few
+// kerned pairs.
+bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents);
+
 // Relative widths of the letters a–z and A–Z, in alphabetical order.
 extern const std::array<double, 26> kLowerLetterWidths;
 extern const std::array<double, 26> kUpperLetterWidths;

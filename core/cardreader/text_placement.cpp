@@ -261,8 +261,8 @@ bool unbalanced_step(const MatchStep& step, double cost) {
 // Whether a sign `width` pixels wide may be the unit at the line's scale: at
 // most twice or half its width (a cut through a blurred pair lands a little
 // off; a sliver cut off a whole letter is far narrower).
-bool width_fits(double width, const std::string& unit, double scale) {
-  const double expected = text_width_em(unit) * scale;
+bool width_fits(double width, const std::string& unit, const LineMatch& match) {
+  const double expected = match_unit_width(match, unit) * match.scale;
   return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) <= std::log(2.0);
 }
 
@@ -428,7 +428,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // A sign far wider or narrower than its unit at the line's scale
           // (beyond two and a half times: a stroke of a quote named as the
           // whole quote) is named, but not vouched for.
-          const double expected = text_width_em(line_units[u]) * match.scale;
+          const double expected = match_unit_width(match, line_units[u]) * match.scale;
           const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
           bad_cut[k] = expected > 0 && std::fabs(std::log(width / expected)) > std::log(2.5);
           if (expected > 0) width_ratio[k] = width / expected;
@@ -463,8 +463,8 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           SpecimenSign rest = signs[a];
           bool cut = true;
           for (std::size_t p = 0; p + 1 < count && cut; ++p) {
-            double left = text_width_em(line_units[u + p]), right = 0;
-            for (std::size_t q = p + 1; q < count; ++q) right += text_width_em(line_units[u + q]);
+            double left = match_unit_width(match, line_units[u + p]), right = 0;
+            for (std::size_t q = p + 1; q < count; ++q) right += match_unit_width(match, line_units[u + q]);
             auto halves = split_sign(marks, rest.marks, left / (left + right));
             if (!halves) {
               cut = false;
@@ -476,7 +476,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           if (cut) {
             parts.push_back(std::move(rest));
             for (std::size_t p = 0; p < count; ++p) {
-              bad_cut[k] = bad_cut[k] || !width_fits(double(parts[p].x1) - parts[p].x0, line_units[u + p], match.scale);
+              bad_cut[k] = bad_cut[k] || !width_fits(double(parts[p].x1) - parts[p].x0, line_units[u + p], match);
               rebuilt.push_back(std::move(parts[p]));
               result.names.push_back(line_units[u + p]);
             }
@@ -500,7 +500,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // The run is cut where the boundary of its two units falls by
           // their widths, at the least ink nearby; the halves go to the user.
           const SpecimenSign run = merged_run(signs, a, s.count);
-          const double share = shared_boundary(text_width_em(line_units[u]), text_width_em(line_units[u + 1]), 0);
+          const double share = shared_boundary(match_unit_width(match, line_units[u]), match_unit_width(match, line_units[u + 1]), 0);
           const double width = double(run.x1) - double(run.x0);
           auto halves = split_sign_at(marks, run.marks, double(run.x0) + share * width, 0.15 * width);
           bad_cut[k] = true;

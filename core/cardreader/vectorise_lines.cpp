@@ -10,11 +10,13 @@
 #include <string>
 
 #include "cardreader/card_text.h"
+#include "cardreader/line_measures.h"
 #include "cardreader/text_placement.h"
 #include "outline/overlap.h"
 #include "scan/mark_split.h"
 #include "scan/small_marks.h"
 #include "scan/vectorise.h"
+#include "unicode/unicode.h"
 
 namespace quillora {
 
@@ -31,9 +33,32 @@ bool flat_on_baseline(const std::string& name) {
   return name == "one" || name == "two";
 }
 
-// The feet of a line's flat-footed signs: (centre x, bottom y).
+// Whether the line's signs are the capitals of a script whose swashes reach
+// over their neighbours.
+bool joined_line(const SpecimenLine& line) {
+  std::vector<std::pair<double, double>> extents;
+  for (const SpecimenSign& s : line.signs) extents.emplace_back(double(s.x0), double(s.x1));
+  return joined_script_line(extents);
+}
+
+// The feet of a line's flat-footed signs: (centre x, bottom y). A joined
+// script has none: each of its letters ends in a swash that dips under the
+// baseline as a round bowl does, a little further (about 2 % of the line's
+// height); the feet of its letters, raised by that much, stand on it. The
+// fit through them leaves out a descender (the J's loop).
 std::vector<Point> baseline_feet(const SpecimenLine& line) {
   std::vector<Point> points;
+  if (joined_line(line)) {
+    std::vector<double> heights;
+    for (const SpecimenSign& s : line.signs) heights.push_back(double(s.y1) - double(s.y0));
+    const double lift = 0.02 * upper_median(heights);
+    for (const SignName& n : line.named)
+      if (n.single && unicode::is_alphabetic(n.ch) && n.sign < line.signs.size()) {
+        const SpecimenSign& s = line.signs[n.sign];
+        points.push_back({(double(s.x0) + double(s.x1)) / 2, double(s.y1) - lift});
+      }
+    return points;
+  }
   for (const SignName& n : line.named)
     if (flat_on_baseline(n.glyph) && n.sign < line.signs.size()) {
       const SpecimenSign& s = line.signs[n.sign];
@@ -379,6 +404,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     std::vector<std::string> line_glyphs;
     std::size_t flat = 0, flat_off = 0;
     const double foot_tolerance = k * (0.01 * fit.tall + 1.0);
+    const bool script = joined_line(line);
     for (std::size_t i = 0; i < line.signs.size(); ++i) {
       ++done;
       if (progress && !progress(done, total)) return std::nullopt;
@@ -466,7 +492,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         const bool crude = std::fabs(foot - k * (base - double(sign.y1))) > foot_tolerance ||
                            std::fabs(top - k * (base - double(sign.y0))) > foot_tolerance;
         if (crude) card.glyphs_unsure.push_back(name->glyph);
-        if (flat_on_baseline(name->glyph)) {
+        if (!script && flat_on_baseline(name->glyph)) {
           ++flat;
           if (std::fabs(foot) > foot_tolerance) {
             ++flat_off;
@@ -484,8 +510,10 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
       }
     }
     // A baseline guessed from all the signs' bottoms vouches for no glyph of
-    // its line.
-    if (!fit.baseline.from_feet)
+    // its line, nor does one set by the swashes of a script: their dip under
+    // it is a guess, and their hairline loops come out of the tracing less
+    // surely than a text face's counters.
+    if (!fit.baseline.from_feet || script)
       card.glyphs_unsure.insert(card.glyphs_unsure.end(), line_glyphs.begin(), line_glyphs.end());
     page_glyphs.insert(page_glyphs.end(), line_glyphs.begin(), line_glyphs.end());
     any_foot_off = any_foot_off || flat_off > 0;

@@ -370,7 +370,19 @@ void precise_engine(const std::vector<TracedPolygon>& traced, const VecParams& p
   const double straight = std::max(0.35 * upp, 0.5);
   // An outline too thin for the smooth fit but long (a dash one or two
   // pixels thick has no polygon of three vertices) is traced by the classic
-  // engine rather than lost; a speck that small is dropped, as before.
+  // engine rather than lost; a speck that small is dropped, as before. A
+  // small hole that the cleaning kept is kept too (the eye of an e, a loop
+  // of a script capital at 150 dpi, two or three pixels across): the glyph
+  // would lose a counter printed on the paper. Holes turn the other way
+  // from the mark's outer boundary, its largest loop.
+  auto signed_area = [](const TracedPolygon& poly) {
+    double a = 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) a += cross(poly[i], poly[(i + 1) % poly.size()]);
+    return a / 2;
+  };
+  double outer = 0;
+  for (const TracedPolygon& poly : traced)
+    if (const double a = signed_area(poly); std::fabs(a) > std::fabs(outer)) outer = a;
   std::vector<TracedPolygon> unfitted;
   for (const TracedPolygon& poly : traced) {
     std::optional<Path> fit = precise_fit_driver(poly, alpha, 60 * kRadiansPerDegree);
@@ -378,7 +390,8 @@ void precise_engine(const std::vector<TracedPolygon>& traced, const VecParams& p
       if (!poly.empty()) {
         double x0 = poly[0].x, x1 = x0, y0 = poly[0].y, y1 = y0;
         for (const Point& p : poly) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-        if (std::max(x1 - x0, y1 - y0) >= 6) unfitted.push_back(poly);
+        const bool hole = signed_area(poly) * outer < 0;
+        if (std::max(x1 - x0, y1 - y0) >= (hole ? 2 : 6)) unfitted.push_back(poly);
       }
       continue;
     }

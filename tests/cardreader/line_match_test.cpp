@@ -164,11 +164,30 @@ TEST(LineMatcher, ASignReachingIntoTheNextLineIsNeverCheap) {
 }
 
 TEST(LineMatcher, PercentInThreeSignsMergesWithoutPenalty) {
-  // Two rings and a slash: no accent group; only the width term costs.
+  // Two rings and a slash: no accent group; only the width term costs, for
+  // the span the three cover together (the slash lies over both rings).
   const LineMatch m = match_sign_line(measures_of({{0, 0, 10, 10}, {2, 0, 22, 30}, {14, 20, 24, 30}}), {"%"});
   EXPECT_EQ(m.steps, (Steps{broken(3)}));
-  const double e = std::log(40.0 / 10.0) - 0.2;
+  const double e = std::log(24.0 / 10.0) - 0.2;
   EXPECT_NEAR(m.cost, e * e, 1e-9);
+}
+
+// Script capitals whose swashes run over their neighbours, all of about one
+// width (the I as wide as the others): matched by count, not by the widths
+// of roman capitals. The F's top stroke, a separate piece ending far above
+// the baseline, joins its F; the last sign, twice as wide, holds H and I.
+TEST(LineMatcher, AJoinedScriptIsReadByCountAndHeights) {
+  std::vector<Box> signs;
+  for (int i = 0; i < 7; ++i) signs.push_back({90.0 * i, 0, 90.0 * i + 110, 100});
+  signs.insert(signs.begin() + 6, Box{470, 0, 570, 50});
+  signs.push_back({630, 0, 820, 100});
+  const LineMatch m = match_sign_line(measures_of(signs), {"A", "B", "C", "D", "E", "F", "G", "H", "I"});
+  EXPECT_TRUE(m.joined);
+  EXPECT_EQ(m.steps, (Steps{kOne, kOne, kOne, kOne, kOne, broken(2), kOne, kFused}));
+  EXPECT_DOUBLE_EQ(match_unit_width(m, "I"), match_unit_width(m, "W"));
+  // The same widths side by side are a roman line, read by its table.
+  EXPECT_FALSE(match_sign_line(measures_of({{0, 0, 80, 100}, {90, 0, 170, 100}, {180, 0, 260, 100}, {270, 0, 350, 100}}),
+                               {"H", "N", "U", "O"}).joined);
 }
 
 TEST(LineMatcher, StepsAlwaysCoverSignsAndUnits) {

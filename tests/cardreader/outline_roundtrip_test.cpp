@@ -246,9 +246,25 @@ TEST(OutlineRoundTrip, ReadOutlinesFollowThePrintedFont) {
       ++read;
       const std::string table = figures_text(font, dpi, c);
       std::fputs(table.substr(0, table.find('\n') + 1).c_str(), stdout);
-      // The script face (capitals of swashes, some read as their
-      // neighbours) is shown, not held to the figures of the text faces.
-      if (font == script) continue;
+      // The script face: every capital comes back under its name, in its
+      // shape, its outline in curves with no more nodes than printed. Its
+      // spacing is shown only: where each swash reaches over its
+      // neighbour, the ink tells no advance (an A printed 988 units wide
+      // advances 822).
+      if (font == script) {
+        EXPECT_EQ(c.glyphs.size(), 26u) << table;
+        std::size_t curved = 0, flat = 0;
+        std::vector<double> haus, area;
+        for (const GlyphFigures& g : c.glyphs) {
+          EXPECT_LE(g.node_ratio, 1.5) << g.name;
+          if (g.printed_curves >= 0.3) curved += 1, flat += g.read_curves < 0.5 * g.printed_curves;
+          haus.push_back(g.hausdorff_px), area.push_back(g.area_ratio);
+        }
+        EXPECT_LE(double(flat), 0.2 * double(curved)) << table;
+        EXPECT_LE(median(haus), 2.0) << table;
+        EXPECT_NEAR(median(area), 1.0, 0.08) << table;
+        continue;
+      }
       std::size_t many = 0, curved = 0, flat = 0, off_area = 0;
       std::vector<double> haus, area, adv, lsb;
       for (const GlyphFigures& g : c.glyphs) {

@@ -155,12 +155,14 @@ struct GlyphBox {
   double height() const { return y1 - y0; }
 };
 
-// The contours of a glyph's ink: its outline rendered at 256 pixels an em
-// and counted as the pieces of ink (8-connected) and the holes they close
-// (4-connected paper away from the border), so that a glyph drawn of
-// overlapping contours (a stem laid over a bowl) counts as it prints.
-inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index) {
-  if (FT_Set_Pixel_Sizes(face, 0, 256) != 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
+// The contours of a glyph's ink: its outline rendered at `ppem` pixels an
+// em (256 by default) and counted as the pieces of ink (8-connected) and the
+// holes they close (4-connected paper away from the border), so that a glyph
+// drawn of overlapping contours (a stem laid over a bowl) counts as it
+// prints. At the size of a scan's em, the count is that of the ink on its
+// paper: a loop of a hairline too small to stay open there is none.
+inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index, FT_UInt ppem = 256) {
+  if (FT_Set_Pixel_Sizes(face, 0, ppem) != 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
     return 0;
   const FT_Bitmap& bitmap = face->glyph->bitmap;
   // One pixel of paper all round, so that the outside is one piece.
@@ -239,7 +241,7 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
   const std::vector<std::string> to_check = judge_specimen_reading(reading.reading, &reading.vectorised).to_check;
   const std::set<std::string> flagged(to_check.begin(), to_check.end());
   struct Unit {
-    std::string name;
+    std::string name, text;
     CardClass cls;
     std::optional<GlyphBox> printed, got;
   };
@@ -253,7 +255,7 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
       for (std::size_t i = 0; i < chars.size(); ++i)
         name += (i ? "_" : "") + glyph_name_for_char(std::uint32_t(chars[i]));
       if (!seen.insert(name).second) continue;
-      Unit unit{name, card_class_of(chars), printed_glyph_box(face, chars), std::nullopt};
+      Unit unit{name, u, card_class_of(chars), printed_glyph_box(face, chars), std::nullopt};
       if (auto it = read.find(name); it != read.end()) unit.got = read_glyph_box(*it->second);
       units.push_back(std::move(unit));
     }
@@ -265,13 +267,24 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
   std::sort(ratios.begin(), ratios.end());
   const double scale = ratios.empty() ? 0 : ratios[ratios.size() / 2];
   const double pixel = reading.vectorised.scale;  // read units per scan pixel
+  // The contours each glyph has as printed on the scanned paper, at the
+  // scan's pixels an em (of the card's main size): a glyph has the right
+  // contours with those of its outline or those.
+  const double em_px = pixel > 0 ? double(face->units_per_EM) * scale / pixel : 0;
+  std::map<std::string, std::size_t> on_paper;
+  if (em_px >= 8)
+    for (const Unit& u : units)
+      if (u.printed)
+        on_paper[u.name] = printed_ink_contours(face, printed_glyph_index(face, unicode::utf8_to_utf32(u.text)),
+                                                FT_UInt(std::lround(em_px)));
   const auto cap = printed_glyph_box(face, U"H");
   const double cap_height = cap ? cap->height() * scale : 0;
   for (const Unit& u : units) {
     if (!u.printed) continue;
     ClassScore& cls = score.classes[u.cls];
     ++cls.total;
-    bool right = u.got && u.got->contours == u.printed->contours;
+    bool right = u.got && (u.got->contours == u.printed->contours ||
+                           (on_paper.count(u.name) && u.got->contours == on_paper.at(u.name)));
     if (right) {
       const auto near = [&](double got, double printed) {
         return std::fabs(got - printed * scale) <= 0.12 * printed * scale + 2.5 * pixel;
