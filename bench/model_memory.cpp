@@ -37,7 +37,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "build/font_build.h"
+#include "fontbuild/font_build.h"
 #include "formats/load_font_file.h"
 #include "model/glyph_set.h"
 #include "platform/files.h"
