@@ -28,7 +28,10 @@ std::shared_ptr<const Ghost> glyph_ghost(GhostCache& c, const Font& font, uint64
       ghost->proposal = std::move(*proposal);
       ComponentBudget budget;
       append_decomposed_outline(font, ghost->proposal.layer, master_id, Affine{}, 0, ghost->outline, budget);
-      ghost->fill = tessellate_outline(ghost->outline, 0.25);
+      // The faint fill under the ghost's outline is made only when it is
+      // quick; a large or self-crossing ghost is drawn as its outline alone,
+      // so that no frame waits for its tessellation.
+      if (fill_is_quick(ghost->outline)) ghost->fill = tessellate_outline(ghost->outline, 0.25);
       answer = std::move(ghost);
     }
   }

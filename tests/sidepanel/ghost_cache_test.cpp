@@ -2,6 +2,8 @@
 // generation and master, and names the sources of its ghosts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/ui/ghost_fill.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
@@ -84,5 +86,40 @@ TEST(GhostCache, DescribesEachSource) {
   for (const auto& c : cases) {
     EXPECT_EQ(describe_ghost_source(Lang::Fr, c.source), c.fr);
     EXPECT_EQ(describe_ghost_source(Lang::En, c.source), c.en);
+  }
+}
+
+// A ghost slow to fill (here a self-crossing star of 601 points) is drawn as
+// its outline alone, so that no frame waits for its tessellation; a plain one
+// keeps its faint fill.
+TEST(GhostCache, AGhostSlowToFillIsDrawnAsItsOutlineAlone) {
+  for (const bool star : {false, true}) {
+    SCOPED_TRACE(star ? "star" : "square");
+    GhostCache c;
+    c.proposer = [star](const Font&, std::string_view, std::string_view, const ReferenceProfile*, StemArgument,
+                        bool) -> std::optional<GlyphProposal> {
+      GlyphProposal p;
+      p.layer.width = 1000;
+      Contour contour;
+      contour.closed = true;
+      if (star) {
+        constexpr int n = 601;
+        for (int i = 0; i < n; ++i) {
+          const double a = 2 * M_PI * double(i) * 300 / n;
+          contour.nodes.push_back(Node{500 + 400 * std::cos(a), 400 + 400 * std::sin(a), NodeKind::Line});
+        }
+      } else {
+        for (auto [x, y] : {std::pair{100.0, 0.0}, {600.0, 0.0}, {600.0, 700.0}, {100.0, 700.0}})
+          contour.nodes.push_back(Node{x, y, NodeKind::Line});
+      }
+      p.layer.contours.push_back(std::move(contour));
+      return p;
+    };
+    c.measure_stem = [](const Font&, std::string_view) -> std::optional<double> { return 80.0; };
+    Font f = two_glyphs();
+    const auto ghost = glyph_ghost(c, f, 1, f.masters[0].id, 0, nullptr, false);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_FALSE(ghost->outline.empty());
+    EXPECT_EQ(ghost->fill.indices.empty(), star);
   }
 }
