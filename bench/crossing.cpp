@@ -81,7 +81,7 @@ void cross_pair(benchmark::State& state, const char* path_a, const char* path_b)
 
     unsigned incompatible = 0;
     for (const GlyphHandle& g : one.font.glyphs)
-      if (compare_layers(g->layers.at("m01"), g->layers.at("m02"), false)) ++incompatible;
+      if (compare_layers(g->layers.at("m01"), g->layers.at("m02"), Lang::En)) ++incompatible;
 
     state.counters["median_ms"] = at(0.5).first;
     state.counters["p99_ms"] = at(0.99).first;

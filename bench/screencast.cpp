@@ -38,7 +38,7 @@ std::vector<SharedImage> window_images() {
 }
 
 double film_through_recorder(const std::filesystem::path& out, const std::vector<SharedImage>& images) {
-  Scenario scenario = parse_scenario("wait " + std::to_string(kFrames - 1), true);  // n steps film n + 1 frames
+  Scenario scenario = parse_scenario("wait " + std::to_string(kFrames - 1), Lang::Fr);  // n steps film n + 1 frames
   TagContext ctx;
   std::ostringstream err;
   const auto start = Clock::now();

@@ -18,7 +18,7 @@ std::string grouped_count(uint64_t n, Lang lang) {
 }
 
 std::string counted(uint64_t n, TextPair singular, TextPair plural, Lang lang) {
-  std::string_view word = count_is_singular(n, lang) ? singular.pick(lang) : plural.pick(lang);
+  std::string_view word = count_is_singular(n, lang) ? singular.in(lang) : plural.in(lang);
   return fmt::format("{}{}{}", grouped_count(n, lang), kNoBreakSpace, word);
 }
 
