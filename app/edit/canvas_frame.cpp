@@ -884,11 +884,4 @@ std::string format_decimal4(Lang lang, double v) {
   return s;
 }
 
-std::string count_with_noun(Lang lang, long long n, std::string_view fr_one, std::string_view fr_many,
-                            std::string_view en_one, std::string_view en_many) {
-  const std::string_view word =
-      count_is_singular(n, lang) ? tr(lang, fr_one, en_one) : tr(lang, fr_many, en_many);
-  return fmt::format("{}\u00A0{}", n, word);
-}
-
 }  // namespace quillora

@@ -261,7 +261,7 @@ void release_knife(CanvasContext& c, const CanvasFrame& f) {
       touch(c);
     }
   }
-  c.status = count_with_noun(c.lang, (long long)n, "contour coupé", "contours coupés", "contour cut", "contours cut");
+  c.status = counted(n, {"contour coupé", "contour cut"}, {"contours coupés", "contours cut"}, c.lang, kCountPlain);
 }
 
 void release_eraser(CanvasContext& c, const CanvasFrame& f) {
@@ -355,7 +355,8 @@ void finish_smooth(CanvasContext& c, const CanvasFrame& f) {
   *edit_layer(c, *f.glyph) = std::move(copy);
   clear_node_selection(e);
   touch(c);
-  c.status = count_with_noun(c.lang, changed, "tracé adouci", "tracés adoucis", "path smoothed", "paths smoothed");
+  c.status = counted(changed, {"tracé adouci", "path smoothed"},
+                     {"tracés adoucis", "paths smoothed"}, c.lang, kCountPlain);
 }
 
 // ---- The Brush.

@@ -296,9 +296,9 @@ void release_move(CanvasContext& c, std::size_t glyph) {
   if (merged > 0) {
     *edit_layer(c, glyph) = std::move(probe);
     e.node_selection.clear();
-    c.status = count_with_noun(c.lang, (long long)merged, "nœud fusionné avec son voisin",
-                               "nœuds fusionnés avec leurs voisins", "node merged with its neighbour",
-                               "nodes merged with their neighbours");
+    c.status = counted(merged, {"nœud fusionné avec son voisin", "node merged with its neighbour"},
+                       {"nœuds fusionnés avec leurs voisins", "nodes merged with their neighbours"},
+                       c.lang, kCountPlain);
     touch_glyph(c, glyph);
   }
   hint_touching_ends(c, glyph);

@@ -136,7 +136,8 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
   const SpecimenState& sp = s.specimen;
   const Palette& p = s.palette;
   const std::size_t chars = transcription_char_count(sp.text);
-  const std::string char_text = count_with_word(s.lang, chars, "caractère", "caractères", "character", "characters");
+  const std::string char_text = counted(chars, {"caractère", "character"},
+                                        {"caractères", "characters"}, s.lang, kCountPlain);
   const FontId small = proportional(11.5f);
   if (const auto* a = std::get_if<TranscriptionAlignment>(&naming)) {
     bool all_match = true;
