@@ -22,4 +22,14 @@ inline std::string tr(Lang lang, std::string&& fr, std::string&& en) {
   return lang == Lang::En ? std::move(en) : std::move(fr);
 }
 
+// One user-visible text in both interface languages, French first, for the
+// tables of texts and the functions handed a text to word later.
+struct TextPair {
+  std::string_view fr;
+  std::string_view en;
+
+  // The text of the language.
+  std::string_view in(Lang lang) const { return lang == Lang::En ? en : fr; }
+};
+
 }  // namespace quillora

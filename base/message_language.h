@@ -1,19 +1,11 @@
 #pragma once
-// French/English text pairs and the thread's message language, shared by
-// every library that words a message (the UFO and XML readers, the engine).
+// The thread's message language, shared by every library that words a
+// message (the UFO and XML readers, the engine).
 #include <string_view>
 
 #include "base/lang_text.h"
 
 namespace quillora {
-
-// One user-visible text in both interface languages, French first.
-struct TextPair {
-  std::string_view fr;
-  std::string_view en;
-
-  std::string_view pick(Lang lang) const { return (lang == Lang::En) ? en : fr; }
-};
 
 // The message language of the calling thread: operations word their messages
 // in English while it is set, in French otherwise. A job sets it for its
@@ -36,6 +28,6 @@ class MessageLanguageScope {
 };
 
 // The text of the calling thread's message language.
-inline std::string_view core_text(TextPair pair) { return pair.pick(lang_of(core_messages_english)); }
+inline std::string_view core_text(TextPair pair) { return pair.in(lang_of(core_messages_english)); }
 
 }  // namespace quillora

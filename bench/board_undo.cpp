@@ -73,7 +73,7 @@ void run_undo_steps(benchmark::State& state, bool boards) {
   double seconds = 0;
   for (auto _ : state) {
     const auto t = Clock::now();
-    record_font_undo_bilingual(s, "Étape", "Step");
+    record_font_undo_bilingual(s, {"Étape", "Step"});
     seconds += std::chrono::duration<double>(Clock::now() - t).count();
     benchmark::DoNotOptimize(s.undo.back());
   }

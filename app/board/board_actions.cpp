@@ -40,9 +40,9 @@ T* board_item_as(AppState& s, std::size_t index) {
 
 // Records the step, applies the edit to the item when it has the kind, touches.
 template <class T, class F>
-void edit_board_item(AppState& s, std::string_view fr, std::string_view en, std::size_t index, F&& change) {
+void edit_board_item(AppState& s, TextPair label, std::size_t index, F&& change) {
   if (!current_board(std::as_const(s))) return;
-  record_font_undo_bilingual(s, fr, en);
+  record_font_undo_bilingual(s, label);
   if (T* item = board_item_as<T>(s, index)) change(*item);
   touch(s);
 }
@@ -58,7 +58,7 @@ bool board_place_glyph(AppState& s, std::string_view text, double x, double y) {
     s.board.board_status = glyph_not_found_text(s, glyph_name_from_input(text).name);
     return false;
   }
-  record_font_undo_bilingual(s, "Poser un glyphe", "Place glyph");
+  record_font_undo_bilingual(s, {"Poser un glyphe", "Place glyph"});
   Board& b = *current_board(s);
   b.items.push_back(std::move(*copy));
   touch(s);
@@ -112,9 +112,9 @@ bool board_place_picture_bytes(AppState& s, std::span<const std::uint8_t> bytes,
   return true;
 }
 
-void add_rectangle_drawing(AppState& s, std::string_view fr, std::string_view en, Contour contour) {
+void add_rectangle_drawing(AppState& s, TextPair label, Contour contour) {
   if (!current_board(std::as_const(s))) return;
-  record_font_undo_bilingual(s, fr, en);
+  record_font_undo_bilingual(s, label);
   Drawing d;
   d.name = "Rectangle";
   d.layer.contours.push_back(std::move(contour));
@@ -122,42 +122,42 @@ void add_rectangle_drawing(AppState& s, std::string_view fr, std::string_view en
   touch(s);
 }
 
-void rename_drawing(AppState& s, std::string_view fr, std::string_view en, std::size_t index, std::string name) {
-  edit_board_item<Drawing>(s, fr, en, index, [&](Drawing& d) { d.name = std::move(name); });
+void rename_drawing(AppState& s, TextPair label, std::size_t index, std::string name) {
+  edit_board_item<Drawing>(s, label, index, [&](Drawing& d) { d.name = std::move(name); });
 }
 
-void edit_text_line(AppState& s, std::string_view fr, std::string_view en, std::size_t index, std::string text,
+void edit_text_line(AppState& s, TextPair label, std::size_t index, std::string text,
                     std::string master, double size) {
-  edit_board_item<TextLine>(s, fr, en, index, [&](TextLine& t) {
+  edit_board_item<TextLine>(s, label, index, [&](TextLine& t) {
     t.text = std::move(text);
     t.master = std::move(master);
     t.size = at_least(size, 1);
   });
 }
 
-void set_picture_opacity(AppState& s, std::string_view fr, std::string_view en, std::size_t index, double opacity) {
-  edit_board_item<Picture>(s, fr, en, index, [&](Picture& p) { p.opacity = opacity; });
+void set_picture_opacity(AppState& s, TextPair label, std::size_t index, double opacity) {
+  edit_board_item<Picture>(s, label, index, [&](Picture& p) { p.opacity = opacity; });
 }
 
-void set_picture_scale(AppState& s, std::string_view fr, std::string_view en, std::size_t index, double scale) {
-  edit_board_item<Picture>(s, fr, en, index, [&](Picture& p) { p.image.scale = at_least(scale, 0.001); });
+void set_picture_scale(AppState& s, TextPair label, std::size_t index, double scale) {
+  edit_board_item<Picture>(s, label, index, [&](Picture& p) { p.image.scale = at_least(scale, 0.001); });
 }
 
-void set_glyph_copy_scale(AppState& s, std::string_view fr, std::string_view en, std::size_t index, double scale) {
-  edit_board_item<GlyphCopy>(s, fr, en, index, [&](GlyphCopy& g) { g.scale = at_least(scale, 0.001); });
+void set_glyph_copy_scale(AppState& s, TextPair label, std::size_t index, double scale) {
+  edit_board_item<GlyphCopy>(s, label, index, [&](GlyphCopy& g) { g.scale = at_least(scale, 0.001); });
 }
 
-void bake_drawing_ink(AppState& s, std::string_view fr, std::string_view en, std::size_t index) {
-  edit_board_item<Drawing>(s, fr, en, index, [&](Drawing& d) {
+void bake_drawing_ink(AppState& s, TextPair label, std::size_t index) {
+  edit_board_item<Drawing>(s, label, index, [&](Drawing& d) {
     if (auto exact = ink_layer_exact(d.layer)) d.layer = std::move(*exact);
     else d.layer = ink_layer(d.layer, true);
   });
 }
 
-void replace_with_drawing(AppState& s, std::string_view fr, std::string_view en, std::size_t index, Layer layer,
+void replace_with_drawing(AppState& s, TextPair label, std::size_t index, Layer layer,
                           std::string name) {
   if (!current_board(std::as_const(s))) return;
-  record_font_undo_bilingual(s, fr, en);
+  record_font_undo_bilingual(s, label);
   Board& b = *current_board(s);
   if (index < b.items.size()) b.items[index] = Drawing{std::move(name), std::move(layer), false};
   touch(s);
@@ -175,7 +175,7 @@ std::size_t apply_board_guides(AppState& s, const Staff& staff, const std::vecto
     }
     glyph = s.font->glyphs[*index]->name;
   }
-  record_font_undo_bilingual(s, "Appliquer les repères", "Apply guides");
+  record_font_undo_bilingual(s, {"Appliquer les repères", "Apply guides"});
   const std::size_t n = add_board_guides(*s.font, staff, guides, s.current_master, glyph);
   if (n == 0) {
     s.undo.pop_back();
@@ -219,7 +219,7 @@ void add_board(AppState& s) {
   if (!s.font) return;
   Board board;
   board.name = std::string(tr(s.lang, "Planche", "Board")) + " " + std::to_string(s.font->boards.size() + 1);
-  record_font_undo_bilingual(s, "Nouvelle planche", "New board");
+  record_font_undo_bilingual(s, {"Nouvelle planche", "New board"});
   s.font->boards.edit().push_back(std::move(board));
   touch(s);
   const std::size_t index = s.font->boards.size() - 1;
@@ -280,14 +280,13 @@ void send_board_selection_to_glyph(AppState& s, const std::vector<std::size_t>& 
                                    const std::optional<Staff>& staff) {
   if (!s.font) return;
   BoardViewState& v = s.board;
-  const bool en = (s.lang == Lang::En);
   const std::optional<Staff> used = v.board_send_on_staff ? staff : std::nullopt;
   if (!find_glyph_from_input(*s.font, v.board_send_name) &&
       !is_valid_glyph_name(glyph_name_from_input(v.board_send_name).name)) {
-    v.board_status = invalid_glyph_name_text(lang_of(en));
+    v.board_status = invalid_glyph_name_text(s.lang);
     return;
   }
-  record_font_undo_bilingual(s, "Envoyer vers le glyphe", "Send to glyph");
+  record_font_undo_bilingual(s, {"Envoyer vers le glyphe", "Send to glyph"});
   const SendResult r =
       send_items_to_glyph(*s.font, v.board_index, items, v.board_send_name, s.current_master, used, v.board_send_replace);
   if (!r.ok) {

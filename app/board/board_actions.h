@@ -33,23 +33,18 @@ bool board_place_picture(AppState& state, const std::filesystem::path& path, dou
 // The same for the bytes of a picture file.
 bool board_place_picture_bytes(AppState& state, std::span<const std::uint8_t> bytes, double x, double y);
 // A drawing named "Rectangle" of the one contour, appended.
-void add_rectangle_drawing(AppState& state, std::string_view french, std::string_view english, Contour contour);
+void add_rectangle_drawing(AppState& state, TextPair label, Contour contour);
 
 // Small edits of the item at an index: each records its step and calls
 // `touch` even when the item is not of the kind edited.
-void rename_drawing(AppState& state, std::string_view french, std::string_view english, std::size_t index,
-                    std::string name);
-void edit_text_line(AppState& state, std::string_view french, std::string_view english, std::size_t index,
-                    std::string text, std::string master, double size);
-void set_picture_opacity(AppState& state, std::string_view french, std::string_view english, std::size_t index,
-                         double opacity);
-void set_picture_scale(AppState& state, std::string_view french, std::string_view english, std::size_t index,
-                       double scale);
-void set_glyph_copy_scale(AppState& state, std::string_view french, std::string_view english, std::size_t index,
-                          double scale);
-void bake_drawing_ink(AppState& state, std::string_view french, std::string_view english, std::size_t index);
-void replace_with_drawing(AppState& state, std::string_view french, std::string_view english, std::size_t index,
-                          Layer layer, std::string name);
+void rename_drawing(AppState& state, TextPair label, std::size_t index, std::string name);
+void edit_text_line(AppState& state, TextPair label, std::size_t index, std::string text, std::string master,
+                    double size);
+void set_picture_opacity(AppState& state, TextPair label, std::size_t index, double opacity);
+void set_picture_scale(AppState& state, TextPair label, std::size_t index, double scale);
+void set_glyph_copy_scale(AppState& state, TextPair label, std::size_t index, double scale);
+void bake_drawing_ink(AppState& state, TextPair label, std::size_t index);
+void replace_with_drawing(AppState& state, TextPair label, std::size_t index, Layer layer, std::string name);
 
 // The guides, placed relative to the staff, into the glyph the text names or,
 // without text, into the current master's guides; the number added. A call

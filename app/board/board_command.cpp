@@ -80,7 +80,7 @@ void board_text_command(AppState& s, const std::vector<std::string>& w) {
     line.x = box->x_min;
     line.y = box->y_min - 1400;
   }
-  add_text_line(s, "Texte", "Text", std::move(line));
+  add_text_line(s, {"Texte", "Text"}, std::move(line));
   s.board.board_selection = {current_board(s)->items.size() - 1};
   s.board.board_fit_request = true;
 }
@@ -128,7 +128,7 @@ void run_board_scenario_command(AppState& s, const std::vector<std::string>& w, 
     const auto x0 = command_number(w, 1), y0 = command_number(w, 2), x1 = command_number(w, 3),
                y1 = command_number(w, 4);
     if (!x0 || !y0 || !x1 || !y1) return;
-    add_rectangle_drawing(s, "Rectangle", "Rectangle", rect_contour(*x0, *y0, *x1, *y1));
+    add_rectangle_drawing(s, {"Rectangle", "Rectangle"}, rect_contour(*x0, *y0, *x1, *y1));
     v.board_selection = {current_board(s)->items.size() - 1};
     v.board_fit_request = true;
   } else if (cmd == "tool" && w.size() > 1) {
@@ -161,7 +161,7 @@ void run_board_scenario_command(AppState& s, const std::vector<std::string>& w, 
   } else if (cmd == "guide" && w.size() > 1) {
     const double at = number_or_zero(w, 2);
     const Guide guide = w[1] == "v" ? Guide{at, 0, 90, false} : Guide{0, at, 0, false};
-    add_board_guide(s, "Repère", "Guide", guide);
+    add_board_guide(s, {"Repère", "Guide"}, guide);
     v.board_selection = {current_board(s)->items.size() - 1};
   } else if (cmd == "glyph" && w.size() > 1) {
     board_place_glyph(s, w[1], number_or_zero(w, 2), number_or_zero(w, 3));

@@ -194,10 +194,9 @@ std::vector<std::string> board_export_report_lines(const AppState& s) {
   for (std::size_t i : s.board.board_selection) selected += (selected.empty() ? "" : ",") + std::to_string(i);
   out.push_back(fmt::format("planche {}/{} « {} » objets {} · sélection {}", s.board.board_index + 1,
                             s.font->boards.size(), b->name, b->items.size(), selected.empty() ? "aucune" : selected));
-  const bool en = s.lang == Lang::En;
   for (std::size_t i = 0; i < b->items.size(); ++i) {
     const bool locked = std::visit([](const auto& it) { return it.locked; }, b->items[i]);
-    out.push_back(fmt::format("objet {} {}{}", i, board_item_label(b->items[i], *s.font, lang_of(en)), locked ? " verrouillé" : ""));
+    out.push_back(fmt::format("objet {} {}{}", i, board_item_label(b->items[i], *s.font, s.lang), locked ? " verrouillé" : ""));
   }
   if (!s.board.board_export_message.empty()) out.push_back("export planche : " + s.board.board_export_message);
   return out;

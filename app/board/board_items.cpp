@@ -65,8 +65,8 @@ void ensure_board(AppState& s) {
   }
 }
 
-void record_font_undo_bilingual(AppState& s, std::string_view fr, std::string_view en) {
-  record_font_undo_labelled(s, std::string(tr(s.lang, fr, en)));
+void record_font_undo_bilingual(AppState& s, TextPair label) {
+  record_font_undo_labelled(s, std::string(label.in(s.lang)));
 }
 
 void add_staff(AppState& s, double x, double y) {
@@ -84,7 +84,7 @@ void add_staff(AppState& s, double x, double y) {
   staff.cap_height = master->cap_height;
   staff.x_height = master->x_height;
   staff.descender = master->descender;
-  record_font_undo_bilingual(s, "Portée", "Staff");
+  record_font_undo_bilingual(s, {"Portée", "Staff"});
   Board& b = *current_board(s);
   b.items.push_back(staff);
   touch(s);
@@ -92,17 +92,17 @@ void add_staff(AppState& s, double x, double y) {
   s.board.board_node_selection.clear();
 }
 
-void add_text_line(AppState& s, std::string_view fr, std::string_view en, TextLine line) {
+void add_text_line(AppState& s, TextPair label, TextLine line) {
   if (!current_board(std::as_const(s))) return;
-  record_font_undo_bilingual(s, fr, en);
+  record_font_undo_bilingual(s, label);
   line.locked = false;
   current_board(s)->items.push_back(std::move(line));
   touch(s);
 }
 
-void add_board_guide(AppState& s, std::string_view fr, std::string_view en, Guide guide) {
+void add_board_guide(AppState& s, TextPair label, Guide guide) {
   if (!current_board(std::as_const(s))) return;
-  record_font_undo_bilingual(s, fr, en);
+  record_font_undo_bilingual(s, label);
   current_board(s)->items.push_back(guide);
   touch(s);
 }
@@ -124,7 +124,7 @@ void board_delete_selection(AppState& s) {
     const std::size_t i = *v.board_selection.begin();
     if (i < b->items.size() &&
         (std::holds_alternative<Drawing>(b->items[i]) || std::holds_alternative<GlyphCopy>(b->items[i]))) {
-      record_font_undo_bilingual(s, "Supprimer des nœuds", "Delete nodes");
+      record_font_undo_bilingual(s, {"Supprimer des nœuds", "Delete nodes"});
       convert_glyph_copy_to_drawing(s, i);
       b = current_board(s);
       delete_selected_nodes(std::get<Drawing>(b->items[i]).layer, v.board_node_selection);
@@ -134,7 +134,7 @@ void board_delete_selection(AppState& s) {
     }
   }
   if (v.board_selection.empty() && v.board_canvas_selection.empty()) return;
-  record_font_undo_bilingual(s, "Supprimer", "Delete");
+  record_font_undo_bilingual(s, {"Supprimer", "Delete"});
   b = current_board(s);
   for (auto it = v.board_selection.rbegin(); it != v.board_selection.rend(); ++it)
     if (*it < b->items.size()) b->items.erase(b->items.begin() + long(*it));
@@ -153,7 +153,7 @@ void board_duplicate_selection(AppState& s) {
   std::vector<BoardItem> copies;
   for (std::size_t i : s.board.board_selection)
     if (i < b->items.size()) copies.push_back(b->items[i]);
-  record_font_undo_bilingual(s, "Dupliquer", "Duplicate");
+  record_font_undo_bilingual(s, {"Dupliquer", "Duplicate"});
   b = current_board(s);
   const std::size_t first = b->items.size();
   for (auto& item : copies) {
@@ -169,7 +169,7 @@ void board_duplicate_selection(AppState& s) {
 bool open_drawing_in_free_drawing(AppState& s, std::size_t index) {
   Board* b = current_board(s);
   if (!b || index >= b->items.size() || !std::holds_alternative<Drawing>(b->items[index])) return false;
-  record_font_undo_bilingual(s, "Ouvrir dans le dessin libre", "Open in the free drawing");
+  record_font_undo_bilingual(s, {"Ouvrir dans le dessin libre", "Open in the free drawing"});
   b = current_board(s);
   Drawing d = std::get<Drawing>(std::move(b->items[index]));
   b->items.erase(b->items.begin() + long(index));
@@ -230,13 +230,13 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
     name = "SVG";
   }
   const std::size_t n = layer.contours.size();
-  record_font_undo_bilingual(s, "Importer un SVG", "Import SVG");
+  record_font_undo_bilingual(s, {"Importer un SVG", "Import SVG"});
   Board& b = *current_board(s);
   b.items.push_back(Drawing{name, std::move(layer), false});
   touch(s);
   s.board.board_selection = {b.items.size() - 1};
   s.board.board_node_selection.clear();
-  std::string word = count_is_singular(n, lang_of(!(s.lang != Lang::En))) ? tr(s.lang, "contour posé", "contour placed")
+  std::string word = count_is_singular(n, s.lang) ? tr(s.lang, "contour posé", "contour placed")
                                                    : tr(s.lang, "contours posés", "contours placed");
   std::string m = source + sep + std::to_string(n) + "\xC2\xA0" + word + " " +
                   tr(s.lang, "au centre de la vue, 1 unité = 1 unité", "at the view centre, 1 unit = 1 unit");

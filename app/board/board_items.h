@@ -32,13 +32,13 @@ void ensure_board(AppState& state);
 
 // One whole-font undo step under the label of the interface language; the
 // caller changes the font afterwards and calls `touch`.
-void record_font_undo_bilingual(AppState& state, std::string_view french, std::string_view english);
+void record_font_undo_bilingual(AppState& state, TextPair label);
 
 // A staff at (x, y) with the current master's metrics, selected alone.
 void add_staff(AppState& state, double x, double y);
 // Appends the line, or the guide; no selection change.
-void add_text_line(AppState& state, std::string_view french, std::string_view english, TextLine line);
-void add_board_guide(AppState& state, std::string_view french, std::string_view english, Guide guide);
+void add_text_line(AppState& state, TextPair label, TextLine line);
+void add_board_guide(AppState& state, TextPair label, Guide guide);
 
 // Replaces a glyph copy by a drawing of its outline named after the glyph; no
 // undo step, no touch.

@@ -136,7 +136,7 @@ void board_paste_text(AppState& s, std::string_view text) {
   });
   if (all_present)
     for (auto& item : items) move_board_item(item, 20, -20);
-  record_font_undo_bilingual(s, "Coller", "Paste");
+  record_font_undo_bilingual(s, {"Coller", "Paste"});
   b = current_board(s);
   const std::size_t first = b->items.size();
   for (auto& item : items) b->items.push_back(std::move(item));
@@ -152,13 +152,13 @@ void nudge_board_selection(AppState& s, double dx, double dy) {
   BoardViewState& v = s.board;
   if (v.board_selection.empty()) {
     if (v.board_canvas_selection.empty()) return;
-    record_font_undo_bilingual(s, "Déplacer", "Move");
+    record_font_undo_bilingual(s, {"Déplacer", "Move"});
     move_canvas_selection(s, dx, dy);
     touch(s);
     return;
   }
   if (const auto i = sole_editable_item(s); i && !v.board_node_selection.empty()) {
-    record_font_undo_bilingual(s, "Déplacer des nœuds", "Move nodes");
+    record_font_undo_bilingual(s, {"Déplacer des nœuds", "Move nodes"});
     convert_glyph_copy_to_drawing(s, *i);
     move_canvas_selection(s, dx, dy);
     move_nodes_scaling_handles(std::get<Drawing>(current_board(s)->items[*i]).layer, v.board_node_selection, dx, dy);
@@ -169,7 +169,7 @@ void nudge_board_selection(AppState& s, double dx, double dy) {
   for (std::size_t i : v.board_selection)
     if (i < shown->items.size() && !board_item_locked(shown->items[i])) any = true;
   if (!any) return;
-  record_font_undo_bilingual(s, "Déplacer", "Move");
+  record_font_undo_bilingual(s, {"Déplacer", "Move"});
   Board* b = current_board(s);
   move_canvas_selection(s, dx, dy);
   for (std::size_t i : v.board_selection)

@@ -67,7 +67,7 @@ void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double
                                 {bounds->x_max, bounds->y_max}};
       for (int k = 0; k < 4; ++k) {
         if (std::hypot(corners[k].x - pointer.x, corners[k].y - pointer.y) > 6) continue;
-        record_font_undo_bilingual(s, "Mettre à l'échelle", "Scale");
+        record_font_undo_bilingual(s, {"Mettre à l'échelle", "Scale"});
         v.board_drag = {};
         v.board_drag.kind = BoardDrag::Kind::ScaleItems;
         v.board_drag.anchor = anchors[k];
@@ -88,7 +88,7 @@ void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double
       if (const auto node = nearest_on_curve_node(layer.contours, x, y, tol)) {
         if (shift) toggle_in(v.board_node_selection, *node);
         else if (!v.board_node_selection.count(*node)) v.board_node_selection = {*node};
-        record_font_undo_bilingual(s, "Déplacer des nœuds", "Move nodes");
+        record_font_undo_bilingual(s, {"Déplacer des nœuds", "Move nodes"});
         const bool copy = std::holds_alternative<GlyphCopy>(items[i]);
         convert_glyph_copy_to_drawing(s, i);
         v.board_drag = {};
@@ -122,7 +122,7 @@ void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double
   }
   v.board_node_selection.clear();
   // 5. Moving what is selected.
-  record_font_undo_bilingual(s, "Déplacer", "Move");
+  record_font_undo_bilingual(s, {"Déplacer", "Move"});
   v.board_drag = {};
   v.board_drag.kind = BoardDrag::Kind::MoveItems;
   v.board_drag.last = {x, y};

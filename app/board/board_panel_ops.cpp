@@ -65,7 +65,7 @@ void confirm_board_rename(AppState& s, std::string_view text) {
   Board* b = current_board(s);
   const std::string name(trim_ascii_space(text));
   if (!b || name.empty() || name == b->name) return;
-  record_font_undo_bilingual(s, "Renommer la planche", "Rename board");
+  record_font_undo_bilingual(s, {"Renommer la planche", "Rename board"});
   current_board(s)->name = name;
   touch(s);
 }
@@ -114,8 +114,8 @@ SendTarget send_target(const Font& font, std::string_view text, Lang lang) {
 void set_board_item_locked(AppState& s, std::size_t index, bool locked) {
   Board* b = current_board(s);
   if (!b || index >= b->items.size()) return;
-  if (locked) record_font_undo_bilingual(s, "Verrouiller", "Lock");
-  else record_font_undo_bilingual(s, "Déverrouiller", "Unlock");
+  if (locked) record_font_undo_bilingual(s, {"Verrouiller", "Lock"});
+  else record_font_undo_bilingual(s, {"Déverrouiller", "Unlock"});
   std::visit([&](auto& item) { item.locked = locked; }, current_board(s)->items[index]);
   touch(s);
 }
@@ -125,14 +125,14 @@ void move_board_item_to(AppState& s, std::size_t index, double x, double y) {
   if (!b || index >= b->items.size()) return;
   const auto box = board_item_bounds(b->items[index], *s.font);
   if (!box) return;
-  record_font_undo_bilingual(s, "Déplacer", "Move");
+  record_font_undo_bilingual(s, {"Déplacer", "Move"});
   move_board_item(current_board(s)->items[index], x - box->x_min, y - box->y_min);
   touch(s);
 }
 
 void set_staff_metrics(AppState& s, std::size_t index, const Staff& values) {
   if (!current_board(std::as_const(s))) return;
-  record_font_undo_bilingual(s, "Portée", "Staff");
+  record_font_undo_bilingual(s, {"Portée", "Staff"});
   Board& b = *current_board(s);
   if (index < b.items.size())
     if (auto* staff = std::get_if<Staff>(&b.items[index])) {
@@ -147,7 +147,7 @@ void set_staff_metrics(AppState& s, std::size_t index, const Staff& values) {
 
 void set_guide_values(AppState& s, std::size_t index, const Guide& values) {
   if (!current_board(std::as_const(s))) return;
-  record_font_undo_bilingual(s, "Repère", "Guide");
+  record_font_undo_bilingual(s, {"Repère", "Guide"});
   Board& b = *current_board(s);
   if (index < b.items.size())
     if (auto* guide = std::get_if<Guide>(&b.items[index])) {
@@ -199,7 +199,7 @@ namespace quillora {
 
 void delete_current_board(AppState& s) {
   if (!current_board(std::as_const(s))) return;
-  record_font_undo_bilingual(s, "Supprimer la planche", "Delete board");
+  record_font_undo_bilingual(s, {"Supprimer la planche", "Delete board"});
   auto& boards = s.font->boards.edit();
   boards.erase(boards.begin() + long(s.board.board_index));
   touch(s);

@@ -94,7 +94,7 @@ void press(AppState& s, ui::Rect canvas, const BoardInput& in, const std::vector
       line.size = std::max<double>(1, s.font->info.upm);
       line.x = q.x;
       line.y = q.y;
-      add_text_line(s, "Texte", "Text", std::move(line));
+      add_text_line(s, {"Texte", "Text"}, std::move(line));
       if (const Board* b = current_board(std::as_const(s))) {
         select_alone(s, b->items.size() - 1);
         v.board_focus_text = true;
@@ -111,7 +111,7 @@ void press(AppState& s, ui::Rect canvas, const BoardInput& in, const std::vector
       g.x = q.x;
       g.y = q.y;
       g.angle = (in.alt || in.shift) ? 90 : 0;
-      add_board_guide(s, "Repère", "Guide", g);
+      add_board_guide(s, {"Repère", "Guide"}, g);
       if (const Board* b = current_board(std::as_const(s))) {
         select_alone(s, b->items.size() - 1);
         v.board_drag = {};
@@ -275,7 +275,7 @@ std::optional<std::string> double_click(AppState& s, const std::vector<BoardItem
     const std::size_t i = *v.board_selection.begin();
     if (auto* d = std::get_if<Drawing>(&b->items[i])) {
       if (const auto node = nearest_on_curve_node(d->layer.contours, p.x, p.y, tol)) {
-        record_font_undo_bilingual(s, "Lisse ou angle", "Smooth or corner");
+        record_font_undo_bilingual(s, {"Lisse ou angle", "Smooth or corner"});
         toggle_smooth_nodes(std::get<Drawing>(current_board(s)->items[i]).layer, NodeSelection{*node});
         touch(s);
       }

@@ -167,10 +167,9 @@ std::string kerned_pair_label(const Collision& pair) {
 std::vector<std::string> collision_summary_labels(std::size_t rows, std::size_t settled,
                                                   const std::vector<Collision>& cleared, Lang lang) {
   std::vector<std::string> out;
-  const bool en = lang == Lang::En;
   out.push_back(
-      fmt::format("{} {}", grouped_count(rows - std::min(settled, rows), lang_of(en)), tr(lang, "à traiter", "to do")));
-  out.push_back(counted(settled, {"réglée", "settled"}, {"réglées", "settled"}, lang_of(en)));
+      fmt::format("{} {}", grouped_count(rows - std::min(settled, rows), lang), tr(lang, "à traiter", "to do")));
+  out.push_back(counted(settled, {"réglée", "settled"}, {"réglées", "settled"}, lang));
   if (!cleared.empty()) {
     std::string pairs;
     for (std::size_t i = 0; i < cleared.size() && i < 4; ++i)
@@ -184,9 +183,8 @@ std::vector<std::string> collision_summary_labels(std::size_t rows, std::size_t 
 
 std::optional<std::string> collision_listed_note(uint64_t listed, uint64_t colliding, Lang lang) {
   if (colliding <= listed) return std::nullopt;
-  const bool en = lang == Lang::En;
   return fmt::format(fmt::runtime(tr(lang, "les {} qui chevauchent le plus sur {} paires", "the {} that overlap most of {} pairs")),
-                     grouped_count(listed, lang_of(en)), grouped_count(colliding, lang_of(en)));
+                     grouped_count(listed, lang), grouped_count(colliding, lang));
 }
 
 std::string collision_empty_text(uint64_t scanned, Lang lang) {

@@ -134,7 +134,7 @@ Result<ScanImage> import_picture(std::span<const uint8_t> bytes, Lang lang) {
   auto decoded = decode_image(bytes);
   if (!decoded) return fail(decoded.error());
   GreyImage grey = std::move(*decoded);
-  if (grey.width < kShortestSide || grey.height < kShortestSide) return fail(std::string(kTooSmall.pick(lang)));
+  if (grey.width < kShortestSide || grey.height < kShortestSide) return fail(std::string(kTooSmall.in(lang)));
   const uint32_t longest = std::max(grey.width, grey.height);
   if (longest > kLongestSide) {
     const double f = double(kLongestSide) / longest;

@@ -37,10 +37,10 @@ struct Phrases {
 
 // The message of a refinement: n changed, m left over.
 std::string refinement_message(const AppState& s, const Phrases& p, uint64_t n, uint64_t m) {
-  const bool en = (s.lang == Lang::En);
-  if (n == 0 && m == 0) return std::string(p.nothing.pick(lang_of(en)));
-  if (m == 0) return counted(n, p.changed, p.changed_many, lang_of(en));
-  return counted(n, p.short_one, p.short_many, lang_of(en)) + " \u00b7 " + counted_one(m, p.left, p.left_many, lang_of(en));
+  if (n == 0 && m == 0) return std::string(p.nothing.in(s.lang));
+  if (m == 0) return counted(n, p.changed, p.changed_many, s.lang);
+  return counted(n, p.short_one, p.short_many, s.lang) + " \u00b7 " +
+         counted(m, p.left, p.left_many, s.lang, kCountExactlyOne);
 }
 
 // Runs a refinement through the frame (the node selection kept); the places
@@ -73,7 +73,7 @@ void balance_handles_command(AppState& s) {
     return std::pair<uint64_t, uint64_t>{balance_segments(layer, selection), 0};
   });
   set_status(s, n == 0 ? std::string(pick_text(s, kBalanced))
-                       : counted_one(n, kSegmentBalanced, kSegmentsBalanced, s.lang));
+                       : counted(n, kSegmentBalanced, kSegmentsBalanced, s.lang, kCountExactlyOne));
 }
 
 void harmonize_nodes(AppState& s) {

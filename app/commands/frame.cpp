@@ -8,11 +8,7 @@
 
 namespace quillora {
 
-std::string_view pick_text(const AppState& s, TextPair pair) { return pair.pick(s.lang); }
-
-std::string counted_one(uint64_t n, TextPair singular, TextPair plural, Lang lang) {
-  return std::to_string(n) + std::string(kNoBreakSpace) + std::string((n == 1 ? singular : plural).pick(lang));
-}
+std::string_view pick_text(const AppState& s, TextPair pair) { return pair.in(s.lang); }
 
 void set_status(AppState& s, std::string message) { s.status_text = std::move(message); }
 

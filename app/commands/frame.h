@@ -73,9 +73,6 @@ void round_layer_nodes(Layer& layer, bool whole_units);
 
 // Texts of the commands.
 std::string_view pick_text(const AppState& state, TextPair pair);
-// The count, a no-break space and the word, singular only for exactly 1 in
-// both languages (`counted` gives French the singular for 0 too).
-std::string counted_one(uint64_t n, TextPair singular, TextPair plural, Lang lang);
 // Replaces the status message.
 void set_status(AppState& state, std::string message);
 

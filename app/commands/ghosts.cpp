@@ -36,8 +36,8 @@ std::string first_characters(const std::string& text, std::size_t n) {
 std::string ghost_source_note(const std::string& source, const std::string& licence, Lang lang) {
   std::string label = !licence.empty()            ? first_characters(licence, 60)
                       : source == kBuiltInReference ? std::string("OFL")
-                                                    : std::string(kLicenceNotDeclared.pick(lang));
-  return std::string(kAfter.pick(lang)) + " " + source + " (" + label + "), " + std::string(kToRedraw.pick(lang));
+                                                    : std::string(kLicenceNotDeclared.in(lang));
+  return std::string(kAfter.in(lang)) + " " + source + " (" + label + "), " + std::string(kToRedraw.in(lang));
 }
 
 void adopt_ghosts(AppState& s) {

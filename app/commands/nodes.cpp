@@ -62,7 +62,7 @@ void toggle_star_nodes(AppState& s) {
   const auto result = edit_active_layer(
       s, [](Layer& layer, const NodeSelection& selection) -> uint64_t { return toggle_star_node(layer, selection); });
   if (!result || !result->changed || result->count == 0) return set_status(s, std::string(pick_text(s, kStarRefused)));
-  set_status(s, counted_one(result->count, kStarToggled, kStarsToggled, s.lang));
+  set_status(s, counted(result->count, kStarToggled, kStarsToggled, s.lang, kCountExactlyOne));
 }
 
 }  // namespace quillora

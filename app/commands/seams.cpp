@@ -133,7 +133,7 @@ SeamOutcome apply_seam_request(Layer& layer, const SeamRequest& request, uint32_
   }
   const std::size_t contour = std::get<SeamSpiro>(request).contour;
   if (contour >= layer.contours.size() || !convert_contour_to_spiro(layer, contour, id))
-    return fail(std::string(kSpiroRefused.pick(lang_of(core_messages_english))));
+    return fail(std::string(kSpiroRefused.in(lang_of(core_messages_english))));
   return std::optional<NodeRef>{};
 }
 
@@ -193,11 +193,10 @@ bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply)
   if (made && made.value()) s.editor.node_selection = {*made.value()};
   if (step) end_step(s, std::move(*step));
 
-  const bool en = (s.lang == Lang::En);
-  std::string message = std::string(texts.done.pick(lang_of(en))) + " \u00b7 " + counted(count, kMaster, kMasters, lang_of(en));
+  std::string message = std::string(texts.done.in(s.lang)) + " \u00b7 " + counted(count, kMaster, kMasters, s.lang);
   const std::size_t masters = s.font->masters.size();
   if (masters > count && key.find('{') == std::string::npos)
-    message += " \u00b7 " + counted(masters - count, kLeftOver, kLeftOvers, lang_of(en));
+    message += " \u00b7 " + counted(masters - count, kLeftOver, kLeftOvers, s.lang);
   set_status(s, std::move(message));
   return true;
 }

@@ -28,8 +28,8 @@ constexpr TextPair kBackground{"l’ancien dessin est en arrière-plan", "the fo
 constexpr TextPair kNothing{"Rien à squelettiser : dessin vide, composite ou déjà encré.",
                             "Nothing to skeletonise: empty drawing, composite or already inked."};
 
-std::string percent(double fraction, bool en) {
-  return fmt::format("{:.0f}", fraction * 100) + std::string(kPercent.pick(lang_of(en)));
+std::string percent(double fraction, Lang lang) {
+  return fmt::format("{:.0f}", fraction * 100) + std::string(kPercent.in(lang));
 }
 
 }  // namespace
@@ -52,10 +52,10 @@ double skeleton_scale(const Font& font, std::string_view master_id) {
 
 std::string skeleton_summary_text(const SkeletonSummary& s, Lang lang) {
   std::string text = counted(s.glyphs, kGlyph, kGlyphs, lang) + ", " + counted(s.strokes, kStroke, kStrokes, lang);
-  text += fmt::format(" \u00b7 {} {:.0f}\u2013{:.0f}", kBrush.pick(lang), s.brush_min, s.brush_max);
-  text += " \u00b7 " + std::string(kOverlap.pick(lang)) + " " + percent(s.mean_overlap, (lang == Lang::En));
-  if (s.lowest) text += " (" + std::string(kLowest.pick(lang)) + " " + percent(s.lowest->first, (lang == Lang::En)) + " " + s.lowest->second + ")";
-  return text + " \u00b7 " + std::string(kBackground.pick(lang));
+  text += fmt::format(" \u00b7 {} {:.0f}\u2013{:.0f}", kBrush.in(lang), s.brush_min, s.brush_max);
+  text += " \u00b7 " + std::string(kOverlap.in(lang)) + " " + percent(s.mean_overlap, lang);
+  if (s.lowest) text += " (" + std::string(kLowest.in(lang)) + " " + percent(s.lowest->first, lang) + " " + s.lowest->second + ")";
+  return text + " \u00b7 " + std::string(kBackground.in(lang));
 }
 
 void skeletonise(AppState& s, const SkeletonParams& params) { skeletonise_on_workers(s, params, skeleton_worker_count()); }

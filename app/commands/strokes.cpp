@@ -74,7 +74,7 @@ void join_touching_strokes(AppState& s) {
   });
   clear_node_selection(s.editor);
   s.editor.ends_touch_hint = false;
-  set_status(s, r.total > 0 ? counted_one(r.total, kStrokeJoin, kStrokeJoins, s.lang)
+  set_status(s, r.total > 0 ? counted(r.total, kStrokeJoin, kStrokeJoins, s.lang, kCountExactlyOne)
                             : std::string(pick_text(s, kNoTouchingEnd)));
 }
 

@@ -48,7 +48,7 @@ std::string masters_footer_note(std::size_t master_count, Lang lang) {
   if (master_count < 2)
     return std::string(TextPair{"Un seul master. Les axes et masters se créent dans Infos de fonte.",
                                 "A single master. Axes and masters are created in Font info."}
-                           .pick(lang));
+                           .in(lang));
   return tr(lang, "Ctrl+1, Ctrl+2…\xC2\xA0: changer de master.", "Ctrl+1, Ctrl+2…: switch master.");
 }
 

@@ -47,8 +47,8 @@ Layer* edit_layer(CanvasContext& c, std::size_t glyph) {
   return &edit_glyph(c.font, glyph).layers.find(key)->second;
 }
 
-void record_glyph(CanvasContext& c, std::size_t glyph, const char* fr, const char* en) {
-  if (c.hooks.record_glyph_undo) c.hooks.record_glyph_undo(glyph, tr(c.lang, fr, en));
+void record_glyph(CanvasContext& c, std::size_t glyph, TextPair label) {
+  if (c.hooks.record_glyph_undo) c.hooks.record_glyph_undo(glyph, std::string(label.in(c.lang)));
 }
 void record_font(CanvasContext& c, const std::string& label) {
   if (c.hooks.record_font_undo) c.hooks.record_font_undo(label);
@@ -203,7 +203,7 @@ void copy_selection(CanvasContext& c, const Layer& layer, bool cut, std::size_t 
   write_json(w, clip);
   c.clipboard_out = w.take();
   if (!cut || nothing) return;
-  record_glyph(c, glyph, "Couper", "Cut");
+  record_glyph(c, glyph, {"Couper", "Cut"});
   if (Layer* l = edit_layer(c, glyph)) {
     for (auto it = contours.rbegin(); it != contours.rend(); ++it) l->contours.erase(l->contours.begin() + long(*it));
     for (auto it = e.component_selection.rbegin(); it != e.component_selection.rend(); ++it)
@@ -237,7 +237,7 @@ void paste_clip(CanvasContext& c, std::size_t glyph, std::string_view text) {
     if (comp.base == self || component_cycle_through(c.font, self, {comp.base})) dropped.push_back(comp.base);
     else kept.push_back(std::move(comp));
   }
-  record_glyph(c, glyph, "Coller", "Paste");
+  record_glyph(c, glyph, {"Coller", "Paste"});
   Layer* l = edit_layer(c, glyph);
   if (!l->ink) l->ink = first_stroke_brush(clip->contours);
   const std::size_t first = l->contours.size();
@@ -258,7 +258,7 @@ void paste_clip(CanvasContext& c, std::size_t glyph, std::string_view text) {
 
 void move_selection_by_keys(CanvasContext& c, std::size_t glyph, const CanvasInput& in, double dx, double dy) {
   EditorState& e = c.editor;
-  record_glyph(c, glyph, "Déplacer", "Move");
+  record_glyph(c, glyph, {"Déplacer", "Move"});
   Layer* l = edit_layer(c, glyph);
   if (!l) {
     touch(c);
@@ -340,7 +340,7 @@ void pen_press(CanvasContext& c, std::size_t glyph, const Hover& hit, Point pos)
   const char* fr = "Plume";
   const char* en = "Pen";
   if (layer && !e.pen_contour && hit.kind == HoverKind::Segment) {
-    record_glyph(c, glyph, fr, en);
+    record_glyph(c, glyph, {fr, en});
     Layer* l = edit_layer(c, glyph);
     if (hit.a < l->contours.size())
       if (auto n = split_segment(l->contours[hit.a], hit.b, hit.t)) e.node_selection = {NodeRef{hit.a, *n}};
@@ -352,7 +352,7 @@ void pen_press(CanvasContext& c, std::size_t glyph, const Hover& hit, Point pos)
     const int end = open_contour_end(layer->contours[hit.a], hit.b);
     if (end == 0 || end == 1) {
       if (end == 0 && layer->contours[hit.a].nodes.size() > 1) {
-        record_glyph(c, glyph, fr, en);
+        record_glyph(c, glyph, {fr, en});
         reverse_contour(edit_layer(c, glyph)->contours[hit.a]);
         touch(c);
       }
@@ -366,7 +366,7 @@ void pen_press(CanvasContext& c, std::size_t glyph, const Hover& hit, Point pos)
     std::size_t on = 0;
     for (const auto& n : layer->contours[hit.a].nodes) on += is_on_curve(n.kind);
     if (on >= 2) {
-      record_glyph(c, glyph, fr, en);
+      record_glyph(c, glyph, {fr, en});
       const auto out = std::exchange(e.pen_pending_handle, std::nullopt);
       const auto close = std::exchange(e.pen_start_handle, std::nullopt);
       Contour& ct = edit_layer(c, glyph)->contours[hit.a];
@@ -387,7 +387,7 @@ void pen_press(CanvasContext& c, std::size_t glyph, const Hover& hit, Point pos)
   }
   // Without the edited layer nothing is placed and nothing recorded.
   if (!layer) return;
-  record_glyph(c, glyph, fr, en);
+  record_glyph(c, glyph, {fr, en});
   const auto out = std::exchange(e.pen_pending_handle, std::nullopt);
   Layer* l = edit_layer(c, glyph);
   if (e.pen_contour && *e.pen_contour < l->contours.size()) {
@@ -423,7 +423,7 @@ void note_tool_press(CanvasContext& c, std::size_t glyph, const Hover& hover, Po
   std::string text = e.note_text;
   const auto a = text.find_first_not_of(" \t\r\n"), b = text.find_last_not_of(" \t\r\n");
   text = a == std::string::npos ? "note" : text.substr(a, b - a + 1);
-  record_glyph(c, glyph, "Note", "Note");
+  record_glyph(c, glyph, {"Note", "Note"});
   Layer* l = edit_layer(c, glyph);
   l->notes.push_back({pos.x, pos.y, text});
   e.note_selection = l->notes.size() - 1;
@@ -434,7 +434,7 @@ void note_tool_press(CanvasContext& c, std::size_t glyph, const Hover& hover, Po
 void paste_svg_into_glyph(CanvasContext& c, std::string_view text, std::string_view source) {
   auto parsed = parse_svg(text);
   if (auto* err = std::get_if<SvgError>(&parsed)) {
-    c.status = "SVG" + colon(c) + " " + svg_error_text(*err, lang_of(!(!c.en())));
+    c.status = "SVG" + colon(c) + " " + svg_error_text(*err, c.lang);
     return;
   }
   auto& doc = std::get<SvgDocument>(parsed);
@@ -443,7 +443,7 @@ void paste_svg_into_glyph(CanvasContext& c, std::string_view text, std::string_v
     if (!doc.issues.empty()) {
       std::vector<std::string> kinds;
       for (const auto& issue : doc.issues) {
-        std::string k = svg_issue_text(issue, lang_of(!(!c.en())));
+        std::string k = svg_issue_text(issue, c.lang);
         if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(std::move(k));
       }
       std::string summary;
@@ -473,7 +473,7 @@ void pressure_step(CanvasContext& c, std::size_t glyph, double scroll_y) {
     if (const Node* n = selected_node(*layer, ref); n && next(*n) != n->w().value_or(1)) changes = true;
   // A burst of notches makes one step, recorded on its first notch that changes something.
   const bool new_burst = !e.last_pressure_edit || c.now - *e.last_pressure_edit > std::chrono::seconds(1);
-  if (changes && new_burst) record_glyph(c, glyph, "Pression", "Pressure");
+  if (changes && new_burst) record_glyph(c, glyph, {"Pression", "Pressure"});
   if (changes || !new_burst) e.last_pressure_edit = c.now;
   double last = 1;
   if (changes) {
@@ -532,7 +532,7 @@ void canvas_keys(CanvasContext& c, CanvasFrame& f, const CanvasInput& in) {
     if (e.pen_contour) {
       finish_pen_contour(c);
     } else if (!e.node_selection.empty() && layer) {
-      record_glyph(c, glyph, "Lisse ou angle", "Smooth or corner");
+      record_glyph(c, glyph, {"Lisse ou angle", "Smooth or corner"});
       toggle_smooth_nodes(*edit_layer(c, glyph), e.node_selection);
       touch(c);
     }
@@ -551,7 +551,7 @@ void canvas_keys(CanvasContext& c, CanvasFrame& f, const CanvasInput& in) {
             is_on_curve(probe.contours[ref.contour].nodes[ref.node].kind))
           changed = slide_along_curve(probe.contours[ref.contour], ref.node, amount) || changed;
       if (changed) {
-        record_glyph(c, glyph, "Glisser", "Slide");
+        record_glyph(c, glyph, {"Glisser", "Slide"});
         *edit_layer(c, glyph) = std::move(probe);
         touch(c);
       }
@@ -568,7 +568,7 @@ void canvas_keys(CanvasContext& c, CanvasFrame& f, const CanvasInput& in) {
     if (auto g = std::exchange(e.guide_selection, std::nullopt)) {
       if (g->kind == GuideKind::Glyph) {
         if (layer && g->index < layer->guides.size()) {
-          record_glyph(c, glyph, "Supprimer un repère", "Delete guide");
+          record_glyph(c, glyph, {"Supprimer un repère", "Delete guide"});
           Layer* l = edit_layer(c, glyph);
           l->guides.erase(l->guides.begin() + long(g->index));
           touch(c);
@@ -583,7 +583,7 @@ void canvas_keys(CanvasContext& c, CanvasFrame& f, const CanvasInput& in) {
     }
     if (auto n = std::exchange(e.note_selection, std::nullopt)) {
       if (layer && *n < layer->notes.size()) {
-        record_glyph(c, glyph, "Supprimer une note", "Delete note");
+        record_glyph(c, glyph, {"Supprimer une note", "Delete note"});
         Layer* l = edit_layer(c, glyph);
         l->notes.erase(l->notes.begin() + long(*n));
         touch(c);
@@ -808,7 +808,7 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
           made = GuideRef{GuideKind::Master, m->guides.size() - 1};
         }
       } else {
-        record_glyph(c, *f.glyph, "Repère", "Guide");
+        record_glyph(c, *f.glyph, {"Repère", "Guide"});
         Layer* l = edit_layer(c, *f.glyph);
         l->guides.push_back({at.x, at.y, angle, false});
         made = GuideRef{GuideKind::Glyph, l->guides.size() - 1};
@@ -882,13 +882,6 @@ std::string format_decimal4(Lang lang, double v) {
   std::string s = fmt::format("{:.4f}", v);
   if (lang == Lang::Fr) std::replace(s.begin(), s.end(), '.', ',');
   return s;
-}
-
-std::string count_with_noun(Lang lang, long long n, std::string_view fr_one, std::string_view fr_many,
-                            std::string_view en_one, std::string_view en_many) {
-  const std::string_view word =
-      count_is_singular(n, lang) ? tr(lang, fr_one, en_one) : tr(lang, fr_many, en_many);
-  return fmt::format("{}\u00A0{}", n, word);
 }
 
 }  // namespace quillora

@@ -112,8 +112,6 @@ void pressure_step(CanvasContext& ctx, std::size_t glyph, double scroll_y);
 // Small texts of the canvas.
 std::string format_decimal(double value, Lang lang);
 std::string format_decimal4(Lang lang, double value);
-std::string count_with_noun(Lang lang, long long count, std::string_view fr_one, std::string_view fr_many,
-                            std::string_view en_one, std::string_view en_many);
 
 // The ink brush of the first open contour that carries one.
 std::optional<Brush> first_stroke_brush(const std::vector<Contour>& contours);

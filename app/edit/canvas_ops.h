@@ -15,7 +15,7 @@ std::string layer_key_for(const CanvasContext& c, std::size_t glyph);
 const Layer* layer_of(const CanvasContext& c, std::size_t glyph);
 // The layer for writing (the glyph cloned first when shared); null without one.
 Layer* edit_layer(CanvasContext& c, std::size_t glyph);
-void record_glyph(CanvasContext& c, std::size_t glyph, const char* fr, const char* en);
+void record_glyph(CanvasContext& c, std::size_t glyph, TextPair label);
 void record_font(CanvasContext& c, const std::string& label);
 void touch(CanvasContext& c);
 // The compiled preview font the hooks give, none without one.

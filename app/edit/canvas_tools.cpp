@@ -64,7 +64,7 @@ bool replace_layer(CanvasContext& c, std::size_t glyph, Layer&& changed, const c
   const Layer* now = layer_of(c, glyph);
   if (!now || *now == changed) return false;
   const bool first = !e.drag_undo_done;
-  if (first) record_glyph(c, glyph, fr, en);
+  if (first) record_glyph(c, glyph, {fr, en});
   e.drag_undo_done = true;
   *edit_layer(c, glyph) = std::move(changed);
   if (first) touch(c);
@@ -167,17 +167,16 @@ void release_transform(CanvasContext& c) {
   EditorState& e = c.editor;
   e.layer_snapshot.reset();
   if (!e.drag_undo_done) return;
-  const bool en = c.en();
   if (e.drag_mode == DragMode::Rotating || e.drag_mode == DragMode::BoxRotating) {
-    const std::string angle = format_decimal(std::fabs(e.transform_angle), lang_of(en));
+    const std::string angle = format_decimal(std::fabs(e.transform_angle), c.lang);
     // A rounded zero takes the plus sign.
-    const bool negative = e.transform_angle < 0 && angle != format_decimal(0, lang_of(en));
+    const bool negative = e.transform_angle < 0 && angle != format_decimal(0, c.lang);
     c.status = fmt::format("{} {}{}°", tr(c.lang, "Rotation", "Rotated"), negative ? "-" : "+", angle);
   } else {
     const char* pct = tr(c.lang, "\u00A0%", "%");
     c.status =
-        fmt::format("{} {}{} × {}{}", tr(c.lang, "Échelle", "Scaled"), format_decimal(e.transform_scale.x * 100, lang_of(en)),
-                    pct, format_decimal(e.transform_scale.y * 100, lang_of(en)), pct);
+        fmt::format("{} {}{} × {}{}", tr(c.lang, "Échelle", "Scaled"), format_decimal(e.transform_scale.x * 100, c.lang),
+                    pct, format_decimal(e.transform_scale.y * 100, c.lang), pct);
   }
 }
 
@@ -217,7 +216,7 @@ void release_shape(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in
       shape = rect_contour(a.x, a.y, b.x, b.y);
     }
   }
-  record_glyph(c, *f.glyph, fr, en);
+  record_glyph(c, *f.glyph, {fr, en});
   Layer* l = edit_layer(c, *f.glyph);
   l->contours.push_back(std::move(shape));
   clear_selection_sets(e);
@@ -231,7 +230,7 @@ void shape_builder_click(CanvasContext& c, const CanvasFrame& f, const CanvasInp
   const Layer* now = f.glyph ? layer_of(c, *f.glyph) : nullptr;
   Layer copy = now ? *now : Layer{};
   if (now && p && shape_builder_merge(copy, p->x, p->y, in.alt)) {
-    record_glyph(c, *f.glyph, "Constructeur de formes", "Shape builder");
+    record_glyph(c, *f.glyph, {"Constructeur de formes", "Shape builder"});
     *edit_layer(c, *f.glyph) = std::move(copy);
     clear_node_selection(c.editor);
     touch(c);
@@ -256,13 +255,13 @@ void release_knife(CanvasContext& c, const CanvasFrame& f) {
     Layer copy = *now;
     n = knife_cut(copy, a.x, a.y, b.x, b.y);
     if (n > 0) {
-      record_glyph(c, *f.glyph, "Couteau", "Knife");
+      record_glyph(c, *f.glyph, {"Couteau", "Knife"});
       *edit_layer(c, *f.glyph) = std::move(copy);
       clear_node_selection(e);
       touch(c);
     }
   }
-  c.status = count_with_noun(lang_of(c.en()), (long long)n, "contour coupé", "contours coupés", "contour cut", "contours cut");
+  c.status = counted(n, {"contour coupé", "contour cut"}, {"contours coupés", "contours cut"}, c.lang, kCountPlain);
 }
 
 void release_eraser(CanvasContext& c, const CanvasFrame& f) {
@@ -273,7 +272,7 @@ void release_eraser(CanvasContext& c, const CanvasFrame& f) {
   if (points.empty() || !now) return;
   Layer copy = *now;
   if (!erase_at(copy, points, e.eraser_radius)) return;
-  record_glyph(c, *f.glyph, "Gomme", "Eraser");
+  record_glyph(c, *f.glyph, {"Gomme", "Eraser"});
   *edit_layer(c, *f.glyph) = std::move(copy);
   clear_node_selection(e);
   touch(c);
@@ -326,7 +325,7 @@ void finish_pencil(CanvasContext& c, const CanvasFrame& f) {
   const double tolerance = std::clamp(2.5 / e.zoom, 1.0, 12.0);
   std::optional<Contour> drawn = fit_freehand_stroke(points, tolerance);
   if (!drawn) return;
-  record_glyph(c, *f.glyph, "Crayon", "Pencil");
+  record_glyph(c, *f.glyph, {"Crayon", "Pencil"});
   Layer* l = edit_layer(c, *f.glyph);
   l->contours.push_back(std::move(*drawn));
   clear_selection_sets(e);
@@ -352,11 +351,12 @@ void finish_smooth(CanvasContext& c, const CanvasFrame& f) {
     if (chosen && smooth_path(copy.contours[ci], points, radius, c.settings.smooth_strength)) ++changed;
   }
   if (changed == 0) return;
-  record_glyph(c, *f.glyph, "Adoucir", "Smooth");
+  record_glyph(c, *f.glyph, {"Adoucir", "Smooth"});
   *edit_layer(c, *f.glyph) = std::move(copy);
   clear_node_selection(e);
   touch(c);
-  c.status = count_with_noun(lang_of(c.en()), changed, "tracé adouci", "tracés adoucis", "path smoothed", "paths smoothed");
+  c.status = counted(changed, {"tracé adouci", "path smoothed"},
+                     {"tracés adoucis", "paths smoothed"}, c.lang, kCountPlain);
 }
 
 // ---- The Brush.
@@ -417,7 +417,7 @@ void finish_brush(CanvasContext& c, const CanvasFrame& f) {
   } else if (ink_drawn_stroke(copy, brush, stroke, c.settings.brush_merge) == 0) {
     return;
   }
-  record_glyph(c, *f.glyph, "Pinceau", "Brush");
+  record_glyph(c, *f.glyph, {"Pinceau", "Brush"});
   *edit_layer(c, *f.glyph) = std::move(copy);
   e.node_selection.clear();
   touch(c);
@@ -519,7 +519,7 @@ void spiro_click(CanvasContext& c, std::size_t glyph, const Hover& hit, Point po
   auto thirds = [](Contour& ct, Point a, Point b) {
     for (double t : {1.0 / 3, 2.0 / 3}) ct.nodes.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, NodeKind::Off});
   };
-  record_glyph(c, glyph, "Spiro", "Spiro");
+  record_glyph(c, glyph, {"Spiro", "Spiro"});
   Layer* l = edit_layer(c, glyph);
   if (current) {
     Contour& ct = l->contours[*current];

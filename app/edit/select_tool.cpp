@@ -129,7 +129,7 @@ void press_guide(CanvasContext& c, std::size_t glyph, const Hover& hit, bool alt
       m->guides.push_back(copy);
       index = m->guides.size() - 1;
     } else {
-      record_glyph(c, glyph, "Repère", "Guide");
+      record_glyph(c, glyph, {"Repère", "Guide"});
       Layer* l = edit_layer(c, glyph);
       l->guides.push_back(copy);
       index = l->guides.size() - 1;
@@ -148,7 +148,7 @@ void record_guide_step(CanvasContext& c, std::size_t glyph, GuideKind kind) {
   if (c.editor.drag_undo_done) return;
   if (kind == GuideKind::Master)
     record_font(c, tr(c.lang, "Déplacer un repère de master", "Move master guide"));
-  else record_glyph(c, glyph, "Déplacer un repère", "Move guide");
+  else record_glyph(c, glyph, {"Déplacer un repère", "Move guide"});
   c.editor.drag_undo_done = true;
 }
 
@@ -192,7 +192,7 @@ void move_note_frame(CanvasContext& c, const CanvasFrame& f) {
   if (!l || k >= l->notes.size()) return;
   const Point p = *f.pointer_local;
   if (l->notes[k].x == p.x && l->notes[k].y == p.y) return;
-  if (!e.drag_undo_done) record_glyph(c, *f.glyph, "Déplacer une note", "Move note");
+  if (!e.drag_undo_done) record_glyph(c, *f.glyph, {"Déplacer une note", "Move note"});
   e.drag_undo_done = true;
   Note& n = edit_layer(c, *f.glyph)->notes[k];
   n.x = p.x, n.y = p.y;
@@ -207,7 +207,7 @@ void move_tunni_frame(CanvasContext& c, const CanvasFrame& f) {
   if (!l || ci >= l->contours.size()) return;
   Contour probe = l->contours[ci];
   if (!drag_segment_tension(probe, n, *f.pointer_local) || probe == l->contours[ci]) return;
-  if (!e.drag_undo_done) record_glyph(c, *f.glyph, "Ligne de Tunni", "Tunni line");
+  if (!e.drag_undo_done) record_glyph(c, *f.glyph, {"Ligne de Tunni", "Tunni line"});
   e.drag_undo_done = true;
   edit_layer(c, *f.glyph)->contours[ci] = std::move(probe);
   touch_glyph(c, *f.glyph);
@@ -260,7 +260,7 @@ void move_selection_frame(CanvasContext& c, const CanvasFrame& f, const CanvasIn
   const Point d = pos - e.drag_last_pos;
   if (d.x == 0 && d.y == 0) return;
   if (!e.drag_undo_done) {
-    record_glyph(c, glyph, "Déplacer", "Move");
+    record_glyph(c, glyph, {"Déplacer", "Move"});
     e.drag_undo_done = true;
   }
   std::optional<SnapResult> snapped;
@@ -296,9 +296,9 @@ void release_move(CanvasContext& c, std::size_t glyph) {
   if (merged > 0) {
     *edit_layer(c, glyph) = std::move(probe);
     e.node_selection.clear();
-    c.status = count_with_noun(lang_of(c.en()), (long long)merged, "nœud fusionné avec son voisin",
-                               "nœuds fusionnés avec leurs voisins", "node merged with its neighbour",
-                               "nodes merged with their neighbours");
+    c.status = counted(merged, {"nœud fusionné avec son voisin", "node merged with its neighbour"},
+                       {"nœuds fusionnés avec leurs voisins", "nodes merged with their neighbours"},
+                       c.lang, kCountPlain);
     touch_glyph(c, glyph);
   }
   hint_touching_ends(c, glyph);
@@ -332,7 +332,7 @@ void release_guide(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in
   if (!e.drag_undo_done) {
     if (ref.kind == GuideKind::Master)
       record_font(c, tr(c.lang, "Déplacer un repère de master", "Move master guide"));
-    else record_glyph(c, *f.glyph, "Déplacer un repère", "Move guide");
+    else record_glyph(c, *f.glyph, {"Déplacer un repère", "Move guide"});
     e.drag_undo_done = true;
   }
   if (ref.kind == GuideKind::Master) {
@@ -383,7 +383,7 @@ void select_tool_press(CanvasContext& c, std::size_t glyph, const Hover& hit, Po
       const auto segments = contour_segments(layer.contours[hit.a]);
       if (hit.b >= segments.size()) return;
       if (in.alt) {
-        record_glyph(c, glyph, "Segment", "Segment");
+        record_glyph(c, glyph, {"Segment", "Segment"});
         toggle_segment_curve(edit_layer(c, glyph)->contours[hit.a], hit.b);
         e.node_selection.clear();
         touch(c);
@@ -456,7 +456,7 @@ void select_double_click(CanvasContext& c, const CanvasFrame& f) {
       Layer probe = *layer;
       toggle_smooth_nodes(probe, {NodeRef{h.a, h.b}});
       if (probe == *layer) return;
-      record_glyph(c, glyph, "Lisse ou angle", "Smooth or corner");
+      record_glyph(c, glyph, {"Lisse ou angle", "Smooth or corner"});
       *edit_layer(c, glyph) = std::move(probe);
       touch(c);
       return;
@@ -498,7 +498,7 @@ void delete_canvas_selection(CanvasContext& c, std::size_t glyph) {
     for (auto it = e.component_selection.rbegin(); it != e.component_selection.rend(); ++it)
       if (*it < probe.components.size()) probe.components.erase(probe.components.begin() + long(*it));
     if (probe != *now) {
-      record_glyph(c, glyph, "Supprimer", "Delete");
+      record_glyph(c, glyph, {"Supprimer", "Delete"});
       *edit_layer(c, glyph) = std::move(probe);
       changed = true;
     }

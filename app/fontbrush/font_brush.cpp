@@ -193,11 +193,10 @@ void commit_font_brush(AppState& s) {
     }
   }
   touch(s);
-  const bool en = s.lang == Lang::En;
   s.status_text =
       counted_format(tr(s.lang, "Pinceau de la fonte : {} {:d}\u2013{:d} \u00b7 {} {calque encré|calques encrés}",
                         "Font brush: {} {:d}\u2013{:d} \u00b7 {} inked {layer|layers}"),
-                     lang_of(en), fb.brush.name, std::llround(target.min), std::llround(target.max), fb.inked.size());
+                     s.lang, fb.brush.name, std::llround(target.min), std::llround(target.max), fb.inked.size());
   fb.open = false;
   fb.opening_step.reset();
 }

@@ -19,8 +19,6 @@
 namespace quillora {
 namespace {
 
-bool actions_english(const AppState& s) { return s.lang == Lang::En; }
-
 std::vector<size_t> selected(const AppState& s) {
   const size_t n = s.font ? s.font->glyphs.size() : 0;
   return selected_glyph_list(s.font_view.selection, n);
@@ -38,7 +36,7 @@ void show_created(AppState& s, const std::vector<size_t>& created) {
 
 void font_view_numeric_edit(AppState& s, size_t glyph, ListColumn column, std::string_view text) {
   if (!s.font) return;
-  CellValueEdit e = plan_cell_value_edit(*s.font, s.current_master, glyph, column, text, lang_of(actions_english(s)));
+  CellValueEdit e = plan_cell_value_edit(*s.font, s.current_master, glyph, column, text, s.lang);
   switch (e.kind) {
     case CellValueEdit::Kind::Nothing: return;
     case CellValueEdit::Kind::Refused: s.status_text = e.status; return;
@@ -56,7 +54,7 @@ void font_view_numeric_edit(AppState& s, size_t glyph, ListColumn column, std::s
 
 void font_view_export_toggle(AppState& s, size_t glyph, bool value) {
   if (!s.font) return;
-  auto plan = plan_export_toggle(*s.font, s.font_view.selection, glyph, value, lang_of(actions_english(s)));
+  auto plan = plan_export_toggle(*s.font, s.font_view.selection, glyph, value, s.lang);
   if (!plan) return;
   font_view_record_font_step(s, plan->label);
   for (size_t g : plan->targets) edit_glyph(font_view_font(s), g).export_ = value;
@@ -80,29 +78,29 @@ void add_glyphs_to_font(AppState& s, const std::vector<GlyphSpec>& proposals) {
   const bool all_present = std::all_of(proposals.begin(), proposals.end(),
                                        [&](const GlyphSpec& p) { return glyph_entry_present(font, p); });
   if (all_present) {
-    s.status_text = std::string(already_in_font_text(lang_of(actions_english(s))));
+    s.status_text = std::string(already_in_font_text(s.lang));
     return;
   }
   font_view_record_font_step(s, tr(s.lang, "Ajouter des glyphes", "Add glyphs"));
   const std::vector<size_t> created = add_glyphs_from_specs(font, proposals);
   show_created(s, created);
-  s.status_text = glyphs_added_text(created.size(), lang_of(actions_english(s)));
+  s.status_text = glyphs_added_text(created.size(), s.lang);
   font_view_touch(s);
 }
 
 void add_language_to_font(AppState& s, const Language& language) {
   Font& font = font_view_font(s);
-  const bool en = actions_english(s);
+  const Lang lang = s.lang;
   if (font_missing_language_chars(font, language).empty()) {
-    s.status_text = language_complete_text(language, lang_of(en), undrawn_language_chars(font, language).size());
+    s.status_text = language_complete_text(language, lang, undrawn_language_chars(font, language).size());
     return;
   }
-  font_view_record_font_step(s, language_undo_label(language, lang_of(en)));
+  font_view_record_font_step(s, language_undo_label(language, lang));
   const std::vector<size_t> created = add_language_glyphs(font, language);
   const size_t composites = count_composites(font, s.current_master, created);
   show_created(s, created);
   const size_t to_draw = undrawn_language_chars(font, language).size();
-  s.status_text = language_added_text(language, lang_of(en), created.size(), composites, to_draw);
+  s.status_text = language_added_text(language, lang, created.size(), composites, to_draw);
   font_view_touch(s);
 }
 

@@ -97,7 +97,7 @@ std::optional<double> parse_typed_number(std::string_view typed) {
 }
 
 std::string metric_range_message(Lang lang, ListColumn column, double minimum, double maximum) {
-  return fmt::format("{}{} {} {} {} {}.", column_metric_name(column).pick(lang), separator(lang),
+  return fmt::format("{}{} {} {} {} {}.", column_metric_name(column).in(lang), separator(lang),
                      tr(lang, "entre", "between"), whole_number(minimum), tr(lang, "et", "and"), whole_number(maximum));
 }
 
@@ -153,7 +153,7 @@ CellValueEdit plan_cell_value_edit(const Font& font, std::string_view master, si
                        copy.components != layer->components;
   if (!changed) return out;
   out.kind = CellValueEdit::Kind::Layer;
-  out.label = std::string(column_metric_name(column).pick(lang));
+  out.label = std::string(column_metric_name(column).in(lang));
   out.layer = std::move(copy);
   return out;
 }
@@ -284,7 +284,7 @@ std::string glyph_description(Lang lang, const Glyph& glyph) {
   if (!glyph.unicodes.empty()) out += fmt::format("U+{:04X}", glyph.unicodes.front());
   if (glyph.mark) {
     out += tr(lang, " · étiquette ", " · label ");
-    out += lower_text(label_colour(*glyph.mark).name.pick(lang));
+    out += lower_text(label_colour(*glyph.mark).name.in(lang));
   }
   return out;
 }

@@ -60,14 +60,14 @@ void build_interpolable(FilterMemberships& m, const Font& font) {
 std::string_view glyph_filter_name(GlyphFilter f, Lang lang) {
   switch (GlyphFilterKind(f.kind)) {
     case GlyphFilterKind::All: return {};
-    case GlyphFilterKind::Script: return kScriptNames[std::min<size_t>(f.value, 4)].pick(lang);
+    case GlyphFilterKind::Script: return kScriptNames[std::min<size_t>(f.value, 4)].in(lang);
     case GlyphFilterKind::GhostsAndEmpty:
     case GlyphFilterKind::Drawn:
     case GlyphFilterKind::Composites:
     case GlyphFilterKind::NotInterpolable:
     case GlyphFilterKind::Colour:
-    case GlyphFilterKind::ColourLayers: return kStateNames[f.kind - 3].pick(lang);
-    default: return kCategoryNames[f.value % 8].pick(lang);
+    case GlyphFilterKind::ColourLayers: return kStateNames[f.kind - 3].in(lang);
+    default: return kCategoryNames[f.value % 8].in(lang);
   }
 }
 

@@ -21,12 +21,6 @@ constexpr std::string_view kNbsp = "\xC2\xA0";
 constexpr size_t kShownItems = 24;
 constexpr size_t kShownMarks = 8;
 
-std::string title(size_t n, Lang lang, std::string_view one_fr, std::string_view one_en, std::string_view many_fr,
-                  std::string_view many_en) {
-  if (n == 1) return std::string(tr(lang, one_fr, one_en));
-  return fmt::format("{}{}{}", n, kNbsp, tr(lang, many_fr, many_en));
-}
-
 SuggestionLine line(SuggestionCommand command, std::string title_text, std::string_view intro,
                     const std::vector<std::string>& items, std::string_view button, std::string_view tooltip) {
   SuggestionLine l{command, std::move(title_text), std::string(intro), {}, 0, std::string(button), std::string(tooltip)};
@@ -201,10 +195,9 @@ std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, Glyph
     const size_t n = lists.composable.size();
     out.push_back(line(
         SuggestionCommand::ComposeAccents,
-        title(n, lang, "1\xC2\xA0lettre accentuée peut être composée",
-              "1\xC2\xA0"
-              "accented letter can be composed",
-              "lettres accentuées peuvent être composées", "accented letters can be composed"),
+        counted(n, {"lettre accentuée peut être composée", "accented letter can be composed"},
+                {"lettres accentuées peuvent être composées", "accented letters can be composed"},
+                lang, kCountExactlyOne),
         tr(lang, "à partir des bases et des signes déjà dessinés\xC2\xA0:", "from the bases and marks already drawn:"),
         characters_of_code_points(lists.composable), tr(lang, "Composer", "Compose"),
         tr(lang,
@@ -220,10 +213,9 @@ std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, Glyph
       items.push_back(fmt::format("… +{}", lists.marks_to_draw.size() - kShownMarks));
     out.push_back(
         line(SuggestionCommand::AddMarks,
-             title(lists.waiting, lang, "1\xC2\xA0lettre accentuée attend ses signes",
-                   "1\xC2\xA0"
-                   "accented letter is waiting for its marks",
-                   "lettres accentuées attendent leurs signes", "accented letters are waiting for their marks"),
+             counted(lists.waiting, {"lettre accentuée attend ses signes", "accented letter is waiting for its marks"},
+                     {"lettres accentuées attendent leurs signes", "accented letters are waiting for their marks"},
+                     lang, kCountExactlyOne),
              tr(lang, "à dessiner, du plus utile au moins utile\xC2\xA0:", "to draw, most useful first:"), items,
              tr(lang, "Voir les signes", "Show the marks"),
              tr(lang,
@@ -260,8 +252,9 @@ std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, Glyph
     const size_t n = lists.ligatures.size();
     out.push_back(line(
         SuggestionCommand::CreateLigatures,
-        title(n, lang, "1\xC2\xA0ligature usuelle peut être préparée", "1\xC2\xA0usual ligature can be prepared",
-              "ligatures usuelles peuvent être préparées", "usual ligatures can be prepared"),
+        counted(n, {"ligature usuelle peut être préparée", "usual ligature can be prepared"},
+                {"ligatures usuelles peuvent être préparées", "usual ligatures can be prepared"},
+                lang, kCountExactlyOne),
         tr(lang, "à partir des lettres déjà dessinées\xC2\xA0:", "from the letters already drawn:"),
         ligature_names_for_display(lists.ligatures), tr(lang, "Composer", "Compose"),
         tr(lang,

@@ -28,8 +28,7 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
                          const std::optional<std::filesystem::path>& ttf, bool auto_swap,
                          std::ostream& out) {
   // The lines speak the message language the program entry chose.
-  const bool en = core_messages_english;
-  const Lang lang = lang_of(en);
+  const Lang lang = lang_of(core_messages_english);
   auto font_a = load_font_file(a);
   if (!font_a) return fail(font_a.error());
   auto font_b = load_font_file(b);
@@ -48,15 +47,15 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   out << counted_format_plain(
       tr(lang, "{} : {} {glyphe croisé|glyphes croisés} en {} ms, {} {nœud ajouté|nœuds ajoutés}, {} sans équivalent\n",
          "{}: {} {glyph|glyphs} crossed in {} ms, {} {node|nodes} added, {} without an equivalent\n"),
-      lang_of(en), font.info.family, result.crossed, ms.count(), result.nodes_added, result.unmatched.size());
+      lang, font.info.family, result.crossed, ms.count(), result.nodes_added, result.unmatched.size());
   out << counted_format_plain(tr(lang, "  échange conseillé pour {} {glyphe très tendu|glyphes très tendus} : {}\n",
                                  "  swap advised for {} very strained {glyph|glyphs}: {}\n"),
-                              lang_of(en), result.strained.size(), joined(result.strained));
+                              lang, result.strained.size(), joined(result.strained));
   std::vector<std::pair<std::string, std::string>> problems;
   if (font.masters.size() >= 2) problems = interpolation_problems(font);
   out << counted_format_plain(tr(lang, "  {} {glyphe encore non interpolable|glyphes encore non interpolables}{}\n",
                                  "  {} {glyph|glyphs} still not interpolable{}\n"),
-                              lang_of(en), problems.size(),
+                              lang, problems.size(),
                               problems.empty()
                                   ? std::string()
                                   : fmt::format(fmt::runtime(tr(lang, ", par ex. {} : {}", ", e.g. {}: {}")),
@@ -65,8 +64,8 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   if (!result.reasons.empty())
     out << counted_format_plain(tr(lang, "  {} {réserve|réserves} sur le croisement, par ex. {} : {}\n",
                                    "  {} {reservation|reservations} on the crossing, e.g. {}: {}\n"),
-                                lang_of(en), result.reasons.size(), result.reasons.front().glyph,
-                                result.reasons.front().reason.pick(lang_of(en)));
+                                lang, result.reasons.size(), result.reasons.front().glyph,
+                                result.reasons.front().reason.in(lang));
   out << std::flush;
   // Neither source is saved over when a newer version wrote it; the output's
   // extension names its format.

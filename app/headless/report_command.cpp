@@ -70,8 +70,7 @@ std::size_t line_count(std::string_view text) {
 Status run_inspect_command(const std::filesystem::path& file,
                            const std::optional<std::filesystem::path>& ttf, std::ostream& out) {
   // The report speaks the message language the program entry chose.
-  const bool en = core_messages_english;
-  const Lang lang = lang_of(en);
+  const Lang lang = lang_of(core_messages_english);
   auto loaded = load_font_file(file);
   if (!loaded) return fail(loaded.error());
   const Font& font = *loaded;
@@ -83,12 +82,12 @@ Status run_inspect_command(const std::filesystem::path& file,
            "retirés) : réenregistrer pour fixer le fichier\n",
            "  {} non-finite {value|values} repaired on reading (nodes, advances or kerning removed): save again "
            "to fix the file\n"),
-        lang_of(en), font.repaired_count);
+        lang, font.repaired_count);
   }
   for (const auto& [french, english] : font.opening_repairs)
-    out << tr(lang, "  changé à la lecture : ", "  changed on reading: ") << (en ? english : french)
+    out << tr(lang, "  changé à la lecture : ", "  changed on reading: ") << (lang == Lang::En ? english : french)
         << tr(lang, " (réenregistrer pour fixer le fichier)\n", " (save again to fix the file)\n");
-  if (font.import_report) out << "  import : " << import_report_text(*font.import_report, lang_of(en)) << '\n';
+  if (font.import_report) out << "  import : " << import_report_text(*font.import_report, lang) << '\n';
   for (const auto& cycle : font.broken_cycles) {
     out << fmt::format(
         fmt::runtime(
@@ -106,11 +105,11 @@ Status run_inspect_command(const std::filesystem::path& file,
   }
   out << counted_format_plain(tr(lang, "{} — {} {glyphe|glyphes} ({} {vide|vides}, {} avec composants), UPM {:d}\n",
                                  "{} — {} {glyph|glyphs} ({} empty, {} with components), UPM {:d}\n"),
-                              lang_of(en), font.info.family, font.glyphs.size(), empty, composite, font.info.upm);
+                              lang, font.info.family, font.glyphs.size(), empty, composite, font.info.upm);
   for (const auto& m : font.masters) {
     out << counted_format_plain(tr(lang, "  master {} {} : asc {} cap {} x {} desc {}, {} {paire|paires} de crénage\n",
                                    "  master {} {}: asc {} cap {} x {} desc {}, {} kerning {pair|pairs}\n"),
-                                lang_of(en), m.name, location_text(m.location), format_number(m.ascender),
+                                lang, m.name, location_text(m.location), format_number(m.ascender),
                                 format_number(m.cap_height), format_number(m.x_height), format_number(m.descender),
                                 kerning_pairs(m));
   }
@@ -134,7 +133,7 @@ Status run_inspect_command(const std::filesystem::path& file,
       out << counted_format_plain(
           tr(lang, "  {} {glyphe non interpolable|glyphes non interpolables}, par ex. {} : {}\n",
              "  {} {glyph|glyphs} that cannot interpolate, e.g. {}: {}\n"),
-          lang_of(en), problems.size(), problems.front().first, problems.front().second);
+          lang, problems.size(), problems.front().first, problems.front().second);
     }
   }
   if (const auto stale = stale_connection_anchors(font); !stale.empty()) {
@@ -148,7 +147,7 @@ Status run_inspect_command(const std::filesystem::path& file,
            "  stale connection anchors on {} {glyph|glyphs} ({}{}): the curs feature will misplace the letters. "
            "`--batch \"anchors refresh\"` recomputes them, `--batch \"anchors off\"` removes them (unjoined "
            "letters).\n"),
-        lang_of(en), stale.size(), names, stale.size() > 12 ? " …" : "");
+        lang, stale.size(), names, stale.size() > 12 ? " …" : "");
   }
   if (const auto warning = open_contour_warning(font)) out << "  " << *warning << '\n';
   out << std::flush;

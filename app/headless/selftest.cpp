@@ -32,8 +32,7 @@ bool same_glyphs(const Font& a, const Font& b) {
 
 Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   // The lines speak the message language the program entry chose.
-  const bool en = core_messages_english;
-  const Lang lang = lang_of(en);
+  const Lang lang = lang_of(core_messages_english);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(io_error_text(io_error_from_errno(ec.value())));

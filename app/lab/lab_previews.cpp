@@ -309,7 +309,7 @@ void drive_preview_job(AppState& s, const std::vector<std::size_t>& drawn) {
 namespace {
 
 std::string lab_effect_name(const AppState& s) {
-  return std::string(effect_display_name(s.gen_params.kind).pick(s.lang));
+  return std::string(effect_display_name(s.gen_params.kind).in(s.lang));
 }
 
 // Writes the preview when it is fresh, else computes the effect now; on the
@@ -324,11 +324,11 @@ bool write_from_preview(AppState& s, Font& font, std::size_t glyph) {
 
 std::string drawn_status(const AppState& s, std::size_t n, std::string_view effect, std::size_t m, std::size_t k) {
   const bool en = s.lang == Lang::En;
-  std::string text = counted_format(tr(s.lang, "{} {glyphe|glyphes} en {}", "{} {glyph|glyphs} in {}"), lang_of(en), n, effect);
+  std::string text = counted_format(tr(s.lang, "{} {glyphe|glyphes} en {}", "{} {glyph|glyphs} in {}"), s.lang, n, effect);
   if (k > 0)
     text += counted_format(tr(s.lang, " \u00b7 {} {dessin|dessins} dans {}\u00a0{autre master|autres masters}",
                               " \u00b7 {} {drawing|drawings} in {}\u00a0{other master|other masters}"),
-                           lang_of(en), m, k);
+                           s.lang, m, k);
   return text;
 }
 
@@ -428,7 +428,7 @@ void drive_apply_job(AppState& s) {
       if (write_effect_result(f, r.glyph, r.master, std::move(r.source), std::move(r.contours))) ++m;
     }
   });
-  s.status_text = drawn_status(s, n, effect_display_name(done.params.kind).pick(s.lang), m,
+  s.status_text = drawn_status(s, n, effect_display_name(done.params.kind).in(s.lang), m,
                                done.other_masters);
 }
 

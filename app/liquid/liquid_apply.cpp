@@ -24,7 +24,6 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
   if (!write_liquid_outline(*s.font, g, master)) return;
   mark_glyph_edited(s, g);
   touch(s);
-  const bool en = s.lang == Lang::En;
   const Glyph& glyph = *s.font->glyphs[g];
   s.status_text = glyph.name + " : " +
                   (tr(s.lang, "silhouette liquide posée dans le calque", "liquid outline written to the layer"));
@@ -34,7 +33,7 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
     if (m.id == master) continue;
     auto other = glyph.layers.find(m.id);
     if (other == glyph.layers.end() || other->second.contours.empty()) continue;
-    if (auto why = compare_layers(own->second, other->second, lang_of(en))) {
+    if (auto why = compare_layers(own->second, other->second, s.lang)) {
       s.status_text = fmt::format(fmt::runtime(tr(s.lang, "{} : {} {} ({})", "{}: {} {} ({})")), glyph.name,
                                   tr(s.lang, "silhouette posée, mais non interpolable avec le master",
                                      "outline written, but not interpolable with master"),

@@ -79,13 +79,12 @@ LiquidFit liquid_fit(double x0, double y0, double x1, double y1, double advance,
 }
 
 std::string liquid_header_text(const Glyph& g, Lang lang) {
-  const bool en = lang == Lang::En;
   std::string t = g.name;
   if (!g.unicodes.empty()) t += fmt::format(" · U+{:04X}", g.unicodes.front());
   std::size_t nodes = 0;
   for (const LiquidStroke& st : g.liquid) nodes += st.nodes.size();
   t += counted_format(tr(lang, " · {} {trait|traits} · {} {nœud|nœuds}", " · {} {stroke|strokes} · {} {node|nodes}"),
-                      lang_of(en), g.liquid.size(), nodes);
+                      lang, g.liquid.size(), nodes);
   return t;
 }
 

@@ -45,7 +45,7 @@ void run_console_command(AppState& s, std::string_view line) {
   auto& log = s.scripts.console_log;
   log.push_back({false, "> " + command});
   if (command == "?" || command == "help" || command == "aide") {
-    for (const TextPair& help : kConsoleHelp) log.push_back({false, std::string(help.pick(s.lang))});
+    for (const TextPair& help : kConsoleHelp) log.push_back({false, std::string(help.in(s.lang))});
     return;
   }
   // The step is kept only when the font changed: a failing command (which the

@@ -103,8 +103,7 @@ void begin_automation(AppState& s, AutomationKind kind) {
 
 ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationParams& p, TaskProgress& progress) {
   MessageLanguageScope language(p.lang);
-  const bool en = p.lang == Lang::En;
-  const Lang lang = lang_of(en);
+  const Lang lang = p.lang;
   const AutomationSettings& a = p.settings;
   const std::string tail = tr(lang, "(le master courant reste affiché)", "(the current master stays displayed)");
   ComputationResult out{font, true, {}};
@@ -129,7 +128,7 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       if (inked)
         out.text += counted_format(tr(lang, " · {} {calque encré|calques encrés} : pinceau élargi, squelette inchangé",
                                       " · {} inked {layer|layers}: brush widened, skeleton unchanged"),
-                                   lang_of(en), inked);
+                                   p.lang, inked);
       if (auto warning = check_weight_master(f, made->id))
         out.text = fmt::format("! {} · {}{} {}", out.text, tr(lang, "Attention", "Warning"), sep(lang), *warning);
       return out;
@@ -152,13 +151,13 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       const auto made = make_small_caps(f, {a.small_caps_height / 100, a.compensate_weight}, progress);
       out.text =
           counted_format(tr(lang, "{} {petite capitale créée|petites capitales créées}", "{} small {cap|caps} created"),
-                         lang_of(en), made.created);
+                         p.lang, made.created);
       return out;
     }
     case AutomationKind::TabularFigures: {
       const auto made = make_tabular_figures(f, progress);
       out.text = counted_format(
-          tr(lang, "{} {chiffre tabulaire créé|chiffres tabulaires créés}", "{} tabular {figure|figures} created"), lang_of(en),
+          tr(lang, "{} {chiffre tabulaire créé|chiffres tabulaires créés}", "{} tabular {figure|figures} created"), p.lang,
           made.created);
       return out;
     }
@@ -169,13 +168,13 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       if (a.fractions) kinds.insert(kinds.end(), {SmallFormKind::Numerator, SmallFormKind::Denominator});
       const auto made = make_small_forms(f, kinds, {a.small_forms_scale / 100, a.compensate_weight}, progress);
       out.text =
-          counted_format(tr(lang, "{} {glyphe créé|glyphes créés}", "{} {glyph|glyphs} created"), lang_of(en), made.created);
+          counted_format(tr(lang, "{} {glyphe créé|glyphes créés}", "{} {glyph|glyphs} created"), p.lang, made.created);
       return out;
     }
     case AutomationKind::AutoSpacing: {
       f.spacing = SpacingParams{a.spacing_white, a.spacing_depth};
       const size_t n = auto_space(f, p.master, p.targets, *f.spacing, progress);
-      out.text = counted_format(tr(lang, "{} {glyphe espacé|glyphes espacés}", "{} {glyph|glyphs} spaced"), lang_of(en), n);
+      out.text = counted_format(tr(lang, "{} {glyphe espacé|glyphes espacés}", "{} {glyph|glyphs} spaced"), p.lang, n);
       return out;
     }
     case AutomationKind::AutoKerning: {
@@ -195,7 +194,7 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       out.text =
           counted_format(tr(lang, "{} {paire mesurée|paires mesurées} · {} {écrite|écrites} · {} {laissée|laissées}",
                             "{} {pair|pairs} measured · {} written · {} kept"),
-                         lang_of(en), counts->measured, counts->written, counts->kept);
+                         p.lang, counts->measured, counts->written, counts->kept);
       return out;
     }
   }
@@ -210,7 +209,6 @@ void apply_automation(AppState& s) {
   AutomationParams p{a, kind, master_kind && has_master(*s.font, a.source_master) ? a.source_master : s.current_master,
                      s.lang, {}};
   if (kind == AutomationKind::AutoSpacing && s.view == View::Font) p.targets = target_glyphs(s);
-  const bool en = s.lang == Lang::En;
   if (kind == AutomationKind::AutoSpacing && a.keep_updated) {
     record_font_undo(s);
     s.font->spacing = SpacingParams{a.spacing_white, a.spacing_depth};
@@ -220,10 +218,10 @@ void apply_automation(AppState& s) {
     touch(s);
     s.status_text = counted_format(tr(s.lang, "{} {glyphe gardé|glyphes gardés} à jour par la clé =auto",
                                       "{} {glyph|glyphs} kept up to date by the =auto key"),
-                                   lang_of(en), n);
+                                   s.lang, n);
     return;
   }
-  std::string name = automation_title(kind, lang_of(en));
+  std::string name = automation_title(kind, s.lang);
   start_computation(s, name, true, [p](std::shared_ptr<Font> font, TaskProgress& progress) {
     return run_automation(std::move(font), p, progress);
   });

@@ -303,7 +303,6 @@ std::vector<std::string> refused_export_targets(const ExportJob& job) {
 
 void run_export(ExportJob job, Sender<ExportMessage> sender) {
   MessageLanguageScope language(job.choices.lang);
-  const bool en = job.choices.lang == Lang::En;
   if (const std::vector<std::string> refused = refused_export_targets(job); !refused.empty()) {
     for (const std::string& line : refused) send_line(sender, line);
     send_line(sender, tr(job.choices.lang, "! export refusé : aucun fichier n’a été écrit.",
@@ -330,7 +329,7 @@ void run_export(ExportJob job, Sender<ExportMessage> sender) {
     send_line(sender, written ? written->string() : "! sources : " + written.error());
   }
   if (job.progress->cancelled())
-    send_line(sender, tr(lang_of(en), "! export annulé : les fichiers déjà écrits restent dans le dossier.",
+    send_line(sender, tr(job.choices.lang, "! export annulé : les fichiers déjà écrits restent dans le dossier.",
                          "! export cancelled: the files already written stay in the folder."));
   sender.send(ExportMessage{true, {}});
   request_repaint_from_any_thread();
@@ -356,7 +355,7 @@ void start_export(AppState& s) {
   job.font = std::make_shared<const Font>(*s.font);
   job.folder = *x.folder;
   if (s.path) job.build.project_folder = s.path->parent_path();
-  job.choices = export_choices(x, *job.font, lang_of(en));
+  job.choices = export_choices(x, *job.font, s.lang);
   job.files = plan_export_files(*job.font, job.choices);
   job.sources = x.sources;
   job.hinting = x.autohint && find_ttfautohint().has_value();

@@ -25,8 +25,6 @@
 namespace quillora {
 namespace {
 
-bool grid_english(const AppState& s) { return s.lang == Lang::En; }
-
 std::string yes_no(bool v) { return v ? "oui" : "non"; }
 
 // The reading of a picture, with copies of everything it reads: it runs on
@@ -98,7 +96,7 @@ std::optional<std::string> write_writing_grid_pdf(AppState& s, const std::string
   const WritingGridSheet sheet = current_grid_sheet(s);
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const std::string date = grid_date_text(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-  const std::vector<std::uint8_t> bytes = writing_grid_pdf(sheet, date, lang_of(!(!grid_english(s))));
+  const std::vector<std::uint8_t> bytes = writing_grid_pdf(sheet, date, s.lang);
   // Through a temporary sibling renamed over the old file: a failed write
   // leaves the old sheet whole.
   auto written = write_file_safely(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -149,7 +147,7 @@ std::optional<std::string> import_filled_grid(AppState& s, const std::string& pa
   g.reading.reset();
   // The marker search words its fault in the window's language.
   auto markers = [&] {
-    const MessageLanguageScope language(lang_of(grid_english(s)));
+    const MessageLanguageScope language(s.lang);
     return locate_grid_markers(*image);
   }();
   if (!markers) {
@@ -225,7 +223,7 @@ void create_glyphs_from_grid(AppState& s) {
   s.status_text = counted_format(
       g.direct ? tr(s.lang, "{} {glyphe dessiné|glyphes dessinés} depuis {}", "{} {glyph|glyphs} drawn from {}")
                : tr(s.lang, "{} {fantôme scan tiré|fantômes scan tirés} de {}", "{} scan {ghost|ghosts} taken from {}"),
-      lang_of(grid_english(s)), n, g.file_name);
+      s.lang, n, g.file_name);
   open_glyph_tab(s.editor, names);
   s.view = View::Edit;
   g.window_open = false;
@@ -251,7 +249,7 @@ void run_grid_requests(AppState& s, const WritingGridRequests& r) {
   if (r.pdf && dialogs && s.font) {
     auto chosen =
         save_file_dialog(tr(s.lang, "Enregistrer la grille d'écriture", "Save the writing grid"),
-                         {FileFilter{"PDF", {"pdf"}}}, grid_pdf_file_name(s.font->info.family, lang_of(grid_english(s))));
+                         {FileFilter{"PDF", {"pdf"}}}, grid_pdf_file_name(s.font->info.family, s.lang));
     if (chosen && *chosen) {
       const std::string path = (*chosen)->string();
       if (auto error = write_writing_grid_pdf(s, path)) show_error(s, path + " : " + *error);

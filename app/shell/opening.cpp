@@ -88,7 +88,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
   }
   auto font = std::make_shared<Font>(std::move(result).value());
   // The comments an import wrote into the feature code, in the interface language.
-  set_import_comments_language(*font, lang_of(en));
+  set_import_comments_language(*font, s.lang);
   const bool newer = project && is_newer_format(font->format);
   const std::string name = file_name_text(path);
   const std::string sep = name_separator(s.lang) + " ";
@@ -115,9 +115,9 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
     add_recent_file(s.settings.recent, path);
     save_settings(s.settings);
   }
-  if (!newer) s.status_text = name + sep + counted(glyphs, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang_of(en));
+  if (!newer) s.status_text = name + sep + counted(glyphs, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, s.lang);
   if (report) {
-    s.status_text = name + sep + import_report_text(*report, lang_of(en));
+    s.status_text = name + sep + import_report_text(*report, s.lang);
     if (reports_on_stderr(s)) std::cerr << "import : " << s.status_text << '\n';
   }
   if (repaired > 0)
@@ -127,7 +127,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
                           "vérifiez le dessin et réenregistrez.",
                           "{} non-finite {value|values} repaired on opening: check the drawing and save "
                           "again."),
-                       lang_of(en), repaired);
+                       s.lang, repaired);
   if (!renamed_canvas.empty()) {
     std::string names;
     for (const auto& n : renamed_canvas) names += (names.empty() ? "" : " \xC2\xB7 ") + n;
@@ -142,7 +142,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
     for (std::size_t i = 0; i < changed.size() && i < 10; ++i)
       list += (i ? " \xC2\xB7 " : "") + (en ? changed[i].second : changed[i].first);
     if (changed.size() > 10)
-      list += counted_format(tr(s.lang, " \xC2\xB7 et {} {autre|autres}", " \xC2\xB7 and {} more"), lang_of(en), changed.size() - 10);
+      list += counted_format(tr(s.lang, " \xC2\xB7 et {} {autre|autres}", " \xC2\xB7 and {} more"), s.lang, changed.size() - 10);
     show_error(s, std::string(tr(s.lang, "Valeurs changées à l’ouverture", "Values changed on opening")) + sep + list +
                       ". " +
                       tr(s.lang, "Vérifiez-les et réenregistrez.", "Check them and save again."));

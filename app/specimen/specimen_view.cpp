@@ -91,20 +91,15 @@ std::string judgement_label(Lang lang, const SpecimenJudgement& j) {
   else status = tr(lang, "rien de nomm\u00E9", "nothing named");
   std::string out = fmt::format("{} {}", tr(lang, "Statut\u00A0:", "Status:"), status);
   if (!j.to_check.empty())
-    out += " \u00B7 " + count_with_word(lang, j.to_check.size(), "glyphe \u00E0 v\u00E9rifier", "glyphes \u00E0 v\u00E9rifier",
-                                         "glyph to check", "glyphs to check");
+    out += " \u00B7 " + counted(j.to_check.size(), {"glyphe \u00E0 v\u00E9rifier", "glyph to check"},
+                                {"glyphes \u00E0 v\u00E9rifier", "glyphs to check"}, lang, kCountPlain);
   return out;
 }
 
-std::string count_with_word(Lang lang, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
-                            const char* en_many) {
-  const char* word = count_is_singular(n, lang) ? tr(lang, fr_one, en_one) : tr(lang, fr_many, en_many);
-  return fmt::format("{}\u00A0{}", n, word);
-}
-
 std::string line_counts_label(Lang lang, const AlignmentSegment& line, bool with_line_number) {
-  const std::string chars = count_with_word(lang, line.characters, "caractère", "caractères", "character", "characters");
-  const std::string marks = count_with_word(lang, line.marks, "tache", "taches", "mark", "marks");
+  const std::string chars = counted(line.characters, {"caractère", "character"},
+                                    {"caractères", "characters"}, lang, kCountPlain);
+  const std::string marks = counted(line.marks, {"tache", "mark"}, {"taches", "marks"}, lang, kCountPlain);
   const char* pour = tr(lang, "pour", "for");
   if (with_line_number)
     return fmt::format("{} {} : {} {} {}", tr(lang, "ligne", "line"), line.line + 1, chars, pour, marks);

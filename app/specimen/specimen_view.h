@@ -26,9 +26,6 @@ std::string judgement_label(Lang lang, const SpecimenJudgement& judgement);
 // "3 caractères pour 2 taches", with the line ("ligne 2 : …") when asked; a
 // no-break space between each number and its word.
 std::string line_counts_label(Lang lang, const AlignmentSegment& line, bool with_line_number);
-// "1 caractère", "2 characters": the number, a no-break space and the word.
-std::string count_with_word(Lang lang, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
-                            const char* en_many);
 // The units of every line of the transcription, added up.
 std::size_t transcription_char_count(std::string_view text);
 

@@ -113,12 +113,11 @@ void align_contours_submenu(AppState& s, ui::MenuCtx& ctx) {
 
 
 void stroke_commands(AppState& s, ui::MenuCtx& ctx) {
-  const bool en = (s.lang == Lang::En);
   void (*const actions[])(AppState&) = {join_touching_strokes, join_selected_ends, open_at_selected_node,
                                         open_selected_corners, reconnect_selected_corner};
   for (std::size_t i = 0; i < std::size(kStrokeEntries); ++i) {
     const StrokeEntry& e = kStrokeEntries[i];
-    if (ui::menu_item(ctx, e.label.pick(lang_of(en)), e.shortcut, e.tooltip.pick(lang_of(en)))) actions[i](s);
+    if (ui::menu_item(ctx, e.label.in(s.lang), e.shortcut, e.tooltip.in(s.lang))) actions[i](s);
   }
 }
 
@@ -134,10 +133,10 @@ void selected_glyphs_section(AppState& s, const SelectedGlyphsContext& ctx) {
   const TextPair pairs[] = {kBuildComposites, kAdoptGhosts, kCorrectDirection, kRoundCoordinates};
   void (*const actions[])(AppState&) = {[](AppState& st) { build_composites(st, false); }, adopt_ghosts,
                                         correct_direction_in_all_masters, round_coordinates_in_all_masters};
-  ui::strong_label(s.palette, std::to_string(ctx.selected) + " " + std::string(kGlyphsSelected.pick(ctx.lang)));
+  ui::strong_label(s.palette, std::to_string(ctx.selected) + " " + std::string(kGlyphsSelected.in(ctx.lang)));
   ImGui::Dummy(ImVec2(0, 6));
   for (std::size_t i = 0; i < std::size(pairs); ++i)
-    if (ui::text_button(s.palette, pairs[i].pick(ctx.lang)).clicked) actions[i](s);
+    if (ui::text_button(s.palette, pairs[i].in(ctx.lang)).clicked) actions[i](s);
 }
 
 

@@ -25,8 +25,8 @@ void open_reports_folder(GuiContext& ctx) {
   open_in_explorer(&ctx, crash_reports_dir());
 }
 
-void send_report(GuiContext& ctx, const std::optional<std::filesystem::path>& report, bool fr) {
-  if (report) open_link(&ctx, crash_report_mail_link(*report, lang_of(!(fr))));
+void send_report(GuiContext& ctx, const std::optional<std::filesystem::path>& report, Lang lang) {
+  if (report) open_link(&ctx, crash_report_mail_link(*report, lang));
 }
 
 }  // namespace
@@ -63,7 +63,6 @@ void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashRep
 void internal_error_dialog(AppState& s, GuiContext& ctx) {
   if (!(s.crash_notice & 1)) return;
   const Palette& p = s.palette;
-  const bool fr = s.lang != Lang::En;
   bool ok = false, send = false, folder = false;
   const std::string title =
       std::string(tr(s.lang, "Une erreur interne a été rattrapée", "An internal error was caught")) +
@@ -101,13 +100,12 @@ void internal_error_dialog(AppState& s, GuiContext& ctx) {
   }
   ImGui::End();
   if (ok) s.crash_notice &= ~1u;
-  if (send) send_report(ctx, latest_crash_report(), fr);
+  if (send) send_report(ctx, latest_crash_report(), s.lang);
   if (folder) open_reports_folder(ctx);
 }
 
 void crash_reports_window(AppState& s, GuiContext& ctx) {
   if (!s.crash_reports_open) return;
-  const bool fr = s.lang != Lang::En;
   const auto reports = crash_report_entries();
   CrashPanelFlags flags;
   bool open = true;
@@ -122,7 +120,7 @@ void crash_reports_window(AppState& s, GuiContext& ctx) {
   ImGui::End();
   if (!open) s.crash_reports_open = false;
   if (flags.open_folder) open_reports_folder(ctx);
-  if (flags.send_latest && !reports.empty()) send_report(ctx, reports.front().path, fr);
+  if (flags.send_latest && !reports.empty()) send_report(ctx, reports.front().path, s.lang);
   if (flags.delete_all) {
     const auto dir = crash_reports_dir();
     std::error_code ec;

@@ -158,12 +158,11 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
 void filters_dialog(AppState& s) {
   FiltersDialogState& d = s.filters;
   if (!d.kind || !s.font) return;
-  const bool en = s.lang == Lang::En;
   const Palette& p = s.palette;
   const FilterKind kind = *d.kind;
   bool still_open = true, apply = false, cancel = false;
   const float right = ImGui::GetIO().DisplaySize.x;
-  const std::string title = filter_title(kind, lang_of(en)) + "###filters";
+  const std::string title = filter_title(kind, s.lang) + "###filters";
   if (begin_placed_window(title, &still_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
                           {.at = Point2{right - 640, 72}, .pivot = {0, 0}, .width = 300})) {
     ImGui::BeginGroup();
@@ -172,12 +171,12 @@ void filters_dialog(AppState& s) {
       // Nothing to work on: the reason and the way to it, no settings nor Apply.
       coloured_label(proportional(kBodyTextSize), p.warning, why);
       ImGui::Dummy(ImVec2(0, 6));
-      muted_label(p, filter_help(kind, lang_of(en)));
+      muted_label(p, filter_help(kind, s.lang));
       ImGui::Dummy(ImVec2(0, 6));
       cancel = text_button(p, tr(s.lang, "Fermer", "Close")).clicked;
     } else {
       kind_controls(FilterRows{p, s.lang, d.params}, kind);
-      muted_label(p, filter_help(kind, lang_of(en)));
+      muted_label(p, filter_help(kind, s.lang));
       ImGui::Dummy(ImVec2(0, 6));
       check_box(p, tr(s.lang, "Aperçu sur le glyphe édité", "Preview on the edited glyph"), d.live_preview);
       ImGui::Dummy(ImVec2(0, 6));

@@ -106,18 +106,18 @@ PanelOutcome font_brush_panel(AppState& s) {
   PanelOutcome out;
   muted_label(
       p, fmt::format("{} {} {}",
-                     counted(fb.inked.size(), {"calque encré", "inked layer"}, {"calques encrés", "inked layers"}, lang_of(en)),
+                     counted(fb.inked.size(), {"calque encré", "inked layer"}, {"calques encrés", "inked layers"}, s.lang),
                      tr(s.lang, "dans le master", "in master"),
                      s.font ? master_display_name(*s.font, fb.layer_key) : std::string_view(fb.layer_key)));
   // Style: the preset chooser, then the profile editor on a copy of the draft.
   muted_label(p, "Style");
   ImGui::SameLine();
   const std::string shown = fmt::format("{} {}", tr(s.lang, "Pinceau d\u2019essai\u00a0:", "Trial brush:"),
-                                        brush_display_name(fb.brush.name, lang_of(en)));
+                                        brush_display_name(fb.brush.name, s.lang));
   ImGui::SetNextItemWidth(150);
   if (ImGui::BeginCombo("##fontbrush-preset", shown.c_str())) {
     for (const Brush& preset : brush_presets(em_scale(*s.font)))
-      if (selectable_button(preset.name == fb.brush.name, brush_display_name(preset.name, lang_of(en))).clicked) fb.brush = preset;
+      if (selectable_button(preset.name == fb.brush.name, brush_display_name(preset.name, s.lang)).clicked) fb.brush = preset;
     ImGui::EndCombo();
   }
   RecordedWidget chooser;
@@ -129,7 +129,7 @@ PanelOutcome font_brush_panel(AppState& s) {
   record_widget(std::move(chooser));
   ImGui::SameLine();
   Brush copy = fb.brush;
-  if (brush_settings_panel(p, lang_of(en), copy, false).changed) fb.brush = copy;
+  if (brush_settings_panel(p, s.lang, copy, false).changed) fb.brush = copy;
   // Size.
   muted_label(p, tr(s.lang, "Taille", "Size"));
   ImGui::SameLine();

@@ -329,8 +329,8 @@ void main_frame(AppState& s) {
   const auto items = view_tab_items(s.font && has_cross_sources(*s.font));
   const FontId tab_font = proportional(kBodyTextSize);
   const float pad = ImGui::GetStyle().FramePadding.x;
-  const auto widths = view_tab_widths(items, lang_of(en), tab_font, pad);
-  const auto compact = view_tab_widths(items, lang_of(en), tab_font, 3);
+  const auto widths = view_tab_widths(items, s.lang, tab_font, pad);
+  const auto compact = view_tab_widths(items, s.lang, tab_font, 3);
   const float ellipsis = label_width(tab_font, kEllipsis) + 2 * pad + 8;
   const float available = row.right - x;
   const size_t n = s.documents.size();
@@ -413,7 +413,7 @@ void main_frame(AppState& s) {
   if (plus) ImGui::OpenPopup("new-doc-menu");
   DocumentMenuRequests requests;
   if (begin_placed_popup("new-doc-menu")) {
-    requests = document_menu(lang_of(en), s.settings.recent);
+    requests = document_menu(s.lang, s.settings.recent);
     if (requests.new_font || requests.open || requests.recent) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
@@ -468,7 +468,7 @@ void main_frame(AppState& s) {
     if (RecordedWidget* w = recorded_widget(int(widget_record().size()) - 1)) w->tooltip = more;
     tooltip(more);
     if (begin_placed_popup("overflow-views")) {
-      if (auto v = view_menu(overflow, s.view, lang_of(en))) choose_view(s, *v);
+      if (auto v = view_menu(overflow, s.view, s.lang)) choose_view(s, *v);
       ImGui::EndPopup();
     }
   }

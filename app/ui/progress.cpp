@@ -27,12 +27,11 @@ std::string separator(Lang lang) { return tr(lang, "\xC2\xA0:", ":"); }
 
 std::string format_progress(Lang lang, uint64_t done, uint64_t total, double elapsed) {
   if (total == 0) return "\xE2\x80\xA6";
-  const bool en = lang == Lang::En;
   const uint64_t shown = std::min(done, total);
   const float fraction = float(std::min(1.0, double(shown) / double(total)));
   const auto percent = uint64_t(std::floor(fraction * 100.0f));
-  std::string t = fmt::format("{}{}% · {} / {}", percent, tr(lang, kProgressNbsp, ""), grouped_count(shown, lang_of(en)),
-                              grouped_count(total, lang_of(en)));
+  std::string t = fmt::format("{}{}% · {} / {}", percent, tr(lang, kProgressNbsp, ""), grouped_count(shown, lang),
+                              grouped_count(total, lang));
   if (elapsed > 5 && shown > 0 && shown < total) {
     const double r = std::round(double(total - shown) * elapsed / double(shown));
     t += fmt::format(" · {} {}", tr(lang, "reste", "left"), remaining_text(uint64_t(std::max(1.0, r))));

@@ -63,7 +63,7 @@ void recovery_dialog(AppState& s) {
       ImGui::BeginGroup();
       ImGui::PushTextWrapPos(left_x + column);
       tooltip_when_hovered(strong_label(p, e.meta.family), e.meta.family);
-      const std::string detail = saved_label(e.meta, lang_of(!(fr))) + " · " + rescue_copy_age(e.meta.saved, lang_of(!(fr)));
+      const std::string detail = saved_label(e.meta, s.lang) + " · " + rescue_copy_age(e.meta.saved, s.lang);
       tooltip_when_hovered(muted_label(p, detail), detail);
       ImGui::PopTextWrapPos();
       ImGui::EndGroup();

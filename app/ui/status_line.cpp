@@ -51,11 +51,10 @@ constexpr float kStatusTextSize = 11;
 }  // namespace
 
 std::string font_summary(const Font& f, size_t hidden, Lang lang, size_t not_interpolable) {
-  const bool en = lang == Lang::En;
   const size_t all = glyph_count(f);
   const size_t g = all > hidden ? all - hidden : 0;
-  std::string out = counted(g, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang_of(en)) + " · " +
-                    counted(master_count(f), {"master", "master"}, {"masters", "masters"}, lang_of(en)) +
+  std::string out = counted(g, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang) + " · " +
+                    counted(master_count(f), {"master", "master"}, {"masters", "masters"}, lang) +
                     fmt::format(" · UPM {}", units_per_em(f));
   if (not_interpolable > 0) {
     const std::string_view word =
@@ -105,9 +104,8 @@ std::string glyph_counts_text(const AppState& s) {
   if (it == layers.end()) return {};
   size_t nodes = 0;
   for (const Contour& c : it->second.contours) nodes += c.nodes.size();
-  const bool en = s.lang == Lang::En;
-  return counted(it->second.contours.size(), {"contour", "contour"}, {"contours", "contours"}, lang_of(en)) + " · " +
-         counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, lang_of(en));
+  return counted(it->second.contours.size(), {"contour", "contour"}, {"contours", "contours"}, s.lang) + " · " +
+         counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, s.lang);
 }
 
 std::string slow_frame_text(double peak_ms) {

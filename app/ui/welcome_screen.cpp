@@ -94,8 +94,7 @@ void paint_logo(ImDrawList* dl, Point2 origin, const Palette& p) {
   dl->AddCircleFilled(at(40, 112), 9 * k, packed(p.accent));
 }
 
-float links_height(float width, bool en) {
-  const Lang lang = lang_of(en);
+float links_height(float width, Lang lang) {
   int rows = 1;
   float x = 0;
   for (const Link& l : kLinks) {
@@ -141,7 +140,6 @@ size_t welcome_recent_rows(float room) {
 
 void welcome_screen(AppState& s, Rect area) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const WelcomeColumn c = welcome_column(area);
   const float m = c.width, x0 = c.x0, cw = c.card_width, yc = c.card_top;
@@ -183,7 +181,7 @@ void welcome_screen(AppState& s, Rect area) {
                               "Drop a font file on the window to open it. The welcome screen goes away at the first "
                               "action; Help › Welcome screen brings it back.");
   const float hint_h = 18.5f * float(wrap_lines(hint, m).size());
-  const float links_h = links_height(m, en);
+  const float links_h = links_height(m, s.lang);
   const float room = (area.max.y - y1) - (hint_h + 14 + links_h + 16) - 20 - 28;
   const auto recent = existing_recent_files(s.settings.recent, welcome_recent_rows(room));
   if (!recent.empty()) {

@@ -322,14 +322,14 @@ std::string board_item_label(const BoardItem& item, const Font& font, Lang lang)
   if (const auto* drawing = std::get_if<Drawing>(&item)) {
     if (!drawing->name.empty()) return drawing->name;
     const std::size_t n = drawing->layer.contours.size();
-    return fmt::format("{} · {} {}", kDrawingWord.pick(lang), n,
-                       (count_is_singular(n, lang) ? kContourWord : kContoursWord).pick(lang));
+    return fmt::format("{} · {} {}", kDrawingWord.in(lang), n,
+                       (count_is_singular(n, lang) ? kContourWord : kContoursWord).in(lang));
   }
   if (const auto* text = std::get_if<TextLine>(&item)) {
     std::string label = trimmed_first_chars(text->text, 24);
-    return label.empty() ? std::string(kTextWord.pick(lang)) : label;
+    return label.empty() ? std::string(kTextWord.in(lang)) : label;
   }
-  if (std::holds_alternative<Picture>(item)) return std::string(kImageWord.pick(lang));
+  if (std::holds_alternative<Picture>(item)) return std::string(kImageWord.in(lang));
   if (const auto* staff = std::get_if<Staff>(&item)) {
     std::string name = staff->master;
     for (const Master& m : font.masters)
@@ -337,17 +337,17 @@ std::string board_item_label(const BoardItem& item, const Font& font, Lang lang)
         if (!m.name.empty()) name = m.name;
         break;
       }
-    std::string label = fmt::format("{} {}", kStaffWord.pick(lang), name);
+    std::string label = fmt::format("{} {}", kStaffWord.in(lang), name);
     trim_end(label);
     return label;
   }
   if (const auto* guide = std::get_if<Guide>(&item)) {
-    if (std::abs(guide->angle) <= 1e-6) return fmt::format("{} y {}", kGuideWord.pick(lang), whole_number(guide->y));
+    if (std::abs(guide->angle) <= 1e-6) return fmt::format("{} y {}", kGuideWord.in(lang), whole_number(guide->y));
     if (std::abs(std::abs(guide->angle) - 90) <= 1e-6)
-      return fmt::format("{} x {}", kGuideWord.pick(lang), whole_number(guide->x));
-    return fmt::format("{} {}°", kGuideWord.pick(lang), whole_number(guide->angle));
+      return fmt::format("{} x {}", kGuideWord.in(lang), whole_number(guide->x));
+    return fmt::format("{} {}°", kGuideWord.in(lang), whole_number(guide->angle));
   }
-  return fmt::format("{} {}", kGlyphWord.pick(lang), std::get<GlyphCopy>(item).glyph);
+  return fmt::format("{} {}", kGlyphWord.in(lang), std::get<GlyphCopy>(item).glyph);
 }
 
 void move_board_item(BoardItem& item, double dx, double dy) {

@@ -17,9 +17,9 @@ std::string grouped_count(uint64_t n, Lang lang) {
   return out;
 }
 
-std::string counted(uint64_t n, TextPair singular, TextPair plural, Lang lang) {
-  std::string_view word = count_is_singular(n, lang) ? singular.pick(lang) : plural.pick(lang);
-  return fmt::format("{}{}{}", grouped_count(n, lang), kNoBreakSpace, word);
+std::string counted(uint64_t n, TextPair singular, TextPair plural, Lang lang, CountRule rule) {
+  return fmt::format("{}{}{}", rule.grouped ? grouped_count(n, lang) : std::to_string(n), kNoBreakSpace,
+                     counted_word(n, singular, plural, lang, rule));
 }
 
 std::string with_line_breaks(std::string_view text) {

@@ -11,17 +11,35 @@
 
 namespace quillora {
 
-// Whether a count takes the singular word: French uses it for 0 and 1, English
-// only for exactly 1.
-inline bool count_is_singular(uint64_t n, Lang lang) { return (lang == Lang::En) ? n == 1 : n <= 1; }
+// How a count is written beside its word. The default: thousands grouped,
+// the French singular for 0 and 1, the English one for exactly 1.
+struct CountRule {
+  bool grouped = true;              // "41 969", else written plainly ("41969")
+  bool only_one_singular = false;  // the singular for exactly 1 in French too
+};
+// Plain numbers: the counts of the canvas, the specimen and the side panel.
+inline constexpr CountRule kCountPlain{.grouped = false};
+// Plain numbers, the singular for exactly 1 in both languages ("0 jonctions"):
+// the status lines of the commands and the font view's suggestions.
+inline constexpr CountRule kCountExactlyOne{.grouped = false, .only_one_singular = true};
+
+// Whether a count takes the singular word.
+inline bool count_is_singular(uint64_t n, Lang lang, CountRule rule = {}) {
+  return (lang == Lang::En || rule.only_one_singular) ? n == 1 : n <= 1;
+}
+
+// The singular or the plural word of the language for a count.
+inline std::string_view counted_word(uint64_t n, TextPair singular, TextPair plural, Lang lang, CountRule rule = {}) {
+  return (count_is_singular(n, lang, rule) ? singular : plural).in(lang);
+}
 
 // The count with its thousands grouped: "41,969" in English, "41 969" with a
 // no-break space in French; below 10 000 alike ("1,234", "1 234").
 std::string grouped_count(uint64_t n, Lang lang);
 
-// The grouped count + U+00A0 + the singular or plural word of the language,
-// e.g. "3 glyphes", "41 969 glyphes".
-std::string counted(uint64_t n, TextPair singular, TextPair plural, Lang lang);
+// The count + U+00A0 + the singular or plural word of the language, e.g.
+// "3 glyphes", "41 969 glyphes"; `rule` says how the number and the word are chosen.
+std::string counted(uint64_t n, TextPair singular, TextPair plural, Lang lang, CountRule rule = {});
 
 namespace text_detail {
 // Rewrites `pattern` for fmt with positional placeholders: each "{}" or "{:fmt}"

@@ -69,12 +69,12 @@ std::string font_licence_text(const FontLicence& licence, Lang lang) {
     return name + tr(lang, " (libre)", " (free)");
   }
   if (std::holds_alternative<CommercialLicence>(licence)) {
-    return std::string(TextPair{"licence commerciale ou propriétaire", "commercial or proprietary licence"}.pick(lang));
+    return std::string(TextPair{"licence commerciale ou propriétaire", "commercial or proprietary licence"}.in(lang));
   }
   if (std::holds_alternative<LicenceNotRecognised>(licence)) {
-    return std::string(TextPair{"licence non reconnue", "licence not recognised"}.pick(lang));
+    return std::string(TextPair{"licence non reconnue", "licence not recognised"}.in(lang));
   }
-  return std::string(TextPair{"licence non renseignée", "licence not stated"}.pick(lang));
+  return std::string(TextPair{"licence non renseignée", "licence not stated"}.in(lang));
 }
 
 }  // namespace quillora

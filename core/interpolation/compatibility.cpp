@@ -16,7 +16,7 @@ std::string_view colon(Lang lang) { return tr(lang, "\xC2\xA0:", ":"); }
 // "12 contours against 14", "1 contour against 0": the noun in the number of
 // the first count, French with a no-break space after it.
 std::string counts_differ(std::size_t a, std::size_t b, TextPair pattern, Lang lang) {
-  return counted_format(pattern.pick(lang), lang, a, b);
+  return counted_format(pattern.in(lang), lang, a, b);
 }
 
 std::optional<std::string> compare_contours(const Contour& a, const Contour& b, std::size_t number, Lang lang) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "lua/binding/run_state.h"
 #include "platform/io_error.h"
@@ -64,8 +65,7 @@ Result<void, IoError> write_permitted(RunState& run, const std::filesystem::path
 std::vector<std::filesystem::path> canonical_folders(const std::vector<std::filesystem::path>& folders);
 
 // "{prefix} « {path} » : {reason}" / "{prefix} \"{path}\": {reason}".
-std::string lua_io_error(std::string_view prefix_fr, std::string_view prefix_en, std::string_view path,
-                         const IoError& error);
+std::string lua_io_error(TextPair prefix, std::string_view path, const IoError& error);
 
 // The text print writes for a value.
 std::string print_value_text(lua_State* L, int index, const RunState& run);

@@ -22,7 +22,7 @@ constexpr const char* kIoInputKey = "_IO_input";
 bool sandbox_english() { return core_messages_english; }
 
 void disabled_body(Call& call) {
-  call.fail(bilingual("{} est désactivé dans Quillora", "{} is disabled in Quillora", call.name()));
+  call.fail(bilingual({"{} est désactivé dans Quillora", "{} is disabled in Quillora"}, call.name()));
 }
 
 void disabled_string_dump_body(Call& call) {

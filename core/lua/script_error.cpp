@@ -140,7 +140,7 @@ std::string error_to_message(const ScriptError& error) {
   std::string message;
   switch (error.kind) {
     case ErrorKind::Syntax:
-      return bilingual("erreur de syntaxe dans le script : {}", "syntax error in the script: {}",
+      return bilingual({"erreur de syntaxe dans le script : {}", "syntax error in the script: {}"},
                          translate_error_text(error.text));
     case ErrorKind::Memory:
       return memory_message();
@@ -150,7 +150,7 @@ std::string error_to_message(const ScriptError& error) {
       return wrong_type_sentence(error.from, error.to, expected);
     }
     case ErrorKind::Argument:
-      message = bilingual("argument n° {} : {}", "argument #{}: {}", error.position,
+      message = bilingual({"argument n° {} : {}", "argument #{}: {}"}, error.position,
                             strip_introductions(cause_message(error)));
       break;
     case ErrorKind::Runtime:
@@ -242,13 +242,13 @@ std::string output_limit_message() {
 }
 
 std::string file_limit_message(std::size_t cap_bytes) {
-  return bilingual("script arrêté : plus de {} Mo dans un fichier", "script stopped: more than {} MB in one file",
+  return bilingual({"script arrêté : plus de {} Mo dans un fichier", "script stopped: more than {} MB in one file"},
                    plain_number(static_cast<double>(cap_bytes) / (1 << 20)));
 }
 
 std::string files_total_limit_message(std::size_t cap_bytes) {
-  return bilingual("script arrêté : plus de {} Mo écrits dans des fichiers en tout",
-                   "script stopped: more than {} MB written to files in all",
+  return bilingual({"script arrêté : plus de {} Mo écrits dans des fichiers en tout",
+                   "script stopped: more than {} MB written to files in all"},
                    plain_number(static_cast<double>(cap_bytes) / (1 << 20)));
 }
 

@@ -77,8 +77,8 @@ std::string string_text(std::string_view bytes);
 
 // A message in the thread's language, French first, with its values in place.
 template <class... Args>
-std::string bilingual(std::string_view fr, std::string_view en, Args&&... args) {
-  return fmt::format(fmt::runtime(tr(lang_of(core_messages_english), fr, en)), std::forward<Args>(args)...);
+std::string bilingual(TextPair text, Args&&... args) {
+  return fmt::format(fmt::runtime(core_text(text)), std::forward<Args>(args)...);
 }
 
 }  // namespace quillora::lua

@@ -188,7 +188,7 @@ Loaded load_script_file(Call& call, const fs::path& file, std::string_view shown
   auto text = script_text(read_regular_file_beneath(below->folder, below->relative, kScriptFileLimit));
   if (!text && text.error().code == kMetALink) return Loaded::Refused;
   if (!text) {
-    io_message = lua_io_error("impossible de lire", "cannot read", shown, text.error());
+    io_message = lua_io_error({"impossible de lire", "cannot read"}, shown, text.error());
     return Loaded::ReadFailed;
   }
   bool compile_failed = false;
@@ -197,7 +197,7 @@ Loaded load_script_file(Call& call, const fs::path& file, std::string_view shown
 }
 
 std::string module_not_found(std::string_view name, const RunState& run) {
-  return bilingual("require : module « {} » introuvable dans les dossiers de scripts et de greffons ({})", "require: module \"{}\" not found in the scripts and plugins folders ({})",
+  return bilingual({"require : module « {} » introuvable dans les dossiers de scripts et de greffons ({})", "require: module \"{}\" not found in the scripts and plugins folders ({})"},
                    name, run.allowed_text);
 }
 
@@ -235,7 +235,7 @@ void require_search_body(Call& call) {
 }
 
 static std::string outside_script_folders(std::string_view function, std::string_view path, const RunState& run) {
-  return bilingual("{} : « {} » est hors des dossiers de scripts et de greffons ({})", "{}: \"{}\" is outside the scripts and plugins folders ({})",
+  return bilingual({"{} : « {} » est hors des dossiers de scripts et de greffons ({})", "{}: \"{}\" is outside the scripts and plugins folders ({})"},
                      function, path, run.allowed_text);
 }
 
@@ -272,7 +272,7 @@ void dofile_load_body(Call& call) {
   const auto file = resolve_script_path(path, call.run().allowed);
   if (!file) {
     if (fs::path(path).is_absolute()) return call.fail(outside_script_folders("dofile", path, call.run()));
-    return call.fail(bilingual("dofile : « {} » introuvable (chemin absolu, ou relatif à un dossier de scripts : {})", "dofile: \"{}\" not found (absolute path, or relative to a scripts folder: {})",
+    return call.fail(bilingual({"dofile : « {} » introuvable (chemin absolu, ou relatif à un dossier de scripts : {})", "dofile: \"{}\" not found (absolute path, or relative to a scripts folder: {})"},
                                  path, call.run().allowed_text));
   }
   std::string io_message;
@@ -286,29 +286,29 @@ void dofile_load_body(Call& call) {
 }
 
 std::string outside_permitted(std::string_view function, std::string_view path, const RunState& run) {
-  return bilingual("{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})",
+  return bilingual({"{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})"},
                    function, path, run.readable.text);
 }
 
 std::string outside_writable(std::string_view function, std::string_view path, const RunState& run) {
-  return bilingual("{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})",
+  return bilingual({"{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})"},
                    function, path, run.writable.text);
 }
 
 namespace {
 
 std::string hidden_refused(std::string_view function, std::string_view path) {
-  return bilingual("{} : « {} » : un script n'écrit pas dans un fichier ou un dossier caché (nom commençant par « . »)",
-                   "{}: \"{}\": a script does not write to a hidden file or folder (a name starting with \".\")",
+  return bilingual({"{} : « {} » : un script n'écrit pas dans un fichier ou un dossier caché (nom commençant par « . »)",
+                   "{}: \"{}\": a script does not write to a hidden file or folder (a name starting with \".\")"},
                    function, path);
 }
 
 std::string file_too_large(std::size_t cap) {
-  return bilingual("fichier de plus de {} Mo", "file larger than {} MB", plain_number(static_cast<double>(cap) / (1 << 20)));
+  return bilingual({"fichier de plus de {} Mo", "file larger than {} MB"}, plain_number(static_cast<double>(cap) / (1 << 20)));
 }
 
 std::string files_too_large(std::size_t cap) {
-  return bilingual("plus de {} Mo écrits dans des fichiers en tout", "more than {} MB written to files in all",
+  return bilingual({"plus de {} Mo écrits dans des fichiers en tout", "more than {} MB written to files in all"},
                    plain_number(static_cast<double>(cap) / (1 << 20)));
 }
 
@@ -343,18 +343,18 @@ bool writable_kind(const Below& below) {
 }
 
 std::string kind_refused(std::string_view function, std::string_view path) {
-  return bilingual("{} : « {} » : un script n'écrit que des fichiers de fonte, de sources, de projet, de texte, de "
+  return bilingual({"{} : « {} » : un script n'écrit que des fichiers de fonte, de sources, de projet, de texte, de "
                    "données et d'images (ttf otf woff woff2 ttc, designspace glyphs, plist et glif dans un paquet "
                    "ufo ou glyphspackage, quillora, fea txt md, csv json, svg png pdf)",
                    "{}: \"{}\": a script writes only font, source, project, text, data and image files (ttf otf "
                    "woff woff2 ttc, designspace glyphs, plist and glif inside a ufo or glyphspackage package, "
-                   "quillora, fea txt md, csv json, svg png pdf)",
+                   "quillora, fea txt md, csv json, svg png pdf)"},
                    function, path);
 }
 
 std::string executable_refused(std::string_view function, std::string_view path) {
-  return bilingual("{} : « {} » : un script ne réécrit pas un fichier exécutable",
-                   "{}: \"{}\": a script does not rewrite an executable file", function, path);
+  return bilingual({"{} : « {} » : un script ne réécrit pas un fichier exécutable",
+                   "{}: \"{}\": a script does not rewrite an executable file"}, function, path);
 }
 
 // Whether the entry at the path (a link not followed) carries an execute bit.
@@ -564,8 +564,8 @@ void tmpfile_body(Call& call) {
     stream = capped ? *capped : nullptr;
   }
   if (!stream)
-    return call.fail(bilingual("io.tmpfile : aucun dossier permis ne peut recevoir un fichier temporaire ({})",
-                               "io.tmpfile: no allowed folder can hold a temporary file ({})", run.writable.text));
+    return call.fail(bilingual({"io.tmpfile : aucun dossier permis ne peut recevoir un fichier temporaire ({})",
+                               "io.tmpfile: no allowed folder can hold a temporary file ({})"}, run.writable.text));
   void* block = nullptr;
   if (!call.new_userdata(sizeof(luaL_Stream), LUA_FILEHANDLE, block)) {
     std::fclose(stream);
@@ -743,10 +743,8 @@ std::optional<fs::path> resolve_script_path(std::string_view path, const std::ve
   return std::nullopt;
 }
 
-std::string lua_io_error(std::string_view prefix_fr, std::string_view prefix_en, std::string_view path,
-                         const IoError& error) {
-  return bilingual("{} « {} » : {}", "{} \"{}\": {}", tr(lang_of(core_messages_english), prefix_fr, prefix_en), path,
-                   io_error_text(error));
+std::string lua_io_error(TextPair prefix, std::string_view path, const IoError& error) {
+  return bilingual({"{} « {} » : {}", "{} \"{}\": {}"}, core_text(prefix), path, io_error_text(error));
 }
 
 Result<std::string, IoError> read_script_file(const fs::path& path) {

@@ -126,7 +126,7 @@ void RunState::overflow_file(bool total) noexcept {
 
 std::string time_limit_message(ScriptLimit limit) {
   const double seconds = static_cast<double>(limit.seconds) + limit.nanoseconds / 1e9;
-  return bilingual("script interrompu après {} s (boucle sans fin ?)", "script interrupted after {} s (endless loop?)",
+  return bilingual({"script interrompu après {} s (boucle sans fin ?)", "script interrupted after {} s (endless loop?)"},
                      plain_number(seconds));
 }
 

@@ -22,7 +22,7 @@ std::string module_shape_name(Lang lang, double exponent) {
                                      {4, {"Arrondi", "Rounded"}},
                                      {12, {"Carré", "Square"}}};
   for (const Named& n : kNames)
-    if (std::fabs(exponent - n.exponent) <= 1e-6) return std::string(n.name.pick(lang));
+    if (std::fabs(exponent - n.exponent) <= 1e-6) return std::string(n.name.in(lang));
   return fmt::format("{:.1f}", exponent);
 }
 

@@ -133,8 +133,7 @@ SpecimenSheet build_specimen_sheet(const SheetInputs& in) {
   const Font& font = *in.font;
   sheet.sample = script_sample_text(font.glyphs);
   const bool sampled = sheet.sample.has_value();
-  const bool en = in.lang == Lang::En;
-  const Lang lang = lang_of(en);
+  const Lang lang = in.lang;
   SheetContext c{.shape = in.shape,
                  .tracking = in.tracking,
                  .units_per_em = in.units_per_em,
@@ -182,7 +181,7 @@ SpecimenSheet build_specimen_sheet(const SheetInputs& in) {
   };
   std::string paragraph;
   if (sampled) {
-    for (float size : kSheetSizes) block(sheet.sample->name(lang_of(en)), size, sheet.sample->text);
+    for (float size : kSheetSizes) block(sheet.sample->name(in.lang), size, sheet.sample->text);
     for (int i = 0; i < 4; ++i) paragraph += (i ? " " : "") + sheet.sample->text;
   } else {
     for (size_t i = 0; i < in.sentences.size(); ++i) {

@@ -317,11 +317,11 @@ Poster build_card_back(const CardContext& context, bool large) {
   // Thousands of single outlines are asked for: each font is opened once.
   const GlyphFaceScope faces;
   const CardFacts& facts = context.facts;
-  const bool en = facts.english != 0;
+  const Lang lang = facts.lang();
   const double s = context.scale;
 
   // 1. Page and grid.
-  Poster page = card_page(context, pick(lang_of(en), card_text::kBackName));
+  Poster page = card_page(context, std::string(card_text::kBackName.in(lang)));
   const double m = 10 * s;
   auto& items = page.items;
   const CardColumns col(s, page.width);
@@ -340,7 +340,7 @@ Poster build_card_back(const CardContext& context, bool large) {
   if (card_back_uses_german(context)) {
     for (std::string_view passage : card_text::kGermanPassages) paragraphs.emplace_back(passage);
   } else {
-    for (const CardText& paragraph : card_text::kBackParagraphs) paragraphs.push_back(pick(lang_of(en), paragraph));
+    for (const TextPair& paragraph : card_text::kBackParagraphs) paragraphs.push_back(std::string(paragraph.in(lang)));
   }
   const RunningText running = flatten(running_sentences(context, paragraphs));
   const std::vector<StartCandidate> candidates = running.words.empty() ? std::vector<StartCandidate>{}
@@ -362,7 +362,7 @@ Poster build_card_back(const CardContext& context, bool large) {
     if (trace)
       fmt::print(stderr, "bloc {} pt : étirement {:.2f} cadratin, {}\n", shortest(size), choice.stretch,
                  align == Align::JustifyAll ? "JustifyAll" : "Left");
-    blocks.push_back({format_measure(context, size) + " pt   " + pick(lang_of(en), card_text::kLeading) + " " +
+    blocks.push_back({format_measure(context, size) + " pt   " + std::string(card_text::kLeading.in(lang)) + " " +
                           format_measure(context, leading) + " pt",
                       std::move(choice.text), size, leading, lines, align});
   }
@@ -404,7 +404,7 @@ Poster build_card_back(const CardContext& context, bool large) {
     for (std::string_view headline : list)
       if (auto form = first_supported_form(context, headline)) local_present.push_back(std::move(*form));
   };
-  if (en)
+  if (lang == Lang::En)
     local_headlines(card_text::kEnglishHeadlines);
   else
     local_headlines(card_text::kFrenchHeadlines);
@@ -477,7 +477,7 @@ Poster build_card_back(const CardContext& context, bool large) {
                                 facts.version};
   std::string labels_text, values_text;
   for (std::size_t i = 0; i < card_text::kTechnicalRows.size(); ++i) {
-    labels_text += (i ? "\n" : "") + pick(lang_of(en), card_text::kTechnicalRows[i]);
+    labels_text += (i ? "\n" : "") + std::string(card_text::kTechnicalRows[i].in(lang));
     values_text += (i ? "\n" : "") + values[i];
   }
   items.emplace_back(card_shape(ShapeKind::Rect, x_r, t, w_r, 10 * p, 0.3 * s));
@@ -491,14 +491,14 @@ Poster build_card_back(const CardContext& context, bool large) {
   // 8.3 OpenType features.
   if (!facts.features.empty()) {
     const double heading_y = t + 10 * p + 5 * s;
-    frame(Face::LabelBold, x_r, heading_y, w_r, 1, 6.5 * s, 9 * s, pick(lang_of(en), card_text::kOpenTypeFeatures));
+    frame(Face::LabelBold, x_r, heading_y, w_r, 1, 6.5 * s, 9 * s, std::string(card_text::kOpenTypeFeatures.in(lang)));
     const std::string tags = join_non_empty(facts.features, " · ");
     frame(Face::Label, x_r, heading_y + 3.2 * s, w_r, count_lines(context, Face::Label, tags, w_r, 6 * s), 6 * s,
           8 * s, tags);
   }
 
   // 8.4 The note on units, its last line near the foot of the zone.
-  const std::string note = pick(lang_of(en), card_text::kUnitsNote) + " " + metric(facts.units_per_em) + ".";
+  const std::string note = std::string(card_text::kUnitsNote.in(lang)) + " " + metric(facts.units_per_em) + ".";
   const std::size_t r = count_lines(context, Face::Label, note, w_r, 6 * s);
   frame(Face::Label, x_r, 131 * s - 2.9 * s * (double(std::max<std::size_t>(r, 1)) - 1), w_r, r, 6 * s, 8 * s, note);
 

@@ -9,7 +9,7 @@
 
 namespace quillora::card_text {
 
-inline constexpr std::array<CardText, 8> kBackParagraphs = {{
+inline constexpr std::array<TextPair, 8> kBackParagraphs = {{
     {"Une fiche de spécimen tient dans la main et résume une police entière. On y lit son nom, son origine, ses "
      "mesures et son jeu de caractères. Elle se range dans un tiroir avec les autres. Le typographe la sort quand "
      "il hésite entre deux dessins.",
@@ -120,9 +120,9 @@ inline constexpr std::array<std::string_view, 59> kEnglishHeadlines = {
     "Fortnight", "Gardener", "Stationery", "Herbalist", "Bandstand", "Kilometre", "Symphony", "Seaplane", "Equinox",
     "Library", "Harmony", "Foundry", "Railway", "Zoology", "Boxing", "Proof", "Ozone", "Kayak", "Jazz"};
 
-inline constexpr CardText kBackName = {"fiche verso", "card back"};
-inline constexpr CardText kLeading = {"interligne", "leading"};
-inline constexpr std::array<CardText, 10> kTechnicalRows = {{
+inline constexpr TextPair kBackName = {"fiche verso", "card back"};
+inline constexpr TextPair kLeading = {"interligne", "leading"};
+inline constexpr std::array<TextPair, 10> kTechnicalRows = {{
     {"Glyphes", "Glyphs"},
     {"Crénage", "Kerning"},
     {"Cadratin", "Em"},
@@ -134,7 +134,7 @@ inline constexpr std::array<CardText, 10> kTechnicalRows = {{
     {"Masters", "Masters"},
     {"Version", "Version"},
 }};
-inline constexpr CardText kOpenTypeFeatures = {"Fonctions OpenType", "OpenType features"};
-inline constexpr CardText kUnitsNote = {"Mesures en unités de fonte, cadratin de", "Measures in font units, em of"};
+inline constexpr TextPair kOpenTypeFeatures = {"Fonctions OpenType", "OpenType features"};
+inline constexpr TextPair kUnitsNote = {"Mesures en unités de fonte, cadratin de", "Measures in font units, em of"};
 
 }  // namespace quillora::card_text

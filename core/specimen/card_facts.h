@@ -42,6 +42,8 @@ struct CardFacts {
   double descender = 0;
   double italic_angle = 0;
   std::uint8_t english = 0;  // 1 English, 0 French
+
+  Lang lang() const { return english ? Lang::En : Lang::Fr; }
 };
 
 // Never fails: an unknown master gives the first one, a font without masters

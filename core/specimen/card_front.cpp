@@ -159,9 +159,9 @@ Poster build_card_front(const CardContext& context, bool large) {
   // Thousands of single outlines are asked for: each font is opened once.
   const GlyphFaceScope faces;
   const CardFacts& facts = context.facts;
-  const bool en = facts.english != 0;
+  const Lang lang = facts.lang();
   const double s = context.scale;
-  auto text = [en](const CardText& t) { return pick(lang_of(en), t); };
+  auto text = [lang](const TextPair& t) { return std::string(t.in(lang)); };
 
   Poster page = card_page(context, text(card_text::kFrontName));
   auto& items = page.items;
@@ -235,10 +235,10 @@ Poster build_card_front(const CardContext& context, bool large) {
   std::string version = "Version " + facts.version;
   if (auto year = copyright_year(facts.copyright)) version += ", " + *year;
   lines.push_back(version);
-  lines.push_back(grouped_count(facts.glyph_count, lang_of(en)) + text(card_text::kGlyphCount) + whole(facts.units_per_em) +
+  lines.push_back(grouped_count(facts.glyph_count, lang) + text(card_text::kGlyphCount) + whole(facts.units_per_em) +
                   text(card_text::kUnits));
   lines.push_back(facts.kerning_pairs > 0
-                      ? grouped_count(facts.kerning_pairs, lang_of(en)) + " " + text(card_text::kKerningPairs)
+                      ? grouped_count(facts.kerning_pairs, lang) + " " + text(card_text::kKerningPairs)
                       : text(card_text::kNoKerning));
   lines.push_back(has_feature(facts, "smcp") || has_feature(facts, "c2sc") ? text(card_text::kSmallCaps)
                                                                             : text(card_text::kNoSmallCaps));
@@ -400,8 +400,8 @@ Poster build_card_front(const CardContext& context, bool large) {
 
 std::string card_front_transcription(const CardContext& context) {
   const GlyphFaceScope faces;
-  const bool en = context.facts.english != 0;
-  const Poster page = card_page(context, pick(lang_of(en), card_text::kFrontName));
+  const Lang lang = context.facts.lang();
+  const Poster page = card_page(context, std::string(card_text::kFrontName.in(lang)));
   const double full = card_front_full_width(context, page);
   const CharacterSetRows rows = character_set_rows(context, full);
   const std::string printed = split_capitals_rows(context, rows.first, rows.capitals, rows.tail, rows.size, full).text;

@@ -87,10 +87,10 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
   CardContext context = new_card_font(font, facts.location);
   context.facts = facts;
   context.scale = 1;
-  const bool en = facts.english != 0;
+  const Lang lang = facts.lang();
 
   Poster page;
-  page.name = pick(lang_of(en), card_text::kSpecimen) + " " + facts.family;
+  page.name = std::string(card_text::kSpecimen.in(lang)) + " " + facts.family;
   page.width = 210;
   page.height = 297;
   page.margins = {15, 15, 15, 15};
@@ -115,7 +115,7 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
              title_face == Face::Font);
 
   // 2. Facts line, in capitals.
-  std::string line = facts.style + " · " + grouped_count(facts.glyph_count, lang_of(en)) + " " + pick(lang_of(en), card_text::kGlyphs);
+  std::string line = facts.style + " · " + grouped_count(facts.glyph_count, lang) + " " + std::string(card_text::kGlyphs.in(lang));
   if (!facts.designer.empty())
     line += " · " + facts.designer;
   else if (!facts.manufacturer.empty())
@@ -127,14 +127,14 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
   frames.add(Face::Font, left, top + 62, full, 32, 21, 23, page_alphabets(context));
 
   // 4–5. The sample sentences and the frame note, word by word.
-  std::string sample = sign_forms_of_words(context, pick(lang_of(en), card_text::kSampleSentences));
+  std::string sample = sign_forms_of_words(context, std::string(card_text::kSampleSentences.in(lang)));
   if (!facts.description.empty()) {
     const std::string more = sign_forms_of_words(context, facts.description);
     if (!more.empty()) sample += (sample.empty() ? "" : " ") + more;
   }
   frames.add(Face::Font, left_half_x, top + 100, left_half_r - left_half_x, 40, 10, 0, sample);
   frames.add(Face::Font, right_half_x, top + 100, right_half_r - right_half_x, 40, 10, 0,
-             sign_forms_of_words(context, pick(lang_of(en), card_text::kFrameNote)));
+             sign_forms_of_words(context, std::string(card_text::kFrameNote.in(lang))));
 
   // 6. Letter pairs.
   std::string pairs;
@@ -163,8 +163,8 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
   rule.stroke = Rgb{0x11, 0x11, 0x11};
   rule.stroke_width = 0.3;
   page.items.emplace_back(rule);
-  const std::string footer = std::string("Quillora · ") + pick(lang_of(en), card_text::kPosterView) + " · " + facts.family +
-                             " " + facts.style + " · " + pick(lang_of(en), card_text::kSpecimenLower);
+  const std::string footer = std::string("Quillora · ") + std::string(card_text::kPosterView.in(lang)) + " · " + facts.family +
+                             " " + facts.style + " · " + std::string(card_text::kSpecimenLower.in(lang));
   frames.add(Face::Label, left, bottom - 9, full, 6, 7 * kCaptionScale, 9, footer);
   return page;
 }

@@ -31,10 +31,10 @@ class BoardActions : public BoardTest {};
 
 TEST_F(BoardActions, UndoHelperLabelsAndKeepsTwoHundredSteps) {
   s.lang = Lang::En;
-  record_font_undo_bilingual(s, "Dupliquer", "Duplicate");
+  record_font_undo_bilingual(s, {"Dupliquer", "Duplicate"});
   EXPECT_EQ(s.undo.back().label, "Duplicate");
   s.redo = s.undo;
-  for (int i = 0; i < 200; ++i) record_font_undo_bilingual(s, "Pas", "Step");
+  for (int i = 0; i < 200; ++i) record_font_undo_bilingual(s, {"Pas", "Step"});
   EXPECT_EQ(s.undo.size(), 200u);
   EXPECT_EQ(s.undo.front().label, "Step");  // the first step dropped
   EXPECT_TRUE(s.redo.empty());
@@ -146,22 +146,22 @@ TEST_F(BoardActions, SmallEditsClampAndAlwaysRecord) {
   pic.image.x = 10;
   pic.image.y = 90;
   add(pic);
-  edit_text_line(s, "Texte", "Text", 0, "abc", "m01", 0.2);
+  edit_text_line(s, {"Texte", "Text"}, 0, "abc", "m01", 0.2);
   EXPECT_EQ(std::get<TextLine>(board().items[0]).size, 1);
-  edit_text_line(s, "Texte", "Text", 0, "abc", "m01", std::nan(""));
+  edit_text_line(s, {"Texte", "Text"}, 0, "abc", "m01", std::nan(""));
   EXPECT_EQ(std::get<TextLine>(board().items[0]).size, 1);
   for (double bad : {0.0, -3.0}) {
-    set_glyph_copy_scale(s, "Mettre à l'échelle", "Scale", 1, bad);
+    set_glyph_copy_scale(s, {"Mettre à l'échelle", "Scale"}, 1, bad);
     EXPECT_EQ(std::get<GlyphCopy>(board().items[1]).scale, 0.001);
   }
-  set_picture_scale(s, "Mettre à l'échelle", "Scale", 2, 3);
+  set_picture_scale(s, {"Mettre à l'échelle", "Scale"}, 2, 3);
   EXPECT_EQ(std::get<Picture>(board().items[2]).image.scale, 3);
   EXPECT_EQ(std::get<Picture>(board().items[2]).image.x, 10);  // the top-left corner stays
   // Opacity on a text line changes nothing but still leaves its step and marks the document.
   s.modified = false;
   const Board before = board();
   const std::size_t steps = s.undo.size();
-  set_picture_opacity(s, "Opacité", "Opacity", 0, 0.3);
+  set_picture_opacity(s, {"Opacité", "Opacity"}, 0, 0.3);
   EXPECT_EQ(board(), before);
   EXPECT_EQ(s.undo.size(), steps + 1);
   EXPECT_EQ(s.undo.back().label, "Opacité");
@@ -173,12 +173,12 @@ TEST_F(BoardActions, SmallEditsClampAndAlwaysRecord) {
   c.nodes = {Node{0, 0}, Node{100, 0}};
   stroke.layer.contours.push_back(c);
   const std::size_t d = add(stroke);
-  bake_drawing_ink(s, "Figer l'encrage", "Bake the ink", d);
+  bake_drawing_ink(s, {"Figer l'encrage", "Bake the ink"}, d);
   const auto& baked = std::get<Drawing>(board().items[d]).layer;
   EXPECT_FALSE(baked.ink);
   ASSERT_FALSE(baked.contours.empty());
   EXPECT_TRUE(baked.contours[0].closed);
-  replace_with_drawing(s, "Convertir en dessin", "Convert to drawing", 0, Layer{}, "abc");
+  replace_with_drawing(s, {"Convertir en dessin", "Convert to drawing"}, 0, Layer{}, "abc");
   EXPECT_EQ(std::get<Drawing>(board().items[0]).name, "abc");
 }
 

@@ -293,8 +293,8 @@ TEST(CanvasTexts, SmallFormats) {
   EXPECT_EQ(format_decimal(12, Lang::Fr), "12,0");
   EXPECT_EQ(format_decimal(-3.25, Lang::En).front(), '-');
   EXPECT_EQ(format_decimal4(Lang::Fr, 0.5), "0,5000");
-  EXPECT_EQ(count_with_noun(Lang::Fr, 0, "nœud", "nœuds", "node", "nodes"), "0\u00A0nœud");
-  EXPECT_EQ(count_with_noun(Lang::En, 0, "nœud", "nœuds", "node", "nodes"), "0\u00A0nodes");
+  EXPECT_EQ(counted(0, {"nœud", "node"}, {"nœuds", "nodes"}, Lang::Fr, kCountPlain), "0\u00A0nœud");
+  EXPECT_EQ(counted(0, {"nœud", "node"}, {"nœuds", "nodes"}, Lang::En, kCountPlain), "0\u00A0nodes");
 }
 
 }  // namespace

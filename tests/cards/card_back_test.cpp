@@ -77,7 +77,7 @@ TEST(CardBack, RunningTextLanguageFollowsTheUmlautsAndSharpS) {
   };
   std::string german, french;
   for (std::string_view p : card_text::kGermanPassages) german += std::string(p) + " ";
-  for (const CardText& p : card_text::kBackParagraphs) french += std::string(p.french) + " ";
+  for (const TextPair& p : card_text::kBackParagraphs) french += std::string(p.fr) + " ";
   for (const Case& c : cases) {
     FakeFont font = fake_font({.missing = c.missing});
     const CardContext context = back_context(font.ops, back_facts(false));

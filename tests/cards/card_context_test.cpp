@@ -49,7 +49,7 @@ TEST(CardSupport, EachCharacterIsShapedOnce) {
   EXPECT_EQ(*font.shape_calls, 2);
 }
 
-TEST(CardText, SupportedText) {
+TEST(TextPair, SupportedText) {
   FakeFont full = fake_font();
   FakeFont no_b = fake_font({.missing = U"b"});
   CardContext a = new_card_font(full.ops, {});
@@ -60,7 +60,7 @@ TEST(CardText, SupportedText) {
   EXPECT_EQ(supported_text(b, "a b c"), "a c");
 }
 
-TEST(CardText, FallbackText) {
+TEST(TextPair, FallbackText) {
   FakeFont no_e_acute = fake_font({.missing = U"Éé"});
   FakeFont no_ae = fake_font({.missing = U"Ææ"});
   FakeFont no_e = fake_font({.missing = U"ÉéEe"});
@@ -73,7 +73,7 @@ TEST(CardText, FallbackText) {
   EXPECT_EQ(fallback_text(c, "été"), std::nullopt);
 }
 
-TEST(CardText, FormatMeasure) {
+TEST(TextPair, FormatMeasure) {
   FakeFont font = fake_font();
   CardContext context = new_card_font(font.ops, {});
   struct Case {

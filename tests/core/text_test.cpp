@@ -21,6 +21,21 @@ TEST(Text, CountedWordsFollowEachLanguage) {
   for (const auto& c : cases) EXPECT_EQ(counted(c.n, one, many, lang_of(c.english)), c.expected);
 }
 
+TEST(Text, CountRulesWriteThePlainNumberAndTheSingularOfExactlyOne) {
+  const TextPair one{"glyphe", "glyph"}, many{"glyphes", "glyphs"};
+  struct Case { uint64_t n; Lang lang; CountRule rule; const char* expected; };
+  const Case cases[] = {
+      {41969, Lang::Fr, kCountPlain, "41969\u00A0glyphes"},      {41969, Lang::En, kCountPlain, "41969\u00A0glyphs"},
+      {0, Lang::Fr, kCountPlain, "0\u00A0glyphe"},               {0, Lang::En, kCountPlain, "0\u00A0glyphs"},
+      {0, Lang::Fr, kCountExactlyOne, "0\u00A0glyphes"},         {1, Lang::Fr, kCountExactlyOne, "1\u00A0glyphe"},
+      {1, Lang::En, kCountExactlyOne, "1\u00A0glyph"},           {12000, Lang::Fr, kCountExactlyOne, "12000\u00A0glyphes"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(counted(c.n, one, many, c.lang, c.rule), c.expected) << c.n;
+    EXPECT_EQ(counted_word(c.n, one, many, c.lang, c.rule), std::string(c.expected).substr(std::to_string(c.n).size() + 2));
+  }
+}
+
 TEST(Text, CountedFormatPicksEachWordByItsCount) {
   struct Case { bool english; const char* pattern; uint64_t a, b; const char* expected; };
   const Case cases[] = {

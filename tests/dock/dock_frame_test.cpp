@@ -16,7 +16,7 @@ using ui::DockPanel;
 
 std::vector<std::string> labels(View view, bool liquid, DockPanel panel, bool english) {
   std::vector<std::string> out;
-  for (const ui::DockTab& t : ui::dock_tabs(view, liquid, panel)) out.emplace_back(t.label.pick(lang_of(english)));
+  for (const ui::DockTab& t : ui::dock_tabs(view, liquid, panel)) out.emplace_back(t.label.in(lang_of(english)));
   return out;
 }
 

@@ -30,8 +30,8 @@ TEST(ImportReportText, EveryPartAndTheNotes) {
   r.gsub_lookup_count = 9;
   r.gsub_feature_tags = {"aalt", "ccmp", "liga", "smcp", "c2sc", "onum", "pnum", "frac"};
   r.licence = FontLicenceKind::Free;
-  push_import_note(r, "note un", "note one");
-  push_import_note(r, "note deux", "note two");
+  push_import_note(r, {"note un", "note one"});
+  push_import_note(r, {"note deux", "note two"});
   EXPECT_EQ(import_summary_text(r, Lang::Fr),
             "12 glyphes, 3 masters (wght, wdth), 4 instances, crénage 10 paires, 2 groupes, 7 ancres, "
             "GSUB 9 lookups (aalt, ccmp, liga, smcp, c2sc, onum…)");
@@ -74,7 +74,7 @@ TEST(ImportReportText, LicenceSentences) {
 TEST(ImportComments, SwitchLanguageOnlyOnLinesStillAsWritten) {
   Font font;
   auto report = std::make_shared<ImportReport>();
-  push_import_note(*report, "hinting TrueType (à refaire à l’export)", "TrueType hinting (redo it on export)");
+  push_import_note(*report, {"hinting TrueType (à refaire à l’export)", "TrueType hinting (redo it on export)"});
   font.import_report = report;
   font.features = import_notes_comment(*report, Lang::Fr) +
                   "\r\n# Substitutions reprises de la fonte importée (simples, multiples, alternatives et ligatures ; "

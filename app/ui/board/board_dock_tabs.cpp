@@ -127,7 +127,7 @@ void board_objects_list(AppState& s, const Palette& p) {
     Board* b = current_board(s);
     const bool exists = b && *lock < b->items.size();
     const bool locked = exists && std::visit([](const auto& it) { return it.locked; }, b->items[*lock]);
-    record_font_undo_bilingual(s, locked ? "Déverrouiller" : "Verrouiller", locked ? "Unlock" : "Lock");
+    record_font_undo_bilingual(s, {locked ? "Déverrouiller" : "Verrouiller", locked ? "Unlock" : "Lock"});
     // The step shares the boards until they are written: write through the
     // board as it is after the step, not the one seen before.
     if (exists) std::visit([](auto& it) { it.locked = !it.locked; }, current_board(s)->items[*lock]);

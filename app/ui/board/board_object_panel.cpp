@@ -49,15 +49,14 @@ void position_row(AppState& s, const Palette& p, std::size_t index, const quillo
 
 void drawing_section(AppState& s, const Palette& p, std::size_t index, const Drawing& d) {
   const Lang lang = s.lang;
-  const bool en = lang == Lang::En;
   std::string name = d.name;
   if (labelled_text_field(p, tr(lang, "Nom", "Name"), name).changed)
-    rename_drawing(s, "Renommer", "Rename", index, name);
-  std::string caption = counted(d.layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, lang_of(en));
+    rename_drawing(s, {"Renommer", "Rename"}, index, name);
+  std::string caption = counted(d.layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, lang);
   if (d.layer.ink) caption += tr(lang, " \xC2\xB7 encré", " \xC2\xB7 inked");
   caption_label(p, caption);
   if (d.layer.ink && text_button(p, tr(lang, "Figer l'encrage", "Bake the ink")).clicked)
-    bake_drawing_ink(s, "Figer l'encrage", "Bake the ink", index);
+    bake_drawing_ink(s, {"Figer l'encrage", "Bake the ink"}, index);
 }
 
 void text_section(AppState& s, const Palette& p, std::size_t index, const TextLine& line) {
@@ -85,12 +84,12 @@ void text_section(AppState& s, const Palette& p, std::size_t index, const TextLi
       ImGui::EndCombo();
     }
   }
-  const auto edit = [&] { edit_text_line(s, "Texte", "Text", index, copy.text, copy.master, copy.size); };
+  const auto edit = [&] { edit_text_line(s, {"Texte", "Text"}, index, copy.text, copy.master, copy.size); };
   if (changed) edit();
   else board_row_edit(s, size.id, size.active, size.changed, edit);
   if (text_button(p, tr(lang, "Convertir en dessin", "Convert to drawing")).clicked)
     if (auto layer = board_item_outline(BoardItem{line}, *s.font))
-      replace_with_drawing(s, "Convertir en dessin", "Convert to drawing", index, std::move(*layer),
+      replace_with_drawing(s, {"Convertir en dessin", "Convert to drawing"}, index, std::move(*layer),
                            trimmed_first_chars(line.text, 24));
 }
 
@@ -101,10 +100,10 @@ void picture_section(AppState& s, const Palette& p, std::size_t index, const Pic
   ImGui::SameLine();
   muted_label(p, tr(lang, "Opacité", "Opacity"));
   board_row_edit(s, slider.id, slider.active, slider.changed,
-                 [&] { set_picture_opacity(s, "Opacité", "Opacity", index, opacity); });
+                 [&] { set_picture_opacity(s, {"Opacité", "Opacity"}, index, opacity); });
   double scale = picture.image.scale;
   number_row(s, p, tr(lang, "Échelle", "Scale"), scale, 0.01f,
-             [&] { set_picture_scale(s, "Mettre à l'échelle", "Scale", index, scale); });
+             [&] { set_picture_scale(s, {"Mettre à l'échelle", "Scale"}, index, scale); });
 }
 
 void staff_section(AppState& s, const Palette& p, std::size_t index, const Staff& staff) {
@@ -131,14 +130,14 @@ void glyph_copy_section(AppState& s, const Palette& p, std::size_t index, const 
   muted_label(p, copy.glyph + " \xC2\xB7 " + master_name_of(*s.font, copy.master));
   double scale = copy.scale;
   number_row(s, p, tr(lang, "Échelle", "Scale"), scale, 0.01f,
-             [&] { set_glyph_copy_scale(s, "Mettre à l'échelle", "Scale", index, scale); });
+             [&] { set_glyph_copy_scale(s, {"Mettre à l'échelle", "Scale"}, index, scale); });
   note_paragraph(p, tr(lang,
                        "Suit le dessin du glyphe dans la fonte ; devient un dessin indépendant dès qu'on le "
                        "modifie.",
                        "Follows the glyph's drawing in the font; becomes an independent drawing as soon as it is "
                        "edited."));
   if (text_button(p, tr(lang, "Convertir en dessin", "Convert to drawing")).clicked) {
-    record_font_undo_bilingual(s, "Convertir en dessin", "Convert to drawing");
+    record_font_undo_bilingual(s, {"Convertir en dessin", "Convert to drawing"});
     convert_glyph_copy_to_drawing(s, index);
     touch(s);
   }
@@ -165,7 +164,6 @@ void one_item(AppState& s, const Palette& p, std::size_t index, const BoardItem&
 
 void object_actions(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
-  const bool en = lang == Lang::En;
   ImGui::Dummy(ImVec2(0, 8));
   ImGui::Separator();
   ImGui::Dummy(ImVec2(0, 4));
@@ -179,7 +177,7 @@ void object_actions(AppState& s, const Palette& p) {
     const auto staff = first_selected_staff(s);
     const auto guides = selected_guides(s);
     ImGui::Dummy(ImVec2(0, 4));
-    const bool one = count_is_singular(guides.size(), lang_of(en));
+    const bool one = count_is_singular(guides.size(), lang);
     muted_label(p, std::to_string(guides.size()) + "\xC2\xA0" +
                        tr(lang, one ? "repère avec la portée" : "repères avec la portée",
                           one ? "guide with the staff" : "guides with the staff"));
@@ -209,14 +207,13 @@ void board_object_panel(AppState& s, const Palette& p) {
   const Board* board = current_board(std::as_const(s));
   if (!board) return;
   const Lang lang = s.lang;
-  const bool en = lang == Lang::En;
   const auto& selection = s.board.board_selection;
   ImGui::Dummy(ImVec2(0, 8));
   if (selection.empty()) {
     const std::size_t paths = s.board.board_canvas_selection.size();
     if (paths > 0) {
       strong_label(p, counted(paths, {"tracé du dessin libre", "free-drawing path"},
-                              {"tracés du dessin libre", "free-drawing paths"}, lang_of(en)));
+                              {"tracés du dessin libre", "free-drawing paths"}, lang));
       ImGui::Dummy(ImVec2(0, 4));
       note_paragraph(p, tr(lang,
                            "Glissez pour déplacer, poignées du cadre pour mettre à l\xE2\x80\x99\xC3\xA9"

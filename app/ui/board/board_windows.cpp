@@ -111,9 +111,8 @@ void send_preview(const Palette& p, Lang lang, const Layer& layer, const Master&
   }
   canvas.line({ox, r.min.y}, {ox, r.max.y}, rule);
   if (!path.elements.empty()) canvas.fill_path(path, ox, oy, float(scale), palette_colour(p, 10));
-  const bool en = lang == Lang::En;
   std::string caption = master.name + " \xC2\xB7 " +
-                        counted(layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, lang_of(en));
+                        counted(layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, lang);
   if (layer.ink) caption += tr(lang, " \xC2\xB7 pinceau gardé", " \xC2\xB7 brush kept");
   muted_label(p, caption);
 }
@@ -201,8 +200,7 @@ void place_glyph_window_body(const Palette& p, Lang lang, const Font& font, std:
   const Response field = text_field(p, "board-place-name", tr(lang, "Glyphe", "Glyph"), name, "a, eacute, U+00E9",
                                     proportional(kBodyTextSize), 200);
   if (RecordedWidget* w = recorded_widget(field.record)) w->labelled_by = label_record;
-  const bool en = lang == Lang::En;
-  const std::string line = place_glyph_line(font, name, lang_of(en));
+  const std::string line = place_glyph_line(font, name, lang);
   if (!line.empty()) muted_label(p, line);
   const bool found = place_glyph_found(font, name);
   if (accent_button(p, tr(lang, "Poser", "Place")).clicked && found) place = true;
@@ -214,7 +212,6 @@ void place_glyph_window_body(const Palette& p, Lang lang, const Font& font, std:
 void send_window_body(const Palette& p, Lang lang, AppState& s, const std::optional<Staff>& staff,
                       const std::vector<std::size_t>& items, bool& send) {
   BoardViewState& v = s.board;
-  const bool en = lang == Lang::En;
   const RowSpacing8 spacing;
   const int label_record = form_row(p, tr(lang, "Glyphe", "Glyph"), 56);
   const Response field =
@@ -222,7 +219,7 @@ void send_window_body(const Palette& p, Lang lang, AppState& s, const std::optio
                  tr(lang, "nom ou caractère : a, eacute, U+00E9", "name or character: a, eacute, U+00E9"),
                  proportional(kBodyTextSize), 200);
   if (RecordedWidget* w = recorded_widget(field.record)) w->labelled_by = label_record;
-  const SendTarget target = send_target(*s.font, v.board_send_name, lang_of(en));
+  const SendTarget target = send_target(*s.font, v.board_send_name, lang);
   if (!target.line.empty()) muted_label(p, target.line);
   send_scale_choice(p, lang, v.board_send_on_staff, staff);
   if (!staff) muted_label(p, tr(lang, "Aucune portée sous la sélection.", "No staff under the selection."));

@@ -84,12 +84,11 @@ std::array<Point, 4> picture_corners(const ScanImage& image, const std::optional
 }
 
 std::string ghost_caption(Lang lang, const Ghost& ghost, const ReferenceProfile* reference) {
-  const bool en = lang == Lang::En;
   const GhostSource& src = ghost.proposal.source;
   std::string source;
   if (reference && src.kind == GhostSource::Kind::Reference) {
     source = fmt::format("{}, {} {}", reference->family, tr(lang, "graisse", "weight"), std::lround(src.weight));
-    if (!commercial(reference)) source += " · " + font_licence_label(*reference, lang_of(en));
+    if (!commercial(reference)) source += " · " + font_licence_label(*reference, lang);
   } else {
     source = describe_ghost_source(lang, src);
   }

@@ -44,7 +44,7 @@ const char* step_label(const CanvasContext& c, GuideKind kind) {
 
 void record_guide_step(CanvasContext& c, std::size_t glyph, GuideKind kind) {
   if (kind == GuideKind::Master) record_font(c, step_label(c, kind));
-  else record_glyph(c, glyph, "Repère", "Guide");
+  else record_glyph(c, glyph, {"Repère", "Guide"});
 }
 
 void touch_after(CanvasContext& c, std::size_t glyph, bool layer_changed) {

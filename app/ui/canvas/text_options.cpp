@@ -36,7 +36,6 @@ void set_test_sentence(EditorState& e, const Font& font, const std::string& sent
 }
 
 void text_tool_options(AppState& s) {
-  const bool en = s.lang == Lang::En;
   EditorState& e = s.editor;
   const bool automatic = s.font && automatic_line_rtl(e, *s.font, s.current_master);
   const bool rtl = e.line_rtl.value_or(automatic);
@@ -70,10 +69,10 @@ void text_tool_options(AppState& s) {
     for (std::size_t i = 0; i < std::size(kTestSentences); ++i) {
       const TestSentence& t = kTestSentences[i];
       ImGui::PushID(int(i));
-      const bool chosen = selectable_button(false, std::string(t.label.pick(lang_of(en)))).clicked;
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(t.sentence.pick(lang_of(en))).c_str());
+      const bool chosen = selectable_button(false, std::string(t.label.in(s.lang))).clicked;
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(t.sentence.in(s.lang)).c_str());
       ImGui::PopID();
-      if (chosen && s.font) set_test_sentence(e, *s.font, std::string(t.sentence.pick(lang_of(en))));
+      if (chosen && s.font) set_test_sentence(e, *s.font, std::string(t.sentence.in(s.lang)));
     }
     ImGui::EndCombo();
   }

@@ -99,8 +99,6 @@ const Hint kHints[] = {
      "Click: zoom in · {alt} + click: zoom out · pinch or {cmd} + wheel: continuous zoom"},
 };
 
-bool tool_en(const AppState& s) { return s.lang == Lang::En; }
-
 // The bar lays its items out left to right.
 void same_row() { ImGui::SameLine(); }
 
@@ -493,11 +491,11 @@ void pen_ink_options(AppState& s) {
   std::optional<std::size_t> current;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < presets.size(); ++i) {
-    names.push_back(brush_display_name(presets[i].name, lang_of(tool_en(s))));
+    names.push_back(brush_display_name(presets[i].name, s.lang));
     if (presets[i].name == working.name && !current) current = i;
   }
   const std::string preview = std::string(tr(s.lang, "Pinceau d’encrage", "Inking brush")) + separator(s) + " " +
-                              brush_display_name(working.name, lang_of(tool_en(s)));
+                              brush_display_name(working.name, s.lang);
   const auto chosen = combo_list(s, "ink-preset", preview, preview, 130, names, current);
   // Scope note.
   if (!strokes.empty()) {
@@ -524,7 +522,7 @@ void pen_ink_options(AppState& s) {
   }
   if (chosen) working = presets[*chosen];
   same_row();
-  const BrushPanelResult panel = brush_settings_panel(s.palette, lang_of(tool_en(s)), working, false);
+  const BrushPanelResult panel = brush_settings_panel(s.palette, s.lang, working, false);
   same_row();
   Response bake = text_button(s.palette, tr(s.lang, "Figer", "Bake"));
   bake = describe_response(
@@ -557,7 +555,7 @@ void pen_ink_options(AppState& s) {
 void brush_group(AppState& s) {
   const std::vector<Brush> presets = brush_presets(s.font ? em_scale(*s.font) : 1.0);
   std::vector<std::string> names;
-  for (const Brush& b : presets) names.push_back(brush_display_name(b.name, lang_of(tool_en(s))));
+  for (const Brush& b : presets) names.push_back(brush_display_name(b.name, s.lang));
   const std::size_t index = std::min<std::size_t>(s.settings.brush_preset, presets.size() - 1);
   const std::string preview = std::string(tr(s.lang, "Pinceau", "Brush")) + separator(s) + " " + names[index];
   if (auto i = combo_list(s, "brush-preset", preview, preview, 130, names, index)) {
@@ -566,7 +564,7 @@ void brush_group(AppState& s) {
   }
   Brush copy = s.settings.brush;
   same_row();
-  if (brush_settings_panel(s.palette, lang_of(tool_en(s)), copy, true).changed) s.settings.brush = copy;
+  if (brush_settings_panel(s.palette, s.lang, copy, true).changed) s.settings.brush = copy;
   divider(s);
   same_row();
   muted_label(s.palette, tr(s.lang, "Pression", "Pressure"));

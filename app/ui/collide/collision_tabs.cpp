@@ -354,10 +354,9 @@ void log_tab(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   const CollisionSummary summary = collision_scan_summary(s);
   PanelFrame frame(10, 0);
-  const bool en = lang == Lang::En;
-  caption_label(p, fmt::format("{} · {} · {} · {} ms", counted(summary.scanned, {"paire", "pair"}, {"paires", "pairs"}, lang_of(en)),
-                               counted(summary.colliding, {"collision", "collision"}, {"collisions", "collisions"}, lang_of(en)),
-                               counted(summary.settled, {"réglée", "settled"}, {"réglées", "settled"}, lang_of(en)),
+  caption_label(p, fmt::format("{} · {} · {} · {} ms", counted(summary.scanned, {"paire", "pair"}, {"paires", "pairs"}, lang),
+                               counted(summary.colliding, {"collision", "collision"}, {"collisions", "collisions"}, lang),
+                               counted(summary.settled, {"réglée", "settled"}, {"réglées", "settled"}, lang),
                                s.collisions.last_scan_ms));
   section_heading(p, tr(lang, "Réponses", "Answers"));
   if (!s.font || s.font->fixes.empty()) {

@@ -92,12 +92,12 @@ void new_handwritten_font_dialog(AppState& s) {
     const std::string none = tr(l, "aucun (contours fermés)", "none (closed outlines)");
     const bool en = l == Lang::En;
     const std::string face =
-        d.brush_preset < presets.size() ? brush_display_name(presets[d.brush_preset].name, lang_of(en)) : none;
+        d.brush_preset < presets.size() ? brush_display_name(presets[d.brush_preset].name, l) : none;
     ImGui::SetNextItemWidth(220);
     if (ImGui::BeginCombo("##cursive-brush", face.c_str())) {
       for (size_t i = 0; i < presets.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        selectable_value(d.brush_preset, i, brush_display_name(presets[i].name, lang_of(en)));
+        selectable_value(d.brush_preset, i, brush_display_name(presets[i].name, l));
         ImGui::PopID();
       }
       if (selectable_button(d.brush_preset >= presets.size(), none).clicked) d.brush_preset = presets.size();

@@ -83,7 +83,7 @@ void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, Lang lang, ui
   float x = at.x;
   ImGui::PushID("tab");
   for (std::size_t i = 0; i < tabs.size(); ++i) {
-    const std::string_view title = tabs[i].label.pick(lang);
+    const std::string_view title = tabs[i].label.in(lang);
     const Point2 ts = text_size(font, title);
     const float w = ts.x + 24;
     ImGui::SetCursorScreenPos(ImVec2(x, at.y));

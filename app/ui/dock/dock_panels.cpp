@@ -97,7 +97,6 @@ MasterRowsMemo& master_rows_memo(AppState& s) {
 // The Categories rows for the counts and the current filter.
 FilterRowsMemo& filter_rows_memo(AppState& s, const FilterCounts& counts) {
   FilterRowsMemo& m = s.dock_rows.filters;
-  const bool en = (s.lang == Lang::En);
   const GlyphFilter current = s.font_view.filter;
   const FontId label_font = proportional(kBodyTextSize), detail_font = monospace(11);
   if (m.valid && m.passes == counts.rebuilt && m.filter == current && m.lang == s.lang &&
@@ -110,10 +109,10 @@ FilterRowsMemo& filter_rows_memo(AppState& s, const FilterCounts& counts) {
   m.lang = s.lang;
   m.fonts[0] = interface_font(label_font);
   m.fonts[1] = interface_font(detail_font);
-  m.rows = glyph_filter_rows(counts, current, lang_of(en));
-  m.scripts = script_filter_rows(counts, current, lang_of(en));
-  for (const FilterRow& row : m.rows) m.row_texts.push_back(list_row_texts(row.label, grouped_count(row.count, lang_of(en))));
-  for (const FilterRow& row : m.scripts) m.script_texts.push_back(list_row_texts(row.label, grouped_count(row.count, lang_of(en))));
+  m.rows = glyph_filter_rows(counts, current, s.lang);
+  m.scripts = script_filter_rows(counts, current, s.lang);
+  for (const FilterRow& row : m.rows) m.row_texts.push_back(list_row_texts(row.label, grouped_count(row.count, s.lang)));
+  for (const FilterRow& row : m.scripts) m.script_texts.push_back(list_row_texts(row.label, grouped_count(row.count, s.lang)));
   return m;
 }
 
@@ -139,7 +138,6 @@ void masters_panel(AppState& s, const Palette& p) {
 }
 
 void masters_panel_footer(AppState& s, const Palette& p) {
-  const bool en = (s.lang == Lang::En);
   BodyFrame frame;
   const std::size_t masters = s.font->masters.size();
   const std::size_t problems = masters >= 2 ? font_counts(s).not_interpolable_exported : 0;
@@ -148,8 +146,8 @@ void masters_panel_footer(AppState& s, const Palette& p) {
     memo.footer_valid = true;
     memo.lang = s.lang;
     memo.problems = problems;
-    memo.note = masters_footer_note(masters, lang_of(en));
-    memo.compatibility = masters_compatibility_line(problems, lang_of(en));
+    memo.note = masters_footer_note(masters, s.lang);
+    memo.compatibility = masters_compatibility_line(problems, s.lang);
   }
   note_paragraph(p, memo.note);
   if (masters >= 2) tinted_label_info(problems == 0 ? p.text_muted : p.warning, memo.compatibility);

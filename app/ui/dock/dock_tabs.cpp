@@ -44,7 +44,7 @@ std::string dock_report_line(const AppState& s) {
   const std::size_t slot = dock_slot(s.view);
   auto part = [&](uint32_t index, DockPanel panel) {
     const auto tabs = dock_tabs(s, panel);
-    const std::string_view label = index < tabs.size() ? tabs[index].label.pick(s.lang) : std::string_view();
+    const std::string_view label = index < tabs.size() ? tabs[index].label.in(s.lang) : std::string_view();
     return fmt::format("{} « {} »", index, label);
   };
   return fmt::format("dock {} haut {} · bas {}", slot, part(s.dock_top_tab[slot], DockPanel::Top),

@@ -323,7 +323,7 @@ void cell_menu(AppState& s, CellReport& report) {
     dl->AddRectFilled(ImVec2(c.x - 7, c.y - 7), ImVec2(c.x + 7, c.y + 7), packed(label_rgb(m)), 2);
     if (current && (*current & 7) == m) dl->AddRect(iv(r.min), iv(r.max), packed(p.text_strong), 3, 0, 2);
     else if (ImGui::IsItemHovered()) dl->AddRect(iv(r.min), iv(r.max), packed(p.dim_line), 3, 0, 1);
-    const std::string_view name = label_colour(m).name.pick(s.lang);
+    const std::string_view name = label_colour(m).name.in(s.lang);
     if (ImGui::IsItemHovered()) tooltip_text(name);
     record_item(WidgetRole::Button, std::string(name), r, ImGui::GetItemID(), current && (*current & 7) == m,
                 ImGui::IsItemHovered(), false);
@@ -403,7 +403,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
       ImGui::PopID();
       ImGui::PopFont();
       const bool active = ImGui::IsItemActive();
-      const std::string_view full = list_column_info(col).full_name.pick(s.lang);
+      const std::string_view full = list_column_info(col).full_name.in(s.lang);
       record_item(WidgetRole::TextField, fmt::format("{} · {}", full, glyph.name),
                   rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::GetItemID(), std::nullopt, false,
                   active);
@@ -461,7 +461,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
         const ImGuiID cell_id = sub_cell_id(g, col, "fv-cell");
         ImGui::SetCursorScreenPos(iv(cellr.min));
         const CellItem ci = cell_item(cell_id, cellr);
-        const std::string full(list_column_info(col).full_name.pick(s.lang));
+        const std::string full(list_column_info(col).full_name.in(s.lang));
         record_item(WidgetRole::Button, list_cell_name(full, glyph.name, shown, s.lang), cellr, cell_id, std::nullopt,
                     ci.hovered, ci.focused);
         if (ci.hovered) {
@@ -495,7 +495,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
       case ListColumn::Mark:
         if (glyph.mark) {
           if (painted) dl->AddCircleFilled(ImVec2(cx + 11, cy), 4, packed(label_rgb(*glyph.mark)));
-          left_text(proportional(11.5f), text, label_colour(*glyph.mark).name.pick(s.lang), cx + 20);
+          left_text(proportional(11.5f), text, label_colour(*glyph.mark).name.in(s.lang), cx + 20);
         }
         break;
       case ListColumn::Note: {
@@ -574,8 +574,8 @@ void list_header(AppState& s, const std::vector<ListColumn>& columns, const std:
       ImGui::PopID();
       hovered = ImGui::IsItemHovered();
       const std::string tooltip =
-          fmt::format("{} {}", tr(s.lang, "Trier par", "Sort by"), lower_text(info.full_name.pick(s.lang)));
-      record_item(WidgetRole::Button, std::string(info.title.pick(s.lang)), r, ImGui::GetItemID(), sorted, hovered,
+          fmt::format("{} {}", tr(s.lang, "Trier par", "Sort by"), lower_text(info.full_name.in(s.lang)));
+      record_item(WidgetRole::Button, std::string(info.title.in(s.lang)), r, ImGui::GetItemID(), sorted, hovered,
                   false, tooltip);
       if (hovered) {
         dl->AddRectFilled(iv(r.min), iv(r.max), packed(p.raised));
@@ -584,7 +584,7 @@ void list_header(AppState& s, const std::vector<ListColumn>& columns, const std:
       if (clicked) cycle_list_sort(s.font_view.sort, col);
     }
     const FontId f = monospace(10);
-    const ElidedText title = elide_to_width(f, info.title.pick(s.lang), w - (sorted ? 24 : 12));
+    const ElidedText title = elide_to_width(f, info.title.in(s.lang), w - (sorted ? 24 : 12));
     const Point2 size = text_size(f, title.text);
     const float ty = start.y + 12 - size.y / 2;
     const float tx = info.numeric ? x + w - (sorted ? 18 : 6) - size.x : x + 6;

@@ -218,9 +218,8 @@ std::pair<size_t, size_t> delete_axis(Font& font, size_t axis_index) {
 }
 
 std::string axis_still_named_text(Lang lang, size_t layers, size_t rules, std::string_view tag) {
-  const bool en = lang == Lang::En;
-  return fmt::format("{} {} {} {} {}", counted(layers, {"calque", "layer"}, {"calques", "layers"}, lang_of(en)),
-                     tr(lang, "et", "and"), counted(rules, {"règle", "rule"}, {"règles", "rules"}, lang_of(en)),
+  return fmt::format("{} {} {} {} {}", counted(layers, {"calque", "layer"}, {"calques", "layers"}, lang),
+                     tr(lang, "et", "and"), counted(rules, {"règle", "rule"}, {"règles", "rules"}, lang),
                      tr(lang, "nomment encore", "still name"), tag);
 }
 
@@ -310,9 +309,8 @@ std::string card_axes_text(const std::vector<Axis>& axes) {
 std::string card_glyphs_text(Lang lang, const Font& font) {
   const size_t exported = static_cast<size_t>(
       std::count_if(font.glyphs.begin(), font.glyphs.end(), [](const GlyphHandle& g) { return g->export_; }));
-  const bool en = lang == Lang::En;
-  return fmt::format("{} \xC2\xB7 {}", grouped_count(font.glyphs.size(), lang_of(en)),
-                     counted(exported, {"exporté", "exported"}, {"exportés", "exported"}, lang_of(en)));
+  return fmt::format("{} \xC2\xB7 {}", grouped_count(font.glyphs.size(), lang),
+                     counted(exported, {"exporté", "exported"}, {"exportés", "exported"}, lang));
 }
 
 std::string metrics_number(double v) {

@@ -236,14 +236,13 @@ float lab_apply_group(AppState& s, float right, float y, bool draw) {
 void before_after_view(AppState& s) {
   if (!ensure_lab_glyph(s)) return;
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   const std::size_t g = *s.lab_glyph;
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::Dummy(ImVec2(1, 8));
   if (s.lab.mode == LabMode::Generative) {
     strong_label(p, s.font->glyphs[g]->name);
     ImGui::SameLine();
-    caption_label(p, effect_display_name(s.gen_params.kind).pick(lang_of(en)));
+    caption_label(p, effect_display_name(s.gen_params.kind).in(s.lang));
     muted_label(p, tr(s.lang, "Avant", "Before"));
     {
       auto [r, painter_box] = framed_box(p, width, 130);
@@ -284,8 +283,8 @@ void before_after_view(AppState& s) {
         if (e.verb == PathVerb::Move) ++moves;
         if (e.verb != PathVerb::Close) ++nodes;
       }
-      caption_label(p, fmt::format("{} \u00b7 ~{}", counted(moves, {"contour", "contour"}, {"contours", "contours"}, lang_of(en)),
-                                   counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, lang_of(en))));
+      caption_label(p, fmt::format("{} \u00b7 ~{}", counted(moves, {"contour", "contour"}, {"contours", "contours"}, s.lang),
+                                   counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, s.lang)));
     }
     return;
   }
@@ -317,8 +316,8 @@ void before_after_view(AppState& s) {
   }
   if (outline)
     caption_label(p, fmt::format("{} \u00b7 {} \u00b7 {} {}",
-                                 counted(outline->contour_count, {"contour", "contour"}, {"contours", "contours"}, lang_of(en)),
-                                 counted(outline->point_count, {"nœud", "node"}, {"nœuds", "nodes"}, lang_of(en)),
+                                 counted(outline->contour_count, {"contour", "contour"}, {"contours", "contours"}, s.lang),
+                                 counted(outline->point_count, {"nœud", "node"}, {"nœuds", "nodes"}, s.lang),
                                  tr(s.lang, "chasse", "width"), std::llround(outline->advance)));
   note_paragraph(p, tr(s.lang,
                        "Union des modules et des ponts, courbes ajustées, nœuds aux extrêmes. Appliquer pose ce "
@@ -337,7 +336,7 @@ void lab_glyph_list(AppState& s) {
     ImGui::PushTextWrapPos(0);
     muted_label(p, fmt::format("{} {}",
                                counted(drawn_glyphs(s).size(), {"glyphe dessiné", "drawn glyph"},
-                                       {"glyphes dessinés", "drawn glyphs"}, lang_of(en)),
+                                       {"glyphes dessinés", "drawn glyphs"}, s.lang),
                                tr(s.lang,
                                   "dans ce master ; le centre les montre tous avec le modèle courant, un clic en "
                                   "choisit un.",
@@ -347,7 +346,7 @@ void lab_glyph_list(AppState& s) {
     return;
   }
   muted_label(p, counted(module_glyph_indices(s.font->glyphs).size(), {"glyphe en modules", "module glyph"},
-                         {"glyphes en modules", "module glyphs"}, lang_of(en)));
+                         {"glyphes en modules", "module glyphs"}, s.lang));
   const ModuleGrid grid = shown_module_grid(*s.font);
   const double c = lab_cell_units(s);
   const double H = double(grid.rows + grid.below) * c;

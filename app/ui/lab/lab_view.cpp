@@ -214,7 +214,7 @@ void module_style_panel(AppState& s) {
       {ShapeGradient::Diagonal, {"Diagonal", "Diagonal"}}};
   for (std::size_t i = 0; i < std::size(kGradients); ++i) {
     if (i > 0) ImGui::SameLine(0, 6);
-    if (choice_button(p, kGradients[i].second.pick(lang_of(en)), c.gradient == kGradients[i].first).clicked &&
+    if (choice_button(p, kGradients[i].second.in(s.lang), c.gradient == kGradients[i].first).clicked &&
         c.gradient != kGradients[i].first) {
       c.gradient = kGradients[i].first;
       apply_style_controls(s);
@@ -229,8 +229,8 @@ void module_style_panel(AppState& s) {
   }
   const auto shape_row = [&](TextPair label, double& value, const char* salt, bool both) {
     ImGui::Dummy(ImVec2(1, 0));
-    muted_label(p, label.pick(lang_of(en)));
-    const std::string name = module_shape_name(lang_of(en), value);
+    muted_label(p, label.in(s.lang));
+    const std::string name = module_shape_name(s.lang, value);
     ImGui::SameLine(std::max(ImGui::GetContentRegionAvail().x + 14 - measure_text(monospace(11), name).x, 80.0f));
     caption_label(p, name);
     if (const auto e = shape_picker(s, value, salt)) {
@@ -250,13 +250,13 @@ void module_style_panel(AppState& s) {
   const float slider_w = std::max(ImGui::GetContentRegionAvail().x - 84 - 6, 60.0f);
   double from = c.size_from * 100, to = c.size_to * 100;
   bool changed = false;
-  form_row(p, c.gradient == ShapeGradient::None ? tr(s.lang, "Partout", "Everywhere") : first.pick(lang_of(en)), 84);
+  form_row(p, c.gradient == ShapeGradient::None ? tr(s.lang, "Partout", "Everywhere") : first.in(s.lang), 84);
   changed |= lab_slider(s, "size-from",
-                        c.gradient == ShapeGradient::None ? tr(s.lang, "Partout", "Everywhere") : first.pick(lang_of(en)), from,
+                        c.gradient == ShapeGradient::None ? tr(s.lang, "Partout", "Everywhere") : first.in(s.lang), from,
                         40, 120, 1, " %", slider_w);
   if (c.gradient != ShapeGradient::None) {
-    form_row(p, second.pick(lang_of(en)), 84);
-    changed |= lab_slider(s, "size-to", second.pick(lang_of(en)), to, 40, 120, 1, " %", slider_w);
+    form_row(p, second.in(s.lang), 84);
+    changed |= lab_slider(s, "size-to", second.in(s.lang), to, 40, 120, 1, " %", slider_w);
   } else {
     to = from;
   }
@@ -282,7 +282,7 @@ void module_style_panel(AppState& s) {
     ImGui::PushID(m.id.c_str());
     if (m.id == s.current_master) strong_label(p, m.name);
     else muted_label(p, m.name);
-    const std::string summary = master_style_summary(grid, m.id, lang_of(en));
+    const std::string summary = master_style_summary(grid, m.id, s.lang);
     ImGui::SameLine(std::max(ImGui::GetContentRegionAvail().x + 14 - measure_text(monospace(11), summary).x, 90.0f));
     const ModuleStyle& style = module_style_for_master(grid, m.id);
     module_style_caption(p, s.lang, style.shape[0], style.shape[3], style.size[0], grid.per_master.count(m.id) > 0);
@@ -348,7 +348,7 @@ void effects_panel(AppState& s) {
     ImGui::PushID(int(i));
     const Response r = clickable_area("effect", cell_w, 92);
     ImGui::PopID();
-    const std::string name(effect_display_name(kind).pick(lang_of(en)));
+    const std::string name(effect_display_name(kind).in(s.lang));
     describe_response(r, current, name);
     CanvasPainter painter(ImGui::GetWindowDrawList(), r.rect);
     painter.filled_rect(r.rect, current ? p.selected : p.paper, 4);
@@ -364,13 +364,13 @@ void effects_panel(AppState& s) {
   }
   if (clicked) choose_effect(s, *clicked);
   section_heading(p, tr(s.lang, "Réglages", "Settings"));
-  muted_label(p, effect_display_name(s.gen_params.kind).pick(lang_of(en)));
+  muted_label(p, effect_display_name(s.gen_params.kind).in(s.lang));
   ImGui::SameLine();
   if (text_button(p, tr(s.lang, "par défaut", "defaults")).clicked) reset_effect(s);
   // The sliders take the row's width after the 108-point label, less 64.
   const float slider_w = std::max(ImGui::GetContentRegionAvail().x - 108 - 64, 60.0f);
   for (const EffectSlider& slider : effect_sliders(s.gen_params.kind)) {
-    const std::string label(slider.label.pick(lang_of(en)));
+    const std::string label(slider.label.in(s.lang));
     form_row(p, label, 108);
     lab_slider(s, std::string("slot-") + label, label, s.gen_params.*slider.field, slider.lo, slider.hi, slider.step,
                slider.suffix, slider_w);
@@ -380,12 +380,12 @@ void effects_panel(AppState& s) {
     for (std::size_t i = 0; i < kInflateModelCount; ++i) {
       if (i != 0 && i != 4) ImGui::SameLine(0, 6);
       const auto model = InflateModel(i);
-      if (accent_choice_button(p, inflate_model_label(model).pick(lang_of(en)), current == model).clicked)
+      if (accent_choice_button(p, inflate_model_label(model).in(s.lang), current == model).clicked)
         s.gen_params.inflate = inflate_preset(model);
     }
     ImGui::Dummy(ImVec2(1, 4));
     for (const InflateSettingInfo& row : inflate_setting_rows()) {
-      const std::string label(row.label.pick(lang_of(en)));
+      const std::string label(row.label.in(s.lang));
       form_row(p, label, 108);
       lab_slider(s, std::string("inflate-") + std::string(row.key), label, s.gen_params.inflate.*row.field, row.lo,
                  row.hi, inflate_slider_step(row), row.unit, slider_w);

@@ -148,9 +148,8 @@ std::string liquid_percent(double v) { return fmt::format("{:.0f} %", v * 100); 
 std::string liquid_units(double v) { return fmt::format("{:.0f} u", v); }
 
 std::string liquid_result_stats_text(Lang lang, std::size_t contours, std::size_t nodes, double width) {
-  const bool en = lang == Lang::En;
-  return fmt::format("{} · {} · {} {:.0f}", counted(contours, {"contour", "contour"}, {"contours", "contours"}, lang_of(en)),
-                     counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, lang_of(en)), tr(lang, "chasse", "width"), width);
+  return fmt::format("{} · {} · {} {:.0f}", counted(contours, {"contour", "contour"}, {"contours", "contours"}, lang),
+                     counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, lang), tr(lang, "chasse", "width"), width);
 }
 
 void liquid_matter_panel(AppState& s) {

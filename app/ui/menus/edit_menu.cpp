@@ -25,7 +25,7 @@ constexpr AlignNodesEntry kAlignNodes[] = {
 void align_nodes_menu(AppState& s, MenuCtx& ctx) {
   const bool en = (s.lang == Lang::En);
   for (const auto& e : kAlignNodes)
-    if (menu_item(ctx, e.label.pick(lang_of(en)))) align_or_distribute_nodes(s, e.mode);
+    if (menu_item(ctx, e.label.in(s.lang))) align_or_distribute_nodes(s, e.mode);
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Répartir en largeur", "Distribute horizontally"))) align_or_distribute_nodes(s, 6);
   if (menu_item(ctx, tr(s.lang, "Répartir en hauteur", "Distribute vertically"))) align_or_distribute_nodes(s, 7);

@@ -94,7 +94,7 @@ void file_menu(AppState& s, MenuCtx& ctx) {
     cross_with_another_font(s);
   if (menu_item(ctx, tr(s.lang, "Importer un spécimen scanné…", "Import a scanned specimen…")))
     import_specimen_image(s);
-  if (menu_item(ctx, tr(s.lang, "Importer un dossier de fiches…", "Import a folder of cards…"), {}, kCardsTip.pick(lang_of(en))))
+  if (menu_item(ctx, tr(s.lang, "Importer un dossier de fiches…", "Import a folder of cards…"), {}, kCardsTip.in(s.lang)))
     card_batch_folder_dialog(s);
   if (menu_item(ctx, tr(s.lang, "Grille d’écriture…", "Writing grid…"))) s.grid.window_open = true;
   menu_separator(ctx);
@@ -107,7 +107,7 @@ void file_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, tr(s.lang, "Exporter…", "Export…"), "Ctrl+E")) open_export_window(s);
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Relire dans Quillora Control", "Review in Quillora Control"), "Ctrl+Shift+C",
-                kReviewTip.pick(lang_of(en))))
+                kReviewTip.in(s.lang)))
     send_to_review_tool(s);
   menu_separator(ctx);
   // As the window's close box: each unsaved document is asked about.

@@ -44,9 +44,8 @@ constexpr TextPair kSpacingAutomations[] = {
 }  // namespace
 
 void filters_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = (s.lang == Lang::En);
   for (std::size_t i = 0; i < std::size(kFilters); ++i)
-    if (menu_item(ctx, kFilters[i].pick(lang_of(en)))) open_filter_dialog(s, FilterKind(i));
+    if (menu_item(ctx, kFilters[i].in(s.lang))) open_filter_dialog(s, FilterKind(i));
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Ajouter les nœuds tangents à 45°", "Add 45° tangent nodes")))
     apply_to_target_layers(s, LayerScope::Edited, false, [](Layer& l, const NodeSelection&) {
@@ -56,13 +55,12 @@ void filters_menu(AppState& s, MenuCtx& ctx) {
 }
 
 void automations_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = (s.lang == Lang::En);
   if (menu_item(ctx, tr(s.lang, "Pinceau de la fonte…", "Font brush…"))) open_font_brush(s);
   if (menu_item(ctx, tr(s.lang, "Axe de graisse depuis le pinceau", "Weight axis from the brush")))
     create_weight_axis(s);
   // The automation dialogs, in the order of their kinds.
   auto automation = [&](const TextPair& a, size_t kind) {
-    if (menu_item(ctx, a.pick(lang_of(en)))) begin_automation(s, AutomationKind(kind));
+    if (menu_item(ctx, a.in(s.lang))) begin_automation(s, AutomationKind(kind));
   };
   for (size_t i = 0; i < std::size(kMasterAutomations); ++i) automation(kMasterAutomations[i], i);
   menu_separator(ctx);

@@ -139,7 +139,7 @@ std::string all_test_sentences(Lang lang) {
   std::string out;
   for (const TestSentence& t : kTestSentences) {
     if (!out.empty()) out += '\n';
-    out += t.sentence.pick(lang);
+    out += t.sentence.in(lang);
   }
   return out;
 }

@@ -135,21 +135,20 @@ void interface_size_submenu(AppState& s, MenuCtx& ctx) {
 
 // A colon as the language sets it, then the reference's name, " · " and its
 // licence label; nothing while no reference is loaded.
-std::string reference_title_tail(const AppState& s, bool en) {
+std::string reference_title_tail(const AppState& s, Lang lang) {
   const ReferenceProfile* ref = s.reference_profile.get();
   if (!ref) return {};
-  return std::string(tr(lang_of(en), "\u00a0:", ":")) + " " + ref->family + " · " + font_licence_label(*ref, lang_of(en));
+  return std::string(tr(lang, "\u00a0:", ":")) + " " + ref->family + " · " + font_licence_label(*ref, lang);
 }
 
 // Designers, licence, specimen page, size and where the file comes from.
-std::string collection_tooltip(const ReferenceFontEntry& e, bool en) {
+std::string collection_tooltip(const ReferenceFontEntry& e, Lang lang) {
   return std::string(e.designers) + " · OFL · " + e.page + " · " + std::to_string(e.size_kb) + "\u00a0" +
-         tr(lang_of(en), "ko", "KB") + " · " +
-         tr(lang_of(en), "fichier google/fonts, licence gardée à côté", "google/fonts file, licence kept alongside");
+         tr(lang, "ko", "KB") + " · " +
+         tr(lang, "fichier google/fonts, licence gardée à côté", "google/fonts file, licence kept alongside");
 }
 
 void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
-  const bool en = (s.lang == Lang::En);
   if (menu_item(ctx, tr(s.lang, "Choisir une fonte (TTF, OTF, WOFF)…", "Choose a font (TTF, OTF, WOFF)…")))
     choose_reference_font(s);
   if (menu_item(ctx, tr(s.lang, "Inter Variable (intégrée, OFL)", "Inter Variable (built in, OFL)")))
@@ -159,7 +158,7 @@ void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
           [&](MenuCtx& c) {
             static_assert(std::size(kCollection) == std::tuple_size_v<decltype(kReferenceFonts)>);
             for (std::size_t i = 0; i < std::size(kCollection); ++i)
-              if (menu_item(c, kCollection[i].pick(lang_of(en)), {}, collection_tooltip(kReferenceFonts[i], en)))
+              if (menu_item(c, kCollection[i].in(s.lang), {}, collection_tooltip(kReferenceFonts[i], s.lang)))
                 load_reference_font_by_index(s, i);
           });
   if (ctx.mode != MenuMode::Show) return;
@@ -167,7 +166,7 @@ void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
   // A label of the kit: the line is read out with the menu's entries.
   coloured_label(proportional(kBodyTextSize), s.palette.text,
                  std::string(tr(s.lang, "Référence actuelle", "Current reference")) +
-                     (s.reference_profile ? reference_title_tail(s, en)
+                     (s.reference_profile ? reference_title_tail(s, s.lang)
                                           : std::string(tr(s.lang, "\u00a0: aucune", ": none"))));
   muted_label(s.palette,
               tr(s.lang,
@@ -177,7 +176,6 @@ void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
 }
 
 void test_sentence_submenu(AppState& s, MenuCtx& ctx, bool& changed) {
-  const bool en = (s.lang == Lang::En);
   auto show = [&](std::string sample) {
     s.settings.sample = std::move(sample);
     s.preview_text_override.reset();
@@ -185,9 +183,9 @@ void test_sentence_submenu(AppState& s, MenuCtx& ctx, bool& changed) {
     changed = true;
   };
   for (const TestSentence& t : kTestSentences)
-    if (menu_item(ctx, t.label.pick(lang_of(en)), {}, t.sentence.pick(lang_of(en)))) show(std::string(t.sentence.pick(lang_of(en))));
+    if (menu_item(ctx, t.label.in(s.lang), {}, t.sentence.in(s.lang))) show(std::string(t.sentence.in(s.lang)));
   menu_separator(ctx);
-  if (menu_item(ctx, tr(s.lang, "Toutes les phrases", "All sentences"))) show(all_test_sentences(lang_of(en)));
+  if (menu_item(ctx, tr(s.lang, "Toutes les phrases", "All sentences"))) show(all_test_sentences(s.lang));
 }
 
 void switch_language(AppState& s) {
@@ -208,10 +206,9 @@ float zoom_step(float zoom, int direction) {
 }
 
 void view_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = (s.lang == Lang::En);
   bool changed = false;
   for (const SettingSwitch& sw : kDisplaySwitches)
-    changed = menu_checkbox(ctx, sw.label.pick(lang_of(en)), s.settings.*sw.value) || changed;
+    changed = menu_checkbox(ctx, sw.label.in(s.lang), s.settings.*sw.value) || changed;
   if (menu_checkbox(ctx, tr(s.lang, "Témoins au-dessus du dessin", "Proofs above the drawing"),
                     s.settings.show_witness)) {
     changed = true;
@@ -221,7 +218,7 @@ void view_menu(AppState& s, MenuCtx& ctx) {
       s.editor.solid_preview)
     s.view = View::Edit;
   for (const SettingSwitch& sw : kLaterSwitches)
-    changed = menu_checkbox(ctx, sw.label.pick(lang_of(en)), s.settings.*sw.value) || changed;
+    changed = menu_checkbox(ctx, sw.label.in(s.lang), s.settings.*sw.value) || changed;
   menu_separator(ctx);
   if (menu_checkbox(ctx, tr(s.lang, "Côte à côte", "Side by side"), s.editor.side_by_side)) side_by_side_changed(s);
   if (menu_checkbox(ctx, tr(s.lang, "Côte à côte en carré (dès 4 cases)", "Side by side as a square (from 4 cells)"),
@@ -241,12 +238,12 @@ void view_menu(AppState& s, MenuCtx& ctx) {
           [&](MenuCtx& c) { interface_size_submenu(s, c); });
   submenu(ctx, tr(s.lang, "Aimant", "Snap"), [&](MenuCtx& c) {
     for (const SettingSwitch& sw : kSnapSwitches)
-      changed = menu_checkbox(c, sw.label.pick(lang_of(en)), s.settings.*sw.value) || changed;
+      changed = menu_checkbox(c, sw.label.in(s.lang), s.settings.*sw.value) || changed;
   });
   menu_separator(ctx);
   submenu(
       ctx,
-      std::string(tr(s.lang, "Fonte de référence des fantômes", "Ghost reference font")) + reference_title_tail(s, en),
+      std::string(tr(s.lang, "Fonte de référence des fantômes", "Ghost reference font")) + reference_title_tail(s, s.lang),
       [&](MenuCtx& c) { ghost_reference_submenu(s, c); });
   menu_separator(ctx);
   submenu(ctx, tr(s.lang, "Phrase d’essai dans l’aperçu", "Test sentence in the preview"),

@@ -313,9 +313,9 @@ const SpecimenSheet& current_specimen_sheet(AppState& s, float available) {
   in.tracking = s.preview_options.tracking;
   in.units_per_em = float(font.units_per_em);
   in.available_width = available;
-  in.lang = lang_of(en);
+  in.lang = s.lang;
   for (const TestSentence& row : kTestSentences)
-    in.sentences.push_back({std::string(row.label.pick(lang_of(en))), std::string(row.sentence.pick(lang_of(en)))});
+    in.sentences.push_back({std::string(row.label.in(s.lang)), std::string(row.sentence.in(s.lang))});
   ps.sheet = build_specimen_sheet(in);
   ps.sheet_key = key;
   return ps.sheet;

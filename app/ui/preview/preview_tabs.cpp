@@ -145,7 +145,6 @@ bool wrapping_text_field(const char* id, std::string& text, float height) {
 }
 
 void test_sentences_editor(AppState& s) {
-  const bool en = s.lang == Lang::En;
   const bool editing_sample = !s.preview_text_override;
   std::string& text = editing_sample ? s.settings.sample : *s.preview_text_override;
   const float height = 7 * 17.5f + 2 * ImGui::GetStyle().FramePadding.y;
@@ -158,20 +157,20 @@ void test_sentences_editor(AppState& s) {
   const char* closed = tr(s.lang, "ajouter une phrase…", "add a sentence…");
   if (ImGui::BeginCombo("##preview-add-sentence", closed)) {
     for (const TestSentence& row : kTestSentences) {
-      const std::string title(row.label.pick(lang_of(en)));
+      const std::string title(row.label.in(s.lang));
       if (ImGui::Selectable(title.c_str(), false)) {
         s.preview_text_override.reset();
-        s.settings.sample = sample_with_sentence(s.settings.sample, row.sentence.pick(lang_of(en)));
+        s.settings.sample = sample_with_sentence(s.settings.sample, row.sentence.in(s.lang));
         save_settings(s.settings);
       }
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(row.sentence.pick(lang_of(en))).c_str());
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(row.sentence.in(s.lang)).c_str());
     }
     ImGui::EndCombo();
   }
   record_item(WidgetRole::Button, closed);
   if (text_button(s.palette, tr(s.lang, "Toutes les phrases", "All sentences")).clicked) {
     s.preview_text_override.reset();
-    s.settings.sample = all_test_sentences(lang_of(en));
+    s.settings.sample = all_test_sentences(s.lang);
     save_settings(s.settings);
   }
   ImGui::SameLine();

@@ -298,13 +298,12 @@ const RasterEntry& raster_for(AppState& s, const ScreenLayout& layout, const Siz
 void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<AxisSetting>& location,
                  const std::vector<FeatureSetting>& features, float ppp) {
   ScreenRenderingState& st = s.screen_rendering;
-  const bool en = s.lang == Lang::En;
   const HintJob& job = st.job;
   const bool found = st.lookup.program().has_value();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(16, 4));
   for (const SizeLayout& size : layout.layouts) {
     for (const bool hinted : {false, true}) {
-      const std::string caption = raster_caption(size.size, hinted, lang_of(en));
+      const std::string caption = raster_caption(size.size, hinted, s.lang);
       std::optional<ByteView> bytes;
       if (!hinted) bytes = s.preview.preview_font->data();
       else if (job.result_ready && job.result_generation == s.preview.preview_generation && job.hinted)
@@ -312,7 +311,7 @@ void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<Axis
       if (!bytes) {
         caption_box(caption);
         ImGui::SameLine();
-        coloured_label(proportional(10), kStatusGrey, hinted_status_text(found, job.error, lang_of(en)));
+        coloured_label(proportional(10), kStatusGrey, hinted_status_text(found, job.error, s.lang));
         ImGui::Dummy(ImVec2(0, 2));
         continue;
       }
@@ -335,7 +334,7 @@ void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<Axis
     }
   }
   ImGui::PopStyleVar();
-  coloured_label(proportional(10), kStatusGrey, raster_note_text(ppp, lang_of(en)));
+  coloured_label(proportional(10), kStatusGrey, raster_note_text(ppp, s.lang));
 }
 
 }  // namespace

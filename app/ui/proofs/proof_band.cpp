@@ -23,8 +23,8 @@
 namespace quillora::ui {
 namespace {
 
-const char* proof_texts_tooltip(bool en) {
-  return tr(lang_of(en),
+const char* proof_texts_tooltip(Lang lang) {
+  return tr(lang,
             "/? désigne le glyphe en cours, /nom un glyphe par son nom. Vide : les témoins d\xE2\x80\x99office.",
             "/? is the current glyph, /name a glyph by its name. Empty: the built-in proofs.");
 }
@@ -33,7 +33,6 @@ const char* proof_texts_tooltip(bool en) {
 // button was clicked.
 void proof_header_row(const Palette& p, Lang lang, const std::string& title, ProofClass klass, Settings& settings,
                       bool& changed) {
-  const bool en = lang == Lang::En;
   const float row_right = ImGui::GetContentRegionMax().x + ImGui::GetWindowPos().x;
   ImGui::Dummy(ImVec2(16 - ImGui::GetStyle().ItemSpacing.x, 1));
   ImGui::SameLine();
@@ -45,14 +44,14 @@ void proof_header_row(const Palette& p, Lang lang, const std::string& title, Pro
   std::string& text = settings.witness[size_t(klass)];
   Response r = text_field(p, "proof-class-text", title, text, builtin_proof_texts[size_t(klass)],
                           proportional(kBodyTextSize), width);
-  with_hover_text(r, proof_texts_tooltip(en));
+  with_hover_text(r, proof_texts_tooltip(lang));
   changed = changed || r.lost_focus;
   ImGui::SameLine();
   const char* word = tr(lang, "Mot", "Word");
   muted_label(p, word);
   ImGui::SameLine();
   r = text_field(p, "proof-word-text", word, settings.witness_word, "Hamburg/?", proportional(kBodyTextSize), 160);
-  with_hover_text(r, proof_texts_tooltip(en));
+  with_hover_text(r, proof_texts_tooltip(lang));
   changed = changed || r.lost_focus;
   // The header's buttons end 12 px before the right edge.
   const ImGuiStyle& style = ImGui::GetStyle();

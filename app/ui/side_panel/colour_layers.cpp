@@ -69,11 +69,11 @@ const FontPalette& first_palette(const Font& font) {
 }
 
 std::string contours_phrase(Lang lang, std::size_t n) {
-  return fmt::format("{}{}{}", n, kNbsp, count_word(lang, n, "contour", "contours", "contour", "contours"));
+  return counted(n, {"contour", "contour"}, {"contours", "contours"}, lang, kCountPlain);
 }
 
 std::string components_phrase(Lang lang, std::size_t n) {
-  return fmt::format("{}{}{}", n, kNbsp, count_word(lang, n, "composant", "composants", "component", "components"));
+  return counted(n, {"composant", "component"}, {"composants", "components"}, lang, kCountPlain);
 }
 
 // The swatch of an entry: none (the text colour's swatch), the palette's

@@ -32,10 +32,11 @@ std::string curvature_summary(const std::vector<ContinuityJump>& joins, Lang l) 
   const std::size_t j = std::size_t(std::count_if(joins.begin(), joins.end(), [](const ContinuityJump& c) { return c.line_join; }));
   const std::size_t k = joins.size() - j;
   return fmt::format("{}{}{}{}{}{}{}", k, kNbsp,
-                     count_word(l, k, "à-coup de courbure", "à-coups de courbure", "curvature kink", "curvature kinks"),
+                     counted_word(k, {"à-coup de courbure", "curvature kink"},
+                                  {"à-coups de courbure", "curvature kinks"}, l),
                      kDot, j, kNbsp,
-                     count_word(l, j, "jonction droite → courbe", "jonctions droite → courbe", "line → curve join",
-                                "line → curve joins"));
+                     counted_word(j, {"jonction droite → courbe", "line → curve join"},
+                                  {"jonctions droite → courbe", "line → curve joins"}, l));
 }
 
 std::string harmonize_button_text(std::size_t kinks, Lang l) {

@@ -504,7 +504,7 @@ void export_and_label_row(AppState& s, std::size_t g) {
     if (mark == i)
       dl->AddRect(ImVec2(r.rect.min.x, r.rect.min.y), ImVec2(r.rect.max.x, r.rect.max.y), packed(p.text_strong), 2.0f, 0,
                   1.5f);
-    describe_response(r, mark == i, tr(l, "Étiquette ", "Label ") + std::string(c.name.pick(l)));
+    describe_response(r, mark == i, tr(l, "Étiquette ", "Label ") + std::string(c.name.in(l)));
     if (clicked) chosen = mark == i ? std::nullopt : std::optional<uint8_t>(i);
   }
   ImGui::PopStyleVar();

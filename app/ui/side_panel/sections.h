@@ -26,14 +26,6 @@ inline constexpr const char* kNbsp = "\xC2\xA0";
 inline constexpr const char* kDot = " \xC2\xB7 ";
 inline constexpr float kLabelColumn = 56;
 
-// The word that follows a count: French takes the singular for 0 and 1,
-// English for 1 only.
-inline std::string count_word(Lang lang, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
-                              const char* en_many) {
-  if (lang == Lang::En) return n == 1 ? en_one : en_many;
-  return n <= 1 ? fr_one : fr_many;
-}
-
 // The frame of a section body: no fill, content inset 10 points left and
 // right and 8 points top and bottom.
 class BodyFrame {

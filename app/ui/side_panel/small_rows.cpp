@@ -34,11 +34,10 @@ std::string font_summary_text(const Font& font, std::string_view master_id, Lang
   }
   // Counts grouped by thousands ("6 253 glyphes", "6,253 glyphs"); the UPM is a
   // unit size, written as it stands.
-  const bool en = lang == Lang::En;
   return fmt::format("{} \xC2\xB7 {} \xC2\xB7 {} \xC2\xB7 UPM\xC2\xA0{}",
-                     counted(n, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang_of(en)),
-                     counted(e, {"vide", "empty"}, {"vides", "empty"}, lang_of(en)),
-                     counted(m, {"master", "master"}, {"masters", "masters"}, lang_of(en)), font.info.upm);
+                     counted(n, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang),
+                     counted(e, {"vide", "empty"}, {"vides", "empty"}, lang),
+                     counted(m, {"master", "master"}, {"masters", "masters"}, lang), font.info.upm);
 }
 
 namespace ui {

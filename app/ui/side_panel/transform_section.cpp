@@ -127,8 +127,9 @@ void compatibility_section(AppState& s, std::size_t g) {
     contours = it->second.contours.size();
     for (const Contour& c : it->second.contours) nodes += c.nodes.size();
   }
-  caption_label(p, fmt::format("{} {} · {} {}", contours, count_word(l, contours, "contour", "contours", "contour", "contours"),
-                               nodes, count_word(l, nodes, "nœud", "nœuds", "node", "nodes")));
+  caption_label(p, fmt::format("{} {} · {} {}", contours, counted_word(contours, {"contour", "contour"},
+                                                                       {"contours", "contours"}, l),
+                               nodes, counted_word(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, l)));
   Response r = text_button(p, tr(l, "Copier ce calque vers les autres masters", "Copy this layer to the other masters"));
   describe_response(r, std::nullopt,
                     tr(l, "Point de départ compatible\xC2\xA0: il reste à ajuster les graisses dans chaque master.",

@@ -12,11 +12,10 @@ namespace quillora::ui {
 void automations_dialog(AppState& s) {
   AutomationSettings& a = s.automation;
   if (!a.kind || !s.font) return;
-  const bool en = s.lang == Lang::En;
   const AutomationKind kind = *a.kind;
   bool open = true;
   AutomationRequests requests;
-  const std::string title = automation_title(kind, lang_of(en)) + "###automations";
+  const std::string title = automation_title(kind, s.lang) + "###automations";
   if (begin_placed_window(title, &open,
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = 360, .max_width = 360}))

@@ -143,7 +143,6 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const Export
   const std::vector<std::string>& files = listing.names;
   const Palette& p = s.palette;
   const Lang l = s.lang;
-  const bool en = l == Lang::En;
   const Font& f = *s.font;
   const ExportReports& reports = export_reports(x, f, s.edit_generation);
   if (!reports.open_contours.empty()) {
@@ -156,8 +155,8 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const Export
     }
     const std::string list = first_names(names, " ");
     const std::string contours = counted(total, {"contour ouvert non encré", "open contour without ink"},
-                                         {"contours ouverts non encrés", "open contours without ink"}, lang_of(en));
-    const std::string glyphs = counted(names.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang_of(en));
+                                         {"contours ouverts non encrés", "open contours without ink"}, l);
+    const std::string glyphs = counted(names.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, l);
     warning_text(p, tr(l,
                        fmt::format("{} dans {} ({}) : ils ne seront pas remplis à l'export. Fermer le contour "
                                    "(Édition \xE2\x80\xBA Fermer) ou encrer le calque.",
@@ -188,7 +187,7 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const Export
     if (clashes.size() > 4) names += ", \xE2\x80\xA6";
     warning_text(p, fmt::format("{} {}{} {}",
                                 counted(left_out, {"fichier non écrit", "file not written"},
-                                        {"fichiers non écrits", "files not written"}, lang_of(en)),
+                                        {"fichiers non écrits", "files not written"}, l),
                                 tr(l, "(nom déjà pris par un autre fichier de cet export)",
                                    "(name already taken by another file of this export)"),
                                 tr(l, kNoBreakColon, ":"), names));
@@ -212,7 +211,7 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const Export
     warning_text(
         p, fmt::format("{}{} {}",
                        counted(reports.non_interpolable.size(), {"glyphe non interpolable", "glyph not interpolable"},
-                               {"glyphes non interpolables", "glyphs not interpolable"}, lang_of(en)),
+                               {"glyphes non interpolables", "glyphs not interpolable"}, l),
                        tr(l, kNoBreakColon, ":"),
                        tr(l,
                           "la fonte variable et les instances ne peuvent pas être générées tant qu'ils ne "

@@ -16,7 +16,6 @@ namespace quillora::ui {
 void paste_svg_window(AppState& s) {
   if (!s.svg_import || !s.font) return;
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   const SvgDocument& doc = s.svg_import->document;
   const int mode = s.settings.svg_scale <= 2 ? s.settings.svg_scale : 1;
   const SvgLayerContours shown = svg_to_layer(
@@ -27,7 +26,7 @@ void paste_svg_window(AppState& s) {
   if (begin_placed_window(title, &open,
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = 340, .max_width = 340})) {
-    const bool singular = count_is_singular(n, lang_of(en));
+    const bool singular = count_is_singular(n, s.lang);
     const quillora::Rect b = doc.bounds;
     tinted_label_info(p.text, fmt::format("{}{} {} {} · {}", s.svg_import->source, name_separator(s.lang), n,
                                           singular ? "contour" : "contours",
@@ -36,7 +35,7 @@ void paste_svg_window(AppState& s) {
     for (size_t i = 0; i < shown.dropped; ++i) issues.push_back(SvgIssueDegenerateContour{});
     if (!issues.empty())
       muted_label(p, std::string(tr(s.lang, "Ignoré", "Ignored")) + name_separator(s.lang) + " " +
-                         svg_issue_summary(issues, lang_of(en)));
+                         svg_issue_summary(issues, s.lang));
     ImGui::Dummy(ImVec2(1, 6));
     caption_label(p, tr(s.lang, "Échelle", "Scale"));
     const char* labels[] = {tr(s.lang, "1 unité SVG = 1 unité de fonte", "1 SVG unit = 1 font unit"),

@@ -135,16 +135,16 @@ void vector_setting_row(const Palette& p, const char* label, double& value, floa
 void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t named) {
   const SpecimenState& sp = s.specimen;
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   const std::size_t chars = transcription_char_count(sp.text);
-  const std::string char_text = count_with_word(lang_of(en), chars, "caractère", "caractères", "character", "characters");
+  const std::string char_text = counted(chars, {"caractère", "character"},
+                                        {"caractères", "characters"}, s.lang, kCountPlain);
   const FontId small = proportional(11.5f);
   if (const auto* a = std::get_if<TranscriptionAlignment>(&naming)) {
     bool all_match = true;
     for (const AlignmentSegment& seg : a->segments) all_match = all_match && seg.characters == seg.marks;
     coloured_label(small, chars > 0 && all_match ? p.success : p.warning,
                    counted_format(tr(s.lang, "{} · {} {associé|associés} à une tache", "{} · {} paired with a mark"),
-                                  lang_of(en), char_text, named));
+                                  s.lang, char_text, named));
     std::uint32_t lines = 0;
     for (const SpecimenMark& m : sp.signs) lines = std::max(lines, m.line + 1);
     if (sp.text.find('\n') == std::string::npos && chars > 0 && lines > 1)
@@ -154,7 +154,7 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
                         "l'autre, et un écart décale toute la suite. Tapez une ligne de texte par ligne de taches.",
                         "The text has no line breaks: characters follow the reading order end to end, and one slip "
                         "shifts everything after it. Type one line of text per line of marks."));
-    const MismatchedLines mis = mismatched_lines(lang_of(en), *a);
+    const MismatchedLines mis = mismatched_lines(s.lang, *a);
     for (const std::string& l : mis.labels) coloured_label(small, p.warning, l);
     if (mis.more > 0)
       coloured_label(small, p.warning, fmt::format("… {} {}", mis.more, tr(s.lang, "autres lignes", "more lines")));
@@ -167,16 +167,16 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
     coloured_label(small, clean ? p.success : p.warning,
                    counted_format(tr(s.lang, "{} · {} {nommé|nommés} par alignement tolérant",
                                      "{} · {} named by tolerant alignment"),
-                                  lang_of(en), char_text, named));
+                                  s.lang, char_text, named));
   else
     coloured_label(small, clean ? p.success : p.warning,
                    counted_format(tr(s.lang, "{} {signe nommé|signes nommés} par leur place (alphabets, chiffres)",
                                      "{} {sign|signs} named by their place (alphabets, figures)"),
-                                  lang_of(en), named));
+                                  s.lang, named));
   if (r.coupes > 0)
     muted_label(p, counted_format(tr(s.lang, "{} {lettre soudée coupée|lettres soudées coupées} suivant la pente",
                                      "{} fused letter {pair|pairs} cut along the slant"),
-                                  lang_of(en), r.coupes));
+                                  s.lang, r.coupes));
   std::size_t shown = 0;
   for (std::size_t i = 0; i < r.lines.size() && shown < 8; ++i) {
     const auto& al = r.lines[i].alignment;
@@ -504,16 +504,15 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
 void specimen_control_column(AppState& s, const Naming& naming, SpecimenRequests& requests) {
   SpecimenState& sp = s.specimen;
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   tiny_label(p, sp.file_name.empty() ? std::string("—") : sp.file_name);
   if (sp.image)
     muted_label(p, fmt::format("{} × {} px{}", sp.image->width, sp.image->height,
                                sp.image->light_ink ? tr(s.lang, " · négatif", " · negative") : ""));
   if (sp.job) {
-    coloured_label(proportional(12), p.text, specimen_stage_text(sp.job->stage, lang_of(en)));
+    coloured_label(proportional(12), p.text, specimen_stage_text(sp.job->stage, s.lang));
     if (sp.job->total > 0) {
       const std::uint64_t done = std::min<std::uint64_t>(sp.job->task.progress->done, sp.job->total);
-      std::string text = counted_format("{:.0f} % · {} / {}", lang_of(en), 100.0 * double(done) / double(sp.job->total), done, sp.job->total);
+      std::string text = counted_format("{:.0f} % · {} / {}", s.lang, 100.0 * double(done) / double(sp.job->total), done, sp.job->total);
       const double elapsed =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - sp.job->task.started).count();
       if (elapsed > 5 && done > 0)

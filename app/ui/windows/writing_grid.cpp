@@ -65,8 +65,7 @@ const StripShapes& strip_shapes(const GridState& g) {
   return shapes;
 }
 
-void read_cells_strip(const Palette& p, bool en, const WritingGridSheet& sheet, const GridState& g) {
-  const Lang lang = lang_of(en);
+void read_cells_strip(const Palette& p, Lang lang, const WritingGridSheet& sheet, const GridState& g) {
   const float w = ImGui::GetContentRegionAvail().x, h = 104;
   auto [box, painter] = framed_box(p, w, h);
   CanvasPainter paint(painter.list, painter.clip);
@@ -193,7 +192,7 @@ void writing_grid_panel(AppState& s, const Palette& p, Lang lang, const WritingG
                            c.layer.ink->min, c.layer.ink->max, tr(lang, "unités", "units")));
         break;
       }
-  read_cells_strip(p, (lang == Lang::En), sheet, g);
+  read_cells_strip(p, lang, sheet, g);
   muted_label(p, tr(lang, "Trait", "Stroke"));
   for (const StrokePreset& preset : kStrokePresets) {
     ImGui::SameLine(0, 6);
@@ -297,7 +296,6 @@ void writing_grid_window(AppState& s) {
   }
   reread_writing_grid(s);
   const WritingGridSheet sheet = current_grid_sheet(s);
-  const bool en = s.lang == Lang::En;
   const Palette& p = s.palette;
   bool open = true;
   WritingGridRequests requests;
@@ -306,7 +304,7 @@ void writing_grid_window(AppState& s) {
                           {.width = 1180, .height = 760})) {
     writing_grid_sheet_panel(p, sheet, g);
     ImGui::SameLine(0, 20);
-    grid_controls_column(false, [&] { writing_grid_panel(s, p, lang_of(en), sheet, g, requests); });
+    grid_controls_column(false, [&] { writing_grid_panel(s, p, s.lang, sheet, g, requests); });
   }
   ImGui::End();
   g.window_open = g.window_open && open;

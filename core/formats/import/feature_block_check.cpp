@@ -141,10 +141,10 @@ void push_block_check_note(ImportReport& report, const FeatureBlockCheck& check)
   for (size_t i = 0; i < check.rejected.size(); ++i) names += (i ? ", " : "") + check.rejected[i];
   const std::string cut = unicode::utf32_to_utf8(unicode::utf8_to_utf32(check.first_error).substr(0, 80));
   push_import_note(report,
-                   counted_format("GSUB : {} {bloc refusé|blocs refusés} par l’analyseur de features ({}) : « {} »", Lang::Fr,
+                   {counted_format("GSUB : {} {bloc refusé|blocs refusés} par l’analyseur de features ({}) : « {} »", Lang::Fr,
                                   check.rejected.size(), names, cut),
                    counted_format("GSUB: {} {block|blocks} rejected by the feature parser ({}): “{}”", Lang::En,
-                                  check.rejected.size(), names, cut));
+                                  check.rejected.size(), names, cut)});
 }
 
 }  // namespace quillora

@@ -396,15 +396,15 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
     // 10: the notes of what was left behind.
     for (const auto& entry : tally) {
       const std::string tags = joined(entry.second.tags);
-      push_import_note(report, counted_format("GPOS {} : {} {lookup|lookups} ({})", Lang::Fr, entry.first, entry.second.count, tags),
-                       counted_format("GPOS {}: {} {lookup|lookups} ({})", Lang::En, english_kind(entry.first), entry.second.count, tags));
+      push_import_note(report, {counted_format("GPOS {} : {} {lookup|lookups} ({})", Lang::Fr, entry.first, entry.second.count, tags),
+                       counted_format("GPOS {}: {} {lookup|lookups} ({})", Lang::En, english_kind(entry.first), entry.second.count, tags)});
     }
   }
   // 11: the legacy kern table, only when GPOS gave no kerning.
   if (!kerned) {
     if (const uint64_t skipped = import_kern_table(tables.kern, font, masters, names, report)) {
-      push_import_note(report, counted_format("table kern : {} {sous-table|sous-tables} hors format 0", Lang::Fr, skipped),
-                       counted_format("kern table: {} {subtable|subtables} other than format 0", Lang::En, skipped));
+      push_import_note(report, {counted_format("table kern : {} {sous-table|sous-tables} hors format 0", Lang::Fr, skipped),
+                       counted_format("kern table: {} {subtable|subtables} other than format 0", Lang::En, skipped)});
     }
   }
   // 12: the substitutions.

@@ -443,12 +443,12 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
     const auto count = std::count_if(unsupported.begin(), unsupported.end(),
                                      [type](const auto& lookup) { return lookup.second == type; });
     if (count == 0) continue;
-    push_import_note(report, counted_format("GSUB {} : {} {lookup|lookups} ({})", Lang::Fr, kind.french, count, feature_list),
-                     counted_format("GSUB {}: {} {lookup|lookups} ({})", Lang::En, kind.english, count, feature_list));
+    push_import_note(report, {counted_format("GSUB {} : {} {lookup|lookups} ({})", Lang::Fr, kind.french, count, feature_list),
+                     counted_format("GSUB {}: {} {lookup|lookups} ({})", Lang::En, kind.english, count, feature_list)});
   }
   if (writer.skipped > 0) {
-    push_import_note(report, counted_format("{} {substitution|substitutions} aux noms de glyphes hors syntaxe FEA", Lang::Fr, writer.skipped),
-                     counted_format("{} {substitution|substitutions} with glyph names outside FEA syntax", Lang::En, writer.skipped));
+    push_import_note(report, {counted_format("{} {substitution|substitutions} aux noms de glyphes hors syntaxe FEA", Lang::Fr, writer.skipped),
+                     counted_format("{} {substitution|substitutions} with glyph names outside FEA syntax", Lang::En, writer.skipped)});
   }
 
   // 9: the result placed in the feature code.

@@ -313,16 +313,16 @@ ImportedMasters build_imported_masters(const std::vector<Axis>& axes, const std:
     }
     if (dropped > 0) {
       push_import_note(report,
-                       counted_format("{} {position intermédiaire|positions intermédiaires} de gvar au-delà de {} masters "
+                       {counted_format("{} {position intermédiaire|positions intermédiaires} de gvar au-delà de {} masters "
                                       "(rendues par interpolation, approchées)",
                                       Lang::Fr, dropped, kMaxPeakMasters),
                        counted_format("{} intermediate gvar {position|positions} beyond {} masters (approximated by "
                                       "interpolation)",
-                                      Lang::En, dropped, kMaxPeakMasters));
+                                      Lang::En, dropped, kMaxPeakMasters)});
     }
     if (!has_gvar && !has_cff2_outlines(sources.cff2)) {
-      push_import_note(report, "variations sans gvar ni CFF2 : seuls les métriques et le défaut sont relus",
-                       "variations without gvar or CFF2: only metrics and the default are read");
+      push_import_note(report, {"variations sans gvar ni CFF2 : seuls les métriques et le défaut sont relus",
+                       "variations without gvar or CFF2: only metrics and the default are read"});
     }
   }
   std::stable_sort(locations.begin(), locations.end());

@@ -262,31 +262,31 @@ void heights_from_outlines(Font& font, double Master::*height, uint32_t code_poi
 void push_table_notes(const TableLookup& table, ImportReport& report, const std::vector<NameRecord>& names,
                       ByteView name_table) {
   if (auto colr = table("COLR"); colr && colr->size() >= 14 && load_u16(colr->data()) != 0) {
-    push_import_note(report, "glyphes COLR v1 (dégradés, transformations) gardés monochromes",
-                     "COLR v1 glyphs (gradients, transforms) kept monochrome");
+    push_import_note(report, {"glyphes COLR v1 (dégradés, transformations) gardés monochromes",
+                     "COLR v1 glyphs (gradients, transforms) kept monochrome"});
   }
   if (table("fpgm") || table("prep") || table("cvt ")) {
-    push_import_note(report, "hinting TrueType (à refaire à l’export)", "TrueType hinting (redo it on export)");
+    push_import_note(report, {"hinting TrueType (à refaire à l’export)", "TrueType hinting (redo it on export)"});
   }
   if (table("CFF ") || table("CFF2")) {
-    push_import_note(report, "hints PostScript (recalculés à l’export)", "PostScript hints (recomputed on export)");
+    push_import_note(report, {"hints PostScript (recalculés à l’export)", "PostScript hints (recomputed on export)"});
   }
   const auto aat =
       tags_present(table, {"morx", "mort", "kerx", "feat", "trak", "just", "opbd", "prop", "lcar", "ankr"});
   if (!aat.empty()) {
-    push_import_note(report, fmt::format("tables AAT ({})", joined(aat)), fmt::format("AAT tables ({})", joined(aat)));
+    push_import_note(report, {fmt::format("tables AAT ({})", joined(aat)), fmt::format("AAT tables ({})", joined(aat))});
   }
   const auto bitmaps = tags_present(table, {"sbix", "CBDT", "EBDT", "SVG "});
   if (!bitmaps.empty()) {
-    push_import_note(report, fmt::format("glyphes bitmap ou SVG ({})", joined(bitmaps)),
-                     fmt::format("bitmap or SVG glyphs ({})", joined(bitmaps)));
+    push_import_note(report, {fmt::format("glyphes bitmap ou SVG ({})", joined(bitmaps)),
+                     fmt::format("bitmap or SVG glyphs ({})", joined(bitmaps))});
   }
   if (table("vmtx") || table("VORG")) {
-    push_import_note(report, "métriques verticales (vmtx)", "vertical metrics (vmtx)");
+    push_import_note(report, {"métriques verticales (vmtx)", "vertical metrics (vmtx)"});
   }
   const auto math = tags_present(table, {"MATH", "BASE", "JSTF"});
   if (!math.empty()) {
-    push_import_note(report, fmt::format("tables {}", joined(math)), fmt::format("{} tables", joined(math)));
+    push_import_note(report, {fmt::format("tables {}", joined(math)), fmt::format("{} tables", joined(math))});
   }
   if (name_table.size() >= 6) {
     std::unordered_set<uint16_t> languages;
@@ -294,8 +294,8 @@ void push_table_notes(const TableLookup& table, ImportReport& report, const std:
       if (r.platform_id == 3 && r.language_id != 0x0409) languages.insert(r.language_id);
     }
     if (!languages.empty()) {
-      push_import_note(report, counted_format("noms localisés ({} {langue|langues})", Lang::Fr, languages.size()),
-                       counted_format("localized names ({} {language|languages})", Lang::En, languages.size()));
+      push_import_note(report, {counted_format("noms localisés ({} {langue|langues})", Lang::Fr, languages.size()),
+                       counted_format("localized names ({} {language|languages})", Lang::En, languages.size())});
     }
   }
 }
@@ -416,19 +416,19 @@ Result<Font> import_font(ByteView bytes) {
   // 10: collection note.
   if (collection_count) {
     push_import_note(report,
-                     fmt::format("collection de {} fontes : seule la première est ouverte (une fonte à la fois)",
+                     {fmt::format("collection de {} fontes : seule la première est ouverte (une fonte à la fois)",
                                  *collection_count),
                      fmt::format("collection of {} fonts: only the first one is opened (one font at a time)",
-                                 *collection_count));
+                                 *collection_count)});
   }
 
   if (num_glyphs < declared_glyphs) {
     push_import_note(report,
-                     fmt::format("maxp annonce {} glyphes, les tables de contours n’en contiennent que {} : seuls "
+                     {fmt::format("maxp annonce {} glyphes, les tables de contours n’en contiennent que {} : seuls "
                                  "ceux-là sont relus",
                                  declared_glyphs, num_glyphs),
                      fmt::format("maxp declares {} glyphs, the outline tables hold only {}: only these are read",
-                                 declared_glyphs, num_glyphs));
+                                 declared_glyphs, num_glyphs)});
   }
 
   // 11 and 12: style name, axes, instances, masters.
@@ -493,8 +493,8 @@ Result<Font> import_font(ByteView bytes) {
   // 14: glyphs whose masters do not match their default.
   if (const uint64_t n = job.incompatible.load(); n > 0) {
     push_import_note(report,
-                     counted_format("{} {glyphe|glyphes} aux contours incompatibles entre masters, {gardé tel|gardés tels} qu’au défaut", Lang::Fr, n),
-                     counted_format("{} {glyph|glyphs} with outlines incompatible between masters, kept as at the default", Lang::En, n));
+                     {counted_format("{} {glyphe|glyphes} aux contours incompatibles entre masters, {gardé tel|gardés tels} qu’au défaut", Lang::Fr, n),
+                     counted_format("{} {glyph|glyphs} with outlines incompatible between masters, kept as at the default", Lang::En, n)});
   }
 
   // Glyphs whose outline could not be read are kept empty and named.
@@ -505,8 +505,8 @@ Result<Font> import_font(ByteView bytes) {
   if (!unread_names.empty()) {
     const std::string list = joined(unread_names);
     push_import_note(report,
-                     counted_format("{} {glyphe|glyphes} aux contours illisibles, {gardé vide|gardés vides} : {}", Lang::Fr, unread_names.size(), list),
-                     counted_format("{} {glyph|glyphs} with unreadable outlines, kept empty: {}", Lang::En, unread_names.size(), list));
+                     {counted_format("{} {glyphe|glyphes} aux contours illisibles, {gardé vide|gardés vides} : {}", Lang::Fr, unread_names.size(), list),
+                     counted_format("{} {glyph|glyphs} with unreadable outlines, kept empty: {}", Lang::En, unread_names.size(), list)});
   }
 
   // 15 and 16.

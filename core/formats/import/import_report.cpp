@@ -31,8 +31,8 @@ const ImportNote kScriptsComment = {
 
 }  // namespace
 
-void push_import_note(ImportReport& report, std::string french, std::string english) {
-  report.notes.emplace_back(std::move(french), std::move(english));
+void push_import_note(ImportReport& report, TextPair note) {
+  report.notes.emplace_back(std::string(note.fr), std::string(note.en));
 }
 
 std::string import_notes_text(const ImportReport& report, Lang lang) {
@@ -47,23 +47,22 @@ std::string import_notes_text(const ImportReport& report, Lang lang) {
 std::string import_summary_text(const ImportReport& r, Lang lang) {
   std::vector<std::string> parts;
   // Each count with its singular or plural word, large ones grouped.
-  const bool en = (lang == Lang::En);
-  parts.push_back(counted_format(tr(lang, "{} {glyphe|glyphes}", "{} {glyph|glyphs}"), lang_of(en), r.glyph_count));
+  parts.push_back(counted_format(tr(lang, "{} {glyphe|glyphes}", "{} {glyph|glyphs}"), lang, r.glyph_count));
   if (r.master_count >= 2)
-    parts.push_back(counted_format("{} masters ({})", lang_of(en), r.master_count, report_joined(r.axis_tags, ", ")));
-  if (r.instance_count > 0) parts.push_back(counted_format("{} {instance|instances}", lang_of(en), r.instance_count));
+    parts.push_back(counted_format("{} masters ({})", lang, r.master_count, report_joined(r.axis_tags, ", ")));
+  if (r.instance_count > 0) parts.push_back(counted_format("{} {instance|instances}", lang, r.instance_count));
   if (r.kerning_pairs > 0) {
     parts.push_back(counted_format(
-        tr(lang, "crénage {} {paire|paires}, {} {groupe|groupes}", "kerning {} {pair|pairs}, {} {group|groups}"), lang_of(en),
+        tr(lang, "crénage {} {paire|paires}, {} {groupe|groupes}", "kerning {} {pair|pairs}, {} {group|groups}"), lang,
         r.kerning_pairs, r.kerning_groups));
   }
   if (r.anchor_count > 0)
-    parts.push_back(counted_format(tr(lang, "{} {ancre|ancres}", "{} {anchor|anchors}"), lang_of(en), r.anchor_count));
+    parts.push_back(counted_format(tr(lang, "{} {ancre|ancres}", "{} {anchor|anchors}"), lang, r.anchor_count));
   if (r.gsub_lookup_count > 0) {
     const size_t shown = std::min<size_t>(6, r.gsub_feature_tags.size());
     std::string tags = report_joined({r.gsub_feature_tags.begin(), r.gsub_feature_tags.begin() + shown}, ", ");
     if (r.gsub_feature_tags.size() > 6) tags += "…";
-    parts.push_back(counted_format("GSUB {} {lookup|lookups} ({})", lang_of(en), r.gsub_lookup_count, tags));
+    parts.push_back(counted_format("GSUB {} {lookup|lookups} ({})", lang, r.gsub_lookup_count, tags));
   }
   return report_joined(parts, ", ");
 }

@@ -34,7 +34,7 @@ struct ImportReport {
   std::optional<FontLicenceKind> licence;  // none: never classified (reads as not stated)
 };
 
-void push_import_note(ImportReport& report, std::string french, std::string english);
+void push_import_note(ImportReport& report, TextPair note);
 
 // The notes of one language: joined by " ; " in French, "; " in English.
 std::string import_notes_text(const ImportReport& report, Lang lang);

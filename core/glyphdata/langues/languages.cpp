@@ -172,14 +172,13 @@ std::vector<std::pair<const Language*, std::vector<uint32_t>>> language_missing_
 }
 
 std::string coverage_line(const LanguageCoverage& row) {
-  const bool en = core_messages_english;
-  const Lang lang = lang_of(en);
+  const Lang lang = lang_of(core_messages_english);
   std::string line(row.language ? row.language->key : std::string_view{});
   if (row.missing.empty() && row.to_draw.empty()) return line + tr(lang, " : complet", ": complete");
   line += tr(lang, " : ", ": ");
   auto part = [&](const std::vector<uint32_t>& chars, TextPair one, TextPair many) {
     line += std::to_string(chars.size());
-    line += count_is_singular(chars.size(), lang_of(en)) ? one.pick(lang_of(en)) : many.pick(lang_of(en));
+    line += count_is_singular(chars.size(), lang) ? one.in(lang) : many.in(lang);
     for (uint32_t cp : chars) unicode::append_utf8(line, cp);
   };
   if (!row.missing.empty()) part(row.missing, {" manquant ", " missing "}, {" manquants ", " missing "});

@@ -21,13 +21,13 @@ bool is_space_or_control(char32_t c) {
 
 Status check_anchor_name(std::string_view glyph, std::string_view anchor) {
   if (anchor.empty()) {
-    return fail(bilingual("ancre de {} : nom vide (un nom comme top, bottom, _top est obligatoire)",
-                          "anchor of {}: empty name (a name such as top, bottom, _top is required)", glyph));
+    return fail(bilingual({"ancre de {} : nom vide (un nom comme top, bottom, _top est obligatoire)",
+                          "anchor of {}: empty name (a name such as top, bottom, _top is required)"}, glyph));
   }
   for (char32_t c : unicode::utf8_to_utf32(anchor)) {
     if (is_space_or_control(c)) {
-      return fail(bilingual("ancre de {} : nom « {} » invalide (non vide, sans espace)",
-                            "anchor of {}: invalid name \"{}\" (not empty, no spaces)", glyph, anchor));
+      return fail(bilingual({"ancre de {} : nom « {} » invalide (non vide, sans espace)",
+                            "anchor of {}: invalid name \"{}\" (not empty, no spaces)"}, glyph, anchor));
     }
   }
   return {};
@@ -36,8 +36,8 @@ Status check_anchor_name(std::string_view glyph, std::string_view anchor) {
 bool is_identity_linear(const Affine& t) { return t.xx == 1 && t.xy == 0 && t.yx == 0 && t.yy == 1; }
 
 std::string xform_error(std::string_view prefix) {
-  return bilingual("{}, xform : liste de six nombres attendue {{xx, xy, yx, yy, dx, dy}}, ex. {{-1, 0, 0, 1, 500, 0}}",
-                   "{}, xform: list of six numbers expected {{xx, xy, yx, yy, dx, dy}}, e.g. {{-1, 0, 0, 1, 500, 0}}",
+  return bilingual({"{}, xform : liste de six nombres attendue {{xx, xy, yx, yy, dx, dy}}, ex. {{-1, 0, 0, 1, 500, 0}}",
+                   "{}, xform: list of six numbers expected {{xx, xy, yx, yy, dx, dy}}, e.g. {{-1, 0, 0, 1, 500, 0}}"},
                    prefix);
 }
 
@@ -86,12 +86,12 @@ bool component_from_lua(Call& call, std::string_view glyph, std::string_view pre
   if (base_kind == LUA_TSTRING || base_kind == LUA_TNUMBER) {
     if (!text_field(call, entry, "base", base)) return false;
   }
-  if (!base) return fail_text(call, bilingual("{} : champ base manquant", "{}: field base missing", prefix));
+  if (!base) return fail_text(call, bilingual({"{} : champ base manquant", "{}: field base missing"}, prefix));
   if (!glyph_index(call.run().font, *base)) {
-    return fail_text(call, bilingual("{} : glyphe « {} » inconnu", "{}: unknown glyph \"{}\"", prefix, *base));
+    return fail_text(call, bilingual({"{} : glyphe « {} » inconnu", "{}: unknown glyph \"{}\""}, prefix, *base));
   }
   if (*base == glyph) {
-    return fail_text(call, bilingual("{} : un glyphe ne peut pas se contenir", "{}: a glyph cannot contain itself", prefix));
+    return fail_text(call, bilingual({"{} : un glyphe ne peut pas se contenir", "{}: a glyph cannot contain itself"}, prefix));
   }
   Affine xform;
   if (!call.get_field(entry, "xform")) return false;
@@ -133,8 +133,8 @@ void set_anchor_body(Call& call) {
   if (!glyph_and_key_args(call, name, key) || !call.text(3, anchor) || !call.number(4, x) || !call.number(5, y))
     return;
   if (!take(call, check_anchor_name(name, anchor)) ||
-      !take(call, check_coordinate(x, bilingual("ancre {} de {}, x", "anchor {} of {}, x", anchor, name)), x) ||
-      !take(call, check_coordinate(y, bilingual("ancre {} de {}, y", "anchor {} of {}, y", anchor, name)), y))
+      !take(call, check_coordinate(x, bilingual({"ancre {} de {}, x", "anchor {} of {}, x"}, anchor, name)), x) ||
+      !take(call, check_coordinate(y, bilingual({"ancre {} de {}, y", "anchor {} of {}, y"}, anchor, name)), y))
     return;
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;
@@ -197,7 +197,7 @@ void set_components_body(Call& call) {
       return;
     }
     Component c;
-    if (!component_from_lua(call, name, bilingual("composant {} de {}", "component {} of {}", n, name), c)) return;
+    if (!component_from_lua(call, name, bilingual({"composant {} de {}", "component {} of {}"}, n, name), c)) return;
     lua_pop(L, 1);
     bases.push_back(c.base);
     components.push_back(std::move(c));
@@ -205,8 +205,8 @@ void set_components_body(Call& call) {
   lua_pop(L, 1);
   RunState& run = call.run();
   if (auto cycle = component_cycle_through(run.font, name, bases)) {
-    return call.fail(bilingual("composants de {} : cycle {} (un glyphe ne peut pas se contenir, même de proche en proche)",
-                               "components of {}: cycle {} (a glyph cannot contain itself, even indirectly)", name,
+    return call.fail(bilingual({"composants de {} : cycle {} (un glyphe ne peut pas se contenir, même de proche en proche)",
+                               "components of {}: cycle {} (a glyph cannot contain itself, even indirectly)"}, name,
                                component_cycle_text(*cycle)));
   }
   layer_for_writing(run.font, index, key).components = std::move(components);
@@ -220,8 +220,8 @@ void align_components_body(Call& call) {
   lua_State* L = call.L();
   const int kind = call.type(1);
   if (kind > LUA_TNIL && kind != LUA_TSTRING && kind != LUA_TTABLE) {
-    return call.fail(bilingual("align_components : liste de noms attendue, pas {}",
-                               "align_components: list of names expected, not {}",
+    return call.fail(bilingual({"align_components : liste de noms attendue, pas {}",
+                               "align_components: list of names expected, not {}"},
                                value_kind_name(L, 1, call.run())));
   }
   std::vector<std::string> names;
@@ -280,7 +280,7 @@ void set_guides_body(Call& call) {
   std::string name, key;
   std::vector<Guide> guides;
   if (!glyph_and_key_args(call, name, key) || !call.table(3) ||
-      !guides_from_lua(call, 3, bilingual("repères de {}", "guides of {}", name), guides))
+      !guides_from_lua(call, 3, bilingual({"repères de {}", "guides of {}"}, name), guides))
     return;
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;
@@ -294,7 +294,7 @@ void set_master_guides_body(Call& call) {
   std::string id;
   std::vector<Guide> guides;
   if (!call.text(1, id) || !call.table(2) ||
-      !guides_from_lua(call, 2, bilingual("repères du master {}", "guides of master {}", id), guides))
+      !guides_from_lua(call, 2, bilingual({"repères du master {}", "guides of master {}"}, id), guides))
     return;
   RunState& run = call.run();
   for (Master& m : run.font.masters) {
@@ -304,7 +304,7 @@ void set_master_guides_body(Call& call) {
       return call.returns(0);
     }
   }
-  call.fail(bilingual("master « {} » inconnu", "unknown master \"{}\"", id));
+  call.fail(bilingual({"master « {} » inconnu", "unknown master \"{}\""}, id));
 }
 
 }  // namespace quillora::lua

@@ -47,8 +47,8 @@ bool layer_colour_from_lua(Call& call, std::uint16_t& out) {
     }
     default: break;
   }
-  return fail_text(call, bilingual("couleur de calque invalide : {} (indice de palette, ou 0xFFFF pour la couleur du texte)",
-                                   "invalid layer colour: {} (palette index, or 0xFFFF for the text colour)",
+  return fail_text(call, bilingual({"couleur de calque invalide : {} (indice de palette, ou 0xFFFF pour la couleur du texte)",
+                                   "invalid layer colour: {} (palette index, or 0xFFFF for the text colour)"},
                                    describe_lua_value(call, lua_gettop(L))));
 }
 
@@ -56,14 +56,14 @@ bool layer_colour_from_lua(Call& call, std::uint16_t& out) {
 bool color_layer_from_lua(Call& call, std::string_view glyph, ColorLayer& out) {
   lua_State* L = call.L();
   const int entry = lua_gettop(L);
-  const std::string label = bilingual("calque couleur de {}", "colour layer of {}", glyph);
+  const std::string label = bilingual({"calque couleur de {}", "colour layer of {}"}, glyph);
   static constexpr const char* kKeys[] = {"glyphe", "glyph", "couleur", "color"};
   if (!check_known_fields(call, entry, kKeys, label)) return false;
   std::optional<std::string> french, english;
   if (!text_field(call, entry, "glyphe", french) || !text_field(call, entry, "glyph", english)) return false;
   if (!french) french = english;
   if (!french) {
-    return fail_text(call, bilingual("{} : champ « glyphe » manquant", "{}: field \"glyph\" missing", label));
+    return fail_text(call, bilingual({"{} : champ « glyphe » manquant", "{}: field \"glyph\" missing"}, label));
   }
   if (!call.get_field(entry, "couleur")) return false;
   if (lua_isnil(L, -1)) {
@@ -94,15 +94,15 @@ void set_palette_body(Call& call) {
   lua_pop(L, 1);
   const std::int64_t n = number.value_or(1);
   if (n < 1) {
-    return call.fail(bilingual("palette {} : les palettes se comptent à partir de 1",
-                               "palette {}: palettes are numbered from 1", n));
+    return call.fail(bilingual({"palette {} : les palettes se comptent à partir de 1",
+                               "palette {}: palettes are numbered from 1"}, n));
   }
   RunState& run = call.run();
   auto& palettes = run.font.palettes;
   const auto count = static_cast<std::int64_t>(palettes.size());
   if (n > count + 1) {
-    return call.fail(bilingual("palette {} : les palettes se suivent, la suivante est la {}",
-                               "palette {}: palettes follow each other, the next one is {}", n, count + 1));
+    return call.fail(bilingual({"palette {} : les palettes se suivent, la suivante est la {}",
+                               "palette {}: palettes follow each other, the next one is {}"}, n, count + 1));
   }
   if (n == count + 1) palettes.push_back(std::move(colours));
   else palettes[static_cast<std::size_t>(n - 1)] = std::move(colours);
@@ -175,20 +175,20 @@ void set_color_layers_body(Call& call) {
   const std::size_t entries = run.font.palettes.empty() ? 0 : run.font.palettes.front().size();
   for (const ColorLayer& layer : layers) {
     if (!glyph_index(run.font, layer.glyph)) {
-      return call.fail(bilingual("{} : le glyphe calque « {} » n'existe pas", "{}: layer glyph \"{}\" does not exist", name,
+      return call.fail(bilingual({"{} : le glyphe calque « {} » n'existe pas", "{}: layer glyph \"{}\" does not exist"}, name,
                                  layer.glyph));
     }
     if (layer.glyph == name) {
-      return call.fail(bilingual("{} ne peut pas être son propre calque", "{} cannot be its own layer", name));
+      return call.fail(bilingual({"{} ne peut pas être son propre calque", "{} cannot be its own layer"}, name));
     }
     if (layer.color == kTextColorEntry || layer.color < entries) continue;
     if (entries == 0) {
-      return call.fail(bilingual("{} : couleur {} sans palette (set_palette d'abord, ou 0xFFFF pour la couleur du texte)",
-                                 "{}: colour {} without a palette (set_palette first, or 0xFFFF for the text colour)",
+      return call.fail(bilingual({"{} : couleur {} sans palette (set_palette d'abord, ou 0xFFFF pour la couleur du texte)",
+                                 "{}: colour {} without a palette (set_palette first, or 0xFFFF for the text colour)"},
                                  name, layer.color));
     }
-    return call.fail(bilingual("{} : couleur {} hors de la palette (indices 0 à {}, ou 0xFFFF pour la couleur du texte)",
-                               "{}: colour {} outside the palette (indices 0 to {}, or 0xFFFF for the text colour)", name,
+    return call.fail(bilingual({"{} : couleur {} hors de la palette (indices 0 à {}, ou 0xFFFF pour la couleur du texte)",
+                               "{}: colour {} outside the palette (indices 0 to {}, or 0xFFFF for the text colour)"}, name,
                                layer.color, entries - 1));
   }
   edit_glyph(run.font, index).color_layers = std::move(layers);
@@ -219,8 +219,8 @@ void add_language_body(Call& call) {
   if (!call.text(1, name)) return;
   const Language* language = language_by_name(name);
   if (!language) {
-    return call.fail(bilingual("langue inconnue : « {} » (ex. polish, pl, polonais)",
-                               "unknown language: \"{}\" (e.g. polish, pl, polonais)", name));
+    return call.fail(bilingual({"langue inconnue : « {} » (ex. polish, pl, polonais)",
+                               "unknown language: \"{}\" (e.g. polish, pl, polonais)"}, name));
   }
   RunState& run = call.run();
   // On a copy (glyphs are shared until changed), so that a font pushed past
@@ -304,7 +304,7 @@ void import_svg_body(Call& call) {
   if (!glyph_and_key_args(call, name, key) || !call.text(3, svg)) return;
   auto parsed = parse_svg(svg);
   if (const auto* error = std::get_if<SvgError>(&parsed)) {
-    return call.fail(bilingual("import_svg « {} » : {}", "import_svg \"{}\": {}", svg, svg_error_text(*error, Lang::Fr)));
+    return call.fail(bilingual({"import_svg « {} » : {}", "import_svg \"{}\": {}"}, svg, svg_error_text(*error, Lang::Fr)));
   }
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;
@@ -332,13 +332,13 @@ void import_svg_body(Call& call) {
         mode = SvgScaleMode::Units;
         size = 1;
       } else if (text != "cap") {
-        return call.fail(bilingual("import_svg : mode inconnu « {} » (cap, x, units ou facteur)",
-                                   "import_svg: unknown mode \"{}\" (cap, x, units or factor)", text));
+        return call.fail(bilingual({"import_svg : mode inconnu « {} » (cap, x, units ou facteur)",
+                                   "import_svg: unknown mode \"{}\" (cap, x, units or factor)"}, text));
       }
       break;
     }
     default:
-      return call.fail(bilingual("import_svg : mode cap, x, units ou facteur", "import_svg: mode cap, x, units or factor"));
+      return call.fail(bilingual({"import_svg : mode cap, x, units ou facteur", "import_svg: mode cap, x, units or factor"}));
   }
   SvgLayerContours drawn = svg_to_layer(std::get<SvgDocument>(parsed), mode, size);
   auto& contours = layer_for_writing(run.font, index, key).contours;
@@ -353,7 +353,7 @@ void export_otf_body(Call& call) {
   if (!call.text(1, path)) return;
   RunState& run = call.run();
   if (run.font.masters.empty()) {
-    return call.fail(bilingual("export_otf : la fonte n'a pas de master", "export_otf: the font has no master"));
+    return call.fail(bilingual({"export_otf : la fonte n'a pas de master", "export_otf: the font has no master"}));
   }
   // Scripts write only where they may: a refused path writes nothing.
   auto target = writable_path(run, "export_otf", path);
@@ -371,7 +371,7 @@ void export_otf_body(Call& call) {
   const std::string_view bytes(reinterpret_cast<const char*>(built->bytes.data()), built->bytes.size());
   if (auto written = write_permitted(run, *target, bytes); !written) {
     if (met_a_link(written.error())) return call.fail(outside_writable("export_otf", path, run));
-    return call.fail(lua_io_error("impossible d'écrire", "cannot write", path, written.error()));
+    return call.fail(lua_io_error({"impossible d'écrire", "cannot write"}, path, written.error()));
   }
   lua_pushinteger(call.L(), static_cast<lua_Integer>(bytes.size()));
   call.returns(1);

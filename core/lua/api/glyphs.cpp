@@ -49,8 +49,8 @@ bool u16_field(Call& call, int table, const char* key, std::uint16_t& out) {
 
 Status check_glyph_room(const Font& font, std::string_view fn, std::size_t adding) {
   if (font.glyphs.size() + adding <= kMaxGlyphs) return {};
-  return fail(bilingual("{} : la fonte a déjà 65535 glyphes (limite OpenType)",
-                        "{}: the font already has 65535 glyphs (OpenType limit)", fn));
+  return fail(bilingual({"{} : la fonte a déjà 65535 glyphes (limite OpenType)",
+                        "{}: the font already has 65535 glyphs (OpenType limit)"}, fn));
 }
 
 void glyph_body(Call& call) {
@@ -169,7 +169,7 @@ void set_export_body(Call& call) {
   std::string name;
   if (!call.text(1, name)) return;
   if (call.type(2) != LUA_TBOOLEAN) {
-    return call.fail(bilingual("set_export : true ou false attendu, pas {}", "set_export: true or false expected, not {}",
+    return call.fail(bilingual({"set_export : true ou false attendu, pas {}", "set_export: true or false expected, not {}"},
                                describe_lua_value(call, 2)));
   }
   const bool value = lua_toboolean(call.L(), 2) != 0;
@@ -206,16 +206,16 @@ void set_notes_body(Call& call) {
   std::vector<Note> notes;
   static constexpr const char* kKeys[] = {"x", "y", "text"};
   for (lua_Integer n = 1; lua_rawgeti(L, 3, n) != LUA_TNIL; ++n) {
-    const std::string label = bilingual("notes de {}, note n° {}", "notes of {}, note #{}", name, n);
+    const std::string label = bilingual({"notes de {}, note n° {}", "notes of {}, note #{}"}, name, n);
     if (lua_type(L, -1) != LUA_TTABLE) {
-      return call.fail(bilingual("{} : pas une table {{x=, y=, text=}}", "{}: not a table {{x=, y=, text=}}", label));
+      return call.fail(bilingual({"{} : pas une table {{x=, y=, text=}}", "{}: not a table {{x=, y=, text=}}"}, label));
     }
     const int entry = lua_gettop(L);
     std::optional<std::string> text;
     std::optional<double> x, y;
     Note note;
     if (!check_known_fields(call, entry, kKeys, label) || !text_field(call, entry, "text", text)) return;
-    if (!text) return call.fail(bilingual("{} : champ text manquant", "{}: field text missing", label));
+    if (!text) return call.fail(bilingual({"{} : champ text manquant", "{}: field text missing"}, label));
     if (!number_field(call, entry, "x", x) || !take(call, check_coordinate(x.value_or(0), label + ", x"), note.x) ||
         !number_field(call, entry, "y", y) || !take(call, check_coordinate(y.value_or(0), label + ", y"), note.y))
       return;
@@ -281,8 +281,8 @@ void set_font_info_body(Call& call) {
     if (v) info.*t.field = std::move(*v);
   }
   if (is_blank(info.family)) {
-    return call.fail(bilingual("set_font_info : la famille ne peut pas être vide",
-                               "set_font_info: the family cannot be empty"));
+    return call.fail(bilingual({"set_font_info : la famille ne peut pas être vide",
+                               "set_font_info: the family cannot be empty"}));
   }
   std::optional<std::string> vendor;
   if (!text_field(call, 1, "vendor_id", vendor)) return;
@@ -290,8 +290,8 @@ void set_font_info_body(Call& call) {
     bool ascii = !vendor->empty() && vendor->size() <= 4;
     for (unsigned char c : *vendor) ascii = ascii && c < 0x80;
     if (!ascii) {
-      return call.fail(bilingual("set_font_info : vendor_id de 1 à 4 caractères ASCII",
-                                 "set_font_info: vendor_id must be 1 to 4 ASCII characters"));
+      return call.fail(bilingual({"set_font_info : vendor_id de 1 à 4 caractères ASCII",
+                                 "set_font_info: vendor_id must be 1 to 4 ASCII characters"}));
     }
     info.vendor_id = *vendor;
   }

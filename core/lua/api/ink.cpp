@@ -39,7 +39,7 @@ void ink_cut_body(Call& call) {
       !number_field(call, 3, "y", y))
     return;
   if (x.has_value() == y.has_value()) {
-    return call.fail(bilingual("ink_cut : donnez soit x, soit y", "ink_cut: give either x or y"));
+    return call.fail(bilingual({"ink_cut : donnez soit x, soit y", "ink_cut: give either x or y"}));
   }
   double value = 0;
   if (!take(call, check_coordinate(x ? *x : *y, x ? "ink_cut x" : "ink_cut y"), value)) return;

@@ -69,12 +69,12 @@ void kern_body(Call& call) {
   std::string master, left, right;
   double value = 0;
   if (!call.text(1, master) || !call.text(2, left) || !call.text(3, right) || !call.number(4, value) ||
-      !take(call, check_coordinate(value, bilingual("crénage {} {}", "kerning {} {}", left, right)), value))
+      !take(call, check_coordinate(value, bilingual({"crénage {} {}", "kerning {} {}"}, left, right)), value))
     return;
   RunState& run = call.run();
   if (!is_master_id(run.font, master)) {
     if (!take(call, lua_master_index(run.font, master))) return;
-    return call.fail(bilingual("crénage : « {} » n'est pas un master", "kerning: \"{}\" is not a master", master));
+    return call.fail(bilingual({"crénage : « {} » n'est pas un master", "kerning: \"{}\" is not a master"}, master));
   }
   set_kerning_pair(run.font, master, left, right, value);
   mark_changed(run);
@@ -131,12 +131,12 @@ void propose_kern_groups_body(Call& call) {
   if (!call.text(1, master) || !optional_number(call, 2, threshold)) return;
   const bool apply = !call.is_none_or_nil(3) && lua_toboolean(call.L(), 3) != 0;
   double t = threshold.value_or(0.1);
-  if (!take(call, check_number_range(t, bilingual("propose_kern_groups, seuil", "propose_kern_groups, threshold"), 0, 1), t))
+  if (!take(call, check_number_range(t, bilingual({"propose_kern_groups, seuil", "propose_kern_groups, threshold"}), 0, 1), t))
     return;
   RunState& run = call.run();
   if (!is_master_id(run.font, master)) {
-    return call.fail(bilingual("groupes de crénage : « {} » n'est pas un master",
-                               "kerning groups: \"{}\" is not a master", master));
+    return call.fail(bilingual({"groupes de crénage : « {} » n'est pas un master",
+                               "kerning groups: \"{}\" is not a master"}, master));
   }
   TaskProgress progress;
   KernGroupPlan plan;
@@ -168,13 +168,13 @@ void compress_kerning_body(Call& call) {
   double t = 0;
   if (!take(call,
             check_number_range(threshold.value_or(5),
-                               bilingual("compress_kerning, seuil", "compress_kerning, threshold"), 0, 32767),
+                               bilingual({"compress_kerning, seuil", "compress_kerning, threshold"}), 0, 32767),
             t))
     return;
   RunState& run = call.run();
   if (!is_master_id(run.font, master)) {
-    return call.fail(bilingual("compression du crénage : « {} » n'est pas un master",
-                               "kerning compression: \"{}\" is not a master", master));
+    return call.fail(bilingual({"compression du crénage : « {} » n'est pas un master",
+                               "kerning compression: \"{}\" is not a master"}, master));
   }
   std::atomic<bool> cancel{false};
   KerningCompressionPlan plan;
@@ -205,8 +205,8 @@ bool side_class_field(Call& call, int table, int position, SideClass& out) {
   if (!ok) return false;
   const int c = parse_side_class(text);
   if (c > 3) {
-    return fail_text(call, bilingual("space_classes : classe « {} » inconnue (stem, round, arm, oblique)",
-                                     "space_classes: unknown class \"{}\" (stem, round, arm, oblique)", text));
+    return fail_text(call, bilingual({"space_classes : classe « {} » inconnue (stem, round, arm, oblique)",
+                                     "space_classes: unknown class \"{}\" (stem, round, arm, oblique)"}, text));
   }
   out = static_cast<SideClass>(c);
   return true;
@@ -257,8 +257,8 @@ bool class_overrides(Call& call, int table, std::map<std::uint32_t, std::pair<Si
     const std::u32string chars = unicode::utf8_to_utf32(key);
     if (lua_type(L, -2) != LUA_TSTRING || chars.size() != 1) {
       lua_pop(L, 2);
-      return fail_text(call, bilingual("space_classes : « {} » n'est pas un caractère",
-                                       "space_classes: \"{}\" is not a character", key));
+      return fail_text(call, bilingual({"space_classes : « {} » n'est pas un caractère",
+                                       "space_classes: \"{}\" is not a character"}, key));
     }
     if (lua_type(L, -1) != LUA_TTABLE) {
       call.fail(conversion_error(value_kind_name(L, -1, call.run()), "table"));

@@ -59,10 +59,10 @@ Status check_save_folder(std::string_view path) {
   std::error_code ec;
   const fs::file_status status = fs::status(folder, ec);
   if (ec && status.type() != fs::file_type::not_found) {
-    return fail(lua_io_error("impossible d'enregistrer", "cannot save", path, io_error_from_errno(ec.value())));
+    return fail(lua_io_error({"impossible d'enregistrer", "cannot save"}, path, io_error_from_errno(ec.value())));
   }
   if (status.type() != fs::file_type::directory) {
-    return fail(lua_io_error("impossible d'enregistrer", "cannot save", path,
+    return fail(lua_io_error({"impossible d'enregistrer", "cannot save"}, path,
                              io_error(IoErrorKind::NotFound, "not a folder")));
   }
   return {};
@@ -74,7 +74,7 @@ void set_features_body(Call& call) {
   std::string code;
   if (!call.text(1, code)) return;
   if (auto error = check_feature_code(code)) {
-    return call.fail(bilingual("features : {}", "features: {}", *error));
+    return call.fail(bilingual({"features : {}", "features: {}"}, *error));
   }
   RunState& run = call.run();
   run.font.features = std::move(code);
@@ -99,7 +99,7 @@ void export_ttf_body(Call& call) {
   const std::string_view bytes = bytes_of(built);
   if (auto written = write_permitted(call.run(), *target, bytes); !written) {
     if (met_a_link(written.error())) return call.fail(outside_writable("export_ttf", path, call.run()));
-    return call.fail(lua_io_error("impossible d'écrire", "cannot write", path, written.error()));
+    return call.fail(lua_io_error({"impossible d'écrire", "cannot write"}, path, written.error()));
   }
   lua_pushinteger(call.L(), static_cast<lua_Integer>(bytes.size()));
   call.returns(1);
@@ -123,7 +123,7 @@ void save_body(Call& call) {
   };
   if (auto saved = save_project(aligned ? *aligned : run.font, *target, write); !saved) {
     if (met_link) return call.fail(outside_writable("save", path, run));
-    return call.fail(bilingual("impossible d'enregistrer « {} » : {}", "cannot save \"{}\": {}", path, saved.error()));
+    return call.fail(bilingual({"impossible d'enregistrer « {} » : {}", "cannot save \"{}\": {}"}, path, saved.error()));
   }
   call.returns(0);
 }

@@ -85,7 +85,7 @@ void shape_band_body(Call& call) {
       !number_field(call, 1, "wa", given_wa))
     return;
   if (!given_wa && !width) {
-    return call.fail(bilingual("shape_band : donnez width, ou wa et wb", "shape_band: give width, or wa and wb"));
+    return call.fail(bilingual({"shape_band : donnez width, ou wa et wb", "shape_band: give width, or wa and wb"}));
   }
   if (!number_field(call, 1, "wb", given_wb)) return;
   const double at_a = given_wa ? *given_wa : *width;
@@ -154,7 +154,7 @@ void tangent_ovals_body(Call& call) {
     return;
   const double r1 = ry1.value_or(rx1), r2 = ry2.value_or(rx2);
   if (!(rx1 > 0 && rx2 > 0 && r1 > 0 && r2 > 0)) {
-    return call.fail(bilingual("tangent_ovals : rayons positifs", "tangent_ovals: radii must be positive"));
+    return call.fail(bilingual({"tangent_ovals : rayons positifs", "tangent_ovals: radii must be positive"}));
   }
   if (!required_number_field(call, 1, "cx1", "tangent_ovals", cx1) ||
       !required_number_field(call, 1, "cy1", "tangent_ovals", cy1) ||

@@ -136,7 +136,7 @@ void vertical_metrics_body(Call& call) {
   double target = 0;
   if (!take(call,
             check_number_range(given.value_or(1.25),
-                               bilingual("vertical_metrics, interligne visé", "vertical_metrics, target line height"), 1, 2),
+                               bilingual({"vertical_metrics, interligne visé", "vertical_metrics, target line height"}), 1, 2),
             target))
     return;
   const VerticalMetricsAnalysis a = analyze_vertical_metrics(call.run().font, {}, target);
@@ -172,19 +172,19 @@ void set_vertical_metrics_body(Call& call) {
   std::optional<double> given_gap;
   if (!call.number(1, ascender) || !call.number(2, descender) || !optional_number(call, 3, given_gap)) return;
   double gap = given_gap.value_or(0);
-  if (!take(call, check_finite(ascender, bilingual("ascendante", "ascender")), ascender) ||
-      !take(call, check_finite(descender, bilingual("descendante", "descender")), descender) ||
-      !take(call, check_finite(gap, bilingual("interligne", "line gap")), gap))
+  if (!take(call, check_finite(ascender, bilingual({"ascendante", "ascender"})), ascender) ||
+      !take(call, check_finite(descender, bilingual({"descendante", "descender"})), descender) ||
+      !take(call, check_finite(gap, bilingual({"interligne", "line gap"})), gap))
     return;
   const std::string a = plain_number(ascender), d = plain_number(descender), g = plain_number(gap);
   if (ascender <= 0 || descender > 0 || gap < 0) {
-    return call.fail(bilingual("métriques verticales : ascendante > 0, descendante ≤ 0 et interligne ≥ 0 attendus (reçu {}, {}, {})",
-                               "vertical metrics: ascender > 0, descender ≤ 0 and line gap ≥ 0 expected (got {}, {}, {})",
+    return call.fail(bilingual({"métriques verticales : ascendante > 0, descendante ≤ 0 et interligne ≥ 0 attendus (reçu {}, {}, {})",
+                               "vertical metrics: ascender > 0, descender ≤ 0 and line gap ≥ 0 expected (got {}, {}, {})"},
                                a, d, g));
   }
   if (ascender > kCoordinateLimit || descender < -kCoordinateLimit || gap > kCoordinateLimit) {
-    return call.fail(bilingual("métriques verticales : au plus {} (limite TrueType), reçu {}, {}, {}",
-                               "vertical metrics: at most {} (TrueType limit), got {}, {}, {}", 32767, a, d, g));
+    return call.fail(bilingual({"métriques verticales : au plus {} (limite TrueType), reçu {}, {}, {}",
+                               "vertical metrics: at most {} (TrueType limit), got {}, {}, {}"}, 32767, a, d, g));
   }
   RunState& run = call.run();
   bool changed = false;
