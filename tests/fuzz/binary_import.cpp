@@ -43,7 +43,7 @@ const std::vector<Bytes>& seed_fonts() {
 void import_once(ByteView bytes) {
   if (!fuzz::few_glyphs(bytes)) return;
   auto font = import_binary_font(bytes);
-  if (font && font->import_report) (void)import_report_text(*font->import_report, true);
+  if (font && font->import_report) (void)import_report_text(*font->import_report, Lang::Fr);
 }
 
 }  // namespace

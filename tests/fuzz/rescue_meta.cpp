@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = meta_to_json(*meta);
   auto again = meta_from_json(written);
   if (!again || !(*again == *meta)) std::abort();
-  (void)saved_label(*meta, true);
-  (void)saved_label(*meta, false);
+  (void)saved_label(*meta, Lang::Fr);
+  (void)saved_label(*meta, Lang::En);
   return 0;
 }
