@@ -391,9 +391,10 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         // move the names after it (a lost first capital taken up by cutting a
         // later one). The widths of quotes and other signs vary too much from
         // font to font to tell.
-        const bool two_fit = !(u.alnum[s] && s + 1 < t_count && u.alnum[s + 1]) ||
-                             m.widths[w] >= 1.2 * std::max(u.width[s], u.width[s + 1]) * d;
-        if (w < n && s + 1 < t_count && two_fit)
+        const bool two_fit = w < n && s + 1 < t_count &&
+                             (!(u.alnum[s] && u.alnum[s + 1]) ||
+                              m.widths[w] >= 1.2 * std::max(u.width[s], u.width[s + 1]) * d);
+        if (two_fit)
           relax(w + 1, s + 2,
                 p + ctx.shape(w, w + 1, s, s + 2) +
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,
