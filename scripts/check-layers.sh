@@ -135,11 +135,13 @@ done
 
 while IFS=$'\t' read -r file line target; do
   is_allowed "$file" "$target" && continue
+  shown=$target
   case $target in
     app/*)
       fail "$file:$line" "#include \"$target\": core/ never includes app/"
       continue
       ;;
+    core/*) target=${target#core/} ;;
     */*) ;;
     *) continue ;;
   esac
@@ -154,7 +156,7 @@ while IFS=$'\t' read -r file line target; do
   to=$floor
   [ "$from" = 0 ] || [ "$to" = 0 ] && continue  # reported above
   if [ "$to" -ge "$from" ]; then
-    fail "$file:$line" "#include \"$target\": core/$from_dir (floor $from) includes only lower floors, and core/$to_dir is on floor $to"
+    fail "$file:$line" "#include \"$shown\": core/$from_dir (floor $from) includes only lower floors, and core/$to_dir is on floor $to"
   fi
 done < <(includes_under core)
 
