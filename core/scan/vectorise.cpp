@@ -145,6 +145,32 @@ Point travel_at(const std::vector<Point>& p, std::size_t k) {
   return unit_or_zero(p[b] - p[a]);
 }
 
+// The cubic a–c1–c2–d drawn into `out`, cut where it runs past both of its
+// ends in x or y by more than three quarters of a pixel: a node stands at
+// each such extreme, its handles level or upright, and no handle stands out
+// beyond the ink. (A bowl's side with a straight stretch of edge at its
+// extreme turns too little there to be cut before the fit, and one cubic
+// from the bowl's top to a tail's foot can carry its handles pixels past
+// the edge.)
+void cubic_with_extremes(Point a, Point c1, Point c2, Point d, Path& out) {
+  const geom::PathSegment cubic{PathVerb::Cubic, {a, c1, c2, d}};
+  std::vector<double> cuts;
+  for (double t : geom::segment_extrema(cubic)) {
+    const Point p = geom::segment_point(cubic, t);
+    const double past = std::max({std::min(a.x, d.x) - p.x, p.x - std::max(a.x, d.x), std::min(a.y, d.y) - p.y,
+                                  p.y - std::max(a.y, d.y)});
+    if (past > 0.75) cuts.push_back(t);
+  }
+  double from = 0;
+  for (double t : cuts) {
+    const geom::PathSegment piece = geom::segment_portion(cubic, from, t);
+    out.cubic_to(piece.p[1], piece.p[2], piece.p[3]);
+    from = t;
+  }
+  const geom::PathSegment last = geom::segment_portion(cubic, from, 1);
+  out.cubic_to(last.p[1], last.p[2], d);
+}
+
 // The points fitted from p[0] to p.back() by tangent-continuous cubics within
 // `tolerance`, split where the fit strays furthest; a line where they all
 // lie within half the tolerance of their chord.
@@ -167,7 +193,7 @@ void fit_run(const std::vector<Point>& p, Point t0, Point t1, double tolerance, 
     if (f.error <= tolerance) break;
   }
   if (f.error <= tolerance || depth > 10 || p.size() < 8) {
-    out.cubic_to(f.c1, f.c2, d);
+    cubic_with_extremes(a, f.c1, f.c2, d, out);
     return;
   }
   const std::size_t k = std::clamp<std::size_t>(f.worst, 3, p.size() - 4);
