@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/outline.h"
+#include "outline/path.h"
 #include "outline/pencil.h"
 #include "outline/point_ops.h"
 #include "scan/vectorise.h"
@@ -253,6 +254,33 @@ TEST(MarkVectorise, NoHandleStandsOutOfTheOutline) {
         }
       }
     }
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// A stem eight pixels wide whose left edge steps out by a pixel for its
+// top and bottom eight rows (where a serif's bracket and a tail leave it):
+// its straight left side lies on the pixel edge along the stem's middle,
+// not halfway across the step, so the stem comes back as wide as printed.
+TEST(MarkVectorise, AStemsStraightSideLiesOnItsPixelEdge) {
+  const InkMark stem = mark_of(20, 50, [](double x, double y) {
+    const double left = y < 8 || y > 42 ? 5 : 6;
+    return x > left && x < 14;
+  });
+  const VecParams clean{VectorizeEngine::Precise, 0, 0, 0, 1.1, 33, 0};
+  const std::vector<Contour> out = vectorise_marks(stem, clean, [](Point p) { return p; }, 1);
+  ASSERT_EQ(out.size(), 1u);
+  // Across its middle row the outline runs from x = 6 to x = 14.
+  Path path;
+  append_contour_path(out[0], path);
+  const auto extent = geom::horizontal_extent(path, 25.0);
+  ASSERT_TRUE(extent);
+  EXPECT_NEAR(extent->first, 6.0, 0.15);
+  EXPECT_NEAR(extent->second, 14.0, 0.15);
 }
 
 }  // namespace
