@@ -400,16 +400,21 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,
                 {MatchCode::Fused, 0});
         // Three units in one sign: a run of touching dashes, or capitals whose
-        // serifs meet at a low resolution; wider than any two of them. On a
-        // joined script line four letters may run into one another by
-        // their swashes, about as wide as any three of them.
-        for (std::size_t k = 3; k <= (result.joined ? 4u : 3u); ++k) {
+        // serifs meet at a low resolution; wider than any two of them. Four or
+        // five capitals may touch so too (serif T U V W X at 10–12 pt and
+        // 150 dpi), as wide as all but the narrowest of them, and on a joined
+        // script line four letters may run into one another by their
+        // swashes, about as wide as any three of them.
+        for (std::size_t k = 3; k <= (result.joined ? 4u : 5u); ++k) {
           if (w >= n || s + k > t_count) break;
+          if (k >= 4 && !result.joined && !std::all_of(u.capitals.begin() + std::ptrdiff_t(s),
+                                                       u.capitals.begin() + std::ptrdiff_t(s + k), [](bool c) { return c; }))
+            break;
           double sum = 0, narrowest = inf;
           for (std::size_t i = s; i < s + k; ++i) sum += u.width[i], narrowest = std::min(narrowest, u.width[i]);
-          // Swashes overlapping their neighbours take back a little of the
-          // width letters set side by side would need.
-          if (m.widths[w] >= (result.joined ? 1.0 : 1.2) * (sum - narrowest) * d)
+          // Swashes overlapping their neighbours, and serifs meeting, take
+          // back a little of the width letters set side by side would need.
+          if (m.widths[w] >= (result.joined || k >= 4 ? 1.0 : 1.2) * (sum - narrowest) * d)
             relax(w + 1, s + k,
                   p + ctx.shape(w, w + 1, s, s + k) + width_term(m.widths[w] / ((sum + double(k - 1) * gap_em) * d)) +
                       0.7 * double(k - 1),

@@ -19,8 +19,8 @@ enum class MatchCode : std::uint8_t { One = 0, Broken = 1, Fused = 2, SkipSign =
 
 // One step of a match: One (a sign is a unit), Broken (count signs, 2 or 3,
 // are one unit), Fused (one sign holds two units, or count units when count
-// is 3 or 4: a run of touching dashes or capitals, four only on a joined
-// script line), SkipSign (a sign for no unit),
+// is 3 to 5: a run of touching dashes or capitals, four or five only of
+// capitals, four on a joined script line), SkipSign (a sign for no unit),
 // SkipChar (a unit without sign), Shared (count signs, 2 or 3, hold two
 // units whose boundary falls inside one of them: a unit printed in pieces
 // whose last piece runs into the next unit, as the second f of a ligature

@@ -483,14 +483,18 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         std::optional<char32_t> ch;
         if (name->single) ch = name->ch;
         line_glyphs.push_back(name->glyph);
-        double foot = std::numeric_limits<double>::infinity(), top = -foot;
+        double foot = std::numeric_limits<double>::infinity(), top = -foot, left = foot, right = -foot;
         for (const Contour& c : glyph.layer.contours)
-          for (const Node& n : c.nodes) foot = std::min(foot, n.y), top = std::max(top, n.y);
-        // The outline rises and falls as far as its sign's ink: a tracing
-        // that lost a piece of the ink (a foot, a point of a guillemet) gives
-        // a crude glyph, set off its place.
+          for (const Node& n : c.nodes)
+            foot = std::min(foot, n.y), top = std::max(top, n.y), left = std::min(left, n.x), right = std::max(right, n.x);
+        // The outline, handles included, reaches as far up, down and to
+        // either side as its sign's ink: a tracing that lost a piece of the
+        // ink (a foot, a point of a guillemet) or whose curves stand out past
+        // it gives a crude glyph, set off its place or wider than printed.
         const bool crude = std::fabs(foot - k * (base - double(sign.y1))) > foot_tolerance ||
-                           std::fabs(top - k * (base - double(sign.y0))) > foot_tolerance;
+                           std::fabs(top - k * (base - double(sign.y0))) > foot_tolerance ||
+                           std::fabs(left - lsb) > foot_tolerance ||
+                           std::fabs(right - (lsb + k * (double(sign.x1) - double(sign.x0)))) > foot_tolerance;
         if (crude) card.glyphs_unsure.push_back(name->glyph);
         if (!script && flat_on_baseline(name->glyph)) {
           ++flat;

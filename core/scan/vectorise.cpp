@@ -145,6 +145,32 @@ Point travel_at(const std::vector<Point>& p, std::size_t k) {
   return unit_or_zero(p[b] - p[a]);
 }
 
+// The cubic a–c1–c2–d drawn into `out`, cut where it runs past both of its
+// ends in x or y by more than three quarters of a pixel: a node stands at
+// each such extreme, its handles level or upright, and no handle stands out
+// beyond the ink. (A bowl's side with a straight stretch of edge at its
+// extreme turns too little there to be cut before the fit, and one cubic
+// from the bowl's top to a tail's foot can carry its handles pixels past
+// the edge.)
+void cubic_with_extremes(Point a, Point c1, Point c2, Point d, Path& out) {
+  const geom::PathSegment cubic{PathVerb::Cubic, {a, c1, c2, d}};
+  std::vector<double> cuts;
+  for (double t : geom::segment_extrema(cubic)) {
+    const Point p = geom::segment_point(cubic, t);
+    const double past = std::max({std::min(a.x, d.x) - p.x, p.x - std::max(a.x, d.x), std::min(a.y, d.y) - p.y,
+                                  p.y - std::max(a.y, d.y)});
+    if (past > 0.75) cuts.push_back(t);
+  }
+  double from = 0;
+  for (double t : cuts) {
+    const geom::PathSegment piece = geom::segment_portion(cubic, from, t);
+    out.cubic_to(piece.p[1], piece.p[2], piece.p[3]);
+    from = t;
+  }
+  const geom::PathSegment last = geom::segment_portion(cubic, from, 1);
+  out.cubic_to(last.p[1], last.p[2], d);
+}
+
 // The points fitted from p[0] to p.back() by tangent-continuous cubics within
 // `tolerance`, split where the fit strays furthest; a line where they all
 // lie within half the tolerance of their chord.
@@ -167,7 +193,7 @@ void fit_run(const std::vector<Point>& p, Point t0, Point t1, double tolerance, 
     if (f.error <= tolerance) break;
   }
   if (f.error <= tolerance || depth > 10 || p.size() < 8) {
-    out.cubic_to(f.c1, f.c2, d);
+    cubic_with_extremes(a, f.c1, f.c2, d, out);
     return;
   }
   const std::size_t k = std::clamp<std::size_t>(f.worst, 3, p.size() - 4);
@@ -358,6 +384,74 @@ std::optional<Path> refit_traced(const Path& traced, double tolerance, double co
   return out;
 }
 
+// The straight pieces of a refitted outline set on the pixel edges they
+// follow. A stem whose edge steps out by a pixel for a few rows (where a
+// bracket or a tail leaves it) is traced as one line halfway across the
+// step, half a pixel off the edge along most of its length, which costs a
+// thin stroke a good share of its width. Each line of 10 pixels or more
+// moves across itself to the mean offset of the traced boundary running
+// along its middle (pieces running its way, within 0.8 pixel of it), when
+// that is a quarter of a pixel or more, by no more than three quarters of
+// one; its end nodes move with it, and the handles beside them, so the
+// curves keep their tangents.
+void settle_lines_on_edges(Path& path, const TracedPolygon& poly) {
+  struct Piece {
+    Point at, way;
+  };
+  std::vector<Piece> edge;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const Point a = poly[i], b = poly[(i + 1) % poly.size()];
+    const double len = distance(a, b);
+    if (len < 1e-9) continue;
+    const int steps = std::max(1, int(std::ceil(len / 0.5)));
+    for (int k = 0; k < steps; ++k) edge.push_back({lerp(a, b, (k + 0.5) / steps), (b - a) / len});
+  }
+  auto end_of = [](PathElement& e) -> Point& { return e.pt(verb_point_count(e.verb) - 1); };
+  std::vector<PathElement>& el = path.elements;
+  for (std::size_t s = 0; s < el.size();) {
+    if (el[s].verb != PathVerb::Move) {
+      ++s;
+      continue;
+    }
+    std::size_t e = s + 1;
+    while (e < el.size() && el[e].verb != PathVerb::Move && el[e].verb != PathVerb::Close) ++e;
+    // The shift of each node: the end of element s + k.
+    std::vector<Point> shift(e - s, Point{});
+    for (std::size_t j = s + 1; j < e; ++j) {
+      if (el[j].verb != PathVerb::Line) continue;
+      const Point a = end_of(el[j - 1]), b = el[j].p1;
+      const double len = distance(a, b);
+      if (len < 10) continue;
+      const Point u = (b - a) / len, n{-u.y, u.x};
+      double sum = 0;
+      std::size_t count = 0;
+      for (const Piece& q : edge) {
+        const double t = dot(q.at - a, u) / len, off = dot(q.at - a, n);
+        if (t < 0.15 || t > 0.85 || std::fabs(off) >= 0.8 || dot(q.way, u) < 0.9) continue;
+        sum += off, ++count;
+      }
+      if (double(count) < 0.5 * len) continue;
+      const double o = std::clamp(sum / double(count), -0.75, 0.75);
+      if (std::fabs(o) < 0.25) continue;
+      shift[j - 1 - s] = shift[j - 1 - s] + n * o;
+      shift[j - s] = shift[j - s] + n * o;
+    }
+    // A closed loop's last node is its first.
+    if (e - s > 1 && distance(end_of(el[e - 1]), el[s].p1) < 1e-9) {
+      const Point both = shift.front() + shift.back();
+      shift.front() = shift.back() = both;
+    }
+    for (std::size_t j = s; j < e; ++j) {
+      const Point d = shift[j - s];
+      if (d == Point{}) continue;
+      end_of(el[j]) = end_of(el[j]) + d;
+      if (el[j].verb == PathVerb::Cubic) el[j].p2 = el[j].p2 + d;
+      if (j + 1 < e && el[j + 1].verb == PathVerb::Cubic) el[j + 1].p1 = el[j + 1].p1 + d;
+    }
+    s = e;
+  }
+}
+
 void precise_engine(const std::vector<TracedPolygon>& traced, const VecParams& params, const MarkPlacement& place,
                     std::uint32_t pad, double upp, std::vector<Contour>& out) {
   const double setting = params.corner > 0 ? params.corner : 33.0;
@@ -399,6 +493,7 @@ void precise_engine(const std::vector<TracedPolygon>& traced, const VecParams& p
     // precise fit.
     std::optional<Path> refit = refit_traced(*fit, tolerance, corner);
     Path path = refit ? std::move(*refit) : std::move(*fit);
+    if (refit) settle_lines_on_edges(path, poly);
     for (PathElement& e : path.elements)
       for (int i = 0; i < verb_point_count(e.verb); ++i) e.pt(i) = place({e.pt(i).x - pad, e.pt(i).y - pad});
     flat_cubics_to_lines(path, straight);

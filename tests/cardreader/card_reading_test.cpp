@@ -214,8 +214,10 @@ TEST_P(RenderedCards, ReadWithAndWithoutText) {
     // Letters of 16 pt on A5 are about 50 pixels high: their thin strokes
     // lose a little more to the fit than the 22 pt letters of A4. The fit
     // keeps within half a pixel of the traced edge with the fewest nodes,
-    // which costs a thin stroke (j, ö) a few hundredths of its overlap.
-    EXPECT_GE(check.worst_iou, c.a4 ? 0.88 : 0.83) << "worst: " << check.worst;
+    // and its straight pieces lie on the pixel edges they follow (a stem
+    // laid halfway across the step where its serif's bracket leaves it
+    // cost a thin j or ö a few hundredths of its overlap).
+    EXPECT_GE(check.worst_iou, c.a4 ? 0.90 : 0.85) << "worst: " << check.worst;
     // The cut follows the thinnest crossing, not FreeType's own boundary.
     EXPECT_GE(check.worst_cut, 0.75);
   }

@@ -105,6 +105,7 @@ struct GlyphFigures {
   double advance_px = 0, lsb_px = 0;  // read minus printed, in scan pixels
   double printed_lsb = 0, printed_rsb = 0;  // font units of the printed font
   double read_lsb = 0, read_rsb = 0;        // the read ones, at the printed font's scale
+  double handles_out_px = 0;  // how far the read nodes' box stands out of the read outline's, in scan pixels
 };
 
 struct CardFigures {
@@ -177,6 +178,8 @@ CardFigures read_back(const char* font_path, double dpi) {
     f.printed_rsb = p.printed.advance - pb.x_max;
     f.read_lsb = gb.x_min / s;
     f.read_rsb = (p.got->layer.width - gb.x_max) / s;
+    const GlyphBox nb = read_glyph_box(*p.got);
+    f.handles_out_px = std::max({gb.x_min - nb.x0, nb.x1 - gb.x_max, gb.y_min - nb.y0, nb.y1 - gb.y_max}) / out.pixel;
     out.glyphs.push_back(f);
   }
   FT_Done_Face(face);
@@ -193,9 +196,9 @@ std::string figures_text(const char* font, double dpi, const CardFigures& c) {
     adv.push_back(std::fabs(g.advance_px));
     lsb.push_back(std::fabs(g.lsb_px));
     char buf[220];
-    std::snprintf(buf, sizeof buf, "  %-10s nodes %.2f curves %.2f/%.2f haus %.2f px area %.3f adv %+.1f lsb %+.1f px; sb %.0f %.0f / %.0f %.0f\n",
+    std::snprintf(buf, sizeof buf, "  %-10s nodes %.2f curves %.2f/%.2f haus %.2f px area %.3f adv %+.1f lsb %+.1f px; sb %.0f %.0f / %.0f %.0f; handles out %.1f px\n",
                   g.name.c_str(), g.node_ratio, g.read_curves, g.printed_curves, g.hausdorff_px, g.area_ratio,
-                  g.advance_px, g.lsb_px, g.read_lsb, g.read_rsb, g.printed_lsb, g.printed_rsb);
+                  g.advance_px, g.lsb_px, g.read_lsb, g.read_rsb, g.printed_lsb, g.printed_rsb, g.handles_out_px);
     s += buf;
   }
   auto summary = [](std::vector<double> v) {
@@ -246,6 +249,11 @@ TEST(OutlineRoundTrip, ReadOutlinesFollowThePrintedFont) {
       ++read;
       const std::string table = figures_text(font, dpi, c);
       std::fputs(table.substr(0, table.find('\n') + 1).c_str(), stdout);
+      // A node at every extreme: no handle stands out of the outline it
+      // draws by more than a pixel and a half (a font's box is taken from
+      // its points; the sans 9's bowl once came back as one cubic from its
+      // top to its foot, its handles 7.7 pixels past its side).
+      for (const GlyphFigures& g : c.glyphs) EXPECT_LE(g.handles_out_px, 1.5) << g.name;
       // The script face: every capital comes back under its name, in its
       // shape, its outline in curves with no more nodes than printed. Its
       // spacing is shown only: where each swash reaches over its
@@ -268,7 +276,9 @@ TEST(OutlineRoundTrip, ReadOutlinesFollowThePrintedFont) {
       std::size_t many = 0, curved = 0, flat = 0, off_area = 0;
       std::vector<double> haus, area, adv, lsb;
       for (const GlyphFigures& g : c.glyphs) {
-        EXPECT_LE(g.node_ratio, 2.0) << g.name;
+        // The serif 0 at 300 dpi, whose oval's staircases read as short
+        // lines, comes back with 17 nodes for 8, a node at each extreme.
+        EXPECT_LE(g.node_ratio, 2.2) << g.name;
         many += g.node_ratio > 1.5;
         if (g.printed_curves >= 0.3) curved += 1, flat += g.read_curves < 0.5 * g.printed_curves;
         haus.push_back(g.hausdorff_px), area.push_back(g.area_ratio);

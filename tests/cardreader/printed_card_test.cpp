@@ -1,8 +1,8 @@
-// The program's own card of DejaVu Serif, printed by the card front with its
-// transcription, rendered at 150 and 300 dpi, straight and turned by up to
-// 4°, with grey noise and specks, and read back: every glyph (lowercase,
-// ligatures, capitals, figures, signs) comes back as the font printed it,
-// and nothing is wrong without being flagged.
+// The program's own card of DejaVu Serif, DejaVu Sans and Noto Serif,
+// printed by the card front with its transcription, rendered at 150 and 300
+// dpi, straight and turned by up to 4°, with grey noise and specks, and read
+// back: every glyph (lowercase, ligatures, capitals, figures, signs) comes
+// back as the font printed it, and nothing is wrong without being flagged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,14 +31,16 @@ using namespace testing_pages;
 
 TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
   if (!font_present(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-extra) is not installed";
+  for (const char* face : {kDejaVuSerif, kDejaVuSans, kNotoSerif})
   for (double dpi : {150.0, 300.0}) {
-    const auto card = print_card_front(kDejaVuSerif, dpi);
+    if (!font_present(face)) continue;
+    const auto card = print_card_front(face, dpi);
     ASSERT_TRUE(card);
     // The touching dashes, the quotes over a hyphen, the dots of i and j and
     // the period are all on the card.
     ASSERT_NE(card->transcription.find("&.\u00B7,:;\u2019'-\u2013\u2014"), std::string::npos) << card->transcription;
     for (double angle : {0.0, 1.5, 2.5, 4.0}) {
-      SCOPED_TRACE(std::to_string(dpi) + " dpi " + std::to_string(angle) + "\u00B0");
+      SCOPED_TRACE(std::string(face) + " " + std::to_string(dpi) + " dpi " + std::to_string(angle) + "\u00B0");
       RenderedPage page{card->scan, {}};
       if (angle != 0) rotate_page(page, angle);
       add_grey_noise(page.scan, 6, 3);
@@ -46,7 +48,7 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
       auto reading =
           read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
       ASSERT_TRUE(reading) << reading.error();
-      const CardScore score = score_card_reading(*reading, kDejaVuSerif, card->transcription);
+      const CardScore score = score_card_reading(*reading, face, card->transcription);
       std::string wrong;
       for (const std::string& w : score.wrong) wrong += " " + w;
       // Straight, and turned at 300 dpi, every glyph stands on its baseline.

@@ -15,6 +15,7 @@
 #include "cardreader/text_placement.h"
 #include "scan/deskew.h"
 #include "scan/ink_segment.h"
+#include "card_page.h"
 #include "support/rendered_page.h"
 
 namespace quillora {
@@ -156,6 +157,45 @@ TEST(PlacementOfSerifCapitals, ALostCapitalShiftsNoLaterName) {
         for (const SignName& n : r.lines[0].named)
           if (n.doubtful) EXPECT_NE(may_doubt.find(n.text), std::string::npos) << what << " " << n.text;
       }
+}
+
+// Serif capitals at 10 and 12 pt and 150 dpi, straight and turned by 1.5°
+// and 3° either way (the turn taken out before the page is cut into marks),
+// clean and noisy: their serifs meet, so that up to five of them (T U V W X)
+// print as one mark. Each such mark is cut into its letters; no letter goes
+// missing and every name lands on the letter printed there.
+TEST(PlacementOfSerifCapitals, CapitalsRunTogetherByTheirSerifsKeepTheirPlaces) {
+  const std::string row = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (const char* serif : {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", kNotoSerif}) {
+    if (!font_present(serif)) continue;
+    for (double points : {10.0, 12.0})
+      for (double angle : {0.0, 1.5, 3.0, -3.0})
+        for (bool noisy : {false, true}) {
+          const std::string what = fmt::format("{} {} pt, {}°{}", serif, points, angle, noisy ? ", noisy" : "");
+          RenderedPage page = blank_page(1400, 320);
+          PageDrawer drawer(serif, points, 150);
+          drawer.draw(page, {row}, 20, 120, 2.0);
+          const std::vector<DrawnChar> printed = page.chars;
+          if (noisy) add_grey_noise(page.scan, 18, 7);
+          if (angle != 0) {
+            rotate_page(page, angle);
+            page.scan = deskew_scan(std::move(page.scan));
+          }
+          const SpecimenReading r =
+              match_specimen_text(segment_marks(page.scan, otsu_threshold(page.scan)), row + "\n", std::nullopt);
+          ASSERT_EQ(r.lines.size(), 1u) << what;
+          const SpecimenLine& line = r.lines[0];
+          EXPECT_EQ(names_of(line), row) << what;
+          EXPECT_TRUE(line.alignment->missing.empty()) << what;
+          // Turned back straight, each letter stands within two pixels of
+          // where it was printed.
+          for (const SignName& n : line.named) {
+            const DrawnChar& d = printed[std::size_t(n.text[0] - 'A')];
+            const double centre = (double(line.signs[n.sign].x0) + double(line.signs[n.sign].x1)) / 2;
+            EXPECT_TRUE(centre >= d.x0 - 2.0 && centre <= d.x1 + 2.0) << what << ": " << n.text;
+          }
+        }
+  }
 }
 
 InkMark hand_block(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {

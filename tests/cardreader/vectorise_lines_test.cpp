@@ -2,6 +2,7 @@
 // type sizes, names used once, side bearings, scan pieces and the limit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,36 @@ TEST(SpecimenVectorise, BaselineThroughAllSignsWhenFewBaselineLetters) {
     for (const Contour& c : g.first.layer.contours)
       for (const Node& n : c.nodes) bottom = std::min(bottom, n.y);
     EXPECT_NEAR(bottom, 0, card.scale);
+  }
+}
+
+// An outline is vouched for only where it reaches as far as its sign's ink
+// on every side: a tracing that lost ink at the top or at either side, or
+// whose curves stand out past it, gives a glyph listed to check.
+TEST(SpecimenVectorise, AnOutlineShortOfItsInkOnAnySideIsUnsure) {
+  struct Case {
+    const char* what;
+    std::function<bool(std::uint32_t, std::uint32_t)> lost;  // (x, y) of the z's 20 × 30 mark not traced
+    bool unsure;
+  };
+  const std::vector<Case> cases = {
+      {"all of it traced", [](std::uint32_t, std::uint32_t) { return false; }, false},
+      {"its right columns lost", [](std::uint32_t x, std::uint32_t) { return x >= 14; }, true},
+      {"its left columns lost", [](std::uint32_t x, std::uint32_t) { return x < 6; }, true},
+      {"its top rows lost", [](std::uint32_t, std::uint32_t y) { return y < 6; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpecimenReading r = reading_of({{{0, 70, 20, 30, "x"}, {30, 70, 20, 30, "z"}, {60, 70, 20, 30, "n"},
+                                     {90, 70, 20, 30, "m"}, {120, 70, 20, 30, "r"}}});
+    // The sign keeps the box of its whole ink, as the segmentation found it.
+    InkMark& z = r.marks[1];
+    for (std::uint32_t y = 0; y < 30; ++y)
+      for (std::uint32_t x = 0; x < 20; ++x)
+        if (c.lost(x, y)) z.mask[std::size_t(y) * 20 + x] = 0;
+    const VectorisedCard card = vectorised(r);
+    ASSERT_EQ(card.glyphs.size(), 5u);
+    EXPECT_EQ(card.glyphs_unsure, c.unsure ? std::vector<std::string>{"z"} : std::vector<std::string>{});
   }
 }
 

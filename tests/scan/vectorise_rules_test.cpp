@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/outline.h"
+#include "outline/path.h"
 #include "outline/pencil.h"
 #include "outline/point_ops.h"
 #include "scan/vectorise.h"
@@ -206,6 +207,80 @@ TEST(MarkVectorise, CurvesWhereRoundCornersWhereSharp) {
         }
       }
     }
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// A node at every extreme: no handle of a traced outline stands out past
+// the outline's own box, the round sides of shapes whose extremes are a
+// stretch of pixel edge (a squircle, the bowl of a 9 running into its tail)
+// included.
+TEST(MarkVectorise, NoHandleStandsOutOfTheOutline) {
+  auto squircle = [](double p) {
+    return [p](double x, double y) { return std::pow(std::fabs(x - 20) / 19, p) + std::pow(std::fabs(y - 30) / 29, p) < 1; };
+  };
+  // A ring for the bowl, and the tail a quarter of a larger ring from the
+  // bowl's right side down to the foot.
+  auto nine = [](double x, double y) {
+    const double r = std::hypot(x - 20, y - 20), t = std::hypot(x, y - 20);
+    return (r < 20 && r > 12) || (y > 20 && t < 40 && t > 32);
+  };
+  struct Case {
+    const char* what;
+    InkMark mark;
+  };
+  const std::vector<Case> cases = {{"a squircle of power 3", mark_of(40, 60, squircle(3))},
+                                   {"a squircle of power 5", mark_of(40, 60, squircle(5))},
+                                   {"a 9", mark_of(41, 62, nine)}};
+  const VecParams clean{VectorizeEngine::Precise, 0, 0, 0, 1.1, 33, 0};
+  for (const Case& c : cases)
+    for (const VecParams& v : {clean, VecParams{}}) {
+      SCOPED_TRACE(std::string(c.what) + (v.smooth > 0 ? ", clean settings" : ", default settings"));
+      const std::vector<Contour> out = vectorise_marks(c.mark, v, [](Point p) { return Point{10 * p.x, -10 * p.y}; }, 10);
+      ASSERT_FALSE(out.empty());
+      for (const Contour& contour : out) {
+        Path path;
+        append_contour_path(contour, path);
+        const Rect drawn = path_bounds(path).value();
+        for (const Node& n : contour.nodes) {
+          EXPECT_GE(n.x, drawn.x_min - 5);
+          EXPECT_LE(n.x, drawn.x_max + 5);
+          EXPECT_GE(n.y, drawn.y_min - 5);
+          EXPECT_LE(n.y, drawn.y_max + 5);
+        }
+      }
+    }
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// A stem eight pixels wide whose left edge steps out by a pixel for its
+// top and bottom eight rows (where a serif's bracket and a tail leave it):
+// its straight left side lies on the pixel edge along the stem's middle,
+// not halfway across the step, so the stem comes back as wide as printed.
+TEST(MarkVectorise, AStemsStraightSideLiesOnItsPixelEdge) {
+  const InkMark stem = mark_of(20, 50, [](double x, double y) {
+    const double left = y < 8 || y > 42 ? 5 : 6;
+    return x > left && x < 14;
+  });
+  const VecParams clean{VectorizeEngine::Precise, 0, 0, 0, 1.1, 33, 0};
+  const std::vector<Contour> out = vectorise_marks(stem, clean, [](Point p) { return p; }, 1);
+  ASSERT_EQ(out.size(), 1u);
+  // Across its middle row the outline runs from x = 6 to x = 14.
+  Path path;
+  append_contour_path(out[0], path);
+  const auto extent = geom::horizontal_extent(path, 25.0);
+  ASSERT_TRUE(extent);
+  EXPECT_NEAR(extent->first, 6.0, 0.15);
+  EXPECT_NEAR(extent->second, 14.0, 0.15);
 }
 
 }  // namespace
