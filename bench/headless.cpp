@@ -185,7 +185,7 @@ void round_line_beside_bare_operation(benchmark::State& state) {
     std::string failure;
     const double line = best_on_copy([&](quillora::Font& font) {
       quillora::BatchState batch;
-      auto r = quillora::execute_batch_line(font, batch, "round 12");
+      auto r = quillora::execute_batch_line(font, batch, "round 12", quillora::Lang::Fr);
       if (!r) failure = r.error();
     });
     if (!failure.empty()) return state.SkipWithError(failure.c_str());

@@ -11,6 +11,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
 #include "board/board_page.h"
+#include "common/text.h"
 #include "board/item_geometry.h"
 #include "platform/clipboard_image.h"
 #include "platform/files.h"
@@ -171,13 +172,12 @@ bool copy_board_selection(AppState& s, const std::string& format, const TextClip
 }
 
 std::string board_selection_heading(std::size_t n, Lang lang) {
-  if (lang == Lang::En) return fmt::format("Selection · {}\u00A0{}", n, n == 1 ? "element" : "elements");
-  return fmt::format("Sélection · {}\u00A0{}", n, n == 1 ? "élément" : "éléments");
+  return tr(lang, "Sélection · ", "Selection · ") +
+         counted(n, {"élément", "element"}, {"éléments", "elements"}, lang, kCountExactlyOne);
 }
 
 std::string board_object_count(std::size_t items, Lang lang) {
-  if (lang == Lang::En) return fmt::format("{}\u00A0{}", items, items == 1 ? "object" : "objects");
-  return fmt::format("{}\u00A0{}", items, items > 1 ? "objets" : "objet");
+  return counted(items, {"objet", "object"}, {"objets", "objects"}, lang, kCountPlain);
 }
 
 std::string board_counts_caption(std::size_t items, std::size_t boards, Lang lang) {

@@ -236,9 +236,10 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
   touch(s);
   s.board.board_selection = {b.items.size() - 1};
   s.board.board_node_selection.clear();
-  std::string word = count_is_singular(n, s.lang) ? tr(s.lang, "contour posé", "contour placed")
-                                                   : tr(s.lang, "contours posés", "contours placed");
-  std::string m = source + sep + std::to_string(n) + "\xC2\xA0" + word + " " +
+  std::string m = source + sep +
+                  counted(n, {"contour posé", "contour placed"}, {"contours posés", "contours placed"}, s.lang,
+                          kCountPlain) +
+                  " " +
                   tr(s.lang, "au centre de la vue, 1 unité = 1 unité", "at the view centre, 1 unit = 1 unit");
   if (!notices.empty()) m += " \xC2\xB7 " + ignored + " " + svg_issue_summary(notices, s.lang);
   set_board_message(s, std::move(m));

@@ -60,7 +60,7 @@ std::size_t set_component_alignment(AppState& s, std::size_t glyph_index, std::o
   for (std::size_t c = 0; c < components.size(); ++c)
     if ((!component || *component == c) && components[c].aligned != aligned) listed.push_back(c);
   if (listed.empty()) return 0;
-  const std::string label(pick_text(s, aligned ? kAlignComponent : kUnalignComponent));
+  const std::string label((aligned ? kAlignComponent : kUnalignComponent).in(s.lang));
   std::optional<PendingStep> step;
   if (edited_layer_key(s) == key) step = begin_glyph_step(s, glyph_index, label);
   else step = begin_font_step(s, label);

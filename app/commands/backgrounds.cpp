@@ -96,7 +96,7 @@ void fit_background_image(AppState& s, uint8_t mode) {
 }
 
 void realign_backgrounds(AppState& s) {
-  if (target_glyphs(s).empty()) return set_status(s, std::string(pick_text(s, kNothingToRealign)));
+  if (target_glyphs(s).empty()) return set_status(s, std::string(kNothingToRealign.in(s.lang)));
   std::size_t processed = 0, realigned = 0;
   double before = 0, after = 0;
   const Font& font = *s.font;
@@ -122,8 +122,8 @@ void realign_backgrounds(AppState& s) {
     }
     return uint64_t(0);
   });
-  if (processed == 0) return set_status(s, std::string(pick_text(s, kNothingToRealign)));
-  if (realigned == 0) return set_status(s, std::string(pick_text(s, kAlreadyInPlace)));
+  if (processed == 0) return set_status(s, std::string(kNothingToRealign.in(s.lang)));
+  if (realigned == 0) return set_status(s, std::string(kAlreadyInPlace.in(s.lang)));
   auto pct = [&](double v) { return std::to_string(std::lround(v / double(realigned) * 100)) + "\u00a0%"; };
   set_status(s, std::string(tr(s.lang, "Fonds recalés\u00a0: ", "Backgrounds realigned: ")) +
                     std::to_string(realigned) + "/" + std::to_string(processed) + " · " +
@@ -152,7 +152,7 @@ Result<ScanImage> import_picture(std::span<const uint8_t> bytes, Lang lang) {
 
 void place_image_bytes(AppState& s, std::span<const uint8_t> bytes) {
   const auto g = active_glyph(s);
-  if (!g) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
+  if (!g) return set_status(s, std::string(kOpenGlyph.in(s.lang)));
   auto picture = import_picture(bytes, s.lang);
   if (!picture) return show_error(s, picture.error());
   // One step: the new image and its first fit between descender and ascender,
@@ -166,11 +166,11 @@ void place_image_bytes(AppState& s, std::span<const uint8_t> bytes) {
     layer.image = std::move(im);
     return uint64_t(0);
   });
-  if (r) set_status(s, std::string(pick_text(s, kBackgroundPlaced)));
+  if (r) set_status(s, std::string(kBackgroundPlaced.in(s.lang)));
 }
 
 void place_image_from_file(AppState& s) {
-  if (!active_glyph(s)) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
+  if (!active_glyph(s)) return set_status(s, std::string(kOpenGlyph.in(s.lang)));
   auto chosen = open_file_dialog(tr(s.lang, "Placer une image", "Place an image"),
                                  {{"Images", {"png", "jpg", "jpeg", "tif", "tiff", "bmp"}}});
   if (!chosen) return show_error(s, chosen.error());

@@ -35,7 +35,7 @@ std::set<std::size_t> selected_contours(const AppState& s) { return contours_of(
 
 void align_selected_contours(AppState& s, AlignMode mode) {
   const std::set<std::size_t> contours = selected_contours(s);
-  if (contours.empty()) return set_status(s, std::string(pick_text(s, kAlignRefused)));
+  if (contours.empty()) return set_status(s, std::string(kAlignRefused.in(s.lang)));
   const double cap = current_cap_height(s);
   const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, true, [&](Layer& layer, const NodeSelection&) {
     std::optional<Rect> frame;
@@ -47,7 +47,7 @@ void align_selected_contours(AppState& s, AlignMode mode) {
 
 void distribute_selected_contours(AppState& s, bool horizontal) {
   const std::set<std::size_t> contours = selected_contours(s);
-  if (contours.size() < 3) return set_status(s, std::string(pick_text(s, kDistributeRefused)));
+  if (contours.size() < 3) return set_status(s, std::string(kDistributeRefused.in(s.lang)));
   const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, true, [&](Layer& layer, const NodeSelection&) {
     return uint64_t(distribute_contours(layer, contours, horizontal));
   });
@@ -56,7 +56,7 @@ void distribute_selected_contours(AppState& s, bool horizontal) {
 
 void duplicate_contours(AppState& s) {
   if (!editing_drawing(s)) return;
-  s.last_action = "panneau \u203a " + std::string(pick_text(s, kDuplicateLabel));
+  s.last_action = "panneau \u203a " + std::string(kDuplicateLabel.in(s.lang));
   set_last_action(s.last_action);
   const std::set<std::size_t> chosen = selected_contours(s);
   NodeSelection new_nodes;
@@ -72,7 +72,7 @@ void duplicate_contours(AppState& s) {
         return 0;
       });
   s.editor.node_selection = std::move(new_nodes);
-  set_status(s, std::string(pick_text(s, kDuplicated)));
+  set_status(s, std::string(kDuplicated.in(s.lang)));
 }
 
 }  // namespace quillora

@@ -72,7 +72,7 @@ void balance_handles_command(AppState& s) {
   const auto [n, m] = refine(s, [](Layer& layer, const NodeSelection& selection) {
     return std::pair<uint64_t, uint64_t>{balance_segments(layer, selection), 0};
   });
-  set_status(s, n == 0 ? std::string(pick_text(s, kBalanced))
+  set_status(s, n == 0 ? std::string(kBalanced.in(s.lang))
                        : counted(n, kSegmentBalanced, kSegmentsBalanced, s.lang, kCountExactlyOne));
 }
 

@@ -8,8 +8,6 @@
 
 namespace quillora {
 
-std::string_view pick_text(const AppState& s, TextPair pair) { return pair.in(s.lang); }
-
 void set_status(AppState& s, std::string message) { s.status_text = std::move(message); }
 
 std::optional<std::size_t> active_glyph(const AppState& s) {

@@ -71,8 +71,6 @@ bool editing_drawing(const AppState& state);
 double round_coordinate(double v, bool whole_units);
 void round_layer_nodes(Layer& layer, bool whole_units);
 
-// Texts of the commands.
-std::string_view pick_text(const AppState& state, TextPair pair);
 // Replaces the status message.
 void set_status(AppState& state, std::string message);
 

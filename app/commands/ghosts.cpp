@@ -86,7 +86,7 @@ void apply_brush(AppState& s) {
         if (layer.ink) layer = ink_layer(layer, true);
         return uint64_t(0);
       },
-      frame_action_label(s).value_or(std::string(pick_text(s, kBake))));
+      frame_action_label(s).value_or(std::string(kBake.in(s.lang))));
 }
 
 }  // namespace quillora

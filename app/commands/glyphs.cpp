@@ -100,8 +100,8 @@ void create_ligatures(AppState& s, const std::vector<std::string>& names) {
     added = build_f_ligatures(font, names);
     sync_tabs_with_font(s.editor, font);
   });
-  set_status(s, counted(added, kLigatureAdded, kLigaturesAdded, s.lang) + std::string(pick_text(s, kColon)) +
-                    " " + std::string(pick_text(s, kLigatureHint)));
+  set_status(s, counted(added, kLigatureAdded, kLigaturesAdded, s.lang) + std::string(kColon.in(s.lang)) +
+                    " " + std::string(kLigatureHint.in(s.lang)));
 }
 
 void create_alternates(AppState& s, const std::vector<std::string>& names) {
@@ -114,7 +114,7 @@ void create_alternates(AppState& s, const std::vector<std::string>& names) {
   std::string joined;
   for (const std::string& n : created) joined += (joined.empty() ? "" : " ") + n;
   set_status(s, counted(created.size(), kAlternateCreated, kAlternatesCreated, s.lang) +
-                    std::string(pick_text(s, kColon)) + " " + joined);
+                    std::string(kColon.in(s.lang)) + " " + joined);
 }
 
 void create_alternates_for_selection(AppState& s) {
@@ -153,7 +153,7 @@ void delete_glyphs_command(AppState& s) {
     if (g < s.font->glyphs.size()) names.push_back(s.font->glyphs[g]->name);
   if (names.empty()) return;
   // Named as the canvas names its steps: the action and the glyph, or the count.
-  const std::string action(pick_text(s, kDeleteGlyphs));
+  const std::string action(kDeleteGlyphs.in(s.lang));
   recorded_font_edit(s, [&](Font& font) { delete_glyphs(font, names); },
                      names.size() == 1 ? action + " \xC2\xB7 " + names.front()
                                        : font_undo_label(action, names.size(), s.lang));
@@ -182,7 +182,7 @@ void add_mark_glyphs(AppState& s, const std::vector<std::string>& names) {
   s.font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Category), uint8_t(GlyphCategory::Mark)};
   s.dock_bottom_tab[dock_slot(View::Font)] = 0;  // Categories, where the marks filter shows
   s.font_view.selection.clear();
-  set_status(s, std::string(pick_text(s, kDrawTheMarks)));
+  set_status(s, std::string(kDrawTheMarks.in(s.lang)));
 }
 
 }  // namespace quillora

@@ -42,7 +42,7 @@ double guide_angle_through(Point a, Point b) {
 
 void add_guide(AppState& s, bool global, double angle) {
   const auto g = active_glyph(s);
-  if (!g) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
+  if (!g) return set_status(s, std::string(kOpenGlyph.in(s.lang)));
   const std::string key = edited_layer_key(s);
   const auto& layers = s.font->glyphs[*g]->layers;
   const auto it = layers.find(key);
@@ -79,7 +79,7 @@ void add_guide_through_two_nodes(AppState& s) {
   if (it != layers.end())
     for (const NodeRef& r : s.editor.node_selection)
       if (const Node* n = selected_node(it->second, r)) positions.push_back({n->x, n->y});
-  if (positions.size() != 2) return set_status(s, std::string(pick_text(s, kTwoNodes)));
+  if (positions.size() != 2) return set_status(s, std::string(kTwoNodes.in(s.lang)));
   const Guide guide{positions[0].x, positions[0].y, guide_angle_through(positions[0], positions[1]), false};
   const auto result = edit_active_layer(s, [&](Layer& layer, const NodeSelection&) -> uint64_t {
     layer.guides.push_back(guide);

@@ -52,7 +52,7 @@ bool set_vertical_metrics(Font& font, const VerticalMetrics& v) {
 void apply_metric_keys_command(AppState& s, bool verbose) {
   if (!s.font) return;
   if (!has_metric_key(*s.font)) {
-    if (verbose) set_status(s, std::string(pick_text(s, kNoMetricKey)));
+    if (verbose) set_status(s, std::string(kNoMetricKey.in(s.lang)));
     return;
   }
   const std::vector<std::string> ids = master_ids(*s.font);
@@ -74,7 +74,7 @@ std::size_t apply_vertical_metrics(AppState& s, const VerticalMetrics& v) {
     if (!slot || !slot->font || slot->font->info.family != family) continue;
     auto edited = std::make_shared<Font>(*slot->font);
     if (!set_vertical_metrics(*edited, v)) continue;
-    push_history(slot->undo, slot->redo, std::string(pick_text(s, kVerticalMetrics)),
+    push_history(slot->undo, slot->redo, std::string(kVerticalMetrics.in(s.lang)),
                  WholeFontChange{std::move(slot->font)});
     slot->font = std::move(edited);
     slot->modified = true;
@@ -109,8 +109,8 @@ void create_weight_axis_with(AppState& s, const WeightAxisMaker& make) {
   end_step(s, std::move(step));
   std::string names;
   for (const std::string& n : made.value()) names += (names.empty() ? "" : ", ") + n;
-  set_status(s, std::string(pick_text(s, kWeightAxis)) + " " + names + " \u00b7 " +
-                    std::string(pick_text(s, kWeightAxisTail)));
+  set_status(s, std::string(kWeightAxis.in(s.lang)) + " " + names + " \u00b7 " +
+                    std::string(kWeightAxisTail.in(s.lang)));
 }
 
 }  // namespace quillora

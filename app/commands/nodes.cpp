@@ -30,7 +30,7 @@ constexpr TextPair kStarRefused{"Sélectionnez un nœud entre deux courbes (deux
 }  // namespace
 
 void align_or_distribute_nodes(AppState& s, uint8_t mode) {
-  if (!active_glyph(s)) return set_status(s, std::string(pick_text(s, kNodesOpenGlyph)));
+  if (!active_glyph(s)) return set_status(s, std::string(kNodesOpenGlyph.in(s.lang)));
   const auto result = edit_active_layer(s, [mode](Layer& layer, const NodeSelection& selection) -> uint64_t {
     if (mode <= 5) return align_selected_nodes(layer, selection, AlignMode(mode));
     if (mode <= 7) return distribute_selected_nodes(layer, selection, mode == 6);
@@ -39,7 +39,7 @@ void align_or_distribute_nodes(AppState& s, uint8_t mode) {
   // Nothing moved: no step is kept; the selections are cleared as an undo would.
   if (result && !result->changed) clear_node_selection(s.editor);
   const uint64_t moved = result && result->changed ? result->count : 0;
-  set_status(s, counted(moved, kNodeMoved, kNodesMoved, s.lang) + " \u00b7 " + std::string(pick_text(s, kAlignHint)));
+  set_status(s, counted(moved, kNodeMoved, kNodesMoved, s.lang) + " \u00b7 " + std::string(kAlignHint.in(s.lang)));
 }
 
 void slide_node_command(AppState& s, double distance) {
@@ -52,16 +52,16 @@ void slide_node_command(AppState& s, double distance) {
             ++slid;
         return slid;
       },
-      std::string(pick_text(s, kSlideLabel)));
+      std::string(kSlideLabel.in(s.lang)));
   if (!result) return;
-  set_status(s, std::string(pick_text(s, result->changed ? kSlideDone : kSlideRefused)));
+  set_status(s, std::string((result->changed ? kSlideDone : kSlideRefused).in(s.lang)));
 }
 
 void toggle_star_nodes(AppState& s) {
-  if (!active_glyph(s)) return set_status(s, std::string(pick_text(s, kNoActiveGlyph)));
+  if (!active_glyph(s)) return set_status(s, std::string(kNoActiveGlyph.in(s.lang)));
   const auto result = edit_active_layer(
       s, [](Layer& layer, const NodeSelection& selection) -> uint64_t { return toggle_star_node(layer, selection); });
-  if (!result || !result->changed || result->count == 0) return set_status(s, std::string(pick_text(s, kStarRefused)));
+  if (!result || !result->changed || result->count == 0) return set_status(s, std::string(kStarRefused.in(s.lang)));
   set_status(s, counted(result->count, kStarToggled, kStarsToggled, s.lang, kCountExactlyOne));
 }
 

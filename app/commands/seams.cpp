@@ -112,7 +112,7 @@ SeamOptions seam_options(const Settings& st) {
 }
 
 SeamOutcome apply_seam_request(Layer& layer, const SeamRequest& request, uint32_t id, const SeamOptions& options,
-                               double radius, std::optional<uint8_t>& bridge_choice) {
+                               double radius, std::optional<uint8_t>& bridge_choice, Lang lang) {
   const auto refused = [](SeamError e) { return fail(std::string(seam_error_message(e))); };
   if (const auto* b = std::get_if<SeamBridge>(&request)) {
     const auto made =
@@ -133,14 +133,14 @@ SeamOutcome apply_seam_request(Layer& layer, const SeamRequest& request, uint32_
   }
   const std::size_t contour = std::get<SeamSpiro>(request).contour;
   if (contour >= layer.contours.size() || !convert_contour_to_spiro(layer, contour, id))
-    return fail(std::string(kSpiroRefused.in(lang_of(core_messages_english))));
+    return fail(std::string(kSpiroRefused.in(lang)));
   return std::optional<NodeRef>{};
 }
 
 bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply) {
   const auto g = active_glyph(s);
   if (!g) {
-    set_status(s, std::string(pick_text(s, kSeamsNoActiveGlyph)));
+    set_status(s, std::string(kSeamsNoActiveGlyph.in(s.lang)));
     return false;
   }
   const std::string key = edited_layer_key(s);
@@ -157,7 +157,7 @@ bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply)
 
   Layer trial = unchanged;
   std::optional<uint8_t> choice;
-  const SeamOutcome tried = apply(trial, request, id, options, radius, choice);
+  const SeamOutcome tried = apply(trial, request, id, options, radius, choice, s.lang);
   if (!tried) {
     set_status(s, tried.error());
     return false;
@@ -171,20 +171,20 @@ bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply)
     if (other != glyph.layers.end() && matches_involved(other->second, unchanged, involved)) repeats.push_back(m.id);
   }
 
-  const std::string label(pick_text(s, texts.label));
+  const std::string label(texts.label.in(s.lang));
   std::optional<PendingStep> step;
   if (!repeats.empty()) step = begin_font_step(s, label);
   else step = begin_glyph_step(s, *g, label);
 
   Layer edited = unchanged;
-  const SeamOutcome made = apply(edited, request, id, options, radius, choice);
+  const SeamOutcome made = apply(edited, request, id, options, radius, choice, s.lang);
   Glyph& target = edit_glyph(*s.font, *g);
   if (made) target.layers[key] = std::move(edited);
   uint64_t count = 1;
   for (const std::string& m : repeats) {
     Layer copy = target.layers.at(m);
     std::optional<uint8_t> same = choice;
-    if (apply(copy, request, id, options, radius, same) && contour_signature(copy) == signature) {
+    if (apply(copy, request, id, options, radius, same, s.lang) && contour_signature(copy) == signature) {
       target.layers[m] = std::move(copy);
       ++count;
     }
@@ -208,7 +208,7 @@ void sew_from_selection(AppState& s, const SeamApplier& apply) {
   const auto it = layers.find(edited_layer_key(s));
   if (it == layers.end()) return;
   const auto request = seam_request_from_selection(it->second, s.editor.node_selection);
-  if (const auto* hint = std::get_if<TextPair>(&request)) return set_status(s, std::string(pick_text(s, *hint)));
+  if (const auto* hint = std::get_if<TextPair>(&request)) return set_status(s, std::string(hint->in(s.lang)));
   sew_seam(s, std::get<SeamRequest>(request), apply);
 }
 
@@ -230,7 +230,7 @@ std::optional<Seam> seam_for_node(const AppState& s) {
 
 void unsew_seam(AppState& s) {
   const auto seam = seam_for_node(s);
-  if (!seam) return set_status(s, std::string(pick_text(s, kSelectSewn)));
+  if (!seam) return set_status(s, std::string(kSelectSewn.in(s.lang)));
   const auto g = active_glyph(s);
   if (!g) return;
   const uint32_t id = seam->id;
@@ -239,8 +239,8 @@ void unsew_seam(AppState& s) {
       [&](Font& font) {
         for (auto& entry : edit_glyph(font, *g).layers) remove_seam(entry.second, id);
       },
-      std::string(pick_text(s, kUnsewLabel)));
-  set_status(s, std::string(pick_text(s, kUnsewn)));
+      std::string(kUnsewLabel.in(s.lang)));
+  set_status(s, std::string(kUnsewn.in(s.lang)));
 }
 
 }  // namespace quillora

@@ -46,17 +46,16 @@ using SeamOptions = SeamParams;
 using SeamOutcome = Result<std::optional<NodeRef>>;
 // Runs a request on one layer in place with the seam id, options and radius;
 // `bridge_choice` is decided by the first run when empty and imposed on the
-// later ones.
+// later ones. The failure text is worded in the language.
 using SeamApplier = std::function<SeamOutcome(Layer& layer, const SeamRequest& request, uint32_t id,
                                               const SeamOptions& options, double radius,
-                                              std::optional<uint8_t>& bridge_choice)>;
+                                              std::optional<uint8_t>& bridge_choice, Lang lang)>;
 // The engine's operation for the request on one layer, in place: a Bridge
 // selects the node its bridge starts from, a Tangent its landed node, an Edge
-// or a Spiro conversion nothing. The failure text is in the message language
-// of the calling thread; a refused Spiro conversion asks for a contour with
-// two on-curve points and no quadratic segment.
+// or a Spiro conversion nothing. A refused Spiro conversion asks for a
+// contour with two on-curve points and no quadratic segment.
 SeamOutcome apply_seam_request(Layer& layer, const SeamRequest& request, uint32_t id, const SeamOptions& options,
-                               double radius, std::optional<uint8_t>& bridge_choice);
+                               double radius, std::optional<uint8_t>& bridge_choice, Lang lang);
 // The options of the next seam, from the seam settings.
 SeamOptions seam_options(const Settings& settings);
 

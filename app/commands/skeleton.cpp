@@ -87,7 +87,7 @@ void skeletonise_on_workers(AppState& s, const SkeletonParams& params, std::size
                                });
   std::erase_if(found, [](const Lines& l) { return l.lines.empty(); });
   if (found.empty()) {
-    set_status(s, std::string(pick_text(s, kNothing)));
+    set_status(s, std::string(kNothing.in(s.lang)));
     return;
   }
   std::vector<double> widths;

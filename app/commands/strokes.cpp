@@ -38,13 +38,13 @@ std::optional<std::pair<NodeRef, NodeRef>> two_selected_nodes(const AppState& s)
 }  // namespace
 
 void open_at_selected_node(AppState& s) {
-  if (s.editor.node_selection.size() != 1) return set_status(s, std::string(pick_text(s, kOpenRefused)));
+  if (s.editor.node_selection.size() != 1) return set_status(s, std::string(kOpenRefused.in(s.lang)));
   const NodeRef at = *s.editor.node_selection.begin();
   apply_to_target_layers(s, LayerScope::Edited, false, [at](Layer& layer, const NodeSelection&) -> uint64_t {
     open_contour_at_node(layer, at.contour, at.node);
     return 0;
   });
-  set_status(s, std::string(pick_text(s, kOpened)));
+  set_status(s, std::string(kOpened.in(s.lang)));
 }
 
 void open_selected_corners(AppState& s) {
@@ -58,14 +58,14 @@ void open_selected_corners(AppState& s) {
 
 void reconnect_selected_corner(AppState& s) {
   const auto pair = two_selected_nodes(s);
-  if (!pair) return set_status(s, std::string(pick_text(s, kReconnectSelect)));
+  if (!pair) return set_status(s, std::string(kReconnectSelect.in(s.lang)));
   const NodeRef a = pair->first, b = pair->second;
   bool joined = false;
   apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection&) -> uint64_t {
     joined = reconnect_corner(layer, a.contour, a.node, b.contour, b.node);
     return 0;
   });
-  set_status(s, std::string(pick_text(s, joined ? kReconnected : kReconnectRefused)));
+  set_status(s, std::string((joined ? kReconnected : kReconnectRefused).in(s.lang)));
 }
 
 void join_touching_strokes(AppState& s) {
@@ -75,7 +75,7 @@ void join_touching_strokes(AppState& s) {
   clear_node_selection(s.editor);
   s.editor.ends_touch_hint = false;
   set_status(s, r.total > 0 ? counted(r.total, kStrokeJoin, kStrokeJoins, s.lang, kCountExactlyOne)
-                            : std::string(pick_text(s, kNoTouchingEnd)));
+                            : std::string(kNoTouchingEnd.in(s.lang)));
 }
 
 void join_selected_ends(AppState& s) {
@@ -87,7 +87,7 @@ void join_selected_ends(AppState& s) {
     joined = join_ends_with_line(layer, a.contour, a.node, b.contour, b.node);
     return 0;
   });
-  if (joined) return set_status(s, std::string(pick_text(s, kEndsJoined)));
+  if (joined) return set_status(s, std::string(kEndsJoined.in(s.lang)));
   join_touching_strokes(s);
 }
 

@@ -59,12 +59,12 @@ void round_nodes(std::vector<Contour>& contours, double step) {
 
 // Puts `changed` in place of the edited layer when it differs, recording the
 // gesture's step the first time; false when nothing changed.
-bool replace_layer(CanvasContext& c, std::size_t glyph, Layer&& changed, const char* fr, const char* en) {
+bool replace_layer(CanvasContext& c, std::size_t glyph, Layer&& changed, TextPair step) {
   EditorState& e = c.editor;
   const Layer* now = layer_of(c, glyph);
   if (!now || *now == changed) return false;
   const bool first = !e.drag_undo_done;
-  if (first) record_glyph(c, glyph, {fr, en});
+  if (first) record_glyph(c, glyph, step);
   e.drag_undo_done = true;
   *edit_layer(c, glyph) = std::move(changed);
   if (first) touch(c);
@@ -159,8 +159,8 @@ void transform_frame(CanvasContext& c, const CanvasFrame& f, const CanvasInput& 
   Layer copy = *e.layer_snapshot;
   transform_selection(copy, e.node_selection, t);
   round_nodes(copy.contours, coordinate_step(c.settings.int_coords, in.ctrl));
-  if (rotating) replace_layer(c, *f.glyph, std::move(copy), "Tourner", "Rotate");
-  else replace_layer(c, *f.glyph, std::move(copy), "Mettre à l’échelle", "Scale");
+  if (rotating) replace_layer(c, *f.glyph, std::move(copy), {"Tourner", "Rotate"});
+  else replace_layer(c, *f.glyph, std::move(copy), {"Mettre à l’échelle", "Scale"});
 }
 
 void release_transform(CanvasContext& c) {

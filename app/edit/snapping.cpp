@@ -33,10 +33,10 @@ void offer(std::optional<Candidate>& best, Candidate c, double radius) {
     best = std::move(c);
 }
 
-SnapLabel metric(const char* fr, const char* en, Lang lang) {
+SnapLabel metric(std::string_view name) {
   SnapLabel l;
   l.kind = SnapLabelKind::Metric;
-  l.text = tr(lang, fr, en);
+  l.text = name;
   return l;
 }
 
@@ -120,17 +120,17 @@ SnapResult snap_point(const SnapInput& in, double x, double y, double radius) {
     if (in.master) guides(in.master->guides, GuideKind::Master);
   }
   if (s.snap_metrics) {
-    offer(by, {metric("ligne de base", "baseline", in.lang), std::fabs(y), 0, false}, radius);
+    offer(by, {metric(tr(in.lang, "ligne de base", "baseline")), std::fabs(y), 0, false}, radius);
     if (in.master) {
       const Master& m = *in.master;
-      offer(by, {metric("hauteur d'x", "x-height", in.lang), std::fabs(m.x_height - y), m.x_height, false}, radius);
-      offer(by, {metric("capitales", "cap height", in.lang), std::fabs(m.cap_height - y), m.cap_height, false}, radius);
-      offer(by, {metric("ascendante", "ascender", in.lang), std::fabs(m.ascender - y), m.ascender, false}, radius);
-      offer(by, {metric("descendante", "descender", in.lang), std::fabs(m.descender - y), m.descender, false}, radius);
+      offer(by, {metric(tr(in.lang, "hauteur d'x", "x-height")), std::fabs(m.x_height - y), m.x_height, false}, radius);
+      offer(by, {metric(tr(in.lang, "capitales", "cap height")), std::fabs(m.cap_height - y), m.cap_height, false}, radius);
+      offer(by, {metric(tr(in.lang, "ascendante", "ascender")), std::fabs(m.ascender - y), m.ascender, false}, radius);
+      offer(by, {metric(tr(in.lang, "descendante", "descender")), std::fabs(m.descender - y), m.descender, false}, radius);
     }
-    offer(bx, {metric("approche gauche", "left sidebearing", in.lang), std::fabs(u), 0, true}, radius);
+    offer(bx, {metric(tr(in.lang, "approche gauche", "left sidebearing")), std::fabs(u), 0, true}, radius);
     const double w = in.layer.width;
-    offer(bx, {metric("chasse", "advance width", in.lang), std::fabs(w - u), w, true}, radius);
+    offer(bx, {metric(tr(in.lang, "chasse", "advance width")), std::fabs(w - u), w, true}, radius);
   }
   if (s.snap_grid && s.grid_step >= 1) {
     SnapLabel l;

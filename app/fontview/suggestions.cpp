@@ -226,11 +226,9 @@ std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, Glyph
   }
   if (!line1 && !lists.doubled.empty() && lists.drawn) {
     const size_t n = lists.doubled.size();
-    const bool singular = count_is_singular(n, lang);
-    std::string t = fmt::format(
-        "{}{}{}", n, kNbsp,
-        singular ? tr(lang, "caractère doublé sans alternative", "doubled character without an alternate")
-                 : tr(lang, "caractères doublés sans alternative", "doubled characters without an alternate"));
+    std::string t = counted(n, {"caractère doublé sans alternative", "doubled character without an alternate"},
+                            {"caractères doublés sans alternative", "doubled characters without an alternate"}, lang,
+                            kCountPlain);
     out.push_back(
         line(SuggestionCommand::CreateAlternates, std::move(t),
              tr(lang,

@@ -25,19 +25,19 @@ namespace quillora {
 
 namespace {
 
-std::string read_fault_text(BoundedReadFault fault) {
+std::string read_fault_text(BoundedReadFault fault, Lang lang) {
   switch (fault) {
     case BoundedReadFault::Missing: return io_error_text(io_error(IoErrorKind::NotFound, ""));
-    case BoundedReadFault::SymbolicLink: return std::string(core_text({"lien symbolique refusé", "symbolic link refused"}));
+    case BoundedReadFault::SymbolicLink: return std::string(tr(lang, "lien symbolique refusé", "symbolic link refused"));
     case BoundedReadFault::NotRegular:
-      return std::string(core_text({"ce n'est pas un fichier ordinaire", "not a regular file"}));
+      return std::string(tr(lang, "ce n'est pas un fichier ordinaire", "not a regular file"));
     case BoundedReadFault::TooLarge:
-      return fmt::format(fmt::runtime(core_text({"fichier trop grand (plus de {} Mio)", "file too large (over {} MiB)"})),
+      return fmt::format(fmt::runtime(tr(lang, "fichier trop grand (plus de {} Mio)", "file too large (over {} MiB)")),
                          kCommandsFileLimit >> 20);
-    case BoundedReadFault::CannotOpen: return std::string(core_text({"ouverture impossible", "cannot open it"}));
+    case BoundedReadFault::CannotOpen: return std::string(tr(lang, "ouverture impossible", "cannot open it"));
     case BoundedReadFault::CannotRead: break;
   }
-  return std::string(core_text({"lecture impossible", "cannot read it"}));
+  return std::string(tr(lang, "lecture impossible", "cannot read it"));
 }
 
 // Lines split at "\n", a "\r" before it dropped; a last line without a line
@@ -56,10 +56,10 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-// "{text}" in the thread's language, for the messages below.
+// "{text}" in the language, for the messages below.
 template <class... Args>
-std::string said(TextPair text, const Args&... args) {
-  return fmt::format(fmt::runtime(core_text(text)), args...);
+std::string said(Lang lang, TextPair text, const Args&... args) {
+  return fmt::format(fmt::runtime(text.in(lang)), args...);
 }
 
 struct BatchRun {
@@ -68,20 +68,20 @@ struct BatchRun {
   std::filesystem::path folder;
   std::filesystem::path source;  // the file the font was read from, never replaced by an export
   std::optional<std::filesystem::path> newer_source;  // that file, when a newer version wrote it
-  std::string language;  // "fr" or "en", for batch results and export lines
+  Lang lang;  // of the batch results and the export lines
   std::ostream& out;
 
   // The result text of a `save` line. The name is the rest of the line (or a
   // quoted text); an absolute name replaces the folder. The extension names
   // the format, as in the window.
   Result<std::string> save(std::size_t line_number, std::string_view line) {
-    auto name = batch_file_argument(line, 1);
-    if (!name) return fail(line_message(line_number, name.error()));
+    auto name = batch_file_argument(line, 1, lang);
+    if (!name) return fail(line_message(line_number, name.error(), lang));
     const std::filesystem::path path = folder / name->value_or("sortie.quillora");
     // The safe write: a failed save leaves the file that was there whole.
-    if (auto saved = save_font_copy(font, path, newer_source); !saved)
-      return fail(cannot_save_message(path, saved.error()));
-    return said({"enregistré {}", "saved {}"}, path.string());
+    if (auto saved = save_font_copy(font, path, newer_source, lang); !saved)
+      return fail(cannot_save_message(path, saved.error(), lang));
+    return said(lang, {"enregistré {}", "saved {}"}, path.string());
   }
 
   // The result text of an `export` line (the sources print their own line).
@@ -92,15 +92,15 @@ struct BatchRun {
     if (kind == "sources") {
       auto written = write_ufo_sources(font, folder / (family + "-sources"), {.document_sources = {source}});
       if (!written)
-        return fail(said({"échec de l’export des sources : {}", "exporting the sources failed: {}"}, written.error()));
+        return fail(said(lang, {"échec de l’export des sources : {}", "exporting the sources failed: {}"}, written.error()));
       out << fmt::format("{:>3}  export sources → {}\n", line_number, written->string());
       return std::string();
     }
     if (kind != "ttf" && kind != "otf" && kind != "woff" && kind != "woff2" && kind != "variable") {
-      return fail(line_message(line_number, "export ttf|otf|woff|woff2|variable|sources"));
+      return fail(line_message(line_number, "export ttf|otf|woff|woff2|variable|sources", lang));
     }
-    auto given_name = batch_file_argument(line, 2);
-    if (!given_name) return fail(line_message(line_number, given_name.error()));
+    auto given_name = batch_file_argument(line, 2, lang);
+    if (!given_name) return fail(line_message(line_number, given_name.error(), lang));
     take_ink_fallbacks();  // the list fills while the sources are written for compilation
     const Master* current = state.master ? master_by_id(font, *state.master) : nullptr;
     const std::string master_id = current ? current->id : font.masters.front().id;
@@ -113,8 +113,8 @@ struct BatchRun {
                               : kind == "otf"    ? compile_master_otf(font, master_id, context)
                                                  : compile_master_ttf(font, master_id, context);
     const std::filesystem::path path = folder / name;
-    auto build_failed = [&path](const std::string& reason) {
-      return fail(said({"impossible de construire {} : {}", "cannot build {}: {}"}, path.string(), reason));
+    auto build_failed = [&path, lang = lang](const std::string& reason) {
+      return fail(said(lang, {"impossible de construire {} : {}", "cannot build {}: {}"}, path.string(), reason));
     };
     if (!built) return build_failed(built.error());
     Bytes bytes = std::move(built->bytes);
@@ -123,74 +123,72 @@ struct BatchRun {
       if (!packed) return build_failed(packed.error());
       bytes = std::move(*packed);
     }
-    if (auto written = write_font_file(path, bytes); !written) return fail(written.error());
-    std::string report = language == "en" ? fmt::format("written {} ({} bytes)", path.string(), bytes.size())
-                                          : fmt::format("écrit {} ({} o)", path.string(), bytes.size());
+    if (auto written = write_font_file(path, bytes, lang); !written) return fail(written.error());
+    std::string report = said(lang, {"écrit {} ({} o)", "written {} ({} bytes)"}, path.string(), bytes.size());
     const std::vector<std::string> fallen = take_ink_fallbacks();
     if (!fallen.empty())
-      report += counted_format(language == "en"
-                                   ? "\n     ! {} {glyph|glyphs} exported without merging overlaps (the union failed): {}"
-                                   : "\n     ! {} {glyphe exporté|glyphes exportés} sans fusion des chevauchements "
-                                     "(l'union a échoué) : {}",
-                               lang_of(language == "en"), fallen.size(), fmt::format("{}", fmt::join(fallen, " ")));
+      report += counted_format(tr(lang,
+                                  "\n     ! {} {glyphe exporté|glyphes exportés} sans fusion des chevauchements "
+                                  "(l'union a échoué) : {}",
+                                  "\n     ! {} {glyph|glyphs} exported without merging overlaps (the union failed): {}"),
+                               lang, fallen.size(), fmt::format("{}", fmt::join(fallen, " ")));
     return report;
   }
 };
 
 }  // namespace
 
-std::string line_message(std::size_t line_number, std::string_view message) {
-  return said({"ligne {} : {}", "line {}: {}"}, line_number, message);
+std::string line_message(std::size_t line_number, std::string_view message, Lang lang) {
+  return said(lang, {"ligne {} : {}", "line {}: {}"}, line_number, message);
 }
 
-Result<std::optional<std::string>> batch_file_argument(std::string_view line, std::size_t skipped_words) {
+Result<std::optional<std::string>> batch_file_argument(std::string_view line, std::size_t skipped_words, Lang lang) {
   const std::string_view rest = batch_line_rest(line, skipped_words);
   if (rest.empty()) return std::optional<std::string>();
   if (rest.front() != '"') return std::optional<std::string>(rest);
   const std::size_t close = rest.find('"', 1);
   if (close == std::string_view::npos)
-    return fail(said({"guillemet fermant manquant : {}", "closing quote missing: {}"}, rest));
+    return fail(said(lang, {"guillemet fermant manquant : {}", "closing quote missing: {}"}, rest));
   if (close + 1 != rest.size())
-    return fail(said({"texte après le guillemet fermant : {}", "text after the closing quote: {}"}, rest));
-  if (close == 1) return fail(std::string(core_text({"nom de fichier vide", "empty file name"})));
+    return fail(said(lang, {"texte après le guillemet fermant : {}", "text after the closing quote: {}"}, rest));
+  if (close == 1) return fail(std::string(tr(lang, "nom de fichier vide", "empty file name")));
   return std::optional<std::string>(rest.substr(1, close - 1));
 }
 
-Result<std::string> read_commands_file(const std::filesystem::path& path) {
+Result<std::string> read_commands_file(const std::filesystem::path& path, Lang lang) {
   // The user names this file: a link to it is followed, but what it leads to
   // must still be a regular file of bounded size.
   std::error_code ec;
   std::filesystem::path target = std::filesystem::canonical(path, ec);
   if (ec) target = path;
   auto text = read_regular_file(target, kCommandsFileLimit);
-  if (!text) return fail(file_message(path, read_fault_text(text.error())));
+  if (!text) return fail(file_message(path, read_fault_text(text.error(), lang), lang));
   if (!unicode::is_valid_utf8(*text)) {
-    return fail(file_message(path, io_error_text(io_error(IoErrorKind::InvalidData, ""))));
+    return fail(file_message(path, io_error_text(io_error(IoErrorKind::InvalidData, "")), lang));
   }
   return std::move(text).value();
 }
 
 Status run_batch_command(const std::filesystem::path& font_path, const std::filesystem::path& commands_path,
-                         const std::optional<std::filesystem::path>& output_folder, std::ostream& out) {
-  // Messages and reports in the interface's language, as in the window.
-  const std::string language = settings_language_code();
-  MessageLanguageScope language_scope(lang_of(language == "en"));
+                         const std::optional<std::filesystem::path>& output_folder, Lang lang, std::ostream& out) {
+  // The engine's messages in the same language, as in the window.
+  MessageLanguageScope language_scope(lang);
   auto font = load_font_file(font_path);
   if (!font) return fail(font.error());
   for (const auto& [french, english] : font->opening_repairs)
-    out << said({"changé à la lecture : {}\n", "changed on reading: {}\n"}, core_messages_english ? english : french);
+    out << said(lang, {"changé à la lecture : {}\n", "changed on reading: {}\n"}, tr(lang, french, english));
   std::filesystem::path folder = output_folder ? *output_folder : font_path.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec)
-    return fail(said({"impossible de créer le dossier {} : {}", "cannot create the folder {}: {}"}, folder.string(),
+    return fail(said(lang, {"impossible de créer le dossier {} : {}", "cannot create the folder {}: {}"}, folder.string(),
                      io_error_text_from_errno(ec.value())));
-  auto text = read_commands_file(commands_path);
+  auto text = read_commands_file(commands_path, lang);
   if (!text) return fail(text.error());
 
   std::optional<std::filesystem::path> newer = newer_project_source(*font, font_path);
-  BatchRun run{std::move(font).value(), {}, folder, font_path, std::move(newer), language, out};
+  BatchRun run{std::move(font).value(), {}, folder, font_path, std::move(newer), lang, out};
   const auto lines = split_lines(*text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t number = i + 1;
@@ -202,8 +200,8 @@ Status run_batch_command(const std::filesystem::path& font_path, const std::file
       if (!written) return fail(written.error());
       report = std::move(written).value();
     } else {
-      auto line = run_batch_line(run.font, run.state, lines[i], run.language);
-      if (!line) return fail(line_message(number, line.error()));
+      auto line = execute_batch_line(run.font, run.state, lines[i], lang);
+      if (!line) return fail(line_message(number, line.error(), lang));
       report = std::move(line).value();
     }
     if (!report.empty()) out << fmt::format("{:>3}  {}  →  {}\n", number, lines[i], report) << std::flush;

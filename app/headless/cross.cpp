@@ -26,9 +26,7 @@ std::string joined(const std::vector<std::string>& names) {
 Status run_cross_command(const std::filesystem::path& a, const std::filesystem::path& b,
                          const std::filesystem::path& output,
                          const std::optional<std::filesystem::path>& ttf, bool auto_swap,
-                         std::ostream& out) {
-  // The lines speak the message language the program entry chose.
-  const Lang lang = lang_of(core_messages_english);
+                         Lang lang, std::ostream& out) {
   auto font_a = load_font_file(a);
   if (!font_a) return fail(font_a.error());
   auto font_b = load_font_file(b);
@@ -69,14 +67,14 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   out << std::flush;
   // Neither source is saved over when a newer version wrote it; the output's
   // extension names its format.
-  auto saved = refuse_newer_source(output, newer_project_source(font_b.value(), b));
-  if (saved) saved = save_font_copy(font, output, newer_project_source(font_a.value(), a));
+  auto saved = refuse_newer_source(output, newer_project_source(font_b.value(), b), lang);
+  if (saved) saved = save_font_copy(font, output, newer_project_source(font_a.value(), a), lang);
   if (!saved)
-    return fail(cannot_save_message(output, saved.error()));
+    return fail(cannot_save_message(output, saved.error(), lang));
   if (!ttf) return {};
   auto built = compile_ttf(font);
   if (!built) return fail(built.error());
-  if (auto written = write_font_file(*ttf, built->bytes); !written) return written;
+  if (auto written = write_font_file(*ttf, built->bytes, lang); !written) return written;
   out << fmt::format(fmt::runtime(tr(lang, "  fonte variable : {} ({} octets)\n", "  variable font: {} ({} bytes)\n")),
                      ttf->string(), built->bytes.size())
       << std::flush;

@@ -59,14 +59,14 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
         << '\n';
     return 2;
   }
-  auto script = lua::read_script_file(script_path);
+  auto script = lua::read_script_file(script_path, lang);
   if (!script) {
-    err << file_message(script_path, io_error_text(script.error())) << '\n';
+    err << file_message(script_path, io_error_text(script.error()), lang) << '\n';
     return 1;
   }
   auto font = load_font_file(font_path);
   if (!font) {
-    err << file_message(font_path, font.error()) << '\n';
+    err << file_message(font_path, font.error(), lang) << '\n';
     return 1;
   }
   const std::optional<fs::path> newer_source = newer_project_source(*font, font_path);
@@ -99,8 +99,7 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   std::thread watchdog([&] {
     std::unique_lock lock(mutex);
     if (finished.wait_for(lock, deadline, [&] { return done; })) return;
-    MessageLanguageScope thread_scope(lang);
-    err << lua::error_introduction() << lua::time_limit_message(waited) << '\n' << std::flush;
+    err << lua::error_introduction(lang) << lua::time_limit_message(waited, lang) << '\n' << std::flush;
     if (options.on_watchdog) options.on_watchdog();
     else std::_Exit(1);
   });
@@ -120,9 +119,9 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   if (!outcome.changed) return 0;
   const fs::path target = output_path ? *output_path : font_path;
   // A project a newer version wrote is never saved over: its unknown fields would go.
-  auto saved = save_font_copy(*outcome.font, target, newer_source);
+  auto saved = save_font_copy(*outcome.font, target, newer_source, lang);
   if (!saved) {
-    err << cannot_save_message(target, saved.error()) << '\n';
+    err << cannot_save_message(target, saved.error(), lang) << '\n';
     return 1;
   }
   err << tr(lang, "enregistré : ", "saved: ") << target.string() << '\n';

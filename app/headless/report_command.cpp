@@ -68,9 +68,7 @@ std::size_t line_count(std::string_view text) {
 }  // namespace
 
 Status run_inspect_command(const std::filesystem::path& file,
-                           const std::optional<std::filesystem::path>& ttf, std::ostream& out) {
-  // The report speaks the message language the program entry chose.
-  const Lang lang = lang_of(core_messages_english);
+                           const std::optional<std::filesystem::path>& ttf, Lang lang, std::ostream& out) {
   auto loaded = load_font_file(file);
   if (!loaded) return fail(loaded.error());
   const Font& font = *loaded;
@@ -85,7 +83,7 @@ Status run_inspect_command(const std::filesystem::path& file,
         lang, font.repaired_count);
   }
   for (const auto& [french, english] : font.opening_repairs)
-    out << tr(lang, "  changé à la lecture : ", "  changed on reading: ") << (lang == Lang::En ? english : french)
+    out << tr(lang, "  changé à la lecture : ", "  changed on reading: ") << tr(lang, french, english)
         << tr(lang, " (réenregistrer pour fixer le fichier)\n", " (save again to fix the file)\n");
   if (font.import_report) out << "  import : " << import_report_text(*font.import_report, lang) << '\n';
   for (const auto& cycle : font.broken_cycles) {
@@ -161,9 +159,9 @@ Status run_inspect_command(const std::filesystem::path& file,
   auto built = compile_ttf(font, context);
   if (!built) return fail(built.error());
   const std::size_t size = built->bytes.size();
-  if (auto written = write_font_file(*ttf, built->bytes); !written) return written;
+  if (auto written = write_font_file(*ttf, built->bytes, lang); !written) return written;
   auto reread = read_file(*ttf);
-  if (!reread) return fail(file_message(*ttf, io_error_text(reread.error())));
+  if (!reread) return fail(file_message(*ttf, io_error_text(reread.error()), lang));
   auto loaded_font = load_binary_font(Bytes(reread->begin(), reread->end()));
   if (!loaded_font) return fail(loaded_font.error());
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

@@ -41,19 +41,19 @@ std::string with_decimal(double value) {
   return text;
 }
 
-std::string file_message(const std::filesystem::path& path, std::string_view reason) {
-  return fmt::format(fmt::runtime(core_text({"{} : {}", "{}: {}"})), path.string(), reason);
+std::string file_message(const std::filesystem::path& path, std::string_view reason, Lang lang) {
+  return fmt::format(fmt::runtime(tr(lang, "{} : {}", "{}: {}")), path.string(), reason);
 }
 
-std::string cannot_save_message(const std::filesystem::path& path, std::string_view reason) {
-  return fmt::format(fmt::runtime(core_text({"impossible d’enregistrer {} : {}", "cannot save {}: {}"})), path.string(),
+std::string cannot_save_message(const std::filesystem::path& path, std::string_view reason, Lang lang) {
+  return fmt::format(fmt::runtime(tr(lang, "impossible d’enregistrer {} : {}", "cannot save {}: {}")), path.string(),
                      reason);
 }
 
-Status write_font_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+Status write_font_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, Lang lang) {
   auto written = write_file_safely(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!written)
-    return fail(fmt::format(fmt::runtime(core_text({"impossible d’écrire {} : {}", "cannot write {}: {}"})), path.string(),
+    return fail(fmt::format(fmt::runtime(tr(lang, "impossible d’écrire {} : {}", "cannot write {}: {}")), path.string(),
                             io_error_text(written.error())));
   return {};
 }

@@ -30,9 +30,7 @@ bool same_glyphs(const Font& a, const Font& b) {
 
 }  // namespace
 
-Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
-  // The lines speak the message language the program entry chose.
-  const Lang lang = lang_of(core_messages_english);
+Status run_selftest(const std::filesystem::path& folder, Lang lang, std::ostream& out) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(io_error_text(io_error_from_errno(ec.value())));
@@ -61,7 +59,7 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   const auto start = std::chrono::steady_clock::now();
   auto variable = compile_ttf(demo);
   if (!variable) return fail(variable.error());
-  if (auto w = write_font_file(folder / "QuilloraDemo-Variable.ttf", variable->bytes); !w) return w;
+  if (auto w = write_font_file(folder / "QuilloraDemo-Variable.ttf", variable->bytes, lang); !w) return w;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   out << fmt::format(fmt::runtime(tr(lang, "ok  QuilloraDemo-Variable.ttf  {} octets, {} ms\n",
                                      "ok  QuilloraDemo-Variable.ttf  {} bytes, {} ms\n")),
@@ -72,7 +70,7 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
     auto built = compile_instance_ttf(demo, instance.location, instance.name);
     if (!built) return fail(built.error());
     const std::string name = fmt::format("QuilloraDemo-{}.ttf", instance.name);
-    if (auto w = write_font_file(folder / name, built->bytes); !w) return w;
+    if (auto w = write_font_file(folder / name, built->bytes, lang); !w) return w;
     out << fmt::format(fmt::runtime(tr(lang, "ok  {}  {} octets\n", "ok  {}  {} bytes\n")), name, built->bytes.size())
         << std::flush;
   }

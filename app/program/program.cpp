@@ -60,8 +60,9 @@ int run_window(const std::vector<std::string>& args, std::ostream& err, const Wi
   return 1;
 }
 
-// Runs one headless command whose arguments are all there; the exit code.
-int run_headless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// Runs one headless command whose arguments are all there, its lines in the
+// language; the exit code.
+int run_headless(const std::vector<std::string>& args, Lang lang, std::ostream& out, std::ostream& err) {
   const std::string& word = args[1];
   auto optional_path = [&args](std::size_t i) {
     return i < args.size() ? std::optional<std::filesystem::path>(args[i]) : std::nullopt;
@@ -69,14 +70,15 @@ int run_headless(const std::vector<std::string>& args, std::ostream& out, std::o
   if (word == "--lua") return run_lua_command(args, out, err);
   Status status;
   if (word == "--batch") {
-    status = run_batch_command(args[2], args[3], optional_path(4), out);
+    status = run_batch_command(args[2], args[3], optional_path(4), lang, out);
   } else if (word == "--cross") {
-    status = run_cross_command(args[2], args[3], args[4], cross_ttf_argument(args), has_auto_swap_flag(args), out);
+    status = run_cross_command(args[2], args[3], args[4], cross_ttf_argument(args), has_auto_swap_flag(args), lang,
+                               out);
   } else if (word == "--inspect") {
     if (args.size() > 3) prepare_memory_for_build();  // a build that ends with the process
     // The report's checks read the glyph-name table: built on a helper while the file is read.
     BackgroundWork names = BackgroundWork::start([] { (void)char_of_glyph_name(""); });
-    status = run_inspect_command(args[2], optional_path(3), out);
+    status = run_inspect_command(args[2], optional_path(3), lang, out);
   } else {  // --selftest, the last word of the table
     std::filesystem::path folder;
     if (args.size() > 2) {
@@ -85,16 +87,16 @@ int run_headless(const std::vector<std::string>& args, std::ostream& out, std::o
       // A private folder of its own, never a fixed name in the shared temporary folder.
       auto made = make_private_temp_dir("quillora-selftest-");
       if (!made) {
-        err << core_text({"autotest : ", "self-test: "}) << io_error_text(made.error()) << '\n';
+        err << tr(lang, "autotest : ", "self-test: ") << io_error_text(made.error()) << '\n';
         return 1;
       }
       folder = *made;
-      out << core_text({"dossier ", "folder "}) << folder.string() << '\n' << std::flush;
+      out << tr(lang, "dossier ", "folder ") << folder.string() << '\n' << std::flush;
     }
-    status = run_selftest(folder, out);
+    status = run_selftest(folder, lang, out);
     if (!status) {
       out << std::flush;
-      err << core_text({"autotest : ", "self-test: "}) << status.error() << '\n';
+      err << tr(lang, "autotest : ", "self-test: ") << status.error() << '\n';
       return 1;
     }
     return 0;
@@ -133,7 +135,8 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
   // the environment's. The engine's messages follow on this thread.
   bool headless = false;
   for (const auto& cmd : kHeadless) headless = headless || (args.size() >= 2 && args[1] == cmd.word);
-  MessageLanguageScope language(lang_of(headless && settings_language_code() == "en"));
+  const Lang lang = headless && settings_language_code() == "en" ? Lang::En : Lang::Fr;
+  MessageLanguageScope language(lang);
   for (const auto& a : args) {
     if (starts_scripted(a)) {
       set_scripted_mode();
@@ -148,10 +151,10 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     for (const auto& cmd : kHeadless) {
       if (args[1] != cmd.word) continue;
       if (args.size() < cmd.min_args) {
-        err << core_text(cmd.usage) << '\n';
+        err << cmd.usage.in(lang) << '\n';
         return 2;
       }
-      return run_headless(args, out, err);
+      return run_headless(args, lang, out, err);
     }
   }
   if (window) return run_window(args, err, *window);

@@ -52,7 +52,7 @@ void run_console_command(AppState& s, std::string_view line) {
   // batch language takes back whole) or one that changes nothing (`select`)
   // leaves the undo and redo histories as they were.
   PendingStep step = begin_font_step(s, command);
-  auto report = run_batch_line(active_font(s), s.scripts.console_batch, command, tr(s.lang, "fr", "en"));
+  auto report = execute_batch_line(active_font(s), s.scripts.console_batch, command, s.lang);
   if (report) {
     log.push_back({false, std::move(*report)});
     clear_node_selection(s.editor);

@@ -130,7 +130,7 @@ bool request_script_run(AppState& s, std::string text, std::string name, std::de
 }
 
 bool run_script_file(AppState& s, const fs::path& path, std::deque<std::string> prepared_answers) {
-  auto text = lua::read_script_file(path);
+  auto text = lua::read_script_file(path, s.lang);
   if (!text) {
     show_error(s, text.error().description);
     return false;

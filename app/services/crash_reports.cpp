@@ -11,7 +11,6 @@
 #include "app/shell/entry.h"
 #include "app/services/rescue.h"
 #include "base/lang_text.h"
-#include "base/message_language.h"
 #include "outline/boolean.h"
 #include "platform/files.h"
 #include "unicode/unicode.h"
@@ -34,9 +33,7 @@ HookState& hooks() {
 }
 
 void default_hook(const InternalErrorInfo& info) {
-  // Worded in the calling thread's message language (English in an English
-  // headless run).
-  std::cerr << tr(lang_of(core_messages_english), "erreur interne : ", "internal error: ") << info.message;
+  std::cerr << tr(info.lang, "erreur interne : ", "internal error: ") << info.message;
   if (!info.file.empty()) std::cerr << " (" << crash_location_text(info.file, info.line) << ")";
   std::cerr << '\n';
 }

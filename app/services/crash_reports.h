@@ -42,6 +42,7 @@ struct InternalErrorInfo {
   std::string message;  // "panique sans message" when the error carried no text
   std::string file;     // empty when the place is unknown
   uint32_t line = 0;
+  Lang lang = Lang::Fr;  // of the default hook's line on standard error
 };
 
 using CrashHook = std::function<void(const InternalErrorInfo&)>;

@@ -98,9 +98,8 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
   const std::vector<std::string> fallen = take_ink_fallbacks();
   if (!fallen.empty())
     send_line(sender, fmt::format("! {} : {} {} {}", file.name, fmt::join(fallen, " "),
-                                  count_is_singular(fallen.size(), job.choices.lang)
-                                      ? tr(job.choices.lang, "exporté", "exported")
-                                      : tr(job.choices.lang, "exportés", "exported"),
+                                  counted_word(fallen.size(), {"exporté", "exported"}, {"exportés", "exported"},
+                                               job.choices.lang),
                                   tr(job.choices.lang,
                                      "sans fusion des chevauchements (contours superposés, l’union a échoué)",
                                      "without merging overlaps (overlapping contours, the union failed)")));

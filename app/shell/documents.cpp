@@ -5,6 +5,8 @@
 #include <chrono>
 #include <iostream>
 
+#include <fmt/format.h>
+
 #include "platform/process.h"
 
 #include "app/shell/app_state.h"
@@ -74,8 +76,7 @@ uint64_t new_document_id() {
 std::string name_separator(Lang lang) { return tr(lang, "\xC2\xA0:", ":"); }
 
 std::string quoted_name(std::string_view name, Lang lang) {
-  if (lang == Lang::En) return "\xE2\x80\x9C" + std::string(name) + "\xE2\x80\x9D";
-  return "\xC2\xAB\xC2\xA0" + std::string(name) + "\xC2\xA0\xC2\xBB";
+  return fmt::format(fmt::runtime(tr(lang, "\xC2\xAB\xC2\xA0{}\xC2\xA0\xC2\xBB", "\xE2\x80\x9C{}\xE2\x80\x9D")), name);
 }
 
 std::shared_ptr<Font> untitled_font(Lang lang) {

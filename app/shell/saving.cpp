@@ -29,17 +29,19 @@ std::optional<std::filesystem::path> newer_project_source(const Font& font, cons
   return read_from;
 }
 
-Status refuse_newer_source(const std::filesystem::path& path, const std::optional<std::filesystem::path>& newer_source) {
+Status refuse_newer_source(const std::filesystem::path& path, const std::optional<std::filesystem::path>& newer_source,
+                           Lang lang) {
   if (!newer_source || !is_same_file(path, *newer_source)) return {};
-  return fail(std::string(core_text({"ce fichier a été écrit par une version plus récente de Quillora : enregistrez "
-                                     "une copie sous un autre nom",
-                                     "this file was written by a newer version of Quillora: save a copy under "
-                                     "another name"})));
+  return fail(std::string(tr(lang,
+                             "ce fichier a été écrit par une version plus récente de Quillora : enregistrez "
+                             "une copie sous un autre nom",
+                             "this file was written by a newer version of Quillora: save a copy under "
+                             "another name")));
 }
 
 Status save_font_copy(const Font& font, const std::filesystem::path& path,
-                      const std::optional<std::filesystem::path>& newer_source) {
-  if (auto refused = refuse_newer_source(path, newer_source); !refused) return refused;
+                      const std::optional<std::filesystem::path>& newer_source, Lang lang) {
+  if (auto refused = refuse_newer_source(path, newer_source, lang); !refused) return refused;
   // A copy written here holds what this version knows, and says so by its tag.
   Font written = font;  // glyphs shared: the copy costs pointers
   written.format = std::string(kCurrentFormat);
@@ -109,7 +111,7 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
     // The format follows the extension; a .ufo or .glyphs copy leaves the
     // document tied to its project file, if any.
     MessageLanguageScope language(s.lang);
-    auto saved = save_font_copy(*s.font, path, s.newer_source);
+    auto saved = save_font_copy(*s.font, path, s.newer_source, s.lang);
     if (saved && !is_project_file(path)) {
       s.status_text = std::string(tr(s.lang, "Enregistré\xC2\xA0:", "Saved:")) + " " + lossy_text(path.string());
       return true;

@@ -21,11 +21,12 @@ std::optional<std::filesystem::path> newer_project_source(const Font& font, cons
 // .ufo package, .glyphs file) with the current format tag, as every save of
 // the window and of the headless commands does. Refuses, with nothing
 // written, to write over `newer_source`: what this version does not know of
-// that file would be lost. Messages in the calling thread's language.
+// that file would be lost. The refusal is worded in the language.
 Status save_font_copy(const Font& font, const std::filesystem::path& path,
-                      const std::optional<std::filesystem::path>& newer_source);
+                      const std::optional<std::filesystem::path>& newer_source, Lang lang);
 // The refusal alone: fails when the path is `newer_source`.
-Status refuse_newer_source(const std::filesystem::path& path, const std::optional<std::filesystem::path>& newer_source);
+Status refuse_newer_source(const std::filesystem::path& path, const std::optional<std::filesystem::path>& newer_source,
+                           Lang lang);
 
 inline constexpr size_t kRecentFilesLimit = 10;
 

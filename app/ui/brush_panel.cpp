@@ -20,41 +20,42 @@ BrushPanelResult brush_settings_panel(const Palette& p, Lang lang, Brush& b, boo
     out.changed = out.changed || r.changed;
     out.editing = out.editing || r.started || r.gained_focus;
   };
-  auto number = [&](const char* id, const char* fr, const char* eng, double& v, double lo, double hi,
-                    const char* format) {
+  auto number = [&](const char* id, TextPair label, double& v, double lo, double hi, const char* format) {
     next();
-    muted_label(p, tr(lang, fr, eng));
+    muted_label(p, label.in(lang));
     ImGui::SameLine();
     NumberStyle style;
     style.min = lo;
     style.max = hi;
     style.format = format;
-    note(number_field(id, tr(lang, fr, eng), v, 48, style));
+    note(number_field(id, label.in(lang), v, 48, style));
   };
-  auto slider = [&](const char* id, const char* fr, const char* eng, double& v, const char* tip_fr,
-                    const char* tip_en) {
+  // A slider with its tooltip, none when the tip is empty.
+  auto slider = [&](const char* id, TextPair label, double& v, TextPair tip) {
     next();
-    muted_label(p, tr(lang, fr, eng));
+    muted_label(p, label.in(lang));
     ImGui::SameLine();
     float f = float(v);
-    Response r = slider_field(id, tr(lang, fr, eng), f, 0, 1, 70);
-    if (tip_fr && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(lang, tip_fr, tip_en));
+    Response r = slider_field(id, label.in(lang), f, 0, 1, 70);
+    const std::string_view tip_text = tip.in(lang);
+    if (!tip_text.empty() && ImGui::IsItemHovered())
+      ImGui::SetTooltip("%.*s", int(tip_text.size()), tip_text.data());
     if (r.changed) v = double(f);
     note(r);
   };
-  number("brush-min", "Fin", "Thin", b.min, 1, 400, "%.0f");
-  number("brush-max", "Épais", "Thick", b.max, 1, 600, "%.0f");
+  number("brush-min", {"Fin", "Thin"}, b.min, 1, 400, "%.0f");
+  number("brush-max", {"Épais", "Thick"}, b.max, 1, 600, "%.0f");
   if (b.nib == Nib::Broad) {
-    number("brush-angle", "Angle", "Angle", b.angle, -90, 90, "%.0f°");
-    number("brush-edge", "Tranche", "Edge", b.edge, 1, 200, "%.0f");
+    number("brush-angle", {"Angle", "Angle"}, b.angle, -90, 90, "%.0f°");
+    number("brush-edge", {"Tranche", "Edge"}, b.edge, 1, 200, "%.0f");
   } else {
-    number("brush-taper", "Effilé", "Taper", b.taper, 0, 400, "%.0f");
+    number("brush-taper", {"Effilé", "Taper"}, b.taper, 0, 400, "%.0f");
   }
-  if (show_smoothing) slider("brush-smoothing", "Lissage", "Smoothing", b.smoothing, nullptr, nullptr);
-  slider("brush-melt", "Fusion", "Melt", b.melt,
-         "Adoucit les angles rentrants là où les traits se rejoignent (fermeture du rayon donné, en fraction de la "
-         "largeur épaisse)",
-         "Softens the inner corners where strokes meet (closing of the given radius, as a share of the thick width)");
+  if (show_smoothing) slider("brush-smoothing", {"Lissage", "Smoothing"}, b.smoothing, {});
+  slider("brush-melt", {"Fusion", "Melt"}, b.melt,
+         {"Adoucit les angles rentrants là où les traits se rejoignent (fermeture du rayon donné, en fraction de la "
+          "largeur épaisse)",
+          "Softens the inner corners where strokes meet (closing of the given radius, as a share of the thick width)"});
   next();
   Response soft = choice_button(p, tr(lang, "Pression douce", "Smooth pressure"), b.soft_pressure);
   soft = describe_response(soft, b.soft_pressure,

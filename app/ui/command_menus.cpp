@@ -94,20 +94,20 @@ constexpr TextPair kRoundCoordinates{"Arrondir les coordonnées", "Round coordin
 }  // namespace
 
 void flip_submenu(AppState& s, ui::MenuCtx& ctx) {
-  if (ui::menu_item(ctx, pick_text(s, kFlipHorizontal))) flip_selection(s, true);
-  if (ui::menu_item(ctx, pick_text(s, kFlipVertical))) flip_selection(s, false);
+  if (ui::menu_item(ctx, kFlipHorizontal.in(s.lang))) flip_selection(s, true);
+  if (ui::menu_item(ctx, kFlipVertical.in(s.lang))) flip_selection(s, false);
 }
 
 
 void align_contours_submenu(AppState& s, ui::MenuCtx& ctx) {
   for (const AlignEntry& e : kAlignEntries)
-    if (ui::menu_item(ctx, pick_text(s, e.label))) align_selected_contours(s, e.mode);
+    if (ui::menu_item(ctx, e.label.in(s.lang))) align_selected_contours(s, e.mode);
   if (ctx.mode == ui::MenuMode::Show) ImGui::Separator();
-  if (ui::menu_item(ctx, pick_text(s, kDistributeX))) distribute_selected_contours(s, true);
-  if (ui::menu_item(ctx, pick_text(s, kDistributeY))) distribute_selected_contours(s, false);
+  if (ui::menu_item(ctx, kDistributeX.in(s.lang))) distribute_selected_contours(s, true);
+  if (ui::menu_item(ctx, kDistributeY.in(s.lang))) distribute_selected_contours(s, false);
   if (ctx.mode == ui::MenuMode::Show) {
     ImGui::Separator();
-    ui::muted_label(s.palette, pick_text(s, kAlignNote));
+    ui::muted_label(s.palette, kAlignNote.in(s.lang));
   }
 }
 
@@ -124,8 +124,8 @@ void stroke_commands(AppState& s, ui::MenuCtx& ctx) {
 
 void guides_menu(AppState& s, ui::MenuCtx& ctx) {
   for (const GuideEntry& e : kGuideEntries)
-    if (ui::menu_item(ctx, pick_text(s, e.label))) add_guide(s, e.global, e.angle);
-  if (ui::menu_item(ctx, pick_text(s, kThroughTwoNodes))) add_guide_through_two_nodes(s);
+    if (ui::menu_item(ctx, e.label.in(s.lang))) add_guide(s, e.global, e.angle);
+  if (ui::menu_item(ctx, kThroughTwoNodes.in(s.lang))) add_guide_through_two_nodes(s);
 }
 
 

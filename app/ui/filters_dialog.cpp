@@ -26,9 +26,8 @@ struct FilterRows {
   void caption(std::string_view text) const { tinted_label_info(p.text_muted, text); }
 
   // A captioned slider showing its value, held to its range on its step.
-  void slider(const char* id, const char* fr, const char* english, double& value, double lo, double hi,
-              double step) const {
-    const char* text = tr(lang, fr, english);
+  void slider(const char* id, TextPair label, double& value, double lo, double hi, double step) const {
+    const std::string_view text = label.in(lang);
     caption(text);
     float v = float(value);
     if (slider_field(id, text, v, float(lo), float(hi), kSliderWidth).changed)
@@ -37,36 +36,36 @@ struct FilterRows {
     ImGui::TextUnformatted(fmt::format("{}", value).c_str());
   }
 
-  void check(const char* fr, const char* english, bool& value) const { check_box(p, tr(lang, fr, english), value); }
+  void check(TextPair label, bool& value) const { check_box(p, label.in(lang), value); }
 
   template <class T>
-  void chip(T& field, T value, const char* fr, const char* english, bool same_line = true) const {
+  void chip(T& field, T value, TextPair label, bool same_line = true) const {
     if (same_line) ImGui::SameLine();
-    if (choice_button(p, tr(lang, fr, english), field == value).clicked) field = value;
+    if (choice_button(p, label.in(lang), field == value).clicked) field = value;
   }
 };
 
 void kind_controls(const FilterRows& r, FilterKind kind) {
   FilterParams& q = r.params;
   switch (kind) {
-    case FilterKind::RoundCorners: r.slider("flt-radius", "Rayon (unités)", "Radius (units)", q.radius, 1, 200, 1); break;
+    case FilterKind::RoundCorners: r.slider("flt-radius", {"Rayon (unités)", "Radius (units)"}, q.radius, 1, 200, 1); break;
     case FilterKind::Offset:
-      r.slider("flt-dx", "Décalage horizontal", "Horizontal offset", q.dx, 0.5, 200, 0.5);
-      r.slider("flt-dy", "Décalage vertical", "Vertical offset", q.dy, 0.5, 200, 0.5);
-      r.chip(q.mode, OffsetMode::Expand, "Épaissir", "Expand", false);
-      r.chip(q.mode, OffsetMode::Contract, "Amincir", "Contract");
-      r.chip(q.mode, OffsetMode::Stroke, "Trait", "Stroke");
+      r.slider("flt-dx", {"Décalage horizontal", "Horizontal offset"}, q.dx, 0.5, 200, 0.5);
+      r.slider("flt-dy", {"Décalage vertical", "Vertical offset"}, q.dy, 0.5, 200, 0.5);
+      r.chip(q.mode, OffsetMode::Expand, {"Épaissir", "Expand"}, false);
+      r.chip(q.mode, OffsetMode::Contract, {"Amincir", "Contract"});
+      r.chip(q.mode, OffsetMode::Stroke, {"Trait", "Stroke"});
       r.caption(tr(r.lang, "Angles", "Corners"));
       ImGui::SameLine();
-      r.chip(q.round_joins, false, "vifs", "sharp", false);
-      r.chip(q.round_joins, true, "ronds", "round");
-      r.check("Conserver la hauteur du dessin", "Keep the drawing height", q.keep_height);
+      r.chip(q.round_joins, false, {"vifs", "sharp"}, false);
+      r.chip(q.round_joins, true, {"ronds", "round"});
+      r.check({"Conserver la hauteur du dessin", "Keep the drawing height"}, q.keep_height);
       break;
     case FilterKind::FitCurve:
-      r.slider("flt-pct", "Longueur des poignées (%)", "Handle length (%)", q.pct, 1, 100, 1);
+      r.slider("flt-pct", {"Longueur des poignées (%)", "Handle length (%)"}, q.pct, 1, 100, 1);
       break;
     case FilterKind::Simplify: {
-      r.slider("flt-tol", "Tolérance (unités)", "Tolerance (units)", q.tolerance, 0.5, 30, 0.5);
+      r.slider("flt-tol", {"Tolérance (unités)", "Tolerance (units)"}, q.tolerance, 0.5, 30, 0.5);
       const Response keep = check_box(r.p, tr(r.lang, "Garder les courbes", "Keep curves"), q.keep_curves);
       with_hover_text(keep, tr(r.lang,
                                "Pour un tracé de scan\u00a0: une portion courbe ne devient jamais une droite, même à "
@@ -76,20 +75,20 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
       break;
     }
     case FilterKind::Redraw:
-      r.slider("flt-redraw", "Écart toléré à l'encre (unités pour 1000)", "Tolerance to the ink (units per 1000)",
+      r.slider("flt-redraw", {"Écart toléré à l'encre (unités pour 1000)", "Tolerance to the ink (units per 1000)"},
                q.redraw_tolerance, 1, 15, 0.5);
       break;
     case FilterKind::Transform: {
-      r.slider("flt-angle", "Rotation (°)", "Rotation (°)", q.angle, -180, 180, 0.5);
-      r.slider("flt-sx", "Échelle horizontale (%)", "Horizontal scale (%)", q.sx, 10, 300, 0.5);
-      r.slider("flt-sy", "Échelle verticale (%)", "Vertical scale (%)", q.sy, 10, 300, 0.5);
-      r.slider("flt-slant", "Inclinaison (°)", "Slant (°)", q.slant, -45, 45, 0.5);
+      r.slider("flt-angle", {"Rotation (°)", "Rotation (°)"}, q.angle, -180, 180, 0.5);
+      r.slider("flt-sx", {"Échelle horizontale (%)", "Horizontal scale (%)"}, q.sx, 10, 300, 0.5);
+      r.slider("flt-sy", {"Échelle verticale (%)", "Vertical scale (%)"}, q.sy, 10, 300, 0.5);
+      r.slider("flt-slant", {"Inclinaison (°)", "Slant (°)"}, q.slant, -45, 45, 0.5);
       double copies = double(q.copies);
-      r.slider("flt-copies", "Copies", "Copies", copies, 0, 24, 1);
+      r.slider("flt-copies", {"Copies", "Copies"}, copies, 0, 24, 1);
       q.copies = std::size_t(std::clamp(std::round(copies), 0.0, 24.0));
       break;
     }
-    case FilterKind::Interpolate: r.slider("flt-t", "Position (%)", "Position (%)", q.t, -50, 150, 1); break;
+    case FilterKind::Interpolate: r.slider("flt-t", {"Position (%)", "Position (%)"}, q.t, -50, 150, 1); break;
     case FilterKind::BgVectorize: {
       r.caption(tr(r.lang, "Moteur", "Engine"));
       ImGui::SameLine();
@@ -109,24 +108,24 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
       if (with_hover_text(classic, tr(r.lang, "L'ancien moteur, plus anguleux.", "The former engine, more angular."))
               .clicked)
         q.v_engine = VectorizeEngine::Classic;
-      r.slider("flt-threshold", "Seuil d'encre (0 : automatique)", "Ink threshold (0: automatic)", q.threshold, 0,
+      r.slider("flt-threshold", {"Seuil d'encre (0 : automatique)", "Ink threshold (0: automatic)"}, q.threshold, 0,
                250, 1);
-      r.slider("flt-smooth", "Lissage", "Smoothing", q.v_smooth, 0.3, 6, 0.1);
-      r.slider("flt-corner", "Angle vif à partir de (°)", "Sharp corner from (°)", q.v_corner, 10, 120, 1);
-      r.slider("flt-speckle", "Poussières (fraction de la hauteur)", "Speckles (fraction of the height)", q.v_speckle,
+      r.slider("flt-smooth", {"Lissage", "Smoothing"}, q.v_smooth, 0.3, 6, 0.1);
+      r.slider("flt-corner", {"Angle vif à partir de (°)", "Sharp corner from (°)"}, q.v_corner, 10, 120, 1);
+      r.slider("flt-speckle", {"Poussières (fraction de la hauteur)", "Speckles (fraction of the height)"}, q.v_speckle,
                0, 0.2, 0.005);
-      r.slider("flt-close", "Bouchage des fentes (px)", "Gap closing (px)", q.v_close, 0, 8, 0.5);
-      r.check("Encre claire sur fond sombre", "Light ink on a dark background", q.invert);
-      r.check("Remplacer les contours existants", "Replace the existing outlines", q.replace);
+      r.slider("flt-close", {"Bouchage des fentes (px)", "Gap closing (px)"}, q.v_close, 0, 8, 0.5);
+      r.check({"Encre claire sur fond sombre", "Light ink on a dark background"}, q.invert);
+      r.check({"Remplacer les contours existants", "Replace the existing outlines"}, q.replace);
       break;
     }
     case FilterKind::Warp:
-      r.chip(q.warp_kind, WarpKind::Arc, "Arc", "Arc", false);
-      r.chip(q.warp_kind, WarpKind::Bulge, "Renflement", "Bulge");
-      r.chip(q.warp_kind, WarpKind::Perspective, "Trapèze", "Perspective");
-      r.chip(q.warp_kind, WarpKind::Wave, "Vague", "Wave", false);
-      r.chip(q.warp_kind, WarpKind::Flag, "Drapeau", "Flag");
-      r.slider("flt-amount", "Intensité (%)", "Amount (%)", q.warp_amount, -100, 100, 1);
+      r.chip(q.warp_kind, WarpKind::Arc, {"Arc", "Arc"}, false);
+      r.chip(q.warp_kind, WarpKind::Bulge, {"Renflement", "Bulge"});
+      r.chip(q.warp_kind, WarpKind::Perspective, {"Trapèze", "Perspective"});
+      r.chip(q.warp_kind, WarpKind::Wave, {"Vague", "Wave"}, false);
+      r.chip(q.warp_kind, WarpKind::Flag, {"Drapeau", "Flag"});
+      r.slider("flt-amount", {"Intensité (%)", "Amount (%)"}, q.warp_amount, -100, 100, 1);
       break;
     case FilterKind::Envelope: {
       struct Corner {

@@ -10,6 +10,7 @@
 #include "app/shell/undo.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widget_record.h"
+#include "common/text.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
@@ -39,8 +40,7 @@ std::string history_row_hint(const HistoryRow& row, std::size_t undo_count, Lang
 }
 
 std::string older_states_heading(std::size_t n, Lang lang) {
-  if (lang == Lang::En) return fmt::format("{}\xC2\xA0{}", n, n == 1 ? "older state" : "older states");
-  return fmt::format("{}\xC2\xA0{}", n, n > 1 ? "états plus anciens" : "état plus ancien");
+  return counted(n, {"état plus ancien", "older state"}, {"états plus anciens", "older states"}, lang, kCountPlain);
 }
 
 std::optional<std::size_t> history_row(const Palette& p, const HistoryRow& row, std::size_t undo_count, Lang lang) {

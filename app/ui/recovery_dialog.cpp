@@ -40,7 +40,6 @@ void rescue_row_buttons(const Palette& p, Lang lang, std::size_t row, float righ
 void recovery_dialog(AppState& s) {
   if (s.rescue_offers.empty()) return;
   const Palette& p = s.palette;
-  const bool fr = s.lang != Lang::En;
   RescueRowRequests requests;
   bool later = false;
   const std::string title = std::string(tr(s.lang, "Fontes à récupérer", "Fonts to recover")) + "###recovery";

@@ -25,15 +25,15 @@ namespace quillora {
 using BatchCancel = const std::atomic<bool>*;
 
 // Runs one line in the language the code names ("en" in any letter case:
-// English; anything else: French), restoring the thread's language after.
+// English; anything else: French).
 Result<std::string> run_batch_line(Font& font, BatchState& state, std::string_view line,
                                    std::string_view language_code, BatchCancel cancel = nullptr);
-// Runs one line in the calling thread's message language.
-Result<std::string> execute_batch_line(Font& font, BatchState& state, std::string_view line,
+// Runs one line, its report or refusal worded in the language.
+Result<std::string> execute_batch_line(Font& font, BatchState& state, std::string_view line, Lang lang,
                                        BatchCancel cancel = nullptr);
 // The dispatch of a split line (guard, command, upkeep); no snapshot.
 Result<std::string> dispatch_batch_command(Font& font, BatchState& state,
-                                           const std::vector<std::string>& words,
+                                           const std::vector<std::string>& words, Lang lang,
                                            BatchCancel cancel = nullptr);
 
 // The line split at every Unicode white-space character; no quoting.
@@ -45,14 +45,15 @@ std::string_view batch_line_rest(std::string_view line, std::size_t skipped_word
 
 // Argument `index` (1 = the word after the command word) read as a number
 // within [minimum, maximum]; the default when the word is missing or is an
-// option word. `name` is the argument as messages show it.
+// option word. `name` is the argument as messages show it, in the language
+// of the refusal.
 Result<double> parse_number_arg(const std::vector<std::string>& words, std::size_t index,
                                 double default_value, std::string_view name, double minimum,
-                                double maximum);
+                                double maximum, Lang lang);
 // The same, the bounds themselves excluded (a default is checked too).
 Result<double> parse_number_arg_strict(const std::vector<std::string>& words, std::size_t index,
                                        double default_value, std::string_view name,
-                                       double minimum, double maximum);
+                                       double minimum, double maximum, Lang lang);
 // The word read as a decimal number (inf and nan included), or none.
 std::optional<double> parse_optional_number(std::string_view word);
 

@@ -40,7 +40,7 @@ bool layer_is_damaged(const Layer& layer) {
 // Fails when a target glyph's current-master layer holds a value that is not
 // finite: the operations measure and move points, and would spread the damage.
 Status guard_damaged_drawings(const Font& font, const BatchState& state, std::string_view master,
-                              std::string_view word) {
+                              std::string_view word, Lang lang) {
   std::vector<std::string_view> damaged;
   for (std::size_t index : target_glyph_indices(font, state.selection)) {
     const Glyph& glyph = *font.glyphs[index];
@@ -55,7 +55,7 @@ Status guard_damaged_drawings(const Font& font, const BatchState& state, std::st
   }
   const std::string more = damaged.size() > 8 ? " \u2026" : "";
   return fail(batch::say(
-      {"{} {glyphe|glyphes} à coordonnées non finies (NaN) dans le master {} ({}{}) : le dessin doit être réparé "
+      lang, {"{} {glyphe|glyphes} à coordonnées non finies (NaN) dans le master {} ({}{}) : le dessin doit être réparé "
        "avant « {} » (rouvrir le fichier le répare)",
        "{} {glyph|glyphs} with non-finite coordinates (NaN) in master {} ({}{}): the drawing must be repaired "
        "before \"{}\" (reopening the file repairs it)"},
@@ -92,7 +92,7 @@ Result<std::string> run_select(batch::Call& call) {
     call.state.selection.assign(call.words.begin() + 1, call.words.end());
   }
   const std::size_t n = target_glyph_indices(call.font, call.state.selection).size();
-  return batch::say({"{} {glyphe visé|glyphes visés}", "{} {glyph|glyphs} targeted"}, n);
+  return batch::say(call.lang, {"{} {glyphe visé|glyphes visés}", "{} {glyph|glyphs} targeted"}, n);
 }
 
 Result<std::string> run_master(batch::Call& call) {
@@ -103,7 +103,7 @@ Result<std::string> run_master(batch::Call& call) {
       return "master " + std::string(master_display_name(call.font, master.id));
     }
   }
-  return fail(batch::say({"master « {} » inconnu", "unknown master \"{}\""}, wanted));
+  return fail(batch::say(call.lang, {"master « {} » inconnu", "unknown master \"{}\""}, wanted));
 }
 
 constexpr batch::CommandEntry kSelectionCommands[] = {{"select", run_select}, {"master", run_master}};
@@ -142,7 +142,7 @@ bool Call::flag(std::string_view word) const {
 
 Result<std::size_t> Call::each_layer(const LayerOperation& operation) {
   const std::size_t n = apply_to_target_layers(master, font, state.selection, operation, cancel);
-  if (cancelled()) return fail(interrupted().error());
+  if (cancelled()) return fail(interrupted(lang).error());
   return n;
 }
 
@@ -154,7 +154,7 @@ std::vector<std::size_t> Call::targets() const {
   return out;
 }
 
-Result<std::string> interrupted() { return fail(say({"commande interrompue", "command interrupted"})); }
+Result<std::string> interrupted(Lang lang) { return fail(say(lang, {"commande interrompue", "command interrupted"})); }
 
 
 }  // namespace batch
@@ -190,19 +190,19 @@ std::size_t apply_to_target_layers(std::string_view master_id, Font& font,
 }
 
 Result<std::string> dispatch_batch_command(Font& font, BatchState& state, const std::vector<std::string>& words,
-                                           BatchCancel cancel) {
+                                           Lang lang, BatchCancel cancel) {
   const std::string& word = words.at(0);
   const Master* master = current_master(font, state);
   if (!master && word != "language") {
-    return fail(batch::say({"la fonte n'a pas de master", "the font has no master"}));
+    return fail(batch::say(lang, {"la fonte n'a pas de master", "the font has no master"}));
   }
   batch::Call call{font, state, words, master ? master->id : std::string(),
-                   font.info.upm == 0 ? 1.0 : static_cast<double>(font.info.upm), cancel};
+                   font.info.upm == 0 ? 1.0 : static_cast<double>(font.info.upm), cancel, lang};
   if (word != "language" && word != "select" && word != "master" && word != "autofeatures") {
-    if (auto guard = guard_damaged_drawings(font, state, call.master, word); !guard) return fail(guard.error());
+    if (auto guard = guard_damaged_drawings(font, state, call.master, word, lang); !guard) return fail(guard.error());
   }
   batch::Command command = find_command(word);
-  if (!command) return fail(batch::say({"commande inconnue : {}", "unknown command: {}"}, word));
+  if (!command) return fail(batch::say(lang, {"commande inconnue : {}", "unknown command: {}"}, word));
   auto report = command(call);
   if (!report) return report;
   realign_components(font);
@@ -211,13 +211,17 @@ Result<std::string> dispatch_batch_command(Font& font, BatchState& state, const 
   return report;
 }
 
-Result<std::string> execute_batch_line(Font& font, BatchState& state, std::string_view line, BatchCancel cancel) {
+Result<std::string> execute_batch_line(Font& font, BatchState& state, std::string_view line, Lang lang,
+                                       BatchCancel cancel) {
+  // The operations the commands call still word their refusals in the
+  // thread's language.
+  MessageLanguageScope language(lang);
   const auto words = split_batch_words(line);
   if (words.empty() || words[0].front() == '#') return std::string();
-  if (runs_without_snapshot(words)) return dispatch_batch_command(font, state, words, cancel);
+  if (runs_without_snapshot(words)) return dispatch_batch_command(font, state, words, lang, cancel);
   Font font_before = font;
   BatchState state_before = state;
-  auto result = dispatch_batch_command(font, state, words, cancel);
+  auto result = dispatch_batch_command(font, state, words, lang, cancel);
   if (!result) {
     font = std::move(font_before);
     state = std::move(state_before);
@@ -231,8 +235,7 @@ Result<std::string> run_batch_line(Font& font, BatchState& state, std::string_vi
                             (language_code[1] == 'n' || language_code[1] == 'N')
                         ? Lang::En
                         : Lang::Fr;
-  MessageLanguageScope language(lang);
-  return execute_batch_line(font, state, line, cancel);
+  return execute_batch_line(font, state, line, lang, cancel);
 }
 
 }  // namespace quillora

@@ -140,19 +140,19 @@ std::optional<double> parse_optional_number(std::string_view word) {
 
 Result<double> parse_number_arg(const std::vector<std::string>& words, std::size_t index,
                                 double default_value, std::string_view name, double minimum,
-                                double maximum) {
+                                double maximum, Lang lang) {
   if (index >= words.size() || is_option_word(words[index])) return default_value;
   const std::string& word = words[index];
   auto value = parse_optional_number(word);
   if (!value) {
-    return fail(batch::say({"{} : « {} » n'est pas un nombre", "{}: \"{}\" is not a number"}, name, word));
+    return fail(batch::say(lang, {"{} : « {} » n'est pas un nombre", "{}: \"{}\" is not a number"}, name, word));
   }
   if (!std::isfinite(*value)) {
-    return fail(batch::say({"{} : « {} » n'est pas un nombre fini", "{}: \"{}\" is not a finite number"}, name,
+    return fail(batch::say(lang, {"{} : « {} » n'est pas un nombre fini", "{}: \"{}\" is not a finite number"}, name,
                            word));
   }
   if (*value < minimum || *value > maximum) {
-    return fail(batch::say({"{} : {} hors bornes ({} à {})", "{}: {} out of range ({} to {})"}, name,
+    return fail(batch::say(lang, {"{} : {} hors bornes ({} à {})", "{}: {} out of range ({} to {})"}, name,
                            format_number(*value), format_number(minimum), format_number(maximum)));
   }
   return *value;
@@ -160,11 +160,11 @@ Result<double> parse_number_arg(const std::vector<std::string>& words, std::size
 
 Result<double> parse_number_arg_strict(const std::vector<std::string>& words, std::size_t index,
                                        double default_value, std::string_view name,
-                                       double minimum, double maximum) {
-  auto value = parse_number_arg(words, index, default_value, name, minimum, maximum);
+                                       double minimum, double maximum, Lang lang) {
+  auto value = parse_number_arg(words, index, default_value, name, minimum, maximum, lang);
   if (!value) return value;
   if (*value <= minimum || *value >= maximum) {
-    return fail(batch::say({"{} : {} hors bornes (strictement entre {} et {})",
+    return fail(batch::say(lang, {"{} : {} hors bornes (strictement entre {} et {})",
                             "{}: {} out of range (strictly between {} and {})"},
                            name, format_number(*value), format_number(minimum), format_number(maximum)));
   }

@@ -22,6 +22,7 @@ struct Call {
   std::string master;  // the current master's identifier
   double units = 1;    // the coordinate bound: units per em, 1 when 0
   BatchCancel cancel = nullptr;
+  Lang lang = Lang::Fr;  // the language of the reports and refusals
 
   // Argument i (1 = the word after the command word), empty when missing.
   std::string_view arg(std::size_t i) const {
@@ -45,18 +46,17 @@ struct CommandEntry {
   Command run;
 };
 
-// The message text of the calling thread's language with its values put in,
-// counts grouped and each "{singular|plural}" chosen by the count before it
-// (see counted_format).
+// The message text of the language with its values put in, counts grouped and
+// each "{singular|plural}" chosen by the count before it (see counted_format).
 template <class... Args>
-std::string say(TextPair text, const Args&... args) {
-  return counted_format(core_text(text), lang_of(core_messages_english), args...);
+std::string say(Lang lang, TextPair text, const Args&... args) {
+  return counted_format(text.in(lang), lang, args...);
 }
 
-// The name of an argument in the calling thread's language.
-inline std::string_view name(TextPair text) { return core_text(text); }
+// The name of an argument in the language.
+inline std::string_view name(Lang lang, TextPair text) { return text.in(lang); }
 
-Result<std::string> interrupted();
+Result<std::string> interrupted(Lang lang);
 
 std::span<const CommandEntry> outline_commands();
 std::span<const CommandEntry> measure_commands();

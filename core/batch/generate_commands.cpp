@@ -20,45 +20,45 @@ std::string master_name(const Call& call, std::string_view fallback) {
   return call.words.size() > 1 ? std::string(call.arg(1)) : std::string(fallback);
 }
 
-Result<std::string> master_report(const Result<GeneratedMaster>& made, const std::string& name) {
+Result<std::string> master_report(const Call& call, const Result<GeneratedMaster>& made, const std::string& name) {
   if (!made) return fail(made.error());
-  if (made->cancelled) return interrupted();
-  return say({"master « {} » créé", "master \"{}\" created"}, name);
+  if (made->cancelled) return interrupted(call.lang);
+  return say(call.lang, {"master « {} » créé", "master \"{}\" created"}, name);
 }
 
 Result<std::string> run_weight(Call& call) {
   const double u = call.units;
   const double em = em_scale(call.font);
-  auto dx = parse_number_arg(call.words, 3, 30 * em, name({"weight dx", "weight dx"}), -u, u);
+  auto dx = parse_number_arg(call.words, 3, 30 * em, name(call.lang, {"weight dx", "weight dx"}), -u, u, call.lang);
   if (!dx) return fail(dx.error());
-  auto dy = parse_number_arg(call.words, 4, 20 * em, name({"weight dy", "weight dy"}), -u, u);
+  auto dy = parse_number_arg(call.words, 4, 20 * em, name(call.lang, {"weight dy", "weight dy"}), -u, u, call.lang);
   if (!dy) return fail(dy.error());
-  auto wght = parse_number_arg(call.words, 2, 700, name({"weight wght", "weight wght"}), 1, 1000);
+  auto wght = parse_number_arg(call.words, 2, 700, name(call.lang, {"weight wght", "weight wght"}), 1, 1000, call.lang);
   if (!wght) return fail(wght.error());
   const std::string master = master_name(call, "Bold");
   const WeightChange change{.dx = *dx, .dy = *dy, .keep_height = true, .round_joins = false,
                             .keep_structure = !call.flag("exact")};
-  return master_report(make_weight_master(call.font, call.master, master, *wght, change), master);
+  return master_report(call, make_weight_master(call.font, call.master, master, *wght, change), master);
 }
 
 Result<std::string> run_italic(Call& call) {
-  auto degrees = parse_number_arg_strict(call.words, 2, 10, name({"italic degrés", "italic degrees"}), -60, 60);
+  auto degrees = parse_number_arg_strict(call.words, 2, 10, name(call.lang, {"italic degrés", "italic degrees"}), -60, 60, call.lang);
   if (!degrees) return fail(degrees.error());
   const std::string master = master_name(call, "Italic");
-  return master_report(make_italic_master(call.font, call.master, master, *degrees), master);
+  return master_report(call, make_italic_master(call.font, call.master, master, *degrees), master);
 }
 
 Result<std::string> run_width(Call& call) {
-  auto pct = parse_number_arg(call.words, 2, 80, "width pct", 1, 1000);
+  auto pct = parse_number_arg(call.words, 2, 80, "width pct", 1, 1000, call.lang);
   if (!pct) return fail(pct.error());
   const std::string master = master_name(call, "Condensed");
-  return master_report(make_width_master(call.font, call.master, master, *pct / 100, !call.flag("nostems")), master);
+  return master_report(call, make_width_master(call.font, call.master, master, *pct / 100, !call.flag("nostems")), master);
 }
 
 Result<std::string> run_weightaxis(Call& call) {
-  auto light = parse_number_arg_strict(call.words, 1, 0.6, "weightaxis light", 0, 1);
+  auto light = parse_number_arg_strict(call.words, 1, 0.6, "weightaxis light", 0, 1, call.lang);
   if (!light) return fail(light.error());
-  auto bold = parse_number_arg_strict(call.words, 2, 1.6, "weightaxis bold", 1, 10);
+  auto bold = parse_number_arg_strict(call.words, 2, 1.6, "weightaxis bold", 1, 10, call.lang);
   if (!bold) return fail(bold.error());
   auto made = make_weight_axis(call.font, call.master, true, *light, true, *bold);
   if (!made) return fail(made.error());
@@ -67,21 +67,21 @@ Result<std::string> run_weightaxis(Call& call) {
     if (!names.empty()) names += ", ";
     if (const Master* m = master_by_id(call.font, id)) names += m->name;
   }
-  return say({"axe wght : masters créés {}", "wght axis: masters created {}"}, names);
+  return say(call.lang, {"axe wght : masters créés {}", "wght axis: masters created {}"}, names);
 }
 
 Result<std::string> run_smallcaps(Call& call) {
-  auto pct = parse_number_arg(call.words, 1, 0, "smallcaps pct", 0, 100);
+  auto pct = parse_number_arg(call.words, 1, 0, "smallcaps pct", 0, 100, call.lang);
   if (!pct) return fail(pct.error());
   const GeneratedGlyphs made = make_small_caps(call.font, {*pct / 100, call.flag("compensate")});
   call.font.auto_features = true;
-  return say({"{} {petite capitale|petites capitales}", "{} {small cap|small caps}"}, made.created);
+  return say(call.lang, {"{} {petite capitale|petites capitales}", "{} {small cap|small caps}"}, made.created);
 }
 
 Result<std::string> run_tabular(Call& call) {
   const GeneratedGlyphs made = make_tabular_figures(call.font);
   call.font.auto_features = true;
-  return say({"{} {chiffre tabulaire|chiffres tabulaires}", "{} {tabular figure|tabular figures}"}, made.created);
+  return say(call.lang, {"{} {chiffre tabulaire|chiffres tabulaires}", "{} {tabular figure|tabular figures}"}, made.created);
 }
 
 Result<std::string> run_smallforms(Call& call) {
@@ -95,36 +95,36 @@ Result<std::string> run_smallforms(Call& call) {
   }
   const GeneratedGlyphs made = make_small_forms(call.font, kinds, {0.6, true});
   call.font.auto_features = true;
-  return say({"{} {glyphe créé|glyphes créés}", "{} {glyph|glyphs} created"}, made.created);
+  return say(call.lang, {"{} {glyphe créé|glyphes créés}", "{} {glyph|glyphs} created"}, made.created);
 }
 
 Result<std::string> run_forms(Call& call) {
   const std::size_t made = make_initial_final_forms(call.font, {"init", "fina"});
   call.font.auto_features = true;
-  return say({"{} {forme créée|formes créées}", "{} {form|forms} created"}, made);
+  return say(call.lang, {"{} {forme créée|formes créées}", "{} {form|forms} created"}, made);
 }
 
 Result<std::string> run_anchors(Call& call) {
   const std::string_view form = call.arg(1);
   if (form == "refresh") {
-    return say({"{} {glyphe|glyphes} dont les ancres de liaison ont changé", "{} {glyph|glyphs} whose connection anchors changed"},
+    return say(call.lang, {"{} {glyphe|glyphes} dont les ancres de liaison ont changé", "{} {glyph|glyphs} whose connection anchors changed"},
                refit_connection_anchors(call.font));
   }
   if (form == "off") {
-    return say({"{} {glyphe|glyphes} sans ancres de liaison", "{} {glyph|glyphs} without connection anchors"},
+    return say(call.lang, {"{} {glyphe|glyphes} sans ancres de liaison", "{} {glyph|glyphs} without connection anchors"},
                clear_connection_anchors(call.font));
   }
   double height = 0;
   if (call.words.size() > 1) {
-    auto given = parse_number_arg(call.words, 1, 0, name({"anchors hauteur", "anchors height"}), -call.units,
-                                  call.units);
+    auto given = parse_number_arg(call.words, 1, 0, name(call.lang, {"anchors hauteur", "anchors height"}), -call.units,
+                                  call.units, call.lang);
     if (!given) return fail(given.error());
     height = *given;
   } else {
     height = connection_height(call.font, call.master);
   }
   const std::size_t n = place_connection_anchors(call.font, call.master, height);
-  return say({"{} {glyphe|glyphes} avec ancres de liaison à {}", "{} {glyph|glyphs} with connection anchors at {}"}, n,
+  return say(call.lang, {"{} {glyphe|glyphes} avec ancres de liaison à {}", "{} {glyph|glyphs} with connection anchors at {}"}, n,
              format_number(height));
 }
 
@@ -144,17 +144,17 @@ Result<std::string> run_components(Call& call) {
     const bool on = call.arg(2) != "off";
     const std::uint64_t changed = set_components_aligned(call.font, names, on);
     if (on) {
-      return say({"{} {composant aligné|composants alignés} dans {} {glyphe|glyphes}", "{} {component|components} aligned in {} {glyph|glyphs}"},
+      return say(call.lang, {"{} {composant aligné|composants alignés} dans {} {glyphe|glyphes}", "{} {component|components} aligned in {} {glyph|glyphs}"},
                  changed, names.size());
     }
-    return say({"{} {composant désaligné|composants désalignés} dans {} {glyphe|glyphes}", "{} {component|components} unaligned in {} {glyph|glyphs}"},
+    return say(call.lang, {"{} {composant désaligné|composants désalignés} dans {} {glyphe|glyphes}", "{} {component|components} unaligned in {} {glyph|glyphs}"},
                changed, names.size());
   }
   if (form == "resolve") {
     const std::uint64_t moved = realign_components(call.font);
-    return say({"{} {calque replacé|calques replacés}", "{} {layer|layers} repositioned"}, moved);
+    return say(call.lang, {"{} {calque replacé|calques replacés}", "{} {layer|layers} repositioned"}, moved);
   }
-  return fail(say({"components : align [off] ou resolve attendu, pas « {} »",
+  return fail(say(call.lang, {"components : align [off] ou resolve attendu, pas « {} »",
                    "components: align [off] or resolve expected, not \"{}\""},
                   form));
 }
@@ -169,7 +169,7 @@ Result<std::string> run_language(Call& call) {
     }
     return report;
   }
-  if (form != "add") return fail(say({"language list|add nom", "language list|add name"}));
+  if (form != "add") return fail(say(call.lang, {"language list|add nom", "language list|add name"}));
   std::string typed;
   for (std::size_t i = 2; i < call.words.size(); ++i) {
     if (i > 2) typed += ' ';
@@ -177,7 +177,7 @@ Result<std::string> run_language(Call& call) {
   }
   const Language* language = language_by_name(typed);
   if (!language) {
-    return fail(say({"langue inconnue : « {} » (ex. polish, pl, polonais)",
+    return fail(say(call.lang, {"langue inconnue : « {} » (ex. polish, pl, polonais)",
                      "unknown language: \"{}\" (e.g. polish, pl, polonais)"},
                     typed));
   }
@@ -188,14 +188,14 @@ Result<std::string> run_language(Call& call) {
     auto layer = layers.find(call.master);
     if (layer != layers.end() && !layer->second.components.empty()) ++composite;
   }
-  return say({"{} : {} {glyphe ajouté|glyphes ajoutés}, dont {} {composite|composites}", "{}: {} {glyph|glyphs} added, {} of them composite"},
+  return say(call.lang, {"{} : {} {glyphe ajouté|glyphes ajoutés}, dont {} {composite|composites}", "{}: {} {glyph|glyphs} added, {} of them composite"},
              language->key, added.size(), composite);
 }
 
 Result<std::string> run_autofeatures(Call& call) {
   call.font.auto_features = call.arg(1) != "off";
-  if (!call.font.auto_features) return say({"features automatiques désactivées", "automatic features off"});
-  return say({"features automatiques activées", "automatic features on"});
+  if (!call.font.auto_features) return say(call.lang, {"features automatiques désactivées", "automatic features off"});
+  return say(call.lang, {"features automatiques activées", "automatic features on"});
 }
 
 constexpr CommandEntry kGenerateCommands[] = {

@@ -31,11 +31,11 @@ namespace {
 Result<std::string> layers_report(Call& call, const LayerOperation& operation, TextPair report) {
   auto n = call.each_layer(operation);
   if (!n) return fail(n.error());
-  return say(report, *n);
+  return say(call.lang, report, *n);
 }
 
 Result<std::string> run_fit(Call& call) {
-  auto pct = parse_number_arg(call.words, 1, 57, "fit pct", 0, 100);
+  auto pct = parse_number_arg(call.words, 1, 57, "fit pct", 0, 100, call.lang);
   if (!pct) return fail(pct.error());
   const double fraction = *pct / 100;
   return layers_report(call, [&](const Font&, Layer& layer) { fit_curves(layer, {}, fraction); },
@@ -44,12 +44,12 @@ Result<std::string> run_fit(Call& call) {
 
 Result<std::string> run_round(Call& call) {
   // Lengths left out are those of a 1000-unit em scaled to the font's.
-  auto radius = parse_number_arg(call.words, 1, 20 * em_scale(call.font), name({"round rayon", "round radius"}), 0,
-                                 call.units);
+  auto radius = parse_number_arg(call.words, 1, 20 * em_scale(call.font), name(call.lang, {"round rayon", "round radius"}), 0,
+                                 call.units, call.lang);
   if (!radius) return fail(radius.error());
   auto n = call.each_layer([&](const Font&, Layer& layer) { round_corners(layer, {}, *radius); });
   if (!n) return fail(n.error());
-  return say({"{} {calque|calques}, coins arrondis à {}", "{} {layer|layers}, corners rounded to {}"}, *n,
+  return say(call.lang, {"{} {calque|calques}, coins arrondis à {}", "{} {layer|layers}, corners rounded to {}"}, *n,
              format_number(*radius));
 }
 
@@ -72,14 +72,14 @@ Result<std::string> run_balance(Call& call) {
   std::uint64_t segments = 0;
   auto n = call.each_layer([&](const Font&, Layer& layer) { segments += balance_segments(layer, {}); });
   if (!n) return fail(n.error());
-  return say({"{} {calque|calques}, {} {segment équilibré|segments équilibrés}", "{} {layer|layers}, {} {segment|segments} balanced"}, *n, segments);
+  return say(call.lang, {"{} {calque|calques}, {} {segment équilibré|segments équilibrés}", "{} {layer|layers}, {} {segment|segments} balanced"}, *n, segments);
 }
 
 Result<std::string> run_curvetoline(Call& call) {
   std::uint64_t joins = 0;
   auto n = call.each_layer([&](const Font&, Layer& layer) { joins += smooth_curve_joins(layer, {}).smoothed; });
   if (!n) return fail(n.error());
-  return say({"{} {calque|calques}, {} {jonction|jonctions} droite → courbe {adoucie|adoucies}",
+  return say(call.lang, {"{} {calque|calques}, {} {jonction|jonctions} droite → courbe {adoucie|adoucies}",
               "{} {layer|layers}, {} line → curve {join|joins} smoothed"},
              *n, joins);
 }
@@ -92,7 +92,7 @@ Result<std::string> run_harmonize(Call& call) {
     fidelity_index = 2;
   }
   auto fidelity = parse_number_arg(call.words, fidelity_index, 0,
-                                   name({"harmonize fidélité", "harmonize fidelity"}), 0, 100);
+                                   name(call.lang, {"harmonize fidélité", "harmonize fidelity"}), 0, 100, call.lang);
   if (!fidelity) return fail(fidelity.error());
   const double f = std::clamp(*fidelity / 100, 0.0, 1.0);
   HarmonizeCounts total;
@@ -104,7 +104,7 @@ Result<std::string> run_harmonize(Call& call) {
     }
   });
   if (!n) return fail(n.error());
-  return say({"{} {calque|calques}, {} {nœud harmonisé|nœuds harmonisés}, {} {retenu|retenus} par la fidélité",
+  return say(call.lang, {"{} {calque|calques}, {} {nœud harmonisé|nœuds harmonisés}, {} {retenu|retenus} par la fidélité",
               "{} {layer|layers}, {} {node|nodes} harmonized, {} held back by fidelity"},
              *n, total.harmonized, total.held_back);
 }
@@ -132,18 +132,18 @@ std::optional<double> outline_top(const Layer& layer) {
 
 Result<std::string> run_offset(Call& call) {
   const double em = em_scale(call.font);
-  auto dx = parse_number_arg(call.words, 1, 10 * em, "offset dx", -call.units, call.units);
+  auto dx = parse_number_arg(call.words, 1, 10 * em, "offset dx", -call.units, call.units, call.lang);
   if (!dx) return fail(dx.error());
-  auto dy = parse_number_arg(call.words, 2, 10 * em, "offset dy", -call.units, call.units);
+  auto dy = parse_number_arg(call.words, 2, 10 * em, "offset dy", -call.units, call.units, call.lang);
   if (!dy) return fail(dy.error());
   const OffsetMode mode = call.flag("contract") ? OffsetMode::Contract
                           : call.flag("stroke") ? OffsetMode::Stroke
                                                 : OffsetMode::Expand;
   const bool round_joins = call.flag("round");
   const bool keep = call.flag("keep");
-  if (keep && call.flag("grid")) return fail(std::string(core_text(kOffsetKeepAndGrid)));
+  if (keep && call.flag("grid")) return fail(std::string(kOffsetKeepAndGrid.in(call.lang)));
   if (call.flag("grid")) {
-    if (call.cancelled()) return interrupted();
+    if (call.cancelled()) return interrupted(call.lang);
     return offset_grid_result_line(
         offset_keeping_zones(call.font, call.master, call.targets(), *dx, *dy, mode, round_joins));
   }
@@ -164,14 +164,14 @@ Result<std::string> run_offset(Call& call) {
 
 Result<std::string> run_simplify(Call& call) {
   auto tolerance = parse_number_arg(call.words, 1, 2 * em_scale(call.font),
-                                    name({"simplify tolérance", "simplify tolerance"}), 0, call.units);
+                                    name(call.lang, {"simplify tolérance", "simplify tolerance"}), 0, call.units, call.lang);
   if (!tolerance) return fail(tolerance.error());
   const bool curves = call.flag("curves");
   SimplifyCounts total;
   std::size_t layers = 0;
   std::string skipped;
   for (std::size_t index : call.targets()) {
-    if (call.cancelled()) return interrupted();
+    if (call.cancelled()) return interrupted(call.lang);
     Glyph& glyph = edit_glyph(call.font, index);
     const auto counts = simplify_layer(glyph.layers.find(call.master)->second, {}, *tolerance, curves);
     total.simplified += counts.simplified;
@@ -183,7 +183,7 @@ Result<std::string> run_simplify(Call& call) {
       skipped += glyph.name;
     }
   }
-  std::string report = say({"{} {calque|calques} : {} {contour simplifié|contours simplifiés}, {} {laissé|laissés} sans gain, {} {sauté|sautés}",
+  std::string report = say(call.lang, {"{} {calque|calques} : {} {contour simplifié|contours simplifiés}, {} {laissé|laissés} sans gain, {} {sauté|sautés}",
                             "{} {layer|layers}: {} {contour|contours} simplified, {} left (no gain), {} skipped"},
                            layers, total.simplified, total.left, total.skipped);
   if (!skipped.empty()) report += " (" + skipped + ")";
@@ -192,13 +192,13 @@ Result<std::string> run_simplify(Call& call) {
 
 Result<std::string> run_redraw(Call& call) {
   auto tolerance = parse_number_arg_strict(call.words, 1, default_redraw_tolerance(call.font),
-                                           name({"redraw tolérance", "redraw tolerance"}), 0, call.units);
+                                           name(call.lang, {"redraw tolérance", "redraw tolerance"}), 0, call.units, call.lang);
   if (!tolerance) return fail(tolerance.error());
   RedrawCounts total;
   std::size_t layers = 0;
   std::vector<std::string> skipped;
   for (std::size_t index : call.targets()) {
-    if (call.cancelled()) return interrupted();
+    if (call.cancelled()) return interrupted(call.lang);
     Glyph& glyph = edit_glyph(call.font, index);
     const RedrawCounts counts = redraw_layer(glyph.layers.find(call.master)->second, {}, *tolerance, call.font.info.upm);
     add_redraw_counts(total, counts);
@@ -212,23 +212,23 @@ Result<std::string> run_transform(Call& call) {
   const std::string_view kind = call.arg(1);
   Affine m;
   if (kind == "rotate") {
-    auto angle = parse_number_arg(call.words, 2, 0, name({"transform rotate degrés", "transform rotate degrees"}),
-                                  -360, 360);
+    auto angle = parse_number_arg(call.words, 2, 0, name(call.lang, {"transform rotate degrés", "transform rotate degrees"}),
+                                  -360, 360, call.lang);
     if (!angle) return fail(angle.error());
     const double a = *angle * std::numbers::pi / 180;
     m = {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0};
   } else if (kind == "scale") {
-    auto percent = parse_number_arg(call.words, 2, 100, "transform scale pct", 1, 10000);
+    auto percent = parse_number_arg(call.words, 2, 100, "transform scale pct", 1, 10000, call.lang);
     if (!percent) return fail(percent.error());
     const double s = *percent / 100;
     m = {s, 0, 0, s, 0, 0};
   } else if (kind == "slant") {
     auto angle = parse_number_arg_strict(call.words, 2, 0,
-                                         name({"transform slant degrés", "transform slant degrees"}), -60, 60);
+                                         name(call.lang, {"transform slant degrés", "transform slant degrees"}), -60, 60, call.lang);
     if (!angle) return fail(angle.error());
     m = {1, 0, std::tan(*angle * std::numbers::pi / 180), 1, 0, 0};
   } else {
-    return fail(say({"transform rotate|scale|slant valeur", "transform rotate|scale|slant value"}));
+    return fail(say(call.lang, {"transform rotate|scale|slant valeur", "transform rotate|scale|slant value"}));
   }
   return layers_report(
       call,
@@ -249,7 +249,7 @@ Result<std::string> run_transform(Call& call) {
 
 Result<std::string> run_align_zones(Call& call) {
   auto margin = parse_number_arg(call.words, 1, default_zone_margin(call.font),
-                                 name({"align-zones marge", "align-zones margin"}), 0, call.units);
+                                 name(call.lang, {"align-zones marge", "align-zones margin"}), 0, call.units, call.lang);
   if (!margin) return fail(margin.error());
   const std::vector<AlignmentZone> zones = measure_zones(call.font, call.master);
   std::size_t nodes = 0;
@@ -263,8 +263,8 @@ Result<std::string> run_skeletonize(Call& call) {
   // finite would reach the rasteriser.
   const auto height_arg = parse_optional_number(call.arg(1));
   if (height_arg && !std::isfinite(*height_arg)) {
-    return fail(say({"{} : « {} » n'est pas un nombre fini", "{}: \"{}\" is not a finite number"},
-                    name({"skeletonize hauteur", "skeletonize height"}), call.arg(1)));
+    return fail(say(call.lang, {"{} : « {} » n'est pas un nombre fini", "{}: \"{}\" is not a finite number"},
+                    name(call.lang, {"skeletonize hauteur", "skeletonize height"}), call.arg(1)));
   }
   double ascender = 800, descender = -200;
   if (const Master* m = master_by_id(call.font, call.master)) ascender = m->ascender, descender = m->descender;
@@ -275,7 +275,7 @@ Result<std::string> run_skeletonize(Call& call) {
   std::vector<std::pair<std::size_t, std::vector<CentreLine>>> kept;
   std::vector<double> widths;
   for (std::size_t index : call.targets()) {
-    if (call.cancelled()) return interrupted();
+    if (call.cancelled()) return interrupted(call.lang);
     const Glyph& glyph = call.font.glyphs[index].get();
     auto lines = extract_centre_lines(glyph.layers.find(call.master)->second, scale, params);
     if (lines.empty()) continue;
@@ -283,16 +283,16 @@ Result<std::string> run_skeletonize(Call& call) {
     kept.emplace_back(index, std::move(lines));
   }
   if (kept.empty())
-    return fail(say({"rien à squelettiser (dessins vides, composites ou déjà encrés)",
+    return fail(say(call.lang, {"rien à squelettiser (dessins vides, composites ou déjà encrés)",
                      "nothing to skeletonise (empty drawings, composites or already inked)"}));
   const Brush brush = skeleton_brush_from_widths(widths);
   std::size_t strokes = 0;
   for (const auto& item : kept) {
-    if (call.cancelled()) return interrupted();
+    if (call.cancelled()) return interrupted(call.lang);
     Glyph& glyph = edit_glyph(call.font, item.first);
     strokes += skeletonize_layer(glyph.layers.find(call.master)->second, item.second, brush, params);
   }
-  return say({"{} {glyphe squelettisé|glyphes squelettisés}, {} {trait|traits}, pinceau {:.0f}\u2013{:.0f}",
+  return say(call.lang, {"{} {glyphe squelettisé|glyphes squelettisés}, {} {trait|traits}, pinceau {:.0f}\u2013{:.0f}",
               "{} {glyph|glyphs} skeletonised, {} {stroke|strokes}, brush {:.0f}\u2013{:.0f}"},
              kept.size(), strokes, brush.min, brush.max);
 }

@@ -46,7 +46,7 @@ bool request_dialog(Call& call, UiRequest request, std::optional<UiAnswer>& answ
     answer = (*run.dialog)(std::move(request), run);
   }
   if (run.stop_requested()) {
-    call.fail(stopped_message());
+    call.fail(stopped_message(call.lang()));
     return false;
   }
   return true;
@@ -83,7 +83,7 @@ void ui_choose_body(Call& call) {
     lua_pop(L, 1);
   }
   if (items.empty())
-    return call.fail(tr(lang_of(core_messages_english), "ui.choose : liste vide", "ui.choose: empty list"));
+    return call.fail(tr(call.lang(), "ui.choose : liste vide", "ui.choose: empty list"));
   const size_t count = items.size();
   std::optional<UiAnswer> answer;
   if (!request_dialog(call, UiChoose{call.value_text(1), std::move(items)}, answer)) return;
@@ -97,13 +97,13 @@ void ui_message_body(Call& call) {
   std::string text = call.value_text(1);
   RunState& run = call.run();
   if (!run.dialog || !*run.dialog) {
-    if (!run.append_output(text)) return call.fail(output_limit_message());
+    if (!run.append_output(text)) return call.fail(output_limit_message(call.lang()));
     return call.returns(0);
   }
   // The shown text counts against the output cap too.
   if (run.output_overflow || text.size() > run.output_cap) {
     run.overflow_output();
-    return call.fail(output_limit_message());
+    return call.fail(output_limit_message(call.lang()));
   }
   std::optional<UiAnswer> answer;
   if (!request_dialog(call, UiMessage{std::move(text)}, answer)) return;
@@ -299,7 +299,7 @@ void print_body(Call& call) {
       line += print_value_text(L, i, call.run());
     }
   }
-  if (!call.run().append_output(line)) return call.fail(output_limit_message());
+  if (!call.run().append_output(line)) return call.fail(output_limit_message(call.lang()));
   call.returns(0);
 }
 
@@ -327,7 +327,7 @@ std::string print_value_text(lua_State* L, int i, const RunState& run) {
 void register_api(lua_State* L, RunState& run) {
   build_font_table(L, run.font);
   lua_setglobal(L, "font");
-  lua_pushlstring(L, run.lang.data(), run.lang.size());
+  lua_pushlstring(L, run.language.data(), run.language.size());
   lua_setglobal(L, "lang");
   constexpr std::string_view kUi = "ui.";
   bool ui_open = false;

@@ -28,7 +28,7 @@ void register_api(lua_State* L, RunState& run);
 
 // The description of the folders in refusals: "aucun dossier permis" /
 // "no folder allowed", or their display texts joined with ", ".
-std::string allowed_folders_text(const std::vector<std::filesystem::path>& folders);
+std::string allowed_folders_text(const std::vector<std::filesystem::path>& folders, Lang lang);
 // package.path made of the folders' search patterns.
 std::string package_path_text(const std::vector<std::filesystem::path>& folders);
 
@@ -38,7 +38,7 @@ std::string package_path_text(const std::vector<std::filesystem::path>& folders)
 std::optional<std::filesystem::path> resolve_script_path(std::string_view path,
                                                          const std::vector<std::filesystem::path>& folders);
 // The folders, each once (links resolved), with their description.
-FolderSet folder_set(std::initializer_list<std::vector<std::filesystem::path>> lists);
+FolderSet folder_set(std::initializer_list<std::vector<std::filesystem::path>> lists, Lang lang);
 // The canonical form of the path when it lies inside one of the folders and
 // no link lies on it below that folder (a missing last part is allowed, for
 // a file about to be written).
@@ -65,7 +65,7 @@ Result<void, IoError> write_permitted(RunState& run, const std::filesystem::path
 std::vector<std::filesystem::path> canonical_folders(const std::vector<std::filesystem::path>& folders);
 
 // "{prefix} « {path} » : {reason}" / "{prefix} \"{path}\": {reason}".
-std::string lua_io_error(TextPair prefix, std::string_view path, const IoError& error);
+std::string lua_io_error(TextPair prefix, std::string_view path, const IoError& error, Lang lang);
 
 // The text print writes for a value.
 std::string print_value_text(lua_State* L, int index, const RunState& run);

@@ -115,7 +115,7 @@ bool boolean_field(Call& call, int table, const char* key, bool fallback, bool& 
 bool check_known_fields(Call& call, int table, std::span<const char* const> accepted, std::string_view label) {
   lua_State* L = call.L();
   table = lua_absindex(L, table);
-  if (!lua_checkstack(L, 3)) return fail_text(call, memory_message());
+  if (!lua_checkstack(L, 3)) return fail_text(call, memory_message(call.lang()));
   lua_pushnil(L);
   while (lua_next(L, table)) {
     lua_pop(L, 1);
@@ -133,7 +133,7 @@ bool check_known_fields(Call& call, int table, std::span<const char* const> acce
         if (!list.empty()) list += ", ";
         list += a;
       }
-      return fail_text(call, bilingual({"{} : champ « {} » inconnu ({})", "{}: unknown field \"{}\" ({})"}, label, shown, list));
+      return fail_text(call, bilingual(call.lang(), {"{} : champ « {} » inconnu ({})", "{}: unknown field \"{}\" ({})"}, label, shown, list));
     }
   }
   return true;
@@ -147,8 +147,8 @@ std::string describe_lua_value(Call& call, int index) {
     case LUA_TBOOLEAN: return lua_toboolean(L, index) ? "true" : "false";
     case LUA_TNUMBER:
       return lua_isinteger(L, index) ? std::to_string(lua_tointeger(L, index)) : whole_number(lua_tonumber(L, index));
-    case LUA_TSTRING: return bilingual({"« {} »", "\"{}\""}, key_text(call, index));
-    case LUA_TTABLE: return bilingual({"une table", "a table"});
+    case LUA_TSTRING: return bilingual(call.lang(), {"« {} »", "\"{}\""}, key_text(call, index));
+    case LUA_TTABLE: return bilingual(call.lang(), {"une table", "a table"});
     default: return value_kind_name(L, index, call.run());
   }
 }
@@ -156,8 +156,8 @@ std::string describe_lua_value(Call& call, int index) {
 bool required_number_field(Call& call, int table, const char* key, std::string_view fn, double& out) {
   std::optional<double> v;
   if (!number_field(call, table, key, v)) return false;
-  if (!v) return fail_text(call, bilingual({"{} : il manque {}", "{}: {} is missing"}, fn, key));
-  return take(call, check_coordinate(*v, std::string(fn) + " " + key), out);
+  if (!v) return fail_text(call, bilingual(call.lang(), {"{} : il manque {}", "{}: {} is missing"}, fn, key));
+  return take(call, check_coordinate(*v, std::string(fn) + " " + key, call.lang()), out);
 }
 
 bool brush_to_lua(Call& call, const Brush& b) {
@@ -208,12 +208,12 @@ struct BrushBound {
 bool brush_number_field(Call& call, int table, std::string_view label, const BrushBound& bound, std::optional<double>& out) {
   if (!number_field(call, table, bound.key, out)) return false;
   if (!out) return true;
-  const std::string name = bilingual({"{}, champ {}", "{}, field {}"}, label, bound.key);
+  const std::string name = bilingual(call.lang(), {"{}, champ {}", "{}, field {}"}, label, bound.key);
   double v = 0;
-  if (!take(call, check_number_range(*out, name, bound.min, bound.max), v)) return false;
+  if (!take(call, check_number_range(*out, name, bound.min, bound.max, call.lang()), v)) return false;
   const std::string_view key = bound.key;
   if ((key == "width" || key == "min" || key == "max") && v <= 0) {
-    return fail_text(call, bilingual({"{} : {} doit être positif", "{}: {} must be positive"}, name, whole_number(v)));
+    return fail_text(call, bilingual(call.lang(), {"{} : {} doit être positif", "{}: {} must be positive"}, name, whole_number(v)));
   }
   return true;
 }
@@ -235,7 +235,7 @@ bool entry_must_be_table(Call& call) {
 
 bool brush_from_lua(Call& call, int table, Brush& out) {
   table = lua_absindex(call.L(), table);
-  const std::string label = bilingual({"pinceau", "brush"});
+  const std::string label = bilingual(call.lang(), {"pinceau", "brush"});
   static constexpr const char* kKeys[] = {"name", "nib", "width", "min", "max", "gamma", "taper", "angle",
                                           "edge", "smoothing", "melt", "soft_pressure"};
   if (!check_known_fields(call, table, kKeys, label)) return false;
@@ -250,7 +250,7 @@ bool brush_from_lua(Call& call, int table, Brush& out) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (lower == "broad") b.nib = Nib::Broad;
     else if (lower != "round")
-      return fail_text(call, bilingual({"{} : bec « {} » inconnu (round ou broad)", "{}: unknown nib \"{}\" (round or broad)"},
+      return fail_text(call, bilingual(call.lang(), {"{} : bec « {} » inconnu (round ou broad)", "{}: unknown nib \"{}\" (round or broad)"},
                                        label, *nib));
   }
   static constexpr BrushBound kBounds[] = {{"width", 0, 32767}, {"min", 0, 32767},       {"max", 0, 32767},
@@ -277,14 +277,14 @@ bool brush_from_lua(Call& call, int table, Brush& out) {
 bool contours_from_lua(Call& call, int list, std::vector<Contour>& out) {
   lua_State* L = call.L();
   list = lua_absindex(L, list);
-  if (!lua_checkstack(L, 6)) return fail_text(call, memory_message());
+  if (!lua_checkstack(L, 6)) return fail_text(call, memory_message(call.lang()));
   std::vector<Contour> result;
   static constexpr const char* kContourKeys[] = {"closed", "nodes", "ink"};
   static constexpr const char* kNodeKeys[] = {"x", "y", "kind", "smooth", "star", "w", "cap", "seam", "a"};
   for (lua_Integer n = 1; push_entry(L, list, n); ++n) {
     if (!entry_must_be_table(call)) return false;
     const int ct = lua_gettop(L);
-    const std::string label = bilingual({"contour n° {}", "contour #{}"}, n);
+    const std::string label = bilingual(call.lang(), {"contour n° {}", "contour #{}"}, n);
     if (!check_known_fields(call, ct, kContourKeys, label)) return false;
     Contour contour;
     if (!boolean_field(call, ct, "closed", true, contour.closed)) return false;
@@ -294,19 +294,19 @@ bool contours_from_lua(Call& call, int list, std::vector<Contour>& out) {
     for (lua_Integer m = 1; !lua_isnil(L, nodes) && push_entry(L, nodes, m); ++m) {
       if (!entry_must_be_table(call)) return false;
       const int nt = lua_gettop(L);
-      const std::string node_label = bilingual({"contour n° {}, nœud n° {}", "contour #{}, node #{}"}, n, m);
+      const std::string node_label = bilingual(call.lang(), {"contour n° {}, nœud n° {}", "contour #{}, node #{}"}, n, m);
       if (!check_known_fields(call, nt, kNodeKeys, node_label)) return false;
       Node node;
       std::optional<double> w, cap, x, y, seam, a;
       if (!number_field(call, nt, "w", w)) return false;
-      if (w && !take(call, check_number_range(*w, node_label + ", w", 0, 1), *w)) return false;
+      if (w && !take(call, check_number_range(*w, node_label + ", w", 0, 1, call.lang()), *w)) return false;
       if (!number_field(call, nt, "cap", cap)) return false;
-      if (cap && !take(call, check_number_range(*cap, node_label + ", cap", -360, 360), *cap)) return false;
+      if (cap && !take(call, check_number_range(*cap, node_label + ", cap", -360, 360, call.lang()), *cap)) return false;
       if (!number_field(call, nt, "x", x) || !number_field(call, nt, "y", y)) return false;
       if (!x || !y)
-        return fail_text(call, bilingual({"{} : champs x et y obligatoires", "{}: fields x and y are required"}, node_label));
-      if (!take(call, check_coordinate(*x, node_label + ", x"), node.x) ||
-          !take(call, check_coordinate(*y, node_label + ", y"), node.y))
+        return fail_text(call, bilingual(call.lang(), {"{} : champs x et y obligatoires", "{}: fields x and y are required"}, node_label));
+      if (!take(call, check_coordinate(*x, node_label + ", x", call.lang()), node.x) ||
+          !take(call, check_coordinate(*y, node_label + ", y", call.lang()), node.y))
         return false;
       std::optional<std::string> kind;
       if (!text_field(call, nt, "kind", kind)) return false;
@@ -316,7 +316,7 @@ bool contours_from_lua(Call& call, int list, std::vector<Contour>& out) {
       else if (k == "curve") node.kind = NodeKind::Curve;
       else if (k == "off") node.kind = NodeKind::Off;
       else
-        return fail_text(call, bilingual({"type de nœud inconnu « {} » : line, curve, off ou move",
+        return fail_text(call, bilingual(call.lang(), {"type de nœud inconnu « {} » : line, curve, off ou move",
                                          "unknown node kind \"{}\": line, curve, off or move"}, k));
       if (!boolean_field(call, nt, "smooth", false, node.smooth) || !boolean_field(call, nt, "star", false, node.star))
         return false;
@@ -344,11 +344,11 @@ bool contours_from_lua(Call& call, int list, std::vector<Contour>& out) {
       contour.ink = std::move(brush);
     }
     lua_pop(L, 1);
-    if (contour.nodes.empty()) return fail_text(call, bilingual({"contour n° {} : aucun nœud", "contour #{}: no node"}, n));
+    if (contour.nodes.empty()) return fail_text(call, bilingual(call.lang(), {"contour n° {} : aucun nœud", "contour #{}: no node"}, n));
     bool on_curve = false;
     for (const Node& node : contour.nodes) on_curve = on_curve || node.kind != NodeKind::Off;
     if (!on_curve)
-      return fail_text(call, bilingual({"contour n° {} : aucun nœud sur la courbe (que des nœuds « off »)",
+      return fail_text(call, bilingual(call.lang(), {"contour n° {} : aucun nœud sur la courbe (que des nœuds « off »)",
                                        "contour #{}: no on-curve node (only \"off\" nodes)"}, n));
     result.push_back(std::move(contour));
     lua_pop(L, 1);  // the contour table
@@ -376,23 +376,23 @@ bool guides_to_lua(Call& call, const std::vector<Guide>& guides) {
 bool guides_from_lua(Call& call, int list, std::string_view owner, std::vector<Guide>& out) {
   lua_State* L = call.L();
   list = lua_absindex(L, list);
-  if (!lua_checkstack(L, 4)) return fail_text(call, memory_message());
+  if (!lua_checkstack(L, 4)) return fail_text(call, memory_message(call.lang()));
   static constexpr const char* kKeys[] = {"x", "y", "angle", "locked"};
   std::vector<Guide> result;
   for (lua_Integer n = 1; push_entry(L, list, n); ++n) {
     if (lua_type(L, -1) != LUA_TTABLE) {
-      return fail_text(call, bilingual({"{} : le repère n° {} n'est pas une table {{x=, y=, angle=}}",
+      return fail_text(call, bilingual(call.lang(), {"{} : le repère n° {} n'est pas une table {{x=, y=, angle=}}",
                                        "{}: guide #{} is not a table {{x=, y=, angle=}}"}, owner, n));
     }
     const int t = lua_gettop(L);
-    const std::string label = bilingual({"{}, repère n° {}", "{}, guide #{}"}, owner, n);
+    const std::string label = bilingual(call.lang(), {"{}, repère n° {}", "{}, guide #{}"}, owner, n);
     if (!check_known_fields(call, t, kKeys, label)) return false;
     Guide g;
     std::optional<double> x, y, angle;
-    if (!number_field(call, t, "x", x) || !take(call, check_coordinate(x.value_or(0), label + ", x"), g.x)) return false;
-    if (!number_field(call, t, "y", y) || !take(call, check_coordinate(y.value_or(0), label + ", y"), g.y)) return false;
+    if (!number_field(call, t, "x", x) || !take(call, check_coordinate(x.value_or(0), label + ", x", call.lang()), g.x)) return false;
+    if (!number_field(call, t, "y", y) || !take(call, check_coordinate(y.value_or(0), label + ", y", call.lang()), g.y)) return false;
     double a = 0;
-    if (!number_field(call, t, "angle", angle) || !take(call, check_finite(angle.value_or(0), label + ", angle"), a))
+    if (!number_field(call, t, "angle", angle) || !take(call, check_finite(angle.value_or(0), label + ", angle", call.lang()), a))
       return false;
     a = std::fmod(a, 360.0);
     if (a < 0) a += 360;
@@ -409,7 +409,7 @@ bool mark_label_from_lua(Call& call, int index, std::optional<int>& out) {
   lua_State* L = call.L();
   out.reset();
   auto refuse = [&] {
-    return fail_text(call, bilingual({"étiquette {} : attendue entre 0 et 7, un nom de couleur, ou nil",
+    return fail_text(call, bilingual(call.lang(), {"étiquette {} : attendue entre 0 et 7, un nom de couleur, ou nil",
                                      "label {}: expected 0 to 7, a colour name, or nil"}, call.value_text(index)));
   };
   switch (lua_type(L, index)) {
@@ -439,7 +439,7 @@ bool mark_label_from_lua(Call& call, int index, std::optional<int>& out) {
           return true;
         }
       }
-      return fail_text(call, bilingual({"étiquette « {} » inconnue : rouge, orange, jaune, vert, cyan, bleu, violet, gris (ou 0 à 7)",
+      return fail_text(call, bilingual(call.lang(), {"étiquette « {} » inconnue : rouge, orange, jaune, vert, cyan, bleu, violet, gris (ou 0 à 7)",
                                        "unknown label \"{}\": red, orange, yellow, green, cyan, blue, purple, gray (or 0 to 7)"},
                                        word));
     }
@@ -451,7 +451,7 @@ bool color_from_lua(Call& call, int index, Rgba& out) {
   lua_State* L = call.L();
   index = lua_absindex(L, index);
   auto refuse = [&] {
-    return fail_text(call, bilingual({"couleur invalide : {} (attendu {{r, g, b, a}} de 0 à 255, ou \"#rrggbb\")",
+    return fail_text(call, bilingual(call.lang(), {"couleur invalide : {} (attendu {{r, g, b, a}} de 0 à 255, ou \"#rrggbb\")",
                                      "invalid colour: {} (expected {{r, g, b, a}} from 0 to 255, or \"#rrggbb\")"},
                                      describe_lua_value(call, index)));
   };
@@ -465,7 +465,7 @@ bool color_from_lua(Call& call, int index, Rgba& out) {
     return refuse();
   }
   if (lua_type(L, index) != LUA_TTABLE) return refuse();
-  if (!lua_checkstack(L, 3)) return fail_text(call, memory_message());
+  if (!lua_checkstack(L, 3)) return fail_text(call, memory_message(call.lang()));
   std::uint8_t channels[4] = {0, 0, 0, 255};
   static constexpr const char* kKeys[] = {"r", "g", "b", "a"};
   for (int i = 0; i < 4; ++i) {
@@ -508,14 +508,14 @@ bool location_from_lua(Call& call, const Font& font, int index, std::string_view
   if (index != 0 && !lua_isnoneornil(L, index)) {
     index = lua_absindex(L, index);
     if (lua_type(L, index) != LUA_TTABLE || !lua_checkstack(L, 3))
-      return fail_text(call, bilingual({"{} : position attendue sous la forme {{wght = 700}}", "{}: position expected as {{wght = 700}}"}, label));
+      return fail_text(call, bilingual(call.lang(), {"{} : position attendue sous la forme {{wght = 700}}", "{}: position expected as {{wght = 700}}"}, label));
     lua_pushnil(L);
     while (lua_next(L, index)) {
       int is_number = 0;
       const double v = lua_tonumberx(L, -1, &is_number);
       if (lua_type(L, -2) != LUA_TSTRING || !is_number) {
         lua_pop(L, 2);
-        return fail_text(call, bilingual({"{} : position attendue sous la forme {{wght = 700}}",
+        return fail_text(call, bilingual(call.lang(), {"{} : position attendue sous la forme {{wght = 700}}",
                                          "{}: position expected as {{wght = 700}}"}, label));
       }
       const std::string key = key_text(call, -2);
@@ -527,17 +527,17 @@ bool location_from_lua(Call& call, const Font& font, int index, std::string_view
         lua_pop(L, 1);
         std::string axes;
         for (const Axis& a : font.axes) axes += (axes.empty() ? "axes " : ", ") + a.tag;
-        if (font.axes.empty()) axes = bilingual({"la fonte n'a pas d'axe : add_axis d'abord", "the font has no axis: add_axis first"});
-        return fail_text(call, bilingual({"{} : axe « {} » inconnu ({})", "{}: unknown axis \"{}\" ({})"}, label, key, axes));
+        if (font.axes.empty()) axes = bilingual(call.lang(), {"la fonte n'a pas d'axe : add_axis d'abord", "the font has no axis: add_axis first"});
+        return fail_text(call, bilingual(call.lang(), {"{} : axe « {} » inconnu ({})", "{}: unknown axis \"{}\" ({})"}, label, key, axes));
       }
       double value = 0;
-      if (!take(call, check_finite(v, std::string(label) + ", " + key), value)) {
+      if (!take(call, check_finite(v, std::string(label) + ", " + key, call.lang()), value)) {
         lua_pop(L, 1);
         return false;
       }
       if (value < axis->min || value > axis->max) {
         lua_pop(L, 1);
-        return fail_text(call, bilingual({"{} : {} = {} hors de l'axe ({} à {})", "{}: {} = {} outside the axis ({} to {})"},
+        return fail_text(call, bilingual(call.lang(), {"{} : {} = {} hors de l'axe ({} à {})", "{}: {} = {} outside the axis ({} to {})"},
                                          label, key, plain_number(value), plain_number(axis->min), plain_number(axis->max)));
       }
       result[key] = value;
@@ -568,14 +568,14 @@ bool seam_options_from_lua(Call& call, int index, SeamParams& out) {
       else if (c == "tangent" || c == "tangente") p.continuity = Continuity::Tangent;
       else if (c == "curvature" || c == "courbure") p.continuity = Continuity::Curvature;
       else
-        return fail_text(call, bilingual({"continuité « {} » inconnue (angle, tangent, curvature)",
+        return fail_text(call, bilingual(call.lang(), {"continuité « {} » inconnue (angle, tangent, curvature)",
                                          "unknown continuity \u201c{}\u201d (angle, tangent, curvature)"}, c));
     }
     std::optional<double> tension, ease;
     if (!number_field(call, index, "tension", tension)) return false;
-    if (tension && !take(call, check_number_range(*tension, "tension", 0, 1), p.tension)) return false;
+    if (tension && !take(call, check_number_range(*tension, "tension", 0, 1, call.lang()), p.tension)) return false;
     if (!number_field(call, index, "ease", ease)) return false;
-    if (ease && !take(call, check_number_range(*ease, "ease", 0, 1), p.ease)) return false;
+    if (ease && !take(call, check_number_range(*ease, "ease", 0, 1, call.lang()), p.ease)) return false;
     if (!boolean_field(call, index, "live", true, p.live)) return false;
   }
   out = p;
@@ -590,17 +590,17 @@ bool oval_from_lua(Call& call, int table, std::string_view fn, OvalParams& out) 
   if (!number_field(call, table, "ry", ry)) return false;
   if (!required_number_field(call, table, "cx", fn, o.cx) || !required_number_field(call, table, "cy", fn, o.cy))
     return false;
-  if (!take(call, check_coordinate(ry.value_or(o.rx), fn), o.ry)) return false;
+  if (!take(call, check_coordinate(ry.value_or(o.rx), fn, call.lang()), o.ry)) return false;
   if (!number_field(call, table, "k", k)) return false;
   o.k = k.value_or(0.5523);
   out = o;
   return true;
 }
 
-Result<Path> ink_of_glyph(const Font& font, std::string_view glyph, std::string_view layer_key) {
-  auto index = lua_glyph_index(font, glyph);
+Result<Path> ink_of_glyph(const Font& font, std::string_view glyph, std::string_view layer_key, Lang lang) {
+  auto index = lua_glyph_index(font, glyph, lang);
   if (!index) return fail(index.error());
-  if (auto known = lua_master_index(font, layer_key); !known) return fail(known.error());
+  if (auto known = lua_master_index(font, layer_key, lang); !known) return fail(known.error());
   const Glyph& g = *font.glyphs[*index];
   const auto layer = g.layers.find(layer_key);
   if (layer == g.layers.end()) return Path{};

@@ -71,6 +71,6 @@ bool seam_options_from_lua(Call& call, int index, SeamParams& out);
 bool oval_from_lua(Call& call, int table, std::string_view fn, OvalParams& out);
 
 // The filled outline of one glyph layer, components resolved.
-Result<Path> ink_of_glyph(const Font& font, std::string_view glyph, std::string_view layer_key);
+Result<Path> ink_of_glyph(const Font& font, std::string_view glyph, std::string_view layer_key, Lang lang);
 
 }  // namespace quillora::lua

@@ -19,20 +19,18 @@ namespace {
 // The registry key of the io library's default input (liolib.c's IO_INPUT).
 constexpr const char* kIoInputKey = "_IO_input";
 
-bool sandbox_english() { return core_messages_english; }
-
 void disabled_body(Call& call) {
-  call.fail(bilingual({"{} est désactivé dans Quillora", "{} is disabled in Quillora"}, call.name()));
+  call.fail(bilingual(call.lang(), {"{} est désactivé dans Quillora", "{} is disabled in Quillora"}, call.name()));
 }
 
 void disabled_string_dump_body(Call& call) {
-  call.fail(tr(lang_of(core_messages_english),
+  call.fail(tr(call.lang(),
                "string.dump est désactivé dans Quillora (le bytecode Lua n'est pas accepté)",
                "string.dump is disabled in Quillora (Lua bytecode is not accepted)"));
 }
 
 void refuse_gc_body(Call& call) {
-  call.fail(tr(lang_of(core_messages_english), "setmetatable : __gc est désactivé dans Quillora",
+  call.fail(tr(call.lang(), "setmetatable : __gc est désactivé dans Quillora",
                "setmetatable: __gc is disabled in Quillora"));
 }
 
@@ -44,12 +42,12 @@ void translate_caught_body(Call& call) {
   ScriptError e;
   std::string text;
   if (read_host_error(L, 1, call.run(), &e)) {
-    text = caught_error_text(e);
+    text = caught_error_text(e, call.lang());
   } else if (call.type(1) == LUA_TSTRING) {
     size_t n = 0;
     const char* s = lua_tolstring(L, 1, &n);
     const std::string_view bytes(s, n);
-    text = bytes == "not enough memory" ? caught_memory_message() : translate_error_text(string_text(bytes));
+    text = bytes == "not enough memory" ? caught_memory_message(call.lang()) : translate_error_text(string_text(bytes), call.lang());
   } else {
     lua_settop(L, 1);
     return call.returns(1);
@@ -80,7 +78,7 @@ void error_tostring_body(Call& call) {
     if (!call.push_string("error")) return;
     return call.returns(1);
   }
-  if (!call.push_string(caught_error_text(e))) return;
+  if (!call.push_string(caught_error_text(e, call.lang()))) return;
   call.returns(1);
 }
 
@@ -253,8 +251,8 @@ void install_sandbox(lua_State* L, RunState& run) {
   // So do the functions whose loops a script's arguments can make endless.
   install_bounded_calls(L);
 
-  if (sandbox_english()) lua_pushliteral(L, "load: Quillora only accepts Lua source text, not bytecode");
-  else lua_pushliteral(L, "load : Quillora n'accepte que du texte Lua, pas du bytecode");
+  lua_pushstring(L, tr(run.lang, "load : Quillora n'accepte que du texte Lua, pas du bytecode",
+                       "load: Quillora only accepts Lua source text, not bytecode"));
   lua_getglobal(L, "load");
   lua_getglobal(L, "select");
   lua_getglobal(L, "type");

@@ -14,8 +14,6 @@
 namespace quillora::lua {
 namespace {
 
-bool error_english() { return core_messages_english; }
-
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
@@ -64,8 +62,9 @@ constexpr std::pair<std::string_view, std::string_view> kFrenchRows[] = {
 };
 
 // "wrong type: … given, … expected" / "mauvais type : … reçu, … attendu(e)".
-std::string wrong_type_sentence(std::string_view from, std::string_view to, std::optional<std::string_view> expected) {
-  if (error_english()) {
+std::string wrong_type_sentence(std::string_view from, std::string_view to, std::optional<std::string_view> expected,
+                                Lang lang) {
+  if (lang == Lang::En) {
     return fmt::format("wrong type: {} given, {} expected", from,
                        expected ? std::string(*expected) : type_name_en(to));
   }
@@ -87,18 +86,18 @@ std::string wrong_type_sentence(std::string_view from, std::string_view to, std:
                      feminine ? "attendue" : "attendu");
 }
 
-std::string strip_introductions(std::string text) {
-  const std::string_view intro = error_introduction();
+std::string strip_introductions(std::string text, Lang lang) {
+  const std::string_view intro = error_introduction(lang);
   size_t at = 0;
   while (starts_with(std::string_view(text).substr(at), intro)) at += intro.size();
   return text.substr(at);
 }
 
-std::string cause_message(const ScriptError& error) {
+std::string cause_message(const ScriptError& error, Lang lang) {
   if (error.cause == ErrorKind::Conversion) {
-    return error_to_message(conversion_error(error.from, error.to, error.detail));
+    return error_to_message(conversion_error(error.from, error.to, error.detail), lang);
   }
-  return error_to_message(host_error(error.text));
+  return error_to_message(host_error(error.text), lang);
 }
 
 bool is_word_byte(unsigned char c) {
@@ -131,46 +130,45 @@ ScriptError argument_error(std::int32_t position, ScriptError cause) {
   return e;
 }
 
-std::string_view error_introduction() {
-  return tr(lang_of(core_messages_english),
-            "le script s'est arrêté sur une erreur : ", "the script stopped on an error: ");
+std::string_view error_introduction(Lang lang) {
+  return tr(lang, "le script s'est arrêté sur une erreur : ", "the script stopped on an error: ");
 }
 
-std::string error_to_message(const ScriptError& error) {
+std::string error_to_message(const ScriptError& error, Lang lang) {
   std::string message;
   switch (error.kind) {
     case ErrorKind::Syntax:
-      return bilingual({"erreur de syntaxe dans le script : {}", "syntax error in the script: {}"},
-                         translate_error_text(error.text));
+      return bilingual(lang, {"erreur de syntaxe dans le script : {}", "syntax error in the script: {}"},
+                       translate_error_text(error.text, lang));
     case ErrorKind::Memory:
-      return memory_message();
+      return memory_message(lang);
     case ErrorKind::Conversion: {
       std::optional<std::string_view> expected;
       if (starts_with(error.detail, "expected ")) expected = std::string_view(error.detail).substr(9);
-      return wrong_type_sentence(error.from, error.to, expected);
+      return wrong_type_sentence(error.from, error.to, expected, lang);
     }
     case ErrorKind::Argument:
-      message = bilingual({"argument n° {} : {}", "argument #{}: {}"}, error.position,
-                            strip_introductions(cause_message(error)));
+      message = bilingual(lang, {"argument n° {} : {}", "argument #{}: {}"}, error.position,
+                          strip_introductions(cause_message(error, lang), lang));
       break;
     case ErrorKind::Runtime:
     case ErrorKind::Host:
     case ErrorKind::Internal:
-      message = std::string(error_introduction()) + translate_error_text(error.text);
+      message = std::string(error_introduction(lang)) + translate_error_text(error.text, lang);
       break;
   }
-  if (error.callback && !error.traceback.empty()) message += "\n" + translate_error_text(error.traceback);
+  if (error.callback && !error.traceback.empty()) message += "\n" + translate_error_text(error.traceback, lang);
   return message;
 }
 
-std::string caught_error_text(const ScriptError& error) {
-  if (error.kind == ErrorKind::Memory) return caught_memory_message();
+std::string caught_error_text(const ScriptError& error, Lang lang) {
+  if (error.kind == ErrorKind::Memory) return caught_memory_message(lang);
   ScriptError cause = error;
   cause.callback = false;
-  return strip_introductions(error_to_message(cause));
+  return strip_introductions(error_to_message(cause, lang), lang);
 }
 
-std::string translate_error_text(std::string_view text) {
+std::string translate_error_text(std::string_view text, Lang lang) {
   std::string out(text);
   constexpr std::string_view kMarker = "error converting Lua ";
   const size_t marker = text.find(kMarker);
@@ -193,10 +191,10 @@ std::string translate_error_text(std::string_view text) {
           suffix = rest.substr(close + 1);
         }
       }
-      out = std::string(text.substr(0, marker)) + wrong_type_sentence(from, to, expected) + std::string(suffix);
+      out = std::string(text.substr(0, marker)) + wrong_type_sentence(from, to, expected, lang) + std::string(suffix);
     }
   }
-  if (!error_english()) {
+  if (lang != Lang::En) {
     for (const auto& [en, fr] : kFrenchRows) replace_all(out, en, fr);
   }
   return out;
@@ -222,32 +220,32 @@ std::string type_name_fr(std::string_view name) {
   return en;
 }
 
-std::string stopped_message() {
-  return tr(lang_of(core_messages_english), "script arrêté (bouton Arrêter)", "script stopped (Stop button)");
+std::string stopped_message(Lang lang) {
+  return tr(lang, "script arrêté (bouton Arrêter)", "script stopped (Stop button)");
 }
 
-std::string memory_message() {
-  return tr(lang_of(core_messages_english), "script arrêté : plus de 1 Go de mémoire",
+std::string memory_message(Lang lang) {
+  return tr(lang, "script arrêté : plus de 1 Go de mémoire",
             "script stopped: more than 1 GB of memory");
 }
 
-std::string caught_memory_message() {
-  return tr(lang_of(core_messages_english), "mémoire insuffisante (plus de 1 Go)",
+std::string caught_memory_message(Lang lang) {
+  return tr(lang, "mémoire insuffisante (plus de 1 Go)",
             "not enough memory (more than 1 GB)");
 }
 
-std::string output_limit_message() {
-  return tr(lang_of(core_messages_english), "script arrêté : plus de 8 Mo de sortie",
+std::string output_limit_message(Lang lang) {
+  return tr(lang, "script arrêté : plus de 8 Mo de sortie",
             "script stopped: more than 8 MB of output");
 }
 
-std::string file_limit_message(std::size_t cap_bytes) {
-  return bilingual({"script arrêté : plus de {} Mo dans un fichier", "script stopped: more than {} MB in one file"},
+std::string file_limit_message(std::size_t cap_bytes, Lang lang) {
+  return bilingual(lang, {"script arrêté : plus de {} Mo dans un fichier", "script stopped: more than {} MB in one file"},
                    plain_number(static_cast<double>(cap_bytes) / (1 << 20)));
 }
 
-std::string files_total_limit_message(std::size_t cap_bytes) {
-  return bilingual({"script arrêté : plus de {} Mo écrits dans des fichiers en tout",
+std::string files_total_limit_message(std::size_t cap_bytes, Lang lang) {
+  return bilingual(lang, {"script arrêté : plus de {} Mo écrits dans des fichiers en tout",
                    "script stopped: more than {} MB written to files in all"},
                    plain_number(static_cast<double>(cap_bytes) / (1 << 20)));
 }

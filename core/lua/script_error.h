@@ -43,23 +43,23 @@ ScriptError argument_error(std::int32_t position, ScriptError cause);
 
 // The introduction of a failed run: "le script s'est arrêté sur une erreur : " /
 // "the script stopped on an error: ".
-std::string_view error_introduction();
-std::string error_to_message(const ScriptError& error);
-std::string translate_error_text(std::string_view text);
+std::string_view error_introduction(Lang lang);
+std::string error_to_message(const ScriptError& error, Lang lang);
+std::string translate_error_text(std::string_view text, Lang lang);
 // The wording of a caught error: the message without its leading introduction
 // and, for an error that left a host function, without the traceback.
-std::string caught_error_text(const ScriptError& error);
+std::string caught_error_text(const ScriptError& error, Lang lang);
 std::string type_name_en(std::string_view name);
 std::string type_name_fr(std::string_view name);
 
-std::string stopped_message();
-std::string memory_message();         // "script arrêté : plus de 1 Go de mémoire"
-std::string caught_memory_message();  // "mémoire insuffisante (plus de 1 Go)"
-std::string output_limit_message();   // "script arrêté : plus de 8 Mo de sortie"
+std::string stopped_message(Lang lang);
+std::string memory_message(Lang lang);         // "script arrêté : plus de 1 Go de mémoire"
+std::string caught_memory_message(Lang lang);  // "mémoire insuffisante (plus de 1 Go)"
+std::string output_limit_message(Lang lang);   // "script arrêté : plus de 8 Mo de sortie"
 // "script arrêté : plus de {} Mo dans un fichier", the cap in MB.
-std::string file_limit_message(std::size_t cap_bytes);
+std::string file_limit_message(std::size_t cap_bytes, Lang lang);
 // "script arrêté : plus de {} Mo écrits dans des fichiers en tout".
-std::string files_total_limit_message(std::size_t cap_bytes);
+std::string files_total_limit_message(std::size_t cap_bytes, Lang lang);
 
 // Number texts of messages. The plain form: the fewest digits that read back,
 // never an exponent, "-0", "NaN", "inf", "-inf". The whole form: whole values
@@ -75,10 +75,10 @@ std::string lua_float_text(double value);
 // The bytes read as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string string_text(std::string_view bytes);
 
-// A message in the thread's language, French first, with its values in place.
+// A message in the language, French first, with its values in place.
 template <class... Args>
-std::string bilingual(TextPair text, Args&&... args) {
-  return fmt::format(fmt::runtime(core_text(text)), std::forward<Args>(args)...);
+std::string bilingual(Lang lang, TextPair text, Args&&... args) {
+  return fmt::format(fmt::runtime(text.in(lang)), std::forward<Args>(args)...);
 }
 
 }  // namespace quillora::lua

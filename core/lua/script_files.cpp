@@ -134,14 +134,13 @@ bool hidden_on_the_way(const Below& below) {
 constexpr int kMetALink = -1;
 
 // The text of a script file as read, or why it cannot be used.
-Result<std::string, IoError> script_text(Result<std::string, BoundedReadFault> bytes) {
+Result<std::string, IoError> script_text(Result<std::string, BoundedReadFault> bytes, Lang lang) {
   if (!bytes) {
     switch (bytes.error()) {
       case BoundedReadFault::Missing: return fail_with(io_error(IoErrorKind::NotFound, "not found"));
       case BoundedReadFault::NotRegular: return fail_with(io_error(IoErrorKind::IsADirectory, "not a regular file"));
       case BoundedReadFault::TooLarge:
-        return fail_with(io_error(IoErrorKind::Other, tr(lang_of(core_messages_english), "fichier de plus de 16 Mo",
-                                                         "file larger than 16 MB")));
+        return fail_with(io_error(IoErrorKind::Other, tr(lang, "fichier de plus de 16 Mo", "file larger than 16 MB")));
       case BoundedReadFault::CannotOpen: return fail_with(io_error(IoErrorKind::PermissionDenied, "cannot open"));
       case BoundedReadFault::SymbolicLink: {
         IoError e = io_error(IoErrorKind::Other, "symbolic link");
@@ -150,7 +149,7 @@ Result<std::string, IoError> script_text(Result<std::string, BoundedReadFault> b
       }
       default:
         return fail_with(
-            io_error(IoErrorKind::Other, tr(lang_of(core_messages_english), "erreur de lecture", "read error")));
+            io_error(IoErrorKind::Other, tr(lang, "erreur de lecture", "read error")));
     }
   }
   if (!unicode::is_valid_utf8(*bytes)) return fail_with(io_error(IoErrorKind::InvalidData, "not UTF-8"));
@@ -185,10 +184,10 @@ enum class Loaded { Function, ReadFailed, Refused, CompileFailed, Failed };
 Loaded load_script_file(Call& call, const fs::path& file, std::string_view shown, std::string& io_message) {
   const auto below = below_folder(canonical_of(file), canonical_folders(call.run().allowed));
   if (!below) return Loaded::Refused;
-  auto text = script_text(read_regular_file_beneath(below->folder, below->relative, kScriptFileLimit));
+  auto text = script_text(read_regular_file_beneath(below->folder, below->relative, kScriptFileLimit), call.lang());
   if (!text && text.error().code == kMetALink) return Loaded::Refused;
   if (!text) {
-    io_message = lua_io_error({"impossible de lire", "cannot read"}, shown, text.error());
+    io_message = lua_io_error({"impossible de lire", "cannot read"}, shown, text.error(), call.lang());
     return Loaded::ReadFailed;
   }
   bool compile_failed = false;
@@ -197,7 +196,7 @@ Loaded load_script_file(Call& call, const fs::path& file, std::string_view shown
 }
 
 std::string module_not_found(std::string_view name, const RunState& run) {
-  return bilingual({"require : module « {} » introuvable dans les dossiers de scripts et de greffons ({})", "require: module \"{}\" not found in the scripts and plugins folders ({})"},
+  return bilingual(run.lang, {"require : module « {} » introuvable dans les dossiers de scripts et de greffons ({})", "require: module \"{}\" not found in the scripts and plugins folders ({})"},
                    name, run.allowed_text);
 }
 
@@ -235,7 +234,7 @@ void require_search_body(Call& call) {
 }
 
 static std::string outside_script_folders(std::string_view function, std::string_view path, const RunState& run) {
-  return bilingual({"{} : « {} » est hors des dossiers de scripts et de greffons ({})", "{}: \"{}\" is outside the scripts and plugins folders ({})"},
+  return bilingual(run.lang, {"{} : « {} » est hors des dossiers de scripts et de greffons ({})", "{}: \"{}\" is outside the scripts and plugins folders ({})"},
                      function, path, run.allowed_text);
 }
 
@@ -258,7 +257,7 @@ void loadfile_body(Call& call) {
       ScriptError e = error_from_value(call.L(), -1, LUA_ERRSYNTAX, call.run());
       lua_pop(call.L(), 1);
       lua_pushnil(call.L());
-      if (!call.push_string(error_to_message(e))) return;
+      if (!call.push_string(error_to_message(e, call.lang()))) return;
       return call.returns(2);
     }
     case Loaded::Failed: return;
@@ -272,7 +271,7 @@ void dofile_load_body(Call& call) {
   const auto file = resolve_script_path(path, call.run().allowed);
   if (!file) {
     if (fs::path(path).is_absolute()) return call.fail(outside_script_folders("dofile", path, call.run()));
-    return call.fail(bilingual({"dofile : « {} » introuvable (chemin absolu, ou relatif à un dossier de scripts : {})", "dofile: \"{}\" not found (absolute path, or relative to a scripts folder: {})"},
+    return call.fail(bilingual(call.lang(), {"dofile : « {} » introuvable (chemin absolu, ou relatif à un dossier de scripts : {})", "dofile: \"{}\" not found (absolute path, or relative to a scripts folder: {})"},
                                  path, call.run().allowed_text));
   }
   std::string io_message;
@@ -286,29 +285,29 @@ void dofile_load_body(Call& call) {
 }
 
 std::string outside_permitted(std::string_view function, std::string_view path, const RunState& run) {
-  return bilingual({"{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})"},
+  return bilingual(run.lang, {"{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})"},
                    function, path, run.readable.text);
 }
 
 std::string outside_writable(std::string_view function, std::string_view path, const RunState& run) {
-  return bilingual({"{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})"},
+  return bilingual(run.lang, {"{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})"},
                    function, path, run.writable.text);
 }
 
 namespace {
 
-std::string hidden_refused(std::string_view function, std::string_view path) {
-  return bilingual({"{} : « {} » : un script n'écrit pas dans un fichier ou un dossier caché (nom commençant par « . »)",
+std::string hidden_refused(std::string_view function, std::string_view path, Lang lang) {
+  return bilingual(lang, {"{} : « {} » : un script n'écrit pas dans un fichier ou un dossier caché (nom commençant par « . »)",
                    "{}: \"{}\": a script does not write to a hidden file or folder (a name starting with \".\")"},
                    function, path);
 }
 
-std::string file_too_large(std::size_t cap) {
-  return bilingual({"fichier de plus de {} Mo", "file larger than {} MB"}, plain_number(static_cast<double>(cap) / (1 << 20)));
+std::string file_too_large(std::size_t cap, Lang lang) {
+  return bilingual(lang, {"fichier de plus de {} Mo", "file larger than {} MB"}, plain_number(static_cast<double>(cap) / (1 << 20)));
 }
 
-std::string files_too_large(std::size_t cap) {
-  return bilingual({"plus de {} Mo écrits dans des fichiers en tout", "more than {} MB written to files in all"},
+std::string files_too_large(std::size_t cap, Lang lang) {
+  return bilingual(lang, {"plus de {} Mo écrits dans des fichiers en tout", "more than {} MB written to files in all"},
                    plain_number(static_cast<double>(cap) / (1 << 20)));
 }
 
@@ -342,8 +341,8 @@ bool writable_kind(const Below& below) {
   return false;
 }
 
-std::string kind_refused(std::string_view function, std::string_view path) {
-  return bilingual({"{} : « {} » : un script n'écrit que des fichiers de fonte, de sources, de projet, de texte, de "
+std::string kind_refused(std::string_view function, std::string_view path, Lang lang) {
+  return bilingual(lang, {"{} : « {} » : un script n'écrit que des fichiers de fonte, de sources, de projet, de texte, de "
                    "données et d'images (ttf otf woff woff2 ttc, designspace glyphs, plist et glif dans un paquet "
                    "ufo ou glyphspackage, quillora, fea txt md, csv json, svg png pdf)",
                    "{}: \"{}\": a script writes only font, source, project, text, data and image files (ttf otf "
@@ -352,8 +351,8 @@ std::string kind_refused(std::string_view function, std::string_view path) {
                    function, path);
 }
 
-std::string executable_refused(std::string_view function, std::string_view path) {
-  return bilingual({"{} : « {} » : un script ne réécrit pas un fichier exécutable",
+std::string executable_refused(std::string_view function, std::string_view path, Lang lang) {
+  return bilingual(lang, {"{} : « {} » : un script ne réécrit pas un fichier exécutable",
                    "{}: \"{}\": a script does not rewrite an executable file"}, function, path);
 }
 
@@ -371,9 +370,9 @@ Result<Below> writable_below(const RunState& run, std::string_view function, std
   const auto below = locate(path, run.writable);
   if (!below) return fail(outside_writable(function, path, run));
   if (below->relative.empty()) return fail(outside_writable(function, path, run));  // the folder itself
-  if (hidden_on_the_way(*below)) return fail(hidden_refused(function, path));
-  if (!writable_kind(*below)) return fail(kind_refused(function, path));
-  if (executable_entry(below->folder / below->relative)) return fail(executable_refused(function, path));
+  if (hidden_on_the_way(*below)) return fail(hidden_refused(function, path, run.lang));
+  if (!writable_kind(*below)) return fail(kind_refused(function, path, run.lang));
+  if (executable_entry(below->folder / below->relative)) return fail(executable_refused(function, path, run.lang));
   return *below;
 }
 
@@ -388,9 +387,9 @@ Result<fs::path> writable_path(const RunState& run, std::string_view function, s
 Result<void, IoError> write_permitted(RunState& run, const fs::path& target, std::string_view bytes) {
   const auto below = below_folder(target, run.writable.canonical);
   if (!below) return fail_with(io_error_from_errno(ELOOP));
-  if (bytes.size() > run.file_cap) return fail_with(io_error(IoErrorKind::Other, file_too_large(run.file_cap)));
+  if (bytes.size() > run.file_cap) return fail_with(io_error(IoErrorKind::Other, file_too_large(run.file_cap, run.lang)));
   if (bytes.size() > run.files_cap - std::min(run.files_cap, run.files_written))
-    return fail_with(io_error(IoErrorKind::Other, files_too_large(run.files_cap)));
+    return fail_with(io_error(IoErrorKind::Other, files_too_large(run.files_cap, run.lang)));
   auto written = write_file_safely_beneath(below->folder, below->relative, bytes);
   if (written) run.files_written += bytes.size();
   return written;
@@ -564,7 +563,7 @@ void tmpfile_body(Call& call) {
     stream = capped ? *capped : nullptr;
   }
   if (!stream)
-    return call.fail(bilingual({"io.tmpfile : aucun dossier permis ne peut recevoir un fichier temporaire ({})",
+    return call.fail(bilingual(call.lang(), {"io.tmpfile : aucun dossier permis ne peut recevoir un fichier temporaire ({})",
                                "io.tmpfile: no allowed folder can hold a temporary file ({})"}, run.writable.text));
   void* block = nullptr;
   if (!call.new_userdata(sizeof(luaL_Stream), LUA_FILEHANDLE, block)) {
@@ -591,7 +590,7 @@ void count_output_body(Call& call) {
       bytes += text.size();
     }
   }
-  if (!call.run().count_stream_output(bytes)) return call.fail(output_limit_message());
+  if (!call.run().count_stream_output(bytes)) return call.fail(output_limit_message(call.lang()));
   call.returns(0);
 }
 
@@ -673,8 +672,8 @@ void list_files_body(Call& call) {
   call.returns(1);
 }
 
-std::string allowed_folders_text(const std::vector<fs::path>& folders) {
-  if (folders.empty()) return tr(lang_of(core_messages_english), "aucun dossier permis", "no folder allowed");
+std::string allowed_folders_text(const std::vector<fs::path>& folders, Lang lang) {
+  if (folders.empty()) return tr(lang, "aucun dossier permis", "no folder allowed");
   std::string text;
   for (const auto& f : folders) {
     if (!text.empty()) text += ", ";
@@ -707,7 +706,7 @@ std::optional<fs::path> confined_path(std::string_view path, const FolderSet& fo
   return below->relative.empty() ? below->folder : below->folder / below->relative;
 }
 
-FolderSet folder_set(std::initializer_list<std::vector<fs::path>> lists) {
+FolderSet folder_set(std::initializer_list<std::vector<fs::path>> lists, Lang lang) {
   FolderSet set;
   std::vector<fs::path> shown;
   for (const auto& list : lists) {
@@ -719,7 +718,7 @@ FolderSet folder_set(std::initializer_list<std::vector<fs::path>> lists) {
       shown.push_back(folder);
     }
   }
-  set.text = allowed_folders_text(shown);
+  set.text = allowed_folders_text(shown, lang);
   return set;
 }
 
@@ -743,15 +742,15 @@ std::optional<fs::path> resolve_script_path(std::string_view path, const std::ve
   return std::nullopt;
 }
 
-std::string lua_io_error(TextPair prefix, std::string_view path, const IoError& error) {
-  return bilingual({"{} « {} » : {}", "{} \"{}\": {}"}, core_text(prefix), path, io_error_text(error));
+std::string lua_io_error(TextPair prefix, std::string_view path, const IoError& error, Lang lang) {
+  return bilingual(lang, {"{} « {} » : {}", "{} \"{}\": {}"}, prefix.in(lang), path, io_error_text(error));
 }
 
-Result<std::string, IoError> read_script_file(const fs::path& path) {
+Result<std::string, IoError> read_script_file(const fs::path& path, Lang lang) {
   // Links are resolved first: the bounded reader refuses a link as the last part.
   std::error_code ec;
   const fs::path target = fs::exists(path, ec) ? fs::canonical(path, ec) : path;
-  return script_text(read_regular_file(ec ? path : target, kScriptFileLimit));
+  return script_text(read_regular_file(ec ? path : target, kScriptFileLimit), lang);
 }
 
 }  // namespace quillora::lua

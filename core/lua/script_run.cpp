@@ -101,7 +101,7 @@ bool RunState::count_stream_output(std::size_t bytes) {
 void RunState::overflow_output() {
   output_overflow = true;
   doomed = true;
-  doom = host_error(output_limit_message());
+  doom = host_error(output_limit_message(lang));
   // Every executing thread raises it at its next instruction, so a script
   // cannot go on after catching it (coroutine.resume catches errors too).
   arm_hook(*this, HookMode::EveryInstruction);
@@ -111,7 +111,7 @@ void RunState::overflow_file(bool total) noexcept {
   if (file_overflow) return;
   file_overflow = true;
   try {
-    file_overflow_message = total ? files_total_limit_message(files_cap) : file_limit_message(file_cap);
+    file_overflow_message = total ? files_total_limit_message(files_cap, lang) : file_limit_message(file_cap, lang);
   } catch (...) {
   }
   if (doomed) return;
@@ -124,19 +124,23 @@ void RunState::overflow_file(bool total) noexcept {
   arm_hook(*this, HookMode::EveryInstruction);
 }
 
-std::string time_limit_message(ScriptLimit limit) {
+std::string time_limit_message(ScriptLimit limit, Lang lang) {
   const double seconds = static_cast<double>(limit.seconds) + limit.nanoseconds / 1e9;
-  return bilingual({"script interrompu après {} s (boucle sans fin ?)", "script interrupted after {} s (endless loop?)"},
+  return bilingual(lang, {"script interrompu après {} s (boucle sans fin ?)", "script interrupted after {} s (endless loop?)"},
                      plain_number(seconds));
 }
 
 ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::string_view language,
                              ScriptLimit limit, ScriptContext context, const ScriptLimits& limits) {
-  MessageLanguageScope language_scope(lang_of(is_english(language)));
+  const Lang lang = lang_of(is_english(language));
+  // The core functions the API calls still word their messages in the
+  // thread's language.
+  MessageLanguageScope language_scope(lang);
   ScriptOutcome outcome;
 
   auto run = std::make_unique<RunState>();
-  run->lang = std::string(language);
+  run->language = std::string(language);
+  run->lang = lang;
   run->clock = limits.clock;
   run->limit = limit;
   run->output_cap = limits.output_bytes;
@@ -147,7 +151,7 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   allocator.refuse_at = limits.refuse_allocation;
   lua_State* L = lua_newstate(counting_alloc, &allocator);
   if (!L) {
-    outcome.message = tr(lang_of(core_messages_english), "impossible de créer l'interpréteur Lua",
+    outcome.message = tr(lang, "impossible de créer l'interpréteur Lua",
                          "cannot create the Lua interpreter");
     if (limits.allocation_count) *limits.allocation_count = allocator.count;
     return outcome;
@@ -168,10 +172,10 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   run->selection = std::move(context.selection);
   run->current_master = initial_master(font, context.current_master);
   run->allowed = context.allowed_folders;
-  run->allowed_text = allowed_folders_text(run->allowed);
+  run->allowed_text = allowed_folders_text(run->allowed, lang);
   run->package_path = package_path_text(run->allowed);
-  run->readable = folder_set({context.allowed_folders, context.write_folders, context.read_folders});
-  run->writable = folder_set({context.write_folders});
+  run->readable = folder_set({context.allowed_folders, context.write_folders, context.read_folders}, lang);
+  run->writable = folder_set({context.write_folders}, lang);
   run->file_cap = limits.file_bytes;
   run->files_cap = limits.files_bytes;
   if (!context.project_folder.empty()) {
@@ -190,7 +194,7 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   if (status != LUA_OK) {
     // A failure of the preparation is shown with its own text.
     const ScriptError e = error_from_value(L, -1, status, *run);
-    outcome.message = e.kind == ErrorKind::Memory ? memory_message() : e.text;
+    outcome.message = e.kind == ErrorKind::Memory ? memory_message(lang) : e.text;
     lua_close(L);
     outcome.output = std::move(run->output);
     if (limits.allocation_count) *limits.allocation_count = allocator.count;
@@ -211,13 +215,13 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   }
 
   if (run->output_overflow) {
-    outcome.message = output_limit_message();
+    outcome.message = output_limit_message(lang);
   } else if (run->file_overflow) {
     outcome.message = run->file_overflow_message;
   } else if (failed) {
-    outcome.message = error_to_message(error);
+    outcome.message = error_to_message(error, lang);
   } else if (run->stop_requested()) {
-    outcome.message = std::string(error_introduction()) + stopped_message();
+    outcome.message = std::string(error_introduction(lang)) + stopped_message(lang);
   } else {
     Font copy = run->font;
     if (run->changed) realign_components(copy);

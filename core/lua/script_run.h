@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/font.h"
 #include "platform/io_error.h"
@@ -127,9 +128,10 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
 // Reads a script or module file whole: a regular file (links resolved first),
 // at most 16 MiB, UTF-8.
 inline constexpr std::size_t kScriptFileLimit = std::size_t(16) << 20;
-Result<std::string, IoError> read_script_file(const std::filesystem::path& path);
+// Its refusals are worded in the language.
+Result<std::string, IoError> read_script_file(const std::filesystem::path& path, Lang lang);
 
 // The watchdog's time-limit text: "script interrompu après 120 s (boucle sans fin ?)".
-std::string time_limit_message(ScriptLimit limit);
+std::string time_limit_message(ScriptLimit limit, Lang lang);
 
 }  // namespace quillora::lua

@@ -21,13 +21,13 @@ bool watchdog_fires(RunState& run) noexcept {
       return true;
     }
     if (run.stop_requested()) {
-      run.pending = host_error(stopped_message());
+      run.pending = host_error(stopped_message(run.lang));
       run.doomed = true;
       run.doom = run.pending;
       return true;
     }
     if (run.time_is_up()) {
-      run.pending = host_error(time_limit_message(run.limit));
+      run.pending = host_error(time_limit_message(run.limit, run.lang));
       run.doomed = true;
       run.doom = run.pending;
       return true;

@@ -149,7 +149,7 @@ TEST(BatchLine, EnglishMessagesForTheLineOnly) {
   // The thread's language is French again afterwards.
   Font font = demo;
   BatchState state;
-  EXPECT_EQ(execute_batch_line(font, state, "Fit").error(), "commande inconnue : Fit");
+  EXPECT_EQ(execute_batch_line(font, state, "Fit", Lang::Fr).error(), "commande inconnue : Fit");
 }
 
 TEST(BatchLine, DamagedDrawingsStopEveryLineButTheExemptOnes) {
@@ -160,7 +160,7 @@ TEST(BatchLine, DamagedDrawingsStopEveryLineButTheExemptOnes) {
     const std::string names = damaged == 9 ? "a b c d e f g h \u2026" : "a b c d e f g h";
     const std::string before = project_text(font);
     for (const char* word : {"fit", "nonsense"}) {
-      auto r = execute_batch_line(font, state, word);
+      auto r = execute_batch_line(font, state, word, Lang::Fr);
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error(), std::to_string(damaged) + " glyphes à coordonnées non finies (NaN) dans le master Regular (" +
                                names + ") : le dessin doit être réparé avant « " + word +
@@ -168,7 +168,7 @@ TEST(BatchLine, DamagedDrawingsStopEveryLineButTheExemptOnes) {
     }
     EXPECT_EQ(project_text(font), before);
     for (const char* line : {"select", "master m01", "language", "autofeatures off"}) {
-      EXPECT_TRUE(execute_batch_line(font, state, line)) << line;
+      EXPECT_TRUE(execute_batch_line(font, state, line, Lang::Fr)) << line;
     }
   }
   // Damage elsewhere does not count: another master, or a glyph not targeted.
@@ -178,32 +178,32 @@ TEST(BatchLine, DamagedDrawingsStopEveryLineButTheExemptOnes) {
   edit_glyph(font, 0).layers["m02"] = other;
   edit_glyph(font, 1).layers["m01"].anchors.push_back({"top", kNaN, 0});
   BatchState state{{"a"}, {}};
-  EXPECT_EQ(*execute_batch_line(font, state, "fit"), "1 calque ajusté");
+  EXPECT_EQ(*execute_batch_line(font, state, "fit", Lang::Fr), "1 calque ajusté");
   state.selection = {"b"};
-  EXPECT_FALSE(execute_batch_line(font, state, "fit"));
+  EXPECT_FALSE(execute_batch_line(font, state, "fit", Lang::Fr));
 }
 
 TEST(BatchLine, SelectionAndCurrentMaster) {
   Font font = build_demo_project();
   BatchState state;
-  EXPECT_EQ(*execute_batch_line(font, state, "select H o zz"), "2 glyphes visés");
+  EXPECT_EQ(*execute_batch_line(font, state, "select H o zz", Lang::Fr), "2 glyphes visés");
   EXPECT_EQ(state.selection, (std::vector<std::string>{"H", "o", "zz"}));
-  EXPECT_EQ(*execute_batch_line(font, state, "select"), "8 glyphes visés");
-  EXPECT_EQ(*execute_batch_line(font, state, "select upper x"), "2 glyphes visés");
+  EXPECT_EQ(*execute_batch_line(font, state, "select", Lang::Fr), "8 glyphes visés");
+  EXPECT_EQ(*execute_batch_line(font, state, "select upper x", Lang::Fr), "2 glyphes visés");
   EXPECT_EQ(state.selection, (std::vector<std::string>{"H", "O"}));
-  EXPECT_EQ(*execute_batch_line(font, state, "select all"), "8 glyphes visés");
-  EXPECT_EQ(*execute_batch_line(font, state, "select H H"), "2 glyphes visés");
-  EXPECT_EQ(*execute_batch_line(font, state, "smooth"), "2 calques lissés");
+  EXPECT_EQ(*execute_batch_line(font, state, "select all", Lang::Fr), "8 glyphes visés");
+  EXPECT_EQ(*execute_batch_line(font, state, "select H H", Lang::Fr), "2 glyphes visés");
+  EXPECT_EQ(*execute_batch_line(font, state, "smooth", Lang::Fr), "2 calques lissés");
   // A failed line keeps the selection and master of the lines before it.
-  EXPECT_EQ(*execute_batch_line(font, state, "master Bold"), "master Bold");
-  EXPECT_FALSE(execute_batch_line(font, state, "fit 900"));
+  EXPECT_EQ(*execute_batch_line(font, state, "master Bold", Lang::Fr), "master Bold");
+  EXPECT_FALSE(execute_batch_line(font, state, "fit 900", Lang::Fr));
   EXPECT_EQ(state, (BatchState{{"H", "H"}, std::string("m02")}));
   // A selection of glyphs without a layer in the master counts no layer.
   edit_glyph(font, *glyph_index(font, "H")).layers.erase("m02");
-  EXPECT_EQ(*execute_batch_line(font, state, "fit"), "0 calque ajusté");
+  EXPECT_EQ(*execute_batch_line(font, state, "fit", Lang::Fr), "0 calque ajusté");
   // The master removed by other means: the first master serves, the state keeps m02.
   delete_master(font, "m02");
-  EXPECT_EQ(*execute_batch_line(font, state, "fit"), "2 calques ajustés");
+  EXPECT_EQ(*execute_batch_line(font, state, "fit", Lang::Fr), "2 calques ajustés");
   EXPECT_EQ(state.master, "m02");
 }
 
@@ -212,12 +212,12 @@ TEST(BatchLine, AFontWithoutMasterRefusesEveryLineButLanguage) {
   font.masters.clear();
   BatchState state;
   for (const char* line : {"fit", "select", "master m01", "autofeatures"}) {
-    auto r = execute_batch_line(font, state, line);
+    auto r = execute_batch_line(font, state, line, Lang::Fr);
     ASSERT_FALSE(r) << line;
     EXPECT_EQ(r.error(), "la fonte n'a pas de master");
   }
-  EXPECT_TRUE(execute_batch_line(font, state, "language"));
-  EXPECT_TRUE(execute_batch_line(font, state, "language add pl"));
+  EXPECT_TRUE(execute_batch_line(font, state, "language", Lang::Fr));
+  EXPECT_TRUE(execute_batch_line(font, state, "language add pl", Lang::Fr));
 }
 
 TEST(BatchLine, TransformTurnsAboutTheCentreOfTheOutline) {
@@ -230,7 +230,7 @@ TEST(BatchLine, TransformTurnsAboutTheCentreOfTheOutline) {
   g.layers["m01"] = layer;
   font.glyphs.push_back(g);
   BatchState state;
-  EXPECT_EQ(*execute_batch_line(font, state, "transform rotate 90"), "1 calque transformé");
+  EXPECT_EQ(*execute_batch_line(font, state, "transform rotate 90", Lang::Fr), "1 calque transformé");
   const Layer& turned = font.glyphs[0]->layers.at("m01");
   // 100 right of the centre (100, 100) ends 100 above it; values are rounded.
   EXPECT_EQ(turned.contours[0].nodes[0].x, 100);
@@ -239,7 +239,7 @@ TEST(BatchLine, TransformTurnsAboutTheCentreOfTheOutline) {
   EXPECT_EQ(turned.anchors[0].y, 100);
   EXPECT_EQ(turned.width, 250);
   // Slant leans the tops to the right.
-  ASSERT_TRUE(execute_batch_line(font, state, "transform slant 45"));
+  ASSERT_TRUE(execute_batch_line(font, state, "transform slant 45", Lang::Fr));
   EXPECT_EQ(font.glyphs[0]->layers.at("m01").contours[0].nodes[0].x, 200);
 }
 
@@ -253,13 +253,13 @@ TEST(BatchLine, LengthsLeftOutAreThoseOfAThousandUnitEmScaled) {
     BatchState state;
     Font font = rectangles({"a"});
     font.info.upm = c.upm;
-    ASSERT_TRUE(execute_batch_line(font, state, "offset"));
+    ASSERT_TRUE(execute_batch_line(font, state, "offset", Lang::Fr));
     const auto box = path_bounds(layer_outline_path(font.glyphs[0]->layers.at("m01")));
     EXPECT_EQ(box->x_max, 100 + c.grown) << c.upm;
     EXPECT_EQ(box->y_max, 700 + c.grown) << c.upm;
     font = rectangles({"a"});
     font.info.upm = c.upm;
-    EXPECT_EQ(*execute_batch_line(font, state, "round"), c.rounded);
+    EXPECT_EQ(*execute_batch_line(font, state, "round", Lang::Fr), c.rounded);
   }
 }
 
@@ -269,7 +269,7 @@ TEST(BatchLine, OffsetKeepScalesBackToTheFormerTop) {
   edit_glyph(font, 1).layers["m01"].width = 250;
   reindex_glyphs(font);
   BatchState state;
-  EXPECT_EQ(*execute_batch_line(font, state, "offset 10 10 keep"), "2 calques décalés");
+  EXPECT_EQ(*execute_batch_line(font, state, "offset 10 10 keep", Lang::Fr), "2 calques décalés");
   const auto box = path_bounds(layer_outline_path(font.glyphs[0]->layers.at("m01")));
   ASSERT_TRUE(box);
   // 710 high after the offset, scaled by 700/710 about the baseline and rounded.
@@ -282,7 +282,7 @@ TEST(BatchLine, OffsetKeepScalesBackToTheFormerTop) {
   EXPECT_EQ(font.glyphs[1]->layers.at("m01").contours.size(), 0u);
   // Without keep the top grows.
   Font plain = rectangles({"a"});
-  ASSERT_TRUE(execute_batch_line(plain, state, "offset 20"));
+  ASSERT_TRUE(execute_batch_line(plain, state, "offset 20", Lang::Fr));
   const auto grown = path_bounds(layer_outline_path(plain.glyphs[0]->layers.at("m01")));
   EXPECT_EQ(grown->y_max, 710);
   EXPECT_EQ(grown->x_max, 120);
@@ -300,10 +300,10 @@ TEST(BatchLine, KernCleanReportsEachReasonByName) {
   kerning["o"]["e"] = 2;    // below 3
   kerning["e"]["o"] = -1;   // below 3
   BatchState state;
-  EXPECT_EQ(*execute_batch_line(font, state, "kern-clean 3"),
+  EXPECT_EQ(*execute_batch_line(font, state, "kern-clean 3", Lang::Fr),
             "5 paires retirées (1 à zéro, 1 sans glyphe, 1 redondante, 2 sous le seuil)");
   ASSERT_EQ(font.masters[0].kerning.size(), 1u);
-  EXPECT_EQ(*execute_batch_line(font, state, "kern-clean"),
+  EXPECT_EQ(*execute_batch_line(font, state, "kern-clean", Lang::Fr),
             "0 paire retirée (0 à zéro, 0 sans glyphe, 0 redondante, 0 sous le seuil)");
 }
 
@@ -317,53 +317,53 @@ TEST(BatchLine, SpacingAndGeneratedGlyphSets) {
   edit_glyph(font, 4).unicodes = {'2'};
   font.masters.push_back(Master{});
   BatchState state;
-  ASSERT_TRUE(execute_batch_line(font, state, "select H"));
-  EXPECT_EQ(*execute_batch_line(font, state, "autospace"), "1 glyphe espacé");
+  ASSERT_TRUE(execute_batch_line(font, state, "select H", Lang::Fr));
+  EXPECT_EQ(*execute_batch_line(font, state, "autospace", Lang::Fr), "1 glyphe espacé");
   EXPECT_EQ(glyph_by_name(font, "H")->layers.at("m01").width, 220);
   EXPECT_EQ(glyph_by_name(font, "O")->layers.at("m01").width, 200);
-  ASSERT_TRUE(execute_batch_line(font, state, "select"));
-  EXPECT_EQ(*execute_batch_line(font, state, "autospace 50"), "4 glyphes espacés");  // the period keeps its sides
+  ASSERT_TRUE(execute_batch_line(font, state, "select", Lang::Fr));
+  EXPECT_EQ(*execute_batch_line(font, state, "autospace 50", Lang::Fr), "4 glyphes espacés");  // the period keeps its sides
   EXPECT_EQ(glyph_by_name(font, "period")->layers.at("m01").width, 200);
 
-  EXPECT_EQ(*execute_batch_line(font, state, "smallforms fractions"), "0 glyphe créé");
-  EXPECT_EQ(*execute_batch_line(font, state, "smallforms frac"), "5 glyphes créés");  // 2 figures × 2, the bar
+  EXPECT_EQ(*execute_batch_line(font, state, "smallforms fractions", Lang::Fr), "0 glyphe créé");
+  EXPECT_EQ(*execute_batch_line(font, state, "smallforms frac", Lang::Fr), "5 glyphes créés");  // 2 figures × 2, the bar
   EXPECT_TRUE(glyph_by_name(font, "two.dnom") && glyph_by_name(font, "fraction"));
   EXPECT_FALSE(glyph_by_name(font, "one.sups"));
-  EXPECT_EQ(*execute_batch_line(font, state, "smallforms"), "4 glyphes créés");  // the sups and subs left
-  EXPECT_EQ(*execute_batch_line(font, state, "smallcaps 80"), "2 petites capitales");
+  EXPECT_EQ(*execute_batch_line(font, state, "smallforms", Lang::Fr), "4 glyphes créés");  // the sups and subs left
+  EXPECT_EQ(*execute_batch_line(font, state, "smallcaps 80", Lang::Fr), "2 petites capitales");
   EXPECT_EQ(glyph_by_name(font, "o.sc")->layers.at("m01").width, 160);  // 200 × 0.8
   EXPECT_TRUE(font.auto_features);
-  auto no_ink = execute_batch_line(font, state, "weightaxis");
+  auto no_ink = execute_batch_line(font, state, "weightaxis", Lang::Fr);
   ASSERT_FALSE(no_ink);
   EXPECT_EQ(no_ink.error(),
             "aucun calque encré dans ce master : squelettisez d'abord le dessin (Tracé › Squelettiser le dessin)");
-  EXPECT_EQ(*execute_batch_line(font, state, "kerngroups compress"),
+  EXPECT_EQ(*execute_batch_line(font, state, "kerngroups compress", Lang::Fr),
             "0 paire → 0 paire de groupes + 0 exception, 0 retirée, 0 après");
-  EXPECT_EQ(*execute_batch_line(font, state, "anchors off"), "0 glyphe sans ancres de liaison");
+  EXPECT_EQ(*execute_batch_line(font, state, "anchors off", Lang::Fr), "0 glyphe sans ancres de liaison");
 }
 
 TEST(BatchLine, LanguageAndComponents) {
   Font by_name = build_demo_project();
   Font by_tag = by_name;
   BatchState state;
-  auto a = execute_batch_line(by_name, state, "language add Polish");
-  auto b = execute_batch_line(by_tag, state, "language add pl");
+  auto a = execute_batch_line(by_name, state, "language add Polish", Lang::Fr);
+  auto b = execute_batch_line(by_tag, state, "language add pl", Lang::Fr);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(*a, *b);
   EXPECT_EQ(a->rfind("polish : ", 0), 0u);
   EXPECT_EQ(project_text(by_name), project_text(by_tag));
   // The listing has one line per language.
-  auto list = execute_batch_line(by_name, state, "language list");
+  auto list = execute_batch_line(by_name, state, "language list", Lang::Fr);
   ASSERT_TRUE(list);
   EXPECT_EQ(std::count(list->begin(), list->end(), '\n'), 29);
 
   // Two components of eacute in each of the two masters.
   Font font = build_demo_project();
-  EXPECT_EQ(*execute_batch_line(font, state, "components align off"),
+  EXPECT_EQ(*execute_batch_line(font, state, "components align off", Lang::Fr),
             "4 composants désalignés dans 1 glyphe");
-  EXPECT_EQ(*execute_batch_line(font, state, "components align OFF"),
+  EXPECT_EQ(*execute_batch_line(font, state, "components align OFF", Lang::Fr),
             "4 composants alignés dans 1 glyphe");
-  EXPECT_TRUE(execute_batch_line(font, state, "components resolve"));
+  EXPECT_TRUE(execute_batch_line(font, state, "components resolve", Lang::Fr));
 }
 
 TEST(BatchLine, UpkeepRegeneratesFeaturesOnlyAfterSuccessWithAutomaticFeatures) {
@@ -375,19 +375,19 @@ TEST(BatchLine, UpkeepRegeneratesFeaturesOnlyAfterSuccessWithAutomaticFeatures) 
   });
   Font font = rectangles({"a"});
   BatchState state;
-  ASSERT_TRUE(execute_batch_line(font, state, "fit"));
+  ASSERT_TRUE(execute_batch_line(font, state, "fit", Lang::Fr));
   EXPECT_EQ(calls, 0);
-  ASSERT_TRUE(execute_batch_line(font, state, "autofeatures"));
+  ASSERT_TRUE(execute_batch_line(font, state, "autofeatures", Lang::Fr));
   EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(execute_batch_line(font, state, "fit 200"));
+  EXPECT_FALSE(execute_batch_line(font, state, "fit 200", Lang::Fr));
   EXPECT_EQ(calls, 1);
-  ASSERT_TRUE(execute_batch_line(font, state, "tidy"));
+  ASSERT_TRUE(execute_batch_line(font, state, "tidy", Lang::Fr));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(font.features, "# generated");
   set_feature_regenerator(nullptr);
   // The feature-code assembly regenerates by default.
   Font named = rectangles({"a", "a.sc"});
-  ASSERT_TRUE(execute_batch_line(named, state, "autofeatures"));
+  ASSERT_TRUE(execute_batch_line(named, state, "autofeatures", Lang::Fr));
   EXPECT_NE(named.features.find("    sub a by a.sc;"), std::string::npos) << named.features;
 }
 
@@ -396,12 +396,12 @@ TEST(BatchLine, ACancelledLineChangesNothing) {
   const std::string before = project_text(font);
   std::atomic<bool> stop{true};
   BatchState state;
-  auto r = execute_batch_line(font, state, "round 30", &stop);
+  auto r = execute_batch_line(font, state, "round 30", Lang::Fr, &stop);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "commande interrompue");
   EXPECT_EQ(project_text(font), before);
   stop = false;
-  EXPECT_TRUE(execute_batch_line(font, state, "round 30", &stop));
+  EXPECT_TRUE(execute_batch_line(font, state, "round 30", Lang::Fr, &stop));
 }
 
 TEST(BatchWords, WhiteSpaceAndNumbers) {
@@ -446,10 +446,12 @@ TEST(BatchWords, RestOfTheLineKeepsInnerWhiteSpace) {
 
 TEST(BatchNumbers, StrictFormChecksItsDefault) {
   const std::vector<std::string> words{"cmd"};
-  EXPECT_EQ(*parse_number_arg(words, 1, 5000, "n", 0, 1), 5000);  // the closed form does not check a default
-  auto strict = parse_number_arg_strict(words, 1, 0, "n", 0, 1);
+  EXPECT_EQ(*parse_number_arg(words, 1, 5000, "n", 0, 1, Lang::Fr), 5000);  // the closed form does not check a default
+  auto strict = parse_number_arg_strict(words, 1, 0, "n", 0, 1, Lang::Fr);
   ASSERT_FALSE(strict);
   EXPECT_EQ(strict.error(), "n : 0 hors bornes (strictement entre 0 et 1)");
+  EXPECT_EQ(parse_number_arg_strict(words, 1, 0, "n", 0, 1, Lang::En).error(),
+            "n: 0 out of range (strictly between 0 and 1)");
 }
 
 }  // namespace
@@ -479,7 +481,7 @@ TEST(BatchLine, RandomLinesFailCleanly) {
     for (unsigned n = random() % 4; n > 0; --n) line += std::string(" ") + args[random() % std::size(args)];
     const std::string before = project_text(font);
     const BatchState state_before = state;
-    auto r = execute_batch_line(font, state, line);
+    auto r = execute_batch_line(font, state, line, Lang::Fr);
     if (!r) {
       EXPECT_EQ(project_text(font), before) << line;
       EXPECT_EQ(state, state_before) << line;

@@ -9,7 +9,7 @@ namespace {
 // A stand-in for the seam geometry: a bridge marks its first node and adds
 // the seam record.
 SeamOutcome mark_bridge(Layer& l, const SeamRequest& r, uint32_t id, const SeamOptions&, double,
-                        std::optional<uint8_t>& choice) {
+                        std::optional<uint8_t>& choice, Lang) {
   const auto& b = std::get<SeamBridge>(r);
   if (!choice) choice = 2;
   Seam seam;

@@ -21,7 +21,7 @@ std::vector<std::string> words_after(std::string_view line, std::size_t skipped)
 }
 
 void check_line(std::string_view line, std::size_t skipped) {
-  auto name = batch_file_argument(line, skipped);
+  auto name = batch_file_argument(line, skipped, Lang::Fr);
   if (!name) {
     if (name.error().empty()) std::abort();
     return;
@@ -47,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view trimmed = batch_line_rest(name, 0);
   if (!trimmed.empty() && trimmed == name && name.front() != '"') {
     for (const auto& [line, skipped] : {std::pair{"save " + name, 1}, std::pair{"export ttf\t" + name, 2}}) {
-      auto read = batch_file_argument(line, skipped);
+      auto read = batch_file_argument(line, skipped, Lang::Fr);
       if (!read || !*read || **read != name) std::abort();
     }
   }
   if (!name.empty() && name.find('"') == std::string::npos) {
-    auto read = batch_file_argument("save  \"" + name + "\" ", 1);
+    auto read = batch_file_argument("save  \"" + name + "\" ", 1, Lang::Fr);
     if (!read || !*read || **read != name) std::abort();
   }
   return 0;

@@ -202,7 +202,7 @@ TEST(AutoSpacing, DefaultsFollowTheUnitsPerEm) {
       update_metrics_from_keys(font, master);
     } else {
       BatchState state;
-      EXPECT_TRUE(execute_batch_line(font, state, "autospace"));
+      EXPECT_TRUE(execute_batch_line(font, state, "autospace", Lang::Fr));
     }
     return font;
   };

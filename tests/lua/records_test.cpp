@@ -97,11 +97,11 @@ class Records : public ::testing::Test {
 
   // The chunk's result as a string, or "error: " and the caught text.
   std::string eval(const std::string& chunk, bool english = true) {
-    MessageLanguageScope language(lang_of(english));
+    run.lang = lang_of(english);
     lua_settop(L, 0);
     if (luaL_loadbufferx(L, chunk.data(), chunk.size(), "case", "t") != LUA_OK) return lua_tostring(L, -1);
     const int status = lua_pcall(L, 0, 1, 0);
-    if (status != LUA_OK) return "error: " + caught_error_text(error_from_value(L, -1, status, run));
+    if (status != LUA_OK) return "error: " + caught_error_text(error_from_value(L, -1, status, run), run.lang);
     size_t n = 0;
     const char* s = luaL_tolstring(L, -1, &n);
     return std::string(s, n);
@@ -244,34 +244,33 @@ TEST_F(Records, SharedChecks) {
             "30.11000000000000000\"abc\"a table");
   EXPECT_EQ(eval("return describe('abc')", false), "« abc »");
 
-  MessageLanguageScope en(Lang::En);
   Font font;
   font.masters.push_back(Master{});
   font.masters.back().id = "m02";
-  EXPECT_EQ(lua_master_index(font, "Regular").error(), "unknown master \"Regular\": masters m01, m02");
-  EXPECT_TRUE(lua_master_index(font, "{wght=700}").ok());
-  EXPECT_FALSE(lua_master_index(font, "{x}").ok());
-  for (const char* ok : {"a.sc", "uni00E9", "_part", ".notdef", ".null"}) EXPECT_TRUE(check_glyph_name(ok).ok()) << ok;
-  for (const char* bad : {"", "1a", ".alt", "a b", "é", "a+b"}) EXPECT_FALSE(check_glyph_name(bad).ok()) << bad;
-  EXPECT_TRUE(check_glyph_name(std::string(63, 'a')).ok());
-  EXPECT_FALSE(check_glyph_name(std::string(64, 'a')).ok());
-  EXPECT_EQ(check_code_point(0xDFFF).error(), "code point U+DFFF: surrogate (D800 to DFFF), not a character");
-  EXPECT_EQ(check_code_point(0x110000).error(), "code point 1114112 outside Unicode (0 to 0x10FFFF)");
-  EXPECT_EQ(check_code_point(-1).error(), "code point -1 outside Unicode (0 to 0x10FFFF)");
-  EXPECT_EQ(*check_code_point(0x10FFFF).value(), U'\U0010FFFF');
+  EXPECT_EQ(lua_master_index(font, "Regular", Lang::En).error(), "unknown master \"Regular\": masters m01, m02");
+  EXPECT_TRUE(lua_master_index(font, "{wght=700}", Lang::En).ok());
+  EXPECT_FALSE(lua_master_index(font, "{x}", Lang::En).ok());
+  for (const char* ok : {"a.sc", "uni00E9", "_part", ".notdef", ".null"}) EXPECT_TRUE(check_glyph_name(ok, Lang::En).ok()) << ok;
+  for (const char* bad : {"", "1a", ".alt", "a b", "é", "a+b"}) EXPECT_FALSE(check_glyph_name(bad, Lang::En).ok()) << bad;
+  EXPECT_TRUE(check_glyph_name(std::string(63, 'a'), Lang::En).ok());
+  EXPECT_FALSE(check_glyph_name(std::string(64, 'a'), Lang::En).ok());
+  EXPECT_EQ(check_code_point(0xDFFF, Lang::En).error(), "code point U+DFFF: surrogate (D800 to DFFF), not a character");
+  EXPECT_EQ(check_code_point(0x110000, Lang::En).error(), "code point 1114112 outside Unicode (0 to 0x10FFFF)");
+  EXPECT_EQ(check_code_point(-1, Lang::En).error(), "code point -1 outside Unicode (0 to 0x10FFFF)");
+  EXPECT_EQ(*check_code_point(0x10FFFF, Lang::En).value(), U'\U0010FFFF');
   Glyph a, alpha;
   a.name = "A";
   a.unicodes = {0x41};
   alpha.name = "Alpha";
   alpha.unicodes = {0x41};
   font.glyphs = {GlyphHandle(a), GlyphHandle(alpha)};
-  EXPECT_EQ(check_unicode_free(font, 0x41, "A").error(), "U+0041 is already the character of glyph \"Alpha\"");
+  EXPECT_EQ(check_unicode_free(font, 0x41, "A", Lang::En).error(), "U+0041 is already the character of glyph \"Alpha\"");
   font.glyphs = {GlyphHandle(a)};
-  EXPECT_TRUE(check_unicode_free(font, 0x41, "A").ok());
-  EXPECT_EQ(check_coordinate(32767.5, "x").error(), "x: 32767.5 outside −32767 to 32767");
-  EXPECT_TRUE(check_coordinate(-32767, "x").ok());
-  EXPECT_EQ(check_number_range(1.5, "t", 0, 1).error(), "t: 1.5 outside 0 to 1");
-  EXPECT_EQ(check_number_range(0, "t", 0.1, 1.2).error(), "t: 0 outside 0.1 to 1.2");
+  EXPECT_TRUE(check_unicode_free(font, 0x41, "A", Lang::En).ok());
+  EXPECT_EQ(check_coordinate(32767.5, "x", Lang::En).error(), "x: 32767.5 outside −32767 to 32767");
+  EXPECT_TRUE(check_coordinate(-32767, "x", Lang::En).ok());
+  EXPECT_EQ(check_number_range(1.5, "t", 0, 1, Lang::En).error(), "t: 1.5 outside 0 to 1");
+  EXPECT_EQ(check_number_range(0, "t", 0.1, 1.2, Lang::En).error(), "t: 0 outside 0.1 to 1.2");
 }
 
 }  // namespace

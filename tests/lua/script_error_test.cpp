@@ -29,30 +29,24 @@ TEST(ScriptError, ConversionSentences) {
   };
   for (const auto& c : cases) {
     const ScriptError e = conversion_error(c.from, c.to, c.detail);
-    {
-      MessageLanguageScope en(Lang::En);
-      EXPECT_EQ(error_to_message(e), c.en);
-    }
-    MessageLanguageScope fr(Lang::Fr);
-    EXPECT_EQ(error_to_message(e), c.fr);
+    EXPECT_EQ(error_to_message(e, Lang::En), c.en);
+    EXPECT_EQ(error_to_message(e, Lang::Fr), c.fr);
   }
 }
 
 TEST(ScriptError, ArgumentsHostErrorsAndTracebacks) {
-  MessageLanguageScope en(Lang::En);
-  EXPECT_EQ(error_to_message(argument_error(2, conversion_error("nil", "table"))),
+  EXPECT_EQ(error_to_message(argument_error(2, conversion_error("nil", "table")), Lang::En),
             "argument #2: wrong type: nil given, table expected");
-  EXPECT_EQ(error_to_message(argument_error(1, host_error("unknown glyph \"x\""))), "argument #1: unknown glyph \"x\"");
+  EXPECT_EQ(error_to_message(argument_error(1, host_error("unknown glyph \"x\"")), Lang::En), "argument #1: unknown glyph \"x\"");
   ScriptError callback = host_error("boom");
   callback.callback = true;
   callback.traceback = "stack traceback:\n\t[C]: in ?";
-  EXPECT_EQ(error_to_message(callback), "the script stopped on an error: boom\nstack traceback:\n\t[C]: in ?");
-  EXPECT_EQ(caught_error_text(callback), "boom");
-  EXPECT_EQ(error_to_message(ScriptError{ErrorKind::Memory, "other text"}), "script stopped: more than 1 GB of memory");
-  EXPECT_EQ(caught_error_text(ScriptError{ErrorKind::Memory}), "not enough memory (more than 1 GB)");
-  MessageLanguageScope fr(Lang::Fr);
-  EXPECT_EQ(error_to_message(argument_error(3, host_error("x"))), "argument n° 3 : x");
-  EXPECT_EQ(error_to_message(ScriptError{ErrorKind::Syntax, "[string \"script\"]:1: attempt to compare two"}),
+  EXPECT_EQ(error_to_message(callback, Lang::En), "the script stopped on an error: boom\nstack traceback:\n\t[C]: in ?");
+  EXPECT_EQ(caught_error_text(callback, Lang::En), "boom");
+  EXPECT_EQ(error_to_message(ScriptError{ErrorKind::Memory, "other text"}, Lang::En), "script stopped: more than 1 GB of memory");
+  EXPECT_EQ(caught_error_text(ScriptError{ErrorKind::Memory}, Lang::En), "not enough memory (more than 1 GB)");
+  EXPECT_EQ(error_to_message(argument_error(3, host_error("x")), Lang::Fr), "argument n° 3 : x");
+  EXPECT_EQ(error_to_message(ScriptError{ErrorKind::Syntax, "[string \"script\"]:1: attempt to compare two"}, Lang::Fr),
             "erreur de syntaxe dans le script : [string \"script\"]:1: comparaison impossible : two");
 }
 
@@ -77,14 +71,12 @@ TEST(ScriptError, TranslationOfInterpreterMessages) {
       {true, "attempt to call a nil value", "attempt to call a nil value"},
   };
   for (const auto& c : cases) {
-    MessageLanguageScope scope(lang_of(c.english));
-    EXPECT_EQ(translate_error_text(c.in), c.out) << c.in;
+    EXPECT_EQ(translate_error_text(c.in, lang_of(c.english)), c.out) << c.in;
   }
 }
 
 TEST(ScriptError, StopMessages) {
-  MessageLanguageScope fr(Lang::Fr);
-  EXPECT_EQ(stopped_message(), "script arrêté (bouton Arrêter)");
+  EXPECT_EQ(stopped_message(Lang::Fr), "script arrêté (bouton Arrêter)");
 }
 
 TEST(ScriptError, NumberTexts) {

@@ -119,7 +119,7 @@ TEST(ExportInk, ExportWindowAndBatchReportTheGlyphsThatFellBack) {
   const auto commands = out.path() / "commandes.txt";
   ASSERT_TRUE(write_file_safely(commands, "export ttf\nexport sources\nexport otf\n"));
   std::ostringstream printed;
-  const Status ran = run_batch_command(project, commands, out.path() / "batch", printed);
+  const Status ran = run_batch_command(project, commands, out.path() / "batch", Lang::Fr, printed);
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(occurrences(printed.str(),
                         " o)\n     ! 1 glyphe exporté sans fusion des chevauchements (l'union a échoué) : A\n"),

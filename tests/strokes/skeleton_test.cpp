@@ -775,7 +775,7 @@ TEST(SkeletonBatch, WordSkeletonisesTheTargets) {
   Font font = build_demo_project();
   BatchState state{{"H"}, std::string("m01")};
   const std::string before = project_text(font);
-  auto r = execute_batch_line(font, state, "skeletonize 300 fidèle");
+  auto r = execute_batch_line(font, state, "skeletonize 300 fidèle", Lang::Fr);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->rfind("1 glyphe squelettisé, ", 0), 0u) << *r;
   EXPECT_NE(r->find(" traits, pinceau "), std::string::npos) << *r;
@@ -784,7 +784,7 @@ TEST(SkeletonBatch, WordSkeletonisesTheTargets) {
   EXPECT_FALSE(h.background.empty());
   // Already inked: nothing left to skeletonise, and the line changes nothing.
   const std::string after = project_text(font);
-  auto again = execute_batch_line(font, state, "skeletonize");
+  auto again = execute_batch_line(font, state, "skeletonize", Lang::Fr);
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), "rien à squelettiser (dessins vides, composites ou déjà encrés)");
   EXPECT_EQ(project_text(font), after);

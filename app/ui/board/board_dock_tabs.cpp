@@ -273,8 +273,9 @@ void board_tab(AppState& s, const Palette& p) {
 
 std::string board_delete_question(std::string_view name, std::size_t items, Lang lang) {
   const std::string count = board_object_count(items, lang);
-  if (lang == Lang::En) return fmt::format("Delete \u201C{}\u201D ({})?", name, count);
-  return fmt::format("Supprimer \u00AB\u00A0{}\u00A0\u00BB ({})\u00A0?", name, count);
+  return fmt::format(
+      fmt::runtime(tr(lang, "Supprimer \u00AB\u00A0{}\u00A0\u00BB ({})\u00A0?", "Delete \u201C{}\u201D ({})?")), name,
+      count);
 }
 
 void board_delete_buttons(AppState& s, const Palette& p) {

@@ -177,10 +177,8 @@ void object_actions(AppState& s, const Palette& p) {
     const auto staff = first_selected_staff(s);
     const auto guides = selected_guides(s);
     ImGui::Dummy(ImVec2(0, 4));
-    const bool one = count_is_singular(guides.size(), lang);
-    muted_label(p, std::to_string(guides.size()) + "\xC2\xA0" +
-                       tr(lang, one ? "repère avec la portée" : "repères avec la portée",
-                          one ? "guide with the staff" : "guides with the staff"));
+    muted_label(p, counted(guides.size(), {"repère avec la portée", "guide with the staff"},
+                           {"repères avec la portée", "guides with the staff"}, lang, kCountPlain));
     muted_label(p, tr(lang, "Glyphe", "Glyph"));
     ImGui::SameLine();
     text_field(p, "board-guide-glyph", tr(lang, "Glyphe", "Glyph"), s.board.board_send_name, "a",

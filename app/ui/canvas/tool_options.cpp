@@ -115,9 +115,9 @@ void hint(const AppState& s) {
 }
 
 // A muted label in the row, the next widget to follow it.
-void field_label(const AppState& s, const char* fr, const char* eng) {
+void field_label(const AppState& s, TextPair label) {
   same_row();
-  muted_label(s.palette, tr(s.lang, fr, eng));
+  muted_label(s.palette, label.in(s.lang));
   same_row();
 }
 
@@ -316,7 +316,7 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   // Pressure of the first skeleton node.
   const Node& first = layer.contours[skeleton[0].contour].nodes[skeleton[0].node];
   double percent = first.w() ? *first.w() * 100 : 100;
-  field_label(s, "Pression", "Pressure");
+  field_label(s, {"Pression", "Pressure"});
   NumberStyle style;
   style.min = 0;
   style.max = 100;
@@ -347,7 +347,7 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   if (selected_ends.empty()) return;
   const std::optional<double> cap = layer.contours[selected_ends[0].contour].nodes[selected_ends[0].node].cap();
   divider(s);
-  field_label(s, "Bout", "End");
+  field_label(s, {"Bout", "End"});
   const bool round_clicked = accent_choice_button(s.palette, tr(s.lang, "Rond", "Round"), !cap).clicked;
   same_row();
   const bool cut_clicked = accent_choice_button(s.palette, tr(s.lang, "Coupé", "Cut"), cap.has_value()).clicked;
@@ -657,7 +657,7 @@ void transform_group(AppState& s, bool rotate) {
 
 void polygon_group(AppState& s) {
   EditorState& e = s.editor;
-  field_label(s, "Côtés", "Sides");
+  field_label(s, {"Côtés", "Sides"});
   double sides = double(e.polygon_sides);
   NumberStyle style;
   style.speed = 0.1f;
@@ -665,7 +665,7 @@ void polygon_group(AppState& s) {
   style.max = 64;
   if (number_field("polygon-sides", tr(s.lang, "Côtés", "Sides"), sides, 48, style).changed)
     e.polygon_sides = unsigned(std::clamp(std::trunc(sides), 3.0, 64.0));
-  field_label(s, "Étoile", "Star");
+  field_label(s, {"Étoile", "Star"});
   float ratio = float(e.polygon_star_ratio);
   if (slider_field("polygon-star", tr(s.lang, "Étoile", "Star"), ratio, 0, 0.95f, 90).changed)
     e.polygon_star_ratio = std::clamp(double(ratio), 0.0, 0.95);
@@ -678,7 +678,7 @@ void polygon_group(AppState& s) {
 }
 
 void eraser_group(AppState& s) {
-  field_label(s, "Rayon", "Radius");
+  field_label(s, {"Rayon", "Radius"});
   NumberStyle style;
   style.min = 2;
   style.max = 300;
@@ -689,12 +689,12 @@ void eraser_group(AppState& s) {
 
 void smooth_group(AppState& s, const SettingsWriter& write) {
   bool released = false;
-  field_label(s, "Rayon", "Radius");
+  field_label(s, {"Rayon", "Radius"});
   slider_field("smooth-radius", tr(s.lang, "Rayon", "Radius"), s.settings.smooth_radius, 4, 40, 90);
   released = released || ImGui::IsItemDeactivatedAfterEdit();
   same_row();
   caption_label(s.palette, fmt::format("{}{}px", std::llround(s.settings.smooth_radius), kNbsp));
-  field_label(s, "Force", "Strength");
+  field_label(s, {"Force", "Strength"});
   float strength = float(s.settings.smooth_strength);
   if (slider_field("smooth-strength", tr(s.lang, "Force", "Strength"), strength, 0.2f, 1.5f, 90).changed)
     s.settings.smooth_strength = double(strength);
@@ -706,7 +706,7 @@ void smooth_group(AppState& s, const SettingsWriter& write) {
 }
 
 void note_group(AppState& s) {
-  field_label(s, "Texte", "Text");
+  field_label(s, {"Texte", "Text"});
   text_field(s.palette, "note-text", tr(s.lang, "Texte", "Text"), s.editor.note_text,
              tr(s.lang, "note à poser", "note to place"), proportional(kBodyTextSize), 220);
   divider_and_hint(s);

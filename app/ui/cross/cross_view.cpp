@@ -324,17 +324,16 @@ void crossing_tab(AppState& s, const Palette& p) {
     if (apply.clicked) apply_swap_advice(s);
     if (c.missing > 0) {
       ImGui::Dummy(ImVec2(0, 6));
-      const bool one = count_is_singular(c.missing, lang);
-      muted_label(p,
-                  fmt::format("{} {}", counted(c.missing, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang),
-                              one ? tr(lang,
-                                       "de la première fonte n'a pas d'équivalent dans la seconde et n'est pas "
-                                       "repris.",
-                                       "of the first font has no counterpart in the second and is left out.")
-                                  : tr(lang,
-                                       "de la première fonte n'ont pas d'équivalent dans la seconde et ne sont "
-                                       "pas repris.",
-                                       "of the first font have no counterpart in the second and are left out.")));
+      muted_label(p, fmt::format("{} {}", counted(c.missing, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang),
+                                 counted_word(c.missing,
+                                              {"de la première fonte n'a pas d'équivalent dans la seconde et n'est "
+                                               "pas repris.",
+                                               "of the first font has no counterpart in the second and is left out."},
+                                              {"de la première fonte n'ont pas d'équivalent dans la seconde et ne "
+                                               "sont pas repris.",
+                                               "of the first font have no counterpart in the second and are left "
+                                               "out."},
+                                              lang)));
     }
   }
   ImGui::PopTextWrapPos();

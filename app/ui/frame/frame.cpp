@@ -8,6 +8,8 @@
 #include <exception>
 #include <iostream>
 
+#include <fmt/format.h>
+
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
@@ -72,10 +74,9 @@ void apply_input_events(const RawInput& input) {
 void print_slow_frame(const AppState& s, double ms) {
   if (ms <= 20) return;
   std::string last = s.scenario->step_label;
-  if (s.lang == Lang::En)
-    std::cerr << "slow frame: " << std::llround(ms) << " ms after \u201C" << last << "\u201D\n";
-  else
-    std::cerr << "image lente : " << std::llround(ms) << " ms après « " << last << " »\n";
+  std::cerr << fmt::format(
+      fmt::runtime(tr(s.lang, "image lente : {} ms après « {} »\n", "slow frame: {} ms after \u201C{}\u201D\n")),
+      std::llround(ms), last);
 }
 
 
@@ -83,7 +84,8 @@ void print_slow_frame(const AppState& s, double ms) {
 // records it, a rescue copy and a report are written, and the program carries
 // on with the notice.
 void internal_error_caught(AppState& s) {
-  const InternalErrorInfo info = internal_error_info(std::current_exception());
+  InternalErrorInfo info = internal_error_info(std::current_exception());
+  info.lang = s.lang;
   report_internal_error(info);
   recover_after_internal_error(s, info.message);
 }

@@ -355,13 +355,12 @@ std::string master_metrics_line(const Font& font, const MasterVerticalMetrics& m
   else
     gap = fmt::format(fmt::runtime(tr(lang, "{} unités d'air entre deux lignes", "{} units of air between two lines")),
                       shortest(overlap == 0 ? 0.0 : -overlap));
-  if (lang == Lang::En)
-    return fmt::format("{}: ascender {}, descender {}, line gap {} → {}; top {} {}, bottom {} {}; {}", m.name,
-                       metrics_number(m.ascender), metrics_number(m.descender), metrics_number(m.line_gap), em,
-                       metrics_number(m.top), top, metrics_number(m.bottom), bottom, gap);
-  return fmt::format("{}{}: ascendante {}, descendante {}, interligne {} → {}{}; sommet {} {}, bas {} {}{}; {}", m.name,
-                     kNbsp, metrics_number(m.ascender), metrics_number(m.descender), metrics_number(m.line_gap), em,
-                     kNbsp, metrics_number(m.top), top, metrics_number(m.bottom), bottom, kNbsp, gap);
+  return fmt::format(fmt::runtime(tr(lang,
+                                     "{}\xC2\xA0: ascendante {}, descendante {}, interligne {} → {}\xC2\xA0; sommet {} "
+                                     "{}, bas {} {}\xC2\xA0; {}",
+                                     "{}: ascender {}, descender {}, line gap {} → {}; top {} {}, bottom {} {}; {}")),
+                     m.name, metrics_number(m.ascender), metrics_number(m.descender), metrics_number(m.line_gap), em,
+                     metrics_number(m.top), top, metrics_number(m.bottom), bottom, gap);
 }
 
 std::string vertical_metrics_check(const Font& font, const VerticalMetricsAnalysis& r, Lang lang) {
@@ -375,16 +374,13 @@ std::string vertical_metrics_check(const Font& font, const VerticalMetricsAnalys
     const std::string top = glyph_display_label(font, worst->top_glyph);
     const std::string bottom = glyph_display_label(font, worst->bottom_glyph);
     const std::string overlap = shortest(master_overlap(*worst));
-    if (lang == Lang::En)
-      out += fmt::format(
-          "At the default line height ({}), {} on one line overlaps {} on the line above by {} units{}: the declared "
-          "ascender ({}) is below the top of the drawing ({}). ",
-          em, top, bottom, overlap, suffix, metrics_number(worst->ascender), metrics_number(worst->top));
-    else
-      out += fmt::format(
-          "À l'interligne par défaut ({}), {} d'une ligne chevauche {} de la ligne du dessus de {} unités{}{}: "
-          "l'ascendante déclarée ({}) est sous le sommet du dessin ({}). ",
-          em, top, bottom, overlap, suffix, kNbsp, metrics_number(worst->ascender), metrics_number(worst->top));
+    out += fmt::format(
+        fmt::runtime(tr(lang,
+                        "À l'interligne par défaut ({}), {} d'une ligne chevauche {} de la ligne du dessus de {} "
+                        "unités{}\xC2\xA0: l'ascendante déclarée ({}) est sous le sommet du dessin ({}). ",
+                        "At the default line height ({}), {} on one line overlaps {} on the line above by {} "
+                        "units{}: the declared ascender ({}) is below the top of the drawing ({}). ")),
+        em, top, bottom, overlap, suffix, metrics_number(worst->ascender), metrics_number(worst->top));
   }
   if (r.masters.size() >= 2 && !analysis_uniform(r))
     out += tr(lang,
@@ -394,16 +390,13 @@ std::string vertical_metrics_check(const Font& font, const VerticalMetricsAnalys
   const std::string em = format_em_value(
       r.recommended_ascender - r.recommended_descender + r.recommended_line_gap, r.upm, lang);
   const bool family = !r.other_masters.empty();
-  if (lang == Lang::En)
-    out += fmt::format("Recommended for {}: ascender {}, descender {}, line gap {} ({}).",
-                       family ? "every master and style of the family" : "every master",
-                       metrics_number(r.recommended_ascender), metrics_number(r.recommended_descender),
-                       metrics_number(r.recommended_line_gap), em);
-  else
-    out += fmt::format("Recommandé pour {}{}: ascendante {}, descendante {}, interligne {} ({}).",
-                       family ? "tous les masters et styles de la famille" : "tous les masters", kNbsp,
-                       metrics_number(r.recommended_ascender), metrics_number(r.recommended_descender),
-                       metrics_number(r.recommended_line_gap), em);
+  out += fmt::format(
+      fmt::runtime(tr(lang, "Recommandé pour {}\xC2\xA0: ascendante {}, descendante {}, interligne {} ({}).",
+                      "Recommended for {}: ascender {}, descender {}, line gap {} ({}).")),
+      family ? tr(lang, "tous les masters et styles de la famille", "every master and style of the family")
+             : tr(lang, "tous les masters", "every master"),
+                     metrics_number(r.recommended_ascender), metrics_number(r.recommended_descender),
+                     metrics_number(r.recommended_line_gap), em);
   return out;
 }
 
@@ -435,11 +428,13 @@ std::vector<std::string> masters_named_like_instances(const Font& font) {
 std::string same_name_warning(Lang lang, const std::vector<std::string>& masters) {
   std::string names;
   for (const auto& n : masters) names += (names.empty() ? "" : ", ") + n;
-  if (lang == Lang::En)
-    return "Instance and master with the same name " + names +
-           ": if you export both, the master's file gets the -Master suffix.";
-  return "Instance et master de même nom " + names + kNbsp +
-         ": si vous exportez les deux, le fichier du master prend le suffixe -Master.";
+  return fmt::format(
+      fmt::runtime(tr(lang,
+                      "Instance et master de même nom {}\xC2\xA0: si vous exportez les deux, le fichier du master "
+                      "prend le suffixe -Master.",
+                      "Instance and master with the same name {}: if you export both, the master's file gets the "
+                      "-Master suffix.")),
+      names);
 }
 
 std::pair<std::string, std::string> split_feature_code(const Font& font) {

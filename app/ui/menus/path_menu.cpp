@@ -200,7 +200,7 @@ void skeleton_submenu(AppState& s, MenuCtx& ctx) {
        SkeletonPreset::Exact},
   };
   for (const Entry& e : kEntries)
-    if (menu_item(ctx, pick_text(s, e.label), {}, pick_text(s, e.tooltip))) skeletonise(s, skeleton_preset(e.preset));
+    if (menu_item(ctx, e.label.in(s.lang), {}, e.tooltip.in(s.lang))) skeletonise(s, skeleton_preset(e.preset));
 }
 
 void path_menu(AppState& s, MenuCtx& ctx) {

@@ -26,10 +26,9 @@ void paste_svg_window(AppState& s) {
   if (begin_placed_window(title, &open,
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = 340, .max_width = 340})) {
-    const bool singular = count_is_singular(n, s.lang);
     const quillora::Rect b = doc.bounds;
     tinted_label_info(p.text, fmt::format("{}{} {} {} · {}", s.svg_import->source, name_separator(s.lang), n,
-                                          singular ? "contour" : "contours",
+                                          counted_word(n, {"contour", "contour"}, {"contours", "contours"}, s.lang),
                                           svg_size_text(b.x_max - b.x_min, b.y_max - b.y_min)));
     std::vector<SvgIssue> issues = doc.issues;
     for (size_t i = 0; i < shown.dropped; ++i) issues.push_back(SvgIssueDegenerateContour{});

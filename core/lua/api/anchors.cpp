@@ -19,14 +19,14 @@ bool is_space_or_control(char32_t c) {
   }
 }
 
-Status check_anchor_name(std::string_view glyph, std::string_view anchor) {
+Status check_anchor_name(std::string_view glyph, std::string_view anchor, Lang lang) {
   if (anchor.empty()) {
-    return fail(bilingual({"ancre de {} : nom vide (un nom comme top, bottom, _top est obligatoire)",
+    return fail(bilingual(lang, {"ancre de {} : nom vide (un nom comme top, bottom, _top est obligatoire)",
                           "anchor of {}: empty name (a name such as top, bottom, _top is required)"}, glyph));
   }
   for (char32_t c : unicode::utf8_to_utf32(anchor)) {
     if (is_space_or_control(c)) {
-      return fail(bilingual({"ancre de {} : nom « {} » invalide (non vide, sans espace)",
+      return fail(bilingual(lang, {"ancre de {} : nom « {} » invalide (non vide, sans espace)",
                             "anchor of {}: invalid name \"{}\" (not empty, no spaces)"}, glyph, anchor));
     }
   }
@@ -35,8 +35,8 @@ Status check_anchor_name(std::string_view glyph, std::string_view anchor) {
 
 bool is_identity_linear(const Affine& t) { return t.xx == 1 && t.xy == 0 && t.yx == 0 && t.yy == 1; }
 
-std::string xform_error(std::string_view prefix) {
-  return bilingual({"{}, xform : liste de six nombres attendue {{xx, xy, yx, yy, dx, dy}}, ex. {{-1, 0, 0, 1, 500, 0}}",
+std::string xform_error(std::string_view prefix, Lang lang) {
+  return bilingual(lang, {"{}, xform : liste de six nombres attendue {{xx, xy, yx, yy, dx, dy}}, ex. {{-1, 0, 0, 1, 500, 0}}",
                    "{}, xform: list of six numbers expected {{xx, xy, yx, yy, dx, dy}}, e.g. {{-1, 0, 0, 1, 500, 0}}"},
                    prefix);
 }
@@ -46,30 +46,30 @@ std::string xform_error(std::string_view prefix) {
 bool xform_from_lua(Call& call, int index, std::string_view prefix, Affine& out) {
   lua_State* L = call.L();
   index = lua_absindex(L, index);
-  if (lua_type(L, index) != LUA_TTABLE || lua_rawlen(L, index) != 6) return fail_text(call, xform_error(prefix));
-  if (!lua_checkstack(L, 3)) return fail_text(call, memory_message());
+  if (lua_type(L, index) != LUA_TTABLE || lua_rawlen(L, index) != 6) return fail_text(call, xform_error(prefix, call.lang()));
+  if (!lua_checkstack(L, 3)) return fail_text(call, memory_message(call.lang()));
   int entries = 0;
   lua_pushnil(L);
   while (lua_next(L, index)) {
     lua_pop(L, 1);
     if (++entries > 6) {
       lua_pop(L, 1);
-      return fail_text(call, xform_error(prefix));
+      return fail_text(call, xform_error(prefix, call.lang()));
     }
   }
-  if (entries != 6) return fail_text(call, xform_error(prefix));
+  if (entries != 6) return fail_text(call, xform_error(prefix, call.lang()));
   double v[6];
   for (int k = 0; k < 6; ++k) {
     const bool number = lua_rawgeti(L, index, k + 1) == LUA_TNUMBER;
     v[k] = lua_tonumber(L, -1);
     lua_pop(L, 1);
-    if (!number) return fail_text(call, xform_error(prefix));
+    if (!number) return fail_text(call, xform_error(prefix, call.lang()));
   }
   const std::string name = std::string(prefix) + ", xform";
   for (int k = 0; k < 4; ++k)
-    if (!take(call, check_number_range(v[k], name, -100, 100), v[k])) return false;
+    if (!take(call, check_number_range(v[k], name, -100, 100, call.lang()), v[k])) return false;
   for (int k = 4; k < 6; ++k)
-    if (!take(call, check_coordinate(v[k], name), v[k])) return false;
+    if (!take(call, check_coordinate(v[k], name, call.lang()), v[k])) return false;
   out = Affine{v[0], v[1], v[2], v[3], v[4], v[5]};
   return true;
 }
@@ -86,12 +86,12 @@ bool component_from_lua(Call& call, std::string_view glyph, std::string_view pre
   if (base_kind == LUA_TSTRING || base_kind == LUA_TNUMBER) {
     if (!text_field(call, entry, "base", base)) return false;
   }
-  if (!base) return fail_text(call, bilingual({"{} : champ base manquant", "{}: field base missing"}, prefix));
+  if (!base) return fail_text(call, bilingual(call.lang(), {"{} : champ base manquant", "{}: field base missing"}, prefix));
   if (!glyph_index(call.run().font, *base)) {
-    return fail_text(call, bilingual({"{} : glyphe « {} » inconnu", "{}: unknown glyph \"{}\""}, prefix, *base));
+    return fail_text(call, bilingual(call.lang(), {"{} : glyphe « {} » inconnu", "{}: unknown glyph \"{}\""}, prefix, *base));
   }
   if (*base == glyph) {
-    return fail_text(call, bilingual({"{} : un glyphe ne peut pas se contenir", "{}: a glyph cannot contain itself"}, prefix));
+    return fail_text(call, bilingual(call.lang(), {"{} : un glyphe ne peut pas se contenir", "{}: a glyph cannot contain itself"}, prefix));
   }
   Affine xform;
   if (!call.get_field(entry, "xform")) return false;
@@ -101,10 +101,10 @@ bool component_from_lua(Call& call, std::string_view glyph, std::string_view pre
   if (!read) return false;
   std::optional<double> dx, dy;
   if (!number_field(call, entry, "dx", dx) ||
-      (dx && !take(call, check_coordinate(*dx, std::string(prefix) + ", dx"), xform.dx)))
+      (dx && !take(call, check_coordinate(*dx, std::string(prefix) + ", dx", call.lang()), xform.dx)))
     return false;
   if (!number_field(call, entry, "dy", dy) ||
-      (dy && !take(call, check_coordinate(*dy, std::string(prefix) + ", dy"), xform.dy)))
+      (dy && !take(call, check_coordinate(*dy, std::string(prefix) + ", dy", call.lang()), xform.dy)))
     return false;
   Component c = new_component(std::move(*base), xform);
   if (!boolean_field(call, entry, "aligned", true, c.aligned)) return false;
@@ -132,9 +132,9 @@ void set_anchor_body(Call& call) {
   double x = 0, y = 0;
   if (!glyph_and_key_args(call, name, key) || !call.text(3, anchor) || !call.number(4, x) || !call.number(5, y))
     return;
-  if (!take(call, check_anchor_name(name, anchor)) ||
-      !take(call, check_coordinate(x, bilingual({"ancre {} de {}, x", "anchor {} of {}, x"}, anchor, name)), x) ||
-      !take(call, check_coordinate(y, bilingual({"ancre {} de {}, y", "anchor {} of {}, y"}, anchor, name)), y))
+  if (!take(call, check_anchor_name(name, anchor, call.lang())) ||
+      !take(call, check_coordinate(x, bilingual(call.lang(), {"ancre {} de {}, x", "anchor {} of {}, x"}, anchor, name), call.lang()), x) ||
+      !take(call, check_coordinate(y, bilingual(call.lang(), {"ancre {} de {}, y", "anchor {} of {}, y"}, anchor, name), call.lang()), y))
     return;
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;
@@ -188,7 +188,7 @@ void set_components_body(Call& call) {
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;
   lua_State* L = call.L();
-  if (!lua_checkstack(L, 4)) return call.fail(memory_message());
+  if (!lua_checkstack(L, 4)) return call.fail(memory_message(call.lang()));
   std::vector<Component> components;
   std::vector<std::string> bases;
   for (lua_Integer n = 1; lua_rawgeti(L, 3, n) != LUA_TNIL; ++n) {
@@ -197,7 +197,7 @@ void set_components_body(Call& call) {
       return;
     }
     Component c;
-    if (!component_from_lua(call, name, bilingual({"composant {} de {}", "component {} of {}"}, n, name), c)) return;
+    if (!component_from_lua(call, name, bilingual(call.lang(), {"composant {} de {}", "component {} of {}"}, n, name), c)) return;
     lua_pop(L, 1);
     bases.push_back(c.base);
     components.push_back(std::move(c));
@@ -205,7 +205,7 @@ void set_components_body(Call& call) {
   lua_pop(L, 1);
   RunState& run = call.run();
   if (auto cycle = component_cycle_through(run.font, name, bases)) {
-    return call.fail(bilingual({"composants de {} : cycle {} (un glyphe ne peut pas se contenir, même de proche en proche)",
+    return call.fail(bilingual(call.lang(), {"composants de {} : cycle {} (un glyphe ne peut pas se contenir, même de proche en proche)",
                                "components of {}: cycle {} (a glyph cannot contain itself, even indirectly)"}, name,
                                component_cycle_text(*cycle)));
   }
@@ -220,7 +220,7 @@ void align_components_body(Call& call) {
   lua_State* L = call.L();
   const int kind = call.type(1);
   if (kind > LUA_TNIL && kind != LUA_TSTRING && kind != LUA_TTABLE) {
-    return call.fail(bilingual({"align_components : liste de noms attendue, pas {}",
+    return call.fail(bilingual(call.lang(), {"align_components : liste de noms attendue, pas {}",
                                "align_components: list of names expected, not {}"},
                                value_kind_name(L, 1, call.run())));
   }
@@ -231,7 +231,7 @@ void align_components_body(Call& call) {
     if (!call.text(1, one)) return;
     names.push_back(std::move(one));
   } else if (kind == LUA_TTABLE) {
-    if (!lua_checkstack(L, 2)) return call.fail(memory_message());
+    if (!lua_checkstack(L, 2)) return call.fail(memory_message(call.lang()));
     for (lua_Integer i = 1;; ++i) {
       const int t = lua_rawgeti(L, 1, i);
       if (t == LUA_TNIL) {
@@ -256,7 +256,7 @@ void align_components_body(Call& call) {
   } else {
     for (const std::string& n : names) {
       std::size_t index = 0;
-      if (!take(call, lua_glyph_index(run.font, n), index)) return;
+      if (!take(call, lua_glyph_index(run.font, n, call.lang()), index)) return;
     }
   }
   const std::uint64_t count = set_components_aligned(run.font, names, on);
@@ -280,7 +280,7 @@ void set_guides_body(Call& call) {
   std::string name, key;
   std::vector<Guide> guides;
   if (!glyph_and_key_args(call, name, key) || !call.table(3) ||
-      !guides_from_lua(call, 3, bilingual({"repères de {}", "guides of {}"}, name), guides))
+      !guides_from_lua(call, 3, bilingual(call.lang(), {"repères de {}", "guides of {}"}, name), guides))
     return;
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;
@@ -294,7 +294,7 @@ void set_master_guides_body(Call& call) {
   std::string id;
   std::vector<Guide> guides;
   if (!call.text(1, id) || !call.table(2) ||
-      !guides_from_lua(call, 2, bilingual({"repères du master {}", "guides of master {}"}, id), guides))
+      !guides_from_lua(call, 2, bilingual(call.lang(), {"repères du master {}", "guides of master {}"}, id), guides))
     return;
   RunState& run = call.run();
   for (Master& m : run.font.masters) {
@@ -304,7 +304,7 @@ void set_master_guides_body(Call& call) {
       return call.returns(0);
     }
   }
-  call.fail(bilingual({"master « {} » inconnu", "unknown master \"{}\""}, id));
+  call.fail(bilingual(call.lang(), {"master « {} » inconnu", "unknown master \"{}\""}, id));
 }
 
 }  // namespace quillora::lua

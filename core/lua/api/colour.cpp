@@ -47,7 +47,7 @@ bool layer_colour_from_lua(Call& call, std::uint16_t& out) {
     }
     default: break;
   }
-  return fail_text(call, bilingual({"couleur de calque invalide : {} (indice de palette, ou 0xFFFF pour la couleur du texte)",
+  return fail_text(call, bilingual(call.lang(), {"couleur de calque invalide : {} (indice de palette, ou 0xFFFF pour la couleur du texte)",
                                    "invalid layer colour: {} (palette index, or 0xFFFF for the text colour)"},
                                    describe_lua_value(call, lua_gettop(L))));
 }
@@ -56,14 +56,14 @@ bool layer_colour_from_lua(Call& call, std::uint16_t& out) {
 bool color_layer_from_lua(Call& call, std::string_view glyph, ColorLayer& out) {
   lua_State* L = call.L();
   const int entry = lua_gettop(L);
-  const std::string label = bilingual({"calque couleur de {}", "colour layer of {}"}, glyph);
+  const std::string label = bilingual(call.lang(), {"calque couleur de {}", "colour layer of {}"}, glyph);
   static constexpr const char* kKeys[] = {"glyphe", "glyph", "couleur", "color"};
   if (!check_known_fields(call, entry, kKeys, label)) return false;
   std::optional<std::string> french, english;
   if (!text_field(call, entry, "glyphe", french) || !text_field(call, entry, "glyph", english)) return false;
   if (!french) french = english;
   if (!french) {
-    return fail_text(call, bilingual({"{} : champ « glyphe » manquant", "{}: field \"glyph\" missing"}, label));
+    return fail_text(call, bilingual(call.lang(), {"{} : champ « glyphe » manquant", "{}: field \"glyph\" missing"}, label));
   }
   if (!call.get_field(entry, "couleur")) return false;
   if (lua_isnil(L, -1)) {
@@ -83,7 +83,7 @@ void set_palette_body(Call& call) {
   std::optional<std::int64_t> number;
   if (!call.table(1) || !optional_integer(call, 2, number)) return;
   lua_State* L = call.L();
-  if (!lua_checkstack(L, 4)) return call.fail(memory_message());
+  if (!lua_checkstack(L, 4)) return call.fail(memory_message(call.lang()));
   Palette colours;
   for (lua_Integer i = 1; lua_rawgeti(L, 1, i) != LUA_TNIL; ++i) {
     Rgba c;
@@ -94,14 +94,14 @@ void set_palette_body(Call& call) {
   lua_pop(L, 1);
   const std::int64_t n = number.value_or(1);
   if (n < 1) {
-    return call.fail(bilingual({"palette {} : les palettes se comptent à partir de 1",
+    return call.fail(bilingual(call.lang(), {"palette {} : les palettes se comptent à partir de 1",
                                "palette {}: palettes are numbered from 1"}, n));
   }
   RunState& run = call.run();
   auto& palettes = run.font.palettes;
   const auto count = static_cast<std::int64_t>(palettes.size());
   if (n > count + 1) {
-    return call.fail(bilingual({"palette {} : les palettes se suivent, la suivante est la {}",
+    return call.fail(bilingual(call.lang(), {"palette {} : les palettes se suivent, la suivante est la {}",
                                "palette {}: palettes follow each other, the next one is {}"}, n, count + 1));
   }
   if (n == count + 1) palettes.push_back(std::move(colours));
@@ -156,7 +156,7 @@ void set_color_layers_body(Call& call) {
   std::string name;
   if (!call.text(1, name) || !call.table(2)) return;
   lua_State* L = call.L();
-  if (!lua_checkstack(L, 4)) return call.fail(memory_message());
+  if (!lua_checkstack(L, 4)) return call.fail(memory_message(call.lang()));
   std::vector<ColorLayer> layers;
   for (lua_Integer i = 1; lua_rawgeti(L, 2, i) != LUA_TNIL; ++i) {
     if (lua_type(L, -1) != LUA_TTABLE) {
@@ -171,23 +171,23 @@ void set_color_layers_body(Call& call) {
   lua_pop(L, 1);
   RunState& run = call.run();
   std::size_t index = 0;
-  if (!take(call, lua_glyph_index(run.font, name), index)) return;
+  if (!take(call, lua_glyph_index(run.font, name, call.lang()), index)) return;
   const std::size_t entries = run.font.palettes.empty() ? 0 : run.font.palettes.front().size();
   for (const ColorLayer& layer : layers) {
     if (!glyph_index(run.font, layer.glyph)) {
-      return call.fail(bilingual({"{} : le glyphe calque « {} » n'existe pas", "{}: layer glyph \"{}\" does not exist"}, name,
+      return call.fail(bilingual(call.lang(), {"{} : le glyphe calque « {} » n'existe pas", "{}: layer glyph \"{}\" does not exist"}, name,
                                  layer.glyph));
     }
     if (layer.glyph == name) {
-      return call.fail(bilingual({"{} ne peut pas être son propre calque", "{} cannot be its own layer"}, name));
+      return call.fail(bilingual(call.lang(), {"{} ne peut pas être son propre calque", "{} cannot be its own layer"}, name));
     }
     if (layer.color == kTextColorEntry || layer.color < entries) continue;
     if (entries == 0) {
-      return call.fail(bilingual({"{} : couleur {} sans palette (set_palette d'abord, ou 0xFFFF pour la couleur du texte)",
+      return call.fail(bilingual(call.lang(), {"{} : couleur {} sans palette (set_palette d'abord, ou 0xFFFF pour la couleur du texte)",
                                  "{}: colour {} without a palette (set_palette first, or 0xFFFF for the text colour)"},
                                  name, layer.color));
     }
-    return call.fail(bilingual({"{} : couleur {} hors de la palette (indices 0 à {}, ou 0xFFFF pour la couleur du texte)",
+    return call.fail(bilingual(call.lang(), {"{} : couleur {} hors de la palette (indices 0 à {}, ou 0xFFFF pour la couleur du texte)",
                                "{}: colour {} outside the palette (indices 0 to {}, or 0xFFFF for the text colour)"}, name,
                                layer.color, entries - 1));
   }
@@ -219,7 +219,7 @@ void add_language_body(Call& call) {
   if (!call.text(1, name)) return;
   const Language* language = language_by_name(name);
   if (!language) {
-    return call.fail(bilingual({"langue inconnue : « {} » (ex. polish, pl, polonais)",
+    return call.fail(bilingual(call.lang(), {"langue inconnue : « {} » (ex. polish, pl, polonais)",
                                "unknown language: \"{}\" (e.g. polish, pl, polonais)"}, name));
   }
   RunState& run = call.run();
@@ -227,7 +227,7 @@ void add_language_body(Call& call) {
   // the glyph limit keeps what it had.
   Font grown = run.font;
   const std::size_t created = add_language_glyphs(grown, *language).size();
-  if (grown.glyphs.size() > kMaxGlyphs && !take(call, check_glyph_room(run.font, "add_language", created))) return;
+  if (grown.glyphs.size() > kMaxGlyphs && !take(call, check_glyph_room(run.font, "add_language", created, call.lang()))) return;
   run.font = std::move(grown);
   if (created > 0) mark_changed(run);
   lua_pushinteger(call.L(), static_cast<lua_Integer>(created));
@@ -304,7 +304,7 @@ void import_svg_body(Call& call) {
   if (!glyph_and_key_args(call, name, key) || !call.text(3, svg)) return;
   auto parsed = parse_svg(svg);
   if (const auto* error = std::get_if<SvgError>(&parsed)) {
-    return call.fail(bilingual({"import_svg « {} » : {}", "import_svg \"{}\": {}"}, svg, svg_error_text(*error, Lang::Fr)));
+    return call.fail(bilingual(call.lang(), {"import_svg « {} » : {}", "import_svg \"{}\": {}"}, svg, svg_error_text(*error, Lang::Fr)));
   }
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;
@@ -320,7 +320,7 @@ void import_svg_body(Call& call) {
     case LUA_TNIL: break;
     case LUA_TNUMBER:
       mode = SvgScaleMode::Factor;
-      if (!take(call, check_number_range(lua_tonumber(L, 4), "import_svg, facteur", 0.001, 1000), size)) return;
+      if (!take(call, check_number_range(lua_tonumber(L, 4), "import_svg, facteur", 0.001, 1000, call.lang()), size)) return;
       break;
     case LUA_TSTRING: {
       std::string text;
@@ -332,13 +332,13 @@ void import_svg_body(Call& call) {
         mode = SvgScaleMode::Units;
         size = 1;
       } else if (text != "cap") {
-        return call.fail(bilingual({"import_svg : mode inconnu « {} » (cap, x, units ou facteur)",
+        return call.fail(bilingual(call.lang(), {"import_svg : mode inconnu « {} » (cap, x, units ou facteur)",
                                    "import_svg: unknown mode \"{}\" (cap, x, units or factor)"}, text));
       }
       break;
     }
     default:
-      return call.fail(bilingual({"import_svg : mode cap, x, units ou facteur", "import_svg: mode cap, x, units or factor"}));
+      return call.fail(bilingual(call.lang(), {"import_svg : mode cap, x, units ou facteur", "import_svg: mode cap, x, units or factor"}));
   }
   SvgLayerContours drawn = svg_to_layer(std::get<SvgDocument>(parsed), mode, size);
   auto& contours = layer_for_writing(run.font, index, key).contours;
@@ -353,7 +353,7 @@ void export_otf_body(Call& call) {
   if (!call.text(1, path)) return;
   RunState& run = call.run();
   if (run.font.masters.empty()) {
-    return call.fail(bilingual({"export_otf : la fonte n'a pas de master", "export_otf: the font has no master"}));
+    return call.fail(bilingual(call.lang(), {"export_otf : la fonte n'a pas de master", "export_otf: the font has no master"}));
   }
   // Scripts write only where they may: a refused path writes nothing.
   auto target = writable_path(run, "export_otf", path);
@@ -371,7 +371,7 @@ void export_otf_body(Call& call) {
   const std::string_view bytes(reinterpret_cast<const char*>(built->bytes.data()), built->bytes.size());
   if (auto written = write_permitted(run, *target, bytes); !written) {
     if (met_a_link(written.error())) return call.fail(outside_writable("export_otf", path, run));
-    return call.fail(lua_io_error({"impossible d'écrire", "cannot write"}, path, written.error()));
+    return call.fail(lua_io_error({"impossible d'écrire", "cannot write"}, path, written.error(), call.lang()));
   }
   lua_pushinteger(call.L(), static_cast<lua_Integer>(bytes.size()));
   call.returns(1);

@@ -18,9 +18,9 @@ bool axis_number_field(Call& call, int table, std::string_view tag, const char* 
   if (alias && !number_field(call, table, alias, other)) return false;
   if (!value) value = other;
   if (!value) {
-    return fail_text(call, bilingual({"add_axis {} : champ {} manquant", "add_axis {}: field {} missing"}, tag, key));
+    return fail_text(call, bilingual(call.lang(), {"add_axis {} : champ {} manquant", "add_axis {}: field {} missing"}, tag, key));
   }
-  return take(call, check_coordinate(*value, fmt::format("add_axis {}, {}", tag, key)), out);
+  return take(call, check_coordinate(*value, fmt::format("add_axis {}, {}", tag, key), call.lang()), out);
 }
 
 // The location of the table argument's `position` key, else its `location`
@@ -57,12 +57,12 @@ std::string key_of(Call& call, int index) {
 // A metric of set_master: a number, finite, within the TrueType limit.
 bool master_number_field(Call& call, int index, std::string_view id, std::string_view key, double& out) {
   if (lua_type(call.L(), index) != LUA_TNUMBER) {
-    return fail_text(call, bilingual({"set_master {} : {} doit être un nombre", "set_master {}: {} must be a number"}, id, key));
+    return fail_text(call, bilingual(call.lang(), {"set_master {} : {} doit être un nombre", "set_master {}: {} must be a number"}, id, key));
   }
   double v = 0;
-  if (!take(call, check_finite(lua_tonumber(call.L(), index), fmt::format("set_master {}, {}", id, key)), v)) return false;
+  if (!take(call, check_finite(lua_tonumber(call.L(), index), fmt::format("set_master {}, {}", id, key), call.lang()), v)) return false;
   if (std::fabs(v) > 32767) {
-    return fail_text(call, bilingual({"set_master {} : {} = {} dépasse 32767 (limite TrueType)",
+    return fail_text(call, bilingual(call.lang(), {"set_master {} : {} = {} dépasse 32767 (limite TrueType)",
                                      "set_master {}: {} = {} exceeds 32767 (TrueType limit)"}, id, key, plain_number(v)));
   }
   out = v;
@@ -77,7 +77,7 @@ bool apply_master_setting(Call& call, const Font& font, std::string_view id, Mas
   const std::string key = key_of(call, value - 1);
   if (key == "name" || key == "nom") {
     std::string text = call.value_text(value);
-    if (is_blank(text)) return fail_text(call, bilingual({"set_master {} : nom vide", "set_master {}: empty name"}, id));
+    if (is_blank(text)) return fail_text(call, bilingual(call.lang(), {"set_master {} : nom vide", "set_master {}: empty name"}, id));
     copy.name = std::move(text);
     return true;
   }
@@ -93,7 +93,7 @@ bool apply_master_setting(Call& call, const Font& font, std::string_view id, Mas
     double v = 0;
     if (!master_number_field(call, value, id, key, v)) return false;
     if (m.field == &Master::italic_angle && std::fabs(v) >= 90) {
-      return fail_text(call, bilingual({"set_master {} : angle d'italique {} hors de −90° à 90°",
+      return fail_text(call, bilingual(call.lang(), {"set_master {} : angle d'italique {} hors de −90° à 90°",
                                        "set_master {}: italic angle {} outside −90° to 90°"}, id, plain_number(v)));
     }
     copy.*m.field = v;
@@ -102,7 +102,7 @@ bool apply_master_setting(Call& call, const Font& font, std::string_view id, Mas
   if (key == "position" || key == "location") {
     const std::string label = "set_master " + std::string(id);
     if (lua_type(L, value) != LUA_TTABLE) {
-      return fail_text(call, bilingual({"{} : position attendue sous la forme {{wght = 700}}",
+      return fail_text(call, bilingual(call.lang(), {"{} : position attendue sous la forme {{wght = 700}}",
                                        "{}: position expected as {{wght = 700}}"}, label));
     }
     Location location;
@@ -116,7 +116,7 @@ bool apply_master_setting(Call& call, const Font& font, std::string_view id, Mas
     }
     return true;
   }
-  return fail_text(call, bilingual({"set_master {} : champ « {} » inconnu (name, ascender, descender, x_height, cap_height, "
+  return fail_text(call, bilingual(call.lang(), {"set_master {} : champ « {} » inconnu (name, ascender, descender, x_height, cap_height, "
                                    "line_gap, italic_angle, position)",
                                    "set_master {}: unknown field \"{}\" (name, ascender, descender, x_height, cap_height, "
                                    "line_gap, italic_angle, position)"},
@@ -153,12 +153,12 @@ void add_axis_body(Call& call) {
   std::optional<std::string> tag, name, nom;
   if (!text_field(call, 1, "tag", tag)) return;
   if (!tag) {
-    return call.fail(bilingual({"add_axis : champ tag manquant (ex. \"wght\")", "add_axis: field tag missing (e.g. \"wght\")"}));
+    return call.fail(bilingual(call.lang(), {"add_axis : champ tag manquant (ex. \"wght\")", "add_axis: field tag missing (e.g. \"wght\")"}));
   }
   bool valid = !tag->empty() && tag->size() <= 4;
   for (unsigned char c : *tag) valid = valid && c >= 0x21 && c <= 0x7E;
   if (!valid) {
-    return call.fail(bilingual({"add_axis : étiquette « {} » invalide (1 à 4 caractères ASCII, ex. wght, wdth, opsz)",
+    return call.fail(bilingual(call.lang(), {"add_axis : étiquette « {} » invalide (1 à 4 caractères ASCII, ex. wght, wdth, opsz)",
                                "add_axis: invalid tag \"{}\" (1 to 4 ASCII characters, e.g. wght, wdth, opsz)"}, *tag));
   }
   if (!text_field(call, 1, "name", name) || !text_field(call, 1, "nom", nom)) return;
@@ -168,7 +168,7 @@ void add_axis_body(Call& call) {
       !axis_number_field(call, 1, *tag, "max", nullptr, max))
     return;
   if (!(min <= def && def <= max && min < max)) {
-    return call.fail(bilingual({"add_axis {} : min ≤ défaut ≤ max et min < max attendus (reçu {}, {}, {})",
+    return call.fail(bilingual(call.lang(), {"add_axis {} : min ≤ défaut ≤ max et min < max attendus (reçu {}, {}, {})",
                                "add_axis {}: min ≤ default ≤ max and min < max expected (got {}, {}, {})"}, *tag,
                                plain_number(min), plain_number(def), plain_number(max)));
   }
@@ -203,13 +203,13 @@ void add_master_body(Call& call) {
   std::optional<std::string> name, nom, from;
   if (!text_field(call, 1, "name", name) || !text_field(call, 1, "nom", nom)) return;
   if (!name) name = nom;
-  if (!name) return call.fail(bilingual({"add_master : champ name manquant", "add_master: field name missing"}));
-  if (is_blank(*name)) return call.fail(bilingual({"add_master : nom vide", "add_master: empty name"}));
+  if (!name) return call.fail(bilingual(call.lang(), {"add_master : champ name manquant", "add_master: field name missing"}));
+  if (is_blank(*name)) return call.fail(bilingual(call.lang(), {"add_master : nom vide", "add_master: empty name"}));
   RunState& run = call.run();
   Font& font = run.font;
   if (!text_field(call, 1, "from", from)) return;
   if (from && !master_by_id(font, *from)) {
-    return call.fail(bilingual({"add_master : master source « {} » inconnu", "add_master: unknown source master \"{}\""}, *from));
+    return call.fail(bilingual(call.lang(), {"add_master : master source « {} » inconnu", "add_master: unknown source master \"{}\""}, *from));
   }
   const std::string source = from ? *from : font.masters.empty() ? std::string() : font.masters.front().id;
   Location location;
@@ -226,17 +226,17 @@ void set_master_body(Call& call) {
   if (!call.text(1, id) || !call.table(2)) return;
   RunState& run = call.run();
   const Master* master = master_by_id(run.font, id);
-  if (!master) return call.fail(bilingual({"set_master : master « {} » inconnu", "set_master: unknown master \"{}\""}, id));
+  if (!master) return call.fail(bilingual(call.lang(), {"set_master : master « {} » inconnu", "set_master: unknown master \"{}\""}, id));
   Master copy = *master;
   lua_State* L = call.L();
-  if (!lua_checkstack(L, 4)) return call.fail(memory_message());
+  if (!lua_checkstack(L, 4)) return call.fail(memory_message(call.lang()));
   lua_pushnil(L);
   while (lua_next(L, 2)) {
     if (!apply_master_setting(call, run.font, id, copy)) return;
     lua_pop(L, 1);
   }
   if (!(copy.ascender > 0 && copy.descender <= 0 && copy.line_gap >= 0 && copy.x_height >= 0 && copy.cap_height >= 0)) {
-    return call.fail(bilingual(
+    return call.fail(bilingual(call.lang(), 
         {"set_master {} : ascendante > 0, descendante ≤ 0, interligne, hauteur d'x et hauteur de capitale ≥ 0 attendus "
         "(reçu {}, {}, {}, {}, {})",
         "set_master {}: ascender > 0, descender ≤ 0, line gap, x-height and cap height ≥ 0 expected (got {}, {}, {}, {}, {})"},
@@ -252,7 +252,7 @@ void master_guides_body(Call& call) {
   std::string id;
   if (!call.text(1, id)) return;
   const Master* master = master_by_id(call.run().font, id);
-  if (!master) return call.fail(bilingual({"master « {} » inconnu", "unknown master \"{}\""}, id));
+  if (!master) return call.fail(bilingual(call.lang(), {"master « {} » inconnu", "unknown master \"{}\""}, id));
   if (!guides_to_lua(call, master->guides)) return;
   call.returns(1);
 }
@@ -267,7 +267,7 @@ void remove_master_body(Call& call) {
     return call.returns(1);
   }
   if (font.masters.size() == 1) {
-    return call.fail(bilingual({"remove_master : « {} » est le seul master de la fonte",
+    return call.fail(bilingual(call.lang(), {"remove_master : « {} » est le seul master de la fonte",
                                "remove_master: \"{}\" is the font's only master"}, id));
   }
   delete_master(font, id);
@@ -306,12 +306,12 @@ void add_instance_body(Call& call) {
   std::optional<std::string> name, nom;
   if (!text_field(call, 1, "name", name) || !text_field(call, 1, "nom", nom)) return;
   if (!name) name = nom;
-  if (!name) return call.fail(bilingual({"add_instance : champ name manquant", "add_instance: field name missing"}));
-  if (is_blank(*name)) return call.fail(bilingual({"add_instance : nom vide", "add_instance: empty name"}));
+  if (!name) return call.fail(bilingual(call.lang(), {"add_instance : champ name manquant", "add_instance: field name missing"}));
+  if (is_blank(*name)) return call.fail(bilingual(call.lang(), {"add_instance : nom vide", "add_instance: empty name"}));
   RunState& run = call.run();
   Font& font = run.font;
   if (font.axes.empty()) {
-    return call.fail(bilingual({"add_instance : la fonte n'a pas d'axe (les instances sont des styles interpolés : add_axis d'abord)",
+    return call.fail(bilingual(call.lang(), {"add_instance : la fonte n'a pas d'axe (les instances sont des styles interpolés : add_axis d'abord)",
                                "add_instance: the font has no axis (instances are interpolated styles: add_axis first)"}));
   }
   for (const Instance& i : font.instances) {

@@ -14,7 +14,7 @@ namespace {
 // The glyph of the font at that name through the unknown-glyph check.
 bool glyph_for_writing(Call& call, std::string_view name, Glyph*& out) {
   std::size_t index = 0;
-  if (!take(call, lua_glyph_index(call.run().font, name), index)) return false;
+  if (!take(call, lua_glyph_index(call.run().font, name, call.lang()), index)) return false;
   out = &edit_glyph(call.run().font, index);
   return true;
 }
@@ -24,7 +24,7 @@ bool glyph_for_writing(Call& call, std::string_view name, Glyph*& out) {
 bool code_point_arg(Call& call, int i, std::optional<char32_t>& out) {
   std::optional<std::int64_t> value;
   if (!optional_integer(call, i, value)) return false;
-  return take(call, check_code_point(value), out);
+  return take(call, check_code_point(value, call.lang()), out);
 }
 
 std::optional<std::uint32_t> as_u32(std::optional<char32_t> c) {
@@ -47,9 +47,9 @@ bool u16_field(Call& call, int table, const char* key, std::uint16_t& out) {
 
 }  // namespace
 
-Status check_glyph_room(const Font& font, std::string_view fn, std::size_t adding) {
+Status check_glyph_room(const Font& font, std::string_view fn, std::size_t adding, Lang lang) {
   if (font.glyphs.size() + adding <= kMaxGlyphs) return {};
-  return fail(bilingual({"{} : la fonte a déjà 65535 glyphes (limite OpenType)",
+  return fail(bilingual(lang, {"{} : la fonte a déjà 65535 glyphes (limite OpenType)",
                         "{}: the font already has 65535 glyphs (OpenType limit)"}, fn));
 }
 
@@ -76,15 +76,15 @@ void glyph_body(Call& call) {
 void add_glyph_body(Call& call) {
   std::string name;
   std::optional<char32_t> code;
-  if (!call.text(1, name) || !take(call, check_glyph_name(name)) || !code_point_arg(call, 2, code)) return;
+  if (!call.text(1, name) || !take(call, check_glyph_name(name, call.lang())) || !code_point_arg(call, 2, code)) return;
   RunState& run = call.run();
   Font& font = run.font;
   if (glyph_index(font, name)) {
     lua_pushboolean(call.L(), false);
     return call.returns(1);
   }
-  if (!take(call, check_unicode_free(font, as_u32(code), name)) ||
-      !take(call, check_glyph_room(font, "add_glyph", 1)))
+  if (!take(call, check_unicode_free(font, as_u32(code), name, call.lang())) ||
+      !take(call, check_glyph_room(font, "add_glyph", 1, call.lang())))
     return;
   Glyph g = new_glyph(name, as_u32(code));
   for (const Master& m : font.masters) {
@@ -115,10 +115,10 @@ void remove_glyph_body(Call& call) {
 
 void rename_glyph_body(Call& call) {
   std::string old_name, new_name;
-  if (!call.text(1, old_name) || !call.text(2, new_name) || !take(call, check_glyph_name(new_name))) return;
+  if (!call.text(1, old_name) || !call.text(2, new_name) || !take(call, check_glyph_name(new_name, call.lang()))) return;
   RunState& run = call.run();
   std::size_t index = 0;
-  if (!take(call, lua_glyph_index(run.font, old_name), index)) return;
+  if (!take(call, lua_glyph_index(run.font, old_name, call.lang()), index)) return;
   bool renamed = false;
   if (!glyph_index(run.font, new_name)) renamed = rename_glyph_and_refs(run.font, old_name, new_name);
   if (renamed) mark_changed(run);
@@ -132,8 +132,8 @@ void set_unicode_body(Call& call) {
   if (!call.text(1, name) || !code_point_arg(call, 2, code)) return;
   RunState& run = call.run();
   std::size_t index = 0;
-  if (!take(call, lua_glyph_index(run.font, name), index) ||
-      !take(call, check_unicode_free(run.font, as_u32(code), name)))
+  if (!take(call, lua_glyph_index(run.font, name, call.lang()), index) ||
+      !take(call, check_unicode_free(run.font, as_u32(code), name, call.lang())))
     return;
   Glyph& g = edit_glyph(run.font, index);
   g.unicodes.clear();
@@ -169,7 +169,7 @@ void set_export_body(Call& call) {
   std::string name;
   if (!call.text(1, name)) return;
   if (call.type(2) != LUA_TBOOLEAN) {
-    return call.fail(bilingual({"set_export : true ou false attendu, pas {}", "set_export: true or false expected, not {}"},
+    return call.fail(bilingual(call.lang(), {"set_export : true ou false attendu, pas {}", "set_export: true or false expected, not {}"},
                                describe_lua_value(call, 2)));
   }
   const bool value = lua_toboolean(call.L(), 2) != 0;
@@ -185,7 +185,7 @@ void notes_body(Call& call) {
   if (!call.text(1, name) || !call.text(2, key)) return;
   const Font& font = call.run().font;
   std::size_t index = 0;
-  if (!take(call, lua_glyph_index(font, name), index) || !take(call, lua_master_index(font, key))) return;
+  if (!take(call, lua_glyph_index(font, name, call.lang()), index) || !take(call, lua_master_index(font, key, call.lang()))) return;
   const Layer* layer = find_layer(*font.glyphs[index], key);
   const std::size_t n = layer ? layer->notes.size() : 0;
   if (!call.new_table(static_cast<int>(n), 0)) return;
@@ -202,22 +202,22 @@ void set_notes_body(Call& call) {
   std::string name, key;
   if (!glyph_and_key_args(call, name, key) || !call.table(3)) return;
   lua_State* L = call.L();
-  if (!lua_checkstack(L, 4)) return call.fail(memory_message());
+  if (!lua_checkstack(L, 4)) return call.fail(memory_message(call.lang()));
   std::vector<Note> notes;
   static constexpr const char* kKeys[] = {"x", "y", "text"};
   for (lua_Integer n = 1; lua_rawgeti(L, 3, n) != LUA_TNIL; ++n) {
-    const std::string label = bilingual({"notes de {}, note n° {}", "notes of {}, note #{}"}, name, n);
+    const std::string label = bilingual(call.lang(), {"notes de {}, note n° {}", "notes of {}, note #{}"}, name, n);
     if (lua_type(L, -1) != LUA_TTABLE) {
-      return call.fail(bilingual({"{} : pas une table {{x=, y=, text=}}", "{}: not a table {{x=, y=, text=}}"}, label));
+      return call.fail(bilingual(call.lang(), {"{} : pas une table {{x=, y=, text=}}", "{}: not a table {{x=, y=, text=}}"}, label));
     }
     const int entry = lua_gettop(L);
     std::optional<std::string> text;
     std::optional<double> x, y;
     Note note;
     if (!check_known_fields(call, entry, kKeys, label) || !text_field(call, entry, "text", text)) return;
-    if (!text) return call.fail(bilingual({"{} : champ text manquant", "{}: field text missing"}, label));
-    if (!number_field(call, entry, "x", x) || !take(call, check_coordinate(x.value_or(0), label + ", x"), note.x) ||
-        !number_field(call, entry, "y", y) || !take(call, check_coordinate(y.value_or(0), label + ", y"), note.y))
+    if (!text) return call.fail(bilingual(call.lang(), {"{} : champ text manquant", "{}: field text missing"}, label));
+    if (!number_field(call, entry, "x", x) || !take(call, check_coordinate(x.value_or(0), label + ", x", call.lang()), note.x) ||
+        !number_field(call, entry, "y", y) || !take(call, check_coordinate(y.value_or(0), label + ", y", call.lang()), note.y))
       return;
     note.text = std::move(*text);
     notes.push_back(std::move(note));
@@ -281,7 +281,7 @@ void set_font_info_body(Call& call) {
     if (v) info.*t.field = std::move(*v);
   }
   if (is_blank(info.family)) {
-    return call.fail(bilingual({"set_font_info : la famille ne peut pas être vide",
+    return call.fail(bilingual(call.lang(), {"set_font_info : la famille ne peut pas être vide",
                                "set_font_info: the family cannot be empty"}));
   }
   std::optional<std::string> vendor;
@@ -290,7 +290,7 @@ void set_font_info_body(Call& call) {
     bool ascii = !vendor->empty() && vendor->size() <= 4;
     for (unsigned char c : *vendor) ascii = ascii && c < 0x80;
     if (!ascii) {
-      return call.fail(bilingual({"set_font_info : vendor_id de 1 à 4 caractères ASCII",
+      return call.fail(bilingual(call.lang(), {"set_font_info : vendor_id de 1 à 4 caractères ASCII",
                                  "set_font_info: vendor_id must be 1 to 4 ASCII characters"}));
     }
     info.vendor_id = *vendor;

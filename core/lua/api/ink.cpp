@@ -17,8 +17,8 @@ bool point_args(Call& call, Path& ink, double& x, double& y) {
   std::string name, key;
   const std::string fn = call.name();
   return glyph_and_key_args(call, name, key) && call.number(3, x) && call.number(4, y) &&
-         take(call, check_coordinate(x, fn + " x"), x) && take(call, check_coordinate(y, fn + " y"), y) &&
-         take(call, ink_of_glyph(call.run().font, name, key), ink);
+         take(call, check_coordinate(x, fn + " x", call.lang()), x) && take(call, check_coordinate(y, fn + " y", call.lang()), y) &&
+         take(call, ink_of_glyph(call.run().font, name, key, call.lang()), ink);
 }
 
 void push_nil(Call& call) {
@@ -39,12 +39,12 @@ void ink_cut_body(Call& call) {
       !number_field(call, 3, "y", y))
     return;
   if (x.has_value() == y.has_value()) {
-    return call.fail(bilingual({"ink_cut : donnez soit x, soit y", "ink_cut: give either x or y"}));
+    return call.fail(bilingual(call.lang(), {"ink_cut : donnez soit x, soit y", "ink_cut: give either x or y"}));
   }
   double value = 0;
-  if (!take(call, check_coordinate(x ? *x : *y, x ? "ink_cut x" : "ink_cut y"), value)) return;
+  if (!take(call, check_coordinate(x ? *x : *y, x ? "ink_cut x" : "ink_cut y", call.lang()), value)) return;
   Path ink;
-  if (!take(call, ink_of_glyph(call.run().font, name, key), ink)) return;
+  if (!take(call, ink_of_glyph(call.run().font, name, key, call.lang()), ink)) return;
   const std::vector<InkInterval> cut = ink_intervals_along_line(ink, x.has_value(), value);
   if (!call.new_table(static_cast<int>(cut.size()), 0)) return;
   for (std::size_t i = 0; i < cut.size(); ++i) {
@@ -73,9 +73,9 @@ void ink_corners_body(Call& call) {
   std::optional<double> angle;
   if (!glyph_and_key_args(call, name, key) || !optional_number(call, 3, angle)) return;
   double a = 0;
-  if (!take(call, check_number_range(angle.value_or(32), "ink_corners angle", 1, 179), a)) return;
+  if (!take(call, check_number_range(angle.value_or(32), "ink_corners angle", 1, 179, call.lang()), a)) return;
   Path ink;
-  if (!take(call, ink_of_glyph(call.run().font, name, key), ink)) return;
+  if (!take(call, ink_of_glyph(call.run().font, name, key, call.lang()), ink)) return;
   const std::vector<InkCorner> corners = find_ink_corners(ink, a);
   if (!call.new_table(static_cast<int>(corners.size()), 0)) return;
   for (std::size_t i = 0; i < corners.size(); ++i) {

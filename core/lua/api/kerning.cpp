@@ -34,7 +34,7 @@ bool element_text(Call& call, int arg, std::string& out) {
 // A sequence of texts from index 1 up to the first nil.
 bool text_sequence(Call& call, int arg, std::vector<std::string>& out) {
   lua_State* L = call.L();
-  if (!lua_checkstack(L, 2)) return fail_text(call, memory_message());
+  if (!lua_checkstack(L, 2)) return fail_text(call, memory_message(call.lang()));
   for (lua_Integer i = 1; lua_rawgeti(L, arg, i) != LUA_TNIL; ++i) {
     std::string text;
     if (!element_text(call, arg, text)) {
@@ -69,12 +69,12 @@ void kern_body(Call& call) {
   std::string master, left, right;
   double value = 0;
   if (!call.text(1, master) || !call.text(2, left) || !call.text(3, right) || !call.number(4, value) ||
-      !take(call, check_coordinate(value, bilingual({"crénage {} {}", "kerning {} {}"}, left, right)), value))
+      !take(call, check_coordinate(value, bilingual(call.lang(), {"crénage {} {}", "kerning {} {}"}, left, right), call.lang()), value))
     return;
   RunState& run = call.run();
   if (!is_master_id(run.font, master)) {
-    if (!take(call, lua_master_index(run.font, master))) return;
-    return call.fail(bilingual({"crénage : « {} » n'est pas un master", "kerning: \"{}\" is not a master"}, master));
+    if (!take(call, lua_master_index(run.font, master, call.lang()))) return;
+    return call.fail(bilingual(call.lang(), {"crénage : « {} » n'est pas un master", "kerning: \"{}\" is not a master"}, master));
   }
   set_kerning_pair(run.font, master, left, right, value);
   mark_changed(run);
@@ -131,11 +131,11 @@ void propose_kern_groups_body(Call& call) {
   if (!call.text(1, master) || !optional_number(call, 2, threshold)) return;
   const bool apply = !call.is_none_or_nil(3) && lua_toboolean(call.L(), 3) != 0;
   double t = threshold.value_or(0.1);
-  if (!take(call, check_number_range(t, bilingual({"propose_kern_groups, seuil", "propose_kern_groups, threshold"}), 0, 1), t))
+  if (!take(call, check_number_range(t, bilingual(call.lang(), {"propose_kern_groups, seuil", "propose_kern_groups, threshold"}), 0, 1, call.lang()), t))
     return;
   RunState& run = call.run();
   if (!is_master_id(run.font, master)) {
-    return call.fail(bilingual({"groupes de crénage : « {} » n'est pas un master",
+    return call.fail(bilingual(call.lang(), {"groupes de crénage : « {} » n'est pas un master",
                                "kerning groups: \"{}\" is not a master"}, master));
   }
   TaskProgress progress;
@@ -168,12 +168,12 @@ void compress_kerning_body(Call& call) {
   double t = 0;
   if (!take(call,
             check_number_range(threshold.value_or(5),
-                               bilingual({"compress_kerning, seuil", "compress_kerning, threshold"}), 0, 32767),
+                               bilingual(call.lang(), {"compress_kerning, seuil", "compress_kerning, threshold"}), 0, 32767, call.lang()),
             t))
     return;
   RunState& run = call.run();
   if (!is_master_id(run.font, master)) {
-    return call.fail(bilingual({"compression du crénage : « {} » n'est pas un master",
+    return call.fail(bilingual(call.lang(), {"compression du crénage : « {} » n'est pas un master",
                                "kerning compression: \"{}\" is not a master"}, master));
   }
   std::atomic<bool> cancel{false};
@@ -205,7 +205,7 @@ bool side_class_field(Call& call, int table, int position, SideClass& out) {
   if (!ok) return false;
   const int c = parse_side_class(text);
   if (c > 3) {
-    return fail_text(call, bilingual({"space_classes : classe « {} » inconnue (stem, round, arm, oblique)",
+    return fail_text(call, bilingual(call.lang(), {"space_classes : classe « {} » inconnue (stem, round, arm, oblique)",
                                      "space_classes: unknown class \"{}\" (stem, round, arm, oblique)"}, text));
   }
   out = static_cast<SideClass>(c);
@@ -232,7 +232,7 @@ bool given_values(Call& call, int table, std::map<std::string, double>& out) {
     size_t n = 0;
     const char* s = lua_tolstring(L, -2, &n);
     std::string key(s, n);
-    if (!take(call, check_coordinate(v, "space_classes " + key), v)) {
+    if (!take(call, check_coordinate(v, "space_classes " + key, call.lang()), v)) {
       lua_pop(L, 2);
       return false;
     }
@@ -257,7 +257,7 @@ bool class_overrides(Call& call, int table, std::map<std::uint32_t, std::pair<Si
     const std::u32string chars = unicode::utf8_to_utf32(key);
     if (lua_type(L, -2) != LUA_TSTRING || chars.size() != 1) {
       lua_pop(L, 2);
-      return fail_text(call, bilingual({"space_classes : « {} » n'est pas un caractère",
+      return fail_text(call, bilingual(call.lang(), {"space_classes : « {} » n'est pas un caractère",
                                        "space_classes: \"{}\" is not a character"}, key));
     }
     if (lua_type(L, -1) != LUA_TTABLE) {
@@ -289,7 +289,7 @@ void space_classes_body(Call& call) {
     if (!call.table(2)) return;
     static constexpr const char* kKeys[] = {"values", "classes"};
     if (!check_known_fields(call, 2, kKeys, "space_classes")) return;
-    if (!lua_checkstack(L, 6)) return call.fail(memory_message());
+    if (!lua_checkstack(L, 6)) return call.fail(memory_message(call.lang()));
     for (const char* key : kKeys) {
       if (!call.get_field(2, key)) return;
       const int field = lua_gettop(L);
@@ -306,7 +306,7 @@ void space_classes_body(Call& call) {
     }
   }
   RunState& run = call.run();
-  if (!take(call, lua_master_index(run.font, master))) return;
+  if (!take(call, lua_master_index(run.font, master, call.lang()))) return;
   const SideClassSpacing spacing = space_by_side_classes(run.font, master, classes, values);
   mark_changed(run);
   if (!call.new_table(0, 2) || !call.new_table(0, static_cast<int>(spacing.values.size()))) return;

@@ -74,13 +74,13 @@ void set_width_body(Call& call) {
   std::string name, key;
   double width = 0;
   if (!glyph_and_key_args(call, name, key) || !call.number(3, width)) return;
-  const std::string label = bilingual({"chasse de {}", "advance width of {}"}, name);
-  if (!take(call, check_finite(width, label), width)) return;
+  const std::string label = bilingual(call.lang(), {"chasse de {}", "advance width of {}"}, name);
+  if (!take(call, check_finite(width, label, call.lang()), width)) return;
   if (width < 0) {
-    return call.fail(bilingual({"{} : {} est négative", "{}: {} is negative"}, label, plain_number(width)));
+    return call.fail(bilingual(call.lang(), {"{} : {} est négative", "{}: {} is negative"}, label, plain_number(width)));
   }
   if (width > 65535) {
-    return call.fail(bilingual({"{} : {} dépasse 65535 (limite TrueType)", "{}: {} exceeds 65535 (TrueType limit)"}, label,
+    return call.fail(bilingual(call.lang(), {"{} : {} dépasse 65535 (limite TrueType)", "{}: {} exceeds 65535 (TrueType limit)"}, label,
                                plain_number(width)));
   }
   std::size_t index = 0;
@@ -117,12 +117,12 @@ void harmonize_body(Call& call) {
     const std::string& m = *mode_text;
     if (m == "handles" || m == "poignees" || m == "poignées") mode = HarmonizeMode::Handles;
     else if (m != "nodes" && m != "noeuds" && m != "nœuds")
-      return call.fail(bilingual({"harmonize : mode « {} » inconnu (nodes ou handles)",
+      return call.fail(bilingual(call.lang(), {"harmonize : mode « {} » inconnu (nodes ou handles)",
                                  "harmonize: unknown mode \u201c{}\u201d (nodes or handles)"}, m));
   }
   const double f = fidelity.value_or(0);
   if (!(f >= 0 && f <= 1)) {
-    return call.fail(bilingual({"harmonize : la fidélité va de 0 à 1", "harmonize: fidelity ranges from 0 to 1"}));
+    return call.fail(bilingual(call.lang(), {"harmonize : la fidélité va de 0 à 1", "harmonize: fidelity ranges from 0 to 1"}));
   }
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;

@@ -58,7 +58,7 @@ void slide_node_body(Call& call) {
   std::uint64_t contour = 0, node = 0;
   double dist = 0;
   if (!glyph_and_key_args(call, name, key) || !whole_number_arg(call, 3, contour) ||
-      !whole_number_arg(call, 4, node) || !call.number(5, dist) || !take(call, check_finite(dist, "dist"), dist))
+      !whole_number_arg(call, 4, node) || !call.number(5, dist) || !take(call, check_finite(dist, "dist", call.lang()), dist))
     return;
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;

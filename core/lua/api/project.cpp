@@ -53,17 +53,17 @@ std::string_view bytes_of(const BuiltFont& built) {
 
 // The folder part of the path as the script wrote it must be a folder; a bare
 // file name needs no test.
-Status check_save_folder(std::string_view path) {
+Status check_save_folder(std::string_view path, Lang lang) {
   const fs::path folder = fs::path(path).parent_path();
   if (folder.empty()) return {};
   std::error_code ec;
   const fs::file_status status = fs::status(folder, ec);
   if (ec && status.type() != fs::file_type::not_found) {
-    return fail(lua_io_error({"impossible d'enregistrer", "cannot save"}, path, io_error_from_errno(ec.value())));
+    return fail(lua_io_error({"impossible d'enregistrer", "cannot save"}, path, io_error_from_errno(ec.value()), lang));
   }
   if (status.type() != fs::file_type::directory) {
     return fail(lua_io_error({"impossible d'enregistrer", "cannot save"}, path,
-                             io_error(IoErrorKind::NotFound, "not a folder")));
+                             io_error(IoErrorKind::NotFound, "not a folder"), lang));
   }
   return {};
 }
@@ -74,7 +74,7 @@ void set_features_body(Call& call) {
   std::string code;
   if (!call.text(1, code)) return;
   if (auto error = check_feature_code(code)) {
-    return call.fail(bilingual({"features : {}", "features: {}"}, *error));
+    return call.fail(bilingual(call.lang(), {"features : {}", "features: {}"}, *error));
   }
   RunState& run = call.run();
   run.font.features = std::move(code);
@@ -99,7 +99,7 @@ void export_ttf_body(Call& call) {
   const std::string_view bytes = bytes_of(built);
   if (auto written = write_permitted(call.run(), *target, bytes); !written) {
     if (met_a_link(written.error())) return call.fail(outside_writable("export_ttf", path, call.run()));
-    return call.fail(lua_io_error({"impossible d'écrire", "cannot write"}, path, written.error()));
+    return call.fail(lua_io_error({"impossible d'écrire", "cannot write"}, path, written.error(), call.lang()));
   }
   lua_pushinteger(call.L(), static_cast<lua_Integer>(bytes.size()));
   call.returns(1);
@@ -111,7 +111,7 @@ void save_body(Call& call) {
   RunState& run = call.run();
   auto target = writable_path(run, "save", path);
   if (!target) return call.fail(target.error());
-  if (!take(call, check_save_folder(path))) return;
+  if (!take(call, check_save_folder(path, call.lang()))) return;
   // The file holds the aligned components at their places; the run's font
   // keeps them where they are.
   const std::optional<Font> aligned = font_with_aligned_components(run.font);
@@ -123,7 +123,7 @@ void save_body(Call& call) {
   };
   if (auto saved = save_project(aligned ? *aligned : run.font, *target, write); !saved) {
     if (met_link) return call.fail(outside_writable("save", path, run));
-    return call.fail(bilingual({"impossible d'enregistrer « {} » : {}", "cannot save \"{}\": {}"}, path, saved.error()));
+    return call.fail(bilingual(call.lang(), {"impossible d'enregistrer « {} » : {}", "cannot save \"{}\": {}"}, path, saved.error()));
   }
   call.returns(0);
 }
@@ -136,7 +136,7 @@ void batch_body(Call& call) {
   Result<std::string> report = std::string();
   {
     CancelBridge bridge(run, cancel);
-    report = execute_batch_line(run.font, run.batch, line, &cancel);
+    report = execute_batch_line(run.font, run.batch, line, run.lang, &cancel);
   }
   // A line stopped part way has been put back by its snapshot; the run ends.
   if (!report) return run.cancelled() ? fail_cancelled(call) : call.fail(report.error());

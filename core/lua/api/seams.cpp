@@ -194,7 +194,7 @@ void sew_edge_body(Call& call) {
       !optional_number(call, 5, radius) || !seam_options_from_lua(call, 6, options))
     return;
   double r = 0;
-  if (!take(call, check_number_range(radius.value_or(30), "radius", 0, 10000), r)) return;
+  if (!take(call, check_number_range(radius.value_or(30), "radius", 0, 10000, call.lang()), r)) return;
   SeamLayer t;
   if (!open_seam_layer(call, name, key, t)) return;
   const auto made = create_edge_seam(t.layer, position_of(a), position_of(b), r, t.id, options);

@@ -17,7 +17,7 @@ bool shape_table(Call& call, std::span<const char* const> keys, std::string_view
 }
 
 bool optional_coordinate(Call& call, std::optional<double> v, double fallback, const std::string& label, double& out) {
-  return take(call, check_coordinate(v.value_or(fallback), label), out);
+  return take(call, check_coordinate(v.value_or(fallback), label, call.lang()), out);
 }
 
 bool return_contours(Call& call, Result<std::vector<Contour>> built) {
@@ -85,13 +85,13 @@ void shape_band_body(Call& call) {
       !number_field(call, 1, "wa", given_wa))
     return;
   if (!given_wa && !width) {
-    return call.fail(bilingual({"shape_band : donnez width, ou wa et wb", "shape_band: give width, or wa and wb"}));
+    return call.fail(bilingual(call.lang(), {"shape_band : donnez width, ou wa et wb", "shape_band: give width, or wa and wb"}));
   }
   if (!number_field(call, 1, "wb", given_wb)) return;
   const double at_a = given_wa ? *given_wa : *width;
   const double at_b = given_wb ? *given_wb : width ? *width : *given_wa;
-  if (!take(call, check_coordinate(at_a, "shape_band wa"), wa) ||
-      !take(call, check_coordinate(at_b, "shape_band wb"), wb) || !number_field(call, 1, "cut_a", cut_a) ||
+  if (!take(call, check_coordinate(at_a, "shape_band wa", call.lang()), wa) ||
+      !take(call, check_coordinate(at_b, "shape_band wb", call.lang()), wb) || !number_field(call, 1, "cut_a", cut_a) ||
       !number_field(call, 1, "cut_b", cut_b))
     return;
   return_contour(call, build_band_shape(Point{ax, ay}, Point{bx, by}, wa, wb, cut_a, cut_b));
@@ -154,7 +154,7 @@ void tangent_ovals_body(Call& call) {
     return;
   const double r1 = ry1.value_or(rx1), r2 = ry2.value_or(rx2);
   if (!(rx1 > 0 && rx2 > 0 && r1 > 0 && r2 > 0)) {
-    return call.fail(bilingual({"tangent_ovals : rayons positifs", "tangent_ovals: radii must be positive"}));
+    return call.fail(bilingual(call.lang(), {"tangent_ovals : rayons positifs", "tangent_ovals: radii must be positive"}));
   }
   if (!required_number_field(call, 1, "cx1", "tangent_ovals", cx1) ||
       !required_number_field(call, 1, "cy1", "tangent_ovals", cy1) ||

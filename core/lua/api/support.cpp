@@ -33,7 +33,7 @@ CancelBridge::~CancelBridge() {
 
 void fail_cancelled(Call& call) {
   const RunState& run = call.run();
-  call.fail(run.stop_requested() ? stopped_message() : time_limit_message(run.limit));
+  call.fail(run.stop_requested() ? stopped_message(call.lang()) : time_limit_message(run.limit, call.lang()));
 }
 
 bool optional_number(Call& call, int i, std::optional<double>& out) {
@@ -77,7 +77,7 @@ const Layer* layer_of(const Font& font, std::string_view name, std::string_view 
 
 bool layer_lookup(Call& call, std::string_view name, std::string_view key, std::size_t& index) {
   const Font& font = call.run().font;
-  return take(call, lua_glyph_index(font, name), index) && take(call, lua_master_index(font, key));
+  return take(call, lua_glyph_index(font, name, call.lang()), index) && take(call, lua_master_index(font, key, call.lang()));
 }
 
 bool glyph_and_key_args(Call& call, std::string& name, std::string& key) {

@@ -36,7 +36,7 @@ void realign_if_stale(RunState& run);
 // The glyph limit of an OpenType font, and its refusal for a function that
 // would add `adding` glyphs past it.
 inline constexpr std::size_t kMaxGlyphs = 65535;
-Status check_glyph_room(const Font& font, std::string_view fn, std::size_t adding);
+Status check_glyph_room(const Font& font, std::string_view fn, std::size_t adding, Lang lang);
 
 // Raises the flag once the run must end (Stop or the time limit), from a
 // thread that polls the run while a long computation works on the script's

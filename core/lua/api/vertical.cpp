@@ -12,7 +12,7 @@ namespace {
 
 // The master argument, checked against the font.
 bool master_arg(Call& call, std::string& master) {
-  return call.text(1, master) && take(call, lua_master_index(call.run().font, master));
+  return call.text(1, master) && take(call, lua_master_index(call.run().font, master, call.lang()));
 }
 
 // An optional number field of the options table, checked within [min, max]
@@ -20,7 +20,7 @@ bool master_arg(Call& call, std::string& master) {
 bool ranged_field(Call& call, const char* key, double min, double max, double& value) {
   std::optional<double> given;
   if (!number_field(call, 2, key, given)) return false;
-  return !given || take(call, check_number_range(*given, std::string(call.name()) + " " + key, min, max), value);
+  return !given || take(call, check_number_range(*given, std::string(call.name()) + " " + key, min, max, call.lang()), value);
 }
 
 // The options table at argument 2, when given, with its accepted keys.
@@ -77,8 +77,8 @@ void rule_stems_body(Call& call) {
   std::optional<double> lower_given, upper_given;
   if (given) {
     if (!number_field(call, 2, "lower", lower_given) || !number_field(call, 2, "upper", upper_given)) return;
-    if (lower_given && !take(call, check_number_range(*lower_given, "rule_stems lower", 1, em), lower)) return;
-    if (upper_given && !take(call, check_number_range(*upper_given, "rule_stems upper", 1, em), upper)) return;
+    if (lower_given && !take(call, check_number_range(*lower_given, "rule_stems lower", 1, em, call.lang()), lower)) return;
+    if (upper_given && !take(call, check_number_range(*upper_given, "rule_stems upper", 1, em, call.lang()), upper)) return;
     if (!ranged_field(call, "tol", 0, em, tol)) return;
   }
   const StemUnification counts =
@@ -114,7 +114,7 @@ void zone_check_body(Call& call) {
   const Font& font = call.run().font;
   double tolerance = 0;
   if (!take(call, check_number_range(given.value_or(default_zone_tolerance(font)), "zone_check tolerance", 0,
-                                     font_em(font)),
+                                     font_em(font), call.lang()),
             tolerance))
     return;
   const ZoneCheck check = check_zones(font, master, tolerance);
@@ -136,7 +136,7 @@ void vertical_metrics_body(Call& call) {
   double target = 0;
   if (!take(call,
             check_number_range(given.value_or(1.25),
-                               bilingual({"vertical_metrics, interligne visé", "vertical_metrics, target line height"}), 1, 2),
+                               bilingual(call.lang(), {"vertical_metrics, interligne visé", "vertical_metrics, target line height"}), 1, 2, call.lang()),
             target))
     return;
   const VerticalMetricsAnalysis a = analyze_vertical_metrics(call.run().font, {}, target);
@@ -172,18 +172,18 @@ void set_vertical_metrics_body(Call& call) {
   std::optional<double> given_gap;
   if (!call.number(1, ascender) || !call.number(2, descender) || !optional_number(call, 3, given_gap)) return;
   double gap = given_gap.value_or(0);
-  if (!take(call, check_finite(ascender, bilingual({"ascendante", "ascender"})), ascender) ||
-      !take(call, check_finite(descender, bilingual({"descendante", "descender"})), descender) ||
-      !take(call, check_finite(gap, bilingual({"interligne", "line gap"})), gap))
+  if (!take(call, check_finite(ascender, bilingual(call.lang(), {"ascendante", "ascender"}), call.lang()), ascender) ||
+      !take(call, check_finite(descender, bilingual(call.lang(), {"descendante", "descender"}), call.lang()), descender) ||
+      !take(call, check_finite(gap, bilingual(call.lang(), {"interligne", "line gap"}), call.lang()), gap))
     return;
   const std::string a = plain_number(ascender), d = plain_number(descender), g = plain_number(gap);
   if (ascender <= 0 || descender > 0 || gap < 0) {
-    return call.fail(bilingual({"métriques verticales : ascendante > 0, descendante ≤ 0 et interligne ≥ 0 attendus (reçu {}, {}, {})",
+    return call.fail(bilingual(call.lang(), {"métriques verticales : ascendante > 0, descendante ≤ 0 et interligne ≥ 0 attendus (reçu {}, {}, {})",
                                "vertical metrics: ascender > 0, descender ≤ 0 and line gap ≥ 0 expected (got {}, {}, {})"},
                                a, d, g));
   }
   if (ascender > kCoordinateLimit || descender < -kCoordinateLimit || gap > kCoordinateLimit) {
-    return call.fail(bilingual({"métriques verticales : au plus {} (limite TrueType), reçu {}, {}, {}",
+    return call.fail(bilingual(call.lang(), {"métriques verticales : au plus {} (limite TrueType), reçu {}, {}, {}",
                                "vertical metrics: at most {} (TrueType limit), got {}, {}, {}"}, 32767, a, d, g));
   }
   RunState& run = call.run();

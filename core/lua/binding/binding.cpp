@@ -321,6 +321,8 @@ ScriptError error_from_value(lua_State* L, int index, int status, const RunState
 
 Call::Call(lua_State* L, HostFunction& fn) : L_(L), fn_(fn), args_(lua_gettop(L)) {}
 
+Lang Call::lang() const { return fn_.run->lang; }
+
 void Call::fail_plain(ScriptError error) {
   fail(std::move(error));
   run().pending_plain = true;

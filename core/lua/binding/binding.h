@@ -70,6 +70,8 @@ class Call {
 
   lua_State* L() const { return L_; }
   RunState& run() const { return *fn_.run; }
+  // The language of the run's messages.
+  Lang lang() const;
   const char* name() const { return fn_.name; }
   int arg_count() const { return args_; }
   int type(int i) const { return i <= args_ ? lua_type(L_, i) : LUA_TNONE; }

@@ -69,7 +69,8 @@ struct FolderSet {
 
 struct RunState final : ScriptCancel {
   lua_State* L = nullptr;
-  std::string lang;  // as the caller passed it
+  std::string language;  // as the caller passed it
+  Lang lang = Lang::Fr;  // the language of the run's messages
 
   Font font;
   bool changed = false;
