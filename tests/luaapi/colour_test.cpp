@@ -196,7 +196,7 @@ TEST(ApiColour, RefusedCallsChangeNothing) {
           {"add_language('klingon')", "langue inconnue : « klingon » (ex. polish, pl, polonais)",
            "unknown language: \"klingon\" (e.g. polish, pl, polonais)"},
           {"import_svg('nothing', 'm01', 'hello')", "import_svg « hello » : ce n'est pas un document SVG (aucune balise)",
-           "import_svg \"hello\": ce n'est pas un document SVG (aucune balise)"},
+           "import_svg \"hello\": this is not an SVG document (no tags)"},
           {"import_svg('V', 'm01', " + svg + ", 0.0005)", "import_svg, facteur : 0.0005 hors de 0.001 à 1000",
            "import_svg, facteur: 0.0005 outside 0.001 to 1000"},
           {"import_svg('V', 'm01', " + svg + ", 'factor')",

@@ -304,7 +304,7 @@ void import_svg_body(Call& call) {
   if (!glyph_and_key_args(call, name, key) || !call.text(3, svg)) return;
   auto parsed = parse_svg(svg);
   if (const auto* error = std::get_if<SvgError>(&parsed)) {
-    return call.fail(bilingual(call.lang(), {"import_svg « {} » : {}", "import_svg \"{}\": {}"}, svg, svg_error_text(*error, Lang::Fr)));
+    return call.fail(bilingual(call.lang(), {"import_svg « {} » : {}", "import_svg \"{}\": {}"}, svg, svg_error_text(*error, call.lang())));
   }
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;
