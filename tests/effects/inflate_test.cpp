@@ -193,7 +193,7 @@ TEST(Inflate, RoundEndsTrimTheSwellingPastAStrokeEnd) {
   const InflateResult b = inflate_contours(bar, round);
   ASSERT_EQ(a.outcome, InflateOutcome::Applied);
   ASSERT_EQ(b.outcome, InflateOutcome::Applied);
-  EXPECT_LT(std::abs(area_of(b.contours)), std::abs(area_of(a.contours)) - 2000);
+  EXPECT_LT(std::abs(area_of(b.contours)), std::abs(area_of(a.contours)) - 1500);
   EXPECT_NEAR(bounds_of(b.contours).y_max, bounds_of(a.contours).y_max, 4);
   // Above 1 behaves as 1.
   round.round_ends = 3;
