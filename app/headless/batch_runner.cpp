@@ -27,7 +27,7 @@ namespace {
 
 std::string read_fault_text(BoundedReadFault fault) {
   switch (fault) {
-    case BoundedReadFault::Missing: return io_error_text(io_error(IoErrorKind::NotFound, ""));
+    case BoundedReadFault::Missing: return io_error_text(io_error(IoErrorKind::NotFound, ""), lang_of(core_messages_english));
     case BoundedReadFault::SymbolicLink: return std::string(core_text({"lien symbolique refusé", "symbolic link refused"}));
     case BoundedReadFault::NotRegular:
       return std::string(core_text({"ce n'est pas un fichier ordinaire", "not a regular file"}));
@@ -119,7 +119,7 @@ struct BatchRun {
     if (!built) return build_failed(built.error());
     Bytes bytes = std::move(built->bytes);
     if (kind == "woff" || kind == "woff2") {
-      auto packed = kind == "woff" ? write_woff(bytes) : write_woff2(bytes);
+      auto packed = kind == "woff" ? write_woff(bytes, lang_of(language == "en")) : write_woff2(bytes, lang_of(language == "en"));
       if (!packed) return build_failed(packed.error());
       bytes = std::move(*packed);
     }
@@ -165,7 +165,7 @@ Result<std::string> read_commands_file(const std::filesystem::path& path) {
   auto text = read_regular_file(target, kCommandsFileLimit);
   if (!text) return fail(file_message(path, read_fault_text(text.error())));
   if (!unicode::is_valid_utf8(*text)) {
-    return fail(file_message(path, io_error_text(io_error(IoErrorKind::InvalidData, ""))));
+    return fail(file_message(path, io_error_text(io_error(IoErrorKind::InvalidData, ""), lang_of(core_messages_english))));
   }
   return std::move(text).value();
 }
@@ -175,7 +175,7 @@ Status run_batch_command(const std::filesystem::path& font_path, const std::file
   // Messages and reports in the interface's language, as in the window.
   const std::string language = settings_language_code();
   MessageLanguageScope language_scope(lang_of(language == "en"));
-  auto font = load_font_file(font_path);
+  auto font = load_font_file(font_path, lang_of(language == "en"));
   if (!font) return fail(font.error());
   for (const auto& [french, english] : font->opening_repairs)
     out << said({"changé à la lecture : {}\n", "changed on reading: {}\n"}, core_messages_english ? english : french);
@@ -185,7 +185,7 @@ Status run_batch_command(const std::filesystem::path& font_path, const std::file
   std::filesystem::create_directories(folder, ec);
   if (ec)
     return fail(said({"impossible de créer le dossier {} : {}", "cannot create the folder {}: {}"}, folder.string(),
-                     io_error_text_from_errno(ec.value())));
+                     io_error_text_from_errno(ec.value(), lang_of(core_messages_english))));
   auto text = read_commands_file(commands_path);
   if (!text) return fail(text.error());
 

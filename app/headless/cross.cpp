@@ -29,9 +29,9 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
                          std::ostream& out) {
   // The lines speak the message language the program entry chose.
   const Lang lang = lang_of(core_messages_english);
-  auto font_a = load_font_file(a);
+  auto font_a = load_font_file(a, lang);
   if (!font_a) return fail(font_a.error());
-  auto font_b = load_font_file(b);
+  auto font_b = load_font_file(b, lang);
   if (!font_b) return fail(font_b.error());
   const auto start = std::chrono::steady_clock::now();
   MorphRecords records;

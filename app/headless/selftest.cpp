@@ -35,12 +35,12 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   const Lang lang = lang_of(core_messages_english);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(io_error_text(io_error_from_errno(ec.value())));
+  if (ec) return fail(io_error_text(io_error_from_errno(ec.value()), lang));
   const Font demo = build_demo_project();
 
   const auto project = folder / "demo.quillora";
-  if (auto saved = save_project(demo, project); !saved) return fail(saved.error());
-  auto reread = open_project(project);
+  if (auto saved = save_project(demo, project, lang); !saved) return fail(saved.error());
+  auto reread = open_project(project, lang);
   if (!reread) return fail(reread.error());
   if (!same_glyphs(demo, *reread))
     return fail(std::string(
@@ -77,7 +77,7 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
         << std::flush;
   }
 
-  auto loaded = load_binary_font(variable->bytes);
+  auto loaded = load_binary_font(variable->bytes, lang);
   if (!loaded) return fail(loaded.error());
   const auto regular = shape_run(*loaded, "Ho", {}, {});
   std::vector<std::string> names;

@@ -85,7 +85,7 @@ int run_headless(const std::vector<std::string>& args, std::ostream& out, std::o
       // A private folder of its own, never a fixed name in the shared temporary folder.
       auto made = make_private_temp_dir("quillora-selftest-");
       if (!made) {
-        err << core_text({"autotest : ", "self-test: "}) << io_error_text(made.error()) << '\n';
+        err << core_text({"autotest : ", "self-test: "}) << io_error_text(made.error(), lang_of(core_messages_english)) << '\n';
         return 1;
       }
       folder = *made;

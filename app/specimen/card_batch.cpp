@@ -81,7 +81,7 @@ CardOutcome read_one_card(const CardEntry& card, const std::filesystem::path& ou
                                     found ? std::string_view(found->second) : std::string_view(), info, settings, {});
   if (!reading) return {card_error_report(card.image, text_path, reading.error(), true), std::nullopt};
   const std::filesystem::path font_path = out / (card.name + ".quillora");
-  auto saved = save_project(reading->font, font_path);
+  auto saved = save_project(reading->font, font_path, lang_of(core_messages_english));
   JsonValue report = specimen_report_json(reading->reading, reading->vectorised);
   if (auto* o = std::get_if<JsonValue::Object>(&report.data)) {
     (*o)["image"] = card_path_text(card.image);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "base/message_language.h"
 #include "cardreader/card_text.h"
 #include "cardreader/character_band.h"
 #include "cardreader/marks_by_text.h"
@@ -18,7 +19,7 @@ namespace {
 Result<CardReading> read_card_stages(std::span<const std::uint8_t> image, std::string_view card_text,
                                      const CardMetadata& metadata, const VecParams& params,
                                      const SpecimenProgress& progress) {
-  Result<GreyScan> scan = load_scan_image(image);
+  Result<GreyScan> scan = load_scan_image(image, lang_of(core_messages_english));
   if (!scan.ok()) return fail(scan.error());
   // A photographed card is unwarped and its light evened, and a card fed a
   // little askew is turned straight: the lines of signs are found along rows,

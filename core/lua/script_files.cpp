@@ -744,7 +744,7 @@ std::optional<fs::path> resolve_script_path(std::string_view path, const std::ve
 }
 
 std::string lua_io_error(TextPair prefix, std::string_view path, const IoError& error) {
-  return bilingual({"{} « {} » : {}", "{} \"{}\": {}"}, core_text(prefix), path, io_error_text(error));
+  return bilingual({"{} « {} » : {}", "{} \"{}\": {}"}, core_text(prefix), path, io_error_text(error, lang_of(core_messages_english)));
 }
 
 Result<std::string, IoError> read_script_file(const fs::path& path) {

@@ -56,8 +56,8 @@ TEST(CardReadingOracle, A4CardReportFontAndCompiledFont) {
   // Saved as a project, it reopens equal.
   TempDir dir;
   const auto project = dir.path() / "carte.quillora";
-  ASSERT_TRUE(save_project(r->font, project).ok());
-  auto reopened = open_project(project);
+  ASSERT_TRUE(save_project(r->font, project, Lang::Fr).ok());
+  auto reopened = open_project(project, Lang::Fr);
   ASSERT_TRUE(reopened.ok()) << reopened.error();
   EXPECT_TRUE(same_saved_fields(r->font, *reopened));
 

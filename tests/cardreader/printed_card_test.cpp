@@ -76,7 +76,7 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // the first stroke of the " after it (a sign too wide beside one too narrow)
 // or be cut off the ” before it (a cut beside joined marks).
 TEST(PrintedCard, TheCardOfALatinFamilyBuiltByTheProgramReadsBack) {
-  auto source = load_font_file(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs");
+  auto source = load_font_file(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs", Lang::Fr);
   ASSERT_TRUE(source) << source.error();
   const auto regular = std::find_if(source->instances.begin(), source->instances.end(),
                                     [](const Instance& i) { return i.name == "Regular"; });
@@ -132,7 +132,7 @@ TEST(PrintedCard, TheCardOfALatinFamilyBuiltByTheProgramReadsBack) {
 std::optional<std::string> touching_ligatures_sans(const std::filesystem::path& dir) {
   const char* noto = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
   if (!font_present(noto)) return std::nullopt;
-  auto font = load_font_file(noto);
+  auto font = load_font_file(noto, Lang::Fr);
   if (!font) return std::nullopt;
   const auto f = glyph_index_by_unicode(*font, 'f'), i = glyph_index_by_unicode(*font, 'i');
   const auto ff = glyph_index_by_unicode(*font, 0xFB00), fi = glyph_index_by_unicode(*font, 0xFB01);
@@ -261,7 +261,7 @@ TEST(PrintedCard, ThroughPdfAQuoteMergedWithItsNeighbourIsFlagged) {
   ASSERT_TRUE(run && run->succeeded());
   const auto png = read_file(dir.path() / "recto.png");
   ASSERT_TRUE(png);
-  auto scan = load_scan_image(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()));
+  auto scan = load_scan_image(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()), Lang::Fr);
   ASSERT_TRUE(scan) << scan.error();
   RenderedPage page{std::move(*scan), {}};
   rotate_page(page, 2.5);

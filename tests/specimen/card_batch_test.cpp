@@ -134,7 +134,7 @@ TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
   // Both cards of stem "a" have files of their own, and the fonts reopen.
   for (const char* name : {"a.png", "a.jpg"}) {
     EXPECT_TRUE(fs::exists(out / (std::string(name) + ".rapport.json"))) << name;
-    auto font = open_project(out / (std::string(name) + ".quillora"));
+    auto font = open_project(out / (std::string(name) + ".quillora"), Lang::Fr);
     ASSERT_TRUE(font) << name;
     // The number in "nom" keeps the stem; the text designer is taken.
     EXPECT_EQ(font->info.family, "a");
@@ -176,7 +176,7 @@ TEST(CardBatchReading, AOneLineImageIsReadAsTheWindowReadsIt) {
   TaskProgress progress;
   const std::string summary = run_card_batch(cards, out, VecParams{}, Lang::Fr, 1, progress);
   EXPECT_EQ(summary.rfind("1 / 1 fontes \u00E9crites", 0), 0u) << summary;
-  auto font = open_project(out / (cards[0].name + ".quillora"));
+  auto font = open_project(out / (cards[0].name + ".quillora"), Lang::Fr);
   ASSERT_TRUE(font) << summary;
   std::string names;
   for (const auto& g : font->glyphs) names += g->name + " ";

@@ -73,7 +73,7 @@ Status check_save_folder(std::string_view path) {
 void set_features_body(Call& call) {
   std::string code;
   if (!call.text(1, code)) return;
-  if (auto error = check_feature_code(code)) {
+  if (auto error = check_feature_code(code, lang_of(core_messages_english))) {
     return call.fail(bilingual({"features : {}", "features: {}"}, *error));
   }
   RunState& run = call.run();
@@ -121,7 +121,7 @@ void save_body(Call& call) {
     met_link = !written && met_a_link(written.error());
     return written;
   };
-  if (auto saved = save_project(aligned ? *aligned : run.font, *target, write); !saved) {
+  if (auto saved = save_project(aligned ? *aligned : run.font, *target, lang_of(core_messages_english), write); !saved) {
     if (met_link) return call.fail(outside_writable("save", path, run));
     return call.fail(bilingual({"impossible d'enregistrer « {} » : {}", "cannot save \"{}\": {}"}, path, saved.error()));
   }
