@@ -45,8 +45,7 @@ constexpr uint32_t tag_number(const std::array<uint8_t, 4>& t) {
 // Splits one sfnt font (not a collection) into its tables, copying them out.
 // Fails with "fonte trop courte", "répertoire des tables tronqué",
 // "table {} hors du fichier" or, past kMaxFontTablesSize in all,
-// "tables de la fonte trop grandes" (in English while the thread's message
-// language is English).
+// "tables de la fonte trop grandes", or their English wording for Lang::En.
 Result<SfntFont> read_sfnt_tables(ByteView bytes, Lang lang);
 
 // Joins tables into a font file: tables sorted by tag (stable), each padded to

@@ -8,7 +8,7 @@
 namespace quillora {
 
 // Unpacks a WOFF 1.0 file into the bytes of the sfnt font it holds. Metadata
-// and private blocks are ignored. Messages are French.
+// and private blocks are ignored. Messages are in `lang`.
 Result<Bytes> read_woff(ByteView bytes, Lang lang);
 
 // Packs one sfnt font as WOFF 1.0 without metadata or private block.

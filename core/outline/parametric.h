@@ -3,8 +3,8 @@
 // the common tangent of two ovals, straight bands and strokes of constant
 // weight along a skeleton of lines and elliptical arcs. Angles are in
 // degrees, measured as the parametric angle of the point
-// (cx + rx·cos θ, cy + ry·sin θ). Failures are one message in the calling
-// thread's message language; coordinates come out rounded to hundredths.
+// (cx + rx·cos θ, cy + ry·sin θ). Failures are one message in the language
+// the builder is given; coordinates come out rounded to hundredths.
 #include <array>
 #include <optional>
 #include <string>

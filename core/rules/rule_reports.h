@@ -21,7 +21,7 @@ double default_zone_tolerance(const Font& font);
 double default_redraw_tolerance(const Font& font);
 double default_zone_margin(const Font& font);
 
-// The lines in the calling thread's message language.
+// The lines in `lang`.
 std::string rules_result_line(const RuleReport& report, Lang lang);
 std::string rule_stems_result_line(const StemUnification& counts, Lang lang);
 // The zones, the number of rows and the first 24 rows.

@@ -155,4 +155,8 @@ TEST(SfntCollection, ReadsEachFontOfACollection) {
   EXPECT_EQ(message_of(read_sfnt_collection_font(a, 0, Lang::Fr)), "pas une collection de fontes");
   Bytes cut(ttc.begin(), ttc.begin() + 18);
   EXPECT_EQ(message_of(read_sfnt_collection_font(cut, 1, Lang::Fr)), "en-tête de collection tronqué");
+  // The same refusals in English, for an English interface.
+  EXPECT_EQ(message_of(read_sfnt_collection_font(ttc, 2, Lang::En)), "font 2 not in the collection");
+  EXPECT_EQ(message_of(read_sfnt_collection_font(a, 0, Lang::En)), "not a font collection");
+  EXPECT_EQ(message_of(read_sfnt_collection_font(cut, 1, Lang::En)), "collection header cut short");
 }
