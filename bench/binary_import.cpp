@@ -118,7 +118,7 @@ void quillora_row(benchmark::State& state, const std::string& key, const fs::pat
   size_t glyphs = 0;
   for (auto _ : state) {
     const Clock clock;
-    auto font = import_binary_font(bytes);
+    auto font = import_binary_font(bytes, Lang::Fr);
     const Side run = clock.elapsed();
     if (!font) {
       state.SkipWithError(font.error().c_str());
@@ -148,7 +148,7 @@ void freetype_row(benchmark::State& state, const std::string& key, const fs::pat
   Side total;
   for (auto _ : state) {
     const Clock clock;
-    auto face = FreeTypeFace::open(bytes);
+    auto face = FreeTypeFace::open(bytes, Lang::Fr);
     if (!face || !set_font_unit_scale(face->face())) {
       state.SkipWithError("FreeType cannot open the font");
       return;
@@ -177,7 +177,7 @@ void fonttools_row(benchmark::State& state, const std::string& key, const fs::pa
   }
   std::vector<std::string> args = {"-c", kFontToolsScript, path.string()};
   if (every_master) {
-    auto font = import_binary_font(read_bytes(path));
+    auto font = import_binary_font(read_bytes(path), Lang::Fr);
     if (font) {
       for (std::string& setting : master_locations(*font)) args.push_back(std::move(setting));
     }

@@ -38,7 +38,7 @@ fs::path g_self;
 int build(const fs::path& source, const fs::path& out) {
   const std::string ext = out.extension().string();
   // An OTF is built from the default master alone, so only its layers are read.
-  auto font = load_font_file(source, {.default_master_only = ext == ".otf"});
+  auto font = load_font_file(source, Lang::Fr, {.default_master_only = ext == ".otf"});
   if (!font) {
     std::fprintf(stderr, "%s\n", font.error().c_str());
     return 1;
@@ -52,7 +52,7 @@ int build(const fs::path& source, const fs::path& out) {
   }
   Bytes bytes = std::move(built->bytes);
   if (ext == ".woff2") {
-    auto packed = write_woff2(bytes);
+    auto packed = write_woff2(bytes, Lang::Fr);
     if (!packed) return 1;
     bytes = std::move(*packed);
   }
@@ -67,7 +67,7 @@ const fs::path& run_folder() { return bench::memory_run_folder(); }
 
 // The first master of a source as the UFO package fontmake reads.
 fs::path first_master_ufo(const fs::path& source) {
-  auto font = load_font_file(source);
+  auto font = load_font_file(source, Lang::Fr);
   if (!font) return {};
   const fs::path folder = run_folder() / (source.stem().string() + "-master");
   auto written = write_ufo_sources(font_for_master(*font, font->masters.front().id), folder);

@@ -57,7 +57,7 @@ void BM_CardsInOrder(benchmark::State& state) {
   double best = 1e30;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(read_cards_in_order(cards, out_folder(), VecParams{}));
+    benchmark::DoNotOptimize(read_cards_in_order(cards, out_folder(), VecParams{}, Lang::Fr));
     best = std::min(best, bench::ms_since(start));
   }
   in_order_ms = best;

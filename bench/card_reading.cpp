@@ -72,11 +72,11 @@ const CardInput& card_at(double dpi) {
 }
 
 // The best time of `runs` readings of the card, in milliseconds.
-double best_read_ms(const CardInput& in, int runs, Result<CardReading>* last = nullptr) {
+double best_read_ms(const CardInput& in, int runs, Result<CardReading, CardReadError>* last = nullptr) {
   double best = 1e30;
   for (int k = 0; k < runs; ++k) {
     const auto start = std::chrono::steady_clock::now();
-    auto r = read_specimen_card(in.png, in.card.text, CardMetadata{"Carte", "", "", "", ""}, VecParams{}, {});
+    auto r = read_specimen_card(in.png, in.card.text, CardMetadata{"Carte", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
     best = std::min(best, bench::ms_since(start));
     if (last && k + 1 == runs) *last = std::move(r);
   }
@@ -103,11 +103,11 @@ void BM_ReadSpecimenCard(benchmark::State& state) {
     return;
   }
   const CardInput& card = card_at(300);
-  Result<CardReading> reading = fail("pas encore lu");
+  Result<CardReading, CardReadError> reading = fail_with(CardReadError{CardFailure::Interrupted, {}});
   double ours = 1e30;
   for (auto _ : state) ours = std::min(ours, best_read_ms(card, 1, &reading));
   if (!reading.ok()) {
-    state.SkipWithError(reading.error().c_str());
+    state.SkipWithError(card_failure_text(reading.error(), Lang::Fr).c_str());
     return;
   }
   state.counters["read_ms"] = ours;
@@ -194,15 +194,15 @@ void BM_PrintedCardRoundTrip(benchmark::State& state, double dpi, double degrees
   add_grey_noise(page.scan, 6, 3);
   add_specks(page.scan, 200, 5);
   const std::vector<std::uint8_t> png = card_png(page.scan);
-  Result<CardReading> reading = fail("pas encore lu");
+  Result<CardReading, CardReadError> reading = fail_with(CardReadError{CardFailure::Interrupted, {}});
   double ours = 1e30;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    reading = read_specimen_card(png, card->transcription, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+    reading = read_specimen_card(png, card->transcription, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
     ours = std::min(ours, bench::ms_since(start));
   }
   if (!reading.ok()) {
-    state.SkipWithError(reading.error().c_str());
+    state.SkipWithError(card_failure_text(reading.error(), Lang::Fr).c_str());
     return;
   }
   const CardScore score = score_card_reading(*reading, kDejaVuSerif, card->transcription);
@@ -288,7 +288,7 @@ void BM_SpecimenWindowFrames(benchmark::State& state) {
   double batch = 1e30;
   for (int k = 0; k < 3; ++k) {
     const auto start = std::chrono::steady_clock::now();
-    auto r = read_specimen_card(card.png, card.text, CardMetadata{"Carte", "", "", "", ""}, VecParams{}, {});
+    auto r = read_specimen_card(card.png, card.text, CardMetadata{"Carte", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
     batch = std::min(batch, bench::ms_since(start));
   }
   for (auto _ : state) {

@@ -101,7 +101,7 @@ void CollisionScanMemoryNotoCjk(benchmark::State& state) {
     return;
   }
   static const std::optional<Font> font = [] () -> std::optional<Font> {
-    auto loaded = load_font_file(kNotoCjk);
+    auto loaded = load_font_file(kNotoCjk, Lang::Fr);
     if (!loaded) return std::nullopt;
     return std::move(*loaded);
   }();

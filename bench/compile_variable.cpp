@@ -50,7 +50,7 @@ std::string self_path;
 // A .glyphs source goes through our reader and reaches the compiler in memory.
 Result<compiler::CompilerInput, compiler::CompileError> open_source(const fs::path& source) {
   if (source.extension() != ".glyphs") return compiler::open_compiler_input(source);
-  auto font = read_glyphs_file(source);
+  auto font = read_glyphs_file(source, Lang::Fr);
   if (!font) return fail_with(compiler::CompileError{compiler::CompileError::Kind::Source, font.error()});
   auto records = build_ufo_sources(*font, true);
   if (!records) return fail_with(compiler::CompileError{compiler::CompileError::Kind::Source, records.error()});

@@ -91,11 +91,11 @@ const std::string& assembled_text() {
 
 void BM_Check(benchmark::State& state) {
   const std::string& text = assembled_text();
-  if (check_feature_code(text)) {
+  if (check_feature_code(text, Lang::Fr)) {
     state.SkipWithError("the assembled text does not parse");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(check_feature_code(text));
+  for (auto _ : state) benchmark::DoNotOptimize(check_feature_code(text, Lang::Fr));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_Check)->Name("quillora/check")->Unit(benchmark::kMillisecond);

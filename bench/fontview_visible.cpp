@@ -71,7 +71,7 @@ void BM_VisibleSequenceOfNotoCjk(benchmark::State& st) {
     st.SkipWithError("fonts-noto-cjk is not installed");
     return;
   }
-  auto font = load_font_file(path);
+  auto font = load_font_file(path, Lang::Fr);
   if (!font) {
     st.SkipWithError(("the CJK font cannot be imported: " + font.error()).c_str());
     return;

@@ -126,7 +126,7 @@ const std::string kLexendPath = std::string(QUILLORA_BENCH_THIRD_PARTY_DATA) + "
 const Font* cjk_font() {
   static const std::optional<Font> font = []() -> std::optional<Font> {
     if (!std::filesystem::exists(kCjkPath)) return std::nullopt;
-    auto f = load_font_file(kCjkPath);
+    auto f = load_font_file(kCjkPath, Lang::Fr);
     return f ? std::optional<Font>(std::move(f).value()) : std::nullopt;
   }();
   return font ? &*font : nullptr;
@@ -134,7 +134,7 @@ const Font* cjk_font() {
 
 const Font* lexend_font() {
   static const std::optional<Font> font = []() -> std::optional<Font> {
-    auto f = read_glyphs_file(kLexendPath);
+    auto f = read_glyphs_file(kLexendPath, Lang::Fr);
     return f ? std::optional<Font>(std::move(f).value()) : std::nullopt;
   }();
   return font ? &*font : nullptr;

@@ -14,7 +14,7 @@ const std::string kLexend = std::string(QUILLORA_BENCH_THIRD_PARTY_DATA) + "/gly
 
 void open_ours(benchmark::State& state) {
   for (auto _ : state) {
-    auto font = quillora::read_glyphs_file(kLexend);
+    auto font = quillora::read_glyphs_file(kLexend, quillora::Lang::Fr);
     if (!font) state.SkipWithError(font.error().c_str());
     benchmark::DoNotOptimize(&font);
   }

@@ -58,7 +58,7 @@ const GreyScan& large_picture() {
 
 void read_sheet(benchmark::State& state, bool skeletons) {
   const GreyScan& image = filled_picture();
-  const auto markers = locate_grid_markers(image);
+  const auto markers = locate_grid_markers(image, Lang::Fr);
   if (!markers) {
     state.SkipWithError(markers.error().c_str());
     return;
@@ -81,7 +81,7 @@ void BM_ReadGridOutline(benchmark::State& state) { read_sheet(state, false); }
 
 void BM_LocateGridMarkers(benchmark::State& state) {
   const GreyScan& image = state.range(0) ? large_picture() : filled_picture();
-  for (auto _ : state) benchmark::DoNotOptimize(locate_grid_markers(image));
+  for (auto _ : state) benchmark::DoNotOptimize(locate_grid_markers(image, Lang::Fr));
   state.counters["pixels"] = double(image.width) * image.height;
 }
 

@@ -119,8 +119,8 @@ void fonttools_row(benchmark::State& state, const std::string& key, const fs::pa
 
 void quillora_row(benchmark::State& state, const std::string& key, const fs::path& path) {
   const Bytes bytes = bench::read_bytes(path);
-  auto imported = import_binary_font(bytes);
-  auto sfnt = read_sfnt_tables(bytes);
+  auto imported = import_binary_font(bytes, Lang::Fr);
+  auto sfnt = read_sfnt_tables(bytes, Lang::Fr);
   if (!imported || !sfnt) {
     state.SkipWithError("the font does not import");
     return;

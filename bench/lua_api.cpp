@@ -182,7 +182,7 @@ void BM_SaveFromAScript(benchmark::State& state) {
     double direct = 1e9;
     for (int i = 0; i < 20; ++i) {
       const std::clock_t t0 = std::clock();
-      if (!save_project(font, path)) return state.SkipWithError("save_project failed");
+      if (!save_project(font, path, Lang::Fr)) return state.SkipWithError("save_project failed");
       direct = std::min(direct, double(std::clock() - t0) / CLOCKS_PER_SEC);
     }
     const double script = our_seconds(font,

@@ -56,7 +56,7 @@ int open_and_report(const fs::path& path) {
   const double before = bench::status_mb("VmRSS");
   std::optional<Font> font;
   {
-    auto loaded = load_font_file(path);
+    auto loaded = load_font_file(path, Lang::Fr);
     if (!loaded) {
       std::fprintf(stderr, "%s\n", loaded.error().c_str());
       return 1;

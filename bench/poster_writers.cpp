@@ -38,7 +38,7 @@ const char* const kParagraphs[] = {
 
 const ShapingFont* dejavu() {
   static const std::unique_ptr<ShapingFont> font = [] {
-    auto loaded = load_binary_font(bench::read_bytes(kDejaVu));
+    auto loaded = load_binary_font(bench::read_bytes(kDejaVu), Lang::Fr);
     if (!loaded) return std::unique_ptr<ShapingFont>();
     return std::make_unique<ShapingFont>(text_layout_ops(std::make_shared<const LoadedFont>(std::move(loaded).value())));
   }();
@@ -116,7 +116,7 @@ void keep_outputs(const Poster& poster, const ShapingFont& font) {
   const auto pdf = posters_to_pdf({poster}, font, {});
   (void)write_file_safely(folder / "poster.pdf", std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
   (void)write_file_safely(folder / "poster.svg", poster_to_svg(poster, font, {}));
-  if (auto png = export_poster_png(poster, font, 72, {}))
+  if (auto png = export_poster_png(poster, font, 72, {}, Lang::Fr))
     (void)write_file_safely(folder / "poster-72.png",
                             std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
 }
@@ -131,7 +131,7 @@ void BM_PosterPng(benchmark::State& state) {
   PosterRasterStats stats;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto png = export_poster_png(poster, *font, dpi, {}, &stats);
+    auto png = export_poster_png(poster, *font, dpi, {}, Lang::Fr, &stats);
     if (!png) return state.SkipWithError(png.error().c_str());
     bytes = png->size();
   }

@@ -90,7 +90,7 @@ double read_back_ms(const Font& font) {
   auto built = compile_ttf(font);
   if (!built) return 0;
   const auto start = Clock::now();
-  auto loaded = load_binary_font(std::move(built->bytes));
+  auto loaded = load_binary_font(std::move(built->bytes), Lang::Fr);
   benchmark::DoNotOptimize(loaded);
   return bench::ms_since(start);
 }

@@ -62,7 +62,7 @@ struct Fixture {
   std::filesystem::path dir = *make_private_temp_dir("bench-project-");
   std::filesystem::path path = dir / "Synthetic.quillora";
   std::string text = *project_to_json(font);
-  Fixture() { (void)save_project(font, path); }
+  Fixture() { (void)save_project(font, path, Lang::Fr); }
   ~Fixture() {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -77,7 +77,7 @@ Fixture& fixture() {
 void Open(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    auto font = open_project(f.path);
+    auto font = open_project(f.path, Lang::Fr);
     if (!font) state.SkipWithError(font.error().c_str());
     benchmark::DoNotOptimize(font);
   }
@@ -88,7 +88,7 @@ void Open(benchmark::State& state) {
 void Save(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    auto saved = save_project(f.font, f.path);
+    auto saved = save_project(f.font, f.path, Lang::Fr);
     if (!saved) state.SkipWithError(saved.error().c_str());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
@@ -97,7 +97,7 @@ void Save(benchmark::State& state) {
 // The text alone, without the file: what Python's figures compare with.
 void ParseAndRepair(benchmark::State& state) {
   Fixture& f = fixture();
-  for (auto _ : state) benchmark::DoNotOptimize(parse_project(f.text));
+  for (auto _ : state) benchmark::DoNotOptimize(parse_project(f.text, Lang::Fr));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
 }
 
@@ -110,8 +110,8 @@ void ProjectText(benchmark::State& state) {
 void VersusPython(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    double open_rate = best_rate(f.text.size(), [&] { benchmark::DoNotOptimize(open_project(f.path)); });
-    double save_rate = best_rate(f.text.size(), [&] { benchmark::DoNotOptimize(save_project(f.font, f.path)); });
+    double open_rate = best_rate(f.text.size(), [&] { benchmark::DoNotOptimize(open_project(f.path, Lang::Fr)); });
+    double save_rate = best_rate(f.text.size(), [&] { benchmark::DoNotOptimize(save_project(f.font, f.path, Lang::Fr)); });
     auto python = bench_support::python_json_rates(f.text);
     if (!python) {
       state.SkipWithError("python3 is missing or failed");

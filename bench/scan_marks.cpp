@@ -288,7 +288,7 @@ void BM_Recognise(benchmark::State& state, std::size_t count) {
     return;
   }
   auto bytes = read_file(kInterVariable);
-  auto font = load_binary_font(Bytes(bytes->begin(), bytes->end()));
+  auto font = load_binary_font(Bytes(bytes->begin(), bytes->end()), Lang::Fr);
   if (!font) {
     state.SkipWithError("Inter Variable does not load");
     return;

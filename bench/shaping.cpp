@@ -82,7 +82,7 @@ Corpus& mixed_corpus() {
     static std::vector<Bytes> bytes;
     for (const char* name : {"NotoSans-Regular.ttf", "NotoSansArabic-Regular.ttf", "NotoSansHebrew-Regular.ttf"}) {
       bytes.push_back(bench::read_bytes(kNoto / name));
-      auto f = load_binary_font(bytes.back());
+      auto f = load_binary_font(bytes.back(), Lang::Fr);
       if (!f) return c;
       c.fonts.push_back(std::move(*f));
       c.hb_fonts.push_back(hb_font_of(bytes.back(), {}));
@@ -102,7 +102,7 @@ Corpus& location_corpus() {
   static Corpus c = [] {
     Corpus c;
     static Bytes bytes = bench::read_bytes(kInter);
-    auto f = load_binary_font(bytes);
+    auto f = load_binary_font(bytes, Lang::Fr);
     if (!f) return c;
     c.fonts.push_back(std::move(*f));
     c.hb_fonts.push_back(hb_font_of(bytes, {{HB_TAG('w', 'g', 'h', 't'), 650}}));
@@ -174,7 +174,7 @@ RasterInput& raster_input() {
   static RasterInput in = [] {
     RasterInput in;
     in.bytes = bench::read_bytes(kDejaVu);
-    auto f = load_binary_font(in.bytes);
+    auto f = load_binary_font(in.bytes, Lang::Fr);
     if (!f) return in;
     for (int i = 0; i < 20; ++i) {
       in.lines.push_back(shape_run(*f, i % 2 ? "Hamburgefonstiv 0123456789" : "The quick brown fox jumps", {}, {}));
@@ -190,7 +190,7 @@ void quillora_raster(benchmark::State& state, bool hinted) {
   if (!in.ok) return state.SkipWithError("DejaVu Sans not installed");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    auto r = render_glyph_raster(in.bytes, in.lines, {}, 96, {}, 0, hinted);
+    auto r = render_glyph_raster(in.bytes, in.lines, {}, 96, {}, 0, hinted, Lang::Fr);
     benchmark::DoNotOptimize(r);
     state.counters["pixels"] = static_cast<double>(r->width * r->height);
   }
@@ -202,7 +202,7 @@ void quillora_raster(benchmark::State& state, bool hinted) {
 void freetype_raster(benchmark::State& state, bool hinted) {
   RasterInput& in = raster_input();
   if (!in.ok) return state.SkipWithError("DejaVu Sans not installed");
-  auto sized = render_glyph_raster(in.bytes, in.lines, {}, 96, {}, 0, hinted);
+  auto sized = render_glyph_raster(in.bytes, in.lines, {}, 96, {}, 0, hinted, Lang::Fr);
   if (!sized) return state.SkipWithError("no raster");
   const int64_t width = static_cast<int64_t>(sized->width), height = static_cast<int64_t>(sized->height);
   FT_Library library;

@@ -99,7 +99,7 @@ struct ScreenBench {
   ScreenBench() {
     auto bytes = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (!bytes) return;
-    auto loaded = load_binary_font(Bytes(bytes->begin(), bytes->end()));
+    auto loaded = load_binary_font(Bytes(bytes->begin(), bytes->end()), Lang::Fr);
     if (!loaded) return;
     font = std::move(*loaded);
     in.font = &*font;

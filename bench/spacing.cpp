@@ -31,7 +31,7 @@ const std::filesystem::path kNoto = "/usr/share/fonts/truetype/noto/NotoSans-Reg
 const std::optional<Font>& noto() {
   static const std::optional<Font> font = [] () -> std::optional<Font> {
     if (!std::filesystem::exists(kNoto)) return std::nullopt;
-    auto loaded = load_font_file(kNoto);
+    auto loaded = load_font_file(kNoto, Lang::Fr);
     if (!loaded) return std::nullopt;
     return std::move(*loaded);
   }();

@@ -23,7 +23,7 @@ using namespace quillora;
 std::shared_ptr<const LoadedFont> dejavu() {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto font = load_binary_font(std::move(bytes));
+  auto font = load_binary_font(std::move(bytes), Lang::Fr);
   return font ? std::make_shared<const LoadedFont>(std::move(font).value()) : nullptr;
 }
 

@@ -179,12 +179,12 @@ void register_font(const fs::path& font) {
 
   benchmark::RegisterBenchmark(("write/" + name).c_str(), [font, name](benchmark::State& state) {
     paired(state, "write/" + name, "woff2_compress", font, ".woff2", read_bytes(font),
-           [](ByteView b) { return write_woff2(b); });
+           [](ByteView b) { return write_woff2(b, Lang::Fr); });
   })->Iterations(kWriteIterations)->Unit(benchmark::kMillisecond)->UseManualTime();
 
   // glyf and loca stored as they are: what the transform saves.
   benchmark::RegisterBenchmark(("write-untransformed/" + name).c_str(), [font, name](benchmark::State& state) {
-    alone(state, "write/" + name, read_bytes(font), [](ByteView b) { return write_woff2(b, Woff2Glyf::AsStored); });
+    alone(state, "write/" + name, read_bytes(font), [](ByteView b) { return write_woff2(b, Lang::Fr, Woff2Glyf::AsStored); });
   })->Iterations(kWriteIterations)->Unit(benchmark::kMillisecond)->UseManualTime();
 
   // Reads the file woff2_compress wrote: the same input as woff2_decompress,
@@ -195,7 +195,8 @@ void register_font(const fs::path& font) {
       state.SkipWithError("woff2_compress output missing");
       return;
     }
-    paired(state, "read/" + name, "woff2_decompress", woff2, ".ttf", read_bytes(woff2), read_woff2);
+    paired(state, "read/" + name, "woff2_decompress", woff2, ".ttf", read_bytes(woff2),
+           [](ByteView b) { return read_woff2(b, Lang::Fr); });
   })->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 

@@ -3,6 +3,8 @@
 // operating system's own description kept for the "other" case.
 #include <string>
 
+#include "base/lang_text.h"
+
 namespace quillora {
 
 enum class IoErrorKind {
@@ -32,11 +34,10 @@ IoErrorKind io_error_kind_from_errno(int err);
 IoError io_error_from_errno(int err);
 IoError io_error(IoErrorKind kind, std::string description);
 
-// The short text shown for a file-system error, in the calling thread's
-// message language: a kind's own words, else the system's text with its
+// The short text shown for a file-system error, in `lang`: a kind's own words, else the system's text with its
 // number in English and the number alone in French (never the two languages
 // in one message). A detail of our own (code 0) is shown as it stands.
-std::string io_error_text(const IoError& error);
-std::string io_error_text_from_errno(int err);
+std::string io_error_text(const IoError& error, Lang lang);
+std::string io_error_text_from_errno(int err, Lang lang);
 
 }  // namespace quillora

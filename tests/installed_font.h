@@ -20,7 +20,7 @@ inline constexpr const char* kNotoSerifPath = "/usr/share/fonts/truetype/noto/No
 // The font at the path, or none when it is not installed or does not read.
 inline std::optional<Font> installed_font(const std::filesystem::path& path) {
   if (!std::filesystem::exists(path)) return std::nullopt;
-  Result<Font> font = load_font_file(path);
+  Result<Font> font = load_font_file(path, Lang::Fr);
   if (!font) return std::nullopt;
   return std::move(font).value();
 }

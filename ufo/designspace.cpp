@@ -379,7 +379,7 @@ Result<void, DesignspaceError> write_designspace(const std::filesystem::path& pa
   auto xml = designspace_to_xml(doc);
   if (!xml) return fail_with(DesignspaceError{DesignspaceError::Kind::Serialize, xml.error()});
   auto w = write_file_safely(path, *xml);
-  if (!w) return fail_with(DesignspaceError{DesignspaceError::Kind::Io, io_error_text(w.error())});
+  if (!w) return fail_with(DesignspaceError{DesignspaceError::Kind::Io, io_error_text(w.error(), lang_of(core_messages_english))});
   return {};
 }
 

@@ -144,7 +144,7 @@ Status read_images(const fs::path& root, UfoFont& font) {
     if (!bytes) return fault("images/" + name, bytes.error());
     font.images.emplace(name, std::move(bytes).value());
   }
-  if (ec) return fault("images", io_error_text_from_errno(ec.value()));
+  if (ec) return fault("images", io_error_text_from_errno(ec.value(), lang_of(core_messages_english)));
   return {};
 }
 
@@ -235,7 +235,7 @@ struct PackageWriter {
       return {};
     }
     auto w = write_file_safely(root / rel, bytes);
-    if (!w) return fault(rel, io_error_text(w.error()));
+    if (!w) return fault(rel, io_error_text(w.error(), lang_of(core_messages_english)));
     return {};
   }
   Status plist(const std::string& rel, const PlistValue& value) {
@@ -245,7 +245,7 @@ struct PackageWriter {
   }
   Status folder(const std::string& rel) {
     std::error_code ec;
-    if (!fs::create_directory(root / rel, ec) || ec) return fault(rel, ec ? io_error_text_from_errno(ec.value()) : said({"le dossier existe déjà", "the folder already exists"}));
+    if (!fs::create_directory(root / rel, ec) || ec) return fault(rel, ec ? io_error_text_from_errno(ec.value(), lang_of(core_messages_english)) : said({"le dossier existe déjà", "the folder already exists"}));
     return {};
   }
 };
@@ -472,7 +472,7 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
   // Every failure names the package asked for, never the temporary sibling
   // or the old package's parking name, which the user never chose.
   auto failed = [&path](std::string_view what) { return said({"{} : {}", "{}: {}"}, path.string(), what); };
-  auto system_failure = [&failed](const std::error_code& ec) { return failed(io_error_text_from_errno(ec.value())); };
+  auto system_failure = [&failed](const std::error_code& ec) { return failed(io_error_text_from_errno(ec.value(), lang_of(core_messages_english))); };
   // The sibling is created exclusively (mkdir fails on anything already there,
   // links included), so a numbered name is as safe as a random one.
   fs::path temp;

@@ -36,7 +36,7 @@ void tell_export(AppState& s, std::string message) {
 }
 
 // The page's bytes in the format; a failure carries the writer's message.
-Result<std::string> page_bytes(const Poster& page, const std::string& format, bool whole, double dpi) {
+Result<std::string> page_bytes(const Poster& page, const std::string& format, bool whole, double dpi, Lang lang) {
   const ShapingFont face = glyphless_font();
   const PosterExportOptions options;
   if (format == "pdf") {
@@ -44,7 +44,7 @@ Result<std::string> page_bytes(const Poster& page, const std::string& format, bo
     return std::string(pdf.begin(), pdf.end());
   }
   if (format == "svg") return whole ? poster_to_svg(page, face, options) : poster_svg_without_background(page, face, options);
-  auto png = whole ? export_poster_png(page, face, dpi, options) : poster_png(page, face, dpi);
+  auto png = whole ? export_poster_png(page, face, dpi, options, lang) : poster_png(page, face, dpi, lang);
   if (!png) return fail(png.error());
   return std::string(png.value().begin(), png.value().end());
 }
@@ -53,7 +53,7 @@ bool write_page(AppState& s, const Poster& page, const std::string& format, cons
                 bool whole, double dpi) {
   const Lang lang = s.lang;
   const std::string up = upper_word(format == "pdf" || format == "svg" ? format : "png");
-  auto bytes = page_bytes(page, format, whole, dpi);
+  auto bytes = page_bytes(page, format, whole, dpi, lang);
   if (!bytes) {
     tell_export(s, fmt::format("{}{} {}", tr(lang, "Échec de l'export : ", "Export failed: "), up, bytes.error()));
     return false;
@@ -141,7 +141,7 @@ bool copy_board_selection(AppState& s, const std::string& format, const TextClip
     return true;
   }
   const double dpi = selection_png_dpi(*page, s.board.board_png_dpi);
-  auto image = render_poster_image(*page, face, dpi);
+  auto image = render_poster_image(*page, face, dpi, lang);
   auto png = image ? encode_rgba_png(image->width, image->height, image->rgba)
                    : Result<std::vector<std::uint8_t>>(fail(image.error()));
   if (!png) {

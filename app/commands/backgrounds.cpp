@@ -131,7 +131,7 @@ void realign_backgrounds(AppState& s) {
 }
 
 Result<ScanImage> import_picture(std::span<const uint8_t> bytes, Lang lang) {
-  auto decoded = decode_image(bytes);
+  auto decoded = decode_image(bytes, lang);
   if (!decoded) return fail(decoded.error());
   GreyImage grey = std::move(*decoded);
   if (grey.width < kShortestSide || grey.height < kShortestSide) return fail(std::string(kTooSmall.in(lang)));

@@ -113,7 +113,7 @@ SeamOptions seam_options(const Settings& st) {
 
 SeamOutcome apply_seam_request(Layer& layer, const SeamRequest& request, uint32_t id, const SeamOptions& options,
                                double radius, std::optional<uint8_t>& bridge_choice, Lang lang) {
-  const auto refused = [](SeamError e) { return fail(std::string(seam_error_message(e))); };
+  const auto refused = [lang](SeamError e) { return fail(std::string(seam_error_message(e, lang))); };
   if (const auto* b = std::get_if<SeamBridge>(&request)) {
     const auto made =
         create_bridge_seam(layer, b->contour_a, b->node_a, b->contour_b, b->node_b, id, options, bridge_choice);

@@ -27,7 +27,7 @@ namespace {
 
 std::string read_fault_text(BoundedReadFault fault, Lang lang) {
   switch (fault) {
-    case BoundedReadFault::Missing: return io_error_text(io_error(IoErrorKind::NotFound, ""));
+    case BoundedReadFault::Missing: return io_error_text(io_error(IoErrorKind::NotFound, ""), lang);
     case BoundedReadFault::SymbolicLink: return std::string(tr(lang, "lien symbolique refusé", "symbolic link refused"));
     case BoundedReadFault::NotRegular:
       return std::string(tr(lang, "ce n'est pas un fichier ordinaire", "not a regular file"));
@@ -119,7 +119,7 @@ struct BatchRun {
     if (!built) return build_failed(built.error());
     Bytes bytes = std::move(built->bytes);
     if (kind == "woff" || kind == "woff2") {
-      auto packed = kind == "woff" ? write_woff(bytes) : write_woff2(bytes);
+      auto packed = kind == "woff" ? write_woff(bytes, lang) : write_woff2(bytes, lang);
       if (!packed) return build_failed(packed.error());
       bytes = std::move(*packed);
     }
@@ -164,7 +164,7 @@ Result<std::string> read_commands_file(const std::filesystem::path& path, Lang l
   auto text = read_regular_file(target, kCommandsFileLimit);
   if (!text) return fail(file_message(path, read_fault_text(text.error(), lang), lang));
   if (!unicode::is_valid_utf8(*text)) {
-    return fail(file_message(path, io_error_text(io_error(IoErrorKind::InvalidData, "")), lang));
+    return fail(file_message(path, io_error_text(io_error(IoErrorKind::InvalidData, ""), lang), lang));
   }
   return std::move(text).value();
 }
@@ -173,7 +173,7 @@ Status run_batch_command(const std::filesystem::path& font_path, const std::file
                          const std::optional<std::filesystem::path>& output_folder, Lang lang, std::ostream& out) {
   // The engine's messages in the same language, as in the window.
   MessageLanguageScope language_scope(lang);
-  auto font = load_font_file(font_path);
+  auto font = load_font_file(font_path, lang);
   if (!font) return fail(font.error());
   for (const auto& [french, english] : font->opening_repairs)
     out << said(lang, {"changé à la lecture : {}\n", "changed on reading: {}\n"}, tr(lang, french, english));
@@ -183,7 +183,7 @@ Status run_batch_command(const std::filesystem::path& font_path, const std::file
   std::filesystem::create_directories(folder, ec);
   if (ec)
     return fail(said(lang, {"impossible de créer le dossier {} : {}", "cannot create the folder {}: {}"}, folder.string(),
-                     io_error_text_from_errno(ec.value())));
+                     io_error_text_from_errno(ec.value(), lang)));
   auto text = read_commands_file(commands_path, lang);
   if (!text) return fail(text.error());
 

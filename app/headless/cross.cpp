@@ -27,9 +27,9 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
                          const std::filesystem::path& output,
                          const std::optional<std::filesystem::path>& ttf, bool auto_swap,
                          Lang lang, std::ostream& out) {
-  auto font_a = load_font_file(a);
+  auto font_a = load_font_file(a, lang);
   if (!font_a) return fail(font_a.error());
-  auto font_b = load_font_file(b);
+  auto font_b = load_font_file(b, lang);
   if (!font_b) return fail(font_b.error());
   const auto start = std::chrono::steady_clock::now();
   MorphRecords records;

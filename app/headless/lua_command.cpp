@@ -61,10 +61,10 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   }
   auto script = lua::read_script_file(script_path, lang);
   if (!script) {
-    err << file_message(script_path, io_error_text(script.error()), lang) << '\n';
+    err << file_message(script_path, io_error_text(script.error(), lang), lang) << '\n';
     return 1;
   }
-  auto font = load_font_file(font_path);
+  auto font = load_font_file(font_path, lang);
   if (!font) {
     err << file_message(font_path, font.error(), lang) << '\n';
     return 1;

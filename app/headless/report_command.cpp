@@ -69,7 +69,7 @@ std::size_t line_count(std::string_view text) {
 
 Status run_inspect_command(const std::filesystem::path& file,
                            const std::optional<std::filesystem::path>& ttf, Lang lang, std::ostream& out) {
-  auto loaded = load_font_file(file);
+  auto loaded = load_font_file(file, lang);
   if (!loaded) return fail(loaded.error());
   const Font& font = *loaded;
 
@@ -161,8 +161,8 @@ Status run_inspect_command(const std::filesystem::path& file,
   const std::size_t size = built->bytes.size();
   if (auto written = write_font_file(*ttf, built->bytes, lang); !written) return written;
   auto reread = read_file(*ttf);
-  if (!reread) return fail(file_message(*ttf, io_error_text(reread.error()), lang));
-  auto loaded_font = load_binary_font(Bytes(reread->begin(), reread->end()));
+  if (!reread) return fail(file_message(*ttf, io_error_text(reread.error(), lang), lang));
+  auto loaded_font = load_binary_font(Bytes(reread->begin(), reread->end()), lang);
   if (!loaded_font) return fail(loaded_font.error());
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   out << fmt::format(fmt::runtime(tr(lang, "  compilé : {} ({} octets, {} glyphes, {} ms) ; features {}\n",

@@ -54,7 +54,7 @@ Status write_font_file(const std::filesystem::path& path, const std::vector<std:
   auto written = write_file_safely(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!written)
     return fail(fmt::format(fmt::runtime(tr(lang, "impossible d’écrire {} : {}", "cannot write {}: {}")), path.string(),
-                            io_error_text(written.error())));
+                            io_error_text(written.error(), lang)));
   return {};
 }
 

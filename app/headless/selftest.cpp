@@ -33,12 +33,12 @@ bool same_glyphs(const Font& a, const Font& b) {
 Status run_selftest(const std::filesystem::path& folder, Lang lang, std::ostream& out) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(io_error_text(io_error_from_errno(ec.value())));
+  if (ec) return fail(io_error_text(io_error_from_errno(ec.value()), lang));
   const Font demo = build_demo_project();
 
   const auto project = folder / "demo.quillora";
-  if (auto saved = save_project(demo, project); !saved) return fail(saved.error());
-  auto reread = open_project(project);
+  if (auto saved = save_project(demo, project, lang); !saved) return fail(saved.error());
+  auto reread = open_project(project, lang);
   if (!reread) return fail(reread.error());
   if (!same_glyphs(demo, *reread))
     return fail(std::string(
@@ -75,7 +75,7 @@ Status run_selftest(const std::filesystem::path& folder, Lang lang, std::ostream
         << std::flush;
   }
 
-  auto loaded = load_binary_font(variable->bytes);
+  auto loaded = load_binary_font(variable->bytes, lang);
   if (!loaded) return fail(loaded.error());
   const auto regular = shape_run(*loaded, "Ho", {}, {});
   std::vector<std::string> names;

@@ -334,7 +334,7 @@ void export_poster(AppState& s, const std::string& format, const std::filesystem
     bytes = poster_to_svg(*poster, *font, v.export_options);
     name = "SVG";
   } else {
-    auto png = export_poster_png(*poster, *font, std::max(v.png_dpi, 36.0), v.export_options);
+    auto png = export_poster_png(*poster, *font, std::max(v.png_dpi, 36.0), v.export_options, s.lang);
     if (png) bytes.assign(png->begin(), png->end());
     else refusal = png.error();
     name = "PNG";

@@ -87,7 +87,7 @@ int run_headless(const std::vector<std::string>& args, Lang lang, std::ostream& 
       // A private folder of its own, never a fixed name in the shared temporary folder.
       auto made = make_private_temp_dir("quillora-selftest-");
       if (!made) {
-        err << tr(lang, "autotest : ", "self-test: ") << io_error_text(made.error()) << '\n';
+        err << tr(lang, "autotest : ", "self-test: ") << io_error_text(made.error(), lang) << '\n';
         return 1;
       }
       folder = *made;

@@ -189,6 +189,7 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       k.caps_lower = a.pairs_capital_lower;
       k.accented = a.include_accented;
       k.replace = a.replace_kerning;
+      k.lang = lang;
       auto counts = autokern_master(f, p.master, k, &progress);
       if (!counts) return master_failure(counts.error());
       out.text =

@@ -72,7 +72,7 @@ void write_web_copies(const ExportJob& job, Sender<ExportMessage>& sender, size_
     }
     job.progress->step();
     const ByteView sfnt(bytes.data(), bytes.size());
-    auto packed = web.woff2 ? write_woff2(sfnt) : write_woff(sfnt);
+    auto packed = web.woff2 ? write_woff2(sfnt, job.choices.lang) : write_woff(sfnt, job.choices.lang);
     if (!packed) {
       send_line(sender, fmt::format("! {} : {}", web.name, packed.error()));
       continue;
@@ -80,7 +80,7 @@ void write_web_copies(const ExportJob& job, Sender<ExportMessage>& sender, size_
     const auto written = write_file_safely(
         job.folder / web.name, std::string_view(reinterpret_cast<const char*>(packed->data()), packed->size()));
     if (!written) {
-      send_line(sender, fmt::format("! {} : {}", web.name, io_error_text(written.error())));
+      send_line(sender, fmt::format("! {} : {}", web.name, io_error_text(written.error(), job.choices.lang)));
       continue;
     }
     send_line(sender, written_file_line(web.name, packed->size(), job.choices.lang));
@@ -119,7 +119,7 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
   const auto written = write_file_safely(job.folder / file.name,
                                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!written) {
-    send_line(sender, fmt::format("! {} : {}", file.name, io_error_text(written.error())));
+    send_line(sender, fmt::format("! {} : {}", file.name, io_error_text(written.error(), job.choices.lang)));
     return;
   }
   send_line(sender, written_file_line(file.name, bytes.size(), job.choices.lang));
@@ -281,14 +281,14 @@ std::vector<std::string> refused_export_targets(const ExportJob& job) {
   for (const ExportFile& file : job.files) {
     if (file.skipped) continue;
     if (auto checked = refuse_unwritable_target(job.folder / file.name); !checked)
-      refused.push_back(fmt::format("! {} : {}", file.name, io_error_text(checked.error())));
+      refused.push_back(fmt::format("! {} : {}", file.name, io_error_text(checked.error(), job.choices.lang)));
   }
   if (job.sources) {
     const std::string name = ascii_file_stem(job.font->info.family) + "-sources";
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(job.folder / name, ec);
     if (!ec && status.type() == std::filesystem::file_type::symlink)
-      refused.push_back(fmt::format("! {} : {}", name, io_error_text(io_error(IoErrorKind::SymbolicLink, {}))));
+      refused.push_back(fmt::format("! {} : {}", name, io_error_text(io_error(IoErrorKind::SymbolicLink, {}), job.choices.lang)));
     else if (!ec && std::filesystem::exists(status) && status.type() != std::filesystem::file_type::directory)
       refused.push_back(
           fmt::format("! {} : {}", name,

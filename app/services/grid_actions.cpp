@@ -132,7 +132,7 @@ std::optional<std::string> import_filled_grid(AppState& s, const std::string& pa
   auto bytes = read_file(path);
   if (!bytes) return bytes.error().description;
   const std::string& data = *bytes;
-  auto image = load_scan_image(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+  auto image = load_scan_image(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), s.lang);
   if (!image) return image.error();
   GridState& g = s.grid;
   g.window_open = true;
@@ -148,7 +148,7 @@ std::optional<std::string> import_filled_grid(AppState& s, const std::string& pa
   // The marker search words its fault in the window's language.
   auto markers = [&] {
     const MessageLanguageScope language(s.lang);
-    return locate_grid_markers(*image);
+    return locate_grid_markers(*image, s.lang);
   }();
   if (!markers) {
     g.marker_error = markers.error();

@@ -115,7 +115,7 @@ void poll_preview_build(AppState& s) {
     p.build_error = message.error();
     return;
   }
-  auto loaded = load_binary_font(std::move(*message));
+  auto loaded = load_binary_font(std::move(*message), s.lang);
   if (!loaded) {
     p.build_error = loaded.error();
     return;

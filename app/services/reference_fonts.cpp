@@ -38,7 +38,7 @@ std::uintmax_t file_size_or_zero(const std::filesystem::path& p) {
 enum class Check { Good, NotFont, WrongDigest };
 
 Check check_font(const std::string& bytes, const char* digest) {
-  if (bytes.size() <= 1000 || !load_binary_font(Bytes(bytes.begin(), bytes.end()))) return Check::NotFont;
+  if (bytes.size() <= 1000 || !load_binary_font(Bytes(bytes.begin(), bytes.end()), Lang::Fr)) return Check::NotFont;
   if (digest && sha256_hex(bytes) != digest) return Check::WrongDigest;
   return Check::Good;
 }
@@ -142,7 +142,7 @@ void load_reference_font(AppState& s, const std::optional<std::filesystem::path>
     for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const ByteView view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
     if (ext == "woff" || ext == "woff2") {
-      auto decoded = ext == "woff" ? read_woff(view) : read_woff2(view);
+      auto decoded = ext == "woff" ? read_woff(view, s.lang) : read_woff2(view, s.lang);
       if (decoded) profile = measure_reference_font(std::move(*decoded));
     } else {
       profile = measure_reference_font(Bytes(bytes->begin(), bytes->end()));

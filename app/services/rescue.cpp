@@ -177,7 +177,7 @@ Result<void> write_rescue_copy(uint64_t id, const Font& font, const std::optiona
   std::error_code ec;
   fs::create_directories(rescue_dir(), ec);
   if (ec) return fail(ec.message());
-  auto saved = save_project(font, rescue_copy_path(id));
+  auto saved = save_project(font, rescue_copy_path(id), lang_of(core_messages_english));
   if (!saved) return fail(saved.error());
   return write_rescue_meta(id, font.info.family, path);
 }
@@ -537,7 +537,7 @@ void reopen_rescue_offer(AppState& s, size_t index) {
   RescueEntry e = std::move(s.rescue_offers[index]);
   s.rescue_offers.erase(s.rescue_offers.begin() + std::ptrdiff_t(index));
   const MessageLanguageScope language(s.lang);
-  auto font = open_project(e.copy);
+  auto font = open_project(e.copy, s.lang);
   if (!font) {
     show_error(s, std::string(tr(s.lang, "Copie de secours illisible", "Unreadable backup copy")) +
                       name_separator(s.lang) + " " + font.error());

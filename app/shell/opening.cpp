@@ -65,7 +65,7 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
                                        [p = *canonical, lang = s.lang](TaskProgress&) {
                                          // The readers' messages, in the interface's language.
                                          MessageLanguageScope language(lang);
-                                         return load_font_file(p);
+                                         return load_font_file(p, lang);
                                        });
   s.opening = OpeningJob{std::move(task)};
   s.opening_path = *canonical;
@@ -76,7 +76,7 @@ void open_path_now(AppState& s, const std::filesystem::path& path) {
   const auto canonical = check_already_open(s, path);
   if (!canonical) return;
   MessageLanguageScope language(s.lang);
-  install_opened_font(s, *canonical, load_font_file(*canonical));
+  install_opened_font(s, *canonical, load_font_file(*canonical, s.lang));
 }
 
 void install_opened_font(AppState& s, const std::filesystem::path& path, Result<Font> result) {

@@ -45,7 +45,7 @@ Status save_font_copy(const Font& font, const std::filesystem::path& path,
   // A copy written here holds what this version knows, and says so by its tag.
   Font written = font;  // glyphs shared: the copy costs pointers
   written.format = std::string(kCurrentFormat);
-  return save_font_file(written, path);
+  return save_font_file(written, path, lang);
 }
 
 bool reports_on_stderr(const AppState& s) { return s.scenario || s.screenshot_request || is_scripted_mode(); }

@@ -64,7 +64,7 @@ JsonValue::Object card_error_report(const std::filesystem::path& image, const Js
   return o;
 }
 
-CardOutcome read_one_card(const CardEntry& card, const std::filesystem::path& out, const VecParams& settings) {
+CardOutcome read_one_card(const CardEntry& card, const std::filesystem::path& out, const VecParams& settings, Lang lang) {
   const auto found = find_card_text(card.image);
   const JsonValue text_path = found ? JsonValue(card_path_text(found->first)) : JsonValue();
   CardMetadata info;
@@ -78,10 +78,13 @@ CardOutcome read_one_card(const CardEntry& card, const std::filesystem::path& ou
   if (!bytes) return {card_error_report(card.image, text_path, bytes.error().description, false), std::nullopt};
   const std::string& data = *bytes;
   auto reading = read_specimen_card(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
-                                    found ? std::string_view(found->second) : std::string_view(), info, settings, {});
-  if (!reading) return {card_error_report(card.image, text_path, reading.error(), true), std::nullopt};
+                                    found ? std::string_view(found->second) : std::string_view(), info, settings, {},
+                                    lang);
+  if (!reading)
+    return {card_error_report(card.image, text_path, card_failure_text(reading.error(), Lang::Fr), true), std::nullopt,
+            reading.error()};
   const std::filesystem::path font_path = out / (card.name + ".quillora");
-  auto saved = save_project(reading->font, font_path);
+  auto saved = save_project(reading->font, font_path, lang);
   JsonValue report = specimen_report_json(reading->reading, reading->vectorised);
   if (auto* o = std::get_if<JsonValue::Object>(&report.data)) {
     (*o)["image"] = card_path_text(card.image);
@@ -125,22 +128,6 @@ bool card_to_check(const JsonValue& report) {
   return false;
 }
 
-// Why a card gave no font, in the window's language: the card reader words its
-// reasons in French (they are written so in the reports); other messages
-// (the image decoder's, the file system's) come as they are.
-std::string card_failure_text(bool en, const std::string& why) {
-  if (!en) return why;
-  static const std::pair<const char*, const char*> known[] = {
-      {"aucune ligne de caract\u00E8res", "no line of characters found"},
-      {"image trop petite", "image too small"},
-      {"interrompu", "interrupted"},
-  };
-  for (const auto& [fr, english] : known)
-    if (why == fr) return english;
-  const std::string internal = "erreur interne de lecture : ";
-  if (why.rfind(internal, 0) == 0) return "internal reading error: " + why.substr(internal.size());
-  return why;
-}
 
 }  // namespace
 
@@ -198,10 +185,11 @@ CardMeta read_card_meta(std::string_view json) {
   return meta;
 }
 
-CardOutcome read_card_in_batch(const CardEntry& card, const std::filesystem::path& out, const VecParams& settings) {
+CardOutcome read_card_in_batch(const CardEntry& card, const std::filesystem::path& out, const VecParams& settings,
+                               Lang lang) {
   // A fault while reading one card is that card's error; the batch goes on.
   try {
-    return read_one_card(card, out, settings);
+    return read_one_card(card, out, settings, lang);
   } catch (const std::exception& e) {
     return {card_error_report(card.image, JsonValue(), e.what(), false), std::nullopt};
   } catch (...) {
@@ -210,14 +198,13 @@ CardOutcome read_card_in_batch(const CardEntry& card, const std::filesystem::pat
 }
 
 std::vector<CardOutcome> read_cards_in_order(const std::vector<CardEntry>& cards, const std::filesystem::path& out,
-                                             const VecParams& settings) {
+                                             const VecParams& settings, Lang lang) {
   std::vector<CardOutcome> reports;
-  for (const CardEntry& c : cards) reports.push_back(read_card_in_batch(c, out, settings));
+  for (const CardEntry& c : cards) reports.push_back(read_card_in_batch(c, out, settings, lang));
   return reports;
 }
 
 std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out, const std::vector<CardOutcome>& cards) {
-  const bool en = lang == Lang::En;
   std::size_t written = 0, without_text = 0, checks = 0;
   JsonValue::Array all;
   std::vector<std::pair<std::string, std::string>> failures;
@@ -232,7 +219,7 @@ std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out
       const auto* why_text = why ? std::get_if<std::string>(&why->data) : nullptr;
       unread.push_back(fmt::format(fmt::runtime(tr(lang, "{} : {}", "{}: {}")),
                                    image_text ? card_path_text(std::filesystem::path(*image_text).filename()) : "?",
-                                   why_text ? card_failure_text(en, *why_text) : "?"));
+                                   c.failure ? card_failure_text(*c.failure, lang) : why_text ? *why_text : "?"));
     }
     const JsonValue* t = card_member(c.report, "texte");
     if (!t || std::holds_alternative<std::monostate>(t->data)) ++without_text;
@@ -260,8 +247,6 @@ std::string run_card_batch(const std::vector<CardEntry>& cards, const std::files
   std::vector<std::pair<std::size_t, CardOutcome>> results;
   std::mutex queue_lock, results_lock;
   auto worker = [&] {
-    // Messages of the decoders and files come in the window's language.
-    MessageLanguageScope language(lang);
     while (!progress.cancelled()) {
       std::pair<std::size_t, const CardEntry*> next;
       {
@@ -270,7 +255,7 @@ std::string run_card_batch(const std::vector<CardEntry>& cards, const std::files
         next = queue.back();
         queue.pop_back();
       }
-      CardOutcome outcome = read_card_in_batch(*next.second, out, settings);
+      CardOutcome outcome = read_card_in_batch(*next.second, out, settings, lang);
       {
         std::lock_guard lock(results_lock);
         results.emplace_back(next.first, std::move(outcome));
@@ -333,7 +318,7 @@ std::string run_specimen_batch_now(AppState& s, const std::filesystem::path& fol
   const std::filesystem::path out = folder / "fontes";
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
-  const auto reports = read_cards_in_order(card_entries(list_card_images(folder)), out, s.specimen.vector_settings);
+  const auto reports = read_cards_in_order(card_entries(list_card_images(folder)), out, s.specimen.vector_settings, s.lang);
   std::string summary = write_card_batch_summary(s.lang, out, reports);
   s.status_text = summary;
   return summary;

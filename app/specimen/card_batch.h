@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/shell/settings.h"
+#include "cardreader/card_reading.h"
 #include "json/value.h"
 #include "scan/mark_trace.h"
 
@@ -21,11 +22,13 @@ namespace quillora {
 struct AppState;
 struct TaskProgress;
 
-// One card read: its report and, when its report file could not be
-// written, the file's name and why.
+// One card read: its report, why the reader gave no font (the report holds
+// it worded in French) and, when its report file could not be written, the
+// file's name and why.
 struct CardOutcome {
   JsonValue report;
   std::optional<std::pair<std::string, std::string>> write_failure;
+  std::optional<CardReadError> failure;
 };
 
 // One card to read: its image and the name of its output files.
@@ -50,9 +53,11 @@ struct CardMeta {
 };
 CardMeta read_card_meta(std::string_view json);
 
-CardOutcome read_card_in_batch(const CardEntry& card, const std::filesystem::path& out, const VecParams& settings);
+// The decoders' and files' messages come in `lang`.
+CardOutcome read_card_in_batch(const CardEntry& card, const std::filesystem::path& out, const VecParams& settings,
+                               Lang lang);
 std::vector<CardOutcome> read_cards_in_order(const std::vector<CardEntry>& cards, const std::filesystem::path& out,
-                                             const VecParams& settings);
+                                             const VecParams& settings, Lang lang);
 // Writes lot.json and returns the summary line.
 std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out, const std::vector<CardOutcome>& cards);
 

@@ -59,7 +59,7 @@ struct ReadingJob {
     auto bytes = read_file(path);
     if (!bytes) return specimen_message(SpecimenJobMessage::Failed{bytes.error().description});
     const std::string& data = *bytes;
-    auto image = load_scan_image(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    auto image = load_scan_image(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), lang);
     if (!image) return specimen_message(SpecimenJobMessage::Failed{image.error()});
     // A photographed page is unwarped and evened and a page fed a little
     // askew turned straight first, as the card reader does: the lines of

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   }
   const std::string_view bytes(reinterpret_cast<const char*>(font->bytes.data()), font->bytes.size());
   if (auto written = write_file_safely(argv[2], bytes); !written) {
-    std::fprintf(stderr, "%s: %s\n", argv[2], io_error_text(written.error()).c_str());
+    std::fprintf(stderr, "%s: %s\n", argv[2], io_error_text(written.error(), Lang::Fr).c_str());
     return 1;
   }
   if (font->post_without_names)

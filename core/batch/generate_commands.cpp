@@ -165,7 +165,7 @@ Result<std::string> run_language(Call& call) {
     std::string report;
     for (const auto& row : language_coverage_report(call.font)) {
       if (!report.empty()) report += '\n';
-      report += coverage_line(row);
+      report += coverage_line(row, call.lang);
     }
     return report;
   }

@@ -56,7 +56,8 @@ Result<std::string> run_autokern(Call& call) {
   const double share = *strength > 1 ? *strength / 100 : *strength;
   const AutokernParams params{.depth_percent = 15, .strength = share, .touch_gap = 25, .min_value = 12,
                               .max_value = 200, .caps_caps = true, .lower_lower = true, .caps_lower = true,
-                              .accented = call.flag("all"), .replace = call.flag("replace")};
+                              .accented = call.flag("all"), .replace = call.flag("replace"),
+                              .lang = call.lang};
   auto counts = autokern_master(call.font, call.master, params);
   if (!counts) return fail(counts.error());
   return say(call.lang, {"{} {paire mesurée|paires mesurées}, {} {écrite|écrites}, {} {laissée|laissées}, {} {effacée|effacées}",
@@ -71,7 +72,7 @@ Result<std::string> run_kerngroups(Call& call) {
                                       name(call.lang, {"kerngroups propose seuil", "kerngroups propose threshold"}), 0, 1, call.lang);
     if (!threshold) return fail(threshold.error());
     const KernGroupPlan plan = plan_kern_groups(call.font, call.master, *threshold);
-    auto placed = apply_kern_groups(call.font, plan);
+    auto placed = apply_kern_groups(call.font, plan, call.lang);
     if (!placed) return fail(placed.error());
     return say(call.lang, {"{} {groupe proposé|groupes proposés}, {} {glyphe rangé|glyphes rangés}", "{} {group|groups} proposed, {} {glyph|glyphs} assigned"},
                plan.proposals.size(), *placed);
@@ -103,21 +104,21 @@ Result<std::string> run_rules(Call& call) {
   auto tolerance = parse_number_arg(call.words, 1, default_stem_tolerance(call.font),
                                     name(call.lang, {"rules tolérance", "rules tolerance"}), 0, call.units, call.lang);
   if (!tolerance) return fail(tolerance.error());
-  return rules_result_line(check_letter_rules(call.font, call.master, *tolerance, 0.93));
+  return rules_result_line(check_letter_rules(call.font, call.master, *tolerance, 0.93), call.lang);
 }
 
 Result<std::string> run_rule_stems(Call& call) {
   auto tolerance = parse_number_arg(call.words, 1, default_stem_unification_tolerance(call.font),
                                     name(call.lang, {"rule-stems tolérance", "rule-stems tolerance"}), 0, call.units, call.lang);
   if (!tolerance) return fail(tolerance.error());
-  return rule_stems_result_line(unify_stems(call.font, call.master, std::nullopt, std::nullopt, *tolerance));
+  return rule_stems_result_line(unify_stems(call.font, call.master, std::nullopt, std::nullopt, *tolerance), call.lang);
 }
 
 Result<std::string> run_zones(Call& call) {
   auto tolerance = parse_number_arg(call.words, 1, default_zone_tolerance(call.font),
                                     name(call.lang, {"zones tolérance", "zones tolerance"}), 0, call.units, call.lang);
   if (!tolerance) return fail(tolerance.error());
-  return zones_result_line(check_zones(call.font, call.master, *tolerance));
+  return zones_result_line(check_zones(call.font, call.master, *tolerance), call.lang);
 }
 
 constexpr CommandEntry kMeasureCommands[] = {

@@ -145,7 +145,7 @@ Result<std::string> run_offset(Call& call) {
   if (call.flag("grid")) {
     if (call.cancelled()) return interrupted(call.lang);
     return offset_grid_result_line(
-        offset_keeping_zones(call.font, call.master, call.targets(), *dx, *dy, mode, round_joins));
+        offset_keeping_zones(call.font, call.master, call.targets(), *dx, *dy, mode, round_joins), call.lang);
   }
   return layers_report(
       call,
@@ -205,7 +205,7 @@ Result<std::string> run_redraw(Call& call) {
     ++layers;
     if (counts.skipped) skipped.push_back(glyph.name);
   }
-  return redraw_result_line(layers, total, skipped);
+  return redraw_result_line(layers, total, skipped, call.lang);
 }
 
 Result<std::string> run_transform(Call& call) {
@@ -255,7 +255,7 @@ Result<std::string> run_align_zones(Call& call) {
   std::size_t nodes = 0;
   auto n = call.each_layer([&](const Font&, Layer& layer) { nodes += align_layer_to_zones(layer, zones, *margin); });
   if (!n) return fail(n.error());
-  return align_zones_result_line(*n, nodes);
+  return align_zones_result_line(*n, nodes, call.lang);
 }
 
 Result<std::string> run_skeletonize(Call& call) {

@@ -35,7 +35,7 @@ Result<Bytes> zlib_compress(ByteView input) {
   return out;
 }
 
-Result<Bytes> zlib_decompress(ByteView input, size_t limit) {
+Result<Bytes> zlib_decompress(ByteView input, size_t limit, Lang lang) {
   z_stream s{};
   int code = inflateInit(&s);
   if (code != Z_OK) return fail(zlib_error_text(code, s));
@@ -63,28 +63,28 @@ Result<Bytes> zlib_decompress(ByteView input, size_t limit) {
     out.resize(before + (room - s.avail_out));
     if (code == Z_STREAM_END) return out;
     if (code == Z_BUF_ERROR && s.avail_in == 0 && in_pos >= input.size()) {
-      return fail(std::string(core_text({"flux zlib incomplet", "incomplete zlib stream"})));
+      return fail(std::string(tr(lang, "flux zlib incomplet", "incomplete zlib stream")));
     }
     if (code != Z_OK && code != Z_BUF_ERROR) return fail(zlib_error_text(code, s));
   }
   return out;
 }
 
-Result<Bytes> brotli_compress(ByteView input) {
+Result<Bytes> brotli_compress(ByteView input, Lang lang) {
   size_t size = BrotliEncoderMaxCompressedSize(input.size());
   if (size == 0) size = input.size() + 1024;
   Bytes out(size);
   if (!BrotliEncoderCompress(11, 24, BROTLI_MODE_GENERIC, input.size(), input.data(), &size, out.data())) {
-    return fail(std::string(core_text({"échec de l'encodeur Brotli", "Brotli encoder failure"})));
+    return fail(std::string(tr(lang, "échec de l'encodeur Brotli", "Brotli encoder failure")));
   }
   out.resize(size);
   return out;
 }
 
-Result<Bytes> brotli_decompress(ByteView input, size_t limit) {
+Result<Bytes> brotli_decompress(ByteView input, size_t limit, Lang lang) {
   std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> state(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
-  if (!state) return fail(std::string(core_text({"échec du décodeur Brotli", "Brotli decoder failure"})));
+  if (!state) return fail(std::string(tr(lang, "échec du décodeur Brotli", "Brotli decoder failure")));
   Bytes out;
   const uint8_t* next_in = input.data();
   size_t avail_in = input.size();
@@ -102,7 +102,7 @@ Result<Bytes> brotli_decompress(ByteView input, size_t limit) {
     if (r == BROTLI_DECODER_RESULT_ERROR) {
       return fail(std::string(BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state.get()))));
     }
-    if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) return fail(std::string(core_text({"flux Brotli incomplet", "incomplete Brotli stream"})));
+    if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) return fail(std::string(tr(lang, "flux Brotli incomplet", "incomplete Brotli stream")));
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "binary/byte_io.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
@@ -15,13 +16,13 @@ Result<Bytes> zlib_compress(ByteView input);
 // Decodes one zlib stream, verifying its header and Adler-32 trailer. Decoding
 // stops after limit + 1 bytes, so an output longer than `limit` shows as such
 // without being produced whole. Fails with zlib's error text.
-Result<Bytes> zlib_decompress(ByteView input, size_t limit);
+Result<Bytes> zlib_decompress(ByteView input, size_t limit, Lang lang);
 
 // One Brotli stream at quality 11, window 24 bits, generic mode.
-Result<Bytes> brotli_compress(ByteView input);
+Result<Bytes> brotli_compress(ByteView input, Lang lang);
 
 // Decodes a Brotli stream into at most `limit` bytes; what the stream holds
 // beyond the limit is not decoded. Fails with the decoder's error text.
-Result<Bytes> brotli_decompress(ByteView input, size_t limit);
+Result<Bytes> brotli_decompress(ByteView input, size_t limit, Lang lang);
 
 }  // namespace quillora

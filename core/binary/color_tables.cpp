@@ -22,8 +22,8 @@ struct NameMap {
 
 // Glyph name → id from the names the compiled font carries (post table or CFF
 // charset, as FreeType reads them), the first id of a name kept.
-Result<NameMap> font_glyph_names(ByteView compiled) {
-  auto opened = FreeTypeFace::open(compiled);
+Result<NameMap> font_glyph_names(ByteView compiled, Lang lang) {
+  auto opened = FreeTypeFace::open(compiled, lang);
   if (!opened) return fail(opened.error());
   FT_Face face = opened->face();
   NameMap map;
@@ -40,14 +40,14 @@ Result<NameMap> font_glyph_names(ByteView compiled) {
 
 }  // namespace
 
-Result<ColorTablesBuild> build_color_tables(ByteView compiled, const Font& font, const CompiledGlyphNames* names) {
+Result<ColorTablesBuild> build_color_tables(ByteView compiled, const Font& font, Lang lang, const CompiledGlyphNames* names) {
   ColorTablesBuild out;
   out.font.assign(compiled.begin(), compiled.end());
   const bool any_color = std::any_of(font.glyphs.begin(), font.glyphs.end(),
                                      [](const GlyphHandle& g) { return !g->color_layers.empty(); });
   if (!any_color) return out;
 
-  auto map = font_glyph_names(compiled);
+  auto map = font_glyph_names(compiled, lang);
   if (!map) return fail(map.error());
   // What the build reports overrides the compiled names: the production map
   // first, then the glyph order, which is exact.
@@ -111,7 +111,7 @@ Result<ColorTablesBuild> build_color_tables(ByteView compiled, const Font& font,
   if (is_sfnt_collection(compiled)) {
     return fail(std::string("collection de fontes : les tables de couleur ne s'ajoutent qu'à une fonte seule"));
   }
-  auto tables = read_sfnt_tables(compiled);
+  auto tables = read_sfnt_tables(compiled, lang);
   if (!tables) return fail(tables.error());
   std::erase_if(tables->tables,
                 [](const SfntTable& t) { return t.tag == make_tag("COLR") || t.tag == make_tag("CPAL"); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "binary/byte_io.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
@@ -38,7 +39,7 @@ struct ColorTablesBuild {
 // compiled font cannot be opened or split into tables, is a collection, has a
 // glyph order other than `names` reports, or when a table would overflow its
 // 16-bit counts.
-Result<ColorTablesBuild> build_color_tables(ByteView compiled, const Font& font,
+Result<ColorTablesBuild> build_color_tables(ByteView compiled, const Font& font, Lang lang,
                                             const CompiledGlyphNames* names = nullptr);
 
 }  // namespace quillora

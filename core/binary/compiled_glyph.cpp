@@ -51,7 +51,8 @@ namespace {
 // A face opened at a location and scaled to font units; none when the bytes
 // cannot be opened or scaled.
 std::optional<FreeTypeFace> open_scaled_face(ByteView font, const std::vector<AxisSetting>& location) {
-  auto opened = FreeTypeFace::open(font);
+  // The reader's message is not kept: a face that cannot be opened gives no outline.
+  auto opened = FreeTypeFace::open(font, Lang::Fr);
   if (!opened || !set_font_unit_scale(opened->face())) return std::nullopt;
   set_face_location(opened->library(), opened->face(), location);
   return std::move(opened).value();

@@ -6,7 +6,6 @@
 
 #include <utility>
 
-#include "base/message_language.h"
 
 namespace quillora {
 
@@ -135,16 +134,16 @@ constexpr std::pair<int, const char*> kFrenchFreeTypeErrors[] = {
 
 }  // namespace
 
-std::string freetype_error_text(FT_Error code) {
+std::string freetype_error_text(FT_Error code, Lang lang) {
   const char* text = nullptr;
-  if (core_messages_english) {
+  if (lang == Lang::En) {
     for (const auto& e : kFreeTypeErrors)
       if (e.text && e.code == code) text = e.text;
   } else {
     for (const auto& [c, t] : kFrenchFreeTypeErrors)
       if (c == code) text = t;
   }
-  if (core_messages_english)
+  if (lang == Lang::En)
     return text ? fmt::format("unreadable font: {} (FreeType error {})", text, code)
                 : fmt::format("unreadable font (FreeType error {})", code);
   return text ? fmt::format("fonte illisible : {} (erreur FreeType {})", text, code)
@@ -170,14 +169,14 @@ struct ThreadLibrary {
 
 }  // namespace
 
-Result<FreeTypeFace> FreeTypeFace::open(ByteView bytes) {
+Result<FreeTypeFace> FreeTypeFace::open(ByteView bytes, Lang lang) {
   thread_local ThreadLibrary thread_library;
-  if (thread_library.error) return fail(freetype_error_text(thread_library.error));
+  if (thread_library.error) return fail(freetype_error_text(thread_library.error, lang));
   FreeTypeFace out;
   out.library_ = thread_library.library;
   FT_Face face = nullptr;
   if (FT_Error e = FT_New_Memory_Face(out.library_, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face)) {
-    return fail(freetype_error_text(e));
+    return fail(freetype_error_text(e, lang));
   }
   out.face_.reset(face);
   return out;

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "binary/byte_io.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/path.h"
 
 namespace quillora {
 
-// "fonte illisible : <what went wrong> (erreur FreeType <n>)" in the calling
-// thread's language; the number alone for an error without words.
-std::string freetype_error_text(FT_Error code);
+// "fonte illisible : <what went wrong> (erreur FreeType <n>)" in the given
+// language; the number alone for an error without words.
+std::string freetype_error_text(FT_Error code, Lang lang);
 
 // The first font of a font file or collection, opened over bytes that must
 // outlive it, in the calling thread's FreeType library. A face stays in the
@@ -43,7 +44,7 @@ bool set_font_unit_scale(FT_Face face);
 
 class FreeTypeFace {
  public:
-  static Result<FreeTypeFace> open(ByteView bytes);
+  static Result<FreeTypeFace> open(ByteView bytes, Lang lang);
   FT_Library library() const { return library_; }
   FT_Face face() const { return face_.get(); }
 

@@ -38,17 +38,17 @@ RasterLayout raster_layout(double ppem, double ascent) {
 Result<TextRaster> render_glyph_raster(ByteView font, const std::vector<std::vector<ShapedGlyph>>& lines,
                                        const std::vector<bool>& right_align, float pixel_size,
                                        const std::vector<AxisSetting>& location, float letter_spacing,
-                                       bool hinted, RasterLimits limits) {
-  auto opened = FreeTypeFace::open(font);
+                                       bool hinted, Lang lang, RasterLimits limits) {
+  auto opened = FreeTypeFace::open(font, lang);
   if (!opened) return fail(opened.error());
   if (!std::isfinite(pixel_size) || !std::isfinite(letter_spacing)) {
-    return fail(std::string(core_text({"taille de pixel ou approche non finie", "pixel size or letter spacing not finite"})));
+    return fail(std::string(tr(lang, "taille de pixel ou approche non finie", "pixel size or letter spacing not finite")));
   }
   FT_Face face = opened->face();
   set_face_location(opened->library(), face, location);
   const double ppem = std::clamp(static_cast<double>(pixel_size), 4.0, 96.0);
   if (!FT_IS_SCALABLE(face) || FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(ppem * 64)), 72, 72) != 0) {
-    return fail(freetype_error_text(FT_Err_Invalid_Pixel_Size));
+    return fail(freetype_error_text(FT_Err_Invalid_Pixel_Size, lang));
   }
   const double ascent = face->size->metrics.ascender / 64.0, descent = face->size->metrics.descender / 64.0;
   const double upem = face->units_per_EM ? face->units_per_EM : 1;

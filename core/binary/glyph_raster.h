@@ -7,6 +7,7 @@
 
 #include "binary/byte_io.h"
 #include "binary/shaping.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
@@ -39,10 +40,10 @@ RasterLayout raster_layout(double ppem, double ascent);
 // its flag is set; missing flags are false), `letter_spacing` font units after
 // every glyph, into an image cut at `limits`. Fails with the font reader's text for unreadable bytes, and
 // with "taille de pixel ou approche non finie" / "pixel size or letter spacing
-// not finite" in the thread's message language.
+// not finite", in `lang`.
 Result<TextRaster> render_glyph_raster(ByteView font, const std::vector<std::vector<ShapedGlyph>>& lines,
                                        const std::vector<bool>& right_align, float pixel_size,
                                        const std::vector<AxisSetting>& location, float letter_spacing,
-                                       bool hinted, RasterLimits limits = {});
+                                       bool hinted, Lang lang, RasterLimits limits = {});
 
 }  // namespace quillora

@@ -47,17 +47,17 @@ void release_bytes(void* user) { delete static_cast<std::shared_ptr<const Bytes>
 
 }  // namespace
 
-Result<LoadedFont> load_binary_font(Bytes bytes) {
+Result<LoadedFont> load_binary_font(Bytes bytes, Lang lang) {
   LoadedFont font;
   font.bytes = std::make_shared<const Bytes>(std::move(bytes));
   const ByteView data = *font.bytes;
-  auto opened = FreeTypeFace::open(data);
+  auto opened = FreeTypeFace::open(data, lang);
   if (!opened) return fail(opened.error());
 
   const auto head = find_sfnt_table(data, make_tag("head"));
   const auto maxp = find_sfnt_table(data, make_tag("maxp"));
-  if (!head || !maxp) return fail(freetype_error_text(FT_Err_Table_Missing));
-  if (head->size() < 54 || maxp->size() < 6) return fail(freetype_error_text(FT_Err_Invalid_Table));
+  if (!head || !maxp) return fail(freetype_error_text(FT_Err_Table_Missing, lang));
+  if (head->size() < 54 || maxp->size() < 6) return fail(freetype_error_text(FT_Err_Invalid_Table, lang));
   font.units_per_em = load_u16(head->data() + 18);
   const uint16_t num_glyphs = load_u16(maxp->data() + 4);
 
@@ -90,7 +90,7 @@ Result<LoadedFont> load_binary_font(Bytes bytes) {
   hb_blob_destroy(blob);
   if (hb_face == hb_face_get_empty() || hb_face_get_glyph_count(hb_face) == 0) {
     hb_face_destroy(hb_face);
-    return fail(std::string("fonte illisible par le moteur de shaping"));
+    return fail(std::string(tr(lang, "fonte illisible par le moteur de shaping", "font unreadable by the shaping engine")));
   }
   hb_face_make_immutable(hb_face);
   hb_font_t* hb_font = hb_font_create(hb_face);

@@ -11,6 +11,7 @@
 
 #include "binary/byte_io.h"
 #include "binary/compiled_glyph.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
@@ -44,8 +45,8 @@ struct LoadedFont {
 
 // Opens the first font of a font file or collection. Fails with the font
 // reader's text, also for a head table under 54 bytes or a maxp under 6, or
-// with "fonte illisible par le moteur de shaping".
-Result<LoadedFont> load_binary_font(Bytes bytes);
+// with "fonte illisible par le moteur de shaping", in `lang`.
+Result<LoadedFont> load_binary_font(Bytes bytes, Lang lang);
 
 // hhea's ascender and descender, else 0.8 and -0.2 of the em.
 std::pair<double, double> loaded_font_extents(const LoadedFont& font);

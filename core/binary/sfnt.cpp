@@ -16,8 +16,8 @@ constexpr auto kCollection = make_tag("ttcf");
 
 // Reads the offset table at `at` and the table records after it; table
 // offsets count from the start of `bytes`.
-Result<SfntFont> read_directory(ByteView bytes, uint64_t at) {
-  if (!range_inside(at, kOffsetTableSize, bytes.size())) return fail(std::string(core_text({"fonte trop courte", "font too short"})));
+Result<SfntFont> read_directory(ByteView bytes, uint64_t at, Lang lang) {
+  if (!range_inside(at, kOffsetTableSize, bytes.size())) return fail(std::string(tr(lang, "fonte trop courte", "font too short")));
   SfntFont font;
   font.sfnt_version = load_u32(bytes.data() + at);
   const uint16_t num_tables = load_u16(bytes.data() + at + 4);
@@ -28,18 +28,18 @@ Result<SfntFont> read_directory(ByteView bytes, uint64_t at) {
   for (uint32_t i = 0; i < num_tables; ++i) {
     const uint64_t record = at + kOffsetTableSize + uint64_t{kTableRecordSize} * i;
     if (!range_inside(record, kTableRecordSize, bytes.size())) {
-      return fail(std::string(core_text({"répertoire des tables tronqué", "table directory cut short"})));
+      return fail(std::string(tr(lang, "répertoire des tables tronqué", "table directory cut short")));
     }
     const uint8_t* r = bytes.data() + record;
     const uint32_t offset = load_u32(r + 8);
     const uint32_t length = load_u32(r + 12);
     if (!range_inside(offset, length, bytes.size())) {
-      return fail(fmt::format(fmt::runtime(core_text({"table {} hors du fichier", "table {} outside the file"})),
+      return fail(fmt::format(fmt::runtime(tr(lang, "table {} hors du fichier", "table {} outside the file")),
                               tag_message_text(ByteView(r, 4))));
     }
     total += length;
   }
-  if (total > kMaxFontTablesSize) return fail(std::string(core_text({"tables de la fonte trop grandes", "font tables too large"})));
+  if (total > kMaxFontTablesSize) return fail(std::string(tr(lang, "tables de la fonte trop grandes", "font tables too large")));
   font.tables.resize(num_tables);
   for (uint32_t i = 0; i < num_tables; ++i) {
     const uint8_t* r = bytes.data() + at + kOffsetTableSize + kTableRecordSize * i;
@@ -81,7 +81,7 @@ std::vector<const SfntTable*> tables_in_tag_order(const std::vector<SfntTable>& 
   return order;
 }
 
-Result<SfntFont> read_sfnt_tables(ByteView bytes) { return read_directory(bytes, 0); }
+Result<SfntFont> read_sfnt_tables(ByteView bytes, Lang lang) { return read_directory(bytes, 0, lang); }
 
 Bytes write_sfnt(uint32_t sfnt_version, const std::vector<SfntTable>& tables) {
   const auto order = tables_in_tag_order(tables);
@@ -156,19 +156,21 @@ bool is_sfnt_collection(ByteView bytes) {
   return bytes.size() >= 4 && std::equal(kCollection.begin(), kCollection.end(), bytes.begin());
 }
 
-Result<uint32_t> sfnt_collection_font_count(ByteView bytes) {
-  if (!is_sfnt_collection(bytes)) return fail(std::string("pas une collection de fontes"));
-  if (bytes.size() < 12) return fail(std::string("en-tête de collection tronqué"));
+Result<uint32_t> sfnt_collection_font_count(ByteView bytes, Lang lang) {
+  if (!is_sfnt_collection(bytes)) return fail(std::string(tr(lang, "pas une collection de fontes", "not a font collection")));
+  if (bytes.size() < 12) return fail(std::string(tr(lang, "en-tête de collection tronqué", "collection header cut short")));
   return load_u32(bytes.data() + 8);
 }
 
-Result<SfntFont> read_sfnt_collection_font(ByteView bytes, uint32_t index) {
-  auto count = sfnt_collection_font_count(bytes);
+Result<SfntFont> read_sfnt_collection_font(ByteView bytes, uint32_t index, Lang lang) {
+  auto count = sfnt_collection_font_count(bytes, lang);
   if (!count) return fail(count.error());
-  if (index >= *count) return fail(fmt::format("fonte {} absente de la collection", index));
+  if (index >= *count) {
+    return fail(fmt::format(fmt::runtime(tr(lang, "fonte {} absente de la collection", "font {} not in the collection")), index));
+  }
   const uint64_t entry = 12 + uint64_t{4} * index;
-  if (!range_inside(entry, 4, bytes.size())) return fail(std::string("en-tête de collection tronqué"));
-  return read_directory(bytes, load_u32(bytes.data() + entry));
+  if (!range_inside(entry, 4, bytes.size())) return fail(std::string(tr(lang, "en-tête de collection tronqué", "collection header cut short")));
+  return read_directory(bytes, load_u32(bytes.data() + entry), lang);
 }
 
 }  // namespace quillora

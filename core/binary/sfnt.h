@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "binary/byte_io.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
@@ -44,9 +45,8 @@ constexpr uint32_t tag_number(const std::array<uint8_t, 4>& t) {
 // Splits one sfnt font (not a collection) into its tables, copying them out.
 // Fails with "fonte trop courte", "répertoire des tables tronqué",
 // "table {} hors du fichier" or, past kMaxFontTablesSize in all,
-// "tables de la fonte trop grandes" (in English while the thread's message
-// language is English).
-Result<SfntFont> read_sfnt_tables(ByteView bytes);
+// "tables de la fonte trop grandes", or their English wording for Lang::En.
+Result<SfntFont> read_sfnt_tables(ByteView bytes, Lang lang);
 
 // Joins tables into a font file: tables sorted by tag (stable), each padded to
 // 4 bytes, directory checksums, and the head checkSumAdjustment when a head
@@ -75,7 +75,7 @@ std::optional<ByteView> find_sfnt_table(ByteView font, const std::array<uint8_t,
 // "en-tête de collection tronqué", "fonte {} absente de la collection" or the
 // messages of read_sfnt_tables.
 bool is_sfnt_collection(ByteView bytes);
-Result<uint32_t> sfnt_collection_font_count(ByteView bytes);
-Result<SfntFont> read_sfnt_collection_font(ByteView bytes, uint32_t index);
+Result<uint32_t> sfnt_collection_font_count(ByteView bytes, Lang lang);
+Result<SfntFont> read_sfnt_collection_font(ByteView bytes, uint32_t index, Lang lang);
 
 }  // namespace quillora

@@ -21,8 +21,8 @@ struct WoffRecord {
 
 }  // namespace
 
-Result<Bytes> write_woff(ByteView sfnt) {
-  auto font = read_sfnt_tables(sfnt);
+Result<Bytes> write_woff(ByteView sfnt, Lang lang) {
+  auto font = read_sfnt_tables(sfnt, lang);
   if (!font) return fail(font.error());
   const auto order = tables_in_tag_order(font->tables);
   const size_t n = order.size();
@@ -77,9 +77,9 @@ Result<Bytes> write_woff(ByteView sfnt) {
   return out;
 }
 
-Result<Bytes> read_woff(ByteView bytes) {
+Result<Bytes> read_woff(ByteView bytes, Lang lang) {
   if (bytes.size() < kHeaderSize || !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
-    return fail(std::string(core_text({"pas un fichier WOFF", "not a WOFF file"})));
+    return fail(std::string(tr(lang, "pas un fichier WOFF", "not a WOFF file")));
   }
   const uint32_t flavor = load_u32(bytes.data() + 4);
   const uint16_t num_tables = load_u16(bytes.data() + 12);
@@ -92,7 +92,7 @@ Result<Bytes> read_woff(ByteView bytes) {
   uint64_t declared = 12 + 16 * uint64_t{num_tables};
   for (uint32_t i = 0; i < num_tables; ++i) {
     const uint64_t at = kHeaderSize + uint64_t{kRecordSize} * i;
-    if (!range_inside(at, kRecordSize, bytes.size())) return fail(std::string(core_text({"répertoire WOFF tronqué", "truncated WOFF directory"})));
+    if (!range_inside(at, kRecordSize, bytes.size())) return fail(std::string(tr(lang, "répertoire WOFF tronqué", "truncated WOFF directory")));
     const uint8_t* r = bytes.data() + at;
     WoffRecord& rec = records.emplace_back();
     std::copy(r, r + 4, rec.tag.begin());
@@ -100,13 +100,13 @@ Result<Bytes> read_woff(ByteView bytes) {
     rec.comp_length = load_u32(r + 8);
     rec.orig_length = load_u32(r + 12);
     if (!range_inside(rec.offset, rec.comp_length, bytes.size())) {
-      return fail(std::string(core_text({"table WOFF hors du fichier", "WOFF table outside the file"})));
+      return fail(std::string(tr(lang, "table WOFF hors du fichier", "WOFF table outside the file")));
     }
     declared += rec.comp_length >= rec.orig_length ? rec.comp_length : rec.orig_length;
   }
-  if (declared > kMaxFontTablesSize) return fail(std::string(core_text({"fonte WOFF trop grande", "WOFF font too large"})));
+  if (declared > kMaxFontTablesSize) return fail(std::string(tr(lang, "fonte WOFF trop grande", "WOFF font too large")));
   if (declared > total_sfnt_size) {
-    return fail(std::string(core_text({"tables WOFF plus grandes que la taille de fonte déclarée", "WOFF tables larger than the declared font size"})));
+    return fail(std::string(tr(lang, "tables WOFF plus grandes que la taille de fonte déclarée", "WOFF tables larger than the declared font size")));
   }
 
   std::vector<SfntTable> tables;
@@ -119,11 +119,11 @@ Result<Bytes> read_woff(ByteView bytes) {
       t.data.assign(stored.begin(), stored.end());
       continue;
     }
-    auto decoded = zlib_decompress(stored, rec.orig_length);
+    auto decoded = zlib_decompress(stored, rec.orig_length, lang);
     if (!decoded) return fail(decoded.error());
     if (decoded->size() != rec.orig_length) {
-      return fail(fmt::format(fmt::runtime(core_text({"table WOFF {} : longueur décodée différente de la longueur déclarée",
-                                                       "WOFF table {}: decoded length differs from the declared length"})),
+      return fail(fmt::format(fmt::runtime(tr(lang, "table WOFF {} : longueur décodée différente de la longueur déclarée",
+                                                       "WOFF table {}: decoded length differs from the declared length")),
                               tag_message_text(rec.tag)));
     }
     t.data = std::move(*decoded);

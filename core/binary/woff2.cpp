@@ -75,15 +75,15 @@ std::array<uint8_t, 4> woff2_known_tag(uint8_t index) {
   return tag;
 }
 
-Result<uint32_t> read_uint_base128(ByteView input, size_t& pos) {
+Result<uint32_t> read_uint_base128(ByteView input, size_t& pos, Lang lang) {
   uint32_t value = 0;
   for (int i = 0; i < 5; ++i) {
-    if (pos >= input.size()) return fail(std::string(core_text({"UIntBase128 tronqué", "truncated UIntBase128"})));
+    if (pos >= input.size()) return fail(std::string(tr(lang, "UIntBase128 tronqué", "truncated UIntBase128")));
     const uint8_t b = input[pos++];
     value = (value << 7) | (b & 0x7F);
     if ((b & 0x80) == 0) return value;
   }
-  return fail(std::string(core_text({"UIntBase128 trop long", "UIntBase128 too long"})));
+  return fail(std::string(tr(lang, "UIntBase128 trop long", "UIntBase128 too long")));
 }
 
 void write_uint_base128(Bytes& out, uint32_t value) {
@@ -97,19 +97,19 @@ void write_uint_base128(Bytes& out, uint32_t value) {
   out.push_back(digits[0]);
 }
 
-Result<uint16_t> read_255_uint16(ByteReader& stream) {
+Result<uint16_t> read_255_uint16(ByteReader& stream, Lang lang) {
   uint16_t v;
-  if (!read_255_uint16_into(stream, v)) return fail(std::string(core_text({"flux WOFF2 tronqué", "truncated WOFF2 stream"})));
+  if (!read_255_uint16_into(stream, v)) return fail(std::string(tr(lang, "flux WOFF2 tronqué", "truncated WOFF2 stream")));
   return v;
 }
 
-Result<Bytes> read_woff2(ByteView bytes) {
+Result<Bytes> read_woff2(ByteView bytes, Lang lang) {
   if (bytes.size() < kWoff2HeaderSize || !std::equal(kWoff2Signature.begin(), kWoff2Signature.end(), bytes.begin())) {
-    return fail(std::string(core_text({"pas un fichier WOFF2", "not a WOFF2 file"})));
+    return fail(std::string(tr(lang, "pas un fichier WOFF2", "not a WOFF2 file")));
   }
   const uint32_t flavor = load_u32(bytes.data() + 4);
   if (flavor == tag_number(make_tag("ttcf"))) {
-    return fail(std::string(core_text({"collection WOFF2 (plusieurs fontes) : non lue", "WOFF2 collection (several fonts): not read"})));
+    return fail(std::string(tr(lang, "collection WOFF2 (plusieurs fontes) : non lue", "WOFF2 collection (several fonts): not read")));
   }
   const uint16_t num_tables = load_u16(bytes.data() + 12);
   const uint32_t total_sfnt_size = load_u32(bytes.data() + 16);
@@ -120,28 +120,28 @@ Result<Bytes> read_woff2(ByteView bytes) {
   size_t pos = kWoff2HeaderSize;
   uint64_t stream_total = 0;
   for (uint32_t i = 0; i < num_tables; ++i) {
-    if (pos >= bytes.size()) return fail(std::string(core_text({"répertoire WOFF2 tronqué", "truncated WOFF2 directory"})));
+    if (pos >= bytes.size()) return fail(std::string(tr(lang, "répertoire WOFF2 tronqué", "truncated WOFF2 directory")));
     const uint8_t flags = bytes[pos++];
     Woff2Entry& e = entries.emplace_back();
     const uint8_t index = flags & 63;
     if (index == kUnknownTagIndex) {
-      if (!range_inside(pos, 4, bytes.size())) return fail(std::string(core_text({"répertoire WOFF2 tronqué", "truncated WOFF2 directory"})));
+      if (!range_inside(pos, 4, bytes.size())) return fail(std::string(tr(lang, "répertoire WOFF2 tronqué", "truncated WOFF2 directory")));
       std::copy(bytes.begin() + pos, bytes.begin() + pos + 4, e.tag.begin());
       pos += 4;
     } else {
       e.tag = woff2_known_tag(index);
     }
-    auto orig = read_uint_base128(bytes, pos);
+    auto orig = read_uint_base128(bytes, pos, lang);
     if (!orig) return fail(orig.error());
     e.orig_length = *orig;
     const uint8_t version = flags >> 6;
     if (!transform_known(e.tag, version, e.transformed)) {
-      return fail(fmt::format(fmt::runtime(core_text({"table {} en transformation {} inconnue", "table {} in unknown transformation {}"})),
+      return fail(fmt::format(fmt::runtime(tr(lang, "table {} en transformation {} inconnue", "table {} in unknown transformation {}")),
                               tag_message_text(e.tag), version));
     }
     e.stream_length = e.orig_length;
     if (e.transformed) {
-      auto length = read_uint_base128(bytes, pos);
+      auto length = read_uint_base128(bytes, pos, lang);
       if (!length) return fail(length.error());
       e.stream_length = *length;
     }
@@ -149,19 +149,19 @@ Result<Bytes> read_woff2(ByteView bytes) {
   }
   // The decoded stream is sized by the directory, which the declared font
   // size and a fixed ceiling bound before anything is decoded.
-  if (stream_total > kMaxFontTablesSize) return fail(std::string(core_text({"fonte WOFF2 trop grande", "WOFF2 font too large"})));
+  if (stream_total > kMaxFontTablesSize) return fail(std::string(tr(lang, "fonte WOFF2 trop grande", "WOFF2 font too large")));
   if (stream_total > total_sfnt_size) {
-    return fail(std::string(core_text({"tables WOFF2 plus grandes que la taille de fonte déclarée", "WOFF2 tables larger than the declared font size"})));
+    return fail(std::string(tr(lang, "tables WOFF2 plus grandes que la taille de fonte déclarée", "WOFF2 tables larger than the declared font size")));
   }
   if (!range_inside(pos, total_compressed_size, bytes.size())) {
-    return fail(std::string(core_text({"données WOFF2 hors du fichier", "WOFF2 data outside the file"})));
+    return fail(std::string(tr(lang, "données WOFF2 hors du fichier", "WOFF2 data outside the file")));
   }
-  auto stream = brotli_decompress(bytes.subspan(pos, total_compressed_size), static_cast<size_t>(stream_total));
+  auto stream = brotli_decompress(bytes.subspan(pos, total_compressed_size), static_cast<size_t>(stream_total), lang);
   if (!stream) return fail(stream.error());
   size_t at = 0;
   for (Woff2Entry& e : entries) {
     if (!range_inside(at, e.stream_length, stream->size())) {
-      return fail(std::string(core_text({"flux WOFF2 plus court que le répertoire", "WOFF2 stream shorter than the directory"})));
+      return fail(std::string(tr(lang, "flux WOFF2 plus court que le répertoire", "WOFF2 stream shorter than the directory")));
     }
     e.data = ByteView(*stream).subspan(at, e.stream_length);
     at += e.stream_length;
@@ -173,7 +173,7 @@ Result<Bytes> read_woff2(ByteView bytes) {
   const Woff2Entry* glyf = find_entry(entries, kGlyf);
   const bool glyf_transformed = glyf && glyf->transformed;
   if (glyf_transformed) {
-    auto rebuilt = rebuild_glyf_loca(glyf->data);
+    auto rebuilt = rebuild_glyf_loca(glyf->data, lang);
     if (!rebuilt) return fail(rebuilt.error());
     tables.push_back({kGlyf, std::move(rebuilt->glyf)});
     tables.push_back({kLoca, std::move(rebuilt->loca)});
@@ -184,10 +184,10 @@ Result<Bytes> read_woff2(ByteView bytes) {
     if (e.transformed) {  // hmtx
       const Woff2Entry* hhea = find_entry(entries, kHhea);
       const Woff2Entry* maxp = find_entry(entries, kMaxp);
-      if (!hhea) return fail(std::string(core_text({"hhea absente", "hhea missing"})));
-      if (!maxp) return fail(std::string(core_text({"maxp absente", "maxp missing"})));
-      if (hhea->data.size() < 36 || maxp->data.size() < 6) return fail(std::string(core_text({"hhea ou maxp tronquée", "hhea or maxp truncated"})));
-      auto hmtx = rebuild_hmtx(e.data, load_u16(hhea->data.data() + 34), load_u16(maxp->data.data() + 4), x_min);
+      if (!hhea) return fail(std::string(tr(lang, "hhea absente", "hhea missing")));
+      if (!maxp) return fail(std::string(tr(lang, "maxp absente", "maxp missing")));
+      if (hhea->data.size() < 36 || maxp->data.size() < 6) return fail(std::string(tr(lang, "hhea ou maxp tronquée", "hhea or maxp truncated")));
+      auto hmtx = rebuild_hmtx(e.data, load_u16(hhea->data.data() + 34), load_u16(maxp->data.data() + 4), x_min, lang);
       if (!hmtx) return fail(hmtx.error());
       tables.push_back({e.tag, std::move(*hmtx)});
       continue;
@@ -211,7 +211,7 @@ const SfntTable* find_table(const std::vector<SfntTable>& tables, const std::arr
 }
 
 // The transformed glyf table of a font, or nothing when it cannot be made.
-std::optional<Bytes> transformed_glyf(const std::vector<SfntTable>& tables) {
+std::optional<Bytes> transformed_glyf(const std::vector<SfntTable>& tables, Lang lang) {
   const SfntTable* glyf = find_table(tables, kGlyf);
   const SfntTable* loca = find_table(tables, kLoca);
   const SfntTable* head = find_table(tables, kHeadTag);
@@ -224,19 +224,19 @@ std::optional<Bytes> transformed_glyf(const std::vector<SfntTable>& tables) {
   if (loca->data.size() != (index_format == 0 ? 2 : 4) * (uint64_t{num_glyphs} + 1)) return std::nullopt;
   // A decoder pads every glyph to 4 bytes; short offsets must still reach the end.
   if (index_format == 0 && glyf->data.size() + 3 * uint64_t{num_glyphs} > 2 * uint64_t{0xFFFF}) return std::nullopt;
-  auto transformed = transform_glyf_loca(glyf->data, loca->data, num_glyphs, index_format);
+  auto transformed = transform_glyf_loca(glyf->data, loca->data, num_glyphs, index_format, lang);
   if (!transformed) return std::nullopt;
   return std::move(*transformed);
 }
 
 }  // namespace
 
-Result<Bytes> write_woff2(ByteView sfnt, Woff2Glyf glyf_form) {
-  auto font = read_sfnt_tables(sfnt);
+Result<Bytes> write_woff2(ByteView sfnt, Lang lang, Woff2Glyf glyf_form) {
+  auto font = read_sfnt_tables(sfnt, lang);
   if (!font) return fail(font.error());
   const auto order = tables_in_tag_order(font->tables);
   std::optional<Bytes> glyf;
-  if (glyf_form == Woff2Glyf::Transformed) glyf = transformed_glyf(font->tables);
+  if (glyf_form == Woff2Glyf::Transformed) glyf = transformed_glyf(font->tables, lang);
 
   Bytes directory;
   Bytes raw;
@@ -265,7 +265,7 @@ Result<Bytes> write_woff2(ByteView sfnt, Woff2Glyf glyf_form) {
     }
     put_bytes(raw, t->data);
   }
-  auto compressed = brotli_compress(raw);
+  auto compressed = brotli_compress(raw, lang);
   if (!compressed) return fail(compressed.error());
 
   const uint64_t length = round_up_4(kWoff2HeaderSize + directory.size() + compressed->size());

@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "binary/byte_io.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
 
 // Unpacks a WOFF2 file holding one font (collections are refused) into the
 // bytes of the sfnt font. Metadata and private blocks are ignored.
-Result<Bytes> read_woff2(ByteView bytes);
+Result<Bytes> read_woff2(ByteView bytes, Lang lang);
 
 // How write_woff2 stores glyf and loca: transformed (the smaller file), or as
 // they are under the null transform.
@@ -22,15 +23,15 @@ enum class Woff2Glyf { Transformed, AsStored };
 // cannot be taken apart, or short loca offsets might not hold the decoder's
 // 4-byte-aligned glyphs. head is kept as it is (flags bit 11 is not set), so
 // a decoder gives every table but glyf and loca back byte for byte.
-Result<Bytes> write_woff2(ByteView sfnt, Woff2Glyf glyf = Woff2Glyf::Transformed);
+Result<Bytes> write_woff2(ByteView sfnt, Lang lang, Woff2Glyf glyf = Woff2Glyf::Transformed);
 
 // A UIntBase128 at `pos`, advancing it. Fails with "UIntBase128 tronqué" or
 // "UIntBase128 trop long".
-Result<uint32_t> read_uint_base128(ByteView input, size_t& pos);
+Result<uint32_t> read_uint_base128(ByteView input, size_t& pos, Lang lang);
 void write_uint_base128(Bytes& out, uint32_t value);
 
 // A 255UInt16 from the stream, advancing it. Fails with "flux WOFF2 tronqué".
-Result<uint16_t> read_255_uint16(ByteReader& stream);
+Result<uint16_t> read_255_uint16(ByteReader& stream, Lang lang);
 
 // The index of a tag in the WOFF2 known-tag list ("cmap" = 0 ... "Sill" = 62),
 // or 63 when the tag is not in it; and the tag of an index below 63.

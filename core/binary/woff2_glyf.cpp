@@ -275,9 +275,10 @@ void write_255_uint16(Bytes& out, uint16_t value) {
   }
 }
 
-Result<Bytes> transform_glyf_loca(ByteView glyf, ByteView loca, uint16_t num_glyphs, uint16_t index_format) {
+Result<Bytes> transform_glyf_loca(ByteView glyf, ByteView loca, uint16_t num_glyphs, uint16_t index_format,
+                                  Lang lang) {
   const uint64_t entry = index_format == 0 ? 2 : 4;
-  if (index_format > 1 || loca.size() < entry * (uint64_t{num_glyphs} + 1)) return fail(std::string(core_text({"loca invalide", "invalid loca"})));
+  if (index_format > 1 || loca.size() < entry * (uint64_t{num_glyphs} + 1)) return fail(std::string(tr(lang, "loca invalide", "invalid loca")));
   auto offset = [&](uint32_t i) -> uint64_t {
     return index_format == 0 ? 2 * uint64_t{load_u16(loca.data() + 2 * i)} : load_u32(loca.data() + 4 * i);
   };
@@ -290,9 +291,9 @@ Result<Bytes> transform_glyf_loca(ByteView glyf, ByteView loca, uint16_t num_gly
   bool has_overlap = false;
   for (uint32_t g = 0; g < num_glyphs; ++g) {
     const uint64_t start = offset(g), end = offset(g + 1);
-    if (end < start || end > glyf.size()) return fail(std::string(core_text({"loca invalide", "invalid loca"})));
+    if (end < start || end > glyf.size()) return fail(std::string(tr(lang, "loca invalide", "invalid loca")));
     const ByteView glyph = glyf.subspan(start, end - start);
-    if (!glyph.empty() && glyph.size() < 10) return fail(fmt::format(fmt::runtime(core_text({"glyphe {} illisible", "glyph {} unreadable"})), g));
+    if (!glyph.empty() && glyph.size() < 10) return fail(fmt::format(fmt::runtime(tr(lang, "glyphe {} illisible", "glyph {} unreadable")), g));
     const int16_t n_contours = glyph.empty() ? 0 : static_cast<int16_t>(load_u16(glyph.data()));
     // A glyph of no contours is stored as an empty one, whatever its bytes.
     if (n_contours == 0) {
@@ -302,14 +303,14 @@ Result<Bytes> transform_glyf_loca(ByteView glyf, ByteView loca, uint16_t num_gly
     put_u16(s.contours, static_cast<uint16_t>(n_contours));
     const bool ok = n_contours >= 0 ? transform_simple_glyph(glyph, g, n_contours, s, has_overlap)
                                     : transform_composite_glyph(glyph, g, s);
-    if (!ok) return fail(fmt::format(fmt::runtime(core_text({"glyphe {} illisible", "glyph {} unreadable"})), g));
+    if (!ok) return fail(fmt::format(fmt::runtime(tr(lang, "glyphe {} illisible", "glyph {} unreadable")), g));
   }
 
   Bytes out;
   const Bytes* streams[] = {&s.contours, &s.points, &s.flags, &s.glyphs, &s.composites, &s.boxes, &s.instructions};
   uint64_t size = 36 + s.box_bitmap.size() + (has_overlap ? s.overlap_bitmap.size() : 0);
   for (const Bytes* b : streams) size += b->size();
-  if (size > std::numeric_limits<uint32_t>::max()) return fail(std::string(core_text({"table glyf trop grande", "glyf table too large"})));
+  if (size > std::numeric_limits<uint32_t>::max()) return fail(std::string(tr(lang, "table glyf trop grande", "glyf table too large")));
   out.reserve(size);
   put_u16(out, 0);
   put_u16(out, has_overlap ? 1 : 0);
@@ -340,15 +341,15 @@ bool read_255_uint16_into(ByteReader& stream, uint16_t& value) {
   return true;
 }
 
-Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
-  if (transformed.size() < 36) return fail(std::string(core_text(kTruncated)));
+Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed, Lang lang) {
+  if (transformed.size() < 36) return fail(std::string(kTruncated.in(lang)));
   const uint16_t option_flags = load_u16(transformed.data() + 2);
   const uint16_t num_glyphs = load_u16(transformed.data() + 4);
   std::array<ByteReader, 7> streams;
   uint64_t at = 36;
   for (size_t s = 0; s < streams.size(); ++s) {
     const uint32_t size = load_u32(transformed.data() + 8 + 4 * s);
-    if (!range_inside(at, size, transformed.size())) return fail(std::string(core_text(kTruncated)));
+    if (!range_inside(at, size, transformed.size())) return fail(std::string(kTruncated.in(lang)));
     streams[s].data = transformed.subspan(at, size);
     at += size;
   }
@@ -364,12 +365,12 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
   const bool has_overlap = option_flags & 1;
   if (has_overlap) {
     const uint32_t size = (uint32_t{num_glyphs} + 7) / 8;
-    if (!range_inside(at, size, transformed.size())) return fail(std::string(core_text(kTruncated)));
+    if (!range_inside(at, size, transformed.size())) return fail(std::string(kTruncated.in(lang)));
     overlap = transformed.subspan(at, size);
   }
   ByteView box_bitmap;
   if (!boxes.take(4 * ((uint64_t{num_glyphs} + 31) / 32), box_bitmap)) {
-    return fail(std::string(core_text(kBoxesTruncated)));
+    return fail(std::string(kBoxesTruncated.in(lang)));
   }
 
   RebuiltGlyf out;
@@ -392,23 +393,23 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
   for (uint32_t g = 0; g < num_glyphs; ++g) {
     put_u32(out.loca, static_cast<uint32_t>(glyf.size()));
     int16_t n_contours;
-    if (!contours.i16(n_contours)) return fail(std::string(core_text(kTruncated)));
+    if (!contours.i16(n_contours)) return fail(std::string(kTruncated.in(lang)));
 
     if (n_contours == 0) {
       out.x_min.push_back(0);
     } else if (n_contours < 0) {
       ByteView box;
-      if (!boxes.take(8, box)) return fail(std::string(core_text(kTruncated)));
+      if (!boxes.take(8, box)) return fail(std::string(kTruncated.in(lang)));
       const size_t records_start = composites.pos;
       bool have_instructions = false;
       uint16_t component_flags;
       do {
         uint16_t glyph_index;
         if (!composites.u16(component_flags) || !composites.u16(glyph_index)) {
-          return fail(std::string(core_text(kTruncated)));
+          return fail(std::string(kTruncated.in(lang)));
         }
         ByteView rest;
-        if (!composites.take(component_tail_size(component_flags), rest)) return fail(std::string(core_text(kTruncated)));
+        if (!composites.take(component_tail_size(component_flags), rest)) return fail(std::string(kTruncated.in(lang)));
         if (component_flags & kWeHaveInstructions) have_instructions = true;
       } while (component_flags & kMoreComponents);
       put_u16(glyf, 0xFFFF);
@@ -416,8 +417,8 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
       put_bytes(glyf, composites.data.subspan(records_start, composites.pos - records_start));
       if (have_instructions) {
         uint16_t length;
-        if (!read_255_uint16_into(glyphs, length)) return fail(std::string(core_text(kStreamTruncated)));
-        if (!copy_instructions(length)) return fail(std::string(core_text(kTruncated)));
+        if (!read_255_uint16_into(glyphs, length)) return fail(std::string(kStreamTruncated.in(lang)));
+        if (!copy_instructions(length)) return fail(std::string(kTruncated.in(lang)));
       }
       out.x_min.push_back(static_cast<int16_t>(load_u16(box.data())));
     } else {
@@ -425,35 +426,35 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
       uint32_t total = 0;
       for (int c = 0; c < n_contours; ++c) {
         uint16_t count;
-        if (!read_255_uint16_into(point_counts, count)) return fail(std::string(core_text(kStreamTruncated)));
+        if (!read_255_uint16_into(point_counts, count)) return fail(std::string(kStreamTruncated.in(lang)));
         // The first contour's end point would be -1: no glyf can say that.
-        if (total == 0 && count == 0) return fail(std::string(core_text(kEmptyFirstContour)));
+        if (total == 0 && count == 0) return fail(std::string(kEmptyFirstContour.in(lang)));
         total += count;
-        if (total > 65535) return fail(std::string(core_text(kTooManyPoints)));
+        if (total > 65535) return fail(std::string(kTooManyPoints.in(lang)));
         end_points.push_back(static_cast<uint16_t>(total - 1));
       }
       // Every point takes one flag byte, so a count beyond the flag stream is
       // refused before anything is sized by it.
-      if (total > flags.remaining()) return fail(std::string(core_text(kTruncated)));
+      if (total > flags.remaining()) return fail(std::string(kTruncated.in(lang)));
       points.resize(total);
       uint32_t x = 0, y = 0;
       for (GlyfPoint& p : points) {
         uint8_t flag;
         int32_t dx, dy;
         if (!flags.u8(flag) || !read_triplet(glyphs, flag & 0x7F, dx, dy)) {
-          return fail(std::string(core_text(kTruncated)));
+          return fail(std::string(kTruncated.in(lang)));
         }
         x += static_cast<uint32_t>(dx);
         y += static_cast<uint32_t>(dy);
         p = {static_cast<int32_t>(x), static_cast<int32_t>(y), (flag & 0x80) == 0};
       }
       uint16_t instruction_length;
-      if (!read_255_uint16_into(glyphs, instruction_length)) return fail(std::string(core_text(kStreamTruncated)));
+      if (!read_255_uint16_into(glyphs, instruction_length)) return fail(std::string(kStreamTruncated.in(lang)));
 
       int16_t box[4] = {0, 0, 0, 0};
       if (bit_set(box_bitmap, g)) {
         for (int16_t& v : box) {
-          if (!boxes.i16(v)) return fail(std::string(core_text(kTruncated)));
+          if (!boxes.i16(v)) return fail(std::string(kTruncated.in(lang)));
         }
       } else if (!points.empty()) {
         int32_t x_lo = points[0].x, x_hi = x_lo, y_lo = points[0].y, y_hi = y_lo;
@@ -471,7 +472,7 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
       put_u16(glyf, static_cast<uint16_t>(n_contours));
       for (int16_t v : box) put_u16(glyf, static_cast<uint16_t>(v));
       for (uint16_t e : end_points) put_u16(glyf, e);
-      if (!copy_instructions(instruction_length)) return fail(std::string(core_text(kTruncated)));
+      if (!copy_instructions(instruction_length)) return fail(std::string(kTruncated.in(lang)));
 
       point_flags.clear();
       x_bytes.clear();
@@ -503,13 +504,13 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
 }
 
 Result<Bytes> rebuild_hmtx(ByteView transformed, uint16_t number_of_hmetrics, uint16_t num_glyphs,
-                           const std::vector<int16_t>& x_min) {
+                           const std::vector<int16_t>& x_min, Lang lang) {
   ByteReader in{transformed};
   uint8_t flags;
-  if (!in.u8(flags)) return fail(std::string(core_text(kTruncated)));
+  if (!in.u8(flags)) return fail(std::string(kTruncated.in(lang)));
   std::vector<uint16_t> advances(number_of_hmetrics);
   for (uint16_t& a : advances) {
-    if (!in.u16(a)) return fail(std::string(core_text(kTruncated)));
+    if (!in.u16(a)) return fail(std::string(kTruncated.in(lang)));
   }
   const uint32_t tail = num_glyphs > number_of_hmetrics ? num_glyphs - number_of_hmetrics : 0;
   auto x_min_of = [&](size_t i) -> int16_t { return i < x_min.size() ? x_min[i] : 0; };
@@ -519,7 +520,7 @@ Result<Bytes> rebuild_hmtx(ByteView transformed, uint16_t number_of_hmetrics, ui
     if (omitted) {
       lsb[i] = x_min_of(i);
     } else if (!in.i16(lsb[i])) {
-      return fail(std::string(core_text(kTruncated)));
+      return fail(std::string(kTruncated.in(lang)));
     }
   }
   Bytes out;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "base/message_language.h"
 #include "cardreader/card_text.h"
 #include "cardreader/character_band.h"
 #include "cardreader/marks_by_text.h"
@@ -15,11 +16,11 @@ namespace quillora {
 
 namespace {
 
-Result<CardReading> read_card_stages(std::span<const std::uint8_t> image, std::string_view card_text,
-                                     const CardMetadata& metadata, const VecParams& params,
-                                     const SpecimenProgress& progress) {
-  Result<GreyScan> scan = load_scan_image(image);
-  if (!scan.ok()) return fail(scan.error());
+Result<CardReading, CardReadError> read_card_stages(std::span<const std::uint8_t> image, std::string_view card_text,
+                                                    const CardMetadata& metadata, const VecParams& params,
+                                                    const SpecimenProgress& progress, Lang lang) {
+  Result<GreyScan> scan = load_scan_image(image, lang);
+  if (!scan.ok()) return fail_with(CardReadError{CardFailure::Image, scan.error()});
   // A photographed card is unwarped and its light evened, and a card fed a
   // little askew is turned straight: the lines of signs are found along rows,
   // and a few degrees would run one line into the next.
@@ -34,29 +35,39 @@ Result<CardReading> read_card_stages(std::span<const std::uint8_t> image, std::s
     // A page without a line of 15 signs (a word, a short line of letters) is
     // read as the scanned-specimen window reads it: all its marks at Otsu's
     // threshold, in lines, named by the text.
-    if (card_text_lines(card_text).empty()) return fail("aucune ligne de caract\u00E8res");
+    if (card_text_lines(card_text).empty()) return fail_with(CardReadError{CardFailure::NoCharacterLine, {}});
     std::vector<InkMark> marks = marks_in_lines(segment_marks(*scan, otsu_threshold(*scan)));
     reading = name_marks_by_text(marks, card_text, std::nullopt);
-    if (named_sign_count(reading) == 0) return fail("aucune ligne de caract\u00E8res");
+    if (named_sign_count(reading) == 0) return fail_with(CardReadError{CardFailure::NoCharacterLine, {}});
   }
   std::optional<VectorisedCard> card = vectorise_specimen_lines(reading, &*scan, params, std::nullopt, progress);
-  if (!card) return fail("interrompu");
+  if (!card) return fail_with(CardReadError{CardFailure::Interrupted, {}});
   Font font = font_from_specimen(*card, metadata);
   return CardReading{std::move(font), std::move(reading), std::move(*card)};
 }
 
 }  // namespace
 
-Result<CardReading> read_specimen_card(std::span<const std::uint8_t> image, std::string_view card_text,
-                                       const CardMetadata& metadata, const VecParams& params,
-                                       const SpecimenProgress& progress) {
+std::string card_failure_text(const CardReadError& error, Lang lang) {
+  switch (error.kind) {
+    case CardFailure::Image: return error.detail;
+    case CardFailure::NoCharacterLine: return tr(lang, "aucune ligne de caract\u00E8res", "no line of characters found");
+    case CardFailure::Interrupted: return tr(lang, "interrompu", "interrupted");
+    case CardFailure::Internal: break;
+  }
+  return tr(lang, "erreur interne de lecture : ", "internal reading error: ") + error.detail;
+}
+
+Result<CardReading, CardReadError> read_specimen_card(std::span<const std::uint8_t> image, std::string_view card_text,
+                                                      const CardMetadata& metadata, const VecParams& params,
+                                                      const SpecimenProgress& progress, Lang lang) {
   // A broken invariant deep in the reader (an index outside the mark list, an
   // impossible fit) ends this card with an error text, so that one card never
   // takes the whole batch down.
   try {
-    return read_card_stages(image, card_text, metadata, params, progress);
+    return read_card_stages(image, card_text, metadata, params, progress, lang);
   } catch (const std::exception& e) {
-    return fail(std::string("erreur interne de lecture : ") + e.what());
+    return fail_with(CardReadError{CardFailure::Internal, e.what()});
   }
 }
 

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "features/auto_features.h"
-#include "base/message_language.h"
 #include "common/ascii_case.h"
 #include "compiler/fea/parser.h"
 #include "spacing/collision_fixes.h"
@@ -118,10 +117,10 @@ void assemble_feature_code(Font& font, AutoFeatureCache& cache) {
 
 namespace {
 
-// The first error of a parse, located in the main text as one French line;
+// The first error of a parse, located in the main text as one line in `lang`;
 // nothing for a parse without error or with its first error in another file.
 std::optional<std::string> located_error(std::string_view text, const compiler::fea::ParseResult& parsed,
-                                         std::string_view main_file) {
+                                         std::string_view main_file, Lang lang) {
   const compiler::fea::Diagnostic* error = compiler::fea::first_error(parsed.diagnostics);
   if (!error || error->file != main_file) return std::nullopt;
   const std::size_t offset = std::min<std::size_t>(error->range.begin, text.size());
@@ -138,7 +137,7 @@ std::optional<std::string> located_error(std::string_view text, const compiler::
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   }
   line = ascii_trimmed(line);
-  if (core_messages_english) {
+  if (lang == Lang::En) {
     if (line.empty()) return fmt::format("line {}: {}", k + 1, error->message);
     return fmt::format("line {}: {} — “{}”", k + 1, error->message, line);
   }
@@ -148,14 +147,14 @@ std::optional<std::string> located_error(std::string_view text, const compiler::
 
 }  // namespace
 
-std::optional<std::string> check_feature_code(std::string_view text) {
+std::optional<std::string> check_feature_code(std::string_view text, Lang lang) {
   if (ascii_trimmed(text).empty() || has_include(text)) return std::nullopt;
   constexpr std::string_view kMain = "features.fea";
-  return located_error(text, compiler::fea::parse_feature_text(text, std::string(kMain)), kMain);
+  return located_error(text, compiler::fea::parse_feature_text(text, std::string(kMain)), kMain, lang);
 }
 
 std::optional<std::string> check_feature_includes(std::string_view text, const std::filesystem::path& include_root,
-                                                  std::string_view refusal) {
+                                                  std::string_view refusal, Lang lang) {
   if (!has_include(text)) return std::nullopt;
   const std::string main_file = "features.fea";
   const compiler::fea::SourceResolver main = compiler::fea::single_text_resolver(main_file, std::string(text));
@@ -167,7 +166,7 @@ std::optional<std::string> check_feature_includes(std::string_view text, const s
     if (!folder) return {false, {}, refused};
     return folder(wanted, from);
   };
-  return located_error(text, compiler::fea::parse_feature_file(main_file, resolver), main_file);
+  return located_error(text, compiler::fea::parse_feature_file(main_file, resolver), main_file, lang);
 }
 
 void set_collision_fix(Font& font, std::string_view first, std::string_view second, std::optional<FixKind> answer) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/lang_text.h"
 #include "model/font.h"
 
 namespace quillora {
@@ -37,14 +38,14 @@ void set_collision_fix(Font& font, std::string_view first, std::string_view seco
 // and without the automatic block.
 std::string user_feature_code(const Font& font);
 
-// The first syntax error of a feature-code text as one French line ("ligne N :
+// The first syntax error of a feature-code text as one line in `lang` ("ligne N :
 // message — « line »"), or nothing when the text parses, is blank or includes
 // other files (left to the compiler). Parses only: no glyph is looked up.
-std::optional<std::string> check_feature_code(std::string_view text);
+std::optional<std::string> check_feature_code(std::string_view text, Lang lang);
 // The same for a text that includes other files, read below `include_root`
 // as the build reads them (none when it is empty: each include then fails for
 // `refusal`); an error inside an included file gives nothing.
 std::optional<std::string> check_feature_includes(std::string_view text, const std::filesystem::path& include_root,
-                                                  std::string_view refusal);
+                                                  std::string_view refusal, Lang lang);
 
 }  // namespace quillora

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/message_language.h"
 #include "binary/sfnt.h"
 #include "common/ascii_case.h"
 #include "common/io_error_text.h"
@@ -75,24 +76,24 @@ Result<Bytes> autohint_ttf(ByteView ttf, const HintOptions& options, const Autoh
   if (!program) return fail("ttfautohint introuvable");
   // A folder of its own per run: two runs never share their files.
   auto folder = make_private_temp_dir("quillora-hint-");
-  if (!folder) return fail(io_error_text(folder.error()));
+  if (!folder) return fail(io_error_text(folder.error(), lang_of(core_messages_english)));
   const RunFolder run{*folder};
   const fs::path in = run.path / "in.ttf", out = run.path / "out.ttf";
   if (auto written = write_file_safely(in, {reinterpret_cast<const char*>(ttf.data()), ttf.size()}); !written)
-    return fail(io_error_text(written.error()));
+    return fail(io_error_text(written.error(), lang_of(core_messages_english)));
   auto outcome = run_process({.program = program->string(),
                               .args = autohint_arguments(options, in, out),
                               .time_limit = request.time_limit,
                               .working_dir = run.path,
                               .cancel = request.cancel});
-  if (!outcome) return fail(io_error_text(outcome.error()));
+  if (!outcome) return fail(io_error_text(outcome.error(), lang_of(core_messages_english)));
   if (outcome->cancelled) return fail("ttfautohint : arrêté");
   if (outcome->timed_out) return fail("ttfautohint : délai dépassé");
   if (!outcome->succeeded()) return fail("ttfautohint : " + std::string(ascii_trimmed(unicode::utf32_to_utf8(unicode::utf8_to_utf32(outcome->err)))));
   // Hinting adds tables of instructions, never more than a few times the font.
   const std::size_t limit = std::min<std::uint64_t>(kMaxFontTablesSize, 16 * std::uint64_t{ttf.size()} + (1u << 20));
   auto hinted = read_regular_file(out, limit);
-  if (!hinted || !read_sfnt_tables(byte_view(*hinted))) return fail("ttfautohint : sortie illisible");
+  if (!hinted || !read_sfnt_tables(byte_view(*hinted), Lang::Fr)) return fail("ttfautohint : sortie illisible");
   return Bytes(hinted->begin(), hinted->end());
 }
 

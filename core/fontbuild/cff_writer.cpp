@@ -379,7 +379,7 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
 Result<Bytes> cff_from_ttf(ByteView ttf, const std::vector<CffGlyph>& glyphs, std::string_view postscript_name,
                            std::string_view family, std::string_view full_name, std::uint16_t units_per_em,
                            const CffHints* hints) {
-  auto font = read_sfnt_tables(ttf);
+  auto font = read_sfnt_tables(ttf, Lang::Fr);  // worded in French like the messages below
   if (!font) return fail(font.error());
   auto find = [&](const char(&tag)[5]) -> const SfntTable* {
     for (const auto& t : font->tables)

@@ -110,12 +110,12 @@ std::string translate_compile_error(const compiler::CompileError& error, const F
   const std::string colon(core_text({" : ", ": "}));
   switch (error.kind) {
     case Kind::FeatureCode:
-      if (auto located = check_feature_code(font.features)) return code + ", " + *located;
+      if (auto located = check_feature_code(font.features, lang_of(core_messages_english))) return code + ", " + *located;
       if (font.features.find("include(") != std::string::npos) {
         if (context.project_folder.empty() && !context.includes_refused)
           return code + colon + std::string(core_text(kUnsavedIncludes));
         const std::filesystem::path root = context.includes_refused ? std::filesystem::path() : context.project_folder;
-        if (auto located = check_feature_includes(font.features, root, kIncludesRefused))
+        if (auto located = check_feature_includes(font.features, root, kIncludesRefused, lang_of(core_messages_english)))
           return code + ", " + *located;
       }
       return code + colon + error.display();
@@ -318,7 +318,7 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
   auto built = run_font_compiler(copy, context);
   if (!built) return built;
   if (build_cancel_requested(context)) return fail(build_cancelled_message());
-  auto colored = build_color_tables(built->bytes, copy, &built->names);
+  auto colored = build_color_tables(built->bytes, copy, lang_of(core_messages_english), &built->names);
   if (!colored) return fail(colored.error());
   built->bytes = std::move(colored->font);
   built->dropped_color_layers = std::move(colored->missing_glyphs);

@@ -26,38 +26,39 @@ using Kind = FontFileKind;
 
 // The first bytes must name the format before the rest of the file is read:
 // a large file of anything else is refused at once.
-std::optional<std::string> refused_head(Kind kind, std::string_view head) {
+std::optional<std::string> refused_head(Kind kind, std::string_view head, Lang lang) {
   const ByteView bytes(reinterpret_cast<const uint8_t*>(head.data()), head.size());
   if (kind == Kind::Compiled) return refused_sfnt_head(bytes);
   const std::string_view signature = kind == Kind::Woff ? "wOFF" : "wOF2";
   if (head.starts_with(signature)) return std::nullopt;
   // The readers' own refusal of a file without their signature.
-  auto refused = kind == Kind::Woff ? read_woff(bytes) : read_woff2(bytes);
+  auto refused = kind == Kind::Woff ? read_woff(bytes, lang) : read_woff2(bytes, lang);
   return refused ? std::nullopt : std::optional(refused.error());
 }
 
-Result<Font> read_compiled_kind(const std::filesystem::path& path, Kind kind) {
-  auto bytes = read_opened_file(path, kOpenedFileLimit, kSfntHeadSize,
-                                [kind](std::string_view head) { return refused_head(kind, head); });
+Result<Font> read_compiled_kind(const std::filesystem::path& path, Kind kind, Lang lang) {
+  auto bytes = read_opened_file(path, lang, kOpenedFileLimit, kSfntHeadSize,
+                                [kind, lang](std::string_view head) { return refused_head(kind, head, lang); });
   if (!bytes) return fail(bytes.error());
-  if (kind == Kind::Compiled) return import_binary_font(byte_view(*bytes));
-  auto decoded = kind == Kind::Woff ? read_woff(byte_view(*bytes)) : read_woff2(byte_view(*bytes));
+  if (kind == Kind::Compiled) return import_binary_font(byte_view(*bytes), lang);
+  auto decoded = kind == Kind::Woff ? read_woff(byte_view(*bytes), lang) : read_woff2(byte_view(*bytes), lang);
   if (!decoded) return fail(decoded.error());
-  return import_binary_font(ByteView(decoded->data(), decoded->size()));
+  return import_binary_font(ByteView(decoded->data(), decoded->size()), lang);
 }
 
-Result<Font> read_by_kind(const std::filesystem::path& path, std::optional<Kind> kind, const FontLoading& loading) {
-  if (!kind) return fail(std::string(core_text(kUnknownFormat)));
+Result<Font> read_by_kind(const std::filesystem::path& path, std::optional<Kind> kind, Lang lang,
+                          const FontLoading& loading) {
+  if (!kind) return fail(std::string(kUnknownFormat.in(lang)));
   switch (*kind) {
     case Kind::Ufo: return read_single_ufo(path);
     case Kind::Compiled:
     case Kind::Woff:
-    case Kind::Woff2: return read_compiled_kind(path, *kind);
-    case Kind::Glyphs: return read_glyphs_file(path, {.default_master_only = loading.default_master_only});
-    case Kind::Project: return open_project(path);
+    case Kind::Woff2: return read_compiled_kind(path, *kind, lang);
+    case Kind::Glyphs: return read_glyphs_file(path, lang, {.default_master_only = loading.default_master_only});
+    case Kind::Project: return open_project(path, lang);
     case Kind::Designspace: return read_ufo_or_designspace(path);
   }
-  return fail(std::string(core_text(kUnknownFormat)));
+  return fail(std::string(kUnknownFormat.in(lang)));
 }
 
 }  // namespace
@@ -77,14 +78,14 @@ std::string font_file_extension(const std::filesystem::path& path) {
   return unicode::utf32_to_utf8(lowered);
 }
 
-Result<Font> load_font_file(const std::filesystem::path& path) { return load_font_file(path, FontLoading{}); }
+Result<Font> load_font_file(const std::filesystem::path& path, Lang lang) { return load_font_file(path, lang, FontLoading{}); }
 
-Result<Font> load_font_file(const std::filesystem::path& path, const FontLoading& loading) {
+Result<Font> load_font_file(const std::filesystem::path& path, Lang lang, const FontLoading& loading) {
   // A pipe or a device is refused before any reader opens it: reading one
   // would wait for ever or never end.
-  if (auto openable = refuse_unopenable(path); !openable) return fail(openable.error());
+  if (auto openable = refuse_unopenable(path, lang); !openable) return fail(openable.error());
   const std::optional<Kind> kind = openable_kind(font_file_extension(path));
-  auto font = read_by_kind(path, kind, loading);
+  auto font = read_by_kind(path, kind, lang, loading);
   if (!font) return font;
   // Opening a project has made these repairs already.
   if (kind != Kind::Project) {
@@ -98,24 +99,24 @@ Result<Font> load_font_file(const std::filesystem::path& path, const FontLoading
   return font;
 }
 
-Status save_font_file(const Font& font, const std::filesystem::path& path) {
+Status save_font_file(const Font& font, const std::filesystem::path& path, Lang lang) {
   const std::string extension = font_file_extension(path);
   if (extension == "quillora") {
-    if (auto saved = save_project(font, path); !saved) return fail(saved.error());
+    if (auto saved = save_project(font, path, lang); !saved) return fail(saved.error());
     return {};
   }
-  if (extension == "glyphs") return write_glyphs_file(font, path);
+  if (extension == "glyphs") return write_glyphs_file(font, path, lang);
   if (extension == "ufo") {
     if (font.masters.size() != 1)
-      return fail(std::string(core_text({"un paquet .ufo ne tient qu’un master : enregistrez en .quillora ou .glyphs",
-                                         "a .ufo package holds one master only: save as .quillora or .glyphs"})));
+      return fail(std::string(tr(lang, "un paquet .ufo ne tient qu’un master : enregistrez en .quillora ou .glyphs",
+                                         "a .ufo package holds one master only: save as .quillora or .glyphs")));
     auto records = build_ufo_sources(font, false);
     if (!records) return fail(records.error());
     if (auto written = ufo::write_ufo(path, records->fonts.front()); !written) return fail(written.error());
     return {};
   }
-  return fail(fmt::format(fmt::runtime(core_text({"« .{} » n’est pas un format d’enregistrement : .quillora, .ufo ou .glyphs",
-                                                  "“.{}” is not a format to save in: .quillora, .ufo or .glyphs"})),
+  return fail(fmt::format(fmt::runtime(tr(lang, "« .{} » n’est pas un format d’enregistrement : .quillora, .ufo ou .glyphs",
+                                                  "“.{}” is not a format to save in: .quillora, .ufo or .glyphs")),
                           extension));
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/font.h"
 
@@ -17,24 +18,24 @@ std::string font_file_extension(const std::filesystem::path& path);
 
 // Reads a project, UFO, designspace, Glyphs, compiled or WOFF font. Only reads:
 // nothing is written. Readers' messages pass through unchanged; an unknown
-// extension fails with "format non reconnu" / "unrecognised format". A path
+// extension fails with "format non reconnu" / "unrecognised format" (messages in `lang`). A path
 // that is neither a regular file nor a folder (a pipe, a device) is refused
 // by name before any reader opens it; files are read up to 2 GiB, and a
 // compiled or WOFF font whose first bytes are not its format's is refused
 // before the rest is read.
-Result<Font> load_font_file(const std::filesystem::path& path);
+Result<Font> load_font_file(const std::filesystem::path& path, Lang lang);
 // How a file is read. With `default_master_only`, for a build of the default
 // master alone, a Glyphs file is read with only that master's own layers: the
 // other masters stay, their layers empty.
 struct FontLoading {
   bool default_master_only = false;
 };
-Result<Font> load_font_file(const std::filesystem::path& path, const FontLoading& loading);
+Result<Font> load_font_file(const std::filesystem::path& path, Lang lang, const FontLoading& loading);
 
 // Writes the font in the format its extension names: a project file
 // (.quillora), one UFO package (.ufo, a font of one master) or a Glyphs file
 // (.glyphs). Any other extension, and a .ufo for several masters, is refused
-// with a message in the calling thread's language and nothing is written.
-Status save_font_file(const Font& font, const std::filesystem::path& path);
+// with a message in `lang` and nothing is written.
+Status save_font_file(const Font& font, const std::filesystem::path& path, Lang lang);
 
 }  // namespace quillora

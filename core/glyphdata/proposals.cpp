@@ -181,7 +181,8 @@ std::optional<double> os2_height(ByteView font, size_t offset) {
 }  // namespace
 
 std::optional<ReferenceProfile> measure_reference_font(Bytes bytes) {
-  auto loaded = load_binary_font(std::move(bytes));
+  // The reader's message is not kept: an unreadable font measures as nothing.
+  auto loaded = load_binary_font(std::move(bytes), Lang::Fr);
   if (!loaded) return std::nullopt;
   ReferenceProfile p;
   p.font = std::move(*loaded);

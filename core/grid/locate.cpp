@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/message_language.h"
 #include "scan/ink_segment.h"
 
 namespace quillora {
@@ -106,12 +105,12 @@ double sheet_mean_grey(const GreyScan& image, const std::array<double, 9>& h, co
   return sum / (double(n) * n);
 }
 
-Result<GridMarkers> locate_grid_markers(const GreyScan& image) {
-  if (image.pixels.size() < size_t(image.width) * image.height) return fail(std::string(core_text(kGridImageTooSmall)));
+Result<GridMarkers> locate_grid_markers(const GreyScan& image, Lang lang) {
+  if (image.pixels.size() < size_t(image.width) * image.height) return fail(std::string(kGridImageTooSmall.in(lang)));
   const std::uint32_t longest = std::max(image.width, image.height);
   const std::uint32_t step = std::max<std::uint32_t>(1, (longest + kReducedSide - 1) / kReducedSide);
   const std::uint32_t rw = image.width / step, rh = image.height / step;
-  if (rw < 50 || rh < 50) return fail(std::string(core_text(kGridImageTooSmall)));
+  if (rw < 50 || rh < 50) return fail(std::string(kGridImageTooSmall.in(lang)));
 
   std::vector<std::uint8_t> reduced(size_t(rw) * rh);
   const std::uint64_t block = std::uint64_t(step) * step;
@@ -151,7 +150,7 @@ Result<GridMarkers> locate_grid_markers(const GreyScan& image) {
       {"repère manquant dans le coin bas droit", "marker missing in the bottom-right corner"}};
   std::array<std::array<double, 2>, 4> centres{};
   for (unsigned q = 0; q < 4; ++q) {
-    if (!best[q]) return fail(std::string(core_text(kMissingMarker[q])));
+    if (!best[q]) return fail(std::string(kMissingMarker[q].in(lang)));
     const Region& r = *best[q];
     const std::uint64_t x0 = std::uint64_t(r.x0 > 0 ? r.x0 - 1 : 0) * step;
     const std::uint64_t y0 = std::uint64_t(r.y0 > 0 ? r.y0 - 1 : 0) * step;
@@ -166,7 +165,7 @@ Result<GridMarkers> locate_grid_markers(const GreyScan& image) {
           sy += double(y) + 0.5;
           ++n;
         }
-    if (n < 4) return fail(std::string(core_text({"repère illisible", "marker can't be read"})));
+    if (n < 4) return fail(std::string(tr(lang, "repère illisible", "marker can't be read")));
     centres[q] = {sx / double(n), sy / double(n)};
   }
 
@@ -196,10 +195,10 @@ Result<GridMarkers> locate_grid_markers(const GreyScan& image) {
       chosen_score = score;
     }
   }
-  if (!chosen || !std::isfinite(chosen->px_per_mm)) return fail(std::string(core_text({"repères alignés : pas de calage possible",
-                                                    "markers in a line: the sheet can't be placed"})));
-  if (chosen_score > kMaxShapeScore) return fail(std::string(core_text({"les quatre carrés trouvés ne forment pas une feuille A4",
-                                                     "the four squares found don't make an A4 sheet"})));
+  if (!chosen || !std::isfinite(chosen->px_per_mm)) return fail(std::string(tr(lang, "repères alignés : pas de calage possible",
+                                                    "markers in a line: the sheet can't be placed")));
+  if (chosen_score > kMaxShapeScore) return fail(std::string(tr(lang, "les quatre carrés trouvés ne forment pas une feuille A4",
+                                                     "the four squares found don't make an A4 sheet")));
   chosen->threshold = std::min<std::uint8_t>(otsu_threshold(image), 150);
   return *chosen;
 }

@@ -30,8 +30,8 @@ struct GridMarkers {
 inline constexpr std::array<std::array<double, 2>, 4> kGridSquareCentres = {
     {{13.5, 13.5}, {196.5, 13.5}, {13.5, 283.5}, {196.5, 283.5}}};
 
-// The markers of the sheet, or a French message of why none were found.
-Result<GridMarkers> locate_grid_markers(const GreyScan& image);
+// The markers of the sheet, or a message in `lang` of why none were found.
+Result<GridMarkers> locate_grid_markers(const GreyScan& image, Lang lang);
 
 // A sheet point mapped to picture pixels; not finite when the mapping fails there.
 std::array<double, 2> map_sheet_point(const std::array<double, 9>& h, double x, double y);

@@ -743,7 +743,7 @@ std::optional<fs::path> resolve_script_path(std::string_view path, const std::ve
 }
 
 std::string lua_io_error(TextPair prefix, std::string_view path, const IoError& error, Lang lang) {
-  return bilingual(lang, {"{} « {} » : {}", "{} \"{}\": {}"}, prefix.in(lang), path, io_error_text(error));
+  return bilingual(lang, {"{} « {} » : {}", "{} \"{}\": {}"}, prefix.in(lang), path, io_error_text(error, lang));
 }
 
 Result<std::string, IoError> read_script_file(const fs::path& path, Lang lang) {

@@ -37,17 +37,14 @@ constexpr TextPair kSkeletonArcTooLong{
     "squelette : un arc fait plus de dix tours ou a un angle non fini",
     "skeleton: an arc turns more than ten times or has an angle that is not finite"};
 
-std::string message(TextPair pair) { return std::string(core_text(pair)); }
+std::string message(TextPair pair, Lang lang) { return std::string(pair.in(lang)); }
 
-std::string pieces_message(std::string_view fr_head, std::string_view fr_tail,
-                           std::string_view en_head, std::string_view en_tail, std::size_t a,
-                           std::size_t b) {
-  const Lang lang = lang_of(core_messages_english);
-  std::string out(tr(lang, fr_head, en_head));
+std::string pieces_message(TextPair head, TextPair tail, std::size_t a, std::size_t b, Lang lang) {
+  std::string out(head.in(lang));
   out += std::to_string(a);
   out += tr(lang, " et ", " and ");
   out += std::to_string(b);
-  out += tr(lang, fr_tail, en_tail);
+  out += tail.in(lang);
   return out;
 }
 
@@ -112,9 +109,9 @@ double round_hundredth(double v) { return std::round(v * 100) / 100; }
 
 }  // namespace
 
-Status check_oval(const OvalSpec& o) {
-  if (!(o.rx > 0) || !(o.ry > 0)) return fail(message(kRadiiNotPositive));
-  if (!(o.k >= 0.1 && o.k <= 1.2)) return fail(message(kTensionOutOfRange));
+Status check_oval(const OvalSpec& o, Lang lang) {
+  if (!(o.rx > 0) || !(o.ry > 0)) return fail(message(kRadiiNotPositive, lang));
+  if (!(o.k >= 0.1 && o.k <= 1.2)) return fail(message(kTensionOutOfRange, lang));
   return {};
 }
 
@@ -161,9 +158,9 @@ Point oval_point_at_angle(const OvalSpec& o, double theta) {
   return on_oval(o, geom::segment_point(unit_quarter(q, o.k), t));
 }
 
-Result<OvalSpec> ring_inner_oval(const OvalSpec& o, double flank, double head) {
-  if (Status s = check_oval(o); !s) return fail(s.error());
-  if (!(flank > 0 && flank < o.rx && head > 0 && head < o.ry)) return fail(message(kFlankHead));
+Result<OvalSpec> ring_inner_oval(const OvalSpec& o, double flank, double head, Lang lang) {
+  if (Status s = check_oval(o, lang); !s) return fail(s.error());
+  if (!(flank > 0 && flank < o.rx && head > 0 && head < o.ry)) return fail(message(kFlankHead, lang));
   return OvalSpec{o.cx, o.cy, o.rx - flank, o.ry - head, o.k};
 }
 
@@ -220,24 +217,24 @@ Contour pieces_to_contour(const std::vector<ShapePiece>& pieces) {
   return c;
 }
 
-Result<Contour> build_oval_shape(const OvalSpec& o) {
-  if (Status s = check_oval(o); !s) return fail(s.error());
+Result<Contour> build_oval_shape(const OvalSpec& o, Lang lang) {
+  if (Status s = check_oval(o, lang); !s) return fail(s.error());
   return pieces_to_contour(oval_arc_cubics(o, 0, 360));
 }
 
-Result<std::vector<Contour>> build_ring_shape(const OvalSpec& o, double flank, double head) {
-  Result<OvalSpec> inner = ring_inner_oval(o, flank, head);
+Result<std::vector<Contour>> build_ring_shape(const OvalSpec& o, double flank, double head, Lang lang) {
+  Result<OvalSpec> inner = ring_inner_oval(o, flank, head, lang);
   if (!inner) return fail(inner.error());
   return std::vector<Contour>{pieces_to_contour(oval_arc_cubics(o, 0, 360)),
                               pieces_to_contour(oval_arc_cubics(*inner, 360, 0))};
 }
 
 Result<Contour> build_ring_arc_shape(const OvalSpec& o, double flank, double head, double a0,
-                                     double a1, double b0, double b1) {
-  Result<OvalSpec> inner = ring_inner_oval(o, flank, head);
+                                     double a1, double b0, double b1, Lang lang) {
+  Result<OvalSpec> inner = ring_inner_oval(o, flank, head, lang);
   if (!inner) return fail(inner.error());
   const double sa = std::abs(a1 - a0), sb = std::abs(b1 - b0);
-  if (!(sa >= 0.001 && sa < 360 && sb >= 0.001 && sb < 360)) return fail(message(kArcSpan));
+  if (!(sa >= 0.001 && sa < 360 && sb >= 0.001 && sb < 360)) return fail(message(kArcSpan, lang));
   std::vector<ShapePiece> pieces = oval_arc_cubics(o, a0, a1);
   append_pieces_joined(pieces, oval_arc_cubics(*inner, b1, b0));
   close_pieces(pieces);
@@ -286,15 +283,15 @@ std::optional<TangentOvals> build_tangent_ovals(double cx1, double cy1, double r
   return std::nullopt;
 }
 
-Result<Point> cut_line_end(Point p, Point e, Point s, double g) {
+Result<Point> cut_line_end(Point p, Point e, Point s, double g, Lang lang) {
   const double c = std::cos(g * kDeg), sn = std::sin(g * kDeg);
   const double d = e.x * c - e.y * sn;
-  if (!(std::abs(d) >= 0.05)) return fail(message(kCutParallel));
+  if (!(std::abs(d) >= 0.05)) return fail(message(kCutParallel, lang));
   const double m = ((s.x - p.x) * c - (s.y - p.y) * sn) / d;
   return (p + (e * m));
 }
 
-Result<double> cut_arc_end(const OvalSpec& o, double theta, Point s, double g) {
+Result<double> cut_arc_end(const OvalSpec& o, double theta, Point s, double g, Lang lang) {
   const double c = std::cos(g * kDeg), sn = std::sin(g * kDeg);
   auto f = [&](double phi) {
     const Point d = (oval_point_at_angle(o, phi) - s);
@@ -310,7 +307,7 @@ Result<double> cut_arc_end(const OvalSpec& o, double theta, Point s, double g) {
     const double b0 = theta - i - 1, b1 = theta - i;
     if (f(b0) * f(b1) <= 0) found = std::array<double, 2>{b0, b1};
   }
-  if (!found) return fail(message(kCutMisses));
+  if (!found) return fail(message(kCutMisses, lang));
   double lo = (*found)[0], hi = (*found)[1], mid = (lo + hi) / 2;
   for (int i = 0; i < 40; ++i) {
     mid = (lo + hi) / 2;
@@ -352,7 +349,7 @@ std::array<Point, 2> skeleton_piece_tangents(const SkeletonPiece& p, double k) {
 Result<std::vector<ShapePiece>> offset_skeleton_side(const std::vector<SkeletonPiece>& pieces,
                                                      double side, double width, double head,
                                                      double k, StrokeCut cut_start,
-                                                     StrokeCut cut_end) {
+                                                     StrokeCut cut_end, Lang lang) {
   std::vector<ShapePiece> out;
   std::optional<Point> pen;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -364,7 +361,7 @@ Result<std::vector<ShapePiece>> offset_skeleton_side(const std::vector<SkeletonP
       if (first) {
         const Point start{p.x0, p.y0};
         if (cut_start) {
-          Result<Point> c = cut_line_end((start + n), u, start, *cut_start);
+          Result<Point> c = cut_line_end((start + n), u, start, *cut_start, lang);
           if (!c) return fail(c.error());
           pen = *c;
         } else {
@@ -375,7 +372,7 @@ Result<std::vector<ShapePiece>> offset_skeleton_side(const std::vector<SkeletonP
         const Point end{p.x1, p.y1};
         Point to = (end + n);
         if (cut_end) {
-          Result<Point> c = cut_line_end(to, u, end, *cut_end);
+          Result<Point> c = cut_line_end(to, u, end, *cut_end, lang);
           if (!c) return fail(c.error());
           to = *c;
         }
@@ -386,16 +383,16 @@ Result<std::vector<ShapePiece>> offset_skeleton_side(const std::vector<SkeletonP
     }
     const double sigma = (p.a1 > p.a0 ? 1.0 : p.a1 < p.a0 ? -1.0 : 0.0) * -side;
     const OvalSpec offset{p.cx, p.cy, p.rx + sigma * width / 2, p.ry + sigma * head / 2, k};
-    if (!(offset.rx > 0) || !(offset.ry > 0)) return fail(message(kStrokeTooWide));
+    if (!(offset.rx > 0) || !(offset.ry > 0)) return fail(message(kStrokeTooWide, lang));
     const OvalSpec skeleton = skeleton_oval(p, k);
     double a0 = p.a0, a1 = p.a1;
     if (first && cut_start) {
-      Result<double> a = cut_arc_end(offset, a0, oval_point_at_angle(skeleton, a0), *cut_start);
+      Result<double> a = cut_arc_end(offset, a0, oval_point_at_angle(skeleton, a0), *cut_start, lang);
       if (!a) return fail(a.error());
       a0 = *a;
     }
     if (last && cut_end) {
-      Result<double> a = cut_arc_end(offset, a1, oval_point_at_angle(skeleton, a1), *cut_end);
+      Result<double> a = cut_arc_end(offset, a1, oval_point_at_angle(skeleton, a1), *cut_end, lang);
       if (!a) return fail(a.error());
       a1 = *a;
     }
@@ -413,19 +410,19 @@ Result<std::vector<ShapePiece>> offset_skeleton_side(const std::vector<SkeletonP
 }
 
 Result<Contour> build_band_shape(Point a, Point b, double wa, double wb, StrokeCut cut_a,
-                                 StrokeCut cut_b) {
+                                 StrokeCut cut_b, Lang lang) {
   const Point d = (b - a);
   const double len = std::hypot(d.x, d.y);
-  if (!(len >= 1e-6)) return fail(message(kBandLength));
-  if (!(wa > 0) || !(wb > 0)) return fail(message(kBandWidth));
+  if (!(len >= 1e-6)) return fail(message(kBandLength, lang));
+  if (!(wa > 0) || !(wb > 0)) return fail(message(kBandWidth, lang));
   const Point u = (d * (1 / len));
   const Point n{-u.y, u.x};
   Point am = (a - (n * (wa / 2))), ap = (a + (n * (wa / 2)));
   Point bm = (b - (n * (wb / 2))), bp = (b + (n * (wb / 2)));
   const Point ep = unit_or_x((bp - ap), 1e-12), em = unit_or_x((bm - am), 1e-12);
-  auto cut = [](Point& corner, Point e, Point at, StrokeCut g) -> Status {
+  auto cut = [lang](Point& corner, Point e, Point at, StrokeCut g) -> Status {
     if (!g) return {};
-    Result<Point> c = cut_line_end(corner, e, at, *g);
+    Result<Point> c = cut_line_end(corner, e, at, *g, lang);
     if (!c) return fail(c.error());
     corner = *c;
     return {};
@@ -439,32 +436,32 @@ Result<Contour> build_band_shape(Point a, Point b, double wa, double wb, StrokeC
 
 Result<Contour> build_stroke_shape(const std::vector<SkeletonPiece>& pieces, double width,
                                    double head, double k, StrokeCut cut_start,
-                                   StrokeCut cut_end) {
-  if (pieces.empty()) return fail(message(kEmptySkeleton));
-  if (!(width > 0) || !(head > 0)) return fail(message(kStrokeWeight));
-  if (!(k >= 0.1 && k <= 1.2)) return fail(message(kTensionOutOfRange));
+                                   StrokeCut cut_end, Lang lang) {
+  if (pieces.empty()) return fail(message(kEmptySkeleton, lang));
+  if (!(width > 0) || !(head > 0)) return fail(message(kStrokeWeight, lang));
+  if (!(k >= 0.1 && k <= 1.2)) return fail(message(kTensionOutOfRange, lang));
   for (const SkeletonPiece& p : pieces)
     if (p.kind == SkeletonPieceKind::Arc &&
         !(std::isfinite(p.a0) && std::isfinite(p.a1) &&
           std::abs(p.a1 - p.a0) <= kMaxSkeletonArcSpan))
-      return fail(message(kSkeletonArcTooLong));
+      return fail(message(kSkeletonArcTooLong, lang));
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
     if (!(parametric_dist(piece_end(pieces[i], k), piece_start(pieces[i + 1], k)) <= 0.5))
-      return fail(pieces_message("squelette : les morceaux ", " ne se touchent pas",
-                                 "skeleton: pieces ", " do not touch", i + 1, i + 2));
+      return fail(pieces_message({"squelette : les morceaux ", "skeleton: pieces "},
+                                 {" ne se touchent pas", " do not touch"}, i + 1, i + 2, lang));
     const Point e = skeleton_piece_tangents(pieces[i], k)[1];
     const Point s = skeleton_piece_tangents(pieces[i + 1], k)[0];
     if (!(e.x * s.x + e.y * s.y >= 0.9993908270190958))
-      return fail(pieces_message("squelette : les morceaux ", " ne sont pas tangents",
-                                 "skeleton: pieces ", " are not tangent", i + 1, i + 2));
+      return fail(pieces_message({"squelette : les morceaux ", "skeleton: pieces "},
+                                 {" ne sont pas tangents", " are not tangent"}, i + 1, i + 2, lang));
   }
   Result<std::vector<ShapePiece>> left =
-      offset_skeleton_side(pieces, 1, width, head, k, cut_start, cut_end);
+      offset_skeleton_side(pieces, 1, width, head, k, cut_start, cut_end, lang);
   if (!left) return fail(left.error());
   Result<std::vector<ShapePiece>> right =
-      offset_skeleton_side(pieces, -1, width, head, k, cut_start, cut_end);
+      offset_skeleton_side(pieces, -1, width, head, k, cut_start, cut_end, lang);
   if (!right) return fail(right.error());
-  if (left->empty() || right->empty()) return fail(message(kSkeletonTooShort));
+  if (left->empty() || right->empty()) return fail(message(kSkeletonTooShort, lang));
   std::vector<ShapePiece> outline = std::move(*left);
   std::vector<ShapePiece> back;
   for (auto it = right->rbegin(); it != right->rend(); ++it) back.push_back(reverse_piece(*it));

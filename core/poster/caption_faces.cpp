@@ -23,7 +23,7 @@ struct CaptionFaces {
 };
 
 std::optional<TextLayoutOps> load_face(const unsigned char* data, std::size_t size) {
-  auto font = load_binary_font(Bytes(data, data + size));
+  auto font = load_binary_font(Bytes(data, data + size), Lang::Fr);  // embedded, always readable
   if (!font) return std::nullopt;
   return text_layout_ops(std::make_shared<const LoadedFont>(std::move(font).value()));
 }

@@ -60,7 +60,7 @@ std::string stream_object(const std::string& before_length, const std::string& a
 
 // The picture composited over the page colour as RGB rows; none when it does not decode.
 std::optional<std::pair<GreyImage, std::string>> picture_pixels(const ImageItem& image, const Rgb& background) {
-  auto grey = decode_image(image.png);
+  auto grey = decode_image(image.png, Lang::Fr);  // the message is not kept
   if (!grey) return std::nullopt;
   const double a = picture_opacity(image);
   const std::uint8_t bg[3] = {background.r, background.g, background.b};

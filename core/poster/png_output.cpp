@@ -31,9 +31,9 @@ struct BoxMask {
 // The pixel size of a page length, at least 1.
 double pixel_length(double mm, double p) { return std::max(std::round(mm * p), 1.0); }
 
-Status check_canvas(double w, double h) {
+Status check_canvas(double w, double h, Lang lang) {
   if (w * h <= kMaxPosterPixels) return {};
-  return fail(fmt::format(fmt::runtime(core_text(kTooLarge)), fmt::format("{:.0f}", w), fmt::format("{:.0f}", h)));
+  return fail(fmt::format(fmt::runtime(kTooLarge.in(lang)), fmt::format("{:.0f}", w), fmt::format("{:.0f}", h)));
 }
 
 // Rasterises a path in page millimetres, shifted by `offset` mm on both axes,
@@ -89,7 +89,7 @@ template <class Put>
 void draw_pictures(const Poster& poster, double p, double offset, std::size_t width, std::size_t height, Put&& put) {
   for (const ImageItem& image : poster.images) {
     if (!picture_is_drawable(image)) continue;
-    auto grey = decode_image(image.png);
+    auto grey = decode_image(image.png, Lang::Fr);  // the message is not kept
     if (!grey || grey->width == 0 || grey->height == 0) continue;
     const double alpha = picture_opacity(image);
     const double iw = grey->width, ih = grey->height;
@@ -138,11 +138,11 @@ void composite_coverage(std::vector<float>& canvas, const std::vector<float>& co
   blend_span(canvas.data(), coverage.data(), std::min(coverage.size(), canvas.size() / 4), 4, colour);
 }
 
-Result<PosterImage> render_poster_image(const Poster& source, const ShapingFont& font, double dpi) {
+Result<PosterImage> render_poster_image(const Poster& source, const ShapingFont& font, double dpi, Lang lang) {
   const Poster poster = writable_poster(source);
   const double p = dpi / 25.4;
   const double wd = pixel_length(poster.width, p), hd = pixel_length(poster.height, p);
-  if (auto ok = check_canvas(wd, hd); !ok) return fail(ok.error());
+  if (auto ok = check_canvas(wd, hd, lang); !ok) return fail(ok.error());
   const std::size_t width = std::size_t(wd), height = std::size_t(hd);
   std::vector<float> canvas(width * height * 4, 0.0f);
   draw_pictures(poster, p, 0, width, height, [&](std::size_t c, std::size_t r, float grey, float a) {
@@ -165,20 +165,20 @@ Result<PosterImage> render_poster_image(const Poster& source, const ShapingFont&
   return image;
 }
 
-Result<std::vector<std::uint8_t>> poster_png(const Poster& poster, const ShapingFont& font, double dpi) {
-  auto image = render_poster_image(poster, font, dpi);
+Result<std::vector<std::uint8_t>> poster_png(const Poster& poster, const ShapingFont& font, double dpi, Lang lang) {
+  auto image = render_poster_image(poster, font, dpi, lang);
   if (!image) return fail(image.error());
   return encode_rgba_png(image->width, image->height, image->rgba);
 }
 
 Result<std::vector<std::uint8_t>> export_poster_png(const Poster& source, const ShapingFont& font, double dpi,
-                                                    const PosterExportOptions& options, PosterRasterStats* stats) {
+                                                    const PosterExportOptions& options, Lang lang, PosterRasterStats* stats) {
   const Poster poster = writable_poster(source);
   const double p = dpi / 25.4;
   const double b = writable_bleed(options.bleed);
   const double W = poster.width, H = poster.height;
   const double wd = pixel_length(W + 2 * b, p), hd = pixel_length(H + 2 * b, p);
-  if (auto ok = check_canvas(wd, hd); !ok) return fail(ok.error());
+  if (auto ok = check_canvas(wd, hd, lang); !ok) return fail(ok.error());
   const std::size_t width = std::size_t(wd), height = std::size_t(hd);
   const Rgb bg = poster.background;
   std::vector<float> canvas(width * height * 3);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/board.h"
 #include "poster/poster_geometry.h"
@@ -29,14 +30,14 @@ struct PosterRasterStats {
   std::size_t largest_mask_px = 0;
 };
 
-// No background, bleed, guides nor marks. Fails on a canvas over 200 Mpx.
-Result<PosterImage> render_poster_image(const Poster& poster, const ShapingFont& font, double dpi);
+// No background, bleed, guides nor marks. Fails on a canvas over 200 Mpx, in `lang`.
+Result<PosterImage> render_poster_image(const Poster& poster, const ShapingFont& font, double dpi, Lang lang);
 // The PNG file (8-bit RGBA) of render_poster_image; fails with the refusal
 // or with the encoder's message.
-Result<std::vector<std::uint8_t>> poster_png(const Poster& poster, const ShapingFont& font, double dpi);
+Result<std::vector<std::uint8_t>> poster_png(const Poster& poster, const ShapingFont& font, double dpi, Lang lang);
 // The PNG file (8-bit RGB) of the export rendering.
 Result<std::vector<std::uint8_t>> export_poster_png(const Poster& poster, const ShapingFont& font, double dpi,
-                                                    const PosterExportOptions& options,
+                                                    const PosterExportOptions& options, Lang lang,
                                                     PosterRasterStats* stats = nullptr);
 
 // Paints the colour through a coverage mask of the canvas's size onto the

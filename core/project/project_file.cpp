@@ -55,19 +55,19 @@ bool is_newer_format(std::string_view tag) {
   return major && current && *major > *current;
 }
 
-Result<Font> open_project(const std::filesystem::path& path) {
-  auto text = read_opened_file(path);
+Result<Font> open_project(const std::filesystem::path& path, Lang lang) {
+  auto text = read_opened_file(path, lang);
   if (!text) return fail(text.error());
-  return parse_project(*text);
+  return parse_project(*text, lang);
 }
 
-Result<Font> parse_project(std::string_view text, std::vector<std::string>* duplicate_names) {
+Result<Font> parse_project(std::string_view text, Lang lang, std::vector<std::string>* duplicate_names) {
   // Checked here too, so that no caller hands the reader bytes that are not text.
-  if (!unicode::is_valid_utf8(text)) return fail(std::string(core_text(kNotText)));
-  if (only_white_space(text)) return fail(std::string(core_text(kEmptyFile)));
+  if (!unicode::is_valid_utf8(text)) return fail(std::string(kNotText.in(lang)));
+  if (only_white_space(text)) return fail(std::string(kEmptyFile.in(lang)));
   Font font;
   auto status = read_json_text_with(text, [&](JsonReader& r) { return deserialize_font(r, font); });
-  if (!status) return fail(std::string(core_text(kInvalidFile)) + status.error() + ")");
+  if (!status) return fail(std::string(kInvalidFile.in(lang)) + status.error() + ")");
   if (font.masters.empty()) {
     // An empty list, not a missing key (which reads as the default master):
     // the file's metrics and kerning are gone, and the report says so.
@@ -116,17 +116,18 @@ Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired) {
   return writer.take();
 }
 
-Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path) {
-  return save_project(font, path, [&path](std::string_view bytes) { return write_file_safely(path, bytes); });
+Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path, Lang lang) {
+  return save_project(font, path, lang, [&path](std::string_view bytes) { return write_file_safely(path, bytes); });
 }
 
-Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path, const ProjectWriter& write) {
+Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path, Lang lang,
+                                   const ProjectWriter& write) {
   std::uint64_t repaired = 0;
   auto text = project_to_json(font, &repaired);
   if (!text) return fail(text.error());
-  if (is_read_only_file(path)) return fail(std::string(core_text(kReadOnly)));
+  if (is_read_only_file(path)) return fail(std::string(kReadOnly.in(lang)));
   auto written = write(*text);
-  if (!written) return fail(io_error_text(written.error()));
+  if (!written) return fail(io_error_text(written.error(), lang));
   return repaired;
 }
 

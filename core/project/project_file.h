@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "platform/io_error.h"
 #include "json/reader.h"
@@ -32,8 +33,8 @@ std::optional<std::uint32_t> format_major_version(std::string_view tag);
 bool is_newer_format(std::string_view tag);
 
 // Reads the file whole (a regular file of at most 2 GiB: read_opened_file);
-// bytes that are not UTF-8 are refused, then parse_project.
-Result<Font> open_project(const std::filesystem::path& path);
+// bytes that are not UTF-8 are refused, then parse_project. Messages are in `lang`.
+Result<Font> open_project(const std::filesystem::path& path, Lang lang);
 // Reads the text as a font and repairs it: a font without masters gets the
 // default master, non-finite values are repaired (repaired_count), glyphs
 // without a name or with a name taken are renamed and code points that are no
@@ -41,7 +42,7 @@ Result<Font> open_project(const std::filesystem::path& path);
 // index is rebuilt, component cycles are broken (broken_cycles) and aligned
 // components realigned. Names carried by several glyphs in the file are listed
 // in `duplicate_names` when given.
-Result<Font> parse_project(std::string_view text, std::vector<std::string>* duplicate_names = nullptr);
+Result<Font> parse_project(std::string_view text, Lang lang, std::vector<std::string>* duplicate_names = nullptr);
 
 // The project text of the font, written from a copy when board canvases are
 // held as glyphs or a value is not finite; the font itself never changes.
@@ -52,10 +53,11 @@ Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired = 
 // a rename; a read-only target is refused with "fichier en lecture seule".
 // Returns the number of values repaired on the written copy (0 when the font
 // held only finite values).
-Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path);
+Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path, Lang lang);
 // The same with the text handed to `write` in place of the safe write to the
 // path, which still names the target of the read-only check.
 using ProjectWriter = std::function<Result<void, IoError>(std::string_view)>;
-Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path, const ProjectWriter& write);
+Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path, Lang lang,
+                                   const ProjectWriter& write);
 
 }  // namespace quillora

@@ -21,17 +21,17 @@ double default_zone_tolerance(const Font& font);
 double default_redraw_tolerance(const Font& font);
 double default_zone_margin(const Font& font);
 
-// The lines in the calling thread's message language.
-std::string rules_result_line(const RuleReport& report);
-std::string rule_stems_result_line(const StemUnification& counts);
+// The lines in `lang`.
+std::string rules_result_line(const RuleReport& report, Lang lang);
+std::string rule_stems_result_line(const StemUnification& counts, Lang lang);
 // The zones, the number of rows and the first 24 rows.
-std::string zones_result_line(const ZoneCheck& check);
+std::string zones_result_line(const ZoneCheck& check, Lang lang);
 // Counts summed over the layers; the glyphs with a skipped contour follow in
 // parentheses when there are any.
 std::string redraw_result_line(std::size_t layers, const RedrawCounts& total,
-                               const std::vector<std::string>& skipped_glyphs);
-std::string align_zones_result_line(std::size_t layers, std::size_t nodes);
-std::string offset_grid_result_line(std::size_t layers);
+                               const std::vector<std::string>& skipped_glyphs, Lang lang);
+std::string align_zones_result_line(std::size_t layers, std::size_t nodes, Lang lang);
+std::string offset_grid_result_line(std::size_t layers, Lang lang);
 inline constexpr TextPair kOffsetKeepAndGrid = {"offset : keep et grid s'excluent",
                                                 "offset: keep and grid are mutually exclusive"};
 

@@ -9,7 +9,6 @@
 
 #include <png.h>
 
-#include "base/message_language.h"
 #include "scan/grey_rows.h"
 #include "scan/image_codecs.h"
 
@@ -128,12 +127,12 @@ bool read_png_rows(PngRead& state) {
 
 }  // namespace
 
-Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes) {
+Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes, Lang lang) {
   if (looks_like_jpeg(bytes)) return decode_jpeg(bytes);
   if (looks_like_tiff(bytes)) return decode_tiff(bytes);
   if (looks_like_bmp(bytes)) return decode_bmp(bytes);
   if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0)
-    return fail(std::string(core_text({"format d'image non pris en charge", "Unsupported image format"})));
+    return fail(std::string(tr(lang, "format d'image non pris en charge", "Unsupported image format")));
   PngRead state;
   state.bytes = bytes;
   if (!read_png_rows(state)) return fail(state.message);
@@ -193,15 +192,16 @@ GreyScan grey_scan_from_pixels(std::vector<std::uint8_t> pixels, std::uint32_t w
   return GreyScan{std::move(pixels), width, height, mean < kLightInkMean};
 }
 
-Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes) {
-  auto decoded = decode_image(bytes);
+Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes, Lang lang) {
+  auto decoded = decode_image(bytes, lang);
   if (!decoded) return fail(decoded.error());
-  if (decoded->width < kMinScanSide || decoded->height < kMinScanSide) return fail(std::string(core_text({"image trop petite", "image too small"})));
+  if (decoded->width < kMinScanSide || decoded->height < kMinScanSide) 
+    return fail(std::string(tr(lang, "image trop petite", "image too small")));
   return grey_scan_from_pixels(std::move(decoded->pixels), decoded->width, decoded->height);
 }
 
 std::optional<GreyImage> decode_scan_image(const ScanImage& image) {
-  auto decoded = decode_image(image.png);
+  auto decoded = decode_image(image.png, Lang::Fr);  // the message is not kept
   if (!decoded || decoded->width != image.w || decoded->height != image.h) return std::nullopt;
   return std::move(decoded).value();
 }

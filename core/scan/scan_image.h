@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/layer.h"
 
@@ -42,12 +43,12 @@ inline constexpr std::uint32_t kMinScanSide = 8;
 // grey: colour weighs R, G, B by 0.2126, 0.7152, 0.0722; a picture with alpha
 // is laid over white, so a transparent pixel is paper. A header that claims
 // more pixels than the memory limit fails before anything is allocated; every
-// failure comes back as the decoder's message.
-Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes);
+// failure comes back as the decoder's message (ours in `lang`).
+Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes, Lang lang);
 
 // A picture for reading ink: decoded, refused with "image trop petite" under
 // 8 pixels on a side, its ink side told by the mean grey.
-Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes);
+Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes, Lang lang);
 
 // Pixels that are already grey as a scan, with the ink side told by the
 // integer mean (no size check).

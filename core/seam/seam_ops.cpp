@@ -32,7 +32,7 @@ TextPair seam_error_text(SeamError error) {
   return {"", ""};
 }
 
-std::string_view seam_error_message(SeamError error) { return core_text(seam_error_text(error)); }
+std::string_view seam_error_message(SeamError error, Lang lang) { return seam_error_text(error).in(lang); }
 
 namespace {
 

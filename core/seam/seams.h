@@ -71,8 +71,8 @@ enum class SeamError : unsigned char {
 };
 
 TextPair seam_error_text(SeamError error);
-// The text in the calling thread's message language.
-std::string_view seam_error_message(SeamError error);
+// The text in `lang`.
+std::string_view seam_error_message(SeamError error, Lang lang);
 
 // Makes the contour a smooth-spline contour anchored at its first node, with
 // fixed options; the former spline seams of its nodes give way. False, with

@@ -119,8 +119,8 @@ Result<AutokernCounts> autokern_master(Font& font, std::string_view master_id, c
                                        TaskProgress* progress) {
   for (double v : {params.depth_percent, params.strength, params.touch_gap, params.min_value, params.max_value})
     if (!std::isfinite(v))
-      return fail(std::string(core_text({"les paramètres du crénage automatique doivent être des nombres finis",
-                                         "the automatic kerning parameters must be finite numbers"})));
+      return fail(std::string(tr(params.lang, "les paramètres du crénage automatique doivent être des nombres finis",
+                                         "the automatic kerning parameters must be finite numbers")));
   AutokernCounts counts;
   const Master* master = master_by_id(font, master_id);
   if (!master || !(master->x_height > 1) || !(master->cap_height > 1)) return counts;

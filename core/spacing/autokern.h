@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "common/task_progress.h"
 #include "model/font.h"
@@ -29,6 +30,7 @@ struct AutokernParams {
   bool caps_lower = true;
   bool accented = false;
   bool replace = false;
+  Lang lang = Lang::Fr;  // the language of a refusal
 };
 
 struct AutokernCounts {

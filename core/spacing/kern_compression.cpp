@@ -89,9 +89,9 @@ std::uint64_t kerning_fingerprint(const Font& font, std::string_view master_id) 
   return d.result();
 }
 
-std::string stale_plan_message() {
-  return std::string(core_text({"le crénage a changé depuis le calcul du plan\u00A0: recalculez-le",
-                                "the kerning changed since the plan was computed: compute it again"}));
+std::string stale_plan_message(Lang lang) {
+  return std::string(tr(lang, "le crénage a changé depuis le calcul du plan\u00A0: recalculez-le",
+                                "the kerning changed since the plan was computed: compute it again"));
 }
 
 std::vector<std::string> kern_key_members(const OrderedMap<std::vector<std::string>>& groups,
@@ -219,9 +219,9 @@ KerningCompressionPlan plan_kerning_compression(const Font& font, std::string_vi
 }
 
 Result<KerningCompression> apply_kerning_compression(Font& font, std::string_view master_id,
-                                                     const KerningCompressionPlan& plan) {
+                                                     const KerningCompressionPlan& plan, Lang lang) {
   if (plan.master_id != master_id || plan.fingerprint != kerning_fingerprint(font, master_id))
-    return fail(stale_plan_message());
+    return fail(stale_plan_message(lang));
   for (const KernClassPair& c : plan.class_pairs) set_kerning_pair(font, master_id, c.first, c.second, c.value);
   for (const KernGlyphPair& r : plan.removed) set_kerning_pair(font, master_id, r.first, r.second, 0);
   auto master = std::find_if(font.masters.begin(), font.masters.end(),
@@ -233,8 +233,9 @@ Result<KerningCompression> apply_kerning_compression(Font& font, std::string_vie
 
 KerningCompression compress_master_kerning(Font& font, std::string_view master_id, double threshold) {
   const KerningCompressionPlan plan = plan_kerning_compression(font, master_id, threshold);
-  auto applied = apply_kerning_compression(font, master_id, plan);
-  return applied ? *applied : KerningCompression{};  // planned on this very font: never stale
+  // Planned on this very font: never stale, so no message is worded.
+  auto applied = apply_kerning_compression(font, master_id, plan, Lang::Fr);
+  return applied ? *applied : KerningCompression{};
 }
 
 }  // namespace quillora

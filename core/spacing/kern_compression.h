@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/font.h"
 
@@ -21,7 +22,7 @@ namespace quillora {
 std::uint64_t kerning_fingerprint(const Font& font, std::string_view master_id);
 
 // The text given when a plan no longer matches the font it was computed on.
-std::string stale_plan_message();
+std::string stale_plan_message(Lang lang);
 
 struct KernClassPair {
   std::string first;
@@ -80,9 +81,9 @@ KerningCompressionPlan plan_kerning_compression(const Font& font, std::string_vi
 
 // Writes the plan: class pairs, then removals, then the explicit zero pairs.
 // A plan whose fingerprint no longer matches the font (groups or the master's
-// kerning changed since) is refused and nothing is written.
+// kerning changed since) is refused, in `lang`, and nothing is written.
 Result<KerningCompression> apply_kerning_compression(Font& font, std::string_view master_id,
-                                                     const KerningCompressionPlan& plan);
+                                                     const KerningCompressionPlan& plan, Lang lang);
 
 // The plan, then applying it.
 KerningCompression compress_master_kerning(Font& font, std::string_view master_id, double threshold);

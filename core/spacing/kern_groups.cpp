@@ -351,8 +351,8 @@ KernGroupPlan plan_kern_groups(const Font& font, std::string_view master_id, dou
   return plan;
 }
 
-Result<std::size_t> apply_kern_groups(Font& font, const KernGroupPlan& plan) {
-  if (plan.fingerprint != kerning_fingerprint(font, plan.master_id)) return fail(stale_plan_message());
+Result<std::size_t> apply_kern_groups(Font& font, const KernGroupPlan& plan, Lang lang) {
+  if (plan.fingerprint != kerning_fingerprint(font, plan.master_id)) return fail(stale_plan_message(lang));
   std::size_t count = 0;
   for (const KernGroupProposal& proposal : plan.proposals) {
     std::string_view prefix = is_side_group(proposal.name, kKern1Prefix)   ? kKern1Prefix

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "common/task_progress.h"
 #include "glyphdata/categories.h"
@@ -57,7 +58,7 @@ KernGroupPlan plan_kern_groups(const Font& font, std::string_view master_id, dou
 
 // Places every proposed member that names a glyph of the font into its group;
 // the number placed. A plan whose groups or kerning no longer match the font
-// is refused and nothing changes.
-Result<std::size_t> apply_kern_groups(Font& font, const KernGroupPlan& plan);
+// is refused, in `lang`, and nothing changes.
+Result<std::size_t> apply_kern_groups(Font& font, const KernGroupPlan& plan, Lang lang);
 
 }  // namespace quillora

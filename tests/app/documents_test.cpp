@@ -103,7 +103,7 @@ TEST_F(Documents, AlreadyOpenPathsAreFoundUnderOtherForms) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "sub");
   const auto file = dir.path() / "sub" / "Font.quillora";
-  ASSERT_TRUE(save_project(*drawn_font(1, "F"), file));
+  ASSERT_TRUE(save_project(*drawn_font(1, "F"), file, Lang::Fr));
   install_document(s(), drawn_font(1, "F"), std::filesystem::canonical(file));
   install_document(s(), drawn_font(1, "G"), std::nullopt);
   ASSERT_EQ(s().active, 1u);

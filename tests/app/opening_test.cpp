@@ -33,7 +33,7 @@ class Opening : public AppFixture {
     auto f = drawn_font(n, name);
     f->format = tag;
     const auto path = dir.path() / name;
-    EXPECT_TRUE(save_project(*f, path));
+    EXPECT_TRUE(save_project(*f, path, Lang::Fr));
     return std::filesystem::canonical(path);
   }
   TempDir dir;
@@ -66,8 +66,7 @@ TEST(OpenErrors, ReadersWordFailuresInTheMessageLanguage) {
     const auto path = dir.path() / c.file;
     std::ofstream(path, std::ios::binary) << c.bytes;
     for (const bool english : {false, true}) {
-      MessageLanguageScope language(lang_of(english));
-      const auto loaded = load_font_file(path);
+      const auto loaded = load_font_file(path, lang_of(english));
       ASSERT_FALSE(loaded) << c.file;
       EXPECT_EQ(loaded.error(), english ? c.en : c.fr) << c.file;
     }
@@ -127,7 +126,7 @@ TEST_F(Opening, NewerFormatOpensWarnsAndIsNeverWrittenOver) {
   // Saved elsewhere, the file carries this version's tag.
   const auto copy = dir.path() / "Copie.quillora";
   EXPECT_TRUE(save_to(s(), copy));
-  EXPECT_EQ(open_project(copy)->format, "quillora/1");
+  EXPECT_EQ(open_project(copy, Lang::Fr)->format, "quillora/1");
   // A tag of major version 1 is not newer.
   const auto minor = project("Mineur.quillora", 2, "quillora/1.7");
   open_path_now(s(), minor);
@@ -359,7 +358,7 @@ TEST_F(Opening, ScenarioWordsOnDocuments) {
   EXPECT_NE(err.find("direct.quillora : ok"), std::string::npos) << err;
   EXPECT_NE(err.find("x.quillora : échec"), std::string::npos) << err;
   EXPECT_NE(err.find("savefont " + (dir.path() / "doc.quillora").string() + " : ok"), std::string::npos) << err;
-  EXPECT_EQ(open_project(dir.path() / "direct.quillora")->info.family, "Ma Fonte");
+  EXPECT_EQ(open_project(dir.path() / "direct.quillora", Lang::Fr)->info.family, "Ma Fonte");
   EXPECT_FALSE(s().modified);  // by savefont
 
   // `tab close` on a modified document: the dialog line, and the tab stays.

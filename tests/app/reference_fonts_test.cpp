@@ -85,8 +85,8 @@ TEST_F(ReferenceDownload, WoffAndWoff2AreDecodedWhateverTheCaseOfTheirExtension)
   auto sfnt = read_file(kDejaVu);
   ASSERT_TRUE(sfnt);
   const ByteView view(reinterpret_cast<const uint8_t*>(sfnt->data()), sfnt->size());
-  auto woff = write_woff(view);
-  auto woff2 = write_woff2(view);
+  auto woff = write_woff(view, Lang::Fr);
+  auto woff2 = write_woff2(view, Lang::Fr);
   ASSERT_TRUE(woff && woff2);
   TempDir d;
   const std::pair<const char*, const Bytes*> cases[] = {

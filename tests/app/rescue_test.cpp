@@ -15,7 +15,7 @@
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app_fixture.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "project/project_file.h"
@@ -175,7 +175,7 @@ class RescueApp : public AppFixture {
     touch(s());
   }
   std::optional<std::string> family_in(const fs::path& p) {
-    auto f = open_project(p);
+    auto f = open_project(p, Lang::Fr);
     if (!f) return std::nullopt;
     return f->info.family;
   }
@@ -237,14 +237,8 @@ TEST_F(RescueApp, AnUnreadableCopyIsReportedInTheInterfaceLanguage) {
   write_text(copy, "not a project");
   write_text(rescue_meta_path(0xbad1), meta_to_json(Meta{0xbad1, "Bad", std::nullopt, 1, 0}));
   std::string english, french;
-  {
-    const MessageLanguageScope language(Lang::En);
-    english = open_project(copy).error();
-  }
-  {
-    const MessageLanguageScope language(Lang::Fr);
-    french = open_project(copy).error();
-  }
+  english = open_project(copy, Lang::En).error();
+  french = open_project(copy, Lang::Fr).error();
   ASSERT_NE(english, french);
   s().lang = Lang::En;
   s().rescue_offers.push_back({Meta{0xbad1, "F", std::nullopt, 1, 1}, copy});

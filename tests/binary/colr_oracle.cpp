@@ -30,7 +30,7 @@ const std::vector<ColrBaseGlyph> kRecords = {{38, {{37, kTextColorEntry}, {39, 1
 const std::vector<CpalPalette> kPalettes = {{{0x4A, 0xDE, 0x80, 255}, {10, 20, 30, 128}}, {{200, 100, 50, 255}}};
 
 Bytes colour_font(const Bytes& original) {
-  auto font = read_sfnt_tables(original);
+  auto font = read_sfnt_tables(original, Lang::Fr);
   font->tables.push_back(table("COLR", *write_colr_table(kRecords)));
   font->tables.push_back(table("CPAL", *write_cpal_table(kPalettes)));
   return write_sfnt(font->sfnt_version, font->tables);
@@ -127,7 +127,7 @@ Font fixture_colour_font() {
 }
 
 Bytes dejavu_with_colour_tables() {
-  auto built = build_color_tables(read_bytes(kDejaVu), fixture_colour_font());
+  auto built = build_color_tables(read_bytes(kDejaVu), fixture_colour_font(), Lang::Fr);
   return built ? built->font : Bytes{};
 }
 

@@ -74,7 +74,7 @@ Bytes with_weight_avar(const Bytes& font) {
   for (double v : {-1.0, -1.0, 0.0, 0.0, 1.0, 1.0}) f2dot14(avar, v);
   put_u16(avar, 4);
   for (double v : {-1.0, -1.0, 0.0, 0.0, 0.5, 0.8, 1.0, 1.0}) f2dot14(avar, v);
-  auto tables = read_sfnt_tables(font);
+  auto tables = read_sfnt_tables(font, Lang::Fr);
   tables->tables.push_back(table("avar", std::move(avar)));
   return write_sfnt(tables->sfnt_version, tables->tables);
 }
@@ -223,7 +223,7 @@ Font colour_fixture() {
 
 TEST(ColorGlyphOutlines, LayersOfABuiltColourFontAtALocation) {
   ASSERT_TRUE(fs::exists(kMutatorVf)) << kMutatorVf << " is missing: it belongs to the repository";
-  auto built = build_color_tables(read_bytes(kMutatorVf), colour_fixture());
+  auto built = build_color_tables(read_bytes(kMutatorVf), colour_fixture(), Lang::Fr);
   ASSERT_TRUE(built && built->tables_added) << message_of(built);
   const Bytes& font = built->font;
   constexpr uint16_t kA = 1;
@@ -252,11 +252,11 @@ TEST(ColorGlyphOutlines, LayersOfABuiltColourFontAtALocation) {
 TEST(ColorGlyphOutlines, NothingForPlainGlyphsAndBadBytes) {
   ASSERT_TRUE(fs::exists(kMutatorVf)) << kMutatorVf << " is missing: it belongs to the repository";
   const Bytes plain = read_bytes(kMutatorVf);
-  const Bytes font = build_color_tables(plain, colour_fixture())->font;
+  const Bytes font = build_color_tables(plain, colour_fixture(), Lang::Fr)->font;
   EXPECT_FALSE(color_glyph_outlines(font, kMutatorI, {}));  // not a colour glyph
   EXPECT_FALSE(color_glyph_outlines(plain, 1, {}));         // no COLR
   // COLR cut to 13 bytes, and bytes that are no font.
-  auto tables = read_sfnt_tables(font);
+  auto tables = read_sfnt_tables(font, Lang::Fr);
   for (SfntTable& t : tables->tables) {
     if (t.tag == make_tag("COLR")) t.data.resize(13);
   }

@@ -17,11 +17,11 @@ TEST(FontCorpus, RewriteKeepsEveryTableOfEveryFont) {
   for (const auto& path : fonts) {
     SCOPED_TRACE(path.string());
     Bytes original = read_bytes(path);
-    auto font = read_sfnt_tables(original);
+    auto font = read_sfnt_tables(original, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     Bytes rewritten = write_sfnt(font->sfnt_version, font->tables);
     EXPECT_EQ(sfnt_checksum(rewritten), kSfntChecksumMagic);
-    auto again = read_sfnt_tables(rewritten);
+    auto again = read_sfnt_tables(rewritten, Lang::Fr);
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(again->sfnt_version, font->sfnt_version);
     EXPECT_EQ(table_difference(again->tables, sorted_tables(font->tables)), "");
@@ -35,11 +35,11 @@ TEST(FontCorpus, WoffRoundTripOfSampleFonts) {
   for (const auto& path : fonts) {
     SCOPED_TRACE(path.string());
     Bytes original = read_bytes(path);
-    auto woff = write_woff(original);
+    auto woff = write_woff(original, Lang::Fr);
     ASSERT_TRUE(woff) << woff.error();
     EXPECT_LT(woff->size(), original.size());
-    auto back = read_woff(*woff);
+    auto back = read_woff(*woff, Lang::Fr);
     ASSERT_TRUE(back) << back.error();
-    EXPECT_EQ(*back, write_sfnt(read_sfnt_tables(original)->sfnt_version, read_sfnt_tables(original)->tables));
+    EXPECT_EQ(*back, write_sfnt(read_sfnt_tables(original, Lang::Fr)->sfnt_version, read_sfnt_tables(original, Lang::Fr)->tables));
   }
 }

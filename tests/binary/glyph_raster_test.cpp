@@ -32,7 +32,7 @@ struct Fixture {
 std::optional<Fixture> open_font(const fs::path& path) {
   if (!fs::exists(path)) return std::nullopt;
   Bytes bytes = read_bytes(path);
-  auto font = load_binary_font(bytes);
+  auto font = load_binary_font(bytes, Lang::Fr);
   if (!font) return std::nullopt;
   return Fixture{std::move(bytes), std::move(*font)};
 }
@@ -57,7 +57,7 @@ TEST(GlyphRaster, EmptyImagesRefusalsAndClampedSizes) {
   FT_Face face;
   ASSERT_EQ(FT_New_Memory_Face(library, f->bytes.data(), static_cast<FT_Long>(f->bytes.size()), 0, &face), 0);
   for (auto [asked, m] : std::vector<std::pair<float, uint64_t>>{{2, 4}, {12, 12}, {200, 96}}) {
-    auto r = render_glyph_raster(f->bytes, {}, {}, asked, {}, 0, false);
+    auto r = render_glyph_raster(f->bytes, {}, {}, asked, {}, 0, false, Lang::Fr);
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->width, m) << asked;
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(m * 64), 72, 72);
@@ -68,38 +68,37 @@ TEST(GlyphRaster, EmptyImagesRefusalsAndClampedSizes) {
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
-  auto bad = render_glyph_raster(Bytes{1, 2, 3, 4}, {}, {}, 12, {}, 0, true);
+  auto bad = render_glyph_raster(Bytes{1, 2, 3, 4}, {}, {}, 12, {}, 0, true, Lang::Fr);
   ASSERT_FALSE(bad.ok());
   EXPECT_TRUE(bad.error().starts_with("fonte illisible")) << bad.error();
 
   const std::vector<std::vector<ShapedGlyph>> line = {shape_run(f->font, "Hi", {}, {})};
   for (auto [size, spacing] : std::vector<std::pair<float, float>>{{NAN, 0}, {INFINITY, 0}, {12, NAN}, {12, -INFINITY}}) {
-    auto r = render_glyph_raster(f->bytes, line, {}, size, {}, spacing, false);
+    auto r = render_glyph_raster(f->bytes, line, {}, size, {}, spacing, false, Lang::Fr);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "taille de pixel ou approche non finie");
-    MessageLanguageScope english(Lang::En);
-    EXPECT_EQ(render_glyph_raster(f->bytes, line, {}, size, {}, spacing, false).error(),
+    EXPECT_EQ(render_glyph_raster(f->bytes, line, {}, size, {}, spacing, false, Lang::En).error(),
               "pixel size or letter spacing not finite");
   }
   // Axis values that are not numbers are ignored; glyph ids the font lacks leave a gap.
-  auto with_nan = render_glyph_raster(f->bytes, line, {}, 12, {{"wght", NAN}}, 0, false);
-  auto plain = render_glyph_raster(f->bytes, line, {}, 12, {}, 0, false);
+  auto with_nan = render_glyph_raster(f->bytes, line, {}, 12, {{"wght", NAN}}, 0, false, Lang::Fr);
+  auto plain = render_glyph_raster(f->bytes, line, {}, 12, {}, 0, false, Lang::Fr);
   ASSERT_TRUE(with_nan.ok() && plain.ok());
   EXPECT_EQ(with_nan->coverage, plain->coverage);
   std::vector<std::vector<ShapedGlyph>> gap = line;
   gap[0].insert(gap[0].begin(), ShapedGlyph{0xFFFFFF, 0, 600, 0, 0});
-  auto gapped = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false);
+  auto gapped = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false, Lang::Fr);
   ASSERT_TRUE(gapped.ok());
   EXPECT_NEAR(sum(gapped->coverage), sum(plain->coverage), 1e-3);
   EXPECT_GT(gapped->width, plain->width);
   // Absurd advances are clipped to the largest image.
   gap[0][0].x_advance = 1e30;
-  auto huge = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false);
+  auto huge = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false, Lang::Fr);
   ASSERT_TRUE(huge.ok());
   EXPECT_EQ(huge->width, 4096u);
   // A smaller view asks for a smaller largest image: the same picture cut at
   // its edge, never one drawn at another scale; limits of 0 count as 1.
-  auto cut = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false, {64, 8});
+  auto cut = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false, Lang::Fr, {64, 8});
   ASSERT_TRUE(cut.ok());
   EXPECT_EQ(cut->width, 64u);
   EXPECT_EQ(cut->height, 8u);
@@ -107,7 +106,7 @@ TEST(GlyphRaster, EmptyImagesRefusalsAndClampedSizes) {
   for (uint64_t y = 0; y < 8; ++y) {
     for (uint64_t x = 0; x < 64; ++x) EXPECT_EQ(cut->coverage[y * 64 + x], huge->coverage[y * 4096 + x]) << x << "," << y;
   }
-  auto dot = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false, {0, 0});
+  auto dot = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false, Lang::Fr, {0, 0});
   ASSERT_TRUE(dot.ok());
   EXPECT_EQ(dot->width * dot->height, 1u);
 }
@@ -128,15 +127,15 @@ TEST(GlyphRaster, HintedGlyphsSitOnWholePixels) {
   const std::vector<std::vector<ShapedGlyph>> line = {shape_run(f->font, "llllll", {}, {})};
   // An "l" of DejaVu Sans advances 569/2048 em: 3.33 pixels at 12 ppem, 3 when
   // hinted; the image has the 12-pixel margin on both sides.
-  auto hinted = render_glyph_raster(f->bytes, line, {}, 12, {}, 0, true);
-  auto unhinted = render_glyph_raster(f->bytes, line, {}, 12, {}, 0, false);
+  auto hinted = render_glyph_raster(f->bytes, line, {}, 12, {}, 0, true, Lang::Fr);
+  auto unhinted = render_glyph_raster(f->bytes, line, {}, 12, {}, 0, false, Lang::Fr);
   ASSERT_TRUE(hinted.ok() && unhinted.ok());
   EXPECT_EQ(hinted->width, 2 * 12u + 6 * 3);
   EXPECT_TRUE(periodic(*hinted, 12, 3, 6));
   EXPECT_EQ(unhinted->width, static_cast<uint64_t>(std::ceil(2 * 12 + 6 * 569 * 12 / 2048.0)));
   EXPECT_FALSE(periodic(*unhinted, 12, 3, 6));
   // A letter spacing is added unrounded after every glyph.
-  auto spaced = render_glyph_raster(f->bytes, line, {}, 12, {}, 1024, true);
+  auto spaced = render_glyph_raster(f->bytes, line, {}, 12, {}, 1024, true, Lang::Fr);
   ASSERT_TRUE(spaced.ok());
   EXPECT_EQ(spaced->width, 2 * 12u + 6 * 3 + 6 * 6);
 }
@@ -149,8 +148,8 @@ TEST(GlyphRaster, RightAlignedLineMovesByTheRoundedDifference) {
   // The first line is 30.4 pixels wider than the second, which holds one "l".
   const double second = 569;
   const std::vector<std::vector<ShapedGlyph>> lines = {{{l, 0, second + 30.4 / scale, 0, 0}}, {{l, 0, second, 0, 0}}};
-  auto left = render_glyph_raster(f->bytes, lines, {}, 12, {}, 0, false);
-  auto right = render_glyph_raster(f->bytes, lines, {false, true}, 12, {}, 0, false);
+  auto left = render_glyph_raster(f->bytes, lines, {}, 12, {}, 0, false, Lang::Fr);
+  auto right = render_glyph_raster(f->bytes, lines, {false, true}, 12, {}, 0, false, Lang::Fr);
   ASSERT_TRUE(left.ok() && right.ok());
   ASSERT_EQ(left->width, right->width);
   const uint64_t w = left->width;
@@ -213,7 +212,7 @@ TEST(GlyphRaster, CoverageMatchesFreeTypeOnEveryGlyph) {
         // right edge keeps the whole glyph inside.
         const double right = std::max(0, face->glyph->bitmap_left + static_cast<int>(face->glyph->bitmap.width));
         auto r = render_glyph_raster(f->bytes, {{{id, 0, right * upem / ppem, 0, 0}}}, {}, static_cast<float>(ppem),
-                                     {}, 0, false);
+                                     {}, 0, false, Lang::Fr);
         ASSERT_TRUE(r.ok());
         ++compared;
         const double got = sum(r->coverage);

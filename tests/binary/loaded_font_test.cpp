@@ -30,7 +30,7 @@ const fs::path kNotoHebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regu
 // The font rebuilt with `edit` applied to its table list.
 template <class Edit>
 Bytes edited_font(const fs::path& path, Edit edit) {
-  auto font = read_sfnt_tables(read_bytes(path));
+  auto font = read_sfnt_tables(read_bytes(path), Lang::Fr);
   EXPECT_TRUE(font.ok());
   edit(font->tables);
   return write_sfnt(font->sfnt_version, font->tables);
@@ -86,7 +86,7 @@ Bytes name_table(const std::vector<std::tuple<uint16_t, uint16_t, std::u16string
 }
 
 TEST(LoadBinaryFont, ReadsNamesTagsAxesAndMetrics) {
-  auto font = load_binary_font(read_bytes(kMutatorVF));
+  auto font = load_binary_font(read_bytes(kMutatorVF), Lang::Fr);
   ASSERT_TRUE(font.ok()) << font.error();
   EXPECT_EQ(font->units_per_em, 1000);
   EXPECT_FALSE(font->has_color);
@@ -107,7 +107,7 @@ TEST(LoadBinaryFont, ReadsNamesTagsAxesAndMetrics) {
 // maxp declaring far more glyphs than the loca holds: one name slot per
 // declared glyph, the glyphs the reader knows named as before, the rest empty.
 TEST(LoadBinaryFont, GlyphCountPastTheOutlinesLeavesTheRestUnnamed) {
-  auto plain = load_binary_font(read_bytes(kMutatorTtf));
+  auto plain = load_binary_font(read_bytes(kMutatorTtf), Lang::Fr);
   ASSERT_TRUE(plain.ok()) << plain.error();
   const size_t known = plain->glyph_names.size();
   const Bytes bytes = edited_font(kMutatorTtf, [](std::vector<SfntTable>& tables) {
@@ -115,7 +115,7 @@ TEST(LoadBinaryFont, GlyphCountPastTheOutlinesLeavesTheRestUnnamed) {
       if (tag_string(t.tag) == "maxp") store_u16(t.data.data() + 4, 60000);
     }
   });
-  auto font = load_binary_font(bytes);
+  auto font = load_binary_font(bytes, Lang::Fr);
   ASSERT_TRUE(font.ok()) << font.error();
   ASSERT_EQ(font->glyph_names.size(), 60000u);
   EXPECT_TRUE(std::equal(plain->glyph_names.begin(), plain->glyph_names.end(), font->glyph_names.begin()));
@@ -125,11 +125,11 @@ TEST(LoadBinaryFont, GlyphCountPastTheOutlinesLeavesTheRestUnnamed) {
 
 TEST(LoadBinaryFont, CollectionGivesItsFirstFont) {
   const Bytes ttc = read_bytes(fs::path(QUILLORA_TEST_DATA) / "import/two_fonts.ttc");
-  auto font = load_binary_font(ttc);
+  auto font = load_binary_font(ttc, Lang::Fr);
   ASSERT_TRUE(font.ok()) << font.error();
-  auto first = read_sfnt_collection_font(ttc, 0);
+  auto first = read_sfnt_collection_font(ttc, 0, Lang::Fr);
   ASSERT_TRUE(first.ok());
-  auto alone = load_binary_font(write_sfnt(first->sfnt_version, first->tables));
+  auto alone = load_binary_font(write_sfnt(first->sfnt_version, first->tables), Lang::Fr);
   ASSERT_TRUE(alone.ok());
   EXPECT_EQ(font->glyph_names, alone->glyph_names);
   EXPECT_EQ(font->units_per_em, alone->units_per_em);
@@ -155,16 +155,15 @@ TEST(LoadBinaryFont, RefusalsCarryTheReadersText) {
        })},
   };
   for (const Case& c : cases) {
-    auto font = load_binary_font(c.bytes);
+    auto font = load_binary_font(c.bytes, Lang::Fr);
     ASSERT_FALSE(font.ok()) << c.what;
     // Words say what is wrong, in the thread's language, not a bare code.
     EXPECT_TRUE(font.error().starts_with("fonte illisible : ")) << c.what << ": " << font.error();
-    MessageLanguageScope english(Lang::En);
-    auto in_english = load_binary_font(c.bytes);
+    auto in_english = load_binary_font(c.bytes, Lang::En);
     ASSERT_FALSE(in_english.ok());
     EXPECT_TRUE(in_english.error().starts_with("unreadable font: ")) << c.what << ": " << in_english.error();
   }
-  auto missing = load_binary_font(edited_font(kMutatorTtf, [](auto& t) { drop_table(t, "maxp"); }));
+  auto missing = load_binary_font(edited_font(kMutatorTtf, [](auto& t) { drop_table(t, "maxp"); }), Lang::Fr);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "fonte illisible : table absente (erreur FreeType 142)");
 }
@@ -174,7 +173,7 @@ TEST(LoadBinaryFont, FeatureTagsOfBothTablesSortedOnce) {
     put_table(t, "GSUB", layout_table_with_features({"liga", "kern"}));
     put_table(t, "GPOS", layout_table_with_features({"kern", "liga", "kern"}));
   });
-  auto font = load_binary_font(bytes);
+  auto font = load_binary_font(bytes, Lang::Fr);
   ASSERT_TRUE(font.ok()) << font.error();
   EXPECT_EQ(font->feature_tags, (std::vector<std::string>{"kern", "liga"}));
   // A FeatureList that claims more records than the table holds gives what fits.
@@ -183,13 +182,13 @@ TEST(LoadBinaryFont, FeatureTagsOfBothTablesSortedOnce) {
   auto partial = load_binary_font(edited_font(kMutatorTtf, [&](auto& t) {
     put_table(t, "GSUB", cut);
     drop_table(t, "GPOS");
-  }));
+  }), Lang::Fr);
   ASSERT_TRUE(partial.ok());
   EXPECT_EQ(partial->feature_tags, (std::vector<std::string>{"liga"}));
 }
 
 TEST(LoadedFontExtents, HheaElseEmDefaults) {
-  auto font = load_binary_font(read_bytes(kMutatorTtf));
+  auto font = load_binary_font(read_bytes(kMutatorTtf), Lang::Fr);
   ASSERT_TRUE(font.ok());
   const auto hhea = find_sfnt_table(font->data(), make_tag("hhea"));
   ASSERT_TRUE(hhea);
@@ -214,8 +213,8 @@ TEST(NameTableString, FrenchOnlyRecordAndEmptyString) {
 
 TEST(Shaping, ClustersDirectionsAndEmptyText) {
   SKIP_WITHOUT(kNotoHebrew);
-  auto latin = load_binary_font(read_bytes(kNotoSansTtf));
-  auto hebrew = load_binary_font(read_bytes(kNotoHebrew));
+  auto latin = load_binary_font(read_bytes(kNotoSansTtf), Lang::Fr);
+  auto hebrew = load_binary_font(read_bytes(kNotoHebrew), Lang::Fr);
   ASSERT_TRUE(latin.ok() && hebrew.ok());
   const auto three = shape_run(*latin, "abc", {}, {});
   ASSERT_EQ(three.size(), 3u);
@@ -239,8 +238,8 @@ TEST(Shaping, ClustersDirectionsAndEmptyText) {
 
 TEST(Shaping, FeatureRules) {
   SKIP_WITHOUT(kNotoArabic);
-  auto arabic = load_binary_font(read_bytes(kNotoArabic));
-  auto latin = load_binary_font(read_bytes(kNotoSansTtf));
+  auto arabic = load_binary_font(read_bytes(kNotoArabic), Lang::Fr);
+  auto latin = load_binary_font(read_bytes(kNotoSansTtf), Lang::Fr);
   ASSERT_TRUE(arabic.ok() && latin.ok());
   const std::string word = "\u0628\u0628\u0628";  // three beh: initial, medial, final forms
   const auto plain = shape_run(*arabic, word, {}, {});
@@ -257,7 +256,7 @@ TEST(Shaping, FeatureRules) {
 }
 
 TEST(Shaping, LocationsAndLayoutTable) {
-  auto font = load_binary_font(read_bytes(kMutatorVF));
+  auto font = load_binary_font(read_bytes(kMutatorVF), Lang::Fr);
   ASSERT_TRUE(font.ok());
   const auto base = shape_run(*font, "AVA", {}, {});
   EXPECT_EQ(shape_run(*font, "AVA", {}, {{"zzzz", 300}, {"wght", NAN}}), base);
@@ -294,7 +293,7 @@ TEST(Shaping, LocationsAndLayoutTable) {
 namespace {
 
 TEST(Shaping, OneLoadedFontSharedByThreads) {
-  auto font = load_binary_font(read_bytes(kMutatorVF));
+  auto font = load_binary_font(read_bytes(kMutatorVF), Lang::Fr);
   ASSERT_TRUE(font.ok());
   const auto shared = std::make_shared<const LoadedFont>(std::move(*font));
   const std::string text = "AVATAR WAVE HANDS";

@@ -16,7 +16,7 @@ namespace {
 std::vector<std::pair<fs::path, fs::path>> rewrite_into(const fs::path& dir, const std::vector<fs::path>& fonts) {
   std::vector<std::pair<fs::path, fs::path>> out;
   for (size_t i = 0; i < fonts.size(); ++i) {
-    auto font = read_sfnt_tables(read_bytes(fonts[i]));
+    auto font = read_sfnt_tables(read_bytes(fonts[i]), Lang::Fr);
     if (!font) {
       ADD_FAILURE() << fonts[i] << ": " << font.error();
       continue;

@@ -7,41 +7,41 @@ using namespace quillora;
 using namespace quillora::testing;
 
 TEST(SfntRead, RefusesShortAndTruncatedDirectories) {
-  EXPECT_EQ(message_of(read_sfnt_tables(Bytes(11, 0))), "fonte trop courte");
+  EXPECT_EQ(message_of(read_sfnt_tables(Bytes(11, 0), Lang::Fr)), "fonte trop courte");
 
-  auto empty = read_sfnt_tables(raw_sfnt(0, {}, 12));
+  auto empty = read_sfnt_tables(raw_sfnt(0, {}, 12), Lang::Fr);
   ASSERT_TRUE(empty) << empty.error();
   EXPECT_EQ(empty->sfnt_version, kSfntVersionTrueType);
   EXPECT_TRUE(empty->tables.empty());
 
   // Room for the first record and part of the second.
-  auto truncated = read_sfnt_tables(raw_sfnt(3, {{"cmap", 28, 4}}, 40));
+  auto truncated = read_sfnt_tables(raw_sfnt(3, {{"cmap", 28, 4}}, 40), Lang::Fr);
   EXPECT_EQ(message_of(truncated), "répertoire des tables tronqué");
 }
 
 TEST(SfntRead, TableMustEndInsideTheFile) {
   // One record: the directory ends at 28; a 100-byte file.
-  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"glyf", 28, 73}}, 100))), "table glyf hors du fichier");
-  auto exact = read_sfnt_tables(raw_sfnt(1, {{"glyf", 28, 72}}, 100));
+  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"glyf", 28, 73}}, 100), Lang::Fr)), "table glyf hors du fichier");
+  auto exact = read_sfnt_tables(raw_sfnt(1, {{"glyf", 28, 72}}, 100), Lang::Fr);
   ASSERT_TRUE(exact) << exact.error();
   EXPECT_EQ(exact->tables[0].data.size(), 72u);
   // An offset near 2^32 must not wrap around the check.
-  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"glyf", 0xFFFFFFF0u, 0x20}}, 100))),
+  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"glyf", 0xFFFFFFF0u, 0x20}}, 100), Lang::Fr)),
             "table glyf hors du fichier");
   // A tag with bytes that are not printable ASCII shows as its four bytes in hexadecimal.
-  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"g\xFFyf", 28, 80}}, 100))), "table 0x67FF7966 hors du fichier");
-  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{std::string("\0\0\0\x01", 4), 28, 80}}, 100))),
+  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"g\xFFyf", 28, 80}}, 100), Lang::Fr)), "table 0x67FF7966 hors du fichier");
+  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{std::string("\0\0\0\x01", 4), 28, 80}}, 100), Lang::Fr)),
             "table 0x00000001 hors du fichier");
-  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"OS/2", 28, 80}}, 100))), "table OS/2 hors du fichier");
+  EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"OS/2", 28, 80}}, 100), Lang::Fr)), "table OS/2 hors du fichier");
 }
 
 // Overlapping records could make a small file name gigabytes of copies.
 TEST(SfntRead, BoundsTheBytesCopiedOut) {
   std::vector<RawRecord> records(600, {"glyf", 12 + 16 * 600, 1 << 20});
-  auto r = read_sfnt_tables(raw_sfnt(600, records, 12 + 16 * 600 + (1 << 20)));
+  auto r = read_sfnt_tables(raw_sfnt(600, records, 12 + 16 * 600 + (1 << 20)), Lang::Fr);
   EXPECT_EQ(message_of(r), "tables de la fonte trop grandes");
   // Overlap itself is accepted.
-  auto shared = read_sfnt_tables(raw_sfnt(3, {{"glyf", 60, 40}, {"loca", 60, 40}, {"cmap", 70, 30}}, 100));
+  auto shared = read_sfnt_tables(raw_sfnt(3, {{"glyf", 60, 40}, {"loca", 60, 40}, {"cmap", 70, 30}}, 100), Lang::Fr);
   ASSERT_TRUE(shared) << shared.error();
   EXPECT_EQ(shared->tables[1].data, shared->tables[0].data);
 }
@@ -68,7 +68,7 @@ TEST(SfntWrite, SortsTablesPadsAndChecksums) {
                                    counting_table("cmap", 4)};
   Bytes file = write_sfnt(kSfntVersionTrueType, tables);
   ASSERT_EQ(file.size() % 4, 0u);
-  auto back = read_sfnt_tables(file);
+  auto back = read_sfnt_tables(file, Lang::Fr);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(tag_list(back->tables), (std::vector<std::string>{"OS/2", "cmap", "head", "name"}));
 
@@ -94,7 +94,7 @@ TEST(SfntWrite, RepeatedTagsAndShortHead) {
   // Equal tags keep their order and are all written; the last head is adjusted.
   SfntTable first = head_table(1), second = counting_table("head", 20, 50);
   Bytes file = write_sfnt(kSfntVersionTrueType, {first, counting_table("cmap", 4), second});
-  auto back = read_sfnt_tables(file);
+  auto back = read_sfnt_tables(file, Lang::Fr);
   ASSERT_TRUE(back);
   EXPECT_EQ(tag_list(back->tables), (std::vector<std::string>{"cmap", "head", "head"}));
   EXPECT_EQ(back->tables[1].data, first.data);
@@ -103,7 +103,7 @@ TEST(SfntWrite, RepeatedTagsAndShortHead) {
   // A head too short for the field is written unchanged and nothing is adjusted.
   SfntTable tiny = counting_table("head", 9);
   Bytes small = write_sfnt(kSfntVersionTrueType, {tiny});
-  auto tiny_back = read_sfnt_tables(small);
+  auto tiny_back = read_sfnt_tables(small, Lang::Fr);
   ASSERT_TRUE(tiny_back);
   EXPECT_EQ(tiny_back->tables[0].data, tiny.data);
 }
@@ -112,7 +112,7 @@ TEST(SfntWrite, RoundTripKeepsEveryTable) {
   std::vector<SfntTable> tables = {counting_table("glyf", 1001), head_table(), counting_table("cvt ", 6),
                                    table("loca", {})};
   Bytes file = write_sfnt(0x4F54544F, tables);
-  auto back = read_sfnt_tables(file);
+  auto back = read_sfnt_tables(file, Lang::Fr);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->sfnt_version, 0x4F54544Fu);
   EXPECT_EQ(table_difference(back->tables, sorted_tables(tables)), "");
@@ -142,17 +142,21 @@ TEST(SfntCollection, ReadsEachFontOfACollection) {
   place(b, b_at);
 
   EXPECT_TRUE(is_sfnt_collection(ttc));
-  EXPECT_EQ(*sfnt_collection_font_count(ttc), 2u);
-  auto second = read_sfnt_collection_font(ttc, 1);
+  EXPECT_EQ(*sfnt_collection_font_count(ttc, Lang::Fr), 2u);
+  auto second = read_sfnt_collection_font(ttc, 1, Lang::Fr);
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(second->sfnt_version, 0x4F54544Fu);
-  EXPECT_EQ(table_difference(second->tables, read_sfnt_tables(b)->tables), "");
-  auto first = read_sfnt_collection_font(ttc, 0);
+  EXPECT_EQ(table_difference(second->tables, read_sfnt_tables(b, Lang::Fr)->tables), "");
+  auto first = read_sfnt_collection_font(ttc, 0, Lang::Fr);
   ASSERT_TRUE(first) << first.error();
-  EXPECT_EQ(table_difference(first->tables, read_sfnt_tables(a)->tables), "");
+  EXPECT_EQ(table_difference(first->tables, read_sfnt_tables(a, Lang::Fr)->tables), "");
 
-  EXPECT_EQ(message_of(read_sfnt_collection_font(ttc, 2)), "fonte 2 absente de la collection");
-  EXPECT_EQ(message_of(read_sfnt_collection_font(a, 0)), "pas une collection de fontes");
+  EXPECT_EQ(message_of(read_sfnt_collection_font(ttc, 2, Lang::Fr)), "fonte 2 absente de la collection");
+  EXPECT_EQ(message_of(read_sfnt_collection_font(a, 0, Lang::Fr)), "pas une collection de fontes");
   Bytes cut(ttc.begin(), ttc.begin() + 18);
-  EXPECT_EQ(message_of(read_sfnt_collection_font(cut, 1)), "en-tête de collection tronqué");
+  EXPECT_EQ(message_of(read_sfnt_collection_font(cut, 1, Lang::Fr)), "en-tête de collection tronqué");
+  // The same refusals in English, for an English interface.
+  EXPECT_EQ(message_of(read_sfnt_collection_font(ttc, 2, Lang::En)), "font 2 not in the collection");
+  EXPECT_EQ(message_of(read_sfnt_collection_font(a, 0, Lang::En)), "not a font collection");
+  EXPECT_EQ(message_of(read_sfnt_collection_font(cut, 1, Lang::En)), "collection header cut short");
 }

@@ -57,7 +57,7 @@ TEST(ShapingOracle, RunsAndParagraphsEqualHbShape) {
   for (const Case& c : cases) {
     const fs::path path = kNoto / c.font;
     if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed";
-    auto font = load_binary_font(read_bytes(path));
+    auto font = load_binary_font(read_bytes(path), Lang::Fr);
     ASSERT_TRUE(font.ok()) << font.error();
     auto expected = hb_shape(path, c.text, c.hb_features, "");
     ASSERT_TRUE(expected && !expected->empty()) << c.text;
@@ -70,7 +70,7 @@ TEST(ShapingOracle, RunsAndParagraphsEqualHbShape) {
 TEST(ShapingOracle, VariableFontAtLocations) {
   if (!find_program("hb-shape")) GTEST_SKIP() << "hb-shape is not installed";
   if (!fs::exists(kInter)) GTEST_SKIP() << kInter << " is not installed";
-  auto font = load_binary_font(read_bytes(kInter));
+  auto font = load_binary_font(read_bytes(kInter), Lang::Fr);
   ASSERT_TRUE(font.ok()) << font.error();
   const std::string text = "Wavy office AVATAR 1234";
   for (float weight : {100.0f, 450.0f, 900.0f}) {

@@ -43,8 +43,8 @@ std::string read_text(const fs::path& p) {
 // Every table but the rebuilt ones is byte for byte the same; head differs at
 // most in checkSumAdjustment and indexToLocFormat (our loca is always long).
 void expect_same_apart_from_rebuilt_tables(const Bytes& ours, const Bytes& theirs) {
-  auto a = read_sfnt_tables(ours);
-  auto b = read_sfnt_tables(theirs);
+  auto a = read_sfnt_tables(ours, Lang::Fr);
+  auto b = read_sfnt_tables(theirs, Lang::Fr);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(tag_list(a->tables), tag_list(b->tables));
   for (const auto& t : a->tables) {
@@ -103,7 +103,7 @@ TEST(Woff2Oracle, TheirWoff2ReadsLikeWoff2Decompress) {
     const fs::path theirs = tmp.path() / ("theirs-" + std::to_string(i) + ".ttf");
     fs::rename(work / "theirs" / "font.ttf", theirs);
 
-    auto ours_bytes = read_woff2(read_bytes(woff2));
+    auto ours_bytes = read_woff2(read_bytes(woff2), Lang::Fr);
     ASSERT_TRUE(ours_bytes) << ours_bytes.error();
     EXPECT_EQ(sfnt_checksum(*ours_bytes), kSfntChecksumMagic);
     const fs::path ours = tmp.path() / ("ours-" + std::to_string(i) + ".ttf");
@@ -135,7 +135,7 @@ TEST(Woff2Oracle, FontToolsTransformedWoff2ReadsAsTheSourceFont) {
   std::vector<std::pair<fs::path, fs::path>> pairs;
   for (size_t i = 0; i < fonts.size(); ++i) {
     SCOPED_TRACE(fonts[i].string());
-    auto ours_bytes = read_woff2(read_bytes(tmp.path() / (std::to_string(i) + ".woff2")));
+    auto ours_bytes = read_woff2(read_bytes(tmp.path() / (std::to_string(i) + ".woff2")), Lang::Fr);
     ASSERT_TRUE(ours_bytes) << ours_bytes.error();
     const Bytes source_bytes = read_bytes(fonts[i]);
     const fs::path source = tmp.path() / ("source-" + std::to_string(i) + ".ttf");
@@ -144,7 +144,7 @@ TEST(Woff2Oracle, FontToolsTransformedWoff2ReadsAsTheSourceFont) {
     ASSERT_TRUE(write_bytes(ours, *ours_bytes));
     // fontTools leaves out DSIG, whose signature no longer holds, and sets
     // bit 11 of head.flags for a transformed font.
-    auto expected = read_sfnt_tables(source_bytes);
+    auto expected = read_sfnt_tables(source_bytes, Lang::Fr);
     ASSERT_TRUE(expected);
     std::erase_if(expected->tables, [](const SfntTable& t) { return t.tag == make_tag("DSIG"); });
     for (auto& t : expected->tables) {
@@ -170,21 +170,21 @@ TEST(Woff2Oracle, Woff2DecompressGivesOurTablesBack) {
     SCOPED_TRACE(fonts[i].string());
     const std::string n = std::to_string(i);
     Bytes original = read_bytes(fonts[i]);
-    auto woff2 = write_woff2(original);
+    auto woff2 = write_woff2(original, Lang::Fr);
     ASSERT_TRUE(woff2) << woff2.error();
     const fs::path file = tmp.path() / ("theirs-" + n + ".woff2");
     ASSERT_TRUE(write_bytes(file, *woff2));
     auto r = run_tool("woff2_decompress", {file.string()});
     ASSERT_TRUE(r && r->succeeded()) << (r ? r->out + r->err : "");
     const Bytes theirs = read_bytes(fs::path(file).replace_extension(".ttf"));
-    auto ours = read_woff2(*woff2);
+    auto ours = read_woff2(*woff2, Lang::Fr);
     ASSERT_TRUE(ours) << ours.error();
     EXPECT_EQ(sfnt_checksum(*ours), kSfntChecksumMagic);
     ASSERT_TRUE(write_bytes(tmp.path() / ("ours-" + n + ".ttf"), *ours));
     // ttx writes one text per input file name, so each comparison has its own copy of the source.
     ASSERT_TRUE(write_bytes(tmp.path() / ("source-" + n + ".ttf"), original));
     ASSERT_TRUE(write_bytes(tmp.path() / ("source-again-" + n + ".ttf"), original));
-    const Bytes source = write_sfnt(read_sfnt_tables(original)->sfnt_version, read_sfnt_tables(original)->tables);
+    const Bytes source = write_sfnt(read_sfnt_tables(original, Lang::Fr)->sfnt_version, read_sfnt_tables(original, Lang::Fr)->tables);
     expect_same_apart_from_rebuilt_tables(theirs, source);
     expect_same_apart_from_rebuilt_tables(*ours, source);
     pairs.emplace_back(tmp.path() / ("theirs-" + n + ".ttf"), tmp.path() / ("source-" + n + ".ttf"));
@@ -202,19 +202,19 @@ TEST(Woff2Oracle, Woff2DecompressGivesUntransformedTablesBack) {
   for (size_t i = 0; i < fonts.size(); ++i) {
     SCOPED_TRACE(fonts[i].string());
     Bytes original = read_bytes(fonts[i]);
-    auto woff2 = write_woff2(original, Woff2Glyf::AsStored);
+    auto woff2 = write_woff2(original, Lang::Fr, Woff2Glyf::AsStored);
     ASSERT_TRUE(woff2) << woff2.error();
     const fs::path file = tmp.path() / (std::to_string(i) + ".woff2");
     ASSERT_TRUE(write_bytes(file, *woff2));
     auto r = run_tool("woff2_decompress", {file.string()});
     ASSERT_TRUE(r && r->succeeded()) << (r ? r->out + r->err : "");
-    auto theirs = read_sfnt_tables(read_bytes(fs::path(file).replace_extension(".ttf")));
+    auto theirs = read_sfnt_tables(read_bytes(fs::path(file).replace_extension(".ttf")), Lang::Fr);
     ASSERT_TRUE(theirs) << theirs.error();
-    auto source = read_sfnt_tables(original);
+    auto source = read_sfnt_tables(original, Lang::Fr);
     ASSERT_TRUE(source);
     EXPECT_EQ(table_difference(sorted_tables(theirs->tables), sorted_tables(source->tables)), "");
-    auto ours = read_woff2(*woff2);
+    auto ours = read_woff2(*woff2, Lang::Fr);
     ASSERT_TRUE(ours) << ours.error();
-    EXPECT_EQ(table_difference(read_sfnt_tables(*ours)->tables, sorted_tables(source->tables)), "");
+    EXPECT_EQ(table_difference(read_sfnt_tables(*ours, Lang::Fr)->tables, sorted_tables(source->tables)), "");
   }
 }

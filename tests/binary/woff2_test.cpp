@@ -58,7 +58,7 @@ uint32_t loca_entry(const Bytes& loca, size_t i) { return load_u32(loca.data() +
 // A WOFF2 file from directory bytes and the uncompressed table stream.
 Bytes woff2_file(uint16_t num_tables, const Bytes& directory, const Bytes& stream, uint32_t total_sfnt_size = 1 << 20,
                  uint32_t flavor = kSfntVersionTrueType) {
-  auto compressed = brotli_compress(stream);
+  auto compressed = brotli_compress(stream, Lang::Fr);
   Bytes out = {'w', 'O', 'F', '2'};
   put_u32(out, flavor);
   put_u32(out, 0);
@@ -90,7 +90,7 @@ TEST(Woff2Numbers, UIntBase128) {
                         Case{{0x80, 0x80, 0x80, 0x80, 0x80}, "UIntBase128 trop long"},
                         Case{{0x81}, "UIntBase128 tronqué"}, Case{{}, "UIntBase128 tronqué"}}) {
     size_t pos = 0;
-    auto v = read_uint_base128(c.in, pos);
+    auto v = read_uint_base128(c.in, pos, Lang::Fr);
     EXPECT_EQ(v ? std::to_string(*v) : v.error(), c.expect);
     if (v) { EXPECT_EQ(pos, c.in.size()); }
   }
@@ -98,7 +98,7 @@ TEST(Woff2Numbers, UIntBase128) {
     Bytes b;
     write_uint_base128(b, v);
     size_t pos = 0;
-    EXPECT_EQ(*read_uint_base128(b, pos), v);
+    EXPECT_EQ(*read_uint_base128(b, pos, Lang::Fr), v);
   }
   Bytes two_hundred;
   write_uint_base128(two_hundred, 200);
@@ -114,13 +114,13 @@ TEST(Woff2Numbers, Read255UInt16) {
                         Case{{254, 255}, "761"}, Case{{253, 1}, "flux WOFF2 tronqué"},
                         Case{{255}, "flux WOFF2 tronqué"}, Case{{}, "flux WOFF2 tronqué"}}) {
     ByteReader r{c.in};
-    auto v = read_255_uint16(r);
+    auto v = read_255_uint16(r, Lang::Fr);
     EXPECT_EQ(v ? std::to_string(*v) : v.error(), c.expect);
   }
 }
 
 TEST(Woff2Glyf, RebuildsSimpleEmptyAndCompositeGlyphs) {
-  auto rebuilt = rebuild_glyf_loca(transformed_glyf(3, three_glyphs()));
+  auto rebuilt = rebuild_glyf_loca(transformed_glyf(3, three_glyphs()), Lang::Fr);
   ASSERT_TRUE(rebuilt) << rebuilt.error();
   const Bytes& glyf = rebuilt->glyf;
   const Bytes& loca = rebuilt->loca;
@@ -151,7 +151,7 @@ TEST(Woff2Glyf, ExplicitBoxAndOverlapFlag) {
   for (int16_t v : {-7, -30, 310, 9}) put_u16(explicit_box, static_cast<uint16_t>(v));
   s.boxes.insert(s.boxes.begin() + 4, explicit_box.begin(), explicit_box.end());
   Bytes overlap = {0x80};
-  auto rebuilt = rebuild_glyf_loca(transformed_glyf(3, s, &overlap));
+  auto rebuilt = rebuild_glyf_loca(transformed_glyf(3, s, &overlap), Lang::Fr);
   ASSERT_TRUE(rebuilt) << rebuilt.error();
   EXPECT_EQ(Bytes(rebuilt->glyf.begin() + 2, rebuilt->glyf.begin() + 10), explicit_box);
   EXPECT_EQ(rebuilt->glyf[14], 0x31 | 0x40);  // first flag only
@@ -160,49 +160,49 @@ TEST(Woff2Glyf, ExplicitBoxAndOverlapFlag) {
 }
 
 TEST(Woff2Glyf, RefusesTruncatedTables) {
-  EXPECT_EQ(message_of(rebuild_glyf_loca(Bytes(35, 0))), "table glyf WOFF2 tronquée");
+  EXPECT_EQ(message_of(rebuild_glyf_loca(Bytes(35, 0), Lang::Fr)), "table glyf WOFF2 tronquée");
   Bytes whole = transformed_glyf(3, three_glyphs());
   Bytes cut(whole.begin(), whole.end() - 1);
-  EXPECT_EQ(message_of(rebuild_glyf_loca(cut)), "table glyf WOFF2 tronquée");
+  EXPECT_EQ(message_of(rebuild_glyf_loca(cut, Lang::Fr)), "table glyf WOFF2 tronquée");
 
   GlyfStreams no_bitmap = three_glyphs();
   no_bitmap.boxes.resize(3);
-  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(3, no_bitmap))), "boîtes WOFF2 tronquées");
+  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(3, no_bitmap), Lang::Fr)), "boîtes WOFF2 tronquées");
 
   GlyfStreams short_flags = three_glyphs();
   short_flags.flags.pop_back();
-  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(3, short_flags))), "table glyf WOFF2 tronquée");
+  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(3, short_flags), Lang::Fr)), "table glyf WOFF2 tronquée");
 
   GlyfStreams no_count = three_glyphs();
   no_count.point_counts.clear();
-  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(3, no_count))), "flux WOFF2 tronqué");
+  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(3, no_count), Lang::Fr)), "flux WOFF2 tronqué");
 
   // Two contours of 40000 points cannot be numbered in 16 bits.
   GlyfStreams many;
   many.contours = {0, 2};
   many.point_counts = {253, 0x9C, 0x40, 253, 0x9C, 0x40};
   many.boxes = {0, 0, 0, 0};
-  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(1, many))), "glyphe WOFF2 de plus de 65535 points");
+  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(1, many), Lang::Fr)), "glyphe WOFF2 de plus de 65535 points");
 }
 
 TEST(Woff2Hmtx, RebuildsOmittedBearingsFromXMin) {
   // Two metrics, three glyphs; bit 0: the bearings of the first two come from xMin.
   Bytes t = {0x01, 0x01, 0xF4, 0x02, 0x58, 0xFF, 0xF6};
-  auto hmtx = rebuild_hmtx(t, 2, 3, {-5, 7, 9});
+  auto hmtx = rebuild_hmtx(t, 2, 3, {-5, 7, 9}, Lang::Fr);
   ASSERT_TRUE(hmtx) << hmtx.error();
   EXPECT_EQ(*hmtx, (Bytes{0x01, 0xF4, 0xFF, 0xFB, 0x02, 0x58, 0x00, 0x07, 0xFF, 0xF6}));
   // Without a rebuilt glyf the omitted bearings are 0.
-  EXPECT_EQ(*rebuild_hmtx(Bytes{0x03, 0x01, 0xF4}, 1, 2, {}), (Bytes{0x01, 0xF4, 0, 0, 0, 0}));
+  EXPECT_EQ(*rebuild_hmtx(Bytes{0x03, 0x01, 0xF4}, 1, 2, {}, Lang::Fr), (Bytes{0x01, 0xF4, 0, 0, 0, 0}));
   // More metrics than glyphs: only numGlyphs pairs.
-  EXPECT_EQ(*rebuild_hmtx(Bytes{0x03, 0, 1, 0, 2}, 2, 1, {}), (Bytes{0, 1, 0, 0}));
-  EXPECT_EQ(message_of(rebuild_hmtx({}, 1, 1, {})), "table glyf WOFF2 tronquée");
-  EXPECT_EQ(message_of(rebuild_hmtx(Bytes{0x00, 0x01, 0xF4, 0x00}, 1, 1, {})), "table glyf WOFF2 tronquée");
+  EXPECT_EQ(*rebuild_hmtx(Bytes{0x03, 0, 1, 0, 2}, 2, 1, {}, Lang::Fr), (Bytes{0, 1, 0, 0}));
+  EXPECT_EQ(message_of(rebuild_hmtx({}, 1, 1, {}, Lang::Fr)), "table glyf WOFF2 tronquée");
+  EXPECT_EQ(message_of(rebuild_hmtx(Bytes{0x00, 0x01, 0xF4, 0x00}, 1, 1, {}, Lang::Fr)), "table glyf WOFF2 tronquée");
 }
 
 TEST(Woff2Write, DirectoryFlagsAndOrder) {
   std::vector<SfntTable> tables = {counting_table("glyf", 200), head_table(), counting_table("loca", 8),
                                    counting_table("OS/2", 96), counting_table("DSIG", 8)};
-  auto woff2 = write_woff2(write_sfnt(kSfntVersionTrueType, tables));
+  auto woff2 = write_woff2(write_sfnt(kSfntVersionTrueType, tables), Lang::Fr);
   ASSERT_TRUE(woff2) << woff2.error();
   const Bytes& w = *woff2;
   EXPECT_EQ(std::string(w.begin(), w.begin() + 4), "wOF2");
@@ -214,9 +214,9 @@ TEST(Woff2Write, DirectoryFlagsAndOrder) {
   EXPECT_EQ(Bytes(w.begin() + 48, w.begin() + 48 + directory.size()), directory);
   EXPECT_EQ(round_up_4(48 + directory.size() + load_u32(w.data() + 20)), w.size());
 
-  auto back = read_woff2(w);
+  auto back = read_woff2(w, Lang::Fr);
   ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(table_difference(read_sfnt_tables(*back)->tables, sorted_tables(tables)), "");
+  EXPECT_EQ(table_difference(read_sfnt_tables(*back, Lang::Fr)->tables, sorted_tables(tables)), "");
 }
 
 TEST(Woff2Read, RebuildsTransformedTables) {
@@ -241,12 +241,12 @@ TEST(Woff2Read, RebuildsTransformedTables) {
   put_bytes(stream, maxp.data);
   add_entry(dir, 0x40 | 3, 14, static_cast<uint32_t>(hmtx.size()));  // hmtx, version 1
   put_bytes(stream, hmtx);
-  auto font = read_woff2(woff2_file(6, dir, stream));
+  auto font = read_woff2(woff2_file(6, dir, stream), Lang::Fr);
   ASSERT_TRUE(font) << font.error();
-  auto tables = read_sfnt_tables(*font);
+  auto tables = read_sfnt_tables(*font, Lang::Fr);
   ASSERT_TRUE(tables);
   EXPECT_EQ(tag_list(tables->tables), (std::vector<std::string>{"glyf", "head", "hhea", "hmtx", "loca", "maxp"}));
-  auto rebuilt = rebuild_glyf_loca(glyf);
+  auto rebuilt = rebuild_glyf_loca(glyf, Lang::Fr);
   EXPECT_EQ(tables->tables[0].data, rebuilt->glyf);
   EXPECT_EQ(tables->tables[4].data, rebuilt->loca);
   EXPECT_EQ(load_u16(tables->tables[1].data.data() + 50), 1);  // indexToLocFormat: long
@@ -255,60 +255,59 @@ TEST(Woff2Read, RebuildsTransformedTables) {
 }
 
 TEST(Woff2Read, RefusesMalformedFiles) {
-  EXPECT_EQ(message_of(read_woff2(Bytes(47, 0))), "pas un fichier WOFF2");
+  EXPECT_EQ(message_of(read_woff2(Bytes(47, 0), Lang::Fr)), "pas un fichier WOFF2");
   Bytes woff1(48, 0);
   std::copy_n("wOFF", 4, woff1.begin());
-  EXPECT_EQ(message_of(read_woff2(woff1)), "pas un fichier WOFF2");
+  EXPECT_EQ(message_of(read_woff2(woff1, Lang::Fr)), "pas un fichier WOFF2");
   // A collection is refused before its directory is read.
-  EXPECT_EQ(message_of(read_woff2(woff2_file(9, {}, {}, 0, tag_number(make_tag("ttcf"))))),
+  EXPECT_EQ(message_of(read_woff2(woff2_file(9, {}, {}, 0, tag_number(make_tag("ttcf"))), Lang::Fr)),
             "collection WOFF2 (plusieurs fontes) : non lue");
 
   Bytes file = woff2_file(1, {0x3F, 'a', 'b', 'c'}, {});
   file.resize(48 + 4);
-  EXPECT_EQ(message_of(read_woff2(file)), "répertoire WOFF2 tronqué");
+  EXPECT_EQ(message_of(read_woff2(file, Lang::Fr)), "répertoire WOFF2 tronqué");
   Bytes no_flags = woff2_file(2, {0x00, 4}, {});
   no_flags.resize(50);
-  EXPECT_EQ(message_of(read_woff2(no_flags)), "répertoire WOFF2 tronqué");
+  EXPECT_EQ(message_of(read_woff2(no_flags, Lang::Fr)), "répertoire WOFF2 tronqué");
   Bytes no_length = woff2_file(1, {0x00}, {});
   no_length.resize(49);
-  EXPECT_EQ(message_of(read_woff2(no_length)), "UIntBase128 tronqué");
+  EXPECT_EQ(message_of(read_woff2(no_length, Lang::Fr)), "UIntBase128 tronqué");
 
-  EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x40 | 10, 4, 4}, Bytes(4, 0)))),
+  EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x40 | 10, 4, 4}, Bytes(4, 0)), Lang::Fr)),
             "table glyf en transformation 1 inconnue");
-  EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x80 | 0x3F, 'c', 'v', 0xFF, ' ', 4}, Bytes(4, 0)))),
+  EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x80 | 0x3F, 'c', 'v', 0xFF, ' ', 4}, Bytes(4, 0)), Lang::Fr)),
             "table 0x6376FF20 en transformation 2 inconnue");
   // hmtx under version 0 is plain.
-  auto plain = read_woff2(woff2_file(1, {3, 4}, {1, 2, 3, 4}));
+  auto plain = read_woff2(woff2_file(1, {3, 4}, {1, 2, 3, 4}), Lang::Fr);
   ASSERT_TRUE(plain) << plain.error();
-  EXPECT_EQ(read_sfnt_tables(*plain)->tables[0].data, (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(read_sfnt_tables(*plain, Lang::Fr)->tables[0].data, (Bytes{1, 2, 3, 4}));
 
   Bytes past_end = woff2_file(1, {3, 4}, {1, 2, 3, 4});
   past_end.pop_back();
-  EXPECT_EQ(message_of(read_woff2(past_end)), "données WOFF2 hors du fichier");
-  EXPECT_EQ(message_of(read_woff2(woff2_file(2, {3, 4, 1, 4}, {1, 2, 3, 4, 5}))),
+  EXPECT_EQ(message_of(read_woff2(past_end, Lang::Fr)), "données WOFF2 hors du fichier");
+  EXPECT_EQ(message_of(read_woff2(woff2_file(2, {3, 4, 1, 4}, {1, 2, 3, 4, 5}), Lang::Fr)),
             "flux WOFF2 plus court que le répertoire");
   // Bytes after the last table are ignored.
-  EXPECT_TRUE(read_woff2(woff2_file(1, {3, 4}, {1, 2, 3, 4, 5, 6})));
+  EXPECT_TRUE(read_woff2(woff2_file(1, {3, 4}, {1, 2, 3, 4, 5, 6}), Lang::Fr));
 
   // Transformed hmtx needs hhea and maxp of their sizes.
-  EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x43, 3, 3}, {0, 0, 0}))), "hhea absente");
-  EXPECT_EQ(message_of(read_woff2(woff2_file(2, {0x43, 3, 3, 2, 36}, Bytes(39, 0)))), "maxp absente");
-  EXPECT_EQ(message_of(read_woff2(woff2_file(3, {0x43, 3, 3, 2, 35, 4, 6}, Bytes(44, 0)))), "hhea ou maxp tronquée");
+  EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x43, 3, 3}, {0, 0, 0}), Lang::Fr)), "hhea absente");
+  EXPECT_EQ(message_of(read_woff2(woff2_file(2, {0x43, 3, 3, 2, 36}, Bytes(39, 0)), Lang::Fr)), "maxp absente");
+  EXPECT_EQ(message_of(read_woff2(woff2_file(3, {0x43, 3, 3, 2, 35, 4, 6}, Bytes(44, 0)), Lang::Fr)), "hhea ou maxp tronquée");
   {
     // The same refusals in English, for an English interface.
-    const MessageLanguageScope english(Lang::En);
-    EXPECT_EQ(message_of(read_woff2(woff1)), "not a WOFF2 file");
-    EXPECT_EQ(message_of(read_woff2(no_length)), "truncated UIntBase128");
-    EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x40 | 10, 4, 4}, Bytes(4, 0)))),
+    EXPECT_EQ(message_of(read_woff2(woff1, Lang::En)), "not a WOFF2 file");
+    EXPECT_EQ(message_of(read_woff2(no_length, Lang::En)), "truncated UIntBase128");
+    EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x40 | 10, 4, 4}, Bytes(4, 0)), Lang::En)),
               "table glyf in unknown transformation 1");
-    EXPECT_EQ(message_of(read_woff2(past_end)), "WOFF2 data outside the file");
-    EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x43, 3, 3}, {0, 0, 0}))), "hhea missing");
+    EXPECT_EQ(message_of(read_woff2(past_end, Lang::En)), "WOFF2 data outside the file");
+    EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x43, 3, 3}, {0, 0, 0}), Lang::En)), "hhea missing");
   }
 
   // A Brotli stream that does not decode gives the decoder's text.
   Bytes garbage = woff2_file(1, {3, 4}, {1, 2, 3, 4});
   std::fill(garbage.begin() + 50, garbage.end(), 0xFF);
-  EXPECT_NE(message_of(read_woff2(garbage)), "ok");
+  EXPECT_NE(message_of(read_woff2(garbage, Lang::Fr)), "ok");
 }
 
 TEST(Woff2Read, DecodingIsBoundedByTheDeclaredSizes) {
@@ -316,13 +315,13 @@ TEST(Woff2Read, DecodingIsBoundedByTheDeclaredSizes) {
   // The directory asks for 8 MiB while the header declares a 1 MiB font.
   Bytes dir;
   add_entry(dir, 3, 8 << 20);
-  EXPECT_EQ(message_of(read_woff2(woff2_file(1, dir, zeros, 1 << 20))),
+  EXPECT_EQ(message_of(read_woff2(woff2_file(1, dir, zeros, 1 << 20), Lang::Fr)),
             "tables WOFF2 plus grandes que la taille de fonte déclarée");
   // Tables beyond any font the readers rebuild.
   Bytes huge;
   add_entry(huge, 3, 0xFFFFFFFFu);
   add_entry(huge, 5, 0xFFFFFFFFu);
-  EXPECT_EQ(message_of(read_woff2(woff2_file(2, huge, {}, 0xFFFFFFFFu))), "fonte WOFF2 trop grande");
+  EXPECT_EQ(message_of(read_woff2(woff2_file(2, huge, {}, 0xFFFFFFFFu), Lang::Fr)), "fonte WOFF2 trop grande");
 }
 
 namespace {
@@ -499,10 +498,10 @@ TEST(Woff2Glyf, TransformComesBackThroughTheReader) {
   };
   Bytes glyf;
   const Bytes loca = long_loca(glyphs, glyf);
-  auto transformed = transform_glyf_loca(glyf, loca, static_cast<uint16_t>(glyphs.size()), 1);
+  auto transformed = transform_glyf_loca(glyf, loca, static_cast<uint16_t>(glyphs.size()), 1, Lang::Fr);
   ASSERT_TRUE(transformed) << transformed.error();
   EXPECT_EQ(load_u16(transformed->data() + 2), 1);  // overlap bitmap present
-  auto rebuilt = rebuild_glyf_loca(*transformed);
+  auto rebuilt = rebuild_glyf_loca(*transformed, Lang::Fr);
   ASSERT_TRUE(rebuilt) << rebuilt.error();
   auto glyph_at = [&](size_t i) {
     const uint32_t a = load_u32(rebuilt->loca.data() + 4 * i), b = load_u32(rebuilt->loca.data() + 4 * i + 4);
@@ -527,9 +526,9 @@ TEST(Woff2Glyf, TransformComesBackThroughTheReader) {
   Bytes padded_short;
   for (size_t i = 0; i <= padded.size(); ++i)
     put_u16(padded_short, static_cast<uint16_t>(load_u32(padded_loca.data() + 4 * i) / 2));
-  auto from_short = transform_glyf_loca(even_glyf, padded_short, static_cast<uint16_t>(glyphs.size()), 0);
+  auto from_short = transform_glyf_loca(even_glyf, padded_short, static_cast<uint16_t>(glyphs.size()), 0, Lang::Fr);
   ASSERT_TRUE(from_short) << from_short.error();
-  auto again = transform_glyf_loca(rebuilt->glyf, rebuilt->loca, static_cast<uint16_t>(glyphs.size()), 1);
+  auto again = transform_glyf_loca(rebuilt->glyf, rebuilt->loca, static_cast<uint16_t>(glyphs.size()), 1, Lang::Fr);
   ASSERT_TRUE(again);
   Bytes long_format = *from_short;
   store_u16(long_format.data() + 6, 1);
@@ -541,25 +540,25 @@ TEST(Woff2Glyf, TransformRefusesGlyphsItCannotTakeApart) {
   const Bytes simple = long_form_glyph({{{0, 0, true}, {100, 0, true}}}, {}, {0, 0, 100, 0});
   Bytes glyf;
   const Bytes loca = long_loca({simple}, glyf);
-  EXPECT_EQ(message_of(transform_glyf_loca(glyf, loca, 2, 1)), "loca invalide");
-  EXPECT_EQ(message_of(transform_glyf_loca(glyf, loca, 1, 2)), "loca invalide");
+  EXPECT_EQ(message_of(transform_glyf_loca(glyf, loca, 2, 1, Lang::Fr)), "loca invalide");
+  EXPECT_EQ(message_of(transform_glyf_loca(glyf, loca, 1, 2, Lang::Fr)), "loca invalide");
   Bytes cut = glyf;
   cut.pop_back();
-  EXPECT_EQ(message_of(transform_glyf_loca(cut, loca, 1, 1)), "loca invalide");
+  EXPECT_EQ(message_of(transform_glyf_loca(cut, loca, 1, 1, Lang::Fr)), "loca invalide");
   Bytes short_loca = loca;
   store_u32(short_loca.data() + 4, static_cast<uint32_t>(glyf.size() - 1));
-  EXPECT_EQ(message_of(transform_glyf_loca(glyf, short_loca, 1, 1)), "glyphe 0 illisible");
+  EXPECT_EQ(message_of(transform_glyf_loca(glyf, short_loca, 1, 1, Lang::Fr)), "glyphe 0 illisible");
   Bytes backwards = long_form_glyph({{{0, 0, true}, {1, 1, true}}, {{2, 2, true}}}, {}, {0, 0, 2, 2});
   store_u16(backwards.data() + 12, 0);  // second contour ends before the first
   Bytes glyf2;
   const Bytes loca2 = long_loca({backwards}, glyf2);
-  EXPECT_EQ(message_of(transform_glyf_loca(glyf2, loca2, 1, 1)), "glyphe 0 illisible");
+  EXPECT_EQ(message_of(transform_glyf_loca(glyf2, loca2, 1, 1, Lang::Fr)), "glyphe 0 illisible");
 
   // A font whose glyf cannot be transformed is still written, stored as it is.
   std::vector<SfntTable> tables = {table("glyf", cut), table("loca", loca), head_table(), counting_table("maxp", 6)};
   store_u16(tables[2].data.data() + 50, 1);
   store_u16(tables[3].data.data() + 4, 1);
-  auto woff2 = write_woff2(write_sfnt(kSfntVersionTrueType, tables));
+  auto woff2 = write_woff2(write_sfnt(kSfntVersionTrueType, tables), Lang::Fr);
   ASSERT_TRUE(woff2) << woff2.error();
   EXPECT_EQ((*woff2)[48], 0xC0 | 10);  // glyf under version 3
 }
@@ -571,7 +570,7 @@ TEST(Woff2Glyf, EveryFontsGlyphsComeBackThroughTheTransform) {
   size_t fonts_seen = 0;
   for (const fs::path& path : all_fonts()) {
     const Bytes bytes = read_bytes(path);
-    auto font = read_sfnt_tables(bytes);
+    auto font = read_sfnt_tables(bytes, Lang::Fr);
     if (!font) continue;
     const SfntTable *glyf = nullptr, *loca = nullptr, *head = nullptr, *maxp = nullptr;
     for (const auto& t : font->tables) {
@@ -585,9 +584,9 @@ TEST(Woff2Glyf, EveryFontsGlyphsComeBackThroughTheTransform) {
     ++fonts_seen;
     const uint16_t index_format = load_u16(head->data.data() + 50);
     const uint16_t num_glyphs = load_u16(maxp->data.data() + 4);
-    auto transformed = transform_glyf_loca(glyf->data, loca->data, num_glyphs, index_format);
+    auto transformed = transform_glyf_loca(glyf->data, loca->data, num_glyphs, index_format, Lang::Fr);
     ASSERT_TRUE(transformed) << transformed.error();
-    auto rebuilt = rebuild_glyf_loca(*transformed);
+    auto rebuilt = rebuild_glyf_loca(*transformed, Lang::Fr);
     ASSERT_TRUE(rebuilt) << rebuilt.error();
     auto source_glyph = [&](uint32_t i) {
       auto at = [&](uint32_t k) -> uint64_t {
@@ -624,14 +623,14 @@ TEST(Woff2Glyf, FirstContourWithoutPointsIsRefused) {
       "AQAAAF8ABAAAAAAACAAAAAIAAAAJAAAADQAAAAYAAAAMAAAAAAAAAAAAAgAAAAAAAAAAAAAAAAAAAAAADTAGMkZ3T9v/MpBFXUVdkAAABgAB//////////8UChAAAAAARgAKAV8Axg==");
   ASSERT_TRUE(bytes);
   const ByteView fuzzed = ByteView(bytes->data(), bytes->size()).subspan(1);
-  EXPECT_EQ(message_of(rebuild_glyf_loca(fuzzed)), "glyphe WOFF2 dont le premier contour n’a aucun point");
+  EXPECT_EQ(message_of(rebuild_glyf_loca(fuzzed, Lang::Fr)), "glyphe WOFF2 dont le premier contour n’a aucun point");
 
   const Bytes middle_empty = long_form_glyph({{{0, 0, true}, {10, 10, true}}, {}, {{5, 5, true}}}, {}, {0, 0, 10, 10});
   Bytes glyf;
   const Bytes loca = long_loca({middle_empty}, glyf);
-  auto transformed = transform_glyf_loca(glyf, loca, 1, 1);
+  auto transformed = transform_glyf_loca(glyf, loca, 1, 1, Lang::Fr);
   ASSERT_TRUE(transformed) << transformed.error();
-  auto rebuilt = rebuild_glyf_loca(*transformed);
+  auto rebuilt = rebuild_glyf_loca(*transformed, Lang::Fr);
   ASSERT_TRUE(rebuilt) << rebuilt.error();
   EXPECT_EQ(decode_simple_glyph(rebuilt->glyf), decode_simple_glyph(middle_empty));
 }
@@ -643,11 +642,11 @@ TEST(Woff2Glyf, StepsPastSixteenBitsRebuildToAFixedPoint) {
   const auto bytes = base64_decode(
       "AQAAAAAABAAAAAAACAAAAAIAAAAJAAAADQAAAAYAAAAMAAAAAAAAAAEAAAAABAEAf/6HAGBwAAH/////////FAoQAAAAAP//////////FAoQAAAAAP9G////////////swEA");
   ASSERT_TRUE(bytes);
-  auto glyf = rebuild_glyf_loca(ByteView(bytes->data(), bytes->size()).subspan(1));
+  auto glyf = rebuild_glyf_loca(ByteView(bytes->data(), bytes->size()).subspan(1), Lang::Fr);
   ASSERT_TRUE(glyf) << glyf.error();
-  auto transformed = transform_glyf_loca(glyf->glyf, glyf->loca, static_cast<uint16_t>(glyf->x_min.size()), 1);
+  auto transformed = transform_glyf_loca(glyf->glyf, glyf->loca, static_cast<uint16_t>(glyf->x_min.size()), 1, Lang::Fr);
   ASSERT_TRUE(transformed) << transformed.error();
-  auto again = rebuild_glyf_loca(*transformed);
+  auto again = rebuild_glyf_loca(*transformed, Lang::Fr);
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(again->glyf, glyf->glyf);
   EXPECT_EQ(again->loca, glyf->loca);

@@ -19,7 +19,7 @@ TEST(WoffOracle, FontToolsOpensOurWoffWithTheSameTables) {
   TempDir tmp;
   std::vector<std::pair<fs::path, fs::path>> pairs;
   for (size_t i = 0; i < fonts.size(); ++i) {
-    auto woff = write_woff(read_bytes(fonts[i]));
+    auto woff = write_woff(read_bytes(fonts[i]), Lang::Fr);
     ASSERT_TRUE(woff) << fonts[i] << ": " << woff.error();
     fs::path target = tmp.path() / (std::to_string(i) + ".woff");
     ASSERT_TRUE(write_bytes(target, *woff));
@@ -42,12 +42,12 @@ TEST(WoffOracle, WeReadTheWoffFontToolsWrites) {
   ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
   for (size_t i = 0; i < fonts.size(); ++i) {
     SCOPED_TRACE(fonts[i].string());
-    auto font = read_woff(read_bytes(tmp.path() / (std::to_string(i) + ".woff")));
+    auto font = read_woff(read_bytes(tmp.path() / (std::to_string(i) + ".woff")), Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     EXPECT_EQ(sfnt_checksum(*font), kSfntChecksumMagic);
-    auto ours = read_sfnt_tables(*font);
+    auto ours = read_sfnt_tables(*font, Lang::Fr);
     ASSERT_TRUE(ours) << ours.error();
-    auto original = read_sfnt_tables(read_bytes(fonts[i]));
+    auto original = read_sfnt_tables(read_bytes(fonts[i]), Lang::Fr);
     ASSERT_TRUE(original);
     EXPECT_EQ(table_difference(ours->tables, sorted_tables(original->tables)), "");
   }

@@ -16,7 +16,7 @@ namespace {
 TEST(AutohintOracle, DebianTtfautohintAddsInstructions) {
   if (!find_ttfautohint()) GTEST_SKIP() << "ttfautohint is not installed";
   auto font = load_font_file(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" /
-                             "MutatorSansLightCondensed.ufo");
+                             "MutatorSansLightCondensed.ufo", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   auto ttf = compile_ttf(*font);
   ASSERT_TRUE(ttf) << ttf.error();

@@ -44,7 +44,7 @@ std::string shape(const fs::path& font, const std::string& text) {
 }
 
 Font mutator_light() {
-  auto f = load_font_file(kMutator / "MutatorSansLightCondensed.ufo");
+  auto f = load_font_file(kMutator / "MutatorSansLightCondensed.ufo", Lang::Fr);
   if (!f) throw std::runtime_error(f.error());
   return std::move(f).value();
 }
@@ -60,7 +60,7 @@ std::vector<Sample> samples() {
   const Font demo = build_demo_project();
   out.push_back({"demo", font_for_master(demo, demo.masters.front().id)});
   out.push_back({"mutator", mutator_light()});
-  auto lexend = load_font_file(fs::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs");
+  auto lexend = load_font_file(fs::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs", Lang::Fr);
   if (lexend) out.push_back({"lexend", font_for_master(*lexend, lexend->masters.front().id)});
   Font color = test::small_font();
   color.palettes = {{Rgba{255, 0, 0, 255}}};
@@ -82,8 +82,8 @@ TEST(BuildOracle, EveryFormatPassesOtsSanitize) {
       const fs::path base = dir.path() / (std::string(s.name) + "." + kind);
       write_bytes(base, *bytes);
       expect_sanitized(base);
-      auto woff = write_woff(*bytes);
-      auto woff2 = write_woff2(*bytes);
+      auto woff = write_woff(*bytes, Lang::Fr);
+      auto woff2 = write_woff2(*bytes, Lang::Fr);
       ASSERT_TRUE(woff && woff2);
       write_bytes(base.string() + ".woff", *woff);
       write_bytes(base.string() + ".woff2", *woff2);

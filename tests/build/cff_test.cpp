@@ -170,7 +170,7 @@ TEST(CffGlyphPath, FanOutIsRefusedNamingTheGlyph) {
 TEST(Otf, TableSet) {
   auto otf = compile_otf(test::small_font());
   ASSERT_TRUE(otf) << otf.error();
-  auto font = read_sfnt_tables(otf->bytes);
+  auto font = read_sfnt_tables(otf->bytes, Lang::Fr);
   ASSERT_TRUE(font);
   EXPECT_EQ(font->sfnt_version, 0x4F54544Fu);
   auto table = [&](const char(&tag)[5]) -> const SfntTable* {

@@ -58,7 +58,7 @@ TEST(FontBuild, StaticRoadForOneMasterOrNoAxis) {
   for (const Font* f : {&one_axis, &three}) {
     auto built = compile_ttf(*f);
     ASSERT_TRUE(built) << built.error();
-    auto tables = read_sfnt_tables(built->bytes);
+    auto tables = read_sfnt_tables(built->bytes, Lang::Fr);
     ASSERT_TRUE(tables);
     EXPECT_TRUE(has_table(built->bytes, "glyf"));
     EXPECT_FALSE(has_table(built->bytes, "fvar"));
@@ -504,8 +504,8 @@ TEST(FontBuild, DefaultMasterReadingBuildsAsTheFullReading) {
   ASSERT_GE(files.size(), 5u);
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
-    auto full = load_font_file(file);
-    auto skimmed = load_font_file(file, {.default_master_only = true});
+    auto full = load_font_file(file, Lang::Fr);
+    auto skimmed = load_font_file(file, Lang::Fr, {.default_master_only = true});
     ASSERT_TRUE(full && skimmed);
     ASSERT_EQ(full->masters.size(), skimmed->masters.size());
     const std::string id = full->masters.front().id;

@@ -285,7 +285,7 @@ void compare_instance(const Font& mine, const Font& expected, const std::string&
 void check_family(const fs::path& path) {
   auto tools = find_tools();
   if (!tools) GTEST_SKIP() << "fontmake, hb-shape or fontTools is not installed";
-  auto font = load_font_file(path);
+  auto font = load_font_file(path, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   const bool variable = font->masters.size() > 1 && !font->axes.empty();
   TempDir dir;
@@ -345,7 +345,7 @@ void check_family(const fs::path& path) {
   // The UFO sources we write for it, with their designspace, built both ways.
   auto written = write_ufo_sources(*font, dir.path() / "ufo");
   ASSERT_TRUE(written) << written.error();
-  auto from_ufo = load_font_file(*written);
+  auto from_ufo = load_font_file(*written, Lang::Fr);
   ASSERT_TRUE(from_ufo) << from_ufo.error();
   const fs::path ufo_theirs_target = variable ? dir.path() / "fontmake-ufo.ttf" : dir.path() / "fontmake-ufo";
   const std::string kind = variable ? "-m" : "-u";

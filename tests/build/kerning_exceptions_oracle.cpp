@@ -42,7 +42,7 @@ TEST(KerningExceptionsOracle, EveryPairShapesAsItsKerningReads) {
   for (const char* master : {"FidelitySans-LightItalic", "FidelitySans-BoldItalic"}) {
     SCOPED_TRACE(master);
     const fs::path source = fs::path(QUILLORA_TEST_DATA) / "italic_family" / (std::string(master) + ".ufo");
-    auto font = load_font_file(source);
+    auto font = load_font_file(source, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     auto input = compiler::open_compiler_input(source);
     ASSERT_TRUE(input) << input.error().display();

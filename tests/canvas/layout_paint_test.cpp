@@ -106,7 +106,7 @@ struct ContextualFormsTest : CanvasTest {
     font = std::move(*read);
     auto built = compile_ttf(font);
     ASSERT_TRUE(built) << built.error();
-    auto loaded = load_binary_font(std::move(built->bytes));
+    auto loaded = load_binary_font(std::move(built->bytes), Lang::Fr);
     ASSERT_TRUE(loaded) << loaded.error();
     compiled = std::move(*loaded);
     editor.tool = Tool::Text;

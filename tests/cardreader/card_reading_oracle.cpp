@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "card_failure_print.h"
 #include "fontbuild/font_build.h"
 #include "cardreader/card_page.h"
 #include "cardreader/card_reading.h"
@@ -34,7 +35,7 @@ TEST(CardReadingOracle, A4CardReportFontAndCompiledFont) {
   if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";
   const DrawnCard card = draw_card({.a4 = true});
   const std::vector<std::uint8_t> png = card_png(card.page.scan);
-  auto r = read_specimen_card(png, card.text, CardMetadata{"Carte lue", "Essai", "", "", ""}, VecParams{}, {});
+  auto r = read_specimen_card(png, card.text, CardMetadata{"Carte lue", "Essai", "", "", ""}, VecParams{}, {}, Lang::Fr);
   ASSERT_TRUE(r.ok()) << r.error();
   const std::string report = specimen_report_text(specimen_report_json(r->reading, r->vectorised));
   const std::filesystem::path out = std::filesystem::current_path();
@@ -56,8 +57,8 @@ TEST(CardReadingOracle, A4CardReportFontAndCompiledFont) {
   // Saved as a project, it reopens equal.
   TempDir dir;
   const auto project = dir.path() / "carte.quillora";
-  ASSERT_TRUE(save_project(r->font, project).ok());
-  auto reopened = open_project(project);
+  ASSERT_TRUE(save_project(r->font, project, Lang::Fr).ok());
+  auto reopened = open_project(project, Lang::Fr);
   ASSERT_TRUE(reopened.ok()) << reopened.error();
   EXPECT_TRUE(same_saved_fields(r->font, *reopened));
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "card_failure_print.h"
 #include "cardreader/card_page.h"
 #include "cardreader/card_reading.h"
 #include "cardreader/card_text.h"
@@ -26,8 +27,8 @@ namespace {
 
 using namespace testing_pages;
 
-Result<CardReading> read_card(const GreyScan& scan, const std::string& text, const SpecimenProgress& progress = {}) {
-  return read_specimen_card(card_png(scan), text, CardMetadata{"Carte", "", "", "", ""}, VecParams{}, progress);
+Result<CardReading, CardReadError> read_card(const GreyScan& scan, const std::string& text, const SpecimenProgress& progress = {}) {
+  return read_specimen_card(card_png(scan), text, CardMetadata{"Carte", "", "", "", ""}, VecParams{}, progress, Lang::Fr);
 }
 
 // The contour flattened to a polygon (cubic and quadratic pieces sampled).
@@ -299,13 +300,15 @@ TEST(CardReading, Errors) {
   const GreyScan narrow{std::vector<std::uint8_t>(7 * 200, 255), 7, 200, false};
   auto r = read_card(narrow, "");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "image trop petite");
+  EXPECT_EQ(r.error().kind, CardFailure::Image);
+  EXPECT_EQ(r.error().detail, "image trop petite");
   const GreyScan blank{std::vector<std::uint8_t>(300 * 300, 255), 300, 300, false};
   r = read_card(blank, "ABC");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "aucune ligne de caract\u00E8res");
+  EXPECT_EQ(r.error().kind, CardFailure::NoCharacterLine);
+  EXPECT_EQ(card_failure_text(r.error(), Lang::En), "no line of characters found");
   const std::vector<std::uint8_t> junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
-  auto j = read_specimen_card(junk, "", {}, {}, {});
+  auto j = read_specimen_card(junk, "", {}, {}, {}, Lang::Fr);
   EXPECT_FALSE(j.ok());
   if (!font_present(kDejaVuSans)) return;
   const DrawnCard card = draw_card({});
@@ -315,7 +318,7 @@ TEST(CardReading, Errors) {
     return done < 1;
   });
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "interrompu");
+  EXPECT_EQ(r.error().kind, CardFailure::Interrupted);
   EXPECT_EQ(calls, 1u);
 }
 

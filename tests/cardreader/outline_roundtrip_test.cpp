@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "card_failure_print.h"
 #include "model/outline.h"
 #include "outline/fair.h"
 #include "outline/path.h"
@@ -120,7 +121,7 @@ CardFigures read_back(const char* font_path, double dpi) {
   // The settings the specimen window and the card batch start with.
   const VecParams clean{VectorizeEngine::Precise, 0, 0, 0, 1.1, 33, 0};
   auto reading = read_specimen_card(card_png(card->scan), card->transcription, CardMetadata{"Carte", "", "", "", ""},
-                                    clean, {});
+                                    clean, {}, Lang::Fr);
   if (!reading) return out;
   FT_Library lib = nullptr;
   FT_Face face = nullptr;

@@ -55,7 +55,7 @@ inline std::optional<LayoutFont> printed_font(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto loaded = load_binary_font(std::move(bytes));
+  auto loaded = load_binary_font(std::move(bytes), Lang::Fr);
   if (!loaded) return std::nullopt;
   return text_layout_ops(std::make_shared<const LoadedFont>(std::move(loaded).value()));
 }
@@ -73,7 +73,7 @@ inline CardFacts printed_facts(const char* path, const LayoutFont& font) {
 
 // The poster at `dpi`, black on white; nothing when it cannot be drawn.
 inline std::optional<GreyScan> printed_scan(const Poster& poster, const LayoutFont& font, double dpi) {
-  auto image = render_poster_image(poster, font, dpi);
+  auto image = render_poster_image(poster, font, dpi, Lang::Fr);
   if (!image) return std::nullopt;
   GreyScan scan;
   scan.width = image->width;

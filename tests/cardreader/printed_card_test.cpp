@@ -9,6 +9,7 @@
 #include <iostream>
 #include <set>
 
+#include "card_failure_print.h"
 #include "../support/photographed_page.h"
 #include "../support/rendered_page.h"
 #include "../test_support.h"
@@ -46,7 +47,7 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
       add_grey_noise(page.scan, 6, 3);
       add_specks(page.scan, 200, 5);
       auto reading =
-          read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+          read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
       ASSERT_TRUE(reading) << reading.error();
       const CardScore score = score_card_reading(*reading, face, card->transcription);
       std::string wrong;
@@ -78,7 +79,7 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // the first stroke of the " after it (a sign too wide beside one too narrow)
 // or be cut off the ” before it (a cut beside joined marks).
 TEST(PrintedCard, TheCardOfALatinFamilyBuiltByTheProgramReadsBack) {
-  auto source = load_font_file(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs");
+  auto source = load_font_file(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs", Lang::Fr);
   ASSERT_TRUE(source) << source.error();
   const auto regular = std::find_if(source->instances.begin(), source->instances.end(),
                                     [](const Instance& i) { return i.name == "Regular"; });
@@ -112,7 +113,7 @@ TEST(PrintedCard, TheCardOfALatinFamilyBuiltByTheProgramReadsBack) {
       add_grey_noise(page.scan, 6, 3);
       add_specks(page.scan, 200, 5);
       auto reading = read_specimen_card(card_png(page.scan), card->transcription,
-                                        CardMetadata{"Lexend", "", "", "", ""}, VecParams{}, {});
+                                        CardMetadata{"Lexend", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
       ASSERT_TRUE(reading) << reading.error();
       const CardScore score = score_card_reading(*reading, path.c_str(), card->transcription);
       std::string wrong;
@@ -134,7 +135,7 @@ TEST(PrintedCard, TheCardOfALatinFamilyBuiltByTheProgramReadsBack) {
 std::optional<std::string> touching_ligatures_sans(const std::filesystem::path& dir) {
   const char* noto = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
   if (!font_present(noto)) return std::nullopt;
-  auto font = load_font_file(noto);
+  auto font = load_font_file(noto, Lang::Fr);
   if (!font) return std::nullopt;
   const auto f = glyph_index_by_unicode(*font, 'f'), i = glyph_index_by_unicode(*font, 'i');
   const auto ff = glyph_index_by_unicode(*font, 0xFB00), fi = glyph_index_by_unicode(*font, 0xFB01);
@@ -199,7 +200,7 @@ TEST(PrintedCard, TouchingLigaturesOfASansComeBackWholeAndNamed) {
       if (variant == 2) rotate_page(page, 1.5);
       if (variant >= 1) add_grey_noise(page.scan, 6, 3), add_specks(page.scan, 200, 5);
       auto reading = read_specimen_card(card_png(page.scan), card->transcription,
-                                        CardMetadata{"Touching", "", "", "", ""}, VecParams{}, {});
+                                        CardMetadata{"Touching", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
       ASSERT_TRUE(reading) << reading.error();
       const CardScore score = score_card_reading(*reading, path->c_str(), card->transcription);
       std::string wrong;
@@ -226,7 +227,7 @@ TEST(PrintedCard, LigaturesTypedWithoutBracketsAreReadAsLigatures) {
   // The signs row keeps its brackets: only the ligatures' are dropped.
   plain.replace(plain.find("()"), 2, "()[]");
   ASSERT_NE(plain.find("xyz fffiflffl"), std::string::npos) << plain;
-  auto reading = read_specimen_card(card_png(card->scan), plain, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+  auto reading = read_specimen_card(card_png(card->scan), plain, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
   ASSERT_TRUE(reading) << reading.error();
   std::set<std::string> glyphs;
   for (const auto& [g, code] : reading->vectorised.glyphs) glyphs.insert(g.name);
@@ -263,13 +264,13 @@ TEST(PrintedCard, ThroughPdfAQuoteMergedWithItsNeighbourIsFlagged) {
   ASSERT_TRUE(run && run->succeeded());
   const auto png = read_file(dir.path() / "recto.png");
   ASSERT_TRUE(png);
-  auto scan = load_scan_image(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()));
+  auto scan = load_scan_image(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()), Lang::Fr);
   ASSERT_TRUE(scan) << scan.error();
   RenderedPage page{std::move(*scan), {}};
   rotate_page(page, 2.5);
   add_grey_noise(page.scan, 6, 3);
   add_specks(page.scan, 200, 5);
-  auto reading = read_specimen_card(card_png(page.scan), text, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+  auto reading = read_specimen_card(card_png(page.scan), text, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
   ASSERT_TRUE(reading) << reading.error();
   const CardScore score = score_card_reading(*reading, noto, text);
   std::string wrong;
@@ -288,7 +289,7 @@ TEST(PrintedCard, SpecimenPageReadsItsAlphabetsAtTheirPrintedSize) {
   ASSERT_TRUE(page);
   ASSERT_EQ(page->transcription.substr(0, 27), "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
   auto reading = read_specimen_card(card_png(page->scan), page->transcription, CardMetadata{"Serif", "", "", "", ""},
-                                    VecParams{}, {});
+                                    VecParams{}, {}, Lang::Fr);
   ASSERT_TRUE(reading) << reading.error();
   const CardScore score = score_card_reading(*reading, kDejaVuSerif, page->transcription);
   std::string wrong;
@@ -331,7 +332,7 @@ TEST(PrintedCard, SpecimenPageUnderALongTitleReadsItsAlphabets) {
       const auto page = print_specimen_page(path, dpi);
       ASSERT_TRUE(page);
       auto reading = read_specimen_card(card_png(page->scan), page->transcription, CardMetadata{"Noto", "", "", "", ""},
-                                        VecParams{}, {});
+                                        VecParams{}, {}, Lang::Fr);
       ASSERT_TRUE(reading) << reading.error();
       const CardScore score = score_card_reading(*reading, path, page->transcription);
       std::string wrong;
@@ -355,7 +356,7 @@ TEST(PrintedCard, SpecimenPageWithOnlyItsCapitalsTypedReadsTheCapitalsLine) {
   const auto page = print_specimen_page(kDejaVuSerif, 300);
   ASSERT_TRUE(page);
   const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
-  auto reading = read_specimen_card(card_png(page->scan), text, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+  auto reading = read_specimen_card(card_png(page->scan), text, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
   ASSERT_TRUE(reading) << reading.error();
   const CardScore score = score_card_reading(*reading, kDejaVuSerif, text);
   std::string wrong;
@@ -373,7 +374,7 @@ TEST(PrintedCard, SpecimenPageReadWithoutTextFlagsWhatItGotWrong) {
   if (!font_present(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-extra) is not installed";
   const auto page = print_specimen_page(kDejaVuSerif, 300);
   ASSERT_TRUE(page);
-  auto reading = read_specimen_card(card_png(page->scan), "", CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+  auto reading = read_specimen_card(card_png(page->scan), "", CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
   ASSERT_TRUE(reading) << reading.error();
   const std::string fixed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrstuvwxyz\n1234567890\n";
   const CardScore score = score_card_reading(*reading, kDejaVuSerif, fixed);
@@ -427,7 +428,7 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
     const auto card = print_card_front(face.path, 300);
     ASSERT_TRUE(card);
     auto read = [&](const std::vector<std::uint8_t>& file) {
-      auto reading = read_specimen_card(file, card->transcription, CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {});
+      auto reading = read_specimen_card(file, card->transcription, CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
       EXPECT_TRUE(reading) << reading.error();
       return reading;
     };
@@ -469,7 +470,7 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
     const auto card = print_card_front(kRsfsScript, dpi);
     ASSERT_TRUE(card);
     auto reading = read_specimen_card(card_png(card->scan), card->transcription, CardMetadata{"Script", "", "", "", ""},
-                                      VecParams{}, {});
+                                      VecParams{}, {}, Lang::Fr);
     ASSERT_TRUE(reading) << reading.error();
     std::size_t named = 0;
     for (const SpecimenLine& line : reading->reading.lines) named += line.named.size();
@@ -500,7 +501,7 @@ TEST(PrintedCard, ACloseUpOfAFramedCardReadsByItsFrame) {
   PhotoSettings close_up;
   close_up.margin = -0.01;
   auto reading = read_specimen_card(photograph_page(s, close_up).file, card->transcription,
-                                    CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {});
+                                    CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
   ASSERT_TRUE(reading) << reading.error();
   const CardScore score = score_card_reading(*reading, kDejaVuSans, card->transcription);
   std::string wrong;

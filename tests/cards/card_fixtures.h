@@ -100,7 +100,7 @@ inline std::shared_ptr<const LoadedFont> dejavu_font() {
   std::ifstream in(kDejaVuPath, std::ios::binary);
   if (!in) return nullptr;
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto font = load_binary_font(std::move(bytes));
+  auto font = load_binary_font(std::move(bytes), Lang::Fr);
   if (!font) return nullptr;
   return std::make_shared<const LoadedFont>(std::move(font).value());
 }

@@ -47,7 +47,7 @@ TEST(HeadlessOracle, SelftestFontsShapeAndSanitize) {
 
 TEST(HeadlessOracle, BatchExportsSanitize) {
   TempDir work;
-  ASSERT_TRUE(save_project(build_demo_project(), work.path() / "demo.quillora"));
+  ASSERT_TRUE(save_project(build_demo_project(), work.path() / "demo.quillora", Lang::Fr));
   ASSERT_TRUE(write_file_safely(work.path() / "c.txt", "export\nexport otf\nexport woff\nexport woff2\n"));
   auto r = run_quillora({"--batch", (work.path() / "demo.quillora").string(), (work.path() / "c.txt").string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -39,7 +39,7 @@ void save_english_settings(const fs::path& config) {
 class Headless : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(save_project(build_demo_project(), font_path()));
+    ASSERT_TRUE(save_project(build_demo_project(), font_path(), Lang::Fr));
   }
   fs::path font_path() const { return work.path() / "demo.quillora"; }
   fs::path write_commands(const std::string& text, const char* name = "commands.txt") {
@@ -85,7 +85,7 @@ TEST_F(Headless, BatchTranscriptInBothLanguagesStopsAtTheFirstFailure) {
   EXPECT_EQ(en.err, "line 7: unknown command: Fit\n");
   // Nothing is written without save or export, and the font file is untouched.
   EXPECT_EQ(folder_listing(work.path()), before);
-  auto reread = open_project(font_path());
+  auto reread = open_project(font_path(), Lang::Fr);
   ASSERT_TRUE(reread);
   EXPECT_TRUE(same_saved_fields(*reread, build_demo_project()));
 }
@@ -106,7 +106,7 @@ TEST_F(Headless, BatchSaveAndExportLines) {
                    "\n");
   EXPECT_EQ(r.err, "ligne 6 : export ttf|otf|woff|woff2|variable|sources\n");
   EXPECT_TRUE(fs::exists(absolute));
-  auto saved = open_project(out / "sortie.quillora");
+  auto saved = open_project(out / "sortie.quillora", Lang::Fr);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->glyphs.size(), 8u);
   EXPECT_TRUE(read_ufo_or_designspace(out / "QuilloraDemo-sources" / "QuilloraDemo.designspace"));
@@ -223,7 +223,7 @@ TEST_F(Headless, BatchPathsTakeTheRestOfTheLineAndTheirExtensionNamesTheFormat) 
             std::string::npos)
       << r.err;
   EXPECT_EQ(*read_file(work.path() / "My"), "unrelated");
-  auto project = open_project(fonts / "x.quillora");
+  auto project = open_project(fonts / "x.quillora", Lang::Fr);
   ASSERT_TRUE(project) << project.error();
   EXPECT_EQ(project->glyphs.size(), 8u);
 
@@ -280,7 +280,7 @@ TEST_F(Headless, ProjectsOfANewerVersionAreNeverSavedOver) {
   }
   auto copy = run_quillora({"--batch", newer.string(), write_commands("save copy.quillora\n")});
   EXPECT_EQ(copy.exit_code, 0) << copy.err;
-  auto saved = open_project(work.path() / "copy.quillora");
+  auto saved = open_project(work.path() / "copy.quillora", Lang::Fr);
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(saved->format, "quillora/1");
 }
@@ -450,7 +450,7 @@ TEST_F(Headless, InspectChecksAndImportLine) {
   h.layers["m01"].anchors.push_back({"exit", 900, 300});
   for (const char* id : {"m01", "m02"}) edit_glyph(font, *glyph_index(font, "O")).layers[id].contours.front().closed = false;
   const fs::path checked = work.path() / "checked.quillora";
-  ASSERT_TRUE(save_project(font, checked));
+  ASSERT_TRUE(save_project(font, checked, Lang::Fr));
   auto r = run_quillora({"--inspect", checked});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const auto at = r.out.find("  1 glyphe non interpolable, par ex. H : ");
@@ -476,7 +476,7 @@ TEST_F(Headless, InspectReportsTheRepairsOfReading) {
     edit_glyph(font, *glyph_index(font, "O")).layers[id].components.push_back(new_component_at("H", 0, 0));
   }
   const fs::path looped = work.path() / "looped.quillora";
-  ASSERT_TRUE(save_project(font, looped));
+  ASSERT_TRUE(save_project(font, looped, Lang::Fr));
   auto r = run_quillora({"--inspect", looped});
   EXPECT_EQ(r.out.rfind("  composants en cycle rompus à la lecture : ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find(" (le dernier composant de la boucle est retiré ; réenregistrer pour fixer le fichier)\n"
@@ -517,7 +517,7 @@ TEST_F(Headless, CrossWritesTheCrossedProjectAndItsVariableFont) {
   EXPECT_NE(r.out.find("  fonte variable : " + ttf.string() + " (" + std::to_string(fs::file_size(ttf)) + " octets)\n"),
             std::string::npos)
       << r.out;
-  auto reopened = open_project(project);
+  auto reopened = open_project(project, Lang::Fr);
   ASSERT_TRUE(reopened) << reopened.error();
   EXPECT_TRUE(reopened->cross);
   EXPECT_EQ(reopened->masters.size(), 2u);
@@ -647,7 +647,7 @@ TEST_F(Headless, LuaTakesEveryFontAndWritesTheFormatOfItsOutput) {
   auto glyphs = read_file(work.path() / "out.glyphs");
   ASSERT_TRUE(glyphs);
   EXPECT_NE(glyphs->find(".formatVersion = 3;"), std::string::npos);
-  auto project = open_project(work.path() / "out.quillora");
+  auto project = open_project(work.path() / "out.quillora", Lang::Fr);
   ASSERT_TRUE(project);
   EXPECT_EQ(glyph_by_name(*project, "A")->layers.begin()->second.width, 777);
 }

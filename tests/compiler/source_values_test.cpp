@@ -29,7 +29,7 @@ std::vector<uint8_t> compile_source(const std::filesystem::path& path) {
 }
 
 std::vector<uint8_t> sfnt_table_of(const std::vector<uint8_t>& font, const char (&tag)[5]) {
-  auto sfnt = read_sfnt_tables(font);
+  auto sfnt = read_sfnt_tables(font, Lang::Fr);
   if (sfnt)
     for (const auto& t : sfnt->tables)
       if (t.tag == make_tag(tag)) return t.data;

@@ -102,7 +102,7 @@ void PrintTo(const Set& set, std::ostream* os) { *os << set.name; }
 fs::path prepared_designspace(const Set& set, const fs::path& folder) {
   const fs::path source = set.source;
   if (source.extension() == ".glyphs") {
-    auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "third_party" / "glyphs" / source);
+    auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "third_party" / "glyphs" / source, Lang::Fr);
     if (!font) return {};
     auto written = write_ufo_sources(*font, folder);
     return written ? *written : fs::path{};

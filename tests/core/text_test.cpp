@@ -62,7 +62,7 @@ TEST(Text, MessageLanguageIsPerThreadAndScoped) {
   EXPECT_FALSE(core_messages_english);
   {
     MessageLanguageScope english(Lang::En);
-    EXPECT_EQ(io_error_text(io_error_from_errno(ENOENT)), "folder or file not found");
+    EXPECT_TRUE(core_messages_english);
     bool other_thread = true;
     auto t = Thread::spawn("lang", 0, [&] { other_thread = core_messages_english; });
     ASSERT_TRUE(t);
@@ -87,17 +87,15 @@ TEST(Text, IoErrorTexts) {
       {EDQUOT, "disque plein", "disk full"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(io_error_text(io_error_from_errno(c.err)), c.fr);
-    MessageLanguageScope english(Lang::En);
-    EXPECT_EQ(io_error_text(io_error_from_errno(c.err)), c.en);
+    EXPECT_EQ(io_error_text(io_error_from_errno(c.err), Lang::Fr), c.fr);
+    EXPECT_EQ(io_error_text(io_error_from_errno(c.err), Lang::En), c.en);
   }
   // Any other error: the French text carries the number alone, never the
   // system's English words; the English one adds the number to them.
-  EXPECT_EQ(io_error_text(io_error_from_errno(EMLINK)), "erreur du système n\u00B0\u00A031");
-  MessageLanguageScope english(Lang::En);
-  const std::string en = io_error_text(io_error_from_errno(EMLINK));
+  EXPECT_EQ(io_error_text(io_error_from_errno(EMLINK), Lang::Fr), "erreur du système n\u00B0\u00A031");
+  const std::string en = io_error_text(io_error_from_errno(EMLINK), Lang::En);
   EXPECT_TRUE(en.ends_with(" (os error 31)")) << en;
   EXPECT_GT(en.size(), std::string(" (os error 31)").size());
   // Our own detail (no system code) stays as it was worded.
-  EXPECT_EQ(io_error_text(io_error(IoErrorKind::Other, "rien")), "rien");
+  EXPECT_EQ(io_error_text(io_error(IoErrorKind::Other, "rien"), Lang::En), "rien");
 }

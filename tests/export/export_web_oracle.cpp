@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 std::optional<SfntFont> tables_of(const fs::path& file) {
   auto bytes = read_file(file);
   if (!bytes) return std::nullopt;
-  auto font = read_sfnt_tables(ByteView(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  auto font = read_sfnt_tables(ByteView(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), Lang::Fr);
   if (!font) return std::nullopt;
   return *font;
 }

@@ -131,22 +131,22 @@ TEST(FeatureAssembly, CacheReusesTheBlockOnlyWhileItsInputsStay) {
 
 TEST(FeatureCheck, LocatesTheFirstError) {
   // Blank text and text with includes are not examined.
-  for (const char* text : {"", "  \n\t\n", "include(other.fea);\nfeature x {{{"}) EXPECT_FALSE(check_feature_code(text)) << text;
-  EXPECT_FALSE(check_feature_code("feature liga {\n    sub a b by c;\n} liga;\n"));
+  for (const char* text : {"", "  \n\t\n", "include(other.fea);\nfeature x {{{"}) EXPECT_FALSE(check_feature_code(text, Lang::Fr)) << text;
+  EXPECT_FALSE(check_feature_code("feature liga {\n    sub a b by c;\n} liga;\n", Lang::Fr));
   // Warnings never fail: a range in a class, said without a glyph map.
-  EXPECT_FALSE(check_feature_code("@R = [a-c];\n"));
-  const auto first = check_feature_code("feature liga { sub a by ; } liga;");
+  EXPECT_FALSE(check_feature_code("@R = [a-c];\n", Lang::Fr));
+  const auto first = check_feature_code("feature liga { sub a by ; } liga;", Lang::Fr);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->rfind("ligne 1 : ", 0), 0u) << *first;
   EXPECT_TRUE(first->ends_with(" — « feature liga { sub a by ; } liga; »")) << *first;
   // The error on the third line, its text trimmed and without its carriage return.
-  const auto third = check_feature_code("# a\r\n# b\r\n   feature liga { sub a by ; } liga;  \r\n");
+  const auto third = check_feature_code("# a\r\n# b\r\n   feature liga { sub a by ; } liga;  \r\n", Lang::Fr);
   ASSERT_TRUE(third);
   EXPECT_EQ(third->rfind("ligne 3 : ", 0), 0u) << *third;
   EXPECT_TRUE(third->ends_with(" — « feature liga { sub a by ; } liga; »")) << *third;
   // An error at the very end of a text ending in a line feed: one past the
   // last line, without a quoted line.
-  const auto end = check_feature_code("feature liga {\n    sub a by b;\n");
+  const auto end = check_feature_code("feature liga {\n    sub a by b;\n", Lang::Fr);
   ASSERT_TRUE(end);
   EXPECT_EQ(end->rfind("ligne 3 : ", 0), 0u) << *end;
   EXPECT_EQ(end->find(" — «"), std::string::npos) << *end;

@@ -102,7 +102,7 @@ TEST(FontViewFilters, InstalledCjkFontHasNoLowercaseIdeographs) {
   const char* path = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "Noto Sans CJK (fonts-noto-cjk) is not installed";
   const Bytes bytes = testing::read_bytes(path);
-  auto loader = OutlineLoader::open(bytes);
+  auto loader = OutlineLoader::open(bytes, Lang::Fr);
   ASSERT_TRUE(loader.ok()) << loader.error();
   Font f;
   for (auto [cp, g] : (*loader)->character_map()) f.glyphs.emplace_back(new_glyph(glyph_name_for_char(cp), cp));

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "formats/glyphs/glyphs_file.h"
 #include "model/glyph_set.h"
 #include "test_support.h"
@@ -16,11 +16,11 @@ using namespace quillora;
 
 namespace {
 
-Result<Font> read_text(const std::string& text, const std::string& file_name = "Test.glyphs") {
+Result<Font> read_text(const std::string& text, const std::string& file_name = "Test.glyphs", Lang lang = Lang::Fr) {
   TempDir dir;
   auto path = dir.path() / file_name;
   if (!write_file_safely(path, text)) return fail("cannot write the fixture");
-  return read_glyphs_file(path);
+  return read_glyphs_file(path, lang);
 }
 
 // A format-3 file with the given masters, axes and glyphs sections.
@@ -107,11 +107,11 @@ instances = ({name = Regular; axesValues = (108);}, {name = Mid; axesValues = (1
   EXPECT_TRUE(glyph_by_name(*f, "a")->layers.count("{wght=250}"));  // design 65, half-way from 22 to 108
 
   TempDir dir;
-  ASSERT_TRUE(write_glyphs_file(*f, dir.path() / "Mapped.glyphs"));
+  ASSERT_TRUE(write_glyphs_file(*f, dir.path() / "Mapped.glyphs", Lang::Fr));
   auto text = read_file(dir.path() / "Mapped.glyphs");
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("axesValues = (216);"), std::string::npos);
-  auto back = read_glyphs_file(dir.path() / "Mapped.glyphs");
+  auto back = read_glyphs_file(dir.path() / "Mapped.glyphs", Lang::Fr);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->axes, f->axes);
   EXPECT_EQ(back->masters[2].location, f->masters[2].location);
@@ -229,8 +229,8 @@ glyphs = (
       {"circumflexcomb", true, true}, {"ogonekcomb", true, true}, {"hook", true, true},
       {"a", false, false},            {"sheva", false, false},   {"visarga", false, false}};
   TempDir dir;
-  ASSERT_TRUE(write_glyphs_file(*f, dir.path() / "Back.glyphs"));
-  auto back = read_glyphs_file(dir.path() / "Back.glyphs");
+  ASSERT_TRUE(write_glyphs_file(*f, dir.path() / "Back.glyphs", Lang::Fr));
+  auto back = read_glyphs_file(dir.path() / "Back.glyphs", Lang::Fr);
   ASSERT_TRUE(back) << back.error();
   for (auto [glyph, category] : classes) EXPECT_EQ(glyph_by_name(*back, glyph)->category, category) << glyph;
   EXPECT_EQ(glyph_by_name(*back, "hook")->category, "mark");
@@ -314,17 +314,17 @@ kerningLTR = {A = {"@MMK_L_O" = {"@MMK_R_H" = -40; b = 10;}; T = {a = -5;};};};)
 
 TEST(GlyphsFile, ReadingFailures) {
   for (bool english : {false, true}) {
-    const MessageLanguageScope language(lang_of(english));
-    auto none = read_text(v3("glyphs = ();"));
+    const Lang lang = lang_of(english);
+    auto none = read_text(v3("glyphs = ();"), "Test.glyphs", lang);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error(), english ? "Glyphs file without a master" : "fichier Glyphs sans master");
     // A fault of the source reader reaches the font reader's caller in the same language.
-    auto broken = read_text("{a = 1}", "Broken.glyphs");
+    auto broken = read_text("{a = 1}", "Broken.glyphs", lang);
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.error(), english ? "Broken.glyphs: unreadable property list, line 1 column 7: “;” expected"
                                       : "Broken.glyphs : liste de propriétés illisible, ligne 1 colonne 7 : « ; » attendu");
   }
-  auto missing = read_glyphs_file("/nonexistent/x.glyphs");
+  auto missing = read_glyphs_file("/nonexistent/x.glyphs", Lang::Fr);
   ASSERT_FALSE(missing);
 }
 
@@ -428,8 +428,8 @@ TEST(GlyphsFile, RoundTripKeepsWhatTheFormatCarries) {
 
   TempDir dir;
   auto path = dir.path() / "Round.glyphs";
-  ASSERT_TRUE(write_glyphs_file(f, path));
-  auto back = read_glyphs_file(path);
+  ASSERT_TRUE(write_glyphs_file(f, path, Lang::Fr));
+  auto back = read_glyphs_file(path, Lang::Fr);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->info.upm, 2048);
   ASSERT_EQ(back->axes.size(), 2u);
@@ -458,12 +458,12 @@ TEST(GlyphsFile, TheDefaultMasterComesBackWhereverItStands) {
     const std::string default_id = f.masters[c.default_index].id;
     TempDir dir;
     auto path = dir.path() / "Origin.glyphs";
-    ASSERT_TRUE(write_glyphs_file(f, path));
+    ASSERT_TRUE(write_glyphs_file(f, path, Lang::Fr));
     const auto text = read_file(path);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->find("name = \"Variable Font Origin\";\nvalue = " + default_id + ";") != std::string::npos, c.named)
         << c.names[0];
-    auto back = read_glyphs_file(path);
+    auto back = read_glyphs_file(path, Lang::Fr);
     ASSERT_TRUE(back) << back.error();
     ASSERT_EQ(back->axes.size(), 1u);
     EXPECT_EQ(back->axes[0].default_, kFamilyWeights[c.default_index]) << c.names[0];
@@ -499,7 +499,7 @@ std::string font_info_values(const Font& f) {
 }  // namespace
 
 TEST(GlyphsFile, ThreeMasterFamilyComesBackAsFontInfoShowsIt) {
-  auto read = read_glyphs_file(std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/GlyphsUnitTestSans3.glyphs");
+  auto read = read_glyphs_file(std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/GlyphsUnitTestSans3.glyphs", Lang::Fr);
   ASSERT_TRUE(read) << read.error();
   Font f = *read;
   ASSERT_EQ(f.masters.size(), 3u);
@@ -517,8 +517,8 @@ TEST(GlyphsFile, ThreeMasterFamilyComesBackAsFontInfoShowsIt) {
   f.masters[1].line_gap = 90;
 
   TempDir dir;
-  ASSERT_TRUE(write_glyphs_file(f, dir.path() / "Family.glyphs"));
-  auto back = read_glyphs_file(dir.path() / "Family.glyphs");
+  ASSERT_TRUE(write_glyphs_file(f, dir.path() / "Family.glyphs", Lang::Fr));
+  auto back = read_glyphs_file(dir.path() / "Family.glyphs", Lang::Fr);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(font_info_values(*back), font_info_values(f));
   for (const auto& g : f.glyphs) {
@@ -611,8 +611,8 @@ TEST(GlyphsFile, FeatureCodeSplitsIntoBlocksOnlyWhereItComesBackWhole) {
     const std::string text = glyphs_file_text(f);
     EXPECT_NE(text.find(c.expected), std::string::npos) << text;
     TempDir dir;
-    ASSERT_TRUE(write_glyphs_file(f, dir.path() / "F.glyphs"));
-    auto back = read_glyphs_file(dir.path() / "F.glyphs");
+    ASSERT_TRUE(write_glyphs_file(f, dir.path() / "F.glyphs", Lang::Fr));
+    auto back = read_glyphs_file(dir.path() / "F.glyphs", Lang::Fr);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back->features, f.features);
   }

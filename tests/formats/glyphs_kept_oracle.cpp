@@ -61,10 +61,10 @@ TEST(GlyphsKeptOracle, GlyphsLibReadsOurSaveAsTheOriginal) {
   auto python = python_with("glyphsLib");
   if (!python) GTEST_SKIP() << "glyphsLib is not installed";
   const fs::path original = fs::path(QUILLORA_TEST_DATA) / "glyphs" / "KeptFamily.glyphs";
-  auto font = read_glyphs_file(original);
+  auto font = read_glyphs_file(original, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   TempDir dir;
-  ASSERT_TRUE(write_glyphs_file(*font, dir.path() / "saved.glyphs"));
+  ASSERT_TRUE(write_glyphs_file(*font, dir.path() / "saved.glyphs", Lang::Fr));
   EXPECT_EQ(run_python(*python, kFields, {(dir.path() / "saved.glyphs").string()}),
             run_python(*python, kFields, {original.string()}));
 }

@@ -24,7 +24,7 @@ namespace {
 const fs::path kFamily = fs::path(QUILLORA_TEST_DATA) / "glyphs" / "KeptFamily.glyphs";
 
 Font read_family() {
-  auto font = read_glyphs_file(kFamily);
+  auto font = read_glyphs_file(kFamily, Lang::Fr);
   EXPECT_TRUE(font) << font.error();
   return font ? std::move(*font) : Font{};
 }
@@ -77,14 +77,14 @@ TEST(GlyphsKept, SavedAndReopenedItWritesTheSameFile) {
   EXPECT_LT(text.find("name = Bold;\n"), text.find("name = Regular;\n"));
 
   TempDir dir;
-  ASSERT_TRUE(write_glyphs_file(f, dir.path() / "saved.glyphs"));
-  auto again = read_glyphs_file(dir.path() / "saved.glyphs");
+  ASSERT_TRUE(write_glyphs_file(f, dir.path() / "saved.glyphs", Lang::Fr));
+  auto again = read_glyphs_file(dir.path() / "saved.glyphs", Lang::Fr);
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(glyphs_file_text(*again), text);
 
   // Through a project file.
-  ASSERT_TRUE(save_project(f, dir.path() / "family.quillora"));
-  auto project = open_project(dir.path() / "family.quillora");
+  ASSERT_TRUE(save_project(f, dir.path() / "family.quillora", Lang::Fr));
+  auto project = open_project(dir.path() / "family.quillora", Lang::Fr);
   ASSERT_TRUE(project) << project.error();
   EXPECT_EQ(glyphs_file_text(*project), text);
 }

@@ -88,7 +88,7 @@ void expect_same_reading(const std::string& python, const std::string& path, con
     std::cout << "[ NOTE ] glyphsLib cannot read " << label << "; not compared\n";
     return;
   }
-  auto ours = load_glyphs_source(path);
+  auto ours = load_glyphs_source(path, Lang::Fr);
   ASSERT_TRUE(ours) << ours.error();
   std::istringstream a(our_summary(*ours)), b(theirs->out);
   std::string la, lb;
@@ -114,7 +114,7 @@ TEST(GlyphsSourceOracle, AgreesWithGlyphsLib) {
 TEST(GlyphsSourceOracle, GlyphsLibReadsWhatWeWrite) {
   auto python = python_with("glyphsLib");
   if (!python) GTEST_SKIP() << "python3-glyphslib is not installed";
-  auto lexend = read_glyphs_file(std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/Lexend.glyphs");
+  auto lexend = read_glyphs_file(std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/Lexend.glyphs", Lang::Fr);
   ASSERT_TRUE(lexend) << lexend.error();
   // A rotated, scaled and slanted component must reach glyphsLib with its shape.
   Glyph turned = new_glyph("turned");
@@ -128,7 +128,7 @@ TEST(GlyphsSourceOracle, GlyphsLibReadsWhatWeWrite) {
   reindex_glyphs(*lexend);
   TempDir dir;
   auto path = dir.path() / "Lexend-ours.glyphs";
-  ASSERT_TRUE(write_glyphs_file(*lexend, path));
+  ASSERT_TRUE(write_glyphs_file(*lexend, path, Lang::Fr));
   expect_same_reading(*python, path.string(), "our Lexend");
 }
 
@@ -138,7 +138,7 @@ TEST(GlyphsSourceOracle, GlyphsLibReadsWhatWeWrite) {
 TEST(GlyphsSourceOracle, GlyphsLibSeesTheNamesBlocksAndCategoriesWeWrite) {
   auto python = python_with("glyphsLib");
   if (!python) GTEST_SKIP() << "python3-glyphslib is not installed";
-  auto font = read_glyphs_file(std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/GlyphsUnitTestSans3.glyphs");
+  auto font = read_glyphs_file(std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/GlyphsUnitTestSans3.glyphs", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   font->info.license = "Free";
   font->info.license_url = "https://l.example";
@@ -153,7 +153,7 @@ TEST(GlyphsSourceOracle, GlyphsLibSeesTheNamesBlocksAndCategoriesWeWrite) {
   reindex_glyphs(*font);
   TempDir dir;
   auto path = dir.path() / "Family.glyphs";
-  ASSERT_TRUE(write_glyphs_file(*font, path));
+  ASSERT_TRUE(write_glyphs_file(*font, path, Lang::Fr));
   const std::string script = R"(
 import sys, glyphsLib
 f = glyphsLib.GSFont(sys.argv[1])
@@ -201,7 +201,7 @@ for path in sys.argv[1:]:
     Font f = weight_family(c);
     for (int w = 100; w <= 900; w += 100) f.instances.push_back({"W" + std::to_string(w), {{"wght", double(w)}}});
     const auto path = dir.path() / fmt::format("Family{}.glyphs", k);
-    ASSERT_TRUE(write_glyphs_file(f, path));
+    ASSERT_TRUE(write_glyphs_file(f, path, Lang::Fr));
     args.push_back(path.string());
     expected += fmt::format("wght 100 {} 900 [] {}\n", kFamilyWeights[c.default_index], c.names[c.default_index]);
   }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "formats/glyphs/glyphs_file.h"
 #include "formats/glyphs/glyphs_source.h"
 #include "formats/glyphs/plist_text.h"
@@ -16,12 +16,11 @@ using namespace quillora::glyphs;
 namespace {
 const std::string kGlyphsDir = std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/";
 
-// `read` fails with the French text under French and the English one under English.
+// `read` fails with the French text in French and the English one in English.
 template <class Read>
 void expect_fault_in_both_languages(const Read& read, const std::string& fr, const std::string& en) {
   for (bool english : {false, true}) {
-    const MessageLanguageScope language(lang_of(english));
-    auto r = read();
+    auto r = read(lang_of(english));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), english ? en : fr);
   }
@@ -40,7 +39,7 @@ TEST(GlyphsPlist, ValuesAndEscapes) {
     "quoted key" = x;
     imagePath = files/Smily.png;// a comment after a path
     root = /;
-  })");
+  })", Lang::Fr);
   ASSERT_TRUE(v) << v.error();
   EXPECT_EQ(*v->get_text("name"), "a \"b\" \\ \nc\u00e9\U0001F600");
   EXPECT_EQ(*v->get_text("bare"), "A.ss01");
@@ -70,12 +69,12 @@ TEST(GlyphsPlist, ErrorsGiveLineAndColumn) {
       {"{a = <4g>;}", "liste de propriétés illisible, ligne 1 colonne 8 : chiffre hexadécimal attendu"},
   };
   for (const auto& c : cases) {
-    auto r = parse_plist_text(c.text);
+    auto r = parse_plist_text(c.text, Lang::Fr);
     ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error(), c.message);
   }
   std::string deep(100000, '(');
-  auto r = parse_plist_text(deep);
+  auto r = parse_plist_text(deep, Lang::Fr);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("imbrication trop profonde"), std::string::npos);
 }
@@ -111,11 +110,10 @@ TEST(GlyphsPlist, ErrorsInBothLanguages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    expect_fault_in_both_languages([&] { return parse_plist_text(c.text); }, c.fr, c.en);
+    expect_fault_in_both_languages([&](Lang lang) { return parse_plist_text(c.text, lang); }, c.fr, c.en);
   }
   const std::string deep(100000, '(');
-  const MessageLanguageScope english(Lang::En);
-  auto r = parse_plist_text(deep);
+  auto r = parse_plist_text(deep, Lang::En);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("nesting too deep"), std::string::npos) << r.error();
 }
@@ -143,13 +141,13 @@ TEST(GlyphsSource, FaultsInBothLanguages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
-    expect_fault_in_both_languages([&] { return load_glyphs_source(c.path); }, c.fr, c.en);
+    expect_fault_in_both_languages([&](Lang lang) { return load_glyphs_source(c.path, lang); }, c.fr, c.en);
   }
 }
 
 TEST(GlyphsSource, Format2AndFormat3OfOneFamilyAgree) {
-  auto f2 = load_glyphs_source(kGlyphsDir + "GlyphsUnitTestSans.glyphs");
-  auto f3 = load_glyphs_source(kGlyphsDir + "GlyphsUnitTestSans3.glyphs");
+  auto f2 = load_glyphs_source(kGlyphsDir + "GlyphsUnitTestSans.glyphs", Lang::Fr);
+  auto f3 = load_glyphs_source(kGlyphsDir + "GlyphsUnitTestSans3.glyphs", Lang::Fr);
   ASSERT_TRUE(f2) << f2.error();
   ASSERT_TRUE(f3) << f3.error();
   EXPECT_EQ(f2->format_version, 2);
@@ -197,7 +195,7 @@ TEST(GlyphsSource, PackageFolderIsAssembled) {
   ASSERT_TRUE(write_file_safely(pkg / "glyphs" / "b.glyph",
                                 "{\nglyphname = b;\nlayers = ({layerId = m01; width = 600;\n"
                                 "shapes = ({ref = a; pos = (10,20); angle = 90; scale = (2,1);});});\n}"));
-  auto f = load_glyphs_source(pkg);
+  auto f = load_glyphs_source(pkg, Lang::Fr);
   ASSERT_TRUE(f) << f.error();
   EXPECT_EQ(f->units_per_em, 2048);
   EXPECT_EQ(f->glyph_order, (std::vector<std::string>{"b", "a"}));
@@ -211,7 +209,7 @@ TEST(GlyphsSource, PackageFolderIsAssembled) {
 }
 
 TEST(GlyphsSource, RealFamilySourceOpens) {
-  auto lexend = load_glyphs_source(kGlyphsDir + "Lexend.glyphs");
+  auto lexend = load_glyphs_source(kGlyphsDir + "Lexend.glyphs", Lang::Fr);
   ASSERT_TRUE(lexend) << lexend.error();
   EXPECT_EQ(*lexend->names["familyNames"], "Lexend");
   EXPECT_EQ(lexend->version_minor, 100u);
@@ -221,12 +219,12 @@ TEST(GlyphsSource, RealFamilySourceOpens) {
 }
 
 TEST(GlyphsSource, UnreadableInputsFailWithAMessage) {
-  auto missing = load_glyphs_source(kGlyphsDir + "missing.glyphs");
+  auto missing = load_glyphs_source(kGlyphsDir + "missing.glyphs", Lang::Fr);
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("dossier ou fichier introuvable"), std::string::npos);
   TempDir dir;
   ASSERT_TRUE(write_file_safely(dir.path() / "bad.glyphs", "(1, 2)"));
-  auto bad = load_glyphs_source(dir.path() / "bad.glyphs");
+  auto bad = load_glyphs_source(dir.path() / "bad.glyphs", Lang::Fr);
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().find("dictionnaire"), std::string::npos);
 }
@@ -284,17 +282,17 @@ TEST(GlyphsSource, GlyphsReadOneAtATimeGiveTheWholeParse) {
   const std::string sources[] = {kGlyphsDir + "GlyphsUnitTestSans.glyphs", kGlyphsDir + "GlyphsUnitTestSans3.glyphs",
                                  (dir.path() / "tricky.glyphs").string()};
   for (const auto& path : sources) {
-    auto whole = parse_plist_text(file_text(path));
+    auto whole = parse_plist_text(file_text(path), Lang::Fr);
     ASSERT_TRUE(whole) << whole.error();
-    auto eager = source_font_from_plist(*whole);
+    auto eager = source_font_from_plist(*whole, Lang::Fr);
     size_t seen = 0;
-    auto deferred = load_glyphs_source(path, [&seen](const PlistValue& g) { seen += g.get_text("glyphname") ? 1 : 0; });
+    auto deferred = load_glyphs_source(path, Lang::Fr, [&seen](const PlistValue& g) { seen += g.get_text("glyphname") ? 1 : 0; });
     ASSERT_TRUE(eager) << eager.error();
     ASSERT_TRUE(deferred) << path << ": " << deferred.error();
     EXPECT_EQ(seen, deferred->glyphs.size()) << path;
     EXPECT_EQ(glyphs_digest(*deferred), glyphs_digest(*eager)) << path;
   }
-  auto tricky_font = load_glyphs_source(dir.path() / "tricky.glyphs");
+  auto tricky_font = load_glyphs_source(dir.path() / "tricky.glyphs", Lang::Fr);
   ASSERT_TRUE(tricky_font) << tricky_font.error();
   EXPECT_EQ(tricky_font->glyph_order, (std::vector<std::string>{"brace}", "\u00e9"}));
   EXPECT_EQ(std::get<SourcePath>(tricky_font->glyphs.at("brace}").layers[0].shapes[0]).nodes[1].y, -4);
@@ -313,10 +311,10 @@ TEST(GlyphsSource, FaultsInGlyphEntriesAreThoseOfTheWholeText) {
   };
   TempDir dir;
   for (const auto& text : cases) {
-    auto whole = parse_plist_text(text);
+    auto whole = parse_plist_text(text, Lang::Fr);
     ASSERT_FALSE(whole) << text;
     ASSERT_TRUE(write_file_safely(dir.path() / "bad.glyphs", text));
-    auto read = load_glyphs_source(dir.path() / "bad.glyphs");
+    auto read = load_glyphs_source(dir.path() / "bad.glyphs", Lang::Fr);
     ASSERT_FALSE(read) << text;
     EXPECT_EQ(read.error(), "bad.glyphs : " + whole.error());
   }
@@ -338,9 +336,9 @@ TEST(GlyphsSource, Format2NodeWords) {
   for (const auto& c : cases) {
     const std::string text = std::string("{glyphs = ({glyphname = a; layers = ({layerId = m; paths = ({nodes = (\"") +
                              c.node + "\");});});});}";
-    auto plist = parse_plist_text(text);
+    auto plist = parse_plist_text(text, Lang::Fr);
     ASSERT_TRUE(plist) << plist.error();
-    auto font = source_font_from_plist(*plist);
+    auto font = source_font_from_plist(*plist, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     const auto& nodes = std::get<SourcePath>(font->glyphs.at("a").layers[0].shapes[0]).nodes;
     ASSERT_EQ(nodes.size(), 1u) << c.node;
@@ -363,7 +361,7 @@ TEST(GlyphsSource, ReadsTheCorpusWhenGiven) {
     const auto ext = it->path().extension();
     if (ext == ".glyphspackage" && it->is_directory()) it.disable_recursion_pending();
     if ((ext == ".glyphs" && it->is_regular_file()) || (ext == ".glyphspackage" && it->is_directory())) {
-      auto font = read_glyphs_file(it->path());
+      auto font = read_glyphs_file(it->path(), Lang::Fr);
       EXPECT_TRUE(font) << it->path() << ": " << font.error();
       ++read;
     }

@@ -59,26 +59,26 @@ TEST(LoadFontFile, ReadersChosenByExtensionWhateverTheCase) {
   // The same UFO under an upper-case extension, and a designspace spelled so.
   fs::copy(kThirdParty / "mutatorsans" / "MutatorSansLightWide.ufo", dir.path() / "Light.UFO",
            fs::copy_options::recursive);
-  auto ufo = load_font_file(dir.path() / "Light.UFO");
+  auto ufo = load_font_file(dir.path() / "Light.UFO", Lang::Fr);
   ASSERT_TRUE(ufo) << ufo.error();
   EXPECT_EQ(ufo->masters.size(), 1u);
   EXPECT_NE(glyph_by_name(*ufo, "A"), nullptr);
 
   for (const char* name : {"MutatorSans.designspace"}) {
-    auto ds = load_font_file(kThirdParty / "mutatorsans" / name);
+    auto ds = load_font_file(kThirdParty / "mutatorsans" / name, Lang::Fr);
     ASSERT_TRUE(ds) << ds.error();
     EXPECT_GE(ds->masters.size(), 4u);
   }
 
-  auto glyphs = load_font_file(kThirdParty / "glyphs" / "GlyphsUnitTestSans3.glyphs");
+  auto glyphs = load_font_file(kThirdParty / "glyphs" / "GlyphsUnitTestSans3.glyphs", Lang::Fr);
   ASSERT_TRUE(glyphs) << glyphs.error();
   EXPECT_FALSE(glyphs->glyphs.empty());
 
   Font project = *ufo;
-  ASSERT_TRUE(save_project(project, dir.path() / "saved.quillora"));
+  ASSERT_TRUE(save_project(project, dir.path() / "saved.quillora", Lang::Fr));
   fs::copy_file(dir.path() / "saved.quillora", dir.path() / "OLD.InkHollow");
   for (const char* name : {"saved.quillora", "OLD.InkHollow"}) {
-    auto reopened = load_font_file(dir.path() / name);
+    auto reopened = load_font_file(dir.path() / name, Lang::Fr);
     ASSERT_TRUE(reopened) << name << ": " << reopened.error();
     EXPECT_EQ(reopened->glyphs.size(), ufo->glyphs.size()) << name;
   }
@@ -92,42 +92,41 @@ TEST(LoadFontFile, UnknownExtensionsAndUnreadableFilesFailWithAMessage) {
   put(dir.path() / "font", "x");
   put(dir.path() / "font.", "x");
   for (const char* name : {".quillora", "font.json", "font.txt", "font", "font."}) {
-    auto r = load_font_file(dir.path() / name);
+    auto r = load_font_file(dir.path() / name, Lang::Fr);
     ASSERT_FALSE(r) << name;
     EXPECT_EQ(r.error(), "format non reconnu") << name;
   }
   {
-    MessageLanguageScope english(Lang::En);
-    auto r = load_font_file(dir.path() / "font.txt");
+    auto r = load_font_file(dir.path() / "font.txt", Lang::En);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "unrecognised format");
   }
-  auto parent = load_font_file(dir.path() / "sub" / "..");
+  auto parent = load_font_file(dir.path() / "sub" / "..", Lang::Fr);
   ASSERT_FALSE(parent);
   EXPECT_EQ(parent.error(), "format non reconnu");
 
   // The extension decides, not the content: a TTF named .woff meets the WOFF reader.
   fs::copy_file(kThirdParty / "mutatorsans" / "MutatorSans.ttf", dir.path() / "x.woff");
-  auto woff = load_font_file(dir.path() / "x.woff");
+  auto woff = load_font_file(dir.path() / "x.woff", Lang::Fr);
   ASSERT_FALSE(woff);
   auto ttf = read_file(dir.path() / "x.woff");
   ASSERT_TRUE(ttf);
-  auto direct = read_woff(byte_view(*ttf));
+  auto direct = read_woff(byte_view(*ttf), Lang::Fr);
   ASSERT_FALSE(direct);
   EXPECT_EQ(woff.error(), direct.error());
 
   // A missing compiled font and a folder where a file is expected report the read error.
   for (const char* name : {"missing.ttf", "folder.otf"}) {
     if (std::string(name) == "folder.otf") fs::create_directory(dir.path() / name);
-    auto r = load_font_file(dir.path() / name);
+    auto r = load_font_file(dir.path() / name, Lang::Fr);
     ASSERT_FALSE(r) << name;
     EXPECT_FALSE(r.error().empty()) << name;
   }
-  auto missing_ufo = load_font_file(dir.path() / "missing.ufo");
+  auto missing_ufo = load_font_file(dir.path() / "missing.ufo", Lang::Fr);
   ASSERT_FALSE(missing_ufo);
   EXPECT_EQ(missing_ufo.error(), (dir.path() / "missing.ufo").string() + " n’existe pas : aucun fichier ni dossier de ce nom");
   put(dir.path() / "file.ufo", "x");
-  auto file_ufo = load_font_file(dir.path() / "file.ufo");
+  auto file_ufo = load_font_file(dir.path() / "file.ufo", Lang::Fr);
   ASSERT_FALSE(file_ufo);
   EXPECT_EQ(file_ufo.error(), (dir.path() / "file.ufo").string() + " : pas un dossier UFO");
 }
@@ -159,20 +158,20 @@ TEST(LoadFontFile, UfoUnitsPerEmOutsideTheRangeIsRefusedByValue) {
     const fs::path ufo = dir.path() / "Bad.ufo";
     fs::remove_all(ufo);
     put_ufo(ufo, std::string("<key>unitsPerEm</key>") + value);
-    auto font = load_font_file(ufo);
+    auto font = load_font_file(ufo, Lang::Fr);
     ASSERT_FALSE(font) << value;
     EXPECT_EQ(font.error(), fmt::format("fontinfo.plist : unitsPerEm {} n’est pas un nombre entier de 16 à 16384", shown));
   }
   {
     MessageLanguageScope english(Lang::En);
-    auto font = load_font_file(dir.path() / "Bad.ufo");
+    auto font = load_font_file(dir.path() / "Bad.ufo", Lang::En);
     ASSERT_FALSE(font);
     EXPECT_EQ(font.error(), "fontinfo.plist: unitsPerEm 16385 is not a whole number from 16 to 16384");
   }
   for (int upm : {16, 2048, 16384}) {
     const fs::path ufo = dir.path() / fmt::format("Good{}.ufo", upm);
     put_ufo(ufo, fmt::format("<key>unitsPerEm</key><integer>{}</integer>", upm));
-    auto font = load_font_file(ufo);
+    auto font = load_font_file(ufo, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     EXPECT_EQ(font->info.upm, upm);
   }
@@ -184,7 +183,7 @@ TEST(LoadFontFile, UfoCodePointsThatAreNoCharactersAreNamed) {
   TempDir dir;
   const fs::path ufo = dir.path() / "Points.ufo";
   put_ufo(ufo, "", R"(<unicode hex="0041"/><unicode hex="110000"/><unicode hex="D800"/>)");
-  auto font = load_font_file(ufo);
+  auto font = load_font_file(ufo, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   EXPECT_EQ(font->glyphs[0]->unicodes, std::vector<std::uint32_t>{0x41});
   ASSERT_EQ(font->opening_repairs.size(), 1u);
@@ -220,24 +219,23 @@ TEST(LoadFontFile, OnlyRegularFilesAndFoldersAreOpened) {
     const fs::path pipe = dir.path() / name;
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     PipeRelease release(pipe);
-    auto r = load_font_file(pipe);
+    auto r = load_font_file(pipe, Lang::Fr);
     ASSERT_FALSE(r) << name;
     EXPECT_EQ(r.error(), fmt::format("«\u00a0{}\u00a0» n’est ni un fichier ordinaire ni un dossier\u00a0: il n’est "
                                      "pas lu", name));
   }
   fs::create_symlink("/dev/zero", dir.path() / "zero.ttf");
-  auto zero = load_font_file(dir.path() / "zero.ttf");
+  auto zero = load_font_file(dir.path() / "zero.ttf", Lang::Fr);
   ASSERT_FALSE(zero);
   EXPECT_EQ(zero.error(), "«\u00a0zero.ttf\u00a0» n’est ni un fichier ordinaire ni un dossier\u00a0: il n’est pas lu");
   {
-    MessageLanguageScope english(Lang::En);
-    auto r = load_font_file(dir.path() / "zero.ttf");
+    auto r = load_font_file(dir.path() / "zero.ttf", Lang::En);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "“zero.ttf” is neither a regular file nor a folder: it is not read");
   }
   // A link to a font is followed.
   fs::create_symlink(kThirdParty / "mutatorsans" / "MutatorSans.ttf", dir.path() / "linked.ttf");
-  EXPECT_TRUE(load_font_file(dir.path() / "linked.ttf"));
+  EXPECT_TRUE(load_font_file(dir.path() / "linked.ttf", Lang::Fr));
 }
 
 TEST(LoadFontFile, LargeFilesAreRefusedBeforeTheyAreRead) {
@@ -251,27 +249,26 @@ TEST(LoadFontFile, LargeFilesAreRefusedBeforeTheyAreRead) {
   };
   const std::uint64_t over = kOpenedFileLimit + 1;
   for (const char* name : {"big.ttf", "big.woff", "big.quillora", "big.glyphs"}) {
-    auto r = load_font_file(sized(name, over, "wOFF"));
+    auto r = load_font_file(sized(name, over, "wOFF"), Lang::Fr);
     ASSERT_FALSE(r) << name;
     EXPECT_NE(r.error().find(fmt::format("«\u00a0{}\u00a0» dépasse 2\u00a0Gio\u00a0: il n’est pas lu", name)),
               std::string::npos) << r.error();
   }
   {
-    MessageLanguageScope english(Lang::En);
-    auto r = load_font_file(dir.path() / "big.ttf");
+    auto r = load_font_file(dir.path() / "big.ttf", Lang::En);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "“big.ttf” is larger than 2\u00a0GiB: it is not read");
   }
   // Within the limit, a compiled font or a WOFF whose first bytes are not
   // its format's is refused by those bytes alone, with the reader's message.
   const std::uint64_t large = std::uint64_t{1} << 30;
-  auto ttf = load_font_file(sized("zeros.ttf", large, ""));
+  auto ttf = load_font_file(sized("zeros.ttf", large, ""), Lang::Fr);
   ASSERT_FALSE(ttf);
   EXPECT_EQ(ttf.error(), "version sfnt 0x00000000 invalide : ce n’est pas une fonte");
-  auto woff = load_font_file(sized("zeros.woff", large, "wOF2"));
+  auto woff = load_font_file(sized("zeros.woff", large, "wOF2"), Lang::Fr);
   ASSERT_FALSE(woff);
   EXPECT_EQ(woff.error(), "pas un fichier WOFF");
-  auto woff2 = load_font_file(sized("zeros.woff2", large, "wOFF"));
+  auto woff2 = load_font_file(sized("zeros.woff2", large, "wOFF"), Lang::Fr);
   ASSERT_FALSE(woff2);
   EXPECT_EQ(woff2.error(), "pas un fichier WOFF2");
 }
@@ -289,15 +286,15 @@ TEST(LoadFontFile, ComponentLoopsOfAUfoAreBrokenOnceEach) {
 <glyph name="A" format="2"><advance width="500"/><outline><component base="B"/></outline></glyph>)");
   put(ufo / "glyphs" / "B_.glif", R"(<?xml version="1.0" encoding="UTF-8"?>
 <glyph name="B" format="2"><advance width="500"/><outline><component base="A"/></outline></glyph>)");
-  auto font = load_font_file(ufo);
+  auto font = load_font_file(ufo, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   EXPECT_FALSE(find_component_cycle(*font).has_value());
   ASSERT_EQ(font->broken_cycles.size(), 1u);
   EXPECT_NE(font->broken_cycles[0].find("→"), std::string::npos);
 
   // A project already breaks its loops when it is read: the opener adds nothing.
-  ASSERT_TRUE(save_project(*font, dir.path() / "loop.quillora"));
-  auto project = load_font_file(dir.path() / "loop.quillora");
+  ASSERT_TRUE(save_project(*font, dir.path() / "loop.quillora", Lang::Fr));
+  auto project = load_font_file(dir.path() / "loop.quillora", Lang::Fr);
   ASSERT_TRUE(project) << project.error();
   EXPECT_FALSE(find_component_cycle(*project).has_value());
 }
@@ -315,8 +312,8 @@ TEST(LoadFontFile, CompiledFontsAndTheirWebContainersImport) {
   };
   const Bytes vf = bytes_of(kThirdParty / "mutatorsans" / "MutatorSans-VF.ttf");
   const Bytes names = bytes_of(fs::path(QUILLORA_TEST_DATA) / "import" / "names.ttf");
-  auto woff = write_woff(vf);
-  auto woff2 = write_woff2(vf);
+  auto woff = write_woff(vf, Lang::Fr);
+  auto woff2 = write_woff2(vf, Lang::Fr);
   ASSERT_TRUE(woff && woff2);
   write(dir.path() / "VF.TTF", vf);
   write(dir.path() / "vf.woff", *woff);
@@ -330,7 +327,7 @@ TEST(LoadFontFile, CompiledFontsAndTheirWebContainersImport) {
   } cases[] = {{"VF.TTF", 49, 7}, {"vf.woff", 49, 7}, {"vf.woff2", 49, 7},
                {"cff.otf", 3, 1}, {"two.ttc", 2, 1},  {"loops.otc", 14, 1}};
   for (const auto& c : cases) {
-    auto font = load_font_file(dir.path() / c.name);
+    auto font = load_font_file(dir.path() / c.name, Lang::Fr);
     ASSERT_TRUE(font) << c.name << ": " << font.error();
     EXPECT_EQ(font->glyphs.size(), c.glyphs) << c.name;
     EXPECT_EQ(font->masters.size(), c.masters) << c.name;
@@ -338,12 +335,12 @@ TEST(LoadFontFile, CompiledFontsAndTheirWebContainersImport) {
     EXPECT_FALSE(find_component_cycle(*font).has_value()) << c.name;
   }
   // The importer breaks the loop; the opener finds none left and lists it once.
-  auto loops = load_font_file(dir.path() / "loops.otc");
+  auto loops = load_font_file(dir.path() / "loops.otc", Lang::Fr);
   ASSERT_TRUE(loops);
   EXPECT_EQ(loops->broken_cycles.size(), 1u);
   // Bytes that are no font give the reader's message, whatever the extension.
   write(dir.path() / "junk.ttf", Bytes(64, 0x20));
-  auto junk = load_font_file(dir.path() / "junk.ttf");
+  auto junk = load_font_file(dir.path() / "junk.ttf", Lang::Fr);
   ASSERT_FALSE(junk);
   EXPECT_FALSE(junk.error().empty());
 }

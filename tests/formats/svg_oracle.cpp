@@ -42,7 +42,7 @@ TEST(SvgSystemIcons, EveryFileImportsWithoutACrash) {
   if (files.empty()) GTEST_SKIP() << "no SVG files under /usr/share/icons or /usr/share/pixmaps";
   std::size_t read = 0;
   for (const fs::path& f : files) {
-    auto doc = parse_svg_file(f);
+    auto doc = parse_svg_file(f, Lang::Fr);
     if (std::holds_alternative<SvgDocument>(doc)) ++read;
   }
   // Nearly all of them are well-formed drawings.

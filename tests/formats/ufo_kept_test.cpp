@@ -198,8 +198,8 @@ TEST(UfoKept, SavedUneditedItGivesBackWhatItHeld) {
   expect_kept(before, saved_again(*font, dir.path() / "out"));
 
   // Through a project file.
-  ASSERT_TRUE(save_project(*font, dir.path() / "kept.quillora"));
-  auto reopened = open_project(dir.path() / "kept.quillora");
+  ASSERT_TRUE(save_project(*font, dir.path() / "kept.quillora", Lang::Fr));
+  auto reopened = open_project(dir.path() / "kept.quillora", Lang::Fr);
   ASSERT_TRUE(reopened) << reopened.error();
   EXPECT_TRUE(same_saved_fields(*font, *reopened));
   expect_kept(before, saved_again(*reopened, dir.path() / "again"));

@@ -42,7 +42,7 @@ const std::vector<Bytes>& seed_fonts() {
 
 void import_once(ByteView bytes) {
   if (!fuzz::few_glyphs(bytes)) return;
-  auto font = import_binary_font(bytes);
+  auto font = import_binary_font(bytes, Lang::Fr);
   if (font && font->import_report) (void)import_report_text(*font->import_report, Lang::Fr);
 }
 

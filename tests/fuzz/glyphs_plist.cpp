@@ -9,12 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto value = quillora::glyphs::parse_plist_text(std::string(text));
-  if (value) (void)quillora::glyphs::source_font_from_plist(*value);
+  auto value = quillora::glyphs::parse_plist_text(std::string(text), quillora::Lang::Fr);
+  if (value) (void)quillora::glyphs::source_font_from_plist(*value, quillora::Lang::Fr);
   // The glyph entries left unread, then read one at a time.
-  auto deferred = quillora::glyphs::parse_plist_text(std::string(text), "glyphs");
+  auto deferred = quillora::glyphs::parse_plist_text(std::string(text), quillora::Lang::Fr, "glyphs");
   if (deferred)
     if (const auto* glyphs = deferred->get_array("glyphs"))
-      for (const auto& entry : glyphs->array()) (void)quillora::glyphs::parse_deferred(*deferred, entry);
+      for (const auto& entry : glyphs->array()) (void)quillora::glyphs::parse_deferred(*deferred, entry, quillora::Lang::Fr);
   return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   image.height = height;
   image.pixels.resize(size_t(width) * height);
   for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = data[2 + i % (size - 2)];
-  auto markers = locate_grid_markers(image);
+  auto markers = locate_grid_markers(image, Lang::Fr);
   if (!markers) {
     if (markers.error().empty()) std::abort();
     return 0;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::few_glyphs(ByteView(data, size))) return 0;
   const Bytes input = fuzz::with_bounded_hinting_tables(ByteView(data, size));
   const ByteView bytes(input);
-  auto font = load_binary_font(input);
+  auto font = load_binary_font(input, Lang::Fr);
   std::vector<std::vector<ShapedGlyph>> lines;
   if (font) {
     const std::vector<AxisSetting> location = {{"wght", 700}, {"wdth", NAN}};
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Glyph ids and advances the font need not know.
   lines.push_back({{0, 0, 500, 0, 0}, {65535, 1, -1e9, 1e9, -1e9}, {7, 2, NAN, INFINITY, 0}});
   constexpr RasterLimits kPane{512, 256};
-  (void)render_glyph_raster(bytes, lines, {false, true, true}, 12, {}, 0, true, kPane);
-  (void)render_glyph_raster(bytes, lines, {true}, 24, {{"wght", 900}}, -200, false, kPane);
+  (void)render_glyph_raster(bytes, lines, {false, true, true}, 12, {}, 0, true, Lang::Fr, kPane);
+  (void)render_glyph_raster(bytes, lines, {true}, 24, {{"wght", 900}}, -200, false, Lang::Fr, kPane);
   return 0;
 }

@@ -12,7 +12,7 @@ using namespace quillora;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto font = parse_project(text);
+  auto font = parse_project(text, Lang::Fr);
   if (!font) {
     const std::string& e = font.error();
     if (!e.starts_with("fichier vide") && !e.starts_with("fichier tronqu\xC3\xA9 ou invalide (") &&

@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // pixels per input only slows the fuzzer, so larger pages stop here.
   const double p = 4 / 25.4;
   if ((poster.width + 6) * p * (poster.height + 6) * p < 4e6) {
-    (void)poster_png(poster, *font, 4);
-    (void)export_poster_png(poster, *font, 4, options);
+    (void)poster_png(poster, *font, 4, Lang::Fr);
+    (void)export_poster_png(poster, *font, 4, options, Lang::Fr);
   }
   return 0;
 }

@@ -10,7 +10,7 @@ namespace quillora::fuzz {
 inline bool saves_and_reopens(const Font& font) {
   auto saved = project_to_json(font);
   if (!saved) return false;
-  auto again = parse_project(*saved);
+  auto again = parse_project(*saved, Lang::Fr);
   if (!again) return false;
   auto resaved = project_to_json(*again);
   return resaved && (has_aligned_components(font) || *resaved == *saved);

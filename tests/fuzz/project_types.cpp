@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       text.replace(at, value_end(text, at) - at, with);
     }
   }
-  auto font = parse_project(text);
+  auto font = parse_project(text, Lang::Fr);
   if (!font) {
     if (!opening_message(font.error(), text.size())) std::abort();
     return 0;

@@ -11,10 +11,10 @@ using namespace quillora;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  auto image = decode_image(bytes);
+  auto image = decode_image(bytes, Lang::Fr);
   if (image && image->pixels.size() != std::size_t(image->width) * image->height) std::abort();
   if (!image && image.error().empty()) std::abort();
-  auto scan = load_scan_image(bytes);
+  auto scan = load_scan_image(bytes, Lang::Fr);
   if (scan.ok() != (image && image->width >= 8 && image->height >= 8)) std::abort();
   if (scan && scan->pixels != image->pixels) std::abort();
   return 0;

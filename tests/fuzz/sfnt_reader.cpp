@@ -12,7 +12,7 @@ namespace {
 void check_round_trip(const SfntFont& font) {
   Bytes file = write_sfnt(font.sfnt_version, font.tables);
   if (file.size() % 4 != 0) std::abort();
-  auto back = read_sfnt_tables(file);
+  auto back = read_sfnt_tables(file, Lang::Fr);
   if (!back || back->tables.size() != font.tables.size()) std::abort();
   auto order = tables_in_tag_order(font.tables);
   for (size_t i = 0; i < order.size(); ++i) {
@@ -24,10 +24,10 @@ void check_round_trip(const SfntFont& font) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteView bytes(data, size);
-  if (auto font = read_sfnt_tables(bytes)) check_round_trip(*font);
-  if (auto count = sfnt_collection_font_count(bytes)) {
+  if (auto font = read_sfnt_tables(bytes, Lang::Fr)) check_round_trip(*font);
+  if (auto count = sfnt_collection_font_count(bytes, Lang::Fr)) {
     for (uint32_t i = 0; i < std::min<uint32_t>(*count, 4); ++i) {
-      if (auto font = read_sfnt_collection_font(bytes, i)) check_round_trip(*font);
+      if (auto font = read_sfnt_collection_font(bytes, i, Lang::Fr)) check_round_trip(*font);
     }
   }
   return 0;

@@ -11,9 +11,9 @@ using namespace quillora;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto r = read_specimen_card(std::span<const std::uint8_t>(data, size), "ABCDEFGHIJKLMNOP\nabcdefghijklmnop\n",
-                              CardMetadata{}, VecParams{}, {});
+                              CardMetadata{}, VecParams{}, {}, Lang::Fr);
   if (!r.ok()) {
-    if (r.error().empty()) std::abort();
+    if (card_failure_text(r.error(), Lang::Fr).empty()) std::abort();
     return 0;
   }
   for (const SpecimenLine& line : r->reading.lines) {

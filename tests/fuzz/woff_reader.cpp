@@ -9,7 +9,7 @@
 using namespace quillora;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto font = read_woff(ByteView(data, size));
-  if (font && !read_sfnt_tables(*font)) std::abort();
+  auto font = read_woff(ByteView(data, size), Lang::Fr);
+  if (font && !read_sfnt_tables(*font, Lang::Fr)) std::abort();
   return 0;
 }

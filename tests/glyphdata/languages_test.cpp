@@ -136,15 +136,13 @@ TEST(LanguageCoverage, LinesInBothLanguages) {
   const LanguageCoverage complete{{}, {}, &ru};
   const LanguageCoverage draw_only{{}, {0x142}, &pl};
   {
-    MessageLanguageScope fr(Lang::Fr);
-    EXPECT_EQ(coverage_line(both), "polish : 2 manquants ąę ; 1 à dessiner ł");
-    EXPECT_EQ(coverage_line(complete), "russian : complet");
-    EXPECT_EQ(coverage_line(draw_only), "polish : 1 à dessiner ł");
+    EXPECT_EQ(coverage_line(both, Lang::Fr), "polish : 2 manquants ąę ; 1 à dessiner ł");
+    EXPECT_EQ(coverage_line(complete, Lang::Fr), "russian : complet");
+    EXPECT_EQ(coverage_line(draw_only, Lang::Fr), "polish : 1 à dessiner ł");
   }
   {
-    MessageLanguageScope en(Lang::En);
-    EXPECT_EQ(coverage_line(both), "polish: 2 missing ąę; 1 to draw ł");
-    EXPECT_EQ(coverage_line(complete), "russian: complete");
-    EXPECT_EQ(coverage_line(draw_only), "polish: 1 to draw ł");
+    EXPECT_EQ(coverage_line(both, Lang::En), "polish: 2 missing ąę; 1 to draw ł");
+    EXPECT_EQ(coverage_line(complete, Lang::En), "russian: complete");
+    EXPECT_EQ(coverage_line(draw_only, Lang::En), "polish: 1 to draw ł");
   }
 }

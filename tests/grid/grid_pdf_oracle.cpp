@@ -75,12 +75,12 @@ TEST(GridPdfOracle, PopplerRenderingReadsBack) {
                       .succeeded());
       std::ifstream in(stem + ".png", std::ios::binary);
       const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      auto page = load_scan_image(png);
+      auto page = load_scan_image(png, Lang::Fr);
       ASSERT_TRUE(page.ok()) << page.error();
       const double px_per_mm = dpi / 25.4;
       write_into(*page, sheet, px_per_mm, cells);
       if (half_turn) std::reverse(page->pixels.begin(), page->pixels.end());
-      const auto found = locate_grid_markers(*page);
+      const auto found = locate_grid_markers(*page, Lang::Fr);
       ASSERT_TRUE(found.ok()) << found.error();
       EXPECT_EQ(found->rotation, half_turn ? 2u : 0u);
       ASSERT_TRUE(found->code);

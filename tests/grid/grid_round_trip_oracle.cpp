@@ -89,11 +89,11 @@ WrittenSheet written_sheet(const Font& font, int dpi) {
   EXPECT_TRUE(run && run->succeeded());
   std::ifstream in(stem + ".png", std::ios::binary);
   const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto page = load_scan_image(png);
+  auto page = load_scan_image(png, Lang::Fr);
   EXPECT_TRUE(page.ok()) << page.error();
   if (!page) return out;
   write_glyphs(*page, font, out.sheet, dpi / 25.4);
-  auto found = locate_grid_markers(*page);
+  auto found = locate_grid_markers(*page, Lang::Fr);
   EXPECT_TRUE(found.ok()) << found.error();
   if (!found) return out;
   out.markers = *found;

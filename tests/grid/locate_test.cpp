@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "grid/grid_fixtures.h"
 #include "grid/locate.h"
 #include "grid/read_cells.h"
@@ -27,7 +27,7 @@ TEST(GridLocate, FindsTurnedAndWarpedSheets) {
       p.quarter_turns = turns;
       p.skew = skew;
       const GreyScan image = draw_sheet(sheet, p);
-      const auto found = locate_grid_markers(image);
+      const auto found = locate_grid_markers(image, Lang::Fr);
       ASSERT_TRUE(found.ok()) << found.error();
       // A clockwise quarter turn brings the sheet's top left into the picture's top right.
       EXPECT_EQ(found->rotation, turns);
@@ -88,12 +88,11 @@ TEST(GridLocate, ErrorsAndCodeRules) {
     SheetPicture p;
     c.change(p);
     GreyScan image = draw_sheet(sheet, p);
-    const auto found = locate_grid_markers(image);
+    const auto found = locate_grid_markers(image, Lang::Fr);
     if (c.error) {
       ASSERT_FALSE(found.ok());
       EXPECT_EQ(found.error(), c.error);
-      const MessageLanguageScope english(Lang::En);  // the same picture, worded in English
-      const auto again = locate_grid_markers(image);
+      const auto again = locate_grid_markers(image, Lang::En);
       ASSERT_FALSE(again.ok());
       EXPECT_EQ(again.error(), c.error_en);
     } else {
@@ -105,11 +104,10 @@ TEST(GridLocate, ErrorsAndCodeRules) {
   thin.width = 40;
   thin.height = 2000;
   thin.pixels.assign(40 * 2000, 255);
-  const auto small = locate_grid_markers(thin);
+  const auto small = locate_grid_markers(thin, Lang::Fr);
   ASSERT_FALSE(small.ok());
   EXPECT_EQ(small.error(), "image trop petite");
-  const MessageLanguageScope english(Lang::En);
-  EXPECT_EQ(locate_grid_markers(thin).error(), "image too small");
+  EXPECT_EQ(locate_grid_markers(thin, Lang::En).error(), "image too small");
 }
 
 // A valid strip buys 10 of shape score: squares stretched out of A4 proportion
@@ -120,7 +118,7 @@ TEST(GridLocate, CodeBonusAcceptsAStretchedSheet) {
   p.page_h = 297;
   for (SheetBox& s : p.squares)
     if (s.y0 > 100) s.y0 -= 60, s.y1 -= 60;
-  const auto found = locate_grid_markers(draw_sheet(sheet, p));
+  const auto found = locate_grid_markers(draw_sheet(sheet, p), Lang::Fr);
   ASSERT_TRUE(found.ok()) << found.error();
   EXPECT_EQ(found->rotation, 0u);
   ASSERT_TRUE(found->code);
@@ -170,7 +168,7 @@ TEST(GridLocate, ArbitraryPicturesNeverCrash) {
       image.pixels.resize(size_t(w) * h);
       for (size_t i = 0; i < image.pixels.size(); ++i)
         image.pixels[i] = kind == 0 ? 0 : kind == 1 ? std::uint8_t(random()) : std::uint8_t((i / 7 % 3) * 120);
-      const auto found = locate_grid_markers(image);
+      const auto found = locate_grid_markers(image, Lang::Fr);
       if (!found) {
         EXPECT_FALSE(found.error().empty());
         continue;

@@ -47,7 +47,7 @@ ReadSheet filled_sheet(const Font& font, unsigned turns) {
   const WritingGridSheet& s = r.sheet;
   p.ink = [&s](double x, double y) { return written(s, x, y); };
   r.image = draw_sheet(s, p);
-  auto found = locate_grid_markers(r.image);
+  auto found = locate_grid_markers(r.image, Lang::Fr);
   EXPECT_TRUE(found.ok()) << found.error();
   if (found) r.markers = *found;
   return r;
@@ -79,7 +79,7 @@ TEST(GridRead, ThinMarksCountAgainstTheSheetsStrokeWidth) {
            in_cell(40, 7, 6, 9, 6.3) || in_cell(45, 8, 9, 8.4, 9.4);
   };
   r.image = draw_sheet(s, p);
-  auto found = locate_grid_markers(r.image);
+  auto found = locate_grid_markers(r.image, Lang::Fr);
   ASSERT_TRUE(found.ok()) << found.error();
   r.markers = *found;
   GridReadSettings settings;
@@ -142,7 +142,7 @@ TEST(GridRead, BlankSheetAndResolutionClamp) {
   Font font;
   const WritingGridSheet sheet = writing_grid_sheet(font, "m01");
   const GreyScan blank = draw_sheet(sheet, SheetPicture{});
-  const auto markers = locate_grid_markers(blank);
+  const auto markers = locate_grid_markers(blank, Lang::Fr);
   ASSERT_TRUE(markers.ok()) << markers.error();
   EXPECT_TRUE(read_grid_cells(font, "m01", blank, *markers, sheet, {}).empty());
   GridMarkers m;

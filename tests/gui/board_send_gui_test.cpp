@@ -45,7 +45,7 @@ TEST_F(BoardSendRun, ARectangleBecomesAGlyphAndTheWindowsShow) {
       EXPECT_NE(r.err.find(row), std::string::npos) << row;
     for (const char* name : {"send", "text", "staff"}) EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 
-    auto font = open_project(saved);
+    auto font = open_project(saved, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     const auto bar = glyph_index(font.value(), "bartest");
     ASSERT_TRUE(bar);

@@ -247,7 +247,7 @@ TEST_F(CanvasRun, LargeProjectLogsItsSlowestFrame) {
   }
   reindex_glyphs(font);
   const auto path = dir.path() / "big.quillora";
-  ASSERT_TRUE(save_project(font, path));
+  ASSERT_TRUE(save_project(font, path, Lang::Fr));
   auto r = run({path.string(), "--view=edit", "--text=abcdefghijklmnopqrstuvwxyzabcd",
                 script("key A cmd\nkey ArrowRight shift\nkey ArrowRight shift\nkey ArrowRight shift\nwaitidle\n"),
                 "--screenshot=out.png", "--dump"});

@@ -77,7 +77,7 @@ TEST_F(OverlayRun, BackgroundImageShowsBehindTheGlyph) {
     font.glyphs.push_back(std::move(g));
     reindex_glyphs(font);
     const auto path = dir.path() / (with_image ? "image.quillora" : "plain.quillora");
-    EXPECT_TRUE(save_project(font, path));
+    EXPECT_TRUE(save_project(font, path, Lang::Fr));
     GuiRunOptions o;
     o.lang = "en_US.UTF-8";
     auto r = run({path.string(), "--view=edit", "--text=a", script("waitidle\n"), "--screenshot=out.png", "--dump"}, o);

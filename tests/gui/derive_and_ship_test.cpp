@@ -93,7 +93,7 @@ TEST_F(DeriveRun, QuittingDuringAnExportLeavesNoTemporaryFile) {
   }
   reindex_glyphs(font);
   const auto project = dir.path() / "grande.quillora";
-  ASSERT_TRUE(save_project(font, project));
+  ASSERT_TRUE(save_project(font, project, Lang::Fr));
   const auto out = dir.path() / "fonts";
   std::filesystem::create_directories(out);
   const auto started = std::chrono::steady_clock::now();

@@ -110,7 +110,7 @@ TEST_F(DockTabsRun, ASelectionCopiedAsPngReachesTheClipboard) {
   EXPECT_NE(r.out.find("export planche : Image of the selection copied, 1600 \u00D7 1280 px"), std::string::npos)
       << r.out;
   const std::string png = file_text(dir.path() / "clipboard.png");
-  auto image = decode_image(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+  auto image = decode_image(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()), Lang::Fr);
   ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(std::max(image->width, image->height), 1600u);
 }

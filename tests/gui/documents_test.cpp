@@ -56,7 +56,7 @@ TEST_F(DocumentRun, EditUndoRedoSaveCloseAndOpenAgain) {
       << r.err;
   EXPECT_NE(r.err.find("savefont " + saved.string() + " : ok\n"), std::string::npos) << r.err;
   // The saved file holds the first added glyph, not the undone second one.
-  auto reopened = open_project(saved);
+  auto reopened = open_project(saved, Lang::Fr);
   ASSERT_TRUE(reopened) << reopened.error();
   size_t alt = 0, balt = 0;
   for (const auto& g : reopened->glyphs) alt += g->name == "A.alt", balt += g->name == "B.alt";
@@ -91,7 +91,7 @@ TEST_F(DocumentRun, ANewerProjectOpensWithAWarningAndIsNeverWrittenOver) {
   font.format = "quillora/2";
   font.info.family = "Future";
   const auto path = dir.path() / "Future.quillora";
-  ASSERT_TRUE(save_project(font, path));
+  ASSERT_TRUE(save_project(font, path, Lang::Fr));
   const auto before = read_file(path);
   ASSERT_TRUE(before);
   const auto r = run({path.string(), script("action savefont " + path.string() + "\n" + "waitidle\n"),

@@ -51,7 +51,7 @@ TEST_F(GuiRun, FontInfoSetsTheTrademarkAndTheEmbeddingPermission) {
   // The demo font states no permission; the choice states one, and one undo
   // step takes it back.
   for (const Saved& s : {Saved{first, 0}, Saved{second, 8}, Saved{undone, 0}}) {
-    auto font = open_project(s.path);
+    auto font = open_project(s.path, Lang::Fr);
     ASSERT_TRUE(font) << s.path << ": " << font.error();
     EXPECT_EQ(font->info.trademark, "Mark") << s.path;
     EXPECT_EQ(font->info.fs_type, s.fs_type) << s.path;

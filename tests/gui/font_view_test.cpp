@@ -64,7 +64,7 @@ std::filesystem::path save_o_font(const std::filesystem::path& path, const Conto
     font.glyphs.push_back(std::move(q));
   }
   reindex_glyphs(font);
-  EXPECT_TRUE(save_project(font, path));
+  EXPECT_TRUE(save_project(font, path, Lang::Fr));
   return path;
 }
 
@@ -110,7 +110,7 @@ std::filesystem::path save_bars_font(const std::filesystem::path& path) {
     font.glyphs.push_back(std::move(g));
   }
   reindex_glyphs(font);
-  EXPECT_TRUE(save_project(font, path));
+  EXPECT_TRUE(save_project(font, path, Lang::Fr));
   return path;
 }
 

@@ -142,7 +142,7 @@ TEST_F(FontBrushFiltersRun, TraceOpensTheVectorisingFilter) {
   a.layers["m01"] = layer;
   font.glyphs.push_back(std::move(a));
   reindex_glyphs(font);
-  ASSERT_TRUE(save_project(font, dir.path() / "traced.quillora"));
+  ASSERT_TRUE(save_project(font, dir.path() / "traced.quillora", Lang::Fr));
 
   const auto button = run({"traced.quillora", "--text=A", "--view=edit",
                            script("waitidle\nwaitfor \"Vectoriser…\" 60\nclick \"Vectoriser…\"\nwaitidle\n"),

@@ -158,7 +158,7 @@ TEST_F(GuiRun, LabGenerativeThumbnailsTakeALetterNotTheNotdef) {
   boxed("A", 0x41, true);
   reindex_glyphs(font);
   const auto project = dir.path() / "letters.quillora";
-  ASSERT_TRUE(save_project(font, project));
+  ASSERT_TRUE(save_project(font, project, Lang::Fr));
   const auto r = run({project.string(), script("waitidle\n"
                                               "action view lab\n"
                                               "action lab mode gen\n"

@@ -143,7 +143,7 @@ TEST_F(GuiRun, PreviewTextFieldShowsCjkAndArabicLetters) {
 TEST_F(GuiRun, PreviewPaintsColourLayersInTheirPaletteColours) {
   NEEDS_XVFB();
   const auto project = dir.path() / "colour.quillora";
-  ASSERT_TRUE(save_project(testing_colour::two_colour_font(true), project));
+  ASSERT_TRUE(save_project(testing_colour::two_colour_font(true), project, Lang::Fr));
   const std::string text = (dir.path() / "text.png").string(), waterfall = (dir.path() / "waterfall.png").string();
   const auto r = run({project.string(),
                       script("waitidle\n"

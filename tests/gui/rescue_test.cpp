@@ -35,7 +35,7 @@ class RescueRun : public GuiRun {
         if (!text) continue;
         auto m = meta_from_json(*text);
         if (!m) continue;
-        const auto copy = open_project(rescue_copy_path(m->id));
+        const auto copy = open_project(rescue_copy_path(m->id), Lang::Fr);
         if (copy && glyph_index(*copy, glyph)) return *m;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -68,7 +68,7 @@ TEST_F(RescueRun, AKilledRunsEditsComeBackAtTheNextStart) {
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
-  const auto font = open_project(back);
+  const auto font = open_project(back, Lang::Fr);
   ASSERT_TRUE(font) << r.err;
   EXPECT_EQ(font->info.family, "Tuée Vive");
   EXPECT_TRUE(glyph_index(*font, "zz.alt"));

@@ -111,7 +111,7 @@ TEST_F(ServicesRun, TheReviewProgramIsStartedAndItsAnswerOpensTheGlyph) {
     font.glyphs.push_back(std::move(g));
   }
   const auto project = dir.path() / "Relue Essai.quillora";
-  ASSERT_TRUE(save_project(font, project));
+  ASSERT_TRUE(save_project(font, project, Lang::Fr));
   const auto r = run({project.string(), script("waitidle\naction review\nwaitfor \"Depuis Quillora Control*\"\n"), "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::ifstream args(dir.path() / "control-args.txt");

@@ -83,7 +83,7 @@ TEST_F(ScannedSpecimenRun, BatchOfTwoCardsAndABrokenFile) {
             std::string::npos)
       << r.err;
   for (const char* name : {"une", "deux"}) {
-    auto font = open_project(out / (std::string(name) + ".quillora"));
+    auto font = open_project(out / (std::string(name) + ".quillora"), Lang::Fr);
     ASSERT_TRUE(font) << name;
     EXPECT_EQ(font->info.family, name);
     EXPECT_TRUE(fs::exists(out / (std::string(name) + ".rapport.json")));

@@ -22,7 +22,7 @@ using WritingGridRun = GuiRun;
 
 TEST_F(WritingGridRun, PrintImportAndCreate) {
   NEEDS_XVFB();
-  auto font = load_font_file(kMutator);
+  auto font = load_font_file(kMutator, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   const WritingGridSheet sheet = writing_grid_sheet(*font, font->masters.front().id);
   grid_test::SheetPicture picture;

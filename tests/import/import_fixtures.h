@@ -27,7 +27,7 @@ inline Bytes mutator_font(bool variable) {
 // changer that empties the optional removes the table.
 inline Bytes with_table(const Bytes& font, std::string_view tag,
                         const std::function<void(std::optional<Bytes>&)>& change) {
-  auto read = read_sfnt_tables(font);
+  auto read = read_sfnt_tables(font, Lang::Fr);
   EXPECT_TRUE(read.ok());
   if (!read) return {};
   std::vector<SfntTable> tables;
@@ -55,7 +55,7 @@ inline Bytes without_table(const Bytes& font, std::string_view tag) {
 }
 
 inline Font imported(const Bytes& bytes) {
-  auto font = import_binary_font(bytes);
+  auto font = import_binary_font(bytes, Lang::Fr);
   EXPECT_TRUE(font.ok()) << font.error();
   return font.ok() ? std::move(font).value() : Font{};
 }

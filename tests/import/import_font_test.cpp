@@ -51,7 +51,7 @@ TEST(ImportRefusals, MissingOrShortRequiredTables) {
       {"5-byte maxp", with_table(base, "maxp", truncate(5)), maxp_msg},
   };
   for (const auto& c : cases) {
-    auto r = import_binary_font(c.bytes);
+    auto r = import_binary_font(c.bytes, Lang::Fr);
     EXPECT_EQ(message_of(r), c.message) << c.what;
   }
   // Bytes that are no font fail with the reader's own message and build nothing.
@@ -61,7 +61,7 @@ TEST(ImportRefusals, MissingOrShortRequiredTables) {
       {Bytes(base.begin(), base.begin() + 30), "table OS/2 hors du fichier"},
       {Bytes{'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 40}, "fonte trop courte"},
   };
-  for (const auto& [bytes, message] : junk) EXPECT_EQ(message_of(import_binary_font(bytes)), message);
+  for (const auto& [bytes, message] : junk) EXPECT_EQ(message_of(import_binary_font(bytes, Lang::Fr)), message);
 }
 
 // A CFF table FreeType cannot open for a damaged INDEX is named, where FreeType
@@ -78,12 +78,11 @@ TEST(ImportRefusals, DamagedCffIndexIsNamed) {
       cff[top_dict ? dicts + 2 : names + 2] = 0;  // an offset size of 0
     };
   };
-  EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(false)))),
+  EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(false)), Lang::Fr)),
             "table CFF endommagée : Name INDEX illisible (hors de la table ou mal formé)");
-  EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(true)))),
+  EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(true)), Lang::Fr)),
             "table CFF endommagée : Top DICT INDEX illisible (hors de la table ou mal formé)");
-  MessageLanguageScope english(Lang::En);
-  EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(false)))),
+  EXPECT_EQ(message_of(import_binary_font(with_table(base, "CFF ", damage(false)), Lang::En)),
             "damaged CFF table: unreadable Name INDEX (outside the table or malformed)");
 }
 

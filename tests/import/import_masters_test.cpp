@@ -141,7 +141,7 @@ TEST(ImportMasters, AxisCountsAreCheckedAndBounded) {
   auto with_fvar = [&](Bytes fvar) {
     return with_table(base, "fvar", [&](std::optional<Bytes>& t) { t = std::move(fvar); });
   };
-  auto refused = import_binary_font(with_fvar(fvar_with_axes(65)));
+  auto refused = import_binary_font(with_fvar(fvar_with_axes(65)), Lang::Fr);
   EXPECT_EQ(message_of(refused), "fonte variable à plus de 64 axes : non prise en charge");
   EXPECT_EQ(imported(with_fvar(fvar_with_axes(64))).axes.size(), 64u);
   // An axis count the table cannot hold reads as no axes.

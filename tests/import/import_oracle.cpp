@@ -131,7 +131,7 @@ TEST(ImportCorpusOracle, EveryFontAgainstFontToolsAndFreeType) {
     std::string head, cmap_line, hmtx_line;
     ASSERT_TRUE(std::getline(lines, head) && std::getline(lines, cmap_line) && std::getline(lines, hmtx_line));
     const Bytes bytes = read_bytes(path);
-    auto font = import_binary_font(bytes);
+    auto font = import_binary_font(bytes, Lang::Fr);
     if (head.rfind("error", 0) == 0) continue;  // fontTools cannot read it either
     ASSERT_TRUE(font.ok()) << path << ": " << font.error();
     const auto count = words(head);

@@ -37,9 +37,9 @@ struct Opened {
 std::optional<Opened> open_font(const fs::path& path) {
   Bytes bytes = read_bytes(path);
   if (bytes.empty()) return std::nullopt;
-  auto font = import_binary_font(bytes);
+  auto font = import_binary_font(bytes, Lang::Fr);
   EXPECT_TRUE(font.ok()) << path << ": " << (font.ok() ? "" : font.error());
-  auto loaded = load_binary_font(bytes);
+  auto loaded = load_binary_font(bytes, Lang::Fr);
   EXPECT_TRUE(loaded.ok()) << path;
   if (!font.ok() || !loaded.ok()) return std::nullopt;
   return Opened{std::move(bytes), std::move(font).value(), std::move(loaded).value()};
@@ -67,8 +67,8 @@ std::optional<Rebuilt> rebuilt_of(const Font& font) {
   auto bytes = compile_ttf(font);
   EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error());
   if (!bytes.ok()) return std::nullopt;
-  auto loaded = load_binary_font(bytes->bytes);
-  auto imported = import_binary_font(bytes->bytes);
+  auto loaded = load_binary_font(bytes->bytes, Lang::Fr);
+  auto imported = import_binary_font(bytes->bytes, Lang::Fr);
   EXPECT_TRUE(loaded.ok() && imported.ok());
   if (!loaded.ok() || !imported.ok()) return std::nullopt;
   return Rebuilt{std::move(loaded).value(), std::move(imported).value()};
@@ -321,7 +321,7 @@ TEST(LayoutImportOracle, FeaLibParsesTheImportedCodeOfEveryCorpusFont) {
   ASSERT_TRUE(folder.ok());
   size_t written = 0;
   for (const fs::path& path : fonts) {
-    auto font = import_binary_font(read_bytes(path));
+    auto font = import_binary_font(read_bytes(path), Lang::Fr);
     ASSERT_TRUE(font.ok()) << path << ": " << font.error();
     std::string names;
     for (const auto& g : font->glyphs) names += g->name + "\n";

@@ -60,7 +60,7 @@ Bytes built(const Font& font) {
 }
 
 Font imported_font(const Bytes& bytes) {
-  auto font = import_binary_font(bytes);
+  auto font = import_binary_font(bytes, Lang::Fr);
   EXPECT_TRUE(font.ok()) << (font.ok() ? "" : font.error());
   return font.ok() ? std::move(font).value() : Font{};
 }
@@ -98,7 +98,7 @@ TEST_P(LayoutRoundTrip, KerningAnchorsAndLigaturesComeBack) {
   ASSERT_EQ(font.masters.size(), source.masters.size());
   EXPECT_EQ(font.groups.at("public.kern1.A"), source.groups.at("public.kern1.A"));
   EXPECT_EQ(font.groups.at("public.kern2.V"), source.groups.at("public.kern2.V"));
-  auto loaded = load_binary_font(bytes);
+  auto loaded = load_binary_font(bytes, Lang::Fr);
   ASSERT_TRUE(loaded.ok());
   for (size_t m = 0; m < source.masters.size(); ++m) {
     const double weight = m == 0 ? 400 : 700;
@@ -125,7 +125,7 @@ TEST_P(LayoutRoundTrip, KerningAnchorsAndLigaturesComeBack) {
   // Built again from the import, the font still makes its ligature.
   const Bytes rebuilt = built(font);
   ASSERT_FALSE(rebuilt.empty());
-  auto reloaded = load_binary_font(rebuilt);
+  auto reloaded = load_binary_font(rebuilt, Lang::Fr);
   ASSERT_TRUE(reloaded.ok());
   const Font again = imported_font(rebuilt);
   const auto shaped = shape_run(*reloaded, "fi", {}, {});

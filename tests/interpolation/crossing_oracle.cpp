@@ -59,7 +59,7 @@ TEST(CrossingOracle, CrossedLatinBuildsAsAVariableFont) {
   ASSERT_TRUE(instanced && instanced->succeeded()) << outcome_text(instanced);
   std::ifstream in(at_zero, std::ios::binary);
   const Bytes bytes{std::istreambuf_iterator<char>(in), {}};
-  const Result<Font> instance = import_binary_font(bytes);
+  const Result<Font> instance = import_binary_font(bytes, Lang::Fr);
   ASSERT_TRUE(instance) << instance.error();
   std::size_t compared = 0;
   for (const GlyphHandle& g : a.glyphs) {

@@ -476,7 +476,7 @@ TEST(AdviseSwaps, WorksTheSameOnASavedAndReopenedCrossing) {
   Font crossed = cross_fonts(a, b).font;
   const Result<std::string> text = project_to_json(crossed);
   ASSERT_TRUE(text);
-  Result<Font> reopened = parse_project(text.value());
+  Result<Font> reopened = parse_project(text.value(), Lang::Fr);
   ASSERT_TRUE(reopened) << reopened.error();
   ASSERT_TRUE(reopened.value().cross);
   // "cross" holds exactly "a" and "b".

@@ -137,8 +137,8 @@ TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
     if (!fs::exists(theirs_path)) continue;
     auto ours_bytes = compile_instance_ttf(*font, instance.location, instance.name);
     ASSERT_TRUE(ours_bytes) << ours_bytes.error();
-    auto ours = import_binary_font(ours_bytes->bytes);
-    auto theirs = import_binary_font(read_bytes(theirs_path));
+    auto ours = import_binary_font(ours_bytes->bytes, Lang::Fr);
+    auto theirs = import_binary_font(read_bytes(theirs_path), Lang::Fr);
     ASSERT_TRUE(ours && theirs);
     std::size_t glyphs = 0;
     for (const GlyphHandle& g : theirs->glyphs) {

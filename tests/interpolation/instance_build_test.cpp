@@ -31,8 +31,8 @@ TEST(InstanceBuild, MutatorSansInstanceBetweenTwoMastersHasInterpolatedAdvances)
   const Location location = {{"wdth", 0}, {"wght", 500}};
   auto built = compile_instance_ttf(*font, location, "Medium");
   ASSERT_TRUE(built) << built.error();
-  ASSERT_TRUE(read_sfnt_tables(built->bytes));
-  auto compiled = import_binary_font(built->bytes);
+  ASSERT_TRUE(read_sfnt_tables(built->bytes, Lang::Fr));
+  auto compiled = import_binary_font(built->bytes, Lang::Fr);
   ASSERT_TRUE(compiled) << compiled.error();
   const std::string compiled_master = compiled->masters.front().id;
 

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class LuaCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(save_project(Font{}, font_path()).ok());
+    ASSERT_TRUE(save_project(Font{}, font_path(), Lang::Fr).ok());
   }
   fs::path font_path() const { return dir.path() / "f.quillora"; }
   fs::path script(const std::string& text, const std::string& name = "s.lua") {
@@ -95,7 +95,7 @@ TEST_F(LuaCommand, TheCurrentFolderIsReadNotWritten) {
   const fs::path home = dir.path() / "home", fonts = dir.path() / "fonts", out_dir = dir.path() / "out";
   for (const auto& d : {home, fonts, out_dir}) fs::create_directories(d);
   std::ofstream(home / "notes.txt") << "noted";
-  ASSERT_TRUE(save_project(Font{}, fonts / "f.quillora").ok());
+  ASSERT_TRUE(save_project(Font{}, fonts / "f.quillora", Lang::Fr).ok());
   const auto s = script("print(io.open('notes.txt'):read('a')) "
                         "print(pcall(io.open, '.bashrc', 'a')) print(pcall(io.open, 'new.txt', 'w')) "
                         "assert(io.open('" + (fonts / "beside.txt").string() + "', 'w')):close() "

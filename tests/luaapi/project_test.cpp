@@ -125,7 +125,7 @@ TEST(ApiProject, SaveWritesTheAlignedFontAndKeepsTheRunsFont) {
   ASSERT_TRUE(o.ok()) << o.message;
   EXPECT_EQ(o.output, "\n");
   EXPECT_EQ(glyph_by_name(*o.font, "Aacute")->layers.at("m01").components[1].xform.dx, 300);  // aligned at the end
-  auto reopened = open_project(saved);
+  auto reopened = open_project(saved, Lang::Fr);
   ASSERT_TRUE(reopened) << reopened.error();
   EXPECT_EQ(glyph_by_name(*reopened, "A")->note, "saved");
   const auto& acute = glyph_by_name(*reopened, "Aacute")->layers.at("m01").components[1];

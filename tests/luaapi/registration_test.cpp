@@ -98,7 +98,7 @@ TEST(ApiRegistration, EveryFunctionAnswersWrongArgumentsWithAMessage) {
   EnvVar config{"XDG_CONFIG_HOME", (dir.path() / "config").c_str()};
   const auto font = dir.path() / "f.quillora";
   const auto file = dir.path() / "s.lua";
-  ASSERT_TRUE(save_project(api_font(), font).ok());
+  ASSERT_TRUE(save_project(api_font(), font, Lang::Fr).ok());
   std::ofstream(file, std::ios::binary) << script;
   std::ostringstream out, err;
   EXPECT_EQ(run_program({"quillora", "--lua", file.string(), font.string()}, out, err, nullptr), 0) << err.str();

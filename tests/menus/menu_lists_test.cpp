@@ -188,7 +188,7 @@ TEST_F(MenuTest, TheGlyphsExportProposesACleanNameAndWritesAReadableFile) {
   ASSERT_TRUE(invoke_entry(s(), ui::file_menu, "Exporter en .glyphs…"));
   EXPECT_NE(std::find(asked.begin(), asked.end(), "--filename=A-B- C.glyphs"), asked.end());
   EXPECT_EQ(s().status_text, "Écrit\u00a0: " + (out.path() / "A-B- C.glyphs").string());
-  auto back = read_glyphs_file(out.path() / "A-B- C.glyphs");
+  auto back = read_glyphs_file(out.path() / "A-B- C.glyphs", Lang::Fr);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->info.family, "A/B: C");
   EXPECT_TRUE(glyph_index(*back, "H"));

@@ -21,7 +21,7 @@ int on_curve_count(const Contour& c) {
 }
 
 TEST(ParametricOval, TwelveNodesStartingAtZeroDegreesWithSmoothQuarters) {
-  Result<Contour> oval = build_oval_shape({10, 20, 100, 50, 0.5523});
+  Result<Contour> oval = build_oval_shape({10, 20, 100, 50, 0.5523}, Lang::Fr);
   ASSERT_TRUE(oval);
   ASSERT_EQ(oval->nodes.size(), 12u);
   EXPECT_TRUE(oval->closed);
@@ -53,18 +53,16 @@ TEST(ParametricOval, TensionBoundsAndMessagesFollowTheThreadLanguage) {
   };
   for (const Case& c : cases) {
     {
-      MessageLanguageScope french(Lang::Fr);
-      Result<Contour> r = build_oval_shape(c.oval);
+      Result<Contour> r = build_oval_shape(c.oval, Lang::Fr);
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error(), c.fr);
     }
-    MessageLanguageScope english(Lang::En);
-    Result<Contour> r = build_oval_shape(c.oval);
+    Result<Contour> r = build_oval_shape(c.oval, Lang::En);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.en);
   }
-  EXPECT_TRUE(build_oval_shape({0, 0, 10, 10, 0.1}));
-  EXPECT_TRUE(build_oval_shape({0, 0, 10, 10, 1.2}));
+  EXPECT_TRUE(build_oval_shape({0, 0, 10, 10, 0.1}, Lang::Fr));
+  EXPECT_TRUE(build_oval_shape({0, 0, 10, 10, 1.2}, Lang::Fr));
 }
 
 TEST(ParametricOval, ArcsSplitAtQuartersAndReverse) {
@@ -92,24 +90,23 @@ TEST(ParametricOval, ArcsSplitAtQuartersAndReverse) {
 }
 
 TEST(ParametricRing, InnerContourRunsClockwiseAndArcSpanIsBounded) {
-  Result<std::vector<Contour>> ring = build_ring_shape({0, 0, 100, 80, 0.5523}, 20, 10);
+  Result<std::vector<Contour>> ring = build_ring_shape({0, 0, 100, 80, 0.5523}, 20, 10, Lang::Fr);
   ASSERT_TRUE(ring);
   ASSERT_EQ(ring->size(), 2u);
   EXPECT_GT(contour_area((*ring)[0]), 0);
   EXPECT_LT(contour_area((*ring)[1]), 0);
   EXPECT_EQ((*ring)[1].nodes[0].x, 80);
   {
-    MessageLanguageScope english(Lang::En);
-    Result<std::vector<Contour>> bad = build_ring_shape({0, 0, 100, 80, 0.5523}, 100, 10);
+    Result<std::vector<Contour>> bad = build_ring_shape({0, 0, 100, 80, 0.5523}, 100, 10, Lang::En);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "flank and head must be positive and smaller than the radii");
-    Result<Contour> full = build_ring_arc_shape({0, 0, 100, 80, 0.5523}, 20, 10, 0, 360, 0, 90);
+    Result<Contour> full = build_ring_arc_shape({0, 0, 100, 80, 0.5523}, 20, 10, 0, 360, 0, 90, Lang::En);
     ASSERT_FALSE(full);
     EXPECT_EQ(full.error(), "empty arc, or more than one turn");
   }
-  Result<Contour> arc = build_ring_arc_shape({0, 0, 100, 80, 0.5523}, 20, 10, 0, 359.9, 0, 90);
+  Result<Contour> arc = build_ring_arc_shape({0, 0, 100, 80, 0.5523}, 20, 10, 0, 359.9, 0, 90, Lang::Fr);
   ASSERT_TRUE(arc);
-  Result<Contour> quarter = build_ring_arc_shape({0, 0, 100, 100, 0.5523}, 20, 20, 0, 90, 0, 90);
+  Result<Contour> quarter = build_ring_arc_shape({0, 0, 100, 100, 0.5523}, 20, 20, 0, 90, 0, 90, Lang::Fr);
   ASSERT_TRUE(quarter);
   // Outer quarter, a line inwards, the inner quarter back, the closing line.
   EXPECT_EQ(on_curve_count(*quarter), 4);
@@ -129,22 +126,21 @@ TEST(ParametricTangent, CommonTangentOfTwoCircles) {
 }
 
 TEST(ParametricBand, TrapezoidCutsAndParallelCut) {
-  Result<Contour> band = build_band_shape({0, 0}, {100, 0}, 40, 10, std::nullopt, std::nullopt);
+  Result<Contour> band = build_band_shape({0, 0}, {100, 0}, 40, 10, std::nullopt, std::nullopt, Lang::Fr);
   ASSERT_TRUE(band);
   EXPECT_EQ(text_of(*band), "l0,-20 l100,-5 l100,5 l0,20");
   // A band at 45 degrees cut vertically through a: both a-corners lie on x = 0.
-  Result<Contour> cut = build_band_shape({0, 0}, {100, 100}, 20, 20, 0.0, std::nullopt);
+  Result<Contour> cut = build_band_shape({0, 0}, {100, 100}, 20, 20, 0.0, std::nullopt, Lang::Fr);
   ASSERT_TRUE(cut);
   EXPECT_EQ(cut->nodes[0].x, 0);
   EXPECT_EQ(cut->nodes[3].x, 0);
   EXPECT_NEAR(cut->nodes[0].y, -14.14, 1e-9);
   EXPECT_NEAR(cut->nodes[3].y, 14.14, 1e-9);
-  MessageLanguageScope english(Lang::En);
-  Result<Contour> parallel = build_band_shape({0, 0}, {100, 0}, 20, 20, 90.0, std::nullopt);
+  Result<Contour> parallel = build_band_shape({0, 0}, {100, 0}, 20, 20, 90.0, std::nullopt, Lang::En);
   ASSERT_FALSE(parallel);
   EXPECT_EQ(parallel.error(), "cut almost parallel to the stroke");
-  EXPECT_EQ(build_band_shape({0, 0}, {0, 0}, 20, 20, {}, {}).error(), "zero-length band");
-  EXPECT_EQ(build_band_shape({0, 0}, {9, 0}, 20, 0, {}, {}).error(), "band width must be positive");
+  EXPECT_EQ(build_band_shape({0, 0}, {0, 0}, 20, 20, {}, {}, Lang::En).error(), "zero-length band");
+  EXPECT_EQ(build_band_shape({0, 0}, {9, 0}, 20, 0, {}, {}, Lang::En).error(), "band width must be positive");
 }
 
 SkeletonPiece line(double x0, double y0, double x1, double y1) {
@@ -168,7 +164,7 @@ SkeletonPiece arc(double a0, double a1, double cx, double cy, double rx, double 
 }
 
 TEST(ParametricStroke, OneLineIsARectangle) {
-  Result<Contour> r = build_stroke_shape({line(0, 0, 100, 0)}, 20, 20, 0.5523, {}, {});
+  Result<Contour> r = build_stroke_shape({line(0, 0, 100, 0)}, 20, 20, 0.5523, {}, {}, Lang::Fr);
   ASSERT_TRUE(r);
   // Forward along the left side, back along the right: clockwise.
   EXPECT_EQ(text_of(*r), "l0,10 l100,10 l100,-10 l0,-10");
@@ -178,7 +174,7 @@ TEST(ParametricStroke, LineIntoArcFollowsBothSidesWithTheHeadAcrossTheTop) {
   // Up the right side of a bowl, round its top counter-clockwise, down the left.
   const std::vector<SkeletonPiece> skeleton{line(100, -50, 100, 0), arc(0, 180, 0, 0, 100, 100),
                                             line(-100, 0, -100, -50)};
-  Result<Contour> r = build_stroke_shape(skeleton, 20, 10, 0.5523, {}, {});
+  Result<Contour> r = build_stroke_shape(skeleton, 20, 10, 0.5523, {}, {}, Lang::Fr);
   ASSERT_TRUE(r) << r.error();
   const std::optional<Rect> box = path_bounds(contour_path(*r));
   ASSERT_TRUE(box);
@@ -190,7 +186,6 @@ TEST(ParametricStroke, LineIntoArcFollowsBothSidesWithTheHeadAcrossTheTop) {
 }
 
 TEST(ParametricStroke, RefusalsNamePiecesFromOne) {
-  MessageLanguageScope english(Lang::En);
   struct Case {
     std::vector<SkeletonPiece> pieces;
     double width;
@@ -211,36 +206,34 @@ TEST(ParametricStroke, RefusalsNamePiecesFromOne) {
        "skeleton: an arc turns more than ten times or has an angle that is not finite"},
   };
   for (const Case& c : cases) {
-    Result<Contour> r = build_stroke_shape(c.pieces, c.width, c.width, 0.5523, {}, {});
+    Result<Contour> r = build_stroke_shape(c.pieces, c.width, c.width, 0.5523, {}, {}, Lang::En);
     ASSERT_FALSE(r) << c.message;
     EXPECT_EQ(r.error(), c.message);
   }
-  MessageLanguageScope french(Lang::Fr);
   Result<Contour> r = build_stroke_shape({line(100, -50, 100, 0), arc(0, 90, 1, 0, 100, 100)}, 10,
-                                         10, 0.5523, {}, {});
+                                         10, 0.5523, {}, {}, Lang::Fr);
   EXPECT_EQ(r.error(), "squelette : les morceaux 1 et 2 ne se touchent pas");
-  EXPECT_EQ(build_stroke_shape({line(0, 0, 1, 0)}, 1, 1, 2, {}, {}).error(),
+  EXPECT_EQ(build_stroke_shape({line(0, 0, 1, 0)}, 1, 1, 2, {}, {}, Lang::Fr).error(),
             "tension hors bornes (0,1 à 1,2)");
 }
 
 TEST(ParametricStroke, TenTurnsAreAcceptedAndStayCheap) {
   Result<Contour> r = build_stroke_shape({arc(0, kMaxSkeletonArcSpan, 0, 0, 100, 100)}, 10, 10,
-                                         0.5523, {}, {});
+                                         0.5523, {}, {}, Lang::Fr);
   ASSERT_TRUE(r);
   EXPECT_EQ(on_curve_count(*r), 40 + 1 + 40 + 1);  // forty quarters a side, two end lines
 }
 
 TEST(ParametricStroke, CutArcEndsOnTheCutLine) {
   // A quarter bowl cut horizontally at its start (angle 0, on the x axis).
-  Result<Contour> r = build_stroke_shape({arc(0, 90, 0, 0, 100, 100)}, 20, 20, 0.5523, 90.0, {});
+  Result<Contour> r = build_stroke_shape({arc(0, 90, 0, 0, 100, 100)}, 20, 20, 0.5523, 90.0, {}, Lang::Fr);
   ASSERT_TRUE(r) << r.error();
   // Both sides start on the line y = 0.
   int on_axis = 0;
   for (const Node& n : r->nodes)
     if (is_on_curve(n.kind) && std::abs(n.y) < 0.011) ++on_axis;
   EXPECT_EQ(on_axis, 2);
-  MessageLanguageScope english(Lang::En);
-  Result<Contour> miss = build_stroke_shape({arc(0, 90, 0, 0, 100, 100)}, 20, 20, 0.5523, 0.0, {});
+  Result<Contour> miss = build_stroke_shape({arc(0, 90, 0, 0, 100, 100)}, 20, 20, 0.5523, 0.0, {}, Lang::En);
   ASSERT_FALSE(miss);
   EXPECT_EQ(miss.error(), "the cut does not meet the stroke");
 }

@@ -27,7 +27,7 @@ std::optional<ShapingFont> dejavu() {
   if (!fs::exists(kDejaVu)) return std::nullopt;
   std::ifstream in(kDejaVu, std::ios::binary);
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto font = load_binary_font(std::move(bytes));
+  auto font = load_binary_font(std::move(bytes), Lang::Fr);
   if (!font) return std::nullopt;
   return text_layout_ops(std::make_shared<const LoadedFont>(std::move(font).value()));
 }
@@ -183,7 +183,7 @@ TEST(PosterOracle, PngAgreesWithPdftoppmAndRsvg) {
   // keeps that below 1 % of the page (the three frames reach about 1.2 %).
   Poster poster = rich_poster();
   poster.items.erase(poster.items.begin() + 1, poster.items.begin() + 3);
-  auto ours_png = export_poster_png(poster, *font, 72, {});
+  auto ours_png = export_poster_png(poster, *font, 72, {}, Lang::Fr);
   ASSERT_TRUE(ours_png.ok()) << ours_png.error();
   auto ours = read_png(*ours_png);
   ASSERT_TRUE(ours);

@@ -270,18 +270,18 @@ TEST(PosterPdf, QuadraticsBecomeCubics) {
 
 TEST(PosterPng, SizesCoverageAndPictures) {
   const ShapingFont font = glyphless_font();
-  auto image = render_poster_image(Poster{}, font, 72);
+  auto image = render_poster_image(Poster{}, font, 72, Lang::Fr);
   ASSERT_TRUE(image.ok());
   EXPECT_EQ(image->width, 595u);
   EXPECT_EQ(image->height, 842u);
   Poster coloured;
   coloured.background = {10, 200, 30};
-  image = render_poster_image(coloured, font, 72);
+  image = render_poster_image(coloured, font, 72, Lang::Fr);
   EXPECT_TRUE(std::all_of(image->rgba.begin(), image->rgba.end(), [](std::uint8_t b) { return b == 0; }));
 
   PosterExportOptions bleed;
   bleed.bleed = 3;
-  auto exported = export_poster_png(Poster{}, font, 72, bleed);
+  auto exported = export_poster_png(Poster{}, font, 72, bleed, Lang::Fr);
   ASSERT_TRUE(exported.ok());
   auto pixels = read_png(*exported);
   ASSERT_TRUE(pixels);
@@ -290,7 +290,7 @@ TEST(PosterPng, SizesCoverageAndPictures) {
 
   Poster tiny;
   tiny.width = tiny.height = 1;
-  image = render_poster_image(tiny, font, 1);
+  image = render_poster_image(tiny, font, 1, Lang::Fr);
   EXPECT_EQ(image->width, 1u);
   EXPECT_EQ(image->height, 1u);
 
@@ -299,7 +299,7 @@ TEST(PosterPng, SizesCoverageAndPictures) {
   shapes.width = 4;
   shapes.height = 2;
   shapes.items = {rect_shape(0, 0, 1, 1), rect_shape(1, 0, 0.5, 1)};
-  image = render_poster_image(shapes, font, 25.4);
+  image = render_poster_image(shapes, font, 25.4, Lang::Fr);
   ASSERT_TRUE(image.ok());
   const std::uint8_t* full = &image->rgba[0];
   const std::uint8_t* half = &image->rgba[4];
@@ -319,13 +319,13 @@ TEST(PosterPng, SizesCoverageAndPictures) {
   invisible.opacity = 0;
   pictures.images = {opaque, invisible};
   pictures.background = {255, 255, 255};
-  image = render_poster_image(pictures, font, 25.4);
+  image = render_poster_image(pictures, font, 25.4, Lang::Fr);
   EXPECT_EQ(image->rgba, (std::vector<std::uint8_t>{40, 40, 40, 255, 200, 200, 200, 255}));
-  exported = export_poster_png(pictures, font, 25.4, kPlain);
+  exported = export_poster_png(pictures, font, 25.4, kPlain, Lang::Fr);
   pixels = read_png(*exported);
   EXPECT_EQ(pixels->pixels, (std::vector<std::uint8_t>{40, 40, 40, 255, 200, 200, 200, 255}));
   pictures.images[0].opacity = 0;
-  exported = export_poster_png(pictures, font, 25.4, kPlain);
+  exported = export_poster_png(pictures, font, 25.4, kPlain, Lang::Fr);
   EXPECT_EQ(read_png(*exported)->pixels, (std::vector<std::uint8_t>{255, 255, 255, 255, 255, 255, 255, 255}));
 }
 
@@ -335,10 +335,10 @@ TEST(PosterPng, CropMarksOnlyWithBleed) {
   poster.background = {255, 255, 255};
   PosterExportOptions options;
   options.crop_marks = true;
-  auto plain = read_png(*export_poster_png(poster, glyphless_font(), 254, options));
+  auto plain = read_png(*export_poster_png(poster, glyphless_font(), 254, options, Lang::Fr));
   EXPECT_TRUE(std::all_of(plain->pixels.begin(), plain->pixels.end(), [](std::uint8_t b) { return b == 255; }));
   options.bleed = 3;
-  auto marked = read_png(*export_poster_png(poster, glyphless_font(), 254, options));  // 10 px a mm
+  auto marked = read_png(*export_poster_png(poster, glyphless_font(), 254, options, Lang::Fr));  // 10 px a mm
   ASSERT_EQ(marked->width, 160u);
   // The horizontal mark of the top-left corner: 1 mm to 3 mm outside the trim on the sheet.
   EXPECT_LT(marked->at(15, 30)[0], 200);
@@ -349,15 +349,13 @@ TEST(PosterPng, CropMarksOnlyWithBleed) {
 TEST(PosterPng, RefusesHugeCanvasesBeforeAllocating) {
   Poster huge;
   huge.width = huge.height = 20000;  // a board page of a glyph copy far away
-  MessageLanguageScope french(Lang::Fr);
-  auto png = export_poster_png(huge, glyphless_font(), 300, kPlain);
+  auto png = export_poster_png(huge, glyphless_font(), 300, kPlain, Lang::Fr);
   ASSERT_FALSE(png.ok());
   EXPECT_EQ(png.error(), "image trop grande\u00a0: 236220 × 236220 px (au plus 200 Mpx)");
-  MessageLanguageScope english(Lang::En);
-  EXPECT_EQ(poster_png(huge, glyphless_font(), 300).error(),
+  EXPECT_EQ(poster_png(huge, glyphless_font(), 300, Lang::En).error(),
             "image too large: 236220 × 236220 px (at most 200 Mpx)");
-  EXPECT_FALSE(render_poster_image(Poster{}, glyphless_font(), kNaN).ok());
-  EXPECT_FALSE(render_poster_image(Poster{}, glyphless_font(), kInf).ok());
+  EXPECT_FALSE(render_poster_image(Poster{}, glyphless_font(), kNaN, Lang::En).ok());
+  EXPECT_FALSE(render_poster_image(Poster{}, glyphless_font(), kInf, Lang::En).ok());
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST(SupportsChar, DrawnCharactersOnly) {
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
   std::ifstream in(path, std::ios::binary);
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto font = load_binary_font(std::move(bytes));
+  auto font = load_binary_font(std::move(bytes), Lang::Fr);
   ASSERT_TRUE(font.ok());
   const ShapingFont ops = text_layout_ops(std::make_shared<const LoadedFont>(std::move(font).value()));
   EXPECT_TRUE(ops.supports_char(U'A', {}));

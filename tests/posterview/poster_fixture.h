@@ -25,7 +25,7 @@ class PosterFixture : public AppFixture {
       auto font = compile_ttf(*drawn_font(3));
       return font ? font->bytes : Bytes{};
     }();
-    auto loaded = load_binary_font(bytes);
+    auto loaded = load_binary_font(bytes, Lang::Fr);
     ASSERT_TRUE(loaded) << loaded.error();
     s().preview.preview_font = std::move(loaded).value();
     s().preview.preview_generation = s().edit_generation;

@@ -17,7 +17,7 @@ std::optional<LoadedFont> load_font(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto font = load_binary_font(std::move(bytes));
+  auto font = load_binary_font(std::move(bytes), Lang::Fr);
   if (!font) return std::nullopt;
   return std::move(font).value();
 }

@@ -37,7 +37,7 @@ void put(const fs::path& path, std::string_view text) {
 }
 
 std::string open_error(std::string_view text) {
-  auto font = parse_project(text);
+  auto font = parse_project(text, Lang::Fr);
   return font ? std::string("(opened)") : font.error();
 }
 
@@ -65,7 +65,7 @@ TEST(ProjectOpen, MessagesOfUnreadableTexts) {
 
 TEST(ProjectOpen, EmptyObjectAndEmptyMastersOpenAsNewFont) {
   for (std::string_view text : {"{}", R"({"masters":[]})", " {\n} "}) {
-    auto font = parse_project(text);
+    auto font = parse_project(text, Lang::Fr);
     ASSERT_TRUE(font.ok()) << font.error();
     EXPECT_TRUE(same_saved_fields(*font, new_font())) << text;
     EXPECT_EQ(font->repaired_count, 0u);
@@ -101,13 +101,13 @@ TEST(ProjectOpen, WrongTypesAndRangesFailAtTheValue) {
        {R"({"info":{"upm":16},"masters":[]})", R"({"info":{"upm":16384}})",
         R"({"glyphs":[{"name":"a","layers":{"m01":{"contours":[{"nodes":[[-1000000,40000,"Line"],[null,0,"Line"]],"closed":false}]}}}]})",
         R"({"boards":[{"canvas":{"contours":[{"nodes":[[90000,-1e12,"Line"],[1,1,"Line"]],"closed":false}]}}]})"})
-    EXPECT_TRUE(parse_project(text).ok()) << text;
+    EXPECT_TRUE(parse_project(text, Lang::Fr).ok()) << text;
 }
 
 // The repair table: each text holds one fault; the count and what is left.
 TEST(ProjectOpen, RepairsNonFiniteValuesAndCounts) {
   auto open = [](std::string_view text) {
-    auto font = parse_project(text);
+    auto font = parse_project(text, Lang::Fr);
     EXPECT_TRUE(font.ok()) << font.error();
     return font ? *font : Font{};
   };
@@ -191,7 +191,7 @@ TEST(ProjectOpen, ReportsDuplicateNamesAndBrokenCycles) {
   std::vector<std::string> duplicates;
   auto font = parse_project(
       R"({"glyphs":[{"name":"a","layers":{"m01":{"components":[{"base":"b","xform":[1,0,0,1,0,0]}]}}},)"
-      R"({"name":"b","layers":{"m01":{"components":[{"base":"a","xform":[1,0,0,1,0,0]}]}}},{"name":"a"}]})",
+      R"({"name":"b","layers":{"m01":{"components":[{"base":"a","xform":[1,0,0,1,0,0]}]}}},{"name":"a"}]})", Lang::Fr,
       &duplicates);
   ASSERT_TRUE(font.ok()) << font.error();
   EXPECT_EQ(duplicates, std::vector<std::string>{"a"});
@@ -226,7 +226,7 @@ TEST(ProjectOpen, NamesEveryValueItChanges) {
       {"{}", {}, {}},
   };
   for (const Case& c : cases) {
-    auto font = parse_project(c.text);
+    auto font = parse_project(c.text, Lang::Fr);
     ASSERT_TRUE(font.ok()) << font.error();
     std::vector<std::string> names, repairs;
     for (const GlyphHandle& g : font->glyphs) names.push_back(g->name);
@@ -237,7 +237,7 @@ TEST(ProjectOpen, NamesEveryValueItChanges) {
     // Every glyph is reachable by its name, and the earlier glyph keeps its own.
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(glyph_index(*font, names[i]), i) << c.text;
   }
-  auto points = parse_project(R"({"glyphs":[{"name":"a","unicodes":[97,1114112,55296,57343,1114111]}]})");
+  auto points = parse_project(R"({"glyphs":[{"name":"a","unicodes":[97,1114112,55296,57343,1114111]}]})", Lang::Fr);
   ASSERT_TRUE(points.ok());
   EXPECT_EQ(points->glyphs[0]->unicodes, (std::vector<std::uint32_t>{97, 1114111}));
   EXPECT_EQ(points->opening_repairs[0].second,
@@ -292,7 +292,7 @@ TEST(ProjectSave, CanvasGlyphsFoldedIntoBoardsOnTheWrittenCopy) {
   font.glyphs.emplace_back(new_glyph(std::string(kCanvasGlyphPrefix) + "x"));
   auto text = project_to_json(font);
   ASSERT_TRUE(text.ok());
-  auto back = parse_project(*text);
+  auto back = parse_project(*text, Lang::Fr);
   ASSERT_TRUE(back.ok()) << back.error();
   ASSERT_EQ(back->glyphs.size(), 1u);
   EXPECT_EQ(back->glyphs[0]->name, std::string(kCanvasGlyphPrefix) + "x");
@@ -323,14 +323,14 @@ TEST_F(ProjectSaveFiles, OpenSaveOpenSaveIsByteIdentical) {
   kerned.masters[0].kerning["A"]["V"] = -40;
   for (const Font& font : {new_font(), kerned, drawn}) {
     fs::path path = dir.path() / "Alphabet.quillora";
-    ASSERT_TRUE(save_project(font, path).ok());
-    auto first = open_project(path);
+    ASSERT_TRUE(save_project(font, path, Lang::Fr).ok());
+    auto first = open_project(path, Lang::Fr);
     ASSERT_TRUE(first.ok()) << first.error();
-    ASSERT_TRUE(save_project(*first, path).ok());
+    ASSERT_TRUE(save_project(*first, path, Lang::Fr).ok());
     std::string saved = slurp(path);
-    auto second = open_project(path);
+    auto second = open_project(path, Lang::Fr);
     ASSERT_TRUE(second.ok()) << second.error();
-    ASSERT_TRUE(save_project(*second, path).ok());
+    ASSERT_TRUE(save_project(*second, path, Lang::Fr).ok());
     EXPECT_EQ(slurp(path), saved);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"Alphabet.quillora"});
   }
@@ -342,7 +342,7 @@ TEST_F(ProjectSaveFiles, FailedWritesLeaveTheTargetAsItWas) {
   Font font;
   for (SafeWriteFault fault : {SafeWriteFault::Create, SafeWriteFault::Write, SafeWriteFault::Sync, SafeWriteFault::Rename}) {
     set_safe_write_fault(fault);
-    auto saved = save_project(font, path);
+    auto saved = save_project(font, path, Lang::Fr);
     set_safe_write_fault(SafeWriteFault::None);
     ASSERT_FALSE(saved.ok());
     EXPECT_FALSE(saved.error().empty());
@@ -350,23 +350,22 @@ TEST_F(ProjectSaveFiles, FailedWritesLeaveTheTargetAsItWas) {
     EXPECT_EQ(slurp(path), "old text");
     EXPECT_EQ(folder_names(), std::vector<std::string>{"Alphabet.quillora"});
   }
-  MessageLanguageScope french(Lang::Fr);
   set_safe_write_fault(SafeWriteFault::Write);
-  EXPECT_EQ(save_project(font, path).error(), "disque plein");
+  EXPECT_EQ(save_project(font, path, Lang::Fr).error(), "disque plein");
 }
 
 TEST_F(ProjectSaveFiles, ReadOnlyTargetRefusedAndModeKept) {
   fs::path path = dir.path() / "Alphabet.quillora";
   put(path, "old text");
   ::chmod(path.c_str(), 0444);
-  auto saved = save_project(Font{}, path);
+  auto saved = save_project(Font{}, path, Lang::Fr);
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), "fichier en lecture seule");
   EXPECT_EQ(slurp(path), "old text");
   EXPECT_EQ(folder_names(), std::vector<std::string>{"Alphabet.quillora"});
 
   ::chmod(path.c_str(), 0640);
-  ASSERT_TRUE(save_project(Font{}, path).ok());
+  ASSERT_TRUE(save_project(Font{}, path, Lang::Fr).ok());
   struct stat st {};
   ::stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -378,11 +377,11 @@ TEST_F(ProjectSaveFiles, StaleTemporaryFileIsNeitherUsedNorClobbered) {
   put(path, "old text");
   put(stale, "someone else's");
   ::chmod(stale.c_str(), 0444);
-  ASSERT_TRUE(save_project(Font{}, path).ok());
+  ASSERT_TRUE(save_project(Font{}, path, Lang::Fr).ok());
   EXPECT_EQ(slurp(stale), "someone else's");
-  EXPECT_TRUE(parse_project(slurp(path)).ok());
+  EXPECT_TRUE(parse_project(slurp(path), Lang::Fr).ok());
   fs::path json = dir.path() / "notes.json";
-  ASSERT_TRUE(save_project(Font{}, json).ok());
+  ASSERT_TRUE(save_project(Font{}, json, Lang::Fr).ok());
   EXPECT_TRUE(fs::exists(json));
 }
 
@@ -391,12 +390,12 @@ TEST_F(ProjectSaveFiles, RepairedCopyWrittenFontUnchanged) {
   font.masters[0].ascender = kInf;
   font.axes.push_back(Axis{"wght", "Weight", 100, kNaN, 900});
   fs::path path = dir.path() / "a.quillora";
-  auto saved = save_project(font, path);
+  auto saved = save_project(font, path, Lang::Fr);
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(*saved, 2u);
   EXPECT_TRUE(std::isinf(font.masters[0].ascender));
   EXPECT_TRUE(std::isnan(font.axes[0].default_));
-  auto back = open_project(path);
+  auto back = open_project(path, Lang::Fr);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(back->masters[0].ascender, 800);
   EXPECT_EQ(back->repaired_count, 0u);
@@ -421,7 +420,7 @@ TEST(ProjectOpen, MutatedTextsGiveOnlyOpeningMessages) {
         default: text.resize(at); break;
       }
     }
-    auto font = parse_project(text);
+    auto font = parse_project(text, Lang::Fr);
     if (font) continue;
     bool known = false;
     for (const std::string& prefix : prefixes) known = known || font.error().starts_with(prefix);

@@ -40,7 +40,7 @@ RenderedPage framed_page() {
 }
 
 GreyScan decoded(const Photo& photo) {
-  auto scan = load_scan_image(photo.file);
+  auto scan = load_scan_image(photo.file, Lang::Fr);
   EXPECT_TRUE(scan) << scan.error();
   return scan ? std::move(*scan) : GreyScan{};
 }

@@ -19,7 +19,7 @@ using namespace testing_pages;
 std::optional<LoadedFont> font_at(const std::string& path) {
   auto bytes = read_file(path);
   if (!bytes) return std::nullopt;
-  auto font = load_binary_font(Bytes(bytes->begin(), bytes->end()));
+  auto font = load_binary_font(Bytes(bytes->begin(), bytes->end()), Lang::Fr);
   if (!font) return std::nullopt;
   return std::move(font).value();
 }

@@ -16,7 +16,7 @@
 #include <zlib.h>
 
 #include "../support/jpeg_file.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "scan/scan_image.h"
 #include "test_support.h"
 
@@ -149,7 +149,7 @@ TEST(ScanFormats, OnePictureInEveryFormatGivesTheSameGrey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto image = decode_image(c.bytes);
+    const auto image = decode_image(c.bytes, Lang::Fr);
     ASSERT_TRUE(image) << image.error();
     ASSERT_EQ(image->width, picture.width);
     ASSERT_EQ(image->height, picture.height);
@@ -181,25 +181,24 @@ TEST(ScanFormats, LoadingForInk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto scan = load_scan_image(c.bytes);
+    const auto scan = load_scan_image(c.bytes, Lang::Fr);
     ASSERT_EQ(scan.ok(), c.loads);
     if (!c.loads) {
       EXPECT_EQ(scan.error(), "image trop petite");
       // An English window gets the refusal in its own language.
-      MessageLanguageScope english(Lang::En);
-      EXPECT_EQ(load_scan_image(c.bytes).error(), "image too small");
+      EXPECT_EQ(load_scan_image(c.bytes, Lang::En).error(), "image too small");
       continue;
     }
     EXPECT_EQ(scan->light_ink, c.light_ink);
   }
-  const auto clear = load_scan_image(png_of(uniform(9, 9, 0), PNG_FORMAT_RGBA));
+  const auto clear = load_scan_image(png_of(uniform(9, 9, 0), PNG_FORMAT_RGBA), Lang::Fr);
   ASSERT_TRUE(clear);
   EXPECT_EQ(clear->pixels, std::vector<std::uint8_t>(81, 255));
   // Already grey pixels: the same mean rule and no size check.
   EXPECT_TRUE(grey_scan_from_pixels({109, 110}, 2, 1).light_ink);  // integer mean 109
   EXPECT_FALSE(grey_scan_from_pixels({110, 111}, 2, 1).light_ink);
   EXPECT_TRUE(grey_scan_from_pixels({}, 0, 0).light_ink);  // mean 0 over at least one pixel
-  EXPECT_FALSE(load_scan_image(Bytes8{'G', 'I', 'F', '8'}));
+  EXPECT_FALSE(load_scan_image(Bytes8{'G', 'I', 'F', '8'}, Lang::Fr));
 }
 
 // Appends a PNG chunk with its checksum.
@@ -250,7 +249,7 @@ TEST(ScanFormats, HeadersClaimingMoreThanTheLimitFailBeforeAllocating) {
                                    std::pair{"BMP", bmp}}) {
     SCOPED_TRACE(what);
     EXPECT_LT(bytes.size(), 700u);
-    const auto image = decode_image(bytes);
+    const auto image = decode_image(bytes, Lang::Fr);
     ASSERT_FALSE(image);
     EXPECT_FALSE(image.error().empty());
   }
@@ -261,7 +260,7 @@ TEST(ScanFormats, BrokenFilesOfEveryFormatFailWithAMessage) {
   for (Bytes8 bytes : {jpeg_of(picture, true), tiff_of(picture, false, COMPRESSION_LZW), bmp_of(picture, 8, false)}) {
     for (std::size_t cut : {std::size_t(3), std::size_t(30), bytes.size() / 2}) {
       const Bytes8 part(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
-      const auto image = decode_image(part);
+      const auto image = decode_image(part, Lang::Fr);
       // A truncated JPEG may still decode (libjpeg pads a cut scan); never a crash, never a wrong size.
       if (image) {
         EXPECT_EQ(image->pixels.size(), std::size_t(image->width) * image->height);

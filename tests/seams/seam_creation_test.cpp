@@ -109,8 +109,7 @@ TEST(SeamCreation, RefusalsLeaveTheLayerUntouched) {
 TEST(SeamCreation, MessagesInBothLanguages) {
   EXPECT_EQ(seam_error_text(SeamError::NoContact).fr, "Bord à bord : les deux contours ne se touchent pas.");
   EXPECT_EQ(seam_error_text(SeamError::JoinFailed).en, "Edge to edge: the two contours could not be joined.");
-  MessageLanguageScope english(Lang::En);
-  EXPECT_EQ(seam_error_message(SeamError::OnCurveNeeded), "Tangent: choose an on-curve node.");
+  EXPECT_EQ(seam_error_message(SeamError::OnCurveNeeded, Lang::En), "Tangent: choose an on-curve node.");
 }
 
 TEST(SeamCreation, NewSeamsReplaceTheFormerSeamOfTheirNodes) {

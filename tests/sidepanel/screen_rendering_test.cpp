@@ -194,7 +194,7 @@ namespace {
 std::optional<LoadedFont> dejavu() {
   auto bytes = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   if (!bytes) return std::nullopt;
-  auto font = load_binary_font(Bytes(bytes->begin(), bytes->end()));
+  auto font = load_binary_font(Bytes(bytes->begin(), bytes->end()), Lang::Fr);
   if (!font) return std::nullopt;
   return std::move(*font);
 }

@@ -120,7 +120,7 @@ TEST(Autokern, FamiliesCancelAndRefusals) {
 
   AutokernParams bad;
   bad.strength = std::numeric_limits<double>::quiet_NaN();
-  MessageLanguageScope english(Lang::En);
+  bad.lang = Lang::En;
   auto refused = autokern_master(font, "m01", bad);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "the automatic kerning parameters must be finite numbers");

@@ -46,7 +46,7 @@ TEST(KerningCompression, GlyphAgainstSecondSideGroupAndSecondRun) {
   EXPECT_TRUE(plan.zero_pairs.empty());
   EXPECT_EQ(plan.counts, (KerningCompression{3, 1, 1, 2, 2}));
 
-  auto applied = apply_kerning_compression(font, "m01", plan);
+  auto applied = apply_kerning_compression(font, "m01", plan, Lang::Fr);
   ASSERT_TRUE(applied) << applied.error();
   EXPECT_EQ(*applied, plan.counts);
   EXPECT_EQ(kerning(font)["A"].size(), 2u);
@@ -80,7 +80,7 @@ TEST(KerningCompression, ZeroPairsKeepUnkernedCombinations) {
   ASSERT_EQ(plan.class_pairs.size(), 1u);
   EXPECT_EQ(plan.zero_pairs, (std::vector<KernGlyphPair>{{"a", "e"}, {"b", "e"}}));
   EXPECT_EQ(plan.counts, (KerningCompression{4, 1, 2, 4, 3}));
-  ASSERT_TRUE(apply_kerning_compression(font, "m01", plan));
+  ASSERT_TRUE(apply_kerning_compression(font, "m01", plan, Lang::Fr));
   EXPECT_EQ(kerning(font)["a"].at("e"), 0);  // an explicit zero entry
   expect_lookups_kept(before, font, 0);
 }
@@ -139,14 +139,12 @@ TEST(KerningCompression, StalePlanIsRefusedAndChangesNothing) {
     Font edited = font;
     edit.apply(edited);
     const Font kept = edited;
-    MessageLanguageScope english(Lang::En);
-    auto applied = apply_kerning_compression(edited, "m01", plan);
+    auto applied = apply_kerning_compression(edited, "m01", plan, Lang::En);
     ASSERT_FALSE(applied) << edit.what;
     EXPECT_EQ(applied.error(), "the kerning changed since the plan was computed: compute it again");
     EXPECT_TRUE(same_saved_fields(kept, edited)) << edit.what;
   }
-  MessageLanguageScope french(Lang::Fr);
-  auto other_master = apply_kerning_compression(font, "m02", plan);
+  auto other_master = apply_kerning_compression(font, "m02", plan, Lang::Fr);
   ASSERT_FALSE(other_master);
   EXPECT_EQ(other_master.error(), "le crénage a changé depuis le calcul du plan\u00A0: recalculez-le");
 }
@@ -156,7 +154,7 @@ TEST(KerningCompression, UnknownMasterGivesTheEmptyPlan) {
   const KerningCompressionPlan plan = plan_kerning_compression(font, "nope", 5);
   EXPECT_EQ(plan.counts, KerningCompression{});
   const Font kept = font;
-  ASSERT_TRUE(apply_kerning_compression(font, "nope", plan));
+  ASSERT_TRUE(apply_kerning_compression(font, "nope", plan, Lang::Fr));
   EXPECT_TRUE(same_saved_fields(kept, font));
 }
 

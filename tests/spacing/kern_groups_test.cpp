@@ -83,7 +83,7 @@ TEST(KernGroupProposal, GroupsAlikeSidesWithinScriptAndCategory) {
   EXPECT_EQ(one->members, (std::vector<std::string>{"one", "seven"}));
 
   Font applied = font;
-  auto count = apply_kern_groups(applied, plan);
+  auto count = apply_kern_groups(applied, plan, Lang::Fr);
   ASSERT_TRUE(count) << count.error();
   EXPECT_EQ(*count, 10u);
   EXPECT_EQ(kerning_group_of(applied, "eacute", kKern2Prefix), "public.kern2.o");
@@ -152,7 +152,7 @@ TEST(KernGroupProposal, CancelIsItsOwnOutcomeAndStalePlansAreRefused) {
 
   set_kerning_pair(font, "m01", "o", "v", -10);
   const Font kept = font;
-  auto applied = apply_kern_groups(font, plan);
+  auto applied = apply_kern_groups(font, plan, Lang::Fr);
   EXPECT_FALSE(applied);
   EXPECT_TRUE(same_saved_fields(kept, font));
 }

@@ -113,9 +113,9 @@ TEST(KerningOracle, BuiltFontsApplyTheGroupedAndCompressedKerning) {
   AutokernParams params;
   params.accented = true;
   ASSERT_TRUE(autokern_master(font, master, params));
-  auto placed = apply_kern_groups(font, plan_kern_groups(font, master, 0.1));
+  auto placed = apply_kern_groups(font, plan_kern_groups(font, master, 0.1), Lang::Fr);
   ASSERT_TRUE(placed) << placed.error();
-  auto compressed = apply_kerning_compression(font, master, plan_kerning_compression(font, master, 10));
+  auto compressed = apply_kerning_compression(font, master, plan_kerning_compression(font, master, 10), Lang::Fr);
   ASSERT_TRUE(compressed) << compressed.error();
 
   const std::vector<ShapedPair> pairs = pairs_to_shape(font, font.masters[0], 300);

@@ -17,7 +17,7 @@ namespace quillora::testing {
 // their components name.
 inline std::optional<Font> latin_subset(const std::filesystem::path& path) {
   if (!std::filesystem::exists(path)) return std::nullopt;
-  auto loaded = load_font_file(path);
+  auto loaded = load_font_file(path, Lang::Fr);
   if (!loaded) return std::nullopt;
   Font font = std::move(*loaded);
   std::set<std::string> keep;

@@ -39,7 +39,7 @@ TEST_P(LatinSubset, KernGroupCompressAndSpace) {
   const KernGroupPlan plan = plan_kern_groups(font, master, 0.1);
   ASSERT_FALSE(plan.cancelled);
   ASSERT_FALSE(plan.proposals.empty());
-  auto placed = apply_kern_groups(font, plan);
+  auto placed = apply_kern_groups(font, plan, Lang::Fr);
   ASSERT_TRUE(placed) << placed.error();
   for (const auto& [name, members] : font.groups) {
     std::set<std::pair<std::string, GlyphCategory>> classes;
@@ -53,7 +53,7 @@ TEST_P(LatinSubset, KernGroupCompressAndSpace) {
   const Font before = font;
   const KerningCompressionPlan compression = plan_kerning_compression(font, master, t);
   EXPECT_GT(compression.counts.classes, 0u);
-  auto counts = apply_kerning_compression(font, master, compression);
+  auto counts = apply_kerning_compression(font, master, compression, Lang::Fr);
   ASSERT_TRUE(counts) << counts.error();
   EXPECT_EQ(counts->after, counts->before + counts->classes + compression.zero_pairs.size() - counts->removed);
   std::size_t stored = 0;

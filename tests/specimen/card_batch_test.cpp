@@ -64,16 +64,17 @@ TEST(CardBatchListing, ImagesOrderNamesAndWorkers) {
 
 TEST(CardBatchSummary, CountsTextAndLotFile) {
   TempDir dir;
-  auto report = [](std::string_view json) {
+  auto report = [](std::string_view json, std::optional<CardReadError> failure = std::nullopt) {
     JsonReader r(json);
     JsonValue v;
     EXPECT_TRUE(read_json(r, v)) << json;
-    return CardOutcome{v, std::nullopt};
+    return CardOutcome{v, std::nullopt, std::move(failure)};
   };
   const std::vector<CardOutcome> cards = {
       report(R"({"image":"a.png","texte":"a.txt","fonte":"a.quillora","alignement":[{"flagged":false}],"lignes_non_transcrites":[]})"),
       report(R"({"image":"b.png","texte":null,"fonte":"b.quillora","alignement":[{"flagged":true}]})"),
-      report(R"({"image":"c.png","erreur":"aucune ligne de caractères","texte":null})"),
+      report(R"({"image":"c.png","erreur":"aucune ligne de caractères","texte":null})",
+             CardReadError{CardFailure::NoCharacterLine, {}}),
       report(R"({"image":"d.png","texte":"d.txt","fonte":"d.quillora","lignes_non_transcrites":[{"signes":3}]})"),
   };
   // The card that gave no font is named with why, in the window's language.
@@ -91,10 +92,12 @@ TEST(CardBatchSummary, CountsTextAndLotFile) {
       report(R"({"image":"f.png","texte":"f.txt","fonte":"f.quillora","a_verifier":[],"statut":"à vérifier"})"),
       report(R"({"image":"g.png","texte":"g.txt","fonte":"g.quillora","a_verifier":[],"statut":"complet"})"),
       report(R"({"image":"l.png","texte":"l.txt","fonte":"l.quillora","lignes_du_texte_non_placees":[{"ligne":2}]})"),
-      report(R"({"image":"dir/h.png","erreur":"interrompu","texte":null})"),
-      report(R"({"image":"i.png","erreur":"erreur interne de lecture : index","texte":null})"),
-      report(R"({"image":"j.png","erreur":"image trop petite","texte":null})"),
-      report(R"({"image":"k.png","erreur":"image trop petite","texte":null})"),
+      report(R"({"image":"dir/h.png","erreur":"interrompu","texte":null})", CardReadError{CardFailure::Interrupted, {}}),
+      report(R"({"image":"i.png","erreur":"erreur interne de lecture : index","texte":null})",
+             CardReadError{CardFailure::Internal, "index"}),
+      // The decoder words its own message in the batch's language.
+      report(R"({"image":"j.png","erreur":"image too small","texte":null})", CardReadError{CardFailure::Image, "image too small"}),
+      report(R"({"image":"k.png","erreur":"image too small","texte":null})", CardReadError{CardFailure::Image, "image too small"}),
   };
   EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), more),
             "4 / 8 fonts written to " + dir.path().string() +
@@ -134,7 +137,7 @@ TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
   // Both cards of stem "a" have files of their own, and the fonts reopen.
   for (const char* name : {"a.png", "a.jpg"}) {
     EXPECT_TRUE(fs::exists(out / (std::string(name) + ".rapport.json"))) << name;
-    auto font = open_project(out / (std::string(name) + ".quillora"));
+    auto font = open_project(out / (std::string(name) + ".quillora"), Lang::Fr);
     ASSERT_TRUE(font) << name;
     // The number in "nom" keeps the stem; the text designer is taken.
     EXPECT_EQ(font->info.family, "a");
@@ -176,7 +179,7 @@ TEST(CardBatchReading, AOneLineImageIsReadAsTheWindowReadsIt) {
   TaskProgress progress;
   const std::string summary = run_card_batch(cards, out, VecParams{}, Lang::Fr, 1, progress);
   EXPECT_EQ(summary.rfind("1 / 1 fontes \u00E9crites", 0), 0u) << summary;
-  auto font = open_project(out / (cards[0].name + ".quillora"));
+  auto font = open_project(out / (cards[0].name + ".quillora"), Lang::Fr);
   ASSERT_TRUE(font) << summary;
   std::string names;
   for (const auto& g : font->glyphs) names += g->name + " ";

@@ -115,7 +115,7 @@ TEST(ExportInk, ExportWindowAndBatchReportTheGlyphsThatFellBack) {
   EXPECT_EQ(log.find("left over"), std::string::npos);
 
   const auto project = out.path() / "encre.quillora";
-  ASSERT_TRUE(save_project(*font, project));
+  ASSERT_TRUE(save_project(*font, project, Lang::Fr));
   const auto commands = out.path() / "commandes.txt";
   ASSERT_TRUE(write_file_safely(commands, "export ttf\nexport sources\nexport otf\n"));
   std::ostringstream printed;

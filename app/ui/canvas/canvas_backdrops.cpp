@@ -59,7 +59,7 @@ void paint_picture(const PaintContext& c, const CanvasView& v, ui::CanvasPainter
                    uint8_t alpha) {
   const auto texture = ui::cached_texture(*c.textures, c.uploader, key, name, image.png, [&]() -> std::optional<GreyImage> {
     if (scan) return decode_scan_image(image);
-    auto decoded = decode_image(image.png);
+    auto decoded = decode_image(image.png, Lang::Fr);  // the message is not shown
     if (!decoded || decoded->width != image.w || decoded->height != image.h) return std::nullopt;
     return std::move(*decoded);
   });

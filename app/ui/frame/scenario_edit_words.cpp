@@ -369,7 +369,7 @@ void word_kerning(AppState& s, const std::vector<std::string>& w) {
     recorded_font_edit(
         s,
         [&](Font& f) {
-          if (auto n = apply_kern_groups(f, plan))
+          if (auto n = apply_kern_groups(f, plan, s.lang))
             placed = *n;
           else
             s.status_text = n.error();

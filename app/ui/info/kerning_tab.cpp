@@ -209,7 +209,7 @@ void proposal_panel(AppState& s, bool running, bool fresh) {
     for (const auto& g : fi.proposed)
       if (g.ticked) plan.proposals.push_back(g.proposal);
     std::optional<Result<size_t>> placed;
-    const bool changed = recorded_font_edit(s, [&](Font& f) { placed.emplace(apply_kern_groups(f, plan)); },
+    const bool changed = recorded_font_edit(s, [&](Font& f) { placed.emplace(apply_kern_groups(f, plan, s.lang)); },
                                             tr(l, "Groupes de crénage", "Kerning groups"));
     (void)changed;
     if (placed && !*placed) s.status_text = placed->error();
@@ -283,7 +283,7 @@ void compression_panel(AppState& s, bool running, bool fresh) {
   if (accent_button(p, tr(l, "Appliquer", "Apply"), enabled).clicked && enabled) {
     std::optional<Result<KerningCompression>> done;
     const KerningCompressionPlan plan = *fi.plan;
-    recorded_font_edit(s, [&](Font& f) { done.emplace(apply_kerning_compression(f, plan.master_id, plan)); },
+    recorded_font_edit(s, [&](Font& f) { done.emplace(apply_kerning_compression(f, plan.master_id, plan, s.lang)); },
                        tr(l, "Compression du crénage", "Kerning compression"));
     if (done && !*done) s.status_text = done->error();
     else if (done)

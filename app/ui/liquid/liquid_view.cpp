@@ -164,7 +164,7 @@ void paint_liquid_pictures(AppState& s, CanvasPainter& p, std::size_t g, const L
     const auto texture = cached_texture(canvas_texture_cache(), &uploader, key, texture_name, im.png,
                                         [&]() -> std::optional<GreyImage> {
                                           if (scan) return decode_scan_image(im);
-                                          auto decoded = decode_image(im.png);
+                                          auto decoded = decode_image(im.png, s.lang);
                                           if (!decoded || decoded->width != im.w || decoded->height != im.h)
                                             return std::nullopt;
                                           return std::move(*decoded);

@@ -49,7 +49,7 @@ void cross_with_another_font(AppState& s) {
                        {{tr(s.lang, "Fontes et sources", "Fonts and sources"), openable_extensions()}});
   if (!chosen) return dialog_failed(s, chosen.error());
   if (!*chosen) return;
-  auto other = load_font_file(**chosen);
+  auto other = load_font_file(**chosen, s.lang);
   if (!other) return report_open_failure(s, **chosen, other.error());
   CrossResult crossed = cross_fonts(*s.font, *other);
   if (crossed.crossed == 0)
@@ -70,7 +70,7 @@ void export_glyphs(AppState& s) {
                                  glyphs_export_name(s.font->info.family));
   if (!chosen) return dialog_failed(s, chosen.error());
   if (!*chosen) return;
-  if (auto written = write_glyphs_file(*s.font, **chosen); !written) return show_error(s, written.error());
+  if (auto written = write_glyphs_file(*s.font, **chosen, s.lang); !written) return show_error(s, written.error());
   set_status(s, std::string(tr(s.lang, "Écrit\u00a0: ", "Written: ")) + (*chosen)->string());
 }
 

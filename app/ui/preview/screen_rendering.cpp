@@ -283,7 +283,7 @@ const RasterEntry& raster_for(AppState& s, const ScreenLayout& layout, const Siz
                         .glyphs);
     right.push_back(line.rtl());
   }
-  auto raster = render_glyph_raster(bytes, lines, right, float(size.size), location, s.preview_options.tracking, hinted);
+  auto raster = render_glyph_raster(bytes, lines, right, float(size.size), location, s.preview_options.tracking, hinted, s.lang);
   if (!raster) {
     s.status_text = raster.error();
   } else {

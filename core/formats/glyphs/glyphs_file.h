@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/font.h"
 
@@ -17,19 +18,20 @@ struct PlistValue;
 struct SourceLayer;
 }  // namespace glyphs
 
-// Opens a Glyphs file (format 2 or 3) or package folder as a font.
-Result<Font> read_glyphs_file(const std::filesystem::path& path);
+// Opens a Glyphs file (format 2 or 3) or package folder as a font; its
+// messages are in `lang`.
+Result<Font> read_glyphs_file(const std::filesystem::path& path, Lang lang);
 // With `default_master_only`, the other masters' own layers are skimmed, not
 // read: those masters stay in the font with empty layers, for a build of the
 // default master alone.
 struct GlyphsReading {
   bool default_master_only = false;
 };
-Result<Font> read_glyphs_file(const std::filesystem::path& path, const GlyphsReading& reading);
+Result<Font> read_glyphs_file(const std::filesystem::path& path, Lang lang, const GlyphsReading& reading);
 
 // Writes the font as one Glyphs 3 file. The font is not changed; on failure the
 // file keeps its previous contents.
-Result<void> write_glyphs_file(const Font& font, const std::filesystem::path& path);
+Result<void> write_glyphs_file(const Font& font, const std::filesystem::path& path, Lang lang);
 // The whole text of the Glyphs 3 file.
 std::string glyphs_file_text(const Font& font);
 

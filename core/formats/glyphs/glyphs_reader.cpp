@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 
-#include "base/message_language.h"
 #include "formats/glyphs/glyphs_file.h"
 #include "formats/glyphs/glyphs_kept.h"
 #include "formats/glyphs/glyphs_source.h"
@@ -404,13 +403,13 @@ void propagate_component_anchors(Font& font) {
   }
 }
 
-Result<Font> read_glyphs_file(const fs::path& path) { return read_glyphs_file(path, GlyphsReading{}); }
+Result<Font> read_glyphs_file(const fs::path& path, Lang lang) { return read_glyphs_file(path, lang, GlyphsReading{}); }
 
-Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading) {
+Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReading& reading) {
   // The parsed font says nothing of component alignment: the raw file does.
   ComponentAlignmentTable alignment;
   auto parsed = load_glyphs_source(
-      path, [&alignment](const PlistValue& g) { collect_component_alignment(g, alignment); },
+      path, lang, [&alignment](const PlistValue& g) { collect_component_alignment(g, alignment); },
       reading.default_master_only);
   if (!parsed) return fail(parsed.error());
   SourceFont& src = *parsed;
@@ -442,7 +441,7 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
     if (!t.empty()) font.info.vendor_id = first_chars(t, 4);
   }
 
-  if (src.masters.empty()) return fail(std::string(core_text({"fichier Glyphs sans master", "Glyphs file without a master"})));
+  if (src.masters.empty()) return fail(std::string(tr(lang, "fichier Glyphs sans master", "Glyphs file without a master")));
   font.masters.clear();
   for (size_t i = 0; i < src.masters.size(); ++i) {
     const SourceMaster& m = src.masters[i];

@@ -12,7 +12,6 @@
 
 #include <fmt/format.h>
 
-#include "base/message_language.h"
 #include "common/opened_file.h"
 #include "platform/files.h"
 #include "ufo/fontinfo.h"
@@ -671,6 +670,7 @@ struct GlyphReading {
   const GlyphEntryVisitor* on_glyph = nullptr;
   bool release = false;
   bool default_master_only = false;
+  Lang lang = Lang::Fr;  // the language of the messages
 };
 
 // The master ids whose own layers a default-master reading passes over: every
@@ -687,9 +687,9 @@ std::set<std::string, std::less<>> skimmed_layer_ids(const SourceFont& font, con
 // A glyph entry parsed with the layers of `skimmed` masters left out: each
 // layer's plain values are looked at first, and only the layers kept are read.
 Result<PlistValue> parse_glyph_entry(const PlistDocument& document, const PlistValue& entry,
-                                     const std::set<std::string, std::less<>>& skimmed) {
-  if (skimmed.empty()) return parse_deferred(document, entry);
-  auto glyph = parse_deferred_glance(document, entry, "layers");
+                                     const std::set<std::string, std::less<>>& skimmed, Lang lang) {
+  if (skimmed.empty()) return parse_deferred(document, entry, lang);
+  auto glyph = parse_deferred_glance(document, entry, "layers", lang);
   if (!glyph) return glyph;
   for (PlistValue& list : glyph->items) {
     if (list.key != "layers" || !list.is_array()) continue;
@@ -704,7 +704,7 @@ Result<PlistValue> parse_glyph_entry(const PlistDocument& document, const PlistV
       PlistValue unread;
       unread.kind = PlistValue::Kind::Deferred;
       unread.text = layer.text;
-      auto read = parse_deferred(document, unread);
+      auto read = parse_deferred(document, unread, lang);
       if (!read) return read;
       kept.push_back(std::move(read).value());
     }
@@ -721,8 +721,8 @@ std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font,
   for (const auto& entry : glyphs->array()) {
     PlistValue parsed;
     if (entry.kind == PlistValue::Kind::Deferred && reading.document) {
-      auto value = parse_glyph_entry(*reading.document, entry, skimmed);
-      if (!value) return fmt::format(fmt::runtime(core_text(kGlyphsFileFault)), reading.file_name, value.error());
+      auto value = parse_glyph_entry(*reading.document, entry, skimmed, reading.lang);
+      if (!value) return fmt::format(fmt::runtime(kGlyphsFileFault.in(reading.lang)), reading.file_name, value.error());
       parsed = std::move(value).value();
     }
     const PlistValue& g = entry.kind == PlistValue::Kind::Deferred ? parsed : entry;
@@ -804,32 +804,32 @@ void read_features(const PlistValue& root, SourceFont& font) {
   }
 }
 
-Result<std::string> read_text(const fs::path& path) {
-  auto bytes = read_opened_file(path);
-  if (!bytes) return fail(fmt::format(fmt::runtime(core_text(kGlyphsFileFault)), path.string(), bytes.error()));
+Result<std::string> read_text(const fs::path& path, Lang lang) {
+  auto bytes = read_opened_file(path, lang);
+  if (!bytes) return fail(fmt::format(fmt::runtime(kGlyphsFileFault.in(lang)), path.string(), bytes.error()));
   return std::move(bytes).value();
 }
 
-Result<PlistDocument> parse_file(const fs::path& path, std::string_view deferred_key = {}) {
-  auto text = read_text(path);
+Result<PlistDocument> parse_file(const fs::path& path, Lang lang, std::string_view deferred_key = {}) {
+  auto text = read_text(path, lang);
   if (!text) return fail(text.error());
-  auto value = parse_plist_text(std::move(text).value(), deferred_key);
-  if (!value) return fail(fmt::format(fmt::runtime(core_text(kGlyphsFileFault)), path.filename().string(), value.error()));
+  auto value = parse_plist_text(std::move(text).value(), lang, deferred_key);
+  if (!value) return fail(fmt::format(fmt::runtime(kGlyphsFileFault.in(lang)), path.filename().string(), value.error()));
   return value;
 }
 
 // A package keeps the font's own keys in fontinfo.plist, the glyph order in
 // order.plist and one file per glyph under glyphs/: put them back together.
-Result<PlistDocument> assemble_package(const fs::path& dir) {
-  auto info = parse_file(dir / "fontinfo.plist");
+Result<PlistDocument> assemble_package(const fs::path& dir, Lang lang) {
+  auto info = parse_file(dir / "fontinfo.plist", lang);
   if (!info) return info;
   if (!info->is_dict()) return fail(std::string(
-        core_text({"fontinfo.plist : un dictionnaire est attendu", "fontinfo.plist: a dictionary is expected"})));
+        tr(lang, "fontinfo.plist : un dictionnaire est attendu", "fontinfo.plist: a dictionary is expected")));
   PlistDocument root = std::move(info).value();
 
   std::vector<std::string> order;
   if (fs::exists(dir / "order.plist")) {
-    auto o = parse_file(dir / "order.plist");
+    auto o = parse_file(dir / "order.plist", lang);
     if (!o) return o;
     for (const auto& n : o->array())
       if (auto t = n.as_text()) order.emplace_back(*t);
@@ -839,13 +839,13 @@ Result<PlistDocument> assemble_package(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir / "glyphs", ec))
     if (e.path().extension() == ".glyph") files.push_back(e.path());
   if (ec) return fail(fmt::format(
-        fmt::runtime(core_text({"{} : dossier glyphs illisible", "{}: the glyphs folder can't be read"})), dir.string()));
+        fmt::runtime(tr(lang, "{} : dossier glyphs illisible", "{}: the glyphs folder can't be read")), dir.string()));
   std::sort(files.begin(), files.end());
 
   std::map<std::string, PlistValue> by_name;
   std::vector<std::string> file_order;
   for (const auto& f : files) {
-    auto g = parse_file(f);
+    auto g = parse_file(f, lang);
     if (!g) return g;
     auto name = g->get_text("glyphname");
     if (!name) continue;
@@ -877,8 +877,9 @@ Result<PlistDocument> assemble_package(const fs::path& dir) {
 namespace {
 
 Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& reading) {
-  if (!root.is_dict()) return fail(std::string(core_text(
-      {"ce n’est pas un fichier Glyphs : un dictionnaire est attendu", "not a Glyphs file: a dictionary is expected"})));
+  if (!root.is_dict())
+    return fail(std::string(tr(reading.lang, "ce n’est pas un fichier Glyphs : un dictionnaire est attendu",
+                               "not a Glyphs file: a dictionary is expected")));
   SourceFont font;
   font.format_version = static_cast<int>(root.get_int(".formatVersion").value_or(2));
   font.units_per_em = static_cast<uint16_t>(std::clamp<int64_t>(root.get_int("unitsPerEm").value_or(1000), 1, 65535));
@@ -910,29 +911,31 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
 
 }  // namespace
 
-Result<SourceFont> source_font_from_plist(const PlistValue& root) { return read_source_font(root, {}); }
+Result<SourceFont> source_font_from_plist(const PlistValue& root, Lang lang) {
+  return read_source_font(root, {.lang = lang});
+}
 
-Result<PlistDocument> load_glyphs_plist(const fs::path& path) {
+Result<PlistDocument> load_glyphs_plist(const fs::path& path, Lang lang) {
   std::error_code ec;
-  return fs::is_directory(path, ec) ? assemble_package(path) : parse_file(path);
+  return fs::is_directory(path, ec) ? assemble_package(path, lang) : parse_file(path, lang);
 }
 
-Result<SourceFont> load_glyphs_source(const fs::path& path, const GlyphEntryVisitor& on_glyph) {
-  return load_glyphs_source(path, on_glyph, false);
+Result<SourceFont> load_glyphs_source(const fs::path& path, Lang lang, const GlyphEntryVisitor& on_glyph) {
+  return load_glyphs_source(path, lang, on_glyph, false);
 }
 
-Result<SourceFont> load_glyphs_source(const fs::path& path, const GlyphEntryVisitor& on_glyph,
+Result<SourceFont> load_glyphs_source(const fs::path& path, Lang lang, const GlyphEntryVisitor& on_glyph,
                                       bool default_master_only) {
   std::error_code ec;
   const bool package = fs::is_directory(path, ec);
-  auto root = package ? assemble_package(path) : parse_file(path, "glyphs");
+  auto root = package ? assemble_package(path, lang) : parse_file(path, lang, "glyphs");
   if (!root) return fail(root.error());
   const std::string file_name = path.filename().string();
   return read_source_font(*root, {.document = &*root, .file_name = file_name, .on_glyph = &on_glyph, .release = true,
-                                   .default_master_only = default_master_only});
+                                   .default_master_only = default_master_only, .lang = lang});
 }
 
-Result<SourceFont> load_glyphs_source(const fs::path& path) { return load_glyphs_source(path, {}); }
+Result<SourceFont> load_glyphs_source(const fs::path& path, Lang lang) { return load_glyphs_source(path, lang, {}); }
 
 std::size_t regular_master_index(const std::vector<std::string>& masters) {
   auto words = [](const std::string& name) {

@@ -168,22 +168,22 @@ struct SourceFont {
 };
 
 // Reads a .glyphs file or a .glyphspackage folder.
-Result<SourceFont> load_glyphs_source(const std::filesystem::path& path);
+Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, Lang lang);
 // The same, showing each entry of the file's "glyphs" list to `on_glyph` once
 // read. The entries are parsed one at a time and let go, so the property list
 // of a large file is never held whole.
 using GlyphEntryVisitor = std::function<void(const PlistValue&)>;
-Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, const GlyphEntryVisitor& on_glyph);
+Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, Lang lang, const GlyphEntryVisitor& on_glyph);
 // With `default_master_only`, the layers of the masters other than the default
 // one (their own layers, not those associated with a master) are skimmed, not
 // read: their glyphs come without them, for a build of the default master.
-Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, const GlyphEntryVisitor& on_glyph,
+Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, Lang lang, const GlyphEntryVisitor& on_glyph,
                                       bool default_master_only);
 // The raw property list of a .glyphs file, or of a package put back together
 // as one (its glyph files under "glyphs", in the package's glyph order).
-Result<PlistDocument> load_glyphs_plist(const std::filesystem::path& path);
+Result<PlistDocument> load_glyphs_plist(const std::filesystem::path& path, Lang lang);
 // Reads the parsed top-level dictionary of a .glyphs file.
-Result<SourceFont> source_font_from_plist(const PlistValue& root);
+Result<SourceFont> source_font_from_plist(const PlistValue& root, Lang lang);
 
 // The master a variable font is built around when no "Variable Font Origin"
 // parameter names one, given the masters' names in file order: the master

@@ -835,9 +835,9 @@ std::string glyphs_file_text(const Font& font) {
   return out.take();
 }
 
-Result<void> write_glyphs_file(const Font& font, const std::filesystem::path& path) {
+Result<void> write_glyphs_file(const Font& font, const std::filesystem::path& path, Lang lang) {
   auto written = write_file_safely(path, glyphs_file_text(font));
-  if (!written) return fail(io_error_text(written.error()));
+  if (!written) return fail(io_error_text(written.error(), lang));
   return {};
 }
 

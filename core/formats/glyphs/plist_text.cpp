@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "base/message_language.h"
 #include "unicode/unicode.h"
 
 namespace quillora::glyphs {
@@ -48,9 +47,9 @@ class Parser {
   // dictionary at `key_depth`. With `shallow`, every list and dictionary among
   // that dictionary's entries is left unread; with `shallow_list`, the
   // dictionaries of that list are read that way instead, each keeping its text.
-  explicit Parser(PlistTexts& texts, std::string_view deferred_key = {}, int key_depth = 0, bool shallow = false,
-                  bool shallow_list = false)
-      : texts_(texts), t_(texts.source), deferred_key_(deferred_key), key_depth_(key_depth),
+  Parser(PlistTexts& texts, Lang lang, std::string_view deferred_key = {}, int key_depth = 0, bool shallow = false,
+         bool shallow_list = false)
+      : texts_(texts), lang_(lang), t_(texts.source), deferred_key_(deferred_key), key_depth_(key_depth),
         shallow_at_(shallow ? key_depth : -1), shallow_list_(shallow_list) {}
 
   // The dictionary whose text `item.text` views, parsed where it stands in
@@ -59,7 +58,7 @@ class Parser {
     pos_ = static_cast<size_t>(item.text.data() - t_.data());
     PlistValue v;
     if (!value(v, kDeferredDepth)) return fail(error_);
-    if (pos_ != pos_of_end(item)) return fail(std::string(core_text({"liste de propriétés illisible", "unreadable property list"})));
+    if (pos_ != pos_of_end(item)) return fail(std::string(tr(lang_, "liste de propriétés illisible", "unreadable property list")));
     return v;
   }
 
@@ -67,7 +66,7 @@ class Parser {
     PlistValue v;
     if (!value(v, 0)) return fail(error_);
     skip_space();
-    if (ok_ && pos_ < t_.size()) set_error(core_text({"texte inattendu après la valeur", "unexpected text after the value"}));
+    if (ok_ && pos_ < t_.size()) set_error(tr(lang_, "texte inattendu après la valeur", "unexpected text after the value"));
     if (!ok_) return fail(error_);
     return v;
   }
@@ -85,8 +84,8 @@ class Parser {
         ++col;
       }
     }
-    error_ = fmt::format(fmt::runtime(core_text({"liste de propriétés illisible, ligne {} colonne {} : {}",
-                                                  "unreadable property list, line {} column {}: {}"})),
+    error_ = fmt::format(fmt::runtime(tr(lang_, "liste de propriétés illisible, ligne {} colonne {} : {}",
+                                                  "unreadable property list, line {} column {}: {}")),
                          line, col, what);
   }
 
@@ -118,18 +117,18 @@ class Parser {
 
   // The fault of a missing `c`, saying whether the text ended before it.
   void expected_char(char c) {
-    if (pos_ < t_.size()) set_error(fmt::format(fmt::runtime(core_text({"« {} » attendu", "“{}” expected"})), c));
-    else set_error(fmt::format(fmt::runtime(core_text({"« {} » attendu, fin du texte", "“{}” expected, but the text ends"})), c));
+    if (pos_ < t_.size()) set_error(fmt::format(fmt::runtime(tr(lang_, "« {} » attendu", "“{}” expected")), c));
+    else set_error(fmt::format(fmt::runtime(tr(lang_, "« {} » attendu, fin du texte", "“{}” expected, but the text ends")), c));
   }
 
   bool value(PlistValue& out, int depth) {
     if (depth > kMaxPlistDepth) {
-      set_error(core_text({"imbrication trop profonde", "nesting too deep"}));
+      set_error(tr(lang_, "imbrication trop profonde", "nesting too deep"));
       return false;
     }
     skip_space();
     if (pos_ >= t_.size()) {
-      set_error(core_text({"valeur attendue, fin du texte", "value expected, but the text ends"}));
+      set_error(tr(lang_, "valeur attendue, fin du texte", "value expected, but the text ends"));
       return false;
     }
     char c = t_[pos_];
@@ -145,7 +144,7 @@ class Parser {
       out.text = bare();
       return true;
     }
-    set_error(fmt::format(fmt::runtime(core_text({"caractère inattendu « {} »", "unexpected character “{}”"})), c));
+    set_error(fmt::format(fmt::runtime(tr(lang_, "caractère inattendu « {} »", "unexpected character “{}”")), c));
     return false;
   }
 
@@ -168,7 +167,7 @@ class Parser {
       out = bare();
       return true;
     }
-    set_error(core_text({"clé attendue", "key expected"}));
+    set_error(tr(lang_, "clé attendue", "key expected"));
     return false;
   }
 
@@ -327,7 +326,7 @@ class Parser {
         ++pos_;
         return true;
       }
-      set_error(core_text({"« , » ou « ) » attendu", "“,” or “)” expected"}));
+      set_error(tr(lang_, "« , » ou « ) » attendu", "“,” or “)” expected"));
       return false;
     }
   }
@@ -345,7 +344,7 @@ class Parser {
           ++pos_;
           continue;
         }
-        set_error(core_text({"chiffre hexadécimal attendu", "hexadecimal digit expected"}));
+        set_error(tr(lang_, "chiffre hexadécimal attendu", "hexadecimal digit expected"));
         return false;
       }
       if (nibble < 0) nibble = v;
@@ -428,7 +427,7 @@ class Parser {
           }
       }
     }
-    set_error(core_text({"guillemet fermant attendu, fin du texte", "closing quote expected, but the text ends"}));
+    set_error(tr(lang_, "guillemet fermant attendu, fin du texte", "closing quote expected, but the text ends"));
     return false;
   }
 
@@ -448,6 +447,7 @@ class Parser {
   }
 
   PlistTexts& texts_;
+  Lang lang_;  // the language of the messages
   std::string_view t_;
   size_t pos_ = 0;
   bool ok_ = true;
@@ -535,12 +535,12 @@ void PlistDocument::adopt_texts(PlistDocument& other) {
   other.texts.clear();
 }
 
-Result<PlistDocument> parse_plist_text(std::string text, std::string_view deferred_key) {
+Result<PlistDocument> parse_plist_text(std::string text, Lang lang, std::string_view deferred_key) {
   auto texts = std::make_shared<PlistTexts>();
   texts->source = std::move(text);
-  auto value = Parser(*texts, deferred_key).document();
+  auto value = Parser(*texts, lang, deferred_key).document();
   // A fault after a skipped entry may not be the first one: a parse of it all names that.
-  if (!value && !deferred_key.empty()) value = Parser(*texts).document();
+  if (!value && !deferred_key.empty()) value = Parser(*texts, lang).document();
   if (!value) return fail(value.error());
   PlistDocument document;
   static_cast<PlistValue&>(document) = std::move(value).value();
@@ -552,24 +552,25 @@ Result<PlistDocument> parse_plist_text(std::string text, std::string_view deferr
 namespace {
 
 Result<PlistValue> parse_deferred_with(const PlistDocument& document, const PlistValue& item,
-                                       std::string_view deferred_key, bool shallow, bool shallow_list) {
+                                       std::string_view deferred_key, bool shallow, bool shallow_list, Lang lang) {
   if (item.kind != PlistValue::Kind::Deferred || !document.main) return item;
-  auto value = Parser(*document.main, deferred_key, kDeferredDepth, shallow, shallow_list).deferred(item);
+  auto value = Parser(*document.main, lang, deferred_key, kDeferredDepth, shallow, shallow_list).deferred(item);
   if (value) return value;
   // The first fault of the text in reading order, as a parse of it all gives.
   PlistTexts whole{document.main->source, {}};
-  auto all = Parser(whole).document();
+  auto all = Parser(whole, lang).document();
   return fail(all ? value.error() : all.error());
 }
 
 }  // namespace
 
-Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item) {
-  return parse_deferred_with(document, item, {}, false, false);
+Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item, Lang lang) {
+  return parse_deferred_with(document, item, {}, false, false, lang);
 }
 
-Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key) {
-  return parse_deferred_with(document, item, list_key, false, true);
+Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key,
+                                         Lang lang) {
+  return parse_deferred_with(document, item, list_key, false, true, lang);
 }
 
 }  // namespace quillora::glyphs

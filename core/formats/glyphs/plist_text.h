@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora::glyphs {
@@ -61,7 +62,7 @@ struct PlistDocument : PlistValue {
 };
 
 // Parses one value; white space and comments may surround it. The message of a
-// failure gives the line and column of the fault. Nesting deeper than
+// failure, in `lang`, gives the line and column of the fault. Nesting deeper than
 // kMaxPlistDepth is refused.
 inline constexpr int kMaxPlistDepth = 256;
 // The depth of a deferred value: an item of an array in the top dictionary.
@@ -71,15 +72,16 @@ inline constexpr int kDeferredDepth = 2;
 // caller can read them one at a time and let each go. Parsing them may then
 // fail: the message is the first fault of the whole text, as a parse without
 // deferral gives.
-Result<PlistDocument> parse_plist_text(std::string text, std::string_view deferred_key = {});
+Result<PlistDocument> parse_plist_text(std::string text, Lang lang, std::string_view deferred_key = {});
 // A deferred value parsed; any other value as it is. Escaped strings are
 // decoded into the document, so one document is read on one thread at a time.
-Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item);
+Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item, Lang lang);
 // A deferred dictionary parsed with each dictionary of its list under
 // `list_key` read for its plain values only: the lists and dictionaries among
 // that dictionary's entries are left unread (Kind::Deferred), and its `text`
 // views its whole text, which a caller may parse after as a deferred value.
 // A quick look at those dictionaries, to read only the ones wanted.
-Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key);
+Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key,
+                                         Lang lang);
 
 }  // namespace quillora::glyphs

@@ -129,6 +129,7 @@ bool has_component_cycle(const std::vector<std::optional<std::vector<ComponentRe
 // glyphs, each written by one worker alone.
 struct DrawingJob {
   ByteView bytes;
+  Lang lang = Lang::Fr;  // the language of a reader's message, on every thread
   const ImportedMasters* masters = nullptr;
   bool has_glyf = false;
   std::optional<GlyfComposites> composites;
@@ -157,7 +158,7 @@ void draw_blocks(DrawingJob& job, OutlineLoader* loader) {
   if (first >= glyph_count) return;
   std::unique_ptr<OutlineLoader> own;
   if (!loader) {
-    auto opened = OutlineLoader::open(job.bytes);
+    auto opened = OutlineLoader::open(job.bytes, job.lang);
     if (!opened) {
       std::lock_guard lock(job.error_mutex);
       job.error = opened.error();
@@ -316,20 +317,20 @@ std::optional<std::string> not_a_font(uint32_t sfnt_version) {
   return fmt::format("version sfnt 0x{:08X} invalide : ce n’est pas une fonte", sfnt_version);
 }
 
-Result<Font> import_font(ByteView bytes) {
+Result<Font> import_font(ByteView bytes, Lang lang) {
   // 1 and 2: the collection header, then the first font.
   std::optional<uint32_t> collection_count;
   SfntFont sfnt;
   if (bytes.size() >= 12 && is_sfnt_collection(bytes)) {
     collection_count = load_u32(bytes.data() + 8);
-    auto read = read_sfnt_collection_font(bytes, 0);
+    auto read = read_sfnt_collection_font(bytes, 0, lang);
     if (!read) return fail(read.error());
     sfnt = std::move(read).value();
   } else {
     if (bytes.size() >= 4) {
       if (auto refused = not_a_font(load_u32(bytes.data()))) return fail(*refused);
     }
-    auto read = read_sfnt_tables(bytes);
+    auto read = read_sfnt_tables(bytes, lang);
     if (!read) return fail(read.error());
     sfnt = std::move(read).value();
   }
@@ -344,20 +345,20 @@ Result<Font> import_font(ByteView bytes) {
 
   // 3: required tables.
   const std::optional<ByteView> head_table = table("head");
-  if (!head_table) return fail(std::string(core_text({"fonte sans table head (fonte bitmap ?) : non prise en charge",
-                                                       "font without a head table (bitmap font?): not supported"})));
+  if (!head_table) return fail(std::string(tr(lang, "fonte sans table head (fonte bitmap ?) : non prise en charge",
+                                                       "font without a head table (bitmap font?): not supported")));
   const ByteView head = *head_table;
   if (head.size() < 54)
-    return fail(counted_format(core_text({"table head tronquée : {} {octet|octets} sur 54", "head table cut short: {} {byte|bytes} of 54"}),
-                               lang_of(core_messages_english), head.size()));
+    return fail(counted_format(tr(lang, "table head tronquée : {} {octet|octets} sur 54", "head table cut short: {} {byte|bytes} of 54"),
+                               lang, head.size()));
   const uint16_t upm = load_u16(head.data() + 18);
   // FreeType refuses it with words that do not name it.
   if (upm == 0)
-    return fail(std::string(core_text({"table head : unitsPerEm 0 (une fonte en demande de 16 à 16384)",
-                                       "head table: unitsPerEm 0 (a font needs 16 to 16384)"})));
+    return fail(std::string(tr(lang, "table head : unitsPerEm 0 (une fonte en demande de 16 à 16384)",
+                                       "head table: unitsPerEm 0 (a font needs 16 to 16384)")));
   const ByteView maxp = table("maxp").value_or(ByteView{});
-  if (maxp.size() < 6) return fail(std::string(core_text({"fonte sans table maxp : non prise en charge",
-                                                        "font without a maxp table: not supported"})));
+  if (maxp.size() < 6) return fail(std::string(tr(lang, "fonte sans table maxp : non prise en charge",
+                                                        "font without a maxp table: not supported")));
   const uint32_t declared_glyphs = load_u16(maxp.data() + 4);
   const auto glyf = table("glyf");
   // Only the glyphs the outline tables hold are read: maxp may declare more
@@ -366,11 +367,11 @@ Result<Font> import_font(ByteView bytes) {
       glyf, table("loca").value_or(ByteView{}), head, table("CFF "), table("CFF2"));
   const uint32_t num_glyphs = std::min(declared_glyphs, held_glyphs.value_or(declared_glyphs));
   // FreeType opens only fonts with the required tables: it comes after their checks.
-  auto loader = OutlineLoader::open(bytes);
+  auto loader = OutlineLoader::open(bytes, lang);
   if (!loader) {
     // FreeType tells a damaged CFF table only as an unknown format.
     if (!glyf)
-      if (auto damaged = damaged_cff_text(table("CFF "), table("CFF2"))) return fail(*damaged);
+      if (auto damaged = damaged_cff_text(table("CFF "), table("CFF2"), lang)) return fail(*damaged);
     return fail(loader.error());
   }
 
@@ -478,6 +479,7 @@ Result<Font> import_font(ByteView bytes) {
   std::vector<std::vector<std::vector<Component>>> components(num_glyphs);
   DrawingJob job;
   job.bytes = bytes;
+  job.lang = lang;
   job.masters = &masters;
   job.has_glyf = glyf.has_value();
   job.records = &records;
@@ -579,9 +581,9 @@ std::optional<std::string> refused_sfnt_head(ByteView head) {
   return not_a_font(load_u32(head.data()));
 }
 
-Result<Font> import_binary_font(ByteView bytes) {
+Result<Font> import_binary_font(ByteView bytes, Lang lang) {
   try {
-    return import_font(bytes);
+    return import_font(bytes, lang);
   } catch (const std::exception& e) {
     return fail(fmt::format("import interrompu : {}", e.what()));
   }

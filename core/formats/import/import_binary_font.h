@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "binary/byte_io.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/font.h"
 
 namespace quillora {
 
-// The font, carrying its ImportReport, or a message for the user.
-Result<Font> import_binary_font(ByteView bytes);
+// The font, carrying its ImportReport, or a message for the user in `lang`.
+Result<Font> import_binary_font(ByteView bytes, Lang lang);
 
 // How many first bytes of a file refused_sfnt_head reads.
 inline constexpr size_t kSfntHeadSize = 4;

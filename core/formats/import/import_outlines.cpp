@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "base/message_language.h"
 #include "binary/freetype_face.h"
 #include "model/outline.h"
 
@@ -136,8 +135,8 @@ struct OutlineLoader::State {
 
 OutlineLoader::~OutlineLoader() = default;
 
-Result<std::unique_ptr<OutlineLoader>> OutlineLoader::open(ByteView font) {
-  auto face = FreeTypeFace::open(font);
+Result<std::unique_ptr<OutlineLoader>> OutlineLoader::open(ByteView font, Lang lang) {
+  auto face = FreeTypeFace::open(font, lang);
   if (!face) return fail(face.error());
   std::unique_ptr<OutlineLoader> loader(new OutlineLoader);
   loader->state_.reset(new State{std::move(face).value()});
@@ -359,12 +358,12 @@ std::optional<uint32_t> outline_glyph_count(std::optional<ByteView> glyf, ByteVi
   return std::nullopt;
 }
 
-std::optional<std::string> damaged_cff_text(std::optional<ByteView> cff, std::optional<ByteView> cff2) {
+std::optional<std::string> damaged_cff_text(std::optional<ByteView> cff, std::optional<ByteView> cff2, Lang lang) {
   if (!cff && !cff2) return std::nullopt;
   const CffWalk walk = cff ? walk_cff_charstrings(*cff, false) : walk_cff_charstrings(*cff2, true);
   if (walk.count) return std::nullopt;
-  return fmt::format(fmt::runtime(core_text({"table {} endommagée : {} illisible (hors de la table ou mal formé)",
-                                             "damaged {} table: unreadable {} (outside the table or malformed)"})),
+  return fmt::format(fmt::runtime(tr(lang, "table {} endommagée : {} illisible (hors de la table ou mal formé)",
+                                             "damaged {} table: unreadable {} (outside the table or malformed)")),
                      cff ? "CFF" : "CFF2", walk.damaged);
 }
 

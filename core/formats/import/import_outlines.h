@@ -11,6 +11,7 @@
 
 #include "binary/byte_io.h"
 #include "formats/import/import_axes.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/layer.h"
 #include "model/path.h"
@@ -41,7 +42,7 @@ struct GlyphDrawing {
 // lives in that thread's FreeType library).
 class OutlineLoader {
  public:
-  static Result<std::unique_ptr<OutlineLoader>> open(ByteView font);
+  static Result<std::unique_ptr<OutlineLoader>> open(ByteView font, Lang lang);
   ~OutlineLoader();
   // A normalised location, 2.14 values in fvar axis order (empty: the default).
   void set_location(const std::vector<int16_t>& coords);
@@ -92,7 +93,7 @@ std::optional<uint32_t> outline_glyph_count(std::optional<ByteView> glyf, ByteVi
 // What is damaged in a CFF or CFF2 table on the way to its charstrings, named
 // ("table CFF endommagée : CharStrings INDEX illisible …"); nothing when the
 // charstrings are found or the font has neither table.
-std::optional<std::string> damaged_cff_text(std::optional<ByteView> cff, std::optional<ByteView> cff2);
+std::optional<std::string> damaged_cff_text(std::optional<ByteView> cff, std::optional<ByteView> cff2, Lang lang);
 
 // The component records of a composite glyph; nothing for a simple, empty or
 // damaged glyph, and for one whose components are placed by matching points

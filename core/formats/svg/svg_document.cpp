@@ -109,10 +109,10 @@ std::variant<SvgDocument, SvgError> parse_svg(std::string_view text) {
   return doc;
 }
 
-std::variant<SvgDocument, SvgError> parse_svg_file(const std::filesystem::path& path) {
+std::variant<SvgDocument, SvgError> parse_svg_file(const std::filesystem::path& path, Lang lang) {
   auto bytes = read_file(path);
-  if (!bytes) return SvgErrorIo{path.string(), io_error_text(bytes.error())};
-  if (!unicode::is_valid_utf8(*bytes)) return SvgErrorIo{path.string(), io_error_text(io_error(IoErrorKind::InvalidData, ""))};
+  if (!bytes) return SvgErrorIo{path.string(), io_error_text(bytes.error(), lang)};
+  if (!unicode::is_valid_utf8(*bytes)) return SvgErrorIo{path.string(), io_error_text(io_error(IoErrorKind::InvalidData, ""), lang)};
   return parse_svg(*bytes);
 }
 

@@ -60,7 +60,7 @@ inline constexpr size_t kMaxSvgUseExpansions = 10000;
 inline constexpr size_t kMaxSvgContours = 100000;
 
 std::variant<SvgDocument, SvgError> parse_svg(std::string_view text);
-std::variant<SvgDocument, SvgError> parse_svg_file(const std::filesystem::path& path);
+std::variant<SvgDocument, SvgError> parse_svg_file(const std::filesystem::path& path, Lang lang);
 
 // How svg_to_layer sizes the drawing: one SVG unit per font unit, its height
 // made the given size (a cap height or x-height), or scaled by the size itself.

@@ -344,7 +344,7 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
   CreatedSources created(folder);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail(fmt::format("{}{} {}", folder.string(), core_text({" :", ":"}), io_error_text_from_errno(ec.value())));
+  if (ec) return fail(fmt::format("{}{} {}", folder.string(), core_text({" :", ":"}), io_error_text_from_errno(ec.value(), lang_of(core_messages_english))));
   const auto keep = protected_paths(options.document_sources);
   std::vector<fs::path> paths;
   for (const auto& name : records->file_names) paths.push_back(folder / name);
@@ -360,7 +360,7 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
   if (records->designspace) {
     if (touches(ds_path, keep)) return fail(refusal(ds_path));
     if (auto target = refuse_unwritable_target(ds_path); !target)
-      return fail(cannot_write_designspace(io_error_text(target.error())));
+      return fail(cannot_write_designspace(io_error_text(target.error(), lang_of(core_messages_english))));
   }
   for (size_t i = 0; i < paths.size(); ++i) {
     created.package_about_to_be_written(paths[i]);

@@ -171,8 +171,7 @@ std::vector<std::pair<const Language*, std::vector<uint32_t>>> language_missing_
   return rows;
 }
 
-std::string coverage_line(const LanguageCoverage& row) {
-  const Lang lang = lang_of(core_messages_english);
+std::string coverage_line(const LanguageCoverage& row, Lang lang) {
   std::string line(row.language ? row.language->key : std::string_view{});
   if (row.missing.empty() && row.to_draw.empty()) return line + tr(lang, " : complet", ": complete");
   line += tr(lang, " : ", ": ");

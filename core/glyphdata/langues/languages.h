@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "glyphdata/glyph_facts.h"
 
 namespace quillora {
@@ -65,7 +66,7 @@ std::vector<std::pair<const Language*, std::vector<uint32_t>>> language_missing_
     std::span<const GlyphFacts> glyphs);
 
 // "polish : 2 manquant(s) ąę ; 1 à dessiner ł" / "polish: 2 missing ąę; 1 to draw ł",
-// in the calling thread's message language.
-std::string coverage_line(const LanguageCoverage& row);
+// in `lang`.
+std::string coverage_line(const LanguageCoverage& row, Lang lang);
 
 }  // namespace quillora

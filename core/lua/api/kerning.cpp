@@ -153,7 +153,7 @@ void propose_kern_groups_body(Call& call) {
     groups.emplace_back(p.name, std::move(members));
   }
   if (apply) {
-    auto applied = apply_kern_groups(run.font, plan);
+    auto applied = apply_kern_groups(run.font, plan, call.lang());
     if (!applied) return call.fail(applied.error());
     mark_changed(run);
   }
@@ -184,7 +184,7 @@ void compress_kerning_body(Call& call) {
   }
   if (plan.cancelled || cancel.load()) return fail_cancelled(call);
   KerningCompression report;
-  if (!take(call, apply_kerning_compression(run.font, master, plan), report)) return;
+  if (!take(call, apply_kerning_compression(run.font, master, plan, call.lang()), report)) return;
   mark_changed(run);
   const std::size_t counts[] = {report.before, report.classes, report.exceptions, report.removed, report.after};
   const char* keys[] = {"before", "classes", "exceptions", "removed", "after"};

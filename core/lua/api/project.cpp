@@ -73,7 +73,7 @@ Status check_save_folder(std::string_view path, Lang lang) {
 void set_features_body(Call& call) {
   std::string code;
   if (!call.text(1, code)) return;
-  if (auto error = check_feature_code(code)) {
+  if (auto error = check_feature_code(code, call.lang())) {
     return call.fail(bilingual(call.lang(), {"features : {}", "features: {}"}, *error));
   }
   RunState& run = call.run();
@@ -121,7 +121,7 @@ void save_body(Call& call) {
     met_link = !written && met_a_link(written.error());
     return written;
   };
-  if (auto saved = save_project(aligned ? *aligned : run.font, *target, write); !saved) {
+  if (auto saved = save_project(aligned ? *aligned : run.font, *target, call.lang(), write); !saved) {
     if (met_link) return call.fail(outside_writable("save", path, run));
     return call.fail(bilingual(call.lang(), {"impossible d'enregistrer « {} » : {}", "cannot save \"{}\": {}"}, path, saved.error()));
   }

@@ -152,7 +152,7 @@ void sew_bridge_body(Call& call) {
   if (!open_seam_layer(call, name, key, t)) return;
   const auto made = create_bridge_seam(t.layer, position_of(contour_a), position_of(node_a), position_of(contour_b),
                                        position_of(node_b), t.id, options);
-  if (const SeamError* error = std::get_if<SeamError>(&made)) return call.fail(std::string(seam_error_message(*error)));
+  if (const SeamError* error = std::get_if<SeamError>(&made)) return call.fail(std::string(seam_error_message(*error, call.lang())));
   store_layer(call, t.index, key, std::move(t.layer));
   return_id(call, t.id);
 }
@@ -180,7 +180,7 @@ void sew_tangent_body(Call& call) {
   if (!open_seam_layer(call, name, key, t)) return;
   if (const auto error =
           create_tangent_seam(t.layer, position_of(contour), position_of(node), position_of(target), t.id, options))
-    return call.fail(std::string(seam_error_message(*error)));
+    return call.fail(std::string(seam_error_message(*error, call.lang())));
   store_layer(call, t.index, key, std::move(t.layer));
   return_id(call, t.id);
 }
@@ -198,7 +198,7 @@ void sew_edge_body(Call& call) {
   SeamLayer t;
   if (!open_seam_layer(call, name, key, t)) return;
   const auto made = create_edge_seam(t.layer, position_of(a), position_of(b), r, t.id, options);
-  if (const SeamError* error = std::get_if<SeamError>(&made)) return call.fail(std::string(seam_error_message(*error)));
+  if (const SeamError* error = std::get_if<SeamError>(&made)) return call.fail(std::string(seam_error_message(*error, call.lang())));
   const auto& ids = std::get<std::vector<std::uint32_t>>(made);
   store_layer(call, t.index, key, std::move(t.layer));
   if (!call.new_table(static_cast<int>(ids.size()), 0)) return;

@@ -4,6 +4,7 @@
 // touches the font.
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
+#include "base/message_language.h"
 #include "outline/parametric.h"
 
 namespace quillora::lua {
@@ -43,7 +44,7 @@ void shape_oval_body(Call& call) {
   static constexpr const char* kKeys[] = {"cx", "cy", "rx", "ry", "k"};
   OvalParams o;
   if (!shape_table(call, kKeys, "shape_oval") || !oval_from_lua(call, 1, "shape_oval", o)) return;
-  return_contour(call, build_oval_shape(spec_of(o)));
+  return_contour(call, build_oval_shape(spec_of(o), call.lang()));
 }
 
 void shape_ring_body(Call& call) {
@@ -55,7 +56,7 @@ void shape_ring_body(Call& call) {
       !oval_from_lua(call, 1, "shape_ring", o) ||
       !optional_coordinate(call, given_head, flank, "shape_ring head", head))
     return;
-  return_contours(call, build_ring_shape(spec_of(o), flank, head));
+  return_contours(call, build_ring_shape(spec_of(o), flank, head, call.lang()));
 }
 
 void shape_ring_arc_body(Call& call) {
@@ -71,7 +72,7 @@ void shape_ring_arc_body(Call& call) {
       !optional_coordinate(call, given_b0, a0, "shape_ring_arc b0", b0) ||
       !optional_coordinate(call, given_b1, a1, "shape_ring_arc b1", b1))
     return;
-  return_contour(call, build_ring_arc_shape(spec_of(o), flank, head, a0, a1, b0, b1));
+  return_contour(call, build_ring_arc_shape(spec_of(o), flank, head, a0, a1, b0, b1, call.lang()));
 }
 
 void shape_band_body(Call& call) {
@@ -94,7 +95,7 @@ void shape_band_body(Call& call) {
       !take(call, check_coordinate(at_b, "shape_band wb", call.lang()), wb) || !number_field(call, 1, "cut_a", cut_a) ||
       !number_field(call, 1, "cut_b", cut_b))
     return;
-  return_contour(call, build_band_shape(Point{ax, ay}, Point{bx, by}, wa, wb, cut_a, cut_b));
+  return_contour(call, build_band_shape(Point{ax, ay}, Point{bx, by}, wa, wb, cut_a, cut_b, call.lang()));
 }
 
 void shape_stroke_body(Call& call) {
@@ -141,7 +142,7 @@ void shape_stroke_body(Call& call) {
   if (!optional_coordinate(call, given_head, width, "shape_stroke head", head) ||
       !number_field(call, 1, "cut_start", cut_start) || !number_field(call, 1, "cut_end", cut_end))
     return;
-  return_contour(call, build_stroke_shape(pieces, width, head, k.value_or(0.5523), cut_start, cut_end));
+  return_contour(call, build_stroke_shape(pieces, width, head, k.value_or(0.5523), cut_start, cut_end, call.lang()));
 }
 
 void tangent_ovals_body(Call& call) {
