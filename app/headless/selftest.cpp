@@ -49,9 +49,9 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
                      project.string(), reread->glyphs.size(), reread->masters.size())
       << std::flush;
 
-  auto designspace = write_ufo_sources(demo, folder / "sources");
+  auto designspace = write_ufo_sources(demo, folder / "sources", {.lang = lang});
   if (!designspace) return fail(designspace.error());
-  auto sources = read_ufo_or_designspace(*designspace);
+  auto sources = read_ufo_or_designspace(*designspace, lang);
   if (!sources) return fail(sources.error());
   if (sources->glyphs.size() != demo.glyphs.size() || sources->masters.size() != demo.masters.size()) {
     return fail(std::string(tr(lang, "relecture designspace différente", "the designspace reads back differently")));
@@ -59,7 +59,7 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   out << fmt::format("ok  {}\n", designspace->string()) << std::flush;
 
   const auto start = std::chrono::steady_clock::now();
-  auto variable = compile_ttf(demo);
+  auto variable = compile_ttf(demo, {.lang = lang});
   if (!variable) return fail(variable.error());
   if (auto w = write_font_file(folder / "QuilloraDemo-Variable.ttf", variable->bytes); !w) return w;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -69,7 +69,7 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
       << std::flush;
 
   for (const Instance& instance : demo.instances) {
-    auto built = compile_instance_ttf(demo, instance.location, instance.name);
+    auto built = compile_instance_ttf(demo, instance.location, instance.name, {.lang = lang});
     if (!built) return fail(built.error());
     const std::string name = fmt::format("QuilloraDemo-{}.ttf", instance.name);
     if (auto w = write_font_file(folder / name, built->bytes); !w) return w;

@@ -22,6 +22,7 @@ const char* internal_error_text(const AppState& s) { return tr(s.lang, kBuildInt
 PreviewBuildMessage compile_with_font_build(const Font& snapshot, const std::atomic<bool>& cancel) {
   BuildContext context;
   context.cancel = &cancel;
+  context.lang = lang_of(core_messages_english);  // the worker's, set from the interface's
   auto built = compile_ttf(snapshot, context);
   if (!built) return fail(built.error());
   return std::move(built->bytes);

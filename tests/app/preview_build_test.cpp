@@ -196,7 +196,7 @@ TEST_F(PreviewBuild, ARunningBuildIsAskedToStopWhenReplacedOrClosed) {
     while (!cancel.load() && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (cancel.load()) stopped += 1;
-    return fail(build_cancelled_message());
+    return fail(build_cancelled_message(Lang::Fr));
   };
   const auto wait_until = [](const std::atomic<int>& count, int value) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/message_language.h"
 #include "compiler/fea/parser.h"
 #include "common/text.h"
 #include "compiler/fea/validator.h"
@@ -76,6 +77,7 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
     }
     fea::ParseOptions options;
     options.glyph_map = glyph_map;
+    options.lang = lang_of(core_messages_english);
     fea::ParseResult parsed = fea::parse_feature_file("import.fea", fea::single_text_resolver("import.fea", std::move(text)),
                                                      options);
     if (!parsed.document) break;
