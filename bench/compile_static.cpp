@@ -76,7 +76,7 @@ fs::path synthetic_ufo(bool layout) {
   font.layers.push_back(std::move(layer));
   fs::path p = run_folder() / (layout ? "synthetic-3000-layout.ufo" : "synthetic-3000.ufo");
   fs::remove_all(p);
-  (void)ufo::write_ufo(p, font, {.durable = false});
+  (void)ufo::write_ufo(p, font, Lang::Fr, {.durable = false});
   return p;
 }
 
@@ -92,14 +92,14 @@ fs::path synthetic_layout_ufo() {
 
 void compile_ours(benchmark::State& state, fs::path ufo) {
   for (auto _ : state) {
-    auto input = compiler::open_compiler_input(ufo);
+    auto input = compiler::open_compiler_input(ufo, Lang::Fr);
     if (!input) {
-      state.SkipWithError(input.error().display().c_str());
+      state.SkipWithError(input.error().display(Lang::Fr).c_str());
       return;
     }
     auto font = compiler::compile_font(*input, compiler::CompileOptions::from_word(132));
     if (!font) {
-      state.SkipWithError(font.error().display().c_str());
+      state.SkipWithError(font.error().display(Lang::Fr).c_str());
       return;
     }
     benchmark::DoNotOptimize(font->bytes.data());
@@ -149,7 +149,7 @@ namespace {
 // The reading of the sources alone, to show where the build's time goes.
 void read_only(benchmark::State& state) {
   for (auto _ : state) {
-    auto input = quillora::compiler::open_compiler_input(synthetic_ufo());
+    auto input = quillora::compiler::open_compiler_input(synthetic_ufo(), Lang::Fr);
     benchmark::DoNotOptimize(&input);
   }
 }
@@ -159,15 +159,15 @@ BENCHMARK(read_only)->Unit(benchmark::kMillisecond);
 namespace {
 // The compile alone, the sources read once, for the same reason.
 void compile_only(benchmark::State& state, fs::path ufo) {
-  auto input = quillora::compiler::open_compiler_input(ufo);
+  auto input = quillora::compiler::open_compiler_input(ufo, Lang::Fr);
   if (!input) {
-    state.SkipWithError(input.error().display().c_str());
+    state.SkipWithError(input.error().display(Lang::Fr).c_str());
     return;
   }
   for (auto _ : state) {
     auto font = quillora::compiler::compile_font(*input, quillora::compiler::CompileOptions::from_word(132));
     if (!font) {
-      state.SkipWithError(font.error().display().c_str());
+      state.SkipWithError(font.error().display(Lang::Fr).c_str());
       return;
     }
     benchmark::DoNotOptimize(font->bytes.data());

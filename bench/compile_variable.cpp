@@ -49,19 +49,19 @@ std::string self_path;
 
 // A .glyphs source goes through our reader and reaches the compiler in memory.
 Result<compiler::CompilerInput, compiler::CompileError> open_source(const fs::path& source) {
-  if (source.extension() != ".glyphs") return compiler::open_compiler_input(source);
+  if (source.extension() != ".glyphs") return compiler::open_compiler_input(source, Lang::Fr);
   auto font = read_glyphs_file(source, Lang::Fr);
   if (!font) return fail_with(compiler::CompileError{compiler::CompileError::Kind::Source, font.error()});
-  auto records = build_ufo_sources(*font, true);
+  auto records = build_ufo_sources(*font, true, Lang::Fr);
   if (!records) return fail_with(compiler::CompileError{compiler::CompileError::Kind::Source, records.error()});
-  if (!records->designspace) return compiler::open_compiler_input(source);
+  if (!records->designspace) return compiler::open_compiler_input(source, Lang::Fr);
   std::map<std::string, ufo::UfoFont> fonts;
   for (size_t i = 0; i < records->fonts.size(); ++i) fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
   // The font model is let go of before the compile takes the helpers' heaps,
   // and the pages it held go back to the system.
   { const Font dropped = std::move(*font); }
   give_back_freed_memory();
-  return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), {});
+  return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), {}, Lang::Fr);
 }
 
 // The process ends once the file is written, without taking the sources and
@@ -71,12 +71,12 @@ int compile_once(const fs::path& source, const fs::path& out) {
   prepare_memory_for_build();
   auto input = open_source(source);
   if (!input) {
-    std::cerr << input.error().display() << "\n";
+    std::cerr << input.error().display(Lang::Fr) << "\n";
     return 1;
   }
   auto font = compiler::compile_font(std::move(*input), {});
   if (!font) {
-    std::cerr << font.error().display() << "\n";
+    std::cerr << font.error().display(Lang::Fr) << "\n";
     return 1;
   }
   for (const auto& w : font->warnings) std::cerr << w << "\n";

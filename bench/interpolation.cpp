@@ -71,7 +71,7 @@ void StaticInstances(benchmark::State& state) {
   std::size_t runs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    auto font = read_ufo_or_designspace(*copy);
+    auto font = read_ufo_or_designspace(*copy, Lang::Fr);
     if (!font) {
       state.SkipWithError(font.error().c_str());
       return;

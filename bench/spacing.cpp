@@ -106,7 +106,7 @@ const fs::path kMutator = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsa
 
 const std::optional<Font>& mutator() {
   static const std::optional<Font> font = [] () -> std::optional<Font> {
-    auto loaded = read_ufo_or_designspace(kMutator);
+    auto loaded = read_ufo_or_designspace(kMutator, Lang::Fr);
     if (!loaded) return std::nullopt;
     return std::move(*loaded);
   }();

@@ -59,7 +59,7 @@ void BM_WriteUfo(benchmark::State& state) {
   Scratch s;
   const UfoFont font = sample_font();
   for (auto _ : state) {
-    auto r = write_ufo(s.dir / "bench.ufo", font);
+    auto r = write_ufo(s.dir / "bench.ufo", font, Lang::Fr);
     if (!r) state.SkipWithError(r.error().c_str());
   }
 }
@@ -69,7 +69,7 @@ void BM_WriteUfoForBuild(benchmark::State& state) {
   Scratch s;
   const UfoFont font = sample_font();
   for (auto _ : state) {
-    auto r = write_ufo(s.dir / "bench.ufo", font, {.durable = false});
+    auto r = write_ufo(s.dir / "bench.ufo", font, Lang::Fr, {.durable = false});
     if (!r) state.SkipWithError(r.error().c_str());
   }
 }
@@ -77,9 +77,9 @@ BENCHMARK(BM_WriteUfoForBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadUfo(benchmark::State& state) {
   Scratch s;
-  if (!write_ufo(s.dir / "bench.ufo", sample_font())) state.SkipWithError("write failed");
+  if (!write_ufo(s.dir / "bench.ufo", sample_font(), Lang::Fr)) state.SkipWithError("write failed");
   for (auto _ : state) {
-    auto r = read_ufo(s.dir / "bench.ufo");
+    auto r = read_ufo(s.dir / "bench.ufo", Lang::Fr);
     if (!r) state.SkipWithError(r.error().c_str());
     benchmark::DoNotOptimize(r);
   }
@@ -89,8 +89,8 @@ BENCHMARK(BM_ReadUfo)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ParseGlif(benchmark::State& state) {
   Glif g = sample_glyph(7);
   g.name = "a";
-  const std::string text = *write_glif(g);
-  for (auto _ : state) benchmark::DoNotOptimize(read_glif(text));
+  const std::string text = *write_glif(g, Lang::Fr);
+  for (auto _ : state) benchmark::DoNotOptimize(read_glif(text, Lang::Fr));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseGlif);

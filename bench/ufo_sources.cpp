@@ -72,7 +72,7 @@ void BM_ReadDesignspaceAsFont(benchmark::State& state) {
   auto path = write_ufo_sources(sample_font(), s.dir, {.for_build = true});
   if (!path) state.SkipWithError("write failed");
   for (auto _ : state) {
-    auto r = read_ufo_or_designspace(*path);
+    auto r = read_ufo_or_designspace(*path, Lang::Fr);
     if (!r) state.SkipWithError(r.error().c_str());
     benchmark::DoNotOptimize(r);
   }
@@ -85,7 +85,7 @@ void BM_ReadPackagesOnly(benchmark::State& state) {
   if (!write_ufo_sources(sample_font(), s.dir, {.for_build = true})) state.SkipWithError("write failed");
   for (auto _ : state) {
     for (const char* name : {"Bench-Regular.ufo", "Bench-Bold.ufo"}) {
-      auto r = ufo::read_ufo(s.dir / name);
+      auto r = ufo::read_ufo(s.dir / name, Lang::Fr);
       if (!r) state.SkipWithError(r.error().c_str());
       benchmark::DoNotOptimize(r);
     }

@@ -37,12 +37,12 @@ CompilerInput::~CompilerInput() = default;
 CompilerInput::CompilerInput(CompilerInput&&) noexcept = default;
 CompilerInput& CompilerInput::operator=(CompilerInput&&) noexcept = default;
 
-std::string CompileError::display() const {
+std::string CompileError::display(Lang lang) const {
   switch (kind) {
     case Kind::FeatureCode: return "FEA: " + message;
     case Kind::Source: return message;
-    case Kind::Internal: return said({"erreur interne : {}", "panicked: {}"}, message);
-    case Kind::Cancelled: return said({"compilation annulée", "cancelled"});
+    case Kind::Internal: return said(lang, {"erreur interne : {}", "panicked: {}"}, message);
+    case Kind::Cancelled: return said(lang, {"compilation annulée", "cancelled"});
   }
   return message;
 }
@@ -87,39 +87,39 @@ double design_default(const ufo::DsAxis& axis) {
 // is read from the folder that holds the package, as other compilers of UFO
 // sources do. Only names relative to that folder, with no "..", reach files:
 // regular files below the folder, even through links.
-fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& include_root) {
+fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& include_root, Lang lang) {
   fea::SourceResolver main = fea::single_text_resolver("features.fea", std::move(text));
   fea::SourceResolver folder =
-      include_root.empty() ? fea::SourceResolver() : fea::folder_resolver(include_root.string());
-  return [main, folder](const std::string& wanted, const std::string& from) -> fea::ResolvedSource {
+      include_root.empty() ? fea::SourceResolver() : fea::folder_resolver(include_root.string(), lang);
+  return [main, folder, lang](const std::string& wanted, const std::string& from) -> fea::ResolvedSource {
     if (from.empty()) return main(wanted, from);
-    if (!folder) return {false, {}, said({"les sources ne sont dans aucun dossier d'où inclure",
+    if (!folder) return {false, {}, said(lang, {"les sources ne sont dans aucun dossier d'où inclure",
                                           "the sources lie in no folder to include from"})};
     return folder(wanted, from);
   };
 }
 
 // GPOS stores kerning values and anchor coordinates in 16 bits.
-int kerning_value(double v, const std::string& first, const std::string& second) {
+int kerning_value(double v, const std::string& first, const std::string& second, Lang lang) {
   const double r = std::floor(v + 0.5);
-  if (!(r >= INT16_MIN && r <= INT16_MAX)) throw_field_range(v, INT16_MIN, INT16_MAX, said({"crénage {} {}",
+  if (!(r >= INT16_MIN && r <= INT16_MAX)) throw_field_range(lang, v, INT16_MIN, INT16_MAX, said(lang, {"crénage {} {}",
                                                                                             "kerning {} {}"}, first, second));
   return static_cast<int>(r);
 }
 
-std::pair<int, int> anchor_position(const ufo::GlifAnchor& a, const std::string& glyph) {
+std::pair<int, int> anchor_position(const ufo::GlifAnchor& a, const std::string& glyph, Lang lang) {
   const double x = std::floor(a.x + 0.5), y = std::floor(a.y + 0.5);
   if (!(x >= INT16_MIN && x <= INT16_MAX) || !(y >= INT16_MIN && y <= INT16_MAX))
-    throw_field_range(x >= INT16_MIN && x <= INT16_MAX ? a.y : a.x, INT16_MIN, INT16_MAX,
+    throw_field_range(lang, x >= INT16_MIN && x <= INT16_MAX ? a.y : a.x, INT16_MIN, INT16_MAX,
                       "ancre " + a.name.value_or(""), glyph);
   return {static_cast<int>(x), static_cast<int>(y)};
 }
 
 // The first anchor of each name in a glyph, rounded to whole units.
-std::map<std::string, std::pair<int, int>> anchors_by_name(const ufo::Glif& glif, const std::string& glyph) {
+std::map<std::string, std::pair<int, int>> anchors_by_name(const ufo::Glif& glif, const std::string& glyph, Lang lang) {
   std::map<std::string, std::pair<int, int>> out;
   for (const auto& a : glif.anchors)
-    if (a.name && !out.count(*a.name)) out.emplace(*a.name, anchor_position(a, glyph));
+    if (a.name && !out.count(*a.name)) out.emplace(*a.name, anchor_position(a, glyph, lang));
   return out;
 }
 
@@ -206,7 +206,8 @@ class KerningWalk {
 // not write is read through its groups), and the anchors of every source that has the glyph and the
 // anchor, become variable scalars where they differ from the default's.
 void add_source_variations(const var::VariableSpace& space, const var::LayoutValueStore& store,
-                           layout::KerningInput& kerning, layout::AnchorInput& anchors, const CancelFlag* cancel) {
+                           layout::KerningInput& kerning, layout::AnchorInput& anchors, const CancelFlag* cancel,
+                           Lang lang) {
   std::vector<const var::VariableSource*> full;
   for (const auto& s : space.sources)
     if (s.full) full.push_back(&s);
@@ -235,7 +236,7 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
     bool varies = false;
     std::optional<int> at_default;
     for (size_t k = 0; k < full.size(); ++k) {
-      values[k] = kerning_value(lookups[k].value(first, second, walks[k].written(first, second)), first, second);
+      values[k] = kerning_value(lookups[k].value(first, second, walks[k].written(first, second)), first, second, lang);
       if (full[k] == &space.sources[space.default_source]) at_default = values[k];
       varies |= values[k] != values.front();
     }
@@ -257,7 +258,7 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
       for (const auto& s : space.sources) {
         if (!s.layer) continue;
         if (auto g = s.layer->glyphs.find(name); g != s.layer->glyphs.end())
-          at_sources.emplace_back(&s, anchors_by_name(g->second, name));
+          at_sources.emplace_back(&s, anchors_by_name(g->second, name, lang));
       }
       for (auto& anchor : list) {
         fea::VariableScalar xs, ys;
@@ -286,16 +287,17 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
                                                 const std::vector<std::string>& order,
                                                 const std::optional<layout::FeatureVariations>& variations,
                                                 const var::VariableSpace* space, const CancelFlag* cancel,
-                                                std::optional<CompileError>& error) {
+                                                std::optional<CompileError>& error, Lang lang) {
   auto map = fea::make_glyph_map(order);
-  if (!map) return fail(said({"ordre des glyphes invalide", "invalid glyph order"}));
+  if (!map) return fail(said(lang, {"ordre des glyphes invalide", "invalid glyph order"}));
   fea::ParseOptions po;
   po.glyph_map = &*map;
-  auto parsed = fea::parse_feature_file("features.fea", ufo_feature_resolver(font.features.value_or(""), include_root), po);
+  po.lang = lang;
+  auto parsed = fea::parse_feature_file("features.fea", ufo_feature_resolver(font.features.value_or(""), include_root, lang), po);
   auto diagnostic_error = [&](const fea::Diagnostic& d) {
     error = CompileError{CompileError::Kind::FeatureCode,
-                         said({"{} (octet {})", "{} (byte {})"}, d.message, d.range.begin)};
-    return fail(error->display());
+                         said(lang, {"{} (octet {})", "{} (byte {})"}, d.message, d.range.begin)};
+    return fail(error->display(lang));
   };
   if (const fea::Diagnostic* d = fea::first_error(parsed.diagnostics)) return diagnostic_error(*d);
   if (!parsed.document) return diagnostic_error({});
@@ -316,7 +318,7 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
       std::vector<layout::GlyphAnchor> list;
       for (const auto& a : by_id[i]->anchors)
         if (a.name) {
-          const auto [x, y] = anchor_position(a, name);
+          const auto [x, y] = anchor_position(a, name, lang);
           list.push_back({*a.name, x, y, std::nullopt, std::nullopt});
         }
       if (!list.empty()) anchors.glyphs.emplace_back(name, std::move(list));
@@ -327,13 +329,13 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   for (const auto& [group, members] : font.groups) kerning.groups.emplace_hint(kerning.groups.end(), group, members);
   for (const auto& [first, seconds] : font.kerning) {
     auto& row = kerning.kerning.emplace_hint(kerning.kerning.end(), first, std::map<std::string, int>{})->second;
-    for (const auto& [second, value] : seconds) row.emplace_hint(row.end(), second, kerning_value(value, first, second));
+    for (const auto& [second, value] : seconds) row.emplace_hint(row.end(), second, kerning_value(value, first, second, lang));
   }
   std::optional<var::LayoutValueStore> store;
   if (space) {
     stop_if_cancelled(cancel);
-    store.emplace(space->axes);
-    add_source_variations(*space, *store, kerning, anchors, cancel);
+    store.emplace(space->axes, lang);
+    add_source_variations(*space, *store, kerning, anchors, cancel, lang);
   }
   stop_if_cancelled(cancel);
   // Marks, bases and ligatures are the glyphs the font says they are: its
@@ -351,6 +353,7 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   layout::LayoutOptions lo;
   lo.feature_variations = variations;
   lo.cancel = cancel;
+  lo.lang = lang;
   if (store) lo.variable_values = &*store;
   auto built = layout::build_layout_tables(*parsed.document, *map, lo);
   if (!built) return fail(built.error());
@@ -374,17 +377,17 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
 
 // The variable space of the input: sources matched with their fonts and
 // checked against the axes.
-Result<var::VariableSpace> variable_space_of(const CompilerInput::State& state) {
+Result<var::VariableSpace> variable_space_of(const CompilerInput::State& state, Lang lang) {
   const ufo::Designspace& doc = *state.designspace;
   std::vector<const ufo::UfoFont*> fonts;
   std::vector<std::string> labels;
   for (const auto& s : doc.sources) {
     auto it = state.fonts.find(s.filename);
-    if (it == state.fonts.end()) return fail(said({"la source {} manque", "source {} is missing"}, s.filename));
+    if (it == state.fonts.end()) return fail(said(lang, {"la source {} manque", "source {} is missing"}, s.filename));
     fonts.push_back(&it->second);
     labels.push_back(s.name.value_or(s.filename));
   }
-  return var::variable_space(doc, fonts, labels);
+  return var::variable_space(doc, fonts, labels, lang);
 }
 
 bool is_variable(const ufo::Designspace& doc) { return doc.sources.size() > 1 && !doc.axes.empty(); }
@@ -398,10 +401,10 @@ ufo::UfoReadOptions compile_read_options() {
   return o;
 }
 
-Result<CompilerInput, CompileError> open_designspace(const fs::path& path) {
-  auto doc = ufo::read_designspace(path);
+Result<CompilerInput, CompileError> open_designspace(const fs::path& path, Lang lang) {
+  auto doc = ufo::read_designspace(path, lang);
   if (!doc) return source_error(doc.error().description);
-  if (doc->sources.empty()) return source_error(said({"{} : aucune source", "{}: no source"}, path.filename().string()));
+  if (doc->sources.empty()) return source_error(said(lang, {"{} : aucune source", "{}: no source"}, path.filename().string()));
   // Each package is read once, with every layer its sources name.
   std::vector<std::pair<std::string, ufo::UfoReadOptions>> packages;
   for (const auto& s : doc->sources) {
@@ -415,38 +418,38 @@ Result<CompilerInput, CompileError> open_designspace(const fs::path& path) {
   }
   std::map<std::string, ufo::UfoFont> fonts;
   for (const auto& [filename, options] : packages) {
-    auto font = ufo::read_ufo(path.parent_path() / filename, options);
+    auto font = ufo::read_ufo(path.parent_path() / filename, lang, options);
     if (!font) return source_error(font.error());
     fonts.emplace(filename, std::move(font).value());
   }
   fs::path root = fs::absolute(path.parent_path() / doc->sources.front().filename).parent_path();
-  return open_compiler_input(std::move(doc).value(), std::move(fonts), root);
+  return open_compiler_input(std::move(doc).value(), std::move(fonts), root, lang);
 }
 
 }  // namespace
 
-Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path) {
+Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path, Lang lang) {
   try {
     const std::string ext = path.extension().string();
-    if (ext == ".designspace") return open_designspace(path);
+    if (ext == ".designspace") return open_designspace(path, lang);
     if (ext == ".ufo") {
-      auto font = ufo::read_ufo(path, compile_read_options());
+      auto font = ufo::read_ufo(path, lang, compile_read_options());
       if (!font) return source_error(font.error());
       auto state = std::make_unique<CompilerInput::State>();
       state->master = std::move(font).value();
       state->include_root = fs::absolute(path).parent_path();
       return CompilerInput(std::move(state));
     }
-    return source_error(said({"{} : ni .designspace ni .ufo", "{}: neither .designspace nor .ufo"}, path.string()));
+    return source_error(said(lang, {"{} : ni .designspace ni .ufo", "{}: neither .designspace nor .ufo"}, path.string()));
   } catch (const std::exception& e) {
     return fail_with(CompileError{CompileError::Kind::Internal, e.what()});
   }
 }
 
 Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, std::map<std::string, ufo::UfoFont> fonts,
-                                                        const fs::path& include_root) {
+                                                        const fs::path& include_root, Lang lang) {
   try {
-    if (doc.sources.empty()) return source_error(said({"le designspace n'a aucune source", "the designspace has no source"}));
+    if (doc.sources.empty()) return source_error(said(lang, {"le designspace n'a aucune source", "the designspace has no source"}));
     auto state = std::make_unique<CompilerInput::State>();
     state->include_root = include_root;
     if (!is_variable(doc)) {
@@ -455,17 +458,17 @@ Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, st
         const double want = design_default(axis);
         for (const auto& d : source.location)
           if (d.name == axis.name && d.xvalue && std::abs(*d.xvalue - want) > 1e-6)
-            return source_error(said({"la source {} n'est pas au défaut des axes",
+            return source_error(said(lang, {"la source {} n'est pas au défaut des axes",
                                       "source {} is not at the axes' default"}, source.filename));
       }
       auto it = fonts.find(source.filename);
-      if (it == fonts.end()) return source_error(said({"la source {} manque", "source {} is missing"}, source.filename));
+      if (it == fonts.end()) return source_error(said(lang, {"la source {} manque", "source {} is missing"}, source.filename));
       state->master = std::move(it->second);
       return CompilerInput(std::move(state));
     }
     state->designspace = std::move(doc);
     state->fonts = std::move(fonts);
-    if (auto space = variable_space_of(*state); !space) return source_error(space.error());
+    if (auto space = variable_space_of(*state, lang); !space) return source_error(space.error());
     return CompilerInput(std::move(state));
   } catch (const std::exception& e) {
     return fail_with(CompileError{CompileError::Kind::Internal, e.what()});
@@ -487,7 +490,7 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     const CompilerInput::State& state = input.state();
     std::optional<var::VariableSpace> space;
     if (state.designspace) {
-      auto s = variable_space_of(state);
+      auto s = variable_space_of(state, options.lang);
       if (!s) return source_error(s.error());
       space = std::move(s).value();
     }
@@ -501,11 +504,12 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     b.keep_direction = options.keep_direction;
     b.decompose_components = options.decompose_components;
     b.cancel = options.cancel;
+    b.lang = options.lang;
     b.spend_sources = spend;
     std::optional<CompileError> feature_error;
     b.extra_tables = [&](const std::vector<std::string>& order) {
       return layout_tables(layout_font, state.include_root, order, variations, space ? &*space : nullptr,
-                           options.cancel, feature_error);
+                           options.cancel, feature_error, options.lang);
     };
     BuildReport report;
     std::vector<std::string> warnings;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
@@ -19,9 +20,9 @@ struct CompileError {
   // Cancelled: the caller's cancel flag stopped the build; nothing was made.
   enum class Kind { FeatureCode, Source, Internal, Cancelled };
   Kind kind = Kind::Internal;
-  std::string message;
-  // The text shown for the error.
-  std::string display() const;
+  std::string message;  // in the language the build was asked in
+  // The text shown for the error, in `lang`.
+  std::string display(Lang lang) const;
 };
 
 struct CompileOptions {
@@ -34,6 +35,8 @@ struct CompileOptions {
   // Raised by the caller (from any thread) to stop the build between glyphs
   // and between lookups; the build then fails with Kind::Cancelled.
   const std::atomic<bool>* cancel = nullptr;
+  // The language of the build's messages (errors and warnings).
+  Lang lang = Lang::Fr;
   // The options from their bit values.
   static CompileOptions from_word(uint32_t word);
 };
@@ -63,14 +66,15 @@ class CompilerInput {
 };
 
 // Opens a ".designspace" or ".ufo" (told apart by the extension). A
-// designspace with several sources on its axes is a variable font.
-Result<CompilerInput, CompileError> open_compiler_input(const std::filesystem::path& path);
+// designspace with several sources on its axes is a variable font. The error
+// is worded in `lang`, as is the other opening's below.
+Result<CompilerInput, CompileError> open_compiler_input(const std::filesystem::path& path, Lang lang);
 // A designspace whose sources are already in memory, keyed by the sources'
 // file names; feature code includes resolve below `include_root` (relative
 // names only, no ".."), and an empty root makes every include fail.
 Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace designspace,
                                                         std::map<std::string, ufo::UfoFont> fonts,
-                                                        const std::filesystem::path& include_root);
+                                                        const std::filesystem::path& include_root, Lang lang);
 Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options);
 // The same font from an input its owner gives up: the sources' outlines are
 // freed as soon as the compile has read them, so the build holds less at once.

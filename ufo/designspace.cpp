@@ -15,9 +15,10 @@ constexpr size_t kMaxDesignspaceBytes = size_t{64} << 20;
 
 struct Parser {
   std::string_view source;
+  Lang lang;
 
   Failure<std::string> fault(const pugi::xml_node& node, std::string what) const {
-    return detail::node_fault(node, source, std::move(what));
+    return detail::node_fault(node, source, std::move(what), lang);
   }
 
   static std::optional<std::string> text(const pugi::xml_node& node, const char* attr) {
@@ -30,7 +31,7 @@ struct Parser {
     auto a = node.attribute(attr);
     if (!a) return std::optional<float>();
     auto v = detail::parse_float(a.value());
-    if (!v) return fault(node, said({"l’attribut {1} de <{0}> n’est pas un nombre", "<{0}> attribute {1} is not a number"}, node.name(), attr));
+    if (!v) return fault(node, said(lang, {"l’attribut {1} de <{0}> n’est pas un nombre", "<{0}> attribute {1} is not a number"}, node.name(), attr));
     // The reading saturates past the single-precision range: the value as
     // written is refused rather than held as another number.
     if (std::fabs(*v) == std::numeric_limits<float>::max()) {
@@ -38,7 +39,7 @@ struct Parser {
       // Halfway between the largest single-precision number and 2^128: what
       // lies below still rounds to the largest.
       if (written && std::fabs(*written) >= 0x1.ffffffp127)
-        return fault(node, said({"l’attribut {1} de <{0}> vaut {2}, au-delà de ±3.4e38 que tient un nombre de designspace",
+        return fault(node, said(lang, {"l’attribut {1} de <{0}> vaut {2}, au-delà de ±3.4e38 que tient un nombre de designspace",
                                  "<{0}> attribute {1} is {2}, beyond the ±3.4e38 a designspace number holds"},
                                 node.name(), attr, a.value()));
     }
@@ -64,7 +65,7 @@ struct Parser {
   Result<PlistDict> lib(const pugi::xml_node& parent) const {
     auto dict = parent.child("lib").child("dict");
     if (!dict) return PlistDict();
-    auto v = detail::plist_from_element(dict, source, 1);
+    auto v = detail::plist_from_element(dict, source, lang, 1);
     if (!v) return fail(v.take_error());
     return std::move(*v->dict());
   }
@@ -83,7 +84,7 @@ struct Parser {
 
   Result<Designspace> document(const pugi::xml_node& root) const {
     if (std::string_view(root.name()) != "designspace")
-      return fault(root, said({"l’élément racine est <{}> et non <designspace>", "the root element is <{}>, not <designspace>"}, root.name()));
+      return fault(root, said(lang, {"l’élément racine est <{}> et non <designspace>", "the root element is <{}>, not <designspace>"}, root.name()));
     Designspace doc;
     doc.format = root.attribute("format").value();
     for (auto node : root.child("axes").children("axis")) {
@@ -106,7 +107,7 @@ struct Parser {
         if (!in) return fail(in.take_error());
         auto out = number(m, "output");
         if (!out) return fail(out.take_error());
-        if (!*in || !*out) return fault(m, said({"<map> demande input et output", "<map> needs input and output"}));
+        if (!*in || !*out) return fault(m, said(lang, {"<map> demande input et output", "<map> needs input and output"}));
         a.map.push_back({**in, **out});
       }
       if (auto values = node.attribute("values")) {
@@ -116,7 +117,7 @@ struct Parser {
           std::string_view piece = list.substr(0, end);
           if (!piece.empty()) {
             auto v = detail::parse_float(piece);
-            if (!v) return fault(node, said({"les valeurs de <axis> ne sont pas des nombres", "<axis> values are not numbers"}));
+            if (!v) return fault(node, said(lang, {"les valeurs de <axis> ne sont pas des nombres", "<axis> values are not numbers"}));
             a.values.push_back(*v);
           }
           if (end == std::string_view::npos) break;
@@ -190,6 +191,7 @@ struct Parser {
 };
 
 struct Emitter {
+  Lang lang;
   std::string out;
 
   void pad(int level) { out.append(static_cast<size_t>(level) * 2, ' '); }
@@ -197,7 +199,7 @@ struct Emitter {
     out += ' ';
     out += name;
     out += "=\"";
-    if (auto s = detail::append_escaped(out, value, true); !s) return fail(said({"{} : {}", "{}: {}"}, name, s.error()));
+    if (auto s = detail::append_escaped(out, value, true, lang); !s) return fail(said(lang, {"{} : {}", "{}: {}"}, name, s.error()));
     out += '"';
     return {};
   }
@@ -224,7 +226,7 @@ struct Emitter {
     out += "<location>\n";
     for (const auto& d : loc) {
       // A dimension must give its value in one space only; one with no value says nothing.
-      if (d.xvalue && d.uservalue) return fail(said({"la dimension {} a à la fois une valeur de dessin et une valeur utilisateur", "the dimension {} has both a design and a user value"}, d.name));
+      if (d.xvalue && d.uservalue) return fail(said(lang, {"la dimension {} a à la fois une valeur de dessin et une valeur utilisateur", "the dimension {} has both a design and a user value"}, d.name));
       if (!d.xvalue && !d.uservalue) continue;
       pad(level + 1);
       out += "<dimension";
@@ -242,7 +244,7 @@ struct Emitter {
     if (lib.empty()) return {};
     pad(level);
     out += "<lib>\n";
-    if (auto s = detail::append_plist_value(out, PlistValue(lib), "  ", level + 1); !s) return s;
+    if (auto s = detail::append_plist_value(out, PlistValue(lib), "  ", level + 1, lang); !s) return s;
     pad(level);
     out += "</lib>\n";
     return {};
@@ -253,22 +255,22 @@ struct Emitter {
 
 }  // namespace
 
-Result<Designspace> parse_designspace(std::string_view xml) {
+Result<Designspace> parse_designspace(std::string_view xml, Lang lang) {
   pugi::xml_document doc;
-  if (auto s = detail::parse_xml(doc, xml); !s) return fail(s.error());
-  return Parser{xml}.document(doc.document_element());
+  if (auto s = detail::parse_xml(doc, xml, lang); !s) return fail(s.error());
+  return Parser{xml, lang}.document(doc.document_element());
 }
 
-Result<Designspace, DesignspaceError> read_designspace(const std::filesystem::path& path) {
-  auto text = detail::read_limited(path, kMaxDesignspaceBytes);
+Result<Designspace, DesignspaceError> read_designspace(const std::filesystem::path& path, Lang lang) {
+  auto text = detail::read_limited(path, kMaxDesignspaceBytes, lang);
   if (!text) return fail_with(DesignspaceError{DesignspaceError::Kind::Io, text.error()});
-  auto doc = parse_designspace(*text);
+  auto doc = parse_designspace(*text, lang);
   if (!doc) return fail_with(DesignspaceError{DesignspaceError::Kind::Parse, doc.error()});
   return std::move(doc).value();
 }
 
-Result<std::string> designspace_to_xml(const Designspace& doc) {
-  Emitter e;
+Result<std::string> designspace_to_xml(const Designspace& doc, Lang lang) {
+  Emitter e{lang};
   e.out = "<?xml version='1.0' encoding='UTF-8'?>\n<designspace format=\"4.1\">\n";
   if (!doc.axes.empty()) {
     e.out += "  <axes>\n";
@@ -375,11 +377,11 @@ Result<std::string> designspace_to_xml(const Designspace& doc) {
   return std::move(e.out);
 }
 
-Result<void, DesignspaceError> write_designspace(const std::filesystem::path& path, const Designspace& doc) {
-  auto xml = designspace_to_xml(doc);
+Result<void, DesignspaceError> write_designspace(const std::filesystem::path& path, const Designspace& doc, Lang lang) {
+  auto xml = designspace_to_xml(doc, lang);
   if (!xml) return fail_with(DesignspaceError{DesignspaceError::Kind::Serialize, xml.error()});
   auto w = write_file_safely(path, *xml);
-  if (!w) return fail_with(DesignspaceError{DesignspaceError::Kind::Io, io_error_text(w.error(), lang_of(core_messages_english))});
+  if (!w) return fail_with(DesignspaceError{DesignspaceError::Kind::Io, io_error_text(w.error(), lang)});
   return {};
 }
 

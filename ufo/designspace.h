@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "ufo/plist.h"
 
@@ -96,15 +97,16 @@ struct DesignspaceError {
   std::string description;
 };
 
-Result<Designspace, DesignspaceError> read_designspace(const std::filesystem::path& path);
-Result<Designspace> parse_designspace(std::string_view xml);
+// Messages are worded in `lang`, here and in the writers below.
+Result<Designspace, DesignspaceError> read_designspace(const std::filesystem::path& path, Lang lang);
+Result<Designspace> parse_designspace(std::string_view xml, Lang lang);
 
 // The document: the line <?xml version='1.0' encoding='UTF-8'?>, then
 // <designspace format="4.1"> with axes, rules, sources, instances and lib
 // (empty sections left out), two spaces per level, final newline. A location
 // dimension with neither a design nor a user value is left out; one with both
 // fails.
-Result<std::string> designspace_to_xml(const Designspace& doc);
-Result<void, DesignspaceError> write_designspace(const std::filesystem::path& path, const Designspace& doc);
+Result<std::string> designspace_to_xml(const Designspace& doc, Lang lang);
+Result<void, DesignspaceError> write_designspace(const std::filesystem::path& path, const Designspace& doc, Lang lang);
 
 }  // namespace quillora::ufo

@@ -116,37 +116,37 @@ void take(const PlistValue& v, InfoGuidelines& out) {
 }
 void take(const PlistValue& v, InfoValue& out) { out = v; }
 
-Status put(PlistDict& d, const char* key, const InfoText& v) {
+Status put(PlistDict& d, const char* key, const InfoText& v, Lang) {
   if (v) d.set(key, *v);
   return {};
 }
-Status put(PlistDict& d, const char* key, const InfoInt& v) {
+Status put(PlistDict& d, const char* key, const InfoInt& v, Lang) {
   if (v) d.set(key, *v);
   return {};
 }
-Status put(PlistDict& d, const char* key, const InfoNumber& v) {
+Status put(PlistDict& d, const char* key, const InfoNumber& v, Lang) {
   if (v) d.set(key, number_value(*v));
   return {};
 }
-Status put(PlistDict& d, const char* key, const InfoBool& v) {
+Status put(PlistDict& d, const char* key, const InfoBool& v, Lang) {
   if (v) d.set(key, *v);
   return {};
 }
-Status put(PlistDict& d, const char* key, const InfoInts& v) {
+Status put(PlistDict& d, const char* key, const InfoInts& v, Lang) {
   if (!v) return {};
   PlistArray a;
   for (int64_t i : *v) a.push_back(PlistValue(i));
   d.set(key, std::move(a));
   return {};
 }
-Status put(PlistDict& d, const char* key, const InfoNumbers& v) {
+Status put(PlistDict& d, const char* key, const InfoNumbers& v, Lang) {
   if (!v) return {};
   PlistArray a;
   for (double x : *v) a.push_back(number_value(x));
   d.set(key, std::move(a));
   return {};
 }
-Status put(PlistDict& d, const char* key, const InfoGasp& v) {
+Status put(PlistDict& d, const char* key, const InfoGasp& v, Lang) {
   if (!v) return {};
   PlistArray a;
   for (const auto& g : *v) {
@@ -162,7 +162,7 @@ Status put(PlistDict& d, const char* key, const InfoGasp& v) {
   d.set(key, std::move(a));
   return {};
 }
-Status put(PlistDict& d, const char* key, const InfoNames& v) {
+Status put(PlistDict& d, const char* key, const InfoNames& v, Lang) {
   if (!v) return {};
   PlistArray a;
   for (const auto& n : *v) {
@@ -177,13 +177,13 @@ Status put(PlistDict& d, const char* key, const InfoNames& v) {
   d.set(key, std::move(a));
   return {};
 }
-Status put(PlistDict& d, const char* key, const InfoGuidelines& v) {
+Status put(PlistDict& d, const char* key, const InfoGuidelines& v, Lang lang) {
   if (!v) return {};
   PlistArray a;
   for (const auto& g : *v) {
     const bool angled = g.x && g.y && g.angle;
     const bool axis = !g.angle && (g.x.has_value() != g.y.has_value());
-    if (!angled && !axis) return fail(said({"un repère demande x, y et angle, ou seulement x, ou seulement y", "a guideline needs x, y and angle, or only x, or only y"}));
+    if (!angled && !axis) return fail(said(lang, {"un repère demande x, y et angle, ou seulement x, ou seulement y", "a guideline needs x, y and angle, or only x, or only y"}));
     PlistDict e;
     if (g.angle) e.set("angle", number_value(*g.angle));
     if (g.color) e.set("color", *g.color);
@@ -196,7 +196,7 @@ Status put(PlistDict& d, const char* key, const InfoGuidelines& v) {
   d.set(key, std::move(a));
   return {};
 }
-Status put(PlistDict& d, const char* key, const InfoValue& v) {
+Status put(PlistDict& d, const char* key, const InfoValue& v, Lang) {
   if (v) d.set(key, *v);
   return {};
 }
@@ -237,10 +237,10 @@ FontInfo fontinfo_from_plist(const PlistDict& dict) {
   return info;
 }
 
-Result<PlistDict> fontinfo_to_plist(const FontInfo& info) {
+Result<PlistDict> fontinfo_to_plist(const FontInfo& info, Lang lang) {
   PlistDict d;
 #define QUILLORA_UFO_FIELD(type, name) \
-  if (auto s = put(d, #name, info.name); !s) return fail(said({"{} : {}", "{}: {}"}, #name, s.error()));
+  if (auto s = put(d, #name, info.name, lang); !s) return fail(said(lang, {"{} : {}", "{}: {}"}, #name, s.error()));
   QUILLORA_UFO_FONTINFO_FIELDS(QUILLORA_UFO_FIELD)
 #undef QUILLORA_UFO_FIELD
   return d;
@@ -306,10 +306,10 @@ std::vector<int64_t> os2_type_bits(uint16_t fs_type) {
   return bits;
 }
 
-Status validate_fontinfo(const FontInfo& i) {
-  auto check = [](bool ok, const char* key) -> Status {
+Status validate_fontinfo(const FontInfo& i, Lang lang) {
+  auto check = [lang](bool ok, const char* key) -> Status {
     if (ok) return {};
-    return fail(said({"{} a une valeur que le format n’admet pas", "{} has a value the format does not allow"}, key));
+    return fail(said(lang, {"{} a une valeur que le format n’admet pas", "{} has a value the format does not allow"}, key));
   };
   const std::pair<bool, const char*> rules[] = {
       {!i.styleMapStyleName || *i.styleMapStyleName == "regular" || *i.styleMapStyleName == "italic" ||

@@ -159,15 +159,16 @@ bool operator==(const FontInfo& a, const FontInfo& b);
 FontInfo fontinfo_from_plist(const PlistDict& dict);
 
 // The set keys in byte order. Fails on a guideline that is neither horizontal,
-// vertical nor angled.
-Result<PlistDict> fontinfo_to_plist(const FontInfo& info);
+// vertical nor angled, with a message in `lang`.
+Result<PlistDict> fontinfo_to_plist(const FontInfo& info, Lang lang);
 
 bool fontinfo_empty(const FontInfo& info);
 
 // The value rules of the format (style-map style names, class ranges, bit
 // lists, blue-zone counts, the creation date's form, colours of guidelines),
-// so that a written file passes a validating reader.
-Status validate_fontinfo(const FontInfo& info);
+// so that a written file passes a validating reader. The message names the
+// key, in `lang`.
+Status validate_fontinfo(const FontInfo& info, Lang lang);
 
 // openTypeOS2Type and the OS/2 fsType it stands for: a list of bit numbers,
 // the empty list being 0 (installable). Only the bits the format admits

@@ -17,9 +17,10 @@ using detail::format_number;
 
 struct Reader {
   std::string_view source;
+  Lang lang;
 
   Failure<std::string> fault(const pugi::xml_node& node, std::string what) const {
-    return detail::node_fault(node, source, std::move(what));
+    return detail::node_fault(node, source, std::move(what), lang);
   }
 
   // An optional number attribute (`value` null when absent); a present
@@ -27,7 +28,7 @@ struct Reader {
   Result<std::optional<double>> number_value(const pugi::xml_node& node, const char* value, const char* attr) const {
     if (!value) return std::optional<double>();
     auto v = detail::parse_double(value);
-    if (!v) return fault(node, said({"l’attribut {1} de <{0}> n’est pas un nombre", "<{0}> attribute {1} is not a number"}, node.name(), attr));
+    if (!v) return fault(node, said(lang, {"l’attribut {1} de <{0}> n’est pas un nombre", "<{0}> attribute {1} is not a number"}, node.name(), attr));
     return std::optional<double>(*v);
   }
 
@@ -46,7 +47,7 @@ struct Reader {
   Result<double> required_value(const pugi::xml_node& node, const char* value, const char* attr) const {
     auto v = number_value(node, value, attr);
     if (!v) return fail(v.take_error());
-    if (!*v) return fault(node, said({"<{}> n’a pas de {}", "<{}> has no {}"}, node.name(), attr));
+    if (!*v) return fault(node, said(lang, {"<{}> n’a pas de {}", "<{}> has no {}"}, node.name(), attr));
     return **v;
   }
 
@@ -98,7 +99,7 @@ struct Reader {
     else if (type == "line") p.type = PointType::Line;
     else if (type == "curve") p.type = PointType::Curve;
     else if (type == "qcurve") p.type = PointType::QCurve;
-    else return fault(node, said({"type de point inconnu « {} »", "unknown point type \"{}\""}, type));
+    else return fault(node, said(lang, {"type de point inconnu « {} »", "unknown point type \"{}\""}, type));
     p.smooth = smooth_text && std::string_view(smooth_text) == "yes";
     if (name_text) p.name = std::string(name_text);
     if (id_text) p.identifier = std::string(id_text);
@@ -139,12 +140,12 @@ struct Reader {
 
   Result<Glif> glyph(const pugi::xml_node& root) const {
     if (std::string_view(root.name()) != "glyph")
-      return fault(root, said({"l’élément racine est <{}> et non <glyph>", "the root element is <{}>, not <glyph>"}, root.name()));
+      return fault(root, said(lang, {"l’élément racine est <{}> et non <glyph>", "the root element is <{}>, not <glyph>"}, root.name()));
     Glif g;
     g.name = root.attribute("name").value();
     std::string_view fmt = root.attribute("format").value();
     int format = fmt == "1" ? 1 : fmt == "2" ? 2 : 0;
-    if (format == 0) return fault(root, said({"format de glyphe non pris en charge « {} »", "unsupported glyph format \"{}\""}, fmt));
+    if (format == 0) return fault(root, said(lang, {"format de glyphe non pris en charge « {} »", "unsupported glyph format \"{}\""}, fmt));
     bool seen_advance = false, seen_outline = false, seen_lib = false, seen_note = false, seen_image = false;
     for (auto child : root.children()) {
       if (child.type() != pugi::node_element) continue;
@@ -162,7 +163,7 @@ struct Reader {
           if (d < 0) ok = false;
           v = v * 16 + static_cast<uint32_t>(d < 0 ? 0 : d);
         }
-        if (!ok) return fault(child, said({"<unicode> hex « {} » n’est pas un nombre hexadécimal", "<unicode> hex \"{}\" is not a hexadecimal number"}, hex));
+        if (!ok) return fault(child, said(lang, {"<unicode> hex « {} » n’est pas un nombre hexadécimal", "<unicode> hex \"{}\" is not a hexadecimal number"}, hex));
         g.unicodes.push_back(v);
       } else if (name == "note" && !seen_note) {
         seen_note = true;
@@ -210,8 +211,8 @@ struct Reader {
             break;
           }
         if (!dict) continue;
-        if (std::string_view(dict.name()) != "dict") return fault(dict, said({"<lib> ne contient pas de <dict>", "<lib> holds no <dict>"}));
-        auto v = detail::plist_from_element(dict, source, 1);
+        if (std::string_view(dict.name()) != "dict") return fault(dict, said(lang, {"<lib> ne contient pas de <dict>", "<lib> holds no <dict>"}));
+        auto v = detail::plist_from_element(dict, source, lang, 1);
         if (!v) return fail(v.take_error());
         g.lib = std::move(*v->dict());
       }
@@ -223,6 +224,7 @@ struct Reader {
 // --- writing ---
 
 struct Writer {
+  Lang lang;
   std::string out;
   std::set<std::string> identifiers;
 
@@ -230,7 +232,7 @@ struct Writer {
     out += ' ';
     out += name;
     out += "=\"";
-    if (auto s = append_escaped(out, value, true); !s) return fail(said({"{} : {}", "{}: {}"}, name, s.error()));
+    if (auto s = append_escaped(out, value, true, lang); !s) return fail(said(lang, {"{} : {}", "{}: {}"}, name, s.error()));
     out += '"';
     return {};
   }
@@ -248,15 +250,15 @@ struct Writer {
     return v ? attr(name, *v) : Status();
   }
   Status color(const std::optional<std::string>& v) {
-    if (v && !is_valid_ufo_color(*v)) return fail(said({"la couleur « {} » n’est pas r,g,b,a de 0 à 1", "the colour \"{}\" is not r,g,b,a from 0 to 1"}, *v));
+    if (v && !is_valid_ufo_color(*v)) return fail(said(lang, {"la couleur « {} » n’est pas r,g,b,a de 0 à 1", "the colour \"{}\" is not r,g,b,a from 0 to 1"}, *v));
     return opt("color", v);
   }
   Status identifier(const std::optional<std::string>& id) {
     if (!id) return {};
-    if (id->empty() || id->size() > 100) return fail(said({"l’identifiant « {} » n’a pas de 1 à 100 caractères", "the identifier \"{}\" is not 1 to 100 characters long"}, *id));
+    if (id->empty() || id->size() > 100) return fail(said(lang, {"l’identifiant « {} » n’a pas de 1 à 100 caractères", "the identifier \"{}\" is not 1 to 100 characters long"}, *id));
     for (char c : *id)
-      if (c < 0x20 || c > 0x7E) return fail(said({"l’identifiant « {} » contient un caractère hors de l’ASCII imprimable", "the identifier \"{}\" holds a character outside printable ASCII"}, *id));
-    if (!identifiers.insert(*id).second) return fail(said({"l’identifiant « {} » sert deux fois", "the identifier \"{}\" is used twice"}, *id));
+      if (c < 0x20 || c > 0x7E) return fail(said(lang, {"l’identifiant « {} » contient un caractère hors de l’ASCII imprimable", "the identifier \"{}\" holds a character outside printable ASCII"}, *id));
+    if (!identifiers.insert(*id).second) return fail(said(lang, {"l’identifiant « {} » sert deux fois", "the identifier \"{}\" is used twice"}, *id));
     return attr("identifier", *id);
   }
   void transform(double xx, double xy, double yx, double yy, double dx, double dy) {
@@ -285,10 +287,10 @@ const char* type_name(PointType t) {
 // The point sequences a validating reader accepts: a move only first, no
 // off-curve points before a line, at most two before a curve (counting, in a
 // closed contour, those that wrap around from the end).
-Status check_point_structure(const GlifContour& c) {
+Status check_point_structure(const GlifContour& c, Lang lang) {
   const auto& pts = c.points;
   for (size_t i = 1; i < pts.size(); ++i)
-    if (pts[i].type == PointType::Move) return fail(said({"un point move se trouve après le début d’un contour", "a move point stands after the start of a contour"}));
+    if (pts[i].type == PointType::Move) return fail(said(lang, {"un point move se trouve après le début d’un contour", "a move point stands after the start of a contour"}));
   size_t offs = 0;
   if (pts.front().type != PointType::Move)
     for (size_t i = pts.size(); i-- > 0 && pts[i].type == PointType::OffCurve;) ++offs;
@@ -298,8 +300,8 @@ Status check_point_structure(const GlifContour& c) {
       ++offs;
       continue;
     }
-    if (offs && p.type == PointType::Line) return fail(said({"un point line suit des points hors courbe", "a line point follows off-curve points"}));
-    if (offs > 2 && p.type == PointType::Curve) return fail(said({"un point curve suit plus de deux points hors courbe", "a curve point follows more than two off-curve points"}));
+    if (offs && p.type == PointType::Line) return fail(said(lang, {"un point line suit des points hors courbe", "a line point follows off-curve points"}));
+    if (offs > 2 && p.type == PointType::Curve) return fail(said(lang, {"un point curve suit plus de deux points hors courbe", "a curve point follows more than two off-curve points"}));
     offs = 0;
   }
   return {};
@@ -307,14 +309,14 @@ Status check_point_structure(const GlifContour& c) {
 
 }  // namespace
 
-Result<Glif> read_glif(std::string_view xml) {
+Result<Glif> read_glif(std::string_view xml, Lang lang) {
   pugi::xml_document doc;
-  if (auto s = detail::parse_xml(doc, xml); !s) return fail(s.error());
-  return Reader{xml}.glyph(doc.document_element());
+  if (auto s = detail::parse_xml(doc, xml, lang); !s) return fail(s.error());
+  return Reader{xml, lang}.glyph(doc.document_element());
 }
 
-Result<std::string> write_glif(const Glif& g) {
-  Writer w;
+Result<std::string> write_glif(const Glif& g, Lang lang) {
+  Writer w{lang};
   w.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<glyph";
   TRY(w.attr("name", g.name));
   w.out += " format=\"2\">\n";
@@ -333,7 +335,7 @@ Result<std::string> write_glif(const Glif& g) {
   }
   if (g.note) {
     w.out += "\t<note>";
-    TRY(append_escaped(w.out, *g.note, false));
+    TRY(append_escaped(w.out, *g.note, false, lang));
     w.out += "</note>\n";
   }
   if (g.image) {
@@ -341,14 +343,14 @@ Result<std::string> write_glif(const Glif& g) {
     TRY(w.attr("fileName", g.image->fileName));
     const auto& im = *g.image;
     w.transform(im.xScale, im.xyScale, im.yxScale, im.yScale, im.xOffset, im.yOffset);
-    if (im.fileName.empty()) return fail(said({"l’image n’a pas de nom de fichier", "the image has no file name"}));
+    if (im.fileName.empty()) return fail(said(lang, {"l’image n’a pas de nom de fichier", "the image has no file name"}));
     TRY(w.color(im.color));
     w.out += "/>\n";
   }
   for (const auto& gl : g.guidelines) {
     const bool angled = gl.x && gl.y && gl.angle;
     const bool axis = !gl.angle && (gl.x.has_value() != gl.y.has_value());
-    if (!angled && !axis) return fail(said({"un repère demande x, y et angle, ou seulement x, ou seulement y", "a guideline needs x, y and angle, or only x, or only y"}));
+    if (!angled && !axis) return fail(said(lang, {"un repère demande x, y et angle, ou seulement x, ou seulement y", "a guideline needs x, y and angle, or only x, or only y"}));
     w.out += "\t<guideline";
     if (gl.x) w.num("x", *gl.x);
     if (gl.y) w.num("y", *gl.y);
@@ -373,7 +375,7 @@ Result<std::string> write_glif(const Glif& g) {
     w.out += "\t<outline>\n";
     for (const auto& c : g.contours) {
       if (c.points.empty()) continue;
-      TRY(check_point_structure(c));
+      TRY(check_point_structure(c, lang));
       w.out += "\t\t<contour";
       TRY(w.identifier(c.identifier));
       w.out += ">\n";
@@ -403,17 +405,17 @@ Result<std::string> write_glif(const Glif& g) {
     w.out += "\t</outline>\n";
   }
   if (const auto* mark = g.lib.find("public.markColor"); mark && (!mark->string() || !is_valid_ufo_color(*mark->string())))
-    return fail(said({"public.markColor n’est pas r,g,b,a de 0 à 1", "public.markColor is not r,g,b,a from 0 to 1"}));
+    return fail(said(lang, {"public.markColor n’est pas r,g,b,a de 0 à 1", "public.markColor is not r,g,b,a from 0 to 1"}));
   if (!g.lib.empty()) {
     w.out += "\t<lib>\n";
-    TRY(detail::append_plist_value(w.out, PlistValue(g.lib), "\t", 2));
+    TRY(detail::append_plist_value(w.out, PlistValue(g.lib), "\t", 2, lang));
     w.out += "\t</lib>\n";
   }
   w.out += "</glyph>\n";
   return std::move(w.out);
 }
 
-Result<std::vector<PathElement>> contour_to_path(const GlifContour& contour) {
+Result<std::vector<PathElement>> contour_to_path(const GlifContour& contour, Lang lang) {
   const auto& pts = contour.points;
   std::vector<PathElement> path;
   if (pts.empty()) return path;
@@ -450,13 +452,13 @@ Result<std::vector<PathElement>> contour_to_path(const GlifContour& contour) {
         offs.push_back(to);
         continue;
       case PointType::Move:
-        return fail(said({"un point move se trouve après le début d’un contour", "a move point stands after the start of a contour"}));
+        return fail(said(lang, {"un point move se trouve après le début d’un contour", "a move point stands after the start of a contour"}));
       case PointType::Line:
-        if (!offs.empty()) return fail(said({"un point line suit des points hors courbe", "a line point follows off-curve points"}));
+        if (!offs.empty()) return fail(said(lang, {"un point line suit des points hors courbe", "a line point follows off-curve points"}));
         path.push_back({PathVerb::Line, {to}});
         break;
       case PointType::Curve:
-        if (offs.size() > 2) return fail(said({"un point curve suit plus de deux points hors courbe", "a curve point follows more than two off-curve points"}));
+        if (offs.size() > 2) return fail(said(lang, {"un point curve suit plus de deux points hors courbe", "a curve point follows more than two off-curve points"}));
         if (offs.empty()) path.push_back({PathVerb::Line, {to}});
         else if (offs.size() == 1) path.push_back({PathVerb::Quad, {offs[0], to}});
         else path.push_back({PathVerb::Cubic, {offs[0], offs[1], to}});

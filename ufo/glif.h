@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "ufo/plist.h"
 
@@ -106,8 +107,9 @@ struct Glif {
 };
 
 // Reads a glyph file of format 1 or 2 (in format 1, single named move points
-// are anchors). Unknown elements are passed over.
-Result<Glif> read_glif(std::string_view xml);
+// are anchors). Unknown elements are passed over. Messages are worded in `lang`,
+// here and in the functions below.
+Result<Glif> read_glif(std::string_view xml, Lang lang);
 
 // Writes format 2: advance, unicodes, note, image, guidelines, anchors, the
 // outline (contours, then components) and the lib, leaving out default values.
@@ -116,7 +118,7 @@ Result<Glif> read_glif(std::string_view xml);
 // not "r,g,b,a" from 0 to 1, an image without a file name, or a contour a
 // validating reader refuses: a move point after the first, a line point after
 // off-curve points, a curve point after more than two.
-Result<std::string> write_glif(const Glif& glyph);
+Result<std::string> write_glif(const Glif& glyph, Lang lang);
 
 // Path elements: Move and Line use pts[0]; Quad pts[0] (control) and pts[1];
 // Cubic pts[0], pts[1] (controls) and pts[2].
@@ -140,7 +142,7 @@ struct PathElement {
 // more than two off-curve points before a curve point); off-curve points after
 // the last point of an open contour are passed over. An empty contour gives no
 // elements.
-Result<std::vector<PathElement>> contour_to_path(const GlifContour& contour);
+Result<std::vector<PathElement>> contour_to_path(const GlifContour& contour, Lang lang);
 
 // The same path with every quadratic segment raised to the cubic one it equals.
 std::vector<PathElement> cubic_path(std::vector<PathElement> path);

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora::ufo {
@@ -97,13 +98,14 @@ inline bool operator==(const PlistDate& a, const PlistDate& b) { return a.text =
 // count one level each).
 inline constexpr int kMaxPlistDepth = 100;
 
-// Reads a whole property-list document. The message names the line and column
-// of the fault.
-Result<PlistValue> read_plist(std::string_view xml);
+// Reads a whole property-list document. The message, in `lang`, names the line
+// and column of the fault.
+Result<PlistValue> read_plist(std::string_view xml, Lang lang);
 
 // The whole document: XML declaration, doctype, <plist version="1.0">, the
 // value at column 0 and its children one tab deeper per level, final newline.
-// Fails on texts that XML cannot carry (invalid UTF-8, control characters).
-Result<std::string> write_plist(const PlistValue& value);
+// Fails on texts that XML cannot carry (invalid UTF-8, control characters),
+// with a message in `lang`.
+Result<std::string> write_plist(const PlistValue& value, Lang lang);
 
 }  // namespace quillora::ufo

@@ -27,8 +27,8 @@ constexpr size_t kMaxLayers = 10000;
 constexpr size_t kGlifsPerThread = 128;
 constexpr size_t kMaxImages = 10000;
 
-Failure<std::string> fault(std::string_view file, std::string_view what) {
-  return fail(said({"{} : {}", "{}: {}"}, file, what));
+Failure<std::string> fault(std::string_view file, std::string_view what, Lang lang) {
+  return fail(said(lang, {"{} : {}", "{}: {}"}, file, what));
 }
 
 // A name read from a file becomes part of a path only when it is one plain,
@@ -52,32 +52,32 @@ bool exists_no_follow(const fs::path& p) {
 }
 
 // Reads an optional property list of the package; `present` tells whether it was there.
-Result<std::optional<PlistValue>> read_optional_plist(const fs::path& dir, std::string_view rel) {
+Result<std::optional<PlistValue>> read_optional_plist(const fs::path& dir, std::string_view rel, Lang lang) {
   const fs::path p = dir / fs::path(std::string(rel));
   if (!exists_no_follow(p)) return std::optional<PlistValue>();
-  auto text = detail::read_limited(p, kMaxPlistBytes);
-  if (!text) return fault(rel, text.error());
-  auto v = read_plist(*text);
-  if (!v) return fault(rel, v.error());
+  auto text = detail::read_limited(p, kMaxPlistBytes, lang);
+  if (!text) return fault(rel, text.error(), lang);
+  auto v = read_plist(*text, lang);
+  if (!v) return fault(rel, v.error(), lang);
   return std::optional<PlistValue>(std::move(v).value());
 }
 
-Result<PlistDict> read_optional_dict(const fs::path& dir, std::string_view rel) {
-  auto v = read_optional_plist(dir, rel);
+Result<PlistDict> read_optional_dict(const fs::path& dir, std::string_view rel, Lang lang) {
+  auto v = read_optional_plist(dir, rel, lang);
   if (!v) return fail(v.take_error());
   if (!*v) return PlistDict();
-  if (!(*v)->dict()) return fault(rel, said({"la liste de propriétés n’est pas un dictionnaire", "the property list is not a dictionary"}));
+  if (!(*v)->dict()) return fault(rel, said(lang, {"la liste de propriétés n’est pas un dictionnaire", "the property list is not a dictionary"}), lang);
   return std::move(*(*v)->dict());
 }
 
-Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const std::string& dir_name) {
+Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const std::string& dir_name, Lang lang) {
   UfoLayer layer;
   layer.name = name;
   const fs::path dir = root / dir_name;
-  if (!is_folder(dir)) return fault(dir_name, said({"le dossier des glyphes manque", "the glyph folder is missing"}));
-  auto contents = read_optional_dict(dir, "contents.plist");
-  if (!contents) return fault(dir_name, contents.error());
-  if (contents->size() > kMaxGlyphsPerLayer) return fault(dir_name + "/contents.plist", said({"trop de glyphes", "too many glyphs"}));
+  if (!is_folder(dir)) return fault(dir_name, said(lang, {"le dossier des glyphes manque", "the glyph folder is missing"}), lang);
+  auto contents = read_optional_dict(dir, "contents.plist", lang);
+  if (!contents) return fault(dir_name, contents.error(), lang);
+  if (contents->size() > kMaxGlyphsPerLayer) return fault(dir_name + "/contents.plist", said(lang, {"trop de glyphes", "too many glyphs"}), lang);
   // The names are checked first, in the order of the file; then the glyph files
   // are read and parsed on a few threads; the first failure in that order is the one told.
   const std::string rel = dir_name + "/contents.plist";
@@ -87,10 +87,10 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   file_of.reserve(contents->entries.size());
   for (const auto& e : contents->entries) {
     const std::string* file = e.value.string();
-    if (!file) return fault(rel, said({"l’entrée de « {} » n’est pas un nom de fichier", "the entry of \"{}\" is not a file name"}, e.key));
-    if (!plain_entry_name(*file)) return fault(rel, said({"le nom de fichier « {} » ne désigne pas un fichier du dossier", "the file name \"{}\" does not name a file of the folder"}, *file));
+    if (!file) return fault(rel, said(lang, {"l’entrée de « {} » n’est pas un nom de fichier", "the entry of \"{}\" is not a file name"}, e.key), lang);
+    if (!plain_entry_name(*file)) return fault(rel, said(lang, {"le nom de fichier « {} » ne désigne pas un fichier du dossier", "the file name \"{}\" does not name a file of the folder"}, *file), lang);
     if (!files.insert(file_name_clash_key(*file)).second)
-      return fault(rel, said({"le nom de fichier « {} » sert deux fois", "the file name \"{}\" is used twice"}, *file));
+      return fault(rel, said(lang, {"le nom de fichier « {} » sert deux fois", "the file name \"{}\" is used twice"}, *file), lang);
     file_of.push_back(file);
   }
   // Each glyph's record is made in the layer first, then filled in place
@@ -101,21 +101,21 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
     const std::string& key = contents->entries[i].key;
     const size_t before = layer.glyphs.size();
     auto it = layer.glyphs.try_emplace(layer.glyphs.end(), key);
-    if (layer.glyphs.size() == before) return fault(rel, said({"le glyphe « {} » figure deux fois", "the glyph \"{}\" is listed twice"}, key));
+    if (layer.glyphs.size() == before) return fault(rel, said(lang, {"le glyphe « {} » figure deux fois", "the glyph \"{}\" is listed twice"}, key), lang);
     slot_of[i] = &it->second;
   }
   const std::optional<OpenFolder> folder = OpenFolder::open(dir);
   std::vector<std::optional<std::string>> failure_of(file_of.size());
   for_each_index(file_of.size(), kGlifsPerThread, [&](size_t i) {
     const std::string& file = *file_of[i];
-    auto text = folder ? detail::read_limited(*folder, file, kMaxGlifBytes) : detail::read_limited(dir / file, kMaxGlifBytes);
+    auto text = folder ? detail::read_limited(*folder, file, kMaxGlifBytes, lang) : detail::read_limited(dir / file, kMaxGlifBytes, lang);
     if (!text) {
-      failure_of[i] = said({"{}/{} : {}", "{}/{}: {}"}, dir_name, file, text.error());
+      failure_of[i] = said(lang, {"{}/{} : {}", "{}/{}: {}"}, dir_name, file, text.error());
       return;
     }
-    auto glif = read_glif(*text);
+    auto glif = read_glif(*text, lang);
     if (!glif) {
-      failure_of[i] = said({"{}/{} : {}", "{}/{}: {}"}, dir_name, file, glif.error());
+      failure_of[i] = said(lang, {"{}/{} : {}", "{}/{}: {}"}, dir_name, file, glif.error());
       return;
     }
     *slot_of[i] = std::move(glif).value();
@@ -123,14 +123,14 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   });
   for (auto& failure : failure_of)
     if (failure) return fail(std::move(*failure));
-  auto info = read_optional_dict(dir, "layerinfo.plist");
-  if (!info) return fault(dir_name, info.error());
+  auto info = read_optional_dict(dir, "layerinfo.plist", lang);
+  if (!info) return fault(dir_name, info.error(), lang);
   if (auto* c = info->find("color"); c && c->string()) layer.color = *c->string();
   if (auto* l = info->find("lib"); l && l->dict()) layer.lib = *l->dict();
   return layer;
 }
 
-Status read_images(const fs::path& root, UfoFont& font) {
+Status read_images(const fs::path& root, UfoFont& font, Lang lang) {
   const fs::path dir = root / "images";
   if (!is_folder(dir)) return {};
   std::error_code ec;
@@ -139,24 +139,24 @@ Status read_images(const fs::path& root, UfoFont& font) {
     const std::string name = it->path().filename().string();
     if (!plain_entry_name(name)) continue;
     if (it->symlink_status(ec).type() != fs::file_type::regular) continue;
-    if (++count > kMaxImages) return fault("images", said({"trop d’images", "too many images"}));
-    auto bytes = detail::read_limited(it->path(), kMaxImageBytes);
-    if (!bytes) return fault("images/" + name, bytes.error());
+    if (++count > kMaxImages) return fault("images", said(lang, {"trop d’images", "too many images"}), lang);
+    auto bytes = detail::read_limited(it->path(), kMaxImageBytes, lang);
+    if (!bytes) return fault("images/" + name, bytes.error(), lang);
     font.images.emplace(name, std::move(bytes).value());
   }
-  if (ec) return fault("images", io_error_text_from_errno(ec.value(), lang_of(core_messages_english)));
+  if (ec) return fault("images", io_error_text_from_errno(ec.value(), lang), lang);
   return {};
 }
 
-Status read_groups(const fs::path& root, UfoFont& font) {
-  auto groups = read_optional_dict(root, "groups.plist");
+Status read_groups(const fs::path& root, UfoFont& font, Lang lang) {
+  auto groups = read_optional_dict(root, "groups.plist", lang);
   if (!groups) return fail(groups.error());
   for (const auto& e : groups->entries) {
     const auto* members = e.value.array();
-    if (!members) return fault("groups.plist", said({"le groupe « {} » n’est pas une liste", "the group \"{}\" is not a list"}, e.key));
+    if (!members) return fault("groups.plist", said(lang, {"le groupe « {} » n’est pas une liste", "the group \"{}\" is not a list"}, e.key), lang);
     std::vector<std::string> names;
     for (const auto& m : *members) {
-      if (!m.string()) return fault("groups.plist", said({"le groupe « {} » contient un membre qui n’est pas un nom", "the group \"{}\" holds a member that is not a name"}, e.key));
+      if (!m.string()) return fault("groups.plist", said(lang, {"le groupe « {} » contient un membre qui n’est pas un nom", "the group \"{}\" holds a member that is not a name"}, e.key), lang);
       names.push_back(*m.string());
     }
     font.groups.insert_or_assign(e.key, std::move(names));
@@ -164,58 +164,58 @@ Status read_groups(const fs::path& root, UfoFont& font) {
   return {};
 }
 
-Status read_kerning(const fs::path& root, UfoFont& font) {
-  auto kerning = read_optional_dict(root, "kerning.plist");
+Status read_kerning(const fs::path& root, UfoFont& font, Lang lang) {
+  auto kerning = read_optional_dict(root, "kerning.plist", lang);
   if (!kerning) return fail(kerning.error());
   for (const auto& first : kerning->entries) {
     const auto* seconds = first.value.dict();
-    if (!seconds) return fault("kerning.plist", said({"l’entrée de « {} » n’est pas un dictionnaire", "the entry of \"{}\" is not a dictionary"}, first.key));
+    if (!seconds) return fault("kerning.plist", said(lang, {"l’entrée de « {} » n’est pas un dictionnaire", "the entry of \"{}\" is not a dictionary"}, first.key), lang);
     auto& row = font.kerning[first.key];
     for (const auto& second : seconds->entries) {
       auto v = second.value.number();
-      if (!v) return fault("kerning.plist", said({"la paire « {} », « {} » n’a pas de nombre", "the pair \"{}\", \"{}\" has no number"}, first.key, second.key));
+      if (!v) return fault("kerning.plist", said(lang, {"la paire « {} », « {} » n’a pas de nombre", "the pair \"{}\", \"{}\" has no number"}, first.key, second.key), lang);
       row.insert_or_assign(second.key, *v);
     }
   }
   return {};
 }
 
-Result<std::vector<std::pair<std::string, std::string>>> read_layer_contents(const fs::path& root) {
-  auto v = read_optional_plist(root, "layercontents.plist");
+Result<std::vector<std::pair<std::string, std::string>>> read_layer_contents(const fs::path& root, Lang lang) {
+  auto v = read_optional_plist(root, "layercontents.plist", lang);
   if (!v) return fail(v.take_error());
-  if (!*v) return fault("layercontents.plist", said({"le fichier manque", "the file is missing"}));
+  if (!*v) return fault("layercontents.plist", said(lang, {"le fichier manque", "the file is missing"}), lang);
   const auto* list = (*v)->array();
-  if (!list) return fault("layercontents.plist", said({"la liste de propriétés n’est pas une liste", "the property list is not a list"}));
-  if (list->size() > kMaxLayers) return fault("layercontents.plist", said({"trop de calques", "too many layers"}));
+  if (!list) return fault("layercontents.plist", said(lang, {"la liste de propriétés n’est pas une liste", "the property list is not a list"}), lang);
+  if (list->size() > kMaxLayers) return fault("layercontents.plist", said(lang, {"trop de calques", "too many layers"}), lang);
   std::vector<std::pair<std::string, std::string>> out;
   std::set<std::string> names, dirs;
   for (const auto& entry : *list) {
     const auto* pair = entry.array();
     if (!pair || pair->size() != 2 || !(*pair)[0].string() || !(*pair)[1].string())
-      return fault("layercontents.plist", said({"une entrée n’est pas une paire de nom de calque et de nom de dossier", "an entry is not a pair of layer name and folder name"}));
+      return fault("layercontents.plist", said(lang, {"une entrée n’est pas une paire de nom de calque et de nom de dossier", "an entry is not a pair of layer name and folder name"}), lang);
     const std::string& name = *(*pair)[0].string();
     const std::string& dir = *(*pair)[1].string();
-    if (name.empty()) return fault("layercontents.plist", said({"un calque a un nom vide", "a layer has an empty name"}));
+    if (name.empty()) return fault("layercontents.plist", said(lang, {"un calque a un nom vide", "a layer has an empty name"}), lang);
     if (dir != "glyphs" && (dir.rfind("glyphs.", 0) != 0 || !plain_entry_name(dir)))
-      return fault("layercontents.plist", said({"le nom de dossier « {} » n’est pas un nom de dossier de glyphes", "the folder name \"{}\" is not a glyph folder name"}, dir));
+      return fault("layercontents.plist", said(lang, {"le nom de dossier « {} » n’est pas un nom de dossier de glyphes", "the folder name \"{}\" is not a glyph folder name"}, dir), lang);
     if (name == kDefaultLayerName && dir != "glyphs")
-      return fault("layercontents.plist", said({"le nom public.default sert à un calque qui n’est pas celui par défaut", "the name public.default is used by a layer that is not the default"}));
-    if (!names.insert(name).second) return fault("layercontents.plist", said({"le nom de calque « {} » sert deux fois", "the layer name \"{}\" is used twice"}, name));
+      return fault("layercontents.plist", said(lang, {"le nom public.default sert à un calque qui n’est pas celui par défaut", "the name public.default is used by a layer that is not the default"}), lang);
+    if (!names.insert(name).second) return fault("layercontents.plist", said(lang, {"le nom de calque « {} » sert deux fois", "the layer name \"{}\" is used twice"}, name), lang);
     if (!dirs.insert(file_name_clash_key(dir)).second)
-      return fault("layercontents.plist", said({"le dossier « {} » sert deux fois", "the folder \"{}\" is used twice"}, dir));
+      return fault("layercontents.plist", said(lang, {"le dossier « {} » sert deux fois", "the folder \"{}\" is used twice"}, dir), lang);
     out.emplace_back(name, dir);
   }
-  if (!dirs.count("glyphs")) return fault("layercontents.plist", said({"le calque par défaut (dossier glyphs) manque", "the default layer (folder glyphs) is missing"}));
+  if (!dirs.count("glyphs")) return fault("layercontents.plist", said(lang, {"le calque par défaut (dossier glyphs) manque", "the default layer (folder glyphs) is missing"}), lang);
   return out;
 }
 
 // Whether an existing entry at the target may be replaced: an empty folder or a
 // package whose metainfo.plist names this library as its creator.
-bool replaceable(const fs::path& target) {
+bool replaceable(const fs::path& target, Lang lang) {
   if (!is_folder(target)) return false;
   std::error_code ec;
   if (fs::is_empty(target, ec) && !ec) return true;
-  auto meta = read_optional_dict(target, "metainfo.plist");
+  auto meta = read_optional_dict(target, "metainfo.plist", lang);
   if (!meta) return false;
   const auto* creator = meta->find("creator");
   return creator && creator->string() && *creator->string() == kCreator;
@@ -224,6 +224,7 @@ bool replaceable(const fs::path& target) {
 struct PackageWriter {
   fs::path root;
   bool durable = true;
+  Lang lang = Lang::Fr;
 
   Status file(const std::string& rel, std::string_view bytes) {
     if (!durable) {
@@ -231,21 +232,21 @@ struct PackageWriter {
       std::ofstream out(root / rel, std::ios::binary | std::ios::trunc);
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       out.close();
-      if (!out) return fault(rel, said({"le fichier ne peut pas être écrit", "the file cannot be written"}));
+      if (!out) return fault(rel, said(lang, {"le fichier ne peut pas être écrit", "the file cannot be written"}), lang);
       return {};
     }
     auto w = write_file_safely(root / rel, bytes);
-    if (!w) return fault(rel, io_error_text(w.error(), lang_of(core_messages_english)));
+    if (!w) return fault(rel, io_error_text(w.error(), lang), lang);
     return {};
   }
   Status plist(const std::string& rel, const PlistValue& value) {
-    auto text = write_plist(value);
-    if (!text) return fault(rel, text.error());
+    auto text = write_plist(value, lang);
+    if (!text) return fault(rel, text.error(), lang);
     return file(rel, *text);
   }
   Status folder(const std::string& rel) {
     std::error_code ec;
-    if (!fs::create_directory(root / rel, ec) || ec) return fault(rel, ec ? io_error_text_from_errno(ec.value(), lang_of(core_messages_english)) : said({"le dossier existe déjà", "the folder already exists"}));
+    if (!fs::create_directory(root / rel, ec) || ec) return fault(rel, ec ? io_error_text_from_errno(ec.value(), lang) : said(lang, {"le dossier existe déjà", "the folder already exists"}), lang);
     return {};
   }
 };
@@ -255,14 +256,14 @@ PlistValue ufo_number_value(double d) {
   return PlistValue(d);
 }
 
-Status write_contents(PackageWriter& w, const UfoFont& font) {
+Status write_contents(PackageWriter& w, const UfoFont& font, Lang lang) {
   PlistDict meta;
   meta.set("creator", std::string(kCreator));
   meta.set("formatVersion", int64_t{3});
   if (auto s = w.plist("metainfo.plist", meta); !s) return s;
   if (!fontinfo_empty(font.info)) {
-    auto info = fontinfo_to_plist(font.info);
-    if (!info) return fault("fontinfo.plist", info.error());
+    auto info = fontinfo_to_plist(font.info, lang);
+    if (!info) return fault("fontinfo.plist", info.error(), lang);
     if (auto s = w.plist("fontinfo.plist", *info); !s) return s;
   }
   if (!font.groups.empty()) {
@@ -310,8 +311,8 @@ Status write_contents(PackageWriter& w, const UfoFont& font) {
       contents.entries.push_back({name, PlistValue(file)});
       Glif named = glif;
       named.name = name;
-      auto text = write_glif(named);
-      if (!text) return fault(dir + "/" + file, text.error());
+      auto text = write_glif(named, lang);
+      if (!text) return fault(dir + "/" + file, text.error(), lang);
       if (auto s = w.file(dir + "/" + file, *text); !s) return s;
     }
     if (auto s = w.plist(dir + "/contents.plist", contents); !s) return s;
@@ -332,18 +333,18 @@ Status write_contents(PackageWriter& w, const UfoFont& font) {
 }
 
 // fontinfo.plist, groups.plist, kerning.plist, lib.plist and features.fea.
-Status read_font_wide_files(const fs::path& path, UfoFont& font) {
-  auto info = read_optional_dict(path, "fontinfo.plist");
+Status read_font_wide_files(const fs::path& path, UfoFont& font, Lang lang) {
+  auto info = read_optional_dict(path, "fontinfo.plist", lang);
   if (!info) return fail(info.take_error());
   font.info = fontinfo_from_plist(*info);
-  if (auto s = read_groups(path, font); !s) return s;
-  if (auto s = read_kerning(path, font); !s) return s;
-  auto lib = read_optional_dict(path, "lib.plist");
+  if (auto s = read_groups(path, font, lang); !s) return s;
+  if (auto s = read_kerning(path, font, lang); !s) return s;
+  auto lib = read_optional_dict(path, "lib.plist", lang);
   if (!lib) return fail(lib.take_error());
   font.lib = std::move(lib).value();
   if (exists_no_follow(path / "features.fea")) {
-    auto fea = detail::read_limited(path / "features.fea", kMaxFeatureBytes);
-    if (!fea) return fault("features.fea", fea.error());
+    auto fea = detail::read_limited(path / "features.fea", kMaxFeatureBytes, lang);
+    if (!fea) return fault("features.fea", fea.error(), lang);
     font.features = std::move(fea).value();
   }
   return {};
@@ -351,10 +352,10 @@ Status read_font_wide_files(const fs::path& path, UfoFont& font) {
 
 // The default layer first, then the others the options take, in the order of
 // layercontents.plist.
-Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont& font) {
+Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont& font, Lang lang) {
   std::vector<std::pair<std::string, std::string>> layer_list;
   if (font.meta.formatVersion >= 3) {
-    auto list = read_layer_contents(path);
+    auto list = read_layer_contents(path, lang);
     if (!list) return fail(list.take_error());
     layer_list = std::move(list).value();
   } else {
@@ -362,7 +363,7 @@ Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont&
   }
   for (const auto& [name, dir] : layer_list) {
     if (dir != "glyphs" && options.layers && !options.layers->count(name)) continue;
-    auto layer = read_layer(path, name, dir);
+    auto layer = read_layer(path, name, dir, lang);
     if (!layer) return fail(layer.take_error());
     if (dir == "glyphs") font.layers.insert(font.layers.begin(), std::move(layer).value());
     else font.layers.push_back(std::move(layer).value());
@@ -372,22 +373,22 @@ Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont&
 
 }  // namespace
 
-Result<UfoFont> read_ufo(const fs::path& path, const UfoReadOptions& options) {
+Result<UfoFont> read_ufo(const fs::path& path, Lang lang, const UfoReadOptions& options) {
   std::error_code ec;
   const fs::file_type type = fs::status(path, ec).type();
   if (type == fs::file_type::not_found)
-    return fail(said({"{} n’existe pas : aucun fichier ni dossier de ce nom", "{} does not exist: no file or folder of that name"},
+    return fail(said(lang, {"{} n’existe pas : aucun fichier ni dossier de ce nom", "{} does not exist: no file or folder of that name"},
                      path.string()));
-  if (type != fs::file_type::directory) return fail(said({"{} : pas un dossier UFO", "{}: not a UFO folder"}, path.string()));
+  if (type != fs::file_type::directory) return fail(said(lang, {"{} : pas un dossier UFO", "{}: not a UFO folder"}, path.string()));
   UfoFont font;
-  auto meta = read_optional_dict(path, "metainfo.plist");
+  auto meta = read_optional_dict(path, "metainfo.plist", lang);
   if (!meta) return fail(meta.take_error());
   const PlistValue* version = meta->find("formatVersion");
-  if (!version) return fault("metainfo.plist", said({"le fichier ou son formatVersion manque", "the file or its formatVersion is missing"}));
+  if (!version) return fault("metainfo.plist", said(lang, {"le fichier ou son formatVersion manque", "the file or its formatVersion is missing"}), lang);
   // Formats 1 and 2 have one glyph set and no layer list; their font-info keys
   // that this format still knows are taken, the rest left out.
   if (!version->integer() || *version->integer() < 1 || *version->integer() > 3)
-    return fault("metainfo.plist", said({"version du format UFO non prise en charge", "unsupported UFO format version"}));
+    return fault("metainfo.plist", said(lang, {"version du format UFO non prise en charge", "unsupported UFO format version"}), lang);
   font.meta.formatVersion = *version->integer();
   if (auto* c = meta->find("creator"); c && c->string()) font.meta.creator = *c->string();
   if (auto* m = meta->find("formatVersionMinor"); m && m->integer()) font.meta.formatVersionMinor = *m->integer();
@@ -396,13 +397,13 @@ Result<UfoFont> read_ufo(const fs::path& path, const UfoReadOptions& options) {
   // layers (whose glyph files take other helpers): they fill other members of
   // the font. A failure among them is told first, as it comes first in the package.
   Status font_wide;
-  auto font_wide_work = BackgroundWork::start([&] { font_wide = read_font_wide_files(path, font); });
-  Status layers = read_layers(path, options, font);
+  auto font_wide_work = BackgroundWork::start([&] { font_wide = read_font_wide_files(path, font, lang); });
+  Status layers = read_layers(path, options, font, lang);
   if (auto failure = font_wide_work.wait()) return fail(std::move(*failure));
   if (!font_wide) return fail(font_wide.error());
   if (!layers) return fail(layers.error());
   if (options.images)
-    if (auto s = read_images(path, font); !s) return fail(s.error());
+    if (auto s = read_images(path, font, lang); !s) return fail(s.error());
   return font;
 }
 
@@ -418,61 +419,61 @@ size_t ufo_reading_helpers(const fs::path& path) {
   return glyph_threads < 2 ? 0 : glyph_threads;
 }
 
-Status validate_ufo(const UfoFont& font) {
-  if (auto s = validate_fontinfo(font.info); !s) return fail(said({"fontinfo.plist : {}", "fontinfo.plist: {}"}, s.error()));
+Status validate_ufo(const UfoFont& font, Lang lang) {
+  if (auto s = validate_fontinfo(font.info, lang); !s) return fail(said(lang, {"fontinfo.plist : {}", "fontinfo.plist: {}"}, s.error()));
   std::set<std::string> layer_names;
   for (size_t i = 0; i < font.layers.size(); ++i) {
     const auto& layer = font.layers[i];
-    if (!is_valid_ufo_name(layer.name)) return fail(said({"le nom de calque « {} » n’est pas admis", "the layer name \"{}\" is not allowed"}, layer.name));
+    if (!is_valid_ufo_name(layer.name)) return fail(said(lang, {"le nom de calque « {} » n’est pas admis", "the layer name \"{}\" is not allowed"}, layer.name));
     if (i > 0 && layer.name == kDefaultLayerName)
-      return fail(said({"le nom public.default sert à un calque qui n’est pas celui par défaut", "the name public.default is used by a layer that is not the default"}));
-    if (!layer_names.insert(layer.name).second) return fail(said({"le nom de calque « {} » sert deux fois", "the layer name \"{}\" is used twice"}, layer.name));
+      return fail(said(lang, {"le nom public.default sert à un calque qui n’est pas celui par défaut", "the name public.default is used by a layer that is not the default"}));
+    if (!layer_names.insert(layer.name).second) return fail(said(lang, {"le nom de calque « {} » sert deux fois", "the layer name \"{}\" is used twice"}, layer.name));
     if (layer.color && !is_valid_ufo_color(*layer.color))
-      return fail(said({"la couleur du calque « {} » n’est pas r,g,b,a de 0 à 1", "the colour of the layer \"{}\" is not r,g,b,a from 0 to 1"}, layer.name));
+      return fail(said(lang, {"la couleur du calque « {} » n’est pas r,g,b,a de 0 à 1", "the colour of the layer \"{}\" is not r,g,b,a from 0 to 1"}, layer.name));
     for (const auto& [name, glif] : layer.glyphs)
-      if (!is_valid_ufo_name(name)) return fail(said({"le nom de glyphe « {} » n’est pas admis", "the glyph name \"{}\" is not allowed"}, name));
+      if (!is_valid_ufo_name(name)) return fail(said(lang, {"le nom de glyphe « {} » n’est pas admis", "the glyph name \"{}\" is not allowed"}, name));
   }
   std::map<std::string, std::string> first_side, second_side;
   for (const auto& [name, members] : font.groups) {
-    if (!is_valid_ufo_name(name)) return fail(said({"le nom de groupe « {} » n’est pas admis", "the group name \"{}\" is not allowed"}, name));
+    if (!is_valid_ufo_name(name)) return fail(said(lang, {"le nom de groupe « {} » n’est pas admis", "the group name \"{}\" is not allowed"}, name));
     const bool kern1 = name.rfind("public.kern1.", 0) == 0, kern2 = name.rfind("public.kern2.", 0) == 0;
     if (!kern1 && !kern2) continue;
-    if (name.size() == 13) return fail(said({"le groupe de crénage « {} » n’a pas de nom après son préfixe", "the kerning group \"{}\" has no name after its prefix"}, name));
+    if (name.size() == 13) return fail(said(lang, {"le groupe de crénage « {} » n’a pas de nom après son préfixe", "the kerning group \"{}\" has no name after its prefix"}, name));
     auto& side = kern1 ? first_side : second_side;
     for (const auto& m : members) {
       auto [it, fresh] = side.emplace(m, name);
       if (!fresh && it->second != name)
-        return fail(said({"le glyphe « {} » est dans les groupes de crénage « {} » et « {} »", "the glyph \"{}\" is in the kerning groups \"{}\" and \"{}\""}, m, it->second, name));
+        return fail(said(lang, {"le glyphe « {} » est dans les groupes de crénage « {} » et « {} »", "the glyph \"{}\" is in the kerning groups \"{}\" and \"{}\""}, m, it->second, name));
     }
   }
   if (const auto* order = font.lib.find("public.glyphOrder")) {
     const auto* list = order->array();
-    if (!list) return fail(said({"public.glyphOrder n’est pas une liste", "public.glyphOrder is not a list"}));
+    if (!list) return fail(said(lang, {"public.glyphOrder n’est pas une liste", "public.glyphOrder is not a list"}));
     for (const auto& n : *list)
-      if (!n.string()) return fail(said({"public.glyphOrder contient une entrée qui n’est pas un nom", "public.glyphOrder holds an entry that is not a name"}));
+      if (!n.string()) return fail(said(lang, {"public.glyphOrder contient une entrée qui n’est pas un nom", "public.glyphOrder holds an entry that is not a name"}));
   }
   for (const auto& [name, bytes] : font.images)
-    if (!plain_entry_name(name)) return fail(said({"le nom de fichier d’image « {} » n’est pas un simple nom de fichier", "the image file name \"{}\" is not a plain file name"}, name));
+    if (!plain_entry_name(name)) return fail(said(lang, {"le nom de fichier d’image « {} » n’est pas un simple nom de fichier", "the image file name \"{}\" is not a plain file name"}, name));
   return {};
 }
 
-Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptions& options) {
-  if (auto s = validate_ufo(font); !s) return s;
+Status write_ufo(const fs::path& given, const UfoFont& font, Lang lang, const UfoWriteOptions& options) {
+  if (auto s = validate_ufo(font, lang); !s) return s;
   const fs::path path = given.filename().empty() && given.has_parent_path() ? given.parent_path() : given;
   const std::string name = path.filename().string();
-  if (name.empty() || name == "." || name == "..") return fail(said({"{} : pas un chemin de paquet", "{}: not a package path"}, path.string()));
+  if (name.empty() || name == "." || name == "..") return fail(said(lang, {"{} : pas un chemin de paquet", "{}: not a package path"}, path.string()));
   const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::error_code parent_ec;
   if (fs::status(parent, parent_ec).type() != fs::file_type::directory)
-    return fail(said({"{} : le dossier n’existe pas", "{}: the folder does not exist"}, parent.string()));
+    return fail(said(lang, {"{} : le dossier n’existe pas", "{}: the folder does not exist"}, parent.string()));
   const bool existed = exists_no_follow(path);
-  if (existed && !replaceable(path))
-    return fail(said({"{} : refus de le remplacer, ce n’est pas un paquet écrit par ce programme", "{}: refusing to replace it, it is not a package written by this program"}, path.string()));
+  if (existed && !replaceable(path, lang))
+    return fail(said(lang, {"{} : refus de le remplacer, ce n’est pas un paquet écrit par ce programme", "{}: refusing to replace it, it is not a package written by this program"}, path.string()));
 
   // Every failure names the package asked for, never the temporary sibling
   // or the old package's parking name, which the user never chose.
-  auto failed = [&path](std::string_view what) { return said({"{} : {}", "{}: {}"}, path.string(), what); };
-  auto system_failure = [&failed](const std::error_code& ec) { return failed(io_error_text_from_errno(ec.value(), lang_of(core_messages_english))); };
+  auto failed = [&path, lang](std::string_view what) { return said(lang, {"{} : {}", "{}: {}"}, path.string(), what); };
+  auto system_failure = [&failed, lang](const std::error_code& ec) { return failed(io_error_text_from_errno(ec.value(), lang)); };
   // The sibling is created exclusively (mkdir fails on anything already there,
   // links included), so a numbered name is as safe as a random one.
   fs::path temp;
@@ -481,15 +482,15 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
     temp = parent / ("." + name + "." + std::to_string(n) + ".tmp");
     if (fs::create_directory(temp, ec)) break;
     if (ec) return fail(system_failure(ec));
-    if (n >= 1000) return fail(failed(said({"impossible de créer un dossier temporaire", "cannot create a temporary folder"})));
+    if (n >= 1000) return fail(failed(said(lang, {"impossible de créer un dossier temporaire", "cannot create a temporary folder"})));
   }
   auto discard = [&](std::string message) {
     std::error_code ignored;
     fs::remove_all(temp, ignored);
     return fail(std::move(message));
   };
-  PackageWriter w{temp, options.durable};
-  if (auto s = write_contents(w, font); !s) return discard(failed(s.error()));
+  PackageWriter w{temp, options.durable, lang};
+  if (auto s = write_contents(w, font, lang); !s) return discard(failed(s.error()));
 
   if (!existed) {
     fs::rename(temp, path, ec);
@@ -501,7 +502,7 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
   for (int n = 1;; ++n) {
     old = parent / ("." + name + "." + std::to_string(n) + ".old");
     if (!exists_no_follow(old)) break;
-    if (n >= 1000) return discard(failed(said({"impossible de mettre l’ancien paquet de côté", "cannot set the replaced package aside"})));
+    if (n >= 1000) return discard(failed(said(lang, {"impossible de mettre l’ancien paquet de côté", "cannot set the replaced package aside"})));
   }
   fs::rename(path, old, ec);
   if (ec) return discard(system_failure(ec));

@@ -64,8 +64,8 @@ struct UfoReadOptions {
 // Reads a package whole (formats 1 to 3), or the part `options` asks for.
 // Names from the files never steer a path: folder and file names must be plain
 // names inside the package, links are refused, and sizes and counts are
-// bounded. The message names the file.
-Result<UfoFont> read_ufo(const std::filesystem::path& path, const UfoReadOptions& options = {});
+// bounded. The message names the file and is worded in `lang`.
+Result<UfoFont> read_ufo(const std::filesystem::path& path, Lang lang, const UfoReadOptions& options = {});
 
 // About how many helper threads read_ufo will take for the package, told from
 // the size of its default layer's glyph list (0 when there is none): for a
@@ -83,13 +83,14 @@ struct UfoWriteOptions {
 // folder first, which then takes the place of `path`; on failure `path` is left
 // as it was. An existing `path` is replaced only when it is an empty folder or a
 // package this library wrote (metainfo.plist names kCreator); anything else is
-// refused. File names come from the user-name rule alone.
-Status write_ufo(const std::filesystem::path& path, const UfoFont& font, const UfoWriteOptions& options = {});
+// refused. File names come from the user-name rule alone. Messages are worded in `lang`.
+Status write_ufo(const std::filesystem::path& path, const UfoFont& font, Lang lang,
+                 const UfoWriteOptions& options = {});
 
 // The checks the writer makes on names and kerning groups, available before
 // writing: glyph, layer and group names, one default layer name, no glyph in two
 // kerning groups of one side, public.glyphOrder a list of names.
-Status validate_ufo(const UfoFont& font);
+Status validate_ufo(const UfoFont& font, Lang lang);
 
 const UfoLayer* find_layer(const UfoFont& font, std::string_view name);
 const Glif* find_glyph(const UfoLayer& layer, std::string_view name);

@@ -88,7 +88,7 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-std::string text_position(std::string_view text, size_t offset) {
+std::string text_position(std::string_view text, size_t offset, Lang lang) {
   offset = std::min(offset, text.size());
   size_t line = 1, column = 1;
   for (size_t i = 0; i < offset; ++i) {
@@ -99,44 +99,44 @@ std::string text_position(std::string_view text, size_t offset) {
       ++column;
     }
   }
-  return said({"ligne {}, colonne {}", "line {}, column {}"}, line, column);
+  return said(lang, {"ligne {}, colonne {}", "line {}, column {}"}, line, column);
 }
 
-Failure<std::string> node_fault(const pugi::xml_node& node, std::string_view source, std::string what) {
+Failure<std::string> node_fault(const pugi::xml_node& node, std::string_view source, std::string what, Lang lang) {
   auto off = node.offset_debug();
-  if (off >= 0 && !source.empty()) what = said({"{} à la {}", "{} at {}"}, what, text_position(source, static_cast<size_t>(off)));
+  if (off >= 0 && !source.empty()) what = said(lang, {"{} à la {}", "{} at {}"}, what, text_position(source, static_cast<size_t>(off), lang));
   return fail(std::move(what));
 }
 
 namespace {
 
 // The parser's fault in words of both languages (its own descriptions are English only).
-std::string parse_fault_text(pugi::xml_parse_status status) {
+std::string parse_fault_text(pugi::xml_parse_status status, Lang lang) {
   switch (status) {
-    case pugi::status_out_of_memory: return said({"mémoire insuffisante", "out of memory"});
-    case pugi::status_unrecognized_tag: return said({"balise non reconnue", "unrecognized tag"});
-    case pugi::status_bad_pi: return said({"instruction de traitement mal formée", "malformed processing instruction"});
-    case pugi::status_bad_comment: return said({"commentaire mal formé", "malformed comment"});
-    case pugi::status_bad_cdata: return said({"section CDATA mal formée", "malformed CDATA section"});
-    case pugi::status_bad_doctype: return said({"déclaration de type de document mal formée", "malformed document type declaration"});
-    case pugi::status_bad_pcdata: return said({"texte mal formé", "malformed text"});
-    case pugi::status_bad_start_element: return said({"balise ouvrante mal formée", "malformed start tag"});
-    case pugi::status_bad_attribute: return said({"attribut mal formé", "malformed attribute"});
-    case pugi::status_bad_end_element: return said({"balise fermante mal formée", "malformed end tag"});
-    case pugi::status_end_element_mismatch: return said({"la balise fermante ne correspond pas à la balise ouvrante", "the end tag does not match the start tag"});
-    case pugi::status_no_document_element: return said({"le fichier ne contient aucun élément XML", "the file holds no XML element"});
-    default: return said({"erreur de lecture XML", "XML reading error"});
+    case pugi::status_out_of_memory: return said(lang, {"mémoire insuffisante", "out of memory"});
+    case pugi::status_unrecognized_tag: return said(lang, {"balise non reconnue", "unrecognized tag"});
+    case pugi::status_bad_pi: return said(lang, {"instruction de traitement mal formée", "malformed processing instruction"});
+    case pugi::status_bad_comment: return said(lang, {"commentaire mal formé", "malformed comment"});
+    case pugi::status_bad_cdata: return said(lang, {"section CDATA mal formée", "malformed CDATA section"});
+    case pugi::status_bad_doctype: return said(lang, {"déclaration de type de document mal formée", "malformed document type declaration"});
+    case pugi::status_bad_pcdata: return said(lang, {"texte mal formé", "malformed text"});
+    case pugi::status_bad_start_element: return said(lang, {"balise ouvrante mal formée", "malformed start tag"});
+    case pugi::status_bad_attribute: return said(lang, {"attribut mal formé", "malformed attribute"});
+    case pugi::status_bad_end_element: return said(lang, {"balise fermante mal formée", "malformed end tag"});
+    case pugi::status_end_element_mismatch: return said(lang, {"la balise fermante ne correspond pas à la balise ouvrante", "the end tag does not match the start tag"});
+    case pugi::status_no_document_element: return said(lang, {"le fichier ne contient aucun élément XML", "the file holds no XML element"});
+    default: return said(lang, {"erreur de lecture XML", "XML reading error"});
   }
 }
 
 }  // namespace
 
-Status parse_xml(pugi::xml_document& doc, std::string_view xml) {
+Status parse_xml(pugi::xml_document& doc, std::string_view xml, Lang lang) {
   if (xml.size() >= 3 && std::memcmp(xml.data(), "\xEF\xBB\xBF", 3) == 0) xml.remove_prefix(3);
-  if (!is_valid_utf8(xml)) return fail(said({"le fichier n’est pas de l’UTF-8 valide", "the file is not valid UTF-8"}));
+  if (!is_valid_utf8(xml)) return fail(said(lang, {"le fichier n’est pas de l’UTF-8 valide", "the file is not valid UTF-8"}));
   auto r = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-  if (!r) return fail(said({"{} à la {}", "{} at {}"}, parse_fault_text(r.status), text_position(xml, static_cast<size_t>(r.offset))));
-  if (!doc.document_element()) return fail(said({"le fichier ne contient aucun élément XML", "the file holds no XML element"}));
+  if (!r) return fail(said(lang, {"{} à la {}", "{} at {}"}, parse_fault_text(r.status, lang), text_position(xml, static_cast<size_t>(r.offset), lang)));
+  if (!doc.document_element()) return fail(said(lang, {"le fichier ne contient aucun élément XML", "the file holds no XML element"}));
   return {};
 }
 
@@ -172,17 +172,17 @@ std::optional<int64_t> parse_integer(std::string_view text) {
   return v;
 }
 
-Status append_escaped(std::string& out, std::string_view text, bool attribute) {
+Status append_escaped(std::string& out, std::string_view text, bool attribute, Lang lang) {
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  if (text.size() > static_cast<size_t>(INT32_MAX)) return fail(said({"texte trop long", "text too long"}));
+  if (text.size() > static_cast<size_t>(INT32_MAX)) return fail(said(lang, {"texte trop long", "text too long"}));
   const int32_t len = static_cast<int32_t>(text.size());
   int32_t i = 0;
   while (i < len) {
     const int32_t start = i;
     UChar32 c;
     U8_NEXT(s, i, len, c);
-    if (c < 0) return fail(said({"le texte n’est pas de l’UTF-8 valide", "text is not valid UTF-8"}));
-    if (!xml_char(c)) return fail(said({"le texte contient le caractère de contrôle U+{}, que XML ne peut pas porter", "text holds the control character U+{}, which XML cannot carry"}, [c] {
+    if (c < 0) return fail(said(lang, {"le texte n’est pas de l’UTF-8 valide", "text is not valid UTF-8"}));
+    if (!xml_char(c)) return fail(said(lang, {"le texte contient le caractère de contrôle U+{}, que XML ne peut pas porter", "text holds the control character U+{}, which XML cannot carry"}, [c] {
       char b[8];
       std::snprintf(b, sizeof b, "%04X", static_cast<unsigned>(c));
       return std::string(b);
@@ -219,27 +219,27 @@ std::string element_text(const pugi::xml_node& node) {
 
 namespace {
 
-Result<std::string> worded(Result<std::string, BoundedReadFault> text, size_t limit) {
+Result<std::string> worded(Result<std::string, BoundedReadFault> text, size_t limit, Lang lang) {
   if (text) return std::move(text).value();
   switch (text.error()) {
-    case BoundedReadFault::Missing: return fail(said({"le fichier manque", "the file is missing"}));
-    case BoundedReadFault::SymbolicLink: return fail(said({"le fichier est un lien symbolique", "the file is a symbolic link"}));
-    case BoundedReadFault::NotRegular: return fail(said({"pas un fichier ordinaire", "not a regular file"}));
-    case BoundedReadFault::CannotOpen: return fail(said({"le fichier ne peut pas être ouvert", "the file cannot be opened"}));
-    case BoundedReadFault::TooLarge: return fail(said({"le fichier dépasse {} Mio", "the file is larger than {} MiB"}, limit >> 20));
+    case BoundedReadFault::Missing: return fail(said(lang, {"le fichier manque", "the file is missing"}));
+    case BoundedReadFault::SymbolicLink: return fail(said(lang, {"le fichier est un lien symbolique", "the file is a symbolic link"}));
+    case BoundedReadFault::NotRegular: return fail(said(lang, {"pas un fichier ordinaire", "not a regular file"}));
+    case BoundedReadFault::CannotOpen: return fail(said(lang, {"le fichier ne peut pas être ouvert", "the file cannot be opened"}));
+    case BoundedReadFault::TooLarge: return fail(said(lang, {"le fichier dépasse {} Mio", "the file is larger than {} MiB"}, limit >> 20));
     case BoundedReadFault::CannotRead: break;
   }
-  return fail(said({"le fichier ne peut pas être lu", "the file cannot be read"}));
+  return fail(said(lang, {"le fichier ne peut pas être lu", "the file cannot be read"}));
 }
 
 }  // namespace
 
-Result<std::string> read_limited(const std::filesystem::path& path, size_t limit) {
-  return worded(read_regular_file(path, limit), limit);
+Result<std::string> read_limited(const std::filesystem::path& path, size_t limit, Lang lang) {
+  return worded(read_regular_file(path, limit), limit, lang);
 }
 
-Result<std::string> read_limited(const OpenFolder& folder, const std::string& name, size_t limit) {
-  return worded(folder.read_regular_file(name, limit), limit);
+Result<std::string> read_limited(const OpenFolder& folder, const std::string& name, size_t limit, Lang lang) {
+  return worded(folder.read_regular_file(name, limit), limit, lang);
 }
 
 }  // namespace quillora::ufo::detail

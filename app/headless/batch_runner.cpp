@@ -90,7 +90,7 @@ struct BatchRun {
     const std::string kind = words.size() > 1 ? words[1] : "ttf";
     const std::string family = ascii_file_stem(font.info.family);
     if (kind == "sources") {
-      auto written = write_ufo_sources(font, folder / (family + "-sources"), {.document_sources = {source}});
+      auto written = write_ufo_sources(font, folder / (family + "-sources"), {.document_sources = {source}, .lang = lang});
       if (!written)
         return fail(said(lang, {"échec de l’export des sources : {}", "exporting the sources failed: {}"}, written.error()));
       out << fmt::format("{:>3}  export sources → {}\n", line_number, written->string());
@@ -108,7 +108,7 @@ struct BatchRun {
     std::string name = kind == "variable" ? family + "-Variable.ttf"
                                           : family + "-" + master_stem + "." + kind;
     if (*given_name) name = **given_name;
-    const BuildContext context{.project_folder = source.parent_path()};
+    const BuildContext context{.project_folder = source.parent_path(), .lang = lang};
     Result<BuiltFont> built = kind == "variable" ? compile_ttf(font, context)
                               : kind == "otf"    ? compile_master_otf(font, master_id, context)
                                                  : compile_master_ttf(font, master_id, context);

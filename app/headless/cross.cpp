@@ -50,7 +50,7 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
                                  "  swap advised for {} very strained {glyph|glyphs}: {}\n"),
                               lang, result.strained.size(), joined(result.strained));
   std::vector<std::pair<std::string, std::string>> problems;
-  if (font.masters.size() >= 2) problems = interpolation_problems(font);
+  if (font.masters.size() >= 2) problems = interpolation_problems(font, lang);
   out << counted_format_plain(tr(lang, "  {} {glyphe encore non interpolable|glyphes encore non interpolables}{}\n",
                                  "  {} {glyph|glyphs} still not interpolable{}\n"),
                               lang, problems.size(),
@@ -72,7 +72,7 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   if (!saved)
     return fail(cannot_save_message(output, saved.error(), lang));
   if (!ttf) return {};
-  auto built = compile_ttf(font);
+  auto built = compile_ttf(font, {.lang = lang});
   if (!built) return fail(built.error());
   if (auto written = write_font_file(*ttf, built->bytes, lang); !written) return written;
   out << fmt::format(fmt::runtime(tr(lang, "  fonte variable : {} ({} octets)\n", "  variable font: {} ({} bytes)\n")),

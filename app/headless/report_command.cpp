@@ -124,9 +124,9 @@ Status run_inspect_command(const std::filesystem::path& file,
   const VerticalMetricsAnalysis metrics = analyze_vertical_metrics(font, {}, 1.25);
   out << fmt::format(fmt::runtime(tr(lang, "  métriques verticales{} :\n", "  vertical metrics{}:\n")),
                      analysis_warns(metrics) ? tr(lang, " — à corriger", " — to correct") : "")
-      << format_vertical_metrics_report(metrics);
+      << format_vertical_metrics_report(metrics, lang);
   if (font.masters.size() >= 2) {
-    const auto problems = interpolation_problems(font);
+    const auto problems = interpolation_problems(font, lang);
     if (!problems.empty()) {
       out << counted_format_plain(
           tr(lang, "  {} {glyphe non interpolable|glyphes non interpolables}, par ex. {} : {}\n",
@@ -147,7 +147,7 @@ Status run_inspect_command(const std::filesystem::path& file,
            "letters).\n"),
         lang, stale.size(), names, stale.size() > 12 ? " …" : "");
   }
-  if (const auto warning = open_contour_warning(font)) out << "  " << *warning << '\n';
+  if (const auto warning = open_contour_warning(font, lang)) out << "  " << *warning << '\n';
   out << std::flush;
   if (!ttf) return {};
 
@@ -156,6 +156,7 @@ Status run_inspect_command(const std::filesystem::path& file,
   const auto start = std::chrono::steady_clock::now();
   BuildContext context;
   context.project_folder = std::filesystem::absolute(file).parent_path();
+  context.lang = lang;
   auto built = compile_ttf(font, context);
   if (!built) return fail(built.error());
   const std::size_t size = built->bytes.size();

@@ -47,9 +47,9 @@ Status run_selftest(const std::filesystem::path& folder, Lang lang, std::ostream
                      project.string(), reread->glyphs.size(), reread->masters.size())
       << std::flush;
 
-  auto designspace = write_ufo_sources(demo, folder / "sources");
+  auto designspace = write_ufo_sources(demo, folder / "sources", {.lang = lang});
   if (!designspace) return fail(designspace.error());
-  auto sources = read_ufo_or_designspace(*designspace);
+  auto sources = read_ufo_or_designspace(*designspace, lang);
   if (!sources) return fail(sources.error());
   if (sources->glyphs.size() != demo.glyphs.size() || sources->masters.size() != demo.masters.size()) {
     return fail(std::string(tr(lang, "relecture designspace différente", "the designspace reads back differently")));
@@ -57,7 +57,7 @@ Status run_selftest(const std::filesystem::path& folder, Lang lang, std::ostream
   out << fmt::format("ok  {}\n", designspace->string()) << std::flush;
 
   const auto start = std::chrono::steady_clock::now();
-  auto variable = compile_ttf(demo);
+  auto variable = compile_ttf(demo, {.lang = lang});
   if (!variable) return fail(variable.error());
   if (auto w = write_font_file(folder / "QuilloraDemo-Variable.ttf", variable->bytes, lang); !w) return w;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -67,7 +67,7 @@ Status run_selftest(const std::filesystem::path& folder, Lang lang, std::ostream
       << std::flush;
 
   for (const Instance& instance : demo.instances) {
-    auto built = compile_instance_ttf(demo, instance.location, instance.name);
+    auto built = compile_instance_ttf(demo, instance.location, instance.name, {.lang = lang});
     if (!built) return fail(built.error());
     const std::string name = fmt::format("QuilloraDemo-{}.ttf", instance.name);
     if (auto w = write_font_file(folder / name, built->bytes, lang); !w) return w;

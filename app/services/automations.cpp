@@ -121,7 +121,7 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
         if (it != g->layers.end() && it->second.ink) ++inked;
       }
       WeightChange change{a.offset_x, a.offset_y, a.keep_height, a.round_corners, a.keep_structure};
-      auto made = make_weight_master(f, p.master, a.name, a.wght, change, progress);
+      auto made = make_weight_master(f, p.master, a.name, a.wght, change, progress, lang);
       if (!made) return master_failure(made.error());
       out.text = fmt::format("Master {} {} wght {} ({} {}) {}", quoted(a.name, lang), tr(lang, "créé à", "created at"),
                              number(a.wght), tr(lang, "depuis", "from"), quoted(master_name(f, p.master), lang), tail);
@@ -129,19 +129,19 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
         out.text += counted_format(tr(lang, " · {} {calque encré|calques encrés} : pinceau élargi, squelette inchangé",
                                       " · {} inked {layer|layers}: brush widened, skeleton unchanged"),
                                    p.lang, inked);
-      if (auto warning = check_weight_master(f, made->id))
+      if (auto warning = check_weight_master(f, made->id, lang))
         out.text = fmt::format("! {} · {}{} {}", out.text, tr(lang, "Attention", "Warning"), sep(lang), *warning);
       return out;
     }
     case AutomationKind::Italic: {
-      auto made = make_italic_master(f, p.master, a.name, a.slant, progress);
+      auto made = make_italic_master(f, p.master, a.name, a.slant, progress, lang);
       if (!made) return master_failure(made.error());
       out.text = fmt::format("Master {} {} {}° {}", quoted(a.name, lang), tr(lang, "créé, pente", "created, slant"),
                              number(a.slant), tail);
       return out;
     }
     case AutomationKind::Width: {
-      auto made = make_width_master(f, p.master, a.name, a.width_percent / 100, a.keep_stems, progress);
+      auto made = make_width_master(f, p.master, a.name, a.width_percent / 100, a.keep_stems, progress, lang);
       if (!made) return master_failure(made.error());
       out.text = fmt::format("Master {} {} {}{}% {}", quoted(a.name, lang), tr(lang, "créé à", "created at"),
                              number(a.width_percent), tr(lang, kNbsp, ""), tail);

@@ -111,7 +111,7 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
   }
   Bytes bytes = std::move(compiled->bytes);
   if (job.hinting && ends_with(file.name, ".ttf") && !ends_with(file.name, "-Variable.ttf")) {
-    auto hinted = autohint_ttf(bytes, job.hint, AutohintRun{.cancel = &job.progress->cancel});
+    auto hinted = autohint_ttf(bytes, job.hint, AutohintRun{.cancel = &job.progress->cancel, .lang = job.choices.lang});
     if (job.progress->cancelled()) return;
     if (hinted) bytes = std::move(*hinted);
     else send_line(sender, fmt::format("! hinting {} : {}", file.name, hinted.error()));
@@ -195,7 +195,8 @@ const ExportReports& export_reports(ExportState& x, const Font& font, uint64_t g
   r = ExportReports{&font, generation, true};
   r.open_contours = open_contour_glyphs(font);
   if (font.masters.size() >= 2)
-    for (auto& problem : interpolation_problems(font)) r.non_interpolable.push_back(std::move(problem.first));
+    // Only the names are kept: the reasons' language does not matter.
+    for (auto& problem : interpolation_problems(font, Lang::Fr)) r.non_interpolable.push_back(std::move(problem.first));
   r.stale_anchors = stale_connection_anchors(font);
   return r;
 }
@@ -302,6 +303,7 @@ std::vector<std::string> refused_export_targets(const ExportJob& job) {
 
 void run_export(ExportJob job, Sender<ExportMessage> sender) {
   MessageLanguageScope language(job.choices.lang);
+  job.build.lang = job.choices.lang;
   if (const std::vector<std::string> refused = refused_export_targets(job); !refused.empty()) {
     for (const std::string& line : refused) send_line(sender, line);
     send_line(sender, tr(job.choices.lang, "! export refusé : aucun fichier n’a été écrit.",
@@ -324,7 +326,7 @@ void run_export(ExportJob job, Sender<ExportMessage> sender) {
   if (job.sources && !job.progress->cancelled()) {
     job.progress->step();
     const std::string stem = ascii_file_stem(job.font->info.family);
-    auto written = write_ufo_sources(*job.font, job.folder / (stem + "-sources"));
+    auto written = write_ufo_sources(*job.font, job.folder / (stem + "-sources"), {.lang = job.choices.lang});
     send_line(sender, written ? written->string() : "! sources : " + written.error());
   }
   if (job.progress->cancelled())

@@ -19,9 +19,10 @@ constexpr const char* kBuildInternalErrorEn = "internal error while building the
 
 const char* internal_error_text(const AppState& s) { return tr(s.lang, kBuildInternalErrorFr, kBuildInternalErrorEn); }
 
-PreviewBuildMessage compile_with_font_build(const Font& snapshot, const std::atomic<bool>& cancel) {
+PreviewBuildMessage compile_with_font_build(const Font& snapshot, const std::atomic<bool>& cancel, Lang lang) {
   BuildContext context;
   context.cancel = &cancel;
+  context.lang = lang;
   auto built = compile_ttf(snapshot, context);
   if (!built) return fail(built.error());
   return std::move(built->bytes);
@@ -93,8 +94,7 @@ void start_preview_build(AppState& s, PreviewCompiler compile) {
   }
   // The build's messages come in the interface's language.
   p.worker->submit([snapshot, sender = std::move(channel.first), compile, lang = s.lang](const std::atomic<bool>& cancel) mutable {
-    const MessageLanguageScope language(lang);
-    PreviewBuildMessage result = compile(*snapshot, cancel);
+    PreviewBuildMessage result = compile(*snapshot, cancel, lang);
     sender.send(std::move(result));
     request_repaint_from_any_thread();
   });

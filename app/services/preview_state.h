@@ -26,7 +26,8 @@ using PreviewBuildMessage = Result<Bytes>;
 // What compiles the snapshot; the font build unless a caller puts another in.
 // The flag asks it to stop (a newer build, the document closing, the end of
 // the program): its answer is then heard by nobody.
-using PreviewCompiler = std::function<PreviewBuildMessage(const Font& snapshot, const std::atomic<bool>& cancel)>;
+using PreviewCompiler =
+    std::function<PreviewBuildMessage(const Font& snapshot, const std::atomic<bool>& cancel, Lang lang)>;
 
 struct PreviewState {
   std::optional<LoadedFont> preview_font;

@@ -94,8 +94,8 @@ extern "C" void fatal_signal_handler(int sig) {
 }
 
 // Writes the copy's files from the thread or the interface thread alike.
-std::optional<std::string> copy_error(uint64_t id, const Font& font, const std::optional<fs::path>& path) {
-  auto r = write_rescue_copy(id, font, path);
+std::optional<std::string> copy_error(uint64_t id, const Font& font, const std::optional<fs::path>& path, Lang lang) {
+  auto r = write_rescue_copy(id, font, path, lang);
   if (r) return std::nullopt;
   return r.error();
 }
@@ -173,11 +173,11 @@ Result<void> write_rescue_meta(uint64_t id, const std::string& family, const std
   return {};
 }
 
-Result<void> write_rescue_copy(uint64_t id, const Font& font, const std::optional<fs::path>& path) {
+Result<void> write_rescue_copy(uint64_t id, const Font& font, const std::optional<fs::path>& path, Lang lang) {
   std::error_code ec;
   fs::create_directories(rescue_dir(), ec);
   if (ec) return fail(ec.message());
-  auto saved = save_project(font, rescue_copy_path(id), lang_of(core_messages_english));
+  auto saved = save_project(font, rescue_copy_path(id), lang);
   if (!saved) return fail(saved.error());
   return write_rescue_meta(id, font.info.family, path);
 }
@@ -361,7 +361,7 @@ void backup_active_document(AppState& s) {
   revert_filter_preview(s);
   finish_pending_write(s);
   if (!rescue_copy_needed(s)) return;
-  if (auto error = copy_error(s.id, *s.font, s.path)) {
+  if (auto error = copy_error(s.id, *s.font, s.path, s.lang)) {
     report_copy_failure(s.lang, *error);
     return;
   }
@@ -378,6 +378,7 @@ struct RescueJob {
   std::shared_ptr<const Font> font;
   std::optional<fs::path> path;
   std::shared_ptr<RescueJobState> state;
+  Lang lang = Lang::Fr;  // of the failure's message
 };
 
 struct RescueWriter {
@@ -410,7 +411,7 @@ void writer_loop(RescueWriter& w) {
     std::optional<std::string> error;
     bool crashed = false;
     try {
-      error = copy_error(job.id, *job.font, job.path);
+      error = copy_error(job.id, *job.font, job.path, job.lang);
     } catch (...) {
       report_internal_error(internal_error_info(std::current_exception()));
       crashed = true;
@@ -474,7 +475,7 @@ void backup_tick(AppState& s) {
   // The writer gets its own copy: glyphs are shared until edited, so this
   // costs the interface thread pointer copies only.
   auto state = std::make_shared<RescueJobState>();
-  if (!hand_to_writer(RescueJob{s.id, font_without_filter_preview(s), s.path, state})) {
+  if (!hand_to_writer(RescueJob{s.id, font_without_filter_preview(s), s.path, state, s.lang})) {
     backup_active_document(s);
     return;
   }

@@ -50,7 +50,8 @@ class JsonReader;
 bool read_json(JsonReader& r, Meta& meta);
 
 Result<void> write_rescue_meta(uint64_t id, const std::string& family, const std::optional<std::filesystem::path>& path);
-Result<void> write_rescue_copy(uint64_t id, const Font& font, const std::optional<std::filesystem::path>& path);
+Result<void> write_rescue_copy(uint64_t id, const Font& font, const std::optional<std::filesystem::path>& path,
+                               Lang lang);
 bool rescue_copy_exists(uint64_t id);
 void delete_rescue_copy(uint64_t id);
 void write_session_marker();

@@ -61,15 +61,19 @@ int main(int argc, char** argv) {
   // The helpers that reading the sources will take, started while the first
   // files are read.
   if (std::string_view(argv[1]).ends_with(".ufo")) start_helper_threads(ufo::ufo_reading_helpers(argv[1]));
-  auto input = compiler::open_compiler_input(argv[1]);
+  // The tool words its failures in French, the program's first language.
+  constexpr Lang lang = Lang::Fr;
+  auto input = compiler::open_compiler_input(argv[1], lang);
   if (!input) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], input.error().display().c_str());
+    std::fprintf(stderr, "%s: %s\n", argv[1], input.error().display(lang).c_str());
     return 1;
   }
   // Prefer simple glyphs and production names: the font build's own options.
-  auto font = compiler::compile_font(*input, compiler::CompileOptions::from_word(132));
+  compiler::CompileOptions options = compiler::CompileOptions::from_word(132);
+  options.lang = lang;
+  auto font = compiler::compile_font(*input, options);
   if (!font) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], font.error().display().c_str());
+    std::fprintf(stderr, "%s: %s\n", argv[1], font.error().display(lang).c_str());
     return 1;
   }
   const std::string_view bytes(reinterpret_cast<const char*>(font->bytes.data()), font->bytes.size());

@@ -10,9 +10,9 @@ void append_item(const ClassItem& item, const Document& doc, std::vector<GlyphNa
   if (const auto* g = std::get_if<GlyphName>(&item)) {
     out.push_back(*g);
   } else if (const auto* r = std::get_if<GlyphRange>(&item)) {
-    std::string error;
-    auto names = r->first.cid && r->last.cid ? expand_cid_range(*r->first.cid, *r->last.cid, error)
-                                             : expand_glyph_range(r->first.name, r->last.name, error);
+    std::string error;  // not kept: any language serves
+    auto names = r->first.cid && r->last.cid ? expand_cid_range(*r->first.cid, *r->last.cid, error, Lang::Fr)
+                                             : expand_glyph_range(r->first.name, r->last.name, error, Lang::Fr);
     if (!names) {
       // The parser refuses such ranges; keep the two ends for a tree built by hand.
       out.push_back(r->first);

@@ -129,9 +129,9 @@ struct RangeShape {
   std::size_t width = 0;
 };
 
-std::optional<RangeShape> range_shape(std::string_view first, std::string_view last, std::string& error) {
+std::optional<RangeShape> range_shape(std::string_view first, std::string_view last, std::string& error, Lang lang) {
   if (first.size() != last.size()) {
-    error = said({"Plage non valable {} : les noms doivent avoir la même longueur",
+    error = said(lang, {"Plage non valable {} : les noms doivent avoir la même longueur",
                   "Bad range {}: the names must have the same length"}, quoted_range(first, last));
     return std::nullopt;
   }
@@ -146,7 +146,7 @@ std::optional<RangeShape> range_shape(std::string_view first, std::string_view l
   char a = first[prefix], b = last[prefix];
   if (mid_len == 1 && ((is_upper(a) && is_upper(b)) || (is_lower(a) && is_lower(b)))) {
     if (a > b) {
-      error = said({"Plage non valable {} : le début vient après la fin",
+      error = said(lang, {"Plage non valable {} : le début vient après la fin",
                     "Bad range {}: the start comes after the end"}, quoted_range(first, last));
       return std::nullopt;
     }
@@ -162,18 +162,18 @@ std::optional<RangeShape> range_shape(std::string_view first, std::string_view l
   bool digits = !da.empty() && da.size() <= 9;
   for (std::size_t i = 0; digits && i < da.size(); ++i) digits = is_digit(da[i]) && is_digit(db[i]);
   if (!digits) {
-    error = said({"Plage non valable {} : les noms doivent différer d'une lettre ou d'une suite de chiffres",
+    error = said(lang, {"Plage non valable {} : les noms doivent différer d'une lettre ou d'une suite de chiffres",
                   "Bad range {}: the names must differ in one letter or in one run of digits"}, quoted_range(first, last));
     return std::nullopt;
   }
   long from = std::stol(std::string(da)), to = std::stol(std::string(db));
   if (from > to) {
-    error = said({"Plage non valable {} : le début vient après la fin",
+    error = said(lang, {"Plage non valable {} : le début vient après la fin",
                   "Bad range {}: the start comes after the end"}, quoted_range(first, last));
     return std::nullopt;
   }
   if (to - from >= static_cast<long>(kMaxGlyphs)) {
-    error = said({"Plage non valable {} : plus de 65535 glyphes", "Bad range {}: more than 65535 glyphs"}, quoted_range(first, last));
+    error = said(lang, {"Plage non valable {} : plus de 65535 glyphes", "Bad range {}: more than 65535 glyphs"}, quoted_range(first, last));
     return std::nullopt;
   }
   return RangeShape{std::string(first.substr(0, start)), std::string(first.substr(stop)), from, to, da.size()};
@@ -182,8 +182,8 @@ std::optional<RangeShape> range_shape(std::string_view first, std::string_view l
 }  // namespace
 
 std::optional<std::vector<std::string>> expand_glyph_range(std::string_view first, std::string_view last,
-                                                           std::string& error) {
-  auto shape = range_shape(first, last, error);
+                                                           std::string& error, Lang lang) {
+  auto shape = range_shape(first, last, error, lang);
   if (!shape) return std::nullopt;
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(shape->to - shape->from + 1));
@@ -201,20 +201,20 @@ std::optional<std::vector<std::string>> expand_glyph_range(std::string_view firs
 }
 
 std::optional<std::size_t> glyph_range_size(std::string_view first, std::string_view last) {
-  std::string error;
-  auto shape = range_shape(first, last, error);
+  std::string error;  // not kept: any language serves
+  auto shape = range_shape(first, last, error, Lang::Fr);
   if (!shape) return std::nullopt;
   return static_cast<std::size_t>(shape->to - shape->from + 1);
 }
 
-std::optional<std::vector<std::string>> expand_cid_range(int first, int last, std::string& error) {
+std::optional<std::vector<std::string>> expand_cid_range(int first, int last, std::string& error, Lang lang) {
   if (first > last) {
-    error = said({"Plage non valable \\{}-\\{} : le début vient après la fin",
+    error = said(lang, {"Plage non valable \\{}-\\{} : le début vient après la fin",
                   "Bad range \\{}-\\{}: the start comes after the end"}, std::to_string(first), std::to_string(last));
     return std::nullopt;
   }
   if (last - first >= static_cast<int>(kMaxGlyphs)) {
-    error = said({"Plage non valable \\{}-\\{} : plus de 65535 glyphes",
+    error = said(lang, {"Plage non valable \\{}-\\{} : plus de 65535 glyphes",
                   "Bad range \\{}-\\{}: more than 65535 glyphs"}, std::to_string(first), std::to_string(last));
     return std::nullopt;
   }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lang_text.h"
+
 namespace quillora::compiler::fea {
 
 // Glyph ids by name in one open-addressing table: a font's names go in with
@@ -81,10 +83,11 @@ std::string cid_glyph_name(int cid);
 // letter of one case (a-z) or in one run of digits (a.001-a.120); without a
 // map the names are generated, with a map they are generated all the same
 // (presence is the validator's concern). nullopt with a message when the two
-// names make no range or the range holds more than 65 535 names.
+// names make no range or the range holds more than 65 535 names (the message
+// in `lang`).
 std::optional<std::vector<std::string>> expand_glyph_range(std::string_view first, std::string_view last,
-                                                           std::string& error);
-std::optional<std::vector<std::string>> expand_cid_range(int first, int last, std::string& error);
+                                                           std::string& error, Lang lang);
+std::optional<std::vector<std::string>> expand_cid_range(int first, int last, std::string& error, Lang lang);
 // The number of names expand_glyph_range gives, without making them.
 std::optional<std::size_t> glyph_range_size(std::string_view first, std::string_view last);
 

@@ -46,8 +46,9 @@ constexpr std::int64_t kNumberCap = std::int64_t{1} << 40;
 
 }  // namespace
 
-Lexer::Lexer(std::string_view text, std::uint32_t file_index, std::string file_name, Diagnostics& diagnostics)
-    : text_(text), file_(file_index), file_name_(std::move(file_name)), diagnostics_(diagnostics) {
+Lexer::Lexer(std::string_view text, std::uint32_t file_index, std::string file_name, Diagnostics& diagnostics,
+             Lang lang)
+    : text_(text), file_(file_index), file_name_(std::move(file_name)), diagnostics_(diagnostics), lang_(lang) {
   if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
 }
 
@@ -75,7 +76,7 @@ Token Lexer::lex_number(std::size_t start, bool negative) {
     t.end = static_cast<std::uint32_t>(p);
     t.text = text_.substr(start, p - start);
     if (p == digits) {
-      error(t.begin, t.end, said({"Chiffres hexadécimaux attendus après « 0x »", "Expected hexadecimal digits after '0x'"}));
+      error(t.begin, t.end, said(lang_, {"Chiffres hexadécimaux attendus après « 0x »", "Expected hexadecimal digits after '0x'"}));
     }
     return t;
   }
@@ -140,7 +141,7 @@ Token Lexer::next_token() {
       std::size_t close = text_.find(')', pos_);
       std::size_t stop = text_.find_first_of(";\n", pos_);
       if (close == std::string_view::npos || (stop != std::string_view::npos && stop < close)) {
-        error(open.begin, open.end, said({"Nom de fichier et « ) » attendus après « include ( »",
+        error(open.begin, open.end, said(lang_, {"Nom de fichier et « ) » attendus après « include ( »",
                                           "Expected a file name and ')' after 'include ('"}));
         return open;
       }
@@ -176,7 +177,7 @@ Token Lexer::next_token() {
         pos_ = text_.size();
         t.kind = TokenKind::invalid;
         t.end = static_cast<std::uint32_t>(pos_);
-        error(t.begin, t.end, said({"« \" » attendu pour finir la chaîne", "Expected '\"' to terminate string"}));
+        error(t.begin, t.end, said(lang_, {"« \" » attendu pour finir la chaîne", "Expected '\"' to terminate string"}));
         return t;
       }
       t.kind = TokenKind::string;
@@ -203,7 +204,7 @@ Token Lexer::next_token() {
       t.kind = TokenKind::glyph_class;
       t.text = text_.substr(start + 1, pos_ - start - 1);
       t.end = static_cast<std::uint32_t>(pos_);
-      if (t.text.empty()) error(t.begin, t.end, said({"Nom de classe de glyphes attendu", "Expected glyph class name"}));
+      if (t.text.empty()) error(t.begin, t.end, said(lang_, {"Nom de classe de glyphes attendu", "Expected glyph class name"}));
       return t;
     }
     if (c == '\\' && lex_is_digit(n)) {
@@ -253,7 +254,7 @@ Token Lexer::next_token() {
     t.kind = TokenKind::invalid;
     t.end = static_cast<std::uint32_t>(e);
     t.text = text_.substr(start, e - start);
-    error(t.begin, t.end, said({"Caractère inattendu : « {} »", "Unexpected character: '{}'"}, t.str()));
+    error(t.begin, t.end, said(lang_, {"Caractère inattendu : « {} »", "Unexpected character: '{}'"}, t.str()));
     return t;
   }
 }
@@ -291,7 +292,7 @@ bool Lexer::scan_anonymous_block(std::string_view tag, std::string& content) {
     line = eol + 1;
   }
   error(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(text_.size()),
-        said({"« }} {}; » attendu pour finir le bloc anonyme", "Expected '}} {};' to terminate anonymous block"}, std::string(tag)));
+        said(lang_, {"« }} {}; » attendu pour finir le bloc anonyme", "Expected '}} {};' to terminate anonymous block"}, std::string(tag)));
   pos_ = text_.size();
   return false;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/lang_text.h"
 #include "compiler/fea/diagnostics.h"
 
 namespace quillora::compiler::fea {
@@ -46,10 +47,11 @@ struct Token {
 };
 
 // Streams the tokens of one text. Errors (an unterminated string, a stray
-// character) become diagnostics and the lexer goes on after them.
+// character) become diagnostics, worded in `lang`, and the lexer goes on after them.
 class Lexer {
  public:
-  Lexer(std::string_view text, std::uint32_t file_index, std::string file_name, Diagnostics& diagnostics);
+  Lexer(std::string_view text, std::uint32_t file_index, std::string file_name, Diagnostics& diagnostics,
+        Lang lang);
 
   // The next token, comments included; TokenKind::end at the end and after it.
   Token next();
@@ -75,6 +77,7 @@ class Lexer {
   std::uint32_t file_;
   std::string file_name_;
   Diagnostics& diagnostics_;
+  Lang lang_;
   bool after_include_ = false;    // the previous token was the word include
   bool pending_filename_ = false;  // the "(" of include was handed out, the name comes next
 };

@@ -39,15 +39,15 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-std::string describe(const Token& t) {
+std::string describe(const Token& t, Lang lang) {
   switch (t.kind) {
-    case TokenKind::end: return said({"la fin du fichier", "the end of the file"});
-    case TokenKind::name: return said({"« {} »", "\"{}\""}, t.str());
-    case TokenKind::glyph_class: return said({"« @{} »", "\"@{}\""}, t.str());
-    case TokenKind::string: return said({"une chaîne", "a string"});
-    case TokenKind::comment: return said({"un commentaire", "a comment"});
-    case TokenKind::filename: return said({"un nom de fichier", "a file name"});
-    default: return said({"« {} »", "\"{}\""}, t.str());
+    case TokenKind::end: return said(lang, {"la fin du fichier", "the end of the file"});
+    case TokenKind::name: return said(lang, {"« {} »", "\"{}\""}, t.str());
+    case TokenKind::glyph_class: return said(lang, {"« @{} »", "\"@{}\""}, t.str());
+    case TokenKind::string: return said(lang, {"une chaîne", "a string"});
+    case TokenKind::comment: return said(lang, {"un commentaire", "a comment"});
+    case TokenKind::filename: return said(lang, {"un nom de fichier", "a file name"});
+    default: return said(lang, {"« {} »", "\"{}\""}, t.str());
   }
 }
 
@@ -58,17 +58,17 @@ class TokenStream {
  public:
   TokenStream(Diagnostics& diagnostics, Document& document, const SourceResolver& resolver,
               const ParseOptions& options)
-      : diagnostics_(diagnostics), document_(document), resolver_(resolver), options_(options) {}
+      : diagnostics_(diagnostics), document_(document), resolver_(resolver), options_(options), lang_(options.lang) {}
 
   bool open_main(const std::string& name) {
     ResolvedSource src = resolver_ ? resolver_(name, std::string()) : ResolvedSource{false, {}, "no resolver"};
     if (!src.found) {
-      diagnostics_.push_back({Severity::error, said({"Impossible de lire « {} » : {}",
+      diagnostics_.push_back({Severity::error, said(lang_, {"Impossible de lire « {} » : {}",
                                                      "Cannot read \"{}\": {}"}, name, src.error), name, {}});
       return false;
     }
     if (src.text.size() > options_.max_source_bytes) {
-      diagnostics_.push_back({Severity::error, said({"« {} » est trop grand", "\"{}\" is too large"}, name), name, {}});
+      diagnostics_.push_back({Severity::error, said(lang_, {"« {} » est trop grand", "\"{}\" is too large"}, name), name, {}});
       return false;
     }
     push(name, std::move(src.text));
@@ -138,7 +138,7 @@ class TokenStream {
     document_.files.push_back(name);
     auto src = std::make_unique<Source>();
     src->text = std::move(text);
-    src->lexer = std::make_unique<Lexer>(src->text, index, name, diagnostics_);
+    src->lexer = std::make_unique<Lexer>(src->text, index, name, diagnostics_, lang_);
     stack_.push_back(std::move(src));
   }
 
@@ -173,33 +173,33 @@ class TokenStream {
     Lexer& lexer = *stack_.back()->lexer;
     Token open = lexer.next();
     if (!open.is_symbol('(')) {
-      error(open.kind == TokenKind::end ? keyword : open, said({"« ( » attendu après include", "Expected '(' after include"}));
+      error(open.kind == TokenKind::end ? keyword : open, said(lang_, {"« ( » attendu après include", "Expected '(' after include"}));
       return;
     }
     Token file = lexer.next();
     if (file.kind != TokenKind::filename) return;  // the lexer reported it
     Token close = lexer.next();
     if (!close.is_symbol(')')) {
-      error(close, said({"« ) » attendu après le nom du fichier inclus", "Expected ')' after the included file name"}));
+      error(close, said(lang_, {"« ) » attendu après le nom du fichier inclus", "Expected ')' after the included file name"}));
       return;
     }
     std::string name = trim(file.str());
     if (name.empty()) {
-      error(file, said({"Nom de fichier attendu dans include()", "Expected a file name in include()"}));
+      error(file, said(lang_, {"Nom de fichier attendu dans include()", "Expected a file name in include()"}));
       return;
     }
     if (static_cast<int>(stack_.size()) > options_.max_include_depth) {
-      error(file, said({"Trop d'inclusions imbriquées", "Too many recursive includes"}));
+      error(file, said(lang_, {"Trop d'inclusions imbriquées", "Too many recursive includes"}));
       return;
     }
     const std::string& from = document_.files.at(keyword.file);
     ResolvedSource src = resolver_ ? resolver_(name, from) : ResolvedSource{false, {}, "no resolver"};
     if (!src.found) {
-      error(file, said({"Impossible d'inclure « {} » : {}", "Cannot include \"{}\": {}"}, name, src.error));
+      error(file, said(lang_, {"Impossible d'inclure « {} » : {}", "Cannot include \"{}\": {}"}, name, src.error));
       return;
     }
     if (total_bytes_ + src.text.size() > options_.max_source_bytes) {
-      error(file, said({"Impossible d'inclure « {} » : les sources sont trop grandes",
+      error(file, said(lang_, {"Impossible d'inclure « {} » : les sources sont trop grandes",
                         "Cannot include \"{}\": the sources are too large"}, name));
       return;
     }
@@ -210,6 +210,7 @@ class TokenStream {
   Document& document_;
   const SourceResolver& resolver_;
   const ParseOptions& options_;
+  const Lang lang_;
   std::vector<std::unique_ptr<Source>> stack_;
   std::vector<std::unique_ptr<Source>> done_;
   std::vector<Token> ahead_;  // from head_ on: the tokens peeked and not yet taken
@@ -260,7 +261,7 @@ struct Pattern {
 class Parser {
  public:
   Parser(TokenStream& tokens, Diagnostics& diagnostics, Document& document, const ParseOptions& options)
-      : ts_(tokens), diagnostics_(diagnostics), doc_(document), options_(options) {}
+      : ts_(tokens), diagnostics_(diagnostics), doc_(document), options_(options), lang_(options.lang) {}
 
   void parse_document() {
     try {
@@ -330,47 +331,47 @@ class Parser {
   bool next_is_word(std::string_view w) { return peek().is_word(w); }
 
   Token expect_symbol(char c) {
-    if (!next_is_symbol(c)) fail(peek(), said({"« {} » attendu, trouvé {}", "Expected '{}', got {}"}, c, describe(peek())));
+    if (!next_is_symbol(c)) fail(peek(), said(lang_, {"« {} » attendu, trouvé {}", "Expected '{}', got {}"}, c, describe(peek(), lang_)));
     return take();
   }
   Token expect_word(std::string_view w) {
-    if (!next_is_word(w)) fail(peek(), said({"« {} » attendu, trouvé {}", "Expected \"{}\", got {}"}, std::string(w), describe(peek())));
+    if (!next_is_word(w)) fail(peek(), said(lang_, {"« {} » attendu, trouvé {}", "Expected \"{}\", got {}"}, std::string(w), describe(peek(), lang_)));
     return take();
   }
   Token expect_name(TextPair what = {"un nom", "a name"}) {
-    if (peek().kind != TokenKind::name) fail(peek(), said({"{} attendu, trouvé {}",
-                                                           "Expected {}, got {}"}, std::string(core_text(what)), describe(peek())));
+    if (peek().kind != TokenKind::name) fail(peek(), said(lang_, {"{} attendu, trouvé {}",
+                                                           "Expected {}, got {}"}, std::string(what.in(lang_)), describe(peek(), lang_)));
     return take();
   }
   std::string expect_tag(TextPair what = {"une étiquette", "a tag"}) {
     Token t = expect_name(what);
-    if (t.text.size() > 4) fail(t, said({"Une étiquette a 4 caractères au plus : « {} »",
+    if (t.text.size() > 4) fail(t, said(lang_, {"Une étiquette a 4 caractères au plus : « {} »",
                                          "Tags cannot be longer than 4 characters: \"{}\""}, t.str()));
     return t.str();
   }
   std::string expect_script_tag() {
     Token t = expect_name({"une étiquette de script", "a script tag"});
-    if (t.text.size() > 4) fail(t, said({"Une étiquette a 4 caractères au plus : « {} »",
+    if (t.text.size() > 4) fail(t, said(lang_, {"Une étiquette a 4 caractères au plus : « {} »",
                                          "Tags cannot be longer than 4 characters: \"{}\""}, t.str()));
-    if (t.text == "dflt") fail(t, said({"« dflt » n'est pas une étiquette de script valable ; écrivez « DFLT »",
+    if (t.text == "dflt") fail(t, said(lang_, {"« dflt » n'est pas une étiquette de script valable ; écrivez « DFLT »",
                                         "\"dflt\" is not a valid script tag; use \"DFLT\" instead"}));
     return t.str();
   }
   std::string expect_language_tag() {
     Token t = expect_name({"une étiquette de langue", "a language tag"});
-    if (t.text.size() > 4) fail(t, said({"Une étiquette a 4 caractères au plus : « {} »",
+    if (t.text.size() > 4) fail(t, said(lang_, {"Une étiquette a 4 caractères au plus : « {} »",
                                          "Tags cannot be longer than 4 characters: \"{}\""}, t.str()));
-    if (t.text == "DFLT") fail(t, said({"« DFLT » n'est pas une étiquette de langue valable ; écrivez « dflt »",
+    if (t.text == "DFLT") fail(t, said(lang_, {"« DFLT » n'est pas une étiquette de langue valable ; écrivez « dflt »",
                                         "\"DFLT\" is not a valid language tag; use \"dflt\" instead"}));
     return t.str();
   }
   // A decimal integer (hexadecimal and octal only where `any_radix`).
   int expect_integer(bool any_radix = false, std::int64_t lo = INT32_MIN, std::int64_t hi = INT32_MAX) {
     const Token& t = peek();
-    if (t.kind != TokenKind::number || (!any_radix && t.radix != 10)) fail(t, said({"Nombre attendu, trouvé {}",
-                                                                                    "Expected a number, got {}"}, describe(t)));
+    if (t.kind != TokenKind::number || (!any_radix && t.radix != 10)) fail(t, said(lang_, {"Nombre attendu, trouvé {}",
+                                                                                    "Expected a number, got {}"}, describe(t, lang_)));
     if (t.integer < lo || t.integer > hi) {
-      fail(t, said({"Nombre entre {} et {} attendu, trouvé {}",
+      fail(t, said(lang_, {"Nombre entre {} et {} attendu, trouvé {}",
                     "Expected a number between {} and {}, got {}"}, std::to_string(lo), std::to_string(hi), t.str()));
     }
     return static_cast<int>(take().integer);
@@ -379,10 +380,10 @@ class Parser {
     const Token& t = peek();
     if (t.kind == TokenKind::decimal) return take().real;
     if (t.kind == TokenKind::number && t.radix == 10) {
-      if (std::llabs(t.integer) > (std::int64_t{1} << 31)) fail(t, said({"Nombre hors limites : {}", "Number out of range: {}"}, t.str()));
+      if (std::llabs(t.integer) > (std::int64_t{1} << 31)) fail(t, said(lang_, {"Nombre hors limites : {}", "Number out of range: {}"}, t.str()));
       return static_cast<double>(take().integer);
     }
-    fail(t, said({"Nombre attendu, trouvé {}", "Expected a number, got {}"}, describe(t)));
+    fail(t, said(lang_, {"Nombre attendu, trouvé {}", "Expected a number, got {}"}, describe(t, lang_)));
   }
 
   // A size: points when written with a fraction, decipoints otherwise.
@@ -432,7 +433,7 @@ class Parser {
     GlyphName g;
     g.range = range_of(t);
     if (t.kind == TokenKind::cid) {
-      if (t.integer > 65535) fail(t, said({"CID hors limites : {}", "CID out of range: {}"}, t.str()));
+      if (t.integer > 65535) fail(t, said(lang_, {"CID hors limites : {}", "CID out of range: {}"}, t.str()));
       g.cid = static_cast<int>(t.integer);
       g.name = cid_glyph_name(*g.cid);
     } else {
@@ -448,7 +449,7 @@ class Parser {
 
   ClassReference class_reference(const Token& t) {
     auto index = find_class(t.text);
-    if (!index) fail(t, said({"Classe de glyphes inconnue @{}", "Unknown glyph class @{}"}, t.str()));
+    if (!index) fail(t, said(lang_, {"Classe de glyphes inconnue @{}", "Unknown glyph class @{}"}, t.str()));
     return ClassReference{t.str(), doc_.classes[*index].mark_class, *index, range_of(t)};
   }
 
@@ -456,11 +457,11 @@ class Parser {
     std::string error;
     std::optional<std::vector<std::string>> names;
     if (first.cid && last.cid) {
-      names = expand_cid_range(*first.cid, *last.cid, error);
+      names = expand_cid_range(*first.cid, *last.cid, error, lang_);
     } else if (first.cid || last.cid) {
-      error = said({"Une plage ne peut mêler un CID et un nom de glyphe", "A range cannot mix a CID and a glyph name"});
+      error = said(lang_, {"Une plage ne peut mêler un CID et un nom de glyphe", "A range cannot mix a CID and a glyph name"});
     } else {
-      names = expand_glyph_range(first.name, last.name, error);
+      names = expand_glyph_range(first.name, last.name, error, lang_);
     }
     if (!names) fail(range, error);
     return *names;
@@ -480,9 +481,9 @@ class Parser {
     }
     if (map) {
       if (cuts.empty()) return std::nullopt;  // an unknown glyph: the validator says so
-      if (cuts.size() > 1) fail(g.range, said({"Plage de glyphes ambiguë « {} »", "Ambiguous glyph range \"{}\""}, g.name));
+      if (cuts.size() > 1) fail(g.range, said(lang_, {"Plage de glyphes ambiguë « {} »", "Ambiguous glyph range \"{}\""}, g.name));
     } else {
-      warn(g.range, said({"Nom de glyphe ambigu, qui ressemble à une plage : « {} »",
+      warn(g.range, said(lang_, {"Nom de glyphe ambigu, qui ressemble à une plage : « {} »",
                           "Ambiguous glyph name that looks like a range: '{}'"}, g.name));
       if (cuts.size() != 1) return std::nullopt;
     }
@@ -492,7 +493,7 @@ class Parser {
     r.range = g.range;
     r.guessed = map == nullptr;
     std::string error;
-    if (!expand_glyph_range(r.first.name, r.last.name, error)) {
+    if (!expand_glyph_range(r.first.name, r.last.name, error, lang_)) {
       if (map) fail(g.range, error);
       return std::nullopt;
     }
@@ -513,10 +514,10 @@ class Parser {
         GlyphName first = glyph_from(first_token);
         if (next_is_symbol('-')) {
           take();
-          if (!next_is_glyph()) fail(peek(), said({"Nom de glyphe attendu après « - », trouvé {}",
-                                                   "Expected a glyph name after '-', got {}"}, describe(peek())));
+          if (!next_is_glyph()) fail(peek(), said(lang_, {"Nom de glyphe attendu après « - », trouvé {}",
+                                                   "Expected a glyph name after '-', got {}"}, describe(peek(), lang_)));
           if ((peek().kind == TokenKind::cid) != (first_token.kind == TokenKind::cid)) {
-            fail(peek(), said({"Une plage ne peut mêler un CID et un nom de glyphe", "A range cannot mix a CID and a glyph name"}));
+            fail(peek(), said(lang_, {"Une plage ne peut mêler un CID et un nom de glyphe", "A range cannot mix a CID and a glyph name"}));
           }
           GlyphName last = glyph_from(take());
           GlyphRange r{first, last, false, span_from(first_token)};
@@ -538,8 +539,8 @@ class Parser {
         c.items.emplace_back(class_reference(take()));
         continue;
       }
-      fail(t, said({"Nom de glyphe, plage de glyphes ou référence à une classe attendu, trouvé {}",
-                    "Expected glyph name, glyph range, or glyph class reference, got {}"}, describe(t)));
+      fail(t, said(lang_, {"Nom de glyphe, plage de glyphes ou référence à une classe attendu, trouvé {}",
+                    "Expected glyph name, glyph range, or glyph class reference, got {}"}, describe(t, lang_)));
     }
     c.range = span_from(open);
     // Classes made of classes could otherwise double with every definition.
@@ -552,13 +553,13 @@ class Parser {
     if (t.kind == TokenKind::glyph_class) return class_reference(take());
     if (t.is_symbol('[')) return parse_inline_class();
     if (accept_glyph && (t.kind == TokenKind::name || t.kind == TokenKind::cid)) return glyph_from(take());
-    if (accept_glyph) fail(t, said({"Glyphe ou classe de glyphes attendu, trouvé {}",
-                                    "Expected a glyph or glyph class, got {}"}, describe(t)));
-    fail(t, said({"Classe de glyphes attendue, trouvé {}", "Expected a glyph class, got {}"}, describe(t)));
+    if (accept_glyph) fail(t, said(lang_, {"Glyphe ou classe de glyphes attendu, trouvé {}",
+                                    "Expected a glyph or glyph class, got {}"}, describe(t, lang_)));
+    fail(t, said(lang_, {"Classe de glyphes attendue, trouvé {}", "Expected a glyph class, got {}"}, describe(t, lang_)));
   }
 
   GlyphName parse_glyph() {
-    if (!next_is_glyph()) fail(peek(), said({"Nom de glyphe attendu, trouvé {}", "Expected a glyph name, got {}"}, describe(peek())));
+    if (!next_is_glyph()) fail(peek(), said(lang_, {"Nom de glyphe attendu, trouvé {}", "Expected a glyph name, got {}"}, describe(peek(), lang_)));
     return glyph_from(take());
   }
 
@@ -621,7 +622,7 @@ class Parser {
       VariableScalar::Master master;
       for (;;) {
         Token axis = expect_name({"une étiquette d'axe", "an axis tag"});
-        if (axis.text.size() > 4) fail(axis, said({"Une étiquette a 4 caractères au plus : « {} »",
+        if (axis.text.size() > 4) fail(axis, said(lang_, {"Une étiquette a 4 caractères au plus : « {} »",
                                                    "Tags cannot be longer than 4 characters: \"{}\""}, axis.str()));
         expect_symbol('=');
         double v = expect_real();
@@ -635,8 +636,8 @@ class Parser {
       // ":12" reads as one name, since a colon may start a glyph name.
       const Token& colon = peek();
       if (colon.kind != TokenKind::name || colon.text.empty() || colon.text[0] != ':') {
-        fail(colon, said({"« : » et une valeur attendus dans une valeur variable, trouvé {}",
-                          "Expected ':' and a value in a variable scalar, got {}"}, describe(colon)));
+        fail(colon, said(lang_, {"« : » et une valeur attendus dans une valeur variable, trouvé {}",
+                          "Expected ':' and a value in a variable scalar, got {}"}, describe(colon, lang_)));
       }
       Token c = take();
       std::string digits = c.str().substr(1);
@@ -645,18 +646,18 @@ class Parser {
       } else {
         bool negative = digits[0] == '-';
         if (negative) digits.erase(0, 1);
-        if (!is_digits(digits) || digits.size() > 6) fail(c, said({"Nombre attendu après « : », trouvé « {} »",
+        if (!is_digits(digits) || digits.size() > 6) fail(c, said(lang_, {"Nombre attendu après « : », trouvé « {} »",
                                                                    "Expected a number after ':', got \"{}\""}, c.str()));
         long v = std::stol(digits) * (negative ? -1 : 1);
-        if (v < -32768 || v > 65535) fail(c, said({"Nombre hors limites : {}", "Number out of range: {}"}, c.str().substr(1)));
+        if (v < -32768 || v > 65535) fail(c, said(lang_, {"Nombre hors limites : {}", "Number out of range: {}"}, c.str().substr(1)));
         master.value = static_cast<int>(v);
       }
       s.masters.push_back(std::move(master));
-      if (peek().kind == TokenKind::end) fail(peek(), said({"« ) » attendu pour finir la valeur variable",
+      if (peek().kind == TokenKind::end) fail(peek(), said(lang_, {"« ) » attendu pour finir la valeur variable",
                                                             "Expected ')' to end the variable scalar"}));
     }
     take();
-    if (s.masters.empty()) fail(span_from(open), said({"Une valeur variable demande au moins une valeur",
+    if (s.masters.empty()) fail(span_from(open), said(lang_, {"Une valeur variable demande au moins une valeur",
                                                        "A variable scalar needs at least one value"}));
     return s;
   }
@@ -710,7 +711,7 @@ class Parser {
         v.null = true;
       } else {
         const ValueRecord* def = find_value_record(name.text);
-        if (!def) fail(name, said({"valueRecordDef inconnu « {} »", "Unknown valueRecordDef \"{}\""}, name.str()));
+        if (!def) fail(name, said(lang_, {"valueRecordDef inconnu « {} »", "Unknown valueRecordDef \"{}\""}, name.str()));
         v = *def;
         v.name = name.str();
       }
@@ -750,7 +751,7 @@ class Parser {
         a.null = true;
       } else {
         const AnchorDefinition* def = find_anchor(name.text);
-        if (!def) fail(name, said({"Ancre inconnue « {} »", "Unknown anchor \"{}\""}, name.str()));
+        if (!def) fail(name, said(lang_, {"Ancre inconnue « {} »", "Unknown anchor \"{}\""}, name.str()));
         a.x.value = def->x;
         a.y.value = def->y;
         a.contour_point = def->contour_point;
@@ -790,7 +791,7 @@ class Parser {
         recover(start);
         // A stray closing brace at the top level would stop recovery for good.
         if (next_is_symbol('}')) {
-          report(Severity::error, range_of(peek()), said({"« }} » inattendu", "Unexpected '}}'"}));
+          report(Severity::error, range_of(peek()), said(lang_, {"« }} » inattendu", "Unexpected '}}'"}));
           take();
         }
       }
@@ -856,15 +857,15 @@ class Parser {
       out.push_back(parse_anonymous());
       return;
     }
-    fail(t, said({"feature, languagesystem, lookup, markClass, table ou définition de classe de glyphes attendu, trouvé {}",
-                  "Expected feature, languagesystem, lookup, markClass, table, or glyph class definition, got {}"}, describe(t)));
+    fail(t, said(lang_, {"feature, languagesystem, lookup, markClass, table ou définition de classe de glyphes attendu, trouvé {}",
+                  "Expected feature, languagesystem, lookup, markClass, table, or glyph class definition, got {}"}, describe(t, lang_)));
   }
 
   Statement parse_class_definition() {
     Token name = take();
-    if (name.text.size() > 63) fail(name, said({"Un nom de classe de glyphes a 63 caractères au plus",
+    if (name.text.size() > 63) fail(name, said(lang_, {"Un nom de classe de glyphes a 63 caractères au plus",
                                                 "Glyph class names must not be longer than 63 characters"}));
-    if (mark_classes_.count(name.text)) fail(name, said({"@{} est déjà définie comme classe de marques",
+    if (mark_classes_.count(name.text)) fail(name, said(lang_, {"@{} est déjà définie comme classe de marques",
                                                          "@{} is already defined as a mark class"}, name.str()));
     expect_symbol('=');
     GlyphSet glyphs = parse_glyph_set(false);
@@ -880,12 +881,12 @@ class Parser {
     Token start = take();
     GlyphSet glyphs = parse_glyph_set(true);
     Anchor anchor = parse_anchor();
-    if (anchor.null) fail(anchor.range, said({"Une classe de marques demande une ancre, pas <anchor NULL>",
+    if (anchor.null) fail(anchor.range, said(lang_, {"Une classe de marques demande une ancre, pas <anchor NULL>",
                                               "A mark class needs an anchor, not <anchor NULL>"}));
-    if (peek().kind != TokenKind::glyph_class) fail(peek(), said({"Nom de classe de marques attendu, trouvé {}",
-                                                                  "Expected a mark class name, got {}"}, describe(peek())));
+    if (peek().kind != TokenKind::glyph_class) fail(peek(), said(lang_, {"Nom de classe de marques attendu, trouvé {}",
+                                                                  "Expected a mark class name, got {}"}, describe(peek(), lang_)));
     Token name = take();
-    if (glyph_classes_.count(name.text)) fail(name, said({"@{} est déjà définie comme classe de glyphes",
+    if (glyph_classes_.count(name.text)) fail(name, said(lang_, {"@{} est déjà définie comme classe de glyphes",
                                                           "@{} is already defined as a glyph class"}, name.str()));
     auto it = mark_classes_.find(name.text);
     std::vector<GlyphName> members = glyphs_of(glyphs, doc_);
@@ -944,7 +945,7 @@ class Parser {
     while (!next_is_symbol('}')) {
       ConditionSet::Condition c;
       Token axis = expect_name({"une étiquette d'axe", "an axis tag"});
-      if (axis.text.size() > 4) fail(axis, said({"Une étiquette a 4 caractères au plus : « {} »",
+      if (axis.text.size() > 4) fail(axis, said(lang_, {"Une étiquette a 4 caractères au plus : « {} »",
                                                  "Tags cannot be longer than 4 characters: \"{}\""}, axis.str()));
       c.axis = axis.str();
       c.minimum = expect_real();
@@ -961,8 +962,8 @@ class Parser {
   // "} NAME;" after a block; the brace is already taken.
   void close_block_name(const std::string& name) {
     const Token& t = peek();
-    if (t.kind != TokenKind::name || t.text != name) fail(t, said({"« {} » attendu, trouvé {}",
-                                                                   "Expected \"{}\", got {}"}, name, describe(t)));
+    if (t.kind != TokenKind::name || t.text != name) fail(t, said(lang_, {"« {} » attendu, trouvé {}",
+                                                                   "Expected \"{}\", got {}"}, name, describe(t, lang_)));
     take();
     expect_symbol(';');
   }
@@ -997,7 +998,7 @@ class Parser {
     VariationBlock v;
     v.tag = expect_tag({"une étiquette de fonctionnalité", "a feature tag"});
     Token cs = expect_name({"un nom de jeu de conditions", "a condition set name"});
-    if (!condition_sets_.count(cs.text)) fail(cs, said({"Jeu de conditions inconnu « {} »", "Unknown condition set \"{}\""}, cs.str()));
+    if (!condition_sets_.count(cs.text)) fail(cs, said(lang_, {"Jeu de conditions inconnu « {} »", "Unknown condition set \"{}\""}, cs.str()));
     v.condition_set = cs.str();
     parse_feature_body(v.tag, v.use_extension, v.statements);
     return {std::move(v), span_from(start)};
@@ -1008,10 +1009,10 @@ class Parser {
     Token start = take();
     Token name = expect_name({"un nom de lookup", "a lookup name"});
     if (next_is_symbol(';')) {
-      if (standalone) fail(name, said({"Une référence à un lookup n'est permise que dans un bloc feature ou lookup",
+      if (standalone) fail(name, said(lang_, {"Une référence à un lookup n'est permise que dans un bloc feature ou lookup",
                                        "A lookup reference is only allowed inside a feature or lookup block"}));
       take();
-      if (!lookups_.count(name.text)) fail(name, said({"Lookup inconnu « {} »", "Unknown lookup \"{}\""}, name.str()));
+      if (!lookups_.count(name.text)) fail(name, said(lang_, {"Lookup inconnu « {} »", "Unknown lookup \"{}\""}, name.str()));
       return {LookupReference{name.str()}, span_from(start)};
     }
     LookupBlock l;
@@ -1020,13 +1021,13 @@ class Parser {
       take();
       l.use_extension = true;
     }
-    if (!next_is_symbol('{')) fail(peek(), said({"« {{ » ou « ; » attendu après le nom du lookup, trouvé {}",
-                                                 "Expected '{{' or ';' after the lookup name, got {}"}, describe(peek())));
-    if (!standalone && outer.in_lookup) fail(start, said({"Un bloc lookup ne peut être défini dans un autre bloc lookup",
+    if (!next_is_symbol('{')) fail(peek(), said(lang_, {"« {{ » ou « ; » attendu après le nom du lookup, trouvé {}",
+                                                 "Expected '{{' or ';' after the lookup name, got {}"}, describe(peek(), lang_)));
+    if (!standalone && outer.in_lookup) fail(start, said(lang_, {"Un bloc lookup ne peut être défini dans un autre bloc lookup",
                                                           "A lookup block cannot be defined inside another lookup block"}));
-    if (!standalone && outer.feature_tag == "aalt") fail(start, said({"Un bloc lookup ne peut être placé dans une fonctionnalité « aalt »",
+    if (!standalone && outer.feature_tag == "aalt") fail(start, said(lang_, {"Un bloc lookup ne peut être placé dans une fonctionnalité « aalt »",
                                                                       "Lookup blocks cannot be placed inside 'aalt' features"}));
-    if (lookups_.count(l.name)) fail(name, said({"Le lookup « {} » est déjà défini", "Lookup \"{}\" has already been defined"}, l.name));
+    if (lookups_.count(l.name)) fail(name, said(lang_, {"Le lookup « {} » est déjà défini", "Lookup \"{}\" has already been defined"}, l.name));
     take();
     BlockContext ctx = outer;
     ctx.kind = BlockKind::lookup;
@@ -1050,7 +1051,7 @@ class Parser {
       flush_comments(out);
       if (t.kind == TokenKind::end) {
         pop_scope();
-        fail(t, said({"« }} » attendu pour finir le bloc, trouvé {}", "Expected '}}' to end the block, got {}"}, describe(t)));
+        fail(t, said(lang_, {"« }} » attendu pour finir le bloc, trouvé {}", "Expected '}}' to end the block, got {}"}, describe(t, lang_)));
       }
       if (t.is_symbol('}')) {
         take();
@@ -1079,8 +1080,8 @@ class Parser {
       return;
     }
     if (t.kind != TokenKind::name || t.escaped) {
-      fail(t, said({"Définition de classe de glyphes ou instruction attendue, trouvé {}",
-                    "Expected glyph class definition or statement, got {}"}, describe(t)));
+      fail(t, said(lang_, {"Définition de classe de glyphes ou instruction attendue, trouvé {}",
+                    "Expected glyph class definition or statement, got {}"}, describe(t, lang_)));
     }
     const std::string_view w = t.text;
     if (w == "sub" || w == "substitute" || w == "rsub" || w == "reversesub") {
@@ -1105,11 +1106,11 @@ class Parser {
     }
     if (w == "script") {
       take();
-      if (standalone_lookup) fail(start, said({"« script » n'est pas permis dans un bloc lookup autonome",
+      if (standalone_lookup) fail(start, said(lang_, {"« script » n'est pas permis dans un bloc lookup autonome",
                                                "\"script\" is not allowed inside a standalone lookup block"}));
-      if (ctx.feature_tag == "aalt") fail(start, said({"Les instructions script ne sont pas permises dans « feature aalt »",
+      if (ctx.feature_tag == "aalt") fail(start, said(lang_, {"Les instructions script ne sont pas permises dans « feature aalt »",
                                                        "Script statements are not allowed within \"feature aalt\""}));
-      if (ctx.feature_tag == "size") fail(start, said({"Les instructions script ne sont pas permises dans « feature size »",
+      if (ctx.feature_tag == "size") fail(start, said(lang_, {"Les instructions script ne sont pas permises dans « feature size »",
                                                        "Script statements are not allowed within \"feature size\""}));
       Script s{expect_script_tag()};
       expect_symbol(';');
@@ -1118,11 +1119,11 @@ class Parser {
     }
     if (w == "language") {
       take();
-      if (standalone_lookup) fail(start, said({"« language » n'est pas permis dans un bloc lookup autonome",
+      if (standalone_lookup) fail(start, said(lang_, {"« language » n'est pas permis dans un bloc lookup autonome",
                                                "\"language\" is not allowed inside a standalone lookup block"}));
-      if (ctx.feature_tag == "aalt") fail(start, said({"Les instructions language ne sont pas permises dans « feature aalt »",
+      if (ctx.feature_tag == "aalt") fail(start, said(lang_, {"Les instructions language ne sont pas permises dans « feature aalt »",
                                                        "Language statements are not allowed within \"feature aalt\""}));
-      if (ctx.feature_tag == "size") fail(start, said({"Les instructions language ne sont pas permises dans « feature size »",
+      if (ctx.feature_tag == "size") fail(start, said(lang_, {"Les instructions language ne sont pas permises dans « feature size »",
                                                        "Language statements are not allowed within \"feature size\""}));
       Language l;
       l.tag = expect_language_tag();
@@ -1157,7 +1158,7 @@ class Parser {
     if (w == "feature") {
       take();
       if (ctx.feature_tag != "aalt" || ctx.in_lookup) {
-        fail(start, said({"Les références à une fonctionnalité ne sont permises que dans « feature aalt »",
+        fail(start, said(lang_, {"Les références à une fonctionnalité ne sont permises que dans « feature aalt »",
                           "Feature references are only allowed inside \"feature aalt\""}));
       }
       FeatureReference r{expect_tag({"une étiquette de fonctionnalité", "a feature tag"})};
@@ -1167,7 +1168,7 @@ class Parser {
     }
     if (w == "parameters") {
       take();
-      if (ctx.feature_tag != "size" || ctx.in_lookup) fail(start, said({"« parameters » n'est permis que dans « feature size »",
+      if (ctx.feature_tag != "size" || ctx.in_lookup) fail(start, said(lang_, {"« parameters » n'est permis que dans « feature size »",
                                                                         "\"parameters\" is only allowed in \"feature size\""}));
       SizeParameters p;
       p.design_size = expect_decipoints();
@@ -1184,7 +1185,7 @@ class Parser {
     if (w == "sizemenuname") {
       take();
       if (ctx.feature_tag != "size" || ctx.in_lookup) {
-        fail(start, said({"« sizemenuname » n'est permis que dans « feature size »",
+        fail(start, said(lang_, {"« sizemenuname » n'est permis que dans « feature size »",
                           "\"sizemenuname\" is only allowed in \"feature size\""}));
       }
       SizeMenuName m{parse_name_string(start)};
@@ -1195,7 +1196,7 @@ class Parser {
       take();
       const std::string& tag = ctx.feature_tag;
       if (ctx.in_lookup || tag.size() != 4 || tag.compare(0, 2, "ss") != 0 || !is_digits(tag.substr(2))) {
-        fail(start, said({"« featureNames » n'est permis que dans les jeux stylistiques (ss01 à ss20)",
+        fail(start, said(lang_, {"« featureNames » n'est permis que dans les jeux stylistiques (ss01 à ss20)",
                           "\"featureNames\" is only allowed in stylistic set features (ss01 to ss20)"}));
       }
       FeatureNames names;
@@ -1213,14 +1214,14 @@ class Parser {
       take();
       const std::string& tag = ctx.feature_tag;
       if (ctx.in_lookup || tag.size() != 4 || tag.compare(0, 2, "cv") != 0 || !is_digits(tag.substr(2))) {
-        fail(start, said({"« cvParameters » n'est permis que dans les variantes de caractère (cv01 à cv99)",
+        fail(start, said(lang_, {"« cvParameters » n'est permis que dans les variantes de caractère (cv01 à cv99)",
                           "\"cvParameters\" is only allowed in character variant features (cv01 to cv99)"}));
       }
       out.push_back(parse_cv_parameters(start));
       return;
     }
-    fail(t, said({"Définition de classe de glyphes ou instruction attendue, trouvé {}",
-                  "Expected glyph class definition or statement, got {}"}, describe(t)));
+    fail(t, said(lang_, {"Définition de classe de glyphes ou instruction attendue, trouvé {}",
+                  "Expected glyph class definition or statement, got {}"}, describe(t, lang_)));
   }
 
   // name [platform [encoding language]] "text"; after the keyword.
@@ -1230,7 +1231,7 @@ class Parser {
       n.explicit_platform = true;
       Token p = peek();
       n.platform_id = expect_integer(true, 0, 65535);
-      if (n.platform_id != 1 && n.platform_id != 3) fail(p, said({"Identifiant de plateforme 1 ou 3 attendu, trouvé {}",
+      if (n.platform_id != 1 && n.platform_id != 3) fail(p, said(lang_, {"Identifiant de plateforme 1 ou 3 attendu, trouvé {}",
                                                                   "Expected platform id 1 or 3, got {}"}, p.str()));
       if (n.platform_id == 1) {
         n.encoding_id = 0;
@@ -1241,7 +1242,7 @@ class Parser {
         n.language_id = expect_integer(true, 0, 65535);
       }
     }
-    if (peek().kind != TokenKind::string) fail(peek(), said({"Chaîne attendue, trouvé {}", "Expected a string, got {}"}, describe(peek())));
+    if (peek().kind != TokenKind::string) fail(peek(), said(lang_, {"Chaîne attendue, trouvé {}", "Expected a string, got {}"}, describe(peek(), lang_)));
     Token s = take();
     n.text = s.str();
     n.range = range_of(s);
@@ -1259,7 +1260,7 @@ class Parser {
       std::size_t k = 0;
       while (k < digits && i + 1 + k < n.text.size() && std::isxdigit(static_cast<unsigned char>(n.text[i + 1 + k]))) ++k;
       if (k != digits) {
-        warn(range_of(s), said({"Une barre oblique inverse de ce nom n'est pas suivie de {} chiffres hexadécimaux et reste telle quelle",
+        warn(range_of(s), said(lang_, {"Une barre oblique inverse de ce nom n'est pas suivie de {} chiffres hexadécimaux et reste telle quelle",
                                 "A backslash in this naming string is not followed by {} hexadecimal digits and is kept as it stands"}, std::to_string(digits)));
         return;
       }
@@ -1282,8 +1283,8 @@ class Parser {
       else if (key.text == "FeatUITooltipTextNameID") target = &cv.tooltip;
       else if (key.text == "SampleTextNameID") target = &cv.sample_text;
       else if (key.text == "ParamUILabelNameID") target = &cv.parameter_labels.emplace_back();
-      else fail(key, said({"FeatUILabelNameID, FeatUITooltipTextNameID, SampleTextNameID, ParamUILabelNameID ou Character attendu, trouvé {}",
-                           "Expected FeatUILabelNameID, FeatUITooltipTextNameID, SampleTextNameID, ParamUILabelNameID or Character, got {}"}, describe(key)));
+      else fail(key, said(lang_, {"FeatUILabelNameID, FeatUITooltipTextNameID, SampleTextNameID, ParamUILabelNameID ou Character attendu, trouvé {}",
+                           "Expected FeatUILabelNameID, FeatUITooltipTextNameID, SampleTextNameID, ParamUILabelNameID or Character, got {}"}, describe(key, lang_)));
       expect_symbol('{');
       while (!next_is_symbol('}')) {
         Token n = expect_word("name");
@@ -1319,13 +1320,13 @@ class Parser {
       Token w = expect_name({"un drapeau de lookup", "a lookup flag"});
       any = true;
       if (w.text == "MarkAttachmentType") {
-        if (f.mark_attachment) fail(w, said({"MarkAttachmentType ne peut être donné qu'une fois",
+        if (f.mark_attachment) fail(w, said(lang_, {"MarkAttachmentType ne peut être donné qu'une fois",
                                              "MarkAttachmentType can be specified only once"}));
         f.mark_attachment = parse_glyph_set(false);
         continue;
       }
       if (w.text == "UseMarkFilteringSet") {
-        if (f.mark_filtering) fail(w, said({"UseMarkFilteringSet ne peut être donné qu'une fois",
+        if (f.mark_filtering) fail(w, said(lang_, {"UseMarkFilteringSet ne peut être donné qu'une fois",
                                             "UseMarkFilteringSet can be specified only once"}));
         f.mark_filtering = parse_glyph_set(false);
         f.flags |= lookup_flag::use_mark_filtering_set;
@@ -1335,11 +1336,11 @@ class Parser {
       for (const Word& candidate : words) {
         if (w.text == candidate.name) found = &candidate;
       }
-      if (!found) fail(w, said({"Drapeau de lookup inconnu « {} »", "Unknown lookup flag \"{}\""}, w.str()));
-      if (f.flags & found->bit) fail(w, said({"{} ne peut être donné qu'une fois", "{} can be specified only once"}, w.str()));
+      if (!found) fail(w, said(lang_, {"Drapeau de lookup inconnu « {} »", "Unknown lookup flag \"{}\""}, w.str()));
+      if (f.flags & found->bit) fail(w, said(lang_, {"{} ne peut être donné qu'une fois", "{} can be specified only once"}, w.str()));
       f.flags |= found->bit;
     }
-    if (!any) fail(peek(), said({"lookupflag demande une valeur", "lookupflag must have a value"}));
+    if (!any) fail(peek(), said(lang_, {"lookupflag demande une valeur", "lookupflag must have a value"}));
     take();
     return {std::move(f), span_from(start)};
   }
@@ -1377,9 +1378,9 @@ class Parser {
       }
       while (next_is_word("lookup")) {
         Token kw = take();
-        if (!marked) fail(kw, said({"Les lookups ne peuvent suivre que des glyphes marqués", "Lookups can only follow marked glyphs"}));
+        if (!marked) fail(kw, said(lang_, {"Les lookups ne peuvent suivre que des glyphes marqués", "Lookups can only follow marked glyphs"}));
         Token name = expect_name({"un nom de lookup", "a lookup name"});
-        if (!lookups_.count(name.text)) fail(name, said({"Lookup inconnu « {} »", "Unknown lookup \"{}\""}, name.str()));
+        if (!lookups_.count(name.text)) fail(name, said(lang_, {"Lookup inconnu « {} »", "Unknown lookup \"{}\""}, name.str()));
         p.lookups.resize(p.glyphs.size());
         p.lookups.back().push_back(name.str());
         p.has_lookups = true;
@@ -1401,7 +1402,7 @@ class Parser {
     while (!p.is_marked(last - 1)) --last;
     for (std::size_t i = first; i < last; ++i) {
       if (!p.is_marked(i)) {
-        fail(at, said({"Suite cible contextuelle non prise en charge : une seule suite de glyphes ou classes marqués (') est permise",
+        fail(at, said(lang_, {"Suite cible contextuelle non prise en charge : une seule suite de glyphes ou classes marqués (') est permise",
                        "Unsupported contextual target sequence: at most one run of marked (') glyph/class names allowed"}));
       }
     }
@@ -1423,8 +1424,8 @@ class Parser {
     Token start = take();
     const bool reverse = start.text == "rsub" || start.text == "reversesub";
     Pattern p = parse_pattern(false, false);
-    if (p.glyphs.empty()) fail(peek(), said({"Glyphe ou classe de glyphes attendu, trouvé {}",
-                                             "Expected a glyph or glyph class, got {}"}, describe(peek())));
+    if (p.glyphs.empty()) fail(peek(), said(lang_, {"Glyphe ou classe de glyphes attendu, trouvé {}",
+                                             "Expected a glyph or glyph class, got {}"}, describe(peek(), lang_)));
     std::vector<GlyphSet> replacement;
     bool by = false, from = false, null = false;
     if (next_is_word("by")) {
@@ -1435,8 +1436,8 @@ class Parser {
         null = true;
       } else {
         while (next_starts_glyph_set()) replacement.push_back(parse_glyph_set(true));
-        if (replacement.empty()) fail(peek(), said({"Glyphe ou classe de glyphes attendu après « by », trouvé {}",
-                                                    "Expected a glyph or glyph class after \"by\", got {}"}, describe(peek())));
+        if (replacement.empty()) fail(peek(), said(lang_, {"Glyphe ou classe de glyphes attendu après « by », trouvé {}",
+                                                    "Expected a glyph or glyph class after \"by\", got {}"}, describe(peek(), lang_)));
       }
     } else if (next_is_word("from")) {
       take();
@@ -1451,35 +1452,35 @@ class Parser {
       for (bool m : p.marked) n += m;
       return chained ? n : p.glyphs.size();
     }();
-    if (p.has_lookups && (by || from)) fail(start, said({"Une substitution ne peut avoir à la fois des lookups explicites et « by »/« from »",
+    if (p.has_lookups && (by || from)) fail(start, said(lang_, {"Une substitution ne peut avoir à la fois des lookups explicites et « by »/« from »",
                                                          "A substitution cannot have both explicit lookups and \"by\"/\"from\""}));
     RuleContext context = split_context(p, start);
 
     if (reverse) {
-      if (p.has_lookups) fail(start, said({"Les substitutions chaînées inverses ne prennent pas de lookups explicites",
+      if (p.has_lookups) fail(start, said(lang_, {"Les substitutions chaînées inverses ne prennent pas de lookups explicites",
                                            "Reverse chaining substitutions do not take explicit lookups"}));
       if (!by || null || replacement.size() != 1) {
-        fail(start, said({"Les substitutions chaînées inverses demandent « by » et un glyphe ou une classe de glyphes",
+        fail(start, said(lang_, {"Les substitutions chaînées inverses demandent « by » et un glyphe ou une classe de glyphes",
                           "Reverse chaining substitutions need \"by\" and one glyph or glyph class"}));
       }
-      if (context.input.size() != 1) fail(start, said({"Dans une substitution chaînée inverse simple, un seul glyphe ou une seule classe peut être remplacé",
+      if (context.input.size() != 1) fail(start, said(lang_, {"Dans une substitution chaînée inverse simple, un seul glyphe ou une seule classe peut être remplacé",
                                                        "In reverse chaining single substitutions, only a single glyph or glyph class can be replaced"}));
       check_single_counts(context.input[0], replacement[0], start);
       return {ReverseChainSubst{std::move(context), std::move(replacement[0])}, span_from(start)};
     }
     if (from) {
       if (input_count != 1 || !is_single_glyph(context.input[0])) {
-        fail(start, said({"Un seul glyphe attendu avant « from »", "Expected a single glyph before \"from\""}));
+        fail(start, said(lang_, {"Un seul glyphe attendu avant « from »", "Expected a single glyph before \"from\""}));
       }
       return {AlternateSubst{std::move(context), std::move(replacement[0]), chained}, span_from(start)};
     }
     if (!by) {
-      if (!p.has_lookups) fail(start, said({"« by », « from » ou des références à des lookups attendus",
+      if (!p.has_lookups) fail(start, said(lang_, {"« by », « from » ou des références à des lookups attendus",
                                             "Expected \"by\", \"from\" or explicit lookup references"}));
       return {ChainContextSubst{std::move(context), std::move(lookups)}, span_from(start)};
     }
     if (null) {
-      if (context.input.size() != 1) fail(start, said({"Un seul glyphe ou une seule classe de glyphes peut être supprimé",
+      if (context.input.size() != 1) fail(start, said(lang_, {"Un seul glyphe ou une seule classe de glyphes peut être supprimé",
                                                        "Only a single glyph or glyph class can be deleted"}));
       return {MultipleSubst{std::move(context), {}, chained}, span_from(start)};
     }
@@ -1493,21 +1494,21 @@ class Parser {
       std::size_t n = count_of(context.input[0]);
       for (const GlyphSet& r : replacement) {
         if (is_single_glyph(r) || guessed_size(r) || guessed_size(context.input[0])) continue;
-        if (is_single_glyph(context.input[0])) fail(start, said({"Des glyphes, et non des classes, attendus après « by » quand un glyphe est remplacé par plusieurs",
+        if (is_single_glyph(context.input[0])) fail(start, said(lang_, {"Des glyphes, et non des classes, attendus après « by » quand un glyphe est remplacé par plusieurs",
                                                                  "Expected glyphs, not glyph classes, after \"by\" when one glyph is replaced by several"}));
         if (count_of(r) != n) {
-          fail(start, said({"Classe de {} éléments attendue après « by », mais classe de {} éléments trouvée",
+          fail(start, said(lang_, {"Classe de {} éléments attendue après « by », mais classe de {} éléments trouvée",
                             "Expected a glyph class with {} elements after \"by\", but found a glyph class with {} elements"}, std::to_string(n), std::to_string(count_of(r))));
         }
       }
       return {MultipleSubst{std::move(context), std::move(replacement), chained}, span_from(start)};
     }
     if (replacement.size() == 1) {
-      if (!is_single_glyph(replacement[0])) fail(start, said({"Un seul glyphe attendu après « by » dans une substitution de ligature",
+      if (!is_single_glyph(replacement[0])) fail(start, said(lang_, {"Un seul glyphe attendu après « by » dans une substitution de ligature",
                                                               "Expected a single glyph after \"by\" in a ligature substitution"}));
       return {LigatureSubst{std::move(context), std::get<GlyphName>(std::move(replacement[0])), chained}, span_from(start)};
     }
-    fail(start, said({"La substitution directe de plusieurs glyphes par plusieurs glyphes n'est pas prise en charge",
+    fail(start, said(lang_, {"La substitution directe de plusieurs glyphes par plusieurs glyphes n'est pas prise en charge",
                       "Direct substitution of multiple glyphs by multiple glyphs is not supported"}));
   }
 
@@ -1518,7 +1519,7 @@ class Parser {
     if (is_single_glyph(replacement) || out == 1 || guessed_size(input) || guessed_size(replacement)) return;
     std::size_t in = count_of(input);
     if (in != out) {
-      fail(at, said({"Classe de {} éléments attendue après « by », mais classe de {} éléments trouvée",
+      fail(at, said(lang_, {"Classe de {} éléments attendue après « by », mais classe de {} éléments trouvée",
                      "Expected a glyph class with {} elements after \"by\", but found a glyph class with {} elements"}, std::to_string(in), std::to_string(out)));
     }
   }
@@ -1529,16 +1530,16 @@ class Parser {
     bool sub = kw.is_word("sub") || kw.is_word("substitute");
     bool rsub = kw.is_word("rsub") || kw.is_word("reversesub");
     bool pos = kw.is_word("pos") || kw.is_word("position");
-    if (!sub && !rsub && !pos) fail(kw, said({"« substitute » ou « position » attendu, trouvé {}",
-                                              "Expected \"substitute\" or \"position\", got {}"}, describe(kw)));
+    if (!sub && !rsub && !pos) fail(kw, said(lang_, {"« substitute » ou « position » attendu, trouvé {}",
+                                              "Expected \"substitute\" or \"position\", got {}"}, describe(kw, lang_)));
     take();
     std::vector<RuleContext> contexts;
     for (;;) {
       Token at = peek();
       Pattern p = parse_pattern(false, ctx.vertical);
-      if (p.glyphs.empty()) fail(peek(), said({"Glyphe ou classe de glyphes attendu, trouvé {}",
-                                               "Expected a glyph or glyph class, got {}"}, describe(peek())));
-      if (p.has_lookups) fail(at, said({"Une instruction ignore ne peut avoir de lookups", "An ignore statement cannot have lookups"}));
+      if (p.glyphs.empty()) fail(peek(), said(lang_, {"Glyphe ou classe de glyphes attendu, trouvé {}",
+                                               "Expected a glyph or glyph class, got {}"}, describe(peek(), lang_)));
+      if (p.has_lookups) fail(at, said(lang_, {"Une instruction ignore ne peut avoir de lookups", "An ignore statement cannot have lookups"}));
       contexts.push_back(split_context(p, at));
       if (next_is_symbol(',')) {
         take();
@@ -1558,11 +1559,11 @@ class Parser {
       m.anchor = parse_anchor();
       if (!m.anchor.null) {
         expect_word("mark");
-        if (peek().kind != TokenKind::glyph_class) fail(peek(), said({"Classe de marques attendue, trouvé {}",
-                                                                      "Expected a mark class, got {}"}, describe(peek())));
+        if (peek().kind != TokenKind::glyph_class) fail(peek(), said(lang_, {"Classe de marques attendue, trouvé {}",
+                                                                      "Expected a mark class, got {}"}, describe(peek(), lang_)));
         Token name = take();
         ClassReference ref = class_reference(name);
-        if (!ref.mark_class) fail(name, said({"@{} n'est pas une markClass", "@{} is not a markClass"}, name.str()));
+        if (!ref.mark_class) fail(name, said(lang_, {"@{} n'est pas une markClass", "@{} is not a markClass"}, name.str()));
         m.mark_class = std::move(ref);
       }
       marks.push_back(std::move(m));
@@ -1575,13 +1576,13 @@ class Parser {
     bool enumerated = false;
     if (start.text == "enum" || start.text == "enumerate") {
       enumerated = true;
-      if (!next_is_word("pos") && !next_is_word("position")) fail(peek(), said({"« pos » attendu après « enum », trouvé {}",
-                                                                                "Expected \"pos\" after \"enum\", got {}"}, describe(peek())));
+      if (!next_is_word("pos") && !next_is_word("position")) fail(peek(), said(lang_, {"« pos » attendu après « enum », trouvé {}",
+                                                                                "Expected \"pos\" after \"enum\", got {}"}, describe(peek(), lang_)));
       take();
     }
     if (next_is_word("cursive")) {
       take();
-      if (enumerated) fail(start, said({"« enumerate » n'est pas permis avec un positionnement d'attache cursive",
+      if (enumerated) fail(start, said(lang_, {"« enumerate » n'est pas permis avec un positionnement d'attache cursive",
                                         "\"enumerate\" is not allowed with cursive attachment positioning"}));
       CursivePos c;
       c.glyphs = parse_glyph_set(true);
@@ -1592,18 +1593,18 @@ class Parser {
     }
     if (next_is_word("base")) {
       take();
-      if (enumerated) fail(start, said({"« enumerate » n'est pas permis avec un positionnement de marque sur base",
+      if (enumerated) fail(start, said(lang_, {"« enumerate » n'est pas permis avec un positionnement de marque sur base",
                                         "\"enumerate\" is not allowed with mark-to-base attachment positioning"}));
       MarkBasePos m;
       m.bases = parse_glyph_set(true);
       m.marks = parse_anchor_marks();
-      if (m.marks.empty()) fail(peek(), said({"Ancre attendue, trouvé {}", "Expected an anchor, got {}"}, describe(peek())));
+      if (m.marks.empty()) fail(peek(), said(lang_, {"Ancre attendue, trouvé {}", "Expected an anchor, got {}"}, describe(peek(), lang_)));
       expect_symbol(';');
       return {std::move(m), span_from(start)};
     }
     if (next_is_word("ligature")) {
       take();
-      if (enumerated) fail(start, said({"« enumerate » n'est pas permis avec un positionnement de marque sur ligature",
+      if (enumerated) fail(start, said(lang_, {"« enumerate » n'est pas permis avec un positionnement de marque sur ligature",
                                         "\"enumerate\" is not allowed with mark-to-ligature attachment positioning"}));
       MarkLigaturePos m;
       m.ligatures = parse_glyph_set(true);
@@ -1613,7 +1614,7 @@ class Parser {
         m.components.push_back(parse_anchor_marks());
       }
       for (const auto& c : m.components) {
-        if (c.empty()) fail(peek(), said({"Une ancre attendue pour chaque composant de la ligature",
+        if (c.empty()) fail(peek(), said(lang_, {"Une ancre attendue pour chaque composant de la ligature",
                                           "Expected an anchor for every ligature component"}));
       }
       expect_symbol(';');
@@ -1621,21 +1622,21 @@ class Parser {
     }
     if (next_is_word("mark")) {
       take();
-      if (enumerated) fail(start, said({"« enumerate » n'est pas permis avec un positionnement de marque sur marque",
+      if (enumerated) fail(start, said(lang_, {"« enumerate » n'est pas permis avec un positionnement de marque sur marque",
                                         "\"enumerate\" is not allowed with mark-to-mark attachment positioning"}));
       MarkMarkPos m;
       m.base_marks = parse_glyph_set(true);
       m.marks = parse_anchor_marks();
-      if (m.marks.empty()) fail(peek(), said({"Ancre attendue, trouvé {}", "Expected an anchor, got {}"}, describe(peek())));
+      if (m.marks.empty()) fail(peek(), said(lang_, {"Ancre attendue, trouvé {}", "Expected an anchor, got {}"}, describe(peek(), lang_)));
       expect_symbol(';');
       return {std::move(m), span_from(start)};
     }
     Pattern p = parse_pattern(true, ctx.vertical);
-    if (p.glyphs.empty()) fail(peek(), said({"Glyphe ou classe de glyphes attendu, trouvé {}",
-                                             "Expected a glyph or glyph class, got {}"}, describe(peek())));
+    if (p.glyphs.empty()) fail(peek(), said(lang_, {"Glyphe ou classe de glyphes attendu, trouvé {}",
+                                             "Expected a glyph or glyph class, got {}"}, describe(peek(), lang_)));
     expect_symbol(';');
     if (p.has_lookups) {
-      if (p.has_values) fail(start, said({"Si « lookup » est présent, aucune valeur ne doit être donnée",
+      if (p.has_values) fail(start, said(lang_, {"Si « lookup » est présent, aucune valeur ne doit être donnée",
                                           "If \"lookup\" is present, no values must be specified"}));
       auto lookups = marked_lookups(p);
       return {ChainContextPos{split_context(p, start), std::move(lookups)}, span_from(start)};
@@ -1645,7 +1646,7 @@ class Parser {
       pair.enumerated = enumerated;
       pair.first = std::move(p.glyphs[0]);
       pair.second = std::move(p.glyphs[1]);
-      if (!p.values[0] && !p.values[1]) fail(start, said({"Valeur attendue dans un positionnement de paire",
+      if (!p.values[0] && !p.values[1]) fail(start, said(lang_, {"Valeur attendue dans un positionnement de paire",
                                                           "Expected a value record in a pair positioning"}));
       if (!p.values[0]) {
         // pos a b -20: the value after the second glyph belongs to the first.
@@ -1656,14 +1657,14 @@ class Parser {
       }
       return {std::move(pair), span_from(start)};
     }
-    if (enumerated) fail(start, said({"« enumerate » n'est permis qu'avec les positionnements de paires",
+    if (enumerated) fail(start, said(lang_, {"« enumerate » n'est permis qu'avec les positionnements de paires",
                                       "\"enumerate\" is only allowed with pair positionings"}));
     SinglePos s;
     s.chained = p.has_marks;
     if (!p.has_marks) {
-      if (p.glyphs.size() != 1) fail(start, said({"Un glyphe ou une classe de glyphes attendu, ou deux pour un positionnement de paire",
+      if (p.glyphs.size() != 1) fail(start, said(lang_, {"Un glyphe ou une classe de glyphes attendu, ou deux pour un positionnement de paire",
                                                   "Expected one glyph or glyph class, or two for a pair positioning"}));
-      if (!p.values[0]) fail(start, said({"Valeur attendue", "Expected a value record"}));
+      if (!p.values[0]) fail(start, said(lang_, {"Valeur attendue", "Expected a value record"}));
       s.positions.emplace_back(std::move(p.glyphs[0]), std::move(*p.values[0]));
       return {std::move(s), span_from(start)};
     }
@@ -1673,11 +1674,11 @@ class Parser {
     while (!p.is_marked(last - 1)) --last;
     for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
       if ((i < first || i >= last) && p.values[i]) {
-        fail(start, said({"Les valeurs de positionnement ne sont permises que dans la suite de glyphes marqués",
+        fail(start, said(lang_, {"Les valeurs de positionnement ne sont permises que dans la suite de glyphes marqués",
                           "Positioning values are allowed only in the marked glyph sequence"}));
       }
     }
-    if (!p.has_values) fail(start, said({"Valeur ou lookup attendu dans un positionnement contextuel",
+    if (!p.has_values) fail(start, said(lang_, {"Valeur ou lookup attendu dans un positionnement contextuel",
                                          "Expected a value record or a lookup in a contextual positioning"}));
     std::vector<std::optional<ValueRecord>> values(p.values.begin() + first, p.values.begin() + last);
     RuleContext context = split_context(p, start);
@@ -1698,7 +1699,7 @@ class Parser {
     table.tag = tag.str();
     static const std::unordered_set<std::string> known = {"GDEF", "head", "hhea", "name", "OS/2",
                                                            "vhea", "vmtx", "BASE", "STAT"};
-    if (!known.count(table.tag)) fail(tag, said({"« table {} » n'est pas prise en charge", "\"table {}\" is not supported"}, table.tag));
+    if (!known.count(table.tag)) fail(tag, said(lang_, {"« table {} » n'est pas prise en charge", "\"table {}\" is not supported"}, table.tag));
     expect_symbol('{');
     push_scope();
     for (;;) {
@@ -1706,7 +1707,7 @@ class Parser {
       flush_comments(table.statements);
       if (t.kind == TokenKind::end) {
         pop_scope();
-        fail(t, said({"« }} » attendu pour finir la table, trouvé {}", "Expected '}}' to end the table, got {}"}, describe(t)));
+        fail(t, said(lang_, {"« }} » attendu pour finir la table, trouvé {}", "Expected '}}' to end the table, got {}"}, describe(t, lang_)));
       }
       if (t.is_symbol('}')) {
         take();
@@ -1747,31 +1748,31 @@ class Parser {
       return done(std::move(f));
     };
     if (tag == "head") {
-      if (k != "FontRevision") fail(key, said({"FontRevision attendu, trouvé {}", "Expected FontRevision, got {}"}, describe(key)));
+      if (k != "FontRevision") fail(key, said(lang_, {"FontRevision attendu, trouvé {}", "Expected FontRevision, got {}"}, describe(key, lang_)));
       const Token& v = peek();
-      if (v.kind != TokenKind::decimal) fail(v, said({"Nombre à virgule attendu, trouvé {}",
-                                                      "Expected a floating-point number, got {}"}, describe(v)));
+      if (v.kind != TokenKind::decimal) fail(v, said(lang_, {"Nombre à virgule attendu, trouvé {}",
+                                                      "Expected a floating-point number, got {}"}, describe(v, lang_)));
       Token num = take();
       expect_symbol(';');
       return done(HeadFontRevision{num.real, num.str()});
     }
     if (tag == "hhea") {
       if (k != "CaretOffset" && k != "Ascender" && k != "Descender" && k != "LineGap") {
-        fail(key, said({"CaretOffset, Ascender, Descender ou LineGap attendu, trouvé {}",
-                        "Expected CaretOffset, Ascender, Descender or LineGap, got {}"}, describe(key)));
+        fail(key, said(lang_, {"CaretOffset, Ascender, Descender ou LineGap attendu, trouvé {}",
+                        "Expected CaretOffset, Ascender, Descender or LineGap, got {}"}, describe(key, lang_)));
       }
       return metric(-32768, 32767);
     }
     if (tag == "vhea") {
       if (k != "VertTypoAscender" && k != "VertTypoDescender" && k != "VertTypoLineGap") {
-        fail(key, said({"VertTypoAscender, VertTypoDescender ou VertTypoLineGap attendu, trouvé {}",
-                        "Expected VertTypoAscender, VertTypoDescender or VertTypoLineGap, got {}"}, describe(key)));
+        fail(key, said(lang_, {"VertTypoAscender, VertTypoDescender ou VertTypoLineGap attendu, trouvé {}",
+                        "Expected VertTypoAscender, VertTypoDescender or VertTypoLineGap, got {}"}, describe(key, lang_)));
       }
       return metric(-32768, 32767);
     }
     if (tag == "vmtx") {
-      if (k != "VertOriginY" && k != "VertAdvanceY") fail(key, said({"VertOriginY ou VertAdvanceY attendu, trouvé {}",
-                                                                     "Expected VertOriginY or VertAdvanceY, got {}"}, describe(key)));
+      if (k != "VertOriginY" && k != "VertAdvanceY") fail(key, said(lang_, {"VertOriginY ou VertAdvanceY attendu, trouvé {}",
+                                                                     "Expected VertOriginY or VertAdvanceY, got {}"}, describe(key, lang_)));
       VmtxField f;
       f.key = k;
       f.glyph = parse_glyph();
@@ -1780,7 +1781,7 @@ class Parser {
       return done(std::move(f));
     }
     if (tag == "name") {
-      if (k != "nameid") fail(key, said({"nameid attendu, trouvé {}", "Expected nameid, got {}"}, describe(key)));
+      if (k != "nameid") fail(key, said(lang_, {"nameid attendu, trouvé {}", "Expected nameid, got {}"}, describe(key, lang_)));
       NameRecord r;
       r.name_id = expect_integer(true, 0, 32767);
       r.name = parse_name_string(key);
@@ -1796,10 +1797,10 @@ class Parser {
       if (k == "UnicodeRange") return done(Os2ListField{k, parse_numbers_to_semicolon(0, 127)});
       if (k == "CodePageRange") return done(Os2ListField{k, parse_numbers_to_semicolon(0, 65535)});
       if (k == "Vendor") {
-        if (peek().kind != TokenKind::string) fail(peek(), said({"Chaîne attendue, trouvé {}",
-                                                                 "Expected a string, got {}"}, describe(peek())));
+        if (peek().kind != TokenKind::string) fail(peek(), said(lang_, {"Chaîne attendue, trouvé {}",
+                                                                 "Expected a string, got {}"}, describe(peek(), lang_)));
         Token s = take();
-        if (s.text.size() > 4) fail(s, said({"L'identifiant du fabricant a 4 caractères au plus",
+        if (s.text.size() > 4) fail(s, said(lang_, {"L'identifiant du fabricant a 4 caractères au plus",
                                              "The vendor id has at most 4 characters"}));
         expect_symbol(';');
         return done(Os2Vendor{s.str()});
@@ -1814,11 +1815,11 @@ class Parser {
         return done(std::move(f));
       }
       if (signed_fields.count(k)) return metric(-32768, 32767);
-      fail(key, said({"Champ OS/2 inconnu {}", "Unknown OS/2 field {}"}, describe(key)));
+      fail(key, said(lang_, {"Champ OS/2 inconnu {}", "Unknown OS/2 field {}"}, describe(key, lang_)));
     }
     if (tag == "BASE") return parse_base_statement(key, start);
     if (tag == "STAT") return parse_stat_statement(key, start);
-    fail(key, said({"{} inattendu", "Unexpected {}"}, describe(key)));
+    fail(key, said(lang_, {"{} inattendu", "Unexpected {}"}, describe(key, lang_)));
   }
 
   Statement parse_gdef_statement() {
@@ -1838,19 +1839,19 @@ class Parser {
       GdefAttach a;
       a.glyphs = parse_glyph_set(true);
       a.contour_points = parse_numbers_to_semicolon(0, 65535);
-      if (a.contour_points.empty()) fail(ts_.last(), said({"Numéros de points de contour attendus", "Expected contour point numbers"}));
+      if (a.contour_points.empty()) fail(ts_.last(), said(lang_, {"Numéros de points de contour attendus", "Expected contour point numbers"}));
       return {std::move(a), span_from(key)};
     }
     if (k == "LigatureCaretByPos" || k == "LigatureCaretByIndex") {
       GlyphSet glyphs = parse_glyph_set(true);
       std::vector<int> carets = k == "LigatureCaretByPos" ? parse_numbers_to_semicolon(-32768, 32767)
                                                           : parse_numbers_to_semicolon(0, 65535);
-      if (carets.empty()) fail(ts_.last(), said({"Positions de curseur attendues", "Expected caret values"}));
+      if (carets.empty()) fail(ts_.last(), said(lang_, {"Positions de curseur attendues", "Expected caret values"}));
       if (k == "LigatureCaretByPos") return {GdefLigatureCaretByPos{std::move(glyphs), std::move(carets)}, span_from(key)};
       return {GdefLigatureCaretByIndex{std::move(glyphs), std::move(carets)}, span_from(key)};
     }
-    fail(key, said({"GlyphClassDef, Attach, LigatureCaretByPos ou LigatureCaretByIndex attendu, trouvé {}",
-                    "Expected GlyphClassDef, Attach, LigatureCaretByPos or LigatureCaretByIndex, got {}"}, describe(key)));
+    fail(key, said(lang_, {"GlyphClassDef, Attach, LigatureCaretByPos ou LigatureCaretByIndex attendu, trouvé {}",
+                    "Expected GlyphClassDef, Attach, LigatureCaretByPos or LigatureCaretByIndex, got {}"}, describe(key, lang_)));
   }
 
   Statement parse_base_statement(const Token& key, const Token& start) {
@@ -1862,7 +1863,7 @@ class Parser {
       BaseTagList l{vertical, {}};
       while (!next_is_symbol(';')) l.tags.push_back(expect_tag({"une étiquette de ligne de base", "a baseline tag"}));
       take();
-      if (l.tags.empty()) fail(key, said({"Étiquettes de ligne de base attendues", "Expected baseline tags"}));
+      if (l.tags.empty()) fail(key, said(lang_, {"Étiquettes de ligne de base attendues", "Expected baseline tags"}));
       return {std::move(l), span_from(start)};
     }
     if (field == "BaseScriptList") {
@@ -1872,8 +1873,8 @@ class Parser {
         r.script = expect_script_tag();
         r.default_baseline = expect_tag({"une étiquette de ligne de base", "a baseline tag"});
         while (peek().kind == TokenKind::number) r.coordinates.push_back(expect_integer(false, -32768, 32767));
-        if (r.coordinates.empty()) fail(peek(), said({"Coordonnées de ligne de base attendues, trouvé {}",
-                                                      "Expected baseline coordinates, got {}"}, describe(peek())));
+        if (r.coordinates.empty()) fail(peek(), said(lang_, {"Coordonnées de ligne de base attendues, trouvé {}",
+                                                      "Expected baseline coordinates, got {}"}, describe(peek(), lang_)));
         l.records.push_back(std::move(r));
         if (next_is_symbol(',')) {
           take();
@@ -1895,8 +1896,8 @@ class Parser {
       expect_symbol(';');
       return {std::move(m), span_from(start)};
     }
-    fail(key, said({"HorizAxis ou VertAxis avec BaseTagList, BaseScriptList ou MinMax attendu, trouvé {}",
-                    "Expected HorizAxis or VertAxis with BaseTagList, BaseScriptList or MinMax, got {}"}, describe(key)));
+    fail(key, said(lang_, {"HorizAxis ou VertAxis avec BaseTagList, BaseScriptList ou MinMax attendu, trouvé {}",
+                    "Expected HorizAxis or VertAxis with BaseTagList, BaseScriptList or MinMax, got {}"}, describe(key, lang_)));
   }
 
   std::vector<NameString> parse_name_block() {
@@ -1914,7 +1915,7 @@ class Parser {
     const std::string k = key.str();
     if (k == "ElidedFallbackName") {
       StatElidedFallbackName e{parse_name_block()};
-      if (e.names.empty()) fail(key, said({"Nom attendu", "Expected a name"}));
+      if (e.names.empty()) fail(key, said(lang_, {"Nom attendu", "Expected a name"}));
       expect_symbol(';');
       return {std::move(e), span_from(start)};
     }
@@ -1928,7 +1929,7 @@ class Parser {
       a.tag = expect_tag({"une étiquette d'axe", "an axis tag"});
       a.order = expect_integer(false, 0, 65535);
       a.names = parse_name_block();
-      if (a.names.empty()) fail(key, said({"Nom attendu", "Expected a name"}));
+      if (a.names.empty()) fail(key, said(lang_, {"Nom attendu", "Expected a name"}));
       expect_symbol(';');
       stat_axes_.insert(a.tag);
       return {std::move(a), span_from(start)};
@@ -1941,12 +1942,12 @@ class Parser {
         if (w.text == "location") {
           StatAxisValue::Location loc;
           Token tag = expect_name({"une étiquette d'axe", "an axis tag"});
-          if (!stat_axes_.count(tag.str())) fail(tag, said({"DesignAxis non défini pour {}.",
+          if (!stat_axes_.count(tag.str())) fail(tag, said(lang_, {"DesignAxis non défini pour {}.",
                                                             "DesignAxis not defined for {}."}, tag.str()));
           loc.tag = tag.str();
           while (!next_is_symbol(';')) loc.values.push_back(expect_real());
           take();
-          if (loc.values.empty() || loc.values.size() > 3) fail(w, said({"Un emplacement a une, deux ou trois valeurs",
+          if (loc.values.empty() || loc.values.size() > 3) fail(w, said(lang_, {"Un emplacement a une, deux ou trois valeurs",
                                                                          "A location has one, two or three values"}));
           v.locations.push_back(std::move(loc));
         } else if (w.text == "name") {
@@ -1956,33 +1957,34 @@ class Parser {
             Token f = expect_name({"un drapeau", "a flag"});
             if (f.text == "OlderSiblingFontAttribute") v.flags |= 1;
             else if (f.text == "ElidableAxisValueName") v.flags |= 2;
-            else fail(f, said({"Drapeau d'AxisValue non valable {}", "Invalid AxisValue flag {}"}, describe(f)));
+            else fail(f, said(lang_, {"Drapeau d'AxisValue non valable {}", "Invalid AxisValue flag {}"}, describe(f, lang_)));
           }
           take();
         } else {
-          fail(w, said({"location, name ou flag attendu, trouvé {}", "Expected location, name or flag, got {}"}, describe(w)));
+          fail(w, said(lang_, {"location, name ou flag attendu, trouvé {}", "Expected location, name or flag, got {}"}, describe(w, lang_)));
         }
       }
       take();
       expect_symbol(';');
-      if (v.locations.empty()) fail(key, said({"Un AxisValue demande un emplacement", "An AxisValue needs a location"}));
-      if (v.names.empty()) fail(key, said({"Un AxisValue demande un nom", "An AxisValue needs a name"}));
+      if (v.locations.empty()) fail(key, said(lang_, {"Un AxisValue demande un emplacement", "An AxisValue needs a location"}));
+      if (v.names.empty()) fail(key, said(lang_, {"Un AxisValue demande un nom", "An AxisValue needs a name"}));
       if (v.locations.size() > 1) {
         for (const auto& l : v.locations) {
-          if (l.values.size() != 1) fail(key, said({"Un AxisValue à plusieurs emplacements prend une valeur par axe",
+          if (l.values.size() != 1) fail(key, said(lang_, {"Un AxisValue à plusieurs emplacements prend une valeur par axe",
                                                     "An AxisValue with several locations takes one value per axis"}));
         }
       }
       return {std::move(v), span_from(start)};
     }
-    fail(key, said({"ElidedFallbackName, ElidedFallbackNameID, DesignAxis ou AxisValue attendu, trouvé {}",
-                    "Expected ElidedFallbackName, ElidedFallbackNameID, DesignAxis or AxisValue, got {}"}, describe(key)));
+    fail(key, said(lang_, {"ElidedFallbackName, ElidedFallbackNameID, DesignAxis ou AxisValue attendu, trouvé {}",
+                    "Expected ElidedFallbackName, ElidedFallbackNameID, DesignAxis or AxisValue, got {}"}, describe(key, lang_)));
   }
 
   TokenStream& ts_;
   Diagnostics& diagnostics_;
   Document& doc_;
   const ParseOptions& options_;
+  const Lang lang_;
   std::size_t errors_ = 0;
   TextMap<std::uint32_t> glyph_classes_;  // by name: the definition in force
   std::vector<TextMap<AnchorDefinition>> anchor_scopes_ = std::vector<TextMap<AnchorDefinition>>(1);
@@ -2021,26 +2023,26 @@ SourceResolver single_text_resolver(std::string name, std::string text) {
   };
 }
 
-SourceResolver folder_resolver(std::string root) {
+SourceResolver folder_resolver(std::string root, Lang lang) {
   namespace fs = std::filesystem;
-  return [root = std::move(root)](const std::string& wanted, const std::string&) -> ResolvedSource {
+  return [root = std::move(root), lang](const std::string& wanted, const std::string&) -> ResolvedSource {
     fs::path rel(wanted);
     if (rel.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
-      return {false, {}, said({"seuls des chemins relatifs au dossier des sources peuvent être inclus",
+      return {false, {}, said(lang, {"seuls des chemins relatifs au dossier des sources peuvent être inclus",
                                "only paths relative to the source folder can be included"})};
     }
     for (const auto& part : rel) {
-      if (part == "..") return {false, {}, said({"« .. » n'est pas permis dans un chemin inclus",
+      if (part == "..") return {false, {}, said(lang, {"« .. » n'est pas permis dans un chemin inclus",
                                                  "\"..\" is not allowed in an included path"})};
     }
     std::error_code ec;
     fs::path base = fs::canonical(root, ec);
-    if (ec) return {false, {}, said({"le dossier des sources ne peut être lu", "the source folder cannot be read"})};
+    if (ec) return {false, {}, said(lang, {"le dossier des sources ne peut être lu", "the source folder cannot be read"})};
     fs::path full = fs::canonical(base / rel, ec);
-    if (ec) return {false, {}, said({"fichier introuvable", "no such file"})};
+    if (ec) return {false, {}, said(lang, {"fichier introuvable", "no such file"})};
     // A link may point anywhere: what is read must still lie below the folder.
     auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-    if (b != base.end()) return {false, {}, said({"le fichier est hors du dossier des sources",
+    if (b != base.end()) return {false, {}, said(lang, {"le fichier est hors du dossier des sources",
                                                   "the file lies outside the source folder"})};
     // The check above looked at names, which may change before the open: the
     // file is opened one part at a time below the folder, following no link,
@@ -2049,15 +2051,15 @@ SourceResolver folder_resolver(std::string root) {
     auto text = read_regular_file_beneath(base, full.lexically_relative(base), 16u << 20);
     if (text) return {true, std::move(*text), {}};
     switch (text.error()) {
-      case BoundedReadFault::SymbolicLink: return {false, {}, said({"le fichier est hors du dossier des sources",
+      case BoundedReadFault::SymbolicLink: return {false, {}, said(lang, {"le fichier est hors du dossier des sources",
                                                                     "the file lies outside the source folder"})};
-      case BoundedReadFault::Missing: return {false, {}, said({"fichier introuvable", "no such file"})};
-      case BoundedReadFault::NotRegular: return {false, {}, said({"ce n'est pas un fichier ordinaire", "not a regular file"})};
-      case BoundedReadFault::TooLarge: return {false, {}, said({"le fichier est trop grand", "the file is too large"})};
+      case BoundedReadFault::Missing: return {false, {}, said(lang, {"fichier introuvable", "no such file"})};
+      case BoundedReadFault::NotRegular: return {false, {}, said(lang, {"ce n'est pas un fichier ordinaire", "not a regular file"})};
+      case BoundedReadFault::TooLarge: return {false, {}, said(lang, {"le fichier est trop grand", "the file is too large"})};
       case BoundedReadFault::CannotOpen:
       case BoundedReadFault::CannotRead: break;
     }
-    return {false, {}, said({"le fichier ne peut être ouvert", "the file cannot be opened"})};
+    return {false, {}, said(lang, {"le fichier ne peut être ouvert", "the file cannot be opened"})};
   };
 }
 

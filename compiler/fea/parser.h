@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/lang_text.h"
 #include "compiler/fea/ast.h"
 #include "compiler/fea/diagnostics.h"
 #include "compiler/fea/glyph_map.h"
@@ -32,6 +33,7 @@ struct ParseOptions {
   const GlyphMap* glyph_map = nullptr;
   int max_include_depth = 16;
   std::size_t max_source_bytes = 64u << 20;  // over all files together
+  Lang lang = Lang::Fr;                      // of the diagnostics
   std::size_t max_errors = 200;              // parsing stops after this many
 };
 
@@ -52,7 +54,8 @@ ParseResult parse_feature_text(std::string_view text, const std::string& file_na
 SourceResolver single_text_resolver(std::string name, std::string text);
 
 // A resolver that reads files below `root`: relative names only, no ".."
-// component, no way out through a link, files of at most 16 MiB.
-SourceResolver folder_resolver(std::string root);
+// component, no way out through a link, files of at most 16 MiB. Its refusals
+// are worded in `lang`.
+SourceResolver folder_resolver(std::string root, Lang lang);
 
 }  // namespace quillora::compiler::fea

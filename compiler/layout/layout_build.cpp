@@ -22,7 +22,7 @@ using FeatureKey = std::tuple<std::string, std::string, std::string>;  // script
 class Builder {
  public:
   Builder(const fea::Document& doc, const fea::GlyphMap& order, const LayoutOptions& options)
-      : doc_(doc), order_(order), options_(options), next_name_id_(options.first_name_id) {}
+      : doc_(doc), order_(order), options_(options), lang_(options.lang), next_name_id_(options.first_name_id) {}
 
   LayoutTables run();
 
@@ -30,6 +30,7 @@ class Builder {
   const fea::Document& doc_;
   const fea::GlyphMap& order_;
   const LayoutOptions& options_;
+  const Lang lang_;
   uint16_t next_name_id_;
   std::vector<LayoutName> names_;
   std::map<std::string, TablePtr> feature_params_;  // by feature tag
@@ -107,7 +108,7 @@ class Builder {
 
   GlyphId gid(const fea::GlyphName& g) const {
     auto it = order_.ids.find(g.name);
-    if (it == order_.ids.end()) throw BuildError(said({"le glyphe « {} » n'est pas dans l'ordre des glyphes",
+    if (it == order_.ids.end()) throw BuildError(said(lang_, {"le glyphe « {} » n'est pas dans l'ordre des glyphes",
                                                        "glyph \"{}\" is not in the glyph order"}, g.name));
     return it->second;
   }
@@ -218,7 +219,7 @@ void Builder::condition_set(const fea::ConditionSet& n) {
     auto high = options_.variable_values->axis_position(c.axis, c.maximum);
     if (!high) throw BuildError(high.error());
     if (low->second > high->second)
-      throw BuildError(said({"le jeu de conditions {} a un minimum au-dessus de son maximum sur {}",
+      throw BuildError(said(lang_, {"le jeu de conditions {} a un minimum au-dessus de son maximum sur {}",
                              "the condition set {} has a minimum above its maximum on {}"}, n.name, c.axis));
     by_tag[c.axis] = FeatureVariations::Condition{low->first, low->second, high->second};
   }
@@ -375,7 +376,7 @@ int Builder::get_lookup(LookupKind kind) {
     const auto& c = lookups_[current_];
     if (c.kind == kind && c.flag == flag_ && c.filter_set == filter_) return current_;
     if (lookup_name_)
-      throw BuildError(said({"dans le lookup nommé {}, toutes les règles doivent être d'un même type et d'un même drapeau",
+      throw BuildError(said(lang_, {"dans le lookup nommé {}, toutes les règles doivent être d'un même type et d'un même drapeau",
                              "within the named lookup {}, all rules must be of one type and flag"}, *lookup_name_));
   }
   LookupData l;
@@ -447,7 +448,7 @@ void Builder::add_single(const fea::SingleSubst& s) {
   auto in = glyphs(s.context.input.at(0));
   auto out = glyphs(s.replacement);
   if (out.size() == 1 && in.size() > 1) out.assign(in.size(), out[0]);
-  if (out.size() != in.size()) throw BuildError(said({"une substitution simple demande autant de remplacements que de glyphes",
+  if (out.size() != in.size()) throw BuildError(said(lang_, {"une substitution simple demande autant de remplacements que de glyphes",
                                                       "a single substitution needs as many replacements as glyphs"}));
   if (singles_as_multiple_) {
     for (std::size_t i = 0; i < in.size(); ++i) add_multiple({in[i]}, {out[i]}, s.context, contextual(s.context, s.chained));
@@ -493,7 +494,7 @@ void Builder::add_single(const fea::SingleSubst& s) {
     for (const auto& seg : l.single) {
       auto f = seg.find(a);
       if (f != seg.end() && f->second != b)
-        throw BuildError(said({"règle déjà définie pour remplacer le glyphe « {} »",
+        throw BuildError(said(lang_, {"règle déjà définie pour remplacer le glyphe « {} »",
                                "already defined rule for replacing glyph \"{}\""}, order_.names[a]));
     }
     l.single.back()[a] = b;
@@ -546,13 +547,13 @@ void Builder::add_marks(int lookup, const std::vector<fea::MarkAttachment>& mark
     // Once merged, every glyph of the class is in the lookup under it.
     if (merged_mark_classes_.count({lookup, m.mark_class->name})) continue;
     auto it = mark_classes_.find(m.mark_class->name);
-    if (it == mark_classes_.end()) throw BuildError(said({"classe de marques inconnue @{}", "unknown mark class @{}"}, m.mark_class->name));
+    if (it == mark_classes_.end()) throw BuildError(said(lang_, {"classe de marques inconnue @{}", "unknown mark class @{}"}, m.mark_class->name));
     for (const auto& [gs, a] : it->second)
       for (GlyphId g : gs) {
         auto f = l.marks.find(g);
         if (f == l.marks.end()) l.marks[g] = {m.mark_class->name, a};
         else if (f->second.mark_class != m.mark_class->name)
-          throw BuildError(said({"le glyphe {} ne peut être à la fois dans @{} et dans @{}",
+          throw BuildError(said(lang_, {"le glyphe {} ne peut être à la fois dans @{} et dans @{}",
                                  "glyph {} cannot be in both @{} and @{}"}, order_.names[g], f->second.mark_class, m.mark_class->name));
       }
     merged_mark_classes_.emplace(lookup, m.mark_class->name);
@@ -577,7 +578,7 @@ void Builder::gdef_statement(const fea::Statement& st) {
         for (GlyphId g : glyphs(**slots[k])) {
           auto [it, fresh] = glyph_classes_.try_emplace(g, k + 1);
           if (!fresh && it->second != k + 1)
-            throw BuildError(said({"le glyphe {} est dans deux classes de glyphes de GDEF",
+            throw BuildError(said(lang_, {"le glyphe {} est dans deux classes de glyphes de GDEF",
                                    "glyph {} is in two GDEF glyph classes"}, order_.names[g]));
         }
   } else if (const auto* a = std::get_if<fea::GdefAttach>(&st.node)) {
@@ -607,7 +608,7 @@ void Builder::add_multiple(const GlyphSeq& in, const GlyphSeq& out, const fea::R
     auto& l = cur(LookupKind::multiple_subst);
     for (const auto& seg : l.multiple_segments)
       if (auto f = seg.find(g); f != seg.end() && f->second != out)
-        throw BuildError(said({"substitution déjà définie pour le glyphe « {} »",
+        throw BuildError(said(lang_, {"substitution déjà définie pour le glyphe « {} »",
                                "already defined substitution for glyph \"{}\""}, order_.names[g]));
     l.multiple_segments.back()[g] = out;
   }
@@ -680,7 +681,7 @@ void Builder::statement(const fea::Statement& st) {
             for (GlyphId g : attach) {
               auto [it, fresh] = mark_attach_.try_emplace(g, id);
               if (!fresh && it->second != id)
-                throw BuildError(said({"le glyphe {} a déjà une classe d'attache de marques",
+                throw BuildError(said(lang_, {"le glyphe {} a déjà une classe d'attache de marques",
                                        "glyph {} already has a mark attachment class"}, order_.names[g]));
             }
           }
@@ -694,7 +695,7 @@ void Builder::statement(const fea::Statement& st) {
           flag_ = v;
         } else if constexpr (std::is_same_v<T, fea::LookupReference>) {
           auto it = named_.find(n.name);
-          if (it == named_.end()) throw BuildError(said({"lookup inconnu {}", "unknown lookup {}"}, n.name));
+          if (it == named_.end()) throw BuildError(said(lang_, {"lookup inconnu {}", "unknown lookup {}"}, n.name));
           current_ = -1;
           if (it->second >= 0) register_lookup(it->second);
         } else if constexpr (std::is_same_v<T, fea::FeatureReference>) {
@@ -777,7 +778,7 @@ void Builder::statement(const fea::Statement& st) {
             }
             auto& l = lookups_[target];
             for (const auto& seg : l.alternate_segments)
-              if (seg.count(g)) throw BuildError(said({"variantes déjà définies pour le glyphe « {} »",
+              if (seg.count(g)) throw BuildError(said(lang_, {"variantes déjà définies pour le glyphe « {} »",
                                                        "already defined alternates for glyph \"{}\""}, order_.names[g]));
             l.alternate_segments.back()[g] = alts;
           }
@@ -804,7 +805,7 @@ void Builder::statement(const fea::Statement& st) {
                 next.push_back(std::move(s));
               }
             all = std::move(next);
-            if (all.size() > 1'000'000) throw BuildError(said({"une règle de ligature épelle trop de suites",
+            if (all.size() > 1'000'000) throw BuildError(said(lang_, {"une règle de ligature épelle trop de suites",
                                                                "a ligature rule spells too many sequences"}));
           }
           for (auto& s : all) lookups_[target].ligature_segments.back()[s] = lig;
@@ -824,7 +825,7 @@ void Builder::statement(const fea::Statement& st) {
             std::vector<int> ids;
             for (const auto& name : list) {
               auto it = named_.find(name);
-              if (it == named_.end()) throw BuildError(said({"lookup inconnu {}", "unknown lookup {}"}, name));
+              if (it == named_.end()) throw BuildError(said(lang_, {"lookup inconnu {}", "unknown lookup {}"}, name));
               if (it->second >= 0) ids.push_back(it->second);
             }
             r.lookups.push_back(ids);
@@ -852,7 +853,7 @@ void Builder::statement(const fea::Statement& st) {
             for (GlyphId g : glyphs(set)) {
               auto f = l.single_pos.find(g);
               if (f != l.single_pos.end() && !(f->second == ov))
-                throw BuildError(said({"position différente déjà définie pour le glyphe « {} »",
+                throw BuildError(said(lang_, {"position différente déjà définie pour le glyphe « {} »",
                                        "already defined different position for glyph \"{}\""}, order_.names[g]));
               l.single_pos[g] = ov;
             }
@@ -1083,7 +1084,7 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
   std::vector<std::vector<TablePtr>> subtables;
   for (int n : members) {
     stop_if_cancelled(options_.cancel);
-    subtables.push_back(build_subtables(lookups_[n], lookups_, order_.names, error));
+    subtables.push_back(build_subtables(lookups_[n], lookups_, order_.names, error, lang_));
     if (!error.empty()) throw BuildError(error);
   }
 
@@ -1153,7 +1154,7 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
       auto t = lookup_table(lookups_[members[i]], subtables[i], gpos, extension[i]);
       auto packed = pack(*t);
       if (!packed) {
-        if (extension[i]) throw BuildError(said({"une sous-table du lookup {} est trop grande",
+        if (extension[i]) throw BuildError(said(lang_, {"une sous-table du lookup {} est trop grande",
                                                  "a subtable of lookup {} is too large"}, std::to_string(i)));
         extension[i] = true;
         subtable_overflow = true;
@@ -1167,7 +1168,7 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
     std::size_t best = SIZE_MAX, best_size = 0;
     for (std::size_t i = 0; i < members.size(); ++i)
       if (!extension[i] && sizes[i] > best_size) best = i, best_size = sizes[i];
-    if (best == SIZE_MAX) throw BuildError(said({"{} est trop grande pour ses décalages",
+    if (best == SIZE_MAX) throw BuildError(said(lang_, {"{} est trop grande pour ses décalages",
                                                  "{} is too large for its offsets"}, std::string(gpos ? "GPOS" : "GSUB")));
     extension[best] = true;
   }
@@ -1270,7 +1271,7 @@ std::optional<Bytes> Builder::build_gdef() {
     t->offset(s, true);
   }
   auto bytes = pack(*t);
-  if (!bytes) throw BuildError(said({"GDEF est trop grande pour ses décalages", "GDEF is too large for its offsets"}));
+  if (!bytes) throw BuildError(said(lang_, {"GDEF est trop grande pour ses décalages", "GDEF is too large for its offsets"}));
   return bytes;
 }
 
@@ -1301,7 +1302,7 @@ std::optional<Bytes> Builder::build_stat() {
   auto axis_index = [&](const std::string& tag) -> uint16_t {
     for (std::size_t i = 0; i < axes.size(); ++i)
       if (axes[i]->tag == tag) return static_cast<uint16_t>(i);
-    throw BuildError(said({"STAT : l'emplacement de la valeur d'axe nomme {}, qui n'a pas de DesignAxis",
+    throw BuildError(said(lang_, {"STAT : l'emplacement de la valeur d'axe nomme {}, qui n'a pas de DesignAxis",
                            "STAT: the axis value's location names {}, which has no DesignAxis"}, tag));
   };
   auto fixed = [](double v) {
@@ -1361,7 +1362,7 @@ std::optional<Bytes> Builder::build_stat() {
   t->offset(offsets->links.empty() ? nullptr : offsets, true);
   t->u16(fallback.value_or(2));
   auto bytes = pack(*t);
-  if (!bytes) throw BuildError(said({"STAT est trop grande pour ses décalages", "STAT is too large for its offsets"}));
+  if (!bytes) throw BuildError(said(lang_, {"STAT est trop grande pour ses décalages", "STAT is too large for its offsets"}));
   return bytes;
 }
 
@@ -1515,7 +1516,7 @@ Result<LayoutTables> build_layout_tables(const fea::Document& doc, const fea::Gl
   } catch (const BuildError& e) {
     return fail(e.what());
   } catch (const std::exception& e) {
-    return fail(said({"tables de mise en page : {}", "layout tables: {}"}, e.what()));
+    return fail(said(options.lang, {"tables de mise en page : {}", "layout tables: {}"}, e.what()));
   }
 }
 

@@ -89,6 +89,8 @@ struct LayoutOptions {
   // The caller's cancel flag, read before each lookup is laid out (see
   // compiler/cancel.h).
   const std::atomic<bool>* cancel = nullptr;
+  // The language of the failures' messages.
+  Lang lang = Lang::Fr;
 };
 
 // Compiles the layout of `doc` against the final glyph order. Fails with a

@@ -169,12 +169,12 @@ struct LookupRecord {
   uint16_t sequence, lookup;
 };
 
-std::vector<LookupRecord> lookup_records(const ContextRule& r, const std::vector<LookupData>& all, std::string& error) {
+std::vector<LookupRecord> lookup_records(const ContextRule& r, const std::vector<LookupData>& all, std::string& error, Lang lang) {
   std::vector<LookupRecord> out;
   for (std::size_t i = 0; i < r.lookups.size(); ++i)
     for (int l : r.lookups[i]) {
       if (l < 0 || static_cast<std::size_t>(l) >= all.size() || all[l].index < 0) {
-        error = said({"une règle contextuelle renvoie à un lookup de l'autre table",
+        error = said(lang, {"une règle contextuelle renvoie à un lookup de l'autre table",
                       "a contextual rule refers to a lookup of the other table"});
         continue;
       }
@@ -190,9 +190,9 @@ void write_records(OtTable& t, const std::vector<LookupRecord>& recs) {
   }
 }
 
-TablePtr context_format3(const ContextRule& r, bool chaining, const std::vector<LookupData>& all, std::string& error) {
+TablePtr context_format3(const ContextRule& r, bool chaining, const std::vector<LookupData>& all, std::string& error, Lang lang) {
   auto t = std::make_shared<OtTable>();
-  auto recs = lookup_records(r, all, error);
+  auto recs = lookup_records(r, all, error, lang);
   t->u16(3);
   if (chaining) {
     t->u16(static_cast<uint32_t>(r.prefix.size()));
@@ -220,12 +220,12 @@ bool has_classes(const std::vector<ContextRule>& rules) {
 }
 
 TablePtr context_format1(const std::vector<ContextRule>& rules, bool chaining, const std::vector<LookupData>& all,
-                         std::string& error) {
+                         std::string& error, Lang lang) {
   std::map<GlyphId, std::vector<TablePtr>> by_first;
   std::vector<GlyphId> order;
   for (const auto& r : rules) {
     auto rule = std::make_shared<OtTable>();
-    auto recs = lookup_records(r, all, error);
+    auto recs = lookup_records(r, all, error, lang);
     if (chaining) {
       rule->u16(static_cast<uint32_t>(r.prefix.size()));
       for (auto it = r.prefix.rbegin(); it != r.prefix.rend(); ++it) rule->u16((*it)[0]);
@@ -269,7 +269,7 @@ std::optional<ClassBuilder> context_classes(const std::vector<ContextRule>& rule
 }
 
 TablePtr context_format2(const std::vector<ContextRule>& rules, bool chaining, const std::vector<ClassBuilder>& defs,
-                         const std::vector<LookupData>& all, std::string& error) {
+                         const std::vector<LookupData>& all, std::string& error, Lang lang) {
   std::vector<std::map<GlyphId, uint16_t>> maps;
   std::size_t class_count = 0;
   for (std::size_t i = 0; i < defs.size(); ++i) {
@@ -282,7 +282,7 @@ TablePtr context_format2(const std::vector<ContextRule>& rules, bool chaining, c
   std::vector<GlyphId> coverage;
   for (const auto& r : rules) {
     auto rule = std::make_shared<OtTable>();
-    auto recs = lookup_records(r, all, error);
+    auto recs = lookup_records(r, all, error, lang);
     auto cls = [&](const std::map<GlyphId, uint16_t>& m, const GlyphSeq& s) {
       auto it = m.find(s[0]);
       return it == m.end() ? 0 : it->second;
@@ -338,7 +338,7 @@ std::size_t pack_all(std::vector<TablePtr>& tables) {
 // The rules of a contextual lookup in the smallest of the three formats, one
 // choice per stretch between subtable breaks.
 std::vector<TablePtr> context_subtables(const LookupData& l, const std::vector<LookupData>& all, const Names& names,
-                                        std::string& error) {
+                                        std::string& error, Lang lang) {
   std::vector<std::vector<ContextRule>> sets(1);
   for (const auto& r : l.rules) {
     if (r.subtable_break) {
@@ -349,7 +349,7 @@ std::vector<TablePtr> context_subtables(const LookupData& l, const std::vector<L
     for (const auto* part : {&r.prefix, &r.input, &r.suffix})
       for (const auto& p : *part) empty_position = empty_position || p.empty();
     if (empty_position) {
-      error = said({"une règle contextuelle a une position sans glyphes", "a contextual rule has a position without glyphs"});
+      error = said(lang, {"une règle contextuelle a une position sans glyphes", "a contextual rule has a position without glyphs"});
       return {};
     }
     sets.back().push_back(r);
@@ -362,13 +362,13 @@ std::vector<TablePtr> context_subtables(const LookupData& l, const std::vector<L
   std::vector<TablePtr> out;
   for (const auto& rules : sets) {
     std::vector<std::vector<TablePtr>> candidates;
-    if (!has_classes(rules)) candidates.push_back({context_format1(rules, chaining, all, error)});
+    if (!has_classes(rules)) candidates.push_back({context_format1(rules, chaining, all, error, lang)});
     std::vector<ClassBuilder> defs;
     for (int part = 0; part < 3; ++part)
       if (auto b = context_classes(rules, part, names)) defs.push_back(*b);
-    if (defs.size() == 3) candidates.push_back({context_format2(rules, chaining, defs, all, error)});
+    if (defs.size() == 3) candidates.push_back({context_format2(rules, chaining, defs, all, error, lang)});
     std::vector<TablePtr> f3;
-    for (const auto& r : rules) f3.push_back(context_format3(r, chaining, all, error));
+    for (const auto& r : rules) f3.push_back(context_format3(r, chaining, all, error, lang));
     candidates.push_back(f3);
     std::size_t best = 0, best_size = SIZE_MAX;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -706,7 +706,7 @@ TablePtr mark_array(const LookupData& l, const std::map<std::string, uint16_t>& 
 }
 
 TablePtr anchor_matrix(const std::map<GlyphId, std::map<std::string, OtAnchor>>& bases,
-                       const std::map<std::string, uint16_t>& ids, std::string& error) {
+                       const std::map<std::string, uint16_t>& ids, std::string& error, Lang lang) {
   auto t = std::make_shared<OtTable>();
   AnchorTables tables;
   t->u16(static_cast<uint32_t>(bases.size()));
@@ -716,7 +716,7 @@ TablePtr anchor_matrix(const std::map<GlyphId, std::map<std::string, OtAnchor>>&
     for (const auto& [cls, a] : anchors) {
       auto it = ids.find(cls);
       if (it == ids.end()) {
-        error = said({"la classe de marques @{} n'a pas de marque dans ce lookup", "mark class @{} has no mark in this lookup"}, cls);
+        error = said(lang, {"la classe de marques @{} n'a pas de marque dans ce lookup", "mark class @{} has no mark in this lookup"}, cls);
         continue;
       }
       row[it->second] = tables(a);
@@ -726,7 +726,7 @@ TablePtr anchor_matrix(const std::map<GlyphId, std::map<std::string, OtAnchor>>&
   return t;
 }
 
-TablePtr mark_attach_table(const LookupData& l, std::string& error) {
+TablePtr mark_attach_table(const LookupData& l, std::string& error, Lang lang) {
   auto ids = mark_class_ids(l);
   auto t = std::make_shared<OtTable>();
   t->u16(1);
@@ -741,11 +741,11 @@ TablePtr mark_attach_table(const LookupData& l, std::string& error) {
     for (const auto& [g, components] : l.ligatures) {
       std::map<GlyphId, std::map<std::string, OtAnchor>> rows;
       for (std::size_t i = 0; i < components.size(); ++i) rows[static_cast<GlyphId>(i)] = components[i];
-      arr->offset(anchor_matrix(rows, ids, error));
+      arr->offset(anchor_matrix(rows, ids, error, lang));
     }
     t->offset(arr);
   } else {
-    t->offset(anchor_matrix(l.bases, ids, error));
+    t->offset(anchor_matrix(l.bases, ids, error, lang));
   }
   return t;
 }
@@ -755,8 +755,8 @@ TablePtr mark_attach_table(const LookupData& l, std::string& error) {
 // (a mark belongs to one class, so it finds its whole set of bases in one
 // subtable), else by bases (a base that one half does not cover is looked
 // up in the next). Either way every attachment stays as it was.
-void split_mark_attach(const LookupData& l, std::vector<TablePtr>& out, std::string& error) {
-  auto t = mark_attach_table(l, error);
+void split_mark_attach(const LookupData& l, std::vector<TablePtr>& out, std::string& error, Lang lang) {
+  auto t = mark_attach_table(l, error, lang);
   if (auto packed = pack_once(t)) {
     out.push_back(std::move(packed->table));
     return;
@@ -807,13 +807,13 @@ void split_mark_attach(const LookupData& l, std::vector<TablePtr>& out, std::str
   }
   for (const LookupData* half : {&low, &high})
     if (!half->marks.empty() && !(ligatures ? half->ligatures.empty() : half->bases.empty()))
-      split_mark_attach(*half, out, error);
+      split_mark_attach(*half, out, error, lang);
 }
 
 }  // namespace
 
 std::vector<TablePtr> build_subtables(const LookupData& l, const std::vector<LookupData>& all, const Names& names,
-                                      std::string& error) {
+                                      std::string& error, Lang lang) {
   std::vector<TablePtr> out;
   switch (l.kind) {
     case LookupKind::single_subst:
@@ -834,7 +834,7 @@ std::vector<TablePtr> build_subtables(const LookupData& l, const std::vector<Loo
       break;
     case LookupKind::chain_subst:
     case LookupKind::chain_pos:
-      out = context_subtables(l, all, names, error);
+      out = context_subtables(l, all, names, error, lang);
       break;
     case LookupKind::reverse_subst:
       for (const auto& r : l.reverse) out.push_back(reverse_subst(r));
@@ -854,7 +854,7 @@ std::vector<TablePtr> build_subtables(const LookupData& l, const std::vector<Loo
     case LookupKind::mark_base_pos:
     case LookupKind::mark_lig_pos:
     case LookupKind::mark_mark_pos:
-      if (!l.marks.empty()) split_mark_attach(l, out, error);
+      if (!l.marks.empty()) split_mark_attach(l, out, error, lang);
       break;
   }
   return out;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "compiler/layout/otl_tables.h"
 
 namespace quillora::compiler::layout {
@@ -71,6 +72,6 @@ struct LookupData {
 // The subtables of one lookup, each a table of its own. `lookup_index` turns
 // a builder number into the index of its lookup in the table.
 std::vector<TablePtr> build_subtables(const LookupData& lookup, const std::vector<LookupData>& all,
-                                      const std::vector<std::string>& glyph_names, std::string& error);
+                                      const std::vector<std::string>& glyph_names, std::string& error, Lang lang);
 
 }  // namespace quillora::compiler::layout

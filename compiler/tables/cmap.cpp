@@ -7,7 +7,7 @@ namespace {
 
 // Format 4: the BMP in segments of consecutive code points, each with a delta
 // when its glyphs are consecutive too, else with a glyph array.
-Bytes format4(const std::map<uint32_t, uint16_t>& cmap) {
+Bytes format4(const std::map<uint32_t, uint16_t>& cmap, Lang lang) {
   struct Segment {
     uint16_t start, end;
     std::vector<uint16_t> glyphs;
@@ -38,7 +38,7 @@ Bytes format4(const std::map<uint32_t, uint16_t>& cmap) {
       deltas[i] = static_cast<int16_t>(static_cast<uint16_t>(s.glyphs[0] - s.start));
     } else {
       // Offset in bytes from this idRangeOffset entry to the segment's glyphs.
-      range_offsets[i] = checked_u16(static_cast<int64_t>(2 * (n - i + glyph_array.size())), "cmap idRangeOffset");
+      range_offsets[i] = checked_u16(lang, static_cast<int64_t>(2 * (n - i + glyph_array.size())), "cmap idRangeOffset");
       glyph_array.insert(glyph_array.end(), s.glyphs.begin(), s.glyphs.end());
     }
   }
@@ -63,8 +63,8 @@ Bytes format4(const std::map<uint32_t, uint16_t>& cmap) {
   for (int16_t d : deltas) w.i16(d);
   for (uint16_t r : range_offsets) w.u16(r);
   for (uint16_t g : glyph_array) w.u16(g);
-  w.put_u16_at(length_at, checked_u16(static_cast<int64_t>(w.size()), core_text({"cmap : longueur de la sous-table de format 4",
-                                                                                 "cmap: length of the format 4 subtable"})));
+  w.put_u16_at(length_at, checked_u16(lang, static_cast<int64_t>(w.size()), tr(lang, "cmap : longueur de la sous-table de format 4",
+                                                                                 "cmap: length of the format 4 subtable")));
   return w.take();
 }
 
@@ -103,9 +103,9 @@ std::map<uint32_t, uint16_t> character_map(const std::vector<TtGlyph>& glyphs) {
   return cmap;
 }
 
-Bytes build_cmap(const std::map<uint32_t, uint16_t>& cmap) {
+Bytes build_cmap(const std::map<uint32_t, uint16_t>& cmap, Lang lang) {
   const bool beyond_bmp = !cmap.empty() && cmap.rbegin()->first > 0xFFFF;
-  Bytes f4 = format4(cmap);
+  Bytes f4 = format4(cmap, lang);
   Bytes f12 = beyond_bmp ? format12(cmap) : Bytes{};
   struct Entry {
     uint16_t platform, encoding;

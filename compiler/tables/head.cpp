@@ -3,22 +3,22 @@
 
 namespace quillora::compiler {
 
-Bytes build_head(const StaticFontInput& in, const TtBox& box, bool long_loca, int64_t timestamp) {
+Bytes build_head(const StaticFontInput& in, const TtBox& box, bool long_loca, int64_t timestamp, Lang lang) {
   // Dates count seconds from 1904-01-01.
   const int64_t since_1904 = timestamp + 2082844800LL;
   ByteWriter w;
   w.u32(0x00010000);
-  w.fixed(in.version_major + in.version_minor / 1000.0, "head fontRevision (version)");
+  w.fixed(lang, in.version_major + in.version_minor / 1000.0, "head fontRevision (version)");
   w.u32(0);  // checkSumAdjustment, set when the file is assembled
   w.u32(0x5F0F3CF5);
   w.u16(0x0003);  // baseline at y = 0, left side bearing at x = 0
   w.u16(in.units_per_em);
   w.i64(since_1904);
   w.i64(since_1904);
-  w.i16(checked_i16(box.x_min, "head xMin"));
-  w.i16(checked_i16(box.y_min, "head yMin"));
-  w.i16(checked_i16(box.x_max, "head xMax"));
-  w.i16(checked_i16(box.y_max, "head yMax"));
+  w.i16(checked_i16(lang, box.x_min, "head xMin"));
+  w.i16(checked_i16(lang, box.y_min, "head yMin"));
+  w.i16(checked_i16(lang, box.x_max, "head xMax"));
+  w.i16(checked_i16(lang, box.y_max, "head yMax"));
   const std::string style = style_map_style(in.names);
   uint16_t mac_style = 0;
   if (style.find("bold") != std::string::npos) mac_style |= 1;

@@ -6,7 +6,7 @@
 namespace quillora::compiler {
 
 MetricsTable build_metrics_table(const std::vector<TtGlyph>& glyphs, const std::vector<MetricsRecord>& records,
-                                 std::string_view bearing_field) {
+                                 std::string_view bearing_field, Lang lang) {
   MetricsTable table;
   // Trailing glyphs of the last advance share it: only their bearings are stored.
   size_t n = records.size();
@@ -17,7 +17,7 @@ MetricsTable build_metrics_table(const std::vector<TtGlyph>& glyphs, const std::
   for (size_t i = 0; i < records.size(); ++i) {
     const MetricsRecord& r = records[i];
     if (i < table.number_of_metrics) w.u16(r.advance);
-    w.i16(checked_i16(r.bearing, bearing_field, glyphs[i].name));
+    w.i16(checked_i16(lang, r.bearing, bearing_field, glyphs[i].name));
     table.advance_max = std::max(table.advance_max, r.advance);
     if (!r.length) continue;
     const int32_t end_bearing = r.advance - r.bearing - *r.length;
@@ -37,14 +37,14 @@ MetricsTable build_metrics_table(const std::vector<TtGlyph>& glyphs, const std::
   return table;
 }
 
-MetricsTable build_hmtx(const std::vector<TtGlyph>& glyphs) {
+MetricsTable build_hmtx(const std::vector<TtGlyph>& glyphs, Lang lang) {
   std::vector<MetricsRecord> records;
   records.reserve(glyphs.size());
   for (const TtGlyph& g : glyphs) {
     if (g.box.empty) records.push_back({g.advance, 0, std::nullopt});
     else records.push_back({g.advance, g.box.x_min, g.box.x_max - g.box.x_min});
   }
-  return build_metrics_table(glyphs, records, "approche gauche");
+  return build_metrics_table(glyphs, records, "approche gauche", lang);
 }
 
 }  // namespace quillora::compiler

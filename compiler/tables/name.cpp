@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
 
@@ -114,7 +114,7 @@ NameRecords font_name_records(const StaticFontInput& in) {
   return r;
 }
 
-Bytes build_name(const NameRecords& names) {
+Bytes build_name(const NameRecords& names, Lang lang) {
   auto entries = names.entries;
   std::stable_sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
   ByteWriter head, strings;
@@ -129,11 +129,11 @@ Bytes build_name(const NameRecords& names) {
     storage += std::min<uint64_t>(utf16(entry.second).size(), 30000) * 2;
   }
   if (last_start > UINT16_MAX)
-    throw FieldRangeError(fmt::format(fmt::runtime(core_text(
-                                          {"table name : les textes des noms sont trop longs ({} octets en UTF-16 ; "
-                                           "la table en place 65535 au plus) : raccourcissez la famille ou les autres noms",
-                                           "name table: the name texts are too long ({} bytes in UTF-16; the table "
-                                           "places 65535 at most): shorten the family or the other names"})),
+    throw FieldRangeError(fmt::format(fmt::runtime(tr(lang,
+                                          "table name : les textes des noms sont trop longs ({} octets en UTF-16 ; "
+                                          "la table en place 65535 au plus) : raccourcissez la famille ou les autres noms",
+                                          "name table: the name texts are too long ({} bytes in UTF-16; the table "
+                                          "places 65535 at most): shorten the family or the other names")),
                                       storage));
   for (const auto& [id, text] : entries) {
     std::u16string u = utf16(text);

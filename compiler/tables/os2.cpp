@@ -53,25 +53,25 @@ TtBox font_box(const std::vector<TtGlyph>& glyphs) {
 // ascender and the descender with the rest of 120 % of the em as line gap;
 // hhea takes the line gap into its ascender; the Windows values are hhea's
 // ascender and the descender's depth.
-VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox&) {
+VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox&, Lang lang) {
   VerticalMetrics m{};
   const double upm = in.units_per_em;
   const double line_gap = in.typo_line_gap.value_or(std::max(0.0, upm * 1.2 - (in.ascender - in.descender)));
-  m.typo_ascender = round_i16(in.typo_ascender.value_or(in.ascender), "OS/2 sTypoAscender");
-  m.typo_descender = round_i16(in.typo_descender.value_or(in.descender), "OS/2 sTypoDescender");
-  m.typo_line_gap = round_i16(line_gap, "OS/2 sTypoLineGap");
-  m.hhea_ascender = round_i16(in.hhea_ascender.value_or(in.ascender + line_gap), "hhea ascender");
-  m.hhea_descender = round_i16(in.hhea_descender.value_or(in.descender), "hhea descender");
-  m.hhea_line_gap = round_i16(in.hhea_line_gap.value_or(0), "hhea lineGap");
-  m.win_ascent = round_u16(in.win_ascent.value_or(std::max(0.0, in.ascender + line_gap)), "OS/2 usWinAscent");
-  m.win_descent = round_u16(in.win_descent.value_or(std::max(0.0, -in.descender)), "OS/2 usWinDescent");
+  m.typo_ascender = round_i16(lang, in.typo_ascender.value_or(in.ascender), "OS/2 sTypoAscender");
+  m.typo_descender = round_i16(lang, in.typo_descender.value_or(in.descender), "OS/2 sTypoDescender");
+  m.typo_line_gap = round_i16(lang, line_gap, "OS/2 sTypoLineGap");
+  m.hhea_ascender = round_i16(lang, in.hhea_ascender.value_or(in.ascender + line_gap), "hhea ascender");
+  m.hhea_descender = round_i16(lang, in.hhea_descender.value_or(in.descender), "hhea descender");
+  m.hhea_line_gap = round_i16(lang, in.hhea_line_gap.value_or(0), "hhea lineGap");
+  m.win_ascent = round_u16(lang, in.win_ascent.value_or(std::max(0.0, in.ascender + line_gap)), "OS/2 usWinAscent");
+  m.win_descent = round_u16(lang, in.win_descent.value_or(std::max(0.0, -in.descender)), "OS/2 usWinDescent");
   return m;
 }
 
 Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, const std::map<uint32_t, uint16_t>& cmap,
-                const TtBox& box) {
+                const TtBox& box, Lang lang) {
   const double upm = in.units_per_em;
-  const VerticalMetrics vm = vertical_metrics(in, box);
+  const VerticalMetrics vm = vertical_metrics(in, box, lang);
   ByteWriter w;
   w.u16(4);
   // Average of the advances that are not zero.
@@ -82,7 +82,7 @@ Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, c
       sum += g.advance;
       ++count;
     }
-  w.i16(count ? round_i16(sum / count, "OS/2 xAvgCharWidth") : 0);
+  w.i16(count ? round_i16(lang, sum / count, "OS/2 xAvgCharWidth") : 0);
   w.u16(static_cast<uint16_t>(std::clamp(in.weight_class, 1, 1000)));
   w.u16(static_cast<uint16_t>(std::clamp(in.width_class, 1, 9)));
   w.u16(in.fs_type.value_or(4));  // fsType: unless stated, preview and print embedding
@@ -92,16 +92,16 @@ Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, c
   const double slant = std::tan(-in.italic_angle * 3.141592653589793 / 180);
   const double sub_y = in.subscript_y_offset.value_or(ot_round(upm * 0.075));
   const double super_y = in.superscript_y_offset.value_or(ot_round(upm * 0.35));
-  w.i16(round_i16(in.subscript_x_size.value_or(ot_round(upm * 0.65)), "OS/2 ySubscriptXSize"));
-  w.i16(round_i16(in.subscript_y_size.value_or(ot_round(upm * 0.6)), "OS/2 ySubscriptYSize"));
-  w.i16(round_i16(in.subscript_x_offset.value_or(-ot_round(sub_y * slant)), "OS/2 ySubscriptXOffset"));
-  w.i16(round_i16(sub_y, "OS/2 ySubscriptYOffset"));
-  w.i16(round_i16(in.superscript_x_size.value_or(ot_round(upm * 0.65)), "OS/2 ySuperscriptXSize"));
-  w.i16(round_i16(in.superscript_y_size.value_or(ot_round(upm * 0.6)), "OS/2 ySuperscriptYSize"));
-  w.i16(round_i16(in.superscript_x_offset.value_or(ot_round(super_y * slant)), "OS/2 ySuperscriptXOffset"));
-  w.i16(round_i16(super_y, "OS/2 ySuperscriptYOffset"));
-  w.i16(round_i16(in.strikeout_size.value_or(underline), "OS/2 yStrikeoutSize"));
-  w.i16(round_i16(in.strikeout_position.value_or(in.x_height * 0.6 > 0 ? in.x_height * 0.6 : upm * 0.22),
+  w.i16(round_i16(lang, in.subscript_x_size.value_or(ot_round(upm * 0.65)), "OS/2 ySubscriptXSize"));
+  w.i16(round_i16(lang, in.subscript_y_size.value_or(ot_round(upm * 0.6)), "OS/2 ySubscriptYSize"));
+  w.i16(round_i16(lang, in.subscript_x_offset.value_or(-ot_round(sub_y * slant)), "OS/2 ySubscriptXOffset"));
+  w.i16(round_i16(lang, sub_y, "OS/2 ySubscriptYOffset"));
+  w.i16(round_i16(lang, in.superscript_x_size.value_or(ot_round(upm * 0.65)), "OS/2 ySuperscriptXSize"));
+  w.i16(round_i16(lang, in.superscript_y_size.value_or(ot_round(upm * 0.6)), "OS/2 ySuperscriptYSize"));
+  w.i16(round_i16(lang, in.superscript_x_offset.value_or(ot_round(super_y * slant)), "OS/2 ySuperscriptXOffset"));
+  w.i16(round_i16(lang, super_y, "OS/2 ySuperscriptYOffset"));
+  w.i16(round_i16(lang, in.strikeout_size.value_or(underline), "OS/2 yStrikeoutSize"));
+  w.i16(round_i16(lang, in.strikeout_position.value_or(in.x_height * 0.6 > 0 ? in.x_height * 0.6 : upm * 0.22),
                   "OS/2 yStrikeoutPosition"));
   w.i16(static_cast<int16_t>(in.family_class.value_or(0)));
   const std::array<uint8_t, 10> panose = in.panose.value_or(std::array<uint8_t, 10>{});
@@ -140,8 +140,8 @@ Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, c
   else code_pages(cmap, pages[0], pages[1]);
   w.u32(pages[0]);
   w.u32(pages[1]);
-  w.i16(round_i16(in.x_height, "OS/2 sxHeight"));
-  w.i16(round_i16(in.cap_height, "OS/2 sCapHeight"));
+  w.i16(round_i16(lang, in.x_height, "OS/2 sxHeight"));
+  w.i16(round_i16(lang, in.cap_height, "OS/2 sCapHeight"));
   w.u16(0);   // default char
   w.u16(32);  // break char
   w.u16(0);   // max context: no layout tables yet

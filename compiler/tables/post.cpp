@@ -50,7 +50,7 @@ std::vector<std::string> post_glyph_names(const std::vector<TtGlyph>& glyphs, co
   return out;
 }
 
-PostTable build_post(const StaticFontInput& in, const std::vector<std::string>& names) {
+PostTable build_post(const StaticFontInput& in, const std::vector<std::string>& names, Lang lang) {
   // Names not among the 258 standard Macintosh ones are stored after them,
   // each numbered by a 16-bit index.
   std::unordered_map<std::string_view, uint16_t> standard;
@@ -71,18 +71,18 @@ PostTable build_post(const StaticFontInput& in, const std::vector<std::string>& 
   const bool fits = 258 + extra.size() <= UINT16_MAX;
   ByteWriter w;
   w.u32(fits ? 0x00020000 : 0x00030000);
-  w.fixed(in.italic_angle, "post italicAngle");
+  w.fixed(lang, in.italic_angle, "post italicAngle");
   const double upm = in.units_per_em;
-  w.i16(round_i16(in.underline_position.value_or(-0.075 * upm), "post underlinePosition"));
-  w.i16(round_i16(in.underline_thickness.value_or(0.05 * upm), "post underlineThickness"));
+  w.i16(round_i16(lang, in.underline_position.value_or(-0.075 * upm), "post underlinePosition"));
+  w.i16(round_i16(lang, in.underline_thickness.value_or(0.05 * upm), "post underlineThickness"));
   w.u32(0);  // isFixedPitch
   for (int i = 0; i < 4; ++i) w.u32(0);
   if (!fits) return {w.take(), false};
   w.u16(static_cast<uint16_t>(names.size()));
   for (int32_t index : indices) w.u16(static_cast<uint16_t>(index));
   for (const auto* n : extra) {
-    w.u8(static_cast<uint8_t>(checked_int(static_cast<int64_t>(n->size()), 0, 255, core_text({"post : longueur du nom",
-                                                                                              "post: name length"}), *n)));
+    w.u8(static_cast<uint8_t>(checked_int(lang, static_cast<int64_t>(n->size()), 0, 255, tr(lang, "post : longueur du nom",
+                                                                                              "post: name length"), *n)));
     for (char c : *n) w.u8(static_cast<uint8_t>(c));
   }
   return {w.take(), true};

@@ -20,7 +20,7 @@ struct GlyfLoca {
   Bytes loca;
   bool long_offsets = false;
 };
-GlyfLoca build_glyf_loca(const std::vector<TtGlyph>& glyphs);
+GlyfLoca build_glyf_loca(const std::vector<TtGlyph>& glyphs, Lang lang);
 
 // One glyph's record in hmtx or vmtx: its advance, the bearing stored for it
 // (from the advance's start to the ink), and the ink's length along the
@@ -42,14 +42,14 @@ struct MetricsTable {
   int32_t max_extent = 0;
 };
 MetricsTable build_metrics_table(const std::vector<TtGlyph>& glyphs, const std::vector<MetricsRecord>& records,
-                                 std::string_view bearing_field);
+                                 std::string_view bearing_field, Lang lang);
 
 // hmtx: left side bearings from each glyph's box.
-MetricsTable build_hmtx(const std::vector<TtGlyph>& glyphs);
+MetricsTable build_hmtx(const std::vector<TtGlyph>& glyphs, Lang lang);
 
 // Code point → glyph; a code point claimed twice goes to the first glyph.
 std::map<uint32_t, uint16_t> character_map(const std::vector<TtGlyph>& glyphs);
-Bytes build_cmap(const std::map<uint32_t, uint16_t>& cmap);
+Bytes build_cmap(const std::map<uint32_t, uint16_t>& cmap, Lang lang);
 
 // post, format 2 with the glyph names; format 3, without them, when they are
 // more than its 16-bit name indices reach.
@@ -57,7 +57,7 @@ struct PostTable {
   Bytes bytes;
   bool has_names = true;
 };
-PostTable build_post(const StaticFontInput& in, const std::vector<std::string>& glyph_names);
+PostTable build_post(const StaticFontInput& in, const std::vector<std::string>& glyph_names, Lang lang);
 // PostScript-safe, unique names for post, in glyph order.
 std::vector<std::string> post_glyph_names(const std::vector<TtGlyph>& glyphs, const StaticFontInput& in,
                                           bool production_names);
@@ -69,20 +69,20 @@ NameRecords font_name_records(const StaticFontInput& in);
 // The style-map style ("regular", "italic", "bold", "bold italic"): as stated,
 // else the style name when it is one of them, else regular.
 std::string style_map_style(const FontNames& names);
-Bytes build_name(const NameRecords& names);
+Bytes build_name(const NameRecords& names, Lang lang);
 
 TtBox font_box(const std::vector<TtGlyph>& glyphs);
 Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, const std::map<uint32_t, uint16_t>& cmap,
-                const TtBox& box);
-Bytes build_hhea(const StaticFontInput& in, const MetricsTable& hmtx);
+                const TtBox& box, Lang lang);
+Bytes build_hhea(const StaticFontInput& in, const MetricsTable& hmtx, Lang lang);
 
 // vmtx: top side bearings from each glyph's vertical origin.
-MetricsTable build_vmtx(const std::vector<TtGlyph>& glyphs);
-Bytes build_vhea(const StaticFontInput& in, const MetricsTable& vmtx);
+MetricsTable build_vmtx(const std::vector<TtGlyph>& glyphs, Lang lang);
+Bytes build_vhea(const StaticFontInput& in, const MetricsTable& vmtx, Lang lang);
 // hhea's caret slope (rise, run): upright (1, 0), else leaning with the italic angle.
-std::pair<int16_t, int16_t> caret_slope(const StaticFontInput& in);
+std::pair<int16_t, int16_t> caret_slope(const StaticFontInput& in, Lang lang);
 Bytes build_maxp(const std::vector<TtGlyph>& glyphs);
-Bytes build_head(const StaticFontInput& in, const TtBox& box, bool long_loca, int64_t timestamp);
+Bytes build_head(const StaticFontInput& in, const TtBox& box, bool long_loca, int64_t timestamp, Lang lang);
 Bytes build_gasp();
 
 // Vertical metrics shared by OS/2 and hhea, with their fallbacks.
@@ -91,7 +91,7 @@ struct VerticalMetrics {
   int32_t hhea_ascender, hhea_descender, hhea_line_gap;
   uint32_t win_ascent, win_descent;
 };
-VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox& box);
+VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox& box, Lang lang);
 
 // The font file of the tables, with their checksums and head's adjustment.
 Bytes assemble_sfnt(const std::map<std::string, Bytes>& tables);

@@ -27,8 +27,9 @@ int64_t build_timestamp(const BuildOptions& options) {
 
 Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const BuildOptions& options,
                                            BuildReport* report) {
+  const Lang lang = options.lang;
   if (input.units_per_em < 16 || input.units_per_em > 16384)
-    return fail(said({"unités par cadratin hors de l'intervalle 16 à 16384", "units per em outside the range 16 to 16384"}));
+    return fail(said(lang, {"unités par cadratin hors de l'intervalle 16 à 16384", "units per em outside the range 16 to 16384"}));
   // The layout tables need only the glyph order: they are built while the
   // outlines are converted.
   std::optional<Result<BuildOptions::ExtraTables>> extra;
@@ -44,13 +45,13 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
   const std::vector<TtGlyph>& glyphs = *prepared;
   const TtBox box = font_box(glyphs);
   const auto cmap = character_map(glyphs);
-  GlyfLoca gl = build_glyf_loca(glyphs);
-  MetricsTable hm = build_hmtx(glyphs);
+  GlyfLoca gl = build_glyf_loca(glyphs, lang);
+  MetricsTable hm = build_hmtx(glyphs, lang);
   std::map<std::string, Bytes> tables;
-  tables["head"] = build_head(input, box, gl.long_offsets, build_timestamp(options));
-  tables["hhea"] = build_hhea(input, hm);
+  tables["head"] = build_head(input, box, gl.long_offsets, build_timestamp(options), lang);
+  tables["hhea"] = build_hhea(input, hm, lang);
   tables["maxp"] = build_maxp(glyphs);
-  tables["OS/2"] = build_os2(input, glyphs, cmap, box);
+  tables["OS/2"] = build_os2(input, glyphs, cmap, box, lang);
   NameRecords name_records = font_name_records(input);
   if (extra) {
     if (!*extra) return fail(extra->error());
@@ -68,10 +69,10 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
       if (tag != "STAT" || !stat_from_features) tables[tag] = std::move(bytes);
     for (auto& n : more->names) name_records.entries.push_back(std::move(n));
   }
-  tables["name"] = build_name(name_records);
-  tables["cmap"] = build_cmap(cmap);
+  tables["name"] = build_name(name_records, lang);
+  tables["cmap"] = build_cmap(cmap, lang);
   std::vector<std::string> names = post_glyph_names(glyphs, input, options.production_names);
-  PostTable post = build_post(input, names);
+  PostTable post = build_post(input, names, lang);
   tables["post"] = std::move(post.bytes);
   if (report) {
     report->post_without_names = !post.has_names;
@@ -84,8 +85,8 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
   tables["loca"] = std::move(gl.loca);
   tables["hmtx"] = std::move(hm.bytes);
   if (input.has_vertical_metrics()) {
-    MetricsTable va = build_vmtx(glyphs);
-    tables["vhea"] = build_vhea(input, va);
+    MetricsTable va = build_vmtx(glyphs, lang);
+    tables["vhea"] = build_vhea(input, va, lang);
     tables["vmtx"] = std::move(va.bytes);
   }
   return assemble_sfnt(tables);

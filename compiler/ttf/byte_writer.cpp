@@ -8,20 +8,20 @@ namespace quillora::compiler {
 
 namespace {
 
-[[noreturn]] void throw_out_of_range(double value, std::string_view range, std::string_view field, std::string_view glyph) {
-  const std::string what = said({"{} {} hors des limites du format ({})", "{} {} outside the format's range ({})"}, field, value, range);
+[[noreturn]] void throw_out_of_range(Lang lang, double value, std::string_view range, std::string_view field, std::string_view glyph) {
+  const std::string what = said(lang, {"{} {} hors des limites du format ({})", "{} {} outside the format's range ({})"}, field, value, range);
   if (glyph.empty()) throw FieldRangeError(what);
-  throw FieldRangeError(said({"glyphe {} : {}", "glyph {}: {}"}, glyph, what));
+  throw FieldRangeError(said(lang, {"glyphe {} : {}", "glyph {}: {}"}, glyph, what));
 }
 
 }  // namespace
 
-void throw_field_range(double value, int64_t lo, int64_t hi, std::string_view field, std::string_view glyph) {
-  throw_out_of_range(value, said({"{} à {}", "{} to {}"}, lo, hi), field, glyph);
+void throw_field_range(Lang lang, double value, int64_t lo, int64_t hi, std::string_view field, std::string_view glyph) {
+  throw_out_of_range(lang, value, said(lang, {"{} à {}", "{} to {}"}, lo, hi), field, glyph);
 }
 
-void throw_fixed_range(double value, std::string_view field, std::string_view glyph) {
-  throw_out_of_range(value, core_text({"-32768 à moins de 32768", "-32768 to less than 32768"}), field, glyph);
+void throw_fixed_range(Lang lang, double value, std::string_view field, std::string_view glyph) {
+  throw_out_of_range(lang, value, tr(lang, "-32768 à moins de 32768", "-32768 to less than 32768"), field, glyph);
 }
 
 }  // namespace quillora::compiler

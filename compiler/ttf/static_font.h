@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora::compiler {
@@ -125,6 +126,8 @@ struct BuildOptions {
   const std::atomic<bool>* cancel = nullptr;
   // The sources' contours may be freed once converted (see input_glyph).
   bool spend_sources = false;
+  // The language of the build's messages.
+  Lang lang = Lang::Fr;
 };
 
 }  // namespace quillora::compiler

@@ -187,11 +187,11 @@ class Preparer {
   std::unordered_set<std::string_view> skipped_;
 };
 
-std::vector<TtPoint> rounded(const std::vector<QPoint>& c, bool reverse, std::string_view glyph) {
+std::vector<TtPoint> rounded(const std::vector<QPoint>& c, bool reverse, std::string_view glyph, Lang lang) {
   std::vector<TtPoint> out;
   out.reserve(c.size());
-  for (const auto& q : c) out.push_back({round_i16(q.p.x, core_text({"coordonnée x",
-                                                                     "x coordinate"}), glyph), round_i16(q.p.y, core_text({"coordonnée y", "y coordinate"}), glyph), q.on});
+  for (const auto& q : c) out.push_back({round_i16(lang, q.p.x, tr(lang, "coordonnée x",
+                                                                     "x coordinate"), glyph), round_i16(lang, q.p.y, tr(lang, "coordonnée y", "y coordinate"), glyph), q.on});
   // TrueType wants outer contours clockwise; the sources draw them the other
   // way. The first point stays first.
   if (reverse && out.size() > 2) std::reverse(out.begin() + 1, out.end());
@@ -243,6 +243,7 @@ void TtBox::add(const TtBox& b) {
 
 Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, const BuildOptions& options,
                                                const std::function<void(const std::vector<std::string>&)>& on_order) {
+  const Lang lang = options.lang;
   // .notdef comes first; one is drawn when the sources have none. The order is
   // kept as pointers so that the input is not copied.
   const InputGlyph drawn_notdef = notdef_glyph(input);
@@ -255,25 +256,25 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
   std::unordered_set<std::string_view> seen;
   seen.reserve(glyphs.size());
   for (const InputGlyph* g : glyphs)
-    if (!seen.insert(g->name).second) return fail(said({"glyphe en double : {}", "glyph named twice: {}"}, g->name));
+    if (!seen.insert(g->name).second) return fail(said(lang, {"glyphe en double : {}", "glyph named twice: {}"}, g->name));
 
   Preparer prep(glyphs, input, options);
   std::vector<TtGlyph> out;
   std::vector<const InputGlyph*> sources;  // the glyph each entry of `out` is made from
   std::unordered_map<std::string_view, uint16_t> index;
   index.reserve(glyphs.size());
-  const double default_origin = vertical_metrics(input, {}).typo_ascender;
+  const double default_origin = vertical_metrics(input, {}, lang).typo_ascender;
   for (const InputGlyph* g : glyphs) {
     if (!prep.kept(g->name)) continue;
-    if (out.size() >= 65535) return fail(said({"trop de glyphes : 65 535 au plus", "too many glyphs: 65,535 at most"}));
+    if (out.size() >= 65535) return fail(said(lang, {"trop de glyphes : 65 535 au plus", "too many glyphs: 65,535 at most"}));
     index.emplace(g->name, static_cast<uint16_t>(out.size()));
     TtGlyph t;
     t.name = g->name;
     t.unicodes = g->unicodes;
     try {
-      t.advance = round_u16(g->advance, "avance", g->name);
-      t.advance_height = round_u16(g->height, "avance verticale", g->name);
-      t.vertical_origin = round_i16(g->vertical_origin.value_or(default_origin), "origine verticale", g->name);
+      t.advance = round_u16(lang, g->advance, "avance", g->name);
+      t.advance_height = round_u16(lang, g->height, "avance verticale", g->name);
+      t.vertical_origin = round_i16(lang, g->vertical_origin.value_or(default_origin), "origine verticale", g->name);
     } catch (const FieldRangeError& e) {
       return fail(e.what());
     }
@@ -291,27 +292,27 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
       size_t points = 0;
       for (const auto& c : p.contours) {
         if (c.empty()) continue;
-        t.contours.push_back(rounded(c, !options.keep_direction, t.name));
+        t.contours.push_back(rounded(c, !options.keep_direction, t.name, lang));
         points += c.size();
       }
       // endPtsOfContours and maxp count points in 16 bits, numberOfContours is signed.
-      checked_int(static_cast<int64_t>(points), 0, UINT16_MAX, core_text({"nombre de points", "number of points"}), t.name);
-      checked_int(static_cast<int64_t>(t.contours.size()), 0, INT16_MAX, core_text({"nombre de contours", "number of contours"}), t.name);
-      checked_int(static_cast<int64_t>(p.components.size()), 0, UINT16_MAX, core_text({"nombre de composants",
-                                                                                       "number of components"}), t.name);
+      checked_int(lang, static_cast<int64_t>(points), 0, UINT16_MAX, tr(lang, "nombre de points", "number of points"), t.name);
+      checked_int(lang, static_cast<int64_t>(t.contours.size()), 0, INT16_MAX, tr(lang, "nombre de contours", "number of contours"), t.name);
+      checked_int(lang, static_cast<int64_t>(p.components.size()), 0, UINT16_MAX, tr(lang, "nombre de composants",
+                                                                                       "number of components"), t.name);
       for (const auto& [base, a] : p.components) {
         TtComponent c;
         auto it = index.find(base);
-        if (it == index.end()) throw std::out_of_range(said({"composant sans glyphe : {}", "component without a glyph: {}"}, base));
+        if (it == index.end()) throw std::out_of_range(said(lang, {"composant sans glyphe : {}", "component without a glyph: {}"}, base));
         // A component that cannot be stored is decomposed; one flattened
         // through others may still leave the format's ranges.
         if (!fits_f2dot14(a))
           for (double v : {a.xx, a.xy, a.yx, a.yy})
-            if (!fits_f2dot14(Affine2{v, 0, 0, v})) throw_field_range(v, -2, 2, said({"échelle du composant {}",
+            if (!fits_f2dot14(Affine2{v, 0, 0, v})) throw_field_range(lang, v, -2, 2, said(lang, {"échelle du composant {}",
                                                                                       "scale of component {}"}, base), t.name);
         if (!fits_offset(a))
-          throw_field_range(fits_offset(Affine2{1, 0, 0, 1, a.dx, 0}) ? a.dy : a.dx, INT16_MIN, INT16_MAX,
-                            said({"décalage du composant {}", "offset of component {}"}, base), t.name);
+          throw_field_range(lang, fits_offset(Affine2{1, 0, 0, 1, a.dx, 0}) ? a.dy : a.dx, INT16_MIN, INT16_MAX,
+                            said(lang, {"décalage du composant {}", "offset of component {}"}, base), t.name);
         c.glyph = it->second;
         c.dx = static_cast<int32_t>(ot_round(a.dx));
         c.dy = static_cast<int32_t>(ot_round(a.dy));
@@ -369,9 +370,9 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
       if (!g.box.empty)
         for (const auto& [v, field] : {std::pair{g.box.x_min, "xMin"}, {g.box.y_min, "yMin"}, {g.box.x_max, "xMax"},
                                        {g.box.y_max, "yMax"}})
-          checked_i16(v, field, g.name);
-      checked_int(g.points, 0, UINT16_MAX, core_text({"nombre de points", "number of points"}), g.name);
-      checked_int(g.resolved_contours, 0, UINT16_MAX, core_text({"nombre de contours", "number of contours"}), g.name);
+          checked_i16(lang, v, field, g.name);
+      checked_int(lang, g.points, 0, UINT16_MAX, tr(lang, "nombre de points", "number of points"), g.name);
+      checked_int(lang, g.resolved_contours, 0, UINT16_MAX, tr(lang, "nombre de contours", "number of contours"), g.name);
     } catch (const FieldRangeError& e) {
       range_errors[i] = e.what();
     }
@@ -396,11 +397,11 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
   } else {
     outlines_and_boxes();
   }
-  if (cycle) return fail(said({"cycle de composants par le glyphe {}", "component cycle through glyph {}"}, *cycle));
+  if (cycle) return fail(said(lang, {"cycle de composants par le glyphe {}", "component cycle through glyph {}"}, *cycle));
   for (const auto& e : range_errors)
     if (e) return fail(*e);
   for (const auto& g : out)
-    if (g.depth > kMaxDepth) return fail(said({"composants imbriqués trop profondément dans {}",
+    if (g.depth > kMaxDepth) return fail(said(lang, {"composants imbriqués trop profondément dans {}",
                                                "components nested too deeply in {}"}, g.name));
   return out;
 }

@@ -41,24 +41,24 @@ std::string point_kind(PointType t) {
 }
 
 // Why two sources of a glyph cannot interpolate, or nothing when they can.
-std::optional<std::string> incompatibility(const InputGlyph& a, const InputGlyph& b) {
+std::optional<std::string> incompatibility(const InputGlyph& a, const InputGlyph& b, Lang lang) {
   if (a.contours.size() != b.contours.size())
-    return said({"{} contours contre {}", "{} contours against {}"}, a.contours.size(), b.contours.size());
+    return said(lang, {"{} contours contre {}", "{} contours against {}"}, a.contours.size(), b.contours.size());
   for (size_t c = 0; c < a.contours.size(); ++c) {
     const auto& pa = a.contours[c].points;
     const auto& pb = b.contours[c].points;
-    if (pa.size() != pb.size()) return said({"contour {} : {} points contre {}",
+    if (pa.size() != pb.size()) return said(lang, {"contour {} : {} points contre {}",
                                              "contour {}: {} points against {}"}, c + 1, pa.size(), pb.size());
     for (size_t k = 0; k < pa.size(); ++k)
       if (pa[k].type != pb[k].type)
-        return said({"contour {}, point {} : {} contre {}",
+        return said(lang, {"contour {}, point {} : {} contre {}",
                      "contour {}, point {}: {} against {}"}, c + 1, k + 1, point_kind(pa[k].type), point_kind(pb[k].type));
   }
   if (a.components.size() != b.components.size())
-    return said({"{} composants contre {}", "{} components against {}"}, a.components.size(), b.components.size());
+    return said(lang, {"{} composants contre {}", "{} components against {}"}, a.components.size(), b.components.size());
   for (size_t c = 0; c < a.components.size(); ++c)
     if (a.components[c].base != b.components[c].base)
-      return said({"composant {} : {} contre {}", "component {}: {} against {}"}, c + 1, a.components[c].base, b.components[c].base);
+      return said(lang, {"composant {} : {} contre {}", "component {}: {} against {}"}, c + 1, a.components[c].base, b.components[c].base);
   return std::nullopt;
 }
 
@@ -130,18 +130,19 @@ void contours_to_quadratic(std::vector<InputContour*>& contours) {
 // The model of each set of masters that share a glyph, made once.
 class Models {
  public:
-  explicit Models(std::vector<Location> locations) : locations_(std::move(locations)) {}
+  Models(std::vector<Location> locations, Lang lang) : locations_(std::move(locations)), lang_(lang) {}
   const VariationModel& of(const std::vector<bool>& mask) {
     auto it = cache_.find(mask);
     if (it != cache_.end()) return *it->second;
     std::vector<Location> sub;
     for (size_t m = 0; m < mask.size(); ++m)
       if (mask[m]) sub.push_back(locations_[m]);
-    return *cache_.emplace(mask, std::make_unique<VariationModel>(sub)).first->second;
+    return *cache_.emplace(mask, std::make_unique<VariationModel>(sub, lang_)).first->second;
   }
 
  private:
   std::vector<Location> locations_;
+  Lang lang_;
   std::map<std::vector<bool>, std::unique_ptr<VariationModel>> cache_;
 };
 
@@ -183,10 +184,10 @@ std::string axis_label(const AxisSpace& a) {
 }  // namespace
 
 Result<VariableSpace> variable_space(const ufo::Designspace& doc, const std::vector<const ufo::UfoFont*>& fonts,
-                                     const std::vector<std::string>& labels) {
+                                     const std::vector<std::string>& labels, Lang lang) {
   VariableSpace space;
   space.doc = &doc;
-  auto axes = axis_spaces(doc);
+  auto axes = axis_spaces(doc, lang);
   if (!axes) return fail(axes.error());
   space.axes = std::move(axes).value();
   std::vector<double> defaults;
@@ -197,37 +198,37 @@ Result<VariableSpace> variable_space(const ufo::Designspace& doc, const std::vec
     VariableSource v;
     v.font = fonts[s];
     v.full = !src.layer;
-    v.label = src.layer ? said({"{} (calque {})", "{} (layer {})"}, labels[s], *src.layer) : labels[s];
+    v.label = src.layer ? said(lang, {"{} (calque {})", "{} (layer {})"}, labels[s], *src.layer) : labels[s];
     if (src.layer) {
       v.layer = ufo::find_layer(*v.font, *src.layer);
-      if (!v.layer) return fail(said({"la source {} n'a pas de calque {}", "source {} has no layer {}"}, labels[s], *src.layer));
+      if (!v.layer) return fail(said(lang, {"la source {} n'a pas de calque {}", "source {} has no layer {}"}, labels[s], *src.layer));
     } else {
-      if (v.font->layers.empty()) return fail(said({"la source {} n'a pas de glyphes", "source {} has no glyphs"}, labels[s]));
+      if (v.font->layers.empty()) return fail(said(lang, {"la source {} n'a pas de glyphes", "source {} has no glyphs"}, labels[s]));
       v.layer = &v.font->layers.front();
     }
     v.design = design_location(space.axes, src.location);
     for (size_t a = 0; a < space.axes.size(); ++a) {
       const AxisSpace& ax = space.axes[a];
       if (v.design[a] < ax.design_min - 1e-6 || v.design[a] > ax.design_max + 1e-6)
-        return fail(said({"la source {} est hors de l'axe {} ({} pour {} à {})",
+        return fail(said(lang, {"la source {} est hors de l'axe {} ({} pour {} à {})",
                           "source {} lies outside axis {} ({} for {} to {})"}, v.label, ax.name, v.design[a],
                                 ax.design_min, ax.design_max));
     }
     for (const auto& other : space.sources)
       if (same_location(other.design, v.design))
-        return fail(said({"les sources {} et {} sont au même emplacement ({})",
+        return fail(said(lang, {"les sources {} et {} sont au même emplacement ({})",
                           "sources {} and {} are at the same location ({})"}, other.label, v.label,
                                 location_text(space.axes, v.design)));
     if (same_location(v.design, defaults)) {
       if (!v.full)
-        return fail(said({"la source par défaut {} est un calque : il faut une source complète",
+        return fail(said(lang, {"la source par défaut {} est un calque : il faut une source complète",
                           "the default source {} is a layer: a whole source is needed"}, v.label));
       default_source = space.sources.size();
     }
     space.sources.push_back(std::move(v));
   }
   if (!default_source)
-    return fail(said({"aucune source à l'emplacement par défaut des axes ({})",
+    return fail(said(lang, {"aucune source à l'emplacement par défaut des axes ({})",
                       "no source at the axes' default location ({})"}, location_text(space.axes, defaults)));
   space.default_source = *default_source;
   return space;
@@ -247,12 +248,12 @@ std::string instance_label(const ufo::DsInstance& i) {
 
 }  // namespace
 
-std::vector<std::string> instance_warnings(const VariableSpace& space) {
+std::vector<std::string> instance_warnings(const VariableSpace& space, Lang lang) {
   std::vector<std::string> out;
   for (const auto& inst : space.doc->instances) {
     const auto user = user_location(space.axes, inst.location);
     if (!instance_inside(space, user))
-      out.push_back(said({"l'instance {} est hors des axes ({}) : elle n'entre pas dans la fonte variable",
+      out.push_back(said(lang, {"l'instance {} est hors des axes ({}) : elle n'entre pas dans la fonte variable",
                           "instance {} lies outside the axes ({}): it is left out of the variable font"},
                                 instance_label(inst), location_text(space.axes, user)));
   }
@@ -330,6 +331,7 @@ std::optional<layout::FeatureVariations> rule_variations(const VariableSpace& sp
 
 Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, BuildOptions options, BuildReport* report,
                                                 std::vector<std::string>* warnings) {
+  const Lang lang = options.lang;
   const size_t masters = space.sources.size();
   const size_t def = space.default_source;
   const size_t axis_count = space.axes.size();
@@ -380,8 +382,8 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       }
     }
     for (size_t k = 1; k < set.size(); ++k)
-      if (auto why = incompatibility(*set[0], *set[k])) {
-        incompatible[g] = said({"le glyphe {} n'est pas compatible entre les sources {} et {} : {}",
+      if (auto why = incompatibility(*set[0], *set[k], lang)) {
+        incompatible[g] = said(lang, {"le glyphe {} n'est pas compatible entre les sources {} et {} : {}",
                                 "glyph {} is not compatible between sources {} and {}: {}"}, name,
                                       space.sources[which[0]].label, space.sources[which[k]].label, *why);
         return;
@@ -455,7 +457,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
   }
 
   stop_if_cancelled(options.cancel);
-  std::vector<std::string> instance_notes = instance_warnings(space);
+  std::vector<std::string> instance_notes = instance_warnings(space, lang);
   if (warnings) *warnings = instance_notes;
 
   options.glyph_tables = [&](const std::vector<TtGlyph>& deflt, uint16_t first_name_id) -> Result<BuildOptions::ExtraTables> {
@@ -477,7 +479,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     std::vector<std::vector<double>> adv_deltas(n), height_deltas(n);
     const ReleasedIfCancelled released_variations(options.cancel, gv, adv_regions, adv_deltas, height_deltas);
     const bool vertical = base.has_vertical_metrics();
-    Models models(locations);
+    Models models(locations, lang);
     // The glyphs' masks, and the model of each distinct mask made here, so
     // that the glyphs' deltas are then worked out on every thread at once.
     std::vector<const std::vector<bool>*> masks(n);
@@ -510,7 +512,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       for (size_t m = 0; m < masters; ++m) {
         if (!mask[m]) continue;
         if (coords[m].size() != coords[def].size()) {
-          mismatches[i] = said({"le glyphe {} n'a pas le même nombre de points dans les sources {} et {}",
+          mismatches[i] = said(lang, {"le glyphe {} n'a pas le même nombre de points dans les sources {} et {}",
                                 "glyph {} does not have the same number of points in sources {} and {}"},
                                       g0.name, space.sources[def].label, space.sources[m].label);
           return;
@@ -549,18 +551,18 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     });
     for (const auto& m : mismatches)
       if (m) return fail(*m);
-    extra.tables["gvar"] = build_gvar(axis_count, gv);
+    extra.tables["gvar"] = build_gvar(axis_count, gv, lang);
 
-    VarStoreBuilder hstore(axis_count);
+    VarStoreBuilder hstore(axis_count, lang);
     std::vector<uint32_t> rows;
-    for (size_t i = 0; i < n; ++i) rows.push_back(hstore.add(adv_regions[i], adv_deltas[i], core_text({"variation d'avance",
-                                                                                                       "advance variation"}), deflt[i].name));
+    for (size_t i = 0; i < n; ++i) rows.push_back(hstore.add(adv_regions[i], adv_deltas[i], tr(lang, "variation d'avance",
+                                                                                                       "advance variation"), deflt[i].name));
     extra.tables["HVAR"] = build_hvar(hstore.build(), rows);
     if (vertical) {
-      VarStoreBuilder vstore(axis_count);
+      VarStoreBuilder vstore(axis_count, lang);
       std::vector<uint32_t> vrows;
-      for (size_t i = 0; i < n; ++i) vrows.push_back(vstore.add(adv_regions[i], height_deltas[i], core_text({"variation d'avance verticale",
-                                                                                                             "vertical advance variation"}), deflt[i].name));
+      for (size_t i = 0; i < n; ++i) vrows.push_back(vstore.add(adv_regions[i], height_deltas[i], tr(lang, "variation d'avance verticale",
+                                                                                                             "vertical advance variation"), deflt[i].name));
       extra.tables["VVAR"] = build_vvar(vstore.build(), vrows);
     }
 
@@ -572,7 +574,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     for (size_t m = 0; m < masters; ++m) {
       if (!full_mask[m]) continue;
       const StaticFontInput& in = inputs[m];
-      const VerticalMetrics vm = vertical_metrics(in, font_box(prepared_of(m)));
+      const VerticalMetrics vm = vertical_metrics(in, font_box(prepared_of(m)), lang);
       const double upm = in.units_per_em;
       const double underline = in.underline_thickness.value_or(0.05 * upm);
       auto put = [&](const char* tag, double v) { metrics[tag].push_back(static_cast<double>(ot_round(v))); };
@@ -590,7 +592,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       put("unds", underline);
       put("strs", underline);
       put("stro", in.x_height * 0.6 > 0 ? in.x_height * 0.6 : upm * 0.22);
-      const auto [rise, run] = caret_slope(in);
+      const auto [rise, run] = caret_slope(in, lang);
       put("hcrs", rise);
       put("hcrn", run);
       if (vertical) {
@@ -602,14 +604,14 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
         put("vcof", in.vhea_caret_offset.value_or(0));
       }
     }
-    VarStoreBuilder mstore(axis_count);
+    VarStoreBuilder mstore(axis_count, lang);
     std::vector<MvarValue> mvalues;
     std::vector<Region> full_regions;
     for (size_t t = 1; t < full_model.size(); ++t) full_regions.push_back(full_model.region(t));
     for (const auto& [tag, values] : metrics) {
       const double first = values.front();
       if (std::all_of(values.begin(), values.end(), [first](double v) { return v == first; })) continue;
-      mvalues.push_back({tag, mstore.add(full_regions, full_model.scalar_deltas(values), said({"MVAR : variation de {}",
+      mvalues.push_back({tag, mstore.add(full_regions, full_model.scalar_deltas(values), said(lang, {"MVAR : variation de {}",
                                                                                                "MVAR: variation of {}"}, tag))});
     }
     if (!mvalues.empty()) extra.tables["MVAR"] = build_mvar(mstore.build(), mvalues);
@@ -628,7 +630,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       fi.coordinates = user;
       finst.push_back(std::move(fi));
     }
-    extra.tables["fvar"] = build_fvar(faxes, finst);
+    extra.tables["fvar"] = build_fvar(faxes, finst, lang);
 
     // avar when a map bends an axis.
     bool bent = false;
@@ -648,7 +650,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       std::sort(m.begin(), m.end());
       maps.push_back(std::move(m));
     }
-    if (bent) extra.tables["avar"] = build_avar(maps);
+    if (bent) extra.tables["avar"] = build_avar(maps, lang);
 
     std::vector<StatAxis> saxes;
     for (const auto& a : space.axes) saxes.push_back({a.tag, name(a.name)});

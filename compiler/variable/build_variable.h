@@ -31,10 +31,10 @@ struct VariableSpace {
 // at one location, one full source at the default. `doc` and `fonts` must
 // outlive the result. `label` names a font for messages.
 Result<VariableSpace> variable_space(const ufo::Designspace& doc, const std::vector<const ufo::UfoFont*>& fonts,
-                                     const std::vector<std::string>& labels);
+                                     const std::vector<std::string>& labels, Lang lang);
 
 // The instances that lie inside the axes, and a warning for each other one.
-std::vector<std::string> instance_warnings(const VariableSpace& space);
+std::vector<std::string> instance_warnings(const VariableSpace& space, Lang lang);
 
 // The designspace rules as GSUB feature variations ("rvrn", or "rclt" when
 // the rules are processed last), nothing when there are none: where regions

@@ -42,11 +42,11 @@ double AxisSpace::normalize(double d) const {
   return static_cast<double>(ot_round(v * 16384.0)) / 16384.0;
 }
 
-Result<std::vector<AxisSpace>> axis_spaces(const ufo::Designspace& doc) {
+Result<std::vector<AxisSpace>> axis_spaces(const ufo::Designspace& doc, Lang lang) {
   std::vector<AxisSpace> out;
   for (const auto& a : doc.axes) {
     if (!a.values.empty())
-      return fail(said({"l'axe discret {} n'est pas pris en charge dans une fonte variable",
+      return fail(said(lang, {"l'axe discret {} n'est pas pris en charge dans une fonte variable",
                         "discrete axis {} is not supported in a variable font"}, a.name));
     AxisSpace s;
     s.name = a.name;
@@ -55,16 +55,16 @@ Result<std::vector<AxisSpace>> axis_spaces(const ufo::Designspace& doc) {
     s.user_default = decimal(a.default_value);
     s.user_min = decimal(a.minimum.value_or(a.default_value));
     s.user_max = decimal(a.maximum.value_or(a.default_value));
-    if (s.tag.empty() || s.tag.size() > 4) return fail(said({"l'axe {} n'a pas d'étiquette de quatre lettres",
+    if (s.tag.empty() || s.tag.size() > 4) return fail(said(lang, {"l'axe {} n'a pas d'étiquette de quatre lettres",
                                                              "axis {} has no four-letter tag"}, a.name));
     if (!(s.user_min <= s.user_default && s.user_default <= s.user_max))
-      return fail(said({"l'axe {} a son défaut hors de l'intervalle {} à {}",
+      return fail(said(lang, {"l'axe {} a son défaut hors de l'intervalle {} à {}",
                         "axis {} has its default outside the range {} to {}"}, a.name, s.user_min, s.user_max));
     for (const auto& p : a.map) s.map.emplace_back(decimal(p.input), decimal(p.output));
     std::stable_sort(s.map.begin(), s.map.end());
     for (size_t i = 1; i < s.map.size(); ++i)
       if (!(s.map[i].first > s.map[i - 1].first && s.map[i].second > s.map[i - 1].second))
-        return fail(said({"la correspondance de l'axe {} n'est pas croissante ({} → {} puis {} → {})",
+        return fail(said(lang, {"la correspondance de l'axe {} n'est pas croissante ({} → {} puis {} → {})",
                           "the mapping of axis {} does not increase ({} → {} then {} → {})"}, a.name,
                                 s.map[i - 1].first, s.map[i - 1].second, s.map[i].first, s.map[i].second));
     s.design_min = s.to_design(s.user_min);

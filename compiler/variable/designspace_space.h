@@ -30,7 +30,7 @@ double decimal(float v);
 
 // The axes; refuses discrete axes, maps that do not rise, defaults outside
 // the range.
-Result<std::vector<AxisSpace>> axis_spaces(const ufo::Designspace& doc);
+Result<std::vector<AxisSpace>> axis_spaces(const ufo::Designspace& doc, Lang lang);
 
 // A location's design values, one per axis (the default where it says nothing).
 std::vector<double> design_location(const std::vector<AxisSpace>& axes, const ufo::DsLocation& location);

@@ -15,19 +15,19 @@ constexpr uint16_t kEmbeddedPeak = 0x8000, kIntermediate = 0x4000, kPrivatePoint
 constexpr uint16_t kSharedPointNumbers = 0x8000;
 constexpr double kIupTolerance = 0.5;
 
-int16_t f2dot14(double v) { return checked_f2dot14(v, core_text({"région de variation", "variation region"})); }
+int16_t f2dot14(double v, Lang lang) { return checked_f2dot14(lang, v, tr(lang, "région de variation", "variation region")); }
 
 using Tuple = std::vector<int16_t>;
 
-Tuple peak_of(const Region& r) {
+Tuple peak_of(const Region& r, Lang lang) {
   Tuple t;
-  for (const auto& a : r) t.push_back(f2dot14(a[1]));
+  for (const auto& a : r) t.push_back(f2dot14(a[1], lang));
   return t;
 }
 
-bool needs_intermediate(const Region& r) {
+bool needs_intermediate(const Region& r, Lang lang) {
   for (const auto& [s, p, e] : r)
-    if (f2dot14(s) != f2dot14(std::min(p, 0.0)) || f2dot14(e) != f2dot14(std::max(p, 0.0))) return true;
+    if (f2dot14(s, lang) != f2dot14(std::min(p, 0.0), lang) || f2dot14(e, lang) != f2dot14(std::max(p, 0.0), lang)) return true;
   return false;
 }
 
@@ -117,7 +117,7 @@ size_t encoded_size(const Encoded& e) {
   return w.size();
 }
 
-std::vector<Encoded> encode_glyph(const GlyphVariations& g) {
+std::vector<Encoded> encode_glyph(const GlyphVariations& g, Lang lang) {
   std::vector<Encoded> out;
   for (const auto& t : g.tuples) {
     Encoded full;
@@ -131,10 +131,10 @@ std::vector<Encoded> encode_glyph(const GlyphVariations& g) {
       // gvar stores deltas in 16 bits at most; the points after the outline's
       // are the phantom points of the advances.
       const bool phantom = g.ends.empty() || k > g.ends.back();
-      full.xs.push_back(round_i16(d.x, phantom ? core_text({"variation d'avance",
-                                                            "advance variation"}) : core_text({"variation x d'un point", "x variation of a point"}), g.name));
-      full.ys.push_back(round_i16(d.y, phantom ? core_text({"variation d'avance verticale",
-                                                            "vertical advance variation"}) : core_text({"variation y d'un point", "y variation of a point"}), g.name));
+      full.xs.push_back(round_i16(lang, d.x, phantom ? tr(lang, "variation d'avance",
+                                                            "advance variation") : tr(lang, "variation x d'un point", "x variation of a point"), g.name));
+      full.ys.push_back(round_i16(lang, d.y, phantom ? tr(lang, "variation d'avance verticale",
+                                                            "vertical advance variation") : tr(lang, "variation y d'un point", "y variation of a point"), g.name));
       zero &= d.x == 0 && d.y == 0;
     }
     if (zero && !g.composite) continue;
@@ -148,8 +148,8 @@ std::vector<Encoded> encode_glyph(const GlyphVariations& g) {
       for (size_t k = 0; k < opt.size(); ++k)
         if (opt[k]) {
           sparse.points.push_back(static_cast<uint16_t>(k));
-          sparse.xs.push_back(round_i16(opt[k]->x, core_text({"variation x d'un point", "x variation of a point"}), g.name));
-          sparse.ys.push_back(round_i16(opt[k]->y, core_text({"variation y d'un point", "y variation of a point"}), g.name));
+          sparse.xs.push_back(round_i16(lang, opt[k]->x, tr(lang, "variation x d'un point", "x variation of a point"), g.name));
+          sparse.ys.push_back(round_i16(lang, opt[k]->y, tr(lang, "variation y d'un point", "y variation of a point"), g.name));
         }
       if (encoded_size(sparse) < encoded_size(full)) {
         out.push_back(std::move(sparse));
@@ -163,14 +163,14 @@ std::vector<Encoded> encode_glyph(const GlyphVariations& g) {
 
 }  // namespace
 
-std::vector<uint8_t> build_gvar(size_t axis_count, const std::vector<GlyphVariations>& glyphs) {
+std::vector<uint8_t> build_gvar(size_t axis_count, const std::vector<GlyphVariations>& glyphs, Lang lang) {
   std::vector<std::vector<Encoded>> encoded(glyphs.size());
-  for_each_index(glyphs.size(), 64, [&](size_t i) { encoded[i] = encode_glyph(glyphs[i]); });
+  for_each_index(glyphs.size(), 64, [&](size_t i) { encoded[i] = encode_glyph(glyphs[i], lang); });
 
   // Peaks used by more than one tuple are stored once for the whole table.
   std::map<Tuple, size_t> counts;
   for (const auto& list : encoded)
-    for (const auto& e : list) ++counts[peak_of(e.region)];
+    for (const auto& e : list) ++counts[peak_of(e.region, lang)];
   std::vector<std::pair<Tuple, size_t>> shared(counts.begin(), counts.end());
   std::stable_sort(shared.begin(), shared.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   while (!shared.empty() && shared.back().second < 2) shared.pop_back();
@@ -197,12 +197,12 @@ std::vector<uint8_t> build_gvar(size_t axis_count, const std::vector<GlyphVariat
       if (private_points) write_points(d, e.points, e.all);
       write_deltas(d, e.xs);
       write_deltas(d, e.ys);
-      const Tuple peak = peak_of(e.region);
+      const Tuple peak = peak_of(e.region, lang);
       uint16_t index = 0;
       auto s = shared_index.find(peak);
       if (s != shared_index.end()) index = s->second;
       else index = kEmbeddedPeak;
-      const bool intermediate = needs_intermediate(e.region);
+      const bool intermediate = needs_intermediate(e.region, lang);
       if (intermediate) index |= kIntermediate;
       if (private_points) index |= kPrivatePoints;
       headers.u16(static_cast<uint16_t>(d.size()));
@@ -210,8 +210,8 @@ std::vector<uint8_t> build_gvar(size_t axis_count, const std::vector<GlyphVariat
       if (index & kEmbeddedPeak)
         for (int16_t v : peak) headers.i16(v);
       if (intermediate) {
-        for (const auto& a : e.region) headers.i16(f2dot14(a[0]));
-        for (const auto& a : e.region) headers.i16(f2dot14(a[2]));
+        for (const auto& a : e.region) headers.i16(f2dot14(a[0], lang));
+        for (const auto& a : e.region) headers.i16(f2dot14(a[2], lang));
       }
       body.bytes(d.data());
     }

@@ -24,6 +24,6 @@ struct GlyphVariations {
 
 // gvar with shared peak tuples, shared and private point numbers, and deltas
 // left to interpolation where they land within half a unit.
-std::vector<uint8_t> build_gvar(size_t axis_count, const std::vector<GlyphVariations>& glyphs);
+std::vector<uint8_t> build_gvar(size_t axis_count, const std::vector<GlyphVariations>& glyphs, Lang lang);
 
 }  // namespace quillora::compiler::var

@@ -8,7 +8,8 @@
 
 namespace quillora::compiler::var {
 
-LayoutValueStore::LayoutValueStore(std::vector<AxisSpace> axes) : axes_(std::move(axes)), builder_(axes_.size()) {}
+LayoutValueStore::LayoutValueStore(std::vector<AxisSpace> axes, Lang lang)
+    : axes_(std::move(axes)), lang_(lang), builder_(axes_.size(), lang) {}
 
 std::vector<std::pair<std::string, double>> LayoutValueStore::user_tags(const std::vector<double>& design) const {
   std::vector<std::pair<std::string, double>> out;
@@ -27,28 +28,28 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
       const std::string& tag = entry.first;
       const double user = entry.second;
       const auto axis = std::find_if(axes_.begin(), axes_.end(), [&](const AxisSpace& a) { return a.tag == tag; });
-      if (axis == axes_.end()) return fail(said({"valeur variable : l'axe {} n'existe pas dans la fonte",
+      if (axis == axes_.end()) return fail(said(lang_, {"valeur variable : l'axe {} n'existe pas dans la fonte",
                                                  "variable value: axis {} does not exist in the font"}, tag));
       if (!std::isfinite(user) || user < axis->user_min - 1e-9 || user > axis->user_max + 1e-9)
-        return fail(said({"valeur variable : {}={} est hors de l'axe ({} à {})",
+        return fail(said(lang_, {"valeur variable : {}={} est hors de l'axe ({} à {})",
                           "variable value: {}={} lies outside the axis ({} to {})"}, tag, user, axis->user_min,
                                 axis->user_max));
       loc[static_cast<size_t>(axis - axes_.begin())] = axis->normalize(axis->to_design(user));
     }
     if (std::find(locations.begin(), locations.end(), loc) != locations.end())
-      return fail(said({"valeur variable : deux valeurs au même emplacement", "variable value: two values at the same location"}));
+      return fail(said(lang_, {"valeur variable : deux valeurs au même emplacement", "variable value: two values at the same location"}));
     if (std::all_of(loc.begin(), loc.end(), [](double v) { return v == 0; })) at_default = master.value;
     locations.push_back(std::move(loc));
     values.push_back(master.value);
   }
-  if (!at_default) return fail(said({"valeur variable : aucune valeur à l'emplacement par défaut des axes",
+  if (!at_default) return fail(said(lang_, {"valeur variable : aucune valeur à l'emplacement par défaut des axes",
                                      "variable value: no value at the axes' default location"}));
   layout::VariableValue out{*at_default, layout::no_variation};
   if (std::all_of(values.begin(), values.end(), [&](double v) { return v == *at_default; })) return out;
 
   auto& model = models_[locations];
   if (!model) {
-    model = std::make_unique<VariationModel>(locations);
+    model = std::make_unique<VariationModel>(locations, lang_);
     auto& regions = regions_[locations];
     for (size_t t = 1; t < model->size(); ++t) regions.push_back(model->region(t));
   }
@@ -61,9 +62,9 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
   for (double d : row) key.second.push_back(std::lround(d));
   auto [it, fresh] = rows_.try_emplace(key, 0);
   if (fresh) {
-    if (builder_.rows() >= 0xFFFF) return fail(said({"valeur variable : plus de 65 535 lignes de variations",
+    if (builder_.rows() >= 0xFFFF) return fail(said(lang_, {"valeur variable : plus de 65 535 lignes de variations",
                                                      "variable value: more than 65,535 rows of variations"}));
-    it->second = builder_.add(regions, row, core_text({"variation d'une valeur de mise en page", "variation of a layout value"}));
+    it->second = builder_.add(regions, row, tr(lang_, "variation d'une valeur de mise en page", "variation of a layout value"));
   }
   out.row = it->second;
   return out;
@@ -71,7 +72,7 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
 
 Result<std::pair<uint16_t, double>> LayoutValueStore::axis_position(const std::string& tag, double user) const {
   const auto axis = std::find_if(axes_.begin(), axes_.end(), [&](const AxisSpace& a) { return a.tag == tag; });
-  if (axis == axes_.end()) return fail(said({"jeu de conditions : l'axe {} n'existe pas dans la fonte",
+  if (axis == axes_.end()) return fail(said(lang_, {"jeu de conditions : l'axe {} n'existe pas dans la fonte",
                                              "condition set: axis {} does not exist in the font"}, tag));
   const double held = std::isfinite(user) ? std::clamp(user, axis->user_min, axis->user_max) : axis->user_default;
   return std::pair{static_cast<uint16_t>(axis - axes_.begin()), axis->normalize(axis->to_design(held))};

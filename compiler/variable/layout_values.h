@@ -16,7 +16,8 @@ namespace quillora::compiler::var {
 
 class LayoutValueStore : public layout::VariableValues {
  public:
-  explicit LayoutValueStore(std::vector<AxisSpace> axes);
+  // Its failures are worded in `lang`.
+  LayoutValueStore(std::vector<AxisSpace> axes, Lang lang);
   Result<layout::VariableValue> resolve(const fea::VariableScalar& scalar) override;
   std::optional<std::vector<uint8_t>> store() const override;
   Result<std::pair<uint16_t, double>> axis_position(const std::string& tag, double user) const override;
@@ -27,6 +28,7 @@ class LayoutValueStore : public layout::VariableValues {
 
  private:
   std::vector<AxisSpace> axes_;
+  Lang lang_;
   VarStoreBuilder builder_;
   // One model per set of locations: thousands of kerning pairs share a few.
   std::map<std::vector<Location>, std::unique_ptr<VariationModel>> models_;

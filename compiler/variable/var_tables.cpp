@@ -10,11 +10,11 @@
 namespace quillora::compiler::var {
 namespace {
 
-int16_t f2dot14(double v, std::string_view field) { return checked_f2dot14(v, field); }
+int16_t f2dot14(double v, std::string_view field, Lang lang) { return checked_f2dot14(lang, v, field); }
 
 }  // namespace
 
-Bytes build_fvar(const std::vector<FvarAxis>& axes, const std::vector<FvarInstance>& instances) {
+Bytes build_fvar(const std::vector<FvarAxis>& axes, const std::vector<FvarInstance>& instances, Lang lang) {
   const bool ps_names =
       std::any_of(instances.begin(), instances.end(), [](const FvarInstance& i) { return i.postscript_name_id.has_value(); });
   ByteWriter w;
@@ -28,22 +28,22 @@ Bytes build_fvar(const std::vector<FvarAxis>& axes, const std::vector<FvarInstan
   w.u16(static_cast<uint16_t>(4 + 4 * axes.size() + (ps_names ? 2 : 0)));
   for (const auto& a : axes) {
     w.tag(a.tag);
-    w.fixed(a.minimum, said({"fvar : minimum de l'axe {}", "fvar: minimum of axis {}"}, a.tag));
-    w.fixed(a.default_value, said({"fvar : défaut de l'axe {}", "fvar: default of axis {}"}, a.tag));
-    w.fixed(a.maximum, said({"fvar : maximum de l'axe {}", "fvar: maximum of axis {}"}, a.tag));
+    w.fixed(lang, a.minimum, said(lang, {"fvar : minimum de l'axe {}", "fvar: minimum of axis {}"}, a.tag));
+    w.fixed(lang, a.default_value, said(lang, {"fvar : défaut de l'axe {}", "fvar: default of axis {}"}, a.tag));
+    w.fixed(lang, a.maximum, said(lang, {"fvar : maximum de l'axe {}", "fvar: maximum of axis {}"}, a.tag));
     w.u16(a.hidden ? 1 : 0);
     w.u16(a.name_id);
   }
   for (const auto& i : instances) {
     w.u16(i.subfamily_name_id);
     w.u16(0);
-    for (double c : i.coordinates) w.fixed(c, core_text({"fvar : coordonnée d'instance", "fvar: instance coordinate"}));
+    for (double c : i.coordinates) w.fixed(lang, c, tr(lang, "fvar : coordonnée d'instance", "fvar: instance coordinate"));
     if (ps_names) w.u16(i.postscript_name_id.value_or(0xFFFF));
   }
   return w.take();
 }
 
-Bytes build_avar(const std::vector<std::vector<std::pair<double, double>>>& maps) {
+Bytes build_avar(const std::vector<std::vector<std::pair<double, double>>>& maps, Lang lang) {
   ByteWriter w;
   w.u16(1);
   w.u16(0);
@@ -52,8 +52,8 @@ Bytes build_avar(const std::vector<std::vector<std::pair<double, double>>>& maps
   for (const auto& m : maps) {
     w.u16(static_cast<uint16_t>(m.size()));
     for (const auto& [from, to] : m) {
-      w.i16(f2dot14(from, core_text({"avar : valeur de départ", "avar: from value"})));
-      w.i16(f2dot14(to, core_text({"avar : valeur d'arrivée", "avar: to value"})));
+      w.i16(f2dot14(from, tr(lang, "avar : valeur de départ", "avar: from value"), lang));
+      w.i16(f2dot14(to, tr(lang, "avar : valeur d'arrivée", "avar: to value"), lang));
     }
   }
   return w.take();
@@ -81,9 +81,9 @@ size_t VarStoreBuilder::region_index(const Region& r) {
   std::vector<int16_t> key;
   for (size_t a = 0; a < axis_count_; ++a) {
     const auto t = a < r.size() ? r[a] : std::array<double, 3>{0, 0, 0};
-    key.push_back(f2dot14(t[0], core_text({"région de variation", "variation region"})));
-    key.push_back(f2dot14(t[1], core_text({"région de variation", "variation region"})));
-    key.push_back(f2dot14(t[2], core_text({"région de variation", "variation region"})));
+    key.push_back(f2dot14(t[0], tr(lang_, "région de variation", "variation region"), lang_));
+    key.push_back(f2dot14(t[1], tr(lang_, "région de variation", "variation region"), lang_));
+    key.push_back(f2dot14(t[2], tr(lang_, "région de variation", "variation region"), lang_));
   }
   auto it = std::find(regions_.begin(), regions_.end(), key);
   if (it != regions_.end()) return static_cast<size_t>(it - regions_.begin());
@@ -96,7 +96,7 @@ uint32_t VarStoreBuilder::add(const std::vector<Region>& regions, const std::vec
   std::vector<std::pair<uint16_t, int32_t>> row;
   for (size_t i = 0; i < regions.size() && i < deltas.size(); ++i) {
     // The store's deltas are written in 16 bits at most.
-    const int32_t d = round_i16(deltas[i], field, glyph);
+    const int32_t d = round_i16(lang_, deltas[i], field, glyph);
     const auto r = static_cast<uint16_t>(region_index(regions[i]));
     if (d != 0) row.emplace_back(r, d);
   }

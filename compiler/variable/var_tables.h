@@ -27,10 +27,10 @@ struct FvarInstance {
   std::vector<double> coordinates;  // user values
 };
 
-Bytes build_fvar(const std::vector<FvarAxis>& axes, const std::vector<FvarInstance>& instances);
+Bytes build_fvar(const std::vector<FvarAxis>& axes, const std::vector<FvarInstance>& instances, Lang lang);
 
 // Per axis, the (from, to) pairs of normalised coordinates, -1, 0 and 1 included.
-Bytes build_avar(const std::vector<std::vector<std::pair<double, double>>>& maps);
+Bytes build_avar(const std::vector<std::vector<std::pair<double, double>>>& maps, Lang lang);
 
 struct StatAxis {
   std::string tag;
@@ -41,7 +41,8 @@ Bytes build_stat(const std::vector<StatAxis>& axes, uint16_t elided_fallback_nam
 // Rows of deltas over regions, gathered into one item variation store.
 class VarStoreBuilder {
  public:
-  explicit VarStoreBuilder(size_t axis_count) : axis_count_(axis_count) {}
+  // Its failures are worded in `lang`.
+  VarStoreBuilder(size_t axis_count, Lang lang) : axis_count_(axis_count), lang_(lang) {}
   // The index (outer << 16 | inner) of a new row of deltas, one per region given.
   // `field` and `glyph` name the value in the error of a delta beyond 16 bits.
   uint32_t add(const std::vector<Region>& regions, const std::vector<double>& deltas, std::string_view field,
@@ -52,6 +53,7 @@ class VarStoreBuilder {
  private:
   size_t region_index(const Region& r);
   size_t axis_count_;
+  Lang lang_;
   std::vector<std::vector<int16_t>> regions_;  // F2Dot14 start, peak, end per axis
   std::vector<std::vector<std::pair<uint16_t, int32_t>>> rows_;  // (region, delta)
 };

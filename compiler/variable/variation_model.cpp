@@ -162,11 +162,11 @@ ModelParts model_parts(const std::vector<Location>& locations, const std::vector
   return parts;
 }
 
-VariationModel::VariationModel(const std::vector<Location>& locations) {
+VariationModel::VariationModel(const std::vector<Location>& locations, Lang lang) {
   bool has_origin = false;
   for (const Location& l : locations)
     has_origin |= std::all_of(l.begin(), l.end(), [](double v) { return v == 0.0; });
-  if (!has_origin) throw std::invalid_argument(said({"aucun maître à l'origine", "no master at the origin"}));
+  if (!has_origin) throw std::invalid_argument(said(lang, {"aucun maître à l'origine", "no master at the origin"}));
   ModelParts parts = model_parts(locations);
   order_ = std::move(parts.order);
   supports_ = std::move(parts.regions);

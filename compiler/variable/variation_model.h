@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/lang_text.h"
+
 namespace quillora::compiler::var {
 
 // A normalised location, one coordinate per axis (fvar order), in [-1, 1].
@@ -33,7 +35,8 @@ ModelParts model_parts(const std::vector<Location>& locations, const std::vector
 class VariationModel {
  public:
   // `locations` must hold the origin. Masters keep their indices in the input.
-  explicit VariationModel(const std::vector<Location>& locations);
+  // Fails (std::invalid_argument, worded in `lang`) without a master at the origin.
+  VariationModel(const std::vector<Location>& locations, Lang lang);
 
   size_t size() const { return order_.size(); }
   // Input index of the n-th master of the model (the origin first).

@@ -38,21 +38,22 @@ Result<std::string> run_weight(Call& call) {
   const std::string master = master_name(call, "Bold");
   const WeightChange change{.dx = *dx, .dy = *dy, .keep_height = true, .round_joins = false,
                             .keep_structure = !call.flag("exact")};
-  return master_report(call, make_weight_master(call.font, call.master, master, *wght, change), master);
+  return master_report(call, make_weight_master(call.font, call.master, master, *wght, change, call.lang), master);
 }
 
 Result<std::string> run_italic(Call& call) {
   auto degrees = parse_number_arg_strict(call.words, 2, 10, name(call.lang, {"italic degrés", "italic degrees"}), -60, 60, call.lang);
   if (!degrees) return fail(degrees.error());
   const std::string master = master_name(call, "Italic");
-  return master_report(call, make_italic_master(call.font, call.master, master, *degrees), master);
+  return master_report(call, make_italic_master(call.font, call.master, master, *degrees, call.lang), master);
 }
 
 Result<std::string> run_width(Call& call) {
   auto pct = parse_number_arg(call.words, 2, 80, "width pct", 1, 1000, call.lang);
   if (!pct) return fail(pct.error());
   const std::string master = master_name(call, "Condensed");
-  return master_report(call, make_width_master(call.font, call.master, master, *pct / 100, !call.flag("nostems")), master);
+  return master_report(call, make_width_master(call.font, call.master, master, *pct / 100, !call.flag("nostems"),
+                                         call.lang), master);
 }
 
 Result<std::string> run_weightaxis(Call& call) {
@@ -60,7 +61,7 @@ Result<std::string> run_weightaxis(Call& call) {
   if (!light) return fail(light.error());
   auto bold = parse_number_arg_strict(call.words, 2, 1.6, "weightaxis bold", 1, 10, call.lang);
   if (!bold) return fail(bold.error());
-  auto made = make_weight_axis(call.font, call.master, true, *light, true, *bold);
+  auto made = make_weight_axis(call.font, call.master, true, *light, true, *bold, call.lang);
   if (!made) return fail(made.error());
   std::string names;
   for (const std::string& id : *made) {

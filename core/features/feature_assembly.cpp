@@ -150,7 +150,7 @@ std::optional<std::string> located_error(std::string_view text, const compiler::
 std::optional<std::string> check_feature_code(std::string_view text, Lang lang) {
   if (ascii_trimmed(text).empty() || has_include(text)) return std::nullopt;
   constexpr std::string_view kMain = "features.fea";
-  return located_error(text, compiler::fea::parse_feature_text(text, std::string(kMain)), kMain, lang);
+  return located_error(text, compiler::fea::parse_feature_text(text, std::string(kMain), {.lang = lang}), kMain, lang);
 }
 
 std::optional<std::string> check_feature_includes(std::string_view text, const std::filesystem::path& include_root,
@@ -159,14 +159,14 @@ std::optional<std::string> check_feature_includes(std::string_view text, const s
   const std::string main_file = "features.fea";
   const compiler::fea::SourceResolver main = compiler::fea::single_text_resolver(main_file, std::string(text));
   const compiler::fea::SourceResolver folder =
-      include_root.empty() ? compiler::fea::SourceResolver() : compiler::fea::folder_resolver(include_root.string());
+      include_root.empty() ? compiler::fea::SourceResolver() : compiler::fea::folder_resolver(include_root.string(), lang);
   const std::string refused(refusal);
   const auto resolver = [&](const std::string& wanted, const std::string& from) -> compiler::fea::ResolvedSource {
     if (from.empty()) return main(wanted, from);
     if (!folder) return {false, {}, refused};
     return folder(wanted, from);
   };
-  return located_error(text, compiler::fea::parse_feature_file(main_file, resolver), main_file, lang);
+  return located_error(text, compiler::fea::parse_feature_file(main_file, resolver, {.lang = lang}), main_file, lang);
 }
 
 void set_collision_fix(Font& font, std::string_view first, std::string_view second, std::optional<FixKind> answer) {

@@ -73,27 +73,28 @@ std::vector<std::string> autohint_arguments(const HintOptions& o, const fs::path
 
 Result<Bytes> autohint_ttf(ByteView ttf, const HintOptions& options, const AutohintRun& request) {
   const auto program = find_ttfautohint(request.search ? *request.search : default_autohinter_search());
-  if (!program) return fail("ttfautohint introuvable");
+  const Lang lang = request.lang;
+  if (!program) return fail(tr(lang, "ttfautohint introuvable", "ttfautohint not found"));
   // A folder of its own per run: two runs never share their files.
   auto folder = make_private_temp_dir("quillora-hint-");
-  if (!folder) return fail(io_error_text(folder.error(), lang_of(core_messages_english)));
+  if (!folder) return fail(io_error_text(folder.error(), lang));
   const RunFolder run{*folder};
   const fs::path in = run.path / "in.ttf", out = run.path / "out.ttf";
   if (auto written = write_file_safely(in, {reinterpret_cast<const char*>(ttf.data()), ttf.size()}); !written)
-    return fail(io_error_text(written.error(), lang_of(core_messages_english)));
+    return fail(io_error_text(written.error(), lang));
   auto outcome = run_process({.program = program->string(),
                               .args = autohint_arguments(options, in, out),
                               .time_limit = request.time_limit,
                               .working_dir = run.path,
                               .cancel = request.cancel});
-  if (!outcome) return fail(io_error_text(outcome.error(), lang_of(core_messages_english)));
-  if (outcome->cancelled) return fail("ttfautohint : arrêté");
-  if (outcome->timed_out) return fail("ttfautohint : délai dépassé");
-  if (!outcome->succeeded()) return fail("ttfautohint : " + std::string(ascii_trimmed(unicode::utf32_to_utf8(unicode::utf8_to_utf32(outcome->err)))));
+  if (!outcome) return fail(io_error_text(outcome.error(), lang));
+  if (outcome->cancelled) return fail(tr(lang, "ttfautohint : arrêté", "ttfautohint: stopped"));
+  if (outcome->timed_out) return fail(tr(lang, "ttfautohint : délai dépassé", "ttfautohint: time limit reached"));
+  if (!outcome->succeeded()) return fail(tr(lang, "ttfautohint : ", "ttfautohint: ") + std::string(ascii_trimmed(unicode::utf32_to_utf8(unicode::utf8_to_utf32(outcome->err)))));
   // Hinting adds tables of instructions, never more than a few times the font.
   const std::size_t limit = std::min<std::uint64_t>(kMaxFontTablesSize, 16 * std::uint64_t{ttf.size()} + (1u << 20));
   auto hinted = read_regular_file(out, limit);
-  if (!hinted || !read_sfnt_tables(byte_view(*hinted), Lang::Fr)) return fail("ttfautohint : sortie illisible");
+  if (!hinted || !read_sfnt_tables(byte_view(*hinted), lang)) return fail(tr(lang, "ttfautohint : sortie illisible", "ttfautohint: unreadable output"));
   return Bytes(hinted->begin(), hinted->end());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "binary/byte_io.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
@@ -47,6 +48,7 @@ struct AutohintRun {
   // Raised by the caller to end the run: the program is killed and the run
   // fails with "ttfautohint : arrêté".
   const std::atomic<bool>* cancel = nullptr;
+  Lang lang = Lang::Fr;  // the language of the failure's message
 };
 
 // The hinted font, or a message. The caller's bytes are never touched.

@@ -31,25 +31,25 @@ namespace {
 // Prefer simple glyphs (4) and production names (128).
 constexpr std::uint32_t kCompilerOptionWord = 132;
 
-std::string cycle_message(const std::vector<std::string>& chain) {
+std::string cycle_message(const std::vector<std::string>& chain, Lang lang) {
   std::string joined;
   for (std::size_t i = 0; i < chain.size(); ++i) joined += (i ? " → " : "") + chain[i];
-  return fmt::format(fmt::runtime(core_text({"composants en cycle : {} (un glyphe ne peut pas se contenir, même de proche en proche)",
-                                             "component cycle: {} (a glyph cannot contain itself, even indirectly)"})),
+  return fmt::format(fmt::runtime(tr(lang, "composants en cycle : {} (un glyphe ne peut pas se contenir, même de proche en proche)",
+                                             "component cycle: {} (a glyph cannot contain itself, even indirectly)")),
                      joined);
 }
 
-std::optional<std::string> cycle_refusal(const Font& font) {
-  if (auto chain = find_component_cycle(font)) return cycle_message(*chain);
+std::optional<std::string> cycle_refusal(const Font& font, Lang lang) {
+  if (auto chain = find_component_cycle(font)) return cycle_message(*chain, lang);
   return std::nullopt;
 }
 
 // The message of the first value its table field cannot hold, else nothing;
 // `message` takes the owner, the value's name and the value.
 std::optional<std::string> first_beyond(std::string_view owner, std::initializer_list<std::pair<double, TextPair>> values,
-                                        bool (*fits)(double), TextPair message) {
+                                        bool (*fits)(double), TextPair message, Lang lang) {
   for (const auto& [value, what] : values)
-    if (!fits(value)) return fmt::format(fmt::runtime(core_text(message)), owner, core_text(what), number_text(value));
+    if (!fits(value)) return fmt::format(fmt::runtime(message.in(lang)), owner, what.in(lang), number_text(value));
   return std::nullopt;
 }
 
@@ -63,7 +63,7 @@ constexpr TextPair kAxisValueBeyond{
 // fields, and fvar (for a variable build) the axis values as 16.16 numbers:
 // a value beyond is refused by name, never clamped nor shown as its
 // conversion for the compiler.
-std::optional<std::string> range_refusal(const Font& font, bool variable) {
+std::optional<std::string> range_refusal(const Font& font, bool variable, Lang lang) {
   const auto in_16_bits = [](double v) { return std::round(v) >= -32768 && std::round(v) <= 32767; };
   const auto in_16_16 = [](double v) { return v >= -32768 && v < 32768; };
   for (const Master& m : font.masters) {
@@ -72,27 +72,26 @@ std::optional<std::string> range_refusal(const Font& font, bool variable) {
                                     {{m.ascender, {"ascendante", "ascender"}},
                                      {m.descender, {"descendante", "descender"}},
                                      {m.line_gap, {"interligne", "line gap"}}},
-                                    in_16_bits, kMetricBeyond))
+                                    in_16_bits, kMetricBeyond, lang))
       return refused;
   }
   if (!variable) return std::nullopt;
   for (const Axis& a : font.axes) {
     if (auto refused = first_beyond(
             a.tag, {{a.min, {"minimum", "minimum"}}, {a.default_, {"défaut", "default"}}, {a.max, {"maximum", "maximum"}}},
-            in_16_16, kAxisValueBeyond))
+            in_16_16, kAxisValueBeyond, lang))
       return refused;
   }
   return std::nullopt;
 }
 
-std::string problems_message(const std::vector<std::pair<std::string, std::string>>& problems) {
+std::string problems_message(const std::vector<std::pair<std::string, std::string>>& problems, Lang lang) {
   std::string list;
   for (std::size_t i = 0; i < problems.size() && i < 8; ++i)
     list += fmt::format("{}{} ({})", i ? ", " : "", problems[i].first, problems[i].second);
-  // Worded in the calling thread's message language.
-  return counted_format(core_text({"{} {glyphe non interpolable|glyphes non interpolables} : {}{}",
-                                   "{} {glyph|glyphs} that cannot interpolate: {}{}"}),
-                        lang_of(core_messages_english), problems.size(), list, problems.size() >= 9 ? "…" : "");
+  return counted_format(tr(lang, "{} {glyphe non interpolable|glyphes non interpolables} : {}{}",
+                                   "{} {glyph|glyphs} that cannot interpolate: {}{}"),
+                        lang, problems.size(), list, problems.size() >= 9 ? "…" : "");
 }
 
 constexpr TextPair kUnsavedIncludes{
@@ -106,26 +105,27 @@ constexpr std::string_view kIncludesRefused = "the project folder lies outside t
 std::string translate_compile_error(const compiler::CompileError& error, const Font& font,
                                     const BuildContext& context) {
   using Kind = compiler::CompileError::Kind;
-  const std::string code(core_text({"code de features", "feature code"}));
-  const std::string colon(core_text({" : ", ": "}));
+  const Lang lang = context.lang;
+  const std::string code(tr(lang, "code de features", "feature code"));
+  const std::string colon(tr(lang, " : ", ": "));
   switch (error.kind) {
     case Kind::FeatureCode:
-      if (auto located = check_feature_code(font.features, lang_of(core_messages_english))) return code + ", " + *located;
+      if (auto located = check_feature_code(font.features, lang)) return code + ", " + *located;
       if (font.features.find("include(") != std::string::npos) {
         if (context.project_folder.empty() && !context.includes_refused)
-          return code + colon + std::string(core_text(kUnsavedIncludes));
+          return code + colon + std::string(kUnsavedIncludes.in(lang));
         const std::filesystem::path root = context.includes_refused ? std::filesystem::path() : context.project_folder;
-        if (auto located = check_feature_includes(font.features, root, kIncludesRefused, lang_of(core_messages_english)))
+        if (auto located = check_feature_includes(font.features, root, kIncludesRefused, lang))
           return code + ", " + *located;
       }
-      return code + colon + error.display();
+      return code + colon + error.display(lang);
     case Kind::Internal:
-      return std::string(core_text({"le compilateur s'est arrêté sur une erreur interne",
-                                    "the compiler stopped on an internal error"}));
-    case Kind::Cancelled: return build_cancelled_message();
+      return std::string(tr(lang, "le compilateur s'est arrêté sur une erreur interne",
+                                    "the compiler stopped on an internal error"));
+    case Kind::Cancelled: return build_cancelled_message(lang);
     case Kind::Source: break;
   }
-  return error.display();
+  return error.display(lang);
 }
 
 std::size_t exported_glyph_count(const Font& font) {
@@ -134,14 +134,14 @@ std::size_t exported_glyph_count(const Font& font) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font,
+std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font, Lang lang,
                                                                        const std::atomic<bool>* cancel) {
   std::vector<std::pair<std::string, std::string>> out;
   if (font.masters.size() < 2) return out;
   for (const auto& handle : font.glyphs) {
     if (cancel && cancel->load(std::memory_order_relaxed)) break;
     if (!handle->export_) continue;
-    if (auto reason = check_compatibility(font, *handle, lang_of(core_messages_english))) out.emplace_back(handle->name, std::move(*reason));
+    if (auto reason = check_compatibility(font, *handle, lang)) out.emplace_back(handle->name, std::move(*reason));
   }
   return out;
 }
@@ -187,7 +187,7 @@ std::vector<std::pair<std::string, std::size_t>> open_contour_glyphs(const Font&
   return out;
 }
 
-std::optional<std::string> open_contour_warning(const Font& font) {
+std::optional<std::string> open_contour_warning(const Font& font, Lang lang) {
   const auto list = open_contour_glyphs(font);
   if (list.empty()) return std::nullopt;
   std::size_t total = 0;
@@ -196,14 +196,13 @@ std::optional<std::string> open_contour_warning(const Font& font) {
     total += list[i].second;
     if (i < 8) names += (i ? " " : "") + list[i].first;
   }
-  // Worded in the calling thread's message language.
-  return counted_format(core_messages_english
-                            ? "{} open uninked {contour|contours} in {} {glyph|glyphs} ({}{}): they will not be filled on "
-                              "export. Close the contour (Edit › Close) or ink the layer."
-                            : "{} {contour ouvert non encré|contours ouverts non encrés} dans {} {glyphe|glyphes} ({}{}) : "
-                              "ils ne seront pas remplis à l'export. Fermer le contour (Édition › Fermer) ou encrer le "
-                              "calque.",
-                        lang_of(core_messages_english), total, list.size(), names, list.size() >= 9 ? " …" : "");
+  return counted_format(tr(lang,
+                           "{} {contour ouvert non encré|contours ouverts non encrés} dans {} {glyphe|glyphes} ({}{}) : "
+                           "ils ne seront pas remplis à l'export. Fermer le contour (Édition › Fermer) ou encrer le "
+                           "calque.",
+                           "{} open uninked {contour|contours} in {} {glyph|glyphs} ({}{}): they will not be filled on "
+                           "export. Close the contour (Edit › Close) or ink the layer."),
+                        lang, total, list.size(), names, list.size() >= 9 ? " …" : "");
 }
 
 Font font_for_master(const Font& font, std::string_view master_id) {
@@ -231,7 +230,7 @@ Font font_for_master(const Font& font, std::string_view master_id) {
 }
 
 Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& context) {
-  if (auto refusal = cycle_refusal(font)) return fail(*refusal);
+  if (auto refusal = cycle_refusal(font, context.lang)) return fail(*refusal);
   if (exported_glyph_count(font) == 0) return fail("la fonte ne contient aucun glyphe à exporter");
   if (estimate_cmap_format4_size(font) > kCmapFormat4Limit)
     return fail(
@@ -240,7 +239,7 @@ Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& contex
   if (font.info.upm < 16 || font.info.upm > 16384)
     return fail(fmt::format("unités par em hors limites : {} (de 16 à 16384)", font.info.upm));
   const bool variable = font.masters.size() > 1 && !font.axes.empty();
-  if (auto refusal = range_refusal(font, variable)) return fail(*refusal);
+  if (auto refusal = range_refusal(font, variable, context.lang)) return fail(*refusal);
   if (variable) return compile_variable_ttf(font, context);
   return compile_sources(font, context);
 }
@@ -249,12 +248,12 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
   // The sources stay in memory: nothing is written to a shared folder, so
   // concurrent builds share nothing. A font with an axis and several masters
   // gives a designspace with its masters, compiled as one variable font.
-  if (build_cancel_requested(context)) return fail(build_cancelled_message());
-  auto records = build_ufo_sources(font, /*for_build=*/true, context.cancel);
+  if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+  auto records = build_ufo_sources(font, /*for_build=*/true, context.lang, context.cancel);
   // A stopped build returns at once: the sources it made are freed off its path.
   if (build_cancel_requested(context)) {
     release_value_later(std::move(records));
-    return fail(build_cancelled_message());
+    return fail(build_cancelled_message(context.lang));
   }
   if (!records) return fail(records.error());
   try {
@@ -267,18 +266,20 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
       std::map<std::string, ufo::UfoFont> fonts;
       for (std::size_t i = 0; i < records->fonts.size(); ++i)
         fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
-      return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), context.project_folder);
+      return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), context.project_folder,
+                                           context.lang);
     };
     auto input = open_input();
     if (!input) return fail(translate_compile_error(input.error(), font, context));
     compiler::CompileOptions options = compiler::CompileOptions::from_word(kCompilerOptionWord);
     options.cancel = context.cancel;
+    options.lang = context.lang;
     // The sources are this build's own: the compile frees their outlines once read.
     auto compiled = compiler::compile_font(std::move(*input), options);
     if (build_cancel_requested(context)) {
       release_value_later(std::move(input));
       release_value_later(std::move(records));
-      return fail(build_cancelled_message());
+      return fail(build_cancelled_message(context.lang));
     }
     if (!compiled) return fail(translate_compile_error(compiled.error(), font, context));
     BuiltFont out;
@@ -293,12 +294,12 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
   }
 }
 
-std::optional<std::string> glyph_names_note(const BuiltFont& built) {
+std::optional<std::string> glyph_names_note(const BuiltFont& built, Lang lang) {
   if (!built.post_without_names) return std::nullopt;
-  return fmt::format(fmt::runtime(core_text({"{} glyphes : plus de noms qu'une table post de format 2 n'en contient, "
+  return fmt::format(fmt::runtime(tr(lang, "{} glyphes : plus de noms qu'une table post de format 2 n'en contient, "
                                              "la fonte est écrite sans noms de glyphes (post de format 3)",
                                              "{} glyphs: more names than a format 2 post table holds, the font is "
-                                             "written without glyph names (post format 3)"})),
+                                             "written without glyph names (post format 3)")),
                      built.names.glyph_order.size());
 }
 
@@ -317,8 +318,8 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
     if (auto i = glyph_index(copy, name); i && !copy.glyphs[*i]->export_) edit_glyph(copy, *i).export_ = true;
   auto built = run_font_compiler(copy, context);
   if (!built) return built;
-  if (build_cancel_requested(context)) return fail(build_cancelled_message());
-  auto colored = build_color_tables(built->bytes, copy, lang_of(core_messages_english), &built->names);
+  if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+  auto colored = build_color_tables(built->bytes, copy, context.lang, &built->names);
   if (!colored) return fail(colored.error());
   built->bytes = std::move(colored->font);
   built->dropped_color_layers = std::move(colored->missing_glyphs);
@@ -326,13 +327,13 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
 }
 
 Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context) {
-  if (build_cancel_requested(context)) return fail(build_cancelled_message());
-  if (auto refusal = cycle_refusal(font)) return fail(*refusal);
+  if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+  if (auto refusal = cycle_refusal(font, context.lang)) return fail(*refusal);
   if (font.masters.size() > 1 && !font.axes.empty()) {
-    if (auto problem = default_master_problem(font)) return fail(*problem);
-    const auto problems = interpolation_problems(font, context.cancel);
-    if (build_cancel_requested(context)) return fail(build_cancelled_message());
-    if (!problems.empty()) return fail(problems_message(problems));
+    if (auto problem = default_master_problem(font, context.lang)) return fail(*problem);
+    const auto problems = interpolation_problems(font, context.lang, context.cancel);
+    if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+    if (!problems.empty()) return fail(problems_message(problems, context.lang));
     return compile_with_color(font, context);
   }
   return compile_with_color(font_for_master(font, font.masters.front().id), context);
@@ -344,8 +345,8 @@ Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_i
 
 Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
-  if (build_cancel_requested(context)) return fail(build_cancelled_message());
-  auto instance = interpolate_font_at(font, location, name);
+  if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+  auto instance = interpolate_font_at(font, location, name, context.lang);
   if (!instance) return fail(instance.error());
   return compile_with_color(*instance, context);
 }

@@ -16,7 +16,7 @@
 #include "binary/byte_io.h"
 #include "binary/color_tables.h"
 #include "features/feature_assembly.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "model/font.h"
 #include "ufo/fontinfo.h"
@@ -39,14 +39,16 @@ struct BuildContext {
   // build then returns the cancelled result (build_was_cancelled) having made
   // nothing.
   const std::atomic<bool>* cancel = nullptr;
+  // The language of the build's messages.
+  Lang lang = Lang::Fr;
 };
 
 // Whether the context's cancel flag is raised.
 inline bool build_cancel_requested(const BuildContext& context) {
   return context.cancel && context.cancel->load(std::memory_order_relaxed);
 }
-// The message of a build its cancel flag stopped, in the thread's language.
-inline std::string build_cancelled_message() { return std::string(core_text({"construction annulée", "build cancelled"})); }
+// The message of a build its cancel flag stopped.
+inline std::string build_cancelled_message(Lang lang) { return std::string(tr(lang, "construction annulée", "build cancelled")); }
 // Whether a build failed with its cancel flag raised: a stopped build is known
 // by the flag that stopped it, never by its message.
 template <class T>
@@ -69,9 +71,9 @@ struct BuiltFont {
   bool post_without_names = false;
 };
 
-// The build's note on a font written without glyph names, in the calling
-// thread's message language; none for a font that has them.
-std::optional<std::string> glyph_names_note(const BuiltFont& built);
+// The build's note on a font written without glyph names; none for a font
+// that has them.
+std::optional<std::string> glyph_names_note(const BuiltFont& built, Lang lang);
 
 // Pre-flight checks, then a variable build (an axis and more than one master,
 // one of them at the default location) or a static build of the first master.
@@ -104,12 +106,12 @@ std::uint64_t estimate_cmap_format4_size(const Font& font);
 
 // Exported glyphs holding open contours without ink, with how many.
 std::vector<std::pair<std::string, std::size_t>> open_contour_glyphs(const Font& font);
-std::optional<std::string> open_contour_warning(const Font& font);
+std::optional<std::string> open_contour_warning(const Font& font, Lang lang);
 
 // For more than one master: each exported glyph that cannot be interpolated,
-// with the French reason.
+// with the reason in `lang`.
 // Stops early (the list then incomplete) once `cancel` is raised.
-std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font,
+std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font, Lang lang,
                                                                        const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace quillora

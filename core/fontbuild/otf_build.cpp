@@ -73,7 +73,7 @@ Path cff_glyph_path(const Font& font, const Glyph& glyph, std::string_view maste
 }
 
 Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
-  if (build_cancel_requested(context)) return fail(build_cancelled_message());
+  if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
   if (auto aligned = font_with_aligned_components(font)) return compile_otf(*aligned, context);
   const auto cancelled = [&context] { return build_cancel_requested(context); };
   const Master& master = font.masters.front();
@@ -96,7 +96,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   {
     const std::vector<std::string> earlier = take_ink_fallbacks();
     for (std::size_t k = 0; k < font.glyphs.size(); ++k) {
-      if (cancelled()) return fail(build_cancelled_message());
+      if (cancelled()) return fail(build_cancelled_message(context.lang));
       const Glyph& g = *font.glyphs[k];
       if (!g.layers.count(master.id)) continue;
       ComponentBudget budget;
@@ -131,7 +131,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   if (!built) return built;  // leaving waits for the measuring pass
   const auto& order = built->names.glyph_order;
   measured_stems();
-  if (cancelled()) return fail(build_cancelled_message());
+  if (cancelled()) return fail(build_cancelled_message(context.lang));
 
   // Glyphs are matched to the model by their source name, so a glyph the
   // compiler renamed keeps its cubic drawing; only glyphs the compiler added
@@ -171,7 +171,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     measure(glyphs[compiled_ids[k]].path, stems);
     glyphs[compiled_ids[k]].stems = std::move(stems);
   });
-  if (cancelled()) return fail(build_cancelled_message());
+  if (cancelled()) return fail(build_cancelled_message(context.lang));
   const std::string family = font.info.family;
   const auto [ps_name, full_name] = cff_font_names(built->bytes, family, master.name);
   StatedHints stated;
@@ -189,7 +189,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   const CffHints hints = cff_private_values(font, master.id, glyphs, stated);
   auto otf = cff_from_ttf(built->bytes, glyphs, ps_name, family, full_name, font.info.upm, &hints);
   if (!otf) return fail(otf.error());
-  if (cancelled()) return fail(build_cancelled_message());
+  if (cancelled()) return fail(build_cancelled_message(context.lang));
   built->bytes = std::move(*otf);
   return built;
 }
@@ -200,8 +200,8 @@ Result<BuiltFont> compile_master_otf(const Font& font, std::string_view master_i
 
 Result<BuiltFont> compile_instance_otf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
-  if (build_cancel_requested(context)) return fail(build_cancelled_message());
-  auto instance = interpolate_font_at(font, location, name);
+  if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+  auto instance = interpolate_font_at(font, location, name, context.lang);
   if (!instance) return fail(instance.error());
   return compile_otf(*instance, context);
 }

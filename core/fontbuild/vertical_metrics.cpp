@@ -299,9 +299,7 @@ bool analysis_applied(const VerticalMetricsAnalysis& a) {
   });
 }
 
-std::string format_vertical_metrics_report(const VerticalMetricsAnalysis& a) {
-  // Worded in the calling thread's message language.
-  const Lang lang = lang_of(core_messages_english);
+std::string format_vertical_metrics_report(const VerticalMetricsAnalysis& a, Lang lang) {
   std::string out;
   for (const auto& m : a.masters) {
     const double leading = master_leading(m);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "model/font.h"
 #include "model/geometry.h"
 #include "model/outline.h"
@@ -83,6 +84,6 @@ bool analysis_warns(const VerticalMetricsAnalysis& a);
 bool analysis_applied(const VerticalMetricsAnalysis& a);
 
 // French, lines ending with a line feed.
-std::string format_vertical_metrics_report(const VerticalMetricsAnalysis& analysis);
+std::string format_vertical_metrics_report(const VerticalMetricsAnalysis& analysis, Lang lang);
 
 }  // namespace quillora

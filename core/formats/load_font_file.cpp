@@ -50,13 +50,13 @@ Result<Font> read_by_kind(const std::filesystem::path& path, std::optional<Kind>
                           const FontLoading& loading) {
   if (!kind) return fail(std::string(kUnknownFormat.in(lang)));
   switch (*kind) {
-    case Kind::Ufo: return read_single_ufo(path);
+    case Kind::Ufo: return read_single_ufo(path, lang);
     case Kind::Compiled:
     case Kind::Woff:
     case Kind::Woff2: return read_compiled_kind(path, *kind, lang);
     case Kind::Glyphs: return read_glyphs_file(path, lang, {.default_master_only = loading.default_master_only});
     case Kind::Project: return open_project(path, lang);
-    case Kind::Designspace: return read_ufo_or_designspace(path);
+    case Kind::Designspace: return read_ufo_or_designspace(path, lang);
   }
   return fail(std::string(kUnknownFormat.in(lang)));
 }
@@ -109,10 +109,10 @@ Status save_font_file(const Font& font, const std::filesystem::path& path, Lang 
   if (extension == "ufo") {
     if (font.masters.size() != 1)
       return fail(std::string(tr(lang, "un paquet .ufo ne tient qu’un master : enregistrez en .quillora ou .glyphs",
-                                         "a .ufo package holds one master only: save as .quillora or .glyphs")));
-    auto records = build_ufo_sources(font, false);
+                                       "a .ufo package holds one master only: save as .quillora or .glyphs")));
+    auto records = build_ufo_sources(font, false, lang);
     if (!records) return fail(records.error());
-    if (auto written = ufo::write_ufo(path, records->fonts.front()); !written) return fail(written.error());
+    if (auto written = ufo::write_ufo(path, records->fonts.front(), lang); !written) return fail(written.error());
     return {};
   }
   return fail(fmt::format(fmt::runtime(tr(lang, "« .{} » n’est pas un format d’enregistrement : .quillora, .ufo ou .glyphs",

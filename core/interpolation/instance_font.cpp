@@ -21,11 +21,11 @@ namespace {
 double round_unit(double v) { return std::round(v); }
 
 
-std::optional<std::string> location_problem(const Location& location) {
+std::optional<std::string> location_problem(const Location& location, Lang lang) {
   for (const auto& [tag, value] : location)
     if (!std::isfinite(value))
-      return fmt::format(fmt::runtime(core_text({"emplacement de l\u2019instance invalide\xC2\xA0: la valeur de {} n\u2019est pas un nombre fini",
-                                                 "invalid instance location: the value of {} is not a finite number"})),
+      return fmt::format(fmt::runtime(tr(lang, "emplacement de l\u2019instance invalide\xC2\xA0: la valeur de {} n\u2019est pas un nombre fini",
+                                                 "invalid instance location: the value of {} is not a finite number")),
                          tag);
   return std::nullopt;
 }
@@ -97,9 +97,9 @@ Layer instance_layer(const MasterModel& masters, const Glyph& glyph, std::size_t
 
 }  // namespace
 
-Result<Font> interpolate_font_at(const Font& font, const Location& location, std::string_view name) {
-  if (auto problem = location_problem(location)) return fail(*problem);
-  if (auto problem = default_master_problem(font)) return fail(*problem);
+Result<Font> interpolate_font_at(const Font& font, const Location& location, std::string_view name, Lang lang) {
+  if (auto problem = location_problem(location, lang)) return fail(*problem);
+  if (auto problem = default_master_problem(font, lang)) return fail(*problem);
 
   const MasterModel masters = normalized_master_locations(font);
   const NormalizedLocation target = normalize_location(font.axes, location);

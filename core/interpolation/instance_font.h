@@ -18,6 +18,6 @@ inline constexpr std::string_view kInstanceMasterId = "m01";
 // the location are applied first and stay listed; axes, instances and scans
 // go. Refused for a location value that is not a finite number and for two or
 // more masters none of which lies at the default location.
-Result<Font> interpolate_font_at(const Font& font, const Location& location, std::string_view name);
+Result<Font> interpolate_font_at(const Font& font, const Location& location, std::string_view name, Lang lang);
 
 }  // namespace quillora

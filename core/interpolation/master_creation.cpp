@@ -40,12 +40,12 @@ bool is_regular(std::string_view name) {
 
 }  // namespace
 
-std::string master_not_found_error() { return std::string(core_text({"master introuvable", "master not found"})); }
+std::string master_not_found_error(Lang lang) { return std::string(tr(lang, "master introuvable", "master not found")); }
 
 Result<std::string> create_master_from(Font& font, std::string_view source_id, std::string_view name,
-                                       const Location& location) {
+                                       const Location& location, Lang lang) {
   const Master* source = master_by_id(font, source_id);
-  if (!source) return fail(master_not_found_error());
+  if (!source) return fail(master_not_found_error(lang));
   const std::string id = fresh_master_id(font);
   Master master = *source;
   const std::string source_key = source->id;  // the push below may move the source
@@ -75,7 +75,7 @@ void ensure_axis(Font& font, std::string_view tag, std::string_view name, double
 }
 
 std::optional<std::string> check_location_free(const Font& font, const Location& location, std::string_view pending_tag,
-                                               double pending_default) {
+                                               double pending_default, Lang lang) {
   std::set<std::string, std::less<>> tags;
   for (const Axis& a : font.axes) tags.insert(a.tag);
   tags.insert(std::string(pending_tag));
@@ -93,9 +93,9 @@ std::optional<std::string> check_location_free(const Font& font, const Location&
     if (!same) continue;
     const auto pending = location.find(pending_tag);
     const std::string shown = location_number(pending != location.end() ? pending->second : pending_default);
-    return core_messages_english
-               ? fmt::format("a master already exists at {} {}: \"{}\"", pending_tag, shown, m.name)
-               : fmt::format("un master existe déjà à {} {} : « {} »", pending_tag, shown, m.name);
+    return fmt::format(fmt::runtime(tr(lang, "un master existe déjà à {} {} : « {} »",
+                                       "a master already exists at {} {}: \"{}\"")),
+                       pending_tag, shown, m.name);
   }
   return std::nullopt;
 }

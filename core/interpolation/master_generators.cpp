@@ -49,21 +49,21 @@ Result<GeneratedMaster> generate_master(Font& font, std::string_view source_id, 
                                         bool source_always_fallback, TaskProgress& progress,
                                         const std::function<void(Font&, const std::string&)>& prepare,
                                         const std::function<void(Layer&)>& change,
-                                        const std::function<void(Font&, const std::string&)>& finish) {
+                                        const std::function<void(Font&, const std::string&)>& finish, Lang lang) {
   const Master* source = master_by_id(font, source_id);
-  if (!source) return fail(master_not_found_error());
+  if (!source) return fail(master_not_found_error(lang));
   double source_value = axis.fallback;
   if (const auto it = source->location.find(axis.tag); it != source->location.end() && !source_always_fallback)
     source_value = it->second;
   const double new_value = new_value_of(source_value);
   Location location = source->location;
   location[axis.tag] = new_value;
-  if (auto taken = check_location_free(font, location, axis.tag, source_value)) return fail(*taken);
+  if (auto taken = check_location_free(font, location, axis.tag, source_value, lang)) return fail(*taken);
 
   Font work = font;
   prepare(work, std::string(source_id));
   ensure_axis(work, axis.tag, axis.axis_name, source_value, new_value);
-  auto id = create_master_from(work, source_id, name, location);
+  auto id = create_master_from(work, source_id, name, location, lang);
   if (!id) return fail(id.error());
   progress.total.store(work.glyphs.size());
   for (std::size_t i = 0; i < work.glyphs.size(); ++i) {
@@ -155,14 +155,14 @@ bool change_layer_weight(Layer& layer, const WeightChange& change) {
 }
 
 Result<GeneratedMaster> make_weight_master(Font& font, std::string_view source_id, std::string_view name, double wght,
-                                           const WeightChange& change, TaskProgress& progress) {
+                                           const WeightChange& change, TaskProgress& progress, Lang lang) {
   return generate_master(
       font, source_id, name, {"wght", "Weight", 400}, [wght](double) { return wght; }, false, progress, kNothing,
-      [&](Layer& layer) { change_layer_weight(layer, change); }, kNothing);
+      [&](Layer& layer) { change_layer_weight(layer, change); }, kNothing, lang);
 }
 
 Result<GeneratedMaster> make_width_master(Font& font, std::string_view source_id, std::string_view name, double factor,
-                                          bool compensate, TaskProgress& progress) {
+                                          bool compensate, TaskProgress& progress, Lang lang) {
   double correction = 0;
   const auto prepare = [&](Font& work, const std::string& source) {
     const auto stem = measure_stem_width(work, source);
@@ -181,11 +181,11 @@ Result<GeneratedMaster> make_width_master(Font& font, std::string_view source_id
   };
   return generate_master(
       font, source_id, name, {"wdth", "Width", 100}, [factor](double v) { return round_generated_unit(v * factor); }, false,
-      progress, prepare, change, finish);
+      progress, prepare, change, finish, lang);
 }
 
 Result<GeneratedMaster> make_italic_master(Font& font, std::string_view source_id, std::string_view name,
-                                           double slant_degrees, TaskProgress& progress) {
+                                           double slant_degrees, TaskProgress& progress, Lang lang) {
   const double slope = std::tan(slant_degrees * kPi / 180);
   double half_x_height = 0;
   const auto prepare = [&](Font& work, const std::string& source) {
@@ -201,20 +201,20 @@ Result<GeneratedMaster> make_italic_master(Font& font, std::string_view source_i
       if (m.id == id) m.italic_angle = slant_degrees;
   };
   return generate_master(font, source_id, name, {"ital", "Italic", 0}, [](double) { return 1.0; }, true, progress,
-                         prepare, change, finish);
+                         prepare, change, finish, lang);
 }
 
 Result<GeneratedMaster> make_weight_master(Font& font, std::string_view source_id, std::string_view name, double wght,
-                                           const WeightChange& change) {
-  return make_weight_master(font, source_id, name, wght, change, unwatched_progress());
+                                           const WeightChange& change, Lang lang) {
+  return make_weight_master(font, source_id, name, wght, change, unwatched_progress(), lang);
 }
 Result<GeneratedMaster> make_width_master(Font& font, std::string_view source_id, std::string_view name, double factor,
-                                          bool compensate) {
-  return make_width_master(font, source_id, name, factor, compensate, unwatched_progress());
+                                          bool compensate, Lang lang) {
+  return make_width_master(font, source_id, name, factor, compensate, unwatched_progress(), lang);
 }
 Result<GeneratedMaster> make_italic_master(Font& font, std::string_view source_id, std::string_view name,
-                                           double slant_degrees) {
-  return make_italic_master(font, source_id, name, slant_degrees, unwatched_progress());
+                                           double slant_degrees, Lang lang) {
+  return make_italic_master(font, source_id, name, slant_degrees, unwatched_progress(), lang);
 }
 
 }  // namespace quillora

@@ -30,18 +30,18 @@ struct GeneratedMaster {
 };
 
 Result<GeneratedMaster> make_weight_master(Font& font, std::string_view source_id, std::string_view name, double wght,
-                                           const WeightChange& change, TaskProgress& progress);
+                                           const WeightChange& change, TaskProgress& progress, Lang lang);
 Result<GeneratedMaster> make_weight_master(Font& font, std::string_view source_id, std::string_view name, double wght,
-                                           const WeightChange& change);
+                                           const WeightChange& change, Lang lang);
 // The factor is a fraction (0.8 for 80 %); `compensate` keeps the stems as thick as before.
 Result<GeneratedMaster> make_width_master(Font& font, std::string_view source_id, std::string_view name, double factor,
-                                          bool compensate, TaskProgress& progress);
+                                          bool compensate, TaskProgress& progress, Lang lang);
 Result<GeneratedMaster> make_width_master(Font& font, std::string_view source_id, std::string_view name, double factor,
-                                          bool compensate);
+                                          bool compensate, Lang lang);
 Result<GeneratedMaster> make_italic_master(Font& font, std::string_view source_id, std::string_view name,
-                                           double slant_degrees, TaskProgress& progress);
+                                           double slant_degrees, TaskProgress& progress, Lang lang);
 Result<GeneratedMaster> make_italic_master(Font& font, std::string_view source_id, std::string_view name,
-                                           double slant_degrees);
+                                           double slant_degrees, Lang lang);
 
 using BrushChange = std::function<void(Brush&)>;
 // Brush widths grown by twice the offsets (a broad nib's edge by twice dy), at least 1.

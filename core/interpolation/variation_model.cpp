@@ -202,12 +202,12 @@ bool has_default_master(const MasterModel& masters) {
                      [](const NormalizedLocation& l) { return l.empty(); });
 }
 
-std::optional<std::string> default_master_problem(const Font& font) {
+std::optional<std::string> default_master_problem(const Font& font, Lang lang) {
   if (font.masters.size() < 2) return std::nullopt;
   for (const Master& m : font.masters)
     if (normalize_location(font.axes, m.location).empty()) return std::nullopt;
-  return std::string(core_text({"aucun master à l\u2019emplacement par défaut\xC2\xA0: ajoutez-en un ou déplacez un master",
-                                "no master at the default location: add one or move a master there"}));
+  return std::string(tr(lang, "aucun master à l\u2019emplacement par défaut\xC2\xA0: ajoutez-en un ou déplacez un master",
+                                "no master at the default location: add one or move a master there"));
 }
 
 GlyphSources glyph_sources(const MasterModel& masters, const Glyph& glyph) {

@@ -72,8 +72,8 @@ MasterModel normalized_master_locations(const Font& font);
 
 // With two or more masters and none at the default of every axis, every
 // interpolated number would be 0 at the default: the text that refuses such
-// a font, in the thread's message language.
-std::optional<std::string> default_master_problem(const Font& font);
+// a font, in `lang`.
+std::optional<std::string> default_master_problem(const Font& font, Lang lang);
 bool has_default_master(const MasterModel& masters);
 
 // The glyph at a location in user coordinates; none when a master lacks a

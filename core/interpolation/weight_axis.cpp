@@ -64,7 +64,7 @@ std::optional<double> master_thickness(const Font& font, std::string_view master
   return measure_stem_width(font, master_id);
 }
 
-std::optional<std::string> check_weight_master(const Font& font, std::string_view new_master_id) {
+std::optional<std::string> check_weight_master(const Font& font, std::string_view new_master_id, Lang lang) {
   const Master* fresh = master_by_id(font, new_master_id);
   if (!fresh) return std::nullopt;
   const auto k = wght_of(*fresh);
@@ -83,7 +83,7 @@ std::optional<std::string> check_weight_master(const Font& font, std::string_vie
   }
   // The message of a neighbour too close in thickness: its name, Q and its thickness.
   const auto too_close = [&](TextPair text, const Neighbour& n) {
-    return fmt::format(fmt::runtime(core_text(text)), n.master->name, whole(*q), whole(n.thickness));
+    return fmt::format(fmt::runtime(text.in(lang)), n.master->name, whole(*q), whole(n.thickness));
   };
   if (lighter.master && *q <= 1.05 * lighter.thickness) {
     return too_close({"le nouveau master n\u2019est pas plus gras que « {} » (épaisseur {} contre {}) : partez "
@@ -106,10 +106,10 @@ std::optional<std::string> check_weight_master(const Font& font, std::string_vie
                           lighter.thickness;
   if (std::fabs(*q - expected) <= 0.35 * std::fabs(heavier.thickness - lighter.thickness)) return std::nullopt;
   return fmt::format(
-      fmt::runtime(core_text({"le nouveau master s\u2019écarte de l\u2019axe : épaisseur {}, environ {} attendu entre "
+      fmt::runtime(tr(lang, "le nouveau master s\u2019écarte de l\u2019axe : épaisseur {}, environ {} attendu entre "
                               "« {} » et « {} » ; partez d\u2019un autre master ou changez le décalage",
                               "the new master is off the axis: thickness {}, about {} expected between \"{}\" and "
-                              "\"{}\"; start from another master or change the offset"})),
+                              "\"{}\"; start from another master or change the offset")),
       whole(*q), whole(expected), lighter.master->name, heavier.master->name);
 }
 
@@ -122,14 +122,14 @@ BrushChange scale_brush_by_factor(double factor) {
 }
 
 Result<std::vector<std::string>> make_weight_axis(Font& font, std::string_view source_id, bool make_light,
-                                                  double light_factor, bool make_bold, double bold_factor) {
+                                                  double light_factor, bool make_bold, double bold_factor, Lang lang) {
   const Master* source = master_by_id(font, source_id);
   const double s = source ? wght_of(*source).value_or(400) : 400;
   const std::vector<double> widths = inked_stroke_widths(font, source_id);
   if (widths.empty()) {
-    return fail(std::string(core_text(
-        {"aucun calque encré dans ce master : squelettisez d'abord le dessin (Tracé › Squelettiser le dessin)",
-         "no inked layer in this master: skeletonise the drawing first (Path › Skeletonise the drawing)"})));
+    return fail(std::string(tr(
+        lang, "aucun calque encré dans ce master : squelettisez d'abord le dessin (Tracé › Squelettiser le dessin)",
+        "no inked layer in this master: skeletonise the drawing first (Path › Skeletonise the drawing)")));
   }
   const double v = upper_median(widths);
   const std::string source_key(source_id);  // masters may move as new ones are appended
@@ -145,12 +145,12 @@ Result<std::vector<std::string>> make_weight_axis(Font& font, std::string_view s
   for (const Step& step : {Step{make_light, light_factor, 300, "Light"}, Step{make_bold, bold_factor, 700, "Bold"}}) {
     if (!step.asked) continue;
     const Master* from = master_by_id(work, source_key);
-    if (!from) return fail(master_not_found_error());
+    if (!from) return fail(master_not_found_error(lang));
     Location location = from->location;
     location["wght"] = step.wght;
-    if (auto taken = check_location_free(work, location, "wght", s)) return fail(*taken);
+    if (auto taken = check_location_free(work, location, "wght", s, lang)) return fail(*taken);
     ensure_axis(work, "wght", "Weight", s, step.wght);
-    auto id = create_master_from(work, source_key, step.name, location);
+    auto id = create_master_from(work, source_key, step.name, location, lang);
     if (!id) return fail(id.error());
     const double offset = (step.factor - 1) * v * 0.5;
     const WeightChange change{.dx = offset, .dy = offset, .keep_height = true, .round_joins = true,

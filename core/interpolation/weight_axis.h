@@ -18,10 +18,10 @@ std::vector<double> inked_stroke_widths(const Font& font, std::string_view maste
 std::size_t count_inked_layers(const Font& font, std::string_view master_id);
 std::optional<double> master_thickness(const Font& font, std::string_view master_id);
 
-// A warning, in the thread's message language, when the new master is no
+// A warning, in `lang`, when the new master is no
 // bolder than its lighter neighbour on the weight axis, as bold as its heavier
 // one, or far from the line between them; none otherwise.
-std::optional<std::string> check_weight_master(const Font& font, std::string_view new_master_id);
+std::optional<std::string> check_weight_master(const Font& font, std::string_view new_master_id, Lang lang);
 
 // Brush widths scaled by the factor: min at least 1, max at least min + 1.
 BrushChange scale_brush_by_factor(double factor);
@@ -31,6 +31,6 @@ BrushChange scale_brush_by_factor(double factor);
 // light first; a message when the master has no inked layer or a location is
 // taken, in which case the font is as it was.
 Result<std::vector<std::string>> make_weight_axis(Font& font, std::string_view source_id, bool make_light,
-                                                  double light_factor, bool make_bold, double bold_factor);
+                                                  double light_factor, bool make_bold, double bold_factor, Lang lang);
 
 }  // namespace quillora

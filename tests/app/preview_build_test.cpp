@@ -54,7 +54,7 @@ TEST_F(PreviewBuild, AnEditDuringTheBuildStartsOneMore) {
   make_active_document(s(), drawn_font(2), std::nullopt);
   std::promise<void> release;
   auto released = release.get_future().share();
-  start_preview_build(s(), [released](const Font& f, const std::atomic<bool>&) -> PreviewBuildMessage {
+  start_preview_build(s(), [released](const Font& f, const std::atomic<bool>&, Lang) -> PreviewBuildMessage {
     released.wait();
     auto built = compile_ttf(f);
     if (!built) return fail(built.error());
@@ -78,11 +78,11 @@ TEST_F(PreviewBuild, FailuresAreRecordedOnceAndNeverLeftRunning) {
     PreviewCompiler compile;
     std::string error;
   } cases[] = {
-      {[](const Font&, const std::atomic<bool>&) -> PreviewBuildMessage { return fail("glyphe A : contour ouvert"); }, "glyphe A : contour ouvert"},
+      {[](const Font&, const std::atomic<bool>&, Lang) -> PreviewBuildMessage { return fail("glyphe A : contour ouvert"); }, "glyphe A : contour ouvert"},
       // A worker that dies without answering closes its channel.
-      {[](const Font&, const std::atomic<bool>&) -> PreviewBuildMessage { throw std::runtime_error("boom"); },
+      {[](const Font&, const std::atomic<bool>&, Lang) -> PreviewBuildMessage { throw std::runtime_error("boom"); },
        "erreur interne pendant la compilation de l’aperçu"},
-      {[](const Font&, const std::atomic<bool>&) -> PreviewBuildMessage { return Bytes{1, 2, 3}; }, ""},
+      {[](const Font&, const std::atomic<bool>&, Lang) -> PreviewBuildMessage { return Bytes{1, 2, 3}; }, ""},
   };
   for (auto& c : cases) {
     make_active_document(s(), drawn_font(1), std::nullopt);
@@ -126,7 +126,7 @@ struct HeldCompiler {
   std::shared_ptr<Shared> shared = std::make_shared<Shared>();
 
   PreviewCompiler compiler() const {
-    return [shared = shared](const Font& f, const std::atomic<bool>&) -> PreviewBuildMessage {
+    return [shared = shared](const Font& f, const std::atomic<bool>&, Lang) -> PreviewBuildMessage {
       {
         std::lock_guard lock(shared->mutex);
         shared->threads.insert(std::this_thread::get_id());
@@ -190,13 +190,13 @@ TEST_F(PreviewBuild, ARunningBuildIsAskedToStopWhenReplacedOrClosed) {
   make_active_document(s(), drawn_font(2), std::nullopt);
   install_document(s(), drawn_font(3), std::nullopt);
   std::atomic<int> started{0}, stopped{0};
-  const auto until_stopped = [&](const Font&, const std::atomic<bool>& cancel) -> PreviewBuildMessage {
+  const auto until_stopped = [&](const Font&, const std::atomic<bool>& cancel, Lang) -> PreviewBuildMessage {
     started += 1;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!cancel.load() && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (cancel.load()) stopped += 1;
-    return fail(build_cancelled_message());
+    return fail(build_cancelled_message(Lang::Fr));
   };
   const auto wait_until = [](const std::atomic<int>& count, int value) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -205,8 +205,8 @@ TEST_F(RescueApp, ACopyIsWrittenOnTheThreadAndGoesWhenSaved) {
 
 TEST_F(RescueApp, ReopenAndDiscardAnswerTheOffers) {
   auto written = drawn_font(3, "Rescapée");
-  ASSERT_TRUE(write_rescue_copy(0xabc, *written, std::nullopt));
-  ASSERT_TRUE(write_rescue_copy(0xdef, *written, std::nullopt));
+  ASSERT_TRUE(write_rescue_copy(0xabc, *written, std::nullopt, Lang::Fr));
+  ASSERT_TRUE(write_rescue_copy(0xdef, *written, std::nullopt, Lang::Fr));
   write_text(rescue_dir() / "000000000000bad0.quillora", "not a project");
   write_text(rescue_meta_path(0xbad0), meta_to_json(Meta{0xbad0, "Bad", std::nullopt, 1, 0}));
   for (uint64_t id : {0xabcull, 0xdefull, 0xbad0ull}) s().rescue_offers.push_back({Meta{id, "F", std::nullopt, 1, 1}, rescue_copy_path(id)});

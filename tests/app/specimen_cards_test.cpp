@@ -65,7 +65,7 @@ TEST_F(SpecimenCards, CardPagesJoinThePostersInOneStepAndTheFolder) {
 
 TEST_F(SpecimenCards, AFontThatDoesNotCompileMakesNoPage) {
   make_active_document(s(), drawn_font(2), std::nullopt);
-  start_preview_build(s(), [](const Font&, const std::atomic<bool>&) -> PreviewBuildMessage { return fail("cassé"); });
+  start_preview_build(s(), [](const Font&, const std::atomic<bool>&, Lang) -> PreviewBuildMessage { return fail("cassé"); });
   const std::size_t before = s().font->posters.size();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(make_specimen(s(), SpecimenKind::CardA4, std::nullopt));

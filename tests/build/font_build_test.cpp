@@ -105,8 +105,7 @@ TEST(FontBuild, ComponentCycleIsRefusedInBothLanguages) {
   EXPECT_NE(fr.error().find("composants en cycle : "), std::string::npos);
   EXPECT_NE(fr.error().find(" → "), std::string::npos);
   EXPECT_NE(fr.error().find("(un glyphe ne peut pas se contenir, même de proche en proche)"), std::string::npos);
-  MessageLanguageScope english(Lang::En);
-  auto en = compile_master_ttf(f, "m01");
+  auto en = compile_master_ttf(f, "m01", {.lang = Lang::En});
   ASSERT_FALSE(en);
   EXPECT_EQ(en.error().rfind("component cycle: ", 0), 0u) << en.error();
 }
@@ -171,10 +170,9 @@ TEST(FontBuild, MetricsAndAxisValuesBeyondTheirTablesAreNamed) {
   edge.masters.front().descender = -32768;
   EXPECT_TRUE(compile_ttf(edge)) << "the edges of the range build";
   {
-    MessageLanguageScope english(Lang::En);
     Font font = small_font();
     font.masters.front().ascender = 1e9;
-    EXPECT_EQ(compile_ttf(font).error(),
+    EXPECT_EQ(compile_ttf(font, {.lang = Lang::En}).error(),
               "master “Regular”: ascender 1000000000 outside the range of the hhea and OS/2 tables (-32768 to 32767)");
   }
 
@@ -230,7 +228,7 @@ TEST(FontBuild, UfoEmbeddingBitsAndTrademarkAreKept) {
     auto input = compiler::open_compiler_input(std::move(source), {});
     ASSERT_TRUE(input);
     auto compiled = compiler::compile_font(*input, {});
-    ASSERT_TRUE(compiled) << compiled.error().display();
+    ASSERT_TRUE(compiled) << compiled.error().display(Lang::Fr);
     EXPECT_EQ(fs_type(compiled->bytes), c.fs_type);
     EXPECT_EQ(name_table_string(compiled->bytes, 7), "Essai est une marque déposée");
   }
@@ -421,11 +419,11 @@ TEST(FontBuild, OpenContourWarning) {
   reindex_glyphs(f);
   const auto list = open_contour_glyphs(f);
   ASSERT_EQ(list.size(), 9u);
-  auto warning = open_contour_warning(f);
+  auto warning = open_contour_warning(f, Lang::Fr);
   ASSERT_TRUE(warning);
   EXPECT_EQ(warning->rfind("9 contours ouverts non encrés dans 9 glyphes (o0 o1 o2 o3 o4 o5 o6 o7 …) : ", 0), 0u)
       << *warning;
-  EXPECT_FALSE(open_contour_warning(small_font()));
+  EXPECT_FALSE(open_contour_warning(small_font(), Lang::Fr));
 }
 
 // Every road of the build, stopped by its cancel flag: raised before the
@@ -463,10 +461,11 @@ TEST(FontBuild, ACancelFlagStopsEveryRoad) {
     auto stopped = build(context);
     EXPECT_TRUE(build_was_cancelled(stopped, context)) << road << ": " << (stopped ? "built" : stopped.error());
     if (!stopped) {
-      // Said in the thread's language.
+      // Said in the build's language.
       EXPECT_EQ(stopped.error(), "construction annulée") << road;
-      const MessageLanguageScope english(Lang::En);
-      EXPECT_EQ(build(context).error(), "build cancelled") << road;
+      BuildContext english = context;
+      english.lang = Lang::En;
+      EXPECT_EQ(build(english).error(), "build cancelled") << road;
     }
     cancel = false;
     auto built = build(context);

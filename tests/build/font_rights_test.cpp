@@ -52,13 +52,13 @@ TEST(FontRights, UfoFontInformationReachesTheBuiltFonts) {
     TempDir dir;
     auto written = write_ufo_sources(test::small_font(), dir.path());
     ASSERT_TRUE(written) << written.error();
-    auto ufo = ufo::read_ufo(*written);
+    auto ufo = ufo::read_ufo(*written, Lang::Fr);
     ASSERT_TRUE(ufo) << ufo.error();
     ufo->info.openTypeOS2Type = c.os2_type;
     ufo->info.trademark = c.trademark;
-    ASSERT_TRUE(ufo::write_ufo(*written, *ufo));
+    ASSERT_TRUE(ufo::write_ufo(*written, *ufo, Lang::Fr));
 
-    auto font = read_single_ufo(*written);
+    auto font = read_single_ufo(*written, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     EXPECT_EQ(font->info.fs_type, c.model_fs_type);
     EXPECT_EQ(font->info.trademark, c.trademark.value_or(""));
@@ -78,7 +78,7 @@ TEST(FontRights, UfoFontInformationReachesTheBuiltFonts) {
     TempDir again;
     auto rewritten = write_ufo_sources(*font, again.path());
     ASSERT_TRUE(rewritten) << rewritten.error();
-    auto back = read_single_ufo(*rewritten);
+    auto back = read_single_ufo(*rewritten, Lang::Fr);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back->info, font->info);
   }

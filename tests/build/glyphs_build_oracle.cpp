@@ -315,7 +315,7 @@ void check_family(const fs::path& path) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir.path() / "master_ufo", ec))
       if (e.path().extension() == ".designspace") designspace = e.path();
-    auto doc = ufo::read_designspace(designspace);
+    auto doc = ufo::read_designspace(designspace, Lang::Fr);
     ASSERT_TRUE(doc) << designspace;
     auto at = [&](const ufo::DsInstance& i, const Instance& mine) {
       for (const Axis& axis : font->axes) {
@@ -332,9 +332,9 @@ void check_family(const fs::path& path) {
       auto theirs_instance = std::find_if(doc->instances.begin(), doc->instances.end(),
                                           [&](const ufo::DsInstance& i) { return i.filename && at(i, instance); });
       ASSERT_NE(theirs_instance, doc->instances.end()) << instance.name << ": no instance of fontmake there";
-      auto expected = read_single_ufo(designspace.parent_path() / *theirs_instance->filename);
+      auto expected = read_single_ufo(designspace.parent_path() / *theirs_instance->filename, Lang::Fr);
       ASSERT_TRUE(expected) << expected.error();
-      auto mine = interpolate_font_at(*font, instance.location, instance.name);
+      auto mine = interpolate_font_at(*font, instance.location, instance.name, Lang::Fr);
       ASSERT_TRUE(mine) << mine.error();
       compare_instance(*mine, *expected, instance.name);
       ++compared;

@@ -44,10 +44,10 @@ TEST(KerningExceptionsOracle, EveryPairShapesAsItsKerningReads) {
     const fs::path source = fs::path(QUILLORA_TEST_DATA) / "italic_family" / (std::string(master) + ".ufo");
     auto font = load_font_file(source, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
-    auto input = compiler::open_compiler_input(source);
-    ASSERT_TRUE(input) << input.error().display();
+    auto input = compiler::open_compiler_input(source, Lang::Fr);
+    ASSERT_TRUE(input) << input.error().display(Lang::Fr);
     auto compiled = compiler::compile_font(*input, compiler::CompileOptions::from_word(132));
-    ASSERT_TRUE(compiled) << compiled.error().display();
+    ASSERT_TRUE(compiled) << compiled.error().display(Lang::Fr);
     const fs::path path = dir.path() / (std::string(master) + ".ttf");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(compiled->bytes.data()), static_cast<std::streamsize>(compiled->bytes.size()));

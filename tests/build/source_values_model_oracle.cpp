@@ -54,7 +54,7 @@ std::string dump(const std::string& python, const fs::path& font) {
 TEST(SourceValuesModelOracle, TheFamilyOpenedAndBuiltMatchesFontmake) {
   auto python = python_with("fontTools");
   if (!python || !find_program("fontmake")) GTEST_SKIP() << "fontmake or fontTools is not installed";
-  auto font = read_ufo_or_designspace(kItalicFamily / "FidelitySans.designspace");
+  auto font = read_ufo_or_designspace(kItalicFamily / "FidelitySans.designspace", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   TempDir dir;
   for (const Master& master : font->masters) {

@@ -31,7 +31,7 @@ TEST(VerticalMetrics, ExampleReport) {
   const auto a = analyze_vertical_metrics(example_font(), {}, 1.25);
   EXPECT_EQ(a.top_glyph, "Aacute");
   EXPECT_EQ(a.bottom, -231);
-  EXPECT_EQ(format_vertical_metrics_report(a),
+  EXPECT_EQ(format_vertical_metrics_report(a, Lang::Fr),
             "  master Regular : ascendante 800 descendante -200 interligne 0 (1.00 em) ; sommet 912 (Aacute), bas -231 (g) "
             "; chevauchement de 143 unités entre deux lignes\n"
             "  recommandé pour tous les masters : ascendante 920 descendante -240 interligne 90 (1.25 em)\n");
@@ -131,7 +131,7 @@ TEST(VerticalMetrics, EdgeReports) {
   Font none = new_font();
   none.masters.clear();
   auto a = analyze_vertical_metrics(none, {}, 1.25);
-  EXPECT_EQ(format_vertical_metrics_report(a),
+  EXPECT_EQ(format_vertical_metrics_report(a, Lang::Fr),
             "  recommandé pour tous les masters : ascendante 0 descendante 0 interligne 1250 (1.25 em) — déjà appliqué\n");
   EXPECT_EQ(analysis_overlap(a), 0);
   EXPECT_TRUE(analysis_uniform(a));
@@ -139,14 +139,14 @@ TEST(VerticalMetrics, EdgeReports) {
   Font fit = new_font();
   add(fit, "A", 'A', -200, 800);
   reindex_glyphs(fit);
-  EXPECT_NE(format_vertical_metrics_report(analyze_vertical_metrics(fit, {}, 1)).find("; air de 0 unités entre deux lignes\n"),
+  EXPECT_NE(format_vertical_metrics_report(analyze_vertical_metrics(fit, {}, 1), Lang::Fr).find("; air de 0 unités entre deux lignes\n"),
             std::string::npos);
-  const std::string empty = format_vertical_metrics_report(analyze_vertical_metrics(new_font(), {}, 1));
+  const std::string empty = format_vertical_metrics_report(analyze_vertical_metrics(new_font(), {}, 1), Lang::Fr);
   EXPECT_NE(empty.find("sommet 0 (), bas 0 () ; air de 0 unités entre deux lignes"), std::string::npos) << empty;
   // Units per em of 0 never divides by zero.
   Font zero = fit;
   zero.info.upm = 0;
-  EXPECT_NE(format_vertical_metrics_report(analyze_vertical_metrics(zero, {}, 1)).find("(1000.00 em)"), std::string::npos);
+  EXPECT_NE(format_vertical_metrics_report(analyze_vertical_metrics(zero, {}, 1), Lang::Fr).find("(1000.00 em)"), std::string::npos);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(LayoutTest, CaretClickTiesGoLow) {
 // ligature in its feature code) and its compiled font.
 struct ContextualFormsTest : CanvasTest {
   void SetUp() override {
-    auto read = read_single_ufo(std::filesystem::path(QUILLORA_TEST_DATA) / "ArabicForms.ufo");
+    auto read = read_single_ufo(std::filesystem::path(QUILLORA_TEST_DATA) / "ArabicForms.ufo", Lang::Fr);
     ASSERT_TRUE(read) << read.error();
     font = std::move(*read);
     auto built = compile_ttf(font);

@@ -84,7 +84,7 @@ TEST(PrintedCard, TheCardOfALatinFamilyBuiltByTheProgramReadsBack) {
   const auto regular = std::find_if(source->instances.begin(), source->instances.end(),
                                     [](const Instance& i) { return i.name == "Regular"; });
   ASSERT_NE(regular, source->instances.end());
-  auto font = interpolate_font_at(*source, regular->location, "Regular");
+  auto font = interpolate_font_at(*source, regular->location, "Regular", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   // What the paper shows is each glyph's ink: components decomposed and
   // contours united, so that a glyph drawn of overlapping strokes or parts

@@ -109,7 +109,7 @@ TEST_F(Headless, BatchSaveAndExportLines) {
   auto saved = open_project(out / "sortie.quillora", Lang::Fr);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->glyphs.size(), 8u);
-  EXPECT_TRUE(read_ufo_or_designspace(out / "QuilloraDemo-sources" / "QuilloraDemo.designspace"));
+  EXPECT_TRUE(read_ufo_or_designspace(out / "QuilloraDemo-sources" / "QuilloraDemo.designspace", Lang::Fr));
 
   // Without a folder the font's own folder receives the files: the current
   // master's static font under the family and master stems, or the name given.

@@ -74,7 +74,7 @@ TEST_F(SelectedGlyphs, ACounterDrawnLikeItsOuterContourIsReversedInEveryMaster) 
 // one step in the history, the second run finding nothing to change.
 TEST_F(SelectedGlyphs, CorrectingTheDirectionTwiceRecordsOneStep) {
   auto mutator = read_ufo_or_designspace(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" /
-                                         "MutatorSans.designspace");
+                                         "MutatorSans.designspace", Lang::Fr);
   ASSERT_TRUE(mutator) << mutator.error();
   *font_ = std::move(*mutator);
   open(View::Font);

@@ -12,10 +12,10 @@ namespace quillora::compiler::test {
 
 inline std::string compile_sanitized(const std::filesystem::path& source, const std::filesystem::path& out,
                                      const std::string& ots) {
-  auto input = open_compiler_input(source);
-  if (!input) return input.error().display();
+  auto input = open_compiler_input(source, Lang::Fr);
+  if (!input) return input.error().display(Lang::Fr);
   auto font = compile_font(*input, {});
-  if (!font) return font.error().display();
+  if (!font) return font.error().display(Lang::Fr);
   {
     std::ofstream file(out, std::ios::binary);
     file.write(reinterpret_cast<const char*>(font->bytes.data()), static_cast<std::streamsize>(font->bytes.size()));

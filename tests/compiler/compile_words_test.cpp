@@ -1,11 +1,11 @@
-// The compiler's failures are worded in the caller's message language: French
-// by default, English under an English MessageLanguageScope.
+// The compiler's failures are worded in the language the build is asked in.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
 #include "ufo/ufo.h"
@@ -37,16 +37,84 @@ ufo::UfoFont font_with(const std::function<void(ufo::UfoFont&, ufo::UfoLayer&)>&
   return font;
 }
 
-// The text of the failure that compiling `font` gives under the language.
-std::string failure_text(const ufo::UfoFont& font, bool english) {
-  MessageLanguageScope language(lang_of(english));
+// The text of the failure that compiling `font` gives in the language.
+std::string failure_text(const ufo::UfoFont& font, Lang lang) {
   auto input = compiler::open_compiler_input(ufo::UfoFont(font), {});
-  if (!input) return input.error().display();
-  auto built = compiler::compile_font(*input, {});
-  return built ? std::string("(built)") : built.error().display();
+  if (!input) return input.error().display(lang);
+  compiler::CompileOptions options;
+  options.lang = lang;
+  auto built = compiler::compile_font(*input, options);
+  return built ? std::string("(built)") : built.error().display(lang);
+}
+
+using Masters = std::map<std::string, ufo::UfoFont>;
+
+// A variable font of two masters on a weight axis, Light at the default.
+ufo::Designspace light_and_bold() {
+  ufo::Designspace d;
+  d.format = "4.1";
+  ufo::DsAxis axis;
+  axis.name = "weight";
+  axis.tag = "wght";
+  axis.minimum = 100;
+  axis.maximum = 900;
+  axis.default_value = 100;
+  d.axes.push_back(axis);
+  for (auto [file, weight] : {std::pair{"Light.ufo", 100.0f}, {"Bold.ufo", 900.0f}}) {
+    ufo::DsSource s;
+    s.filename = file;
+    s.location = {ufo::DsDimension{"weight", weight, std::nullopt, std::nullopt}};
+    d.sources.push_back(s);
+  }
+  return d;
+}
+
+// The text of the failure of the variable build of `masters` in the language.
+std::string variable_failure_text(const Masters& masters, Lang lang) {
+  auto input = compiler::open_compiler_input(light_and_bold(), masters, {}, lang);
+  if (!input) return input.error().display(lang);
+  compiler::CompileOptions options;
+  options.lang = lang;
+  auto built = compiler::compile_font(*input, options);
+  return built ? std::string("(built)") : built.error().display(lang);
 }
 
 }  // namespace
+
+// The variable build words its failures in the language asked for, also those
+// found on its helper threads (the glyphs compared across masters, their deltas).
+TEST(CompileWords, VariableFailuresSpeakTheCallersLanguage) {
+  struct Case {
+    const char* what;
+    std::function<void(Masters&)> change;
+    std::string fr, en;
+  };
+  const Case cases[] = {
+      {"a missing master", [](Masters& m) { m.erase("Bold.ufo"); }, "la source Bold.ufo manque",
+       "source Bold.ufo is missing"},
+      {"a glyph with another point count",
+       [](Masters& m) {
+         m.at("Bold.ufo").layers[0].glyphs.at("A").contours[0].points.push_back({250, 250, ufo::PointType::Line});
+       },
+       "le glyphe A n'est pas compatible entre les sources Light.ufo et Bold.ufo : contour 1 : 4 points contre 5",
+       "glyph A is not compatible between sources Light.ufo and Bold.ufo: contour 1: 4 points against 5"},
+      {"a point moving further than 16 bits",
+       [](Masters& m) {
+         for (auto& p : m.at("Bold.ufo").layers[0].glyphs.at("A").contours[0].points) p.x += 32000;
+         for (auto& p : m.at("Light.ufo").layers[0].glyphs.at("A").contours[0].points) p.x -= 32000;
+       },
+       "glyphe A : variation x d'un point 64000 hors des limites du format (-32768 à 32767)",
+       "glyph A: x variation of a point 64000 outside the format's range (-32768 to 32767)"},
+  };
+  for (const Case& c : cases) {
+    Masters masters;
+    masters.emplace("Light.ufo", font_with([](ufo::UfoFont&, ufo::UfoLayer&) {}));
+    masters.emplace("Bold.ufo", font_with([](ufo::UfoFont&, ufo::UfoLayer& l) { l.glyphs.at("A") = square_glyph("A", 600); }));
+    c.change(masters);
+    EXPECT_EQ(variable_failure_text(masters, Lang::Fr), c.fr) << c.what;
+    EXPECT_EQ(variable_failure_text(masters, Lang::En), c.en) << c.what;
+  }
+}
 
 TEST(CompileWords, FailuresSpeakTheCallersLanguage) {
   struct Case {
@@ -93,7 +161,7 @@ TEST(CompileWords, FailuresSpeakTheCallersLanguage) {
   };
   for (const Case& c : cases) {
     const ufo::UfoFont font = font_with(c.shape);
-    const std::string fr = failure_text(font, false), en = failure_text(font, true);
+    const std::string fr = failure_text(font, Lang::Fr), en = failure_text(font, Lang::En);
     EXPECT_EQ(fr, c.fr) << c.what;
     EXPECT_EQ(en, c.en) << c.what;
   }

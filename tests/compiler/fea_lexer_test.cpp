@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "compiler/fea/lexer.h"
 
 using namespace quillora::compiler::fea;
 
 namespace {
 
+// The messages are the English ones.
 std::vector<Token> lex(std::string_view text, Diagnostics& diags) {
-  Lexer lexer(text, 0, "t.fea", diags);
+  Lexer lexer(text, 0, "t.fea", diags, quillora::Lang::En);
   std::vector<Token> out;
   for (Token t = lexer.next(); t.kind != TokenKind::end; t = lexer.next()) out.push_back(t);
   return out;
@@ -78,7 +79,6 @@ TEST(FeaLexer, ByteRangesOfTokens) {
 }
 
 TEST(FeaLexer, ErrorsAreReportedAndLexingGoesOn) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   struct Case {
     const char* text;
     const char* at;  // the reported range
@@ -102,17 +102,16 @@ TEST(FeaLexer, ErrorsAreReportedAndLexingGoesOn) {
 }
 
 TEST(FeaLexer, AnonymousBlockRunsToItsClosingLine) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   Diagnostics diags;
   std::string text = "anon sbit {\n  } other;\n  raw } sbit; text\n} sbit;\nfeature";
-  Lexer lexer(text, 0, "t.fea", diags);
+  Lexer lexer(text, 0, "t.fea", diags, quillora::Lang::En);
   for (int i = 0; i < 3; ++i) lexer.next();  // anon sbit {
   std::string content;
   ASSERT_TRUE(lexer.scan_anonymous_block("sbit", content));
   EXPECT_EQ(content, "\n  } other;\n  raw } sbit; text\n");
   EXPECT_EQ(lexer.next().text, "feature");
 
-  Lexer open("anon x {\n no end", 0, "t.fea", diags);
+  Lexer open("anon x {\n no end", 0, "t.fea", diags, quillora::Lang::En);
   for (int i = 0; i < 3; ++i) open.next();
   EXPECT_FALSE(open.scan_anonymous_block("x", content));
   EXPECT_EQ(diags.back().message, "Expected '} x;' to terminate anonymous block");

@@ -78,7 +78,7 @@ void compare_round_trip(const std::vector<Case>& cases, const std::string& glyph
     ParseOptions options;
     options.glyph_map = map;
     std::filesystem::path source(c.source);
-    auto ours = parse_feature_file(source.filename().string(), folder_resolver(source.parent_path().string()), options);
+    auto ours = parse_feature_file(source.filename().string(), folder_resolver(source.parent_path().string(), Lang::Fr), options);
     ASSERT_TRUE(ours.document) << c.name;
     ASSERT_FALSE(has_errors(ours.diagnostics)) << c.name << ": " << first_error(ours.diagnostics)->message;
     write(c.printed, to_fea(*ours.document));

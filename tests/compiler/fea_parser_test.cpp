@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "compiler/fea/parser.h"
 #include "compiler/fea/printer.h"
 #include "compiler/fea/validator.h"
@@ -44,7 +44,7 @@ TEST(FeaParser, AcceptsEverySharedCase) {
     SCOPED_TRACE(name);
     ParseOptions options;
     options.glyph_map = &*map;
-    auto result = parse_feature_file(name + ".fea", folder_resolver(fea_testdata::folder()), options);
+    auto result = parse_feature_file(name + ".fea", folder_resolver(fea_testdata::folder(), Lang::Fr), options);
     ASSERT_TRUE(result.document);
     EXPECT_FALSE(has_errors(result.diagnostics)) << dump(result.diagnostics);
     // What the printer writes parses again to the same text.
@@ -58,10 +58,16 @@ TEST(FeaParser, AcceptsEverySharedCase) {
 
 namespace {
 
-ParseResult parse(const std::string& text, const GlyphMap* map = nullptr) {
+ParseResult parse(const std::string& text, const GlyphMap* map = nullptr, quillora::Lang lang = quillora::Lang::Fr) {
   ParseOptions options;
   options.glyph_map = map;
+  options.lang = lang;
   return parse_feature_text(text, "t.fea", options);
+}
+
+// The same with the messages in English.
+ParseResult parse_en(const std::string& text, const GlyphMap* map = nullptr) {
+  return parse(text, map, quillora::Lang::En);
 }
 
 template <class T>
@@ -96,7 +102,6 @@ std::vector<std::string> names(const GlyphSet& set, const Document& doc) {
 // Each broken text gives its first error at the bytes of `at` (the first
 // occurrence after `after`, when given), with a message containing `message`.
 TEST(FeaParser, SyntaxErrorsAndTheirByteRanges) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   struct Case {
     const char* text;
     const char* at;
@@ -153,7 +158,7 @@ TEST(FeaParser, SyntaxErrorsAndTheirByteRanges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto result = parse(c.text);
+    auto result = parse_en(c.text);
     ASSERT_TRUE(result.document);
     const Diagnostic* e = first_error(result.diagnostics);
     ASSERT_NE(e, nullptr);
@@ -244,10 +249,9 @@ feature test {
 }
 
 TEST(FeaParser, HyphenatedNamesAgainstTheGlyphMap) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   auto map = make_glyph_map({"a", "b", "c", "a-b", "x", "y", "z", "x-y", "y-z"});
   ASSERT_TRUE(map);
-  auto r = parse("@A = [a-b x-q b-c a - b];", &*map);
+  auto r = parse_en("@A = [a-b x-q b-c a - b];", &*map);
   ASSERT_TRUE(r.document);
   ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
   const auto& def = only<GlyphClassDefinition>(r.document->statements);
@@ -256,37 +260,36 @@ TEST(FeaParser, HyphenatedNamesAgainstTheGlyphMap) {
   EXPECT_EQ(names(def.glyphs, *r.document), (std::vector<std::string>{"a-b", "x-q", "b", "c", "a", "b"}));
 
   // x-y-z splits as x-y + z and as x + y-z.
-  auto ambiguous = parse("@A = [x-y-z];", &*map);
+  auto ambiguous = parse_en("@A = [x-y-z];", &*map);
   ASSERT_TRUE(has_errors(ambiguous.diagnostics));
   EXPECT_EQ(first_error(ambiguous.diagnostics)->message, "Ambiguous glyph range \"x-y-z\"");
 
   // Without a map a single hyphen makes a range, with a warning.
-  auto bare = parse("@A = [A-C];");
+  auto bare = parse_en("@A = [A-C];");
   ASSERT_EQ(bare.diagnostics.size(), 1u);
   EXPECT_EQ(bare.diagnostics[0].severity, Severity::warning);
   EXPECT_EQ(names(only<GlyphClassDefinition>(bare.document->statements).glyphs, *bare.document),
             (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(to_fea(*bare.document), "@A = [A-C];\n");
   // A guessed range may be one glyph: class sizes are not held against it.
-  auto lenient = parse("feature liga { sub [a b] by [x-z w]; } liga;");
+  auto lenient = parse_en("feature liga { sub [a b] by [x-z w]; } liga;");
   EXPECT_FALSE(has_errors(lenient.diagnostics)) << dump(lenient.diagnostics);
-  auto strict = parse("feature liga { sub [a b] by [x - z w]; } liga;");
+  auto strict = parse_en("feature liga { sub [a b] by [x - z w]; } liga;");
   EXPECT_TRUE(has_errors(strict.diagnostics));
   // An escaped name is never split.
-  auto escaped = parse("@A = [\\A-C];");
+  auto escaped = parse_en("@A = [\\A-C];");
   EXPECT_TRUE(escaped.diagnostics.empty());
   EXPECT_EQ(names(only<GlyphClassDefinition>(escaped.document->statements).glyphs, *escaped.document),
             std::vector<std::string>{"A-C"});
 }
 
 TEST(FeaParser, RangesOfLettersDigitsAndCids) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
-  auto r = parse("@A = [a.009 - a.011 \\3 - \\5 A.sc - C.sc];");
+  auto r = parse_en("@A = [a.009 - a.011 \\3 - \\5 A.sc - C.sc];");
   ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
   EXPECT_EQ(names(only<GlyphClassDefinition>(r.document->statements).glyphs, *r.document),
             (std::vector<std::string>{"a.009", "a.010", "a.011", "cid00003", "cid00004", "cid00005", "A.sc", "B.sc",
                                       "C.sc"}));
-  auto huge = parse("@A = [g00000 - g99999];");
+  auto huge = parse_en("@A = [g00000 - g99999];");
   ASSERT_TRUE(has_errors(huge.diagnostics));
   EXPECT_NE(first_error(huge.diagnostics)->message.find("more than 65535"), std::string::npos);
 }
@@ -312,8 +315,7 @@ TEST(FeaParser, ClassesCannotGrowWithoutBound) {
 // written from Glyphs sources use them: defined in one lookup of ccmp, used
 // in the next); value records stay in their block.
 TEST(FeaParser, ClassesDefinedInABlockOutliveItValueRecordsDoNot) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
-  auto r = parse(
+  auto r = parse_en(
       "@X = [a];\n"
       "feature ccmp {\n"
       "  lookup one { @Markscomb = [acutecomb gravecomb]; sub @Markscomb by b; } one;\n"
@@ -331,7 +333,7 @@ TEST(FeaParser, ClassesDefinedInABlockOutliveItValueRecordsDoNot) {
 
   // A value record named in one feature is unknown in the next.
   std::string text = "feature kern { valueRecordDef 10 V; pos a <V>; } kern;\nfeature dist { pos b <V>; } dist;";
-  auto scoped = parse(text);
+  auto scoped = parse_en(text);
   const Diagnostic* e = first_error(scoped.diagnostics);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->message, "Unknown valueRecordDef \"V\"");
@@ -439,7 +441,6 @@ feature calt { sub a by b; } calt;
 }
 
 TEST(FeaParser, IncludesGoThroughTheResolver) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   std::map<std::string, std::string> files = {
       {"main.fea", "@A = [a];\ninclude(sub/part.fea);\nfeature liga { include( rules.fea ) } liga;"},
       {"sub/part.fea", "@B = [b];\n"},
@@ -453,7 +454,7 @@ TEST(FeaParser, IncludesGoThroughTheResolver) {
     if (it == files.end()) return {false, {}, "absent"};
     return {true, it->second, {}};
   };
-  auto r = parse_feature_file("main.fea", resolver);
+  auto r = parse_feature_file("main.fea", resolver, {.lang = quillora::Lang::En});
   ASSERT_TRUE(r.document);
   EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{
                        {"main.fea", ""}, {"sub/part.fea", "main.fea"}, {"rules.fea", "main.fea"}}));
@@ -467,13 +468,13 @@ TEST(FeaParser, IncludesGoThroughTheResolver) {
   EXPECT_NO_THROW(only<SingleSubst>(body(*r.document, 2)));
 
   asked.clear();
-  auto loop = parse_feature_file("loop.fea", resolver);
+  auto loop = parse_feature_file("loop.fea", resolver, {.lang = quillora::Lang::En});
   ASSERT_TRUE(loop.document);
   ASSERT_TRUE(has_errors(loop.diagnostics));
   EXPECT_EQ(first_error(loop.diagnostics)->message, "Too many recursive includes");
   EXPECT_EQ(asked.size(), static_cast<std::size_t>(ParseOptions{}.max_include_depth + 1));
 
-  auto missing = parse_feature_file("none.fea", resolver);
+  auto missing = parse_feature_file("none.fea", resolver, {.lang = quillora::Lang::En});
   EXPECT_FALSE(missing.document);
   ASSERT_EQ(missing.diagnostics.size(), 1u);
   EXPECT_EQ(missing.diagnostics[0].message, "Cannot read \"none.fea\": absent");
@@ -488,7 +489,7 @@ TEST(FeaParser, FolderResolverStaysInItsFolder) {
   put(root / "secret.fea", "@S = [s];");
   put(root / "src" / "inc" / "ok.fea", "@O = [o];");
   fs::create_symlink(root / "secret.fea", root / "src" / "link.fea");
-  auto resolve = folder_resolver((root / "src").string());
+  auto resolve = folder_resolver((root / "src").string(), Lang::Fr);
   EXPECT_TRUE(resolve("inc/ok.fea", "main.fea").found);
   EXPECT_TRUE(resolve("./inc/ok.fea", "main.fea").found);
   for (std::string refused : std::vector<std::string>{"../secret.fea", "inc/../../secret.fea", (root / "secret.fea").string(), "link.fea",
@@ -518,7 +519,7 @@ TEST(FeaParser, FolderResolverHoldsAgainstALinkSwappedInAfterTheCheck) {
   std::thread swapper([&] {
     while (!stop.load()) ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
   });
-  auto resolve = folder_resolver(src.string());
+  auto resolve = folder_resolver(src.string(), Lang::Fr);
   int leaked = 0, found = 0;
   for (int i = 0; i < 20000; ++i) {
     auto r = resolve("inc/ok.fea", "main.fea");

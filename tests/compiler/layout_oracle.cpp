@@ -140,7 +140,7 @@ void expect_cases_match_fealib(const std::string& folder) {
   // width 100 to 200 from 100.
   const std::vector<var::AxisSpace> axes = {{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}},
                                             {"Width", "wdth", false, 100, 100, 200, 100, 100, 200, {}}};
-  const std::vector<uint8_t> fvar = var::build_fvar({{"wght", 200, 200, 1000, false, 256}, {"wdth", 100, 100, 200, false, 257}}, {});
+  const std::vector<uint8_t> fvar = var::build_fvar({{"wght", 200, 200, 1000, false, 256}, {"wdth", 100, 100, 200, false, 257}}, {}, Lang::Fr);
   write(variable_base, layout_test::font_with(names, {{"fvar", fvar}}));
 
   struct Outcome {
@@ -153,12 +153,12 @@ void expect_cases_match_fealib(const std::string& folder) {
     Outcome o{name, ""};
     fea::ParseOptions options;
     options.glyph_map = &*map;
-    auto parsed = fea::parse_feature_file(name + ".fea", fea::folder_resolver(folder), options);
+    auto parsed = fea::parse_feature_file(name + ".fea", fea::folder_resolver(folder, Lang::Fr), options);
     if (!parsed.document || has_errors(parsed.diagnostics)) {
       o.ours_error = "parse: " + (parsed.document ? first_error(parsed.diagnostics)->message : std::string("unread"));
     } else {
       // The base font has no name table, so feaLib gives feature parameters name ID 0.
-      var::LayoutValueStore values(axes);
+      var::LayoutValueStore values(axes, Lang::Fr);
       layout::LayoutOptions layout_options{.assign_name_ids = false};
       if (name.rfind("variable_", 0) == 0) layout_options.variable_values = &values;
       auto tables = layout::build_layout_tables(*parsed.document, *map, layout_options);
@@ -409,7 +409,7 @@ variation mark heavy {
   po.glyph_map = &order;
   auto parsed = fea::parse_feature_text(code, "variations.fea", po);
   ASSERT_TRUE(parsed.document && !has_errors(parsed.diagnostics)) << first_error(parsed.diagnostics)->message;
-  var::LayoutValueStore values({{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}}});
+  var::LayoutValueStore values({{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}}}, Lang::Fr);
   layout::LayoutOptions options;
   options.variable_values = &values;
   auto layout = layout::build_layout_tables(*parsed.document, order, options);
@@ -418,7 +418,7 @@ variation mark heavy {
   tables["GSUB"] = *layout->gsub;
   tables["GPOS"] = *layout->gpos;
   if (layout->gdef) tables["GDEF"] = *layout->gdef;
-  tables["fvar"] = var::build_fvar({{"wght", 200, 200, 1000, false, 256}}, {});
+  tables["fvar"] = var::build_fvar({{"wght", 200, 200, 1000, false, 256}}, {}, Lang::Fr);
   TempDir dir;
   const auto path = dir.path() / "variations.ttf";
   write(path, assemble_sfnt(tables));

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "compiler/fea/parser.h"
 #include "compiler/fea/printer.h"
 #include "compiler/layout/layout_build.h"
@@ -34,13 +34,21 @@ fea::GlyphMap glyph_order() {
   return *fea::make_glyph_map(names);
 }
 
+// The messages of the tests that read them are the English ones.
+LayoutOptions in_english() {
+  LayoutOptions options;
+  options.lang = quillora::Lang::En;
+  return options;
+}
+
 Result<LayoutTables> build(const std::string& text, const fea::GlyphMap& order = glyph_order()) {
   fea::ParseOptions options;
   options.glyph_map = &order;
+  options.lang = quillora::Lang::En;
   auto parsed = fea::parse_feature_text(text, "test.fea", options);
   EXPECT_TRUE(parsed.document);
   EXPECT_FALSE(has_errors(parsed.diagnostics)) << first_error(parsed.diagnostics)->message;
-  return build_layout_tables(*parsed.document, order);
+  return build_layout_tables(*parsed.document, order, in_english());
 }
 
 struct Lookup {
@@ -474,7 +482,6 @@ TEST(LayoutTables, ExtensionLookupsAndOverflow) {
 }
 
 TEST(LayoutTables, ErrorsAreReported) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   auto order = glyph_order();
   fea::Document doc;
   fea::SingleSubst s;
@@ -484,7 +491,7 @@ TEST(LayoutTables, ErrorsAreReported) {
   f.tag = "test";
   f.statements.push_back({s, {}});
   doc.statements.push_back({f, {}});
-  auto r = build_layout_tables(doc, order);
+  auto r = build_layout_tables(doc, order, in_english());
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("missing"), std::string::npos);
   auto conflict = build("feature test { sub A by B; sub A by C; } test;");
@@ -504,7 +511,6 @@ TEST(LayoutTables, ErrorsAreReported) {
 // no feature, and GSUB stays version 1.0; in a variable font a condition set
 // that names an axis the font lacks, or runs backwards, is refused.
 TEST(LayoutTables, VariationBlocksWithoutAxesAndTheirErrors) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   const std::string blocks = "lookup heavy { sub A by B; } heavy;\n%SET%\nvariation rvrn bold { lookup heavy; sub C by D; } rvrn;\n";
   auto with = [&](const std::string& set) {
     std::string text = blocks;
@@ -530,10 +536,11 @@ TEST(LayoutTables, VariationBlocksWithoutAxesAndTheirErrors) {
     SCOPED_TRACE(c.set);
     fea::ParseOptions po;
     po.glyph_map = &order;
+    po.lang = quillora::Lang::En;
     auto parsed = fea::parse_feature_text(with(c.set), "test.fea", po);
     ASSERT_TRUE(parsed.document && !has_errors(parsed.diagnostics));
-    var::LayoutValueStore values({{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}}});
-    LayoutOptions options;
+    var::LayoutValueStore values({{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}}}, quillora::Lang::En);
+    LayoutOptions options = in_english();
     options.variable_values = &values;
     auto t = build_layout_tables(*parsed.document, order, options);
     if (!*c.error) {
@@ -835,7 +842,6 @@ TEST(LayoutTables, FeatureParametersGetNameIds) {
 }
 
 TEST(LayoutTables, EmptyClassesInRulesAreRefusedOrIgnored) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   auto order = glyph_order();
   auto rule = [&](fea::Statement st) {
     fea::FeatureBlock f;
@@ -843,7 +849,7 @@ TEST(LayoutTables, EmptyClassesInRulesAreRefusedOrIgnored) {
     f.statements.push_back(std::move(st));
     fea::Document doc;
     doc.statements.push_back({f, {}});
-    return build_layout_tables(doc, order);
+    return build_layout_tables(doc, order, in_english());
   };
   fea::ChainContextSubst chain;
   chain.context.input.push_back(fea::GlyphClass{});
@@ -966,7 +972,6 @@ TEST(LayoutTables, MarkBaseSubtableTooLargeIsSplitByMarkClass) {
 // A `table STAT` block: axes in their order, each axis's values after it,
 // values on several axes last; equal names share one name ID.
 TEST(LayoutTables, StatFromTheFeatureCode) {
-  const quillora::MessageLanguageScope english(Lang::En);  // the messages below are the English ones
   auto t = build(R"(table STAT {
     ElidedFallbackName { name "Regular"; };
     DesignAxis wght 0 { name "Weight"; };
@@ -1007,6 +1012,7 @@ TEST(LayoutTables, StatFromTheFeatureCode) {
   const fea::GlyphMap order = glyph_order();
   fea::ParseOptions options;
   options.glyph_map = &order;
+  options.lang = quillora::Lang::En;
   auto unknown = fea::parse_feature_text(
       "table STAT { DesignAxis wght 0 { name \"Weight\"; }; AxisValue { location wdth 100; name \"Normal\"; }; } STAT;",
       "test.fea", options);

@@ -79,10 +79,10 @@ TEST(SourceValuesOracle, TablesMatchFontmake) {
                           .time_limit = std::chrono::minutes(3)});
     ASSERT_TRUE(r);
     ASSERT_TRUE(r->succeeded()) << r->err;
-    auto input = open_compiler_input(source);
-    ASSERT_TRUE(input) << input.error().display();
+    auto input = open_compiler_input(source, Lang::Fr);
+    ASSERT_TRUE(input) << input.error().display(Lang::Fr);
     auto ours = compile_font(*input, CompileOptions::from_word(132));
-    ASSERT_TRUE(ours) << ours.error().display();
+    ASSERT_TRUE(ours) << ours.error().display(Lang::Fr);
     const fs::path our_path = dir.path() / (std::string(master) + ".ours.ttf");
     write_font_file(our_path, ours->bytes);
     const auto peer = table_lines(dump_tables(*python, dir.path() / (std::string(master) + ".ttf")));

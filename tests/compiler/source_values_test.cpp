@@ -21,10 +21,10 @@ namespace {
 const std::filesystem::path kItalicFamily = std::filesystem::path(QUILLORA_TEST_DATA) / "italic_family";
 
 std::vector<uint8_t> compile_source(const std::filesystem::path& path) {
-  auto input = open_compiler_input(path);
-  if (!input) throw std::runtime_error(input.error().display());
+  auto input = open_compiler_input(path, Lang::Fr);
+  if (!input) throw std::runtime_error(input.error().display(Lang::Fr));
   auto font = compile_font(*input, CompileOptions::from_word(132));
-  if (!font) throw std::runtime_error(font.error().display());
+  if (!font) throw std::runtime_error(font.error().display(Lang::Fr));
   return font->bytes;
 }
 
@@ -148,12 +148,12 @@ TEST(SourceValues, StatedCaretSlopeAndSubscriptsWin) {
   in.italic_angle = -12;
   in.caret_slope_rise = 900;
   in.caret_slope_run = 150;
-  EXPECT_EQ(caret_slope(in), (std::pair<int16_t, int16_t>{900, 150}));
+  EXPECT_EQ(caret_slope(in, Lang::Fr), (std::pair<int16_t, int16_t>{900, 150}));
   in.caret_slope_rise.reset();
   in.caret_slope_run.reset();
-  EXPECT_EQ(caret_slope(in), (std::pair<int16_t, int16_t>{1000, 213}));
+  EXPECT_EQ(caret_slope(in, Lang::Fr), (std::pair<int16_t, int16_t>{1000, 213}));
   in.italic_angle = 0;
-  EXPECT_EQ(caret_slope(in), (std::pair<int16_t, int16_t>{1, 0}));
+  EXPECT_EQ(caret_slope(in, Lang::Fr), (std::pair<int16_t, int16_t>{1, 0}));
 }
 
 // A font of more glyphs than a format 2 post table can name (258 standard

@@ -83,10 +83,10 @@ TEST(UfoCompileOracle, MastersAgreeWithFontmake) {
   for (const char* master : {"MutatorSansLightCondensed", "MutatorSansBoldCondensed", "MutatorSansLightWide",
                              "MutatorSansBoldWide"}) {
     const std::string ufo = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/" + master + ".ufo";
-    auto input = open_compiler_input(ufo);
-    ASSERT_TRUE(input) << input.error().display();
+    auto input = open_compiler_input(ufo, Lang::Fr);
+    ASSERT_TRUE(input) << input.error().display(Lang::Fr);
     auto compiled = compile_font(*input, CompileOptions::from_word(132));
-    ASSERT_TRUE(compiled) << compiled.error().display();
+    ASSERT_TRUE(compiled) << compiled.error().display(Lang::Fr);
     const auto ours_path = dir.path() / (std::string(master) + "-ours.ttf");
     ASSERT_TRUE(write_file_safely(ours_path, std::string(compiled->bytes.begin(), compiled->bytes.end())));
     const auto theirs_path = dir.path() / (std::string(master) + "-fontmake.ttf");
@@ -149,10 +149,10 @@ void expect_shaping_as_fontmake(const std::string& ufo, const std::vector<Shaped
   auto hb = find_program("hb-shape");
   if (!fontmake || !hb) GTEST_SKIP() << "fontmake or hb-shape is not installed";
   TempDir dir;
-  auto input = open_compiler_input(ufo);
-  ASSERT_TRUE(input) << input.error().display();
+  auto input = open_compiler_input(ufo, Lang::Fr);
+  ASSERT_TRUE(input) << input.error().display(Lang::Fr);
   auto compiled = compile_font(*input, CompileOptions::from_word(132));
-  ASSERT_TRUE(compiled) << compiled.error().display();
+  ASSERT_TRUE(compiled) << compiled.error().display(Lang::Fr);
   const auto ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
   ASSERT_TRUE(write_file_safely(ours, std::string(compiled->bytes.begin(), compiled->bytes.end())));
   auto fm = run_process({.program = fontmake->string(),

@@ -37,7 +37,7 @@ fs::path write_package(const fs::path& folder, const std::string& features) {
   font.layers.push_back(std::move(layer));
   font.features = features;
   const fs::path path = folder / "Font.ufo";
-  EXPECT_TRUE(ufo::write_ufo(path, font, {.durable = false}));
+  EXPECT_TRUE(ufo::write_ufo(path, font, Lang::Fr, {.durable = false}));
   return path;
 }
 
@@ -70,10 +70,10 @@ TEST(UfoInclude, ReadsRelativeToThePackageFolderAndRefusesTheRest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.include);
     const fs::path ufo = write_package(root, std::string("include(") + c.include + ");\n");
-    auto input = open_compiler_input(ufo);
-    ASSERT_TRUE(input) << input.error().display();
+    auto input = open_compiler_input(ufo, Lang::Fr);
+    ASSERT_TRUE(input) << input.error().display(Lang::Fr);
     auto font = compile_font(*input, {});
-    EXPECT_EQ(static_cast<bool>(font), c.builds) << (font ? "" : font.error().display());
+    EXPECT_EQ(static_cast<bool>(font), c.builds) << (font ? "" : font.error().display(Lang::Fr));
     if (!font) EXPECT_EQ(font.error().kind, CompileError::Kind::FeatureCode);
     else EXPECT_NE(std::string(font->bytes.begin(), font->bytes.end()).find("GSUB"), std::string::npos);
   }

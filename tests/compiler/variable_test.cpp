@@ -102,7 +102,7 @@ std::map<std::string, std::pair<uint32_t, uint32_t>> tables_of(const std::vector
 }
 
 Result<CompiledFont, CompileError> compile(ufo::Designspace d, std::map<std::string, ufo::UfoFont> f = fonts()) {
-  auto input = open_compiler_input(std::move(d), std::move(f), {});
+  auto input = open_compiler_input(std::move(d), std::move(f), {}, Lang::Fr);
   if (!input) return fail_with(input.error());
   return compile_font(*input, {});
 }
@@ -111,7 +111,7 @@ Result<CompiledFont, CompileError> compile(ufo::Designspace d, std::map<std::str
 
 TEST(VariableFont, TwoMastersMakeOneVariableFont) {
   auto font = compile(two_masters());
-  ASSERT_TRUE(font) << font.error().display();
+  ASSERT_TRUE(font) << font.error().display(Lang::Fr);
   const auto tables = tables_of(font->bytes);
   for (const char* tag : {"fvar", "gvar", "HVAR", "MVAR", "STAT", "glyf", "name"}) EXPECT_TRUE(tables.count(tag)) << tag;
   EXPECT_FALSE(tables.count("avar"));  // no map: no avar
@@ -139,7 +139,7 @@ TEST(VariableFont, MapsMakeAvarAndInstancesOutsideAreWarnings) {
   outside.location = at(260);
   d.instances.push_back(outside);
   auto font = compile(d);
-  ASSERT_TRUE(font) << font.error().display();
+  ASSERT_TRUE(font) << font.error().display(Lang::Fr);
   const auto tables = tables_of(font->bytes);
   ASSERT_TRUE(tables.count("avar"));
   const auto [fvar, size] = tables.at("fvar");
@@ -231,12 +231,12 @@ TEST(VariableFont, OfSeveralFaultsTheSameOneIsNamed) {
     f.at("Bold.ufo").layers[0].glyphs.at("I").contours[0] = box(40000, 0, 40200, 700);
     auto alone = compile(two_masters(), f);
     ASSERT_FALSE(alone);
-    EXPECT_EQ(alone.error().kind, CompileError::Kind::Source) << alone.error().display();
+    EXPECT_EQ(alone.error().kind, CompileError::Kind::Source) << alone.error().display(Lang::Fr);
     f.at("Light.ufo").features = "feature liga { sub I by nosuchglyph; } liga;";
     for (int run = 0; run < 10; ++run) {
       auto font = compile(two_masters(), f);
       ASSERT_FALSE(font);
-      EXPECT_EQ(font.error().display(), alone.error().display());
+      EXPECT_EQ(font.error().display(Lang::Fr), alone.error().display(Lang::Fr));
     }
   }
   // Three hundred glyphs with a top anchor, two neighbours out of range in
@@ -258,7 +258,7 @@ TEST(VariableFont, OfSeveralFaultsTheSameOneIsNamed) {
   for (int run = 0; run < 10; ++run) {
     auto font = compile(two_masters(), f);
     ASSERT_FALSE(font);
-    EXPECT_NE(font.error().message.find("g118"), std::string::npos) << font.error().display();
+    EXPECT_NE(font.error().message.find("g118"), std::string::npos) << font.error().display(Lang::Fr);
   }
   // Two of them made not to interpolate as well: the first of those in glyph
   // order is named, before any anchor.
@@ -266,7 +266,7 @@ TEST(VariableFont, OfSeveralFaultsTheSameOneIsNamed) {
   for (int run = 0; run < 10; ++run) {
     auto font = compile(two_masters(), f);
     ASSERT_FALSE(font);
-    EXPECT_EQ(font.error().message.rfind("le glyphe g046 n'est pas compatible", 0), 0u) << font.error().display();
+    EXPECT_EQ(font.error().message.rfind("le glyphe g046 n'est pas compatible", 0), 0u) << font.error().display(Lang::Fr);
   }
 }
 
@@ -295,7 +295,7 @@ TEST(VariableFont, SparseLayerSources) {
   auto f = fonts();
   add_support_layer(d, f);
   auto font = compile(d, f);
-  ASSERT_TRUE(font) << font.error().display();
+  ASSERT_TRUE(font) << font.error().display(Lang::Fr);
   EXPECT_TRUE(tables_of(font->bytes).count("gvar"));
 }
 
@@ -323,13 +323,13 @@ TEST(VariableFont, ASpentInputGivesTheFontOfAKeptOne) {
     ufo::Designspace d = two_masters();
     auto f = fonts();
     c.change(d, f);
-    auto kept = open_compiler_input(d, f, {});
-    auto spent = open_compiler_input(d, f, {});
+    auto kept = open_compiler_input(d, f, {}, Lang::Fr);
+    auto spent = open_compiler_input(d, f, {}, Lang::Fr);
     ASSERT_TRUE(kept && spent);
     auto from_kept = compile_font(*kept, {});
-    ASSERT_TRUE(from_kept) << from_kept.error().display();
+    ASSERT_TRUE(from_kept) << from_kept.error().display(Lang::Fr);
     auto from_spent = compile_font(std::move(*spent), {});
-    ASSERT_TRUE(from_spent) << from_spent.error().display();
+    ASSERT_TRUE(from_spent) << from_spent.error().display(Lang::Fr);
     EXPECT_EQ(from_spent->bytes, from_kept->bytes);
     EXPECT_EQ(from_spent->glyph_order, from_kept->glyph_order);
   }
@@ -408,7 +408,7 @@ TEST(VariableFont, KerningAnchorsAndFeatureScalarsVary) {
     font.features = "feature cpsp { pos V (wght=100:5 wght=900:25); } cpsp;";
   }
   auto font = compile(two_masters(), f);
-  ASSERT_TRUE(font) << font.error().display();
+  ASSERT_TRUE(font) << font.error().display(Lang::Fr);
   const auto tables = tables_of(font->bytes);
   ASSERT_TRUE(tables.count("GDEF"));
   EXPECT_EQ(be32(font->bytes, tables.at("GDEF").first), 0x00010003u);  // with an item variation store
@@ -442,7 +442,7 @@ TEST(VariableFont, FeatureScalarsOutsideTheSpaceAreRefused) {
     for (auto& [file, font] : f) font.features = std::string("feature cpsp { ") + rule + " } cpsp;";
     auto font = compile(two_masters(), f);
     ASSERT_FALSE(font) << rule;
-    EXPECT_NE(font.error().display().find(message), std::string::npos) << rule << ": " << font.error().display();
+    EXPECT_NE(font.error().display(Lang::Fr).find(message), std::string::npos) << rule << ": " << font.error().display(Lang::Fr);
   }
 }
 
@@ -450,7 +450,7 @@ TEST(VariableFont, FeatureScalarsOutsideTheSpaceAreRefused) {
 // names the axes only.
 TEST(VariableFont, StatOfTheFeatureCodeWins) {
   auto plain = compile(two_masters());
-  ASSERT_TRUE(plain) << plain.error().display();
+  ASSERT_TRUE(plain) << plain.error().display(Lang::Fr);
   const auto [stat0, size0] = tables_of(plain->bytes).at("STAT");
   EXPECT_EQ(be16(plain->bytes, stat0 + 12), 0);  // no axis values
   std::map<std::string, ufo::UfoFont> f = fonts();
@@ -463,7 +463,7 @@ TEST(VariableFont, StatOfTheFeatureCodeWins) {
     AxisValue { location wght 900; name "Black"; };
 } STAT;)";
   auto font = compile(two_masters(), f);
-  ASSERT_TRUE(font) << font.error().display();
+  ASSERT_TRUE(font) << font.error().display(Lang::Fr);
   const auto [stat, size] = tables_of(font->bytes).at("STAT");
   EXPECT_EQ(be16(font->bytes, stat + 12), 3);
 }
@@ -478,16 +478,16 @@ TEST(CompileCancel, ARaisedFlagGivesTheCancelledResult) {
       std::atomic<bool> cancel{raised};
       CompileOptions options;
       options.cancel = &cancel;
-      auto input = variable ? open_compiler_input(two_masters(), fonts(), {})
+      auto input = variable ? open_compiler_input(two_masters(), fonts(), {}, Lang::Fr)
                             : open_compiler_input(master(60, "Light"), {});
-      ASSERT_TRUE(input) << input.error().display();
+      ASSERT_TRUE(input) << input.error().display(Lang::Fr);
       auto built = compile_font(*input, options);
       if (raised) {
         ASSERT_FALSE(built) << "variable " << variable;
         EXPECT_EQ(built.error().kind, CompileError::Kind::Cancelled);
-        EXPECT_EQ(built.error().display(), "compilation annulée");
+        EXPECT_EQ(built.error().display(Lang::Fr), "compilation annulée");
       } else {
-        EXPECT_TRUE(built) << built.error().display();
+        EXPECT_TRUE(built) << built.error().display(Lang::Fr);
       }
     }
   }

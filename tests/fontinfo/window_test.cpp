@@ -239,7 +239,7 @@ TEST_F(FontInfoWindow, ThePreviewLineFollowsThePreviewBuild) {
     }
   };
   EXPECT_FALSE(drawn("The code builds."));
-  start_preview_build(s(), [](const Font&, const std::atomic<bool>&) -> PreviewBuildMessage {
+  start_preview_build(s(), [](const Font&, const std::atomic<bool>&, Lang) -> PreviewBuildMessage {
     return fail("line 1\n\nline 3\nline 4\nline 5\nline 6\nline 7\nline 8\nline 9\nline 10");
   });
   wait();
@@ -255,7 +255,7 @@ TEST_F(FontInfoWindow, ThePreviewLineFollowsThePreviewBuild) {
   // While a new build runs, the old font says nothing about the new code.
   std::promise<void> release;
   auto released = release.get_future().share();
-  start_preview_build(s(), [released](const Font&, const std::atomic<bool>&) -> PreviewBuildMessage {
+  start_preview_build(s(), [released](const Font&, const std::atomic<bool>&, Lang) -> PreviewBuildMessage {
     released.wait();
     return fail("late");
   });

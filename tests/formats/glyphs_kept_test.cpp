@@ -110,11 +110,11 @@ TEST(GlyphsKept, TheItalicAngleLeansRightInEveryFormat) {
   ASSERT_TRUE(written) << written.error();
   for (const auto& e : fs::directory_iterator(dir.path() / "ufo")) {
     if (e.path().extension() != ".ufo") continue;
-    auto u = ufo::read_ufo(e.path());
+    auto u = ufo::read_ufo(e.path(), Lang::Fr);
     ASSERT_TRUE(u) << u.error();
     EXPECT_EQ(u->info.italicAngle, -7.1) << e.path();
   }
-  auto back = read_ufo_or_designspace(*written);
+  auto back = read_ufo_or_designspace(*written, Lang::Fr);
   ASSERT_TRUE(back) << back.error();
   EXPECT_DOUBLE_EQ(back->masters[0].italic_angle, 7.1);
 
@@ -132,11 +132,11 @@ TEST(GlyphsKept, ExportedSourcesCarryWhatTheFileStates) {
   TempDir dir;
   auto written = write_ufo_sources(f, dir.path() / "ufo");
   ASSERT_TRUE(written) << written.error();
-  auto doc = ufo::read_designspace(*written);
+  auto doc = ufo::read_designspace(*written, Lang::Fr);
   ASSERT_TRUE(doc);
   std::optional<ufo::UfoFont> bold;
   for (const auto& source : doc->sources)
-    if (source.stylename == "Bold") bold = *ufo::read_ufo(written->parent_path() / source.filename);
+    if (source.stylename == "Bold") bold = *ufo::read_ufo(written->parent_path() / source.filename, Lang::Fr);
   ASSERT_TRUE(bold);
   const ufo::FontInfo& i = bold->info;
   EXPECT_EQ(i.openTypeOS2TypoAscender, 780);

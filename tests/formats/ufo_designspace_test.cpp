@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 
 #include <fstream>
 
@@ -73,13 +73,13 @@ const char* const kTwoMasters =
 }  // namespace
 
 TEST(UfoDesignspace, WritesFormatFourOneExactly) {
-  auto xml = designspace_to_xml(two_masters());
+  auto xml = designspace_to_xml(two_masters(), Lang::Fr);
   ASSERT_TRUE(xml) << xml.error();
   EXPECT_EQ(*xml, kTwoMasters);
-  auto back = parse_designspace(*xml);
+  auto back = parse_designspace(*xml, Lang::Fr);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->format, "4.1");
-  auto again = designspace_to_xml(*back);
+  auto again = designspace_to_xml(*back, Lang::Fr);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *xml);
 }
@@ -87,17 +87,17 @@ TEST(UfoDesignspace, WritesFormatFourOneExactly) {
 TEST(UfoDesignspace, SinglePrecisionNumbersAreWrittenShortest) {
   Designspace d;
   d.axes.push_back({"Weight", "wght", 0.1f, 1000, 1e-7f, false, {}, {}});
-  auto xml = designspace_to_xml(d);
+  auto xml = designspace_to_xml(d, Lang::Fr);
   ASSERT_TRUE(xml);
   EXPECT_NE(xml->find("minimum=\"0.1\" maximum=\"1000\" default=\"1e-07\""), std::string::npos) << *xml;
-  auto back = parse_designspace(*xml);
+  auto back = parse_designspace(*xml, Lang::Fr);
   ASSERT_TRUE(back);
   EXPECT_EQ(*back->axes[0].minimum, 0.1f);
   EXPECT_EQ(back->axes[0].default_value, 1e-7f);
 }
 
 TEST(UfoDesignspace, ReadsEveryPartOfMutatorSans) {
-  auto d = read_designspace(kMutator / "MutatorSans.designspace");
+  auto d = read_designspace(kMutator / "MutatorSans.designspace", Lang::Fr);
   ASSERT_TRUE(d) << d.error().description;
   EXPECT_EQ(d->format, "5.0");
   ASSERT_EQ(d->axes.size(), 2u);
@@ -123,18 +123,18 @@ TEST(UfoDesignspace, ReadsEveryPartOfMutatorSans) {
   EXPECT_NE(d->lib.find("com.superpolator.data"), nullptr);
   // Every master source resolves to a UFO that reads, and every layer source names a layer of it.
   for (const auto& s : d->sources) {
-    auto ufo = read_ufo(kMutator / s.filename);
+    auto ufo = read_ufo(kMutator / s.filename, Lang::Fr);
     ASSERT_TRUE(ufo) << s.filename << ": " << ufo.error();
     if (s.layer) {
       EXPECT_NE(find_layer(*ufo, *s.layer), nullptr) << *s.layer;
     }
   }
 
-  auto w = read_designspace(kMutator / "MutatorSans-weight-only.designspace");
+  auto w = read_designspace(kMutator / "MutatorSans-weight-only.designspace", Lang::Fr);
   ASSERT_TRUE(w) << w.error().description;
   EXPECT_EQ(w->axes.size(), 1u);
   EXPECT_EQ(w->sources.size(), 2u);
-  auto m = read_designspace(kMutator / "MutatorSans_missing.designspace");
+  auto m = read_designspace(kMutator / "MutatorSans_missing.designspace", Lang::Fr);
   ASSERT_TRUE(m) << m.error().description;
   ASSERT_EQ(m->rules.size(), 1u);
   EXPECT_FALSE(m->rules[0].conditionsets[0].conditions[0].minimum);
@@ -145,7 +145,7 @@ TEST(UfoDesignspace, ReadsOlderRuleFormsAndDiscreteAxes) {
   auto d = parse_designspace(
       "<designspace format=\"3\"><axes><axis name=\"Italic\" tag=\"ital\" values=\"0 1\" default=\"0\"/></axes>"
       "<rules processing=\"last\"><rule name=\"r\"><condition name=\"Italic\" minimum=\"1\"/>"
-      "<sub name=\"a\" with=\"a.ss01\"/></rule></rules></designspace>");
+      "<sub name=\"a\" with=\"a.ss01\"/></rule></rules></designspace>", Lang::Fr);
   ASSERT_TRUE(d) << d.error();
   EXPECT_EQ(d->axes[0].values, (std::vector<float>{0, 1}));
   EXPECT_FALSE(d->axes[0].minimum);
@@ -155,27 +155,26 @@ TEST(UfoDesignspace, ReadsOlderRuleFormsAndDiscreteAxes) {
 }
 
 TEST(UfoDesignspace, ErrorsSayWhetherReadingOrParsingFailed) {
-  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   TempDir dir;
-  auto missing = read_designspace(dir.path() / "none.designspace");
+  auto missing = read_designspace(dir.path() / "none.designspace", Lang::En);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind, DesignspaceError::Kind::Io);
   std::ofstream(dir.path() / "bad.designspace") << "<designspace><axes><axis minimum=\"x\"/></axes></designspace>";
-  auto bad = read_designspace(dir.path() / "bad.designspace");
+  auto bad = read_designspace(dir.path() / "bad.designspace", Lang::En);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().kind, DesignspaceError::Kind::Parse);
   EXPECT_NE(bad.error().description.find("line 1"), std::string::npos) << bad.error().description;
-  EXPECT_FALSE(parse_designspace("<designspace><axes>"));
-  EXPECT_FALSE(parse_designspace("<other/>"));
+  EXPECT_FALSE(parse_designspace("<designspace><axes>", Lang::En));
+  EXPECT_FALSE(parse_designspace("<other/>", Lang::En));
 
   Designspace d = two_masters();
   d.sources[0].filename = "a\x01.ufo";
-  auto w = write_designspace(dir.path() / "out.designspace", d);
+  auto w = write_designspace(dir.path() / "out.designspace", d, Lang::En);
   ASSERT_FALSE(w);
   EXPECT_EQ(w.error().kind, DesignspaceError::Kind::Serialize);
   EXPECT_FALSE(fs::exists(dir.path() / "out.designspace"));
-  ASSERT_TRUE(write_designspace(dir.path() / "out.designspace", two_masters()));
-  auto back = read_designspace(dir.path() / "out.designspace");
+  ASSERT_TRUE(write_designspace(dir.path() / "out.designspace", two_masters(), Lang::En));
+  auto back = read_designspace(dir.path() / "out.designspace", Lang::En);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->sources.size(), 2u);
 }
@@ -185,7 +184,7 @@ TEST(UfoDesignspace, ErrorsSayWhetherReadingOrParsingFailed) {
 TEST(UfoDesignspace, NumbersBeyondSinglePrecisionAreRefusedAsWritten) {
   auto axis = [](std::string_view maximum) {
     return parse_designspace("<designspace format=\"5.0\"><axes><axis tag=\"wght\" name=\"weight\" minimum=\"100\" "
-                             "default=\"100\" maximum=\"" + std::string(maximum) + "\"/></axes></designspace>");
+                             "default=\"100\" maximum=\"" + std::string(maximum) + "\"/></axes></designspace>", Lang::Fr);
   };
   for (std::string_view value : {"1e43", "-1e39"}) {
     auto refused = axis(value);
@@ -213,14 +212,14 @@ TEST(UfoDesignspace, LocationOfValuelessDimensionsWritesAsEmpty) {
   </sources>
 </designspace>
 )";
-  auto doc = quillora::ufo::parse_designspace(text);
+  auto doc = quillora::ufo::parse_designspace(text, Lang::Fr);
   ASSERT_TRUE(doc) << doc.error();
-  auto first = quillora::ufo::designspace_to_xml(*doc);
+  auto first = quillora::ufo::designspace_to_xml(*doc, Lang::Fr);
   ASSERT_TRUE(first) << first.error();
   EXPECT_NE(first->find("<location/>"), std::string::npos) << *first;
-  auto again = quillora::ufo::parse_designspace(*first);
+  auto again = quillora::ufo::parse_designspace(*first, Lang::Fr);
   ASSERT_TRUE(again) << again.error();
-  auto second = quillora::ufo::designspace_to_xml(*again);
+  auto second = quillora::ufo::designspace_to_xml(*again, Lang::Fr);
   ASSERT_TRUE(second);
   EXPECT_EQ(*second, *first);
 }

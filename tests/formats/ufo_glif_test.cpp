@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 
 #include "ufo/glif.h"
 #include "ufo/xml_detail.h"
@@ -84,7 +84,7 @@ std::string describe_path(const std::vector<quillora::ufo::PathElement>& path) {
 }  // namespace
 
 TEST(UfoGlif, ReadsEveryElement) {
-  auto g = read_glif(kFull);
+  auto g = read_glif(kFull, Lang::Fr);
   ASSERT_TRUE(g) << g.error();
   EXPECT_EQ(g->name, "A&B");
   EXPECT_EQ(g->width, 600.5);
@@ -118,21 +118,20 @@ TEST(UfoGlif, ReadsEveryElement) {
 }
 
 TEST(UfoGlif, WritesFormatTwoExactlyAndStably) {
-  auto g = read_glif(kFull);
+  auto g = read_glif(kFull, Lang::Fr);
   ASSERT_TRUE(g) << g.error();
-  auto text = write_glif(*g);
+  auto text = write_glif(*g, Lang::Fr);
   ASSERT_TRUE(text) << text.error();
   EXPECT_EQ(*text, kFull);
   Glif empty;
   empty.name = "space";
-  EXPECT_EQ(*write_glif(empty), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<glyph name=\"space\" format=\"2\">\n</glyph>\n");
+  EXPECT_EQ(*write_glif(empty, Lang::Fr), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<glyph name=\"space\" format=\"2\">\n</glyph>\n");
 }
 
 TEST(UfoGlif, ReadsFormatOneAnchorsAndRefusesBadInput) {
-  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   auto g = read_glif(
       "<glyph name=\"a\" format=\"1\"><outline><contour><point x=\"1\" y=\"2\" type=\"move\" name=\"top\"/></contour>"
-      "</outline></glyph>");
+      "</outline></glyph>", Lang::En);
   ASSERT_TRUE(g) << g.error();
   EXPECT_TRUE(g->contours.empty());
   ASSERT_EQ(g->anchors.size(), 1u);
@@ -152,7 +151,7 @@ TEST(UfoGlif, ReadsFormatOneAnchorsAndRefusesBadInput) {
       {"<glyph name=\"a\" format=\"2\">", "line 1"},
   };
   for (auto [text, part] : bad) {
-    auto r = read_glif(text);
+    auto r = read_glif(text, Lang::En);
     ASSERT_FALSE(r) << text;
     EXPECT_NE(r.error().find(part), std::string::npos) << r.error();
   }
@@ -164,32 +163,32 @@ TEST(UfoGlif, WriterRefusesDuplicateIdentifiersAndBareGuidelines) {
   g.anchors.push_back({"top", 0, 0, {}, "x"});
   g.contours.push_back(contour({{0, 0, PointType::Line}}));
   g.contours[0].identifier = "x";
-  EXPECT_FALSE(write_glif(g));
+  EXPECT_FALSE(write_glif(g, Lang::Fr));
   Glif h;
   h.name = "a";
   h.guidelines.push_back({});
-  EXPECT_FALSE(write_glif(h));
+  EXPECT_FALSE(write_glif(h, Lang::Fr));
   h.guidelines[0].x = 5;
-  EXPECT_TRUE(write_glif(h));
+  EXPECT_TRUE(write_glif(h, Lang::Fr));
   Glif bad_name;
   bad_name.name = "a\x01";
-  EXPECT_FALSE(write_glif(bad_name));
+  EXPECT_FALSE(write_glif(bad_name, Lang::Fr));
   for (const char* colour : {"1,0,0", "1,0,0,2", "a,b,c,d", "1,0,0,0.5,1"}) {
     Glif c;
     c.name = "a";
     c.anchors.push_back({"top", 0, 0, colour, {}});
-    EXPECT_FALSE(write_glif(c)) << colour;
+    EXPECT_FALSE(write_glif(c, Lang::Fr)) << colour;
   }
   Glif mark;
   mark.name = "a";
   mark.lib.set("public.markColor", "0.5,0.5,0.5,1");
-  EXPECT_TRUE(write_glif(mark));
+  EXPECT_TRUE(write_glif(mark, Lang::Fr));
   mark.lib.set("public.markColor", "red");
-  EXPECT_FALSE(write_glif(mark));
+  EXPECT_FALSE(write_glif(mark, Lang::Fr));
   Glif image;
   image.name = "a";
   image.image = GlifImage{};
-  EXPECT_FALSE(write_glif(image));
+  EXPECT_FALSE(write_glif(image, Lang::Fr));
 }
 
 TEST(UfoGlif, ContoursBecomePaths) {
@@ -212,31 +211,31 @@ TEST(UfoGlif, ContoursBecomePaths) {
       {contour({{0, 0, P::Move}, {1, 1, P::QCurve}}), "M0,0 L1,1 "},
   };
   for (const auto& [c, expected] : cases) {
-    auto path = contour_to_path(c);
+    auto path = contour_to_path(c, Lang::Fr);
     ASSERT_TRUE(path) << expected << ": " << path.error();
     EXPECT_EQ(describe_path(*path), expected);
   }
-  EXPECT_TRUE(contour_to_path(GlifContour{})->empty());
+  EXPECT_TRUE(contour_to_path(GlifContour{}, Lang::Fr)->empty());
   const GlifContour refused[] = {
       contour({{0, 0, P::Move}, {1, 1, P::Move}}),
       contour({{0, 0, P::Line}, {1, 1, P::OffCurve}, {2, 2, P::Line}}),
       contour({{0, 0, P::Line}, {1, 1, P::OffCurve}, {2, 2, P::OffCurve}, {3, 3, P::OffCurve}, {4, 4, P::Curve}}),
   };
   for (const auto& c : refused) {
-    EXPECT_FALSE(contour_to_path(c));
+    EXPECT_FALSE(contour_to_path(c, Lang::Fr));
     Glif g;
     g.name = "a";
     g.contours.push_back(c);
-    EXPECT_FALSE(write_glif(g)) << "the writer refuses what no reader can interpret";
+    EXPECT_FALSE(write_glif(g, Lang::Fr)) << "the writer refuses what no reader can interpret";
   }
   // Handles after the end of an open contour belong to no segment.
-  auto trailing = contour_to_path(contour({{0, 0, P::Move}, {5, 0, P::Line}, {1, 1, P::OffCurve}}));
+  auto trailing = contour_to_path(contour({{0, 0, P::Move}, {5, 0, P::Line}, {1, 1, P::OffCurve}}), Lang::Fr);
   ASSERT_TRUE(trailing);
   EXPECT_EQ(describe_path(*trailing), "M0,0 L5,0 ");
 }
 
 TEST(UfoGlif, QuadraticsRaiseToTheCubicsTheyEqual) {
-  auto path = contour_to_path(contour({{0, 0, PointType::Move}, {30, 30, PointType::OffCurve}, {60, 0, PointType::QCurve}}));
+  auto path = contour_to_path(contour({{0, 0, PointType::Move}, {30, 30, PointType::OffCurve}, {60, 0, PointType::QCurve}}), Lang::Fr);
   ASSERT_TRUE(path);
   EXPECT_EQ(describe_path(cubic_path(*path)), "M0,0 C20,20,40,20,60,0 ");
 }

@@ -120,13 +120,13 @@ ufo::UfoFont source_package() {
 }
 
 ufo::PlistDict info_plist(const ufo::UfoFont& u) {
-  auto p = ufo::fontinfo_to_plist(u.info);
+  auto p = ufo::fontinfo_to_plist(u.info, Lang::Fr);
   EXPECT_TRUE(p) << p.error();
   return p ? *p : ufo::PlistDict{};
 }
 
 std::string glif_text(const ufo::Glif& g) {
-  auto t = ufo::write_glif(g);
+  auto t = ufo::write_glif(g, Lang::Fr);
   EXPECT_TRUE(t) << t.error();
   return t ? *t : std::string();
 }
@@ -169,7 +169,7 @@ void expect_kept(const ufo::UfoFont& before, const ufo::UfoFont& after) {
 ufo::UfoFont saved_again(const Font& font, const fs::path& folder) {
   auto written = write_ufo_sources(font, folder);
   EXPECT_TRUE(written) << written.error();
-  auto u = ufo::read_ufo(*written);
+  auto u = ufo::read_ufo(*written, Lang::Fr);
   EXPECT_TRUE(u) << u.error();
   return u ? std::move(*u) : ufo::UfoFont{};
 }
@@ -177,8 +177,8 @@ ufo::UfoFont saved_again(const Font& font, const fs::path& folder) {
 TEST(UfoKept, SavedUneditedItGivesBackWhatItHeld) {
   TempDir dir;
   const ufo::UfoFont before = source_package();
-  ASSERT_TRUE(ufo::write_ufo(dir.path() / "in.ufo", before));
-  auto font = read_single_ufo(dir.path() / "in.ufo");
+  ASSERT_TRUE(ufo::write_ufo(dir.path() / "in.ufo", before, Lang::Fr));
+  auto font = read_single_ufo(dir.path() / "in.ufo", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
 
   // What the model holds of it: a right-leaning italic is positive in the
@@ -207,8 +207,8 @@ TEST(UfoKept, SavedUneditedItGivesBackWhatItHeld) {
 
 TEST(UfoKept, ValuesChangedInTheProgramWin) {
   TempDir dir;
-  ASSERT_TRUE(ufo::write_ufo(dir.path() / "in.ufo", source_package()));
-  auto font = read_single_ufo(dir.path() / "in.ufo");
+  ASSERT_TRUE(ufo::write_ufo(dir.path() / "in.ufo", source_package(), Lang::Fr));
+  auto font = read_single_ufo(dir.path() / "in.ufo", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   Master& m = font->masters.front();
   m.ascender = 800;   // the stated hhea and typo ascenders follow it now

@@ -48,7 +48,7 @@ TEST(UfoModelOracle, UfoLibValidatesEverythingWeWrite) {
     ASSERT_TRUE(write_ufo_sources(two_master_font(), out, {.for_build = for_build}));
     for (const auto& e : fs::directory_iterator(out)) {
       if (e.path().extension() != ".ufo") continue;
-      auto ours = ufo::read_ufo(e.path());
+      auto ours = ufo::read_ufo(e.path(), Lang::Fr);
       ASSERT_TRUE(ours);
       std::ostringstream want;
       size_t pairs = 0;
@@ -140,7 +140,7 @@ TEST(UfoModelOracle, WeReadWhatUfoLibWrites) {
   TempDir dir;
   const fs::path ufo = dir.path() / "Oracle.ufo";
   run_python(*python, kWriteUfo, {ufo.string()});
-  auto font = read_single_ufo(ufo);
+  auto font = read_single_ufo(ufo, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   EXPECT_EQ(font->info.family, "Oracle");
   EXPECT_EQ(font->info.upm, 2048);

@@ -3,7 +3,7 @@
 // the MutatorSans sources.
 #include <gtest/gtest.h>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,7 +108,7 @@ TEST(UfoModelWriter, OneMasterGivesOnePackage) {
 }
 
 Font read_back(const fs::path& path) {
-  auto r = path.extension() == ".designspace" ? read_ufo_or_designspace(path) : read_single_ufo(path);
+  auto r = path.extension() == ".designspace" ? read_ufo_or_designspace(path, Lang::Fr) : read_single_ufo(path, Lang::Fr);
   EXPECT_TRUE(r) << r.error();
   return r ? std::move(*r) : Font{};
 }
@@ -134,7 +134,7 @@ TEST(UfoModelRoundTrip, TwoMasterFontReadsBackWhole) {
   EXPECT_EQ(g.groups, f.groups);
   ASSERT_EQ(g.glyphs.size(), f.glyphs.size());
   for (size_t i = 0; i < f.glyphs.size(); ++i) EXPECT_EQ(*g.glyphs[i], *f.glyphs[i]) << f.glyphs[i]->name;
-  auto records = build_ufo_sources(f, false);
+  auto records = build_ufo_sources(f, false, Lang::Fr);
   ASSERT_TRUE(records) << records.error();
   for (const ufo::UfoLayer& layer : records->fonts.front().layers)
     if (auto o = layer.glyphs.find("O"); o != layer.glyphs.end() && layer.name != kBackgroundLayerName) {
@@ -152,10 +152,10 @@ TEST(UfoModelReader, MasterIdentifiersCountEverySource) {
   TempDir dir;
   auto path = write_ufo_sources(two_master_font(), dir.path());
   ASSERT_TRUE(path) << path.error();
-  auto doc = ufo::read_designspace(*path);
+  auto doc = ufo::read_designspace(*path, Lang::Fr);
   ASSERT_TRUE(doc);
   std::swap(doc->sources[1], doc->sources[2]);  // the layer source between the masters
-  ASSERT_TRUE(ufo::write_designspace(*path, *doc));
+  ASSERT_TRUE(ufo::write_designspace(*path, *doc, Lang::Fr));
   Font f = read_back(*path);
   ASSERT_EQ(f.masters.size(), 2u);
   EXPECT_EQ(f.masters[0].id, "m01");
@@ -169,7 +169,7 @@ TEST(UfoModelWriter, DesignspaceContent) {
   Font f = two_master_font();
   auto path = write_ufo_sources(f, dir.path());
   ASSERT_TRUE(path) << path.error();
-  auto doc = ufo::read_designspace(*path);
+  auto doc = ufo::read_designspace(*path, Lang::Fr);
   ASSERT_TRUE(doc);
   EXPECT_EQ(slurp(*path).rfind("<?xml version='1.0' encoding='UTF-8'?>\n<designspace format=\"4.1\">\n  <axes>", 0), 0u);
   ASSERT_EQ(doc->sources.size(), 3u);
@@ -195,12 +195,12 @@ TEST(UfoModelWriter, DesignspaceContent) {
   f.instances.push_back({.name = "Default"});
   path = write_ufo_sources(f, dir.path());
   ASSERT_TRUE(path) << path.error();
-  doc = ufo::read_designspace(*path);
+  doc = ufo::read_designspace(*path, Lang::Fr);
   EXPECT_EQ(doc->instances.back().location[0].xvalue, 30.0f);
   f.axes[0].map = {{300, 30}};
   path = write_ufo_sources(f, dir.path());
   ASSERT_TRUE(path) << path.error();
-  doc = ufo::read_designspace(*path);
+  doc = ufo::read_designspace(*path, Lang::Fr);
   EXPECT_EQ(doc->rules.size(), 1u);
   EXPECT_TRUE(doc->axes[0].map.empty());
 }
@@ -218,8 +218,8 @@ TEST(UfoModelWriter, PackagesHoldWhatTheModelSays) {
   edit_glyph(f, f.glyphs.size() - 1).layers["m01"].width = 10;
   reindex_glyphs(f);
   ASSERT_TRUE(write_ufo_sources(f, dir.path()));
-  auto light = ufo::read_ufo(dir.path() / "Sanstitre-Light.ufo");
-  auto bold = ufo::read_ufo(dir.path() / "Sanstitre-Bold.ufo");
+  auto light = ufo::read_ufo(dir.path() / "Sanstitre-Light.ufo", Lang::Fr);
+  auto bold = ufo::read_ufo(dir.path() / "Sanstitre-Bold.ufo", Lang::Fr);
   ASSERT_TRUE(light && bold);
   EXPECT_FALSE(light->kerning["A"].count("Gone"));
   EXPECT_FALSE(light->kerning.count("public.kern1.Empty"));
@@ -253,7 +253,7 @@ TEST(UfoModelWriter, PackagesHoldWhatTheModelSays) {
   open.nodes = {{.x = 0, .y = 0, .kind = NodeKind::Move}, {.x = 10, .y = 10}, {.x = 20, .y = 0}};
   edit_glyph(b, 0).layers["m01"].contours.push_back(open);
   ASSERT_TRUE(write_ufo_sources(b, dir.path() / "build", {.for_build = true}));
-  auto built = ufo::read_ufo(dir.path() / "build" / "Sanstitre-Light.ufo");
+  auto built = ufo::read_ufo(dir.path() / "build" / "Sanstitre-Light.ufo", Lang::Fr);
   ASSERT_TRUE(built);
   EXPECT_EQ(built->layers.size(), 2u);
   EXPECT_FALSE(built->layers[0].glyphs.at("Aacute").lib.find(kComponentInfoKey));
@@ -355,7 +355,7 @@ TEST(UfoModelGlyphs, PointTypesFollowSegments) {
   ufo::Glif glif;
   glif.name = "x";
   glif.contours = out;
-  EXPECT_TRUE(ufo::write_glif(glif)) << "a validating reader takes it";
+  EXPECT_TRUE(ufo::write_glif(glif, Lang::Fr)) << "a validating reader takes it";
   // The same geometry comes back.
   Layer l = layer_from_glif(glif);
   ASSERT_EQ(l.contours.size(), 2u);
@@ -406,7 +406,7 @@ TEST(UfoModelGlyphs, ReadingGlifs) {
     <key>com.schriftgestaltung.Glyphs.glyph.rightMetricsKey</key><string>o</string>
     <key>com.schriftgestaltung.Glyphs.glyph.widthMetricsKey</key><string>w</string>
   </dict></lib>
-</glyph>)");
+</glyph>)", Lang::Fr);
   ASSERT_TRUE(glif) << glif.error();
   Layer l = layer_from_glif(*glif);
   EXPECT_EQ(l.width, 500);
@@ -529,7 +529,7 @@ TEST(UfoModelFontInfo, NamesClassesAndClamps) {
   EXPECT_EQ(fi.openTypeOS2WinAscent, 40000);
   EXPECT_EQ(fi.openTypeOS2WinDescent, 65535);
   EXPECT_FALSE(fi.copyright);
-  EXPECT_TRUE(ufo::validate_fontinfo(fi));
+  EXPECT_TRUE(ufo::validate_fontinfo(fi, Lang::Fr));
 
   // Windows metrics from the tallest glyph and from a mark stacked on a base.
   f = new_font();
@@ -601,27 +601,26 @@ TEST(UfoModelReader, DesignspaceFailures) {
         {false, "impossible de lire le fichier designspace : ", "impossible de décoder le designspace : "},
     };
     for (const Case& c : cases) {
-      const MessageLanguageScope language(lang_of(c.english));
-      auto missing = read_ufo_or_designspace(dir.path() / "none.designspace");
+      auto missing = read_ufo_or_designspace(dir.path() / "none.designspace", lang_of(c.english));
       ASSERT_FALSE(missing);
       EXPECT_EQ(missing.error().rfind(c.missing, 0), 0u) << missing.error();
-      auto bad = read_ufo_or_designspace(dir.path() / "bad.designspace");
+      auto bad = read_ufo_or_designspace(dir.path() / "bad.designspace", lang_of(c.english));
       ASSERT_FALSE(bad);
       EXPECT_EQ(bad.error().rfind(c.bad, 0), 0u) << bad.error();
     }
   }
   put_text(dir.path() / "layers.designspace",
       "<designspace format=\"4.1\"><sources><source filename=\"a.ufo\" layer=\"x\"/></sources></designspace>");
-  auto layers = read_ufo_or_designspace(dir.path() / "layers.designspace");
+  auto layers = read_ufo_or_designspace(dir.path() / "layers.designspace", Lang::Fr);
   ASSERT_FALSE(layers);
   EXPECT_EQ(layers.error(), "designspace sans source");
   std::string many = "<designspace format=\"4.1\"><sources>";
   for (int i = 0; i < 4097; ++i) many += "<source filename=\"a.ufo\"/>";
   put_text(dir.path() / "many.designspace", many + "</sources></designspace>");
-  auto too_many = read_ufo_or_designspace(dir.path() / "many.designspace");
+  auto too_many = read_ufo_or_designspace(dir.path() / "many.designspace", Lang::Fr);
   ASSERT_FALSE(too_many);
   EXPECT_EQ(too_many.error(), "designspace : trop de sources (4097, au plus 4096)");
-  auto gone = read_ufo_or_designspace(kMutatorDir / "MutatorSans_missing.designspace");
+  auto gone = read_ufo_or_designspace(kMutatorDir / "MutatorSans_missing.designspace", Lang::Fr);
   ASSERT_FALSE(gone);
   EXPECT_NE(gone.error().find(".ufo : "), std::string::npos) << gone.error();
   // The packages are read side by side; the failure told is the first in the
@@ -630,7 +629,7 @@ TEST(UfoModelReader, DesignspaceFailures) {
       "<designspace format=\"4.1\"><sources><source filename=\"layer-gone.ufo\" layer=\"x\"/>"
       "<source filename=\"first-gone.ufo\"/><source filename=\"second-gone.ufo\"/></sources></designspace>");
   for (int round = 0; round < 5; ++round) {
-    auto two_gone = read_ufo_or_designspace(dir.path() / "two-gone.designspace");
+    auto two_gone = read_ufo_or_designspace(dir.path() / "two-gone.designspace", Lang::Fr);
     ASSERT_FALSE(two_gone);
     EXPECT_EQ(two_gone.error().rfind("first-gone.ufo : ", 0), 0u) << two_gone.error();
   }
@@ -640,14 +639,14 @@ TEST(UfoModelReader, DesignspaceFailures) {
 // checked against the records of its files.
 void expect_designspace_read_whole(const fs::path& path) {
   SCOPED_TRACE(path.string());
-  auto doc = ufo::read_designspace(path);
+  auto doc = ufo::read_designspace(path, Lang::Fr);
   ASSERT_TRUE(doc);
-  auto font = read_ufo_or_designspace(path);
+  auto font = read_ufo_or_designspace(path, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   size_t masters = 0;
   for (size_t i = 0; i < doc->sources.size(); ++i) {
     const auto& s = doc->sources[i];
-    auto u = ufo::read_ufo(path.parent_path() / s.filename);
+    auto u = ufo::read_ufo(path.parent_path() / s.filename, Lang::Fr);
     ASSERT_TRUE(u);
     char id[32];
     std::snprintf(id, sizeof id, "m%02zu", i + 1);
@@ -695,7 +694,7 @@ void expect_designspace_read_whole(const fs::path& path) {
 
 TEST(UfoModelReader, MutatorSans) {
   expect_designspace_read_whole(kMutatorDir / "MutatorSans.designspace");
-  auto font = read_ufo_or_designspace(kMutatorDir / "MutatorSans.designspace");
+  auto font = read_ufo_or_designspace(kMutatorDir / "MutatorSans.designspace", Lang::Fr);
   ASSERT_TRUE(font);
   EXPECT_EQ(font->info.family, "MutatorSans") << "from the first master's package, not the designspace";
   ASSERT_EQ(font->masters.size(), 4u);
@@ -712,19 +711,19 @@ TEST(UfoModelReader, MutatorSans) {
   expect_designspace_read_whole(kMutatorDir / "MutatorSans-weight-only.designspace");
 
   // The single-package reader and adding a master.
-  auto single = read_single_ufo(kMutatorDir / "MutatorSansLightWide.ufo");
+  auto single = read_single_ufo(kMutatorDir / "MutatorSansLightWide.ufo", Lang::Fr);
   ASSERT_TRUE(single) << single.error();
   EXPECT_EQ(single->masters.size(), 1u);
   Font f = *single;
   f.masters[0].location["wght"] = 400;
-  auto id = add_master_from_ufo(f, kMutatorDir / "MutatorSansBoldWide.ufo");
+  auto id = add_master_from_ufo(f, kMutatorDir / "MutatorSansBoldWide.ufo", Lang::Fr);
   ASSERT_TRUE(id) << id.error();
   EXPECT_EQ(*id, "m02");
   EXPECT_EQ(f.masters[1].location, f.masters[0].location);
   EXPECT_EQ(f.masters[1].name, "BoldWide");
   for (const auto& g : f.glyphs) EXPECT_TRUE(g->layers.count("m02")) << g->name;
   const Font untouched = f;
-  EXPECT_FALSE(add_master_from_ufo(f, kMutatorDir / "Nothing.ufo"));
+  EXPECT_FALSE(add_master_from_ufo(f, kMutatorDir / "Nothing.ufo", Lang::Fr));
   EXPECT_TRUE(same_saved_fields(f, untouched));
 }
 
@@ -734,10 +733,10 @@ TEST(UfoModelReader, Corpus) {
   size_t read = 0;
   for (const auto& e : fs::recursive_directory_iterator(corpus, fs::directory_options::skip_permission_denied)) {
     if (e.path().extension() == ".designspace") {
-      auto r = read_ufo_or_designspace(e.path());
+      auto r = read_ufo_or_designspace(e.path(), Lang::Fr);
       if (!r) {
         // Only a source that is not there may stop the reading.
-        auto doc = ufo::read_designspace(e.path());
+        auto doc = ufo::read_designspace(e.path(), Lang::Fr);
         bool missing = doc && std::any_of(doc->sources.begin(), doc->sources.end(), [&](const auto& s) {
           return !fs::exists(e.path().parent_path() / s.filename);
         });
@@ -745,7 +744,7 @@ TEST(UfoModelReader, Corpus) {
       }
       ++read;
     } else if (e.path().extension() == ".ufo" && e.is_directory()) {
-      auto r = read_single_ufo(e.path());
+      auto r = read_single_ufo(e.path(), Lang::Fr);
       EXPECT_TRUE(r) << e.path() << ": " << r.error();
       ++read;
     }
@@ -774,15 +773,15 @@ TEST(UfoModelWriter, AStrokeDrawingsCopyWritesTheSameGlyph) {
   layer.contours.push_back(stroke);
 
   const Glyph copy = g;
-  auto written = ufo::write_glif(ufo_glyph(g, g.layers.at("m01"), false, false));
-  auto copied = ufo::write_glif(ufo_glyph(copy, copy.layers.at("m01"), false, false));
+  auto written = ufo::write_glif(ufo_glyph(g, g.layers.at("m01"), false, false), Lang::Fr);
+  auto copied = ufo::write_glif(ufo_glyph(copy, copy.layers.at("m01"), false, false), Lang::Fr);
   ASSERT_TRUE(written && copied);
   EXPECT_EQ(*copied, *written);
   EXPECT_NE(written->find("<contour>"), std::string::npos);
 
   Glyph wider = g;
   wider.layers["m01"].contours[0].nodes[0].set_w(0.9);
-  auto changed = ufo::write_glif(ufo_glyph(wider, wider.layers.at("m01"), false, false));
+  auto changed = ufo::write_glif(ufo_glyph(wider, wider.layers.at("m01"), false, false), Lang::Fr);
   ASSERT_TRUE(changed);
   EXPECT_NE(*changed, *written);
   EXPECT_EQ(g.layers.at("m01").contours[0].nodes[0].w(), 0.2) << "the copy's change stays in the copy";

@@ -217,10 +217,10 @@ TEST(UfoOracle, UfoLibValidatesAndReadsWhatWeWrite) {
   TempDir dir;
   for (const char* name : {"MutatorSansLightCondensed.ufo", "MutatorSansBoldWide.ufo",
                            "MutatorSansLightCondensed-support.S.wide.ufo"}) {
-    auto font = read_ufo(kMutator / name);
+    auto font = read_ufo(kMutator / name, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     const fs::path out = dir.path() / name;
-    ASSERT_TRUE(write_ufo(out, *font));
+    ASSERT_TRUE(write_ufo(out, *font, Lang::Fr));
     EXPECT_EQ(run_python(*python, kUfoSummary, {out.string()}), our_summary(*font)) << name;
   }
 }
@@ -232,7 +232,7 @@ TEST(UfoOracle, WeReadWhatUfoLibWrites) {
   for (const char* name : {"MutatorSansLightCondensed.ufo", "MutatorSansLightCondensed-support.S.wide.ufo"}) {
     const fs::path copy = dir.path() / name;
     run_python(*python, kCopyWithUfoLib, {(kMutator / name).string(), copy.string()});
-    auto font = read_ufo(copy);
+    auto font = read_ufo(copy, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     EXPECT_EQ(our_summary(*font), run_python(*python, kUfoSummary, {(kMutator / name).string()})) << name;
   }
@@ -244,10 +244,10 @@ TEST(UfoOracle, DesignspaceLibReadsOurDesignspace) {
   TempDir dir;
   for (const char* name : {"MutatorSans.designspace", "MutatorSans_missing.designspace",
                            "MutatorSans-weight-only.designspace"}) {
-    auto doc = read_designspace(kMutator / name);
+    auto doc = read_designspace(kMutator / name, Lang::Fr);
     ASSERT_TRUE(doc) << doc.error().description;
     const fs::path out = dir.path() / name;
-    ASSERT_TRUE(write_designspace(out, *doc));
+    ASSERT_TRUE(write_designspace(out, *doc, Lang::Fr));
     EXPECT_EQ(run_python(*python, kDesignspaceSummary, {out.string()}), our_designspace_summary(*doc)) << name;
   }
 }
@@ -257,17 +257,17 @@ TEST(UfoOracle, FontmakeBuildsAVariableFontFromSourcesWeWrote) {
   auto fontmake = find_program("fontmake");
   if (!python || !fontmake) GTEST_SKIP() << "fontmake is not installed";
   TempDir dir;
-  auto doc = read_designspace(kMutator / "MutatorSans-weight-only.designspace");
+  auto doc = read_designspace(kMutator / "MutatorSans-weight-only.designspace", Lang::Fr);
   ASSERT_TRUE(doc) << doc.error().description;
   for (size_t i = 0; i < doc->sources.size(); ++i) {
-    auto font = read_ufo(kMutator / doc->sources[i].filename);
+    auto font = read_ufo(kMutator / doc->sources[i].filename, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     doc->sources[i].filename = "Master" + std::to_string(i + 1) + ".ufo";
-    ASSERT_TRUE(write_ufo(dir.path() / doc->sources[i].filename, *font));
+    ASSERT_TRUE(write_ufo(dir.path() / doc->sources[i].filename, *font, Lang::Fr));
   }
   doc->instances.clear();
   const fs::path ds = dir.path() / "out.designspace";
-  ASSERT_TRUE(write_designspace(ds, *doc));
+  ASSERT_TRUE(write_designspace(ds, *doc, Lang::Fr));
   auto r = run_process({.program = fontmake->string(),
                         .args = {"-m", ds.string(), "-o", "variable", "--output-dir", (dir.path() / "vf").string()},
                         .time_limit = std::chrono::minutes(10),

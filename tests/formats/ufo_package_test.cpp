@@ -3,7 +3,7 @@
 #include <fstream>
 #include <map>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
@@ -75,7 +75,7 @@ TEST(UfoPackage, ReadsEveryMutatorSansMaster) {
   for (const char* name : {"MutatorSansLightCondensed.ufo", "MutatorSansBoldCondensed.ufo", "MutatorSansLightWide.ufo",
                            "MutatorSansBoldWide.ufo", "MutatorSansLightCondensed-support.S.wide.ufo"}) {
     const fs::path path = kMutator / name;
-    auto font = read_ufo(path);
+    auto font = read_ufo(path, Lang::Fr);
     ASSERT_TRUE(font) << name << ": " << font.error();
     const std::string layers = package_text(path / "layercontents.plist");
     ASSERT_EQ(font->layers.size(), count(layers, "<string>glyphs"));
@@ -92,9 +92,9 @@ TEST(UfoPackage, ReadsEveryMutatorSansMaster) {
     // Every outline of every layer converts to a path.
     for (const auto& layer : font->layers)
       for (const auto& [glyph, g] : layer.glyphs)
-        for (const auto& c : g.contours) EXPECT_TRUE(contour_to_path(c)) << name << " " << layer.name << " " << glyph;
+        for (const auto& c : g.contours) EXPECT_TRUE(contour_to_path(c, Lang::Fr)) << name << " " << layer.name << " " << glyph;
   }
-  auto font = read_ufo(kMutator / "MutatorSansLightCondensed.ufo");
+  auto font = read_ufo(kMutator / "MutatorSansLightCondensed.ufo", Lang::Fr);
   ASSERT_TRUE(font);
   const Glif* aacute = find_glyph(font->layers[0], "Aacute");
   ASSERT_NE(aacute, nullptr);
@@ -114,13 +114,13 @@ TEST(UfoPackage, PartialReadTakesTheNamedLayersAndNoImages) {
   UfoReadOptions options;
   options.layers = std::set<std::string, std::less<>>{"support.S.middle", "no such layer"};
   options.images = false;
-  auto font = read_ufo(path, options);
+  auto font = read_ufo(path, Lang::Fr, options);
   ASSERT_TRUE(font) << font.error();
   ASSERT_EQ(font->layers.size(), 2u);
   EXPECT_EQ(font->layers[0].name, "foreground");
   EXPECT_EQ(font->layers[1].name, "support.S.middle");
   EXPECT_TRUE(font->images.empty());
-  auto whole = read_ufo(path);
+  auto whole = read_ufo(path, Lang::Fr);
   ASSERT_TRUE(whole);
   EXPECT_EQ(font->layers[1].glyphs.size(), find_layer(*whole, "support.S.middle")->glyphs.size());
   EXPECT_EQ(font->kerning, whole->kerning);
@@ -130,12 +130,12 @@ TEST(UfoPackage, PartialReadTakesTheNamedLayersAndNoImages) {
   const fs::path copy = dir.path() / "copy.ufo";
   fs::copy(path, copy, fs::copy_options::recursive);
   fs::remove_all(copy / "glyphs.background");
-  EXPECT_TRUE(read_ufo(copy, options));
-  EXPECT_FALSE(read_ufo(copy));
+  EXPECT_TRUE(read_ufo(copy, Lang::Fr, options));
+  EXPECT_FALSE(read_ufo(copy, Lang::Fr));
   std::string list = package_text(copy / "layercontents.plist");
   list.replace(list.find("glyphs.background"), 17, "background");
   put(copy / "layercontents.plist", list);
-  auto refused = read_ufo(copy, options);
+  auto refused = read_ufo(copy, Lang::Fr, options);
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("layercontents.plist"), std::string::npos) << refused.error();
 }
@@ -143,13 +143,13 @@ TEST(UfoPackage, PartialReadTakesTheNamedLayersAndNoImages) {
 TEST(UfoPackage, WriteReadWriteGivesTheSameTree) {
   TempDir dir;
   for (const char* name : {"MutatorSansLightCondensed.ufo", "MutatorSansBoldWide.ufo"}) {
-    auto font = read_ufo(kMutator / name);
+    auto font = read_ufo(kMutator / name, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     const fs::path first = dir.path() / (std::string("1-") + name);
     const fs::path second = dir.path() / (std::string("2-") + name);
-    auto w = write_ufo(first, *font);
+    auto w = write_ufo(first, *font, Lang::Fr);
     ASSERT_TRUE(w) << w.error();
-    auto again = read_ufo(first);
+    auto again = read_ufo(first, Lang::Fr);
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(again->layers.size(), font->layers.size());
     EXPECT_EQ(again->kerning, font->kerning);
@@ -157,7 +157,7 @@ TEST(UfoPackage, WriteReadWriteGivesTheSameTree) {
     EXPECT_EQ(again->info, font->info);
     EXPECT_EQ(again->lib, font->lib);
     EXPECT_EQ(again->images, font->images);
-    ASSERT_TRUE(write_ufo(second, *again));
+    ASSERT_TRUE(write_ufo(second, *again, Lang::Fr));
     const auto a = tree(first), b = tree(second);
     EXPECT_EQ(a, b) << name;
     EXPECT_EQ(package_text(first / "glyphs" / "S_.closed.glif").substr(0, 38), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -174,13 +174,13 @@ TEST(UfoPackage, WriteReadWriteGivesTheSameTree) {
 
 TEST(UfoPackage, CaseOnlyNamesGetTheirOwnFiles) {
   TempDir dir;
-  auto w = write_ufo(dir.path() / "f.ufo", small_font());
+  auto w = write_ufo(dir.path() / "f.ufo", small_font(), Lang::Fr);
   ASSERT_TRUE(w) << w.error();
   auto files = tree(dir.path() / "f.ufo");
   EXPECT_TRUE(files.count("glyphs/a.glif"));
   EXPECT_TRUE(files.count("glyphs/A_.glif"));
   EXPECT_TRUE(files.count("glyphs/a_000000000000001.glif"));
-  auto back = read_ufo(dir.path() / "f.ufo");
+  auto back = read_ufo(dir.path() / "f.ufo", Lang::Fr);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->layers[0].glyphs.size(), 3u);
   EXPECT_EQ(back->info.ascender, 800.5);
@@ -188,41 +188,40 @@ TEST(UfoPackage, CaseOnlyNamesGetTheirOwnFiles) {
 }
 
 TEST(UfoPackage, ReplacesOnlyPackagesItWrote) {
-  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   TempDir dir;
   const fs::path target = dir.path() / "f.ufo";
   UfoFont f = small_font();
-  ASSERT_TRUE(write_ufo(target, f));
+  ASSERT_TRUE(write_ufo(target, f, Lang::En));
   f.layers[0].glyphs.erase("a_");
-  ASSERT_TRUE(write_ufo(target, f));  // an earlier export of ours is replaced
+  ASSERT_TRUE(write_ufo(target, f, Lang::En));  // an earlier export of ours is replaced
   EXPECT_FALSE(fs::exists(target / "glyphs" / "a_000000000000001.glif"));
 
   const fs::path foreign = dir.path() / "theirs.ufo";
   write_foreign_ufo(foreign, "<key>a</key><string>a.glif</string>");
   const auto before = tree(foreign);
-  auto w = write_ufo(foreign, f);
+  auto w = write_ufo(foreign, f, Lang::En);
   ASSERT_FALSE(w);
   EXPECT_NE(w.error().find("refusing"), std::string::npos);
   EXPECT_EQ(tree(foreign), before);
 
   const fs::path link = dir.path() / "link.ufo";
   fs::create_directory_symlink(target, link);
-  EXPECT_FALSE(write_ufo(link, f));
+  EXPECT_FALSE(write_ufo(link, f, Lang::En));
   fs::create_directory(dir.path() / "blank.ufo");
-  EXPECT_TRUE(write_ufo(dir.path() / "blank.ufo/", f));
+  EXPECT_TRUE(write_ufo(dir.path() / "blank.ufo/", f, Lang::En));
   EXPECT_TRUE(fs::exists(dir.path() / "blank.ufo" / "metainfo.plist"));
 }
 
 TEST(UfoPackage, FailedWriteLeavesTargetAndNoTemporaries) {
   TempDir dir;
   const fs::path target = dir.path() / "f.ufo";
-  ASSERT_TRUE(write_ufo(target, small_font()));
+  ASSERT_TRUE(write_ufo(target, small_font(), Lang::Fr));
   const auto before = tree(target);
   UfoFont bad = small_font();
   Glif g;
   g.note = std::string("bell\x07");
   bad.layers[0].glyphs["b"] = g;
-  auto w = write_ufo(target, bad);
+  auto w = write_ufo(target, bad, Lang::Fr);
   ASSERT_FALSE(w);
   EXPECT_NE(w.error().find("glyphs/b.glif"), std::string::npos) << w.error();
   EXPECT_EQ(tree(target), before);
@@ -232,7 +231,6 @@ TEST(UfoPackage, FailedWriteLeavesTargetAndNoTemporaries) {
 }
 
 TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {
-  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   struct Case {
     std::function<void(UfoFont&)> spoil;
     const char* part;
@@ -255,7 +253,7 @@ TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {
   for (const auto& c : cases) {
     UfoFont f = small_font();
     c.spoil(f);
-    auto s = validate_ufo(f);
+    auto s = validate_ufo(f, Lang::En);
     ASSERT_FALSE(s) << c.part;
     EXPECT_NE(s.error().find(c.part), std::string::npos) << s.error();
   }
@@ -264,11 +262,10 @@ TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {
   ok.info.styleMapStyleName = "bold italic";
   ok.groups["public.kern1.x"] = {"a"};
   ok.groups["public.kern2.x"] = {"a"};
-  EXPECT_TRUE(validate_ufo(ok));
+  EXPECT_TRUE(validate_ufo(ok, Lang::En));
 }
 
 TEST(UfoPackage, NamesInFilesNeverSteerAPath) {
-  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   TempDir dir;
   put(dir.path() / "secret.glif", "<glyph name=\"s\" format=\"2\"/>");
   const std::pair<std::string, std::string> cases[] = {
@@ -282,7 +279,7 @@ TEST(UfoPackage, NamesInFilesNeverSteerAPath) {
     const fs::path p = dir.path() / "t.ufo";
     fs::remove_all(p);
     write_foreign_ufo(p, body);
-    auto r = read_ufo(p);
+    auto r = read_ufo(p, Lang::En);
     ASSERT_FALSE(r) << body;
     EXPECT_NE(r.error().find(part), std::string::npos) << r.error();
   }
@@ -290,35 +287,34 @@ TEST(UfoPackage, NamesInFilesNeverSteerAPath) {
     const fs::path p = dir.path() / "u.ufo";
     fs::remove_all(p);
     write_foreign_ufo(p, "<key>a</key><string>a.glif</string>", layer_dir);
-    EXPECT_FALSE(read_ufo(p)) << layer_dir;
+    EXPECT_FALSE(read_ufo(p, Lang::En)) << layer_dir;
   }
   // A glyph file that is a link is not followed.
   const fs::path p = dir.path() / "v.ufo";
   write_foreign_ufo(p, "<key>a</key><string>l.glif</string>");
   fs::create_symlink(dir.path() / "secret.glif", p / "glyphs" / "l.glif");
-  auto r = read_ufo(p);
+  auto r = read_ufo(p, Lang::En);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("symbolic link"), std::string::npos);
 }
 
 TEST(UfoPackage, ReportsMissingAndBrokenFiles) {
-  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   TempDir dir;
-  EXPECT_FALSE(read_ufo(dir.path() / "none.ufo"));
+  EXPECT_FALSE(read_ufo(dir.path() / "none.ufo", Lang::En));
   const fs::path p = dir.path() / "t.ufo";
   write_foreign_ufo(p, "<key>a</key><string>a.glif</string>");
-  ASSERT_TRUE(read_ufo(p));
+  ASSERT_TRUE(read_ufo(p, Lang::En));
   put(p / "kerning.plist", "<plist><dict><key>a</key><dict><key>b</key><string>x</string></dict></dict></plist>");
-  auto r = read_ufo(p);
+  auto r = read_ufo(p, Lang::En);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().rfind("kerning.plist: ", 0), 0u) << r.error();
   fs::remove(p / "kerning.plist");
   put(p / "glyphs" / "a.glif", "<glyph name=\"a\" format=\"2\"><outline>");
-  r = read_ufo(p);
+  r = read_ufo(p, Lang::En);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().rfind("glyphs/a.glif: ", 0), 0u) << r.error();
   fs::remove(p / "metainfo.plist");
-  EXPECT_FALSE(read_ufo(p));
+  EXPECT_FALSE(read_ufo(p, Lang::En));
 }
 
 // The reader's messages follow the message language of the thread that reads,
@@ -343,8 +339,7 @@ TEST(UfoPackage, MessagesSpeakTheReadersLanguage) {
       {true, {"kerning.plist: the pair \"a\", \"b\" has no number"}},
   };
   for (const Case& c : cases) {
-    const MessageLanguageScope language(lang_of(c.english));
-    auto r = read_ufo(p);
+    auto r = read_ufo(p, lang_of(c.english));
     ASSERT_FALSE(r);
     for (const auto& part : c.parts) EXPECT_NE(r.error().find(part), std::string::npos) << r.error();
   }
@@ -354,8 +349,7 @@ TEST(UfoPackage, MessagesSpeakTheReadersLanguage) {
       {true, {"glyphs/f1100.glif: ", " at line 1, column "}},
   };
   for (const Case& c : glyph_cases) {
-    const MessageLanguageScope language(lang_of(c.english));
-    auto r = read_ufo(p);
+    auto r = read_ufo(p, lang_of(c.english));
     ASSERT_FALSE(r);
     for (const auto& part : c.parts) EXPECT_NE(r.error().find(part), std::string::npos) << r.error();
   }
@@ -365,7 +359,6 @@ TEST(UfoPackage, MessagesSpeakTheReadersLanguage) {
 // contents.plist gives it; of several broken files, the first in the order of
 // contents.plist is the one told.
 TEST(UfoPackage, ManyGlyphFilesReadInPlaceAndTheFirstFailureTold) {
-  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   TempDir dir;
   const fs::path p = dir.path() / "t.ufo";
   constexpr int kGlyphs = 1200;
@@ -377,7 +370,7 @@ TEST(UfoPackage, ManyGlyphFilesReadInPlaceAndTheFirstFailureTold) {
     put(p / "glyphs" / file, "<glyph name=\"other\" format=\"2\"><advance width=\"" + std::to_string(i) + "\"/></glyph>");
   }
   write_foreign_ufo(p, body);
-  auto r = read_ufo(p);
+  auto r = read_ufo(p, Lang::En);
   ASSERT_TRUE(r) << r.error();
   const auto& glyphs = r->layers.at(0).glyphs;
   ASSERT_EQ(glyphs.size(), size_t{kGlyphs});
@@ -389,7 +382,7 @@ TEST(UfoPackage, ManyGlyphFilesReadInPlaceAndTheFirstFailureTold) {
   put(p / "glyphs" / "f1100.glif", "<glyph");
   put(p / "glyphs" / "f900.glif", "<glyph");
   fs::remove(p / "glyphs" / "f1000.glif");
-  r = read_ufo(p);
+  r = read_ufo(p, Lang::En);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().rfind("glyphs/f900.glif: ", 0), 0u) << r.error();
 }
@@ -416,12 +409,12 @@ TEST(UfoPackage, ReadsTheCorpusWhenGiven) {
   for (auto it = fs::recursive_directory_iterator(corpus); it != fs::recursive_directory_iterator(); ++it) {
     const auto ext = it->path().extension();
     if (ext == ".ufo" && it->is_directory()) {
-      auto f = read_ufo(it->path());
+      auto f = read_ufo(it->path(), Lang::Fr);
       EXPECT_TRUE(f) << it->path() << ": " << f.error();
       it.disable_recursion_pending();
       ++read;
     } else if (ext == ".designspace") {
-      auto d = read_designspace(it->path());
+      auto d = read_designspace(it->path(), Lang::Fr);
       EXPECT_TRUE(d) << it->path() << ": " << d.error().description;
       ++read;
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 
 #include "ufo/plist.h"
 
@@ -21,7 +21,7 @@ TEST(UfoPlist, ReadsEveryValueKindAndKeepsKeyOrder) {
       "<dict><key>z</key><string>a &amp; b</string><key>i</key><integer>-42</integer>"
       "<key>r</key><real>0.5</real><key>t</key><true/><key>f</key><false/>"
       "<key>d</key><data>\n  aGVs\n  bG8=\n</data><key>w</key><date>2024-01-02T03:04:05Z</date>"
-      "<key>a</key><array><integer>1</integer><dict/></array><key>e</key><string/></dict>"));
+      "<key>a</key><array><integer>1</integer><dict/></array><key>e</key><string/></dict>"), Lang::Fr);
   ASSERT_TRUE(v) << v.error();
   const PlistDict& d = *v->dict();
   std::vector<std::string> keys;
@@ -40,7 +40,7 @@ TEST(UfoPlist, ReadsEveryValueKindAndKeepsKeyOrder) {
 
 TEST(UfoPlist, RepeatedKeyKeepsItsPlaceAndTakesTheLastValue) {
   auto v = read_plist(doc("<dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
-                          "<key>a</key><integer>3</integer></dict>"));
+                          "<key>a</key><integer>3</integer></dict>"), Lang::Fr);
   ASSERT_TRUE(v) << v.error();
   ASSERT_EQ(v->dict()->size(), 2u);
   EXPECT_EQ(v->dict()->entries[0].key, "a");
@@ -55,18 +55,17 @@ TEST(UfoPlist, WritesTabIndentedDocumentThatReadsBack) {
   d.set("a", inner);
   d.set("c", PlistArray{});
   d.set("r", 2.0);
-  auto text = write_plist(d);
+  auto text = write_plist(d, Lang::Fr);
   ASSERT_TRUE(text) << text.error();
   EXPECT_EQ(*text, doc("<dict>\n\t<key>b</key>\n\t<array>\n\t\t<string>x&lt;y</string>\n\t\t<integer>7</integer>\n"
                        "\t</array>\n\t<key>a</key>\n\t<dict>\n\t\t<key>n</key>\n\t\t<real>3.25</real>\n\t</dict>\n"
                        "\t<key>c</key>\n\t<array/>\n\t<key>r</key>\n\t<real>2.0</real>\n</dict>\n"));
-  auto back = read_plist(*text);
+  auto back = read_plist(*text, Lang::Fr);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, PlistValue(d));
 }
 
 TEST(UfoPlist, RefusesMalformedInputWithItsPosition) {
-  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   struct Case {
     std::string text;
     std::string message_part;
@@ -85,37 +84,36 @@ TEST(UfoPlist, RefusesMalformedInputWithItsPosition) {
       {"\xff\xfe<plist/>", "UTF-8"},
   };
   for (const auto& c : cases) {
-    auto v = read_plist(c.text);
+    auto v = read_plist(c.text, Lang::En);
     ASSERT_FALSE(v) << c.text;
     EXPECT_NE(v.error().find(c.message_part), std::string::npos) << v.error();
   }
-  auto v = read_plist(doc("\n\n<dict><key>k</key><integer>x</integer></dict>"));
+  auto v = read_plist(doc("\n\n<dict><key>k</key><integer>x</integer></dict>"), Lang::En);
   ASSERT_FALSE(v);
   EXPECT_NE(v.error().find("line 6"), std::string::npos) << v.error();
 }
 
 TEST(UfoPlist, BoundsNestingDepth) {
-  const MessageLanguageScope english(Lang::En);  // the cases below give the English wording
   auto nested = [](int depth) {
     std::string s;
     for (int i = 0; i < depth; ++i) s += "<array>";
     for (int i = 0; i < depth; ++i) s += "</array>";
     return doc(s);
   };
-  EXPECT_TRUE(read_plist(nested(kMaxPlistDepth)));
-  auto deep = read_plist(nested(kMaxPlistDepth + 1));
+  EXPECT_TRUE(read_plist(nested(kMaxPlistDepth), Lang::En));
+  auto deep = read_plist(nested(kMaxPlistDepth + 1), Lang::En);
   ASSERT_FALSE(deep);
   EXPECT_NE(deep.error().find("nested too deeply"), std::string::npos);
   // Far deeper input than any stack could take is refused, not followed.
-  EXPECT_FALSE(read_plist(nested(200000)));
+  EXPECT_FALSE(read_plist(nested(200000), Lang::En));
 }
 
 TEST(UfoPlist, RefusesToWriteTextsXmlCannotCarry) {
-  EXPECT_FALSE(write_plist(PlistValue(std::string("bell\x07"))));
-  EXPECT_FALSE(write_plist(PlistValue(std::string("\xc3"))));
-  auto ok = write_plist(PlistValue(std::string("tab\tline\ncr\r")));
+  EXPECT_FALSE(write_plist(PlistValue(std::string("bell\x07")), Lang::Fr));
+  EXPECT_FALSE(write_plist(PlistValue(std::string("\xc3")), Lang::Fr));
+  auto ok = write_plist(PlistValue(std::string("tab\tline\ncr\r")), Lang::Fr);
   ASSERT_TRUE(ok);
-  auto back = read_plist(*ok);
+  auto back = read_plist(*ok, Lang::Fr);
   ASSERT_TRUE(back);
   EXPECT_EQ(*back->string(), "tab\tline\ncr\r");
 }

@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_round_trip(text, read_plist, write_plist);
   check_round_trip(text, read_glif, write_glif);
   check_round_trip(text, parse_designspace, designspace_to_xml);
-  if (auto glif = read_glif(text)) {
+  if (auto glif = read_glif(text, Lang::Fr)) {
     for (const auto& c : glif->contours)
-      if (auto path = contour_to_path(c)) (void)cubic_path(*path);
+      if (auto path = contour_to_path(c, Lang::Fr)) (void)cubic_path(*path);
   }
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "ufo/glif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto glif = quillora::ufo::read_glif(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto glif = quillora::ufo::read_glif(std::string_view(reinterpret_cast<const char*>(data), size), quillora::Lang::Fr);
   if (!glif) return 0;
   quillora::ufo::UfoFont font;
   quillora::ufo::UfoLayer layer;

@@ -13,13 +13,13 @@ using namespace quillora;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (auto glif = ufo::read_glif(text)) {
+  if (auto glif = ufo::read_glif(text, Lang::Fr)) {
     Layer layer = layer_from_glif(*glif);
     Glyph glyph = new_glyph("a");
     glyph.unicodes = glif->unicodes;
-    for (bool for_build : {false, true}) (void)ufo::write_glif(ufo_glyph(glyph, layer, for_build, false));
+    for (bool for_build : {false, true}) (void)ufo::write_glif(ufo_glyph(glyph, layer, for_build, false), Lang::Fr);
   }
-  if (auto doc = ufo::parse_designspace(text)) {
+  if (auto doc = ufo::parse_designspace(text, Lang::Fr)) {
     auto axes = axes_from_designspace(doc->axes);
     for (const auto& s : doc->sources) (void)format_location_key(location_from_designspace(doc->axes, s.location));
     for (const auto& i : doc->instances) (void)designspace_location(axes, designspace_instance_to_model(i, doc->axes).location);

@@ -20,7 +20,7 @@ ufo::Glif square(const char* name, double size) {
                           "' y='" + std::to_string(size) + "' type='curve'/><point x='50' y='" +
                           std::to_string(size) + "'/><point x='50' y='" + std::to_string(size / 2) +
                           "'/><point x='50' y='" + std::to_string(size / 3) + "' type='curve'/></contour></outline></glyph>";
-  auto g = ufo::read_glif(xml);
+  auto g = ufo::read_glif(xml, Lang::Fr);
   return g ? *g : ufo::Glif{};
 }
 
@@ -48,7 +48,7 @@ ufo::UfoFont master(double size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const ufo::UfoFont light = master(400), bold = master(600);
-  auto doc = ufo::parse_designspace(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto doc = ufo::parse_designspace(std::string_view(reinterpret_cast<const char*>(data), size), Lang::Fr);
   // Bounded like a real family: a few axes and sources.
   if (!doc || doc->axes.empty() || doc->axes.size() > 8 || doc->sources.empty() || doc->sources.size() > 16) return 0;
   std::vector<const ufo::UfoFont*> fonts;
@@ -57,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fonts.push_back(i % 2 ? &bold : &light);
     labels.push_back(doc->sources[i].filename);
   }
-  auto space = compiler::var::variable_space(*doc, fonts, labels);
+  auto space = compiler::var::variable_space(*doc, fonts, labels, Lang::Fr);
   if (!space) return 0;
   std::vector<std::string> warnings;
-  (void)compiler::var::instance_warnings(*space);
+  (void)compiler::var::instance_warnings(*space, Lang::Fr);
   (void)compiler::var::build_variable_ttf(*space, {}, nullptr, &warnings);
   return 0;
 }

@@ -169,7 +169,7 @@ TEST_F(CanvasRun, TheRectToolDrawsAClosedContour) {
 TEST_F(CanvasRun, ArabicLettersJoinAndTheGlyphMenuStepsTheActiveGlyph) {
   NEEDS_XVFB();
   const std::string ufo = std::string(QUILLORA_TEST_DATA) + "/ArabicForms.ufo";
-  const auto font = read_single_ufo(ufo);
+  const auto font = read_single_ufo(ufo, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   const auto fina = glyph_index(*font, "noon.fina");
   ASSERT_TRUE(fina);

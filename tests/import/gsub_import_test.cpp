@@ -281,6 +281,21 @@ TEST(FeatureBlockCheck, BrokenLanguageSystemsRefuseEverything) {
   EXPECT_TRUE(check.blocks.empty());
 }
 
+TEST(FeatureBlockCheck, AParseFaultIsWordedInBothLanguages) {
+  const std::vector<std::string> names = {".notdef", "a", "b"};
+  const std::vector<FeatureBlock> blocks = {{0, "lookup import0 {\n    sub a by b\n} import0;"}};
+  const FeatureBlockCheck check = check_feature_blocks("", blocks, names);
+  EXPECT_EQ(check.rejected, std::vector<std::string>{"lookup 0"});
+  EXPECT_FALSE(check.first_error.empty());
+  EXPECT_FALSE(check.first_error_en.empty());
+  EXPECT_NE(check.first_error, check.first_error_en);
+  ImportReport report;
+  push_block_check_note(report, check);
+  ASSERT_EQ(report.notes.size(), 1u);
+  EXPECT_NE(report.notes[0].first.find(check.first_error), std::string::npos) << report.notes[0].first;
+  EXPECT_NE(report.notes[0].second.find(check.first_error_en), std::string::npos) << report.notes[0].second;
+}
+
 TEST(FeatureBlockCheck, NoteCutsTheErrorAtEightyCharacters) {
   ImportReport report;
   FeatureBlockCheck check;

@@ -185,7 +185,7 @@ Font doubled(const Font& font) {
 // the em twice the side bearings, within 5 % (or one unit of rounding).
 TEST(AutoSpacing, DefaultsFollowTheUnitsPerEm) {
   auto read = read_single_ufo(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" /
-                                      "MutatorSansLightCondensed.ufo");
+                                      "MutatorSansLightCondensed.ufo", Lang::Fr);
   ASSERT_TRUE(read) << read.error();
   const Font small = *read;
   ASSERT_EQ(small.info.upm, 1000);

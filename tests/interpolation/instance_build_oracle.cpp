@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 TEST(InstanceBuildOracle, EveryMutatorSansInstancePassesOts) {
   auto ots = find_program("ots-sanitize");
   if (!ots) GTEST_SKIP() << "ots-sanitize is not installed";
-  auto font = read_ufo_or_designspace(fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSans.designspace");
+  auto font = read_ufo_or_designspace(fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSans.designspace", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   ASSERT_FALSE(font->instances.empty());
   TempDir dir;
@@ -121,7 +121,7 @@ TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
                             .time_limit = std::chrono::minutes(2),
                             .working_dir = dir.path()});
   ASSERT_TRUE(built && built->succeeded()) << (built ? built->err : built.error().description);
-  auto font = read_ufo_or_designspace(dir.path() / "copy.designspace");
+  auto font = read_ufo_or_designspace(dir.path() / "copy.designspace", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   // One known departure is left out: glyphs drawn in intermediate layers
   // follow our own support rule, in which an earlier master with fewer axes

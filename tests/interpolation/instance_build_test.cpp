@@ -25,7 +25,7 @@ double width_in(const Font& font, const Glyph& glyph, std::string_view master_na
 }
 
 TEST(InstanceBuild, MutatorSansInstanceBetweenTwoMastersHasInterpolatedAdvances) {
-  auto font = read_ufo_or_designspace(kMutator / "MutatorSans.designspace");
+  auto font = read_ufo_or_designspace(kMutator / "MutatorSans.designspace", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   // Half-way between LightCondensed (weight 0) and BoldCondensed (weight 1000).
   const Location location = {{"wdth", 0}, {"wght", 500}};
@@ -59,10 +59,10 @@ TEST(InstanceBuild, MutatorSansInstanceBetweenTwoMastersHasInterpolatedAdvances)
 }
 
 TEST(InstanceBuild, FontWithoutDefaultMasterIsRefusedBeforeCompiling) {
-  auto font = read_ufo_or_designspace(kMutator / "MutatorSans.designspace");
+  auto font = read_ufo_or_designspace(kMutator / "MutatorSans.designspace", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   for (Master& m : font->masters) m.location["wght"] = m.location["wght"] + 1;
-  const auto expected = default_master_problem(*font);
+  const auto expected = default_master_problem(*font, Lang::Fr);
   ASSERT_TRUE(expected);
   auto variable = compile_ttf(*font);
   ASSERT_FALSE(variable);

@@ -37,7 +37,7 @@ TEST(InstanceFont, OneMasterIsRoundedAndStripped) {
   f.glyphs.push_back(a);
   reindex_glyphs(f);
 
-  auto out = interpolate_font_at(f, {{"wght", 700}}, "Black");
+  auto out = interpolate_font_at(f, {{"wght", 700}}, "Black", Lang::Fr);
   ASSERT_TRUE(out) << out.error();
   ASSERT_EQ(out->masters.size(), 1u);
   const Master& m = out->masters[0];
@@ -54,7 +54,7 @@ TEST(InstanceFont, OneMasterIsRoundedAndStripped) {
   EXPECT_EQ(l.contours[0].nodes[2].x, 101);
   EXPECT_EQ(l.anchors[0].x, -3);
   EXPECT_EQ(l.anchors[0].y, 3);
-  auto at_600 = interpolate_font_at(f, {{"wght", 600}}, "Semibold");
+  auto at_600 = interpolate_font_at(f, {{"wght", 600}}, "Semibold", Lang::Fr);
   ASSERT_TRUE(at_600);
   EXPECT_EQ(only_layer(*at_600, "a"), f.glyphs[0]->layers.at("{wght=600}"));
   EXPECT_EQ(f.masters[0].name, "Regular");  // the source is untouched
@@ -70,7 +70,7 @@ TEST(InstanceFont, MetricsAndKerningAreInterpolated) {
   f.masters[1].kerning["a"]["b"] = -0.9;                 // -0.45 at half-way: dropped
   f.masters[0].kerning["b"]["a"] = std::nan("");         // not a number: counts as none
   f.masters[1].kerning["b"]["a"] = -20;
-  auto out = interpolate_font_at(f, {{"wght", 550}}, "Medium");
+  auto out = interpolate_font_at(f, {{"wght", 550}}, "Medium", Lang::Fr);
   ASSERT_TRUE(out) << out.error();
   const Master& m = out->masters[0];
   EXPECT_EQ(m.ascender, 750);
@@ -78,7 +78,7 @@ TEST(InstanceFont, MetricsAndKerningAreInterpolated) {
   EXPECT_EQ(m.kerning, (KerningMap{{"a", {{"a", -30}}}, {"b", {{"a", -10}}}}));
   EXPECT_EQ(only_layer(*out, "a"), square_layer(150, 550));
   // Exactly at a master: that master's numbers.
-  auto bold = interpolate_font_at(f, {{"wght", 700}}, "Bold");
+  auto bold = interpolate_font_at(f, {{"wght", 700}}, "Bold", Lang::Fr);
   ASSERT_TRUE(bold);
   EXPECT_EQ(bold->masters[0].ascender, 800);
   EXPECT_EQ(bold->masters[0].kerning.at("a").at("a"), -60);
@@ -99,7 +99,7 @@ TEST(InstanceFont, GlyphsThatCannotInterpolateTakeTheNearestDrawing) {
   for (Glyph* g : {&b, &c, &d, &e}) f.glyphs.push_back(*g);
   reindex_glyphs(f);
   for (auto [weight, e_width] : {std::pair{500.0, 300.0}, {650.0, 350.0}}) {
-    auto out = interpolate_font_at(f, {{"wght", weight}}, "X");
+    auto out = interpolate_font_at(f, {{"wght", weight}}, "X", Lang::Fr);
     ASSERT_TRUE(out) << out.error();
     EXPECT_EQ(only_layer(*out, "b"), square_layer(10, 300)) << weight;  // Bold nearest but empty: Regular
     EXPECT_EQ(only_layer(*out, "c"), Layer{});
@@ -107,7 +107,7 @@ TEST(InstanceFont, GlyphsThatCannotInterpolateTakeTheNearestDrawing) {
     EXPECT_EQ(only_layer(*out, "e").width, e_width) << weight;
   }
   // Two masters at the same distance: the earlier one.
-  auto tie = interpolate_font_at(f, {{"wght", 550}}, "Tie");
+  auto tie = interpolate_font_at(f, {{"wght", 550}}, "Tie", Lang::Fr);
   ASSERT_TRUE(tie);
   EXPECT_EQ(only_layer(*tie, "e").width, 300);
 }
@@ -120,11 +120,11 @@ TEST(InstanceFont, RulesApplyFirstAndStayListed) {
   f.glyphs.push_back(alt);
   reindex_glyphs(f);
   f.rules.push_back({.name = "heavy", .axis = "wght", .min = 600, .max = 700, .subs = {{"a", "a.alt"}}});
-  auto out = interpolate_font_at(f, {{"wght", 700}}, "Bold");
+  auto out = interpolate_font_at(f, {{"wght", 700}}, "Bold", Lang::Fr);
   ASSERT_TRUE(out) << out.error();
   EXPECT_EQ(only_layer(*out, "a"), square_layer(400, 800));
   EXPECT_EQ(out->rules, f.rules);
-  auto light = interpolate_font_at(f, {{"wght", 550}}, "Medium");
+  auto light = interpolate_font_at(f, {{"wght", 550}}, "Medium", Lang::Fr);
   ASSERT_TRUE(light);
   EXPECT_EQ(only_layer(*light, "a"), square_layer(150, 550));
 }
@@ -132,13 +132,12 @@ TEST(InstanceFont, RulesApplyFirstAndStayListed) {
 TEST(InstanceFont, RefusesBadLocationsAndFontsWithoutADefaultMaster) {
   Font f = regular_bold();
   for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-    auto out = interpolate_font_at(f, {{"wght", bad}}, "X");
+    auto out = interpolate_font_at(f, {{"wght", bad}}, "X", Lang::Fr);
     ASSERT_FALSE(out);
     EXPECT_EQ(out.error(), "emplacement de l\u2019instance invalide\u00A0: la valeur de wght n\u2019est pas un nombre fini");
   }
   f.masters[0].location["wght"] = 450;
-  MessageLanguageScope english(Lang::En);
-  auto out = interpolate_font_at(f, {{"wght", 550}}, "X");
+  auto out = interpolate_font_at(f, {{"wght", 550}}, "X", Lang::En);
   ASSERT_FALSE(out);
   EXPECT_EQ(out.error(), "no master at the default location: add one or move a master there");
 }

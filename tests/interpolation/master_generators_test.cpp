@@ -39,7 +39,7 @@ TEST(MasterCreation, FreshIdentifierAndLayerCopies) {
   Master third = f.masters[0];
   third.id = "m03";
   f.masters.push_back(third);
-  auto id = create_master_from(f, "m01", "Copy", {{"wght", 700}});
+  auto id = create_master_from(f, "m01", "Copy", {{"wght", 700}}, Lang::Fr);
   ASSERT_TRUE(id) << id.error();
   EXPECT_EQ(*id, "m04");
   EXPECT_EQ(f.masters.back().location, (Location{{"wght", 700}}));
@@ -47,7 +47,7 @@ TEST(MasterCreation, FreshIdentifierAndLayerCopies) {
   EXPECT_EQ(f.glyphs[0]->layers.at("m04"), f.glyphs[0]->layers.at("m01"));
   EXPECT_EQ(f.glyphs[0]->layers.size(), 3u);  // m01, m04 and the intermediate layer, not copied
   EXPECT_TRUE(f.glyphs[2]->layers.empty());
-  auto missing = create_master_from(f, "zz", "X", {});
+  auto missing = create_master_from(f, "zz", "X", {}, Lang::Fr);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "master introuvable");
 }
@@ -56,15 +56,12 @@ TEST(MasterCreation, LocationCheckAxesAndSourceProposal) {
   Font f = one_master_font();
   f.masters[0].name = "Condensed";
   f.masters[0].location["wdth"] = 80.3;
-  EXPECT_EQ(check_location_free(f, {{"wdth", 80}}, "wdth", 100), "un master existe déjà à wdth 80 : « Condensed »");
-  {
-    MessageLanguageScope english(Lang::En);
-    EXPECT_EQ(check_location_free(f, {{"wdth", 80}}, "wdth", 100), "a master already exists at wdth 80: \"Condensed\"");
-  }
-  EXPECT_FALSE(check_location_free(f, {{"wdth", 79.4}}, "wdth", 100));
+  EXPECT_EQ(check_location_free(f, {{"wdth", 80}}, "wdth", 100, Lang::Fr), "un master existe déjà à wdth 80 : « Condensed »");
+  EXPECT_EQ(check_location_free(f, {{"wdth", 80}}, "wdth", 100, Lang::En), "a master already exists at wdth 80: \"Condensed\"");
+  EXPECT_FALSE(check_location_free(f, {{"wdth", 79.4}}, "wdth", 100, Lang::Fr));
   // Without a wdth axis, 100 % lands on the source itself, counted at the pending default.
   Font plain = one_master_font();
-  EXPECT_EQ(check_location_free(plain, {{"wdth", 100}}, "wdth", 100), "un master existe déjà à wdth 100 : « Regular »");
+  EXPECT_EQ(check_location_free(plain, {{"wdth", 100}}, "wdth", 100, Lang::Fr), "un master existe déjà à wdth 100 : « Regular »");
 
   plain.masters.push_back(plain.masters[0]);
   plain.masters[1].id = "m02";
@@ -85,7 +82,7 @@ TEST(MasterCreation, LocationCheckAxesAndSourceProposal) {
 
 TEST(MasterGenerators, WidthMasterScalesDrawingsWidthsAndKerning) {
   Font f = one_master_font();
-  auto made = make_width_master(f, "m01", "Condensed", 0.8, false);
+  auto made = make_width_master(f, "m01", "Condensed", 0.8, false, Lang::Fr);
   ASSERT_TRUE(made) << made.error();
   EXPECT_FALSE(made->cancelled);
   const Master& m = f.masters.back();
@@ -104,7 +101,7 @@ TEST(MasterGenerators, ItalicMasterSlantsAboutHalfTheXHeight) {
   Font f = one_master_font();
   Layer& a = edit_glyph(f, 0).layers["m01"];
   a.contours[0].nodes = {{0, 0}, {100, 0}, {100, 250}, {0, 250}};
-  auto made = make_italic_master(f, "m01", "Italic", 10);
+  auto made = make_italic_master(f, "m01", "Italic", 10, Lang::Fr);
   ASSERT_TRUE(made) << made.error();
   const Master& m = f.masters.back();
   EXPECT_EQ(m.italic_angle, 10);
@@ -170,11 +167,11 @@ TEST(MasterGenerators, CancelLeavesTheFontAsItWas) {
   ASSERT_TRUE(before);
   TaskProgress progress;
   progress.cancel = true;
-  auto made = make_weight_master(f, "m01", "Bold", 700, {}, progress);
+  auto made = make_weight_master(f, "m01", "Bold", 700, {}, progress, Lang::Fr);
   ASSERT_TRUE(made);
   EXPECT_TRUE(made->cancelled);
   EXPECT_EQ(project_to_json(f).value(), *before);
-  auto refused = make_width_master(f, "nope", "X", 0.8, true);
+  auto refused = make_width_master(f, "nope", "X", 0.8, true, Lang::Fr);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "master introuvable");
   EXPECT_EQ(project_to_json(f).value(), *before);
@@ -182,19 +179,19 @@ TEST(MasterGenerators, CancelLeavesTheFontAsItWas) {
 
 TEST(MasterGenerators, MastersMadeFromMutatorSansStayCompatible) {
   auto source = read_ufo_or_designspace(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" /
-                                        "MutatorSans.designspace");
+                                        "MutatorSans.designspace", Lang::Fr);
   ASSERT_TRUE(source) << source.error();
   Font f = *source;
   const std::string from = f.masters.front().id;
-  ASSERT_TRUE(make_weight_master(f, from, "Heavy", 300, {.dx = 20, .dy = 10, .keep_structure = true}));
+  ASSERT_TRUE(make_weight_master(f, from, "Heavy", 300, {.dx = 20, .dy = 10, .keep_structure = true}, Lang::Fr));
   // Narrowed from the wide light master: wdth 1000 → 800.
   const auto wide = std::find_if(f.masters.begin(), f.masters.end(), [](const Master& m) {
     return m.location.at("wdth") == 1000 && m.location.at("wght") == 0;
   });
   ASSERT_NE(wide, f.masters.end());
-  ASSERT_TRUE(make_width_master(f, wide->id, "Narrow", 0.8, true));
+  ASSERT_TRUE(make_width_master(f, wide->id, "Narrow", 0.8, true, Lang::Fr));
   EXPECT_EQ(f.masters.back().location.at("wdth"), 800);
-  ASSERT_TRUE(make_italic_master(f, from, "Slanted", 10));
+  ASSERT_TRUE(make_italic_master(f, from, "Slanted", 10, Lang::Fr));
   EXPECT_EQ(f.masters.size(), source->masters.size() + 3);
   for (const GlyphHandle& g : f.glyphs) {
     const auto problem = check_compatibility(f, *g, Lang::En);

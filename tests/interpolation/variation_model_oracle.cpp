@@ -193,7 +193,7 @@ TEST(VariationModelOracle, MutatorSansInstancesNormaliseAsInFontTools) {
   auto python = python_with("fontTools.designspaceLib");
   if (!python) GTEST_SKIP() << "no Python interpreter with fontTools";
   const auto path = std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSans.designspace";
-  auto font = read_ufo_or_designspace(path);
+  auto font = read_ufo_or_designspace(path, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   const std::string script = R"(import sys
 from fontTools.designspaceLib import DesignSpaceDocument

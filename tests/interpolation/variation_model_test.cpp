@@ -166,10 +166,10 @@ TEST(InterpolateLayer, NoMasterAtTheDefaultGivesNothing) {
   Font f = regular_bold();
   f.masters[0].location["wght"] = 500;
   EXPECT_FALSE(interpolate_layer_at(normalized_master_locations(f), *f.glyphs[0], {{"wght", 600}}));
-  EXPECT_EQ(default_master_problem(f),
+  EXPECT_EQ(default_master_problem(f, Lang::Fr),
             "aucun master à l\u2019emplacement par défaut\u00A0: ajoutez-en un ou déplacez un master");
   f.masters[0].location.clear();
-  EXPECT_FALSE(default_master_problem(f));
+  EXPECT_FALSE(default_master_problem(f, Lang::Fr));
 }
 
 }  // namespace

@@ -49,19 +49,18 @@ TEST(WeightAxis, ThicknessIsTheUpperMedianOfBrushMeans) {
 }
 
 TEST(WeightAxis, NewMasterCheckedAgainstItsNeighbours) {
-  MessageLanguageScope english(Lang::En);
   Master wide = weight_master("m04", "Wide", 500);
   wide.location["wdth"] = 150;
   Master light = weight_master("m01", "Light", 400);
   light.location["wght"] = 400;  // a neighbour needs a wght value of its own
   Master fresh = weight_master("m03", "New", 700);
   fresh.location["wdth"] = 100;
-  const auto check = [&](double thickness) {
+  const auto check = [&](double thickness, Lang lang = Lang::En) {
     Font f = brushed({{light, {60}},
                       {weight_master("m02", "Black", 900), {160}},
                       {fresh, {thickness}},
                       {wide, {100}}});  // on another width: never a neighbour
-    return check_weight_master(f, "m03");
+    return check_weight_master(f, "m03", lang);
   };
   EXPECT_FALSE(check(100));  // 120 expected, 20 off, within 35
   EXPECT_EQ(check(62), "the new master is no bolder than \"Light\" (thickness 62 against 60): start from another "
@@ -70,8 +69,7 @@ TEST(WeightAxis, NewMasterCheckedAgainstItsNeighbours) {
                         "master or reduce the offset");
   EXPECT_EQ(check(70), "the new master is off the axis: thickness 70, about 120 expected between \"Light\" and "
                        "\"Black\"; start from another master or change the offset");
-  MessageLanguageScope french(Lang::Fr);
-  EXPECT_EQ(check(62), "le nouveau master n\u2019est pas plus gras que « Light » (épaisseur 62 contre 60) : partez "
+  EXPECT_EQ(check(62, Lang::Fr), "le nouveau master n\u2019est pas plus gras que « Light » (épaisseur 62 contre 60) : partez "
                        "d\u2019un autre master ou augmentez le décalage");
 }
 
@@ -90,9 +88,8 @@ TEST(WeightAxis, BrushScaledByTheFactor) {
 }
 
 TEST(WeightAxis, MastersFromBrushDrawings) {
-  MessageLanguageScope english(Lang::En);
   Font plain = test::regular_bold();
-  auto refused = make_weight_axis(plain, "m01", true, 0.6, true, 1.6);
+  auto refused = make_weight_axis(plain, "m01", true, 0.6, true, 1.6, Lang::En);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(),
             "no inked layer in this master: skeletonise the drawing first (Path › Skeletonise the drawing)");
@@ -105,7 +102,7 @@ TEST(WeightAxis, MastersFromBrushDrawings) {
   outline.layers["m01"] = square_layer(300, 400);
   f.glyphs = {stroke, outline};
   reindex_glyphs(f);
-  auto bold_only = make_weight_axis(f, "m01", false, 0.6, true, 1.6);
+  auto bold_only = make_weight_axis(f, "m01", false, 0.6, true, 1.6, Lang::En);
   ASSERT_TRUE(bold_only) << bold_only.error();
   ASSERT_EQ(bold_only->size(), 1u);
   const Master* bold = master_by_id(f, bold_only->front());
@@ -121,7 +118,7 @@ TEST(WeightAxis, MastersFromBrushDrawings) {
   const Layer& square = glyph_by_name(f, "o")->layers.at(bold->id);
   EXPECT_LT(square.contours[0].nodes[0].x, 0);
   // With wght 700 taken the call is refused whole: no Light master is left behind.
-  EXPECT_FALSE(make_weight_axis(f, "m01", true, 0.6, true, 1.6));
+  EXPECT_FALSE(make_weight_axis(f, "m01", true, 0.6, true, 1.6, Lang::En));
   EXPECT_EQ(f.masters.size(), 2u);
 }
 

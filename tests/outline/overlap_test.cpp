@@ -285,7 +285,7 @@ TEST(CorrectContourDirection, FollowsNestingAndOrdersBySize) {
 // turns. The points tested no longer depend on where a contour starts.
 TEST(CorrectContourDirection, ASecondRunChangesNothing) {
   auto font = read_ufo_or_designspace(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" /
-                                      "MutatorSans.designspace");
+                                      "MutatorSans.designspace", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   std::size_t layers = 0;
   for (const auto& glyph : font->glyphs)

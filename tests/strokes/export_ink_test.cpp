@@ -66,7 +66,7 @@ TEST(ExportInk, OtfBuildKeepsEarlierRecordsFirst) {
 
 TEST(ExportInk, SeveralMastersWriteOneStructureInEveryLayer) {
   const Font f = test::inked_font(preset("Pinceau"), true);
-  const auto sources = build_ufo_sources(f, true);
+  const auto sources = build_ufo_sources(f, true, Lang::Fr);
   ASSERT_TRUE(sources) << sources.error();
   std::vector<const ufo::Glif*> glyphs;
   for (const ufo::UfoFont& u : sources->fonts)

@@ -26,7 +26,7 @@ TEST(InkSourcesOracle, TwoMasterInkedGlyphBuildsWithFontmake) {
   std::vector<ufo::Glif> written;
   for (const auto& entry : std::filesystem::directory_iterator(designspace->parent_path())) {
     if (entry.path().extension() != ".ufo") continue;
-    auto u = ufo::read_ufo(entry.path());
+    auto u = ufo::read_ufo(entry.path(), Lang::Fr);
     ASSERT_TRUE(u) << u.error();
     for (const ufo::UfoLayer& l : u->layers)
       if (auto it = l.glyphs.find("A"); it != l.glyphs.end()) written.push_back(it->second);

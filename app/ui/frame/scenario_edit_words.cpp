@@ -217,7 +217,7 @@ void word_vmetrics(AppState& s, const std::vector<std::string>& w) {
   } else if (sub == "window") {
     open_export_window(s);
   }
-  std::cerr << "vmetrics :\n" << format_vertical_metrics_report(*ui::family_vertical_metrics_report(s));
+  std::cerr << "vmetrics :\n" << format_vertical_metrics_report(*ui::family_vertical_metrics_report(s), s.lang);
 }
 
 

@@ -237,7 +237,7 @@ void masters_section(AppState& s) {
     else if (*chosen) {
       // Read into a copy: a failure leaves the font and both undo lists as they were.
       Font copy = *s.font;
-      auto added = add_master_from_ufo(copy, **chosen);
+      auto added = add_master_from_ufo(copy, **chosen, s.lang);
       if (!added) show_error(s, added.error());
       else {
         recorded_font_edit(s, [&](Font& f) { f = std::move(copy); });

@@ -304,6 +304,7 @@ void features_tab(AppState& s) {
   // The build row.
   if (text_button(p, tr(l, "Compiler et vérifier", "Build and check")).clicked) {
     BuildContext context;
+    context.lang = s.lang;
     if (s.path) context.project_folder = s.path->parent_path();
     auto built = compile_ttf(*s.font, context);
     if (built) s.font_info.check_result = FontCheckResult{true, fmt::format("{:.0f} ko", built->bytes.size() / 1024.0)};

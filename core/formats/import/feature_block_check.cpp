@@ -76,6 +76,9 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
     }
     fea::ParseOptions options;
     options.glyph_map = glyph_map;
+    options.lang = Lang::Fr;
+    // The first pass keeps its text, to word its first fault in English too.
+    std::string first_text = first_found ? std::string() : text;
     fea::ParseResult parsed = fea::parse_feature_file("import.fea", fea::single_text_resolver("import.fea", std::move(text)),
                                                      options);
     if (!parsed.document) break;
@@ -83,6 +86,7 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
     for (fea::Diagnostic& d : parsed.diagnostics) {
       if (d.severity == fea::Severity::error) errors.push_back(std::move(d));
     }
+    const bool parse_fault = !errors.empty();
     if (errors.empty()) {
       for (fea::Diagnostic& d : fea::validate_document(*parsed.document, *glyph_map)) {
         if (d.severity == fea::Severity::error) errors.push_back(std::move(d));
@@ -90,7 +94,13 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
     }
     if (errors.empty()) break;
     if (!first_found) {
-      check.first_error = errors.front().message;
+      check.first_error = check.first_error_en = errors.front().message;
+      if (parse_fault) {
+        options.lang = Lang::En;
+        const fea::ParseResult english =
+            fea::parse_feature_file("import.fea", fea::single_text_resolver("import.fea", std::move(first_text)), options);
+        if (const fea::Diagnostic* e = fea::first_error(english.diagnostics)) check.first_error_en = e->message;
+      }
       first_found = true;
     }
     std::set<size_t> rejected;
@@ -139,12 +149,14 @@ void push_block_check_note(ImportReport& report, const FeatureBlockCheck& check)
   if (check.rejected.empty()) return;
   std::string names;
   for (size_t i = 0; i < check.rejected.size(); ++i) names += (i ? ", " : "") + check.rejected[i];
-  const std::string cut = unicode::utf32_to_utf8(unicode::utf8_to_utf32(check.first_error).substr(0, 80));
+  auto cut_text = [](const std::string& text) { return unicode::utf32_to_utf8(unicode::utf8_to_utf32(text).substr(0, 80)); };
+  const std::string cut = cut_text(check.first_error);
+  const std::string cut_en = cut_text(check.first_error_en.empty() ? check.first_error : check.first_error_en);
   push_import_note(report,
                    {counted_format("GSUB : {} {bloc refusé|blocs refusés} par l’analyseur de features ({}) : « {} »", Lang::Fr,
                                   check.rejected.size(), names, cut),
                    counted_format("GSUB: {} {block|blocks} rejected by the feature parser ({}): “{}”", Lang::En,
-                                  check.rejected.size(), names, cut)});
+                                  check.rejected.size(), names, cut_en)});
 }
 
 }  // namespace quillora

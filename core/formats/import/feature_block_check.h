@@ -25,7 +25,9 @@ struct FeatureBlock {
 struct FeatureBlockCheck {
   std::vector<FeatureBlock> blocks;    // what survived, in the given order
   std::vector<std::string> rejected;   // "lookup 3", "liga", "languagesystem", in removal order
-  std::string first_error;
+  // The first fault the parser found, in French and in English (the
+  // checks that follow the parse word theirs in English only).
+  std::string first_error, first_error_en;
 };
 
 // `languagesystems` holds the languagesystem lines (possibly none); the

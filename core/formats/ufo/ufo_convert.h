@@ -67,7 +67,7 @@ void info_from_fontinfo(Font& font, const ufo::UfoFont& ufo);
 // A unitsPerEm the font can hold unchanged: absent, or a whole number from 16
 // to 16384 (as a project and a compiled font hold it); else the refusal,
 // naming the value.
-Status check_units_per_em(const ufo::FontInfo& info);
+Status check_units_per_em(const ufo::FontInfo& info, Lang lang);
 Master master_from_ufo(const ufo::UfoFont& ufo, std::string id);
 
 // ---- glyphs ----

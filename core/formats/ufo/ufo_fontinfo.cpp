@@ -225,11 +225,11 @@ void info_from_fontinfo(Font& font, const ufo::UfoFont& ufo) {
   font.features = ufo.features.value_or("");
 }
 
-Status check_units_per_em(const ufo::FontInfo& info) {
+Status check_units_per_em(const ufo::FontInfo& info, Lang lang) {
   if (!info.unitsPerEm) return {};
   const double u = *info.unitsPerEm;
   if (u == std::trunc(u) && u >= kMinUnitsPerEm && u <= kMaxUnitsPerEm) return {};
-  return fail(ufo::said({"fontinfo.plist : unitsPerEm {} n’est pas un nombre entier de 16 à 16384",
+  return fail(ufo::said(lang, {"fontinfo.plist : unitsPerEm {} n’est pas un nombre entier de 16 à 16384",
                          "fontinfo.plist: unitsPerEm {} is not a whole number from 16 to 16384"},
                         number_text(u)));
 }

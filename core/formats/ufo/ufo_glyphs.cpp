@@ -195,8 +195,8 @@ Layer layer_from_glif(const ufo::Glif& glif) {
     bool quadratic = std::any_of(gc.points.begin(), gc.points.end(),
                                  [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; });
     if (quadratic) {
-      auto path = ufo::contour_to_path(gc);
-      if (!path) continue;  // not interpretable: left out
+      auto path = ufo::contour_to_path(gc, Lang::Fr);
+      if (!path) continue;  // not interpretable: left out (the message is not kept)
       for (auto& c : contours_from_path(model_path(*path))) layer.contours.push_back(std::move(c));
       continue;
     }

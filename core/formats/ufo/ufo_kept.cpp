@@ -207,8 +207,10 @@ unsigned changed_basis(const Font& font, const Master& master) {
   return changed;
 }
 
+// The readers and writers below are asked only whether they succeed: their
+// messages are never shown, so any language serves.
 std::string glif_text(const ufo::Glif& glif) {
-  auto text = ufo::write_glif(glif);
+  auto text = ufo::write_glif(glif, Lang::Fr);
   return text ? *text : std::string();
 }
 
@@ -332,10 +334,10 @@ std::optional<std::uint8_t> mark_from_ufo_color(std::string_view color) {
 
 void keep_ufo_master(Master& master, const ufo::UfoFont& ufo, const std::set<std::string, std::less<>>& used_layers) {
   ufo::FontInfo info = ufo.info;
-  auto plist = ufo::fontinfo_to_plist(info);
+  auto plist = ufo::fontinfo_to_plist(info, Lang::Fr);
   if (!plist) {
     info.guidelines.reset();
-    plist = ufo::fontinfo_to_plist(info);
+    plist = ufo::fontinfo_to_plist(info, Lang::Fr);
   }
   if (plist) {
     const auto computed = ufo::lib_string_list(ufo.lib, kComputedInfoKey).value_or(std::vector<std::string>{});
@@ -636,7 +638,7 @@ void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& ma
   if (info.guidelines->empty()) info.guidelines.reset();
   const ufo::PlistDict from_glyphs = section ? ufo::PlistDict{} : glyphs_stated_fontinfo(font, master);
   if (!section && from_glyphs.empty()) return;
-  auto plist = ufo::fontinfo_to_plist(info);
+  auto plist = ufo::fontinfo_to_plist(info, Lang::Fr);
   if (!plist) return;
   std::vector<std::pair<std::string, ufo::PlistValue>> stated;
   for (const auto& e : from_glyphs.entries) stated.emplace_back(e.key, e.value);
@@ -652,7 +654,7 @@ void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& ma
   for (auto& [key, value] : stated) {
     ufo::PlistDict trial = *plist;
     trial.set(key, value);
-    if (ufo::validate_fontinfo(ufo::fontinfo_from_plist(trial))) *plist = std::move(trial);
+    if (ufo::validate_fontinfo(ufo::fontinfo_from_plist(trial), Lang::Fr)) *plist = std::move(trial);
   }
   info = ufo::fontinfo_from_plist(*plist);
 }
@@ -717,7 +719,7 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
         if (auto v = plist_from_kept(*lib); v.dict()) layer.lib = *v.dict();
       if (const KeptValue* glyphs = entry.find("glyphs"))
         for (const KeptValue& g : glyphs->items) {
-          auto glif = ufo::read_glif(g.text);
+          auto glif = ufo::read_glif(g.text, Lang::Fr);
           if (!glif) continue;
           glif->name = g.key;
           layer.glyphs.emplace(g.key, std::move(*glif));
@@ -779,7 +781,7 @@ ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only) {
   const KeptValue* section = layer.kept.find(kGlifSection);
   const std::string* text = section ? kept_string(section->find("background")) : nullptr;
   if (!text) return contours_only;
-  auto glif = ufo::read_glif(*text);
+  auto glif = ufo::read_glif(*text, Lang::Fr);
   if (!glif) return contours_only;
   glif->name = contours_only.name;
   glif->contours = std::move(contours_only.contours);

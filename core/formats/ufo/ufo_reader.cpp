@@ -34,19 +34,19 @@ double rule_bound(const ufo::DsAxis& axis, std::optional<float> condition, std::
 
 constexpr size_t kMaxDesignspaceSources = 4096;
 
-std::string too_many_sources(size_t n) {
-  std::string out(core_text({"designspace : trop de sources (", "designspace: too many sources ("}));
+std::string too_many_sources(size_t n, Lang lang) {
+  std::string out(tr(lang, "designspace : trop de sources (", "designspace: too many sources ("));
   out += std::to_string(n);
-  out += core_text({", au plus 4096)", ", at most 4096)"});
+  out += tr(lang, ", au plus 4096)", ", at most 4096)");
   return out;
 }
 
 }  // namespace
 
-Result<Font> read_single_ufo(const fs::path& path) {
-  auto ufo = ufo::read_ufo(path);
+Result<Font> read_single_ufo(const fs::path& path, Lang lang) {
+  auto ufo = ufo::read_ufo(path, lang);
   if (!ufo) return fail(ufo.error());
-  if (auto upm = check_units_per_em(ufo->info); !upm) return fail(upm.error());
+  if (auto upm = check_units_per_em(ufo->info, lang); !upm) return fail(upm.error());
   Font font = new_font();
   font.masters = {master_from_ufo(*ufo, "m01")};
   keep_ufo_master(font.masters.front(), *ufo, {std::string(kBackgroundLayerName)});
@@ -58,19 +58,19 @@ Result<Font> read_single_ufo(const fs::path& path) {
   return font;
 }
 
-Result<Font> read_ufo_or_designspace(const fs::path& path) {
-  auto doc = ufo::read_designspace(path);
+Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
+  auto doc = ufo::read_designspace(path, lang);
   if (!doc) {
     const auto& e = doc.error();
     return fail(std::string(e.kind == ufo::DesignspaceError::Kind::Io
-                                ? core_text({"impossible de lire le fichier designspace : ", "failed to read designspace file: "})
-                                : core_text({"impossible de décoder le designspace : ", "failed to deserialize designspace: "})) +
+                                ? tr(lang, "impossible de lire le fichier designspace : ", "failed to read designspace file: ")
+                                : tr(lang, "impossible de décoder le designspace : ", "failed to deserialize designspace: ")) +
                 e.description);
   }
   // Every master holds a layer of every glyph: a document naming thousands of
   // sources would make the font grow without bound.
   if (doc->sources.size() > kMaxDesignspaceSources)
-    return fail(too_many_sources(doc->sources.size()));
+    return fail(too_many_sources(doc->sources.size(), lang));
   const fs::path base = path.has_parent_path() ? path.parent_path() : fs::path(".");
   Font font = new_font();
   font.masters.clear();
@@ -84,7 +84,7 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
   for (const auto& source : doc->sources)
     if (slot_of.emplace(source.filename, names.size()).second) names.push_back(source.filename);
   std::vector<std::optional<Result<ufo::UfoFont>>> packages(names.size());
-  for_each_index(names.size(), 1, [&](std::size_t i) { packages[i].emplace(ufo::read_ufo(base / names[i])); });
+  for_each_index(names.size(), 1, [&](std::size_t i) { packages[i].emplace(ufo::read_ufo(base / names[i], lang)); });
   auto load = [&](const ufo::DsSource& source) -> Result<const ufo::UfoFont*> {
     const Result<ufo::UfoFont>& u = *packages[slot_of.find(source.filename)->second];
     if (!u) return fail(source.filename + " : " + u.error());
@@ -111,13 +111,13 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
     if (source.stylename) m.name = *source.stylename;
     m.location = location_from_designspace(doc->axes, source.location);
     if (font.masters.empty()) {
-      if (auto upm = check_units_per_em(u.info); !upm) return fail(source.filename + " : " + upm.error());
+      if (auto upm = check_units_per_em(u.info, lang); !upm) return fail(source.filename + " : " + upm.error());
       info_from_fontinfo(font, u);
     }
     font.masters.push_back(std::move(m));
     read_ufo_glyphs(font, u, font.masters.back().id);
   }
-  if (font.masters.empty()) return fail(std::string(core_text({"designspace sans source", "designspace without a source"})));
+  if (font.masters.empty()) return fail(std::string(tr(lang, "designspace sans source", "designspace without a source")));
 
   for (const auto& source : doc->sources) {
     if (!source.layer) continue;
@@ -159,8 +159,8 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
   return font;
 }
 
-Result<std::string> add_master_from_ufo(Font& font, const fs::path& path) {
-  auto ufo = ufo::read_ufo(path);
+Result<std::string> add_master_from_ufo(Font& font, const fs::path& path, Lang lang) {
+  auto ufo = ufo::read_ufo(path, lang);
   if (!ufo) return fail(ufo.error());
   if (font.masters.empty()) font.masters.push_back(default_master());
   const std::string first_id = font.masters.front().id;

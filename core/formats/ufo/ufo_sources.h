@@ -20,6 +20,8 @@ struct UfoSourcesOptions {
   // .designspace file, whose sources count too): the writer refuses to
   // replace any of them.
   std::vector<std::filesystem::path> document_sources;
+  // The language of the messages.
+  Lang lang = Lang::Fr;
 };
 
 // The records of a font's sources, as write_ufo_sources saves them: one UFO
@@ -34,7 +36,8 @@ struct UfoSourceRecords {
 };
 // Once `cancel` is raised the masters stop between glyphs and the records are
 // incomplete: the caller, who raised it, drops them.
-Result<UfoSourceRecords> build_ufo_sources(const Font& font, bool for_build,
+// Messages are worded in `lang`, as are those of the readers below.
+Result<UfoSourceRecords> build_ufo_sources(const Font& font, bool for_build, Lang lang,
                                            const std::atomic<bool>* cancel = nullptr);
 
 // One UFO package per master and, for two or more masters and at least one
@@ -43,11 +46,11 @@ Result<std::filesystem::path> write_ufo_sources(const Font& font, const std::fil
                                                 const UfoSourcesOptions& options = {});
 
 // One UFO package as a font with one master "m01".
-Result<Font> read_single_ufo(const std::filesystem::path& path);
+Result<Font> read_single_ufo(const std::filesystem::path& path, Lang lang);
 // A designspace with its sources: masters, intermediate layers, axes, rules, instances.
-Result<Font> read_ufo_or_designspace(const std::filesystem::path& path);
+Result<Font> read_ufo_or_designspace(const std::filesystem::path& path, Lang lang);
 // One more master from a UFO package; returns its identifier. The font is left
 // untouched on failure.
-Result<std::string> add_master_from_ufo(Font& font, const std::filesystem::path& path);
+Result<std::string> add_master_from_ufo(Font& font, const std::filesystem::path& path, Lang lang);
 
 }  // namespace quillora

@@ -49,7 +49,7 @@ std::vector<fs::path> protected_paths(const std::vector<fs::path>& sources) {
     if (s.empty()) continue;  // an untitled document has no source
     out.push_back(comparable(s));
     if (s.extension() != ".designspace") continue;
-    auto doc = ufo::read_designspace(s);
+    auto doc = ufo::read_designspace(s, Lang::Fr);  // its message is not kept
     if (!doc) continue;
     const fs::path base = s.has_parent_path() ? s.parent_path() : fs::path(".");
     for (const auto& src : doc->sources) out.push_back(comparable(base / src.filename));
@@ -68,9 +68,9 @@ bool touches(const fs::path& target, const std::vector<fs::path>& keep) {
   return std::any_of(keep.begin(), keep.end(), [&](const fs::path& k) { return within(k, t) || within(t, k); });
 }
 
-std::string refusal(const fs::path& p) {
-  return p.string() + std::string(core_text({": refus de remplacer la source du document ouvert",
-                                 ": refusing to replace the source of the open document"}));
+std::string refusal(const fs::path& p, Lang lang) {
+  return p.string() + std::string(tr(lang, ": refus de remplacer la source du document ouvert",
+                                 ": refusing to replace the source of the open document"));
 }
 
 // The font's glyph names, looked up without falling back to scans of the font
@@ -254,8 +254,9 @@ ufo::Designspace build_designspace(const Font& font, const std::vector<std::stri
 
 }  // namespace
 
-Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, const std::atomic<bool>* cancel) {
-  if (stored.masters.empty()) return fail(std::string(core_text({"police sans master", "font without a master"})));
+Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, Lang lang,
+                                           const std::atomic<bool>* cancel) {
+  if (stored.masters.empty()) return fail(std::string(tr(lang, "police sans master", "font without a master")));
   // With automatic features on, the sources carry the assembled feature code;
   // the caller's font keeps what it stores.
   std::optional<Font> assembled;
@@ -339,43 +340,44 @@ class CreatedSources {
 }  // namespace
 
 Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, const UfoSourcesOptions& options) {
-  auto records = build_ufo_sources(font, options.for_build);
+  const Lang lang = options.lang;
+  auto records = build_ufo_sources(font, options.for_build, lang);
   if (!records) return fail(records.error());
   CreatedSources created(folder);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail(fmt::format("{}{} {}", folder.string(), core_text({" :", ":"}), io_error_text_from_errno(ec.value(), lang_of(core_messages_english))));
+  if (ec) return fail(fmt::format("{}{} {}", folder.string(), tr(lang, " :", ":"), io_error_text_from_errno(ec.value(), lang)));
   const auto keep = protected_paths(options.document_sources);
   std::vector<fs::path> paths;
   for (const auto& name : records->file_names) paths.push_back(folder / name);
   const fs::path ds_path = folder / (records->stem + ".designspace");
-  auto cannot_write_designspace = [&ds_path](std::string_view why) {
-    return fmt::format(fmt::runtime(core_text({"impossible d’écrire le fichier designspace {} : {}",
-                                               "cannot write the designspace file {}: {}"})),
+  auto cannot_write_designspace = [&ds_path, lang](std::string_view why) {
+    return fmt::format(fmt::runtime(tr(lang, "impossible d’écrire le fichier designspace {} : {}",
+                                               "cannot write the designspace file {}: {}")),
                        ds_path.string(), why);
   };
   // Checked before anything is written, so a refusal leaves the folder as it was.
   for (const auto& p : paths)
-    if (touches(p, keep)) return fail(refusal(p));
+    if (touches(p, keep)) return fail(refusal(p, lang));
   if (records->designspace) {
-    if (touches(ds_path, keep)) return fail(refusal(ds_path));
+    if (touches(ds_path, keep)) return fail(refusal(ds_path, lang));
     if (auto target = refuse_unwritable_target(ds_path); !target)
-      return fail(cannot_write_designspace(io_error_text(target.error(), lang_of(core_messages_english))));
+      return fail(cannot_write_designspace(io_error_text(target.error(), lang)));
   }
   for (size_t i = 0; i < paths.size(); ++i) {
     created.package_about_to_be_written(paths[i]);
-    if (auto s = ufo::write_ufo(paths[i], records->fonts[i], {.durable = !options.for_build}); !s) return fail(s.error());
+    if (auto s = ufo::write_ufo(paths[i], records->fonts[i], lang, {.durable = !options.for_build}); !s) return fail(s.error());
   }
   if (!records->designspace) {
     created.keep();
     return paths.front();
   }
-  auto written = ufo::write_designspace(ds_path, *records->designspace);
+  auto written = ufo::write_designspace(ds_path, *records->designspace, lang);
   if (!written) {
     const auto& e = written.error();
     if (e.kind == ufo::DesignspaceError::Kind::Io) return fail(cannot_write_designspace(e.description));
-    return fail(fmt::format(fmt::runtime(core_text({"impossible d’encoder le designspace {} : {}",
-                                                    "cannot encode the designspace {}: {}"})),
+    return fail(fmt::format(fmt::runtime(tr(lang, "impossible d’encoder le designspace {} : {}",
+                                                    "cannot encode the designspace {}: {}")),
                             ds_path.string(), e.description));
   }
   created.keep();

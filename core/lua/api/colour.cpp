@@ -361,6 +361,7 @@ void export_otf_body(Call& call) {
   std::atomic<bool> cancel{false};
   BuildContext context;
   context.cancel = &cancel;
+  context.lang = call.lang();
   Result<BuiltFont> built = fail(std::string());
   {
     CancelBridge bridge(run, cancel);

@@ -33,6 +33,7 @@ bool build_ttf(Call& call, BuiltFont& out) {
   context.project_folder = run.include_folder;
   context.includes_refused = run.include_folder_outside;
   context.cancel = &cancel;
+  context.lang = call.lang();
   Result<BuiltFont> built = fail(std::string());
   {
     CancelBridge bridge(run, cancel);

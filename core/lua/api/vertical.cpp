@@ -162,7 +162,7 @@ void vertical_metrics_body(Call& call) {
       !set_number(call, "descender", a.recommended_descender) ||
       !set_number(call, "line_gap", a.recommended_line_gap) ||
       !set_number(call, "leading", a.recommended_ascender - a.recommended_descender + a.recommended_line_gap) ||
-      !call.set_field(-2, "recommended") || !set_text(call, "report", format_vertical_metrics_report(a)))
+      !call.set_field(-2, "recommended") || !set_text(call, "report", format_vertical_metrics_report(a, call.lang())))
     return;
   call.returns(1);
 }
