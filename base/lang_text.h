@@ -9,8 +9,8 @@ namespace quillora {
 
 enum class Lang { Fr, En };
 
-// The language an "in English" flag names, for code told the language as a bool
-// (the thread's message language, counted texts).
+// The language an "in English" flag names, for code told the language as a
+// bool (a language code already read, a test's loop over both languages).
 inline Lang lang_of(bool english) { return english ? Lang::En : Lang::Fr; }
 
 // The text of the language: every text is written French first, English second.

@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/message_language.h"
 #include "platform/memory.h"
 #include "platform/thread.h"
 
@@ -32,9 +31,6 @@ struct BackgroundWork::Job {
   size_t unfinished = 0;  // helpers still running the body
   std::condition_variable done;
   std::optional<std::string> failure;  // the first exception that escaped the body
-  // The message language of the thread that made the job: the helpers word
-  // their messages as it would.
-  bool messages_english = core_messages_english;
 };
 
 namespace {
@@ -128,11 +124,7 @@ class Pool {
       self.wake.wait(lock, [&] { return self.job != nullptr; });
       Job* job = self.job;
       lock.unlock();
-      std::optional<std::string> failure;
-      {
-        MessageLanguageScope language(lang_of(job->messages_english));
-        failure = run_catching(job->body);
-      }
+      std::optional<std::string> failure = run_catching(job->body);
       lock.lock();
       self.job = nullptr;
       idle_.push_back(&self);

@@ -84,7 +84,6 @@ std::size_t apply_vertical_metrics(AppState& s, const VerticalMetrics& v) {
 }
 
 void create_weight_axis(AppState& s) {
-  MessageLanguageScope language(s.lang);
   create_weight_axis_with(s, [lang = s.lang](Font& font, std::string_view master, double light, double bold)
                                  -> Result<std::vector<std::string>> {
     auto ids = make_weight_axis(font, master, true, light, true, bold, lang);

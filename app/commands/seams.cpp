@@ -153,7 +153,6 @@ bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply)
   const uint32_t id = next_seam_id(glyph);
   const SeamOptions options = seam_options(s.settings);
   const SeamTexts& texts = kSeamTexts[request.index()];
-  MessageLanguageScope language(s.lang);
 
   Layer trial = unchanged;
   std::optional<uint8_t> choice;

@@ -207,7 +207,6 @@ size_t count_composites(const Font& font, std::string_view master, const std::ve
 }
 
 std::vector<std::string> language_coverage_lines(const Font& font) {
-  MessageLanguageScope french(Lang::Fr);
   std::vector<std::string> lines;
   for (const LanguageCoverage& row : language_coverage_report(font)) lines.push_back("language " + coverage_line(row, Lang::Fr));
   return lines;

@@ -171,8 +171,6 @@ Result<std::string> read_commands_file(const std::filesystem::path& path, Lang l
 
 Status run_batch_command(const std::filesystem::path& font_path, const std::filesystem::path& commands_path,
                          const std::optional<std::filesystem::path>& output_folder, Lang lang, std::ostream& out) {
-  // The engine's messages in the same language, as in the window.
-  MessageLanguageScope language_scope(lang);
   auto font = load_font_file(font_path, lang);
   if (!font) return fail(font.error());
   for (const auto& [french, english] : font->opening_repairs)

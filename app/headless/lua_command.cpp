@@ -45,7 +45,6 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   const std::optional<fs::path> output_path = args.size() > 4 ? std::optional<fs::path>(args[4]) : std::nullopt;
   const std::string language = settings_language_code();
   const Lang lang = language == "en" ? Lang::En : Lang::Fr;
-  MessageLanguageScope scope(lang);
 
   // Only a project file takes the result in place; for any other font the
   // output is required, asked before the script runs.

@@ -4,7 +4,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/undo.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "batch/batch.h"
 
 namespace quillora {

@@ -102,7 +102,6 @@ void begin_automation(AppState& s, AutomationKind kind) {
 }
 
 ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationParams& p, TaskProgress& progress) {
-  MessageLanguageScope language(p.lang);
   const Lang lang = p.lang;
   const AutomationSettings& a = p.settings;
   const std::string tail = tr(lang, "(le master courant reste affiché)", "(the current master stays displayed)");

@@ -302,7 +302,6 @@ std::vector<std::string> refused_export_targets(const ExportJob& job) {
 }  // namespace
 
 void run_export(ExportJob job, Sender<ExportMessage> sender) {
-  MessageLanguageScope language(job.choices.lang);
   job.build.lang = job.choices.lang;
   if (const std::vector<std::string> refused = refused_export_targets(job); !refused.empty()) {
     for (const std::string& line : refused) send_line(sender, line);

@@ -14,7 +14,7 @@
 #include "common/text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "grid/grid_pdf.h"
 #include "grid/write_cells.h"
 #include "model/font.h"
@@ -146,10 +146,7 @@ std::optional<std::string> import_filled_grid(AppState& s, const std::string& pa
   g.marker_error.reset();
   g.reading.reset();
   // The marker search words its fault in the window's language.
-  auto markers = [&] {
-    const MessageLanguageScope language(s.lang);
-    return locate_grid_markers(*image, s.lang);
-  }();
+  auto markers = locate_grid_markers(*image, s.lang);
   if (!markers) {
     g.marker_error = markers.error();
   } else {

@@ -7,7 +7,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/gui_context.h"
 #include "app/shell/lang_text.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "fontbuild/font_build.h"
 #include "model/font.h"
 

@@ -27,7 +27,7 @@
 #include "app/shell/rescue_hooks.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "json/mapping.h"
 #include "model/font.h"
 #include "platform/files.h"
@@ -537,7 +537,6 @@ void reopen_rescue_offer(AppState& s, size_t index) {
   if (index >= s.rescue_offers.size()) return;
   RescueEntry e = std::move(s.rescue_offers[index]);
   s.rescue_offers.erase(s.rescue_offers.begin() + std::ptrdiff_t(index));
-  const MessageLanguageScope language(s.lang);
   auto font = open_project(e.copy, s.lang);
   if (!font) {
     show_error(s, std::string(tr(s.lang, "Copie de secours illisible", "Unreadable backup copy")) +

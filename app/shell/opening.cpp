@@ -63,8 +63,6 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
   const std::string status = std::string(tr(s.lang, "Ouverture de", "Opening")) + " " + file_name_text(*canonical);
   auto task = spawn_task<Result<Font>>(s.edit_generation, s.active, status,
                                        [p = *canonical, lang = s.lang](TaskProgress&) {
-                                         // The readers' messages, in the interface's language.
-                                         MessageLanguageScope language(lang);
                                          return load_font_file(p, lang);
                                        });
   s.opening = OpeningJob{std::move(task)};
@@ -75,7 +73,6 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
 void open_path_now(AppState& s, const std::filesystem::path& path) {
   const auto canonical = check_already_open(s, path);
   if (!canonical) return;
-  MessageLanguageScope language(s.lang);
   install_opened_font(s, *canonical, load_font_file(*canonical, s.lang));
 }
 

@@ -110,7 +110,6 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
   {
     // The format follows the extension; a .ufo or .glyphs copy leaves the
     // document tied to its project file, if any.
-    MessageLanguageScope language(s.lang);
     auto saved = save_font_copy(*s.font, path, s.newer_source, s.lang);
     if (saved && !is_project_file(path)) {
       s.status_text = std::string(tr(s.lang, "Enregistré\xC2\xA0:", "Saved:")) + " " + lossy_text(path.string());

@@ -15,7 +15,7 @@
 #include "app/shell/saving.h"
 #include "cardreader/card_reading.h"
 #include "cardreader/report.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "cardreader/specimen_font.h"
 #include "common/task_progress.h"
 #include "platform/file_dialog.h"

@@ -15,7 +15,7 @@
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "common/text.h"
 #include "cardreader/character_band.h"
 #include "cardreader/specimen_font.h"
@@ -55,7 +55,6 @@ struct ReadingJob {
   std::filesystem::path path;
   Lang lang = Lang::Fr;
   SpecimenJobMessage operator()(TaskProgress&) const {
-    const MessageLanguageScope language(lang);
     auto bytes = read_file(path);
     if (!bytes) return specimen_message(SpecimenJobMessage::Failed{bytes.error().description});
     const std::string& data = *bytes;

@@ -213,9 +213,6 @@ Result<std::string> dispatch_batch_command(Font& font, BatchState& state, const 
 
 Result<std::string> execute_batch_line(Font& font, BatchState& state, std::string_view line, Lang lang,
                                        BatchCancel cancel) {
-  // The operations the commands call still word their refusals in the
-  // thread's language.
-  MessageLanguageScope language(lang);
   const auto words = split_batch_words(line);
   if (words.empty() || words[0].front() == '#') return std::string();
   if (runs_without_snapshot(words)) return dispatch_batch_command(font, state, words, lang, cancel);

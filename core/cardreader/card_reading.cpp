@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "cardreader/card_text.h"
 #include "cardreader/character_band.h"
 #include "cardreader/marks_by_text.h"

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 
 namespace quillora {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "binary/sfnt.h"
 #include "common/ascii_case.h"
 #include "common/io_error_text.h"

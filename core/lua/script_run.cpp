@@ -133,9 +133,6 @@ std::string time_limit_message(ScriptLimit limit, Lang lang) {
 ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::string_view language,
                              ScriptLimit limit, ScriptContext context, const ScriptLimits& limits) {
   const Lang lang = lang_of(is_english(language));
-  // The core functions the API calls still word their messages in the
-  // thread's language.
-  MessageLanguageScope language_scope(lang);
   ScriptOutcome outcome;
 
   auto run = std::make_unique<RunState>();

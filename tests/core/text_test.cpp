@@ -4,7 +4,6 @@
 
 #include "common/io_error_text.h"
 #include "common/text.h"
-#include "platform/thread.h"
 
 using namespace quillora;
 
@@ -56,20 +55,6 @@ TEST(Text, CountedFormatPicksEachWordByItsCount) {
   // The plain form keeps the digits for the reports that tools read.
   EXPECT_EQ(counted_format_plain("{} {glyphe|glyphes}", Lang::Fr, 6253), "6253 glyphes");
   EXPECT_EQ(counted_format_plain("{} {glyph|glyphs}", Lang::En, 1), "1 glyph");
-}
-
-TEST(Text, MessageLanguageIsPerThreadAndScoped) {
-  EXPECT_FALSE(core_messages_english);
-  {
-    MessageLanguageScope english(Lang::En);
-    EXPECT_TRUE(core_messages_english);
-    bool other_thread = true;
-    auto t = Thread::spawn("lang", 0, [&] { other_thread = core_messages_english; });
-    ASSERT_TRUE(t);
-    t->join();
-    EXPECT_FALSE(other_thread);
-  }
-  EXPECT_FALSE(core_messages_english);
 }
 
 TEST(Text, IoErrorTexts) {

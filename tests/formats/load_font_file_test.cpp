@@ -163,7 +163,6 @@ TEST(LoadFontFile, UfoUnitsPerEmOutsideTheRangeIsRefusedByValue) {
     EXPECT_EQ(font.error(), fmt::format("fontinfo.plist : unitsPerEm {} n’est pas un nombre entier de 16 à 16384", shown));
   }
   {
-    MessageLanguageScope english(Lang::En);
     auto font = load_font_file(dir.path() / "Bad.ufo", Lang::En);
     ASSERT_FALSE(font);
     EXPECT_EQ(font.error(), "fontinfo.plist: unitsPerEm 16385 is not a whole number from 16 to 16384");

@@ -29,7 +29,6 @@ TEST(ScriptRun, LanguageFollowsTheTwoLetterCodeEnOnly) {
   }
   auto r = run_script("print(lang)", "EN");
   EXPECT_EQ(r.output, "EN\n");
-  EXPECT_FALSE(core_messages_english) << "the thread's language is restored";
 }
 
 TEST(ScriptRun, UnchangedRunReturnsAnEqualCopy) {

@@ -37,7 +37,7 @@
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "model/font.h"
 #include "model/outline.h"
 #include "project/board_canvas.h"
@@ -213,8 +213,6 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       scenario_step(*s.scenario, input, s.last_controls, std::cerr);
       auto actions = std::move(s.scenario->pending_actions);
       s.scenario->pending_actions.clear();
-      // Their messages are worded in the interface language, as the frame's are.
-      const MessageLanguageScope language(s.lang);
       for (const auto& line : actions) run_scenario_command(s, line);
     }
     take_grid_tab_presses(s, input.events);
@@ -265,9 +263,6 @@ void frame_update(AppState& s, GuiContext& context) {
     if (s.font) sync_board_canvas_glyphs(*s.font, s.edit_generation, s.board_canvas_checked);
     const bool drawing = open_board_drawing(s);
     try {
-      // What the frame's work says (a file that cannot be read, a build that
-      // fails) is worded in the interface language.
-      const MessageLanguageScope language(s.lang);
       run_frame(s, context);
     } catch (...) {
       if (drawing) close_board_drawing(s);

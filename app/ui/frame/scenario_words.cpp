@@ -115,7 +115,6 @@ void word_tab(AppState& s, const std::vector<std::string>& w) {
 void word_save(AppState& s, const std::string& path) {
   // Straight to the path, in the format its extension names, the document left
   // as it is; written safely all the same. A refused format says why.
-  MessageLanguageScope language(s.lang);
   const auto saved = save_font_file(*s.font, path, s.lang);
   std::cerr << fmt::format("save {} : {}\n", path, saved ? "ok" : "échec");
   if (!saved) std::cerr << saved.error() << '\n';

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/message_language.h"
+#include "base/lang_text.h"
 
 #include "app/shell/app_state.h"
 #include "app/ui/dock/dock_tabs.h"

@@ -4,7 +4,7 @@
 // touches the font.
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
-#include "base/message_language.h"
+#include "base/lang_text.h"
 #include "outline/parametric.h"
 
 namespace quillora::lua {
