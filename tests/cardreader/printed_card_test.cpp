@@ -454,20 +454,22 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
   }
 }
 
-// The script's card scanned at 150 and 300 dpi, clean, and turned with
+// The script's card scanned at 150, 200 and 300 dpi, clean, and turned with
 // grey noise and specks: its capitals, whose swashes reach over their
 // neighbours and whose F has a top stroke of its own, are named in order;
 // all but the few that come back unlike the print (four letters run into
 // one sign and cut by the reader, small hairline loops that close up at
 // 150 dpi, and more of both once turned) stand as printed, on their
-// baseline, and those few are listed to check.
+// baseline, and those few are listed to check. At 200 dpi the card's label
+// over the band ("Jeu de caractères") stands within reach of the first
+// line's accents, and stays out of its capitals.
 TEST(PrintedCard, AScriptCardNamesItsCapitals) {
   if (!font_present(kRsfsScript)) GTEST_SKIP() << "the rsfs script (fonts-lyx) is not installed";
   struct Scan {
     double dpi, angle;
     std::size_t least;
   };
-  for (const Scan& scan : {Scan{300, 0, 23}, Scan{150, 0, 19}, Scan{300, -3, 23}, Scan{150, 1.5, 13}}) {
+  for (const Scan& scan : {Scan{300, 0, 23}, Scan{200, 0, 23}, Scan{150, 0, 19}, Scan{300, -3, 23}, Scan{150, 1.5, 13}}) {
     SCOPED_TRACE(std::to_string(scan.dpi) + " dpi " + std::to_string(scan.angle) + "\u00B0");
     const auto card = print_card_front(kRsfsScript, scan.dpi);
     ASSERT_TRUE(card);
