@@ -60,6 +60,7 @@ void fold_small_lines(std::vector<InkMark>& marks) {
   struct Band {
     std::uint32_t line;
     double top, bottom;
+    double height;  // from the upper median top of its marks to their upper median bottom
   };
   std::vector<Band> bands;
   for (std::uint32_t l = 0; l < lines; ++l) {
@@ -69,16 +70,44 @@ void fold_small_lines(std::vector<InkMark>& marks) {
     for (const InkMark& m : marks)
       if (m.line == l) y0s.push_back(m.y0), y1s.push_back(m.y1), smallest = std::min(smallest, double(m.y0));
     const double t = upper_median(y0s), b = upper_median(y1s);
-    bands.push_back({l, std::min(t - 0.6 * (b - t), smallest), b + 0.45 * (b - t)});
+    bands.push_back({l, std::min(t - 0.6 * (b - t), smallest), b + 0.45 * (b - t), b - t});
   }
+  // A small line of its own above a band (a label over the large characters)
+  // stays out of it: its marks stand well clear of the band's marks under
+  // them, where accents and dots sit close over their letters. The gap
+  // counted is a mark's to the nearest mark of the band under it; a line is
+  // clear when half of its (at least four) marks that have one stand more
+  // than a third of the band's height off.
+  std::vector<std::vector<const InkMark*>> band_marks(bands.size());
+  for (std::size_t k = 0; k < bands.size(); ++k)
+    for (const InkMark& o : marks)
+      if (o.line == bands[k].line) band_marks[k].push_back(&o);
+  std::vector<std::vector<double>> gaps(lines * bands.size());
+  for (const InkMark& m : marks) {
+    if (counts[m.line] >= 15) continue;
+    for (std::size_t k = 0; k < bands.size(); ++k) {
+      double nearest = std::numeric_limits<double>::infinity();
+      for (const InkMark* o : band_marks[k])
+        if (o->x0 < m.x1 && m.x0 < o->x1 && o->y0 >= m.y1) nearest = std::min(nearest, double(o->y0) - double(m.y1));
+      if (std::isfinite(nearest)) gaps[std::size_t(m.line) * bands.size() + k].push_back(nearest);
+    }
+  }
+  auto clear_above = [&](std::uint32_t line, std::size_t k) {
+    std::vector<double>& g = gaps[std::size_t(line) * bands.size() + k];
+    if (g.size() < 4) return false;
+    std::sort(g.begin(), g.end());
+    return g[g.size() / 2] > bands[k].height / 3;
+  };
   for (InkMark& m : marks) {
     if (counts[m.line] >= 15) continue;
     const double centre = (double(m.y0) + double(m.y1)) / 2;
-    for (const Band& band : bands)
+    for (std::size_t k = 0; k < bands.size(); ++k) {
+      const Band& band = bands[k];
       if (band.top <= centre && centre <= band.bottom) {
-        m.line = band.line;
+        if (!clear_above(m.line, k)) m.line = band.line;
         break;
       }
+    }
   }
 }
 

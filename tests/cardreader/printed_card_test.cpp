@@ -457,19 +457,32 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
   }
 }
 
-// The script's card scanned clean at 150 and 300 dpi: its capitals, whose
-// swashes reach over their neighbours and whose F has a top stroke of its
-// own, are named in order; all but the few that come back unlike the
-// print (four letters run into one sign and cut by the reader, small
-// hairline loops that close up at 150 dpi) stand as printed, on their
-// baseline, and those few are listed to check.
+// The script's card scanned at 150, 200 and 300 dpi, clean, and turned with
+// grey noise and specks: its capitals, whose swashes reach over their
+// neighbours and whose F has a top stroke of its own, are named in order;
+// all but the few that come back unlike the print (four letters run into
+// one sign and cut by the reader, small hairline loops that close up at
+// 150 dpi, and more of both once turned) stand as printed, on their
+// baseline, and those few are listed to check. At 200 dpi the card's label
+// over the band ("Jeu de caractères") stands within reach of the first
+// line's accents, and stays out of its capitals.
 TEST(PrintedCard, AScriptCardNamesItsCapitals) {
   if (!font_present(kRsfsScript)) GTEST_SKIP() << "the rsfs script (fonts-lyx) is not installed";
-  for (const auto& [dpi, least] : {std::pair{300.0, 23u}, std::pair{150.0, 19u}}) {
-    SCOPED_TRACE(dpi);
-    const auto card = print_card_front(kRsfsScript, dpi);
+  struct Scan {
+    double dpi, angle;
+    std::size_t least;
+  };
+  for (const Scan& scan : {Scan{300, 0, 23}, Scan{200, 0, 23}, Scan{150, 0, 19}, Scan{300, -3, 23}, Scan{150, 1.5, 13}}) {
+    SCOPED_TRACE(std::to_string(scan.dpi) + " dpi " + std::to_string(scan.angle) + "\u00B0");
+    const auto card = print_card_front(kRsfsScript, scan.dpi);
     ASSERT_TRUE(card);
-    auto reading = read_specimen_card(card_png(card->scan), card->transcription, CardMetadata{"Script", "", "", "", ""},
+    RenderedPage page{card->scan, {}};
+    if (scan.angle != 0) {
+      rotate_page(page, scan.angle);
+      add_grey_noise(page.scan, 6, 3);
+      add_specks(page.scan, 200, 5);
+    }
+    auto reading = read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Script", "", "", "", ""},
                                       VecParams{}, {}, Lang::Fr);
     ASSERT_TRUE(reading) << reading.error();
     std::size_t named = 0;
@@ -478,7 +491,7 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
     const CardScore score = score_card_reading(*reading, kRsfsScript, card->transcription);
     std::string wrong;
     for (const std::string& w : score.wrong) wrong += " " + w;
-    EXPECT_GE(score.right(), least) << wrong;
+    EXPECT_GE(score.right(), scan.least) << wrong;
     EXPECT_TRUE(score.off_baseline.empty()) << wrong;
     EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
     EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet");
