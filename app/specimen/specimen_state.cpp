@@ -35,7 +35,8 @@ void rebuild_signs(SpecimenState& s) {
     }
   std::vector<SpecimenMark> signs;
   std::vector<std::size_t> sign_mark;
-  const std::vector<MarkLine> lines = lines_of_marks(working);
+  // Specks neither start lines nor take characters of the transcription.
+  const std::vector<MarkLine> lines = writing_lines(working).lines;
   for (std::size_t l = 0; l < lines.size(); ++l)
     for (std::uint32_t k : lines[l]) {
       SpecimenMark sign = working[k];
