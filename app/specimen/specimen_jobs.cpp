@@ -217,6 +217,24 @@ void take_specimen_naming(AppState& s) {
     sp.naming_cache = std::move(*outcome.value);
 }
 
+// The signs job's answer installed, with its naming, when the choice of
+// marks is still the one it worked on; a stale answer is dropped and the
+// current choice asked for (one job at a time: a slider dragged over many
+// values waits for one answer, not for one per frame).
+void take_specimen_signs(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  auto taken = take_slot_outcome(s.gui, sp.signs_job, &SignsJob::task);
+  if (!taken) return;
+  auto& [job, outcome] = *taken;
+  if (outcome.kind == OutcomeKind::Done && job.choice == sp.choice) {
+    install_signs(sp, std::move(outcome.value->signs));
+    NamingCache naming = std::move(outcome.value->naming);
+    naming.generation = sp.generation;
+    sp.naming_cache = std::move(naming);
+  }
+  request_specimen_signs(s);
+}
+
 }  // namespace
 
 std::optional<std::string> specimen_worker(AppState& s, const std::filesystem::path& path) {
@@ -340,6 +358,8 @@ void poll_specimen_jobs(AppState& s) {
     cancel_and_drop_job(sp);
     if (sp.naming_job) sp.naming_job->task.progress->cancel = true;
     sp.naming_job.reset();
+    if (sp.signs_job) sp.signs_job->task.progress->cancel = true;
+    sp.signs_job.reset();
     return;
   }
   if (sp.job) {
@@ -357,6 +377,7 @@ void poll_specimen_jobs(AppState& s) {
     }
   }
   take_specimen_preview(s);
+  take_specimen_signs(s);
   take_specimen_naming(s);
 }
 
@@ -372,6 +393,30 @@ void request_specimen_naming(AppState& s) {
                                                     }),
                             sp.generation, sp.text};
   if (s.gui) s.gui->request_repaint_after(0.05);
+}
+
+void request_specimen_signs(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  if (sp.signs_choice == sp.choice || sp.signs_job) return;
+  if (sp.kept.size() < sp.marks.size()) sp.kept.resize(sp.marks.size(), true);
+  sp.signs_job = SignsJob{spawn_task<SignsAnswer>(s.edit_generation, s.active, "specimen-signes",
+                                                  [marks = sp.marks, kept = sp.kept, percent = sp.small_percent,
+                                                   text = sp.text, band = sp.band](TaskProgress&) {
+                                                    SignSet signs = build_signs(marks, kept, percent);
+                                                    NamingCache naming = compute_naming(signs.signs, text, band, 0);
+                                                    return SignsAnswer{std::move(signs), std::move(naming)};
+                                                  }),
+                          sp.choice};
+  if (s.gui) s.gui->request_repaint_after(0.05);
+}
+
+void set_small_percent_later(AppState& s, double value) {
+  SpecimenState& sp = s.specimen;
+  const double percent = clamped_small_percent(value);
+  if (percent == sp.small_percent) return;
+  sp.small_percent = percent;
+  ++sp.choice;
+  request_specimen_signs(s);
 }
 
 void wait_for_reading_step(AppState& s) {

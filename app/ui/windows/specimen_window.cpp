@@ -319,7 +319,7 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
                        "Discards marks whose height and stroke weight both stay below this percentage of the largest "
                        "kept line: captions, numbers and small text go, the punctuation of a large size (full stop, "
                        "comma, hyphen) stays. 0: off."));
-    if (r.changed) set_small_percent(sp, std::round(small));
+    if (r.changed) set_small_percent_later(s, std::round(small));
   }
   // 6. Recognition.
   section_heading(p, tr(s.lang, "Caractères, ligne par ligne", "Characters, line by line"));
