@@ -25,6 +25,7 @@
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "scan/ink_segment.h"
+#include "scan/mark_split.h"
 #include "scan/photo_page.h"
 #include "scan/recognise.h"
 #include "scan/scan_glyphs.h"
@@ -47,6 +48,14 @@ RecognitionOptions specimen_recognition_options() {
   return o;
 }
 
+// The page's marks as the card reader cuts them: a descender run into a
+// quote of the line below is cut between the lines.
+std::vector<SpecimenMark> page_marks(const GreyScan& page, std::uint8_t threshold) {
+  std::vector<SpecimenMark> marks = segment_marks(page, threshold);
+  split_line_bridges(marks);
+  return marks;
+}
+
 using SpecimenMessageValue = decltype(SpecimenJobMessage::value);
 
 SpecimenJobMessage specimen_message(SpecimenMessageValue value) { return SpecimenJobMessage{std::move(value)}; }
@@ -67,7 +76,7 @@ struct ReadingJob {
     // and the glyphs all come from the straight page.
     auto shared = std::make_shared<const GreyScan>(straighten_page(std::move(*image)));
     const std::uint8_t threshold = otsu_threshold(*shared);
-    return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, segment_marks(*shared, threshold)});
+    return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, page_marks(*shared, threshold)});
   }
 };
 
@@ -75,7 +84,7 @@ struct ResegmentJob {
   std::shared_ptr<const GreyScan> image;
   std::uint8_t threshold = 128;
   SpecimenJobMessage operator()(TaskProgress&) const {
-    return specimen_message(SpecimenJobMessage::MarksFound{threshold, segment_marks(*image, threshold)});
+    return specimen_message(SpecimenJobMessage::MarksFound{threshold, page_marks(*image, threshold)});
   }
 };
 

@@ -8,6 +8,7 @@
 #include "cardreader/marks_by_text.h"
 #include "cardreader/text_placement.h"
 #include "scan/ink_segment.h"
+#include "scan/mark_split.h"
 #include "scan/photo_page.h"
 #include "scan/scan_image.h"
 
@@ -35,7 +36,9 @@ Result<CardReading> read_card_stages(std::span<const std::uint8_t> image, std::s
     // read as the scanned-specimen window reads it: all its marks at Otsu's
     // threshold, in lines, named by the text.
     if (card_text_lines(card_text).empty()) return fail("aucune ligne de caract\u00E8res");
-    std::vector<InkMark> marks = marks_in_lines(segment_marks(*scan, otsu_threshold(*scan)));
+    std::vector<InkMark> page_marks = segment_marks(*scan, otsu_threshold(*scan));
+    split_line_bridges(page_marks);
+    std::vector<InkMark> marks = marks_in_lines(std::move(page_marks));
     reading = name_marks_by_text(marks, card_text, std::nullopt);
     if (named_sign_count(reading) == 0) return fail("aucune ligne de caract\u00E8res");
   }

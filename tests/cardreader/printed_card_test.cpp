@@ -319,8 +319,9 @@ TEST(PrintedCard, SpecimenPageReadsItsAlphabetsAtTheirPrintedSize) {
 // their titles ("NotoSerif-Regular", 17 letters) stand above the alphabets
 // in one line of 15 signs or more, taller than them, and the descenders of
 // p and q run into the quotes of the figures line below. The alphabets are
-// read, not the title: every capital and figure comes back, and a letter or
-// sign that took ink of the other line is listed to check.
+// read, not the title, and the descenders are cut from the quotes between
+// the lines: every letter, figure and sign comes back, p, q, “ and ”
+// included, and none that is wrong goes unflagged.
 TEST(PrintedCard, SpecimenPageUnderALongTitleReadsItsAlphabets) {
   for (const char* path : {kNotoSerif, "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"}) {
     if (!font_present(path)) GTEST_SKIP() << path << " (fonts-noto-core) is not installed";
@@ -334,11 +335,8 @@ TEST(PrintedCard, SpecimenPageUnderALongTitleReadsItsAlphabets) {
       const CardScore score = score_card_reading(*reading, path, page->transcription);
       std::string wrong;
       for (const std::string& w : score.wrong) wrong += " " + w;
-      for (CardClass cls : {CardClass::Capitals, CardClass::Figures}) {
-        const ClassScore& s = score.classes.at(cls);
-        EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
-      }
-      EXPECT_GE(score.classes.at(CardClass::Lowercase).right, 19u) << wrong;
+      for (const auto& [cls, s] : score.classes) EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
+      EXPECT_EQ(score.total(), 70u);
       EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
     }
   }
