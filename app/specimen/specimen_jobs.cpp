@@ -74,9 +74,11 @@ struct ReadingJob {
     // askew turned straight first, as the card reader does: the lines of
     // marks are found along rows, and the marks, the band of large characters
     // and the glyphs all come from the straight page.
-    auto shared = std::make_shared<const GreyScan>(straighten_page(std::move(*image)));
+    PageStraightening straightened;
+    auto shared = std::make_shared<const GreyScan>(straighten_page(std::move(*image), nullptr, &straightened));
     const std::uint8_t threshold = otsu_threshold(*shared);
-    return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, page_marks(*shared, threshold)});
+    return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, page_marks(*shared, threshold),
+                                                          straightened.perspective_left()});
   }
 };
 
@@ -323,6 +325,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, SpecimenJobMessage::ImageRead>) {
           sp.image = std::move(m.image);
+          sp.perspective_left = m.perspective_left;
           free_specimen_texture(s);
           sp.slider_threshold = m.threshold;
           store_marks(sp, m.threshold, std::move(m.marks));
@@ -397,8 +400,9 @@ void request_specimen_naming(AppState& s) {
   if (sp.naming_job) sp.naming_job->task.progress->cancel = true;
   sp.naming_job = NamingJob{spawn_task<NamingCache>(s.edit_generation, s.active, "specimen-nommage",
                                                     [signs = sp.signs, text = sp.text, band = sp.band,
-                                                     generation = sp.generation](TaskProgress&) {
-                                                      return compute_naming(signs, text, band, generation);
+                                                     generation = sp.generation,
+                                                     photo = sp.perspective_left](TaskProgress&) {
+                                                      return compute_naming(signs, text, band, generation, photo);
                                                     }),
                             sp.generation, sp.text};
   if (s.gui) s.gui->request_repaint_after(0.05);
@@ -410,9 +414,10 @@ void request_specimen_signs(AppState& s) {
   if (sp.kept.size() < sp.marks.size()) sp.kept.resize(sp.marks.size(), true);
   sp.signs_job = SignsJob{spawn_task<SignsAnswer>(s.edit_generation, s.active, "specimen-signes",
                                                   [marks = sp.marks, kept = sp.kept, percent = sp.small_percent,
-                                                   text = sp.text, band = sp.band](TaskProgress&) {
+                                                   text = sp.text, band = sp.band,
+                                                   photo = sp.perspective_left](TaskProgress&) {
                                                     SignSet signs = build_signs(marks, kept, percent);
-                                                    NamingCache naming = compute_naming(signs.signs, text, band, 0);
+                                                    NamingCache naming = compute_naming(signs.signs, text, band, 0, photo);
                                                     return SignsAnswer{std::move(signs), std::move(naming)};
                                                   }),
                           sp.choice};

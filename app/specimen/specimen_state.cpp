@@ -131,13 +131,15 @@ std::size_t named_count(const NamingResult& naming) {
 }
 
 NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::string& text, std::optional<double> band,
-                           std::uint64_t generation) {
+                           std::uint64_t generation, bool perspective_left) {
   TranscriptionAlignment by_lines = align_transcription(text, signs);
   SpecimenReading tolerant = match_specimen_text(signs, text, band);
   Naming chosen = tolerant_naming_wins(tolerant, by_lines)
                       ? std::make_shared<const NamingResult>(std::move(tolerant))
                       : std::make_shared<const NamingResult>(std::move(by_lines));
-  SpecimenJudgement judgement = judge_specimen_reading(naming_lines(signs, *chosen), nullptr);
+  SpecimenReading judged = naming_lines(signs, *chosen);
+  judged.perspective_left = perspective_left;
+  SpecimenJudgement judgement = judge_specimen_reading(judged, nullptr);
   // Text handed out line by line to a line holding more or fewer marks than
   // it asks for: every name of that line may sit on a neighbour's mark.
   if (const auto* a = std::get_if<TranscriptionAlignment>(&*chosen)) {
@@ -162,7 +164,7 @@ bool naming_is_current(const SpecimenState& s) {
 
 Naming current_naming(SpecimenState& s) {
   if (naming_is_current(s)) return s.naming_cache->naming;
-  s.naming_cache = compute_naming(s.signs, s.text, s.band, s.generation);
+  s.naming_cache = compute_naming(s.signs, s.text, s.band, s.generation, s.perspective_left);
   return s.naming_cache->naming;
 }
 

@@ -41,6 +41,7 @@ struct SpecimenJobMessage {
     std::shared_ptr<const GreyScan> image;
     std::uint8_t threshold = 128;
     std::vector<SpecimenMark> marks;
+    bool perspective_left = false;  // a photo with no frame or page edges to unwarp it by
   };
   struct Failed {
     std::string text;  // empty: no line of large characters was found
@@ -160,6 +161,8 @@ struct FrameDrag {
 struct SpecimenState {
   std::string file_name;
   std::shared_ptr<const GreyScan> image;
+  // The image is a phone photo whose perspective could not be taken out.
+  bool perspective_left = false;
   std::optional<std::uint64_t> texture;
   std::uint32_t reduction = 1;
   std::optional<double> band;
@@ -220,7 +223,7 @@ double clamped_small_percent(double value);
 // whole work of a change of the signs or of the text, free of the state so
 // that a job can do it.
 NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::string& text, std::optional<double> band,
-                           std::uint64_t generation);
+                           std::uint64_t generation, bool perspective_left = false);
 // Whether the cached naming is that of the current signs and text.
 bool naming_is_current(const SpecimenState& state);
 // The naming of the current signs for the current text, computed again only

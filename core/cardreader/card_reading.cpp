@@ -24,7 +24,8 @@ Result<CardReading> read_card_stages(std::span<const std::uint8_t> image, std::s
   // A photographed card is unwarped and its light evened, and a card fed a
   // little askew is turned straight: the lines of signs are found along rows,
   // and a few degrees would run one line into the next.
-  *scan = straighten_page(std::move(*scan));
+  PageStraightening straightened;
+  *scan = straighten_page(std::move(*scan), nullptr, &straightened);
   std::optional<CharacterBand> band = find_character_band(*scan);
   SpecimenReading reading;
   if (band) {
@@ -42,6 +43,7 @@ Result<CardReading> read_card_stages(std::span<const std::uint8_t> image, std::s
     reading = name_marks_by_text(marks, card_text, std::nullopt);
     if (named_sign_count(reading) == 0) return fail("aucune ligne de caract\u00E8res");
   }
+  reading.perspective_left = straightened.perspective_left();
   std::optional<VectorisedCard> card = vectorise_specimen_lines(reading, &*scan, params, std::nullopt, progress);
   if (!card) return fail("interrompu");
   Font font = font_from_specimen(*card, metadata);

@@ -396,6 +396,53 @@ GroupScore group_score(const CardScore& score) {
   return g;
 }
 
+// Phone photos of the card with no page edge to see (the paper fills the
+// picture or lies on a ground as light as itself) and no printed frame: the
+// reader cannot take their perspective out, and the line of signs, set on
+// the page's slope through the figures at its start, drifts off its baseline
+// at its far end. Such a read is never "complet", every wrong glyph is
+// listed to check, and the judgement says why.
+TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
+  for (const char* path : {kDejaVuSans, kDejaVuSerif}) {
+    SCOPED_TRACE(path);
+    if (!font_present(path)) GTEST_SKIP() << path << " is not installed";
+    const auto card = print_card_front(path, 300);
+    ASSERT_TRUE(card);
+    struct Shot {
+      double margin, keystone, lean, turn;
+    };
+    for (const Shot& shot : {Shot{0.06, 0.03, 0.02, 0.7}, Shot{-0.03, 0.03, 0.02, 0.7}, Shot{0.06, 0.06, 0.04, 0.7},
+                             Shot{-0.02, 0.06, 0.04, 0.7}}) {
+      SCOPED_TRACE(testing::Message() << "margin " << shot.margin << " keystone " << shot.keystone);
+      PhotoSettings settings;
+      settings.table = settings.paper;  // the page's edges do not show
+      settings.margin = shot.margin, settings.keystone = shot.keystone, settings.lean = shot.lean;
+      settings.turn_degrees = shot.turn;
+      const Photo photo = photograph_page(card->scan, settings);
+      auto reading = read_specimen_card(photo.file, card->transcription, CardMetadata{"Photo", "", "", "", ""},
+                                        VecParams{}, {});
+      ASSERT_TRUE(reading) << reading.error();
+      const CardScore score = score_card_reading(*reading, path, card->transcription);
+      std::string wrong;
+      for (const std::string& w : score.wrong) wrong += " " + w;
+      const SpecimenJudgement judgement = judge_specimen_reading(reading->reading, &reading->vectorised);
+      EXPECT_TRUE(judgement.perspective_left);
+      EXPECT_NE(judgement.status, "complet");
+      EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    }
+  }
+  // A scan, straight or turned, is no such photo.
+  const auto card = print_card_front(kDejaVuSans, 150);
+  ASSERT_TRUE(card);
+  RenderedPage page{card->scan, {}};
+  rotate_page(page, 3.0);
+  add_grey_noise(page.scan, 6, 3);
+  auto reading = read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Scan", "", "", "", ""},
+                                    VecParams{}, {});
+  ASSERT_TRUE(reading) << reading.error();
+  EXPECT_FALSE(judge_specimen_reading(reading->reading, &reading->vectorised).perspective_left);
+}
+
 // The cards of a sans, a serif and a formal script (capitals only) printed
 // at 300 dpi and photographed as a phone would take them: on a table, a few
 // per cent of perspective, light falling off by a third from one corner, a

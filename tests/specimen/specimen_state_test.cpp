@@ -163,6 +163,18 @@ TEST(SpecimenNaming, TheWindowJudgesAsTheReportDoes) {
   // Three letters for three marks: nothing to check.
   s.text = "ABC\n";
   EXPECT_TRUE(current_judgement(s).to_check.empty());
+  EXPECT_TRUE(perspective_note(Lang::Fr, current_judgement(s)).empty());
+  // Read from a photo whose perspective was left: the window says so, in
+  // both languages, and lists the line's glyphs (no flat feet give its slope).
+  s.perspective_left = true;
+  s.naming_cache.reset();
+  const SpecimenJudgement& photo = current_judgement(s);
+  EXPECT_TRUE(photo.perspective_left);
+  EXPECT_EQ(photo.to_check, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_NE(photo.status, "complet");
+  EXPECT_NE(perspective_note(Lang::Fr, photo).find("perspective"), std::string::npos);
+  EXPECT_NE(perspective_note(Lang::En, photo).find("perspective"), std::string::npos);
+  EXPECT_NE(perspective_note(Lang::Fr, photo), perspective_note(Lang::En, photo));
 }
 
 // An A4 card speckled as an old photocopy (3000 specks of 1 or 2 pixels,

@@ -376,6 +376,8 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
     const SpecimenJudgement& judgement = sp.naming_cache->judgement;
     coloured_label(proportional(11.5f), judgement.status == "complet" ? p.success : p.warning,
                    judgement_label(s.lang, judgement));
+    if (const std::string note = perspective_note(s.lang, judgement); !note.empty())
+      coloured_label(proportional(11.5f), p.warning, note);
   }
   // 9. Scaling.
   section_heading(p, tr(s.lang, "Mise à l'échelle", "Scaling"));
