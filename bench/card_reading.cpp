@@ -21,8 +21,9 @@
 // to 6 pixels across, which the segmentation keeps as marks), its transcription typed: the interface
 // thread's routine per frame while the window rests, and while a letter is
 // typed into the transcription and taken back every 30 frames; beside them
-// and while the "small marks" slider is swept to and fro (each step sorts the
-// signs again); beside them the batch's read of the same page
+// and while the "small marks" slider is swept to and fro (each step asks for
+// the signs again, which a job builds and names beside the interface);
+// beside them the batch's read of the same page
 // (batch_read_ms). Counters: rest_, typing_ and slider_ p50, p95 and max, in
 // milliseconds (the frames of a change included).
 #include <benchmark/benchmark.h>

@@ -74,6 +74,7 @@ void cancel_all_jobs(AppState& s) {
   if (s.specimen.job) s.specimen.job->task.progress->cancel = true;
   if (s.specimen.batch_job) s.specimen.batch_job->task.progress->cancel = true;
   if (s.specimen.naming_job) s.specimen.naming_job->task.progress->cancel = true;
+  if (s.specimen.signs_job) s.specimen.signs_job->task.progress->cancel = true;
 }
 
 void poll_computation(AppState& s) {

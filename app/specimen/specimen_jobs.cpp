@@ -25,6 +25,7 @@
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "scan/ink_segment.h"
+#include "scan/mark_split.h"
 #include "scan/photo_page.h"
 #include "scan/recognise.h"
 #include "scan/scan_glyphs.h"
@@ -47,6 +48,14 @@ RecognitionOptions specimen_recognition_options() {
   return o;
 }
 
+// The page's marks as the card reader cuts them: a descender run into a
+// quote of the line below is cut between the lines.
+std::vector<SpecimenMark> page_marks(const GreyScan& page, std::uint8_t threshold) {
+  std::vector<SpecimenMark> marks = segment_marks(page, threshold);
+  split_line_bridges(marks);
+  return marks;
+}
+
 using SpecimenMessageValue = decltype(SpecimenJobMessage::value);
 
 SpecimenJobMessage specimen_message(SpecimenMessageValue value) { return SpecimenJobMessage{std::move(value)}; }
@@ -64,9 +73,11 @@ struct ReadingJob {
     // askew turned straight first, as the card reader does: the lines of
     // marks are found along rows, and the marks, the band of large characters
     // and the glyphs all come from the straight page.
-    auto shared = std::make_shared<const GreyScan>(straighten_page(std::move(*image)));
+    PageStraightening straightened;
+    auto shared = std::make_shared<const GreyScan>(straighten_page(std::move(*image), nullptr, &straightened));
     const std::uint8_t threshold = otsu_threshold(*shared);
-    return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, segment_marks(*shared, threshold)});
+    return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, page_marks(*shared, threshold),
+                                                          straightened.perspective_left()});
   }
 };
 
@@ -74,7 +85,7 @@ struct ResegmentJob {
   std::shared_ptr<const GreyScan> image;
   std::uint8_t threshold = 128;
   SpecimenJobMessage operator()(TaskProgress&) const {
-    return specimen_message(SpecimenJobMessage::MarksFound{threshold, segment_marks(*image, threshold)});
+    return specimen_message(SpecimenJobMessage::MarksFound{threshold, page_marks(*image, threshold)});
   }
 };
 
@@ -216,6 +227,24 @@ void take_specimen_naming(AppState& s) {
     sp.naming_cache = std::move(*outcome.value);
 }
 
+// The signs job's answer installed, with its naming, when the choice of
+// marks is still the one it worked on; a stale answer is dropped and the
+// current choice asked for (one job at a time: a slider dragged over many
+// values waits for one answer, not for one per frame).
+void take_specimen_signs(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  auto taken = take_slot_outcome(s.gui, sp.signs_job, &SignsJob::task);
+  if (!taken) return;
+  auto& [job, outcome] = *taken;
+  if (outcome.kind == OutcomeKind::Done && job.choice == sp.choice) {
+    install_signs(sp, std::move(outcome.value->signs));
+    NamingCache naming = std::move(outcome.value->naming);
+    naming.generation = sp.generation;
+    sp.naming_cache = std::move(naming);
+  }
+  request_specimen_signs(s);
+}
+
 }  // namespace
 
 std::optional<std::string> specimen_worker(AppState& s, const std::filesystem::path& path) {
@@ -295,6 +324,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, SpecimenJobMessage::ImageRead>) {
           sp.image = std::move(m.image);
+          sp.perspective_left = m.perspective_left;
           free_specimen_texture(s);
           sp.slider_threshold = m.threshold;
           store_marks(sp, m.threshold, std::move(m.marks));
@@ -339,6 +369,8 @@ void poll_specimen_jobs(AppState& s) {
     cancel_and_drop_job(sp);
     if (sp.naming_job) sp.naming_job->task.progress->cancel = true;
     sp.naming_job.reset();
+    if (sp.signs_job) sp.signs_job->task.progress->cancel = true;
+    sp.signs_job.reset();
     return;
   }
   if (sp.job) {
@@ -356,6 +388,7 @@ void poll_specimen_jobs(AppState& s) {
     }
   }
   take_specimen_preview(s);
+  take_specimen_signs(s);
   take_specimen_naming(s);
 }
 
@@ -366,11 +399,37 @@ void request_specimen_naming(AppState& s) {
   if (sp.naming_job) sp.naming_job->task.progress->cancel = true;
   sp.naming_job = NamingJob{spawn_task<NamingCache>(s.edit_generation, s.active, "specimen-nommage",
                                                     [signs = sp.signs, text = sp.text, band = sp.band,
-                                                     generation = sp.generation](TaskProgress&) {
-                                                      return compute_naming(signs, text, band, generation);
+                                                     generation = sp.generation,
+                                                     photo = sp.perspective_left](TaskProgress&) {
+                                                      return compute_naming(signs, text, band, generation, photo);
                                                     }),
                             sp.generation, sp.text};
   if (s.gui) s.gui->request_repaint_after(0.05);
+}
+
+void request_specimen_signs(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  if (sp.signs_choice == sp.choice || sp.signs_job) return;
+  if (sp.kept.size() < sp.marks.size()) sp.kept.resize(sp.marks.size(), true);
+  sp.signs_job = SignsJob{spawn_task<SignsAnswer>(s.edit_generation, s.active, "specimen-signes",
+                                                  [marks = sp.marks, kept = sp.kept, percent = sp.small_percent,
+                                                   text = sp.text, band = sp.band,
+                                                   photo = sp.perspective_left](TaskProgress&) {
+                                                    SignSet signs = build_signs(marks, kept, percent);
+                                                    NamingCache naming = compute_naming(signs.signs, text, band, 0, photo);
+                                                    return SignsAnswer{std::move(signs), std::move(naming)};
+                                                  }),
+                          sp.choice};
+  if (s.gui) s.gui->request_repaint_after(0.05);
+}
+
+void set_small_percent_later(AppState& s, double value) {
+  SpecimenState& sp = s.specimen;
+  const double percent = clamped_small_percent(value);
+  if (percent == sp.small_percent) return;
+  sp.small_percent = percent;
+  ++sp.choice;
+  request_specimen_signs(s);
 }
 
 void wait_for_reading_step(AppState& s) {

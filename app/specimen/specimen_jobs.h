@@ -48,6 +48,14 @@ void poll_specimen_jobs(AppState& state);
 // since the cached naming, names them on a job (a job for an older change is
 // dropped); the window shows the cached naming until the job answers.
 void request_specimen_naming(AppState& state);
+// The window's small-marks slider: stores the percentage and builds the
+// signs again, with their naming, on a job; the window shows the signs and
+// naming before the change until it answers, and a change made while it runs
+// is worked out after it.
+void set_small_percent_later(AppState& state, double value);
+// Starts the signs job when the signs are behind the choice of marks and no
+// signs job runs.
+void request_specimen_signs(AppState& state);
 void handle_job_message(AppState& state, SpecimenJobMessage message, double seconds);
 // Blocks until a pending reading, re-cut or band search has answered, and takes its message.
 void wait_for_reading_step(AppState& state);

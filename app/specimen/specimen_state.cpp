@@ -22,33 +22,46 @@ void store_marks(SpecimenState& s, std::uint8_t threshold, std::vector<SpecimenM
   rebuild_signs(s);
 }
 
-void rebuild_signs(SpecimenState& s) {
-  if (s.kept.size() < s.marks.size()) s.kept.resize(s.marks.size(), true);
-  s.excluded = small_mark_flags(s.marks, s.kept, s.small_percent);
-  s.excluded.resize(s.marks.size(), false);
+SignSet build_signs(std::span<const SpecimenMark> marks, const std::vector<bool>& kept, double small_percent) {
+  std::vector<bool> retained = kept;
+  retained.resize(marks.size(), true);
+  SignSet out;
+  out.excluded = small_mark_flags(marks, retained, small_percent);
+  out.excluded.resize(marks.size(), false);
   std::vector<std::size_t> chosen;
   std::vector<SpecimenMark> working;
-  for (std::size_t i = 0; i < s.marks.size(); ++i)
-    if (s.kept[i] && !s.excluded[i]) {
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (retained[i] && !out.excluded[i]) {
       chosen.push_back(i);
-      working.push_back(s.marks[i]);
+      working.push_back(marks[i]);
     }
-  std::vector<SpecimenMark> signs;
-  std::vector<std::size_t> sign_mark;
-  const std::vector<MarkLine> lines = lines_of_marks(working);
+  // Specks neither start lines nor take characters of the transcription.
+  const std::vector<MarkLine> lines = writing_lines(working).lines;
   for (std::size_t l = 0; l < lines.size(); ++l)
     for (std::uint32_t k : lines[l]) {
       SpecimenMark sign = working[k];
       sign.line = std::uint32_t(l);
-      signs.push_back(std::move(sign));
-      sign_mark.push_back(chosen[k]);
+      out.signs.push_back(std::move(sign));
+      out.sign_mark.push_back(chosen[k]);
     }
-  std::vector<std::optional<std::size_t>> mark_sign(s.marks.size());
-  for (std::size_t k = 0; k < sign_mark.size(); ++k) mark_sign[sign_mark[k]] = k;
-  s.signs = std::move(signs);
-  s.sign_mark = std::move(sign_mark);
-  s.mark_sign = std::move(mark_sign);
+  out.mark_sign.assign(marks.size(), std::nullopt);
+  for (std::size_t k = 0; k < out.sign_mark.size(); ++k) out.mark_sign[out.sign_mark[k]] = k;
+  return out;
+}
+
+void install_signs(SpecimenState& s, SignSet signs) {
+  s.excluded = std::move(signs.excluded);
+  s.signs = std::move(signs.signs);
+  s.sign_mark = std::move(signs.sign_mark);
+  s.mark_sign = std::move(signs.mark_sign);
+  s.signs_choice = s.choice;
   ++s.generation;
+}
+
+void rebuild_signs(SpecimenState& s) {
+  if (s.kept.size() < s.marks.size()) s.kept.resize(s.marks.size(), true);
+  ++s.choice;
+  install_signs(s, build_signs(s.marks, s.kept, s.small_percent));
 }
 
 void select_marks_in_frame(SpecimenState& s, double ax, double ay, double bx, double by, FrameSelectMode mode) {
@@ -100,9 +113,13 @@ void invert_selection(SpecimenState& s) {
   rebuild_signs(s);
 }
 
-void set_small_percent(SpecimenState& s, double value) {
+double clamped_small_percent(double value) {
   // Not-a-number counts as off.
-  s.small_percent = value >= 0 ? std::min(value, 90.0) : 0.0;
+  return value >= 0 ? std::min(value, 90.0) : 0.0;
+}
+
+void set_small_percent(SpecimenState& s, double value) {
+  s.small_percent = clamped_small_percent(value);
   rebuild_signs(s);
 }
 
@@ -114,13 +131,15 @@ std::size_t named_count(const NamingResult& naming) {
 }
 
 NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::string& text, std::optional<double> band,
-                           std::uint64_t generation) {
+                           std::uint64_t generation, bool perspective_left) {
   TranscriptionAlignment by_lines = align_transcription(text, signs);
   SpecimenReading tolerant = match_specimen_text(signs, text, band);
   Naming chosen = tolerant_naming_wins(tolerant, by_lines)
                       ? std::make_shared<const NamingResult>(std::move(tolerant))
                       : std::make_shared<const NamingResult>(std::move(by_lines));
-  SpecimenJudgement judgement = judge_specimen_reading(naming_lines(signs, *chosen), nullptr);
+  SpecimenReading judged = naming_lines(signs, *chosen);
+  judged.perspective_left = perspective_left;
+  SpecimenJudgement judgement = judge_specimen_reading(judged, nullptr);
   // Text handed out line by line to a line holding more or fewer marks than
   // it asks for: every name of that line may sit on a neighbour's mark.
   if (const auto* a = std::get_if<TranscriptionAlignment>(&*chosen)) {
@@ -145,7 +164,7 @@ bool naming_is_current(const SpecimenState& s) {
 
 Naming current_naming(SpecimenState& s) {
   if (naming_is_current(s)) return s.naming_cache->naming;
-  s.naming_cache = compute_naming(s.signs, s.text, s.band, s.generation);
+  s.naming_cache = compute_naming(s.signs, s.text, s.band, s.generation, s.perspective_left);
   return s.naming_cache->naming;
 }
 

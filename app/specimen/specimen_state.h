@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -40,6 +41,7 @@ struct SpecimenJobMessage {
     std::shared_ptr<const GreyScan> image;
     std::uint8_t threshold = 128;
     std::vector<SpecimenMark> marks;
+    bool perspective_left = false;  // a photo with no frame or page edges to unwarp it by
   };
   struct Failed {
     std::string text;  // empty: no line of large characters was found
@@ -128,6 +130,29 @@ struct NamingJob {
   std::string text;
 };
 
+// The signs of a choice of marks: the marks the small-marks percentage sets
+// aside, the chosen marks in their lines (each a copy with `line` set), and
+// the maps between signs and marks.
+struct SignSet {
+  std::vector<bool> excluded;
+  std::vector<SpecimenMark> signs;
+  std::vector<std::size_t> sign_mark;
+  std::vector<std::optional<std::size_t>> mark_sign;
+};
+
+// The signs and their naming worked out beside the interface for one choice
+// of marks (a new small-marks percentage): `choice` is the state's `choice`
+// when it was asked for, the naming that of the job's text.
+struct SignsAnswer {
+  SignSet signs;
+  NamingCache naming;
+};
+
+struct SignsJob {
+  Task<SignsAnswer> task;
+  std::uint64_t choice = 0;
+};
+
 struct FrameDrag {
   bool active = false;
   float x = 0, y = 0;  // start, image pixels
@@ -136,6 +161,8 @@ struct FrameDrag {
 struct SpecimenState {
   std::string file_name;
   std::shared_ptr<const GreyScan> image;
+  // The image is a phone photo whose perspective could not be taken out.
+  bool perspective_left = false;
   std::optional<std::uint64_t> texture;
   std::uint32_t reduction = 1;
   std::optional<double> band;
@@ -146,6 +173,12 @@ struct SpecimenState {
   std::vector<SpecimenMark> signs;
   std::vector<std::size_t> sign_mark;
   std::vector<std::optional<std::size_t>> mark_sign;
+  // Raised by every change of the marks, of the kept choice or of the
+  // small-marks percentage; `signs_choice` is the one the signs were built
+  // for, behind it while a signs job works the change out.
+  std::uint64_t choice = 0;
+  std::uint64_t signs_choice = 0;
+  std::optional<SignsJob> signs_job;
   std::uint64_t generation = 0;
   std::optional<NamingCache> naming_cache;
   std::optional<NamingJob> naming_job;
@@ -171,19 +204,26 @@ SpecimenState new_scanned_specimen_state();
 
 // Installs the marks of a (re)segmentation, carrying the kept choice over.
 void store_marks(SpecimenState& state, std::uint8_t threshold, std::vector<SpecimenMark> marks);
-// The sign list again from the kept marks; raises `generation`.
+// The signs of the kept marks that the small-marks percentage leaves.
+SignSet build_signs(std::span<const SpecimenMark> marks, const std::vector<bool>& kept, double small_percent);
+// The sign list again from the kept marks; raises `choice` and `generation`.
 void rebuild_signs(SpecimenState& state);
+// Installs signs built for the current choice; raises `generation`.
+void install_signs(SpecimenState& state, SignSet signs);
 void select_marks_in_frame(SpecimenState& state, double ax, double ay, double bx, double by, FrameSelectMode mode);
 void toggle_mark_at(SpecimenState& state, float x, float y);
 void select_all(SpecimenState& state);
 void select_none(SpecimenState& state);
 void invert_selection(SpecimenState& state);
 void set_small_percent(SpecimenState& state, double value);
+// The percentage as set_small_percent stores it: not-a-number and negative
+// values off, at most 90.
+double clamped_small_percent(double value);
 // The naming of the signs for the text, its judgement and its boxes: the
 // whole work of a change of the signs or of the text, free of the state so
 // that a job can do it.
 NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::string& text, std::optional<double> band,
-                           std::uint64_t generation);
+                           std::uint64_t generation, bool perspective_left = false);
 // Whether the cached naming is that of the current signs and text.
 bool naming_is_current(const SpecimenState& state);
 // The naming of the current signs for the current text, computed again only

@@ -96,6 +96,17 @@ std::string judgement_label(Lang lang, const SpecimenJudgement& j) {
   return out;
 }
 
+std::string perspective_note(Lang lang, const SpecimenJudgement& j) {
+  if (!j.perspective_left) return {};
+  return tr(lang,
+            "Photo sans cadre imprimé ni bords de page visibles\u00A0: la perspective n'a pas pu être corrigée et "
+            "les lignes peuvent converger. Vérifiez la place des glyphes sur leur ligne de base, ou photographiez "
+            "la fiche de face avec ses bords.",
+            "Photo without a printed frame or visible page edges: the perspective could not be corrected and the "
+            "lines may converge. Check the glyphs' places on their baselines, or photograph the card square on "
+            "with its edges.");
+}
+
 std::string line_counts_label(Lang lang, const AlignmentSegment& line, bool with_line_number) {
   const std::string chars = counted(line.characters, {"caractère", "character"},
                                     {"caractères", "characters"}, lang, kCountPlain);

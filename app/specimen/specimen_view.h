@@ -22,6 +22,9 @@ SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult&
 // The judgement's status as the window words it: "complet" or "à vérifier"
 // with the count of glyphs to check, in the window's language.
 std::string judgement_label(Lang lang, const SpecimenJudgement& judgement);
+// Why a photo's reading is to check when its perspective was left; empty
+// when it was not.
+std::string perspective_note(Lang lang, const SpecimenJudgement& judgement);
 
 // "3 caractères pour 2 taches", with the line ("ligne 2 : …") when asked; a
 // no-break space between each number and its word.

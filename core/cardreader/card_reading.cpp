@@ -9,6 +9,7 @@
 #include "cardreader/marks_by_text.h"
 #include "cardreader/text_placement.h"
 #include "scan/ink_segment.h"
+#include "scan/mark_split.h"
 #include "scan/photo_page.h"
 #include "scan/scan_image.h"
 
@@ -24,7 +25,8 @@ Result<CardReading, CardReadError> read_card_stages(std::span<const std::uint8_t
   // A photographed card is unwarped and its light evened, and a card fed a
   // little askew is turned straight: the lines of signs are found along rows,
   // and a few degrees would run one line into the next.
-  *scan = straighten_page(std::move(*scan));
+  PageStraightening straightened;
+  *scan = straighten_page(std::move(*scan), nullptr, &straightened);
   std::optional<CharacterBand> band = find_character_band(*scan);
   SpecimenReading reading;
   if (band) {
@@ -36,10 +38,13 @@ Result<CardReading, CardReadError> read_card_stages(std::span<const std::uint8_t
     // read as the scanned-specimen window reads it: all its marks at Otsu's
     // threshold, in lines, named by the text.
     if (card_text_lines(card_text).empty()) return fail_with(CardReadError{CardFailure::NoCharacterLine, {}});
-    std::vector<InkMark> marks = marks_in_lines(segment_marks(*scan, otsu_threshold(*scan)));
+    std::vector<InkMark> page_marks = segment_marks(*scan, otsu_threshold(*scan));
+    split_line_bridges(page_marks);
+    std::vector<InkMark> marks = marks_in_lines(std::move(page_marks));
     reading = name_marks_by_text(marks, card_text, std::nullopt);
     if (named_sign_count(reading) == 0) return fail_with(CardReadError{CardFailure::NoCharacterLine, {}});
   }
+  reading.perspective_left = straightened.perspective_left();
   std::optional<VectorisedCard> card = vectorise_specimen_lines(reading, &*scan, params, std::nullopt, progress);
   if (!card) return fail_with(CardReadError{CardFailure::Interrupted, {}});
   Font font = font_from_specimen(*card, metadata);

@@ -7,6 +7,7 @@
 #include "cardreader/card_text.h"
 #include "scan/grey_rows.h"
 #include "scan/ink_segment.h"
+#include "scan/mark_split.h"
 
 namespace quillora {
 
@@ -268,6 +269,8 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   strip.light_ink = !strip.pixels.empty() && strip_sum / strip.pixels.size() < 110;
   band.threshold = otsu_threshold(strip);
   band.marks = segment_marks(strip, band.threshold);
+  // A descender run into a quote of the line below is cut between the lines.
+  split_line_bridges(band.marks);
   // Specks go, but not the smallest printed parts: a period or the dot of an
   // i is about a tenth of the large characters' height across (some 4 pixels
   // at 150 dpi), a speck of dust a pixel or two.

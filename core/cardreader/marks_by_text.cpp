@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "cardreader/text_placement.h"
-#include "scan/mark_lines.h"
+#include "scan/small_marks.h"
 
 namespace quillora {
 
@@ -21,7 +21,7 @@ bool tolerant_naming_wins(const SpecimenReading& tolerant, const TranscriptionAl
 std::vector<InkMark> marks_in_lines(std::vector<InkMark> marks) {
   std::vector<InkMark> out;
   out.reserve(marks.size());
-  const std::vector<MarkLine> lines = lines_of_marks(marks);
+  const std::vector<MarkLine> lines = writing_lines(marks).lines;
   for (std::size_t l = 0; l < lines.size(); ++l)
     for (std::uint32_t k : lines[l]) {
       out.push_back(std::move(marks[k]));

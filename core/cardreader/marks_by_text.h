@@ -19,7 +19,8 @@ std::size_t named_sign_count(const SpecimenReading& reading);
 // names something and at least as many signs.
 bool tolerant_naming_wins(const SpecimenReading& tolerant, const TranscriptionAlignment& by_lines);
 
-// The marks (any order) set in lines as the window sets them, numbered top to
+// The marks (any order) set in lines as the window sets them, specks set
+// aside (writing_lines), numbered top to
 // bottom, each line's marks left to right.
 std::vector<InkMark> marks_in_lines(std::vector<InkMark> marks);
 

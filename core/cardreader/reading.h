@@ -63,6 +63,9 @@ struct SpecimenReading {
   std::uint64_t coupes = 0;
   double char_height = 0;
   bool has_text = false;
+  // Read from a phone photo whose perspective could not be taken out (no
+  // printed frame or page edges were found in it).
+  bool perspective_left = false;
 };
 
 // A name and the marks it names (as the transcription alignment gives them).

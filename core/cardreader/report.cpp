@@ -1,7 +1,9 @@
 #include "cardreader/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+
 
 namespace quillora {
 
@@ -22,6 +24,25 @@ std::string status_of_names(const std::set<std::string>& names) {
   if (upper) return "capitales seules";
   if (names.empty()) return "rien de nomm\u00E9";
   return "partiel";
+}
+
+// Letters and figures standing on a flat foot at the baseline.
+bool flat_footed(char32_t c) {
+  static const std::u32string kFeet = U"BDEFHIKLMNPRTXZfhiklmnr1247";
+  return kFeet.find(c) != std::u32string::npos;
+}
+
+// Whether the line's named letters and figures put five flat feet or more
+// over two fifths of it: enough for the line's own slope.
+bool feet_span_line(const SpecimenLine& line) {
+  if (line.signs.empty()) return false;
+  std::vector<double> xs;
+  for (const SignName& n : line.named)
+    if (n.single && flat_footed(n.ch) && n.sign < line.signs.size())
+      xs.push_back((double(line.signs[n.sign].x0) + double(line.signs[n.sign].x1)) / 2);
+  if (xs.size() < 5) return false;
+  const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
+  return *hi - *lo > 0.4 * (double(line.signs.back().x1) - double(line.signs.front().x0));
 }
 
 }  // namespace
@@ -93,8 +114,19 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
     for (const SpecimenLine& line : reading.lines)
       for (const SignName& n : line.named) names.insert(n.glyph);
   }
+  // A photo whose perspective could not be taken out: its lines may
+  // converge, and a line set on the page's slope through feet at one end
+  // only drifts off its baseline at the other. Its glyphs are listed, and
+  // the reading is never complete.
+  j.perspective_left = reading.perspective_left;
+  if (reading.perspective_left)
+    for (const SpecimenLine& line : reading.lines)
+      if (!feet_span_line(line))
+        for (const SignName& n : line.named)
+          if (listed.insert(n.glyph).second) j.to_check.push_back(n.glyph);
   j.status = status_of_names(names);
-  if (j.status == "complet" && (!j.to_check.empty() || specimen_has_flags(reading))) j.status = "\u00E0 v\u00E9rifier";
+  if (j.status == "complet" && (!j.to_check.empty() || specimen_has_flags(reading) || reading.perspective_left))
+    j.status = "\u00E0 v\u00E9rifier";
   return j;
 }
 

@@ -38,6 +38,10 @@ struct SpecimenJudgement {
   // matching could not vouch for, units that found no sign, names that traced
   // to no outline, glyphs whose place against the baseline is not sure.
   std::vector<std::string> to_check;
+  // The page is a photo whose perspective could not be taken out (no frame
+  // or page edges in it): never "complet", and the glyphs of every line
+  // whose own feet do not give its slope listed.
+  bool perspective_left = false;
 };
 
 // The judgement of a reading. Without the vectorised card (a window that has

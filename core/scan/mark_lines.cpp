@@ -198,10 +198,47 @@ std::uint32_t longest(const std::vector<Gap>& gaps) {
   return best;
 }
 
-// The height of the set's marks that half of their box area lies in marks
-// no taller than: the height of its letters, where the plain median of a
-// speckled page is a speck's, and a letter's blank would pass for a column
-// gutter. Marks of no area are counted plainly when all are such.
+// Cuts the set at its widest kind of blank band (column gutters of at least
+// 2.5 times the area-weighted height of its marks when strictly wider than
+// every blank row band, blank row bands otherwise) and reads the parts in
+// order, depth first.
+void group_box_lines(std::span<const MarkBox> marks, const std::vector<std::uint32_t>& indices,
+                     std::vector<MarkLine>& out, std::uint32_t depth) {
+  if (indices.size() < 2 || depth >= kMaxCutDepth) {
+    for (MarkLine& line : lines_by_overlap(marks, indices)) out.push_back(std::move(line));
+    return;
+  }
+  // Measured on the letters, not on the specks of a speckled page, whose
+  // height would let a letter's blank pass for a column gutter.
+  const std::uint64_t m = std::max<std::uint32_t>(area_weighted_height(marks, indices), 1);
+  const std::vector<Gap> row_gaps = box_gaps(marks, indices, false);
+  std::vector<Gap> column_gaps = box_gaps(marks, indices, true);
+  std::erase_if(column_gaps, [&](const Gap& g) { return 2 * std::uint64_t(g.second) < 5 * m; });
+
+  bool vertical;
+  if (!column_gaps.empty() && longest(column_gaps) > longest(row_gaps))
+    vertical = true;
+  else if (!row_gaps.empty())
+    vertical = false;
+  else {
+    for (MarkLine& line : lines_by_overlap(marks, indices)) out.push_back(std::move(line));
+    return;
+  }
+  const std::vector<Gap>& cuts = vertical ? column_gaps : row_gaps;
+  std::vector<std::vector<std::uint32_t>> parts(cuts.size() + 1);
+  for (std::uint32_t i : indices) {
+    const std::uint32_t key = vertical ? marks[i].x0 : marks[i].y0;
+    const auto past = std::upper_bound(cuts.begin(), cuts.end(), key,
+                                       [](std::uint32_t k, const Gap& g) { return k < g.first; });
+    parts[std::size_t(past - cuts.begin())].push_back(i);
+  }
+  for (const std::vector<std::uint32_t>& part : parts)
+    if (!part.empty()) group_box_lines(marks, part, out, depth + 1);
+}
+
+}  // namespace
+
+// Marks of no area are counted plainly when all are such.
 std::uint32_t area_weighted_height(std::span<const MarkBox> marks, const std::vector<std::uint32_t>& indices) {
   std::vector<std::uint32_t> heights;
   heights.reserve(indices.size());
@@ -236,44 +273,6 @@ std::uint32_t area_weighted_height(std::span<const MarkBox> marks, const std::ve
   }
   return hi;
 }
-
-// Cuts the set at its widest kind of blank band (column gutters of at least
-// 2.5 times the area-weighted height of its marks when strictly wider than
-// every blank row band, blank row bands otherwise) and reads the parts in
-// order, depth first.
-void group_box_lines(std::span<const MarkBox> marks, const std::vector<std::uint32_t>& indices,
-                     std::vector<MarkLine>& out, std::uint32_t depth) {
-  if (indices.size() < 2 || depth >= kMaxCutDepth) {
-    for (MarkLine& line : lines_by_overlap(marks, indices)) out.push_back(std::move(line));
-    return;
-  }
-  const std::uint64_t m = std::max<std::uint32_t>(area_weighted_height(marks, indices), 1);
-  const std::vector<Gap> row_gaps = box_gaps(marks, indices, false);
-  std::vector<Gap> column_gaps = box_gaps(marks, indices, true);
-  std::erase_if(column_gaps, [&](const Gap& g) { return 2 * std::uint64_t(g.second) < 5 * m; });
-
-  bool vertical;
-  if (!column_gaps.empty() && longest(column_gaps) > longest(row_gaps))
-    vertical = true;
-  else if (!row_gaps.empty())
-    vertical = false;
-  else {
-    for (MarkLine& line : lines_by_overlap(marks, indices)) out.push_back(std::move(line));
-    return;
-  }
-  const std::vector<Gap>& cuts = vertical ? column_gaps : row_gaps;
-  std::vector<std::vector<std::uint32_t>> parts(cuts.size() + 1);
-  for (std::uint32_t i : indices) {
-    const std::uint32_t key = vertical ? marks[i].x0 : marks[i].y0;
-    const auto past = std::upper_bound(cuts.begin(), cuts.end(), key,
-                                       [](std::uint32_t k, const Gap& g) { return k < g.first; });
-    parts[std::size_t(past - cuts.begin())].push_back(i);
-  }
-  for (const std::vector<std::uint32_t>& part : parts)
-    if (!part.empty()) group_box_lines(marks, part, out, depth + 1);
-}
-
-}  // namespace
 
 void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uint32_t>& indices,
                       std::vector<MarkLine>& out, std::uint32_t depth) {

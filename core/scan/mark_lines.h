@@ -28,6 +28,11 @@ struct MarkBox {
 // are made.
 std::vector<MarkLine> lines_of_boxes(std::span<const MarkBox> boxes);
 
+// The height of the marks named by `indices` that half of their box area lies
+// in marks no taller than: the height of a page's letters, where the plain
+// median of a speckled page is a speck's.
+std::uint32_t area_weighted_height(std::span<const MarkBox> boxes, const std::vector<std::uint32_t>& indices);
+
 // Appends the lines of the marks named by `indices` to `out`, in reading
 // order: the set is cut at its widest kind of blank band (column gutters of at
 // least 2.5 times the height that half of the marks' box area lies in marks no

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "scan/mark_lines.h"
 #include "scan/sign.h"
+#include "scan/small_marks.h"
 
 namespace quillora {
 
@@ -159,6 +161,170 @@ std::optional<std::pair<SpecimenSign, SpecimenSign>> split_sign_at(std::vector<I
   auto parts = cut_mark(mark, x, x - reach, x + reach);
   if (!parts) return std::nullopt;
   return sides_of_cut(marks, sign_marks, *crossing, std::move(*parts));
+}
+
+namespace {
+
+// The 8-connected ink pieces of the rows [from, to) of a mark's box, each a
+// mark of its own box.
+std::vector<InkMark> pieces_in_rows(const InkMark& mark, std::uint32_t from, std::uint32_t to) {
+  const std::uint32_t w = mark.width(), h = mark.height();
+  std::vector<std::uint32_t> label(std::size_t(w) * h, 0);
+  auto ink = [&](std::int64_t j, std::int64_t k) {
+    if (j < 0 || k < std::int64_t(from) || j >= w || k >= std::int64_t(to)) return false;
+    const std::size_t i = std::size_t(k) * w + std::size_t(j);
+    return i < mark.mask.size() && mark.mask[i] == 1;
+  };
+  std::vector<InkMark> out;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack, pixels;
+  for (std::uint32_t k = from; k < to; ++k)
+    for (std::uint32_t j = 0; j < w; ++j) {
+      if (!ink(j, k) || label[std::size_t(k) * w + j]) continue;
+      const std::uint32_t id = std::uint32_t(out.size()) + 1;
+      pixels.clear();
+      stack.assign(1, {j, k});
+      label[std::size_t(k) * w + j] = id;
+      std::uint32_t x0 = j, y0 = k, x1 = j + 1, y1 = k + 1;
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        pixels.push_back({px, py});
+        x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px + 1), y1 = std::max(y1, py + 1);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const std::int64_t nx = std::int64_t(px) + dx, ny = std::int64_t(py) + dy;
+            if (!ink(nx, ny) || label[std::size_t(ny) * w + std::size_t(nx)]) continue;
+            label[std::size_t(ny) * w + std::size_t(nx)] = id;
+            stack.push_back({std::uint32_t(nx), std::uint32_t(ny)});
+          }
+      }
+      InkMark piece;
+      piece.x0 = mark.x0 + x0, piece.y0 = mark.y0 + y0, piece.x1 = mark.x0 + x1, piece.y1 = mark.y0 + y1;
+      piece.line = mark.line;
+      piece.area = std::uint32_t(pixels.size());
+      piece.mask.assign(std::size_t(x1 - x0) * (y1 - y0), 0);
+      for (const auto& [px, py] : pixels) piece.mask[std::size_t(py - y0) * (x1 - x0) + (px - x0)] = 1;
+      out.push_back(std::move(piece));
+    }
+  return out;
+}
+
+struct LineCore {
+  std::int64_t top = 0, base = 0, left = 0, right = 0;
+};
+
+std::int64_t upper_median_value(std::vector<std::int64_t> v) {
+  const auto middle = v.begin() + std::ptrdiff_t(v.size() / 2);
+  std::nth_element(v.begin(), middle, v.end());
+  return *middle;
+}
+
+}  // namespace
+
+std::size_t split_line_bridges(std::vector<InkMark>& marks) {
+  if (marks.size() < 4) return 0;
+  // The lines of writing, specks set aside: dust makes no line to bridge.
+  const std::vector<MarkLine> lines = writing_lines(marks).lines;
+  std::vector<LineCore> cores;
+  for (const MarkLine& line : lines) {
+    std::vector<std::int64_t> tops, bases;
+    LineCore c{0, 0, marks[line[0]].x0, marks[line[0]].x1};
+    for (std::uint32_t i : line) {
+      tops.push_back(marks[i].y0), bases.push_back(marks[i].y1);
+      c.left = std::min<std::int64_t>(c.left, marks[i].x0), c.right = std::max<std::int64_t>(c.right, marks[i].x1);
+    }
+    c.top = upper_median_value(std::move(tops));
+    c.base = upper_median_value(std::move(bases));
+    cores.push_back(c);
+  }
+  // For each line the line just below it that shares columns with it.
+  std::vector<std::optional<std::size_t>> below(lines.size());
+  for (std::size_t a = 0; a < lines.size(); ++a)
+    for (std::size_t b = 0; b < lines.size(); ++b) {
+      const LineCore &A = cores[a], &B = cores[b];
+      if (b == a || B.top < A.base || B.left >= A.right || A.left >= B.right) continue;
+      if (!below[a] || B.top < cores[*below[a]].top) below[a] = b;
+    }
+  struct Bridge {
+    std::uint32_t mark;
+    std::size_t upper, lower;
+  };
+  std::vector<Bridge> bridges;
+  std::vector<bool> is_bridge(marks.size(), false);
+  std::vector<std::vector<std::size_t>> above(lines.size());
+  for (std::size_t a = 0; a < lines.size(); ++a)
+    if (below[a]) above[*below[a]].push_back(a);
+  for (std::size_t l = 0; l < lines.size(); ++l)
+    for (std::uint32_t i : lines[l]) {
+      const InkMark& m = marks[i];
+      // The mark against its own line and the line below, or the lines above
+      // and its own.
+      std::vector<std::size_t> uppers = above[l];
+      if (below[l]) uppers.insert(uppers.begin(), l);
+      for (std::size_t a : uppers) {
+        const LineCore &A = cores[a], &B = cores[*below[a]];
+        const std::int64_t ha = std::max<std::int64_t>(A.base - A.top, 1), hb = std::max<std::int64_t>(B.base - B.top, 1);
+        if (2 * std::int64_t(m.y0) < 2 * A.base - ha && 4 * std::int64_t(m.y1) > 4 * B.top + hb &&
+            std::int64_t(m.x0) < B.right && B.left < std::int64_t(m.x1)) {
+          bridges.push_back({i, a, *below[a]});
+          is_bridge[i] = true;
+          break;
+        }
+      }
+    }
+  if (bridges.empty()) return 0;
+  // The gap between the bands, from the marks that bridge nothing.
+  std::vector<std::int64_t> deepest(lines.size(), -1), highest(lines.size(), -1);
+  for (std::size_t l = 0; l < lines.size(); ++l)
+    for (std::uint32_t i : lines[l]) {
+      if (is_bridge[i]) continue;
+      if (std::int64_t(marks[i].y1) > cores[l].base) deepest[l] = std::max<std::int64_t>(deepest[l], marks[i].y1);
+      if (highest[l] < 0 || std::int64_t(marks[i].y0) < highest[l]) highest[l] = marks[i].y0;
+    }
+  std::vector<std::vector<InkMark>> parts(marks.size());
+  std::size_t cut = 0;
+  for (const Bridge& b : bridges) {
+    const InkMark& m = marks[b.mark];
+    const LineCore &A = cores[b.upper], &B = cores[b.lower];
+    const std::int64_t ha = std::max<std::int64_t>(A.base - A.top, 1);
+    const std::int64_t descender = deepest[b.upper] >= 0 ? deepest[b.upper] : A.base + (2 * ha) / 5;
+    const std::int64_t top = highest[b.lower] >= 0 ? std::min(highest[b.lower], B.top) : B.top;
+    const std::int64_t lo = std::max<std::int64_t>(std::min(descender, top) - 2, std::int64_t(m.y0) + 1);
+    const std::int64_t hi = std::min<std::int64_t>(std::max(descender, top) + 2, std::int64_t(m.y1) - 1);
+    if (lo > hi) continue;
+    const std::uint32_t w = m.width();
+    std::int64_t best_row = -1, best_ink = 0;
+    const std::int64_t middle2 = descender + top;
+    for (std::int64_t y = lo; y <= hi; ++y) {
+      std::int64_t ink = 0;
+      const std::size_t row = std::size_t(y - m.y0) * w;
+      for (std::uint32_t j = 0; j < w; ++j) ink += m.mask[row + j] == 1;
+      const bool nearer = best_row >= 0 && ink == best_ink && std::abs(2 * y - middle2) < std::abs(2 * best_row - middle2);
+      if (best_row < 0 || ink < best_ink || nearer) best_row = y, best_ink = ink;
+    }
+    // A thick join is no touch of two signs: the bridge stays whole (and
+    // the reader flags the sign it makes).
+    if (double(best_ink) > 2 * mark_stroke_width(m) + 1) continue;
+    const std::uint32_t at = std::uint32_t(best_row - m.y0);
+    std::vector<InkMark> upper = pieces_in_rows(m, 0, at), lower = pieces_in_rows(m, at, m.height());
+    const bool upper_inked = std::any_of(upper.begin(), upper.end(), [&](const InkMark& p) {
+      return 2 * std::int64_t(p.y0) < 2 * A.base - ha;
+    });
+    if (!upper_inked || lower.empty()) continue;
+    for (InkMark& p : upper) parts[b.mark].push_back(std::move(p));
+    for (InkMark& p : lower) parts[b.mark].push_back(std::move(p));
+    ++cut;
+  }
+  if (cut == 0) return 0;
+  std::vector<InkMark> out;
+  out.reserve(marks.size() + 2 * cut);
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    if (parts[i].empty()) out.push_back(std::move(marks[i]));
+    else
+      for (InkMark& p : parts[i]) out.push_back(std::move(p));
+  }
+  marks = std::move(out);
+  return cut;
 }
 
 }  // namespace quillora

@@ -2,6 +2,7 @@
 // Two geometric tools of the specimen reader: cutting one ink mark in two
 // where two printed letters touch, and a straight-line fit that ignores
 // outliers (the baseline through the bottoms of a line's signs).
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +18,19 @@ namespace quillora {
 // empty search window or a cut that leaves one side without ink. The parts
 // come left then right, each on its own ink box.
 std::optional<std::pair<InkMark, InkMark>> split_mark(const InkMark& mark, double ratio);
+
+// Cuts the marks that bridge two lines of writing (a descender of one line
+// run into a quote or an accent of the line below, a tall letter into the
+// descender above), found on the marks' lines as lines_of_marks groups them:
+// a mark with ink in the core of a line (its median top to baseline) that
+// reaches a quarter of the next line's core height into it. It is cut along
+// the row of least ink in the gap between the two bands (from the deepest
+// other descender of the upper line to the highest top of the lower line),
+// and each side's ink pieces become marks of their own, in the bridge's
+// place. A bridge whose least row still holds more ink than two strokes'
+// width, or whose cut leaves either line's part without ink, stays whole.
+// Returns how many marks were cut.
+std::size_t split_line_bridges(std::vector<InkMark>& marks);
 
 // A line y = intercept + slope · x (first, second) through the points: least
 // squares, then again without the points farther off than 2.5 times the

@@ -255,7 +255,8 @@ GreyScan unwarp_page(const GreyScan& scan, const PageOutline& outline) {
   return grey_scan_from_pixels(std::move(pixels), w, hh);
 }
 
-GreyScan even_paper_light(GreyScan scan) {
+GreyScan even_paper_light(GreyScan scan, bool* evened) {
+  if (evened) *evened = false;
   const std::uint32_t w = scan.width, h = scan.height;
   if (scan.light_ink || w < 32 || h < 32 || scan.pixels.size() < std::size_t(w) * h) return scan;
   // Blocks of about a 48th of the longer side: larger than the strokes of
@@ -325,6 +326,7 @@ GreyScan even_paper_light(GreyScan scan) {
     }
   const auto [lo, hi] = std::minmax_element(smooth.begin(), smooth.end());
   if (*hi - *lo < kEvenLightShare * *hi || !(*lo > 0)) return scan;
+  if (evened) *evened = true;
   // The paper's level at each pixel, bilinear between the block centres,
   // and each pixel divided by it.
   std::vector<double> line(w);
@@ -358,12 +360,15 @@ bool upright_corners(const PageCorners& c) {
 
 }  // namespace
 
-GreyScan straighten_page(GreyScan scan, double* skew) {
+GreyScan straighten_page(GreyScan scan, double* skew, PageStraightening* done) {
+  PageStraightening did;
   if (!scan.light_ink) {
-    if (const auto outline = find_page_outline(scan); outline && !upright_corners(outline->corners))
-      scan = unwarp_page(scan, *outline);
-    scan = even_paper_light(std::move(scan));
+    const auto outline = find_page_outline(scan);
+    did.outline_found = outline.has_value();
+    if (outline && !upright_corners(outline->corners)) scan = unwarp_page(scan, *outline);
+    scan = even_paper_light(std::move(scan), &did.light_evened);
   }
+  if (done) *done = did;
   return deskew_scan(std::move(scan), skew);
 }
 

@@ -51,12 +51,22 @@ inline constexpr double kEvenLightShare = 0.10;
 // centres and divided out, so that paper comes to white and ink keeps its
 // darkness against it. Unchanged when the levels vary by less than 10 %
 // or the ink is light.
-GreyScan even_paper_light(GreyScan scan);
+// `evened`, when given, tells whether the light was evened.
+GreyScan even_paper_light(GreyScan scan, bool* evened = nullptr);
+
+// What straighten_page did to a page.
+struct PageStraightening {
+  bool outline_found = false;  // a printed frame or the page's edges
+  bool light_evened = false;   // the paper's light varied by 10 % or more
+  // Unevenly lit as a phone photo is, and with no frame or edges to take the
+  // perspective out by: its lines may still converge.
+  bool perspective_left() const { return light_evened && !outline_found; }
+};
 
 // What every page read does before it looks for ink: a photographed page
 // unwarped (when its outline is found and is not already upright within a
 // pixel) and its light evened, then any turn left over taken out by
-// deskew_scan. `skew` receives deskew_scan's estimate.
-GreyScan straighten_page(GreyScan scan, double* skew = nullptr);
+// deskew_scan. `skew` receives deskew_scan's estimate, `done` what was done.
+GreyScan straighten_page(GreyScan scan, double* skew = nullptr, PageStraightening* done = nullptr);
 
 }  // namespace quillora

@@ -322,8 +322,9 @@ TEST(PrintedCard, SpecimenPageReadsItsAlphabetsAtTheirPrintedSize) {
 // their titles ("NotoSerif-Regular", 17 letters) stand above the alphabets
 // in one line of 15 signs or more, taller than them, and the descenders of
 // p and q run into the quotes of the figures line below. The alphabets are
-// read, not the title: every capital and figure comes back, and a letter or
-// sign that took ink of the other line is listed to check.
+// read, not the title, and the descenders are cut from the quotes between
+// the lines: every letter, figure and sign comes back, p, q, “ and ”
+// included, and none that is wrong goes unflagged.
 TEST(PrintedCard, SpecimenPageUnderALongTitleReadsItsAlphabets) {
   for (const char* path : {kNotoSerif, "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"}) {
     if (!font_present(path)) GTEST_SKIP() << path << " (fonts-noto-core) is not installed";
@@ -337,11 +338,8 @@ TEST(PrintedCard, SpecimenPageUnderALongTitleReadsItsAlphabets) {
       const CardScore score = score_card_reading(*reading, path, page->transcription);
       std::string wrong;
       for (const std::string& w : score.wrong) wrong += " " + w;
-      for (CardClass cls : {CardClass::Capitals, CardClass::Figures}) {
-        const ClassScore& s = score.classes.at(cls);
-        EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
-      }
-      EXPECT_GE(score.classes.at(CardClass::Lowercase).right, 19u) << wrong;
+      for (const auto& [cls, s] : score.classes) EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
+      EXPECT_EQ(score.total(), 70u);
       EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
     }
   }
@@ -399,6 +397,53 @@ GroupScore group_score(const CardScore& score) {
     g.total[group] += s.total, g.right[group] += s.right;
   }
   return g;
+}
+
+// Phone photos of the card with no page edge to see (the paper fills the
+// picture or lies on a ground as light as itself) and no printed frame: the
+// reader cannot take their perspective out, and the line of signs, set on
+// the page's slope through the figures at its start, drifts off its baseline
+// at its far end. Such a read is never "complet", every wrong glyph is
+// listed to check, and the judgement says why.
+TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
+  for (const char* path : {kDejaVuSans, kDejaVuSerif}) {
+    SCOPED_TRACE(path);
+    if (!font_present(path)) GTEST_SKIP() << path << " is not installed";
+    const auto card = print_card_front(path, 300);
+    ASSERT_TRUE(card);
+    struct Shot {
+      double margin, keystone, lean, turn;
+    };
+    for (const Shot& shot : {Shot{0.06, 0.03, 0.02, 0.7}, Shot{-0.03, 0.03, 0.02, 0.7}, Shot{0.06, 0.06, 0.04, 0.7},
+                             Shot{-0.02, 0.06, 0.04, 0.7}}) {
+      SCOPED_TRACE(testing::Message() << "margin " << shot.margin << " keystone " << shot.keystone);
+      PhotoSettings settings;
+      settings.table = settings.paper;  // the page's edges do not show
+      settings.margin = shot.margin, settings.keystone = shot.keystone, settings.lean = shot.lean;
+      settings.turn_degrees = shot.turn;
+      const Photo photo = photograph_page(card->scan, settings);
+      auto reading = read_specimen_card(photo.file, card->transcription, CardMetadata{"Photo", "", "", "", ""},
+                                        VecParams{}, {}, Lang::Fr);
+      ASSERT_TRUE(reading) << reading.error();
+      const CardScore score = score_card_reading(*reading, path, card->transcription);
+      std::string wrong;
+      for (const std::string& w : score.wrong) wrong += " " + w;
+      const SpecimenJudgement judgement = judge_specimen_reading(reading->reading, &reading->vectorised);
+      EXPECT_TRUE(judgement.perspective_left);
+      EXPECT_NE(judgement.status, "complet");
+      EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    }
+  }
+  // A scan, straight or turned, is no such photo.
+  const auto card = print_card_front(kDejaVuSans, 150);
+  ASSERT_TRUE(card);
+  RenderedPage page{card->scan, {}};
+  rotate_page(page, 3.0);
+  add_grey_noise(page.scan, 6, 3);
+  auto reading = read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Scan", "", "", "", ""},
+                                    VecParams{}, {}, Lang::Fr);
+  ASSERT_TRUE(reading) << reading.error();
+  EXPECT_FALSE(judge_specimen_reading(reading->reading, &reading->vectorised).perspective_left);
 }
 
 // The cards of a sans, a serif and a formal script (capitals only) printed

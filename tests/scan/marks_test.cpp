@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../specimen/specimen_fixtures.h"
 #include "literal_marks.h"
 #include "model/outline.h"
 #include "outline/combine.h"
@@ -22,6 +23,7 @@ namespace quillora {
 namespace {
 
 using namespace testing_pages;
+using specimen_test::ring_mark;
 
 InkMark box(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
   InkMark m;
@@ -129,6 +131,63 @@ TEST(MarkLines, SpecksDoNotMakeALostLettersBlankAGutter) {
   EXPECT_EQ(lines[0], letters);
   for (std::size_t l = 1; l < lines.size(); ++l)
     for (std::uint32_t i : lines[l]) EXPECT_GE(i, specks.front()) << "line " << l;
+}
+
+// Two lines of ten letters 60 pixels high, strokes 6 thick, and the small
+// marks of a page about them: the printed small parts join the line they
+// belong to, in their place from left to right, and specks start no line and
+// take no place in one.
+TEST(WritingLines, PrintedSmallPartsJoinTheirLineAndSpecksAreSetAside) {
+  std::vector<InkMark> marks;
+  for (std::uint32_t top : {100u, 300u})
+    for (std::uint32_t k = 0; k < 10; ++k) marks.push_back(ring_mark(60 * k, top, 60 * k + 40, top + 60, 6));
+  struct Case {
+    const char* what;
+    InkMark mark;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"dot over a letter, above the band", box(116, 84, 124, 92), true},
+      {"accent over a letter", box(175, 80, 185, 88), true},
+      {"full stop on the baseline", box(242, 152, 250, 160), true},
+      {"quote from the top of the letters", box(344, 100, 351, 112), true},
+      {"colon: upper dot", box(404, 124, 412, 132), true},
+      {"colon: full stop", box(404, 152, 412, 160), true},
+      {"speck in the middle of the band", box(464, 126, 472, 134), false},
+      {"dust finer than a stroke over a letter", box(58 + 60, 86, 62 + 60, 90), false},
+      {"speck between the lines", box(500, 220, 508, 228), false},
+      {"speck on the baseline far past the line", box(900, 152, 908, 160), false},
+      {"speck far above the page's lines", box(300, 10, 306, 16), false},
+  };
+  for (const Case& c : cases) marks.push_back(c.mark);
+  const WritingLines got = writing_lines(marks);
+  ASSERT_EQ(got.lines.size(), 2u);
+  std::vector<std::uint32_t> aside;
+  MarkLine first;
+  for (std::uint32_t k = 0; k < 10; ++k) first.push_back(k);
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    const std::uint32_t index = 20 + std::uint32_t(c);
+    if (!cases[c].kept) {
+      aside.push_back(index);
+      EXPECT_EQ(std::count(got.lines[0].begin(), got.lines[0].end(), index), 0) << cases[c].what;
+    } else {
+      EXPECT_EQ(std::count(got.lines[0].begin(), got.lines[0].end(), index), 1) << cases[c].what;
+      first.push_back(index);
+    }
+  }
+  EXPECT_EQ(got.set_aside, aside);
+  for (std::size_t k = 1; k < got.lines[0].size(); ++k)
+    EXPECT_LE(marks[got.lines[0][k - 1]].x0, marks[got.lines[0][k]].x0) << "left to right at " << k;
+  MarkLine sorted = got.lines[0];
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, first);
+  MarkLine second;
+  for (std::uint32_t k = 10; k < 20; ++k) second.push_back(k);
+  EXPECT_EQ(got.lines[1], second);
+  // A page of letters alone keeps its lines as lines_of_marks gives them.
+  const std::vector<InkMark> letters(marks.begin(), marks.begin() + 20);
+  EXPECT_EQ(writing_lines(letters).lines, lines_of_marks(letters));
+  EXPECT_TRUE(writing_lines(letters).set_aside.empty());
 }
 
 // A random page of letters, dots, accents, fragments and specks.

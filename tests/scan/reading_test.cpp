@@ -3,6 +3,8 @@
 // the lines of marks, height classes of names, and cutting marks and signs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,75 @@ TEST(MarkSplit, CutsThroughTheThinnestBridge) {
   EXPECT_FALSE(split_mark(drawn({"#.....", "#....."}), 0.5));        // all the ink on one side
   EXPECT_TRUE(split_mark(solid(0, 0, 6, 3), 0.5));
   EXPECT_FALSE(split_mark(solid(0, 0, 40, 3), 1.2));               // the window lies past the mark
+}
+
+// Ink pixels gathered into one mark of their box.
+InkMark mark_of(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pixels) {
+  std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+  for (auto [x, y] : pixels) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+  InkMark m;
+  m.x0 = x0, m.y0 = y0, m.x1 = x1, m.y1 = y1;
+  m.mask.assign(std::size_t(x1 - x0) * (y1 - y0), 0);
+  for (auto [x, y] : pixels)
+    if (!m.mask[std::size_t(y - y0) * (x1 - x0) + (x - x0)]) m.mask[std::size_t(y - y0) * (x1 - x0) + (x - x0)] = 1, ++m.area;
+  return m;
+}
+
+// A ring letter (strokes 4 thick) with its top-left at (x, y), 30 by 40,
+// and a stem of `stem` rows below its left side (a p); `extra` pixels join it.
+InkMark letter(std::uint32_t x, std::uint32_t y, std::uint32_t stem,
+               const std::vector<std::pair<std::uint32_t, std::uint32_t>>& extra = {}) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> px = extra;
+  for (std::uint32_t k = 0; k < 40 + stem; ++k)
+    for (std::uint32_t j = 0; j < 30; ++j)
+      if (k < 40 ? (j < 4 || j >= 26 || k < 4 || k >= 36) : j < 4) px.push_back({x + j, y + k});
+  return mark_of(px);
+}
+
+// Two lines of letters 40 high whose bands nearly touch: the upper one's
+// descenders reach row 62, the lower one's tops stand at row 60. A p whose
+// descender runs into a quote of the lower line is cut at the thinnest row
+// between the bands: its bowl and stem go to the upper line, the quote to the
+// lower one, no ink lost. Joined by a block wider than two strokes, the two
+// stay one mark; a page without bridges is left as it is.
+TEST(LineBridges, ADescenderRunIntoAQuoteIsCutBetweenTheLines) {
+  auto page = [](bool thick) {
+    std::vector<InkMark> marks;
+    for (std::uint32_t k = 0; k < 8; ++k) marks.push_back(letter(40 * k, 0, k == 2 ? 22 : 0));  // a g-like descender
+    for (std::uint32_t k : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 11u}) marks.push_back(letter(40 * k, 60, 0));
+    // The quote: 8 by 14 from row 60, under the p's stem (x 400 to 404).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> quote;
+    for (std::uint32_t y = 60; y < 74; ++y)
+      for (std::uint32_t x = 398; x < 406; ++x) quote.push_back({x, y});
+    if (thick)
+      for (std::uint32_t y = 50; y < 74; ++y)
+        for (std::uint32_t x = 390; x < 420; ++x) quote.push_back({x, y});
+    marks.push_back(letter(400, 0, 22, quote));
+    return marks;
+  };
+  std::vector<InkMark> marks = page(false);
+  const InkMark bridge = marks.back();
+  ASSERT_EQ(split_line_bridges(marks), 1u);
+  ASSERT_EQ(marks.size(), 18u);
+  const InkMark &p = marks[16], &q = marks[17];
+  EXPECT_EQ(p.area + q.area, bridge.area);
+  EXPECT_EQ(p.y0, 0u);
+  EXPECT_EQ(q.y1, 74u);
+  EXPECT_GE(p.y1, 56u);
+  EXPECT_LE(p.y1, 61u);
+  EXPECT_EQ(q.y0, p.y1);
+  EXPECT_LE(q.x1 - q.x0, 8u);
+  const WritingLines lines = writing_lines(marks);
+  ASSERT_EQ(lines.lines.size(), 2u);
+  EXPECT_EQ(std::count(lines.lines[0].begin(), lines.lines[0].end(), 16u), 1);
+  EXPECT_EQ(std::count(lines.lines[1].begin(), lines.lines[1].end(), 17u), 1);
+
+  std::vector<InkMark> thick = page(true);
+  EXPECT_EQ(split_line_bridges(thick), 0u);
+  EXPECT_EQ(thick.size(), 17u);
+  std::vector<InkMark> plain(thick.begin(), thick.end() - 1);
+  EXPECT_EQ(split_line_bridges(plain), 0u);
+  EXPECT_EQ(plain.size(), 16u);
 }
 
 TEST(RobustLine, DropsTheOutlierAndFitsTheRest) {

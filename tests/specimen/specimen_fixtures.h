@@ -24,6 +24,20 @@ inline InkMark box_mark(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, st
   return m;
 }
 
+// A mark drawn as a ring, a box outline `stroke` pixels thick: a letter, as
+// far as its stroke width goes.
+inline InkMark ring_mark(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::uint32_t stroke) {
+  InkMark m = box_mark(x0, y0, x1, y1);
+  m.area = 0;
+  for (std::uint32_t y = y0; y < y1; ++y)
+    for (std::uint32_t x = x0; x < x1; ++x) {
+      const bool inside = x >= x0 + stroke && x + stroke < x1 && y >= y0 + stroke && y + stroke < y1;
+      m.mask[std::size_t(y - y0) * (x1 - x0) + (x - x0)] = inside ? 0 : 1;
+      m.area += inside ? 0 : 1;
+    }
+  return m;
+}
+
 // One line of text in DejaVu Sans at 48 pt, 150 dpi, on a white page.
 inline GreyScan capitals_scan(const std::string& text = "HAMBUR") {
   using namespace testing_pages;

@@ -185,6 +185,54 @@ TEST_F(SpecimenJobs, ANamingIsWorkedOutOnAJobAndCached) {
   EXPECT_TRUE(sp.naming_cache->boxes.boxes.empty());
 }
 
+// The small-marks slider builds the signs again on a job, with their
+// naming: until it answers the window keeps the signs and the naming it had;
+// a value set while it runs is worked out after it (its answer is stale), and
+// a change of the kept marks made meanwhile wins over the job's answer.
+TEST_F(SpecimenJobs, TheSmallMarksSliderBuildsTheSignsOnAJob) {
+  using specimen_test::box_mark;
+  using specimen_test::ring_mark;
+  SpecimenState& sp = s().specimen;
+  store_marks(sp, 128, {ring_mark(0, 0, 40, 80, 6), ring_mark(50, 0, 90, 80, 6), box_mark(94, 72, 102, 80)});
+  sp.text = "HI.";
+  current_naming(sp);
+  ASSERT_EQ(sp.signs.size(), 3u);
+  const std::uint64_t generation = sp.generation;
+  auto settle = [&] {
+    for (int k = 0; k < 2000 && (sp.signs_job || sp.signs_choice != sp.choice); ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      poll_specimen_jobs(s());
+    }
+  };
+  sp.window_open = true;
+  set_small_percent_later(s(), 95);
+  EXPECT_EQ(sp.small_percent, 90);
+  ASSERT_TRUE(sp.signs_job);
+  EXPECT_EQ(sp.signs.size(), 3u);
+  EXPECT_EQ(sp.generation, generation);
+  EXPECT_TRUE(naming_is_current(sp));
+  set_small_percent_later(s(), 80);
+  settle();
+  EXPECT_EQ(sp.small_percent, 80);
+  EXPECT_EQ(sp.signs.size(), 2u);
+  EXPECT_EQ(sp.excluded, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(sp.mark_sign[2], std::nullopt);
+  EXPECT_GT(sp.generation, generation);
+  // The naming came with the signs: nothing is left to name.
+  EXPECT_TRUE(naming_is_current(sp));
+  request_specimen_naming(s());
+  EXPECT_FALSE(sp.naming_job);
+  EXPECT_EQ(sp.naming_cache->boxes.boxes.size(), 2u);
+  // The same value again asks for nothing.
+  set_small_percent_later(s(), 80);
+  EXPECT_FALSE(sp.signs_job);
+  set_small_percent_later(s(), 0);
+  select_none(sp);
+  settle();
+  EXPECT_TRUE(sp.signs.empty());
+  EXPECT_EQ(sp.small_percent, 0);
+}
+
 // A line photographed 3° askew is turned straight when it is read: the
 // capitals' tops line up again, as the card reader sees them.
 TEST_F(SpecimenJobs, AnAskewImageIsReadStraight) {

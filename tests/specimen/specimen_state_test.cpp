@@ -4,15 +4,20 @@
 // them (counts, labels, presets, scales).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "app/specimen/specimen_state.h"
 #include "app/specimen/specimen_view.h"
 #include "scan/ink_segment.h"
+#include "../cardreader/card_page.h"
 #include "specimen_fixtures.h"
 
 namespace quillora {
 namespace {
 
 using specimen_test::box_mark;
+using specimen_test::ring_mark;
 
 std::vector<bool> kept_of(const SpecimenState& s) { return s.kept; }
 
@@ -101,12 +106,14 @@ TEST(SpecimenMarks, FramesInBothDirectionsAndTheirModes) {
 }
 
 TEST(SpecimenMarks, SmallPercentIsClampedAndDropsSmallMarks) {
-  SpecimenState s = with_marks({box_mark(0, 0, 40, 80), box_mark(50, 0, 90, 80), box_mark(100, 70, 104, 80)});
+  // Two letters with strokes 6 pixels thick and a full stop after them.
+  SpecimenState s = with_marks({ring_mark(0, 0, 40, 80, 6), ring_mark(50, 0, 90, 80, 6), box_mark(94, 72, 102, 80)});
+  ASSERT_EQ(s.signs.size(), 3u);
   for (auto [given, stored] : {std::pair{95.0, 90.0}, {-3.0, 0.0}, {40.0, 40.0}, {90.0, 90.0}}) {
     set_small_percent(s, given);
     EXPECT_EQ(s.small_percent, stored) << given;
   }
-  set_small_percent(s, 50);
+  set_small_percent(s, 90);
   EXPECT_EQ(s.excluded, (std::vector<bool>{false, false, true}));
   EXPECT_EQ(s.signs.size(), 2u);
   set_small_percent(s, 0);
@@ -156,6 +163,72 @@ TEST(SpecimenNaming, TheWindowJudgesAsTheReportDoes) {
   // Three letters for three marks: nothing to check.
   s.text = "ABC\n";
   EXPECT_TRUE(current_judgement(s).to_check.empty());
+  EXPECT_TRUE(perspective_note(Lang::Fr, current_judgement(s)).empty());
+  // Read from a photo whose perspective was left: the window says so, in
+  // both languages, and lists the line's glyphs (no flat feet give its slope).
+  s.perspective_left = true;
+  s.naming_cache.reset();
+  const SpecimenJudgement& photo = current_judgement(s);
+  EXPECT_TRUE(photo.perspective_left);
+  EXPECT_EQ(photo.to_check, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_NE(photo.status, "complet");
+  EXPECT_NE(perspective_note(Lang::Fr, photo).find("perspective"), std::string::npos);
+  EXPECT_NE(perspective_note(Lang::En, photo).find("perspective"), std::string::npos);
+  EXPECT_NE(perspective_note(Lang::Fr, photo), perspective_note(Lang::En, photo));
+}
+
+// An A4 card speckled as an old photocopy (3000 specks of 1 or 2 pixels,
+// 1500 of 4 to 6) reads in the window as the clean card does: as many lines,
+// no sign that is not printed ink, every letter named by the same naming
+// and the same verdict. The specks used to make lines of their own, which
+// took the transcription's lines ("26 caractères pour 1 tache").
+TEST(SpecimenNaming, SpecksOfAPhotocopyMakeNoLinesAndTakeNoCharacters) {
+  using namespace testing_pages;
+  if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  const DrawnCard clean_card = draw_card({.a4 = true, .dpi = 300});
+  GreyScan speckled = clean_card.page.scan;
+  add_grey_noise(speckled, 6, 3);
+  add_specks(speckled, 3000, 7);
+  std::mt19937 rng(5);
+  for (int i = 0; i < 1500; ++i) {
+    const std::uint32_t side = 4 + rng() % 3, x = rng() % (speckled.width - side), y = rng() % (speckled.height - side);
+    for (std::uint32_t dy = 0; dy < side; ++dy)
+      for (std::uint32_t dx = 0; dx < side; ++dx) speckled.pixels[std::size_t(y + dy) * speckled.width + x + dx] = 0;
+  }
+  auto read = [&](const GreyScan& page) {
+    SpecimenState s;
+    store_marks(s, otsu_threshold(page), segment_marks(page, otsu_threshold(page)));
+    s.text = clean_card.text;
+    return s;
+  };
+  const SpecimenState clean = read(clean_card.page.scan), dusty = read(speckled);
+  ASSERT_GT(dusty.marks.size(), 4000u);
+  auto line_count = [](const SpecimenState& s) {
+    std::uint32_t n = 0;
+    for (const SpecimenMark& m : s.signs) n = std::max(n, m.line + 1);
+    return n;
+  };
+  EXPECT_EQ(line_count(dusty), line_count(clean));
+  // The heading and the large lines hold no speck; the 9 pt text's dots
+  // are no larger than the larger specks, and a few of these may sit where
+  // its dots would.
+  std::uint32_t large_bottom = 0, in_small_text = 0;
+  for (const SpecimenMark& c : clean.signs)
+    if (c.line <= 3) large_bottom = std::max(large_bottom, c.y1);
+  for (const SpecimenMark& m : dusty.signs) {
+    const bool printed = std::any_of(clean.signs.begin(), clean.signs.end(), [&](const SpecimenMark& c) {
+      return m.x0 < c.x1 + 2 && c.x0 < m.x1 + 2 && m.y0 < c.y1 + 2 && c.y0 < m.y1 + 2;
+    });
+    if (m.y0 >= large_bottom) in_small_text += printed ? 0 : 1;
+    else EXPECT_TRUE(printed) << "a sign at " << m.x0 << "," << m.y0 << " " << m.width() << "x" << m.height();
+  }
+  EXPECT_LE(in_small_text, 3u);
+  const NamingCache a = compute_naming(clean.signs, clean.text, std::nullopt, 1);
+  const NamingCache b = compute_naming(dusty.signs, dusty.text, std::nullopt, 1);
+  EXPECT_EQ(a.naming->index(), b.naming->index());
+  EXPECT_EQ(named_count(*b.naming), named_count(*a.naming));
+  EXPECT_EQ(b.judgement.status, a.judgement.status);
+  EXPECT_EQ(b.judgement.to_check, a.judgement.to_check);
 }
 
 TEST(SpecimenNaming, UnnamedSignsAreNumberedAndDoubtful) {

@@ -143,7 +143,9 @@ std::string work_in_progress(const AppState& s) {
       {s.export_state.running() || s.export_state.pending_request.has_value(), "export"},
       {s.view == View::Font && (s.font_view.suggestions.job || s.font_view.measuring || s.font_view.measurement_missing),
        "mesures de la vue Fonte"},
-      {s.specimen.job.has_value() || s.specimen.batch_job.has_value() || s.specimen.naming_job.has_value(), "spécimen"},
+      {s.specimen.job.has_value() || s.specimen.batch_job.has_value() || s.specimen.naming_job.has_value() ||
+           s.specimen.signs_job.has_value(),
+       "spécimen"},
       {s.reference_download.has_value(), "téléchargement"},
       {s.scripts.script_run && !s.scripts.script_run->pending, "script"},
   };

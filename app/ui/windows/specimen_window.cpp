@@ -319,7 +319,7 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
                        "Discards marks whose height and stroke weight both stay below this percentage of the largest "
                        "kept line: captions, numbers and small text go, the punctuation of a large size (full stop, "
                        "comma, hyphen) stays. 0: off."));
-    if (r.changed) set_small_percent(sp, std::round(small));
+    if (r.changed) set_small_percent_later(s, std::round(small));
   }
   // 6. Recognition.
   section_heading(p, tr(s.lang, "Caractères, ligne par ligne", "Characters, line by line"));
@@ -376,6 +376,8 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
     const SpecimenJudgement& judgement = sp.naming_cache->judgement;
     coloured_label(proportional(11.5f), judgement.status == "complet" ? p.success : p.warning,
                    judgement_label(s.lang, judgement));
+    if (const std::string note = perspective_note(s.lang, judgement); !note.empty())
+      coloured_label(proportional(11.5f), p.warning, note);
   }
   // 9. Scaling.
   section_heading(p, tr(s.lang, "Mise à l'échelle", "Scaling"));
