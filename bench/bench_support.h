@@ -10,11 +10,11 @@
 
 #include <time.h>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora::bench {
 

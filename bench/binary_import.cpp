@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "binary/freetype_face.h"
-#include "formats/import/import_binary_font.h"
+#include "core/binary/freetype_face.h"
+#include "core/formats/import/import_binary_font.h"
 #include "bench_support.h"
 #include "platform/files.h"
 #include "platform/process.h"

@@ -21,7 +21,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/undo.h"
 #include "bench_support.h"
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 #include "sample_fonts.h"
 #include "bench_ratios.h"

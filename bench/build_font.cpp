@@ -15,11 +15,11 @@
 #include <string>
 
 #include "bench_support.h"
-#include "binary/woff2.h"
-#include "fontbuild/font_build.h"
-#include "fontbuild/otf_build.h"
-#include "formats/load_font_file.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/binary/woff2.h"
+#include "core/fontbuild/font_build.h"
+#include "core/fontbuild/otf_build.h"
+#include "core/formats/load_font_file.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "platform/files.h"
 #include "platform/process.h"
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "fontbuild/font_build.h"
-#include "fontbuild/otf_build.h"
-#include "model/font.h"
+#include "core/fontbuild/font_build.h"
+#include "core/fontbuild/otf_build.h"
+#include "core/model/font.h"
 #include "sample_fonts.h"
 
 using namespace quillora;

@@ -14,7 +14,7 @@
 #include "../tests/cardreader/card_page.h"
 #include "app/specimen/card_batch.h"
 #include "bench_support.h"
-#include "common/task_progress.h"
+#include "core/common/task_progress.h"
 #include "platform/files.h"
 
 namespace quillora {

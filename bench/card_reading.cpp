@@ -43,13 +43,13 @@
 #include "app/specimen/specimen_jobs.h"
 #include "bench_support.h"
 #include "frame_session.h"
-#include "cardreader/card_reading.h"
-#include "cardreader/card_text.h"
-#include "glyphdata/glyph_names.h"
+#include "core/cardreader/card_reading.h"
+#include "core/cardreader/card_text.h"
+#include "core/glyphdata/glyph_names.h"
 #include "platform/process.h"
 #include "sample_fonts.h"
-#include "scan/ink_segment.h"
-#include "unicode/unicode.h"
+#include "core/scan/ink_segment.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

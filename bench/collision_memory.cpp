@@ -15,10 +15,10 @@
 #include <string>
 
 #include "bench_support.h"
-#include "formats/load_font_file.h"
-#include "model/glyph_set.h"
+#include "core/formats/load_font_file.h"
+#include "core/model/glyph_set.h"
 #include "platform/thread_pool.h"
-#include "spacing/collision_scan.h"
+#include "core/spacing/collision_scan.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 
 #include "bench_support.h"
 #include "compiler/compiler.h"
-#include "formats/glyphs/glyphs_file.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/process.h"

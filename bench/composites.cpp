@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "glyphdata/add_glyphs.h"
-#include "glyphdata/charsets.h"
-#include "glyphdata/demo.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/recipes.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/glyphdata/add_glyphs.h"
+#include "core/glyphdata/charsets.h"
+#include "core/glyphdata/demo.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/recipes.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 
 using namespace quillora;
 

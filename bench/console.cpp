@@ -15,9 +15,9 @@
 #include "app/scripts/script_run.h"
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
-#include "batch/batch.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/batch/batch.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "../tests/installed_font.h"
 #include "bench_support.h"
-#include "interpolation/compatibility.h"
-#include "interpolation/crossing.h"
+#include "core/interpolation/compatibility.h"
+#include "core/interpolation/crossing.h"
 
 namespace quillora {
 namespace {

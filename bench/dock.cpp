@@ -20,7 +20,7 @@
 #include "app/ui/dock/dock_frame.h"
 #include "app/ui/widget_record.h"
 #include "headless_imgui.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 using namespace quillora;
 

@@ -32,11 +32,11 @@
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/commands/skeleton.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/overlap.h"
-#include "stroke/skeleton_pixels.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/overlap.h"
+#include "core/stroke/skeleton_pixels.h"
 
 namespace quillora {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::bench {
 

@@ -16,9 +16,9 @@
 
 #include "../tests/effects/dejavu_glyphs.h"
 #include "bench_support.h"
-#include "effects/generate.h"
-#include "inflate/inflate.h"
-#include "outline/offset.h"
+#include "core/effects/generate.h"
+#include "core/inflate/inflate.h"
+#include "core/outline/offset.h"
 #include "platform/process.h"
 #include "sample_fonts.h"
 

@@ -31,7 +31,7 @@
 #include "app/services/export_run.h"
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

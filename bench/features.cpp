@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "bench_support.h"
-#include "features/feature_assembly.h"
-#include "model/glyph_set.h"
+#include "core/features/feature_assembly.h"
+#include "core/model/glyph_set.h"
 #include "platform/process.h"
 
 using namespace quillora;

@@ -17,9 +17,9 @@
 #include "app/ui/info/sections.h"
 #include "headless_imgui.h"
 #include "app/ui/widget_record.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/outline.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
 
 using namespace quillora;
 

@@ -14,9 +14,9 @@
 
 #include "app/shell/app_state.h"
 #include "app/fontview/visible.h"
-#include "formats/load_font_file.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/formats/load_font_file.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

@@ -74,12 +74,12 @@
 #include "app/shell/png_image.h"
 #include "app/ui/fontview/fills_ahead.h"
 #include "app/ui/liquid/liquid_view.h"
-#include "formats/glyphs/glyphs_file.h"
-#include "formats/load_font_file.h"
-#include "interpolation/crossing.h"
-#include "model/board.h"
-#include "scan/scan_image.h"
-#include "unicode/unicode.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/load_font_file.h"
+#include "core/interpolation/crossing.h"
+#include "core/model/board.h"
+#include "core/scan/scan_image.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

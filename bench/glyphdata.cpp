@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "bidi/bidi.h"
-#include "glyphdata/categories.h"
-#include "glyphdata/glyph_list.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/langues/languages.h"
+#include "core/bidi/bidi.h"
+#include "core/glyphdata/categories.h"
+#include "core/glyphdata/glyph_list.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/langues/languages.h"
 
 using namespace quillora;
 

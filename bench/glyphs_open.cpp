@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_file.h"
 #include "platform/process.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "../tests/grid/grid_fixtures.h"
-#include "grid/locate.h"
-#include "grid/read_cells.h"
-#include "scan/ink_segment.h"
+#include "core/grid/locate.h"
+#include "core/grid/read_cells.h"
+#include "core/scan/ink_segment.h"
 
 namespace quillora {
 namespace {

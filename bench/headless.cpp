@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "batch/batch.h"
-#include "model/glyph_set.h"
-#include "outline/round_corners.h"
+#include "core/batch/batch.h"
+#include "core/model/glyph_set.h"
+#include "core/outline/round_corners.h"
 #include "platform/files.h"
 #include "platform/process.h"
 

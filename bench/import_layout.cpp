@@ -24,10 +24,10 @@
 #include <string>
 
 #include "bench_support.h"
-#include "formats/import/gpos_import.h"
-#include "formats/import/import_binary_font.h"
-#include "formats/import/import_report.h"
-#include "binary/sfnt.h"
+#include "core/formats/import/gpos_import.h"
+#include "core/formats/import/import_binary_font.h"
+#include "core/formats/import/import_report.h"
+#include "core/binary/sfnt.h"
 
 using namespace quillora;
 namespace fs = std::filesystem;

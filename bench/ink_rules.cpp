@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "../tests/ink/ft_font.h"
-#include "ink/compare.h"
-#include "outline/overlap.h"
-#include "rules/layer_redraw.h"
-#include "rules/letter_rules.h"
-#include "rules/rule_reports.h"
-#include "rules/zones.h"
+#include "core/ink/compare.h"
+#include "core/outline/overlap.h"
+#include "core/rules/layer_redraw.h"
+#include "core/rules/letter_rules.h"
+#include "core/rules/rule_reports.h"
+#include "core/rules/zones.h"
 
 namespace quillora {
 namespace {

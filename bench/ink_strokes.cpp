@@ -16,9 +16,9 @@
 
 #include "../tests/effects/dejavu_glyphs.h"
 #include "../tests/strokes/glyph_strokes.h"
-#include "model/brush.h"
-#include "stroke/ink_layer.h"
-#include "stroke/inking.h"
+#include "core/model/brush.h"
+#include "core/stroke/ink_layer.h"
+#include "core/stroke/inking.h"
 
 namespace quillora {
 namespace {

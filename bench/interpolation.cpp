@@ -11,11 +11,11 @@
 #include <sstream>
 
 #include "bench_support.h"
-#include "fontbuild/font_build.h"
-#include "formats/ufo/ufo_sources.h"
-#include "interpolation/auto_spacing.h"
-#include "outline/metric_keys.h"
-#include "model/glyph_set.h"
+#include "core/fontbuild/font_build.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/interpolation/auto_spacing.h"
+#include "core/outline/metric_keys.h"
+#include "core/model/glyph_set.h"
 #include "platform/process.h"
 
 namespace {

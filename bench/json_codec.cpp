@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "json/mapping.h"
+#include "core/json/mapping.h"
 #include "python_json_timing.h"
 
 namespace quillora::bench_json {

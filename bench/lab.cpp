@@ -17,8 +17,8 @@
 #include "app/jobs/background_jobs.h"
 #include "app/lab/lab.h"
 #include "bench_support.h"
-#include "effects/apply.h"
-#include "effects/generate.h"
+#include "core/effects/apply.h"
+#include "core/effects/generate.h"
 #include "platform/thread_pool.h"
 #include "view_scenes.h"
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "stroke/liquid.h"
+#include "core/stroke/liquid.h"
 
 namespace quillora {
 namespace {

@@ -26,13 +26,13 @@
 #include <filesystem>
 #include <string>
 
-#include "lua/script_run.h"
-#include "model/font.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
+#include "core/lua/script_run.h"
+#include "core/model/font.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 using namespace quillora;
 

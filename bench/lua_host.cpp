@@ -11,8 +11,8 @@
 #include <chrono>
 #include <string>
 
-#include "lua/script_run.h"
-#include "model/font.h"
+#include "core/lua/script_run.h"
+#include "core/model/font.h"
 #include "platform/process.h"
 
 using namespace quillora;

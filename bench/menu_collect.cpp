@@ -16,10 +16,10 @@
 #include "app/theme/theme.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
-#include "glyphdata/charsets.h"
-#include "glyphdata/demo.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/charsets.h"
+#include "core/glyphdata/demo.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
 
 using namespace quillora;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 #include "sample_fonts.h"
 

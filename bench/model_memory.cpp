@@ -37,9 +37,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "fontbuild/font_build.h"
-#include "formats/load_font_file.h"
-#include "model/glyph_set.h"
+#include "core/fontbuild/font_build.h"
+#include "core/formats/load_font_file.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
 #include "platform/process.h"
 

@@ -7,9 +7,9 @@
 
 #include <chrono>
 
-#include "model/font.h"
-#include "modules/modules.h"
-#include "outline/overlap.h"
+#include "core/model/font.h"
+#include "core/modules/modules.h"
+#include "core/outline/overlap.h"
 
 using namespace quillora;
 

@@ -34,7 +34,7 @@
 #include "app/shell/opening.h"
 #include "app/shell/window_layer.h"
 #include "app/ui/widget_record.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "platform/files.h"
 #include "platform/process.h"
 

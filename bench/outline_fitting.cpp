@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../tests/outline/ft_outlines.h"
-#include "model/outline.h"
-#include "outline/pencil_stroke.h"
-#include "outline/simplify.h"
+#include "core/model/outline.h"
+#include "core/outline/pencil_stroke.h"
+#include "core/outline/simplify.h"
 
 namespace quillora {
 namespace {

@@ -15,13 +15,13 @@
 #include <memory>
 
 #include "bench_support.h"
-#include "binary/shaping.h"
-#include "outline/path.h"
-#include "poster/paint_list.h"
-#include "poster/pdf_writer.h"
-#include "poster/png_output.h"
-#include "poster/svg_writer.h"
-#include "scan/scan_image.h"
+#include "core/binary/shaping.h"
+#include "core/outline/path.h"
+#include "core/poster/paint_list.h"
+#include "core/poster/pdf_writer.h"
+#include "core/poster/png_output.h"
+#include "core/poster/svg_writer.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 namespace {

@@ -19,8 +19,8 @@
 
 #include "app/shell/app_state.h"
 #include "app/services/preview_build.h"
-#include "binary/loaded_font.h"
-#include "fontbuild/font_build.h"
+#include "core/binary/loaded_font.h"
+#include "core/fontbuild/font_build.h"
 
 #include "bench_support.h"
 #include "sample_fonts.h"

@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 #include "python_json_timing.h"
 
 namespace quillora::bench_project {

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "../tests/outline/ft_outlines.h"
-#include "model/outline.h"
-#include "outline/boolean.h"
-#include "outline/overlap.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
+#include "core/outline/overlap.h"
 #include "platform/process.h"
 
 namespace quillora::geom {

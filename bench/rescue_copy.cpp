@@ -11,7 +11,7 @@
 #include "app/shell/app_state.h"
 #include "app/services/rescue.h"
 #include "bench_support.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "sample_fonts.h"
 
 using namespace quillora;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 // Live heap bytes, counted by replacing the global allocation functions: each
 // block carries its size in a header in front of it.

@@ -17,12 +17,12 @@
 #include "../tests/support/rendered_page.h"
 #include FT_MULTIPLE_MASTERS_H
 #include "bench_support.h"
-#include "binary/loaded_font.h"
+#include "core/binary/loaded_font.h"
 #include "platform/process.h"
 #include "sample_fonts.h"
-#include "scan/ink_segment.h"
-#include "scan/recognise.h"
-#include "scan/vectorise.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/recognise.h"
+#include "core/scan/vectorise.h"
 
 namespace quillora {
 namespace {

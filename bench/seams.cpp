@@ -8,8 +8,8 @@
 
 #include <chrono>
 
-#include "model/font.h"
-#include "seam/seams.h"
+#include "core/model/font.h"
+#include "core/seam/seams.h"
 
 #include "../tests/seams/seam_fixtures.h"
 

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "bidi/bidi.h"
-#include "binary/glyph_raster.h"
-#include "binary/shaping.h"
+#include "core/bidi/bidi.h"
+#include "core/binary/glyph_raster.h"
+#include "core/binary/shaping.h"
 
 using namespace quillora;
 namespace fs = std::filesystem;

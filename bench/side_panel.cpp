@@ -18,7 +18,7 @@
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/preview/screen_rendering.h"
 #include "app/ui/widget_record.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
 
 using namespace quillora;

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "../tests/effects/dejavu_glyphs.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "platform/process.h"
-#include "stroke/centre_lines.h"
-#include "stroke/path_mask.h"
-#include "stroke/skeleton_graph.h"
-#include "stroke/skeleton_pixels.h"
-#include "stroke/skeletonize.h"
+#include "core/stroke/centre_lines.h"
+#include "core/stroke/path_mask.h"
+#include "core/stroke/skeleton_graph.h"
+#include "core/stroke/skeleton_pixels.h"
+#include "core/stroke/skeletonize.h"
 
 namespace quillora {
 namespace {

@@ -13,13 +13,13 @@
 
 #include <time.h>
 
-#include "formats/load_font_file.h"
-#include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "unicode/unicode.h"
-#include "spacing/autokern.h"
-#include "spacing/collision_scan.h"
+#include "core/formats/load_font_file.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/unicode/unicode.h"
+#include "core/spacing/autokern.h"
+#include "core/spacing/collision_scan.h"
 
 namespace {
 

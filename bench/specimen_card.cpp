@@ -11,10 +11,10 @@
 #include <set>
 #include <string>
 
-#include "binary/loaded_font.h"
-#include "binary/shaping.h"
-#include "specimen/card_front.h"
-#include "specimen/specimen_card.h"
+#include "core/binary/loaded_font.h"
+#include "core/binary/shaping.h"
+#include "core/specimen/card_front.h"
+#include "core/specimen/specimen_card.h"
 
 namespace {
 

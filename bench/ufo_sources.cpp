@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
 #include "ufo/ufo.h"
 

@@ -10,9 +10,9 @@
 #include "app/scripts/console.h"
 #include "app/shell/app_state.h"
 #include "app/ui/menu_bodies.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "outline/handles.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/outline/handles.h"
 #include "../tests/installed_font.h"
 
 namespace quillora::bench {

@@ -25,7 +25,7 @@
 #include "app/shell/entry.h"
 #include "app/shell/window_layer.h"
 #include "app/ui/widget_record.h"
-#include "model/layer.h"
+#include "core/model/layer.h"
 #include "platform/files.h"
 
 namespace quillora::bench {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "binary/woff2.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/woff2.h"
 #include "bench_support.h"
 #include "platform/files.h"
 #include "platform/process.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/load_font_file.h"
-#include "model/glyph_set.h"
-#include "outline/decompose.h"
+#include "core/formats/load_font_file.h"
+#include "core/model/glyph_set.h"
+#include "core/outline/decompose.h"
 
 namespace quillora::test {
 

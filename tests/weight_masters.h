@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "model/font.h"
+#include "core/model/font.h"
 #include "platform/process.h"
 
 namespace quillora::test {

@@ -13,13 +13,13 @@
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
-#include "board/glyph_send.h"
-#include "board/item_geometry.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/board/glyph_send.h"
+#include "core/board/item_geometry.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 #include "platform/files.h"
-#include "stroke/exact.h"
-#include "stroke/ink_layer.h"
+#include "core/stroke/exact.h"
+#include "core/stroke/ink_layer.h"
 
 namespace quillora {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/board.h"
+#include "core/model/board.h"
 #include "base/lang_text.h"
 
 namespace quillora {

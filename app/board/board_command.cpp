@@ -15,9 +15,9 @@
 #include "app/board/board_keys.h"
 #include "app/board/board_rail.h"
 #include "app/shell/app_state.h"
-#include "common/ascii_case.h"
-#include "model/path.h"
-#include "outline/shapes.h"
+#include "core/common/ascii_case.h"
+#include "core/model/path.h"
+#include "core/outline/shapes.h"
 
 namespace quillora {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/shell/settings.h"
-#include "model/board.h"
+#include "core/model/board.h"
 
 namespace quillora {
 

@@ -5,11 +5,11 @@
 
 #include "app/board/board_items.h"
 #include "app/shell/app_state.h"
-#include "board/item_geometry.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "model/path.h"
-#include "outline/path.h"
+#include "core/board/item_geometry.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/board.h"
-#include "model/geometry.h"
+#include "core/model/board.h"
+#include "core/model/geometry.h"
 
 namespace quillora {
 

@@ -10,13 +10,13 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
-#include "board/item_geometry.h"
-#include "formats/svg/svg_document.h"
-#include "formats/svg/svg_markup.h"
-#include "model/outline.h"
-#include "model/path.h"
-#include "outline/node_edit.h"
-#include "project/board_canvas.h"
+#include "core/board/item_geometry.h"
+#include "core/formats/svg/svg_document.h"
+#include "core/formats/svg/svg_markup.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
+#include "core/outline/node_edit.h"
+#include "core/project/board_canvas.h"
 
 namespace quillora {
 namespace {

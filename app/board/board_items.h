@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/board.h"
+#include "core/model/board.h"
 
 namespace quillora {
 

@@ -8,11 +8,11 @@
 #include "app/edit/canvas_frame.h"
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
-#include "board/item_geometry.h"
-#include "json/mapping.h"
-#include "json/records/clip_json.h"
-#include "outline/decompose.h"
-#include "outline/node_move.h"
+#include "core/board/item_geometry.h"
+#include "core/json/mapping.h"
+#include "core/json/records/clip_json.h"
+#include "core/outline/decompose.h"
+#include "core/outline/node_move.h"
 
 namespace quillora {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/board/board_pointer.h"
 #include "app/board/board_state.h"
 #include "app/edit/editor_state.h"
-#include "model/board.h"
+#include "core/model/board.h"
 
 namespace quillora {
 

@@ -6,7 +6,7 @@
 #include "app/board/board_hits.h"
 #include "app/board/board_items.h"
 #include "app/shell/app_state.h"
-#include "board/item_geometry.h"
+#include "core/board/item_geometry.h"
 
 namespace quillora {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/shell/geometry.h"
-#include "model/board.h"
-#include "model/geometry.h"
-#include "outline/edit_point.h"
+#include "core/model/board.h"
+#include "core/model/geometry.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

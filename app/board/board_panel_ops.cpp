@@ -10,10 +10,10 @@
 #include "app/board/board_hits.h"
 #include "app/board/board_items.h"
 #include "app/shell/app_state.h"
-#include "board/glyph_send.h"
-#include "board/item_geometry.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/board/glyph_send.h"
+#include "core/board/item_geometry.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {

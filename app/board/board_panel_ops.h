@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "app/board/board_state.h"
-#include "model/board.h"
-#include "model/font.h"
-#include "model/geometry.h"
+#include "core/model/board.h"
+#include "core/model/font.h"
+#include "core/model/geometry.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -8,10 +8,10 @@
 #include "app/board/board_items.h"
 #include "app/board/board_objects.h"
 #include "app/shell/app_state.h"
-#include "board/item_geometry.h"
-#include "model/outline.h"
-#include "outline/node_edit.h"
-#include "outline/node_move.h"
+#include "core/board/item_geometry.h"
+#include "core/model/outline.h"
+#include "core/outline/node_edit.h"
+#include "core/outline/node_move.h"
 
 namespace quillora {
 namespace {

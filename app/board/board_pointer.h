@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/shell/geometry.h"
-#include "model/geometry.h"
+#include "core/model/geometry.h"
 
 namespace quillora {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/edit/editor_state.h"
-#include "board/item_geometry.h"
-#include "common/shared_bytes.h"
-#include "model/geometry.h"
-#include "outline/edit_point.h"
+#include "core/board/item_geometry.h"
+#include "core/common/shared_bytes.h"
+#include "core/model/geometry.h"
+#include "core/outline/edit_point.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -11,10 +11,10 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "common/text.h"
-#include "model/glyph_set.h"
-#include "features/feature_assembly.h"
-#include "spacing/collision_fixes.h"
+#include "core/common/text.h"
+#include "core/model/glyph_set.h"
+#include "core/features/feature_assembly.h"
+#include "core/spacing/collision_fixes.h"
 
 namespace quillora {
 namespace {

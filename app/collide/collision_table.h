@@ -14,7 +14,7 @@
 
 #include "app/jobs/pair_scan.h"
 #include "app/shell/settings.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -4,7 +4,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "glyphdata/cursive.h"
+#include "core/glyphdata/cursive.h"
 
 namespace quillora {
 namespace {

@@ -10,11 +10,11 @@
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "model/glyph_set.h"
-#include "scan/realign.h"
+#include "core/model/glyph_set.h"
+#include "core/scan/realign.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 namespace {

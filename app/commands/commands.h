@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "stroke/skeleton_pixels.h"
-#include "model/layer.h"
-#include "outline/node_align.h"
+#include "core/stroke/skeleton_pixels.h"
+#include "core/model/layer.h"
+#include "core/outline/node_align.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -4,8 +4,8 @@
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/services/crash_reports.h"
-#include "model/glyph_set.h"
-#include "outline/node_align.h"
+#include "core/model/glyph_set.h"
+#include "core/outline/node_align.h"
 
 namespace quillora {
 namespace {

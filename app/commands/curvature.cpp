@@ -5,8 +5,8 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "outline/curve_joins.h"
-#include "outline/harmonize.h"
+#include "core/outline/curve_joins.h"
+#include "core/outline/harmonize.h"
 
 namespace quillora {
 namespace {

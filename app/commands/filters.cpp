@@ -9,14 +9,14 @@
 
 #include "app/shell/app_state.h"
 #include "app/commands/frame.h"
-#include "model/outline.h"
-#include "model/path.h"
-#include "outline/handles.h"
-#include "outline/overlap.h"
-#include "outline/round_corners.h"
-#include "outline/simplify.h"
-#include "rules/layer_redraw.h"
-#include "scan/vectorise.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
+#include "core/outline/handles.h"
+#include "core/outline/overlap.h"
+#include "core/outline/round_corners.h"
+#include "core/outline/simplify.h"
+#include "core/rules/layer_redraw.h"
+#include "core/scan/vectorise.h"
 
 namespace quillora {
 namespace {

@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 
-#include "model/layer.h"
-#include "outline/edit_point.h"
-#include "outline/filter_geometry.h"
-#include "outline/offset.h"
-#include "scan/mark_trace.h"
+#include "core/model/layer.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/filter_geometry.h"
+#include "core/outline/offset.h"
+#include "core/scan/mark_trace.h"
 
 namespace quillora {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.h"
-#include "model/layer.h"
-#include "outline/edit_point.h"
+#include "core/common/text.h"
+#include "core/model/layer.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

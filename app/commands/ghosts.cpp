@@ -6,8 +6,8 @@
 #include "app/services/ghost_cache.h"
 #include "app/services/reference_fonts.h"
 #include "app/shell/undo.h"
-#include "glyphdata/proposals.h"
-#include "stroke/ink_layer.h"
+#include "core/glyphdata/proposals.h"
+#include "core/stroke/ink_layer.h"
 
 namespace quillora {
 namespace {

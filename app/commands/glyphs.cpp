@@ -6,14 +6,14 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "glyphdata/categories.h"
-#include "glyphdata/composites.h"
-#include "glyphdata/cursive.h"
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/ligatures.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/categories.h"
+#include "core/glyphdata/composites.h"
+#include "core/glyphdata/cursive.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/ligatures.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

@@ -4,7 +4,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

@@ -6,9 +6,9 @@
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/shell/saving.h"
-#include "interpolation/weight_axis.h"
-#include "model/glyph_set.h"
-#include "outline/metric_keys.h"
+#include "core/interpolation/weight_axis.h"
+#include "core/model/glyph_set.h"
+#include "core/outline/metric_keys.h"
 
 namespace quillora {
 namespace {

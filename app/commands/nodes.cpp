@@ -3,9 +3,9 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "outline/curve_joins.h"
-#include "outline/node_align.h"
-#include "outline/node_edit.h"
+#include "core/outline/curve_joins.h"
+#include "core/outline/node_align.h"
+#include "core/outline/node_edit.h"
 
 namespace quillora {
 namespace {

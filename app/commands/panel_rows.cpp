@@ -8,9 +8,9 @@
 #include "app/services/crash_reports.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "glyphdata/recipes.h"
-#include "outline/component_snap.h"
-#include "outline/edit_point.h"
+#include "core/glyphdata/recipes.h"
+#include "core/outline/component_snap.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 namespace {

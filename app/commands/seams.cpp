@@ -7,8 +7,8 @@
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/commands/seams.h"
-#include "model/seam_id.h"
-#include "seam/seams.h"
+#include "core/model/seam_id.h"
+#include "core/seam/seams.h"
 
 namespace quillora {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "common/text.h"
-#include "model/glyph.h"
-#include "outline/edit_point.h"
+#include "core/common/text.h"
+#include "core/model/glyph.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

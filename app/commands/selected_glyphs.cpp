@@ -3,8 +3,8 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "model/outline.h"
-#include "outline/overlap.h"
+#include "core/model/outline.h"
+#include "core/outline/overlap.h"
 
 namespace quillora {
 void correct_direction_in_all_masters(AppState& s) {

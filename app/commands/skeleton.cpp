@@ -9,9 +9,9 @@
 #include "app/commands/frame.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "stroke/skeletonize.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/stroke/skeletonize.h"
 
 namespace quillora {
 namespace {

@@ -3,7 +3,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "outline/stroke_joins.h"
+#include "core/outline/stroke_joins.h"
 
 namespace quillora {
 namespace {

@@ -13,7 +13,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 

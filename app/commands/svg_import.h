@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/svg/svg_document.h"
+#include "core/formats/svg/svg_document.h"
 #include "base/lang_text.h"
 
 namespace quillora {

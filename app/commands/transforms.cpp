@@ -4,7 +4,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {

@@ -12,9 +12,9 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "interpolation/crossing_context.h"
-#include "interpolation/morph_glyph.h"
-#include "model/glyph_set.h"
+#include "core/interpolation/crossing_context.h"
+#include "core/interpolation/morph_glyph.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/cross/cross_state.h"
 #include "app/shell/settings.h"
-#include "common/task_progress.h"
+#include "core/common/task_progress.h"
 
 namespace quillora {
 

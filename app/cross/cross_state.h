@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/shell/tasks.h"
-#include "interpolation/morph_record.h"
-#include "model/font.h"
+#include "core/interpolation/morph_record.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -4,7 +4,7 @@
 
 #include "app/fontview/visible.h"
 #include "app/shell/lang_text.h"
-#include "glyphdata/font_repertoire.h"
+#include "core/glyphdata/font_repertoire.h"
 
 namespace quillora {
 namespace {

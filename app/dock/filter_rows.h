@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/fontview/filters.h"
-#include "common/text.h"
-#include "glyphdata/glyph_names.h"
+#include "core/common/text.h"
+#include "core/glyphdata/glyph_names.h"
 
 namespace quillora {
 

@@ -1,5 +1,5 @@
 #include "app/dock/master_rows.h"
-#include "modules/modules.h"
+#include "core/modules/modules.h"
 
 #include <array>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/lang_text.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/font.h"
+#include "core/model/font.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -10,18 +10,18 @@
 #include <fmt/format.h>
 
 #include "app/edit/snapping.h"
-#include "json/reader.h"
-#include "json/records/clip_json.h"
-#include "json/writer.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/outline.h"
-#include "outline/curve_joins.h"
-#include "outline/handles.h"
-#include "outline/node_move.h"
-#include "outline/node_edit.h"
-#include "unicode/unicode.h"
+#include "core/json/reader.h"
+#include "core/json/records/clip_json.h"
+#include "core/json/writer.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
+#include "core/outline/curve_joins.h"
+#include "core/outline/handles.h"
+#include "core/outline/node_move.h"
+#include "core/outline/node_edit.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace canvas_ops {

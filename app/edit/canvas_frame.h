@@ -17,7 +17,7 @@
 #include "app/edit/editor_state.h"
 #include "app/edit/line_layout.h"
 #include "app/shell/settings.h"
-#include "formats/svg/svg_document.h"
+#include "core/formats/svg/svg_document.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/curve_measures.h"
-#include "outline/hit_test.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/hit_test.h"
 
 namespace quillora {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/edit/canvas_view.h"
 #include "app/edit/line_layout.h"
 #include "app/shell/settings.h"
-#include "model/path.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

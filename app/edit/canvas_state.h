@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/svg/svg_document.h"
+#include "core/formats/svg/svg_document.h"
 
 namespace quillora {
 

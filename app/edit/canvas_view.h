@@ -11,7 +11,7 @@
 #include "app/edit/canvas_state.h"
 #include "app/edit/editor_state.h"
 #include "app/shell/geometry.h"
-#include "model/geometry.h"
+#include "core/model/geometry.h"
 
 namespace quillora {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -5,11 +5,11 @@
 #include <limits>
 #include <map>
 
-#include "binary/shaping.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "unicode/unicode.h"
+#include "core/binary/shaping.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/edit/canvas_view.h"
 #include "app/edit/editor_state.h"
-#include "bidi/bidi.h"
+#include "core/bidi/bidi.h"
 
 namespace quillora {
 

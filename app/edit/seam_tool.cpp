@@ -1,7 +1,7 @@
 #include "app/edit/seam_tool.h"
 
 #include "app/edit/canvas_ops.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 using namespace canvas_ops;

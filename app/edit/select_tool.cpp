@@ -6,14 +6,14 @@
 
 #include "app/edit/canvas_ops.h"
 #include "app/edit/snapping.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/curve_measures.h"
-#include "outline/hit_test.h"
-#include "outline/node_edit.h"
-#include "outline/segment_toggle.h"
-#include "outline/point_ops.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/hit_test.h"
+#include "core/outline/node_edit.h"
+#include "core/outline/segment_toggle.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 using namespace canvas_ops;

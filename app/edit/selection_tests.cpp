@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/outline.h"
-#include "model/path.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

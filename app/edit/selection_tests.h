@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/shell/geometry.h"
-#include "model/geometry.h"
-#include "model/layer.h"
-#include "outline/edit_point.h"
+#include "core/model/geometry.h"
+#include "core/model/layer.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "model/records.h"
+#include "core/model/records.h"
 
 namespace quillora {
 namespace {

@@ -13,9 +13,9 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "base/number_text.h"
-#include "model/em_scale.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/em_scale.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/commands/filters.h"
 #include "app/filters/latest_job.h"
-#include "model/layer.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

@@ -11,13 +11,13 @@
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "base/number_text.h"
-#include "common/text.h"
-#include "model/em_scale.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "stroke/exact.h"
-#include "stroke/ink_layer.h"
-#include "unicode/unicode.h"
+#include "core/common/text.h"
+#include "core/model/em_scale.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/stroke/exact.h"
+#include "core/stroke/ink_layer.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

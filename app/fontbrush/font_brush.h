@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/fontbrush/font_brush_state.h"
-#include "model/layer.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

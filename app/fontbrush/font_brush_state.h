@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/filters/latest_job.h"
-#include "model/brush.h"
+#include "core/model/brush.h"
 
 namespace quillora {
 

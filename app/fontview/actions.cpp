@@ -8,13 +8,13 @@
 #include "app/fontview/edits.h"
 #include "app/fontview/shell_link.h"
 #include "app/fontview/visible.h"
-#include "glyphdata/add_glyphs.h"
-#include "glyphdata/composites.h"
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/ligatures.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/add_glyphs.h"
+#include "core/glyphdata/composites.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/ligatures.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

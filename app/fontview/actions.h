@@ -13,8 +13,8 @@
 #include "app/commands/commands.h"
 #include "app/fontview/columns.h"
 #include "app/fontview/suggestions.h"
-#include "glyphdata/glyph_list.h"
-#include "glyphdata/langues/languages.h"
+#include "core/glyphdata/glyph_list.h"
+#include "core/glyphdata/langues/languages.h"
 
 namespace quillora {
 

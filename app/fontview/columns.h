@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

@@ -8,11 +8,11 @@
 
 #include "app/fontview/visible.h"
 #include "app/shell/lang_text.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
-#include "model/mark_color.h"
-#include "outline/sidebearings.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
+#include "core/model/mark_color.h"
+#include "core/outline/sidebearings.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/fontview/columns.h"
-#include "glyphdata/glyph_list.h"
-#include "glyphdata/langues/languages.h"
-#include "model/font.h"
+#include "core/glyphdata/glyph_list.h"
+#include "core/glyphdata/langues/languages.h"
+#include "core/model/font.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -4,10 +4,10 @@
 #include <array>
 
 #include "app/fontview/visible.h"
-#include "glyphdata/categories.h"
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/glyph_names.h"
-#include "interpolation/compatibility.h"
+#include "core/glyphdata/categories.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/interpolation/compatibility.h"
 
 namespace quillora {
 namespace {

@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/text.h"
-#include "model/font.h"
+#include "core/common/text.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

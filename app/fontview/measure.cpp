@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/fontview/visible.h"
-#include "outline/metric_keys.h"
+#include "core/outline/metric_keys.h"
 #include "platform/thread_pool.h"
 
 namespace quillora {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/font.h"
+#include "core/model/font.h"
 #include "platform/thread.h"
 
 namespace quillora {

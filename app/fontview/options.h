@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

@@ -3,7 +3,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -9,9 +9,9 @@
 #include "app/fontview/visible.h"
 #include "app/shell/gui_context.h"
 #include "app/shell/lang_text.h"
-#include "glyphdata/composites.h"
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/ligatures.h"
+#include "core/glyphdata/composites.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/ligatures.h"
 #include "platform/thread.h"
 
 namespace quillora {

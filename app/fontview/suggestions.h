@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/fontview/filters.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -14,7 +14,7 @@
 #include "app/fontview/filters.h"
 #include "app/fontview/measure.h"
 #include "app/fontview/suggestions.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "glyphdata/glyph_list.h"
-#include "glyphdata/glyph_names.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/glyph_list.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

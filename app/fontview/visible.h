@@ -13,7 +13,7 @@
 
 #include "app/fontview/columns.h"
 #include "app/fontview/filters.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

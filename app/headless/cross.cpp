@@ -6,11 +6,11 @@
 #include "app/headless/headless.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
-#include "fontbuild/font_build.h"
-#include "common/text.h"
-#include "formats/load_font_file.h"
-#include "interpolation/crossing.h"
-#include "project/project_file.h"
+#include "core/fontbuild/font_build.h"
+#include "core/common/text.h"
+#include "core/formats/load_font_file.h"
+#include "core/interpolation/crossing.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 namespace {

@@ -12,11 +12,11 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
-#include "common/io_error_text.h"
-#include "common/text.h"
-#include "formats/load_font_file.h"
-#include "lua/script_error.h"
-#include "project/project_file.h"
+#include "core/common/io_error_text.h"
+#include "core/common/text.h"
+#include "core/formats/load_font_file.h"
+#include "core/lua/script_error.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 namespace fs = std::filesystem;

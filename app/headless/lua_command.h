@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lua/script_run.h"
+#include "core/lua/script_run.h"
 
 namespace quillora {
 

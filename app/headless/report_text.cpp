@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
-#include "batch/batch.h"
-#include "common/io_error_text.h"
+#include "core/batch/batch.h"
+#include "core/common/io_error_text.h"
 #include "platform/files.h"
 
 namespace quillora {

@@ -6,15 +6,15 @@
 
 #include "app/headless/headless.h"
 #include "app/shell/lang_text.h"
-#include "batch/batch.h"
-#include "binary/loaded_font.h"
-#include "binary/shaping.h"
-#include "fontbuild/font_build.h"
-#include "common/io_error_text.h"
-#include "common/text.h"
-#include "formats/ufo/ufo_sources.h"
-#include "glyphdata/demo.h"
-#include "project/project_file.h"
+#include "core/batch/batch.h"
+#include "core/binary/loaded_font.h"
+#include "core/binary/shaping.h"
+#include "core/fontbuild/font_build.h"
+#include "core/common/io_error_text.h"
+#include "core/common/text.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/glyphdata/demo.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "app/shell/gui_context.h"
-#include "effects/apply.h"
-#include "effects/generate.h"
-#include "model/outline.h"
+#include "core/effects/apply.h"
+#include "core/effects/generate.h"
+#include "core/model/outline.h"
 #include "platform/thread.h"
 #include "platform/thread_pool.h"
 

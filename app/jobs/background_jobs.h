@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/shell/tessellation.h"
-#include "binary/byte_io.h"
-#include "fontbuild/autohint.h"
-#include "common/task_progress.h"
-#include "effects/effect_params.h"
-#include "lua/script_run.h"
-#include "model/font.h"
-#include "model/path.h"
+#include "core/binary/byte_io.h"
+#include "core/fontbuild/autohint.h"
+#include "core/common/task_progress.h"
+#include "core/effects/effect_params.h"
+#include "core/lua/script_run.h"
+#include "core/model/font.h"
+#include "core/model/path.h"
 #include "platform/channel.h"
 #include "platform/thread.h"
 

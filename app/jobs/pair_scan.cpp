@@ -7,7 +7,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 namespace {

@@ -17,7 +17,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/tasks.h"
 #include "platform/channel.h"
-#include "spacing/collision_scan.h"
+#include "core/spacing/collision_scan.h"
 
 namespace quillora {
 

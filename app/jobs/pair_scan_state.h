@@ -12,7 +12,7 @@
 
 #include "app/shell/tasks.h"
 #include "platform/channel.h"
-#include "spacing/collision_scan.h"
+#include "core/spacing/collision_scan.h"
 
 namespace quillora {
 

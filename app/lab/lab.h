@@ -16,9 +16,9 @@
 
 #include "app/lab/lab_state.h"
 #include "app/shell/geometry.h"
-#include "common/siphash.h"
-#include "effects/effect_params.h"
-#include "model/records.h"
+#include "core/common/siphash.h"
+#include "core/effects/effect_params.h"
+#include "core/model/records.h"
 #include "base/lang_text.h"
 
 namespace quillora {

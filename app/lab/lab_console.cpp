@@ -8,8 +8,8 @@
 #include "app/liquid/liquid_console.h"
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
-#include "model/em_scale.h"
-#include "modules/modules.h"
+#include "core/model/em_scale.h"
+#include "core/modules/modules.h"
 
 namespace quillora {
 namespace {

@@ -2,7 +2,7 @@
 // effect and the reset, and the Lab bar's steppers.
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
-#include "model/em_scale.h"
+#include "core/model/em_scale.h"
 
 namespace quillora {
 

@@ -9,9 +9,9 @@
 #include "app/dock/master_rows.h"
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
-#include "model/outline.h"
-#include "modules/modules.h"
-#include "unicode/unicode.h"
+#include "core/model/outline.h"
+#include "core/modules/modules.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

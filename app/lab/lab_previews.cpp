@@ -12,11 +12,11 @@
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
-#include "common/text.h"
-#include "effects/apply.h"
-#include "model/em_scale.h"
-#include "model/outline.h"
-#include "modules/modules.h"
+#include "core/common/text.h"
+#include "core/effects/apply.h"
+#include "core/model/em_scale.h"
+#include "core/model/outline.h"
+#include "core/modules/modules.h"
 
 namespace quillora {
 

@@ -16,7 +16,7 @@
 
 #include "app/jobs/background_jobs.h"
 #include "app/shell/undo.h"
-#include "model/path.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -6,10 +6,10 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "common/text.h"
-#include "interpolation/compatibility.h"
-#include "model/font.h"
-#include "stroke/liquid.h"
+#include "core/common/text.h"
+#include "core/interpolation/compatibility.h"
+#include "core/model/font.h"
+#include "core/stroke/liquid.h"
 
 namespace quillora {
 

@@ -8,7 +8,7 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 namespace {

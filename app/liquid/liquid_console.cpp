@@ -9,10 +9,10 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "model/em_scale.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "stroke/liquid.h"
+#include "core/model/em_scale.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/stroke/liquid.h"
 
 namespace quillora {
 namespace {

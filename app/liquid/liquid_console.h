@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/glyph.h"
+#include "core/model/glyph.h"
 
 namespace quillora {
 

@@ -11,11 +11,11 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "common/text.h"
-#include "model/em_scale.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "stroke/liquid.h"
+#include "core/common/text.h"
+#include "core/model/em_scale.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/stroke/liquid.h"
 
 namespace quillora {
 

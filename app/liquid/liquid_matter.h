@@ -9,8 +9,8 @@
 
 #include "app/liquid/liquid_view_state.h"
 #include "app/shell/settings.h"
-#include "model/glyph.h"
-#include "model/records.h"
+#include "core/model/glyph.h"
+#include "core/model/records.h"
 
 namespace quillora {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/liquid/liquid_view_state.h"
-#include "model/glyph.h"
+#include "core/model/glyph.h"
 
 namespace quillora {
 

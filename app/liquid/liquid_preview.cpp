@@ -10,11 +10,11 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/gui_context.h"
-#include "common/siphash.h"
-#include "model/font.h"
-#include "model/outline.h"
+#include "core/common/siphash.h"
+#include "core/model/font.h"
+#include "core/model/outline.h"
 #include "platform/thread.h"
-#include "stroke/liquid.h"
+#include "core/stroke/liquid.h"
 
 namespace quillora {
 namespace {

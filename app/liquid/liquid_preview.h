@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/liquid/liquid_view_state.h"
-#include "model/layer.h"
-#include "model/records.h"
+#include "core/model/layer.h"
+#include "core/model/records.h"
 
 namespace quillora {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "model/path.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

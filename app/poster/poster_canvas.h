@@ -7,8 +7,8 @@
 
 #include "app/poster/poster_state.h"
 #include "app/shell/geometry.h"
-#include "model/board.h"
-#include "model/geometry.h"
+#include "core/model/board.h"
+#include "core/model/geometry.h"
 
 namespace quillora {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/poster/poster_state.h"
-#include "model/board.h"
+#include "core/model/board.h"
 
 namespace quillora {
 

@@ -7,7 +7,7 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "poster/poster_geometry.h"
+#include "core/poster/poster_geometry.h"
 
 namespace quillora {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "model/board.h"
+#include "core/model/board.h"
 
 namespace quillora {
 

@@ -17,11 +17,11 @@
 
 #include "app/shell/geometry.h"
 #include "app/shell/undo.h"
-#include "binary/byte_io.h"
-#include "model/board.h"
-#include "model/geometry.h"
-#include "poster/poster_geometry.h"
-#include "poster/text_frame_layout.h"
+#include "core/binary/byte_io.h"
+#include "core/model/board.h"
+#include "core/model/geometry.h"
+#include "core/poster/poster_geometry.h"
+#include "core/poster/text_frame_layout.h"
 
 namespace quillora {
 

@@ -10,13 +10,13 @@
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
 #include "app/shell/window_layer.h"
-#include "common/text.h"
-#include "glyphdata/glyph_names.h"
-#include "interpolation/auto_spacing.h"
+#include "core/common/text.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/interpolation/auto_spacing.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/thread_pool.h"
-#include "stroke/inking.h"
+#include "core/stroke/inking.h"
 
 namespace quillora {
 namespace {

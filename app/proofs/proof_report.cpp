@@ -5,7 +5,7 @@
 #include "app/proofs/spacing_cells.h"
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/shell/settings.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "unicode/unicode.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

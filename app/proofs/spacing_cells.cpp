@@ -8,9 +8,9 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "model/font.h"
-#include "model/outline.h"
-#include "unicode/unicode.h"
+#include "core/model/font.h"
+#include "core/model/outline.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/undo.h"
 #include "base/lang_text.h"
-#include "batch/batch.h"
+#include "core/batch/batch.h"
 
 namespace quillora {
 namespace {

@@ -6,7 +6,7 @@
 #include "app/shell/documents.h"
 #include "app/shell/settings.h"
 #include "platform/files.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

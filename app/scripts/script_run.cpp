@@ -12,11 +12,11 @@
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "common/text.h"
-#include "model/glyph_set.h"
+#include "core/common/text.h"
+#include "core/model/glyph_set.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

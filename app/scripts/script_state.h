@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/jobs/background_jobs.h"
-#include "batch/batch_state.h"
-#include "lua/script_run.h"
+#include "core/batch/batch_state.h"
+#include "core/lua/script_run.h"
 #include "platform/channel.h"
 
 namespace quillora {

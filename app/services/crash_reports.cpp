@@ -11,9 +11,9 @@
 #include "app/shell/entry.h"
 #include "app/services/rescue.h"
 #include "base/lang_text.h"
-#include "outline/boolean.h"
+#include "core/outline/boolean.h"
 #include "platform/files.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #include "app/services/crossing_swaps.h"
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/services/export_state.h"
-#include "fontbuild/autohint.h"
-#include "fontbuild/font_build.h"
-#include "common/task_progress.h"
+#include "core/fontbuild/autohint.h"
+#include "core/fontbuild/font_build.h"
+#include "core/common/task_progress.h"
 #include "platform/channel.h"
 #include "platform/thread.h"
 #include "base/lang_text.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "fontbuild/autohint.h"
-#include "common/task_progress.h"
+#include "core/fontbuild/autohint.h"
+#include "core/common/task_progress.h"
 #include "platform/channel.h"
 #include "platform/thread.h"
 

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "glyphdata/stems.h"
-#include "model/font.h"
-#include "model/outline.h"
+#include "core/glyphdata/stems.h"
+#include "core/model/font.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 

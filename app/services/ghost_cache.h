@@ -15,8 +15,8 @@
 
 #include "app/services/ghost_cache_state.h"
 #include "app/shell/settings.h"
-#include "glyphdata/proposals.h"
-#include "model/path.h"
+#include "core/glyphdata/proposals.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

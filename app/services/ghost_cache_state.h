@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "app/shell/tessellation.h"
-#include "glyphdata/proposals.h"
-#include "model/path.h"
+#include "core/glyphdata/proposals.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

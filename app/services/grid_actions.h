@@ -13,10 +13,10 @@
 
 #include "app/services/grid_state.h"
 #include "app/shell/tasks.h"
-#include "grid/locate.h"
-#include "grid/read_cells.h"
-#include "grid/sheet.h"
-#include "scan/scan_image.h"
+#include "core/grid/locate.h"
+#include "core/grid/read_cells.h"
+#include "core/grid/sheet.h"
+#include "core/scan/scan_image.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/shell/tasks.h"
-#include "grid/locate.h"
-#include "grid/read_cells.h"
-#include "grid/sheet.h"
-#include "scan/scan_image.h"
+#include "core/grid/locate.h"
+#include "core/grid/read_cells.h"
+#include "core/grid/sheet.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

@@ -8,8 +8,8 @@
 #include "app/shell/gui_context.h"
 #include "app/shell/lang_text.h"
 #include "base/lang_text.h"
-#include "fontbuild/font_build.h"
-#include "model/font.h"
+#include "core/fontbuild/font_build.h"
+#include "core/model/font.h"
 
 namespace quillora {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "app/services/preview_state.h"
 #include "app/services/preview_worker.h"
-#include "binary/byte_io.h"
-#include "binary/loaded_font.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/loaded_font.h"
 #include "base/result.h"
 #include "platform/channel.h"
 

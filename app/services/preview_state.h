@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/services/preview_worker.h"
-#include "binary/byte_io.h"
-#include "binary/loaded_font.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/loaded_font.h"
 #include "base/result.h"
 #include "platform/channel.h"
 

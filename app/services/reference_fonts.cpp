@@ -10,16 +10,16 @@
 #include "app/resources/embedded.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
-#include "binary/loaded_font.h"
-#include "binary/woff.h"
-#include "binary/woff2.h"
-#include "glyphdata/proposals.h"
-#include "json/reader.h"
-#include "json/value.h"
+#include "core/binary/loaded_font.h"
+#include "core/binary/woff.h"
+#include "core/binary/woff2.h"
+#include "core/glyphdata/proposals.h"
+#include "core/json/reader.h"
+#include "core/json/value.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -28,13 +28,13 @@
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "base/lang_text.h"
-#include "json/mapping.h"
-#include "model/font.h"
+#include "core/json/mapping.h"
+#include "core/model/font.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "project/project_file.h"
-#include "unicode/unicode.h"
+#include "core/project/project_file.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace fs = std::filesystem;

@@ -21,14 +21,14 @@
 #include "app/shell/saving.h"
 #include "app/services/service_helpers.h"
 #include "app/shell/touch.h"
-#include "formats/load_font_file.h"
-#include "formats/openable_files.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/formats/load_font_file.h"
+#include "core/formats/openable_files.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace fs = std::filesystem;

@@ -10,11 +10,11 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "binary/shaping.h"
-#include "model/font.h"
+#include "core/binary/shaping.h"
+#include "core/model/font.h"
 #include "platform/files.h"
-#include "specimen/specimen_card.h"
-#include "specimen/specimen_page.h"
+#include "core/specimen/specimen_card.h"
+#include "core/specimen/specimen_page.h"
 
 namespace quillora {
 

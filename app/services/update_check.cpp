@@ -11,11 +11,11 @@
 #include "app/shell/entry.h"
 #include "app/services/service_helpers.h"
 #include "app/shell/settings.h"
-#include "json/mapping.h"
+#include "core/json/mapping.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/thread.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

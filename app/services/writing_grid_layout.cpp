@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "grid/sheet.h"
+#include "core/grid/sheet.h"
 
 namespace quillora {
 namespace {

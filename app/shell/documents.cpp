@@ -15,13 +15,13 @@
 #include "app/shell/filter_preview.h"
 #include "app/shell/rescue_hooks.h"
 #include "app/shell/saving.h"
-#include "formats/import/import_report.h"
-#include "glyphdata/charsets.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "preview/script_sample.h"
-#include "unicode/unicode.h"
+#include "core/formats/import/import_report.h"
+#include "core/glyphdata/charsets.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/preview/script_sample.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

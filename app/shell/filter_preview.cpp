@@ -1,8 +1,8 @@
 #include "app/shell/filter_preview.h"
 
 #include "app/shell/app_state.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "model/layer.h"
-#include "outline/edit_point.h"
+#include "core/model/layer.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 namespace {

@@ -8,14 +8,14 @@
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
-#include "formats/import/import_report.h"
-#include "common/text.h"
-#include "formats/load_font_file.h"
-#include "formats/openable_files.h"
+#include "core/formats/import/import_report.h"
+#include "core/common/text.h"
+#include "core/formats/load_font_file.h"
+#include "core/formats/openable_files.h"
 #include "platform/file_dialog.h"
-#include "project/board_canvas.h"
-#include "project/project_file.h"
-#include "unicode/unicode.h"
+#include "core/project/board_canvas.h"
+#include "core/project/project_file.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "app/shell/scenario.h"
-#include "json/writer.h"
+#include "core/json/writer.h"
 #include "platform/files.h"
 #include "platform/process.h"
 

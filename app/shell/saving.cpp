@@ -10,10 +10,10 @@
 #include "app/shell/opening.h"
 #include "app/shell/rescue_hooks.h"
 #include "platform/file_dialog.h"
-#include "common/text.h"
-#include "formats/load_font_file.h"
-#include "project/project_file.h"
-#include "unicode/unicode.h"
+#include "core/common/text.h"
+#include "core/formats/load_font_file.h"
+#include "core/project/project_file.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

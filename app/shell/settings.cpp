@@ -7,11 +7,11 @@
 
 #include "app/shell/entry.h"
 #include "app/shell/lang_text.h"
-#include "json/mapping.h"
-#include "json/records/glyph_json.h"
+#include "core/json/mapping.h"
+#include "core/json/records/glyph_json.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "model/brush.h"
+#include "core/model/brush.h"
 
 namespace quillora {
 

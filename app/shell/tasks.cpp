@@ -6,7 +6,7 @@
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

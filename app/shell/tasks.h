@@ -15,7 +15,7 @@
 #include <variant>
 
 #include "app/shell/gui_context.h"
-#include "common/task_progress.h"
+#include "core/common/task_progress.h"
 #include "platform/channel.h"
 #include "platform/thread.h"
 

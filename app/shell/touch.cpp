@@ -5,15 +5,15 @@
 #include <iostream>
 
 #include "app/shell/app_state.h"
-#include "features/feature_assembly.h"
-#include "model/align.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "model/path.h"
-#include "outline/metric_keys.h"
-#include "seam/seams.h"
-#include "unicode/unicode.h"
+#include "core/features/feature_assembly.h"
+#include "core/model/align.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
+#include "core/outline/metric_keys.h"
+#include "core/seam/seams.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

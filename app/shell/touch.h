@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/geometry.h"
+#include "core/model/geometry.h"
 
 namespace quillora {
 

@@ -7,9 +7,9 @@
 #include "app/shell/filter_preview.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "project/board_canvas.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/project/board_canvas.h"
 
 namespace quillora {
 namespace {

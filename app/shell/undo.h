@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/shell/settings.h"
-#include "model/layer.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

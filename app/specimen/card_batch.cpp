@@ -13,14 +13,14 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/documents.h"
 #include "app/shell/saving.h"
-#include "cardreader/card_reading.h"
-#include "cardreader/report.h"
+#include "core/cardreader/card_reading.h"
+#include "core/cardreader/report.h"
 #include "base/lang_text.h"
-#include "cardreader/specimen_font.h"
-#include "common/task_progress.h"
+#include "core/cardreader/specimen_font.h"
+#include "core/common/task_progress.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 namespace {

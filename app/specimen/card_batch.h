@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/shell/settings.h"
-#include "cardreader/card_reading.h"
-#include "json/value.h"
-#include "scan/mark_trace.h"
+#include "core/cardreader/card_reading.h"
+#include "core/json/value.h"
+#include "core/scan/mark_trace.h"
 
 namespace quillora {
 

@@ -11,12 +11,12 @@
 #include "app/shell/saving.h"
 #include "app/specimen/card_batch.h"
 #include "app/specimen/specimen_jobs.h"
-#include "common/text.h"
-#include "cardreader/character_band.h"
-#include "cardreader/report.h"
-#include "model/font.h"
+#include "core/common/text.h"
+#include "core/cardreader/character_band.h"
+#include "core/cardreader/report.h"
+#include "core/model/font.h"
 #include "platform/files.h"
-#include "scan/ink_segment.h"
+#include "core/scan/ink_segment.h"
 
 namespace quillora {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/specimen/specimen_state.h"
-#include "model/records.h"
+#include "core/model/records.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -5,10 +5,10 @@
 #include <span>
 
 #include "app/specimen/specimen_view.h"
-#include "cardreader/marks_by_text.h"
-#include "cardreader/text_placement.h"
-#include "scan/mark_lines.h"
-#include "scan/small_marks.h"
+#include "core/cardreader/marks_by_text.h"
+#include "core/cardreader/text_placement.h"
+#include "core/scan/mark_lines.h"
+#include "core/scan/small_marks.h"
 
 namespace quillora {
 

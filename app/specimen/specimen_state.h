@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "app/shell/tasks.h"
-#include "cardreader/reading.h"
-#include "cardreader/report.h"
-#include "cardreader/vectorise_lines.h"
-#include "model/layer.h"
-#include "scan/ink_mark.h"
-#include "scan/mark_trace.h"
-#include "scan/scan_image.h"
-#include "scan/transcription.h"
+#include "core/cardreader/reading.h"
+#include "core/cardreader/report.h"
+#include "core/cardreader/vectorise_lines.h"
+#include "core/model/layer.h"
+#include "core/scan/ink_mark.h"
+#include "core/scan/mark_trace.h"
+#include "core/scan/scan_image.h"
+#include "core/scan/transcription.h"
 
 namespace quillora {
 

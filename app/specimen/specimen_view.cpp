@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "app/shell/lang_text.h"
-#include "cardreader/card_text.h"
-#include "common/text.h"
+#include "core/cardreader/card_text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

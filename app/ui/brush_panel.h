@@ -5,7 +5,7 @@
 // decides what an edit means (re-inking, undo).
 #include "app/theme/palette.h"
 #include "app/theme/theme.h"
-#include "model/brush.h"
+#include "core/model/brush.h"
 #include "base/lang_text.h"
 
 namespace quillora::ui {

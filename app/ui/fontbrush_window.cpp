@@ -17,11 +17,11 @@
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/placement.h"
 #include "app/ui/widgets.h"
-#include "model/em_scale.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "common/text.h"
+#include "core/model/em_scale.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/common/text.h"
 
 namespace quillora::ui {
 namespace {

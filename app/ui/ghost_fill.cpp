@@ -1,8 +1,8 @@
 #include "app/ui/ghost_fill.h"
 
 #include "app/ui/glyph_mesh.h"
-#include "model/font.h"
-#include "model/outline.h"
+#include "core/model/font.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 

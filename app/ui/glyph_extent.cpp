@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/fontview/visible.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 
 namespace quillora::ui {
 

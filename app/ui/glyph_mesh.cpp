@@ -15,10 +15,10 @@
 #include <mutex>
 
 #include "app/shell/gui_context.h"
-#include "model/font.h"
-#include "outline/pencil.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/model/font.h"
+#include "core/outline/pencil.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 #include "platform/thread.h"
 #include "platform/thread_pool.h"
 

@@ -24,9 +24,9 @@
 #include "app/shell/tessellation.h"
 #include "base/lang_text.h"
 #include "app/ui/glyph_mesh_state.h"
-#include "model/glyph.h"
-#include "model/path.h"
-#include "model/records.h"
+#include "core/model/glyph.h"
+#include "core/model/path.h"
+#include "core/model/records.h"
 
 namespace quillora {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/shell/tessellation.h"
-#include "model/glyph.h"
-#include "model/records.h"
+#include "core/model/glyph.h"
+#include "core/model/records.h"
 
 namespace quillora {
 

@@ -10,7 +10,7 @@
 #include "app/shell/undo.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widget_record.h"
-#include "common/text.h"
+#include "core/common/text.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {

@@ -17,7 +17,7 @@
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "app/shell/font_facts.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::ui {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/ui/command_menus.h"
 #include "app/ui/menus.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 struct AppState;

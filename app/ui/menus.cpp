@@ -23,9 +23,9 @@
 #include "app/shell/undo.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widget_record.h"
-#include "glyphdata/demo.h"
+#include "core/glyphdata/demo.h"
 #include "app/ui/widgets.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::ui {
 namespace {

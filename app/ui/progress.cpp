@@ -8,7 +8,7 @@
 
 #include "app/shell/lang_text.h"
 #include "app/ui/widgets.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora::ui {
 namespace {

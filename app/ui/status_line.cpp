@@ -13,11 +13,11 @@
 #include "app/specimen/specimen_jobs.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "model/font.h"
-#include "common/text.h"
+#include "core/model/font.h"
+#include "core/common/text.h"
 #include "app/shell/font_facts.h"
 #include "app/fontview/filters.h"
-#include "interpolation/compatibility.h"
+#include "core/interpolation/compatibility.h"
 
 namespace quillora::ui {
 namespace {

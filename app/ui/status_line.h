@@ -12,7 +12,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/text_fit.h"
 #include "app/ui/status_line_state.h"
-#include "model/geometry.h"
+#include "core/model/geometry.h"
 
 namespace quillora {
 struct AppState;

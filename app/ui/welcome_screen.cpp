@@ -20,8 +20,8 @@
 #include "app/ui/icons.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
-#include "glyphdata/demo.h"
-#include "model/font.h"
+#include "core/glyphdata/demo.h"
+#include "core/model/font.h"
 
 namespace quillora::ui {
 namespace {

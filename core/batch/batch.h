@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/result.h"
-#include "batch/batch_state.h"
-#include "common/number_text.h"
-#include "common/text.h"
-#include "model/font.h"
+#include "core/batch/batch_state.h"
+#include "core/common/number_text.h"
+#include "core/common/text.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

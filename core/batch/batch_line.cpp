@@ -2,11 +2,11 @@
 // dispatch and the upkeep, and the two selection commands.
 #include <cmath>
 
-#include "batch/commands.h"
-#include "features/feature_assembly.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
+#include "core/batch/commands.h"
+#include "core/features/feature_assembly.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

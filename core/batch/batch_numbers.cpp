@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "batch/commands.h"
-#include "unicode/unicode.h"
+#include "core/batch/commands.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

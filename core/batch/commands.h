@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "batch/batch.h"
-#include "common/text.h"
+#include "core/batch/batch.h"
+#include "core/common/text.h"
 
 namespace quillora::batch {
 

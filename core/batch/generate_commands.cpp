@@ -1,14 +1,14 @@
 // Commands that add masters and glyph sets or switch font-wide options.
-#include "batch/commands.h"
-#include "glyphdata/add_glyphs.h"
-#include "glyphdata/cursive.h"
-#include "glyphdata/font_repertoire.h"
-#include "interpolation/derived_glyphs.h"
-#include "interpolation/master_generators.h"
-#include "interpolation/weight_axis.h"
-#include "model/em_scale.h"
-#include "model/glyph_set.h"
-#include "model/align.h"
+#include "core/batch/commands.h"
+#include "core/glyphdata/add_glyphs.h"
+#include "core/glyphdata/cursive.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/interpolation/derived_glyphs.h"
+#include "core/interpolation/master_generators.h"
+#include "core/interpolation/weight_axis.h"
+#include "core/model/em_scale.h"
+#include "core/model/glyph_set.h"
+#include "core/model/align.h"
 
 namespace quillora::batch {
 

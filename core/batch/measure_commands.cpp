@@ -1,16 +1,16 @@
 // Commands that measure, space and kern the current master as a whole.
-#include "batch/commands.h"
-#include "interpolation/auto_spacing.h"
-#include "model/em_scale.h"
-#include "outline/kerning_cleanup.h"
-#include "outline/metric_keys.h"
-#include "rules/letter_rules.h"
-#include "rules/rule_reports.h"
-#include "rules/zones.h"
-#include "spacing/autokern.h"
-#include "spacing/kern_compression.h"
-#include "spacing/kern_groups.h"
-#include "spacing/side_classes.h"
+#include "core/batch/commands.h"
+#include "core/interpolation/auto_spacing.h"
+#include "core/model/em_scale.h"
+#include "core/outline/kerning_cleanup.h"
+#include "core/outline/metric_keys.h"
+#include "core/rules/letter_rules.h"
+#include "core/rules/rule_reports.h"
+#include "core/rules/zones.h"
+#include "core/spacing/autokern.h"
+#include "core/spacing/kern_compression.h"
+#include "core/spacing/kern_groups.h"
+#include "core/spacing/side_classes.h"
 
 namespace quillora::batch {
 

@@ -1,9 +1,9 @@
-#include "bidi/bidi.h"
+#include "core/bidi/bidi.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -1,10 +1,10 @@
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

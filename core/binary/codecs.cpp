@@ -1,4 +1,4 @@
-#include "binary/codecs.h"
+#include "core/binary/codecs.h"
 
 #include <brotli/decode.h>
 #include <brotli/encode.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <memory>
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

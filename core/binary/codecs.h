@@ -4,7 +4,7 @@
 // cannot claim gigabytes of memory.
 #include <cstddef>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "base/lang_text.h"
 #include "base/result.h"
 

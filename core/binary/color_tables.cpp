@@ -1,15 +1,15 @@
-#include "binary/color_tables.h"
+#include "core/binary/color_tables.h"
 
 #include <algorithm>
 #include <fmt/format.h>
 #include <set>
 #include <unordered_map>
 
-#include "binary/colr.h"
-#include "binary/cpal.h"
-#include "binary/freetype_face.h"
-#include "binary/sfnt.h"
-#include "model/font.h"
+#include "core/binary/colr.h"
+#include "core/binary/cpal.h"
+#include "core/binary/freetype_face.h"
+#include "core/binary/sfnt.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

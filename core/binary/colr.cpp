@@ -1,9 +1,9 @@
-#include "binary/colr.h"
+#include "core/binary/colr.h"
 
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "binary/sfnt.h"
+#include "core/binary/sfnt.h"
 
 namespace quillora {
 

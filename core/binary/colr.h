@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "base/result.h"
-#include "model/glyph.h"  // kTextColorEntry, the same entry in the model and the table
+#include "core/model/glyph.h"  // kTextColorEntry, the same entry in the model and the table
 
 namespace quillora {
 

@@ -1,12 +1,12 @@
-#include "binary/colr_paint.h"
+#include "core/binary/colr_paint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
 
-#include "binary/colr.h"
-#include "binary/sfnt.h"
+#include "core/binary/colr.h"
+#include "core/binary/sfnt.h"
 
 namespace quillora {
 

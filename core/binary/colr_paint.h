@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "binary/compiled_glyph.h"
-#include "binary/cpal.h"
-#include "model/path.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/binary/cpal.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
-#include "binary/compiled_glyph.h"
+#include "core/binary/compiled_glyph.h"
 
-#include "binary/freetype_face.h"
+#include "core/binary/freetype_face.h"
 
 #include FT_MULTIPLE_MASTERS_H
 

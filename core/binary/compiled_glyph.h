@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "model/path.h"
+#include "core/binary/byte_io.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

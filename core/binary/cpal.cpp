@@ -1,9 +1,9 @@
-#include "binary/cpal.h"
+#include "core/binary/cpal.h"
 
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "binary/sfnt.h"
+#include "core/binary/sfnt.h"
 
 namespace quillora {
 

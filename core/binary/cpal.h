@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "base/result.h"
 
 namespace quillora {

@@ -1,4 +1,4 @@
-#include "binary/freetype_face.h"
+#include "core/binary/freetype_face.h"
 
 #include FT_OUTLINE_H
 

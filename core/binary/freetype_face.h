@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "model/path.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -1,12 +1,12 @@
-#include "binary/glyph_raster.h"
+#include "core/binary/glyph_raster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
-#include "binary/freetype_face.h"
-#include "common/text.h"
-#include "outline/rasterize.h"
+#include "core/binary/freetype_face.h"
+#include "core/common/text.h"
+#include "core/outline/rasterize.h"
 
 namespace quillora {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "binary/shaping.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/shaping.h"
 #include "base/lang_text.h"
 #include "base/result.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "binary/loaded_font.h"
+#include "core/binary/loaded_font.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "binary/loaded_font.h"
+#include "core/binary/loaded_font.h"
 
 #include <algorithm>
 
-#include "binary/freetype_face.h"
-#include "binary/harfbuzz_shaper.h"
-#include "binary/sfnt.h"
+#include "core/binary/freetype_face.h"
+#include "core/binary/harfbuzz_shaper.h"
+#include "core/binary/sfnt.h"
 
 namespace quillora {
 

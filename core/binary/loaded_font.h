@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "binary/compiled_glyph.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/compiled_glyph.h"
 #include "base/lang_text.h"
 #include "base/result.h"
 

@@ -1,7 +1,7 @@
-#include "binary/name_table.h"
+#include "core/binary/name_table.h"
 
-#include "binary/sfnt.h"
-#include "unicode/unicode.h"
+#include "core/binary/sfnt.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

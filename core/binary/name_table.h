@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 
 namespace quillora {
 

@@ -1,9 +1,9 @@
-#include "binary/sfnt.h"
+#include "core/binary/sfnt.h"
 
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "base/lang_text.h"
 #include "base/result.h"
 

@@ -1,4 +1,4 @@
-#include "binary/shaping.h"
+#include "core/binary/shaping.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "bidi/bidi.h"
-#include "binary/harfbuzz_shaper.h"
-#include "unicode/unicode.h"
+#include "core/bidi/bidi.h"
+#include "core/binary/harfbuzz_shaper.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

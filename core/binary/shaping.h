@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "binary/loaded_font.h"
+#include "core/binary/loaded_font.h"
 
 namespace quillora {
 

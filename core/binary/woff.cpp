@@ -1,10 +1,10 @@
-#include "binary/woff.h"
+#include "core/binary/woff.h"
 
 #include <fmt/format.h>
 
-#include "binary/codecs.h"
-#include "binary/sfnt.h"
-#include "common/text.h"
+#include "core/binary/codecs.h"
+#include "core/binary/sfnt.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

@@ -1,7 +1,7 @@
 #pragma once
 // WOFF 1.0: each table of an sfnt font stored on its own, zlib-compressed when
 // that makes it shorter.
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "base/lang_text.h"
 #include "base/result.h"
 

@@ -1,14 +1,14 @@
-#include "binary/woff2.h"
+#include "core/binary/woff2.h"
 
 #include <algorithm>
 #include <fmt/format.h>
 #include <optional>
 
-#include "binary/codecs.h"
-#include "binary/sfnt.h"
-#include "binary/woff.h"
-#include "binary/woff2_glyf.h"
-#include "common/text.h"
+#include "core/binary/codecs.h"
+#include "core/binary/sfnt.h"
+#include "core/binary/woff.h"
+#include "core/binary/woff2_glyf.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

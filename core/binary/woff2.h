@@ -3,7 +3,7 @@
 // transformed on writing, the glyf/loca and hmtx transforms undone on reading.
 #include <cstdint>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "base/lang_text.h"
 #include "base/result.h"
 

@@ -1,11 +1,11 @@
-#include "binary/woff2_glyf.h"
+#include "core/binary/woff2_glyf.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <limits>
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "base/lang_text.h"
 #include "base/result.h"
 

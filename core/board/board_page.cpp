@@ -1,11 +1,11 @@
-#include "board/board_page.h"
+#include "core/board/board_page.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "board/item_geometry.h"
-#include "model/outline.h"
+#include "core/board/item_geometry.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <set>
 
-#include "model/board.h"
-#include "model/font.h"
+#include "core/model/board.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

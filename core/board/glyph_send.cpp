@@ -1,17 +1,17 @@
-#include "board/glyph_send.h"
+#include "core/board/glyph_send.h"
 
 #include <cmath>
 #include <variant>
 
-#include "board/item_geometry.h"
-#include "glyphdata/glyph_names.h"
-#include "model/brush.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "model/path.h"
-#include "stroke/exact.h"
-#include "stroke/ink_layer.h"
-#include "unicode/unicode.h"
+#include "core/board/item_geometry.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/brush.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
+#include "core/stroke/exact.h"
+#include "core/stroke/ink_layer.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

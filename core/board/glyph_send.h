@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/board.h"
-#include "model/font.h"
+#include "core/model/board.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

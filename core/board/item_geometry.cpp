@@ -1,4 +1,4 @@
-#include "board/item_geometry.h"
+#include "core/board/item_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "common/text.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/outline.h"
-#include "outline/decompose.h"
-#include "poster/poster_geometry.h"
-#include "stroke/exact.h"
-#include "stroke/ink_layer.h"
-#include "unicode/unicode.h"
+#include "core/common/text.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
+#include "core/outline/decompose.h"
+#include "core/poster/poster_geometry.h"
+#include "core/stroke/exact.h"
+#include "core/stroke/ink_layer.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/board.h"
-#include "model/font.h"
-#include "model/path.h"
+#include "core/model/board.h"
+#include "core/model/font.h"
+#include "core/model/path.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -1,11 +1,11 @@
-#include "cardreader/alphabet_lines.h"
+#include "core/cardreader/alphabet_lines.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "cardreader/card_text.h"
-#include "cardreader/line_measures.h"
-#include "unicode/unicode.h"
+#include "core/cardreader/card_text.h"
+#include "core/cardreader/line_measures.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "cardreader/reading.h"
-#include "scan/ink_mark.h"
+#include "core/cardreader/reading.h"
+#include "core/scan/ink_mark.h"
 
 namespace quillora {
 

@@ -1,17 +1,17 @@
-#include "cardreader/card_reading.h"
+#include "core/cardreader/card_reading.h"
 
 #include <exception>
 #include <string>
 
 #include "base/lang_text.h"
-#include "cardreader/card_text.h"
-#include "cardreader/character_band.h"
-#include "cardreader/marks_by_text.h"
-#include "cardreader/text_placement.h"
-#include "scan/ink_segment.h"
-#include "scan/mark_split.h"
-#include "scan/photo_page.h"
-#include "scan/scan_image.h"
+#include "core/cardreader/card_text.h"
+#include "core/cardreader/character_band.h"
+#include "core/cardreader/marks_by_text.h"
+#include "core/cardreader/text_placement.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/mark_split.h"
+#include "core/scan/photo_page.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "cardreader/reading.h"
-#include "cardreader/specimen_font.h"
-#include "cardreader/vectorise_lines.h"
-#include "model/font.h"
+#include "core/cardreader/reading.h"
+#include "core/cardreader/specimen_font.h"
+#include "core/cardreader/vectorise_lines.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
-#include "cardreader/card_text.h"
+#include "core/cardreader/card_text.h"
 
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

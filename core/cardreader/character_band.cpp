@@ -1,13 +1,13 @@
-#include "cardreader/character_band.h"
+#include "core/cardreader/character_band.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "cardreader/card_text.h"
-#include "scan/grey_rows.h"
-#include "scan/ink_segment.h"
-#include "scan/mark_split.h"
+#include "core/cardreader/card_text.h"
+#include "core/scan/grey_rows.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/mark_split.h"
 
 namespace quillora {
 

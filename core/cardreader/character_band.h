@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "scan/ink_mark.h"
-#include "scan/scan_image.h"
-#include "scan/sign.h"
+#include "core/scan/ink_mark.h"
+#include "core/scan/scan_image.h"
+#include "core/scan/sign.h"
 
 namespace quillora {
 

@@ -1,13 +1,13 @@
-#include "cardreader/line_match.h"
+#include "core/cardreader/line_match.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
-#include "cardreader/card_text.h"
-#include "scan/height_classes.h"
-#include "unicode/unicode.h"
+#include "core/cardreader/card_text.h"
+#include "core/scan/height_classes.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "cardreader/line_measures.h"
+#include "core/cardreader/line_measures.h"
 
 namespace quillora {
 

@@ -1,11 +1,11 @@
-#include "cardreader/line_measures.h"
+#include "core/cardreader/line_measures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "cardreader/card_text.h"
-#include "scan/small_marks.h"
+#include "core/cardreader/card_text.h"
+#include "core/scan/small_marks.h"
 
 namespace quillora {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "scan/ink_mark.h"
-#include "scan/sign.h"
+#include "core/scan/ink_mark.h"
+#include "core/scan/sign.h"
 
 namespace quillora {
 

@@ -1,9 +1,9 @@
-#include "cardreader/marks_by_text.h"
+#include "core/cardreader/marks_by_text.h"
 
 #include <utility>
 
-#include "cardreader/text_placement.h"
-#include "scan/small_marks.h"
+#include "core/cardreader/text_placement.h"
+#include "core/scan/small_marks.h"
 
 namespace quillora {
 

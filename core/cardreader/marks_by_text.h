@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cardreader/reading.h"
-#include "scan/ink_mark.h"
-#include "scan/transcription.h"
+#include "core/cardreader/reading.h"
+#include "core/scan/ink_mark.h"
+#include "core/scan/transcription.h"
 
 namespace quillora {
 

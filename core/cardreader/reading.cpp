@@ -1,10 +1,10 @@
-#include "cardreader/reading.h"
+#include "core/cardreader/reading.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "glyphdata/glyph_names.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "cardreader/report.h"
+#include "core/cardreader/report.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cardreader/reading.h"
-#include "cardreader/vectorise_lines.h"
-#include "json/value.h"
+#include "core/cardreader/reading.h"
+#include "core/cardreader/vectorise_lines.h"
+#include "core/json/value.h"
 
 namespace quillora {
 

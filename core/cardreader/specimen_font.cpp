@@ -1,11 +1,11 @@
-#include "cardreader/specimen_font.h"
+#include "core/cardreader/specimen_font.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "model/glyph_set.h"
-#include "unicode/unicode.h"
+#include "core/model/glyph_set.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

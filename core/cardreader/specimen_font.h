@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "cardreader/vectorise_lines.h"
-#include "model/font.h"
+#include "core/cardreader/vectorise_lines.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "cardreader/text_placement.h"
+#include "core/cardreader/text_placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,14 @@
 #include <set>
 #include <string>
 
-#include "cardreader/alphabet_lines.h"
-#include "cardreader/card_text.h"
-#include "cardreader/character_band.h"
-#include "cardreader/line_match.h"
-#include "cardreader/line_measures.h"
-#include "scan/ink_segment.h"
-#include "specimen/card_texts.h"
-#include "unicode/unicode.h"
+#include "core/cardreader/alphabet_lines.h"
+#include "core/cardreader/card_text.h"
+#include "core/cardreader/character_band.h"
+#include "core/cardreader/line_match.h"
+#include "core/cardreader/line_measures.h"
+#include "core/scan/ink_segment.h"
+#include "core/specimen/card_texts.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

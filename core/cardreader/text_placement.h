@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cardreader/reading.h"
-#include "scan/ink_mark.h"
+#include "core/cardreader/reading.h"
+#include "core/scan/ink_mark.h"
 
 namespace quillora {
 

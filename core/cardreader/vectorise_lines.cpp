@@ -1,4 +1,4 @@
-#include "cardreader/vectorise_lines.h"
+#include "core/cardreader/vectorise_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,14 @@
 #include <set>
 #include <string>
 
-#include "cardreader/card_text.h"
-#include "cardreader/line_measures.h"
-#include "cardreader/text_placement.h"
-#include "outline/overlap.h"
-#include "scan/mark_split.h"
-#include "scan/small_marks.h"
-#include "scan/vectorise.h"
-#include "unicode/unicode.h"
+#include "core/cardreader/card_text.h"
+#include "core/cardreader/line_measures.h"
+#include "core/cardreader/text_placement.h"
+#include "core/outline/overlap.h"
+#include "core/scan/mark_split.h"
+#include "core/scan/small_marks.h"
+#include "core/scan/vectorise.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "cardreader/reading.h"
-#include "model/board.h"
-#include "model/records.h"
-#include "scan/mark_trace.h"
-#include "scan/scan_image.h"
+#include "core/cardreader/reading.h"
+#include "core/model/board.h"
+#include "core/model/records.h"
+#include "core/scan/mark_trace.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "common/base64.h"
+#include "core/common/base64.h"
 
 #include <array>
 

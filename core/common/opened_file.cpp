@@ -1,9 +1,9 @@
-#include "common/opened_file.h"
+#include "core/common/opened_file.h"
 
 #include <fmt/format.h>
 
-#include "common/io_error_text.h"
-#include "common/text.h"
+#include "core/common/io_error_text.h"
+#include "core/common/text.h"
 #include "platform/files.h"
 
 namespace quillora {

@@ -1,4 +1,4 @@
-#include "common/siphash.h"
+#include "core/common/siphash.h"
 
 #include <bit>
 #include <cstring>

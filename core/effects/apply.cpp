@@ -1,8 +1,8 @@
-#include "effects/apply.h"
+#include "core/effects/apply.h"
 
-#include "effects/generate.h"
-#include "model/outline.h"
-#include "outline/decompose.h"
+#include "core/effects/generate.h"
+#include "core/model/outline.h"
+#include "core/outline/decompose.h"
 
 namespace quillora {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "effects/effect_params.h"
-#include "model/font.h"
+#include "core/effects/effect_params.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/effect_kinds.h"
-#include "outline/bezier_boolean.h"
+#include "core/effects/effect_kinds.h"
+#include "core/outline/bezier_boolean.h"
 
 namespace quillora {
 namespace {

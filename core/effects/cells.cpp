@@ -5,13 +5,13 @@
 #include <limits>
 #include <numbers>
 
-#include "effects/effect_kinds.h"
-#include "model/outline.h"
-#include "outline/bezier_boolean.h"
-#include "outline/ellipse.h"
-#include "outline/knife.h"
-#include "outline/path.h"
-#include "outline/point_ops.h"
+#include "core/effects/effect_kinds.h"
+#include "core/model/outline.h"
+#include "core/outline/bezier_boolean.h"
+#include "core/outline/ellipse.h"
+#include "core/outline/knife.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

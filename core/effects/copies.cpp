@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "effects/effect_kinds.h"
-#include "outline/bezier_boolean.h"
-#include "outline/point_ops.h"
+#include "core/effects/effect_kinds.h"
+#include "core/outline/bezier_boolean.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

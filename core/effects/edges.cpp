@@ -5,13 +5,13 @@
 #include <cmath>
 #include <utility>
 
-#include "effects/effect_kinds.h"
-#include "model/outline.h"
-#include "outline/bezier_boolean.h"
-#include "outline/kernels.h"
-#include "outline/path.h"
-#include "outline/point_ops.h"
-#include "outline/tidy.h"
+#include "core/effects/effect_kinds.h"
+#include "core/model/outline.h"
+#include "core/outline/bezier_boolean.h"
+#include "core/outline/kernels.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
+#include "core/outline/tidy.h"
 
 namespace quillora {
 

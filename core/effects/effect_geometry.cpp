@@ -1,14 +1,14 @@
-#include "effects/effect_geometry.h"
+#include "core/effects/effect_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "effects/effect_params.h"
-#include "model/outline.h"
-#include "outline/boolean.h"
-#include "outline/combine.h"
-#include "outline/path.h"
+#include "core/effects/effect_params.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
+#include "core/outline/combine.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

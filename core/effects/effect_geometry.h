@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "effects/effect_params.h"
-#include "model/layer.h"
-#include "model/path.h"
-#include "outline/offset.h"
+#include "core/effects/effect_params.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
+#include "core/outline/offset.h"
 
 namespace quillora {
 

@@ -4,7 +4,7 @@
 // results.
 #include <vector>
 
-#include "effects/effect_geometry.h"
+#include "core/effects/effect_geometry.h"
 
 namespace quillora {
 

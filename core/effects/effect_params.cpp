@@ -1,10 +1,10 @@
-#include "effects/effect_params.h"
+#include "core/effects/effect_params.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "common/ascii_case.h"
+#include "core/common/ascii_case.h"
 
 namespace quillora {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "common/text.h"
-#include "inflate/inflate_settings.h"
+#include "core/common/text.h"
+#include "core/inflate/inflate_settings.h"
 
 namespace quillora {
 

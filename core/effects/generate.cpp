@@ -1,15 +1,15 @@
-#include "effects/generate.h"
+#include "core/effects/generate.h"
 
 #include <cmath>
 
-#include "effects/effect_geometry.h"
-#include "effects/effect_kinds.h"
-#include "inflate/inflate.h"
-#include "model/outline.h"
-#include "outline/bezier_boolean.h"
-#include "outline/combine.h"
-#include "outline/overlap.h"
-#include "outline/point_ops.h"
+#include "core/effects/effect_geometry.h"
+#include "core/effects/effect_kinds.h"
+#include "core/inflate/inflate.h"
+#include "core/model/outline.h"
+#include "core/outline/bezier_boolean.h"
+#include "core/outline/combine.h"
+#include "core/outline/overlap.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

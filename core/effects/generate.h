@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "effects/effect_geometry.h"
-#include "effects/effect_params.h"
-#include "model/layer.h"
+#include "core/effects/effect_geometry.h"
+#include "core/effects/effect_params.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

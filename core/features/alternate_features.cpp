@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "features/generator.h"
-#include "glyphdata/cursive.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
+#include "core/features/generator.h"
+#include "core/glyphdata/cursive.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::features {
 namespace {

@@ -1,13 +1,13 @@
 // The frame of the automatic feature generator: the names it sees, the
 // families in their fixed order, the language systems and the block's text.
-#include "features/auto_features.h"
+#include "core/features/auto_features.h"
 
 #include <algorithm>
 #include <array>
 #include <unordered_set>
 
-#include "glyphdata/fea_glyph_name.h"
-#include "features/generator.h"
+#include "core/glyphdata/fea_glyph_name.h"
+#include "core/features/generator.h"
 
 namespace quillora {
 namespace features {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

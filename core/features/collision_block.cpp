@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <map>
 
-#include "features/auto_features.h"
-#include "glyphdata/fea_glyph_name.h"
-#include "features/generator.h"
-#include "model/glyph_set.h"
-#include "spacing/collision_fixes.h"
+#include "core/features/auto_features.h"
+#include "core/glyphdata/fea_glyph_name.h"
+#include "core/features/generator.h"
+#include "core/model/glyph_set.h"
+#include "core/spacing/collision_fixes.h"
 
 namespace quillora {
 namespace {

@@ -1,14 +1,14 @@
-#include "features/feature_assembly.h"
+#include "core/features/feature_assembly.h"
 
 #include <algorithm>
 #include <functional>
 
 #include <fmt/format.h>
 
-#include "features/auto_features.h"
-#include "common/ascii_case.h"
+#include "core/features/auto_features.h"
+#include "core/common/ascii_case.h"
 #include "compiler/fea/parser.h"
-#include "spacing/collision_fixes.h"
+#include "core/spacing/collision_fixes.h"
 
 namespace quillora {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/lang_text.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

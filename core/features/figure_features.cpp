@@ -2,7 +2,7 @@
 // dnom, and ordinals. Figures are known by their names alone.
 #include <algorithm>
 
-#include "features/generator.h"
+#include "core/features/generator.h"
 
 namespace quillora::features {
 namespace {

@@ -1,9 +1,9 @@
-#include "features/handwritten_font.h"
+#include "core/features/handwritten_font.h"
 
-#include "features/feature_assembly.h"
-#include "glyphdata/charsets.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
+#include "core/features/feature_assembly.h"
+#include "core/glyphdata/charsets.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

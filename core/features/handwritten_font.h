@@ -1,7 +1,7 @@
 #pragma once
 // A new handwritten font, built with its automatic features assembled.
-#include "glyphdata/cursive.h"
-#include "model/font.h"
+#include "core/glyphdata/cursive.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

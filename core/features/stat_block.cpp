@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "features/generator.h"
+#include "core/features/generator.h"
 
 namespace quillora::features {
 namespace {

@@ -5,10 +5,10 @@
 #include <map>
 #include <set>
 
-#include "features/generator.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/recipes.h"
-#include "unicode/unicode.h"
+#include "core/features/generator.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/recipes.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::features {
 namespace {

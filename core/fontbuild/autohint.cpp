@@ -1,15 +1,15 @@
-#include "fontbuild/autohint.h"
+#include "core/fontbuild/autohint.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "base/lang_text.h"
-#include "binary/sfnt.h"
-#include "common/ascii_case.h"
-#include "common/io_error_text.h"
+#include "core/binary/sfnt.h"
+#include "core/common/ascii_case.h"
+#include "core/common/io_error_text.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace fs = std::filesystem;

@@ -1,14 +1,14 @@
 // Hint values measured on outlines. Only straight edges make stems: curves
 // are not measured.
-#include "fontbuild/cff_hints.h"
+#include "core/fontbuild/cff_hints.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/overlap.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/overlap.h"
 
 namespace quillora {
 namespace {

@@ -1,6 +1,6 @@
 // The 391 standard strings of CFF: a string among them is named by its index
 // (its SID) and needs no entry in the String INDEX.
-#include "fontbuild/cff_writer.h"
+#include "core/fontbuild/cff_writer.h"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
 // The CFF writer: INDEX and DICT encodings, the Top and Private DICTs, Type 2
 // charstrings, and the conversion of a compiled TrueType font's table set.
-#include "fontbuild/cff_writer.h"
+#include "core/fontbuild/cff_writer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "binary/sfnt.h"
+#include "core/binary/sfnt.h"
 
 namespace quillora {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "fontbuild/cff_hints.h"
+#include "core/binary/byte_io.h"
+#include "core/fontbuild/cff_hints.h"
 #include "base/result.h"
 
 namespace quillora {

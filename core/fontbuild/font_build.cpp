@@ -1,7 +1,7 @@
 // The build road: pre-flight checks on the model, one master for a static
 // build, anchored components re-aligned, colour layers, the UFO records handed
 // to the in-process compiler, its errors translated, colour tables added.
-#include "fontbuild/font_build.h"
+#include "core/fontbuild/font_build.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,17 +12,17 @@
 #include <fmt/format.h>
 
 #include "base/number_text.h"
-#include "common/text.h"
+#include "core/common/text.h"
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
-#include "formats/ufo/ufo_sources.h"
-#include "interpolation/compatibility.h"
-#include "interpolation/instance_font.h"
-#include "interpolation/variation_model.h"
-#include "model/align.h"
-#include "model/color.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/interpolation/compatibility.h"
+#include "core/interpolation/instance_font.h"
+#include "core/interpolation/variation_model.h"
+#include "core/model/align.h"
+#include "core/model/color.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
 #include "platform/thread_pool.h"
 
 namespace quillora {

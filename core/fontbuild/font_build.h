@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "binary/color_tables.h"
-#include "features/feature_assembly.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/color_tables.h"
+#include "core/features/feature_assembly.h"
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "ufo/fontinfo.h"
 
 namespace quillora {

@@ -1,5 +1,5 @@
 // The OTF road: compile_with_color, then the CFF conversion of its result.
-#include "fontbuild/otf_build.h"
+#include "core/fontbuild/otf_build.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,18 +8,18 @@
 
 #include <fmt/format.h>
 
-#include "binary/compiled_glyph.h"
-#include "binary/name_table.h"
-#include "binary/sfnt.h"
-#include "fontbuild/cff_writer.h"
-#include "formats/ufo/ufo_convert.h"
-#include "interpolation/instance_font.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/boolean.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/binary/name_table.h"
+#include "core/binary/sfnt.h"
+#include "core/fontbuild/cff_writer.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/interpolation/instance_font.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
 #include "platform/thread_pool.h"
-#include "stroke/inking.h"
+#include "core/stroke/inking.h"
 
 namespace quillora {
 namespace {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "binary/byte_io.h"
-#include "fontbuild/font_build.h"
-#include "model/outline.h"
-#include "model/path.h"
+#include "core/binary/byte_io.h"
+#include "core/fontbuild/font_build.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "fontbuild/vertical_metrics.h"
+#include "core/fontbuild/vertical_metrics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +8,14 @@
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
-#include "formats/ufo/ufo_convert.h"
-#include "glyphdata/categories.h"
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
-#include "stroke/inking.h"
-#include "unicode/unicode.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/glyphdata/categories.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
+#include "core/stroke/inking.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

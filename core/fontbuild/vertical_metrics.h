@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/lang_text.h"
-#include "model/font.h"
-#include "model/geometry.h"
-#include "model/outline.h"
+#include "core/model/font.h"
+#include "core/model/geometry.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 

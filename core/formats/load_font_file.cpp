@@ -1,21 +1,21 @@
-#include "formats/load_font_file.h"
+#include "core/formats/load_font_file.h"
 
 #include <fmt/format.h>
 
-#include "formats/import/import_binary_font.h"
-#include "binary/woff.h"
-#include "binary/woff2.h"
-#include "common/opened_file.h"
-#include "common/text.h"
-#include "formats/glyphs/glyphs_file.h"
-#include "formats/openable_files.h"
-#include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
+#include "core/formats/import/import_binary_font.h"
+#include "core/binary/woff.h"
+#include "core/binary/woff2.h"
+#include "core/common/opened_file.h"
+#include "core/common/text.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/openable_files.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
-#include "project/project_file.h"
-#include "project/repair.h"
+#include "core/project/project_file.h"
+#include "core/project/repair.h"
 #include "ufo/ufo.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

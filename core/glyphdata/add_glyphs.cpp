@@ -1,13 +1,13 @@
-#include "glyphdata/add_glyphs.h"
+#include "core/glyphdata/add_glyphs.h"
 
 #include <numeric>
 #include <string>
 
-#include "glyphdata/composites.h"
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/recipes.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/composites.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/recipes.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "glyphdata/glyph_list.h"
-#include "glyphdata/langues/languages.h"
-#include "model/font.h"
+#include "core/glyphdata/glyph_list.h"
+#include "core/glyphdata/langues/languages.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,7 +1,7 @@
-#include "glyphdata/categories.h"
+#include "core/glyphdata/categories.h"
 
-#include "glyphdata/glyph_names.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

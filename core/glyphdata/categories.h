@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "glyphdata/charsets.h"
+#include "core/glyphdata/charsets.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/langues/languages.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/langues/languages.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "glyphdata/composites.h"
+#include "core/glyphdata/composites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 #include <optional>
 #include <unordered_set>
 
-#include "glyphdata/charsets.h"
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/recipes.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/component_snap.h"
+#include "core/glyphdata/charsets.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/recipes.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/component_snap.h"
 
 namespace quillora {
 

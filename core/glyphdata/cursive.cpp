@@ -1,15 +1,15 @@
-#include "glyphdata/cursive.h"
+#include "core/glyphdata/cursive.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/lang_text.h"
-#include "glyphdata/categories.h"
-#include "glyphdata/charsets.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/path.h"
+#include "core/glyphdata/categories.h"
+#include "core/glyphdata/charsets.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/brush.h"
-#include "model/font.h"
+#include "core/model/brush.h"
+#include "core/model/font.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -1,14 +1,14 @@
-#include "glyphdata/demo.h"
+#include "core/glyphdata/demo.h"
 
 #include <string>
 #include <vector>
 
-#include "glyphdata/composites.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/outline.h"
-#include "outline/ellipse.h"
+#include "core/glyphdata/composites.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
+#include "core/outline/ellipse.h"
 
 namespace quillora {
 

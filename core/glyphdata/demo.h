@@ -2,7 +2,7 @@
 // The demo project: a small two-master weight font that exercises axes,
 // instances, drawn glyphs, anchors, an accented composite, a kerning group,
 // kerning per master and a feature.
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "glyphdata/fea_glyph_name.h"
+#include "core/glyphdata/fea_glyph_name.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "glyphdata/font_repertoire.h"
+#include "core/glyphdata/font_repertoire.h"
 
 #include <algorithm>
 
-#include "glyphdata/glyph_list.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/glyph_list.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "glyphdata/categories.h"
-#include "glyphdata/glyph_facts.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/langues/languages.h"
-#include "model/font.h"
+#include "core/glyphdata/categories.h"
+#include "core/glyphdata/glyph_facts.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/langues/languages.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "glyphdata/glyph_list.h"
+#include "core/glyphdata/glyph_list.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "glyphdata/glyph_names.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "glyphdata/glyph_facts.h"
+#include "core/glyphdata/glyph_facts.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "glyphdata/glyph_names.h"
+#include "core/glyphdata/glyph_names.h"
 
 #include <fmt/format.h>
 
 #include <unordered_map>
 
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

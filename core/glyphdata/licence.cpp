@@ -1,11 +1,11 @@
-#include "glyphdata/licence.h"
+#include "core/glyphdata/licence.h"
 
 #include <array>
 #include <utility>
 
 #include "base/lang_text.h"
-#include "common/text.h"
-#include "unicode/unicode.h"
+#include "core/common/text.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

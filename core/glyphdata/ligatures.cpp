@@ -1,9 +1,9 @@
-#include "glyphdata/ligatures.h"
+#include "core/glyphdata/ligatures.h"
 
 #include <algorithm>
 
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "glyphdata/glyph_names.h"
+#include "core/glyphdata/glyph_names.h"
 
 namespace quillora {
 namespace {

@@ -1,20 +1,20 @@
-#include "glyphdata/proposals.h"
+#include "core/glyphdata/proposals.h"
 
 #include <cmath>
 
-#include "binary/name_table.h"
-#include "binary/sfnt.h"
-#include "binary/shaping.h"
-#include "glyphdata/categories.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/recipes.h"
-#include "glyphdata/stems.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/component_snap.h"
-#include "outline/decompose.h"
-#include "outline/overlap.h"
-#include "unicode/unicode.h"
+#include "core/binary/name_table.h"
+#include "core/binary/sfnt.h"
+#include "core/binary/shaping.h"
+#include "core/glyphdata/categories.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/recipes.h"
+#include "core/glyphdata/stems.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/component_snap.h"
+#include "core/outline/decompose.h"
+#include "core/outline/overlap.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "binary/loaded_font.h"
-#include "glyphdata/licence.h"
-#include "model/font.h"
+#include "core/binary/loaded_font.h"
+#include "core/glyphdata/licence.h"
+#include "core/model/font.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -1,15 +1,15 @@
-#include "glyphdata/recipes.h"
+#include "core/glyphdata/recipes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

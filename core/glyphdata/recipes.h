@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,11 +1,11 @@
-#include "glyphdata/stems.h"
+#include "core/glyphdata/stems.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/path.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

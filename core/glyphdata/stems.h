@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "model/font.h"
-#include "model/path.h"
+#include "core/model/font.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

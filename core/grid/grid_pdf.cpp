@@ -1,11 +1,11 @@
-#include "grid/grid_pdf.h"
+#include "core/grid/grid_pdf.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "glyphdata/glyph_names.h"
-#include "poster/writer_support.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/poster/writer_support.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "grid/sheet.h"
+#include "core/grid/sheet.h"
 #include "base/lang_text.h"
 
 namespace quillora {

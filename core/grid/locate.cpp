@@ -1,11 +1,11 @@
-#include "grid/locate.h"
+#include "core/grid/locate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "scan/ink_segment.h"
+#include "core/scan/ink_segment.h"
 
 namespace quillora {
 namespace {

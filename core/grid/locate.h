@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "base/result.h"
-#include "grid/sheet.h"
-#include "scan/projective.h"
-#include "scan/scan_image.h"
+#include "core/grid/sheet.h"
+#include "core/scan/projective.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

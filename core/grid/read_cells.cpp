@@ -1,4 +1,4 @@
-#include "grid/read_cells.h"
+#include "core/grid/read_cells.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/outline.h"
-#include "outline/overlap.h"
-#include "scan/ink_segment.h"
-#include "scan/vectorise.h"
-#include "stroke/fit_stroke.h"
-#include "stroke/skeleton_graph.h"
-#include "stroke/skeletonize.h"
-#include "unicode/unicode.h"
+#include "core/model/outline.h"
+#include "core/outline/overlap.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/vectorise.h"
+#include "core/stroke/fit_stroke.h"
+#include "core/stroke/skeleton_graph.h"
+#include "core/stroke/skeletonize.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "grid/locate.h"
-#include "grid/sheet.h"
-#include "model/font.h"
-#include "scan/mark_trace.h"
-#include "stroke/skeleton_pixels.h"
+#include "core/grid/locate.h"
+#include "core/grid/sheet.h"
+#include "core/model/font.h"
+#include "core/scan/mark_trace.h"
+#include "core/stroke/skeleton_pixels.h"
 
 namespace quillora {
 

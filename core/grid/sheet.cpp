@@ -1,11 +1,11 @@
-#include "grid/sheet.h"
+#include "core/grid/sheet.h"
 
 #include <cmath>
 
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

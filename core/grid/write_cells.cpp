@@ -1,7 +1,7 @@
-#include "grid/write_cells.h"
+#include "core/grid/write_cells.h"
 
-#include "model/glyph_set.h"
-#include "scan/scan_glyphs.h"
+#include "core/model/glyph_set.h"
+#include "core/scan/scan_glyphs.h"
 
 namespace quillora {
 

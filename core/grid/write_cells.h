@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "grid/read_cells.h"
-#include "model/font.h"
+#include "core/grid/read_cells.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

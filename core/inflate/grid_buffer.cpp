@@ -1,4 +1,4 @@
-#include "inflate/grid_buffer.h"
+#include "core/inflate/grid_buffer.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,13 +1,13 @@
-#include "inflate/inflate.h"
+#include "core/inflate/inflate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "inflate/inflate_mask.h"
-#include "model/outline.h"
-#include "outline/rasterize.h"
-#include "scan/vectorise.h"
+#include "core/inflate/inflate_mask.h"
+#include "core/model/outline.h"
+#include "core/outline/rasterize.h"
+#include "core/scan/vectorise.h"
 
 namespace quillora {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "inflate/inflate_settings.h"
-#include "inflate/raster_fields.h"
-#include "model/layer.h"
-#include "model/path.h"
+#include "core/inflate/inflate_settings.h"
+#include "core/inflate/raster_fields.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

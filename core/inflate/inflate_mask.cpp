@@ -1,10 +1,10 @@
-#include "inflate/inflate_mask.h"
+#include "core/inflate/inflate_mask.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "inflate/skeleton_thinning.h"
+#include "core/inflate/skeleton_thinning.h"
 
 namespace quillora {
 

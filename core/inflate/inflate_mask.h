@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "inflate/inflate_settings.h"
-#include "inflate/raster_fields.h"
+#include "core/inflate/inflate_settings.h"
+#include "core/inflate/raster_fields.h"
 
 namespace quillora {
 

@@ -1,8 +1,8 @@
-#include "inflate/inflate_settings.h"
+#include "core/inflate/inflate_settings.h"
 
 #include <cmath>
 
-#include "common/ascii_case.h"
+#include "core/common/ascii_case.h"
 
 namespace quillora {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

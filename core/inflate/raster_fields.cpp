@@ -1,4 +1,4 @@
-#include "inflate/raster_fields.h"
+#include "core/inflate/raster_fields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "inflate/grid_buffer.h"
+#include "core/inflate/grid_buffer.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "inflate/skeleton_thinning.h"
+#include "core/inflate/skeleton_thinning.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "inflate/raster_fields.h"
+#include "core/inflate/raster_fields.h"
 
 namespace quillora {
 

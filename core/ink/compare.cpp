@@ -1,11 +1,11 @@
-#include "ink/compare.h"
+#include "core/ink/compare.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 
-#include "ink/measures.h"
+#include "core/ink/measures.h"
 
 namespace quillora {
 

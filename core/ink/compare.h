@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "ink/polylines.h"
-#include "model/path.h"
+#include "core/ink/polylines.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

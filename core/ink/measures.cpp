@@ -1,11 +1,11 @@
-#include "ink/measures.h"
+#include "core/ink/measures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "outline/point_ops.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "ink/polylines.h"
-#include "model/path.h"
+#include "core/ink/polylines.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

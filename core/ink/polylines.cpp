@@ -1,10 +1,10 @@
-#include "ink/polylines.h"
+#include "core/ink/polylines.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "common/float_order.h"
-#include "outline/path.h"
+#include "core/common/float_order.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

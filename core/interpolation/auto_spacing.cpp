@@ -1,4 +1,4 @@
-#include "interpolation/auto_spacing.h"
+#include "core/interpolation/auto_spacing.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,11 +6,11 @@
 #include <map>
 #include <string>
 
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/metric_keys.h"
-#include "outline/path.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/metric_keys.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 namespace {

@@ -1,11 +1,11 @@
-#include "interpolation/compatibility.h"
+#include "core/interpolation/compatibility.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 namespace {

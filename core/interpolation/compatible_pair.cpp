@@ -1,15 +1,15 @@
-#include "interpolation/compatible_pair.h"
+#include "core/interpolation/compatible_pair.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "interpolation/contour_match.h"
-#include "model/outline.h"
-#include "outline/handles.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
-#include "outline/point_ops.h"
+#include "core/interpolation/contour_match.h"
+#include "core/model/outline.h"
+#include "core/outline/handles.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 namespace {

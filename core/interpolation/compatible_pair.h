@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/layer.h"
-#include "model/path.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -1,12 +1,12 @@
-#include "interpolation/contour_match.h"
+#include "core/interpolation/contour_match.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "model/outline.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
+#include "core/model/outline.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 namespace {

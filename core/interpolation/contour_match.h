@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "interpolation/segment_chain.h"
-#include "model/layer.h"
-#include "model/path.h"
-#include "outline/kernels.h"
+#include "core/interpolation/segment_chain.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
+#include "core/outline/kernels.h"
 
 namespace quillora {
 

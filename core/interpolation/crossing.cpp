@@ -1,4 +1,4 @@
-#include "interpolation/crossing.h"
+#include "core/interpolation/crossing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +10,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/outline.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/text.h"
-#include "interpolation/morph_glyph.h"
+#include "core/common/text.h"
+#include "core/interpolation/morph_glyph.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "interpolation/crossing_context.h"
+#include "core/interpolation/crossing_context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "unicode/unicode.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

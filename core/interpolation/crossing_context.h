@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

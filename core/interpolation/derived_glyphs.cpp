@@ -1,18 +1,18 @@
-#include "interpolation/derived_glyphs.h"
+#include "core/interpolation/derived_glyphs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/stems.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
-#include "model/outline.h"
-#include "outline/decompose.h"
-#include "outline/embolden.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/stems.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
+#include "core/model/outline.h"
+#include "core/outline/decompose.h"
+#include "core/outline/embolden.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

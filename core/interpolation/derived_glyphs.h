@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/task_progress.h"
-#include "model/font.h"
+#include "core/common/task_progress.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "interpolation/instance_font.h"
+#include "core/interpolation/instance_font.h"
 
 #include <cmath>
 #include <set>
@@ -8,11 +8,11 @@
 
 #include <fmt/format.h>
 
-#include "common/text.h"
-#include "interpolation/variation_model.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
-#include "model/outline.h"
+#include "core/common/text.h"
+#include "core/interpolation/variation_model.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {

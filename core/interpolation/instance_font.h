@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "interpolation/master_creation.h"
+#include "core/interpolation/master_creation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "common/text.h"
-#include "model/glyph_set.h"
+#include "core/common/text.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

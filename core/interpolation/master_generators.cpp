@@ -1,15 +1,15 @@
-#include "interpolation/master_generators.h"
+#include "core/interpolation/master_generators.h"
 
 #include <cmath>
 #include <optional>
 
-#include "glyphdata/stems.h"
-#include "interpolation/master_creation.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/embolden.h"
-#include "outline/filter_geometry.h"
-#include "outline/offset.h"
+#include "core/glyphdata/stems.h"
+#include "core/interpolation/master_creation.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/embolden.h"
+#include "core/outline/filter_geometry.h"
+#include "core/outline/offset.h"
 
 namespace quillora {
 namespace {

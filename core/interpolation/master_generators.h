@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "common/task_progress.h"
-#include "model/font.h"
+#include "core/common/task_progress.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "interpolation/morph_glyph.h"
+#include "core/interpolation/morph_glyph.h"
 
 #include <algorithm>
 #include <string>
 
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 
 namespace quillora {
 namespace {

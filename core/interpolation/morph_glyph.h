@@ -6,8 +6,8 @@
 // point on through the rule "morph" on the Morph axis.
 #include <string_view>
 
-#include "interpolation/morph_record.h"
-#include "model/font.h"
+#include "core/interpolation/morph_record.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

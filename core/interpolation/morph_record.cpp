@@ -1,14 +1,14 @@
-#include "interpolation/morph_record.h"
+#include "core/interpolation/morph_record.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/decompose.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
-#include "outline/tidy.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/decompose.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
+#include "core/outline/tidy.h"
 
 namespace quillora {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "interpolation/compatible_pair.h"
-#include "interpolation/crossing_context.h"
+#include "core/interpolation/compatible_pair.h"
+#include "core/interpolation/crossing_context.h"
 
 namespace quillora {
 

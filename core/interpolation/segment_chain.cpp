@@ -1,10 +1,10 @@
-#include "interpolation/segment_chain.h"
+#include "core/interpolation/segment_chain.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "outline/path.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/geometry.h"
-#include "outline/edit_point.h"
+#include "core/model/geometry.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

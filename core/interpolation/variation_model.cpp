@@ -1,4 +1,4 @@
-#include "interpolation/variation_model.h"
+#include "core/interpolation/variation_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "common/text.h"
-#include "interpolation/compatibility.h"
-#include "model/location.h"
+#include "core/common/text.h"
+#include "core/interpolation/compatibility.h"
+#include "core/model/location.h"
 
 namespace quillora {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "compiler/variable/variation_model.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,14 +1,14 @@
-#include "interpolation/weight_axis.h"
+#include "core/interpolation/weight_axis.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "common/text.h"
-#include "glyphdata/stems.h"
-#include "interpolation/master_creation.h"
-#include "model/glyph_set.h"
+#include "core/common/text.h"
+#include "core/glyphdata/stems.h"
+#include "core/interpolation/master_creation.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

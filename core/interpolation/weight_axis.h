@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "interpolation/master_generators.h"
-#include "model/font.h"
+#include "core/interpolation/master_generators.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

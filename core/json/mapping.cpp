@@ -1,8 +1,8 @@
-#include "json/mapping.h"
+#include "core/json/mapping.h"
 
 #include <limits>
 
-#include "common/base64.h"
+#include "core/common/base64.h"
 
 namespace quillora {
 namespace {

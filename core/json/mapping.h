@@ -29,12 +29,12 @@
 #include <variant>
 #include <vector>
 
-#include "common/shared_bytes.h"
+#include "core/common/shared_bytes.h"
 
 #include "base/result.h"
-#include "json/reader.h"
-#include "json/writer.h"
-#include "model/boxed_optional.h"
+#include "core/json/reader.h"
+#include "core/json/writer.h"
+#include "core/model/boxed_optional.h"
 
 namespace quillora {
 

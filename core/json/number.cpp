@@ -1,4 +1,4 @@
-#include "json/number.h"
+#include "core/json/number.h"
 
 #include <charconv>
 #include <cmath>

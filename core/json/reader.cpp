@@ -1,4 +1,4 @@
-#include "json/reader.h"
+#include "core/json/reader.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "json/number.h"
+#include "core/json/number.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "json/value.h"
+#include "core/json/value.h"
 
 namespace quillora {
 

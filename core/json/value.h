@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "json/reader.h"
-#include "json/writer.h"
+#include "core/json/reader.h"
+#include "core/json/writer.h"
 
 namespace quillora {
 

@@ -1,9 +1,9 @@
-#include "json/writer.h"
+#include "core/json/writer.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "json/number.h"
+#include "core/json/number.h"
 
 namespace quillora {
 

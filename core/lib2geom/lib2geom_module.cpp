@@ -15,7 +15,7 @@
 #include <2geom/sbasis-to-bezier.h>
 #include <2geom/svg-path-parser.h>
 
-#include "outline/lib2geom_calls.h"
+#include "core/outline/lib2geom_calls.h"
 
 namespace quillora::geom {
 namespace {

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
-#include "common/text.h"
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "lua/host_api.h"
+#include "core/common/text.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/lua/host_api.h"
 
 namespace quillora::lua {
 namespace {

@@ -1,12 +1,12 @@
 // The bounded library functions. They are written as the library's C
 // functions are: their frames hold only pointers and numbers, so the
 // interpreter's errors (luaL_error, the watchdog's error) may unwind them.
-#include "lua/bounded_calls.h"
+#include "core/lua/bounded_calls.h"
 
 #include <climits>
 #include <cstring>
 
-#include "lua/watchdog.h"
+#include "core/lua/watchdog.h"
 
 namespace quillora::lua {
 namespace {

@@ -1,11 +1,11 @@
-#include "lua/checks.h"
+#include "core/lua/checks.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "lua/script_error.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
+#include "core/lua/script_error.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
 
 namespace quillora::lua {
 

@@ -12,7 +12,7 @@
 
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "lua/binding/run_state.h"
+#include "core/lua/binding/run_state.h"
 #include "platform/io_error.h"
 
 namespace quillora::lua {

@@ -4,13 +4,13 @@
 // interpreter's errors (luaL_error, the watchdog's error) may unwind them.
 // Lua strings end with a NUL byte past their length; the matcher reads that
 // byte where the interpreter's does (a pattern's last item, "%f" at the end).
-#include "lua/patterns.h"
+#include "core/lua/patterns.h"
 
 #include <cctype>
 #include <cstddef>
 #include <cstring>
 
-#include "lua/watchdog.h"
+#include "core/lua/watchdog.h"
 
 namespace quillora::lua {
 namespace {

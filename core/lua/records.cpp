@@ -1,12 +1,12 @@
-#include "lua/records.h"
+#include "core/lua/records.h"
 
 #include <cmath>
 
-#include "lua/binding/run_state.h"
-#include "lua/checks.h"
-#include "model/color.h"
-#include "model/outline.h"
-#include "unicode/unicode.h"
+#include "core/lua/binding/run_state.h"
+#include "core/lua/checks.h"
+#include "core/model/color.h"
+#include "core/model/outline.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::lua {
 namespace {

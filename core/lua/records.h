@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "lua/binding/binding.h"
-#include "model/font.h"
-#include "model/path.h"
+#include "core/lua/binding/binding.h"
+#include "core/model/font.h"
+#include "core/model/path.h"
 
 namespace quillora::lua {
 

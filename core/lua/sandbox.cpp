@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
-#include "common/text.h"
-#include "lua/bounded_calls.h"
-#include "lua/host_api.h"
-#include "lua/patterns.h"
+#include "core/common/text.h"
+#include "core/lua/bounded_calls.h"
+#include "core/lua/host_api.h"
+#include "core/lua/patterns.h"
 
 namespace quillora::lua {
 namespace {

@@ -1,4 +1,4 @@
-#include "lua/script_error.h"
+#include "core/lua/script_error.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "common/text.h"
-#include "unicode/unicode.h"
+#include "core/common/text.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::lua {
 namespace {

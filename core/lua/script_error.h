@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora::lua {
 

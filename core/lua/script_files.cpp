@@ -13,11 +13,11 @@
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
-#include "common/io_error_text.h"
-#include "common/text.h"
-#include "lua/host_api.h"
+#include "core/common/io_error_text.h"
+#include "core/common/text.h"
+#include "core/lua/host_api.h"
 #include "platform/files.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::lua {
 namespace fs = std::filesystem;

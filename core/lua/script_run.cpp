@@ -1,14 +1,14 @@
-#include "lua/script_run.h"
+#include "core/lua/script_run.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
-#include "common/text.h"
-#include "lua/host_api.h"
-#include "lua/watchdog.h"
-#include "model/align.h"
+#include "core/common/text.h"
+#include "core/lua/host_api.h"
+#include "core/lua/watchdog.h"
+#include "core/model/align.h"
 
 namespace quillora::lua {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "platform/io_error.h"
 
 namespace quillora::lua {

@@ -1,9 +1,9 @@
-#include "lua/watchdog.h"
+#include "core/lua/watchdog.h"
 
 #include <cstring>
 
-#include "lua/script_error.h"
-#include "lua/script_run.h"
+#include "core/lua/script_error.h"
+#include "core/lua/script_run.h"
 
 namespace quillora::lua {
 namespace {

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <optional>
 
-#include "lua/binding/run_state.h"
+#include "core/lua/binding/run_state.h"
 #include "platform/thread.h"
 #include "platform/thread_interrupt.h"
 

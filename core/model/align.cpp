@@ -1,9 +1,9 @@
-#include "model/align.h"
+#include "core/model/align.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

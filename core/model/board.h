@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/layer.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

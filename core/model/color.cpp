@@ -1,9 +1,9 @@
-#include "model/color.h"
+#include "core/model/color.h"
 
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Lengths whose defaults are given for an em of 1000 units, brought to the
 // em of the font at hand.
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

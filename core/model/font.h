@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/board.h"
-#include "model/glyph.h"
-#include "model/records.h"
+#include "core/model/board.h"
+#include "core/model/glyph.h"
+#include "core/model/records.h"
 
 namespace quillora {
 

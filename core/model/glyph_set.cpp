@@ -1,4 +1,4 @@
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 #include <algorithm>
 #include <cmath>

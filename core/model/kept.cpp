@@ -1,4 +1,4 @@
-#include "model/kept.h"
+#include "core/model/kept.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "model/kerning.h"
+#include "core/model/kerning.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/shared_bytes.h"
-#include "model/boxed_optional.h"
-#include "model/brush.h"
-#include "model/geometry.h"
-#include "model/kept.h"
+#include "core/common/shared_bytes.h"
+#include "core/model/boxed_optional.h"
+#include "core/model/brush.h"
+#include "core/model/geometry.h"
+#include "core/model/kept.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "model/location.h"
+#include "core/model/location.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

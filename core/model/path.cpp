@@ -1,4 +1,4 @@
-#include "model/path.h"
+#include "core/model/path.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/geometry.h"
+#include "core/model/geometry.h"
 
 namespace quillora {
 

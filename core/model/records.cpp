@@ -2,12 +2,12 @@
 #include <atomic>
 #include <cmath>
 
-#include "model/board.h"
-#include "model/brush.h"
-#include "model/em_scale.h"
-#include "model/font.h"
-#include "model/glyph.h"
-#include "model/layer.h"
+#include "core/model/board.h"
+#include "core/model/brush.h"
+#include "core/model/em_scale.h"
+#include "core/model/font.h"
+#include "core/model/glyph.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/layer.h"
-#include "model/ordered_map.h"
+#include "core/model/layer.h"
+#include "core/model/ordered_map.h"
 
 namespace quillora {
 

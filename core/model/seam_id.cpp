@@ -1,4 +1,4 @@
-#include "model/seam_id.h"
+#include "core/model/seam_id.h"
 
 #include <algorithm>
 #include <limits>

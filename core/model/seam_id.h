@@ -3,7 +3,7 @@
 // removal of a seam from a layer.
 #include <cstdint>
 
-#include "model/glyph.h"
+#include "core/model/glyph.h"
 
 namespace quillora {
 

@@ -7,10 +7,10 @@
 #include <limits>
 #include <map>
 
-#include "model/outline.h"
-#include "modules/modules.h"
-#include "outline/edit_point.h"
-#include "outline/point_ops.h"
+#include "core/model/outline.h"
+#include "core/modules/modules.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

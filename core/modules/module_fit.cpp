@@ -4,16 +4,16 @@
 #include <cmath>
 #include <limits>
 
-#include "model/outline.h"
-#include "modules/modules.h"
-#include "outline/curve_fit.h"
-#include "outline/handles.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
-#include "outline/pencil.h"
-#include "outline/point_ops.h"
-#include "outline/round_corners.h"
-#include "outline/tidy.h"
+#include "core/model/outline.h"
+#include "core/modules/modules.h"
+#include "core/outline/curve_fit.h"
+#include "core/outline/handles.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
+#include "core/outline/pencil.h"
+#include "core/outline/point_ops.h"
+#include "core/outline/round_corners.h"
+#include "core/outline/tidy.h"
 
 namespace quillora {
 

@@ -4,9 +4,9 @@
 #include <numbers>
 #include <unordered_set>
 
-#include "modules/modules.h"
-#include "outline/convex_hull.h"
-#include "outline/overlap.h"
+#include "core/modules/modules.h"
+#include "core/outline/convex_hull.h"
+#include "core/outline/overlap.h"
 
 namespace quillora {
 

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "common/siphash.h"
-#include "common/text.h"
-#include "modules/modules.h"
+#include "core/common/siphash.h"
+#include "core/common/text.h"
+#include "core/modules/modules.h"
 
 namespace quillora {
 

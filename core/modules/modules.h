@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/font.h"
-#include "model/path.h"
+#include "core/model/font.h"
+#include "core/model/path.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -1,4 +1,4 @@
-#include "outline/bezier_boolean.h"
+#include "core/outline/bezier_boolean.h"
 
 #include <algorithm>
 #include <cmath>

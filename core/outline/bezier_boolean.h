@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "outline/path.h"
+#include "core/outline/path.h"
 
 namespace quillora::geom {
 

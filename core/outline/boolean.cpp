@@ -1,4 +1,4 @@
-#include "outline/boolean.h"
+#include "core/outline/boolean.h"
 
 #include <cmath>
 #include <exception>

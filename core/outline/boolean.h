@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "outline/bezier_boolean.h"
-#include "outline/path.h"
+#include "core/outline/bezier_boolean.h"
+#include "core/outline/path.h"
 
 namespace quillora::geom {
 

@@ -1,10 +1,10 @@
-#include "outline/combine.h"
+#include "core/outline/combine.h"
 
 #include <array>
 
-#include "model/outline.h"
-#include "outline/boolean.h"
-#include "outline/overlap.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
+#include "core/outline/overlap.h"
 
 namespace quillora {
 

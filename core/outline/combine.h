@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "model/layer.h"
-#include "model/path.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

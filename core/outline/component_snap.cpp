@@ -1,10 +1,10 @@
-#include "outline/component_snap.h"
+#include "core/outline/component_snap.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

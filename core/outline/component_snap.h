@@ -3,7 +3,7 @@
 // components before them, the way an accented letter is assembled.
 #include <string_view>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

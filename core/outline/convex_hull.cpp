@@ -1,9 +1,9 @@
-#include "outline/convex_hull.h"
+#include "core/outline/convex_hull.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "outline/point_ops.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora::geom {
 

@@ -2,7 +2,7 @@
 // The convex hull of a point set by the monotone chain.
 #include <vector>
 
-#include "model/geometry.h"
+#include "core/model/geometry.h"
 
 namespace quillora::geom {
 

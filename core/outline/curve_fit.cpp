@@ -1,4 +1,4 @@
-#include "outline/curve_fit.h"
+#include "core/outline/curve_fit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "outline/path.h"
-#include "outline/point_ops.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora::geom {
 

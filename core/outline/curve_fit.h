@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base/result.h"
-#include "model/path.h"
+#include "core/model/path.h"
 
 namespace quillora::geom {
 

@@ -1,4 +1,4 @@
-#include "outline/curve_joins.h"
+#include "core/outline/curve_joins.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <optional>
 #include <tuple>
 
-#include "outline/harmonize.h"
-#include "outline/path.h"
-#include "outline/point_ops.h"
+#include "core/outline/harmonize.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/font.h"
-#include "outline/curve_measures.h"
-#include "outline/edit_point.h"
+#include "core/model/font.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

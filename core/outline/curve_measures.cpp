@@ -1,11 +1,11 @@
-#include "outline/curve_measures.h"
+#include "core/outline/curve_measures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "outline/path.h"
-#include "outline/point_ops.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "model/font.h"
-#include "model/outline.h"
-#include "outline/path.h"
+#include "core/model/font.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "outline/decompose.h"
+#include "core/outline/decompose.h"
 
 #include <iterator>
 #include <utility>
 #include <vector>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 

@@ -2,7 +2,7 @@
 // Replacing the components of a layer by the outlines they draw.
 #include <string_view>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,8 +1,8 @@
-#include "outline/edit_point.h"
+#include "core/outline/edit_point.h"
 
 #include <algorithm>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 

@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "model/font.h"
-#include "model/geometry.h"
+#include "core/model/font.h"
+#include "core/model/geometry.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "outline/ellipse.h"
+#include "core/outline/ellipse.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The ellipse inscribed in a box, drawn as four cubic arcs.
-#include "model/layer.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

@@ -1,13 +1,13 @@
-#include "outline/embolden.h"
-#include "outline/point_ops.h"
+#include "core/outline/embolden.h"
+#include "core/outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
-#include "model/outline.h"
-#include "outline/edit_point.h"
+#include "core/model/outline.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 namespace {

@@ -2,7 +2,7 @@
 // Thickening and thinning of outlines that keeps their node structure.
 #include <cstdint>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

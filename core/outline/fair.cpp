@@ -1,13 +1,13 @@
-#include "outline/fair.h"
+#include "core/outline/fair.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "outline/curve_measures.h"
-#include "outline/path.h"
-#include "outline/point_ops.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

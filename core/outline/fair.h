@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/path.h"
-#include "outline/edit_point.h"
+#include "core/model/path.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "outline/filter_geometry.h"
+#include "core/outline/filter_geometry.h"
 
 #include <algorithm>
 #include <cmath>

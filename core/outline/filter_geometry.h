@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/font.h"
-#include "outline/edit_point.h"
+#include "core/model/font.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

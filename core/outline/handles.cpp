@@ -1,4 +1,4 @@
-#include "outline/handles.h"
+#include "core/outline/handles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <map>
 #include <numbers>
 
-#include "model/outline.h"
-#include "outline/curve_measures.h"
-#include "outline/node_edit.h"
-#include "outline/path.h"
-#include "outline/point_ops.h"
+#include "core/model/outline.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/node_edit.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "outline/harmonize.h"
+#include "core/outline/harmonize.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "outline/point_ops.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

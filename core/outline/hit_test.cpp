@@ -1,10 +1,10 @@
-#include "outline/hit_test.h"
+#include "core/outline/hit_test.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/outline.h"
-#include "outline/path.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

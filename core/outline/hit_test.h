@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/geometry.h"
-#include "model/layer.h"
-#include "outline/edit_point.h"
+#include "core/model/geometry.h"
+#include "core/model/layer.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

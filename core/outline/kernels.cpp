@@ -1,13 +1,13 @@
-#include "outline/kernels.h"
-#include "outline/point_ops.h"
+#include "core/outline/kernels.h"
+#include "core/outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "model/outline.h"
-#include "outline/bezier_boolean.h"
-#include "outline/combine.h"
+#include "core/model/outline.h"
+#include "core/outline/bezier_boolean.h"
+#include "core/outline/combine.h"
 
 namespace quillora {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "json/value.h"
-#include "model/font.h"
-#include "outline/edit_point.h"
+#include "core/json/value.h"
+#include "core/model/font.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

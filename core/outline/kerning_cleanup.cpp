@@ -1,9 +1,9 @@
-#include "outline/kerning_cleanup.h"
+#include "core/outline/kerning_cleanup.h"
 
 #include <cmath>
 
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 
 namespace quillora {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

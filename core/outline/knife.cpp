@@ -1,11 +1,11 @@
-#include "outline/knife.h"
+#include "core/outline/knife.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/outline.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
+#include "core/model/outline.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "outline/lib2geom_calls.h"
+#include "core/outline/lib2geom_calls.h"
 
 #include <spdlog/spdlog.h>
 

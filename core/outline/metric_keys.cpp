@@ -1,13 +1,13 @@
-#include "outline/metric_keys.h"
+#include "core/outline/metric_keys.h"
 
 #include <atomic>
 #include <charconv>
 #include <cmath>
 
-#include "model/em_scale.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/sidebearings.h"
+#include "core/model/em_scale.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/sidebearings.h"
 
 namespace quillora {
 

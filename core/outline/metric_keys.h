@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

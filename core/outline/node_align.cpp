@@ -1,10 +1,10 @@
-#include "outline/node_align.h"
+#include "core/outline/node_align.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/outline.h"
-#include "outline/node_move.h"
+#include "core/model/outline.h"
+#include "core/outline/node_move.h"
 
 namespace quillora {
 

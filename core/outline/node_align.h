@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "model/geometry.h"
-#include "model/layer.h"
-#include "outline/edit_point.h"
+#include "core/model/geometry.h"
+#include "core/model/layer.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

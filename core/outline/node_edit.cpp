@@ -1,12 +1,12 @@
-#include "outline/node_edit.h"
+#include "core/outline/node_edit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "model/outline.h"
-#include "outline/harmonize.h"
-#include "outline/point_ops.h"
+#include "core/model/outline.h"
+#include "core/outline/harmonize.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

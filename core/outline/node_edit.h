@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/font.h"
-#include "outline/edit_point.h"
+#include "core/model/font.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "outline/node_move.h"
+#include "core/outline/node_move.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Moving selected nodes of a layer by a delta, in font units.
-#include "model/layer.h"
-#include "outline/edit_point.h"
+#include "core/model/layer.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

@@ -1,14 +1,14 @@
-#include "outline/offset.h"
+#include "core/outline/offset.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "model/outline.h"
-#include "outline/boolean.h"
-#include "outline/overlap.h"
-#include "outline/pencil.h"
-#include "outline/stroke.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
+#include "core/outline/overlap.h"
+#include "core/outline/pencil.h"
+#include "core/outline/stroke.h"
 
 namespace quillora {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <set>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,14 +1,14 @@
-#include "outline/overlap.h"
+#include "core/outline/overlap.h"
 
 #include <algorithm>
 #include <limits>
 #include <cmath>
 
-#include "model/outline.h"
-#include "outline/boolean.h"
-#include "outline/edit_point.h"
-#include "outline/path.h"
-#include "outline/tidy.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/path.h"
+#include "core/outline/tidy.h"
 
 namespace quillora {
 

@@ -3,8 +3,8 @@
 // of a boolean operation becomes contours.
 #include <vector>
 
-#include "model/layer.h"
-#include "model/path.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

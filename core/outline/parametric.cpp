@@ -1,5 +1,5 @@
-#include "outline/parametric.h"
-#include "outline/point_ops.h"
+#include "core/outline/parametric.h"
+#include "core/outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <numbers>
 
 #include "base/lang_text.h"
-#include "common/text.h"
-#include "outline/path.h"
+#include "core/common/text.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "model/font.h"
-#include "model/geometry.h"
+#include "core/model/font.h"
+#include "core/model/geometry.h"
 
 namespace quillora {
 

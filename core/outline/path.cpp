@@ -1,4 +1,4 @@
-#include "outline/path.h"
+#include "core/outline/path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "outline/lib2geom_calls.h"
+#include "core/outline/lib2geom_calls.h"
 
 namespace quillora::geom {
 

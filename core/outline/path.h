@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "model/path.h"
+#include "core/model/path.h"
 
 namespace quillora::geom {
 

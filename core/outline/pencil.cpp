@@ -1,13 +1,13 @@
-#include "outline/pencil.h"
+#include "core/outline/pencil.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/outline.h"
-#include "outline/boolean.h"
-#include "outline/curve_fit.h"
-#include "outline/edit_point.h"
-#include "outline/point_ops.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
+#include "core/outline/curve_fit.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

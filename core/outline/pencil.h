@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/font.h"
-#include "model/path.h"
+#include "core/model/font.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -1,16 +1,16 @@
-#include "outline/pencil_stroke.h"
+#include "core/outline/pencil_stroke.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/outline.h"
-#include "outline/curve_measures.h"
-#include "outline/edit_point.h"
-#include "outline/handles.h"
-#include "outline/node_edit.h"
-#include "outline/pencil.h"
-#include "outline/point_ops.h"
-#include "outline/tidy.h"
+#include "core/model/outline.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/handles.h"
+#include "core/outline/node_edit.h"
+#include "core/outline/pencil.h"
+#include "core/outline/point_ops.h"
+#include "core/outline/tidy.h"
 
 namespace quillora {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "model/geometry.h"
-#include "model/layer.h"
+#include "core/model/geometry.h"
+#include "core/model/layer.h"
 
 namespace quillora::point_ops {
 

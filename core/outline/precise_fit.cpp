@@ -1,5 +1,5 @@
-#include "outline/precise_fit.h"
-#include "outline/point_ops.h"
+#include "core/outline/precise_fit.h"
+#include "core/outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>

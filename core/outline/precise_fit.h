@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "model/path.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

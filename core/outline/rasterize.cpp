@@ -1,10 +1,10 @@
-#include "outline/rasterize.h"
+#include "core/outline/rasterize.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "outline/path.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/path.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -1,5 +1,5 @@
-#include "outline/round_corners.h"
-#include "outline/point_ops.h"
+#include "core/outline/round_corners.h"
+#include "core/outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "model/outline.h"
-#include "outline/path.h"
-#include "outline/node_edit.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
+#include "core/outline/node_edit.h"
 
 namespace quillora {
 namespace {

@@ -2,8 +2,8 @@
 // Rounding of sharp corners into circular arcs.
 #include <cstdint>
 
-#include "model/font.h"
-#include "outline/edit_point.h"
+#include "core/model/font.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

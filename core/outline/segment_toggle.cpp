@@ -1,11 +1,11 @@
-#include "outline/segment_toggle.h"
+#include "core/outline/segment_toggle.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 

@@ -3,8 +3,8 @@
 // curve, and selected nodes merged into a neighbour lying very close.
 #include <cstddef>
 
-#include "model/layer.h"
-#include "outline/edit_point.h"
+#include "core/model/layer.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

@@ -1,15 +1,15 @@
-#include "outline/shape_builder.h"
+#include "core/outline/shape_builder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "model/outline.h"
-#include "outline/bezier_boolean.h"
-#include "outline/combine.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
-#include "outline/stroke.h"
+#include "core/model/outline.h"
+#include "core/outline/bezier_boolean.h"
+#include "core/outline/combine.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
+#include "core/outline/stroke.h"
 
 namespace quillora {
 namespace {

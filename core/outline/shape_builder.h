@@ -3,7 +3,7 @@
 // operations at a point or along a rub.
 #include <vector>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "outline/shapes.h"
+#include "core/outline/shapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // rectangle and the regular polygon or star (the ellipse is in ellipse.h).
 #include <cstdint>
 
-#include "model/layer.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

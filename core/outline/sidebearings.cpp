@@ -1,9 +1,9 @@
-#include "outline/sidebearings.h"
+#include "core/outline/sidebearings.h"
 
 #include <cmath>
 #include <optional>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 

@@ -3,7 +3,7 @@
 // outline with components decomposed.
 #include <string_view>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,19 +1,19 @@
-#include "outline/simplify.h"
+#include "core/outline/simplify.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "model/outline.h"
-#include "outline/curve_measures.h"
-#include "outline/edit_point.h"
-#include "outline/fair.h"
-#include "outline/handles.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
-#include "outline/pencil.h"
-#include "outline/pencil_stroke.h"
-#include "outline/point_ops.h"
+#include "core/model/outline.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/fair.h"
+#include "core/outline/handles.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
+#include "core/outline/pencil.h"
+#include "core/outline/pencil_stroke.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

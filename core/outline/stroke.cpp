@@ -1,12 +1,12 @@
-#include "outline/stroke.h"
-#include "outline/point_ops.h"
+#include "core/outline/stroke.h"
+#include "core/outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "outline/boolean.h"
+#include "core/outline/boolean.h"
 
 namespace quillora::geom {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "outline/path.h"
+#include "core/outline/path.h"
 
 namespace quillora::geom {
 

@@ -1,14 +1,14 @@
-#include "outline/stroke_joins.h"
-#include "outline/point_ops.h"
+#include "core/outline/stroke_joins.h"
+#include "core/outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 
-#include "model/outline.h"
-#include "outline/hit_test.h"
-#include "outline/node_edit.h"
+#include "core/model/outline.h"
+#include "core/outline/hit_test.h"
+#include "core/outline/node_edit.h"
 
 namespace quillora {
 namespace {

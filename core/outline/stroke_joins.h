@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/font.h"
-#include "outline/edit_point.h"
+#include "core/model/font.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

@@ -1,11 +1,11 @@
-#include "outline/tidy.h"
-#include "outline/point_ops.h"
+#include "core/outline/tidy.h"
+#include "core/outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/outline.h"
-#include "outline/edit_point.h"
+#include "core/model/outline.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/layer.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "poster/caption_faces.h"
+#include "core/poster/caption_faces.h"
 
 #include <cstddef>
 #include <memory>

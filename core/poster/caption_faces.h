@@ -2,7 +2,7 @@
 // The caption typeface of posters and specimen cards, regular and bold,
 // built into the program. Both are loaded once per process on first use; a
 // face whose file fails to load stays absent for the rest of the run.
-#include "binary/shaping.h"
+#include "core/binary/shaping.h"
 
 namespace quillora {
 

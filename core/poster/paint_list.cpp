@@ -1,11 +1,11 @@
-#include "poster/paint_list.h"
+#include "core/poster/paint_list.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/outline.h"
-#include "poster/poster_geometry.h"
-#include "poster/writer_support.h"
+#include "core/model/outline.h"
+#include "core/poster/poster_geometry.h"
+#include "core/poster/writer_support.h"
 
 namespace quillora {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "model/board.h"
-#include "model/path.h"
-#include "poster/text_frame_layout.h"
+#include "core/model/board.h"
+#include "core/model/path.h"
+#include "core/poster/text_frame_layout.h"
 
 namespace quillora {
 

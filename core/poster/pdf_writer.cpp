@@ -1,14 +1,14 @@
-#include "poster/pdf_writer.h"
+#include "core/poster/pdf_writer.h"
 
 #include <cmath>
 
 #include <fmt/format.h>
 #include <zlib.h>
 
-#include "poster/paint_list.h"
-#include "poster/writer_support.h"
-#include "scan/scan_image.h"
-#include "unicode/unicode.h"
+#include "core/poster/paint_list.h"
+#include "core/poster/writer_support.h"
+#include "core/scan/scan_image.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "model/board.h"
-#include "model/path.h"
-#include "poster/poster_geometry.h"
-#include "poster/text_frame_layout.h"
+#include "core/model/board.h"
+#include "core/model/path.h"
+#include "core/poster/poster_geometry.h"
+#include "core/poster/text_frame_layout.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "poster/png_output.h"
+#include "core/poster/png_output.h"
 
 #include <algorithm>
 #include <array>
@@ -6,13 +6,13 @@
 
 #include <fmt/format.h>
 
-#include "common/text.h"
-#include "outline/path.h"
-#include "outline/stroke.h"
-#include "poster/paint_list.h"
-#include "outline/rasterize.h"
-#include "poster/writer_support.h"
-#include "scan/scan_image.h"
+#include "core/common/text.h"
+#include "core/outline/path.h"
+#include "core/outline/stroke.h"
+#include "core/poster/paint_list.h"
+#include "core/outline/rasterize.h"
+#include "core/poster/writer_support.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

@@ -8,9 +8,9 @@
 
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "model/board.h"
-#include "poster/poster_geometry.h"
-#include "poster/text_frame_layout.h"
+#include "core/model/board.h"
+#include "core/poster/poster_geometry.h"
+#include "core/poster/text_frame_layout.h"
 
 namespace quillora {
 

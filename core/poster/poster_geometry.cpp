@@ -1,11 +1,11 @@
-#include "poster/poster_geometry.h"
+#include "core/poster/poster_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "base/lang_text.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

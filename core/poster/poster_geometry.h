@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/board.h"
-#include "model/geometry.h"
+#include "core/model/board.h"
+#include "core/model/geometry.h"
 #include "base/lang_text.h"
 
 namespace quillora {

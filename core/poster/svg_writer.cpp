@@ -1,10 +1,10 @@
-#include "poster/svg_writer.h"
+#include "core/poster/svg_writer.h"
 
 #include <fmt/format.h>
 
-#include "common/base64.h"
-#include "poster/paint_list.h"
-#include "poster/writer_support.h"
+#include "core/common/base64.h"
+#include "core/poster/paint_list.h"
+#include "core/poster/writer_support.h"
 
 namespace quillora {
 

@@ -3,9 +3,9 @@
 // list as paths, and optionally the proof guides. Text arrives as outlines.
 #include <string>
 
-#include "model/board.h"
-#include "poster/poster_geometry.h"
-#include "poster/text_frame_layout.h"
+#include "core/model/board.h"
+#include "core/poster/poster_geometry.h"
+#include "core/poster/text_frame_layout.h"
 
 namespace quillora {
 

@@ -1,11 +1,11 @@
-#include "poster/text_frame_layout.h"
+#include "core/poster/text_frame_layout.h"
 
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
-#include "poster/caption_faces.h"
-#include "poster/poster_geometry.h"
+#include "core/poster/caption_faces.h"
+#include "core/poster/poster_geometry.h"
 
 namespace quillora {
 

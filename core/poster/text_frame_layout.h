@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "binary/shaping.h"
-#include "model/board.h"
-#include "model/path.h"
+#include "core/binary/shaping.h"
+#include "core/model/board.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "poster/writer_support.h"
+#include "core/poster/writer_support.h"
 
 #include <algorithm>
 #include <charconv>

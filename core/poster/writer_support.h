@@ -4,8 +4,8 @@
 // inverted pictures) out of their output.
 #include <string>
 
-#include "model/board.h"
-#include "model/path.h"
+#include "core/model/board.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "preview/script_sample.h"
+#include "core/preview/script_sample.h"
 
 #include <algorithm>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "unicode/unicode.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/glyph.h"
+#include "core/model/glyph.h"
 #include "base/lang_text.h"
 
 namespace quillora {

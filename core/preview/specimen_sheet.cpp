@@ -1,4 +1,4 @@
-#include "preview/specimen_sheet.h"
+#include "core/preview/specimen_sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "unicode/unicode.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

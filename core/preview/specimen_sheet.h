@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "binary/shaping.h"
-#include "preview/script_sample.h"
+#include "core/binary/shaping.h"
+#include "core/preview/script_sample.h"
 #include "base/lang_text.h"
 
 namespace quillora {

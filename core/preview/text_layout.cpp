@@ -1,6 +1,6 @@
-#include "preview/text_layout.h"
+#include "core/preview/text_layout.h"
 
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bidi/bidi.h"
+#include "core/bidi/bidi.h"
 
 namespace quillora {
 

@@ -1,11 +1,11 @@
-#include "preview/waterfall.h"
+#include "core/preview/waterfall.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "preview/text_layout.h"
+#include "core/preview/text_layout.h"
 
 namespace quillora {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "bidi/bidi.h"
-#include "binary/compiled_glyph.h"
-#include "binary/shaping.h"
+#include "core/bidi/bidi.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/binary/shaping.h"
 
 namespace quillora {
 

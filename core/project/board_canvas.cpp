@@ -1,12 +1,12 @@
-#include "project/board_canvas.h"
+#include "core/project/board_canvas.h"
 
 #include <limits>
 #include <utility>
 
-#include "common/ascii_case.h"
-#include "json/records/board_json.h"
-#include "model/glyph_set.h"
-#include "unicode/unicode.h"
+#include "core/common/ascii_case.h"
+#include "core/json/records/board_json.h"
+#include "core/model/glyph_set.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "json/records/board_json.h"
-#include "model/font.h"
+#include "core/json/records/board_json.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,15 +1,15 @@
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
-#include "common/io_error_text.h"
-#include "common/opened_file.h"
-#include "common/text.h"
-#include "json/records/font_json.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
+#include "core/common/io_error_text.h"
+#include "core/common/opened_file.h"
+#include "core/common/text.h"
+#include "core/json/records/font_json.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
-#include "project/board_canvas.h"
-#include "project/repair.h"
-#include "unicode/unicode.h"
+#include "core/project/board_canvas.h"
+#include "core/project/repair.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

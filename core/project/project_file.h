@@ -13,9 +13,9 @@
 #include "base/lang_text.h"
 #include "base/result.h"
 #include "platform/io_error.h"
-#include "json/reader.h"
-#include "json/writer.h"
-#include "model/font.h"
+#include "core/json/reader.h"
+#include "core/json/writer.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

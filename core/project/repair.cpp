@@ -1,4 +1,4 @@
-#include "project/repair.h"
+#include "core/project/repair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "glyphdata/glyph_names.h"
-#include "project/board_canvas.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/project/board_canvas.h"
 
 
 namespace quillora {

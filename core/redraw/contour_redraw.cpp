@@ -1,4 +1,4 @@
-#include "redraw/contour_redraw.h"
+#include "core/redraw/contour_redraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "ink/measures.h"
-#include "ink/polylines.h"
-#include "model/outline.h"
-#include "outline/point_ops.h"
+#include "core/ink/measures.h"
+#include "core/ink/polylines.h"
+#include "core/model/outline.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

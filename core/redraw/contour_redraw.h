@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/layer.h"
-#include "outline/curve_measures.h"
+#include "core/model/layer.h"
+#include "core/outline/curve_measures.h"
 
 namespace quillora {
 

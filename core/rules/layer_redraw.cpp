@@ -1,12 +1,12 @@
-#include "rules/layer_redraw.h"
+#include "core/rules/layer_redraw.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ink/compare.h"
-#include "model/outline.h"
-#include "outline/point_ops.h"
-#include "redraw/contour_redraw.h"
+#include "core/ink/compare.h"
+#include "core/model/outline.h"
+#include "core/outline/point_ops.h"
+#include "core/redraw/contour_redraw.h"
 
 namespace quillora {
 

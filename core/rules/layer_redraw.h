@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "model/layer.h"
-#include "rules/zones.h"
+#include "core/model/layer.h"
+#include "core/rules/zones.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "rules/letter_rules.h"
+#include "core/rules/letter_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <map>
 #include <utility>
 
-#include "ink/polylines.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "rules/zones.h"
-#include "spacing/side_classes.h"
+#include "core/ink/polylines.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/rules/zones.h"
+#include "core/spacing/side_classes.h"
 
 namespace quillora {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ink/compare.h"
-#include "model/font.h"
+#include "core/ink/compare.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

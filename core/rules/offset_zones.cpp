@@ -1,13 +1,13 @@
-#include "rules/offset_zones.h"
+#include "core/rules/offset_zones.h"
 
 #include <optional>
 #include <utility>
 
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "rules/zones.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/rules/zones.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

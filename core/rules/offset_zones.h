@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/font.h"
-#include "outline/offset.h"
+#include "core/model/font.h"
+#include "core/outline/offset.h"
 
 namespace quillora {
 

@@ -1,11 +1,11 @@
-#include "rules/rule_reports.h"
+#include "core/rules/rule_reports.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "common/number_text.h"
-#include "common/text.h"
+#include "core/common/number_text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

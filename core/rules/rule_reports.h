@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
-#include "model/font.h"
-#include "rules/layer_redraw.h"
-#include "rules/letter_rules.h"
-#include "rules/zones.h"
+#include "core/common/text.h"
+#include "core/model/font.h"
+#include "core/rules/layer_redraw.h"
+#include "core/rules/letter_rules.h"
+#include "core/rules/zones.h"
 
 namespace quillora {
 

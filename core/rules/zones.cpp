@@ -1,12 +1,12 @@
-#include "rules/zones.h"
+#include "core/rules/zones.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "model/outline.h"
-#include "redraw/contour_redraw.h"
-#include "spacing/side_classes.h"
+#include "core/model/outline.h"
+#include "core/redraw/contour_redraw.h"
+#include "core/spacing/side_classes.h"
 
 namespace quillora {
 

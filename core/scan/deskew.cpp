@@ -1,11 +1,11 @@
-#include "scan/deskew.h"
+#include "core/scan/deskew.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "scan/ink_segment.h"
+#include "core/scan/ink_segment.h"
 
 namespace quillora {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Straightening a scan that was fed a little askew: the angle of its lines of
 // writing from the projection of its ink, and the scan turned back by it.
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

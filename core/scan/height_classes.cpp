@@ -1,9 +1,9 @@
-#include "scan/height_classes.h"
+#include "core/scan/height_classes.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "scan/image_codecs.h"
+#include "core/scan/image_codecs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "base/result.h"
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

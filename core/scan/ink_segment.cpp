@@ -1,4 +1,4 @@
-#include "scan/ink_segment.h"
+#include "core/scan/ink_segment.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <span>
 #include <utility>
 
-#include "scan/grey_rows.h"
-#include "scan/mark_lines.h"
+#include "core/scan/grey_rows.h"
+#include "core/scan/mark_lines.h"
 
 namespace quillora {
 

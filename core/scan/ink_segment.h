@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "model/geometry.h"
+#include "core/model/geometry.h"
 
-#include "scan/ink_mark.h"
-#include "scan/scan_image.h"
+#include "core/scan/ink_mark.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

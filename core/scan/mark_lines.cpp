@@ -1,4 +1,4 @@
-#include "scan/mark_lines.h"
+#include "core/scan/mark_lines.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "scan/ink_mark.h"
+#include "core/scan/ink_mark.h"
 
 namespace quillora {
 

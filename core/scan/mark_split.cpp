@@ -1,12 +1,12 @@
-#include "scan/mark_split.h"
+#include "core/scan/mark_split.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "scan/mark_lines.h"
-#include "scan/sign.h"
-#include "scan/small_marks.h"
+#include "core/scan/mark_lines.h"
+#include "core/scan/sign.h"
+#include "core/scan/small_marks.h"
 
 namespace quillora {
 

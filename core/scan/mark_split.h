@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/geometry.h"
-#include "scan/ink_mark.h"
+#include "core/model/geometry.h"
+#include "core/scan/ink_mark.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "scan/mark_trace.h"
+#include "core/scan/mark_trace.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "outline/pencil.h"
+#include "core/outline/pencil.h"
 
 namespace quillora {
 

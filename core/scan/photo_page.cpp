@@ -1,4 +1,4 @@
-#include "scan/photo_page.h"
+#include "core/scan/photo_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scan/deskew.h"
+#include "core/scan/deskew.h"
 
 namespace quillora {
 

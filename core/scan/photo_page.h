@@ -7,8 +7,8 @@
 #include <array>
 #include <optional>
 
-#include "scan/projective.h"
-#include "scan/scan_image.h"
+#include "core/scan/projective.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "scan/projective.h"
+#include "core/scan/projective.h"
 
 #include <cmath>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

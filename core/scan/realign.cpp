@@ -1,4 +1,4 @@
-#include "scan/realign.h"
+#include "core/scan/realign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/outline.h"
-#include "outline/path.h"
-#include "scan/scan_image.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

@@ -4,8 +4,8 @@
 // stored in the picture's transform; the outline itself never moves.
 #include <optional>
 
-#include "model/layer.h"
-#include "model/path.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -1,13 +1,13 @@
-#include "scan/recognise.h"
+#include "core/scan/recognise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
-#include "glyphdata/proposals.h"
-#include "model/path.h"
-#include "outline/path.h"
+#include "core/glyphdata/proposals.h"
+#include "core/model/path.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "binary/loaded_font.h"
-#include "scan/ink_mark.h"
+#include "core/binary/loaded_font.h"
+#include "core/scan/ink_mark.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "scan/scan_glyphs.h"
+#include "core/scan/scan_glyphs.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 
 #include <png.h>
 
-#include "scan/grey_rows.h"
-#include "scan/image_codecs.h"
+#include "core/scan/grey_rows.h"
+#include "core/scan/image_codecs.h"
 
 namespace quillora {
 

@@ -9,7 +9,7 @@
 
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "model/layer.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "scan/small_marks.h"
+#include "core/scan/small_marks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "scan/mark_lines.h"
+#include "core/scan/mark_lines.h"
 
 namespace quillora {
 

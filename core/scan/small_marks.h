@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "scan/ink_mark.h"
-#include "scan/mark_lines.h"
+#include "core/scan/ink_mark.h"
+#include "core/scan/mark_lines.h"
 
 namespace quillora {
 

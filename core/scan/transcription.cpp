@@ -1,10 +1,10 @@
-#include "scan/transcription.h"
+#include "core/scan/transcription.h"
 
 #include <algorithm>
 
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

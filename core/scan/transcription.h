@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/font.h"
-#include "scan/ink_mark.h"
+#include "core/model/font.h"
+#include "core/scan/ink_mark.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "scan/vectorise.h"
+#include "core/scan/vectorise.h"
 
 #include <algorithm>
 #include <array>
@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <optional>
 
-#include "model/outline.h"
-#include "outline/path.h"
-#include "outline/pencil.h"
-#include "outline/point_ops.h"
-#include "outline/precise_fit.h"
-#include "scan/ink_segment.h"
-#include "scan/scan_image.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
+#include "core/outline/pencil.h"
+#include "core/outline/point_ops.h"
+#include "core/outline/precise_fit.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/layer.h"
-#include "model/path.h"
-#include "scan/mark_trace.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
+#include "core/scan/mark_trace.h"
 
 namespace quillora {
 

@@ -1,15 +1,15 @@
-#include "seam/bridge.h"
+#include "core/seam/bridge.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "outline/curve_measures.h"
-#include "outline/edit_point.h"
-#include "outline/harmonize.h"
-#include "outline/point_ops.h"
-#include "seam/fingerprint.h"
-#include "seam/segment_walk.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/harmonize.h"
+#include "core/outline/point_ops.h"
+#include "core/seam/fingerprint.h"
+#include "core/seam/segment_walk.h"
 
 namespace quillora {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "model/layer.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

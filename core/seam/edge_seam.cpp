@@ -3,14 +3,14 @@
 #include <cmath>
 #include <limits>
 
-#include "outline/bezier_boolean.h"
-#include "outline/combine.h"
-#include "outline/curve_measures.h"
-#include "outline/edit_point.h"
-#include "outline/path.h"
-#include "outline/point_ops.h"
-#include "seam/seams.h"
-#include "seam/segment_walk.h"
+#include "core/outline/bezier_boolean.h"
+#include "core/outline/combine.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
+#include "core/seam/seams.h"
+#include "core/seam/segment_walk.h"
 
 namespace quillora {
 

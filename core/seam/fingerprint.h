@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "common/siphash.h"
+#include "core/common/siphash.h"
 
 namespace quillora {
 

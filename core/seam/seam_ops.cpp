@@ -1,10 +1,10 @@
 // Creating, changing and removing seams, and the queries of the edit view.
 #include <algorithm>
 
-#include "outline/point_ops.h"
-#include "seam/bridge.h"
-#include "seam/seams.h"
-#include "seam/segment_walk.h"
+#include "core/outline/point_ops.h"
+#include "core/seam/bridge.h"
+#include "core/seam/seams.h"
+#include "core/seam/segment_walk.h"
 
 namespace quillora {
 

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <limits>
 
-#include "model/glyph.h"
-#include "outline/curve_measures.h"
-#include "outline/harmonize.h"
-#include "outline/point_ops.h"
-#include "seam/bridge.h"
-#include "seam/seams.h"
-#include "seam/segment_walk.h"
-#include "seam/spiro.h"
+#include "core/model/glyph.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/harmonize.h"
+#include "core/outline/point_ops.h"
+#include "core/seam/bridge.h"
+#include "core/seam/seams.h"
+#include "core/seam/segment_walk.h"
+#include "core/seam/spiro.h"
 
 namespace quillora {
 

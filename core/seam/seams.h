@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "common/text.h"
-#include "model/font.h"
-#include "model/layer.h"
+#include "core/common/text.h"
+#include "core/model/font.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

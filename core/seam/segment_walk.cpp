@@ -1,4 +1,4 @@
-#include "seam/segment_walk.h"
+#include "core/seam/segment_walk.h"
 
 namespace quillora::seam_walk {
 

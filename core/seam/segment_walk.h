@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "model/layer.h"
-#include "model/outline.h"
+#include "core/model/layer.h"
+#include "core/model/outline.h"
 
 namespace quillora::seam_walk {
 

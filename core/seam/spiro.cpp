@@ -1,11 +1,11 @@
-#include "seam/spiro.h"
+#include "core/seam/spiro.h"
 
 #include <cmath>
 
-#include "outline/curve_measures.h"
-#include "outline/point_ops.h"
-#include "seam/fingerprint.h"
-#include "seam/segment_walk.h"
+#include "core/outline/curve_measures.h"
+#include "core/outline/point_ops.h"
+#include "core/seam/fingerprint.h"
+#include "core/seam/segment_walk.h"
 
 namespace quillora {
 

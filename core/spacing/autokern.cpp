@@ -1,17 +1,17 @@
-#include "spacing/autokern.h"
+#include "core/spacing/autokern.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
 
-#include "common/text.h"
-#include "glyphdata/categories.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/outline.h"
-#include "outline/path.h"
+#include "core/common/text.h"
+#include "core/glyphdata/categories.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

@@ -14,8 +14,8 @@
 
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "common/task_progress.h"
-#include "model/font.h"
+#include "core/common/task_progress.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

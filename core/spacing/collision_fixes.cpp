@@ -1,10 +1,10 @@
-#include "spacing/collision_fixes.h"
+#include "core/spacing/collision_fixes.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 
 namespace quillora {
 namespace {

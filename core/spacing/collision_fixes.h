@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "spacing/collision_scan.h"
+#include "core/spacing/collision_scan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,14 +15,14 @@
 #include <variant>
 
 #include "compiler/fea/parser.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/path.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
 #include "platform/memory.h"
 #include "platform/thread_pool.h"
-#include "spacing/collision_fixes.h"
-#include "unicode/unicode.h"
+#include "core/spacing/collision_fixes.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/task_progress.h"
-#include "model/font.h"
-#include "model/kerning.h"
-#include "model/path.h"
+#include "core/common/task_progress.h"
+#include "core/model/font.h"
+#include "core/model/kerning.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

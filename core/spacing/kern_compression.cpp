@@ -1,4 +1,4 @@
-#include "spacing/kern_compression.h"
+#include "core/spacing/kern_compression.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <map>
 #include <utility>
 
-#include "common/text.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/common/text.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 
 namespace quillora {
 

@@ -13,7 +13,7 @@
 
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "spacing/kern_groups.h"
+#include "core/spacing/kern_groups.h"
 
 #include <algorithm>
 #include <array>
@@ -7,14 +7,14 @@
 #include <map>
 #include <set>
 
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/outline.h"
-#include "outline/path.h"
-#include "spacing/kern_compression.h"
-#include "unicode/unicode.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
+#include "core/spacing/kern_compression.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -13,9 +13,9 @@
 
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "common/task_progress.h"
-#include "glyphdata/categories.h"
-#include "model/font.h"
+#include "core/common/task_progress.h"
+#include "core/glyphdata/categories.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

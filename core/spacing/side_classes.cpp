@@ -1,16 +1,16 @@
-#include "spacing/side_classes.h"
+#include "core/spacing/side_classes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
-#include "common/float_order.h"
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/path.h"
-#include "unicode/unicode.h"
+#include "core/common/float_order.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

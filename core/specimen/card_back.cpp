@@ -1,4 +1,4 @@
-#include "specimen/card_back.h"
+#include "core/specimen/card_back.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 
 #include <fmt/format.h>
 
-#include "binary/compiled_glyph.h"
-#include "specimen/card_back_texts.h"
-#include "specimen/card_facts.h"
-#include "unicode/unicode.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/specimen/card_back_texts.h"
+#include "core/specimen/card_facts.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

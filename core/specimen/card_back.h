@@ -3,8 +3,8 @@
 // text filled to their line counts, a waterfall of display lines, the name,
 // a table of technical data, the OpenType features, a note on the units and
 // the footer. A5 landscape, or A4 landscape for the large card.
-#include "model/board.h"
-#include "specimen/card_context.h"
+#include "core/model/board.h"
+#include "core/specimen/card_context.h"
 
 namespace quillora {
 

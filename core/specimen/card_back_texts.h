@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "specimen/card_texts.h"
+#include "core/specimen/card_texts.h"
 
 namespace quillora::card_text {
 

@@ -1,13 +1,13 @@
-#include "specimen/card_context.h"
+#include "core/specimen/card_context.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "poster/caption_faces.h"
-#include "poster/text_frame_layout.h"
-#include "unicode/unicode.h"
+#include "core/poster/caption_faces.h"
+#include "core/poster/text_frame_layout.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

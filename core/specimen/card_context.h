@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "binary/shaping.h"
-#include "model/board.h"
-#include "specimen/card_facts.h"
+#include "core/binary/shaping.h"
+#include "core/model/board.h"
+#include "core/specimen/card_facts.h"
 
 namespace quillora {
 

@@ -1,12 +1,12 @@
-#include "specimen/card_facts.h"
+#include "core/specimen/card_facts.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "model/font.h"
-#include "specimen/card_context.h"
-#include "unicode/unicode.h"
+#include "core/model/font.h"
+#include "core/specimen/card_context.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

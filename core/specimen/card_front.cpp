@@ -1,4 +1,4 @@
-#include "specimen/card_front.h"
+#include "core/specimen/card_front.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "binary/compiled_glyph.h"
-#include "common/text.h"
-#include "specimen/card_texts.h"
-#include "unicode/unicode.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/common/text.h"
+#include "core/specimen/card_texts.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/board.h"
-#include "specimen/card_context.h"
+#include "core/model/board.h"
+#include "core/specimen/card_context.h"
 
 namespace quillora {
 

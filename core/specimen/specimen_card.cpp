@@ -1,4 +1,4 @@
-#include "specimen/specimen_card.h"
+#include "core/specimen/specimen_card.h"
 
 #include <string>
 #include <string_view>
@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "binary/compiled_glyph.h"
+#include "core/binary/compiled_glyph.h"
 #include "platform/files.h"
-#include "poster/pdf_writer.h"
-#include "specimen/card_back.h"
-#include "specimen/card_front.h"
+#include "core/poster/pdf_writer.h"
+#include "core/specimen/card_back.h"
+#include "core/specimen/card_front.h"
 
 namespace quillora {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/result.h"
-#include "model/board.h"
-#include "specimen/card_context.h"
-#include "specimen/card_facts.h"
+#include "core/model/board.h"
+#include "core/specimen/card_context.h"
+#include "core/specimen/card_facts.h"
 
 namespace quillora {
 

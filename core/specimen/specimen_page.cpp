@@ -1,13 +1,13 @@
-#include "specimen/specimen_page.h"
+#include "core/specimen/specimen_page.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "binary/compiled_glyph.h"
-#include "common/text.h"
-#include "specimen/card_texts.h"
-#include "unicode/unicode.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/common/text.h"
+#include "core/specimen/card_texts.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

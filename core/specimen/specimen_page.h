@@ -4,9 +4,9 @@
 // footer, set only with the characters the font draws.
 #include <string>
 
-#include "model/board.h"
-#include "specimen/card_context.h"
-#include "specimen/card_facts.h"
+#include "core/model/board.h"
+#include "core/specimen/card_context.h"
+#include "core/specimen/card_facts.h"
 
 namespace quillora {
 

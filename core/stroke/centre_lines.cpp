@@ -1,4 +1,4 @@
-#include "stroke/centre_lines.h"
+#include "core/stroke/centre_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "model/outline.h"
-#include "outline/kernels.h"
-#include "outline/path.h"
-#include "stroke/path_mask.h"
+#include "core/model/outline.h"
+#include "core/outline/kernels.h"
+#include "core/outline/path.h"
+#include "core/stroke/path_mask.h"
 
 namespace quillora {
 namespace {

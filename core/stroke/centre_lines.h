@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "model/layer.h"
-#include "model/path.h"
-#include "stroke/skeleton_graph.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
+#include "core/stroke/skeleton_graph.h"
 
 namespace quillora {
 

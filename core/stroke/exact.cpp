@@ -1,14 +1,14 @@
-#include "stroke/exact.h"
+#include "core/stroke/exact.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "model/outline.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
-#include "outline/point_ops.h"
-#include "stroke/segments.h"
+#include "core/model/outline.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
+#include "core/stroke/segments.h"
 
 namespace quillora {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/layer.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

@@ -1,13 +1,13 @@
-#include "stroke/fit_stroke.h"
+#include "core/stroke/fit_stroke.h"
 
 #include <cmath>
 #include <iostream>
 
-#include "model/outline.h"
-#include "outline/curve_fit.h"
-#include "outline/handles.h"
-#include "outline/point_ops.h"
-#include "stroke/run_fit.h"
+#include "core/model/outline.h"
+#include "core/outline/curve_fit.h"
+#include "core/outline/handles.h"
+#include "core/outline/point_ops.h"
+#include "core/stroke/run_fit.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "stroke/ink_layer.h"
+#include "core/stroke/ink_layer.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,15 +9,15 @@
 
 #include <fmt/format.h>
 
-#include "common/siphash.h"
-#include "model/outline.h"
-#include "outline/boolean.h"
-#include "outline/offset.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
-#include "outline/point_ops.h"
-#include "stroke/profile.h"
-#include "stroke/segments.h"
+#include "core/common/siphash.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
+#include "core/outline/offset.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
+#include "core/stroke/profile.h"
+#include "core/stroke/segments.h"
 
 namespace quillora {
 

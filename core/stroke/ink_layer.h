@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/layer.h"
-#include "stroke/silhouette.h"
-#include "stroke/stamp.h"
+#include "core/model/layer.h"
+#include "core/stroke/silhouette.h"
+#include "core/stroke/stamp.h"
 
 namespace quillora {
 

@@ -1,19 +1,19 @@
-#include "stroke/inking.h"
+#include "core/stroke/inking.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 
-#include "model/outline.h"
-#include "outline/boolean.h"
-#include "outline/kernels.h"
-#include "outline/overlap.h"
-#include "stroke/exact.h"
-#include "stroke/fit_stroke.h"
-#include "stroke/ink_layer.h"
-#include "stroke/profile.h"
-#include "stroke/segments.h"
-#include "stroke/silhouette.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
+#include "core/outline/kernels.h"
+#include "core/outline/overlap.h"
+#include "core/stroke/exact.h"
+#include "core/stroke/fit_stroke.h"
+#include "core/stroke/ink_layer.h"
+#include "core/stroke/profile.h"
+#include "core/stroke/segments.h"
+#include "core/stroke/silhouette.h"
 
 namespace quillora {
 

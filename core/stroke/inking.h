@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/glyph.h"
-#include "model/layer.h"
-#include "stroke/stamp.h"
+#include "core/model/glyph.h"
+#include "core/model/layer.h"
+#include "core/stroke/stamp.h"
 
 namespace quillora {
 

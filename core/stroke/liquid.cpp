@@ -1,4 +1,4 @@
-#include "stroke/liquid.h"
+#include "core/stroke/liquid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +8,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "model/outline.h"
-#include "outline/decompose.h"
-#include "outline/handles.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
-#include "outline/tidy.h"
-#include "stroke/skeleton_graph.h"
+#include "core/model/outline.h"
+#include "core/outline/decompose.h"
+#include "core/outline/handles.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
+#include "core/outline/tidy.h"
+#include "core/stroke/skeleton_graph.h"
 
 namespace quillora {
 namespace {

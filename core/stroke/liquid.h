@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/font.h"
-#include "model/glyph.h"
-#include "model/layer.h"
+#include "core/model/font.h"
+#include "core/model/glyph.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "stroke/path_mask.h"
+#include "core/stroke/path_mask.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "outline/path.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

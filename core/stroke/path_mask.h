@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/path.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

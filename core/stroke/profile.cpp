@@ -1,4 +1,4 @@
-#include "stroke/profile.h"
+#include "core/stroke/profile.h"
 
 #include <cstdlib>
 #include <iostream>

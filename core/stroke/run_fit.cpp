@@ -1,10 +1,10 @@
-#include "stroke/run_fit.h"
+#include "core/stroke/run_fit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "outline/pencil.h"
-#include "outline/point_ops.h"
+#include "core/outline/pencil.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/path.h"
-#include "outline/curve_fit.h"
+#include "core/model/path.h"
+#include "core/outline/curve_fit.h"
 
 namespace quillora {
 

@@ -1,9 +1,9 @@
-#include "stroke/segments.h"
+#include "core/stroke/segments.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "outline/point_ops.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

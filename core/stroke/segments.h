@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "model/layer.h"
-#include "model/outline.h"
-#include "outline/path.h"
+#include "core/model/layer.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "stroke/silhouette.h"
+#include "core/stroke/silhouette.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -11,20 +11,20 @@
 
 #include <fmt/format.h>
 
-#include "model/outline.h"
-#include "outline/boolean.h"
-#include "outline/curve_fit.h"
-#include "outline/handles.h"
-#include "outline/overlap.h"
-#include "outline/path.h"
-#include "outline/pencil.h"
-#include "outline/point_ops.h"
-#include "outline/tidy.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
+#include "core/outline/curve_fit.h"
+#include "core/outline/handles.h"
+#include "core/outline/overlap.h"
+#include "core/outline/path.h"
+#include "core/outline/pencil.h"
+#include "core/outline/point_ops.h"
+#include "core/outline/tidy.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "stroke/path_mask.h"
-#include "stroke/profile.h"
-#include "stroke/run_fit.h"
+#include "core/stroke/path_mask.h"
+#include "core/stroke/profile.h"
+#include "core/stroke/run_fit.h"
 
 namespace quillora {
 

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/brush.h"
-#include "model/layer.h"
-#include "model/path.h"
-#include "stroke/stamp.h"
+#include "core/model/brush.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
+#include "core/stroke/stamp.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "stroke/skeleton_graph.h"
+#include "core/stroke/skeleton_graph.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "model/geometry.h"
-#include "model/layer.h"
-#include "stroke/skeleton_pixels.h"
-#include "stroke/stamp.h"
+#include "core/model/geometry.h"
+#include "core/model/layer.h"
+#include "core/stroke/skeleton_pixels.h"
+#include "core/stroke/stamp.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "stroke/skeleton_pixels.h"
+#include "core/stroke/skeleton_pixels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "stroke/skeletonize.h"
+#include "core/stroke/skeletonize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +10,13 @@
 
 #include <fmt/format.h>
 
-#include "model/outline.h"
-#include "outline/edit_point.h"
-#include "outline/handles.h"
-#include "outline/path.h"
-#include "stroke/fit_stroke.h"
-#include "stroke/path_mask.h"
-#include "stroke/segments.h"
+#include "core/model/outline.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/handles.h"
+#include "core/outline/path.h"
+#include "core/stroke/fit_stroke.h"
+#include "core/stroke/path_mask.h"
+#include "core/stroke/segments.h"
 
 namespace quillora {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "model/brush.h"
-#include "model/layer.h"
-#include "model/path.h"
-#include "stroke/centre_lines.h"
+#include "core/model/brush.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
+#include "core/stroke/centre_lines.h"
 
 namespace quillora {
 

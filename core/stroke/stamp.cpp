@@ -1,11 +1,11 @@
-#include "stroke/stamp.h"
+#include "core/stroke/stamp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "outline/convex_hull.h"
-#include "outline/point_ops.h"
+#include "core/outline/convex_hull.h"
+#include "core/outline/point_ops.h"
 
 namespace quillora {
 

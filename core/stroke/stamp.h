@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/brush.h"
-#include "model/path.h"
+#include "core/model/brush.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

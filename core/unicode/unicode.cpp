@@ -1,4 +1,4 @@
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>

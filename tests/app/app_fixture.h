@@ -9,8 +9,8 @@
 #include "app/shell/entry.h"
 #include "app/shell/settings.h"
 #include "imgui_fixture.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

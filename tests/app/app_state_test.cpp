@@ -17,7 +17,7 @@
 #include "app/shell/font_facts.h"
 #include "app/shell/png_image.h"
 #include "app/ui/frame/scenario_words.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "imgui_fixture.h"
 #include "platform/files.h"
 #include "test_support.h"

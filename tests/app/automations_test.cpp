@@ -3,7 +3,7 @@
 
 #include "app/services/automations.h"
 #include "app_fixture.h"
-#include "interpolation/auto_spacing.h"
+#include "core/interpolation/auto_spacing.h"
 
 namespace quillora {
 namespace {

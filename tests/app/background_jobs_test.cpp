@@ -17,11 +17,11 @@
 #include "app/jobs/background_jobs.h"
 #include "app/jobs/pair_scan.h"
 #include "app_fixture.h"
-#include "fontbuild/font_build.h"
+#include "core/fontbuild/font_build.h"
 #include "platform/files.h"
 #include "test_support.h"
-#include "effects/effect_params.h"
-#include "model/glyph_set.h"
+#include "core/effects/effect_params.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/services/crash_reports.h"
 #include "imgui_fixture.h"
-#include "outline/boolean.h"
+#include "core/outline/boolean.h"
 #include "platform/files.h"
 
 namespace quillora {

@@ -10,8 +10,8 @@
 #include "app/ui/status_line.h"
 #include "app_fixture.h"
 #include "platform/files.h"
-#include "project/board_canvas.h"
-#include "project/project_file.h"
+#include "core/project/board_canvas.h"
+#include "core/project/project_file.h"
 
 using namespace quillora;
 

@@ -11,10 +11,10 @@
 #include "app/ui/menus.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "app_fixture.h"
 #include "imgui_fixture.h"
-#include "interpolation/compatibility.h"
+#include "core/interpolation/compatibility.h"
 
 using namespace quillora;
 using namespace quillora::ui;

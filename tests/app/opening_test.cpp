@@ -8,11 +8,11 @@
 #include "app/shell/saving.h"
 #include "app/ui/frame/scenario_words.h"
 #include "app/ui/progress.h"
-#include "formats/load_font_file.h"
+#include "core/formats/load_font_file.h"
 #include "app/services/writing_grid_layout.h"
 #include "app_fixture.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 using namespace quillora;
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/services/preview_build.h"
-#include "fontbuild/font_build.h"
+#include "core/fontbuild/font_build.h"
 #include "app_fixture.h"
 
 namespace quillora {

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "app/services/reference_fonts.h"
-#include "binary/woff.h"
-#include "binary/woff2.h"
+#include "core/binary/woff.h"
+#include "core/binary/woff2.h"
 #include "platform/files.h"
 #include "app_fixture.h"
 #include "test_support.h"

@@ -18,7 +18,7 @@
 #include "base/lang_text.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 namespace {

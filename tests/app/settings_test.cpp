@@ -12,7 +12,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/window_layer.h"
 #include "imgui_fixture.h"
-#include "model/outline.h"  // the interface and the model side by side
+#include "core/model/outline.h"  // the interface and the model side by side
 #include "platform/files.h"
 #include "test_support.h"
 

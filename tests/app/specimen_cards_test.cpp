@@ -11,7 +11,7 @@
 #include "app/services/specimen_cards.h"
 #include "app/shell/undo.h"
 #include "app_fixture.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "platform/files.h"
 #include "test_support.h"
 

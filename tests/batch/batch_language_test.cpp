@@ -1,4 +1,4 @@
-#include "batch/batch.h"
+#include "core/batch/batch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "glyphdata/demo.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "model/path.h"
-#include "project/project_file.h"
+#include "core/glyphdata/demo.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 namespace {

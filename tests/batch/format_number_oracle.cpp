@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "batch/batch.h"
+#include "core/batch/batch.h"
 #include "python_oracle.h"
 
 namespace quillora {

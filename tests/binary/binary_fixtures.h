@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "binary/sfnt.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/sfnt.h"
 
 namespace quillora::testing {
 

@@ -2,8 +2,8 @@
 // glyphs, rearranging layers and palette entries, the text form of colours.
 #include <gtest/gtest.h>
 
-#include "model/color.h"
-#include "model/glyph_set.h"
+#include "core/model/color.h"
+#include "core/model/glyph_set.h"
 
 using namespace quillora;
 

@@ -3,14 +3,14 @@
 // dropped layers counted; fonts without matched layers left alone.
 #include <gtest/gtest.h>
 
-#include "binary/color_tables.h"
-#include "binary/colr.h"
-#include "binary/cpal.h"
-#include "binary/sfnt.h"
+#include "core/binary/color_tables.h"
+#include "core/binary/colr.h"
+#include "core/binary/cpal.h"
+#include "core/binary/sfnt.h"
 #include "binary_fixtures.h"
 #include "font_corpus.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 using namespace quillora;
 using namespace quillora::testing;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "binary/colr.h"
-#include "binary/cpal.h"
-#include "binary/sfnt.h"
+#include "core/binary/colr.h"
+#include "core/binary/cpal.h"
+#include "core/binary/sfnt.h"
 #include "binary_fixtures.h"
 
 using namespace quillora;

@@ -7,16 +7,16 @@
 #include FT_FREETYPE_H
 #include FT_COLOR_H
 
-#include "binary/color_tables.h"
-#include "binary/colr.h"
-#include "binary/colr_paint.h"
-#include "binary/compiled_glyph.h"
-#include "binary/cpal.h"
-#include "binary/sfnt.h"
+#include "core/binary/color_tables.h"
+#include "core/binary/colr.h"
+#include "core/binary/colr_paint.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/binary/cpal.h"
+#include "core/binary/sfnt.h"
 #include "binary_fixtures.h"
 #include "font_corpus.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 #include "test_support.h"
 
 using namespace quillora;

@@ -2,7 +2,7 @@
 // in font units, and the first font of a collection.
 #include <gtest/gtest.h>
 
-#include "binary/compiled_glyph.h"
+#include "core/binary/compiled_glyph.h"
 #include "font_corpus.h"
 #include "test_support.h"
 

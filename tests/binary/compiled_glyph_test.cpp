@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "binary/color_tables.h"
-#include "binary/colr_paint.h"
-#include "binary/compiled_glyph.h"
-#include "binary/sfnt.h"
+#include "core/binary/color_tables.h"
+#include "core/binary/colr_paint.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/binary/sfnt.h"
 #include "binary_fixtures.h"
 #include "font_corpus.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 using namespace quillora;
 using namespace quillora::testing;

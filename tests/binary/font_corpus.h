@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "platform/files.h"
 #include "platform/process.h"
 

@@ -3,8 +3,8 @@
 // through WOFF and back.
 #include <gtest/gtest.h>
 
-#include "binary/sfnt.h"
-#include "binary/woff.h"
+#include "core/binary/sfnt.h"
+#include "core/binary/woff.h"
 #include "binary_fixtures.h"
 #include "font_corpus.h"
 

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <numeric>
 
-#include "binary/glyph_raster.h"
-#include "common/text.h"
+#include "core/binary/glyph_raster.h"
+#include "core/common/text.h"
 #include "font_corpus.h"
-#include "outline/path.h"
+#include "core/outline/path.h"
 
 using namespace quillora;
 using namespace quillora::testing;

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
-#include "binary/loaded_font.h"
-#include "binary/name_table.h"
-#include "binary/sfnt.h"
-#include "binary/shaping.h"
+#include "core/binary/loaded_font.h"
+#include "core/binary/name_table.h"
+#include "core/binary/sfnt.h"
+#include "core/binary/shaping.h"
 #include "binary_fixtures.h"
 #include "font_corpus.h"
 

@@ -2,7 +2,7 @@
 // tables and no checksum problem, ots-sanitize accepts what it accepted before.
 #include <gtest/gtest.h>
 
-#include "binary/sfnt.h"
+#include "core/binary/sfnt.h"
 #include "font_corpus.h"
 #include "fonttools_scripts.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "binary/sfnt.h"
+#include "core/binary/sfnt.h"
 #include "binary_fixtures.h"
 
 using namespace quillora;

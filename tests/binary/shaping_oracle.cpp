@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "binary/shaping.h"
+#include "core/binary/shaping.h"
 #include "font_corpus.h"
 
 using namespace quillora;

@@ -3,8 +3,8 @@
 // files back with every table intact.
 #include <gtest/gtest.h>
 
-#include "binary/sfnt.h"
-#include "binary/woff2.h"
+#include "core/binary/sfnt.h"
+#include "core/binary/woff2.h"
 #include "binary_fixtures.h"
 #include "font_corpus.h"
 #include "fonttools_scripts.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "binary/codecs.h"
-#include "common/base64.h"
-#include "binary/sfnt.h"
-#include "common/text.h"
-#include "binary/woff2.h"
-#include "binary/woff2_glyf.h"
+#include "core/binary/codecs.h"
+#include "core/common/base64.h"
+#include "core/binary/sfnt.h"
+#include "core/common/text.h"
+#include "core/binary/woff2.h"
+#include "core/binary/woff2_glyf.h"
 #include "binary_fixtures.h"
 #include "font_corpus.h"
 

@@ -2,8 +2,8 @@
 // and we read the files it writes.
 #include <gtest/gtest.h>
 
-#include "binary/sfnt.h"
-#include "binary/woff.h"
+#include "core/binary/sfnt.h"
+#include "core/binary/woff.h"
 #include "binary_fixtures.h"
 #include "font_corpus.h"
 #include "fonttools_scripts.h"

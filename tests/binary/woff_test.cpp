@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "binary/codecs.h"
-#include "binary/sfnt.h"
-#include "common/text.h"
-#include "binary/woff.h"
+#include "core/binary/codecs.h"
+#include "core/binary/sfnt.h"
+#include "core/common/text.h"
+#include "core/binary/woff.h"
 #include "binary_fixtures.h"
 
 using namespace quillora;

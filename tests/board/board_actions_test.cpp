@@ -8,9 +8,9 @@
 
 #include "app/board/board_actions.h"
 #include "app/shell/undo.h"
-#include "model/brush.h"
-#include "model/glyph_set.h"
-#include "scan/scan_image.h"
+#include "core/model/brush.h"
+#include "core/model/glyph_set.h"
+#include "core/scan/scan_image.h"
 #include "tests/board/board_fixture.h"
 
 namespace quillora {

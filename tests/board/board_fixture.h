@@ -10,8 +10,8 @@
 #include "app/board/board_items.h"
 #include "app/board/board_pointer.h"
 #include "app/shell/app_state.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -8,7 +8,7 @@
 
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "board/item_geometry.h"
+#include "core/board/item_geometry.h"
 #include "board_fixture.h"
 
 namespace quillora {

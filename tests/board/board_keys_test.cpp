@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "board/item_geometry.h"
+#include "core/board/item_geometry.h"
 #include "board_fixture.h"
-#include "json/mapping.h"
-#include "json/records/clip_json.h"
+#include "core/json/mapping.h"
+#include "core/json/records/clip_json.h"
 
 namespace quillora {
 namespace {

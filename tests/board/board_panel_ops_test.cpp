@@ -5,7 +5,7 @@
 
 #include "app/board/board_actions.h"
 #include "app/board/board_panel_ops.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 #include "tests/board/board_fixture.h"
 
 namespace quillora {

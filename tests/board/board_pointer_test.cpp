@@ -6,7 +6,7 @@
 
 #include "app/board/board_objects.h"
 #include "board_fixture.h"
-#include "board/item_geometry.h"
+#include "core/board/item_geometry.h"
 
 namespace quillora {
 namespace {

@@ -2,10 +2,10 @@
 // carrying staff guides into the font.
 #include <gtest/gtest.h>
 
-#include "board/glyph_send.h"
-#include "model/brush.h"
-#include "model/glyph_set.h"
-#include "project/board_canvas.h"
+#include "core/board/glyph_send.h"
+#include "core/model/brush.h"
+#include "core/model/glyph_set.h"
+#include "core/project/board_canvas.h"
 #include "tests/board/board_fixture.h"
 
 namespace quillora {

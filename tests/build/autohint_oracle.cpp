@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "binary/sfnt.h"
-#include "fontbuild/autohint.h"
-#include "fontbuild/font_build.h"
-#include "formats/load_font_file.h"
+#include "core/binary/sfnt.h"
+#include "core/fontbuild/autohint.h"
+#include "core/fontbuild/font_build.h"
+#include "core/formats/load_font_file.h"
 #include "platform/process.h"
 #include "test_support.h"
 

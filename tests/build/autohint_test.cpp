@@ -1,10 +1,10 @@
-#include "fontbuild/autohint.h"
+#include "core/fontbuild/autohint.h"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "fontbuild/font_build.h"
+#include "core/fontbuild/font_build.h"
 #include "build_fixtures.h"
 #include "test_support.h"
 

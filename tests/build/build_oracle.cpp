@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "binary/compiled_glyph.h"
-#include "binary/woff.h"
-#include "binary/woff2.h"
-#include "fontbuild/otf_build.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/binary/woff.h"
+#include "core/binary/woff2.h"
+#include "core/fontbuild/otf_build.h"
 #include "build_fixtures.h"
-#include "formats/load_font_file.h"
-#include "formats/ufo/ufo_sources.h"
-#include "glyphdata/demo.h"
-#include "model/glyph_set.h"
+#include "core/formats/load_font_file.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/glyphdata/demo.h"
+#include "core/model/glyph_set.h"
 #include "platform/process.h"
 #include "python_oracle.h"
 #include "test_support.h"

@@ -1,9 +1,9 @@
-#include "fontbuild/cff_hints.h"
+#include "core/fontbuild/cff_hints.h"
 
 #include <gtest/gtest.h>
 
 #include "build_fixtures.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {

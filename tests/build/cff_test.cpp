@@ -1,10 +1,10 @@
-#include "fontbuild/cff_writer.h"
+#include "core/fontbuild/cff_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "binary/name_table.h"
-#include "binary/sfnt.h"
-#include "fontbuild/otf_build.h"
+#include "core/binary/name_table.h"
+#include "core/binary/sfnt.h"
+#include "core/fontbuild/otf_build.h"
 #include "build_fixtures.h"
 
 namespace quillora {

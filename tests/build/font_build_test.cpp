@@ -1,4 +1,4 @@
-#include "fontbuild/font_build.h"
+#include "core/fontbuild/font_build.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,14 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include "binary/name_table.h"
-#include "binary/sfnt.h"
-#include "fontbuild/otf_build.h"
+#include "core/binary/name_table.h"
+#include "core/binary/sfnt.h"
+#include "core/fontbuild/otf_build.h"
 #include "build_fixtures.h"
-#include "common/text.h"
+#include "core/common/text.h"
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
-#include "formats/load_font_file.h"
+#include "core/formats/load_font_file.h"
 #include "test_support.h"
 
 namespace quillora {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "binary/name_table.h"
-#include "binary/sfnt.h"
-#include "fontbuild/font_build.h"
-#include "fontbuild/otf_build.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/name_table.h"
+#include "core/binary/sfnt.h"
+#include "core/fontbuild/font_build.h"
+#include "core/fontbuild/otf_build.h"
 #include "build_fixtures.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "test_support.h"
 #include "ufo/ufo.h"
 

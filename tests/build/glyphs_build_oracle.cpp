@@ -14,18 +14,18 @@
 
 #include <fmt/format.h>
 
-#include "fontbuild/font_build.h"
-#include "formats/load_font_file.h"
-#include "formats/ufo/ufo_sources.h"
-#include "interpolation/instance_font.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
+#include "core/fontbuild/font_build.h"
+#include "core/formats/load_font_file.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/interpolation/instance_font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
 #include "platform/process.h"
 #include "formats/oracle_python.h"
 #include "python_oracle.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace glyphs_build {

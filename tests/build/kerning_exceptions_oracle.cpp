@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "compiler/compiler.h"
-#include "formats/load_font_file.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/formats/load_font_file.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 #include "platform/process.h"
 #include "test_support.h"
 

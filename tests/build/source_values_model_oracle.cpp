@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "fontbuild/font_build.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/fontbuild/font_build.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "platform/process.h"
 #include "python_oracle.h"
 #include "test_support.h"

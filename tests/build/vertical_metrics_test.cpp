@@ -1,9 +1,9 @@
-#include "fontbuild/vertical_metrics.h"
+#include "core/fontbuild/vertical_metrics.h"
 
 #include <gtest/gtest.h>
 
 #include "build_fixtures.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

@@ -6,7 +6,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/canvas/canvas_backdrops.h"
 #include "canvas_fixture.h"
-#include "glyphdata/proposals.h"
+#include "core/glyphdata/proposals.h"
 
 namespace quillora {
 namespace {

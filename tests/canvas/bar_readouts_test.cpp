@@ -11,7 +11,7 @@
 #include "app/ui/canvas/tool_options.h"
 #include "app/ui/canvas/tool_rail.h"
 #include "canvas_fixture.h"
-#include "stroke/skeletonize.h"
+#include "core/stroke/skeletonize.h"
 
 namespace quillora {
 namespace {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "app/edit/canvas_frame.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

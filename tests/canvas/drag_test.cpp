@@ -5,7 +5,7 @@
 #include "app/edit/select_tool.h"
 #include "app/ui/canvas/canvas_paint.h"
 #include "canvas_fixture.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {

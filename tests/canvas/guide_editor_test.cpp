@@ -7,7 +7,7 @@
 #include "app/theme/palette.h"
 #include "app/ui/canvas/guide_editor.h"
 #include "canvas_fixture.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 namespace {

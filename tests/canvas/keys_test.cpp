@@ -1,7 +1,7 @@
 // The canvas key table: tools, arrows, Tab, Home and End, the Text tool's
 // typing, caret and kerning, and the clipboard.
 #include "canvas_fixture.h"
-#include "model/kerning.h"
+#include "core/model/kerning.h"
 
 namespace quillora {
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "app/ui/canvas/canvas_paint.h"
-#include "binary/loaded_font.h"
-#include "fontbuild/font_build.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/binary/loaded_font.h"
+#include "core/fontbuild/font_build.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "canvas_fixture.h"
-#include "model/kerning.h"
-#include "model/outline.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/theme/theme.h"
 #include "app/edit/snapping.h"
 #include "app/ui/canvas/canvas_marks.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "app/imgui_fixture.h"
 #include "canvas_fixture.h"
 

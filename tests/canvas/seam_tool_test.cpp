@@ -4,7 +4,7 @@
 
 #include "app/edit/seam_tool.h"
 #include "canvas_fixture.h"
-#include "seam/seams.h"
+#include "core/seam/seams.h"
 
 namespace quillora {
 namespace {

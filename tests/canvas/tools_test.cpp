@@ -10,8 +10,8 @@
 
 #include "app/edit/canvas_tools.h"
 #include "canvas_fixture.h"
-#include "outline/edit_point.h"
-#include "seam/seams.h"
+#include "core/outline/edit_point.h"
+#include "core/seam/seams.h"
 
 namespace quillora {
 namespace {

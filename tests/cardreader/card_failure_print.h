@@ -2,7 +2,7 @@
 // A card reader's failure written into a test's message, as the batch words it.
 #include <ostream>
 
-#include "cardreader/card_reading.h"
+#include "core/cardreader/card_reading.h"
 
 namespace quillora {
 

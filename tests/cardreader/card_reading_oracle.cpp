@@ -12,13 +12,13 @@
 #include FT_FREETYPE_H
 
 #include "card_failure_print.h"
-#include "fontbuild/font_build.h"
+#include "core/fontbuild/font_build.h"
 #include "cardreader/card_page.h"
-#include "cardreader/card_reading.h"
-#include "cardreader/report.h"
-#include "glyphdata/glyph_names.h"
+#include "core/cardreader/card_reading.h"
+#include "core/cardreader/report.h"
+#include "core/glyphdata/glyph_names.h"
 #include "platform/process.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 #include "python_oracle.h"
 #include "test_support.h"
 

@@ -14,13 +14,13 @@
 
 #include "card_failure_print.h"
 #include "cardreader/card_page.h"
-#include "cardreader/card_reading.h"
-#include "cardreader/card_text.h"
-#include "cardreader/report.h"
-#include "glyphdata/glyph_names.h"
-#include "scan/deskew.h"
-#include "scan/ink_segment.h"
-#include "unicode/unicode.h"
+#include "core/cardreader/card_reading.h"
+#include "core/cardreader/card_text.h"
+#include "core/cardreader/report.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/scan/deskew.h"
+#include "core/scan/ink_segment.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cardreader/character_band.h"
+#include "core/cardreader/character_band.h"
 
 namespace quillora {
 namespace {

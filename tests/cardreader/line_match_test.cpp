@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cardreader/line_match.h"
-#include "cardreader/line_measures.h"
+#include "core/cardreader/line_match.h"
+#include "core/cardreader/line_measures.h"
 
 namespace quillora {
 namespace {

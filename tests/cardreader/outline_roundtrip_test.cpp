@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "card_failure_print.h"
-#include "model/outline.h"
-#include "outline/fair.h"
-#include "outline/path.h"
-#include "outline/point_ops.h"
+#include "core/model/outline.h"
+#include "core/outline/fair.h"
+#include "core/outline/path.h"
+#include "core/outline/point_ops.h"
 #include "printed_card.h"
 
 namespace quillora {

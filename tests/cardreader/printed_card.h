@@ -27,17 +27,17 @@
 #include FT_OUTLINE_H
 
 #include "card_page.h"
-#include "binary/loaded_font.h"
-#include "binary/shaping.h"
-#include "cardreader/card_reading.h"
-#include "cardreader/card_text.h"
-#include "cardreader/report.h"
-#include "glyphdata/glyph_names.h"
-#include "poster/png_output.h"
-#include "scan/scan_image.h"
-#include "specimen/specimen_card.h"
-#include "specimen/specimen_page.h"
-#include "unicode/unicode.h"
+#include "core/binary/loaded_font.h"
+#include "core/binary/shaping.h"
+#include "core/cardreader/card_reading.h"
+#include "core/cardreader/card_text.h"
+#include "core/cardreader/report.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/poster/png_output.h"
+#include "core/scan/scan_image.h"
+#include "core/specimen/specimen_card.h"
+#include "core/specimen/specimen_page.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::testing_pages {
 

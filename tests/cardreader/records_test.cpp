@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cardreader/reading.h"
-#include "cardreader/report.h"
-#include "cardreader/specimen_font.h"
-#include "cardreader/vectorise_lines.h"
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/cardreader/reading.h"
+#include "core/cardreader/report.h"
+#include "core/cardreader/specimen_font.h"
+#include "core/cardreader/vectorise_lines.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {

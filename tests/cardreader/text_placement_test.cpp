@@ -10,11 +10,11 @@
 
 #include <fmt/format.h>
 
-#include "cardreader/alphabet_lines.h"
-#include "cardreader/line_measures.h"
-#include "cardreader/text_placement.h"
-#include "scan/deskew.h"
-#include "scan/ink_segment.h"
+#include "core/cardreader/alphabet_lines.h"
+#include "core/cardreader/line_measures.h"
+#include "core/cardreader/text_placement.h"
+#include "core/scan/deskew.h"
+#include "core/scan/ink_segment.h"
 #include "card_page.h"
 #include "support/rendered_page.h"
 

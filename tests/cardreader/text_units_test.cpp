@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cardreader/card_text.h"
-#include "cardreader/line_match.h"
+#include "core/cardreader/card_text.h"
+#include "core/cardreader/line_match.h"
 
 namespace quillora {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cardreader/vectorise_lines.h"
-#include "scan/scan_image.h"
+#include "core/cardreader/vectorise_lines.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 namespace {

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "cards/card_fixtures.h"
-#include "specimen/card_back.h"
-#include "specimen/card_back_texts.h"
+#include "core/specimen/card_back.h"
+#include "core/specimen/card_back_texts.h"
 
 namespace quillora {
 namespace {

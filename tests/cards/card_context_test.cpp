@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "cards/card_fixtures.h"
-#include "poster/caption_faces.h"
+#include "core/poster/caption_faces.h"
 
 namespace quillora {
 namespace {

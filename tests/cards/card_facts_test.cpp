@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cards/card_fixtures.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 namespace {

@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include "binary/loaded_font.h"
-#include "binary/shaping.h"
-#include "poster/text_frame_layout.h"
-#include "specimen/card_context.h"
-#include "unicode/unicode.h"
+#include "core/binary/loaded_font.h"
+#include "core/binary/shaping.h"
+#include "core/poster/text_frame_layout.h"
+#include "core/specimen/card_context.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::card_test {
 

@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "cards/card_fixtures.h"
-#include "poster/text_frame_layout.h"
-#include "specimen/card_front.h"
+#include "core/poster/text_frame_layout.h"
+#include "core/specimen/card_front.h"
 
 namespace quillora {
 namespace {

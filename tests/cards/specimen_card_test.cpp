@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "cards/card_fixtures.h"
-#include "specimen/specimen_card.h"
+#include "core/specimen/specimen_card.h"
 #include "test_support.h"
 
 namespace quillora {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "cards/card_fixtures.h"
-#include "specimen/specimen_page.h"
+#include "core/specimen/specimen_page.h"
 
 namespace quillora {
 namespace {

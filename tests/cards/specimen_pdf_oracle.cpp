@@ -8,9 +8,9 @@
 
 #include "cards/card_fixtures.h"
 #include "platform/process.h"
-#include "poster/pdf_writer.h"
-#include "specimen/specimen_card.h"
-#include "specimen/specimen_page.h"
+#include "core/poster/pdf_writer.h"
+#include "core/specimen/specimen_card.h"
+#include "core/specimen/specimen_page.h"
 #include "test_support.h"
 
 namespace quillora {

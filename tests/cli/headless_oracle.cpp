@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "glyphdata/demo.h"
+#include "core/glyphdata/demo.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 #include "python_oracle.h"
 #include "run_quillora.h"
 #include "test_support.h"

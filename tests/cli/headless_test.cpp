@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include "app/program/program.h"
-#include "formats/ufo/ufo_sources.h"
-#include "glyphdata/demo.h"
-#include "model/glyph_set.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/glyphdata/demo.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 #include "run_quillora.h"
 #include "test_support.h"
 

@@ -7,9 +7,9 @@
 #include "app/app_fixture.h"
 #include "app/collide/collision_table.h"
 #include "app/shell/undo.h"
-#include "model/glyph_set.h"
-#include "features/feature_assembly.h"
-#include "spacing/collision_fixes.h"
+#include "core/model/glyph_set.h"
+#include "core/features/feature_assembly.h"
+#include "core/spacing/collision_fixes.h"
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 

@@ -14,7 +14,7 @@
 #include "app/commands/frame.h"
 #include "app/ui/command_menus.h"
 #include "app/ui/menus.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 

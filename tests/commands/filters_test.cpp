@@ -5,9 +5,9 @@
 
 #include "app/commands/filters.h"
 #include "command_fixture.h"
-#include "model/outline.h"
-#include "model/path.h"
-#include "scan/scan_image.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "command_fixture.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/formats/ufo/ufo_sources.h"
 
 namespace quillora {
 namespace {

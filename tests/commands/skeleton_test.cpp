@@ -10,7 +10,7 @@
 #include "app/commands/skeleton.h"
 #include "app/ui/menu_bodies.h"
 #include "command_fixture.h"
-#include "stroke/skeletonize.h"
+#include "core/stroke/skeletonize.h"
 
 namespace quillora {
 namespace {

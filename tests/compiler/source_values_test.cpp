@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "binary/byte_io.h"
-#include "binary/name_table.h"
-#include "binary/sfnt.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/name_table.h"
+#include "core/binary/sfnt.h"
 #include "compiler/compiler.h"
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/build_static.h"

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "compiler/compiler.h"
-#include "formats/load_font_file.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/formats/load_font_file.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "compile_to_file.h"

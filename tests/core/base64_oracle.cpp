@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "common/base64.h"
+#include "core/common/base64.h"
 #include "platform/process.h"
 
 using namespace quillora;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/base64.h"
+#include "core/common/base64.h"
 
 using namespace quillora;
 

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "common/io_error_text.h"
-#include "common/text.h"
+#include "core/common/io_error_text.h"
+#include "core/common/text.h"
 
 using namespace quillora;
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "platform/process.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 using namespace quillora;
 using namespace quillora::unicode;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 using namespace quillora::unicode;
 

@@ -9,10 +9,10 @@
 #include "app/app_fixture.h"
 #include "app/cross/cross_list.h"
 #include "app/ui/cross/cross_view.h"
-#include "interpolation/crossing.h"
+#include "core/interpolation/crossing.h"
 #include "interpolation/crossing_fixtures.h"
-#include "interpolation/morph_glyph.h"
-#include "model/glyph_set.h"
+#include "core/interpolation/morph_glyph.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/shell/undo.h"
 #include "app/ui/board/board_dock_tabs.h"
 #include "app/ui/board/board_options.h"
-#include "board/board_page.h"
+#include "core/board/board_page.h"
 #include "docktabs_fixture.h"
 #include "platform/clipboard_image.h"
 #include "platform/file_dialog.h"

@@ -5,7 +5,7 @@
 #include "app/ui/poster/poster_dock_tabs.h"
 #include "app/ui/poster/poster_panels.h"
 #include "docktabs_fixture.h"
-#include "poster/poster_geometry.h"
+#include "core/poster/poster_geometry.h"
 
 namespace quillora {
 namespace {

@@ -1,9 +1,9 @@
-#include "effects/apply.h"
+#include "core/effects/apply.h"
 
 #include <gtest/gtest.h>
 
 #include "effect_shapes.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../outline/ft_outlines.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 namespace quillora::testing {
 

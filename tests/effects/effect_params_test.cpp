@@ -1,4 +1,4 @@
-#include "effects/effect_params.h"
+#include "core/effects/effect_params.h"
 
 #include <array>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect_params.h"
+#include "core/effects/effect_params.h"
 #include "python_oracle.h"
 
 namespace quillora {

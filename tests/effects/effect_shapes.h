@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/generate.h"
+#include "core/effects/generate.h"
 #include "model/model_fixtures.h"
-#include "model/outline.h"
-#include "outline/ellipse.h"
+#include "core/model/outline.h"
+#include "core/outline/ellipse.h"
 
 namespace quillora::testing {
 

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "dejavu_glyphs.h"
-#include "effects/effect_kinds.h"
-#include "effects/generate.h"
-#include "json/records/glyph_json.h"
-#include "json/mapping.h"
-#include "outline/combine.h"
-#include "outline/path.h"
+#include "core/effects/effect_kinds.h"
+#include "core/effects/generate.h"
+#include "core/json/records/glyph_json.h"
+#include "core/json/mapping.h"
+#include "core/outline/combine.h"
+#include "core/outline/path.h"
 #include "platform/process.h"
 
 namespace quillora {

@@ -1,4 +1,4 @@
-#include "effects/generate.h"
+#include "core/effects/generate.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "effect_shapes.h"
-#include "effects/effect_kinds.h"
+#include "core/effects/effect_kinds.h"
 
 namespace quillora {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dejavu_glyphs.h"
-#include "inflate/inflate.h"
+#include "core/inflate/inflate.h"
 #include "python_oracle.h"
 
 namespace quillora {

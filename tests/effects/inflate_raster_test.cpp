@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "inflate/inflate_mask.h"
-#include "inflate/raster_fields.h"
-#include "inflate/skeleton_thinning.h"
+#include "core/inflate/inflate_mask.h"
+#include "core/inflate/raster_fields.h"
+#include "core/inflate/skeleton_thinning.h"
 
 namespace quillora {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "effect_shapes.h"
-#include "effects/apply.h"
-#include "inflate/inflate.h"
-#include "inflate/inflate_mask.h"
+#include "core/effects/apply.h"
+#include "core/inflate/inflate.h"
+#include "core/inflate/inflate_mask.h"
 
 namespace quillora {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "model/outline.h"
-#include "scan/ink_segment.h"
-#include "scan/mark_lines.h"
-#include "scan/vectorise.h"
+#include "core/model/outline.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/mark_lines.h"
+#include "core/scan/vectorise.h"
 
 namespace quillora {
 namespace {

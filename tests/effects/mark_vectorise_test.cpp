@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "model/outline.h"
-#include "scan/vectorise.h"
+#include "core/model/outline.h"
+#include "core/scan/vectorise.h"
 
 namespace quillora {
 namespace {

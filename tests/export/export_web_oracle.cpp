@@ -11,7 +11,7 @@
 #include "app/app_fixture.h"
 #include "app/services/export_run.h"
 #include "app/shell/documents.h"
-#include "binary/sfnt.h"
+#include "core/binary/sfnt.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/auto_features.h"
+#include "core/features/auto_features.h"
 #include "feature_fonts.h"
 
 namespace quillora {

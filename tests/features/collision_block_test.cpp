@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "features/auto_features.h"
+#include "core/features/auto_features.h"
 #include "feature_fonts.h"
-#include "spacing/collision_fixes.h"
+#include "core/spacing/collision_fixes.h"
 
 namespace quillora {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "features/feature_assembly.h"
+#include "core/features/feature_assembly.h"
 #include "feature_fonts.h"
 
 namespace quillora {

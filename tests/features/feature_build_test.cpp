@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "binary/sfnt.h"
+#include "core/binary/sfnt.h"
 #include "feature_fonts.h"
-#include "fontbuild/font_build.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/fontbuild/font_build.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "test_support.h"
 
 namespace quillora {

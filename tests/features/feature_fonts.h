@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "build/build_fixtures.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::test {
 

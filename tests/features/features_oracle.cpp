@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "features/feature_assembly.h"
-#include "fontbuild/font_build.h"
+#include "core/features/feature_assembly.h"
+#include "core/fontbuild/font_build.h"
 #include "feature_fonts.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "platform/process.h"
 #include "python_oracle.h"
 #include "test_support.h"

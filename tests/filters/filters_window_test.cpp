@@ -8,8 +8,8 @@
 #include "app/fontbrush/font_brush.h"
 #include "app/ui/filters_dialog.h"
 #include "app/ui/fontbrush_window.h"
-#include "model/glyph_set.h"
-#include "scan/scan_image.h"
+#include "core/model/glyph_set.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 namespace {

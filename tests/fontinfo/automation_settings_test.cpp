@@ -8,8 +8,8 @@
 #include "app/services/automations.h"
 #include "app/ui/info/automation_settings.h"
 #include "app/ui/windows/automations_dialog.h"
-#include "interpolation/auto_spacing.h"
-#include "model/brush.h"
+#include "core/interpolation/auto_spacing.h"
+#include "core/model/brush.h"
 
 using namespace quillora;
 using namespace quillora::ui;

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "fontbuild/font_build.h"
-#include "features/handwritten_font.h"
-#include "glyphdata/cursive.h"
-#include "model/glyph_set.h"
+#include "core/fontbuild/font_build.h"
+#include "core/features/handwritten_font.h"
+#include "core/glyphdata/cursive.h"
+#include "core/model/glyph_set.h"
 #include "platform/process.h"
 #include "python_oracle.h"
 #include "test_support.h"

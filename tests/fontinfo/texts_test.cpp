@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/info/info_texts.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 
 using namespace quillora;
 

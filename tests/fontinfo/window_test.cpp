@@ -14,9 +14,9 @@
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
 #include "app/services/preview_build.h"
-#include "glyphdata/demo.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/glyphdata/demo.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 
 using namespace quillora;
 using namespace quillora::ui;

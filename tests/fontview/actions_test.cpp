@@ -7,7 +7,7 @@
 #include "app/app_fixture.h"
 #include "app/fontview/actions.h"
 #include "app/fontview/view_state.h"
-#include "glyphdata/langues/languages.h"
+#include "core/glyphdata/langues/languages.h"
 
 namespace quillora {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "app/fontview/edits.h"
 #include "fontview_fixtures.h"
-#include "glyphdata/add_glyphs.h"
+#include "core/glyphdata/add_glyphs.h"
 
 namespace quillora {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::test {
 

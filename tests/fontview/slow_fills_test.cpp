@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "app/ui/glyph_mesh.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 
 using namespace quillora;
 

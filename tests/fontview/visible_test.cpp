@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app/fontview/visible.h"
-#include "formats/import/import_outlines.h"
-#include "glyphdata/glyph_names.h"
+#include "core/formats/import/import_outlines.h"
+#include "core/glyphdata/glyph_names.h"
 #include "../binary/font_corpus.h"
 #include "fontview_fixtures.h"
 

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
-#include "formats/glyphs/glyphs_file.h"
-#include "model/glyph_set.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/model/glyph_set.h"
 #include "test_support.h"
 #include "weight_family.h"
 

@@ -4,7 +4,7 @@
 // date, the masters' order and every component's transform.
 #include <gtest/gtest.h>
 
-#include "formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_file.h"
 #include "oracle_python.h"
 #include "python_oracle.h"
 #include "test_support.h"

@@ -6,12 +6,12 @@
 // angle keeps its lean in every format.
 #include <gtest/gtest.h>
 
-#include "binary/sfnt.h"
-#include "fontbuild/font_build.h"
-#include "formats/glyphs/glyphs_file.h"
-#include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
-#include "project/project_file.h"
+#include "core/binary/sfnt.h"
+#include "core/fontbuild/font_build.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/glyph_set.h"
+#include "core/project/project_file.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"

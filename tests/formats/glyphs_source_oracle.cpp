@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "formats/glyphs/glyphs_file.h"
-#include "formats/glyphs/glyphs_source.h"
-#include "model/glyph_set.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_source.h"
+#include "core/model/glyph_set.h"
 #include "test_support.h"
 #include "python_oracle.h"
 #include "weight_family.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "base/lang_text.h"
-#include "formats/glyphs/glyphs_file.h"
-#include "formats/glyphs/glyphs_source.h"
-#include "formats/glyphs/plist_text.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_source.h"
+#include "core/formats/glyphs/plist_text.h"
 #include "test_support.h"
 
 using namespace quillora;

@@ -11,13 +11,13 @@
 #include <future>
 #include <thread>
 
-#include "binary/woff.h"
-#include "binary/woff2.h"
-#include "common/opened_file.h"
-#include "common/text.h"
-#include "formats/load_font_file.h"
-#include "model/glyph_set.h"
-#include "project/project_file.h"
+#include "core/binary/woff.h"
+#include "core/binary/woff2.h"
+#include "core/common/opened_file.h"
+#include "core/common/text.h"
+#include "core/formats/load_font_file.h"
+#include "core/model/glyph_set.h"
+#include "core/project/project_file.h"
 #include "test_support.h"
 
 using namespace quillora;

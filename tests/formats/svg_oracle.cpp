@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "formats/svg/svg_document.h"
-#include "model/outline.h"
-#include "outline/path.h"
+#include "core/formats/svg/svg_document.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "test_support.h"

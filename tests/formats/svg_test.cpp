@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "formats/svg/svg_document.h"
-#include "formats/svg/svg_style.h"
-#include "model/outline.h"
+#include "core/formats/svg/svg_document.h"
+#include "core/formats/svg/svg_style.h"
+#include "core/model/outline.h"
 
 using namespace quillora;
 

@@ -4,9 +4,9 @@
 // in the program wins over the kept one.
 #include <gtest/gtest.h>
 
-#include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
-#include "project/project_file.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/glyph_set.h"
+#include "core/project/project_file.h"
 #include "test_support.h"
 #include "ufo/ufo.h"
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::ufo_model_test {
 

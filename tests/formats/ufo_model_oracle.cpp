@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/glyph_set.h"
 #include "oracle_python.h"
 #include "platform/process.h"
 #include "python_oracle.h"

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "formats/ufo/ascii_fold.h"
-#include "formats/ufo/ufo_convert.h"
-#include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
+#include "core/formats/ufo/ascii_fold.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstddef>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

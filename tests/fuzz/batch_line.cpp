@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/batch.h"
-#include "glyphdata/demo.h"
-#include "project/project_file.h"
+#include "core/batch/batch.h"
+#include "core/glyphdata/demo.h"
+#include "core/project/project_file.h"
 
 using namespace quillora;
 

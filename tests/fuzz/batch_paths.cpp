@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/headless/headless.h"
-#include "batch/batch.h"
+#include "core/batch/batch.h"
 
 using namespace quillora;
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "formats/import/import_binary_font.h"
-#include "formats/import/import_report.h"
-#include "binary/sfnt.h"
+#include "core/formats/import/import_binary_font.h"
+#include "core/formats/import/import_report.h"
+#include "core/binary/sfnt.h"
 #include "font_inputs.h"
 
 using namespace quillora;

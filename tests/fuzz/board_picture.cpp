@@ -9,7 +9,7 @@
 #include "app/board/board_actions.h"
 #include "app/board/board_items.h"
 #include "app/shell/app_state.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 using namespace quillora;
 

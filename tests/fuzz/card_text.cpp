@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "../support/rendered_page.h"
-#include "cardreader/card_text.h"
-#include "cardreader/character_band.h"
-#include "cardreader/line_match.h"
-#include "cardreader/line_measures.h"
-#include "cardreader/text_placement.h"
-#include "scan/ink_segment.h"
+#include "core/cardreader/card_text.h"
+#include "core/cardreader/character_band.h"
+#include "core/cardreader/line_match.h"
+#include "core/cardreader/line_measures.h"
+#include "core/cardreader/text_placement.h"
+#include "core/scan/ink_segment.h"
 
 using namespace quillora;
 

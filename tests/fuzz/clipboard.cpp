@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "app/edit/canvas_frame.h"
-#include "formats/svg/svg_document.h"
-#include "json/reader.h"
-#include "json/records/clip_json.h"
-#include "model/font.h"
-#include "model/outline.h"
+#include "core/formats/svg/svg_document.h"
+#include "core/json/reader.h"
+#include "core/json/records/clip_json.h"
+#include "core/model/font.h"
+#include "core/model/outline.h"
 
 using namespace quillora;
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "binary/colr.h"
-#include "binary/colr_paint.h"
-#include "binary/cpal.h"
-#include "binary/sfnt.h"
+#include "core/binary/colr.h"
+#include "core/binary/colr_paint.h"
+#include "core/binary/cpal.h"
+#include "core/binary/sfnt.h"
 
 using namespace quillora;
 

@@ -2,9 +2,9 @@
 // painted outlines of colour glyphs are empty or nothing, never a crash.
 #include <cstdint>
 
-#include "binary/colr_paint.h"
-#include "binary/compiled_glyph.h"
-#include "binary/sfnt.h"
+#include "core/binary/colr_paint.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/binary/sfnt.h"
 
 using namespace quillora;
 

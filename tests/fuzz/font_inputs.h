@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "binary/byte_io.h"
-#include "binary/sfnt.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/sfnt.h"
 
 namespace quillora::fuzz {
 

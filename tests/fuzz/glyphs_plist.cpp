@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats/glyphs/glyphs_source.h"
-#include "formats/glyphs/plist_text.h"
+#include "core/formats/glyphs/glyphs_source.h"
+#include "core/formats/glyphs/plist_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

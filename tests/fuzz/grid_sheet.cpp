@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "grid/locate.h"
-#include "grid/read_cells.h"
+#include "core/grid/locate.h"
+#include "core/grid/read_cells.h"
 
 using namespace quillora;
 

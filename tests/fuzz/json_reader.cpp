@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "../json/records.h"
-#include "json/mapping.h"
-#include "json/value.h"
+#include "core/json/mapping.h"
+#include "core/json/value.h"
 
 using namespace quillora;
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "binary/glyph_raster.h"
-#include "binary/shaping.h"
+#include "core/binary/glyph_raster.h"
+#include "core/binary/shaping.h"
 #include "font_inputs.h"
 
 using namespace quillora;

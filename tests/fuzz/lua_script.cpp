@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "lua/script_run.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/lua/script_run.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 
 using namespace quillora;
 

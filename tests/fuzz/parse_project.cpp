@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 #include "project_round_trip.h"
 
 using namespace quillora;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "json/records/glyph_json.h"
-#include "outline/boolean.h"
-#include "outline/path.h"
+#include "core/json/records/glyph_json.h"
+#include "core/outline/boolean.h"
+#include "core/outline/path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4096) return 0;

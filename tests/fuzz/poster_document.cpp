@@ -9,15 +9,15 @@
 
 #include <zlib.h>
 
-#include "board/board_page.h"
-#include "json/mapping.h"
-#include "json/records/board_json.h"
-#include "json/records/poster_json.h"
-#include "poster/caption_faces.h"
-#include "poster/paint_list.h"
-#include "poster/pdf_writer.h"
-#include "poster/png_output.h"
-#include "poster/svg_writer.h"
+#include "core/board/board_page.h"
+#include "core/json/mapping.h"
+#include "core/json/records/board_json.h"
+#include "core/json/records/poster_json.h"
+#include "core/poster/caption_faces.h"
+#include "core/poster/paint_list.h"
+#include "core/poster/pdf_writer.h"
+#include "core/poster/png_output.h"
+#include "core/poster/svg_writer.h"
 
 using namespace quillora;
 

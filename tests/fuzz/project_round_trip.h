@@ -2,8 +2,8 @@
 // The check the project targets share: an opened font saves to a text that
 // opens again and, unless realigning components may still move them, saves to
 // the same bytes.
-#include "model/align.h"
-#include "project/project_file.h"
+#include "core/model/align.h"
+#include "core/project/project_file.h"
 
 namespace quillora::fuzz {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "json/records/glyph_json.h"
-#include "project/project_file.h"
+#include "core/json/records/glyph_json.h"
+#include "core/project/project_file.h"
 #include "project_round_trip.h"
 
 using namespace quillora;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 using namespace quillora;
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "scan/ink_segment.h"
-#include "scan/mark_lines.h"
-#include "scan/small_marks.h"
-#include "scan/vectorise.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/mark_lines.h"
+#include "core/scan/small_marks.h"
+#include "core/scan/vectorise.h"
 
 using namespace quillora;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "binary/sfnt.h"
+#include "core/binary/sfnt.h"
 
 using namespace quillora;
 

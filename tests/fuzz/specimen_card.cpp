@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "cardreader/card_reading.h"
+#include "core/cardreader/card_reading.h"
 
 using namespace quillora;
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/transcription.h"
+#include "core/scan/transcription.h"
 
 using namespace quillora;
 

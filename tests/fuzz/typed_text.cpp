@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "bidi/bidi.h"
-#include "glyphdata/glyph_list.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/langues/languages.h"
+#include "core/bidi/bidi.h"
+#include "core/glyphdata/glyph_list.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/langues/languages.h"
 
 using namespace quillora;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formats/ufo/ufo_convert.h"
-#include "model/location.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/model/location.h"
 #include "ufo/designspace.h"
 #include "ufo/glif.h"
 

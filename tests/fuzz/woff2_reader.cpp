@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "binary/sfnt.h"
-#include "binary/woff2.h"
-#include "binary/woff2_glyf.h"
+#include "core/binary/sfnt.h"
+#include "core/binary/woff2.h"
+#include "core/binary/woff2_glyf.h"
 
 using namespace quillora;
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "binary/sfnt.h"
-#include "binary/woff.h"
+#include "core/binary/sfnt.h"
+#include "core/binary/woff.h"
 
 using namespace quillora;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "glyphdata/add_glyphs.h"
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/add_glyphs.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
 #include "repertoire_fixtures.h"
 
 using namespace quillora;

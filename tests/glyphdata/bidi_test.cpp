@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "bidi/bidi.h"
-#include "unicode/unicode.h"
+#include "core/bidi/bidi.h"
+#include "core/unicode/unicode.h"
 
 using namespace quillora;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "glyphdata/categories.h"
-#include "glyphdata/charsets.h"
+#include "core/glyphdata/categories.h"
+#include "core/glyphdata/charsets.h"
 
 using namespace quillora;
 

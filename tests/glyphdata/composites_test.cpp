@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "glyphdata/add_glyphs.h"
-#include "glyphdata/charsets.h"
-#include "glyphdata/composites.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/recipes.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/add_glyphs.h"
+#include "core/glyphdata/charsets.h"
+#include "core/glyphdata/composites.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/recipes.h"
+#include "core/model/glyph_set.h"
 #include "repertoire_fixtures.h"
 
 using namespace quillora;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "features/handwritten_font.h"
-#include "glyphdata/cursive.h"
-#include "model/glyph_set.h"
+#include "core/features/handwritten_font.h"
+#include "core/glyphdata/cursive.h"
+#include "core/model/glyph_set.h"
 #include "repertoire_fixtures.h"
 
 using namespace quillora;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "glyphdata/demo.h"
-#include "model/kerning.h"
-#include "model/outline.h"
-#include "project/project_file.h"
+#include "core/glyphdata/demo.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
+#include "core/project/project_file.h"
 #include "repertoire_fixtures.h"
 
 using namespace quillora;

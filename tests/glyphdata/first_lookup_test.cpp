@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "glyphdata/glyph_names.h"
+#include "core/glyphdata/glyph_names.h"
 
 using namespace quillora;
 

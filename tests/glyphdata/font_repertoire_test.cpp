@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
 #include "repertoire_fixtures.h"
 
 using namespace quillora;

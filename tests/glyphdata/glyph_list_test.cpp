@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "glyphdata/glyph_list.h"
+#include "core/glyphdata/glyph_list.h"
 
 using namespace quillora;
 

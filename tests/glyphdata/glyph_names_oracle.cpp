@@ -9,9 +9,9 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "glyphdata/glyph_names.h"
+#include "core/glyphdata/glyph_names.h"
 #include "platform/process.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 using namespace quillora;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "glyphdata/glyph_names.h"
+#include "core/glyphdata/glyph_names.h"
 
 using namespace quillora;
 

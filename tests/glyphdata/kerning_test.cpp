@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/kerning.h"
+#include "core/model/kerning.h"
 #include "repertoire_fixtures.h"
 
 using namespace quillora;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/text.h"
-#include "glyphdata/langues/languages.h"
+#include "core/common/text.h"
+#include "core/glyphdata/langues/languages.h"
 
 using namespace quillora;
 

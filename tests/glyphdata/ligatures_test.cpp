@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "glyphdata/ligatures.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/ligatures.h"
+#include "core/model/glyph_set.h"
 #include "repertoire_fixtures.h"
 
 using namespace quillora;

@@ -1,12 +1,12 @@
 // Proposals for empty glyphs, reference fonts and the licences they declare.
-#include "glyphdata/proposals.h"
+#include "core/glyphdata/proposals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "platform/files.h"
 #include "repertoire_fixtures.h"
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "glyphdata/recipes.h"
+#include "core/glyphdata/recipes.h"
 #include "repertoire_fixtures.h"
 
 using namespace quillora;

@@ -1,4 +1,4 @@
-#include "glyphdata/stems.h"
+#include "core/glyphdata/stems.h"
 
 #include <gtest/gtest.h>
 

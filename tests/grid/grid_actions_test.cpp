@@ -9,7 +9,7 @@
 #include "app/app_fixture.h"
 #include "app/services/grid_actions.h"
 #include "grid/grid_fixtures.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
 #include "test_support.h"
 

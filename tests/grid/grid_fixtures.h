@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "grid/sheet.h"
-#include "scan/scan_image.h"
+#include "core/grid/sheet.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora::grid_test {
 

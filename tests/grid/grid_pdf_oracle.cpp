@@ -7,10 +7,10 @@
 #include <iterator>
 #include <regex>
 
-#include "grid/grid_pdf.h"
-#include "grid/read_cells.h"
+#include "core/grid/grid_pdf.h"
+#include "core/grid/read_cells.h"
 #include "platform/process.h"
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 #include "test_support.h"
 
 namespace quillora {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "grid/grid_pdf.h"
+#include "core/grid/grid_pdf.h"
 
 namespace quillora {
 namespace {

@@ -12,15 +12,15 @@
 #include <iterator>
 #include <map>
 
-#include "grid/grid_pdf.h"
-#include "grid/read_cells.h"
+#include "core/grid/grid_pdf.h"
+#include "core/grid/read_cells.h"
 #include "installed_font.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "platform/process.h"
-#include "stroke/path_mask.h"
-#include "stroke/skeletonize.h"
+#include "core/stroke/path_mask.h"
+#include "core/stroke/skeletonize.h"
 #include "test_support.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

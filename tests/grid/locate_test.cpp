@@ -2,9 +2,9 @@
 
 #include "base/lang_text.h"
 #include "grid/grid_fixtures.h"
-#include "grid/locate.h"
-#include "grid/read_cells.h"
-#include "scan/ink_segment.h"
+#include "core/grid/locate.h"
+#include "core/grid/read_cells.h"
+#include "core/scan/ink_segment.h"
 
 namespace quillora {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "grid/grid_fixtures.h"
-#include "grid/read_cells.h"
-#include "grid/write_cells.h"
-#include "model/glyph_set.h"
+#include "core/grid/read_cells.h"
+#include "core/grid/write_cells.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

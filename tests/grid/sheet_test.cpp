@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "glyphdata/font_repertoire.h"
-#include "grid/sheet.h"
-#include "model/glyph_set.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/grid/sheet.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

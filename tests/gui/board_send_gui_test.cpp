@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 using namespace quillora;
 

@@ -7,11 +7,11 @@
 #include "app/theme/palette.h"
 #include "canvas_pixels.h"
 #include "gui_harness.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
-#include "project/project_file.h"
-#include "scan/scan_image.h"
+#include "core/project/project_file.h"
+#include "core/scan/scan_image.h"
 
 using namespace quillora;
 

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "project/project_file.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/project/project_file.h"
 
 using namespace quillora;
 

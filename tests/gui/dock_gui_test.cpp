@@ -3,8 +3,8 @@
 // remembers.
 #include <gtest/gtest.h>
 
-#include "common/text.h"
-#include "glyphdata/font_repertoire.h"
+#include "core/common/text.h"
+#include "core/glyphdata/font_repertoire.h"
 #include "gui_harness.h"
 #include "installed_font.h"
 

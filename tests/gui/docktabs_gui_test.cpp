@@ -9,7 +9,7 @@
 #include "gui_harness.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 using namespace quillora;
 

@@ -5,7 +5,7 @@
 
 #include "gui_harness.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 using namespace quillora;
 

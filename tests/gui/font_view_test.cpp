@@ -10,10 +10,10 @@
 #include "app/shell/png_image.h"
 #include "app/theme/palette.h"
 #include "gui_harness.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 using namespace quillora;
 

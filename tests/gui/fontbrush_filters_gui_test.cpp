@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "project/project_file.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/project/project_file.h"
 #include "python_oracle.h"
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 namespace {

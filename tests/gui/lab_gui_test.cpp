@@ -10,9 +10,9 @@
 #include "app/theme/palette.h"
 #include "gui_harness.h"
 #include "platform/files.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "project/project_file.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/project/project_file.h"
 #include "python_oracle.h"
 
 using namespace quillora;

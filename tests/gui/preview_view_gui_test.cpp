@@ -9,7 +9,7 @@
 #include "app/shell/png_image.h"
 #include "gui_harness.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 #include "support/colour_glyph_font.h"
 
 using namespace quillora;

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
-#include "model/font.h"
-#include "model/glyph.h"
-#include "project/project_file.h"
+#include "core/model/font.h"
+#include "core/model/glyph.h"
+#include "core/project/project_file.h"
 
 using namespace quillora;
 

@@ -9,8 +9,8 @@
 #include "cardreader/card_page.h"
 #include "gui_harness.h"
 #include "platform/files.h"
-#include "project/project_file.h"
-#include "scan/ink_segment.h"
+#include "core/project/project_file.h"
+#include "core/scan/ink_segment.h"
 
 namespace quillora {
 namespace {

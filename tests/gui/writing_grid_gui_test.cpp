@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "formats/load_font_file.h"
+#include "core/formats/load_font_file.h"
 #include "grid/grid_fixtures.h"
 #include "gui_harness.h"
 #include "platform/files.h"

@@ -4,9 +4,9 @@
 // them, not worked out anew.
 #include <gtest/gtest.h>
 
-#include "binary/byte_io.h"
-#include "binary/sfnt.h"
-#include "fontbuild/font_build.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/sfnt.h"
+#include "core/fontbuild/font_build.h"
 #include "installed_font.h"
 #include "platform/files.h"
 

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "formats/import/gpos_import.h"
-#include "formats/import/kerning_groups.h"
-#include "formats/import/layout_read.h"
+#include "core/formats/import/gpos_import.h"
+#include "core/formats/import/kerning_groups.h"
+#include "core/formats/import/layout_read.h"
 #include "import_fixtures.h"
 #include "layout_fixtures.h"
-#include "model/kerning.h"
+#include "core/model/kerning.h"
 
 namespace quillora::testing {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "formats/import/feature_block_check.h"
-#include "formats/import/gsub_import.h"
-#include "formats/import/layout_feature_map.h"
-#include "glyphdata/fea_glyph_name.h"
+#include "core/formats/import/feature_block_check.h"
+#include "core/formats/import/gsub_import.h"
+#include "core/formats/import/layout_feature_map.h"
+#include "core/glyphdata/fea_glyph_name.h"
 #include "layout_fixtures.h"
 
 namespace quillora::testing {

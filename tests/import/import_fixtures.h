@@ -7,10 +7,10 @@
 
 #include "../binary/binary_fixtures.h"
 #include "../binary/font_corpus.h"
-#include "formats/import/import_binary_font.h"
-#include "formats/import/import_report.h"
-#include "binary/sfnt.h"
-#include "model/glyph_set.h"
+#include "core/formats/import/import_binary_font.h"
+#include "core/formats/import/import_report.h"
+#include "core/binary/sfnt.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::testing {
 

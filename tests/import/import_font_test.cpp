@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
-#include "binary/colr.h"
-#include "binary/compiled_glyph.h"
-#include "binary/cpal.h"
-#include "binary/name_table.h"
-#include "fontbuild/font_build.h"
+#include "core/binary/colr.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/binary/cpal.h"
+#include "core/binary/name_table.h"
+#include "core/fontbuild/font_build.h"
 #include "import_fixtures.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/outline.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/outline.h"
 
 using namespace quillora;
 using namespace quillora::testing;

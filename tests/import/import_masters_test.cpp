@@ -3,10 +3,10 @@
 
 #include <fmt/format.h>
 
-#include "binary/compiled_glyph.h"
-#include "formats/import/import_axes.h"
+#include "core/binary/compiled_glyph.h"
+#include "core/formats/import/import_axes.h"
 #include "import_fixtures.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 
 using namespace quillora;
 using namespace quillora::testing;

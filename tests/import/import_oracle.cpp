@@ -10,10 +10,10 @@
 #include <set>
 #include <sstream>
 
-#include "binary/compiled_glyph.h"
+#include "core/binary/compiled_glyph.h"
 #include "import_fixtures.h"
-#include "model/location.h"
-#include "model/outline.h"
+#include "core/model/location.h"
+#include "core/model/outline.h"
 
 using namespace quillora;
 using namespace quillora::testing;

@@ -2,8 +2,8 @@
 // component offsets measured at a master.
 #include <gtest/gtest.h>
 
-#include "formats/import/import_outlines.h"
-#include "model/outline.h"
+#include "core/formats/import/import_outlines.h"
+#include "core/model/outline.h"
 
 using namespace quillora;
 

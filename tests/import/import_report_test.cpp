@@ -2,8 +2,8 @@
 // the master shown first.
 #include <gtest/gtest.h>
 
-#include "formats/import/import_report.h"
-#include "model/glyph_set.h"
+#include "core/formats/import/import_report.h"
+#include "core/model/glyph_set.h"
 
 using namespace quillora;
 

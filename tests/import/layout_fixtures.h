@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/import/gpos_import.h"
-#include "formats/import/import_report.h"
+#include "core/formats/import/gpos_import.h"
+#include "core/formats/import/import_report.h"
 #include "compiler/fea/parser.h"
 #include "compiler/layout/layout_build.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::testing {
 

@@ -12,15 +12,15 @@
 #include <set>
 
 #include "../binary/font_corpus.h"
-#include "formats/import/import_binary_font.h"
-#include "formats/import/import_report.h"
-#include "binary/loaded_font.h"
-#include "binary/shaping.h"
-#include "fontbuild/font_build.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/formats/import/import_binary_font.h"
+#include "core/formats/import/import_report.h"
+#include "core/binary/loaded_font.h"
+#include "core/binary/shaping.h"
+#include "core/fontbuild/font_build.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 #include "platform/files.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::testing {
 namespace {

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "../build/build_fixtures.h"
-#include "formats/import/import_binary_font.h"
-#include "formats/import/import_report.h"
-#include "binary/loaded_font.h"
-#include "binary/shaping.h"
-#include "fontbuild/font_build.h"
-#include "unicode/unicode.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/formats/import/import_binary_font.h"
+#include "core/formats/import/import_report.h"
+#include "core/binary/loaded_font.h"
+#include "core/binary/shaping.h"
+#include "core/fontbuild/font_build.h"
+#include "core/unicode/unicode.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 
 namespace quillora::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The naming-table string of a name ID, chosen by language.
 #include <gtest/gtest.h>
 
-#include "binary/name_table.h"
+#include "core/binary/name_table.h"
 #include "import_fixtures.h"
 
 using namespace quillora;

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "batch/batch.h"
+#include "core/batch/batch.h"
 #include "ink_fixtures.h"
-#include "rules/letter_rules.h"
+#include "core/rules/letter_rules.h"
 
 namespace quillora {
 namespace {

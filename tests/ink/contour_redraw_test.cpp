@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "ink_fixtures.h"
-#include "outline/path.h"
-#include "redraw/contour_redraw.h"
+#include "core/outline/path.h"
+#include "core/redraw/contour_redraw.h"
 
 namespace quillora {
 namespace {

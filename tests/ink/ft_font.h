@@ -10,9 +10,9 @@
 
 #include "../outline/ft_outlines.h"
 #include FT_TRUETYPE_TABLES_H
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 
 namespace quillora::testing {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "model/model_fixtures.h"
-#include "model/outline.h"
-#include "outline/ellipse.h"
-#include "outline/shapes.h"
+#include "core/model/outline.h"
+#include "core/outline/ellipse.h"
+#include "core/outline/shapes.h"
 
 namespace quillora::testing {
 

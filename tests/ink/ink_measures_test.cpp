@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "ink/compare.h"
-#include "ink/measures.h"
-#include "ink/polylines.h"
+#include "core/ink/compare.h"
+#include "core/ink/measures.h"
+#include "core/ink/polylines.h"
 #include "ink_fixtures.h"
 
 namespace quillora {

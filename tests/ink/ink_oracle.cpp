@@ -9,12 +9,12 @@
 #include <unordered_map>
 
 #include "ft_font.h"
-#include "glyphdata/font_repertoire.h"
-#include "ink/compare.h"
-#include "ink/polylines.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/ink/compare.h"
+#include "core/ink/polylines.h"
 #include "python_oracle.h"
-#include "redraw/contour_redraw.h"
-#include "rules/zones.h"
+#include "core/redraw/contour_redraw.h"
+#include "core/rules/zones.h"
 
 namespace quillora {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "ink_fixtures.h"
 #include "outline/outline_fixtures.h"
-#include "ink/measures.h"
-#include "rules/layer_redraw.h"
-#include "rules/offset_zones.h"
+#include "core/ink/measures.h"
+#include "core/rules/layer_redraw.h"
+#include "core/rules/offset_zones.h"
 
 namespace quillora {
 namespace {

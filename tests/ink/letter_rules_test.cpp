@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "ink_fixtures.h"
-#include "rules/letter_rules.h"
+#include "core/rules/letter_rules.h"
 
 namespace quillora {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "spacing/side_classes.h"
+#include "core/spacing/side_classes.h"
 
 namespace quillora {
 namespace {

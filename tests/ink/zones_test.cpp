@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ink_fixtures.h"
-#include "rules/zones.h"
+#include "core/rules/zones.h"
 
 namespace quillora {
 namespace {

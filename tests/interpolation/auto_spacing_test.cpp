@@ -1,15 +1,15 @@
-#include "interpolation/auto_spacing.h"
+#include "core/interpolation/auto_spacing.h"
 
 #include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "batch/batch.h"
-#include "formats/ufo/ufo_sources.h"
-#include "model/em_scale.h"
-#include "model/glyph_set.h"
-#include "outline/metric_keys.h"
+#include "core/batch/batch.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/em_scale.h"
+#include "core/model/glyph_set.h"
+#include "core/outline/metric_keys.h"
 
 namespace quillora {
 namespace {

@@ -1,10 +1,10 @@
-#include "interpolation/compatibility.h"
+#include "core/interpolation/compatibility.h"
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 namespace {

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "crossing_fixtures.h"
-#include "interpolation/compatibility.h"
-#include "interpolation/compatible_pair.h"
-#include "interpolation/contour_match.h"
-#include "model/outline.h"
-#include "outline/handles.h"
-#include "outline/path.h"
+#include "core/interpolation/compatibility.h"
+#include "core/interpolation/compatible_pair.h"
+#include "core/interpolation/contour_match.h"
+#include "core/model/outline.h"
+#include "core/outline/handles.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 namespace {

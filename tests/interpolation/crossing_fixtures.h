@@ -3,8 +3,8 @@
 // either direction, and layers made of them.
 #include <vector>
 
-#include "model/layer.h"
-#include "outline/edit_point.h"
+#include "core/model/layer.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora::test {
 

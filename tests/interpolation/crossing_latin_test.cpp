@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "installed_font.h"
-#include "interpolation/compatibility.h"
-#include "interpolation/crossing.h"
-#include "model/outline.h"
-#include "outline/overlap.h"
+#include "core/interpolation/compatibility.h"
+#include "core/interpolation/crossing.h"
+#include "core/model/outline.h"
+#include "core/outline/overlap.h"
 
 namespace quillora {
 namespace {

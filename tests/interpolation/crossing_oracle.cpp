@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "formats/import/import_binary_font.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/formats/import/import_binary_font.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "installed_font.h"
-#include "interpolation/crossing.h"
-#include "model/glyph_set.h"
+#include "core/interpolation/crossing.h"
+#include "core/model/glyph_set.h"
 #include "platform/process.h"
 #include "test_support.h"
 

@@ -7,13 +7,13 @@
 #include <numbers>
 
 #include "crossing_fixtures.h"
-#include "glyphdata/demo.h"
-#include "interpolation/compatibility.h"
-#include "interpolation/crossing.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/outline.h"
-#include "project/project_file.h"
+#include "core/glyphdata/demo.h"
+#include "core/interpolation/compatibility.h"
+#include "core/interpolation/crossing.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 namespace {

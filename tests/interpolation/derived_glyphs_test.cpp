@@ -1,9 +1,9 @@
-#include "interpolation/derived_glyphs.h"
+#include "core/interpolation/derived_glyphs.h"
 
 #include <gtest/gtest.h>
 
 #include "interpolation_fixtures.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 namespace {

@@ -3,7 +3,7 @@
 // values written as the shortest text of their 32-bit value.
 #include <gtest/gtest.h>
 
-#include "formats/ufo/ufo_sources.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "interpolation_fixtures.h"
 #include "platform/process.h"
 #include "python_oracle.h"

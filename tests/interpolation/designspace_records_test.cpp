@@ -1,4 +1,4 @@
-#include "formats/ufo/designspace_records.h"
+#include "core/formats/ufo/designspace_records.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "model/kerning.h"
+#include "core/model/kerning.h"
 
-#include "formats/import/import_binary_font.h"
-#include "fontbuild/otf_build.h"
-#include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
+#include "core/formats/import/import_binary_font.h"
+#include "core/fontbuild/otf_build.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/glyph_set.h"
 #include "platform/process.h"
 #include "test_support.h"
 

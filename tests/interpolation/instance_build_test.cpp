@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/import/import_binary_font.h"
-#include "binary/sfnt.h"
-#include "fontbuild/font_build.h"
-#include "fontbuild/otf_build.h"
-#include "formats/ufo/ufo_sources.h"
-#include "interpolation/variation_model.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
+#include "core/formats/import/import_binary_font.h"
+#include "core/binary/sfnt.h"
+#include "core/fontbuild/font_build.h"
+#include "core/fontbuild/otf_build.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/interpolation/variation_model.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
 
 namespace quillora {
 namespace {

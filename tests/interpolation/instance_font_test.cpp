@@ -1,11 +1,11 @@
-#include "interpolation/instance_font.h"
+#include "core/interpolation/instance_font.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "common/text.h"
+#include "core/common/text.h"
 #include "interpolation_fixtures.h"
 
 namespace quillora {

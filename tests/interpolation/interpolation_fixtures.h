@@ -3,8 +3,8 @@
 // default) to 700 and masters whose one glyph is a square scaled by weight.
 #include <string>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::test {
 

@@ -1,17 +1,17 @@
-#include "interpolation/master_generators.h"
+#include "core/interpolation/master_generators.h"
 
 #include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "common/text.h"
-#include "formats/ufo/ufo_sources.h"
-#include "interpolation/compatibility.h"
-#include "interpolation/master_creation.h"
+#include "core/common/text.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/interpolation/compatibility.h"
+#include "core/interpolation/master_creation.h"
 #include "interpolation_fixtures.h"
-#include "outline/embolden.h"
-#include "project/project_file.h"
+#include "core/outline/embolden.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "interpolation/segment_chain.h"
+#include "core/interpolation/segment_chain.h"
 
 namespace quillora {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/ufo/ufo_sources.h"
-#include "interpolation/variation_model.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/interpolation/variation_model.h"
 #include "python_oracle.h"
 
 namespace quillora {

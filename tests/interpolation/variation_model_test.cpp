@@ -1,4 +1,4 @@
-#include "interpolation/variation_model.h"
+#include "core/interpolation/variation_model.h"
 
 #include <gtest/gtest.h>
 

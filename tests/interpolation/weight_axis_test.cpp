@@ -1,10 +1,10 @@
-#include "interpolation/weight_axis.h"
+#include "core/interpolation/weight_axis.h"
 
 #include <gtest/gtest.h>
 
-#include "common/text.h"
+#include "core/common/text.h"
 #include "interpolation_fixtures.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

@@ -7,12 +7,12 @@
 #include <limits>
 #include <string>
 
-#include "json/records/board_json.h"
-#include "json/records/clip_json.h"
-#include "json/records/font_json.h"
-#include "json/records/glyph_json.h"
-#include "json/records/poster_json.h"
-#include "json/records/scan_json.h"
+#include "core/json/records/board_json.h"
+#include "core/json/records/clip_json.h"
+#include "core/json/records/font_json.h"
+#include "core/json/records/glyph_json.h"
+#include "core/json/records/poster_json.h"
+#include "core/json/records/scan_json.h"
 #include "random_records.h"
 
 namespace quillora {

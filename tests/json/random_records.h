@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora::test_records {
 

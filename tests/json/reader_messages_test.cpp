@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "json/mapping.h"
-#include "json/value.h"
+#include "core/json/mapping.h"
+#include "core/json/value.h"
 #include "records.h"
 
 namespace quillora::json_test {

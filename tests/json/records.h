@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "json/mapping.h"
+#include "core/json/mapping.h"
 
 namespace quillora::json_test {
 

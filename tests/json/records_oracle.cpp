@@ -2,7 +2,7 @@
 // writing what it read back with the same key order gives the same keys.
 #include <gtest/gtest.h>
 
-#include "json/records/font_json.h"
+#include "core/json/records/font_json.h"
 #include "python_oracle.h"
 #include "random_records.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "json/mapping.h"
+#include "core/json/mapping.h"
 #include "records.h"
 
 namespace quillora::json_test {

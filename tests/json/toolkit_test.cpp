@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "json/mapping.h"
-#include "json/value.h"
+#include "core/json/mapping.h"
+#include "core/json/value.h"
 #include "records.h"
 
 namespace quillora::json_test {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <random>
 
-#include "json/mapping.h"
-#include "json/value.h"
+#include "core/json/mapping.h"
+#include "core/json/value.h"
 #include "platform/process.h"
 #include "records.h"
 

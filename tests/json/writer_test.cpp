@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "json/mapping.h"
-#include "json/number.h"
+#include "core/json/mapping.h"
+#include "core/json/number.h"
 #include "records.h"
 
 namespace quillora::json_test {

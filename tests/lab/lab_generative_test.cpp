@@ -6,7 +6,7 @@
 
 #include "app/ui/frame/scenario_words.h"
 #include "lab_fixture.h"
-#include "modules/modules.h"
+#include "core/modules/modules.h"
 #include "platform/thread.h"
 
 #include <atomic>

@@ -3,10 +3,10 @@
 // geometry and the painting of cells.
 #include <gtest/gtest.h>
 
-#include "json/mapping.h"
-#include "json/records/font_json.h"
+#include "core/json/mapping.h"
+#include "core/json/records/font_json.h"
 #include "lab_fixture.h"
-#include "modules/modules.h"
+#include "core/modules/modules.h"
 #include "test_support.h"
 
 namespace quillora {

@@ -9,8 +9,8 @@
 #include "app/liquid/liquid_preview.h"
 #include "app/ui/frame/scenario_words.h"
 #include "liquid_fixture.h"
-#include "interpolation/compatibility.h"
-#include "stroke/liquid.h"
+#include "core/interpolation/compatibility.h"
+#include "core/stroke/liquid.h"
 
 namespace quillora {
 namespace {

@@ -12,10 +12,10 @@
 #include "app/liquid/liquid_nodes.h"
 #include "app/liquid/liquid_preview.h"
 #include "app/shell/documents.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "stroke/liquid.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/stroke/liquid.h"
 
 namespace quillora {
 

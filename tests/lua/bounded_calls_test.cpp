@@ -3,7 +3,7 @@
 // library itself), and each attack ends at the time limit and at Stop.
 #include <gtest/gtest.h>
 
-#include "lua/bounded_calls.h"
+#include "core/lua/bounded_calls.h"
 #include "lua_support.h"
 
 namespace quillora::lua {

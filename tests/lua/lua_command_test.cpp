@@ -6,8 +6,8 @@
 
 #include "app/program/program.h"
 #include "app/headless/lua_command.h"
-#include "model/font.h"
-#include "project/project_file.h"
+#include "core/model/font.h"
+#include "core/project/project_file.h"
 #include "test_support.h"
 
 namespace quillora {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/binding/run_state.h"
-#include "lua/script_run.h"
-#include "model/font.h"
+#include "core/lua/binding/run_state.h"
+#include "core/lua/script_run.h"
+#include "core/model/font.h"
 
 namespace quillora::lua {
 

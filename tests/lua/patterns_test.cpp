@@ -3,7 +3,7 @@
 // at the time limit and at Stop.
 #include <gtest/gtest.h>
 
-#include "lua/patterns.h"
+#include "core/lua/patterns.h"
 #include "lua_support.h"
 
 namespace quillora::lua {

@@ -3,11 +3,11 @@
 // a host function of the test.
 #include <gtest/gtest.h>
 
-#include "common/text.h"
-#include "lua/binding/run_state.h"
-#include "lua/checks.h"
-#include "lua/host_api.h"
-#include "lua/records.h"
+#include "core/common/text.h"
+#include "core/lua/binding/run_state.h"
+#include "core/lua/checks.h"
+#include "core/lua/host_api.h"
+#include "core/lua/records.h"
 
 namespace quillora::lua {
 namespace {

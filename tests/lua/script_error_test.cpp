@@ -1,8 +1,8 @@
 // The wording of errors and numbers, in both languages.
 #include <gtest/gtest.h>
 
-#include "common/text.h"
-#include "lua/script_error.h"
+#include "core/common/text.h"
+#include "core/lua/script_error.h"
 
 namespace quillora::lua {
 namespace {

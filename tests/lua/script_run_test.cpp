@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "lua/script_error.h"
+#include "core/lua/script_error.h"
 #include "lua_support.h"
 
 namespace quillora::lua {

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/script_run.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "project/project_file.h"
+#include "core/lua/script_run.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/project/project_file.h"
 
 namespace quillora::lua {
 

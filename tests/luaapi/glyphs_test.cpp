@@ -1,6 +1,6 @@
 // Glyph records and font information through the script API.
 #include "api_fixture.h"
-#include "model/kerning.h"
+#include "core/model/kerning.h"
 
 namespace quillora::lua {
 namespace {

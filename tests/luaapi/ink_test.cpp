@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "api_fixture.h"
-#include "rules/zones.h"
+#include "core/rules/zones.h"
 
 namespace quillora::lua {
 namespace {

@@ -1,6 +1,6 @@
 // Kerning and spacing through the script API.
 #include "api_fixture.h"
-#include "model/kerning.h"
+#include "core/model/kerning.h"
 
 namespace quillora::lua {
 namespace {

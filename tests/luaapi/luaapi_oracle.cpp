@@ -3,7 +3,7 @@
 // from our sources, designspaceLib reading the axes and instances a script
 // added, and exported OTF and TTF files passing the OpenType sanitiser.
 #include "api_fixture.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "platform/process.h"
 #include "python_oracle.h"
 #include "test_support.h"

@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "api_fixture.h"
-#include "features/feature_assembly.h"
-#include "model/kerning.h"
+#include "core/features/feature_assembly.h"
+#include "core/model/kerning.h"
 #include "test_support.h"
 
 namespace quillora::lua {

@@ -6,7 +6,7 @@
 
 #include "api_fixture.h"
 #include "app/program/program.h"
-#include "lua/api/bodies.h"
+#include "core/lua/api/bodies.h"
 #include "test_support.h"
 
 namespace quillora::lua {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "glyphdata/proposals.h"
+#include "core/glyphdata/proposals.h"
 
 #include <fstream>
 #include <sstream>
@@ -14,9 +14,9 @@
 #include "app/ui/menu_bodies.h"
 #include "app/ui/menus.h"
 #include "commands/command_fixture.h"
-#include "formats/glyphs/glyphs_file.h"
-#include "glyphdata/demo.h"
-#include "model/glyph_set.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/glyphdata/demo.h"
+#include "core/model/glyph_set.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 #include "app/shell/app_state.h"
 #include "app/ui/history_rows.h"
 #include "commands/command_fixture.h"
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora {
 namespace {

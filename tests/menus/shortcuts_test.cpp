@@ -8,8 +8,8 @@
 #include "app/ui/frame/shortcuts.h"
 #include "app/ui/menu_bodies.h"
 #include "commands/command_fixture.h"
-#include "model/outline.h"
-#include "outline/combine.h"
+#include "core/model/outline.h"
+#include "core/outline/combine.h"
 
 namespace quillora {
 namespace {

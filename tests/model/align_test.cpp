@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/align.h"
+#include "core/model/align.h"
 #include "model_fixtures.h"
 
 using namespace quillora;

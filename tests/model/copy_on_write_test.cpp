@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "model/glyph_set.h"
-#include "model/location.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
 #include "model_fixtures.h"
 
 using namespace quillora;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 #include "model_fixtures.h"
 
 using namespace quillora;

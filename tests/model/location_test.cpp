@@ -4,7 +4,7 @@
 #include <limits>
 #include <random>
 
-#include "model/location.h"
+#include "core/model/location.h"
 #include "model_fixtures.h"
 
 using namespace quillora;

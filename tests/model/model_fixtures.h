@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::testing {
 

@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "model/location.h"
-#include "model/outline.h"
+#include "core/model/location.h"
+#include "core/model/outline.h"
 #include "model_fixtures.h"
 #include "platform/process.h"
 #include "python_oracle.h"

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "model_fixtures.h"
 
 using namespace quillora;

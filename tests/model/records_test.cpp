@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "model/align.h"
-#include "model/board.h"
-#include "model/brush.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/location.h"
-#include "model/outline.h"
+#include "core/model/align.h"
+#include "core/model/board.h"
+#include "core/model/brush.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/location.h"
+#include "core/model/outline.h"
 
 using namespace quillora;
 

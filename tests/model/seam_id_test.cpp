@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/seam_id.h"
+#include "core/model/seam_id.h"
 
 namespace quillora {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Grids for the module tests.
-#include "model/records.h"
+#include "core/model/records.h"
 
 namespace quillora::module_test {
 

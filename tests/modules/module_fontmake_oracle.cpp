@@ -3,9 +3,9 @@
 // incompatibility, and ots-sanitize passes it.
 #include <gtest/gtest.h>
 
-#include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
-#include "modules/modules.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/glyph_set.h"
+#include "core/modules/modules.h"
 #include "platform/process.h"
 #include "test_support.h"
 #include "weight_masters.h"

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "json/mapping.h"
-#include "json/records/font_json.h"
-#include "model/outline.h"
+#include "core/json/mapping.h"
+#include "core/json/records/font_json.h"
+#include "core/model/outline.h"
 #include "module_fixtures.h"
-#include "modules/modules.h"
+#include "core/modules/modules.h"
 
 namespace quillora {
 namespace {

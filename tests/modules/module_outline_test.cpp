@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "module_fixtures.h"
-#include "modules/modules.h"
+#include "core/modules/modules.h"
 
 namespace quillora {
 namespace {

@@ -3,10 +3,10 @@
 // polygons drawn together, over letters and styles.
 #include <gtest/gtest.h>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "module_fixtures.h"
-#include "modules/modules.h"
-#include "outline/combine.h"
+#include "core/modules/modules.h"
+#include "core/outline/combine.h"
 #include "outline/ft_outlines.h"
 
 namespace quillora {

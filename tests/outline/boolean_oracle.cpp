@@ -8,10 +8,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "model/outline.h"
-#include "outline/boolean.h"
+#include "core/model/outline.h"
+#include "core/outline/boolean.h"
 #include "outline/ft_outlines.h"
-#include "outline/overlap.h"
+#include "core/outline/overlap.h"
 
 namespace quillora::geom {
 namespace {

@@ -1,13 +1,13 @@
-#include "outline/combine.h"
+#include "core/outline/combine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
-#include "outline/boolean.h"
+#include "core/outline/boolean.h"
 
 namespace quillora {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/model_fixtures.h"
-#include "outline/component_snap.h"
+#include "core/outline/component_snap.h"
 
 using namespace quillora;
 using namespace quillora::testing;

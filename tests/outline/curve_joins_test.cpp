@@ -1,12 +1,12 @@
-#include "outline/curve_joins.h"
+#include "core/outline/curve_joins.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
-#include "outline/ellipse.h"
+#include "core/outline/ellipse.h"
 
 namespace quillora {
 namespace {

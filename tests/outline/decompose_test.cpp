@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "outline_fixtures.h"
-#include "model/outline.h"
-#include "outline/decompose.h"
+#include "core/model/outline.h"
+#include "core/outline/decompose.h"
 
 using namespace quillora;
 using namespace quillora::testing;

@@ -1,8 +1,8 @@
-#include "outline/edit_point.h"
+#include "core/outline/edit_point.h"
 
 #include <gtest/gtest.h>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
 
 namespace quillora {

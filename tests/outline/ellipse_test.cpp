@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/outline.h"
-#include "outline/ellipse.h"
+#include "core/model/outline.h"
+#include "core/outline/ellipse.h"
 
 using namespace quillora;
 

@@ -1,8 +1,8 @@
-#include "outline/embolden.h"
+#include "core/outline/embolden.h"
 
 #include <gtest/gtest.h>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
 
 namespace quillora {

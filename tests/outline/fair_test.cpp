@@ -1,11 +1,11 @@
-#include "outline/fair.h"
+#include "core/outline/fair.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
 #include "outline_fixtures.h"
 

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "model/model_fixtures.h"
-#include "outline/filter_geometry.h"
+#include "core/outline/filter_geometry.h"
 
 using namespace quillora;
 using namespace quillora::testing;

@@ -14,7 +14,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#include "outline/path.h"
+#include "core/outline/path.h"
 
 namespace quillora::geom::testing_outlines {
 

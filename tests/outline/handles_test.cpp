@@ -1,4 +1,4 @@
-#include "outline/handles.h"
+#include "core/outline/handles.h"
 
 #include <cmath>
 #include <filesystem>
@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "ft_outlines.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
-#include "outline/ellipse.h"
-#include "outline/path.h"
+#include "core/outline/ellipse.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 namespace {

@@ -1,12 +1,12 @@
-#include "outline/harmonize.h"
+#include "core/outline/harmonize.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
-#include "outline/curve_measures.h"
+#include "core/outline/curve_measures.h"
 
 namespace quillora {
 namespace {

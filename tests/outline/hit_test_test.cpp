@@ -1,4 +1,4 @@
-#include "outline/hit_test.h"
+#include "core/outline/hit_test.h"
 
 #include <gtest/gtest.h>
 

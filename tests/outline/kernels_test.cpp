@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "outline/kernels.h"
+#include "core/outline/kernels.h"
 #include "node_text.h"
 
 using namespace quillora;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "outline/kerning_cleanup.h"
+#include "core/outline/kerning_cleanup.h"
 #include "outline_fixtures.h"
 
 using namespace quillora;

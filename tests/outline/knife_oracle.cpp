@@ -8,9 +8,9 @@
 
 #include "ft_outlines.h"
 
-#include "model/outline.h"
-#include "outline/knife.h"
-#include "outline/offset.h"
+#include "core/model/outline.h"
+#include "core/outline/knife.h"
+#include "core/outline/offset.h"
 
 namespace quillora {
 namespace {

@@ -1,10 +1,10 @@
-#include "outline/knife.h"
+#include "core/outline/knife.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "layer_text.h"
 
 namespace quillora {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
 
 namespace quillora::testing {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "model/outline.h"
-#include "outline/metric_keys.h"
+#include "core/model/outline.h"
+#include "core/outline/metric_keys.h"
 #include "outline_fixtures.h"
 
 using namespace quillora;

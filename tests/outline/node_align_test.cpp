@@ -1,4 +1,4 @@
-#include "outline/node_align.h"
+#include "core/outline/node_align.h"
 
 #include <gtest/gtest.h>
 

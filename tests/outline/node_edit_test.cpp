@@ -1,12 +1,12 @@
-#include "outline/node_edit.h"
+#include "core/outline/node_edit.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
-#include "outline/handles.h"
+#include "core/outline/handles.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "outline/node_move.h"
+#include "core/outline/node_move.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora::testing {
 

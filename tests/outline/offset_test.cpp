@@ -1,14 +1,14 @@
-#include "outline/offset.h"
+#include "core/outline/offset.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "model/outline.h"
-#include "model/path.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
 #include "node_text.h"
-#include "outline/fair.h"
+#include "core/outline/fair.h"
 
 namespace quillora {
 namespace {

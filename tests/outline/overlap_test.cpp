@@ -1,19 +1,19 @@
-#include "outline/overlap.h"
+#include "core/outline/overlap.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "formats/ufo/ufo_sources.h"
+#include "core/formats/ufo/ufo_sources.h"
 
 #include <cmath>
 #include <limits>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
-#include "outline/boolean.h"
-#include "outline/ellipse.h"
-#include "outline/tidy.h"
+#include "core/outline/boolean.h"
+#include "core/outline/ellipse.h"
+#include "core/outline/tidy.h"
 
 namespace quillora {
 namespace {

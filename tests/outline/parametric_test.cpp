@@ -1,12 +1,12 @@
-#include "outline/parametric.h"
+#include "core/outline/parametric.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 
-#include "common/text.h"
-#include "model/outline.h"
+#include "core/common/text.h"
+#include "core/model/outline.h"
 #include "node_text.h"
 
 namespace quillora {

@@ -1,4 +1,4 @@
-#include "outline/path.h"
+#include "core/outline/path.h"
 
 #include <gtest/gtest.h>
 

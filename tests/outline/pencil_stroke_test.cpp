@@ -1,4 +1,4 @@
-#include "outline/pencil_stroke.h"
+#include "core/outline/pencil_stroke.h"
 
 #include <cmath>
 #include <filesystem>
@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "ft_outlines.h"
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
-#include "outline/fair.h"
-#include "outline/path.h"
-#include "outline/simplify.h"
+#include "core/outline/fair.h"
+#include "core/outline/path.h"
+#include "core/outline/simplify.h"
 
 namespace quillora {
 namespace {

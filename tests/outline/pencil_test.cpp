@@ -1,15 +1,15 @@
-#include "outline/pencil.h"
+#include "core/outline/pencil.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
-#include "outline/curve_fit.h"
-#include "outline/fair.h"
-#include "outline/path.h"
+#include "core/outline/curve_fit.h"
+#include "core/outline/fair.h"
+#include "core/outline/path.h"
 
 namespace quillora {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "outline/ft_outlines.h"
-#include "outline/precise_fit.h"
+#include "core/outline/precise_fit.h"
 
 namespace quillora {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "outline/precise_fit.h"
+#include "core/outline/precise_fit.h"
 
 using namespace quillora;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "model/model_fixtures.h"
-#include "scan/realign.h"
-#include "scan/scan_image.h"
+#include "core/scan/realign.h"
+#include "core/scan/scan_image.h"
 
 using namespace quillora;
 using namespace quillora::testing;

@@ -1,4 +1,4 @@
-#include "outline/round_corners.h"
+#include "core/outline/round_corners.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 using namespace quillora;
 

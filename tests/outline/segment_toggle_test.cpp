@@ -1,4 +1,4 @@
-#include "outline/segment_toggle.h"
+#include "core/outline/segment_toggle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "outline/shape_builder.h"
+#include "core/outline/shape_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "layer_text.h"
 
 namespace quillora {

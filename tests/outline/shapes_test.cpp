@@ -1,11 +1,11 @@
-#include "outline/shapes.h"
+#include "core/outline/shapes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "model/outline.h"
+#include "core/model/outline.h"
 #include "node_text.h"
 
 namespace quillora {

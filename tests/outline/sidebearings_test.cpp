@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "outline_fixtures.h"
-#include "model/outline.h"
-#include "outline/sidebearings.h"
+#include "core/model/outline.h"
+#include "core/outline/sidebearings.h"
 
 using namespace quillora;
 using namespace quillora::testing;

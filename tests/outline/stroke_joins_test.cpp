@@ -1,4 +1,4 @@
-#include "outline/stroke_joins.h"
+#include "core/outline/stroke_joins.h"
 
 #include <gtest/gtest.h>
 

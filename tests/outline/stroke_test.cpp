@@ -1,4 +1,4 @@
-#include "outline/stroke.h"
+#include "core/outline/stroke.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small closed shapes for the outline tests.
-#include "outline/path.h"
+#include "core/outline/path.h"
 
 namespace quillora::geom::test_shapes {
 

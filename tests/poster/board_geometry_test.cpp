@@ -1,8 +1,8 @@
 // Board items as outlines, bounds and labels, and boards as pages: text
 // lines with missing glyphs and kerning, sizes that are not numbers, glyph
 // copies, staves, guides, and the page geometry of board exports.
-#include "board/board_page.h"
-#include "board/item_geometry.h"
+#include "core/board/board_page.h"
+#include "core/board/item_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 #include "outline/test_shapes.h"
 #include "poster/poster_fixtures.h"
 

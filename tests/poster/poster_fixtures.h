@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "poster/text_frame_layout.h"
-#include "scan/scan_image.h"
+#include "core/poster/text_frame_layout.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora::poster_test {
 

@@ -1,13 +1,13 @@
 // Poster pages: defaults from an empty record, grid geometry, baselines by
 // repeated addition, snapping order, dragged rectangles and item labels.
-#include "poster/poster_geometry.h"
+#include "core/poster/poster_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "json/mapping.h"
-#include "json/records/poster_json.h"
+#include "core/json/mapping.h"
+#include "core/json/records/poster_json.h"
 
 namespace quillora {
 namespace {

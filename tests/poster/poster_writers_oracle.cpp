@@ -9,10 +9,10 @@
 #include <regex>
 
 #include "platform/process.h"
-#include "poster/pdf_writer.h"
-#include "poster/png_output.h"
+#include "core/poster/pdf_writer.h"
+#include "core/poster/png_output.h"
 #include "poster/poster_fixtures.h"
-#include "poster/svg_writer.h"
+#include "core/poster/svg_writer.h"
 #include "test_support.h"
 
 namespace quillora {

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <limits>
 
-#include "common/text.h"
-#include "poster/paint_list.h"
-#include "poster/pdf_writer.h"
-#include "poster/png_output.h"
+#include "core/common/text.h"
+#include "core/poster/paint_list.h"
+#include "core/poster/pdf_writer.h"
+#include "core/poster/png_output.h"
 #include "poster/poster_fixtures.h"
-#include "poster/svg_writer.h"
-#include "poster/writer_support.h"
+#include "core/poster/svg_writer.h"
+#include "core/poster/writer_support.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "outline/rasterize.h"
+#include "core/outline/rasterize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Text frames: greedy breaking and alignment on a font whose glyph widths
 // are known, leading and the baseline grid, the fit test, tracking, the
 // caption faces (also from several threads at once) and supports_char.
-#include "poster/text_frame_layout.h"
+#include "core/poster/text_frame_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <iterator>
 #include <thread>
 
-#include "poster/caption_faces.h"
-#include "poster/poster_geometry.h"
+#include "core/poster/caption_faces.h"
+#include "core/poster/poster_geometry.h"
 #include "poster/poster_fixtures.h"
 
 namespace quillora {

@@ -6,8 +6,8 @@
 #include "app/app_fixture.h"
 #include "app/poster/poster_canvas.h"
 #include "app/poster/poster_ops.h"
-#include "binary/loaded_font.h"
-#include "fontbuild/font_build.h"
+#include "core/binary/loaded_font.h"
+#include "core/fontbuild/font_build.h"
 
 namespace quillora {
 

@@ -5,7 +5,7 @@
 #include "poster_fixture.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "test_support.h"
 
 namespace quillora {

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "binary/shaping.h"
-#include "bidi/bidi.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "unicode/unicode.h"
+#include "core/binary/shaping.h"
+#include "core/bidi/bidi.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::testing_preview {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "app/ui/preview/preview_painters.h"
-#include "binary/loaded_font.h"
-#include "fontbuild/font_build.h"
+#include "core/binary/loaded_font.h"
+#include "core/fontbuild/font_build.h"
 #include "support/colour_glyph_font.h"
 
 using namespace quillora;

@@ -6,8 +6,8 @@
 #include "app/shell/settings.h"
 #include "app/ui/preview/preview_options.h"
 #include "app/ui/preview/preview_paint_state.h"
-#include "model/font.h"
-#include "preview/script_sample.h"
+#include "core/model/font.h"
+#include "core/preview/script_sample.h"
 
 using namespace quillora;
 

@@ -2,7 +2,7 @@
 // the font's own letters, and the replacement of a preview text.
 #include <gtest/gtest.h>
 
-#include "preview/script_sample.h"
+#include "core/preview/script_sample.h"
 #include "preview_fixtures.h"
 
 using namespace quillora;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "preview/specimen_sheet.h"
+#include "core/preview/specimen_sheet.h"
 #include "preview_fixtures.h"
 
 using namespace quillora;

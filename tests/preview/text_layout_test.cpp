@@ -2,8 +2,8 @@
 // waterfall steps and the layout keys.
 #include <gtest/gtest.h>
 
-#include "preview/text_layout.h"
-#include "preview/waterfall.h"
+#include "core/preview/text_layout.h"
+#include "core/preview/waterfall.h"
 
 using namespace quillora;
 

@@ -11,13 +11,13 @@
 #include <random>
 
 #include "../json/random_records.h"
-#include "common/text.h"
-#include "json/records/font_json.h"
-#include "model/glyph_set.h"
+#include "core/common/text.h"
+#include "core/json/records/font_json.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
-#include "project/board_canvas.h"
-#include "project/project_file.h"
-#include "project/repair.h"
+#include "core/project/board_canvas.h"
+#include "core/project/project_file.h"
+#include "core/project/repair.h"
 #include "test_support.h"
 
 namespace quillora {

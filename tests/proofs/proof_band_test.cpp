@@ -4,7 +4,7 @@
 #include "app/proofs/proof_report.h"
 #include "app/shell/documents.h"
 #include "app/ui/side_panel/side_panel.h"
-#include "glyphdata/demo.h"
+#include "core/glyphdata/demo.h"
 
 namespace quillora {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "app/proofs/proof_texts.h"
 #include "app/shell/settings.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 namespace {

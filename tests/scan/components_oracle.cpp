@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "python_oracle.h"
-#include "scan/ink_segment.h"
+#include "core/scan/ink_segment.h"
 #include "support/rendered_page.h"
 #include "test_support.h"
 

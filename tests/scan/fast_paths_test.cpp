@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "literal_marks.h"
-#include "scan/grey_rows.h"
-#include "scan/ink_segment.h"
-#include "scan/mark_trace.h"
+#include "core/scan/grey_rows.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/mark_trace.h"
 
 namespace quillora {
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "scan/ink_mark.h"
-#include "scan/mark_lines.h"
-#include "scan/scan_image.h"
+#include "core/scan/ink_mark.h"
+#include "core/scan/mark_lines.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora::literal {
 

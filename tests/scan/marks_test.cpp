@@ -10,13 +10,13 @@
 
 #include "../specimen/specimen_fixtures.h"
 #include "literal_marks.h"
-#include "model/outline.h"
-#include "outline/combine.h"
-#include "scan/ink_segment.h"
-#include "scan/mark_lines.h"
-#include "scan/small_marks.h"
-#include "scan/vectorise.h"
-#include "stroke/path_mask.h"
+#include "core/model/outline.h"
+#include "core/outline/combine.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/mark_lines.h"
+#include "core/scan/small_marks.h"
+#include "core/scan/vectorise.h"
+#include "core/stroke/path_mask.h"
 #include "support/rendered_page.h"
 
 namespace quillora {

@@ -9,9 +9,9 @@
 
 #include "../support/photographed_page.h"
 #include "../support/rendered_page.h"
-#include "scan/deskew.h"
-#include "scan/ink_segment.h"
-#include "scan/photo_page.h"
+#include "core/scan/deskew.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/photo_page.h"
 
 namespace quillora {
 namespace {

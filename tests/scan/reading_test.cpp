@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "model/glyph_set.h"
-#include "scan/height_classes.h"
-#include "scan/mark_split.h"
-#include "scan/scan_glyphs.h"
-#include "scan/sign.h"
-#include "scan/small_marks.h"
-#include "scan/transcription.h"
+#include "core/model/glyph_set.h"
+#include "core/scan/height_classes.h"
+#include "core/scan/mark_split.h"
+#include "core/scan/scan_glyphs.h"
+#include "core/scan/sign.h"
+#include "core/scan/small_marks.h"
+#include "core/scan/transcription.h"
 
 namespace quillora {
 namespace {

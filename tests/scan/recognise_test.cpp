@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "binary/loaded_font.h"
+#include "core/binary/loaded_font.h"
 #include "platform/files.h"
-#include "scan/ink_segment.h"
-#include "scan/recognise.h"
+#include "core/scan/ink_segment.h"
+#include "core/scan/recognise.h"
 #include "support/rendered_page.h"
 
 namespace quillora {

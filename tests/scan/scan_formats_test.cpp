@@ -17,7 +17,7 @@
 
 #include "../support/jpeg_file.h"
 #include "base/lang_text.h"
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 #include "test_support.h"
 
 namespace quillora {

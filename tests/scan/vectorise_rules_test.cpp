@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "model/outline.h"
-#include "outline/path.h"
-#include "outline/pencil.h"
-#include "outline/point_ops.h"
-#include "scan/vectorise.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
+#include "core/outline/pencil.h"
+#include "core/outline/point_ops.h"
+#include "core/scan/vectorise.h"
 
 namespace quillora {
 namespace {

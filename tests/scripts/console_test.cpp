@@ -5,7 +5,7 @@
 #include "app/scripts/console.h"
 #include "app/shell/documents.h"
 #include "app/shell/undo.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 #include "../app/app_fixture.h"
 
 namespace quillora {

@@ -10,7 +10,7 @@
 #include "app/scripts/script_run.h"
 #include "app/shell/documents.h"
 #include "app/shell/undo.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 #include "platform/file_dialog.h"
 #include "../app/app_fixture.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
-#include "model/font.h"
-#include "seam/seams.h"
+#include "core/model/font.h"
+#include "core/seam/seams.h"
 #include "seam_fixtures.h"
 
 namespace quillora {

@@ -1,8 +1,8 @@
 // The bridge solver and the two-piece fit.
 #include <gtest/gtest.h>
 
-#include "seam/bridge.h"
-#include "seam/seams.h"
+#include "core/seam/bridge.h"
+#include "core/seam/seams.h"
 #include "seam_fixtures.h"
 
 namespace quillora {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "seam/seams.h"
+#include "core/seam/seams.h"
 #include "seam_fixtures.h"
 
 namespace quillora {

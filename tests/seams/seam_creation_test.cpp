@@ -1,8 +1,8 @@
 // Creating, changing and removing seams.
 #include <gtest/gtest.h>
 
-#include "model/seam_id.h"
-#include "seam/seams.h"
+#include "core/model/seam_id.h"
+#include "core/seam/seams.h"
 #include "seam_fixtures.h"
 
 namespace quillora {

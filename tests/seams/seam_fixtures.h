@@ -3,10 +3,10 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "model/layer.h"
-#include "model/outline.h"
-#include "outline/curve_measures.h"
-#include "seam/seams.h"
+#include "core/model/layer.h"
+#include "core/model/outline.h"
+#include "core/outline/curve_measures.h"
+#include "core/seam/seams.h"
 
 namespace quillora::seam_test {
 

@@ -1,8 +1,8 @@
 // The stored seam record: what the project file keeps of it.
 #include <gtest/gtest.h>
 
-#include "json/mapping.h"
-#include "json/records/glyph_json.h"
+#include "core/json/mapping.h"
+#include "core/json/records/glyph_json.h"
 
 namespace quillora {
 namespace {

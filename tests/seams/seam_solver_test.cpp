@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "seam/seams.h"
+#include "core/seam/seams.h"
 #include "seam_fixtures.h"
 
 namespace quillora {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "seam/fingerprint.h"
-#include "seam/segment_walk.h"
+#include "core/seam/fingerprint.h"
+#include "core/seam/segment_walk.h"
 #include "seam_fixtures.h"
 
 namespace quillora {

@@ -1,8 +1,8 @@
 // The smooth-spline contour solver.
 #include <gtest/gtest.h>
 
-#include "seam/seams.h"
-#include "seam/spiro.h"
+#include "core/seam/seams.h"
+#include "core/seam/spiro.h"
 #include "seam_fixtures.h"
 
 namespace quillora {

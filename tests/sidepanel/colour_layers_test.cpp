@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/side_panel/colour_layers.h"
-#include "model/color.h"
+#include "core/model/color.h"
 #include "panel_fixture.h"
 
 using namespace quillora;

@@ -9,7 +9,7 @@
 #include "app/commands/filters.h"
 #include "app/services/reference_fonts.h"
 #include "app/shell/undo.h"
-#include "model/kerning.h"
+#include "core/model/kerning.h"
 #include "panel_fixture.h"
 
 using namespace quillora;

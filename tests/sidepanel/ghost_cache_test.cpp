@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "app/ui/ghost_fill.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 using namespace quillora;
 

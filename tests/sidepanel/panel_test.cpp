@@ -8,11 +8,11 @@
 #include <imgui.h>
 
 #include "app/ui/side_panel/sections.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 #include "panel_fixture.h"
-#include "model/kerning.h"
-#include "outline/metric_keys.h"
+#include "core/model/kerning.h"
+#include "core/outline/metric_keys.h"
 
 using namespace quillora;
 using namespace quillora::ui;

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "app/ui/side_panel/side_panel.h"
-#include "model/font.h"
-#include "model/layer.h"
+#include "core/model/font.h"
+#include "core/model/layer.h"
 
 using namespace quillora;
 

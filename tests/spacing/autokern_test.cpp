@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 
-#include "common/text.h"
-#include "model/font.h"
+#include "core/common/text.h"
+#include "core/model/font.h"
 #include "spacing_fixtures.h"
-#include "model/glyph_set.h"
-#include "project/project_file.h"
-#include "spacing/autokern.h"
+#include "core/model/glyph_set.h"
+#include "core/project/project_file.h"
+#include "core/spacing/autokern.h"
 
 namespace quillora {
 namespace {

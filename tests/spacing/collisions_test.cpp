@@ -5,11 +5,11 @@
 #include <memory>
 #include <mutex>
 
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "features/feature_assembly.h"
-#include "spacing/collision_fixes.h"
-#include "spacing/collision_scan.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/features/feature_assembly.h"
+#include "core/spacing/collision_fixes.h"
+#include "core/spacing/collision_scan.h"
 
 namespace quillora {
 namespace {
@@ -362,12 +362,12 @@ TEST(CollisionFixes, OneAlternateSharedByThePairsOfItsFirstGlyph) {
 }  // namespace
 }  // namespace quillora
 
-#include "glyphdata/glyph_names.h"
+#include "core/glyphdata/glyph_names.h"
 #include "installed_font.h"
-#include "unicode/unicode.h"
-#include "model/outline.h"
-#include "outline/bezier_boolean.h"
-#include "outline/combine.h"
+#include "core/unicode/unicode.h"
+#include "core/model/outline.h"
+#include "core/outline/bezier_boolean.h"
+#include "core/outline/combine.h"
 
 namespace quillora {
 namespace {

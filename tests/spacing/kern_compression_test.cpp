@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "common/text.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "spacing/kern_compression.h"
+#include "core/common/text.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/spacing/kern_compression.h"
 
 namespace quillora {
 namespace {

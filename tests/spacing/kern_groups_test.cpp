@@ -5,11 +5,11 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "model/font.h"
+#include "core/model/font.h"
 #include "spacing_fixtures.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "spacing/kern_groups.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/spacing/kern_groups.h"
 
 namespace quillora {
 namespace {

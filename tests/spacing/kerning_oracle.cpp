@@ -11,17 +11,17 @@
 
 #include <gtest/gtest.h>
 
-#include "fontbuild/font_build.h"
-#include "formats/ufo/ufo_sources.h"
+#include "core/fontbuild/font_build.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "latin_subset.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
 #include "platform/process.h"
-#include "spacing/autokern.h"
-#include "spacing/kern_compression.h"
-#include "spacing/kern_groups.h"
+#include "core/spacing/autokern.h"
+#include "core/spacing/kern_compression.h"
+#include "core/spacing/kern_groups.h"
 #include "test_support.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/load_font_file.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/formats/load_font_file.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::testing {
 

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <set>
 
-#include "glyphdata/font_repertoire.h"
+#include "core/glyphdata/font_repertoire.h"
 #include "latin_subset.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "spacing/autokern.h"
-#include "spacing/kern_compression.h"
-#include "spacing/kern_groups.h"
-#include "spacing/side_classes.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/spacing/autokern.h"
+#include "core/spacing/kern_compression.h"
+#include "core/spacing/kern_groups.h"
+#include "core/spacing/side_classes.h"
 
 namespace quillora {
 namespace {

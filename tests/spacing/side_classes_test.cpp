@@ -2,10 +2,10 @@
 // letters that follow their base, and a second run that moves nothing.
 #include <gtest/gtest.h>
 
-#include "model/font.h"
+#include "core/model/font.h"
 #include "spacing_fixtures.h"
-#include "model/glyph_set.h"
-#include "spacing/side_classes.h"
+#include "core/model/glyph_set.h"
+#include "core/spacing/side_classes.h"
 
 namespace quillora {
 namespace {

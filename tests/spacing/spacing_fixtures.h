@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::testing {
 

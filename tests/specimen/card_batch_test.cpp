@@ -13,10 +13,10 @@
 #include "app/specimen/card_batch.h"
 #include "app/specimen/specimen_console.h"
 #include "app/specimen/specimen_jobs.h"
-#include "common/task_progress.h"
-#include "json/reader.h"
+#include "core/common/task_progress.h"
+#include "core/json/reader.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 #include "specimen_fixtures.h"
 #include "test_support.h"
 

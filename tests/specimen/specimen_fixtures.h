@@ -7,8 +7,8 @@
 
 #include "../support/rendered_page.h"
 #include "platform/files.h"
-#include "scan/ink_mark.h"
-#include "scan/scan_image.h"
+#include "core/scan/ink_mark.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora::specimen_test {
 

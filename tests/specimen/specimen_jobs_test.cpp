@@ -15,8 +15,8 @@
 #include "app/specimen/specimen_console.h"
 #include "app/specimen/specimen_jobs.h"
 #include "app/specimen/specimen_view.h"
-#include "model/glyph_set.h"
-#include "scan/ink_segment.h"
+#include "core/model/glyph_set.h"
+#include "core/scan/ink_segment.h"
 #include "specimen_fixtures.h"
 #include "test_support.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/specimen/specimen_state.h"
 #include "app/specimen/specimen_view.h"
-#include "scan/ink_segment.h"
+#include "core/scan/ink_segment.h"
 #include "../cardreader/card_page.h"
 #include "specimen_fixtures.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "common/siphash.h"
-#include "outline/convex_hull.h"
-#include "stroke/stamp.h"
+#include "core/common/siphash.h"
+#include "core/outline/convex_hull.h"
+#include "core/stroke/stamp.h"
 #include "stroke_fixtures.h"
 
 namespace quillora {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../outline/ft_outlines.h"
-#include "model/layer.h"
-#include "model/outline.h"
+#include "core/model/layer.h"
+#include "core/model/outline.h"
 
 namespace quillora::testing {
 

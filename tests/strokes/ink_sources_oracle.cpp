@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/ufo/ufo_sources.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "inked_fonts.h"
 #include "test_support.h"
 #include "ufo/ufo.h"

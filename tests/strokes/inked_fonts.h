@@ -2,9 +2,9 @@
 // Small fonts whose glyph "A" is drawn with brush strokes, for the export tests.
 #include <string>
 
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
 #include "stroke_fixtures.h"
 #include "weight_masters.h"
 

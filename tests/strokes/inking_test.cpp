@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "base/result.h"
-#include "outline/boolean.h"
-#include "stroke/exact.h"
-#include "stroke/fit_stroke.h"
-#include "stroke/ink_layer.h"
-#include "stroke/inking.h"
+#include "core/outline/boolean.h"
+#include "core/stroke/exact.h"
+#include "core/stroke/fit_stroke.h"
+#include "core/stroke/ink_layer.h"
+#include "core/stroke/inking.h"
 #include "stroke_fixtures.h"
 
 namespace quillora {

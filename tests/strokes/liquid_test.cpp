@@ -7,10 +7,10 @@
 #include <cmath>
 #include <random>
 
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "outline/path.h"
-#include "stroke/liquid.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/outline/path.h"
+#include "core/stroke/liquid.h"
 #include "stroke_fixtures.h"
 
 namespace quillora {

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "outline/path.h"
-#include "stroke/run_fit.h"
-#include "stroke/segments.h"
-#include "stroke/silhouette.h"
+#include "core/outline/path.h"
+#include "core/stroke/run_fit.h"
+#include "core/stroke/segments.h"
+#include "core/stroke/silhouette.h"
 #include "stroke_fixtures.h"
 
 namespace quillora {

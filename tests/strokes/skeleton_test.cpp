@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch.h"
-#include "glyphdata/demo.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "project/project_file.h"
-#include "outline/path.h"
-#include "stroke/centre_lines.h"
-#include "stroke/path_mask.h"
-#include "stroke/skeleton_graph.h"
-#include "stroke/skeleton_pixels.h"
-#include "stroke/skeletonize.h"
+#include "core/batch/batch.h"
+#include "core/glyphdata/demo.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/project/project_file.h"
+#include "core/outline/path.h"
+#include "core/stroke/centre_lines.h"
+#include "core/stroke/path_mask.h"
+#include "core/stroke/skeleton_graph.h"
+#include "core/stroke/skeleton_pixels.h"
+#include "core/stroke/skeletonize.h"
 #include "stroke_fixtures.h"
 
 namespace quillora {

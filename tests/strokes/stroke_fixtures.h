@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/result.h"
-#include "model/brush.h"
-#include "model/layer.h"
-#include "model/outline.h"
-#include "model/path.h"
-#include "outline/boolean.h"
+#include "core/model/brush.h"
+#include "core/model/layer.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
+#include "core/outline/boolean.h"
 
 namespace quillora::test {
 

@@ -3,8 +3,8 @@
 // side, a pure red bar (palette entry 0) on the left and a pure blue bar
 // (entry 1) on the right; "B" (U+0042) is a plain bar. Variable, it has a
 // second master, alike, at the other end of a weight axis.
-#include "model/font.h"
-#include "model/glyph_set.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
 #include "weight_masters.h"
 
 namespace quillora::testing_colour {

@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora::testing_pages {
 

@@ -1,6 +1,6 @@
 // Every test and benchmark program inks layers the way the program does: the
 // stroke tools' inker is installed before anything runs.
-#include "stroke/inking.h"
+#include "core/stroke/inking.h"
 
 namespace {
 

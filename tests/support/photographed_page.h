@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "jpeg_file.h"
-#include "scan/projective.h"
-#include "scan/scan_image.h"
+#include "core/scan/projective.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora::testing_pages {
 

@@ -15,8 +15,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "scan/scan_image.h"
-#include "unicode/unicode.h"
+#include "core/scan/scan_image.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::testing_pages {
 

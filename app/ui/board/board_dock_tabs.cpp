@@ -19,7 +19,7 @@
 #include "app/shell/touch.h"
 #include "app/ui/dock/dock_frame.h"
 #include "app/ui/dock/dock_tabs.h"
-#include "board/item_geometry.h"
+#include "core/board/item_geometry.h"
 #include "platform/file_dialog.h"
 
 namespace quillora::ui {

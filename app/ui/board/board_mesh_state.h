@@ -15,10 +15,10 @@
 
 #include "app/shell/tessellation.h"
 #include "app/ui/glyph_mesh_state.h"
-#include "model/board.h"
-#include "model/glyph.h"
-#include "model/layer.h"
-#include "model/path.h"
+#include "core/model/board.h"
+#include "core/model/glyph.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

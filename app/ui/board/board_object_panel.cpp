@@ -16,10 +16,10 @@
 #include "app/shell/lang_text.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/ui/widgets.h"
-#include "board/item_geometry.h"
-#include "common/text.h"
-#include "model/glyph_set.h"
-#include "poster/poster_geometry.h"
+#include "core/board/item_geometry.h"
+#include "core/common/text.h"
+#include "core/model/glyph_set.h"
+#include "core/poster/poster_geometry.h"
 
 namespace quillora::ui {
 namespace {

@@ -13,7 +13,7 @@
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
 #include "app/ui/widgets.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::ui {
 namespace {

@@ -14,10 +14,10 @@
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_textures.h"
-#include "board/item_geometry.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "scan/scan_image.h"
+#include "core/board/item_geometry.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora::ui {
 namespace {

@@ -8,8 +8,8 @@
 #include "app/shell/geometry.h"
 #include "app/theme/palette.h"
 #include "app/ui/canvas/canvas_painter.h"
-#include "model/layer.h"
-#include "outline/edit_point.h"
+#include "core/model/layer.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 struct AppState;

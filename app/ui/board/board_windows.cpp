@@ -18,11 +18,11 @@
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/placement.h"
 #include "app/ui/widgets.h"
-#include "board/glyph_send.h"
-#include "common/text.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "model/path.h"
+#include "core/board/glyph_send.h"
+#include "core/common/text.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/model/path.h"
 #include "platform/file_dialog.h"
 
 namespace quillora::ui {

@@ -10,8 +10,8 @@
 
 #include "app/shell/settings.h"
 #include "app/theme/palette.h"
-#include "model/board.h"
-#include "model/font.h"
+#include "core/model/board.h"
+#include "core/model/font.h"
 
 namespace quillora {
 struct AppState;

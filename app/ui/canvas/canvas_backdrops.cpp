@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "app/ui/ghost_fill.h"
-#include "glyphdata/licence.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/glyphdata/licence.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 #include "app/shell/lang_text.h"
 
 namespace quillora {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/services/ghost_cache.h"
-#include "model/board.h"
+#include "core/model/board.h"
 #include "app/ui/canvas/canvas_paint.h"
 
 namespace quillora {

@@ -9,8 +9,8 @@
 #include <imgui_internal.h>
 
 #include "app/edit/snapping.h"
-#include "model/outline.h"
-#include "outline/edit_point.h"
+#include "core/model/outline.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "outline/curve_measures.h"
-#include "seam/seams.h"
+#include "core/outline/curve_measures.h"
+#include "core/seam/seams.h"
 
 #include "app/shell/lang_text.h"
 

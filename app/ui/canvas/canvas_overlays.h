@@ -6,7 +6,7 @@
 #include "app/shell/settings.h"
 #include "app/theme/palette.h"
 #include "app/ui/canvas/canvas_painter.h"
-#include "outline/curve_measures.h"
+#include "core/outline/curve_measures.h"
 
 namespace quillora {
 

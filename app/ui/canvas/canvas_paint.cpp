@@ -13,11 +13,11 @@
 #include "app/ui/canvas/canvas_overlays.h"
 #include "app/ui/canvas/canvas_rulers.h"
 #include "app/ui/canvas/tool_previews.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/outline.h"
-#include "unicode/unicode.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

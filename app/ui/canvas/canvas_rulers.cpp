@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/ui/widgets.h"
-#include "outline/edit_point.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora {
 

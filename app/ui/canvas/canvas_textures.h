@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "scan/scan_image.h"
+#include "core/scan/scan_image.h"
 
 namespace quillora::ui {
 

@@ -11,9 +11,9 @@
 #include "app/shell/app_state.h"
 #include "app/edit/line_layout.h"
 #include "app/ui/widgets.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "unicode/unicode.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::ui {
 namespace {

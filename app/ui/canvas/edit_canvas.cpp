@@ -16,7 +16,7 @@
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "app/shell/undo.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::ui {
 

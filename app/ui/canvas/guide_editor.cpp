@@ -12,7 +12,7 @@
 #include "app/edit/canvas_ops.h"
 #include "app/ui/canvas/tool_options.h"
 #include "app/ui/widgets.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora::ui {
 namespace {

@@ -23,10 +23,10 @@
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 #include "app/shell/undo.h"
-#include "model/em_scale.h"
-#include "model/font.h"
-#include "outline/edit_point.h"
-#include "outline/hit_test.h"
+#include "core/model/em_scale.h"
+#include "core/model/font.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/hit_test.h"
 
 namespace quillora::ui {
 namespace {

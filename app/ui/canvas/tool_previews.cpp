@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "app/edit/canvas_tools.h"
-#include "model/brush.h"
-#include "outline/edit_point.h"
-#include "outline/shapes.h"
-#include "stroke/stamp.h"
+#include "core/model/brush.h"
+#include "core/outline/edit_point.h"
+#include "core/outline/shapes.h"
+#include "core/stroke/stamp.h"
 
 namespace quillora {
 namespace {

@@ -17,11 +17,11 @@
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/progress.h"
 #include "app/ui/widgets.h"
-#include "features/auto_features.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "spacing/collision_fixes.h"
-#include "common/text.h"
+#include "core/features/auto_features.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/spacing/collision_fixes.h"
+#include "core/common/text.h"
 
 namespace quillora::ui {
 namespace {

@@ -19,8 +19,8 @@
 #include "app/ui/status_line.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "model/glyph_set.h"
-#include "spacing/collision_fixes.h"
+#include "core/model/glyph_set.h"
+#include "core/spacing/collision_fixes.h"
 
 namespace quillora::ui {
 namespace {

@@ -19,11 +19,11 @@
 #include "app/ui/progress.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "interpolation/morph_glyph.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "unicode/unicode.h"
-#include "common/text.h"
+#include "core/interpolation/morph_glyph.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/unicode/unicode.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

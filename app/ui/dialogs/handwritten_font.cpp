@@ -8,8 +8,8 @@
 #include "app/services/reference_fonts.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "features/handwritten_font.h"
-#include "model/glyph_set.h"
+#include "core/features/handwritten_font.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::ui {
 namespace {

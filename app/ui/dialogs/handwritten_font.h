@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "app/ui/dialogs/handwritten_font_state.h"
-#include "glyphdata/cursive.h"
+#include "core/glyphdata/cursive.h"
 
 namespace quillora {
 

@@ -3,7 +3,7 @@
 // for the whole run, which the application state holds.
 #include <cstddef>
 
-#include "glyphdata/cursive.h"
+#include "core/glyphdata/cursive.h"
 
 namespace quillora {
 

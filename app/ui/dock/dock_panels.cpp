@@ -17,7 +17,7 @@
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora::ui {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/dock/dock_state.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora {
 struct AppState;

@@ -5,7 +5,7 @@
 #include "app/fontview/visible.h"
 #include "app/shell/app_state.h"
 #include "app/ui/glyph_mesh.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora::ui {
 namespace {

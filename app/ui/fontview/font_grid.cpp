@@ -23,13 +23,13 @@
 #include "app/ui/glyph_extent.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
-#include "common/text.h"
-#include "glyphdata/charsets.h"
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "unicode/unicode.h"
+#include "core/common/text.h"
+#include "core/glyphdata/charsets.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::ui {
 namespace {

@@ -38,9 +38,9 @@
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "base/lang_text.h"
-#include "model/font.h"
-#include "model/outline.h"
-#include "project/board_canvas.h"
+#include "core/model/font.h"
+#include "core/model/outline.h"
+#include "core/project/board_canvas.h"
 
 namespace quillora {
 namespace {

@@ -34,12 +34,12 @@
 #include "app/ui/scripts/scripts_window.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widget_record.h"
-#include "common/text.h"
-#include "glyphdata/charsets.h"
-#include "glyphdata/demo.h"
-#include "glyphdata/font_repertoire.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/common/text.h"
+#include "core/glyphdata/charsets.h"
+#include "core/glyphdata/demo.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 #include "platform/files.h"
 
 namespace quillora {

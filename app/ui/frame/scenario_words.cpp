@@ -4,8 +4,8 @@
 #include "app/ui/frame/scenario_edit_words.h"
 #include "app/ui/frame/view_table.h"
 
-#include "formats/load_font_file.h"
-#include "common/text.h"
+#include "core/formats/load_font_file.h"
+#include "core/common/text.h"
 #include "app/poster/poster_ops.h"
 #include "app/board/board_command.h"
 #include "app/ui/info/font_info.h"
@@ -41,10 +41,10 @@
 #include "app/shell/touch.h"
 #include "app/services/update_check.h"
 #include "app/shell/undo.h"
-#include "inflate/inflate_settings.h"
-#include "model/glyph_set.h"
+#include "core/inflate/inflate_settings.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 namespace quillora {
 namespace {

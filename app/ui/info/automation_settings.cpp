@@ -14,9 +14,9 @@
 #include "app/ui/info/sections.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "interpolation/master_creation.h"
-#include "model/em_scale.h"
-#include "model/font.h"
+#include "core/interpolation/master_creation.h"
+#include "core/model/em_scale.h"
+#include "core/model/font.h"
 
 namespace quillora::ui {
 namespace {

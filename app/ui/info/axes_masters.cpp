@@ -15,10 +15,10 @@
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
 #include "app/ui/side_panel/sections.h"
-#include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/glyph_set.h"
 #include "platform/file_dialog.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora::ui {
 namespace {

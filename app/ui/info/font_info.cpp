@@ -15,8 +15,8 @@
 #include "app/ui/info/sections.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "features/feature_assembly.h"
-#include "fontbuild/font_build.h"
+#include "core/features/feature_assembly.h"
+#include "core/fontbuild/font_build.h"
 
 namespace quillora::ui {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/ui/info/info_state.h"
-#include "fontbuild/vertical_metrics.h"
+#include "core/fontbuild/vertical_metrics.h"
 
 namespace quillora {
 struct AppState;

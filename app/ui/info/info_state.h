@@ -15,9 +15,9 @@
 
 #include "app/shell/tasks.h"
 #include "app/shell/undo.h"
-#include "fontbuild/vertical_metrics.h"
-#include "spacing/kern_compression.h"
-#include "spacing/kern_groups.h"
+#include "core/fontbuild/vertical_metrics.h"
+#include "core/spacing/kern_compression.h"
+#include "core/spacing/kern_groups.h"
 
 namespace quillora {
 

@@ -8,13 +8,13 @@
 
 #include <fmt/format.h>
 
-#include "features/feature_assembly.h"
-#include "common/ascii_case.h"
-#include "formats/ufo/ascii_fold.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/location.h"
-#include "common/text.h"
+#include "core/features/feature_assembly.h"
+#include "core/common/ascii_case.h"
+#include "core/formats/ufo/ascii_fold.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/location.h"
+#include "core/common/text.h"
 #include "app/shell/lang_text.h"
 
 namespace quillora {

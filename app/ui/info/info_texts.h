@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/shell/settings.h"
-#include "fontbuild/vertical_metrics.h"
-#include "model/font.h"
-#include "outline/kerning_cleanup.h"
-#include "spacing/kern_groups.h"
+#include "core/fontbuild/vertical_metrics.h"
+#include "core/model/font.h"
+#include "core/outline/kerning_cleanup.h"
+#include "core/spacing/kern_groups.h"
 
 namespace quillora {
 

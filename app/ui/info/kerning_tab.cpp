@@ -14,10 +14,10 @@
 #include "app/ui/info/sections.h"
 #include "app/ui/progress.h"
 #include "app/ui/side_panel/sections.h"
-#include "model/em_scale.h"
-#include "model/kerning.h"
-#include "outline/kerning_cleanup.h"
-#include "common/text.h"
+#include "core/model/em_scale.h"
+#include "core/model/kerning.h"
+#include "core/outline/kerning_cleanup.h"
+#include "core/common/text.h"
 
 namespace quillora::ui {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/ui/widgets.h"
-#include "fontbuild/vertical_metrics.h"
+#include "core/fontbuild/vertical_metrics.h"
 
 namespace quillora {
 struct AppState;

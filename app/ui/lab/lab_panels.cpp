@@ -15,8 +15,8 @@
 #include "app/ui/lab/lab_view.h"
 #include "app/ui/lab/lab_widgets.h"
 #include "app/ui/widgets.h"
-#include "modules/modules.h"
-#include "common/text.h"
+#include "core/modules/modules.h"
+#include "core/common/text.h"
 
 namespace quillora::ui {
 namespace {

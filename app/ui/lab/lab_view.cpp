@@ -21,7 +21,7 @@
 #include "app/ui/lab/lab_ghost.h"
 #include "app/ui/lab/lab_widgets.h"
 #include "app/ui/widgets.h"
-#include "modules/modules.h"
+#include "core/modules/modules.h"
 
 namespace quillora::ui {
 namespace {

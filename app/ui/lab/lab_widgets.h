@@ -10,7 +10,7 @@
 #include "app/theme/palette.h"
 #include "app/shell/geometry.h"
 #include "app/ui/glyph_mesh.h"
-#include "model/path.h"
+#include "core/model/path.h"
 
 namespace quillora {
 struct AppState;

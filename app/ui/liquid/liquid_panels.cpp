@@ -21,12 +21,12 @@
 #include "app/ui/canvas/tool_rail.h"
 #include "app/ui/liquid/liquid_view.h"
 #include "app/ui/widgets.h"
-#include "glyphdata/glyph_list.h"
-#include "model/em_scale.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "stroke/liquid.h"
-#include "common/text.h"
+#include "core/glyphdata/glyph_list.h"
+#include "core/model/em_scale.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/stroke/liquid.h"
+#include "core/common/text.h"
 
 namespace quillora::ui {
 namespace {

@@ -26,8 +26,8 @@
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "model/font.h"
-#include "model/outline.h"
+#include "core/model/font.h"
+#include "core/model/outline.h"
 
 namespace quillora::ui {
 namespace {

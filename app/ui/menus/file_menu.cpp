@@ -15,10 +15,10 @@
 #include "app/specimen/specimen_jobs.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/menu_bodies.h"
-#include "formats/glyphs/glyphs_file.h"
-#include "formats/load_font_file.h"
-#include "formats/openable_files.h"
-#include "interpolation/crossing.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/load_font_file.h"
+#include "core/formats/openable_files.h"
+#include "core/interpolation/crossing.h"
 #include "platform/file_dialog.h"
 
 namespace quillora::ui {

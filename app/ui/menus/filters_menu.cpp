@@ -8,7 +8,7 @@
 #include "app/fontbrush/font_brush.h"
 #include "app/shell/lang_text.h"
 #include "app/ui/menu_bodies.h"
-#include "outline/handles.h"
+#include "core/outline/handles.h"
 
 namespace quillora::ui {
 namespace {

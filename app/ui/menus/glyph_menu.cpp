@@ -10,9 +10,9 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/ui/menu_bodies.h"
-#include "glyphdata/composites.h"
-#include "model/glyph_set.h"
-#include "outline/decompose.h"
+#include "core/glyphdata/composites.h"
+#include "core/model/glyph_set.h"
+#include "core/outline/decompose.h"
 
 namespace quillora::ui {
 namespace {

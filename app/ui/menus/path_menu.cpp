@@ -11,13 +11,13 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/ui/menu_bodies.h"
-#include "model/outline.h"
-#include "outline/combine.h"
-#include "outline/handles.h"
-#include "outline/node_edit.h"
-#include "outline/overlap.h"
-#include "outline/tidy.h"
-#include "stroke/skeletonize.h"
+#include "core/model/outline.h"
+#include "core/outline/combine.h"
+#include "core/outline/handles.h"
+#include "core/outline/node_edit.h"
+#include "core/outline/overlap.h"
+#include "core/outline/tidy.h"
+#include "core/stroke/skeletonize.h"
 
 namespace quillora {
 

@@ -18,7 +18,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"
-#include "glyphdata/proposals.h"
+#include "core/glyphdata/proposals.h"
 
 namespace quillora::ui {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/ui/dock/dock_tabs.h"
 #include "app/ui/poster/poster_panels.h"
 #include "app/ui/widgets.h"
-#include "poster/poster_geometry.h"
+#include "core/poster/poster_geometry.h"
 
 namespace quillora::ui {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/shell/settings.h"
 #include "app/theme/palette.h"
-#include "model/board.h"
+#include "core/model/board.h"
 
 namespace quillora {
 struct AppState;

@@ -14,8 +14,8 @@
 
 #include "app/shell/tessellation.h"
 #include "app/ui/glyph_mesh_state.h"
-#include "binary/byte_io.h"
-#include "model/board.h"
+#include "core/binary/byte_io.h"
+#include "core/model/board.h"
 
 namespace quillora {
 

@@ -23,8 +23,8 @@
 #include "app/ui/poster/poster_dock_tabs.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "model/font.h"
-#include "poster/poster_geometry.h"
+#include "core/model/font.h"
+#include "core/poster/poster_geometry.h"
 
 namespace quillora::ui {
 namespace {

@@ -20,9 +20,9 @@
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "platform/file_dialog.h"
-#include "poster/caption_faces.h"
-#include "poster/paint_list.h"
-#include "poster/poster_geometry.h"
+#include "core/poster/caption_faces.h"
+#include "core/poster/paint_list.h"
+#include "core/poster/poster_geometry.h"
 
 namespace quillora::ui {
 namespace {

@@ -15,7 +15,7 @@
 #include "app/shell/lang_text.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
 #include "app/ui/preview/preview_options.h"
 #include "base/lang_text.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/ui/preview/preview_options_state.h"
-#include "model/records.h"
+#include "core/model/records.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -3,7 +3,7 @@
 // program runs; the text size is a setting of its own.
 #include <string>
 
-#include "bidi/bidi.h"
+#include "core/bidi/bidi.h"
 
 namespace quillora {
 

@@ -11,9 +11,9 @@
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"
-#include "binary/colr_paint.h"
-#include "model/glyph_set.h"
-#include "preview/waterfall.h"
+#include "core/binary/colr_paint.h"
+#include "core/model/glyph_set.h"
+#include "core/preview/waterfall.h"
 
 namespace quillora {
 

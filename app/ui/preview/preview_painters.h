@@ -10,9 +10,9 @@
 
 #include "app/shell/geometry.h"
 #include "app/ui/glyph_mesh.h"
-#include "binary/shaping.h"
-#include "preview/specimen_sheet.h"
-#include "preview/text_layout.h"
+#include "core/binary/shaping.h"
+#include "core/preview/specimen_sheet.h"
+#include "core/preview/text_layout.h"
 
 namespace quillora {
 

@@ -16,7 +16,7 @@
 #include "app/ui/preview/sample_editor.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "preview/script_sample.h"
+#include "core/preview/script_sample.h"
 
 namespace quillora::ui {
 namespace {

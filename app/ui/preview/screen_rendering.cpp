@@ -11,8 +11,8 @@
 #include "app/shell/lang_text.h"
 #include "app/jobs/background_jobs.h"
 #include "app/ui/widgets.h"
-#include "binary/glyph_raster.h"
-#include "preview/waterfall.h"
+#include "core/binary/glyph_raster.h"
+#include "core/preview/waterfall.h"
 
 namespace quillora {
 

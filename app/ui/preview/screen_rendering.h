@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "app/ui/preview/screen_rendering_state.h"
-#include "bidi/bidi.h"
-#include "binary/byte_io.h"
-#include "binary/loaded_font.h"
-#include "binary/shaping.h"
-#include "fontbuild/autohint.h"
+#include "core/bidi/bidi.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/loaded_font.h"
+#include "core/binary/shaping.h"
+#include "core/fontbuild/autohint.h"
 #include "base/result.h"
 #include "app/jobs/background_jobs.h"
 #include "app/shell/geometry.h"
 #include "platform/channel.h"
-#include "preview/text_layout.h"
+#include "core/preview/text_layout.h"
 #include "base/lang_text.h"
 
 namespace quillora {

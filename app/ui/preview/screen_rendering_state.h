@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/jobs/background_jobs.h"
-#include "binary/byte_io.h"
-#include "binary/shaping.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/shaping.h"
 #include "base/result.h"
 #include "platform/channel.h"
-#include "preview/text_layout.h"
+#include "core/preview/text_layout.h"
 
 namespace quillora {
 

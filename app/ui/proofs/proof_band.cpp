@@ -17,8 +17,8 @@
 #include "app/ui/dock/lent_rows.h"
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/widgets.h"
-#include "model/font.h"
-#include "model/outline.h"
+#include "core/model/font.h"
+#include "core/model/outline.h"
 
 namespace quillora::ui {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/ui/rounded_fill.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora::ui {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/ui/menu_bodies.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "glyphdata/recipes.h"
+#include "core/glyphdata/recipes.h"
 
 namespace quillora::ui {
 namespace {

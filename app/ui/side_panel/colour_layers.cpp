@@ -15,7 +15,7 @@
 #include "app/shell/app_state.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "model/glyph_set.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::ui {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/shell/settings.h"
-#include "model/color.h"
-#include "model/font.h"
+#include "core/model/color.h"
+#include "core/model/font.h"
 
 namespace quillora {
 struct AppState;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/shell/settings.h"
-#include "outline/curve_measures.h"
+#include "core/outline/curve_measures.h"
 
 namespace quillora {
 struct AppState;

@@ -10,9 +10,9 @@
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
-#include "interpolation/variation_model.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
+#include "core/interpolation/variation_model.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
 
 namespace quillora {
 

@@ -11,10 +11,10 @@
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "app/fontview/visible.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "model/outline.h"
-#include "outline/metric_keys.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/model/outline.h"
+#include "core/outline/metric_keys.h"
 
 namespace quillora::ui {
 namespace {

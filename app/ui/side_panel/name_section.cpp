@@ -18,12 +18,12 @@
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
-#include "common/text.h"
-#include "glyphdata/glyph_names.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "outline/metric_keys.h"
-#include "unicode/unicode.h"
+#include "core/common/text.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/outline/metric_keys.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/shell/app_state.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "model/color.h"
+#include "core/model/color.h"
 
 namespace quillora::ui {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/shell/lang_text.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "seam/seams.h"
+#include "core/seam/seams.h"
 
 namespace quillora::ui {
 

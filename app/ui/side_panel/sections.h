@@ -11,9 +11,9 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/settings.h"
 #include "app/theme/palette.h"
-#include "model/font.h"
-#include "model/geometry.h"
-#include "model/layer.h"
+#include "core/model/font.h"
+#include "core/model/geometry.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 struct AppState;

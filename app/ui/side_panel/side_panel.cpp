@@ -14,10 +14,10 @@
 #include "app/ui/side_panel/colour_layers.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "interpolation/compatibility.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "outline/curve_measures.h"
+#include "core/interpolation/compatibility.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/outline/curve_measures.h"
 
 namespace quillora::ui {
 

@@ -14,7 +14,7 @@
 #include "app/shell/settings.h"
 #include "app/theme/palette.h"
 #include "app/shell/geometry.h"
-#include "model/records.h"
+#include "core/model/records.h"
 
 namespace quillora {
 

@@ -13,8 +13,8 @@
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
-#include "common/text.h"
-#include "model/font.h"
+#include "core/common/text.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

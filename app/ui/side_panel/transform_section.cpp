@@ -12,10 +12,10 @@
 #include "app/shell/lang_text.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "common/text.h"
-#include "interpolation/compatibility.h"
-#include "model/glyph_set.h"
-#include "outline/edit_point.h"
+#include "core/common/text.h"
+#include "core/interpolation/compatibility.h"
+#include "core/model/glyph_set.h"
+#include "core/outline/edit_point.h"
 
 namespace quillora::ui {
 

@@ -16,10 +16,10 @@
 #include "app/ui/progress.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
-#include "formats/ufo/ascii_fold.h"
-#include "model/font.h"
+#include "core/formats/ufo/ascii_fold.h"
+#include "core/model/font.h"
 #include "platform/file_dialog.h"
-#include "common/text.h"
+#include "core/common/text.h"
 
 namespace quillora::ui {
 namespace {

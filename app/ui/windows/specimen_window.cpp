@@ -17,10 +17,10 @@
 #include "app/ui/placement.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "common/text.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
+#include "core/common/text.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 
 namespace quillora::ui {
 namespace {

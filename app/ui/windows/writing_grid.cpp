@@ -12,10 +12,10 @@
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/placement.h"
 #include "app/ui/widgets.h"
-#include "model/font.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "unicode/unicode.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::ui {
 namespace {

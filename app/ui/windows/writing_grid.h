@@ -5,7 +5,7 @@
 // cells and the Create button). The panel only raises requests; the window
 // carries them out after it is drawn.
 #include "app/services/grid_actions.h"
-#include "grid/sheet.h"
+#include "core/grid/sheet.h"
 #include "base/lang_text.h"
 
 namespace quillora {

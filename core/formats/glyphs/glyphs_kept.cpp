@@ -1,4 +1,4 @@
-#include "formats/glyphs/glyphs_kept.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 
 #include <fmt/format.h>
 
@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "formats/glyphs/glyphs_file.h"
-#include "formats/glyphs/plist_text.h"
-#include "model/mark_color.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/plist_text.h"
+#include "core/model/mark_color.h"
 
 namespace quillora {
 namespace {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/font.h"
-#include "model/kept.h"
+#include "core/model/font.h"
+#include "core/model/kept.h"
 
 namespace quillora {
 namespace glyphs {

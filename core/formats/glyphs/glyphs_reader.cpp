@@ -5,15 +5,15 @@
 #include <map>
 #include <optional>
 
-#include "formats/glyphs/glyphs_file.h"
-#include "formats/glyphs/glyphs_kept.h"
-#include "formats/glyphs/glyphs_source.h"
-#include "glyphdata/glyph_names.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
-#include "model/outline.h"
-#include "unicode/unicode.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_kept.h"
+#include "core/formats/glyphs/glyphs_source.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
+#include "core/model/outline.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
-#include "formats/glyphs/glyphs_source.h"
+#include "core/formats/glyphs/glyphs_source.h"
 
-#include "formats/glyphs/glyphs_kept.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "common/opened_file.h"
+#include "core/common/opened_file.h"
 #include "platform/files.h"
 #include "ufo/fontinfo.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "formats/glyphs/plist_text.h"
-#include "model/kept.h"
-#include "model/layer.h"
+#include "core/formats/glyphs/plist_text.h"
+#include "core/model/kept.h"
+#include "core/model/layer.h"
 
 namespace quillora::glyphs {
 

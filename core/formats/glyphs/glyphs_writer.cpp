@@ -8,11 +8,11 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "formats/glyphs/glyphs_file.h"
-#include "formats/glyphs/glyphs_kept.h"
-#include "formats/glyphs/glyphs_source.h"
-#include "model/location.h"
-#include "model/outline.h"
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_kept.h"
+#include "core/formats/glyphs/glyphs_source.h"
+#include "core/model/location.h"
+#include "core/model/outline.h"
 #include "platform/files.h"
 
 namespace quillora {

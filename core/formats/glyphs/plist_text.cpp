@@ -1,4 +1,4 @@
-#include "formats/glyphs/plist_text.h"
+#include "core/formats/glyphs/plist_text.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::glyphs {
 namespace {

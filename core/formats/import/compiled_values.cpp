@@ -1,4 +1,4 @@
-#include "formats/import/compiled_values.h"
+#include "core/formats/import/compiled_values.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // underline, sub- and superscripts), kept with the default master under the
 // names the UFO font information gives them, so that a font imported and then
 // exported or built states them again instead of having them worked out anew.
-#include "binary/byte_io.h"
-#include "model/font.h"
+#include "core/binary/byte_io.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

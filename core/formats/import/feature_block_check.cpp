@@ -1,4 +1,4 @@
-#include "formats/import/feature_block_check.h"
+#include "core/formats/import/feature_block_check.h"
 
 #include <fmt/format.h>
 
@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "compiler/fea/parser.h"
-#include "common/text.h"
+#include "core/common/text.h"
 #include "compiler/fea/validator.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/import/import_report.h"
+#include "core/formats/import/import_report.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "formats/import/gpos_import.h"
+#include "core/formats/import/gpos_import.h"
 
 #include <fmt/format.h>
 
@@ -8,13 +8,13 @@
 #include <memory>
 #include <set>
 
-#include "formats/import/gsub_import.h"
-#include "common/text.h"
-#include "formats/import/kerning_groups.h"
-#include "formats/import/layout_feature_map.h"
-#include "formats/import/layout_read.h"
+#include "core/formats/import/gsub_import.h"
+#include "core/common/text.h"
+#include "core/formats/import/kerning_groups.h"
+#include "core/formats/import/layout_feature_map.h"
+#include "core/formats/import/layout_read.h"
 #include "compiler/fea/glyph_map.h"
-#include "model/kerning.h"
+#include "core/model/kerning.h"
 
 namespace quillora {
 

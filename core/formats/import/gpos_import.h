@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "formats/import/import_axes.h"
-#include "formats/import/import_report.h"
-#include "model/font.h"
+#include "core/binary/byte_io.h"
+#include "core/formats/import/import_axes.h"
+#include "core/formats/import/import_report.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "formats/import/gsub_import.h"
+#include "core/formats/import/gsub_import.h"
 
 #include <fmt/format.h>
 
@@ -9,10 +9,10 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "formats/import/feature_block_check.h"
-#include "common/text.h"
-#include "formats/import/layout_read.h"
-#include "glyphdata/fea_glyph_name.h"
+#include "core/formats/import/feature_block_check.h"
+#include "core/common/text.h"
+#include "core/formats/import/layout_read.h"
+#include "core/glyphdata/fea_glyph_name.h"
 
 namespace quillora {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "formats/import/import_report.h"
-#include "formats/import/layout_feature_map.h"
-#include "model/font.h"
+#include "core/binary/byte_io.h"
+#include "core/formats/import/import_report.h"
+#include "core/formats/import/layout_feature_map.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

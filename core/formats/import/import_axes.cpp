@@ -1,4 +1,4 @@
-#include "formats/import/import_axes.h"
+#include "core/formats/import/import_axes.h"
 
 #include <fmt/format.h>
 
@@ -7,8 +7,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "formats/import/variation_metrics.h"
-#include "common/text.h"
+#include "core/formats/import/variation_metrics.h"
+#include "core/common/text.h"
 
 namespace quillora {
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "binary/name_table.h"
-#include "formats/import/import_report.h"
+#include "core/binary/byte_io.h"
+#include "core/binary/name_table.h"
+#include "core/formats/import/import_report.h"
 #include "base/result.h"
-#include "model/records.h"
+#include "core/model/records.h"
 
 namespace quillora {
 

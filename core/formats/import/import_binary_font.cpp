@@ -1,7 +1,7 @@
-#include "formats/import/import_binary_font.h"
+#include "core/formats/import/import_binary_font.h"
 
-#include "formats/import/compiled_values.h"
-#include "formats/ufo/ufo_kept.h"
+#include "core/formats/import/compiled_values.h"
+#include "core/formats/ufo/ufo_kept.h"
 
 #include <fmt/format.h>
 
@@ -14,23 +14,23 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "binary/colr.h"
-#include "common/text.h"
-#include "binary/cpal.h"
-#include "formats/import/gpos_import.h"
-#include "formats/import/import_axes.h"
-#include "formats/import/import_outlines.h"
-#include "formats/import/import_report.h"
-#include "formats/import/layout_read.h"
-#include "formats/import/variation_metrics.h"
-#include "binary/name_table.h"
-#include "binary/sfnt.h"
-#include "formats/ufo/ufo_convert.h"
-#include "glyphdata/glyph_names.h"
-#include "glyphdata/licence.h"
-#include "model/glyph_set.h"
+#include "core/binary/colr.h"
+#include "core/common/text.h"
+#include "core/binary/cpal.h"
+#include "core/formats/import/gpos_import.h"
+#include "core/formats/import/import_axes.h"
+#include "core/formats/import/import_outlines.h"
+#include "core/formats/import/import_report.h"
+#include "core/formats/import/layout_read.h"
+#include "core/formats/import/variation_metrics.h"
+#include "core/binary/name_table.h"
+#include "core/binary/sfnt.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/glyphdata/glyph_names.h"
+#include "core/glyphdata/licence.h"
+#include "core/model/glyph_set.h"
 #include "platform/thread_pool.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

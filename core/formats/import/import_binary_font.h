@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "model/font.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

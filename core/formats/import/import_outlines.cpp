@@ -1,4 +1,4 @@
-#include "formats/import/import_outlines.h"
+#include "core/formats/import/import_outlines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "binary/freetype_face.h"
-#include "model/outline.h"
+#include "core/binary/freetype_face.h"
+#include "core/model/outline.h"
 
 #include FT_ADVANCES_H
 #include FT_MULTIPLE_MASTERS_H

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "formats/import/import_axes.h"
+#include "core/binary/byte_io.h"
+#include "core/formats/import/import_axes.h"
 #include "base/lang_text.h"
 #include "base/result.h"
-#include "model/layer.h"
-#include "model/path.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "formats/import/import_report.h"
+#include "core/formats/import/import_report.h"
 
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
-#include "common/text.h"
-#include "model/glyph_set.h"
+#include "core/common/text.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/font.h"
+#include "core/model/font.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -1,4 +1,4 @@
-#include "formats/import/kerning_groups.h"
+#include "core/formats/import/kerning_groups.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "model/kerning.h"
+#include "core/model/kerning.h"
 
 namespace quillora {
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "binary/byte_io.h"
-#include "formats/import/import_report.h"
-#include "formats/import/layout_read.h"
-#include "model/font.h"
+#include "core/binary/byte_io.h"
+#include "core/formats/import/import_report.h"
+#include "core/formats/import/layout_read.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

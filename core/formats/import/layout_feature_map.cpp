@@ -1,11 +1,11 @@
-#include "formats/import/layout_feature_map.h"
+#include "core/formats/import/layout_feature_map.h"
 
 #include <algorithm>
 #include <tuple>
 
 #include <fmt/format.h>
 
-#include "formats/import/layout_read.h"
+#include "core/formats/import/layout_read.h"
 
 namespace quillora {
 

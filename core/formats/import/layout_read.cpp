@@ -1,4 +1,4 @@
-#include "formats/import/layout_read.h"
+#include "core/formats/import/layout_read.h"
 
 #include <algorithm>
 #include <bit>

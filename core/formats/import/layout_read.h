@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "formats/import/variation_metrics.h"
+#include "core/formats/import/variation_metrics.h"
 
 #include <hb-ot.h>
 #include <hb.h>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "binary/byte_io.h"
+#include "core/binary/byte_io.h"
 
 namespace quillora {
 

@@ -1,11 +1,11 @@
-#include "formats/svg/svg_document.h"
+#include "core/formats/svg/svg_document.h"
 
 #include "base/lang_text.h"
-#include "common/io_error_text.h"
-#include "formats/svg/svg_style.h"
-#include "model/outline.h"
+#include "core/common/io_error_text.h"
+#include "core/formats/svg/svg_style.h"
+#include "core/model/outline.h"
 #include "platform/files.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

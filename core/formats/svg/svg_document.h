@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "formats/svg/svg_markup.h"
-#include "model/layer.h"
-#include "model/path.h"
+#include "core/formats/svg/svg_markup.h"
+#include "core/model/layer.h"
+#include "core/model/path.h"
 #include "base/lang_text.h"
 
 namespace quillora {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/svg/svg_document.h"
-#include "model/outline.h"
-#include "outline/overlap.h"
-#include "outline/pencil.h"
+#include "core/formats/svg/svg_document.h"
+#include "core/model/outline.h"
+#include "core/outline/overlap.h"
+#include "core/outline/pencil.h"
 
 namespace quillora {
 

@@ -1,11 +1,11 @@
-#include "formats/svg/svg_markup.h"
+#include "core/formats/svg/svg_markup.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "base/lang_text.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/geometry.h"
+#include "core/model/geometry.h"
 #include "base/lang_text.h"
 
 namespace quillora {

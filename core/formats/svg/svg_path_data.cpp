@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "formats/svg/svg_document.h"
+#include "core/formats/svg/svg_document.h"
 
 namespace quillora {
 namespace {

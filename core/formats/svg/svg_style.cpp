@@ -1,9 +1,9 @@
-#include "formats/svg/svg_style.h"
+#include "core/formats/svg/svg_style.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

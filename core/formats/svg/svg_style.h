@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/svg/svg_document.h"
+#include "core/formats/svg/svg_document.h"
 
 namespace quillora {
 

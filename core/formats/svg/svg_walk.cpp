@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "formats/svg/svg_style.h"
-#include "model/outline.h"
+#include "core/formats/svg/svg_style.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {

@@ -1,6 +1,6 @@
-#include "formats/ufo/ascii_fold.h"
+#include "core/formats/ufo/ascii_fold.h"
 
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/ufo/ufo_convert.h"
-#include "model/kerning.h"
-#include "model/location.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/model/kerning.h"
+#include "core/model/location.h"
 
 namespace quillora {
 

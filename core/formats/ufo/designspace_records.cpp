@@ -1,9 +1,9 @@
-#include "formats/ufo/designspace_records.h"
+#include "core/formats/ufo/designspace_records.h"
 
 #include <algorithm>
 
-#include "formats/ufo/ufo_convert.h"
-#include "model/location.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/model/location.h"
 
 namespace quillora {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/font.h"
+#include "core/model/font.h"
 #include "ufo/designspace.h"
 
 namespace quillora {

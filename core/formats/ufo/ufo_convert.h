@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/font.h"
+#include "core/model/font.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
 

@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "base/number_text.h"
-#include "formats/ufo/ascii_fold.h"
-#include "formats/ufo/ufo_convert.h"
-#include "formats/ufo/ufo_kept.h"
-#include "model/outline.h"
+#include "core/formats/ufo/ascii_fold.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/formats/ufo/ufo_kept.h"
+#include "core/model/outline.h"
 #include "ufo/wording.h"
 
 namespace quillora {

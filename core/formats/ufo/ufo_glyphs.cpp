@@ -5,11 +5,11 @@
 #include <set>
 #include <unordered_map>
 
-#include "formats/ufo/ufo_convert.h"
-#include "formats/ufo/ufo_kept.h"
-#include "model/glyph_set.h"
-#include "model/outline.h"
-#include "stroke/inking.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/formats/ufo/ufo_kept.h"
+#include "core/model/glyph_set.h"
+#include "core/model/outline.h"
+#include "core/stroke/inking.h"
 #include "ufo/names.h"
 
 namespace quillora {

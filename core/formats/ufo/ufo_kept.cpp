@@ -1,5 +1,5 @@
 // UFO and designspace values kept beside the model, and given back on writing.
-#include "formats/ufo/ufo_kept.h"
+#include "core/formats/ufo/ufo_kept.h"
 
 #include <fmt/format.h>
 
@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/base64.h"
-#include "formats/glyphs/glyphs_kept.h"
-#include "formats/ufo/ufo_convert.h"
-#include "formats/ufo/designspace_records.h"
-#include "model/glyph_set.h"
-#include "model/mark_color.h"
+#include "core/common/base64.h"
+#include "core/formats/glyphs/glyphs_kept.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/formats/ufo/designspace_records.h"
+#include "core/model/glyph_set.h"
+#include "core/model/mark_color.h"
 #include "ufo/names.h"
 
 namespace quillora {

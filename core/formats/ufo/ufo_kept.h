@@ -20,8 +20,8 @@
 #include <set>
 #include <string>
 
-#include "model/font.h"
-#include "model/kept.h"
+#include "core/model/font.h"
+#include "core/model/kept.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
 

@@ -5,13 +5,13 @@
 #include <optional>
 #include <set>
 
-#include "common/text.h"
-#include "formats/ufo/ufo_convert.h"
-#include "formats/ufo/ufo_kept.h"
-#include "formats/ufo/ufo_sources.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
-#include "model/location.h"
+#include "core/common/text.h"
+#include "core/formats/ufo/ufo_convert.h"
+#include "core/formats/ufo/ufo_kept.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
+#include "core/model/location.h"
 #include "platform/thread_pool.h"
 #include "ufo/designspace.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "model/font.h"
+#include "core/model/font.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
 

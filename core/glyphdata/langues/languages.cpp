@@ -1,12 +1,12 @@
-#include "glyphdata/langues/languages.h"
+#include "core/glyphdata/langues/languages.h"
 
 #include <algorithm>
 #include <array>
 #include <unordered_map>
 
 #include "base/lang_text.h"
-#include "common/text.h"
-#include "unicode/unicode.h"
+#include "core/common/text.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 namespace {

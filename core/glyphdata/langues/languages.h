@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/lang_text.h"
-#include "glyphdata/glyph_facts.h"
+#include "core/glyphdata/glyph_facts.h"
 
 namespace quillora {
 

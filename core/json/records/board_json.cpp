@@ -1,11 +1,11 @@
-#include "json/records/board_json.h"
+#include "core/json/records/board_json.h"
 
 #include <array>
 
-#include "common/ascii_case.h"
-#include "json/records/glyph_json.h"
-#include "json/records/scan_json.h"
-#include "unicode/unicode.h"
+#include "core/common/ascii_case.h"
+#include "core/json/records/glyph_json.h"
+#include "core/json/records/scan_json.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora {
 

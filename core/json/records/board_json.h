@@ -3,8 +3,8 @@
 // staves, guides and glyph copies. Items are one-key objects naming the
 // variant; a board's canvas is written only when it holds a contour, a guide,
 // a seam or a background image.
-#include "json/mapping.h"
-#include "model/board.h"
+#include "core/json/mapping.h"
+#include "core/model/board.h"
 
 namespace quillora {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "json/mapping.h"
-#include "model/board.h"
+#include "core/json/mapping.h"
+#include "core/model/board.h"
 
 namespace quillora {
 

@@ -1,13 +1,13 @@
-#include "json/records/font_json.h"
+#include "core/json/records/font_json.h"
 
 #include <array>
 #include <memory>
 
-#include "json/records/board_json.h"
-#include "json/records/glyph_json.h"
-#include "json/records/kept_json.h"
-#include "json/records/poster_json.h"
-#include "json/records/scan_json.h"
+#include "core/json/records/board_json.h"
+#include "core/json/records/glyph_json.h"
+#include "core/json/records/kept_json.h"
+#include "core/json/records/poster_json.h"
+#include "core/json/records/scan_json.h"
 
 namespace quillora {
 namespace {

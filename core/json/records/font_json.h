@@ -4,8 +4,8 @@
 // drawing-aid settings, colour palettes and the two sources of a crossing.
 // The font object's first twelve keys are always written, the others only
 // when they hold something.
-#include "json/mapping.h"
-#include "model/font.h"
+#include "core/json/mapping.h"
+#include "core/model/font.h"
 
 namespace quillora {
 

@@ -1,9 +1,9 @@
-#include "json/records/glyph_json.h"
+#include "core/json/records/glyph_json.h"
 
 #include <array>
 
-#include "json/records/kept_json.h"
-#include "json/records/scan_json.h"
+#include "core/json/records/kept_json.h"
+#include "core/json/records/scan_json.h"
 
 namespace quillora {
 namespace {

@@ -8,9 +8,9 @@
 // Numbers whose reader refuses null are written through the writer's
 // finite-or-fallback form, so a value that is not finite comes out as the
 // field's reading default and is counted in JsonWriter::repaired_count().
-#include "json/mapping.h"
-#include "model/glyph.h"
-#include "model/layer.h"
+#include "core/json/mapping.h"
+#include "core/model/glyph.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 

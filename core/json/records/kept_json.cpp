@@ -1,4 +1,4 @@
-#include "json/records/kept_json.h"
+#include "core/json/records/kept_json.h"
 
 #include <cmath>
 #include <limits>

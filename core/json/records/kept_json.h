@@ -5,8 +5,8 @@
 // names its kind: {"i": 3} integer, {"r": 0.5} real, {"t": true} boolean,
 // {"b": "0041"} a bare token, {"d": "..."} data, {"D": "..."} a date, and
 // {"o": [[key, value], ...]} a dictionary.
-#include "json/mapping.h"
-#include "model/kept.h"
+#include "core/json/mapping.h"
+#include "core/model/kept.h"
 
 namespace quillora {
 

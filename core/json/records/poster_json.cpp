@@ -1,7 +1,7 @@
-#include "json/records/poster_json.h"
+#include "core/json/records/poster_json.h"
 
-#include "json/records/board_json.h"
-#include "json/records/glyph_json.h"
+#include "core/json/records/board_json.h"
+#include "core/json/records/glyph_json.h"
 
 namespace quillora {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The JSON form of poster pages: the page grid, text frames, shapes and
 // placed images, and the three name enumerations of frames and shapes.
-#include "json/mapping.h"
-#include "model/board.h"
+#include "core/json/mapping.h"
+#include "core/model/board.h"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
-#include "json/records/scan_json.h"
+#include "core/json/records/scan_json.h"
 
-#include "json/records/glyph_json.h"
+#include "core/json/records/glyph_json.h"
 
 namespace quillora {
 namespace {

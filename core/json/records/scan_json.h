@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "json/mapping.h"
-#include "json/value.h"
-#include "model/records.h"
+#include "core/json/mapping.h"
+#include "core/json/value.h"
+#include "core/model/records.h"
 
 namespace quillora {
 

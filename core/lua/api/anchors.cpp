@@ -1,10 +1,10 @@
 // Anchors, components and guides: anchors, set_anchor, components,
 // set_components, align_components, guides, set_guides and set_master_guides.
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "model/align.h"
-#include "model/glyph_set.h"
-#include "unicode/unicode.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::lua {
 namespace {

@@ -3,7 +3,7 @@
 // the registration table that installs them in their fixed order.
 #include <span>
 
-#include "lua/binding/binding.h"
+#include "core/lua/binding/binding.h"
 
 namespace quillora::lua {
 

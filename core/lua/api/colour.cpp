@@ -1,21 +1,21 @@
 // Colour, languages, boards, SVG import and OTF export: set_palette,
 // palette, set_color_layers, color_layers, language_coverage, add_language,
 // boards, board_items, import_svg and export_otf.
-#include "board/item_geometry.h"
-#include "fontbuild/font_build.h"
-#include "common/ascii_case.h"
-#include "fontbuild/otf_build.h"
-#include "formats/svg/svg_document.h"
-#include "formats/svg/svg_markup.h"
-#include "glyphdata/add_glyphs.h"
-#include "glyphdata/font_repertoire.h"
-#include "glyphdata/langues/languages.h"
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "model/glyph_set.h"
-#include "lua/host_api.h"
+#include "core/board/item_geometry.h"
+#include "core/fontbuild/font_build.h"
+#include "core/common/ascii_case.h"
+#include "core/fontbuild/otf_build.h"
+#include "core/formats/svg/svg_document.h"
+#include "core/formats/svg/svg_markup.h"
+#include "core/glyphdata/add_glyphs.h"
+#include "core/glyphdata/font_repertoire.h"
+#include "core/glyphdata/langues/languages.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/model/glyph_set.h"
+#include "core/lua/host_api.h"
 #include "platform/files.h"
-#include "unicode/unicode.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::lua {
 namespace {

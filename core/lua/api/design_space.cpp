@@ -3,9 +3,9 @@
 // remove_instance. A master is always named by its id, never by its name.
 #include <cmath>
 
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "model/glyph_set.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::lua {
 namespace {

@@ -3,10 +3,10 @@
 // set_notes, font_info, set_font_info and features.
 #include <cmath>
 
-#include "features/feature_assembly.h"
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "model/glyph_set.h"
+#include "core/features/feature_assembly.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::lua {
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "ink/measures.h"
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
+#include "core/ink/measures.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
 
 namespace quillora::lua {
 namespace {

@@ -2,14 +2,14 @@
 // propose_kern_groups, compress_kerning and space_classes.
 #include <map>
 
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "model/glyph_set.h"
-#include "model/kerning.h"
-#include "spacing/kern_compression.h"
-#include "spacing/kern_groups.h"
-#include "spacing/side_classes.h"
-#include "unicode/unicode.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/model/glyph_set.h"
+#include "core/model/kerning.h"
+#include "core/spacing/kern_compression.h"
+#include "core/spacing/kern_groups.h"
+#include "core/spacing/side_classes.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::lua {
 namespace {

@@ -2,11 +2,11 @@
 // and harmonize, on one glyph layer named by its glyph and its layer key.
 #include <cmath>
 
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "model/glyph_set.h"
-#include "outline/curve_joins.h"
-#include "outline/harmonize.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/model/glyph_set.h"
+#include "core/outline/curve_joins.h"
+#include "core/outline/harmonize.h"
 
 namespace quillora::lua {
 namespace {

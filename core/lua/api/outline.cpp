@@ -1,10 +1,10 @@
 // Outline functions: set_contours, curvature_jumps, balance_handles and
 // slide_node, on one glyph layer named by its glyph and its layer key.
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "model/glyph_set.h"
-#include "outline/curve_joins.h"
-#include "outline/curve_measures.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/model/glyph_set.h"
+#include "core/outline/curve_joins.h"
+#include "core/outline/curve_measures.h"
 
 namespace quillora::lua {
 

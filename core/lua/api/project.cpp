@@ -4,15 +4,15 @@
 // sibling, so a refused path or a failed write leaves any file there whole.
 #include <filesystem>
 
-#include "batch/batch.h"
-#include "features/feature_assembly.h"
-#include "fontbuild/font_build.h"
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "lua/host_api.h"
-#include "model/align.h"
+#include "core/batch/batch.h"
+#include "core/features/feature_assembly.h"
+#include "core/fontbuild/font_build.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/lua/host_api.h"
+#include "core/model/align.h"
 #include "platform/files.h"
-#include "project/project_file.h"
+#include "core/project/project_file.h"
 
 namespace quillora::lua {
 namespace {

@@ -8,11 +8,11 @@
 #include <limits>
 #include <variant>
 
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "model/glyph_set.h"
-#include "model/seam_id.h"
-#include "seam/seams.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/model/glyph_set.h"
+#include "core/model/seam_id.h"
+#include "core/seam/seams.h"
 
 namespace quillora::lua {
 namespace {

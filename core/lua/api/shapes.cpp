@@ -2,10 +2,10 @@
 // shape_stroke and tangent_ovals. They read one table of named numbers, call
 // the shape builder and return contour tables that set_contours accepts; none
 // touches the font.
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
 #include "base/lang_text.h"
-#include "outline/parametric.h"
+#include "core/outline/parametric.h"
 
 namespace quillora::lua {
 namespace {

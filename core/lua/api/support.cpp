@@ -1,7 +1,7 @@
-#include "lua/api/support.h"
+#include "core/lua/api/support.h"
 
-#include "model/align.h"
-#include "model/glyph_set.h"
+#include "core/model/align.h"
+#include "core/model/glyph_set.h"
 
 namespace quillora::lua {
 

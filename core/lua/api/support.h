@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.h"
-#include "lua/binding/run_state.h"
-#include "lua/checks.h"
-#include "lua/records.h"
+#include "core/common/text.h"
+#include "core/lua/binding/run_state.h"
+#include "core/lua/checks.h"
+#include "core/lua/records.h"
 
 namespace quillora::lua {
 

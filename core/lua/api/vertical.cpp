@@ -1,11 +1,11 @@
 // Letter rules, zones and vertical metrics: rule_check, rule_stems, zones,
 // zone_check, vertical_metrics and set_vertical_metrics.
-#include "fontbuild/vertical_metrics.h"
-#include "lua/api/bodies.h"
-#include "lua/api/support.h"
-#include "rules/letter_rules.h"
-#include "rules/rule_reports.h"
-#include "rules/zones.h"
+#include "core/fontbuild/vertical_metrics.h"
+#include "core/lua/api/bodies.h"
+#include "core/lua/api/support.h"
+#include "core/rules/letter_rules.h"
+#include "core/rules/rule_reports.h"
+#include "core/rules/zones.h"
 
 namespace quillora::lua {
 namespace {

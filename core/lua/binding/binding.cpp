@@ -1,11 +1,11 @@
-#include "lua/binding/binding.h"
+#include "core/lua/binding/binding.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "lua/binding/run_state.h"
-#include "unicode/unicode.h"
+#include "core/lua/binding/run_state.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::lua {
 namespace {

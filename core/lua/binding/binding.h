@@ -16,7 +16,7 @@
 
 #include <lua.hpp>
 
-#include "lua/script_error.h"
+#include "core/lua/script_error.h"
 
 namespace quillora::lua {
 

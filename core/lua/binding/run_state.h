@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch.h"
-#include "lua/binding/binding.h"
-#include "lua/script_run.h"
+#include "core/batch/batch.h"
+#include "core/lua/binding/binding.h"
+#include "core/lua/script_run.h"
 
 namespace quillora::lua {
 
