@@ -73,7 +73,7 @@ void BM_ParseAndValidate(benchmark::State& state) {
   }
   for (auto _ : state) {
     auto r = parse_feature_text(s.text, "bench.fea", options);
-    auto diags = validate_document(*r.document, *map);
+    auto diags = validate_document(*r.document, *map, Lang::Fr);
     benchmark::DoNotOptimize(diags);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.text.size()));

@@ -302,7 +302,7 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   if (const fea::Diagnostic* d = fea::first_error(parsed.diagnostics)) return diagnostic_error(*d);
   if (!parsed.document) return diagnostic_error({});
   stop_if_cancelled(cancel);
-  fea::Diagnostics checked = fea::validate_document(*parsed.document, *map);
+  fea::Diagnostics checked = fea::validate_document(*parsed.document, *map, lang);
   if (const fea::Diagnostic* d = fea::first_error(checked)) return diagnostic_error(*d);
   stop_if_cancelled(cancel);
 

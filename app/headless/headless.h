@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {

@@ -1,12 +1,15 @@
 #include "compiler/fea/validator.h"
 
+#include "compiler/wording.h"
+
 namespace quillora::compiler::fea {
 
 namespace {
 
 class Validator {
  public:
-  Validator(const Document& doc, const GlyphMap& map, Diagnostics& out) : doc_(doc), map_(map), out_(out) {}
+  Validator(const Document& doc, const GlyphMap& map, Diagnostics& out, Lang lang)
+      : doc_(doc), map_(map), out_(out), lang_(lang) {}
 
   void statements(const Statements& list) {
     for (const auto& s : list) std::visit([&](const auto& n) { node(n); }, s.node);
@@ -18,7 +21,8 @@ class Validator {
   }
 
   void glyph(const GlyphName& g) {
-    if (!contains(map_, g.name)) missing("Glyph \"" + g.name + "\" is not in the glyph set", g.range);
+    if (!contains(map_, g.name)) missing(said(lang_, {"Le glyphe « {} » n’est pas dans le jeu de glyphes", "Glyph \"{}\" is not in the glyph set"}, g.name),
+                g.range);
   }
 
   void item(const ClassItem& i) {
@@ -28,8 +32,10 @@ class Validator {
       GlyphSet one = GlyphClass{{*r}, r->range};
       for (const auto& g : glyphs_of(one, doc_)) {
         if (!contains(map_, g.name)) {
-          missing("Glyph \"" + g.name + "\" of the range \"" + r->first.name + "-" + r->last.name +
-                      "\" is not in the glyph set",
+          missing(said(lang_,
+                       {"Le glyphe « {} » de la plage « {}-{} » n’est pas dans le jeu de glyphes",
+                        "Glyph \"{}\" of the range \"{}-{}\" is not in the glyph set"},
+                       g.name, r->first.name, r->last.name),
                   r->range);
         }
       }
@@ -124,13 +130,14 @@ class Validator {
   const Document& doc_;
   const GlyphMap& map_;
   Diagnostics& out_;
+  Lang lang_;
 };
 
 }  // namespace
 
-Diagnostics validate_document(const Document& document, const GlyphMap& glyphs) {
+Diagnostics validate_document(const Document& document, const GlyphMap& glyphs, Lang lang) {
   Diagnostics out;
-  Validator(document, glyphs, out).statements(document.statements);
+  Validator(document, glyphs, out, lang).statements(document.statements);
   return out;
 }
 

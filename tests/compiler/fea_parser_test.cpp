@@ -538,9 +538,10 @@ TEST(FeaValidator, ReportsEveryGlyphMissingFromTheMap) {
   std::string text = "@C = [a q];\nfeature liga { sub f i by f_j; sub @C by b; pos [x.001 - x.003] 10; } liga;";
   auto r = parse(text, &*map);
   ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
-  auto diags = validate_document(*r.document, *map);
+  auto diags = validate_document(*r.document, *map, Lang::En);
   ASSERT_EQ(diags.size(), 3u) << dump(diags);
   EXPECT_EQ(diags[0].message, "Glyph \"q\" is not in the glyph set");
+  EXPECT_EQ(validate_document(*r.document, *map, Lang::Fr)[0].message, "Le glyphe « q » n’est pas dans le jeu de glyphes");
   EXPECT_EQ(diags[0].range.begin, text.find("q]"));
   EXPECT_EQ(diags[0].range.end, text.find("q]") + 1);
   EXPECT_EQ(diags[1].message, "Glyph \"f_j\" is not in the glyph set");
@@ -596,7 +597,7 @@ TEST(FeaValidator, ImportedBlocksAreCheckedByOffset) {
   auto r = parse_feature_file("import.fea", single_text_resolver("import.fea", text), options);
   ASSERT_TRUE(r.document);
   ASSERT_FALSE(has_errors(r.diagnostics));
-  auto diags = validate_document(*r.document, *map);
+  auto diags = validate_document(*r.document, *map, Lang::En);
   ASSERT_EQ(diags.size(), 1u);
   std::size_t block1 = text.find("lookup import1"), block1_end = text.find("} import1;");
   EXPECT_GT(diags[0].range.begin, block1);

@@ -11,6 +11,7 @@
 #include "compiler/fea/validator.h"
 
 using namespace quillora::compiler::fea;
+using quillora::Lang;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const GlyphMap map = *make_glyph_map({".notdef", "a", "b", "c", "f", "i", "f_i", "a-b", "x.001", "x.002"});
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& d : result.diagnostics) {
       if (d.range.file >= result.document->files.size() || d.range.begin > d.range.end) std::abort();
     }
-    validate_document(*result.document, map);
+    validate_document(*result.document, map, Lang::Fr);
     std::string printed = to_fea(*result.document);
     if (!has_errors(result.diagnostics) && result.document->files.size() == 1) {
       auto again = parse_feature_text(printed, "printed.fea", options);

@@ -10,18 +10,19 @@
 #include "ufo/plist.h"
 
 using namespace quillora::ufo;
+using quillora::Lang;
 
 namespace {
 
 template <class Read, class Write>
 void check_round_trip(std::string_view text, Read read, Write write) {
-  auto value = read(text);
+  auto value = read(text, Lang::Fr);
   if (!value) return;
-  auto first = write(*value);
+  auto first = write(*value, Lang::Fr);
   if (!first) return;
-  auto again = read(*first);
+  auto again = read(*first, Lang::Fr);
   if (!again) std::abort();
-  auto second = write(*again);
+  auto second = write(*again, Lang::Fr);
   if (!second || *second != *first) std::abort();
 }
 

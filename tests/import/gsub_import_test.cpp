@@ -266,6 +266,8 @@ TEST(FeatureBlockCheck, BlocksWithErrorsGoWithTheirReferences) {
   ASSERT_EQ(check.blocks.size(), 2u);
   EXPECT_EQ(check.blocks[1].text, "feature smcp {\n    lookup import0;\n} smcp;");
   EXPECT_NE(check.first_error.find("missing"), std::string::npos) << check.first_error;
+  EXPECT_NE(check.first_error_en.find("is not in the glyph set"), std::string::npos) << check.first_error_en;
+  EXPECT_NE(check.first_error.find("n’est pas dans le jeu de glyphes"), std::string::npos) << check.first_error;
   // Two refused in one pass are named from the later to the earlier.
   blocks[0].text = "lookup import0 {\n    sub a by gone;\n} import0;";
   check = check_feature_blocks("", blocks, names);

@@ -88,7 +88,7 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
     }
     const bool parse_fault = !errors.empty();
     if (errors.empty()) {
-      for (fea::Diagnostic& d : fea::validate_document(*parsed.document, *glyph_map)) {
+      for (fea::Diagnostic& d : fea::validate_document(*parsed.document, *glyph_map, Lang::Fr)) {
         if (d.severity == fea::Severity::error) errors.push_back(std::move(d));
       }
     }
@@ -100,6 +100,9 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
         const fea::ParseResult english =
             fea::parse_feature_file("import.fea", fea::single_text_resolver("import.fea", std::move(first_text)), options);
         if (const fea::Diagnostic* e = fea::first_error(english.diagnostics)) check.first_error_en = e->message;
+      } else {
+        const fea::Diagnostics english = fea::validate_document(*parsed.document, *glyph_map, Lang::En);
+        if (const fea::Diagnostic* e = fea::first_error(english)) check.first_error_en = e->message;
       }
       first_found = true;
     }

@@ -25,8 +25,7 @@ struct FeatureBlock {
 struct FeatureBlockCheck {
   std::vector<FeatureBlock> blocks;    // what survived, in the given order
   std::vector<std::string> rejected;   // "lookup 3", "liga", "languagesystem", in removal order
-  // The first fault the parser found, in French and in English (the
-  // checks that follow the parse word theirs in English only).
+  // The first fault the parser or the glyph check found, in French and in English.
   std::string first_error, first_error_en;
 };
 
