@@ -62,23 +62,27 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
   if (!given_map) made = fea::make_glyph_map(glyph_names);
   const fea::GlyphMap* glyph_map = given_map ? given_map : made ? &*made : nullptr;
   bool first_found = false;
-  for (int pass = 0; glyph_map && pass < kMostPasses;) {
+  // The blocks joined into one text, and where each block lies in it.
+  std::vector<std::pair<size_t, size_t>> ranges;
+  const auto joined = [&] {
     size_t size = languagesystems.size();
     for (const FeatureBlock& block : blocks) size += block.text.size() + 2;
     std::string text;
     text.reserve(size);
     text = languagesystems;
-    std::vector<std::pair<size_t, size_t>> ranges;
+    ranges.clear();
     for (const FeatureBlock& block : blocks) {
       if (!text.empty()) text += "\n\n";
       ranges.emplace_back(text.size(), text.size() + block.text.size());
       text += block.text;
     }
+    return text;
+  };
+  for (int pass = 0; glyph_map && pass < kMostPasses;) {
+    std::string text = joined();
     fea::ParseOptions options;
     options.glyph_map = glyph_map;
     options.lang = Lang::Fr;
-    // The first pass keeps its text, to word its first fault in English too.
-    std::string first_text = first_found ? std::string() : text;
     fea::ParseResult parsed = fea::parse_feature_file("import.fea", fea::single_text_resolver("import.fea", std::move(text)),
                                                      options);
     if (!parsed.document) break;
@@ -98,7 +102,7 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
       if (parse_fault) {
         options.lang = Lang::En;
         const fea::ParseResult english =
-            fea::parse_feature_file("import.fea", fea::single_text_resolver("import.fea", std::move(first_text)), options);
+            fea::parse_feature_file("import.fea", fea::single_text_resolver("import.fea", joined()), options);
         if (const fea::Diagnostic* e = fea::first_error(english.diagnostics)) check.first_error_en = e->message;
       } else {
         const fea::Diagnostics english = fea::validate_document(*parsed.document, *glyph_map, Lang::En);
