@@ -225,8 +225,9 @@ class TokenStream {
 // A class lists at most this many glyphs (repeats included).
 constexpr std::size_t kMaxClassGlyphs = std::size_t{1} << 17;
 
-std::string too_large_class() {
-  return "A glyph class may hold at most " + std::to_string(kMaxClassGlyphs) + " glyphs";
+std::string too_large_class(Lang lang) {
+  return said(lang, {"Une classe de glyphes contient au plus {} glyphes", "A glyph class may hold at most {} glyphs"},
+              kMaxClassGlyphs);
 }
 
 bool is_vertical_feature(std::string_view tag) {
@@ -544,7 +545,7 @@ class Parser {
     }
     c.range = span_from(open);
     // Classes made of classes could otherwise double with every definition.
-    if (count_of(c) > kMaxClassGlyphs) fail(c.range, too_large_class());
+    if (count_of(c) > kMaxClassGlyphs) fail(c.range, too_large_class(lang_));
     return c;
   }
 
@@ -896,7 +897,7 @@ class Parser {
       mark_classes_[name.str()] = index;
     } else {
       auto& list = doc_.classes[it->second].glyphs;
-      if (list.size() + members.size() > kMaxClassGlyphs) fail(name, too_large_class());
+      if (list.size() + members.size() > kMaxClassGlyphs) fail(name, too_large_class(lang_));
       list.insert(list.end(), members.begin(), members.end());
     }
     expect_symbol(';');

@@ -8,6 +8,7 @@
 #include "core/binary/colr.h"
 #include "core/binary/cpal.h"
 #include "core/binary/freetype_face.h"
+#include "base/lang_text.h"
 #include "core/binary/sfnt.h"
 #include "core/model/font.h"
 
@@ -53,7 +54,8 @@ Result<ColorTablesBuild> build_color_tables(ByteView compiled, const Font& font,
   // first, then the glyph order, which is exact.
   if (names) {
     if (!names->glyph_order.empty() && names->glyph_order.size() != map->num_glyphs) {
-      return fail(fmt::format("ordre des glyphes du build ({} glyphes) différent de la fonte compilée ({} glyphes)",
+      return fail(fmt::format(fmt::runtime(tr(lang, "ordre des glyphes du build ({} glyphes) différent de la fonte compilée ({} glyphes)",
+                                              "the build's glyph order ({} glyphs) differs from the compiled font's ({} glyphs)")),
                               names->glyph_order.size(), map->num_glyphs));
     }
     std::unordered_map<std::string, uint16_t> reported;
@@ -102,14 +104,15 @@ Result<ColorTablesBuild> build_color_tables(ByteView compiled, const Font& font,
     for (const Rgba& c : p) converted.push_back({c.r, c.g, c.b, c.a});
   }
   if (palettes.empty()) palettes.emplace_back();
-  auto colr = write_colr_table(records);
+  auto colr = write_colr_table(records, lang);
   if (!colr) return fail(colr.error());
-  auto cpal = write_cpal_table(palettes);
+  auto cpal = write_cpal_table(palettes, lang);
   if (!cpal) return fail(cpal.error());
 
   // A collection read as one font would lose its other fonts.
   if (is_sfnt_collection(compiled)) {
-    return fail(std::string("collection de fontes : les tables de couleur ne s'ajoutent qu'à une fonte seule"));
+    return fail(tr(lang, "collection de fontes : les tables de couleur ne s'ajoutent qu'à une fonte seule",
+                   "font collection: colour tables are added to a single font only"));
   }
   auto tables = read_sfnt_tables(compiled, lang);
   if (!tables) return fail(tables.error());

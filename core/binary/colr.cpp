@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "core/binary/sfnt.h"
 
 namespace quillora {
 
-Result<Bytes> write_colr_table(const std::vector<ColrBaseGlyph>& records) {
+Result<Bytes> write_colr_table(const std::vector<ColrBaseGlyph>& records, Lang lang) {
   std::vector<const ColrBaseGlyph*> kept;
   for (const auto& r : records) {
     if (!r.layers.empty()) kept.push_back(&r);
@@ -21,8 +22,14 @@ Result<Bytes> write_colr_table(const std::vector<ColrBaseGlyph>& records) {
   for (const ColrBaseGlyph* r : kept) total_layers += r->layers.size();
   // Glyph ids are 16-bit, so at most 65536 distinct records; every count and
   // first-layer index in the table is 16-bit too.
-  if (kept.size() > 0xFFFF) return fail(fmt::format("COLR : trop de glyphes en couleur ({}, au plus 65535)", kept.size()));
-  if (total_layers > 0xFFFF) return fail(fmt::format("COLR : trop de calques ({}, au plus 65535)", total_layers));
+  if (kept.size() > 0xFFFF)
+    return fail(fmt::format(fmt::runtime(tr(lang, "COLR : trop de glyphes en couleur ({}, au plus 65535)",
+                                            "COLR: too many colour glyphs ({}, at most 65535)")),
+                            kept.size()));
+  if (total_layers > 0xFFFF)
+    return fail(fmt::format(
+        fmt::runtime(tr(lang, "COLR : trop de calques ({}, au plus 65535)", "COLR: too many layers ({}, at most 65535)")),
+        total_layers));
 
   const size_t n = kept.size();
   Bytes out;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/binary/byte_io.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "core/model/glyph.h"  // kTextColorEntry, the same entry in the model and the table
 
@@ -25,7 +26,7 @@ struct ColrBaseGlyph {
 // Writes a version 0 COLR table: records without layers are left out, the rest
 // sorted by glyph id (stable; the first of equal ids is kept). Fails when the
 // layer count or a first-layer index would not fit in 16 bits.
-Result<Bytes> write_colr_table(const std::vector<ColrBaseGlyph>& records);
+Result<Bytes> write_colr_table(const std::vector<ColrBaseGlyph>& records, Lang lang);
 
 // The version 0 layers of one glyph in a COLR table; nothing when the table is
 // 13 bytes or shorter, the glyph has no base record, or a layer record lies

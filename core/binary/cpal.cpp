@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "core/binary/sfnt.h"
 
 namespace quillora {
 
-Result<Bytes> write_cpal_table(const std::vector<CpalPalette>& palettes) {
+Result<Bytes> write_cpal_table(const std::vector<CpalPalette>& palettes, Lang lang) {
   size_t e = 1;
   for (const auto& p : palettes) e = std::max(e, p.size());
   const size_t p = std::max<size_t>(1, palettes.size());
   // numPaletteEntries, numPalettes, numColorRecords and every index are 16-bit.
   if (e * p > 0xFFFF) {
-    return fail(fmt::format("CPAL : trop de couleurs ({} palettes de {} couleurs, au plus 65535 en tout)", p, e));
+    return fail(fmt::format(fmt::runtime(tr(lang, "CPAL : trop de couleurs ({} palettes de {} couleurs, au plus 65535 en tout)",
+                                            "CPAL: too many colours ({} palettes of {} colours, at most 65535 in all)")),
+                            p, e));
   }
   Bytes out;
   out.reserve(12 + 2 * p + 4 * e * p);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/binary/byte_io.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
@@ -18,7 +19,7 @@ using CpalPalette = std::vector<CpalColor>;
 // Writes every palette at the length of the longest (at least one entry, at
 // least one palette): a shorter palette repeats its last colour, an empty one
 // is opaque black. Fails when numColorRecords would not fit in 16 bits.
-Result<Bytes> write_cpal_table(const std::vector<CpalPalette>& palettes);
+Result<Bytes> write_cpal_table(const std::vector<CpalPalette>& palettes, Lang lang);
 
 // The palettes of a CPAL table; a palette whose records do not lie inside the
 // table is left out. An absent or short table gives none. Palettes may share

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/lang_text.h"
 #include "core/binary/sfnt.h"
 
 namespace quillora {
@@ -267,7 +268,7 @@ Bytes write_top_dict(const TopDictValues& v, std::uint32_t charset_offset, std::
 
 Result<std::vector<Bytes>> encode_charstrings(const std::vector<CffGlyph>& glyphs,
                                               const std::vector<std::uint16_t>& widths, std::int32_t default_width,
-                                              std::int32_t nominal_width, const CffHints* hints) {
+                                              std::int32_t nominal_width, const CffHints* hints, Lang lang) {
   std::vector<Bytes> out;
   out.reserve(glyphs.size());
   for (std::size_t g = 0; g < glyphs.size(); ++g) {
@@ -319,8 +320,11 @@ Result<std::vector<Bytes>> encode_charstrings(const std::vector<CffGlyph>& glyph
     w.op(14);
     // A wrong outline must not pass as a success.
     if (w.overflow)
-      return fail(fmt::format("glyphe {} : une coordonnée ou une chasse dépasse ce qu'un contour CFF peut porter "
-                              "(−32768 à 32767 entre deux points)",
+      return fail(fmt::format(fmt::runtime(tr(lang,
+                                              "glyphe {} : une coordonnée ou une chasse dépasse ce qu'un contour CFF "
+                                              "peut porter (−32768 à 32767 entre deux points)",
+                                              "glyph {}: a coordinate or an advance exceeds what a CFF outline can "
+                                              "carry (−32768 to 32767 between two points)")),
                               glyphs[g].name));
     out.push_back(std::move(w.out));
   }
@@ -330,7 +334,7 @@ Result<std::vector<Bytes>> encode_charstrings(const std::vector<CffGlyph>& glyph
 Result<Bytes> write_cff(std::string_view postscript_name, std::string_view family, std::string_view full_name,
                         const std::vector<CffGlyph>& glyphs, const std::vector<std::uint16_t>& widths,
                         std::uint16_t units_per_em, const FontBox& bbox, const CffHints* hints,
-                        const CffPostValues& post) {
+                        const CffPostValues& post, Lang lang) {
   std::vector<std::string> custom;
   TopDictValues top;
   top.version = cff_string_id("1.0", custom);
@@ -342,10 +346,11 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
   top.post = post;
   Bytes charset{0};
   for (std::size_t i = 1; i < glyphs.size(); ++i) put_u16(charset, cff_string_id(glyphs[i].name, custom));
-  if (kCffStandardStringCount + custom.size() > 65535) return fail("trop de noms de glyphes pour la table CFF");
+  if (kCffStandardStringCount + custom.size() > 65535)
+    return fail(tr(lang, "trop de noms de glyphes pour la table CFF", "too many glyph names for the CFF table"));
 
   const std::int32_t width = most_frequent_width(widths);
-  auto charstrings = encode_charstrings(glyphs, widths, width, width, hints);
+  auto charstrings = encode_charstrings(glyphs, widths, width, width, hints, lang);
   if (!charstrings) return fail(charstrings.error());
 
   const Bytes header{1, 0, 4, 1};
@@ -365,7 +370,7 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
   const std::uint64_t charstrings_offset = charset_offset + charset.size();
   const std::uint64_t private_offset = charstrings_offset + charstrings_index.size();
   if (private_offset + private_dict.size() > std::numeric_limits<std::uint32_t>::max())
-    return fail("table CFF trop grande");
+    return fail(tr(lang, "table CFF trop grande", "CFF table too large"));
   const Bytes top_index = write_cff_index(
       {write_top_dict(top, static_cast<std::uint32_t>(charset_offset), static_cast<std::uint32_t>(charstrings_offset),
                       static_cast<std::uint32_t>(private_dict.size()), static_cast<std::uint32_t>(private_offset))});
@@ -378,8 +383,8 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
 
 Result<Bytes> cff_from_ttf(ByteView ttf, const std::vector<CffGlyph>& glyphs, std::string_view postscript_name,
                            std::string_view family, std::string_view full_name, std::uint16_t units_per_em,
-                           const CffHints* hints) {
-  auto font = read_sfnt_tables(ttf, Lang::Fr);  // worded in French like the messages below
+                           const CffHints* hints, Lang lang) {
+  auto font = read_sfnt_tables(ttf, lang);
   if (!font) return fail(font.error());
   auto find = [&](const char(&tag)[5]) -> const SfntTable* {
     for (const auto& t : font->tables)
@@ -389,16 +394,18 @@ Result<Bytes> cff_from_ttf(ByteView ttf, const std::vector<CffGlyph>& glyphs, st
   const SfntTable* hhea = find("hhea");
   const SfntTable* hmtx = find("hmtx");
   const SfntTable* maxp = find("maxp");
-  if (!hhea) return fail("hhea absente");
-  if (!hmtx) return fail("hmtx absente");
-  if (!maxp) return fail("maxp absente");
-  if (hhea->data.size() < 36) return fail("hhea trop courte");
-  if (maxp->data.size() < 6) return fail("maxp trop courte");
+  for (const auto& [table, tag] : {std::pair{hhea, "hhea"}, {hmtx, "hmtx"}, {maxp, "maxp"}})
+    if (!table) return fail(fmt::format(fmt::runtime(tr(lang, "{} absente", "{} missing")), tag));
+  if (hhea->data.size() < 36 || maxp->data.size() < 6)
+    return fail(fmt::format(fmt::runtime(tr(lang, "{} trop courte", "{} too short")), hhea->data.size() < 36 ? "hhea" : "maxp"));
   const std::uint16_t metrics = load_u16(hhea->data.data() + 34);
   const std::uint16_t num_glyphs = load_u16(maxp->data.data() + 4);
   if (num_glyphs != glyphs.size())
-    return fail(fmt::format("{} glyphes dans la fonte compilée, {} tracés fournis", num_glyphs, glyphs.size()));
-  if (hmtx->data.size() < std::size_t{4} * metrics) return fail("hmtx trop courte pour numberOfHMetrics");
+    return fail(fmt::format(fmt::runtime(tr(lang, "{} glyphes dans la fonte compilée, {} tracés fournis",
+                                            "{} glyphs in the compiled font, {} outlines given")),
+                            num_glyphs, glyphs.size()));
+  if (hmtx->data.size() < std::size_t{4} * metrics)
+    return fail(tr(lang, "hmtx trop courte pour numberOfHMetrics", "hmtx too short for numberOfHMetrics"));
 
   std::vector<std::uint16_t> widths(glyphs.size(), 0);
   std::uint16_t last = 0;
@@ -424,7 +431,7 @@ Result<Bytes> cff_from_ttf(ByteView ttf, const std::vector<CffGlyph>& glyphs, st
     post_values.underline_position = static_cast<std::int16_t>(load_u16(post->data.data() + 8));
     post_values.underline_thickness = static_cast<std::int16_t>(load_u16(post->data.data() + 10));
   }
-  auto cff = write_cff(postscript_name, family, full_name, glyphs, widths, units_per_em, bbox, hints, post_values);
+  auto cff = write_cff(postscript_name, family, full_name, glyphs, widths, units_per_em, bbox, hints, post_values, lang);
   if (!cff) return fail(cff.error());
 
   std::vector<SfntTable> tables;

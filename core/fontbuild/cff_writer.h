@@ -10,6 +10,7 @@
 
 #include "core/binary/byte_io.h"
 #include "core/fontbuild/cff_hints.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
@@ -53,18 +54,18 @@ Bytes write_top_dict(const TopDictValues& values, std::uint32_t charset_offset, 
 // coordinate or width that a charstring cannot hold.
 Result<std::vector<Bytes>> encode_charstrings(const std::vector<CffGlyph>& glyphs,
                                               const std::vector<std::uint16_t>& widths, std::int32_t default_width,
-                                              std::int32_t nominal_width, const CffHints* hints);
+                                              std::int32_t nominal_width, const CffHints* hints, Lang lang);
 
 Result<Bytes> write_cff(std::string_view postscript_name, std::string_view family, std::string_view full_name,
                         const std::vector<CffGlyph>& glyphs, const std::vector<std::uint16_t>& widths,
                         std::uint16_t units_per_em, const FontBox& bbox, const CffHints* hints,
-                        const CffPostValues& post = {});
+                        const CffPostValues& post, Lang lang);
 
 // The TrueType font with its glyf/loca and hinting tables replaced by a CFF
 // table (sfnt version "OTTO"), whose italic angle and underline are those of
 // the font's post table.
 Result<Bytes> cff_from_ttf(ByteView ttf, const std::vector<CffGlyph>& glyphs, std::string_view postscript_name,
                            std::string_view family, std::string_view full_name, std::uint16_t units_per_em,
-                           const CffHints* hints);
+                           const CffHints* hints, Lang lang);
 
 }  // namespace quillora

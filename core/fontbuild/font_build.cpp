@@ -99,8 +99,9 @@ constexpr TextPair kUnsavedIncludes{
     "enregistrez-le avant d'exporter",
     "the font has never been saved: the included files lie beside the project, save it before exporting"};
 
-// In the words of the compiler's other include refusals, which are English.
-constexpr std::string_view kIncludesRefused = "the project folder lies outside the allowed folders";
+// In the words of the compiler's other include refusals.
+constexpr TextPair kIncludesRefused{"le dossier du projet est hors des dossiers autorisés",
+                                    "the project folder lies outside the allowed folders"};
 
 std::string translate_compile_error(const compiler::CompileError& error, const Font& font,
                                     const BuildContext& context) {
@@ -115,7 +116,7 @@ std::string translate_compile_error(const compiler::CompileError& error, const F
         if (context.project_folder.empty() && !context.includes_refused)
           return code + colon + std::string(kUnsavedIncludes.in(lang));
         const std::filesystem::path root = context.includes_refused ? std::filesystem::path() : context.project_folder;
-        if (auto located = check_feature_includes(font.features, root, kIncludesRefused, lang))
+        if (auto located = check_feature_includes(font.features, root, kIncludesRefused.in(lang), lang))
           return code + ", " + *located;
       }
       return code + colon + error.display(lang);
@@ -231,13 +232,19 @@ Font font_for_master(const Font& font, std::string_view master_id) {
 
 Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& context) {
   if (auto refusal = cycle_refusal(font, context.lang)) return fail(*refusal);
-  if (exported_glyph_count(font) == 0) return fail("la fonte ne contient aucun glyphe à exporter");
+  const Lang lang = context.lang;
+  if (exported_glyph_count(font) == 0)
+    return fail(tr(lang, "la fonte ne contient aucun glyphe à exporter", "the font has no glyph to export"));
   if (estimate_cmap_format4_size(font) > kCmapFormat4Limit)
-    return fail(
-        "table cmap trop grande pour le format 4 : trop de caractères du plan de base pour trop peu de glyphes "
-        "(fonte de repli couvrant tout Unicode) ; retirez des Unicode avant d'exporter");
+    return fail(tr(lang,
+                   "table cmap trop grande pour le format 4 : trop de caractères du plan de base pour trop peu de "
+                   "glyphes (fonte de repli couvrant tout Unicode) ; retirez des Unicode avant d'exporter",
+                   "cmap table too large for format 4: too many characters of the basic plane for too few glyphs "
+                   "(a fallback font covering all of Unicode); remove Unicode values before exporting"));
   if (font.info.upm < 16 || font.info.upm > 16384)
-    return fail(fmt::format("unités par em hors limites : {} (de 16 à 16384)", font.info.upm));
+    return fail(fmt::format(fmt::runtime(tr(lang, "unités par em hors limites : {} (de 16 à 16384)",
+                                            "units per em out of range: {} (16 to 16384)")),
+                            font.info.upm));
   const bool variable = font.masters.size() > 1 && !font.axes.empty();
   if (auto refusal = range_refusal(font, variable, context.lang)) return fail(*refusal);
   if (variable) return compile_variable_ttf(font, context);
@@ -290,7 +297,8 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     out.post_without_names = compiled->post_without_names;
     return out;
   } catch (const std::exception&) {
-    return fail("le compilateur s'est arrêté sur une erreur interne");
+    return fail(tr(context.lang, "le compilateur s'est arrêté sur une erreur interne",
+                   "the compiler stopped on an internal error"));
   }
 }
 

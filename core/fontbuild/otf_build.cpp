@@ -187,7 +187,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     stated.blue_fuzz = info->postscriptBlueFuzz;
   }
   const CffHints hints = cff_private_values(font, master.id, glyphs, stated);
-  auto otf = cff_from_ttf(built->bytes, glyphs, ps_name, family, full_name, font.info.upm, &hints);
+  auto otf = cff_from_ttf(built->bytes, glyphs, ps_name, family, full_name, font.info.upm, &hints, context.lang);
   if (!otf) return fail(otf.error());
   if (cancelled()) return fail(build_cancelled_message(context.lang));
   built->bytes = std::move(*otf);

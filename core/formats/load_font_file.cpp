@@ -28,7 +28,7 @@ using Kind = FontFileKind;
 // a large file of anything else is refused at once.
 std::optional<std::string> refused_head(Kind kind, std::string_view head, Lang lang) {
   const ByteView bytes(reinterpret_cast<const uint8_t*>(head.data()), head.size());
-  if (kind == Kind::Compiled) return refused_sfnt_head(bytes);
+  if (kind == Kind::Compiled) return refused_sfnt_head(bytes, lang);
   const std::string_view signature = kind == Kind::Woff ? "wOFF" : "wOF2";
   if (head.starts_with(signature)) return std::nullopt;
   // The readers' own refusal of a file without their signature.

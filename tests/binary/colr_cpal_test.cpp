@@ -13,7 +13,7 @@ const CpalColor kCpalRed{255, 0, 0, 255}, kGreen{0, 255, 0, 128}, kBlue{0, 0, 25
 }
 
 TEST(Cpal, WritesPalettesAtTheLongestLength) {
-  auto t = write_cpal_table({{kCpalRed, kGreen, kBlue}, {kGreen}});
+  auto t = write_cpal_table({{kCpalRed, kGreen, kBlue}, {kGreen}}, Lang::Fr);
   ASSERT_TRUE(t) << t.error();
   const Bytes expect = {0, 0, 0, 3, 0, 2, 0, 6, 0, 0, 0, 16, 0, 0, 0, 3,  // header and indices 0, 3
                         0, 0, 255, 255, 0, 255, 0, 128, 255, 0, 0, 255,    // blue, green, red, alpha
@@ -22,24 +22,24 @@ TEST(Cpal, WritesPalettesAtTheLongestLength) {
   EXPECT_EQ(read_cpal_table(*t), (std::vector<CpalPalette>{{kCpalRed, kGreen, kBlue}, {kGreen, kGreen, kGreen}}));
 
   // No palette at all: one palette of one opaque black record.
-  EXPECT_EQ(*write_cpal_table({}), (Bytes{0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 14, 0, 0, 0, 0, 0, 255}));
+  EXPECT_EQ(*write_cpal_table({}, Lang::Fr), (Bytes{0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 14, 0, 0, 0, 0, 0, 255}));
   // An empty palette beside a longer one is black throughout.
-  EXPECT_EQ(read_cpal_table(*write_cpal_table({{kCpalRed, kBlue}, {}}))[1], (CpalPalette{{0, 0, 0, 255}, {0, 0, 0, 255}}));
+  EXPECT_EQ(read_cpal_table(*write_cpal_table({{kCpalRed, kBlue}, {}}, Lang::Fr))[1], (CpalPalette{{0, 0, 0, 255}, {0, 0, 0, 255}}));
 }
 
 TEST(Cpal, RefusesMoreRecordsThanSixteenBitsCount) {
   std::vector<CpalPalette> many(300, CpalPalette(300, kCpalRed));
-  EXPECT_EQ(message_of(write_cpal_table(many)),
+  EXPECT_EQ(message_of(write_cpal_table(many, Lang::Fr)),
             "CPAL : trop de couleurs (300 palettes de 300 couleurs, au plus 65535 en tout)");
-  EXPECT_TRUE(write_cpal_table(std::vector<CpalPalette>(255, CpalPalette(257, kCpalRed))));
+  EXPECT_TRUE(write_cpal_table(std::vector<CpalPalette>(255, CpalPalette(257, kCpalRed)), Lang::Fr));
 }
 
 TEST(Cpal, ReadingSkipsPalettesOutsideTheTable) {
-  Bytes t = *write_cpal_table({{kCpalRed}, {kGreen}, {kBlue}});
+  Bytes t = *write_cpal_table({{kCpalRed}, {kGreen}, {kBlue}}, Lang::Fr);
   store_u16(t.data() + 4 + 8 + 2, 50);  // the second palette's first record, far past the end
   EXPECT_EQ(read_cpal_table(t), (std::vector<CpalPalette>{{kCpalRed}, {kBlue}}));
   EXPECT_TRUE(read_cpal_table(Bytes(11, 0)).empty());
-  Bytes few_indices = *write_cpal_table({{kCpalRed}});
+  Bytes few_indices = *write_cpal_table({{kCpalRed}}, Lang::Fr);
   store_u16(few_indices.data() + 4, 40);  // 40 palettes claimed, no room for their indices
   EXPECT_TRUE(read_cpal_table(few_indices).empty());
 }
@@ -63,7 +63,7 @@ TEST(Colr, WritesSortedRecordsWithRunningLayerIndices) {
                                         {4, {{30, 2}}},
                                         {7, {}},
                                         {9, {{99, 1}}}};
-  auto t = write_colr_table(records);
+  auto t = write_colr_table(records, Lang::Fr);
   ASSERT_TRUE(t) << t.error();
   const Bytes expect = {0, 0, 0, 2, 0, 0, 0, 14, 0, 0, 0, 26, 0, 3,
                         0, 4, 0, 0, 0, 1,  0, 9, 0, 1, 0, 2,
@@ -78,14 +78,14 @@ TEST(Colr, WritesSortedRecordsWithRunningLayerIndices) {
 TEST(Colr, RefusesLayerCountsPastSixteenBits) {
   std::vector<ColrBaseGlyph> records;
   for (uint16_t g = 0; g < 3; ++g) records.push_back({g, std::vector<ColrLayer>(30000, {1, 0})});
-  EXPECT_EQ(message_of(write_colr_table(records)), "COLR : trop de calques (90000, au plus 65535)");
+  EXPECT_EQ(message_of(write_colr_table(records, Lang::Fr)), "COLR : trop de calques (90000, au plus 65535)");
   records.pop_back();
   records.back().layers.resize(35535);
-  EXPECT_TRUE(write_colr_table(records));
+  EXPECT_TRUE(write_colr_table(records, Lang::Fr));
 }
 
 TEST(Colr, ReadingChecksLayerRecords) {
-  Bytes t = *write_colr_table({{4, {{30, 2}, {31, 3}}}});
+  Bytes t = *write_colr_table({{4, {{30, 2}, {31, 3}}}}, Lang::Fr);
   Bytes past_count = t;
   store_u16(past_count.data() + 12, 1);  // numLayerRecords below what the record uses
   EXPECT_FALSE(read_colr_table_layers(past_count, 4));
@@ -94,14 +94,14 @@ TEST(Colr, ReadingChecksLayerRecords) {
   EXPECT_FALSE(read_colr_table_layers(no_offset, 4));
   Bytes cut(t.begin(), t.end() - 1);
   EXPECT_FALSE(read_colr_table_layers(cut, 4));
-  Bytes empty_record = *write_colr_table({{4, {{30, 2}}}});
+  Bytes empty_record = *write_colr_table({{4, {{30, 2}}}}, Lang::Fr);
   store_u16(empty_record.data() + 14 + 4, 0);
   EXPECT_EQ(read_colr_table_layers(empty_record, 4)->size(), 0u);
 }
 
 TEST(Colr, ReadsFromAFontOrTheFirstFontOfACollection) {
-  Bytes colr = *write_colr_table({{4, {{30, 2}}}});
-  Bytes cpal = *write_cpal_table({{kCpalRed}});
+  Bytes colr = *write_colr_table({{4, {{30, 2}}}}, Lang::Fr);
+  Bytes cpal = *write_cpal_table({{kCpalRed}}, Lang::Fr);
   Bytes font = write_sfnt(kSfntVersionTrueType, {table("COLR", colr), table("CPAL", cpal), head_table()});
   EXPECT_EQ(*read_colr_layers(font, 4), (std::vector<ColrLayer>{{30, 2}}));
   EXPECT_EQ(read_cpal_palettes(font), (std::vector<CpalPalette>{{kCpalRed}}));

@@ -31,8 +31,8 @@ const std::vector<CpalPalette> kPalettes = {{{0x4A, 0xDE, 0x80, 255}, {10, 20, 3
 
 Bytes colour_font(const Bytes& original) {
   auto font = read_sfnt_tables(original, Lang::Fr);
-  font->tables.push_back(table("COLR", *write_colr_table(kRecords)));
-  font->tables.push_back(table("CPAL", *write_cpal_table(kPalettes)));
+  font->tables.push_back(table("COLR", *write_colr_table(kRecords, Lang::Fr)));
+  font->tables.push_back(table("CPAL", *write_cpal_table(kPalettes, Lang::Fr)));
   return write_sfnt(font->sfnt_version, font->tables);
 }
 

@@ -62,7 +62,7 @@ TEST(CffStrings, StandardAndCustom) {
 }
 
 Bytes charstring(const Path& path, std::uint16_t width = 500, const CffHints* hints = nullptr) {
-  auto cs = encode_charstrings({{"g", path}}, {width}, 500, 400, hints);
+  auto cs = encode_charstrings({{"g", path}}, {width}, 500, 400, hints, Lang::Fr);
   EXPECT_TRUE(cs) << (cs ? "" : cs.error());
   return cs ? cs->front() : Bytes{};
 }
@@ -89,7 +89,7 @@ TEST(CffCharstrings, OperandOutOfRangeRefusesNamingTheGlyph) {
   Path far;
   far.move_to({0, 0});
   far.line_to({40000, 0});
-  auto cs = encode_charstrings({{"A", {}}, {"wide", far}}, {500, 500}, 500, 500, nullptr);
+  auto cs = encode_charstrings({{"A", {}}, {"wide", far}}, {500, 500}, 500, 500, nullptr, Lang::Fr);
   ASSERT_FALSE(cs);
   EXPECT_NE(cs.error().find("glyphe wide"), std::string::npos) << cs.error();
 }

@@ -116,6 +116,9 @@ TEST(FontBuild, ExportedGlyphChecks) {
   auto refused = compile_ttf(none);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "la fonte ne contient aucun glyphe à exporter");
+  auto refused_en = compile_ttf(none, {.lang = Lang::En});
+  ASSERT_FALSE(refused_en);
+  EXPECT_EQ(refused_en.error(), "the font has no glyph to export");
   // .notdef alone passes.
   Font notdef = new_font();
   notdef.glyphs.push_back(rect_glyph(notdef, ".notdef", std::nullopt));

@@ -380,7 +380,7 @@ TEST_F(Headless, OpeningRefusesPipesDevicesAndFilesOfAnotherFormat) {
       {zero, "«\u00a0zero.otf\u00a0» n’est ni un fichier ordinaire ni un dossier\u00a0: il n’est pas lu\n",
        "“zero.otf” is neither a regular file nor a folder: it is not read\n"},
       {zeros, "version sfnt 0x00000000 invalide : ce n’est pas une fonte\n",
-       "version sfnt 0x00000000 invalide : ce n’est pas une fonte\n"},
+       "invalid sfnt version 0x00000000: this is not a font\n"},
   };
   for (const Case& c : cases) {
     for (const char* lang : {"fr_FR.UTF-8", "en_US.UTF-8"}) {

@@ -304,11 +304,11 @@ TEST(FeaParser, ClassesCannotGrowWithoutBound) {
   auto r = parse(text);
   const Diagnostic* e = first_error(r.diagnostics);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->message, "A glyph class may hold at most 131072 glyphs");
+  EXPECT_EQ(e->message, "Une classe de glyphes contient au plus 131072 glyphes");
   EXPECT_EQ(e->range.begin, text.find("[@C16 @C16]"));
   std::string marks;
   for (int i = 0; i < 3; ++i) marks += "markClass [g00000 - g65534] <anchor 0 0> @M;\n";
-  EXPECT_EQ(first_error(parse(marks).diagnostics)->message, "A glyph class may hold at most 131072 glyphs");
+  EXPECT_EQ(first_error(parse_en(marks).diagnostics)->message, "A glyph class may hold at most 131072 glyphs");
 }
 
 // Glyph classes are one name space whatever block defines them (as UFOs

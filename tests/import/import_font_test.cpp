@@ -62,6 +62,7 @@ TEST(ImportRefusals, MissingOrShortRequiredTables) {
       {Bytes{'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 40}, "fonte trop courte"},
   };
   for (const auto& [bytes, message] : junk) EXPECT_EQ(message_of(import_binary_font(bytes, Lang::Fr)), message);
+  EXPECT_EQ(message_of(import_binary_font(Bytes(40, 0x41), Lang::En)), "invalid sfnt version 0x41414141: this is not a font");
 }
 
 // A CFF table FreeType cannot open for a damaged INDEX is named, where FreeType
@@ -400,8 +401,8 @@ TEST(ImportNotes, CffFontsAndCleanFonts) {
 
 TEST(ImportColour, PalettesAndColourLayers) {
   Bytes bytes = import_fixture("names.ttf");
-  auto colr = write_colr_table({{1, {{5, 0}, {6, kTextColorEntry}, {900, 1}}}});
-  auto cpal = write_cpal_table({{{255, 0, 0, 255}, {0, 0, 255, 128}}});
+  auto colr = write_colr_table({{1, {{5, 0}, {6, kTextColorEntry}, {900, 1}}}}, Lang::Fr);
+  auto cpal = write_cpal_table({{{255, 0, 0, 255}, {0, 0, 255, 128}}}, Lang::Fr);
   ASSERT_TRUE(colr && cpal);
   bytes = with_table(bytes, "COLR", [&](std::optional<Bytes>& t) { t = *colr; });
   bytes = with_table(bytes, "CPAL", [&](std::optional<Bytes>& t) { t = *cpal; });

@@ -70,7 +70,7 @@ class HintJobRun : public ::testing::Test {
               std::chrono::milliseconds limit = kAutohintTimeLimit) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
-      hint_job_step(job, lookup, ByteView(bytes), generation, limit);
+      hint_job_step(job, lookup, ByteView(bytes), generation, Lang::Fr, limit);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (!(job.result_ready && job.result_generation == generation) && std::chrono::steady_clock::now() < until);
   }
@@ -122,7 +122,7 @@ TEST_F(HintJobRun, TheWorkerHintsAtScreenSizesOrItsMessageIsKept) {
     const std::string text(args->begin(), args->end());
     EXPECT_EQ(text.substr(0, text.find("/")), "--no-info\n--hinting-range-min=8\n--hinting-range-max=50\n");
     // The same generation starts nothing more; the program was looked up once.
-    hint_job_step(job, lookup, ByteView(bytes), 3);
+    hint_job_step(job, lookup, ByteView(bytes), 3, Lang::Fr);
     EXPECT_FALSE(job.running);
     EXPECT_EQ(lookups, 1);
   }
@@ -138,15 +138,15 @@ TEST_F(HintJobRun, AnEditDuringAJobKeepsItsResultAndStartsTheNextInTheSameFrame)
       lookup_of(fake("gated", "while [ ! -e \"" + gate.string() + "\" ]; do sleep 0.01; done; cp \"$in\" \"$out\""),
                 lookups);
   HintJob job;
-  hint_job_step(job, lookup, ByteView(bytes), 1);
+  hint_job_step(job, lookup, ByteView(bytes), 1, Lang::Fr);
   ASSERT_TRUE(job.running);
-  hint_job_step(job, lookup, ByteView(bytes), 2);  // the font changed: the running job goes on
+  hint_job_step(job, lookup, ByteView(bytes), 2, Lang::Fr);  // the font changed: the running job goes on
   EXPECT_EQ(job.running_generation, 1u);
   EXPECT_FALSE(job.result_ready);
   std::ofstream(gate) << "";
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!job.result_ready && std::chrono::steady_clock::now() < until) {
-    hint_job_step(job, lookup, ByteView(bytes), 2);
+    hint_job_step(job, lookup, ByteView(bytes), 2, Lang::Fr);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(job.result_ready);
@@ -167,7 +167,7 @@ TEST_F(HintJobRun, AMissingProgramIsLookedUpOnce) {
   });
   HintJob job;
   const Bytes bytes(16, 0);
-  for (int frame = 0; frame < 5; ++frame) hint_job_step(job, lookup, ByteView(bytes), 1);
+  for (int frame = 0; frame < 5; ++frame) hint_job_step(job, lookup, ByteView(bytes), 1, Lang::Fr);
   EXPECT_FALSE(job.running);
   EXPECT_FALSE(job.result_ready);
   EXPECT_EQ(lookups, 1);

@@ -81,7 +81,7 @@ const std::optional<std::filesystem::path>& AutohinterLookup::program() {
 }
 
 void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteView> font, uint64_t generation,
-                   std::chrono::milliseconds limit) {
+                   Lang lang, std::chrono::milliseconds limit) {
   if (job.running) {
     auto got = job.running->try_receive();
     if (got.value) {
@@ -106,7 +106,7 @@ void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteVie
   // The worker runs exactly the program found, so what the panel was told
   // about the autohinter is what runs.
   AutohintRun run{.search = AutohinterSearch{.program_folder = std::nullopt, .path_env = "", .fixed = {*program}},
-                  .time_limit = limit};
+                  .time_limit = limit, .lang = lang};
   auto [sender, receiver] = make_channel<Result<Bytes>>();
   job.worker = HintWorker::start(Bytes(font->begin(), font->end()), std::move(sender), std::move(run));
   if (!job.worker) return;
@@ -344,7 +344,7 @@ void screen_rendering_panel(AppState& s, Rect area) {
   const PreviewState& p = s.preview;
   std::optional<ByteView> bytes;
   if (p.preview_font) bytes = p.preview_font->data();
-  hint_job_step(st.job, st.lookup, bytes, p.preview_generation);
+  hint_job_step(st.job, st.lookup, bytes, p.preview_generation, s.lang);
   if (!p.preview_font) return;
   ScreenInputs in;
   in.font = &*p.preview_font;

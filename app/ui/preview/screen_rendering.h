@@ -50,9 +50,9 @@ std::string screen_cache_key(uint64_t generation, std::string_view location, con
 // font to the hint worker when no job runs and the result is missing or
 // older than the font's generation. The worker runs the program the lookup
 // found, within `limit`, and asks for a repaint once its result is sent.
-// Without a program nothing starts.
+// Without a program nothing starts. The worker words its failure in `lang`.
 void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteView> font, uint64_t generation,
-                   std::chrono::milliseconds limit = kAutohintTimeLimit);
+                   Lang lang, std::chrono::milliseconds limit = kAutohintTimeLimit);
 
 // What the panel reads each frame.
 struct ScreenInputs {

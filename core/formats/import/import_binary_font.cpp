@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/lang_text.h"
 #include "core/binary/colr.h"
 #include "core/common/text.h"
 #include "core/binary/cpal.h"
@@ -212,6 +213,11 @@ void draw_blocks(DrawingJob& job, OutlineLoader* loader) {
   }
 }
 
+// The import stopped by a fault it did not foresee, with the fault's own words.
+std::string import_stopped(Lang lang, std::string_view why) {
+  return fmt::format(fmt::runtime(tr(lang, "import interrompu : {}", "import stopped: {}")), why);
+}
+
 // The blocks are shared by the caller's thread, drawing with the loader it
 // already has open, and kept helper threads: each helper keeps its FreeType
 // library from one import to the next, where fresh threads would each set one
@@ -224,7 +230,7 @@ void run_drawing(DrawingJob& job, OutlineLoader& caller_loader) {
       draw_blocks(job, loader);
     } catch (const std::exception& e) {
       std::lock_guard lock(job.error_mutex);
-      job.error = fmt::format("import interrompu : {}", e.what());
+      job.error = import_stopped(job.lang, e.what());
       // Past the last block for every later take: the product with the
       // block size must not wrap round to the first block again.
       job.next_block = SIZE_MAX / kGlyphBlock / 2;
@@ -237,7 +243,7 @@ void run_drawing(DrawingJob& job, OutlineLoader& caller_loader) {
   for (BackgroundWork& h : helpers) {
     if (auto failure = h.wait()) {
       std::lock_guard lock(job.error_mutex);
-      if (job.error.empty()) job.error = fmt::format("import interrompu : {}", *failure);
+      if (job.error.empty()) job.error = import_stopped(job.lang, *failure);
     }
   }
 }
@@ -310,12 +316,15 @@ FontLicenceKind licence_kind(const FontLicence& licence) {
 
 // TrueType, CFF ("OTTO") and Apple's TrueType ("true") outlines; any other
 // version is not a font, even when a table directory reads.
-std::optional<std::string> not_a_font(uint32_t sfnt_version) {
+std::optional<std::string> not_a_font(uint32_t sfnt_version, Lang lang) {
   if (sfnt_version == kSfntVersionTrueType || sfnt_version == 0x4F54544F || sfnt_version == 0x74727565) {
     return std::nullopt;
   }
-  return fmt::format("version sfnt 0x{:08X} invalide : ce n’est pas une fonte", sfnt_version);
+  return fmt::format(fmt::runtime(tr(lang, "version sfnt 0x{:08X} invalide : ce n’est pas une fonte",
+                                     "invalid sfnt version 0x{:08X}: this is not a font")),
+                     sfnt_version);
 }
+
 
 Result<Font> import_font(ByteView bytes, Lang lang) {
   // 1 and 2: the collection header, then the first font.
@@ -328,13 +337,13 @@ Result<Font> import_font(ByteView bytes, Lang lang) {
     sfnt = std::move(read).value();
   } else {
     if (bytes.size() >= 4) {
-      if (auto refused = not_a_font(load_u32(bytes.data()))) return fail(*refused);
+      if (auto refused = not_a_font(load_u32(bytes.data()), lang)) return fail(*refused);
     }
     auto read = read_sfnt_tables(bytes, lang);
     if (!read) return fail(read.error());
     sfnt = std::move(read).value();
   }
-  if (auto refused = not_a_font(sfnt.sfnt_version)) return fail(*refused);
+  if (auto refused = not_a_font(sfnt.sfnt_version, lang)) return fail(*refused);
   std::unordered_map<uint32_t, ByteView> tables;
   for (const SfntTable& t : sfnt.tables) tables.try_emplace(tag_number(t.tag), ByteView(t.data));
   const TableLookup table = [&tables](std::string_view tag) -> std::optional<ByteView> {
@@ -576,16 +585,16 @@ std::vector<std::string> present_table_tags(ByteView font, const std::vector<std
   return tags_present([font](std::string_view tag) { return find_sfnt_table(font, tag_bytes(tag)); }, tags);
 }
 
-std::optional<std::string> refused_sfnt_head(ByteView head) {
+std::optional<std::string> refused_sfnt_head(ByteView head, Lang lang) {
   if (head.size() < kSfntHeadSize || is_sfnt_collection(head)) return std::nullopt;
-  return not_a_font(load_u32(head.data()));
+  return not_a_font(load_u32(head.data()), lang);
 }
 
 Result<Font> import_binary_font(ByteView bytes, Lang lang) {
   try {
     return import_font(bytes, lang);
   } catch (const std::exception& e) {
-    return fail(fmt::format("import interrompu : {}", e.what()));
+    return fail(import_stopped(lang, e.what()));
   }
 }
 

@@ -21,7 +21,7 @@ inline constexpr size_t kSfntHeadSize = 4;
 // The refusal of a file whose first bytes are neither a collection header nor
 // an sfnt version of a font, as import_binary_font words it; none for a file
 // that may be a font (a shorter one included: the import says what it lacks).
-std::optional<std::string> refused_sfnt_head(ByteView head);
+std::optional<std::string> refused_sfnt_head(ByteView head, Lang lang);
 
 // The tags of the list for which the font has a table, in list order, each
 // trimmed of surrounding spaces ("SVG " is listed as "SVG").
