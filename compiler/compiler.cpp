@@ -111,7 +111,7 @@ std::pair<int, int> anchor_position(const ufo::GlifAnchor& a, const std::string&
   const double x = std::floor(a.x + 0.5), y = std::floor(a.y + 0.5);
   if (!(x >= INT16_MIN && x <= INT16_MAX) || !(y >= INT16_MIN && y <= INT16_MAX))
     throw_field_range(lang, x >= INT16_MIN && x <= INT16_MAX ? a.y : a.x, INT16_MIN, INT16_MAX,
-                      "ancre " + a.name.value_or(""), glyph);
+                      said(lang, {"ancre {}", "anchor {}"}, a.name.value_or("")), glyph);
   return {static_cast<int>(x), static_cast<int>(y)};
 }
 

@@ -44,7 +44,7 @@ MetricsTable build_hmtx(const std::vector<TtGlyph>& glyphs, Lang lang) {
     if (g.box.empty) records.push_back({g.advance, 0, std::nullopt});
     else records.push_back({g.advance, g.box.x_min, g.box.x_max - g.box.x_min});
   }
-  return build_metrics_table(glyphs, records, "approche gauche", lang);
+  return build_metrics_table(glyphs, records, tr(lang, "approche gauche", "left side bearing"), lang);
 }
 
 }  // namespace quillora::compiler

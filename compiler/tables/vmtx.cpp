@@ -13,7 +13,7 @@ MetricsTable build_vmtx(const std::vector<TtGlyph>& glyphs, Lang lang) {
     if (g.box.empty) records.push_back({g.advance_height, g.vertical_origin, std::nullopt});
     else records.push_back({g.advance_height, g.vertical_origin - g.box.y_max, g.box.y_max - g.box.y_min});
   }
-  return build_metrics_table(glyphs, records, "approche haute", lang);
+  return build_metrics_table(glyphs, records, tr(lang, "approche haute", "top side bearing"), lang);
 }
 
 Bytes build_vhea(const StaticFontInput& in, const MetricsTable& va, Lang lang) {

@@ -272,9 +272,10 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     t.name = g->name;
     t.unicodes = g->unicodes;
     try {
-      t.advance = round_u16(lang, g->advance, "avance", g->name);
-      t.advance_height = round_u16(lang, g->height, "avance verticale", g->name);
-      t.vertical_origin = round_i16(lang, g->vertical_origin.value_or(default_origin), "origine verticale", g->name);
+      t.advance = round_u16(lang, g->advance, tr(lang, "avance", "advance"), g->name);
+      t.advance_height = round_u16(lang, g->height, tr(lang, "avance verticale", "vertical advance"), g->name);
+      t.vertical_origin = round_i16(lang, g->vertical_origin.value_or(default_origin), tr(lang, "origine verticale", "vertical origin"),
+                                     g->name);
     } catch (const FieldRangeError& e) {
       return fail(e.what());
     }

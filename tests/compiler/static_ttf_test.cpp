@@ -166,6 +166,14 @@ TEST(StaticTtf, ValuesBeyondTheirFieldsAreRefused) {
     ASSERT_FALSE(bytes) << c.what;
     EXPECT_EQ(bytes.error().substr(0, std::string_view(c.message).size()), c.message) << c.what;
   }
+  // In English the field is named in English too.
+  StaticFontInput wide = fixtures::small_font();
+  glyph(wide, "O").advance = 70000;
+  BuildOptions english;
+  english.lang = quillora::Lang::En;
+  auto refused = build_static_ttf(wide, english);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().rfind("glyph O: advance 70000", 0), 0u) << refused.error();
   // A component offset beyond 16 bits is drawn into the glyph, which fits.
   StaticFontInput in = fixtures::small_font();
   glyph(in, "acute").contours[0] = fixtures::square(30000, 720, 30100, 800);
