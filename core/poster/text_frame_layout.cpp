@@ -77,7 +77,9 @@ TextLayout layout_text_frame(const TextFrame& frame, const Poster& poster, const
   const ShapingFont& face = text_frame_face(frame, font);
   const std::vector<AxisSetting> location = text_frame_location(frame);
   std::vector<FeatureSetting> features;
-  for (const std::string& tag : frame.features) features.push_back({tag, true});
+  // "-tag" turns off a feature the shaper applies by default.
+  for (const std::string& tag : frame.features)
+    features.push_back(tag.starts_with('-') ? FeatureSetting{tag.substr(1), false} : FeatureSetting{tag, true});
 
   const double units = face.units_per_em();
   const double upm = units >= 1 ? units : 1;

@@ -165,7 +165,9 @@ double text_advance_units(const CardContext& context, Face face, std::string_vie
   const LayoutFont& font = card_face_font(*context.font, face);
   const std::vector<AxisSetting> none;
   double sum = 0;
-  for (const ShapedGlyph& g : font.shape_run(text, {}, face == Face::Font ? context.location : none))
+  const std::vector<FeatureSetting> plain;
+  for (const ShapedGlyph& g : font.shape_run(text, face == Face::Font ? context.font_features : plain,
+                                             face == Face::Font ? context.location : none))
     sum += g.x_advance;
   cache.emplace(std::string(text), sum);
   return sum;
@@ -207,7 +209,28 @@ TextFrame card_text_frame(const CardContext& context, Face face, double x, doubl
   frame.align = align;
   frame.color = {0x11, 0x11, 0x11};
   frame.face = face;
+  if (face == Face::Font) frame.features = frame_feature_strings(context.font_features);
   return frame;
+}
+
+std::vector<std::string> frame_feature_strings(const std::vector<FeatureSetting>& features) {
+  std::vector<std::string> out;
+  for (const FeatureSetting& f : features) out.push_back(f.enabled ? f.tag : "-" + f.tag);
+  return out;
+}
+
+const std::vector<FeatureSetting>& own_form_features() {
+  static const std::vector<FeatureSetting> off{{"calt", false}, {"clig", false}};
+  return off;
+}
+
+CardContext card_front_context(const CardContext& context) {
+  CardContext front = context;
+  front.font_features = own_form_features();
+  // Widths measured with the font's default features do not hold here.
+  front.advance_cache[static_cast<int>(Face::Font) % 3].clear();
+  front.last_counted = {};
+  return front;
 }
 
 std::size_t count_lines(const CardContext& context, Face face, std::string_view text, double width, double size) {
@@ -235,7 +258,7 @@ std::size_t count_lines(const CardContext& context, Face face, std::string_view 
   frame.w = width;
   frame.h = 1'000'000;
   frame.text = std::string(text);
-  if (face == Face::Font) frame.vars = context.facts.location;
+  if (face == Face::Font) frame.vars = context.facts.location, frame.features = frame_feature_strings(context.font_features);
   frame.size = effective_size(face, size);
   frame.leading = 1.2 * frame.size;
   frame.align = Align::Left;

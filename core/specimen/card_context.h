@@ -55,7 +55,22 @@ struct CardContext {
   Poster page;  // the template that lines are counted against
   CardFacts facts;
   double scale = 1;
+  // Features turned on or off in the font's own text, measured and set
+  // alike (the front sets each character in its own form).
+  std::vector<FeatureSetting> font_features;
 };
+
+// The context of a card's front: its characters are set without contextual
+// alternates or ligatures, so that each prints as the font draws it alone
+// (a parenthesis between figures keeps its own form, not the raised one the
+// font puts beside capitals) and reads back under its name.
+CardContext card_front_context(const CardContext& context);
+// The features the front turns off: contextual alternates and ligatures.
+const std::vector<FeatureSetting>& own_form_features();
+
+// A frame's feature strings for the settings: a tag turns a feature on,
+// "-tag" off.
+std::vector<std::string> frame_feature_strings(const std::vector<FeatureSetting>& features);
 
 // The template page: "Affiche", A4 portrait, 15 mm margins, six columns.
 Poster card_template_page();

@@ -155,9 +155,11 @@ CapitalRows split_capitals_rows(const CardContext& context, const std::string& f
   return rows;
 }
 
-Poster build_card_front(const CardContext& context, bool large) {
+Poster build_card_front(const CardContext& given, bool large) {
   // Thousands of single outlines are asked for: each font is opened once.
   const GlyphFaceScope faces;
+  const CardContext front = card_front_context(given);
+  const CardContext& context = front;
   const CardFacts& facts = context.facts;
   const Lang lang = facts.lang();
   const double s = context.scale;
@@ -398,8 +400,10 @@ Poster build_card_front(const CardContext& context, bool large) {
   return page;
 }
 
-std::string card_front_transcription(const CardContext& context) {
+std::string card_front_transcription(const CardContext& given) {
   const GlyphFaceScope faces;
+  const CardContext front = card_front_context(given);
+  const CardContext& context = front;
   const Lang lang = context.facts.lang();
   const Poster page = card_page(context, std::string(card_text::kFrontName.in(lang)));
   const double full = card_front_full_width(context, page);

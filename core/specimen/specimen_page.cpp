@@ -35,8 +35,18 @@ struct PageFrames {
     frame.align = Align::Left;
     frame.color = {0x11, 0x11, 0x11};
     frame.face = face;
+    frame.features = std::move(features);
     page.items.emplace_back(std::move(frame));
   }
+
+  // Characters set each in its own form, as the card's front sets them, so
+  // that they read back under their names.
+  void add_characters(double x, double y, double w, double h, double size, double leading, std::string text) {
+    features = frame_feature_strings(own_form_features());
+    add(Face::Font, x, y, w, h, size, leading, std::move(text));
+  }
+
+  std::vector<std::string> features;  // of the next frame only
 };
 
 
@@ -124,7 +134,7 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
 
   // 3. Alphabets, then figures and the first eight drawn signs.
   const std::string figures = supported_text(context, card_text::kFigures);
-  frames.add(Face::Font, left, top + 62, full, 32, 21, 23, page_alphabets(context));
+  frames.add_characters(left, top + 62, full, 32, 21, 23, page_alphabets(context));
 
   // 4–5. The sample sentences and the frame note, word by word.
   std::string sample = sign_forms_of_words(context, std::string(card_text::kSampleSentences.in(lang)));
@@ -146,11 +156,11 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
     ++taken;
   }
   if (taken == 0) pairs = supported_text(context, "A G R");
-  frames.add(Face::Font, left, top + 146, full, 44, 92, 84, pairs);
+  frames.add_characters(left, top + 146, full, 44, 92, 84, pairs);
 
   // 7. Figures at display size.
   if (const std::string digits = without_spaces(figures); !digits.empty())
-    frames.add(Face::Font, left, top + 196, full, 24, 44, 44, digits);
+    frames.add_characters(left, top + 196, full, 24, 44, 44, digits);
 
   // 8. Rule, 9. footer.
   ShapeItem rule;
