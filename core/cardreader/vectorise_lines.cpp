@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 #include <set>
+#include <span>
 #include <string>
 
 #include "core/cardreader/card_text.h"
@@ -23,6 +24,159 @@ namespace quillora {
 namespace {
 
 double round_away(double v) { return std::round(v); }
+
+// The pieces (8-connected ink) and holes (4-connected paper away from the
+// border) of a w × h mask.
+std::pair<std::size_t, std::size_t> mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> seen(ink.size(), 0);
+  std::vector<std::size_t> stack;
+  std::size_t pieces = 0, holes = 0;
+  for (std::size_t start = 0; start < ink.size(); ++start) {
+    if (seen[start]) continue;
+    const bool is_ink = ink[start] != 0;
+    bool border = false;
+    seen[start] = 1;
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      const std::size_t p = stack.back();
+      stack.pop_back();
+      const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
+      if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) border = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if ((dx == 0 && dy == 0) || (!is_ink && dx != 0 && dy != 0)) continue;
+          const std::int64_t u = x + dx, v = y + dy;
+          if (u < 0 || v < 0 || u >= std::int64_t(w) || v >= std::int64_t(h)) continue;
+          const std::size_t q = std::size_t(v) * w + std::size_t(u);
+          if (!seen[q] && (ink[q] != 0) == is_ink) seen[q] = 1, stack.push_back(q);
+        }
+    }
+    if (is_ink) ++pieces;
+    else if (!border) ++holes;
+  }
+  return {pieces, holes};
+}
+
+// The mark with every point where its ink touches only diagonally (two ink
+// pixels corner to corner, the other two paper) filled at the darker of the
+// two paper pixels, where that pixel is grey rather than paper: a hairline
+// thinner than a pixel comes out of the threshold as a chain of corners, and
+// a tracing along pixel edges would cut it at each. Where both are as light
+// as the paper the corner stays: two strokes that only touch.
+InkMark with_pinches_joined(const InkMark& mark, const GreyScan& scan) {
+  InkMark out = mark;
+  const std::uint32_t w = mark.width(), h = mark.height();
+  if (w < 2 || h < 2 || mark.mask.size() < std::size_t(w) * h || mark.x1 > scan.width || mark.y1 > scan.height) return out;
+  auto grey = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t v = scan.pixels[std::size_t(mark.y0 + y) * scan.width + mark.x0 + x];
+    return scan.light_ink ? 255 - int(v) : int(v);
+  };
+  int threshold = 0;
+  std::vector<int> paper;
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      if (mark.mask[std::size_t(y) * w + x] == 1) threshold = std::max(threshold, grey(x, y) + 1);
+      else paper.push_back(grey(x, y));
+  if (paper.empty()) return out;
+  std::nth_element(paper.begin(), paper.begin() + std::ptrdiff_t(paper.size() * 9 / 10), paper.end());
+  const int light = paper[paper.size() * 9 / 10];
+  if (light <= threshold) return out;
+  const int level = threshold + (light - threshold) * 7 / 8;
+  auto& m = out.mask;
+  auto at = [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t& { return m[std::size_t(y) * w + x]; };
+  // A filled pixel may leave a corner of its own with the pixels before it:
+  // the passes go on while they fill any.
+  for (int pass = 0; pass < 4; ++pass) {
+    bool filled = false;
+    for (std::uint32_t y = 0; y + 1 < h; ++y)
+      for (std::uint32_t x = 0; x + 1 < w; ++x) {
+        const bool a = at(x, y) == 1, b = at(x + 1, y) == 1, c = at(x, y + 1) == 1, d = at(x + 1, y + 1) == 1;
+        std::pair<std::uint32_t, std::uint32_t> p, q;
+        if (a && d && !b && !c) p = {x + 1, y}, q = {x, y + 1};
+        else if (b && c && !a && !d) p = {x, y}, q = {x + 1, y + 1};
+        else continue;
+        const auto [fx, fy] = grey(p.first, p.second) <= grey(q.first, q.second) ? p : q;
+        if (grey(fx, fy) < level) at(fx, fy) = 1, ++out.area, filled = true;
+      }
+    if (!filled) break;
+  }
+  return out;
+}
+
+// Whether the ink threshold decided the shape of the sign: grey a little
+// lighter than the threshold joins its pieces or closes a bowl (a hairline
+// thinner than a pixel, broken where the threshold cut it), or its ink read a
+// little darker opens a counter the threshold filled. The tracing follows the
+// threshold, so such a glyph may have lost a stroke or a counter it has on
+// the paper.
+bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std::size_t index,
+                             std::span<const InkMark> marks) {
+  const SpecimenSign& sign = line.signs[index];
+  const std::uint32_t margin = 2;
+  const std::uint32_t x0 = sign.x0 >= margin ? sign.x0 - margin : 0, y0 = sign.y0 >= margin ? sign.y0 - margin : 0;
+  const std::uint32_t x1 = std::min<std::uint64_t>(std::uint64_t(sign.x1) + margin, scan.width);
+  const std::uint32_t y1 = std::min<std::uint64_t>(std::uint64_t(sign.y1) + margin, scan.height);
+  if (x1 <= x0 + 2 || y1 <= y0 + 2) return false;
+  const std::uint32_t w = x1 - x0, h = y1 - y0;
+  // 1: the sign's ink, 2: the ink of other signs.
+  std::vector<std::uint8_t> owner(std::size_t(w) * h, 0);
+  auto paint = [&](const InkMark& m, std::uint8_t value) {
+    for (std::uint32_t y = std::max(m.y0, y0); y < std::min(m.y1, y1); ++y)
+      for (std::uint32_t x = std::max(m.x0, x0); x < std::min(m.x1, x1); ++x) {
+        const std::size_t i = std::size_t(y - m.y0) * m.width() + (x - m.x0);
+        if (i < m.mask.size() && m.mask[i] == 1 && owner[std::size_t(y - y0) * w + (x - x0)] != 1)
+          owner[std::size_t(y - y0) * w + (x - x0)] = value;
+      }
+  };
+  for (std::size_t j = 0; j < line.signs.size(); ++j)
+    if (j != index)
+      for (std::uint64_t mi : line.signs[j].marks)
+        if (mi < marks.size()) paint(marks[mi], 2);
+  for (std::uint64_t mi : sign.marks)
+    if (mi < marks.size()) paint(marks[mi], 1);
+  auto grey = [&](std::size_t i) {
+    const std::uint8_t v = scan.pixels[std::size_t(y0 + i / w) * scan.width + x0 + i % w];
+    return scan.light_ink ? 255 - int(v) : int(v);
+  };
+  std::vector<int> ink_levels, paper_levels;
+  for (std::size_t i = 0; i < owner.size(); ++i)
+    if (owner[i] != 2) (owner[i] == 1 ? ink_levels : paper_levels).push_back(grey(i));
+  if (ink_levels.empty() || paper_levels.size() < 8) return false;
+  int threshold = 0;
+  for (std::size_t i = 0; i < owner.size(); ++i)
+    if (owner[i] == 1) threshold = std::max(threshold, grey(i) + 1);
+  std::nth_element(paper_levels.begin(), paper_levels.begin() + std::ptrdiff_t(paper_levels.size() * 9 / 10), paper_levels.end());
+  const int paper = paper_levels[paper_levels.size() * 9 / 10];
+  std::nth_element(ink_levels.begin(), ink_levels.begin() + std::ptrdiff_t(ink_levels.size() / 2), ink_levels.end());
+  const int ink = ink_levels[ink_levels.size() / 2];
+  if (paper - ink < 40 || paper <= threshold) return false;
+  const int lighter = threshold + (paper - threshold) * 2 / 5, darker = threshold - (threshold - ink) * 2 / 5;
+  std::vector<std::uint8_t> own(owner.size()), grown(owner.size()), thinned(owner.size());
+  std::vector<std::size_t> stack;
+  for (std::size_t i = 0; i < owner.size(); ++i) {
+    own[i] = owner[i] == 1;
+    thinned[i] = own[i] && grey(i) < darker;
+    if (own[i]) grown[i] = 1, stack.push_back(i);
+  }
+  // The grey next to the sign's ink, lighter than the threshold but well
+  // darker than the paper, reached from its ink.
+  while (!stack.empty()) {
+    const std::size_t p = stack.back();
+    stack.pop_back();
+    const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const std::int64_t u = x + dx, v = y + dy;
+        if (u < 0 || v < 0 || u >= std::int64_t(w) || v >= std::int64_t(h)) continue;
+        const std::size_t q = std::size_t(v) * w + std::size_t(u);
+        if (!grown[q] && owner[q] == 0 && grey(q) < lighter) grown[q] = 1, stack.push_back(q);
+      }
+  }
+  const auto [pieces, holes] = mask_topology(own, w, h);
+  const auto [grown_pieces, grown_holes] = mask_topology(grown, w, h);
+  const std::size_t thinned_holes = mask_topology(thinned, w, h).second;
+  return grown_pieces < pieces || grown_holes != holes || thinned_holes > holes;
+}
 
 // Glyphs whose foot stands flat on the baseline in a Latin font: no round
 // overshoot below it (a, c, e, o, s dip a little under), no descender, no
@@ -435,7 +589,8 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         const MarkPlacement place = [&](Point p) {
           return Point{(double(mark.x0) + p.x - double(sign.x0)) * k + lsb, (base - (double(mark.y0) + p.y)) * k};
         };
-        std::vector<Contour> contours = vectorise_marks(mark, params, place, k);
+        const InkMark joined = scan ? with_pinches_joined(mark, *scan) : mark;
+        std::vector<Contour> contours = vectorise_marks(joined, params, place, k);
         layer.contours.insert(layer.contours.end(), std::make_move_iterator(contours.begin()),
                               std::make_move_iterator(contours.end()));
       }
@@ -495,7 +650,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
                            std::fabs(top - k * (base - double(sign.y0))) > foot_tolerance ||
                            std::fabs(left - lsb) > foot_tolerance ||
                            std::fabs(right - (lsb + k * (double(sign.x1) - double(sign.x0)))) > foot_tolerance;
-        if (crude) card.glyphs_unsure.push_back(name->glyph);
+        if (crude || (scan && threshold_decides_shape(*scan, line, i, marks))) card.glyphs_unsure.push_back(name->glyph);
         if (!script && flat_on_baseline(name->glyph)) {
           ++flat;
           if (std::fabs(foot) > foot_tolerance) {
