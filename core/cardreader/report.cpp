@@ -1,5 +1,7 @@
 #include "core/cardreader/report.h"
 
+#include "core/cardreader/card_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -105,6 +107,20 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
     if (line.alignment && line.alignment->flagged)
       for (const SignName& n : line.named)
         if (listed.insert(n.glyph).second) j.to_check.push_back(n.glyph);
+  // A line of the text that found no line of ink, or a line of large signs
+  // that received no text: the text's lines may have been set one line off,
+  // on ink that is not theirs, so every name is in doubt, and the units of
+  // the unplaced lines are missing.
+  if (!reading.lignes_du_texte_non_placees.empty() || !reading.lignes_non_transcrites.empty()) {
+    for (const SpecimenLine& line : reading.lines)
+      for (const SignName& n : line.named)
+        if (listed.insert(n.glyph).second) j.to_check.push_back(n.glyph);
+    for (const auto& [index, text] : reading.lignes_du_texte_non_placees)
+      for (const std::string& unit : card_line_units(text)) {
+        const std::string glyph = sign_name_for_text(unit, 0).glyph;
+        if (!glyph.empty() && listed.insert(glyph).second) j.to_check.push_back(glyph);
+      }
+  }
   std::set<std::string> names;
   if (card) {
     list(specimen_names_without_glyph(reading, *card));

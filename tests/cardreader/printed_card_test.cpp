@@ -543,6 +543,41 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
   }
 }
 
+// Cards of two more kinds of face: a sans whose contextual alternates
+// raise parentheses and brackets beside capitals and figures (Inter, whose
+// card sets each character in its own form), and a display serif whose
+// hairlines print thinner than a pixel at 300 dpi and come out of the
+// threshold as chains of pixels touching at their corners (Noto Serif
+// Display). At 150 dpi those hairlines are lost altogether and the lines of
+// the text no longer find their ink: nothing of it passes for right.
+TEST(PrintedCard, ContextualFormsAndHairlinesReadBackAsPrinted) {
+  struct Face {
+    const char* path;
+    double dpi;
+    std::size_t least_percent;
+  };
+  const char* inter = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
+  const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
+  for (const Face& face : {Face{inter, 300, 100}, Face{display, 300, 98}, Face{display, 150, 0}}) {
+    SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
+    if (!font_present(face.path)) {
+      std::cout << "skipped: " << face.path << " is not installed\n";
+      continue;
+    }
+    const auto card = print_card_front(face.path, face.dpi);
+    ASSERT_TRUE(card);
+    auto reading = read_specimen_card(card_png(card->scan), card->transcription, CardMetadata{"Face", "", "", "", ""},
+                                      VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    const CardScore score = score_card_reading(*reading, face.path, card->transcription);
+    std::string wrong;
+    for (const std::string& w : score.wrong) wrong += " " + w;
+    EXPECT_GE(score.right() * 100, score.total() * face.least_percent) << wrong;
+    EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    if (!score.wrong.empty()) { EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet"); }
+  }
+}
+
 // A close-up of the sans card with a frame ruled round it (0.5 mm wide, 5 mm
 // inside the edges), the page's edges out of the picture: the perspective is
 // taken out by the frame, and the card reads as well as on its table.

@@ -225,11 +225,15 @@ TEST(SpecimenReport, WrittenForm) {
   card.size_scales = {1.0, std::nan("")};
   card.ascender = 948, card.descender = -352, card.cap_height = 720, card.x_height = 475;
   const std::string text = specimen_report_text(specimen_report_json(reading, card));
-  // The unit "c" found no sign: it is listed to check beside the doubtful "b".
+  // The unit "c" found no sign: it is listed to check beside the doubtful "b",
+  // and so are the units of the line of the text that found no ink.
   const std::string expected = R"({
   "a_verifier": [
     "b",
-    "c"
+    "c",
+    "x",
+    "y",
+    "z"
   ],
   "alignement": [
     {
