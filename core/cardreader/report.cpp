@@ -47,6 +47,18 @@ bool feet_span_line(const SpecimenLine& line) {
   return *hi - *lo > 0.4 * (double(line.signs.back().x1) - double(line.signs.front().x0));
 }
 
+// The pieces of ink nearly every font draws a mark of punctuation in: two
+// for the double quotes and the marks with a dot, one for the single quotes
+// and the comma; none known for the other characters.
+std::size_t usual_pieces(char32_t c) {
+  switch (c) {
+    case U'"': case U'\u201C': case U'\u201D': case U'\u201E': case U':': case U';': case U'!': case U'?':
+    case U'\u00A1': case U'\u00BF': return 2;
+    case U'\'': case U'\u2018': case U'\u2019': case U'\u201A': case U',': return 1;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 std::string specimen_status(const VectorisedCard& card) {
@@ -101,6 +113,17 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
       if (listed.insert(name).second) j.to_check.push_back(name);
   };
   list(specimen_names_to_check(reading));
+  // A quote or a mark with a dot named on more or fewer pieces than such a
+  // mark has: in a run of quotes, it took a piece of a neighbour or gave one
+  // away, so the names on either side of it are listed too.
+  for (const SpecimenLine& line : reading.lines)
+    for (std::size_t k = 0; k < line.named.size(); ++k) {
+      const SignName& n = line.named[k];
+      const std::size_t usual = n.single ? usual_pieces(n.ch) : 0;
+      if (!usual || n.sign >= line.signs.size() || line.signs[n.sign].marks.size() == usual) continue;
+      for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m)
+        if (listed.insert(line.named[m].glyph).second) j.to_check.push_back(line.named[m].glyph);
+    }
   // A line flagged as a whole (dear, or with units that found no sign) may
   // have any of its names on the wrong sign.
   for (const SpecimenLine& line : reading.lines)

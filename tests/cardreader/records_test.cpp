@@ -190,6 +190,29 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
     c.card.glyphs_unsure = {"E", "q"};
     cases.push_back(std::move(c));
   }
+  {
+    Case c{"a line of the text that found no ink lists every name", clean, full, with(letters('a'), letters('A'))};
+    c.reading.lignes_du_texte_non_placees = {{2, "xy"}};
+    cases.push_back(std::move(c));
+  }
+  {
+    // “ ” ‘ ’, the first on one piece: it gave one to its neighbour or lost it.
+    const std::vector<std::string> quotes{"quotedblleft", "quotedblright", "quoteleft", "quoteright"};
+    Case c{"a double quote on one piece lists it and its neighbours", clean, card_named(with(with(letters('A'), letters('a')), quotes)),
+           {"quotedblleft", "quotedblright"}};
+    SpecimenLine line;
+    const std::pair<const char*, std::size_t> signs[] = {{"\u201C", 1}, {"\u201D", 2}, {"\u2018", 1}, {"\u2019", 1}};
+    for (const auto& [text, pieces] : signs) {
+      line.named.push_back(sign_name_for_text(text, line.signs.size()));
+      line.signs.emplace_back().marks.assign(pieces, 0);
+    }
+    c.reading.lines.push_back(line);
+    cases.push_back(c);
+    c.what = "quotes on as many pieces as such marks have list none";
+    c.reading.lines.back().signs[0].marks.assign(2, 0);
+    c.to_check = {};
+    cases.push_back(std::move(c));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const SpecimenJudgement j = judge_specimen_reading(c.reading, &c.card);
