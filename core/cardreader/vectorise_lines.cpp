@@ -187,6 +187,31 @@ bool flat_on_baseline(const std::string& name) {
   return name == "one" || name == "two";
 }
 
+// The row under a flat-footed sign's foot: the bottom of its box, unless its
+// lowest rows hold much less ink than the rows of the foot above them (a
+// speck of dust stuck under the foot), which are then left out.
+double flat_foot_row(const SpecimenSign& sign, std::span<const InkMark> marks) {
+  const std::uint32_t h = sign.y1 - sign.y0;
+  if (h < 8) return double(sign.y1);
+  std::vector<std::uint32_t> count(h, 0);
+  for (std::uint64_t mi : sign.marks) {
+    if (mi >= marks.size()) continue;
+    const InkMark& m = marks[mi];
+    for (std::uint32_t y = 0; y < m.height(); ++y) {
+      if (m.y0 + y < sign.y0 || m.y0 + y >= sign.y1) continue;
+      for (std::uint32_t x = 0; x < m.width(); ++x) count[m.y0 + y - sign.y0] += m.mask[std::size_t(y) * m.width() + x] == 1;
+    }
+  }
+  // The foot's ink: the median row of the lowest quarter of the sign.
+  std::vector<std::uint32_t> low(count.end() - std::ptrdiff_t(h / 4), count.end());
+  std::nth_element(low.begin(), low.begin() + std::ptrdiff_t(low.size() / 2), low.end());
+  const std::uint32_t foot = low[low.size() / 2];
+  std::uint32_t bottom = h;
+  // At most a tenth of the sign's height is left out.
+  while (bottom > h - h / 10 && 2 * count[bottom - 1] < foot) --bottom;
+  return double(sign.y0 + bottom);
+}
+
 // Whether the line's signs are the capitals of a script whose swashes reach
 // over their neighbours.
 bool joined_line(const SpecimenLine& line) {
@@ -200,7 +225,7 @@ bool joined_line(const SpecimenLine& line) {
 // baseline as a round bowl does, a little further (about 2 % of the line's
 // height); the feet of its letters, raised by that much, stand on it. The
 // fit through them leaves out a descender (the J's loop).
-std::vector<Point> baseline_feet(const SpecimenLine& line) {
+std::vector<Point> baseline_feet(const SpecimenLine& line, std::span<const InkMark> marks) {
   std::vector<Point> points;
   if (joined_line(line)) {
     std::vector<double> heights;
@@ -216,7 +241,7 @@ std::vector<Point> baseline_feet(const SpecimenLine& line) {
   for (const SignName& n : line.named)
     if (flat_on_baseline(n.glyph) && n.sign < line.signs.size()) {
       const SpecimenSign& s = line.signs[n.sign];
-      points.push_back({(double(s.x0) + double(s.x1)) / 2, double(s.y1)});
+      points.push_back({(double(s.x0) + double(s.x1)) / 2, flat_foot_row(s, marks)});
     }
   return points;
 }
@@ -328,7 +353,7 @@ std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading)
   std::vector<std::pair<double, std::size_t>> slopes;
   std::size_t weight = 0;
   for (const SpecimenLine& line : reading.lines) {
-    feet.push_back(baseline_feet(line));
+    feet.push_back(baseline_feet(line, reading.marks));
     if (spans_line(feet.back(), line, 0.4)) {
       slopes.emplace_back(fit_line_robust(feet.back()).second, feet.back().size());
       weight += feet.back().size();

@@ -384,6 +384,18 @@ TEST(PrintedCard, SpecimenPageReadWithoutTextFlagsWhatItGotWrong) {
   if (!score.wrong.empty()) { EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier"); }
 }
 
+// The card as a scanner gives it back: as printed, or turned by `angle`
+// degrees with grey noise and specks of dust.
+std::vector<std::uint8_t> scanned_turned(const GreyScan& printed, double angle) {
+  RenderedPage page{printed, {}};
+  if (angle != 0) {
+    rotate_page(page, angle);
+    add_grey_noise(page.scan, 6, 3);
+    add_specks(page.scan, 200, 5);
+  }
+  return card_png(page.scan);
+}
+
 // Letters (lowercase, capitals, ligatures), figures and signs of a card's
 // reading: how many there are and how many came back right.
 struct GroupScore {
@@ -521,13 +533,7 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
     SCOPED_TRACE(std::to_string(scan.dpi) + " dpi " + std::to_string(scan.angle) + "\u00B0");
     const auto card = print_card_front(kRsfsScript, scan.dpi);
     ASSERT_TRUE(card);
-    RenderedPage page{card->scan, {}};
-    if (scan.angle != 0) {
-      rotate_page(page, scan.angle);
-      add_grey_noise(page.scan, 6, 3);
-      add_specks(page.scan, 200, 5);
-    }
-    auto reading = read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Script", "", "", "", ""},
+    auto reading = read_specimen_card(scanned_turned(card->scan, scan.angle), card->transcription, CardMetadata{"Script", "", "", "", ""},
                                       VecParams{}, {}, Lang::Fr);
     ASSERT_TRUE(reading) << reading.error();
     std::size_t named = 0;
@@ -543,22 +549,26 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
   }
 }
 
-// Cards of two more kinds of face: a sans whose contextual alternates
-// raise parentheses and brackets beside capitals and figures (Inter, whose
-// card sets each character in its own form), and a display serif whose
-// hairlines print thinner than a pixel at 300 dpi and come out of the
-// threshold as chains of pixels touching at their corners (Noto Serif
-// Display). At 150 dpi those hairlines are lost altogether and the lines of
-// the text no longer find their ink: nothing of it passes for right.
-TEST(PrintedCard, ContextualFormsAndHairlinesReadBackAsPrinted) {
+// Cards of more kinds of face: a sans whose contextual alternates raise
+// parentheses and brackets beside capitals and figures (Inter, whose card
+// sets each character in its own form); a display serif whose hairlines
+// print thinner than a pixel at 300 dpi and come out of the threshold as
+// chains of pixels touching at their corners (Noto Serif Display; at 150
+// dpi those hairlines are lost altogether and the lines of the text no
+// longer find their ink: nothing of it passes for right); and a bold sans
+// scanned turned, with noise and specks, one of which sticks under the foot
+// of its 2, the line of figures holding no other flat foot but the 1's.
+TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
   struct Face {
     const char* path;
-    double dpi;
+    double dpi, angle;
     std::size_t least_percent;
   };
   const char* inter = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
-  for (const Face& face : {Face{inter, 300, 100}, Face{display, 300, 98}, Face{display, 150, 0}}) {
+  const char* bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
+  for (const Face& face :
+       {Face{inter, 300, 0, 100}, Face{display, 300, 0, 98}, Face{display, 150, 0, 0}, Face{bold, 300, -3, 100}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
     if (!font_present(face.path)) {
       std::cout << "skipped: " << face.path << " is not installed\n";
@@ -566,7 +576,7 @@ TEST(PrintedCard, ContextualFormsAndHairlinesReadBackAsPrinted) {
     }
     const auto card = print_card_front(face.path, face.dpi);
     ASSERT_TRUE(card);
-    auto reading = read_specimen_card(card_png(card->scan), card->transcription, CardMetadata{"Face", "", "", "", ""},
+    auto reading = read_specimen_card(scanned_turned(card->scan, face.angle), card->transcription, CardMetadata{"Face", "", "", "", ""},
                                       VecParams{}, {}, Lang::Fr);
     ASSERT_TRUE(reading) << reading.error();
     const CardScore score = score_card_reading(*reading, face.path, card->transcription);
