@@ -87,8 +87,9 @@ void settle_severed_pieces(const InkMark& mark, CutSides& side) {
   const int radius = std::max(1, int(std::ceil(stroke / 2)));
   for (const std::uint8_t here : {std::uint8_t(1), std::uint8_t(2)}) {
     const std::uint8_t there = here == 1 ? 2 : 1;
-    // The 8-connected pieces of this side, with their area and box, and
-    // whether they touch the other side's ink.
+    // The 8-connected pieces of this side (the ink it shares with the other
+    // side included), with their area and box, and whether they touch the
+    // other side's own ink.
     struct Piece {
       std::size_t area = 0;
       std::uint32_t x0, y0, x1, y1;
@@ -98,7 +99,7 @@ void settle_severed_pieces(const InkMark& mark, CutSides& side) {
     std::vector<Piece> pieces(1);
     std::vector<std::size_t> stack;
     for (std::size_t i = 0; i < n; ++i) {
-      if (side[i] != here || label[i]) continue;
+      if (!(side[i] & here) || label[i]) continue;
       const std::uint32_t id = std::uint32_t(pieces.size());
       Piece p{0, std::uint32_t(i % w), std::uint32_t(i / w), std::uint32_t(i % w + 1), std::uint32_t(i / w + 1), false};
       label[i] = id, stack.assign(1, i);
@@ -110,7 +111,7 @@ void settle_severed_pieces(const InkMark& mark, CutSides& side) {
         p.x0 = std::min(p.x0, j), p.x1 = std::max(p.x1, j + 1), p.y0 = std::min(p.y0, k), p.y1 = std::max(p.y1, k + 1);
         neighbours(at, [&](std::size_t q) {
           p.touches = p.touches || side[q] == there;
-          if (side[q] == here && !label[q]) label[q] = id, stack.push_back(q);
+          if ((side[q] & here) && !label[q]) label[q] = id, stack.push_back(q);
         });
       }
       pieces.push_back(p);
@@ -151,7 +152,8 @@ void settle_severed_pieces(const InkMark& mark, CutSides& side) {
       if (route.empty()) {
         for (std::uint32_t k = p.y0; k < p.y1; ++k)
           for (std::uint32_t j = p.x0; j < p.x1; ++j)
-            if (label[std::size_t(k) * w + j] == id) side[std::size_t(k) * w + j] = there;
+            if (label[std::size_t(k) * w + j] == id && side[std::size_t(k) * w + j] == here)
+              side[std::size_t(k) * w + j] = there;
         continue;
       }
       for (std::size_t at : route) {
