@@ -12,14 +12,15 @@ namespace quillora {
 
 namespace {
 
-// The ink pixels of `mark` on one side of the cut as a mark of their own box.
-std::optional<InkMark> part_of(const InkMark& mark, double c, double s, bool left) {
+// The ink pixels of `mark` for which `keep(column, row)` holds, as a mark of
+// their own box; nothing when there are none.
+template <class Keep>
+std::optional<InkMark> part_where(const InkMark& mark, Keep keep) {
   const std::uint32_t w = mark.width(), h = mark.height();
   std::uint32_t x0 = w, y0 = h, x1 = 0, y1 = 0, count = 0;
   auto inside = [&](std::uint32_t j, std::uint32_t k) {
     const std::size_t i = std::size_t(k) * w + j;
-    if (i >= mark.mask.size() || mark.mask[i] != 1) return false;
-    return (double(j) < c + s * double(h - 1 - k)) == left;
+    return i < mark.mask.size() && mark.mask[i] == 1 && keep(j, k);
   };
   for (std::uint32_t k = 0; k < h; ++k)
     for (std::uint32_t j = 0; j < w; ++j)
@@ -56,10 +57,124 @@ std::pair<double, double> least_squares(const std::vector<Point>& points) {
 
 namespace {
 
+// The ink of a mark shared out by a cut: 1 on the left, 2 on the right, 3
+// on both sides, 0 where there is no ink.
+using CutSides = std::vector<std::uint8_t>;
+
+// Settles the pieces that a cut severed from their stroke. A piece of one
+// side that is not joined to the main body of that side but touches the
+// other side's ink is the end of a stroke cut through. A short one (under
+// three stroke widths) goes to the side it touches. A long one keeps its
+// side: it is the end of a swash that reaches under the neighbouring letter
+// and joins its own letter only where the two overlap. The route through
+// the other side's ink from the piece back to its own side's main body (the
+// rest of the swash, as wide as a stroke) is then given to both sides: the
+// pixels that two strokes share belong to each, and each letter keeps the
+// stroke that runs through the shared zone.
+void settle_severed_pieces(const InkMark& mark, CutSides& side) {
+  const std::uint32_t w = mark.width(), h = mark.height();
+  const std::size_t n = std::size_t(w) * h, none = n;
+  auto neighbours = [&](std::size_t at, auto&& visit) {
+    const std::int64_t j = std::int64_t(at % w), k = std::int64_t(at / w);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const std::int64_t nj = j + dx, nk = k + dy;
+        if ((dx || dy) && nj >= 0 && nk >= 0 && nj < std::int64_t(w) && nk < std::int64_t(h))
+          visit(std::size_t(nk) * w + std::size_t(nj));
+      }
+  };
+  const double stroke = std::max(1.0, mark_stroke_width(mark));
+  const int radius = std::max(1, int(std::ceil(stroke / 2)));
+  for (const std::uint8_t here : {std::uint8_t(1), std::uint8_t(2)}) {
+    const std::uint8_t there = here == 1 ? 2 : 1;
+    // The 8-connected pieces of this side (the ink it shares with the other
+    // side included), with their area and box, and whether they touch the
+    // other side's own ink.
+    struct Piece {
+      std::size_t area = 0;
+      std::uint32_t x0, y0, x1, y1;
+      bool touches = false;
+    };
+    std::vector<std::uint32_t> label(n, 0);
+    std::vector<Piece> pieces(1);
+    std::vector<std::size_t> stack;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(side[i] & here) || label[i]) continue;
+      const std::uint32_t id = std::uint32_t(pieces.size());
+      Piece p{0, std::uint32_t(i % w), std::uint32_t(i / w), std::uint32_t(i % w + 1), std::uint32_t(i / w + 1), false};
+      label[i] = id, stack.assign(1, i);
+      while (!stack.empty()) {
+        const std::size_t at = stack.back();
+        stack.pop_back();
+        ++p.area;
+        const std::uint32_t j = std::uint32_t(at % w), k = std::uint32_t(at / w);
+        p.x0 = std::min(p.x0, j), p.x1 = std::max(p.x1, j + 1), p.y0 = std::min(p.y0, k), p.y1 = std::max(p.y1, k + 1);
+        neighbours(at, [&](std::size_t q) {
+          p.touches = p.touches || side[q] == there;
+          if ((side[q] & here) && !label[q]) label[q] = id, stack.push_back(q);
+        });
+      }
+      pieces.push_back(p);
+    }
+    if (pieces.size() < 3) continue;
+    std::uint32_t main = 1;
+    for (std::uint32_t id = 2; id < pieces.size(); ++id)
+      if (pieces[id].area > pieces[main].area) main = id;
+    std::vector<std::size_t> from(n, none), queue;
+    for (std::uint32_t id = 1; id < pieces.size(); ++id) {
+      const Piece& p = pieces[id];
+      if (id == main || !p.touches) continue;  // a piece of its own, such as a dot, stays
+      std::vector<std::size_t> route;
+      if (double(std::max(p.x1 - p.x0, p.y1 - p.y0)) >= 3 * stroke) {
+        std::fill(from.begin(), from.end(), none);
+        queue.clear();
+        for (std::uint32_t k = p.y0; k < p.y1; ++k)
+          for (std::uint32_t j = p.x0; j < p.x1; ++j)
+            if (label[std::size_t(k) * w + j] == id)
+              neighbours(std::size_t(k) * w + j, [&](std::size_t q) {
+                if (side[q] == there && from[q] == none) from[q] = q, queue.push_back(q);
+              });
+        for (std::size_t head = 0; head < queue.size() && route.empty(); ++head) {
+          const std::size_t at = queue[head];
+          bool beside = false;
+          neighbours(at, [&](std::size_t q) { beside = beside || label[q] == main; });
+          if (beside)
+            for (std::size_t r = at;; r = from[r]) {
+              route.push_back(r);
+              if (from[r] == r) break;
+            }
+          else
+            neighbours(at, [&](std::size_t q) {
+              if (side[q] == there && from[q] == none) from[q] = at, queue.push_back(q);
+            });
+        }
+      }
+      if (route.empty()) {
+        for (std::uint32_t k = p.y0; k < p.y1; ++k)
+          for (std::uint32_t j = p.x0; j < p.x1; ++j)
+            if (label[std::size_t(k) * w + j] == id && side[std::size_t(k) * w + j] == here)
+              side[std::size_t(k) * w + j] = there;
+        continue;
+      }
+      for (std::size_t at : route) {
+        const std::int64_t j = std::int64_t(at % w), k = std::int64_t(at / w);
+        const std::int64_t top = std::max<std::int64_t>(0, k - radius), bottom = std::min<std::int64_t>(h - 1, k + radius);
+        const std::int64_t left = std::max<std::int64_t>(0, j - radius), right = std::min<std::int64_t>(w - 1, j + radius);
+        for (std::int64_t nk = top; nk <= bottom; ++nk)
+          for (std::int64_t nj = left; nj <= right; ++nj) {
+            std::uint8_t& s = side[std::size_t(nk) * w + std::size_t(nj)];
+            if (s == there) s = 3;
+          }
+      }
+    }
+  }
+}
+
 // The parts of `mark` on both sides of the straight cut, vertical or leaning
 // as an italic stroke, that crosses the least ink between columns lo and hi
-// of its box (ties towards column x). Nothing for a mark narrower than 6
-// pixels, an empty window or a cut that leaves one side without ink.
+// of its box (ties towards column x), with the pieces of strokes it strands
+// settled. Nothing for a mark narrower than 6 pixels, an empty window or a
+// cut that leaves one side without ink.
 std::optional<std::pair<InkMark, InkMark>> cut_mark(const InkMark& mark, double x, double lo, double hi) {
   const std::uint32_t w = mark.width(), h = mark.height();
   if (w < 6 || h == 0) return std::nullopt;
@@ -83,8 +198,19 @@ std::optional<std::pair<InkMark, InkMark>> cut_mark(const InkMark& mark, double 
         best_score = score, best_c = c, best_s = s;
       }
     }
-  std::optional<InkMark> left = part_of(mark, best_c, best_s, true);
-  std::optional<InkMark> right = part_of(mark, best_c, best_s, false);
+  CutSides side(std::size_t(w) * h, 0);
+  for (std::uint32_t k = 0; k < h; ++k)
+    for (std::uint32_t j = 0; j < w; ++j) {
+      const std::size_t i = std::size_t(k) * w + j;
+      if (i < mark.mask.size() && mark.mask[i] == 1)
+        side[i] = double(j) < best_c + best_s * double(h - 1 - k) ? 1 : 2;
+    }
+  settle_severed_pieces(mark, side);
+  auto on = [&](std::uint8_t which) {
+    return [&side, w, which](std::uint32_t j, std::uint32_t k) { return (side[std::size_t(k) * w + j] & which) != 0; };
+  };
+  std::optional<InkMark> left = part_where(mark, on(1));
+  std::optional<InkMark> right = part_where(mark, on(2));
   if (!left || !right) return std::nullopt;
   return std::pair{std::move(*left), std::move(*right)};
 }

@@ -15,8 +15,13 @@ namespace quillora {
 // Cuts the mark near the share `ratio` of its width along the straight cut,
 // vertical or leaning as an italic stroke, that crosses the least ink (ties
 // towards the target column). Nothing for a mark narrower than 6 pixels, an
-// empty search window or a cut that leaves one side without ink. The parts
-// come left then right, each on its own ink box.
+// empty search window or a cut that leaves one side without ink. A piece
+// of a stroke that the cut strands apart from the rest of its side goes with
+// the letter it belongs to: a short one to the side it touches; a long one,
+// the free end of a swash that reaches under the neighbouring letter, stays
+// and takes with it the rest of the swash back to its letter, which both
+// parts then hold (their ink may overlap there). The parts come left then
+// right, each on its own ink box.
 std::optional<std::pair<InkMark, InkMark>> split_mark(const InkMark& mark, double ratio);
 
 // Cuts the marks that bridge two lines of writing (a descender of one line

@@ -29,7 +29,8 @@ std::optional<std::pair<SpecimenSign, SpecimenSign>> split_sign(std::vector<InkM
 // Cuts a sign (or a run of signs) at scan column `column`, inside which the
 // boundary between two printed characters falls: the widest of its marks
 // whose box spans the column is split along the straight cut crossing the
-// least ink within `reach` pixels of it (ties towards it), the parts and the
+// least ink within `reach` pixels of it (ties towards it), the pieces of
+// strokes it strands settled as split_mark settles them, the parts and the
 // other marks shared out as split_sign does. Nothing, with `marks` unchanged,
 // when no mark spans the column or the cut leaves one side without ink.
 std::optional<std::pair<SpecimenSign, SpecimenSign>> split_sign_at(std::vector<InkMark>& marks,

@@ -501,10 +501,11 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
       ASSERT_TRUE(scan);
       const GroupScore scanned = group_score(score_card_reading(*scan, face.path, card->transcription));
       // Every capital is named right on both; the clean scan brings back
-      // all but the four letters run into one sign (T U V W, cut by the
-      // reader and flagged) as printed, the photo all but two or three more, whose
-      // hairline loops close up under its blur (flagged too).
-      EXPECT_GE(scanned.right[0] + 4, scanned.total[0]) << wrong;
+      // all but two of the four letters run into one sign (V and W of
+      // T U V W, cut by the reader and flagged) as printed, the photo all
+      // but two or three more, whose hairline loops close up under its blur
+      // (flagged too).
+      EXPECT_GE(scanned.right[0] + 2, scanned.total[0]) << wrong;
       EXPECT_GE(got.right[0] * 100, got.total[0] * 75) << wrong;
     } else {
       for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << groups[g] << ":" << wrong;
@@ -517,19 +518,21 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
 // The script's card scanned at 150, 200 and 300 dpi, clean, and turned with
 // grey noise and specks: its capitals, whose swashes reach over their
 // neighbours and whose F has a top stroke of its own, are named in order;
-// all but the few that come back unlike the print (four letters run into
-// one sign and cut by the reader, small hairline loops that close up at
-// 150 dpi, and more of both once turned) stand as printed, on their
-// baseline, and those few are listed to check. At 200 dpi the card's label
-// over the band ("Jeu de caractères") stands within reach of the first
-// line's accents, and stays out of its capitals.
+// all but the few that come back unlike the print (of the four letters run
+// into one sign and cut by the reader, V and W, whose narrow counters the
+// scan does not keep open; small hairline loops that close up at 150 dpi,
+// and more of both once turned) stand as printed, on their baseline, and
+// those few are listed to check. U, whose hook reaches under the bar of T
+// and joins U only where the two overlap, comes back with its hook. At 200
+// dpi the card's label over the band ("Jeu de caractères") stands within
+// reach of the first line's accents, and stays out of its capitals.
 TEST(PrintedCard, AScriptCardNamesItsCapitals) {
   if (!font_present(kRsfsScript)) GTEST_SKIP() << "the rsfs script (fonts-lyx) is not installed";
   struct Scan {
     double dpi, angle;
     std::size_t least;
   };
-  for (const Scan& scan : {Scan{300, 0, 23}, Scan{200, 0, 23}, Scan{150, 0, 19}, Scan{300, -3, 23}, Scan{150, 1.5, 13}}) {
+  for (const Scan& scan : {Scan{300, 0, 24}, Scan{200, 0, 24}, Scan{150, 0, 20}, Scan{300, -3, 24}, Scan{150, 1.5, 14}}) {
     SCOPED_TRACE(std::to_string(scan.dpi) + " dpi " + std::to_string(scan.angle) + "\u00B0");
     const auto card = print_card_front(kRsfsScript, scan.dpi);
     ASSERT_TRUE(card);

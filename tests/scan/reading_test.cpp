@@ -233,6 +233,109 @@ TEST(MarkSplit, CutsThroughTheThinnestBridge) {
   EXPECT_FALSE(split_mark(solid(0, 0, 40, 3), 1.2));               // the window lies past the mark
 }
 
+// The ink of `part` at page pixel (x, y).
+bool inks(const InkMark& part, std::uint32_t x, std::uint32_t y) {
+  if (x < part.x0 || y < part.y0 || x >= part.x1 || y >= part.y1) return false;
+  return part.mask[std::size_t(y - part.y0) * part.width() + (x - part.x0)] == 1;
+}
+
+// The 8-connected pieces of a mark's ink.
+std::size_t ink_pieces(const InkMark& m) {
+  const std::uint32_t w = m.width(), h = m.height();
+  std::vector<bool> seen(std::size_t(w) * h, false);
+  std::size_t pieces = 0;
+  for (std::size_t start = 0; start < seen.size(); ++start) {
+    if (m.mask[start] != 1 || seen[start]) continue;
+    ++pieces;
+    std::vector<std::size_t> stack{start};
+    seen[start] = true;
+    while (!stack.empty()) {
+      const std::size_t at = stack.back();
+      stack.pop_back();
+      const std::int64_t x = std::int64_t(at % w), y = std::int64_t(at / w);
+      for (std::int64_t ny = y - 1; ny <= y + 1; ++ny)
+        for (std::int64_t nx = x - 1; nx <= x + 1; ++nx) {
+          if (nx < 0 || ny < 0 || nx >= std::int64_t(w) || ny >= std::int64_t(h)) continue;
+          const std::size_t q = std::size_t(ny) * w + std::size_t(nx);
+          if (m.mask[q] == 1 && !seen[q]) seen[q] = true, stack.push_back(q);
+        }
+    }
+  }
+  return pieces;
+}
+
+// A cut through two joined letters leaves no piece of a stroke stranded on
+// the wrong side. 'L' and 'R' draw the ink of the letter on the left and on
+// the right of the cut, '+' ink that may go either way; each part must hold
+// all of its letter's ink, in one piece. The swash: the right letter's hook hangs from where its top stroke
+// overlaps the left letter's bar, reaches under the bar and ends free, so
+// that no straight cut parts the two; the left letter keeps the ink the two
+// share. The tail: the left letter's foot runs past the cut, and its tip
+// goes back to it.
+TEST(MarkSplit, AStrokeCutThroughStaysWithItsLetter) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"swash",
+       {"LLLLLLLLLLLLLRRRRRRRRRRRRRR",
+        "LLLLLLLLLLLLLRRRRRRRRRRRRRR",
+        "LLLLLLLLLLLLRR..........RRR",
+        "LLLLLLLLLLLLRR..........RRR",
+        "LLLLLLLLLLLLRR..........RRR",
+        "LLL.........RR.....RR...RRR",
+        "LLL.........RR.....RR...RRR",
+        "LLL.........RR.....RR...RRR",
+        "LLL.........RR.....RR...RRR",
+        "LLL.........RR.....RR...RRR",
+        "LLL.........RR.....RR...RRR",
+        "LLL.........RR.....RR...RRR",
+        "LLL.........RR.....RR...RRR",
+        "LLL.........RRRRRRRRR...RRR",
+        "LLL.........RRRRRRRRR...RRR",
+        "LLL.....................RRR",
+        "LLL.....................RRR",
+        "LLL.....................RRR"}},
+      {"tail",
+       {"LLL++++++++++RRRR",
+        "LLL++++++++++RRRR",
+        "LLL...........RRR",
+        "LLL...........RRR",
+        "LLL...........RRR",
+        "LLL...........RRR",
+        "LLL...........RRR",
+        "LLL...........RRR",
+        "LLL...........RRR",
+        "LLL...........RRR",
+        "LLL...........RRR",
+        "LLL...........RRR",
+        "LLL...........RRR",
+        "LLLLLLLLL.....RRR",
+        "LLLLLLLLLLLLL.RRR",
+        "LLLLLLLLLLLLL.RRR"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> ink = c.rows;
+    for (std::string& row : ink)
+      for (char& ch : row) ch = ch == '.' ? '.' : '#';
+    const InkMark joined = drawn(ink, 40, 20);
+    const auto parts = split_mark(joined, 0.5);
+    ASSERT_TRUE(parts);
+    const auto& [left, right] = *parts;
+    for (std::uint32_t y = 0; y < c.rows.size(); ++y)
+      for (std::uint32_t x = 0; x < c.rows[y].size(); ++x) {
+        const char letter = c.rows[y][x];
+        if (letter == 'L') EXPECT_TRUE(inks(left, 40 + x, 20 + y)) << x << "," << y;
+        if (letter == 'R') EXPECT_TRUE(inks(right, 40 + x, 20 + y)) << x << "," << y;
+        if (letter == '+') EXPECT_TRUE(inks(left, 40 + x, 20 + y) || inks(right, 40 + x, 20 + y)) << x << "," << y;
+      }
+    EXPECT_EQ(ink_pieces(left), 1u);
+    EXPECT_EQ(ink_pieces(right), 1u);
+  }
+}
+
 // Ink pixels gathered into one mark of their box.
 InkMark mark_of(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pixels) {
   std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
