@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/cardreader/card_text.h"
+#include "core/scan/closed_counters.h"
 #include "core/scan/grey_rows.h"
 #include "core/scan/ink_segment.h"
 #include "core/scan/mark_split.h"
@@ -271,6 +272,9 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   band.marks = segment_marks(strip, band.threshold);
   // A descender run into a quote of the line below is cut between the lines.
   split_line_bridges(band.marks);
+  // Small loops whose hairlines the threshold ran together come back from
+  // the grey.
+  open_closed_counters(strip, band.threshold, band.marks);
   // Specks go, but not the smallest printed parts: a period or the dot of an
   // i is about a tenth of the large characters' height across (some 4 pixels
   // at 150 dpi), a speck of dust a pixel or two.

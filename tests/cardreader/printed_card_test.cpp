@@ -507,7 +507,9 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
 // neighbours and whose F has a top stroke of its own, are named in order;
 // all but the few that come back unlike the print (four letters run into
 // one sign and cut by the reader, small hairline loops that close up at
-// 150 dpi, and more of both once turned) stand as printed, on their
+// 150 dpi darker than halfway to the paper or that meet the outside at a
+// pixel's corner, and more of both once turned; the loops that the
+// threshold alone closed come back from the grey) stand as printed, on their
 // baseline, and those few are listed to check. At 200 dpi the card's label
 // over the band ("Jeu de caractères") stands within reach of the first
 // line's accents, and stays out of its capitals.
@@ -517,7 +519,7 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
     double dpi, angle;
     std::size_t least;
   };
-  for (const Scan& scan : {Scan{300, 0, 23}, Scan{200, 0, 23}, Scan{150, 0, 19}, Scan{300, -3, 23}, Scan{150, 1.5, 13}}) {
+  for (const Scan& scan : {Scan{300, 0, 23}, Scan{200, 0, 23}, Scan{150, 0, 20}, Scan{300, -3, 23}, Scan{150, 1.5, 14}}) {
     SCOPED_TRACE(std::to_string(scan.dpi) + " dpi " + std::to_string(scan.angle) + "\u00B0");
     const auto card = print_card_front(kRsfsScript, scan.dpi);
     ASSERT_TRUE(card);
