@@ -272,15 +272,15 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   band.marks = segment_marks(strip, band.threshold);
   // A descender run into a quote of the line below is cut between the lines.
   split_line_bridges(band.marks);
-  // Small loops whose hairlines the threshold ran together come back from
-  // the grey.
-  open_closed_counters(strip, band.threshold, band.marks);
   // Specks go, but not the smallest printed parts: a period or the dot of an
   // i is about a tenth of the large characters' height across (some 4 pixels
   // at 150 dpi), a speck of dust a pixel or two.
   const double side = 0.07 * band.char_height;
   const std::uint64_t min_area = std::uint64_t(std::max(side * side, 5.0));
   std::erase_if(band.marks, [&](const InkMark& m) { return m.area <= min_area; });
+  // Small loops whose hairlines the threshold ran together come back from
+  // the grey (the marks still in the strip's rows).
+  open_closed_counters(strip, band.threshold, band.marks);
   for (InkMark& m : band.marks) m.y0 += band.top, m.y1 += band.top;
   assign_mark_lines(band.marks);
   return band;
