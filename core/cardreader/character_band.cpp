@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/cardreader/card_text.h"
+#include "core/scan/closed_counters.h"
 #include "core/scan/grey_rows.h"
 #include "core/scan/ink_segment.h"
 #include "core/scan/mark_split.h"
@@ -277,6 +278,9 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   const double side = 0.07 * band.char_height;
   const std::uint64_t min_area = std::uint64_t(std::max(side * side, 5.0));
   std::erase_if(band.marks, [&](const InkMark& m) { return m.area <= min_area; });
+  // Small loops whose hairlines the threshold ran together come back from
+  // the grey (the marks still in the strip's rows).
+  open_closed_counters(strip, band.threshold, band.marks);
   for (InkMark& m : band.marks) m.y0 += band.top, m.y1 += band.top;
   assign_mark_lines(band.marks);
   return band;

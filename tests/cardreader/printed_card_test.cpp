@@ -520,8 +520,10 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
 // neighbours and whose F has a top stroke of its own, are named in order;
 // all but the few that come back unlike the print (of the four letters run
 // into one sign and cut by the reader, V and W, whose narrow counters the
-// scan does not keep open; small hairline loops that close up at 150 dpi,
-// and more of both once turned) stand as printed, on their baseline, and
+// scan does not keep open; small hairline loops that close up at 150 dpi
+// darker than halfway to the paper or that meet the outside at a pixel's
+// corner, and more of both once turned; the loops that the threshold alone
+// closed come back from the grey) stand as printed, on their baseline, and
 // those few are listed to check. U, whose hook reaches under the bar of T
 // and joins U only where the two overlap, comes back with its hook. At 200
 // dpi the card's label over the band ("Jeu de caractères") stands within

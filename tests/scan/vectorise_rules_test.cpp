@@ -99,6 +99,33 @@ TEST(MarkVectorise, ThinBarsGiveAnOutline) {
     }
 }
 
+// The small holes of a mark, with the precise engine the readers use: a
+// counter printed as a sliver, its paper pixels meeting only at their
+// corners, comes back as one counter, as does one of two pixels; a paper
+// pixel alone in the ink is a speck and does not.
+TEST(MarkVectorise, SliverCountersComeBackAndSpecksOfPaperDoNot) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;  // '#' ink
+    std::size_t contours;
+  };
+  const std::vector<Case> cases = {
+      {"a diagonal chain of paper pixels",
+       {"##########", "##########", "###.######", "####.#####", "#####.####", "##########", "##########"},
+       2},
+      {"a counter of two pixels", {"##########", "##########", "####..####", "##########", "##########"}, 2},
+      {"one paper pixel", {"##########", "##########", "####.#####", "##########", "##########"}, 1},
+  };
+  for (const Case& c : cases) {
+    InkMark m;
+    m.x1 = std::uint32_t(c.rows[0].size()), m.y1 = std::uint32_t(c.rows.size());
+    for (const std::string& row : c.rows)
+      for (char ch : row) m.mask.push_back(ch == '#'), m.area += ch == '#';
+    const auto out = vectorise_marks(m, VecParams{}, [](Point p) { return Point{10 * p.x, -10 * p.y}; }, 10.0);
+    EXPECT_EQ(out.size(), c.contours) << c.what;
+  }
+}
+
 TEST(MarkVectorise, FlatCubicsBecomeLinesWithinTheChord) {
   struct Case {
     const char* what;

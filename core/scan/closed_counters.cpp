@@ -1,0 +1,210 @@
+#include "core/scan/closed_counters.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quillora {
+
+namespace {
+
+// One mark's box grown by a pixel on each side (clipped to the scan): per
+// pixel its lightness (0 ink-black to 255 paper-white, whatever the ink's
+// colour) and whether it is the mark's ink.
+struct MarkWindow {
+  std::int64_t x0 = 0, y0 = 0;
+  std::uint32_t w = 0, h = 0;
+  std::vector<std::uint8_t> light, ink;
+};
+
+MarkWindow window_of(const GreyScan& scan, const InkMark& m) {
+  MarkWindow win;
+  win.x0 = std::max<std::int64_t>(std::int64_t(m.x0) - 1, 0);
+  win.y0 = std::max<std::int64_t>(std::int64_t(m.y0) - 1, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(m.x1) + 1, scan.width);
+  const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(m.y1) + 1, scan.height);
+  if (x1 <= win.x0 || y1 <= win.y0) return win;
+  win.w = std::uint32_t(x1 - win.x0), win.h = std::uint32_t(y1 - win.y0);
+  win.light.resize(std::size_t(win.w) * win.h);
+  win.ink.assign(win.light.size(), 0);
+  for (std::uint32_t y = 0; y < win.h; ++y)
+    for (std::uint32_t x = 0; x < win.w; ++x) {
+      const std::uint8_t g = scan.pixels[std::size_t(win.y0 + y) * scan.width + std::size_t(win.x0 + x)];
+      win.light[std::size_t(y) * win.w + x] = scan.light_ink ? std::uint8_t(255 - g) : g;
+      const std::int64_t mx = win.x0 + x - m.x0, my = win.y0 + y - m.y0;
+      if (mx >= 0 && my >= 0 && mx < std::int64_t(m.width()) && my < std::int64_t(m.height())) {
+        const std::size_t i = std::size_t(my) * m.width() + std::size_t(mx);
+        win.ink[std::size_t(y) * win.w + x] = i < m.mask.size() && m.mask[i] ? 1 : 0;
+      }
+    }
+  return win;
+}
+
+// The 4-neighbours of pixel p of a w × h window, called with each.
+template <class F>
+void each_neighbour(std::size_t p, std::uint32_t w, std::uint32_t h, F&& f) {
+  const std::size_t x = p % w, y = p / w;
+  if (x > 0) f(p - 1);
+  if (x + 1 < w) f(p + 1);
+  if (y > 0) f(p - w);
+  if (y + 1 < h) f(p + w);
+}
+
+// Whether each pixel lets the light out: the paper round the mark and its
+// holes of two pixels or more, which the tracer keeps as counters. A paper
+// pixel alone in the ink is not: it is judged with the ink around it.
+std::vector<std::uint8_t> open_paper(const MarkWindow& win) {
+  std::vector<std::uint8_t> open(win.ink.size(), 0);
+  std::vector<std::uint8_t> seen(win.ink.size(), 0);
+  std::vector<std::size_t> piece, stack;
+  for (std::size_t start = 0; start < win.ink.size(); ++start) {
+    if (win.ink[start] || seen[start]) continue;
+    piece.clear();
+    bool border = false;
+    seen[start] = 1;
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      const std::size_t p = stack.back();
+      stack.pop_back();
+      piece.push_back(p);
+      const std::size_t x = p % win.w, y = p / win.w;
+      if (x == 0 || y == 0 || x + 1 == win.w || y + 1 == win.h) border = true;
+      each_neighbour(p, win.w, win.h, [&](std::size_t q) {
+        if (!win.ink[q] && !seen[q]) seen[q] = 1, stack.push_back(q);
+      });
+    }
+    if (border || piece.size() > 1)
+      for (std::size_t p : piece) open[p] = 1;
+  }
+  return open;
+}
+
+// For each pixel the lightest level at which light reaches it from the open
+// paper: the highest, over the 4-connected paths from the open paper, of the
+// darkest pixel on the path, the pixel itself included. Flooded from the
+// lightest level down with one bucket per grey level.
+std::vector<std::int16_t> pass_levels(const MarkWindow& win, const std::vector<std::uint8_t>& open) {
+  std::vector<std::int16_t> pass(win.light.size(), -1);
+  std::array<std::vector<std::size_t>, 256> bucket;
+  for (std::size_t p = 0; p < open.size(); ++p)
+    if (open[p]) pass[p] = win.light[p], bucket[win.light[p]].push_back(p);
+  for (int level = 255; level >= 0; --level) {
+    std::vector<std::size_t>& here = bucket[std::size_t(level)];
+    while (!here.empty()) {
+      const std::size_t p = here.back();
+      here.pop_back();
+      each_neighbour(p, win.w, win.h, [&](std::size_t q) {
+        if (pass[q] >= 0) return;
+        pass[q] = std::int16_t(std::min<int>(level, win.light[q]));
+        bucket[std::size_t(pass[q])].push_back(q);
+      });
+    }
+  }
+  return pass;
+}
+
+// The grey of the mark's ink: the lightness a quarter of its pixels are at or under.
+int ink_level(const MarkWindow& win) {
+  std::array<std::uint64_t, 256> histogram{};
+  std::uint64_t n = 0;
+  for (std::size_t p = 0; p < win.ink.size(); ++p)
+    if (win.ink[p]) ++histogram[win.light[p]], ++n;
+  std::uint64_t seen = 0;
+  for (int v = 0; v < 256; ++v)
+    if ((seen += histogram[std::size_t(v)]) * 4 >= n) return v;
+  return 0;
+}
+
+// The grey of the paper round the mark: the median lightness of the
+// window's pixels over the threshold; white when there are none.
+int paper_level(const MarkWindow& win, int threshold_light) {
+  std::array<std::uint64_t, 256> histogram{};
+  std::uint64_t n = 0;
+  for (std::size_t p = 0; p < win.ink.size(); ++p)
+    if (!win.ink[p] && win.light[p] > threshold_light) ++histogram[win.light[p]], ++n;
+  std::uint64_t seen = 0;
+  for (int v = 0; v < 256; ++v)
+    if (n > 0 && (seen += histogram[std::size_t(v)]) * 2 >= n) return v;
+  return 255;
+}
+
+// Opens the closed counters of one mark; the number of pixels turned to paper.
+std::uint32_t open_mark_domes(const GreyScan& scan, int threshold_light, InkMark& mark) {
+  const MarkWindow win = window_of(scan, mark);
+  if (win.w < 3 || win.h < 3) return 0;
+  const std::vector<std::uint8_t> open = open_paper(win);
+  const std::vector<std::int16_t> pass = pass_levels(win, open);
+  const int ink = ink_level(win), paper = paper_level(win, threshold_light);
+  // A counter is more paper than ink: lighter than halfway from the ink's
+  // grey to the paper's, as a pixel half covered by ink is. Its wall is more
+  // ink than paper. And it rises over the pass by an eighth of the contrast,
+  // more than the grain of a scan or a photo does.
+  const int half = (ink + paper) / 2, least_rise = std::max(paper - ink, 8) / 8;
+  auto rise = [&](std::size_t p) { return pass[p] < 0 ? 0 : int(win.light[p]) - pass[p]; };
+  std::vector<std::uint8_t> seen(win.ink.size(), 0), taken;
+  std::vector<std::size_t> stack, opened;
+  std::uint32_t turned = 0;
+  for (std::size_t start = 0; start < win.ink.size(); ++start) {
+    if (seen[start] || open[start] || rise(start) <= 0) continue;
+    // The dome: the 4-connected pixels lighter than the pass out of them.
+    seen[start] = 1;
+    stack.assign(1, start);
+    std::size_t peak = start;
+    while (!stack.empty()) {
+      const std::size_t p = stack.back();
+      stack.pop_back();
+      if (rise(p) > rise(peak)) peak = p;
+      each_neighbour(p, win.w, win.h, [&](std::size_t q) {
+        if (!seen[q] && !open[q] && rise(q) > 0) seen[q] = 1, stack.push_back(q);
+      });
+    }
+    if (!(win.light[peak] > half && pass[peak] < half && rise(peak) >= least_rise)) continue;
+    // The counter: the dome's pixels over the half, grown from its peak.
+    if (taken.empty()) taken.assign(win.ink.size(), 0);
+    opened.assign(1, peak);
+    taken[peak] = 1;
+    for (std::size_t k = 0; k < opened.size(); ++k)
+      each_neighbour(opened[k], win.w, win.h, [&](std::size_t q) {
+        if (!taken[q] && !open[q] && rise(q) > 0 && win.light[q] > half) taken[q] = 1, opened.push_back(q);
+      });
+    // A counter of one pixel walled in by hairlines (grey at this size: the
+    // pass out of it over halfway from the ink to the half) is a loop drawn
+    // smaller than the pixels; it takes the lightest ink pixel beside it
+    // that touches no open paper, so that the tracer keeps it and the wall
+    // round it stays whole. One pixel in solid ink (a pocket behind a speck
+    // of dust, the tip of a crotch) is left as the paper shows it, a speck
+    // that the tracer drops.
+    const bool speck = 2 * pass[peak] <= ink + half;
+    if (opened.size() == 1 && !speck) {
+      std::size_t best = win.ink.size();
+      each_neighbour(peak, win.w, win.h, [&](std::size_t q) {
+        if (taken[q] || !win.ink[q]) return;
+        bool walled = true;
+        each_neighbour(q, win.w, win.h, [&](std::size_t r) { walled = walled && !open[r]; });
+        if (walled && (best == win.ink.size() || win.light[q] > win.light[best])) best = q;
+      });
+      if (best != win.ink.size()) taken[best] = 1, opened.push_back(best);
+    }
+    for (std::size_t p : opened) {
+      if (!win.ink[p]) continue;
+      const std::int64_t mx = win.x0 + std::int64_t(p % win.w) - mark.x0;
+      const std::int64_t my = win.y0 + std::int64_t(p / win.w) - mark.y0;
+      mark.mask[std::size_t(my) * mark.width() + std::size_t(mx)] = 0;
+      ++turned;
+    }
+  }
+  return turned;
+}
+
+}  // namespace
+
+void open_closed_counters(const GreyScan& scan, std::uint8_t threshold, std::vector<InkMark>& marks) {
+  if (scan.pixels.size() < std::size_t(scan.width) * scan.height) return;
+  // The threshold as a lightness: ink at or under it.
+  const int threshold_light = scan.light_ink ? 254 - threshold : threshold;
+  for (InkMark& mark : marks) {
+    const std::uint32_t turned = open_mark_domes(scan, threshold_light, mark);
+    mark.area = mark.area > turned ? mark.area - turned : 0;
+  }
+}
+
+}  // namespace quillora
