@@ -407,7 +407,7 @@ GroupScore group_score(const CardScore& score) {
 // tell no perspective: the read keeps it, and the line of signs, set on the
 // page's slope through the figures at its start, drifts off its baseline at
 // its far end. Either way the read is never "complet" over a wrong glyph,
-// every wrong glyph is listed to check.
+// every wrong glyph is listed to check, and the report tells which it was.
 TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
   const char* groups[] = {"letters", "figures", "signs"};
   for (const char* path : {kDejaVuSans, kDejaVuSerif}) {
@@ -437,6 +437,10 @@ TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
       const bool flat = shot.curl == 0;
       EXPECT_EQ(judgement.perspective_left, !flat);
       EXPECT_EQ(reading->reading.perspective_from_lines, flat);
+      const JsonValue report = specimen_report_json(reading->reading, reading->vectorised);
+      const auto& fields = std::get<JsonValue::Object>(report.data);
+      EXPECT_EQ(std::get<bool>(fields.at("perspective_laissee").data), !flat);
+      EXPECT_EQ(std::get<bool>(fields.at("perspective_par_les_lignes").data), flat);
       if (flat) {
         const GroupScore got = group_score(score);
         for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << groups[g] << ":" << wrong;
