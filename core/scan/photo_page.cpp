@@ -507,11 +507,17 @@ std::optional<Projective> text_lines_straightening(const GreyScan& scan) {
     return bh < 4 || bw * bh < 12 || bw > 12 * bh;
   });
   std::vector<FittedBaseline> lines;
+  int arched = 0, sagging = 0;  // lines whose middle stands above, or below, their ends
   for (const auto& line : ink_lines(std::move(boxes)))
     if (auto base = fit_baseline(line, w)) {
-      // A line whose feet bow by more than a pixel and a quarter lies on a
-      // curled sheet, which no perspective straightens.
-      if (std::abs(base->bow) > 1.25 && std::abs(base->bow) > 2.25 * base->rms) return std::nullopt;
+      // A line whose feet bow by more than a pixel and a quarter (and well
+      // beyond their spread) is no straight line: a line of signs whose feet
+      // are not on its baseline, or a line on a curled sheet. Two that bow
+      // the same way tell a curled sheet, which no perspective straightens.
+      if (std::abs(base->bow) > 1.25 && std::abs(base->bow) > 2.25 * base->rms) {
+        if (++(base->bow > 0 ? arched : sagging) >= 2) return std::nullopt;
+        continue;
+      }
       lines.push_back(*base);
     }
   // Every baseline of a flat page photographed in perspective runs through

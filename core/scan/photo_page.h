@@ -62,9 +62,10 @@ GreyScan even_paper_light(GreyScan scan, bool* evened = nullptr);
 // lines of eight letters or more, each over a tenth of the picture's width
 // with its feet spread by a sixteenth of its height about a straight line, that
 // spread over a quarter of the picture's height and whose slopes run
-// through one vanishing point within a pixel at their ends. The margin is
-// taken from four line starts or more over 30 % of the height; with fewer
-// the picture's vertical stays.
+// through one vanishing point within a pixel at their ends. A line whose
+// feet bow is left out; two that bow the same way tell a curled sheet, and
+// give none. The margin is taken from four line starts or more over 30 % of
+// the height; with fewer the picture's vertical stays.
 std::optional<Projective> text_lines_straightening(const GreyScan& scan);
 
 // The picture carried by `forward` onto the box of its corners' images,

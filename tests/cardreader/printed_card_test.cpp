@@ -406,8 +406,9 @@ GroupScore group_score(const CardScore& score) {
 // marked as a photo whose perspective was left. Curled, its lines bow and
 // tell no perspective: the read keeps it, and the line of signs, set on the
 // page's slope through the figures at its start, drifts off its baseline at
-// its far end. Either way the read is never "complet" over a wrong glyph,
-// every wrong glyph is listed to check, and the report tells which it was.
+// its far end. The one-page specimen, flat, reads as well. Either way the
+// read is never "complet" over a wrong glyph, every wrong glyph is listed to
+// check, and the report tells which it was.
 TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
   const char* groups[] = {"letters", "figures", "signs"};
   for (const char* path : {kDejaVuSans, kDejaVuSerif}) {
@@ -450,6 +451,25 @@ TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
       if (!score.wrong.empty()) { EXPECT_NE(judgement.status, "complet"); }
       EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
     }
+  }
+  // The one-page specimen, whose line of figures and signs stands on no one
+  // baseline: its other lines take the perspective out.
+  if (font_present(kDejaVuSerif)) {
+    const auto sheet = print_specimen_page(kDejaVuSerif, 300);
+    ASSERT_TRUE(sheet);
+    PhotoSettings settings;
+    settings.table = settings.paper;
+    settings.keystone = 0.06, settings.lean = 0.04;
+    auto reading = read_specimen_card(photograph_page(sheet->scan, settings).file, sheet->transcription,
+                                      CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    EXPECT_TRUE(reading->reading.perspective_from_lines);
+    const CardScore score = score_card_reading(*reading, kDejaVuSerif, sheet->transcription);
+    std::string wrong;
+    for (const std::string& w : score.wrong) wrong += " " + w;
+    const GroupScore got = group_score(score);
+    for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << groups[g] << ":" << wrong;
+    EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
   }
   // A scan, straight or turned, is no such photo.
   const auto card = print_card_front(kDejaVuSans, 150);
