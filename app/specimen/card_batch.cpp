@@ -17,6 +17,7 @@
 #include "core/cardreader/report.h"
 #include "base/lang_text.h"
 #include "core/cardreader/specimen_font.h"
+#include "core/common/text.h"
 #include "core/common/task_progress.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
@@ -111,7 +112,15 @@ const JsonValue* card_member(const JsonValue& v, const char* key) {
   return it == o->end() ? nullptr : &it->second;
 }
 
+// A photo whose perspective was left in, as its report tells.
+bool card_perspective_left(const JsonValue& report) {
+  const JsonValue* left = card_member(report, "perspective_laissee");
+  const bool* b = left ? std::get_if<bool>(&left->data) : nullptr;
+  return b && *b;
+}
+
 bool card_to_check(const JsonValue& report) {
+  if (card_perspective_left(report)) return true;
   if (const JsonValue* names = card_member(report, "a_verifier"))
     if (const auto* items = std::get_if<JsonValue::Array>(&names->data); items && !items->empty()) return true;
   if (const JsonValue* status = card_member(report, "statut"))
@@ -205,7 +214,7 @@ std::vector<CardOutcome> read_cards_in_order(const std::vector<CardEntry>& cards
 }
 
 std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out, const std::vector<CardOutcome>& cards) {
-  std::size_t written = 0, without_text = 0, checks = 0;
+  std::size_t written = 0, without_text = 0, checks = 0, perspective_left = 0;
   JsonValue::Array all;
   std::vector<std::pair<std::string, std::string>> failures;
   // The cards that gave no font, with why (the first three in the line).
@@ -224,6 +233,7 @@ std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out
     const JsonValue* t = card_member(c.report, "texte");
     if (!t || std::holds_alternative<std::monostate>(t->data)) ++without_text;
     if (card_to_check(c.report)) ++checks;
+    perspective_left += card_perspective_left(c.report);
     if (c.write_failure) failures.push_back(*c.write_failure);
     all.push_back(c.report);
   }
@@ -233,6 +243,15 @@ std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out
                                     tr(lang, "fontes écrites dans", "fonts written to"), card_path_text(out),
                                     without_text, tr(lang, "sans texte", "without text"), checks,
                                     tr(lang, "à relire (lot.json)", "to check (lot.json)"));
+  // As the window notes it: photos without a printed frame or visible page
+  // edges, whose lines may still converge.
+  if (perspective_left)
+    summary += " · " + counted(perspective_left,
+                               {"photo sans cadre ni bords de page, perspective non corrigée",
+                                "photo without a frame or page edges, perspective not corrected"},
+                               {"photos sans cadre ni bords de page, perspective non corrigée",
+                                "photos without a frame or page edges, perspective not corrected"},
+                               lang, kCountPlain);
   for (std::size_t i = 0; i < unread.size() && i < 3; ++i) summary += " · " + unread[i];
   if (unread.size() > 3) summary += fmt::format(" · (+{})", unread.size() - 3);
   for (const auto& [file, why] : failures)

@@ -45,7 +45,10 @@ void write_specimen_report(AppState& s, const std::string& path, std::ostream& e
   SpecimenState& sp = s.specimen;
   if (!sp.image) return;
   const Naming naming = current_naming(sp);
-  const SpecimenReading lines = naming_lines(sp.signs, *naming);
+  SpecimenReading lines = naming_lines(sp.signs, *naming);
+  // The report judges the photo as the window does.
+  lines.perspective_left = sp.perspective_left;
+  lines.perspective_from_lines = sp.perspective_from_lines;
   auto card = vectorise_specimen_lines(lines, sp.image.get(), sp.vector_settings, std::nullopt, {});
   if (!card) return;
   if (auto written = write_file_safely(path, specimen_report_text(specimen_report_json(lines, *card))); !written)

@@ -77,7 +77,8 @@ struct ReadingJob {
     auto shared = std::make_shared<const GreyScan>(straighten_page(std::move(*image), nullptr, &straightened));
     const std::uint8_t threshold = otsu_threshold(*shared);
     return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, page_marks(*shared, threshold),
-                                                          straightened.perspective_left()});
+                                                          straightened.perspective_left(),
+                                                          straightened.lines_straightened});
   }
 };
 
@@ -325,6 +326,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
         if constexpr (std::is_same_v<M, SpecimenJobMessage::ImageRead>) {
           sp.image = std::move(m.image);
           sp.perspective_left = m.perspective_left;
+          sp.perspective_from_lines = m.perspective_from_lines;
           free_specimen_texture(s);
           sp.slider_threshold = m.threshold;
           store_marks(sp, m.threshold, std::move(m.marks));

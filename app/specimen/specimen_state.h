@@ -42,6 +42,7 @@ struct SpecimenJobMessage {
     std::uint8_t threshold = 128;
     std::vector<SpecimenMark> marks;
     bool perspective_left = false;  // a photo with no frame or page edges to unwarp it by
+    bool perspective_from_lines = false;  // a photo without them straightened by its printed lines
   };
   struct Failed {
     std::string text;  // empty: no line of large characters was found
@@ -163,6 +164,9 @@ struct SpecimenState {
   std::shared_ptr<const GreyScan> image;
   // The image is a phone photo whose perspective could not be taken out.
   bool perspective_left = false;
+  // The image is a phone photo without a frame or page edges whose
+  // perspective was taken out by its printed lines.
+  bool perspective_from_lines = false;
   std::optional<std::uint64_t> texture;
   std::uint32_t reduction = 1;
   std::optional<double> band;

@@ -45,6 +45,7 @@ Result<CardReading, CardReadError> read_card_stages(std::span<const std::uint8_t
     if (named_sign_count(reading) == 0) return fail_with(CardReadError{CardFailure::NoCharacterLine, {}});
   }
   reading.perspective_left = straightened.perspective_left();
+  reading.perspective_from_lines = straightened.lines_straightened;
   std::optional<VectorisedCard> card = vectorise_specimen_lines(reading, &*scan, params, std::nullopt, progress);
   if (!card) return fail_with(CardReadError{CardFailure::Interrupted, {}});
   Font font = font_from_specimen(*card, metadata);

@@ -66,6 +66,9 @@ struct SpecimenReading {
   // Read from a phone photo whose perspective could not be taken out (no
   // printed frame or page edges were found in it).
   bool perspective_left = false;
+  // Read from a phone photo without a frame or page edges whose perspective
+  // was taken out by its printed lines.
+  bool perspective_from_lines = false;
 };
 
 // A name and the marks it names (as the transcription alignment gives them).

@@ -215,6 +215,10 @@ JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedC
                                        {"line_gap", number_or_null(card.line_gap)},
                                        {"x_height", number_or_null(card.x_height)}};
   top["nb_glyphes"] = count(card.glyphs.size());
+  // The judgement's note on a photo: its perspective left in (no frame,
+  // edges or clear lines to take it out by), or taken out by its lines.
+  top["perspective_laissee"] = JsonValue(judgement.perspective_left);
+  top["perspective_par_les_lignes"] = JsonValue(reading.perspective_from_lines);
   top["restes"] = count(card.leftovers.size());
   top["sortes"] = JsonValue(std::move(kinds));
   top["statut"] = JsonValue(judgement.status);

@@ -53,6 +53,8 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
 std::string specimen_status(const SpecimenReading& reading, const VectorisedCard& card);
 
 // The report as an object (its keys in byte order); the caller may add its own keys.
+// "perspective_laissee" carries the judgement's perspective_left and
+// "perspective_par_les_lignes" whether a photo was straightened by its lines.
 JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedCard& card);
 
 // The report's written form: two spaces per level, keys sorted, a final line feed.

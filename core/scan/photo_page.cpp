@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/scan/deskew.h"
+#include "core/scan/ink_segment.h"
 
 namespace quillora {
 
@@ -351,6 +352,262 @@ GreyScan even_paper_light(GreyScan scan, bool* evened) {
 
 namespace {
 
+// A box of one piece of ink: x0, y0 inclusive, x1, y1 exclusive.
+using InkBox = std::array<std::uint32_t, 4>;
+
+// A printed line's baseline through the feet of its pieces of ink:
+// y = slope · x + offset, over x0 … x1 (x0 the left end of its first piece).
+struct FittedBaseline {
+  double slope = 0, offset = 0, x0 = 0, x1 = 0;
+  double height = 0;  // the median height of its pieces
+  std::size_t feet = 0;
+  double rms = 0;      // the feet's spread about it
+  double bow = 0;      // how far its feet at the ends stand off the straight fit against the middle, in pixels
+};
+
+double median_of(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// A straight fit of `across` on `along` that descenders, dots and accents do
+// not pull: the median slope of the pairs more than `spread` apart, the
+// median offset, then least squares over the points within `tolerance`.
+// `kept` receives how many points held, `rms` their spread about the fit.
+std::optional<EdgeLine> robust_fit(const std::vector<std::array<double, 2>>& points, double spread, double tolerance,
+                                   std::size_t* kept, double* rms) {
+  std::vector<double> slopes;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    for (std::size_t j = i + 1; j < points.size(); ++j)
+      if (const double d = points[j][0] - points[i][0]; std::abs(d) > spread)
+        slopes.push_back((points[j][1] - points[i][1]) / d);
+  if (slopes.size() < 3) return std::nullopt;
+  EdgeLine line{median_of(slopes), 0};
+  std::vector<double> offsets;
+  for (const auto& p : points) offsets.push_back(p[1] - line.slope * p[0]);
+  line.offset = median_of(offsets);
+  std::size_t n = 0;
+  for (int round = 0; round < 2; ++round) {
+    double sa = 0, sc = 0, saa = 0, sac = 0;
+    n = 0;
+    for (const auto& p : points)
+      if (std::abs(p[1] - line.slope * p[0] - line.offset) <= tolerance)
+        ++n, sa += p[0], sc += p[1], saa += p[0] * p[0], sac += p[0] * p[1];
+    const double det = double(n) * saa - sa * sa;
+    if (n < 3 || !(std::abs(det) > 1e-9)) return std::nullopt;
+    line.slope = (double(n) * sac - sa * sc) / det;
+    line.offset = (sc - line.slope * sa) / double(n);
+  }
+  double square = 0;
+  n = 0;
+  for (const auto& p : points)
+    if (const double r = p[1] - line.slope * p[0] - line.offset; std::abs(r) <= tolerance) ++n, square += r * r;
+  if (n < 3) return std::nullopt;
+  *kept = n;
+  *rms = std::sqrt(square / double(n));
+  return line;
+}
+
+// The pieces of ink grouped into printed lines: two pieces go together when
+// they stand side by side (less than one and a half of the taller one's
+// height apart), of sizes within 2.5 times of each other, and share at least
+// half of the smaller one's height. Dots, accents and specks join no letter.
+std::vector<std::vector<InkBox>> ink_lines(std::vector<InkBox> boxes) {
+  std::sort(boxes.begin(), boxes.end(), [](const InkBox& a, const InkBox& b) { return a[0] < b[0]; });
+  std::vector<std::size_t> parent(boxes.size());
+  for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto root = [&](std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const InkBox& a = boxes[i];
+    const double ha = a[3] - a[1];
+    // A partner is at most 2.5 times as tall, so within 3.75 heights.
+    for (std::size_t j = i + 1; j < boxes.size() && boxes[j][0] <= a[2] + 3.75 * ha; ++j) {
+      const InkBox& b = boxes[j];
+      const double hb = b[3] - b[1], taller = std::max(ha, hb), smaller = std::min(ha, hb);
+      if (double(b[0]) > a[2] + 1.5 * taller || taller > 2.5 * smaller) continue;
+      const double shared = double(std::min(a[3], b[3])) - double(std::max(a[1], b[1]));
+      if (shared >= 0.5 * smaller) parent[root(j)] = root(i);
+    }
+  }
+  std::vector<std::vector<InkBox>> lines(boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) lines[root(i)].push_back(boxes[i]);
+  std::erase_if(lines, [](const std::vector<InkBox>& l) { return l.empty(); });
+  return lines;
+}
+
+// The baseline of a printed line of at least eight pieces, when its feet
+// hold to a straight line: two in three of them within an eighth of the
+// line's height (a pixel and a half at least) of it and spread about it by
+// at most a sixteenth of that height (a pixel at least), over a tenth of the
+// picture's width and eight times the line's height or more.
+std::optional<FittedBaseline> fit_baseline(const std::vector<InkBox>& line, std::uint32_t picture_width) {
+  if (line.size() < 8) return std::nullopt;
+  std::vector<double> heights;
+  std::vector<std::array<double, 2>> feet;
+  for (const InkBox& b : line) heights.push_back(b[3] - b[1]), feet.push_back({(b[0] + b[2]) / 2.0, double(b[3])});
+  FittedBaseline base;
+  base.height = median_of(heights);
+  base.x0 = line.front()[0];
+  base.x1 = 0;
+  for (const InkBox& b : line) base.x0 = std::min<double>(base.x0, b[0]), base.x1 = std::max<double>(base.x1, b[2]);
+  if (base.x1 - base.x0 < std::max(0.1 * picture_width, 8 * base.height)) return std::nullopt;
+  double rms = 0;
+  const auto fit = robust_fit(feet, base.height, std::max(1.5, base.height / 8), &base.feet, &rms);
+  if (!fit || base.feet * 3 < line.size() * 2 || base.feet < 8 || rms > std::max(1.0, base.height / 16))
+    return std::nullopt;
+  base.slope = fit->slope, base.offset = fit->offset, base.rms = rms;
+  // How far the feet bow away from the straight fit at the line's ends
+  // against its middle: the square term of the residuals, once the parts that
+  // a straight line could take up are taken out of it.
+  const double middle = (base.x0 + base.x1) / 2, half = (base.x1 - base.x0) / 2;
+  std::vector<std::array<double, 3>> held;  // u, u², residual
+  for (const auto& p : feet)
+    if (const double r = p[1] - base.slope * p[0] - base.offset; std::abs(r) <= std::max(1.5, base.height / 8)) {
+      const double u = (p[0] - middle) / half;
+      held.push_back({u, u * u, r});
+    }
+  double mu = 0, mq = 0;
+  for (const auto& h : held) mu += h[0], mq += h[1];
+  mu /= double(held.size()), mq /= double(held.size());
+  double uu = 0, qu = 0;
+  for (const auto& h : held) uu += (h[0] - mu) * (h[0] - mu), qu += (h[1] - mq) * (h[0] - mu);
+  double qq = 0, rq = 0;
+  for (const auto& h : held) {
+    const double q = h[1] - mq - (uu > 0 ? qu / uu : 0) * (h[0] - mu);
+    qq += q * q, rq += h[2] * q;
+  }
+  base.bow = qq > 0 ? rq / qq : 0;
+  return base;
+}
+
+// Row-major 3 × 3 matrices of projective mappings, and their product.
+using Matrix3 = std::array<double, 9>;
+
+Matrix3 times(const Matrix3& a, const Matrix3& b) {
+  Matrix3 m{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      for (int k = 0; k < 3; ++k) m[std::size_t(3 * r + c)] += a[std::size_t(3 * r + k)] * b[std::size_t(3 * k + c)];
+  return m;
+}
+
+}  // namespace
+
+std::optional<Projective> text_lines_straightening(const GreyScan& scan) {
+  const std::uint32_t w = scan.width, h = scan.height;
+  if (scan.light_ink || w < 64 || h < 64 || scan.pixels.size() < std::size_t(w) * h) return std::nullopt;
+  std::vector<InkBox> boxes = ink_component_boxes(scan, otsu_threshold(scan));
+  // Specks of noise, and rules and frames (far wider than tall), are no letters.
+  std::erase_if(boxes, [](const InkBox& b) {
+    const std::uint32_t bw = b[2] - b[0], bh = b[3] - b[1];
+    return bh < 4 || bw * bh < 12 || bw > 12 * bh;
+  });
+  std::vector<FittedBaseline> lines;
+  int arched = 0, sagging = 0;  // lines whose middle stands above, or below, their ends
+  for (const auto& line : ink_lines(std::move(boxes)))
+    if (auto base = fit_baseline(line, w)) {
+      // A line whose feet bow by more than a pixel and a quarter (and well
+      // beyond their spread) is no straight line: a line of signs whose feet
+      // are not on its baseline, or a line on a curled sheet. Two that bow
+      // the same way tell a curled sheet, which no perspective straightens.
+      if (std::abs(base->bow) > 1.25 && std::abs(base->bow) > 2.25 * base->rms) {
+        if (++(base->bow > 0 ? arched : sagging) >= 2) return std::nullopt;
+        continue;
+      }
+      lines.push_back(*base);
+    }
+  // Every baseline of a flat page photographed in perspective runs through
+  // one vanishing point, so that each one's slope changes linearly with its
+  // height at the middle of the picture: slope = a + b · (y − cy). Lines that
+  // keep off the pencil by more than a pixel at their ends are left out, the
+  // worst first.
+  const double cx = w / 2.0, cy = h / 2.0;
+  double a = 0, b = 0;
+  for (;;) {
+    if (lines.size() < 4) return std::nullopt;
+    double sw = 0, sy = 0, ss = 0, syy = 0, sys = 0;
+    for (const FittedBaseline& l : lines) {
+      // A slope is known as well as its line is long and many-footed.
+      const double weight = double(l.feet) * std::pow(l.x1 - l.x0, 2);
+      const double y = l.slope * cx + l.offset - cy;
+      sw += weight, sy += weight * y, ss += weight * l.slope, syy += weight * y * y, sys += weight * y * l.slope;
+    }
+    const double det = sw * syy - sy * sy;
+    // The lines must spread over a quarter of the picture's height to tell
+    // how their slopes change.
+    double top = 1e300, bottom = -1e300;
+    for (const FittedBaseline& l : lines) {
+      const double y = l.slope * cx + l.offset;
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    if (bottom - top < 0.25 * h || !(det > 0)) return std::nullopt;
+    b = (sw * sys - sy * ss) / det;
+    a = (ss - b * sy) / sw;
+    std::size_t worst = 0;
+    double worst_drift = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const FittedBaseline& l = lines[i];
+      const double drift = std::abs(l.slope - (a + b * (l.slope * cx + l.offset - cy))) * (l.x1 - l.x0) / 2;
+      if (drift > worst_drift) worst_drift = drift, worst = i;
+    }
+    if (worst_drift <= 1.0) break;
+    lines.erase(lines.begin() + std::ptrdiff_t(worst));
+  }
+  // The left margin: the left ends of the lines that start furthest left,
+  // on one straight line x = c · y + d; the picture's vertical when too few
+  // lines start there.
+  std::vector<std::array<double, 2>> starts;
+  double leftmost = 1e300, tall = 0;
+  for (const FittedBaseline& l : lines) leftmost = std::min(leftmost, l.x0), tall = std::max(tall, l.height);
+  for (const FittedBaseline& l : lines)
+    if (l.x0 <= leftmost + 0.08 * w) starts.push_back({l.slope * l.x0 + l.offset, l.x0});
+  double lean = 0;
+  std::size_t held = 0;
+  double spread = 0;
+  if (starts.size() >= 4)
+    if (const auto margin = robust_fit(starts, 0.1 * h, std::max(2.0, tall / 4), &held, &spread);
+        margin && held >= 4 && std::abs(margin->slope) < 0.1) {
+      double first = 1e300, last = -1e300;
+      for (const auto& p : starts)
+        if (std::abs(p[1] - margin->slope * p[0] - margin->offset) <= std::max(2.0, tall / 4))
+          first = std::min(first, p[0]), last = std::max(last, p[0]);
+      if (last - first >= 0.3 * h) lean = margin->slope;
+    }
+  // Centred on the picture's middle: the baselines' vanishing point
+  // (homogeneous, at infinity when they are parallel) and the margin's
+  // direction give the vanishing line, which the mapping sends to infinity;
+  // the middle keeps its place and its scale.
+  const std::array<double, 3> vanishing = {-1, -a, b};
+  const std::array<double, 3> down = {lean, 1, 0};
+  const std::array<double, 3> horizon = {vanishing[1] * down[2] - vanishing[2] * down[1],
+                                         vanishing[2] * down[0] - vanishing[0] * down[2],
+                                         vanishing[0] * down[1] - vanishing[1] * down[0]};
+  if (!(std::abs(horizon[2]) > 1e-12)) return std::nullopt;
+  const double l1 = horizon[0] / horizon[2], l2 = horizon[1] / horizon[2];
+  const Matrix3 to_middle = {1, 0, -cx, 0, 1, -cy, 0, 0, 1}, from_middle = {1, 0, cx, 0, 1, cy, 0, 0, 1};
+  const Matrix3 level = {1, 0, 0, 0, 1, 0, l1, l2, 1};
+  // Once sent to infinity, the baselines run along the direction of the
+  // vanishing point and the margin along `down` (the mapping keeps both at
+  // the middle): a shear along the rows sets the margin upright, then a
+  // turn the rows level, which keeps the scale.
+  const double theta = std::atan(a);
+  const double co = std::cos(theta), si = std::sin(theta);
+  const Matrix3 turn = {co, si, 0, -si, co, 0, 0, 0, 1};
+  // The margin's direction once turned: (lean co + si, −lean si + co).
+  const double mx = lean * co + si, my = -lean * si + co;
+  const Matrix3 shear = {1, -mx / my, 0, 0, 1, 0, 0, 0, 1};
+  const Matrix3 forward = times(from_middle, times(shear, times(turn, times(level, to_middle))));
+  Projective out;
+  for (std::size_t i = 0; i < 9; ++i) out[i] = forward[i] / forward[8];
+  return out;
+}
+
+namespace {
+
 // Corners within a pixel of an upright rectangle: a page scanned flat and
 // straight, which unwarping would only crop.
 bool upright_corners(const PageCorners& c) {
@@ -360,6 +617,35 @@ bool upright_corners(const PageCorners& c) {
 
 }  // namespace
 
+GreyScan warp_picture(const GreyScan& scan, const Projective& forward) {
+  const double right = scan.width - 1.0, bottom = scan.height - 1.0;
+  const std::array<std::array<double, 2>, 4> corners = {{{0, 0}, {right, 0}, {0, bottom}, {right, bottom}}};
+  std::array<std::array<double, 2>, 4> mapped;
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, moved = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    mapped[k] = map_projective(forward, corners[k][0], corners[k][1]);
+    if (!std::isfinite(mapped[k][0]) || !std::isfinite(mapped[k][1])) return scan;
+    moved = std::max(moved, corner_distance(mapped[k], corners[k]));
+    x0 = std::min(x0, mapped[k][0]), y0 = std::min(y0, mapped[k][1]);
+    x1 = std::max(x1, mapped[k][0]), y1 = std::max(y1, mapped[k][1]);
+  }
+  if (moved < 1) return scan;
+  const double out_w = std::ceil(x1) - std::floor(x0) + 1, out_h = std::ceil(y1) - std::floor(y0) + 1;
+  if (out_w > 1.5 * scan.width || out_h > 1.5 * scan.height) return scan;
+  for (auto& p : mapped) p[0] -= std::floor(x0), p[1] -= std::floor(y0);
+  const auto back = solve_homography(mapped, corners);
+  if (!back) return scan;
+  const auto w = std::uint32_t(out_w), hh = std::uint32_t(out_h);
+  std::vector<std::uint8_t> pixels(std::size_t(w) * hh);
+  for (std::uint32_t y = 0; y < hh; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      // Outside the picture comes in as white paper.
+      const auto p = map_projective(*back, x, y);
+      pixels[std::size_t(y) * w + x] = std::uint8_t(std::clamp(std::lround(sample_grey(scan, p[0], p[1])), 0L, 255L));
+    }
+  return grey_scan_from_pixels(std::move(pixels), w, hh);
+}
+
 GreyScan straighten_page(GreyScan scan, double* skew, PageStraightening* done) {
   PageStraightening did;
   if (!scan.light_ink) {
@@ -367,6 +653,13 @@ GreyScan straighten_page(GreyScan scan, double* skew, PageStraightening* done) {
     did.outline_found = outline.has_value();
     if (outline && !upright_corners(outline->corners)) scan = unwarp_page(scan, *outline);
     scan = even_paper_light(std::move(scan), &did.light_evened);
+    // A photo without a frame or edges to go by: its own printed lines,
+    // when they tell clearly how the page lies.
+    if (did.light_evened && !did.outline_found)
+      if (const auto forward = text_lines_straightening(scan)) {
+        did.lines_straightened = true;
+        scan = warp_picture(scan, *forward);
+      }
   }
   if (done) *done = did;
   return deskew_scan(std::move(scan), skew);

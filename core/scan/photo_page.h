@@ -54,19 +54,41 @@ inline constexpr double kEvenLightShare = 0.10;
 // `evened`, when given, tells whether the light was evened.
 GreyScan even_paper_light(GreyScan scan, bool* evened = nullptr);
 
+// The mapping that takes the perspective out of a photographed page by its
+// printed lines, which lie straight, parallel and with their left ends on
+// one vertical: the baselines (fitted through the feet of their letters)
+// made level and parallel and the left margin upright, the picture's middle
+// keeping its place and scale. None unless the fit is clear: at least four
+// lines of eight letters or more, each over a tenth of the picture's width
+// with its feet spread by a sixteenth of its height about a straight line, that
+// spread over a quarter of the picture's height and whose slopes run
+// through one vanishing point within a pixel at their ends. A line whose
+// feet bow is left out; two that bow the same way tell a curled sheet, and
+// give none. The margin is taken from four line starts or more over 30 % of
+// the height; with fewer the picture's vertical stays.
+std::optional<Projective> text_lines_straightening(const GreyScan& scan);
+
+// The picture carried by `forward` onto the box of its corners' images,
+// white outside it; as it is when no corner moves by a pixel.
+GreyScan warp_picture(const GreyScan& scan, const Projective& forward);
+
 // What straighten_page did to a page.
 struct PageStraightening {
   bool outline_found = false;  // a printed frame or the page's edges
   bool light_evened = false;   // the paper's light varied by 10 % or more
-  // Unevenly lit as a phone photo is, and with no frame or edges to take the
+  // No frame or edges, and the perspective taken out by the printed lines.
+  bool lines_straightened = false;
+  // Unevenly lit as a phone photo is, and with nothing to take the
   // perspective out by: its lines may still converge.
-  bool perspective_left() const { return light_evened && !outline_found; }
+  bool perspective_left() const { return light_evened && !outline_found && !lines_straightened; }
 };
 
 // What every page read does before it looks for ink: a photographed page
 // unwarped (when its outline is found and is not already upright within a
-// pixel) and its light evened, then any turn left over taken out by
-// deskew_scan. `skew` receives deskew_scan's estimate, `done` what was done.
+// pixel) and its light evened; a photo without an outline straightened by
+// its printed lines when they tell how (text_lines_straightening); then any
+// turn left over taken out by deskew_scan. `skew` receives deskew_scan's
+// estimate, `done` what was done.
 GreyScan straighten_page(GreyScan scan, double* skew = nullptr, PageStraightening* done = nullptr);
 
 }  // namespace quillora

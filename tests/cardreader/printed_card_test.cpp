@@ -412,27 +412,33 @@ GroupScore group_score(const CardScore& score) {
 }
 
 // Phone photos of the card with no page edge to see (the paper fills the
-// picture or lies on a ground as light as itself) and no printed frame: the
-// reader cannot take their perspective out, and the line of signs, set on
-// the page's slope through the figures at its start, drifts off its baseline
-// at its far end. Such a read is never "complet", every wrong glyph is
-// listed to check, and the judgement says why.
+// picture or lies on a ground as light as itself) and no printed frame. Flat,
+// the card's printed lines take out the perspective: the read is a scan's, at
+// least 95 % of the letters, figures and signs as printed, and it is not
+// marked as a photo whose perspective was left. Curled, its lines bow and
+// tell no perspective: the read keeps it, and the line of signs, set on the
+// page's slope through the figures at its start, drifts off its baseline at
+// its far end. The one-page specimen, flat, reads as well. Either way the
+// read is never "complet" over a wrong glyph, every wrong glyph is listed to
+// check, and the report tells which it was.
 TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
+  const char* groups[] = {"letters", "figures", "signs"};
   for (const char* path : {kDejaVuSans, kDejaVuSerif}) {
     SCOPED_TRACE(path);
     if (!font_present(path)) GTEST_SKIP() << path << " is not installed";
     const auto card = print_card_front(path, 300);
     ASSERT_TRUE(card);
     struct Shot {
-      double margin, keystone, lean, turn;
+      double margin, keystone, lean, turn, curl = 0;
     };
     for (const Shot& shot : {Shot{0.06, 0.03, 0.02, 0.7}, Shot{-0.03, 0.03, 0.02, 0.7}, Shot{0.06, 0.06, 0.04, 0.7},
-                             Shot{-0.02, 0.06, 0.04, 0.7}}) {
-      SCOPED_TRACE(testing::Message() << "margin " << shot.margin << " keystone " << shot.keystone);
+                             Shot{-0.02, 0.06, 0.04, 0.7}, Shot{0.06, 0.03, 0.02, 0.7, 0.004}}) {
+      SCOPED_TRACE(testing::Message() << "margin " << shot.margin << " keystone " << shot.keystone << " curl "
+                                      << shot.curl);
       PhotoSettings settings;
       settings.table = settings.paper;  // the page's edges do not show
       settings.margin = shot.margin, settings.keystone = shot.keystone, settings.lean = shot.lean;
-      settings.turn_degrees = shot.turn;
+      settings.turn_degrees = shot.turn, settings.curl = shot.curl;
       const Photo photo = photograph_page(card->scan, settings);
       auto reading = read_specimen_card(photo.file, card->transcription, CardMetadata{"Photo", "", "", "", ""},
                                         VecParams{}, {}, Lang::Fr);
@@ -441,10 +447,41 @@ TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
       std::string wrong;
       for (const std::string& w : score.wrong) wrong += " " + w;
       const SpecimenJudgement judgement = judge_specimen_reading(reading->reading, &reading->vectorised);
-      EXPECT_TRUE(judgement.perspective_left);
-      EXPECT_NE(judgement.status, "complet");
+      const bool flat = shot.curl == 0;
+      EXPECT_EQ(judgement.perspective_left, !flat);
+      EXPECT_EQ(reading->reading.perspective_from_lines, flat);
+      const JsonValue report = specimen_report_json(reading->reading, reading->vectorised);
+      const auto& fields = std::get<JsonValue::Object>(report.data);
+      EXPECT_EQ(std::get<bool>(fields.at("perspective_laissee").data), !flat);
+      EXPECT_EQ(std::get<bool>(fields.at("perspective_par_les_lignes").data), flat);
+      if (flat) {
+        const GroupScore got = group_score(score);
+        for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << groups[g] << ":" << wrong;
+      } else {
+        EXPECT_NE(judgement.status, "complet");
+      }
+      if (!score.wrong.empty()) { EXPECT_NE(judgement.status, "complet"); }
       EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
     }
+  }
+  // The one-page specimen, whose line of figures and signs stands on no one
+  // baseline: its other lines take the perspective out.
+  if (font_present(kDejaVuSerif)) {
+    const auto sheet = print_specimen_page(kDejaVuSerif, 300);
+    ASSERT_TRUE(sheet);
+    PhotoSettings settings;
+    settings.table = settings.paper;
+    settings.keystone = 0.06, settings.lean = 0.04;
+    auto reading = read_specimen_card(photograph_page(sheet->scan, settings).file, sheet->transcription,
+                                      CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    EXPECT_TRUE(reading->reading.perspective_from_lines);
+    const CardScore score = score_card_reading(*reading, kDejaVuSerif, sheet->transcription);
+    std::string wrong;
+    for (const std::string& w : score.wrong) wrong += " " + w;
+    const GroupScore got = group_score(score);
+    for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << groups[g] << ":" << wrong;
+    EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
   }
   // A scan, straight or turned, is no such photo.
   const auto card = print_card_front(kDejaVuSans, 150);
@@ -456,6 +493,7 @@ TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
                                     VecParams{}, {}, Lang::Fr);
   ASSERT_TRUE(reading) << reading.error();
   EXPECT_FALSE(judge_specimen_reading(reading->reading, &reading->vectorised).perspective_left);
+  EXPECT_FALSE(reading->reading.perspective_from_lines);
 }
 
 // The cards of a sans, a serif and a formal script (capitals only) printed

@@ -243,13 +243,15 @@ TEST(SpecimenReport, WrittenForm) {
   reading.lignes_du_texte_non_placees = {{0, "xyz"}};
   reading.lignes_non_transcrites = {{5, 4, 1, 2, 3, 4}};
   reading.coupes = 2;
+  reading.perspective_left = true;
   VectorisedCard card = card_named({"a"});
   card.scale = std::numeric_limits<double>::infinity();
   card.size_scales = {1.0, std::nan("")};
   card.ascender = 948, card.descender = -352, card.cap_height = 720, card.x_height = 475;
   const std::string text = specimen_report_text(specimen_report_json(reading, card));
-  // The unit "c" found no sign: it is listed to check beside the doubtful "b",
-  // and so are the units of the line of the text that found no ink.
+  // The unit "c" found no sign: it is listed to check beside the doubtful
+  // "b", and so are the units of the line of the text that found no ink.
+  // The photo's perspective was left in, and the report says so.
   const std::string expected = R"({
   "a_verifier": [
     "b",
@@ -307,6 +309,8 @@ TEST(SpecimenReport, WrittenForm) {
     "x_height": 475.0
   },
   "nb_glyphes": 1,
+  "perspective_laissee": true,
+  "perspective_par_les_lignes": false,
   "restes": 0,
   "sortes": [
     "transcrit",

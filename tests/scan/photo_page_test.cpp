@@ -175,6 +175,65 @@ TEST(PhotoPage, LeavesScansAsTheyAre) {
   }
 }
 
+// The rows [y0, y1) of a scan.
+GreyScan rows_of(const GreyScan& scan, std::uint32_t y0, std::uint32_t y1) {
+  return grey_scan_from_pixels({scan.pixels.begin() + std::ptrdiff_t(y0) * scan.width,
+                                scan.pixels.begin() + std::ptrdiff_t(y1) * scan.width},
+                               scan.width, y1 - y0);
+}
+
+// The first column with ink in it, at Otsu's threshold of the whole scan.
+std::uint32_t first_ink_column(const GreyScan& part, std::uint8_t threshold) {
+  for (std::uint32_t x = 0; x < part.width; ++x)
+    for (std::uint32_t y = 0; y < part.height; ++y)
+      if (part.pixels[std::size_t(y) * part.width + x] <= threshold) return x;
+  return part.width;
+}
+
+// Photos of the text page on a table as light as the paper, no edge to go
+// by: when five lines fill the page, they take out the perspective, so that
+// the lines of the upper and of the lower half lie level alike and start on
+// one vertical. Three lines, or a sheet curled so that its lines bow, tell
+// too little: the photo keeps its perspective and says so.
+TEST(PhotoPage, StraightensAPhotoWithoutEdgesByItsLines) {
+  if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  RenderedPage three = blank_page(1400, 1000);
+  PageDrawer(kDejaVuSans, 18, 200)
+      .draw(three, {"Portez ce vieux whisky au juge blond", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+            80, 100, 2.2);
+  struct Case {
+    const char* what;
+    bool five_lines;
+    double keystone, lean, turn, curl;
+    bool straightened;
+  };
+  const Case cases[] = {{"3 % and 2 %, turned 0.7°", true, 0.03, 0.02, 0.7, 0, true},
+                        {"6 % and 4 %, turned back", true, 0.06, 0.04, -0.7, 0, true},
+                        {"three lines", false, 0.03, 0.02, 0.7, 0, false},
+                        {"curled by 0.6 %", true, 0.03, 0.02, 0.7, 0.006, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhotoSettings settings;
+    settings.table = settings.paper;
+    settings.keystone = c.keystone, settings.lean = c.lean, settings.turn_degrees = c.turn, settings.curl = c.curl;
+    const GreyScan scan = decoded(photograph_page(c.five_lines ? text_page().scan : three.scan, settings));
+    PageStraightening done;
+    const GreyScan flat = straighten_page(scan, nullptr, &done);
+    EXPECT_TRUE(done.light_evened);
+    EXPECT_FALSE(done.outline_found);
+    EXPECT_EQ(done.lines_straightened, c.straightened);
+    EXPECT_EQ(done.perspective_left(), !c.straightened);
+    if (!c.straightened) continue;
+    const GreyScan upper = rows_of(flat, 0, flat.height / 2), lower = rows_of(flat, flat.height / 2, flat.height);
+    EXPECT_NEAR(estimate_skew_degrees(upper), 0.0, 0.1);
+    EXPECT_NEAR(estimate_skew_degrees(lower), 0.0, 0.1);
+    const std::uint8_t t = otsu_threshold(flat);
+    EXPECT_NEAR(double(first_ink_column(upper, t)), double(first_ink_column(lower, t)), 4.0);
+    // The page keeps its scale: about the photo's size.
+    EXPECT_NEAR(double(flat.width), double(scan.width), 0.05 * scan.width);
+  }
+}
+
 // A page that is not all in the picture, or whose table is as light as the
 // paper, gives no corners: the photo is read as it is.
 TEST(PhotoPage, FindsNoCornersWithoutFourEdges) {

@@ -103,6 +103,19 @@ TEST(CardBatchSummary, CountsTextAndLotFile) {
             "4 / 8 fonts written to " + dir.path().string() +
                 " · 4 without text · 3 to check (lot.json) · h.png: interrupted · i.png: internal reading error: "
                 "index · j.png: image too small · (+1)");
+  // Photos whose perspective was left in are to check, and told as the
+  // window tells them; one straightened by its lines is not.
+  const std::vector<CardOutcome> photos = {
+      report(R"({"image":"m.png","texte":"m.txt","fonte":"m.quillora","perspective_laissee":true,"statut":"à vérifier"})"),
+      report(R"({"image":"n.png","texte":"n.txt","fonte":"n.quillora","perspective_laissee":false,"perspective_par_les_lignes":true})"),
+      report(R"({"image":"o.png","texte":"o.txt","fonte":"o.quillora","perspective_laissee":true,"statut":"partiel"})"),
+  };
+  EXPECT_EQ(write_card_batch_summary(Lang::Fr, dir.path(), photos),
+            "3 / 3 fontes écrites dans " + dir.path().string() +
+                " · 0 sans texte · 2 à relire (lot.json) · 2\u00A0photos sans cadre ni bords de page, perspective non corrigée");
+  EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), {photos[0], photos[1]}),
+            "2 / 2 fonts written to " + dir.path().string() +
+                " · 0 without text · 1 to check (lot.json) · 1\u00A0photo without a frame or page edges, perspective not corrected");
   EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), {}),
             "0 / 0 fonts written to " + dir.path().string() + " · 0 without text · 0 to check (lot.json)");
   write_card_batch_summary(Lang::Fr, dir.path(), {cards[2]});

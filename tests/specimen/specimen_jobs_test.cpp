@@ -15,8 +15,10 @@
 #include "app/specimen/specimen_console.h"
 #include "app/specimen/specimen_jobs.h"
 #include "app/specimen/specimen_view.h"
+#include "core/json/reader.h"
 #include "core/model/glyph_set.h"
 #include "core/scan/ink_segment.h"
+#include "platform/files.h"
 #include "specimen_fixtures.h"
 #include "test_support.h"
 
@@ -249,6 +251,36 @@ TEST_F(SpecimenJobs, AnAskewImageIsReadStraight) {
   for (const SpecimenMark& m : sp.marks) lowest = std::min(lowest, m.y0), highest = std::max(highest, m.y0);
   // Askew, the tops of H and R lie some 30 pixels apart.
   EXPECT_LE(highest - lowest, 4u);
+}
+
+// The report the window writes ("specimen report") tells of the photo as
+// the window does: whether its perspective was left in, or taken out by its
+// printed lines.
+TEST_F(SpecimenJobs, TheWindowsReportTellsThePhotosPerspective) {
+  if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  ASSERT_FALSE(specimen_worker(s(), capitals_png()));
+  wait_for_reading_step(s());
+  SpecimenState& sp = s().specimen;
+  ASSERT_TRUE(sp.image);
+  EXPECT_FALSE(sp.perspective_left);
+  EXPECT_FALSE(sp.perspective_from_lines);
+  for (const bool left : {true, false}) {
+    SCOPED_TRACE(left);
+    sp.perspective_left = left, sp.perspective_from_lines = !left;
+    const fs::path path = dir.path() / "rapport.json";
+    std::ostringstream err;
+    specimen_console(s(), {"report", path.string()}, err);
+    EXPECT_EQ(err.str(), "");
+    const auto text = read_file(path);
+    ASSERT_TRUE(text);
+    JsonReader r(*text);
+    JsonValue report;
+    ASSERT_TRUE(read_json(r, report));
+    const auto& fields = std::get<JsonValue::Object>(report.data);
+    EXPECT_EQ(std::get<bool>(fields.at("perspective_laissee").data), left);
+    EXPECT_EQ(std::get<bool>(fields.at("perspective_par_les_lignes").data), !left);
+    EXPECT_NE(std::get<std::string>(fields.at("statut").data), "complet");
+  }
 }
 
 TEST_F(SpecimenJobs, StartUpOptionsReadRecogniseAndApply) {

@@ -27,6 +27,7 @@ struct PhotoSettings {
   int jpeg_quality = 60;       // 0: the photo is kept as PNG
   double scale = 0.75;         // photo pixels per page pixel
   double margin = 0.06;        // table around the page, share of the page's size
+  double curl = 0;             // the paper bowed up across its width by this share of its height at the middle
   double paper = 238, ink = 32, table = 85;  // grey levels under full light
   unsigned seed = 7;
 };
@@ -63,7 +64,9 @@ inline Photo photograph_page(const GreyScan& page, const PhotoSettings& s = {}) 
       // Four samples a pixel, as the camera's sensor takes in its whole area.
       double sum = 0;
       for (int k = 0; k < 4; ++k) {
-        const auto q = map_projective(*to_page, x - 0.25 + 0.5 * (k % 2), y - 0.25 + 0.5 * (k / 2));
+        auto q = map_projective(*to_page, x - 0.25 + 0.5 * (k % 2), y - 0.25 + 0.5 * (k / 2));
+        // A bowed sheet shows its rows higher towards its middle.
+        if (s.curl != 0 && q[0] >= 0 && q[0] <= right) q[1] += s.curl * bottom * std::sin(3.14159265358979323846 * q[0] / right);
         const bool on_page = q[0] >= 0 && q[1] >= 0 && q[0] <= right && q[1] <= bottom;
         sum += on_page ? s.ink + (s.paper - s.ink) * sample_grey(page, std::min(q[0], right - 1e-6),
                                                                   std::min(q[1], bottom - 1e-6)) / 255
