@@ -8,6 +8,7 @@
 #include "core/cardreader/character_band.h"
 #include "core/cardreader/marks_by_text.h"
 #include "core/cardreader/text_placement.h"
+#include "core/scan/closed_counters.h"
 #include "core/scan/ink_segment.h"
 #include "core/scan/mark_split.h"
 #include "core/scan/photo_page.h"
@@ -38,8 +39,10 @@ Result<CardReading, CardReadError> read_card_stages(std::span<const std::uint8_t
     // read as the scanned-specimen window reads it: all its marks at Otsu's
     // threshold, in lines, named by the text.
     if (card_text_lines(card_text).empty()) return fail_with(CardReadError{CardFailure::NoCharacterLine, {}});
-    std::vector<InkMark> page_marks = segment_marks(*scan, otsu_threshold(*scan));
+    const std::uint8_t threshold = otsu_threshold(*scan);
+    std::vector<InkMark> page_marks = segment_marks(*scan, threshold);
     split_line_bridges(page_marks);
+    join_pinched_corners(*scan, threshold, page_marks);
     std::vector<InkMark> marks = marks_in_lines(std::move(page_marks));
     reading = name_marks_by_text(marks, card_text, std::nullopt);
     if (named_sign_count(reading) == 0) return fail_with(CardReadError{CardFailure::NoCharacterLine, {}});

@@ -280,6 +280,7 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   std::erase_if(band.marks, [&](const InkMark& m) { return m.area <= min_area; });
   // Small loops whose hairlines the threshold ran together come back from
   // the grey (the marks still in the strip's rows).
+  join_pinched_corners(strip, band.threshold, band.marks);
   open_closed_counters(strip, band.threshold, band.marks);
   for (InkMark& m : band.marks) m.y0 += band.top, m.y1 += band.top;
   assign_mark_lines(band.marks);

@@ -26,8 +26,9 @@ namespace {
 double round_away(double v) { return std::round(v); }
 
 // The pieces (8-connected ink) and holes (4-connected paper away from the
-// border) of a w × h mask.
-std::pair<std::size_t, std::size_t> mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h) {
+// border, or 8-connected with `paper_through_corners`) of a w × h mask.
+std::pair<std::size_t, std::size_t> mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
+                                                  bool paper_through_corners = false) {
   std::vector<std::uint8_t> seen(ink.size(), 0);
   std::vector<std::size_t> stack;
   std::size_t pieces = 0, holes = 0;
@@ -44,7 +45,7 @@ std::pair<std::size_t, std::size_t> mask_topology(const std::vector<std::uint8_t
       if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) border = true;
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
-          if ((dx == 0 && dy == 0) || (!is_ink && dx != 0 && dy != 0)) continue;
+          if ((dx == 0 && dy == 0) || (!is_ink && !paper_through_corners && dx != 0 && dy != 0)) continue;
           const std::int64_t u = x + dx, v = y + dy;
           if (u < 0 || v < 0 || u >= std::int64_t(w) || v >= std::int64_t(h)) continue;
           const std::size_t q = std::size_t(v) * w + std::size_t(u);
@@ -55,52 +56,6 @@ std::pair<std::size_t, std::size_t> mask_topology(const std::vector<std::uint8_t
     else if (!border) ++holes;
   }
   return {pieces, holes};
-}
-
-// The mark with every point where its ink touches only diagonally (two ink
-// pixels corner to corner, the other two paper) filled at the darker of the
-// two paper pixels, where that pixel is grey rather than paper: a hairline
-// thinner than a pixel comes out of the threshold as a chain of corners, and
-// a tracing along pixel edges would cut it at each. Where both are as light
-// as the paper the corner stays: two strokes that only touch.
-InkMark with_pinches_joined(const InkMark& mark, const GreyScan& scan) {
-  InkMark out = mark;
-  const std::uint32_t w = mark.width(), h = mark.height();
-  if (w < 2 || h < 2 || mark.mask.size() < std::size_t(w) * h || mark.x1 > scan.width || mark.y1 > scan.height) return out;
-  auto grey = [&](std::uint32_t x, std::uint32_t y) {
-    const std::uint8_t v = scan.pixels[std::size_t(mark.y0 + y) * scan.width + mark.x0 + x];
-    return scan.light_ink ? 255 - int(v) : int(v);
-  };
-  int threshold = 0;
-  std::vector<int> paper;
-  for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x)
-      if (mark.mask[std::size_t(y) * w + x] == 1) threshold = std::max(threshold, grey(x, y) + 1);
-      else paper.push_back(grey(x, y));
-  if (paper.empty()) return out;
-  std::nth_element(paper.begin(), paper.begin() + std::ptrdiff_t(paper.size() * 9 / 10), paper.end());
-  const int light = paper[paper.size() * 9 / 10];
-  if (light <= threshold) return out;
-  const int level = threshold + (light - threshold) * 7 / 8;
-  auto& m = out.mask;
-  auto at = [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t& { return m[std::size_t(y) * w + x]; };
-  // A filled pixel may leave a corner of its own with the pixels before it:
-  // the passes go on while they fill any.
-  for (int pass = 0; pass < 4; ++pass) {
-    bool filled = false;
-    for (std::uint32_t y = 0; y + 1 < h; ++y)
-      for (std::uint32_t x = 0; x + 1 < w; ++x) {
-        const bool a = at(x, y) == 1, b = at(x + 1, y) == 1, c = at(x, y + 1) == 1, d = at(x + 1, y + 1) == 1;
-        std::pair<std::uint32_t, std::uint32_t> p, q;
-        if (a && d && !b && !c) p = {x + 1, y}, q = {x, y + 1};
-        else if (b && c && !a && !d) p = {x, y}, q = {x + 1, y + 1};
-        else continue;
-        const auto [fx, fy] = grey(p.first, p.second) <= grey(q.first, q.second) ? p : q;
-        if (grey(fx, fy) < level) at(fx, fy) = 1, ++out.area, filled = true;
-      }
-    if (!filled) break;
-  }
-  return out;
 }
 
 // Whether the ink threshold decided the shape of the sign: grey a little
@@ -175,7 +130,10 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   const auto [pieces, holes] = mask_topology(own, w, h);
   const auto [grown_pieces, grown_holes] = mask_topology(grown, w, h);
   const std::size_t thinned_holes = mask_topology(thinned, w, h).second;
-  return grown_pieces < pieces || grown_holes != holes || thinned_holes > holes;
+  // The tracing lets paper through where two ink pixels touch at a corner:
+  // a counter pinched there comes out open, one the ink still closes.
+  const std::size_t traced_holes = mask_topology(own, w, h, true).second;
+  return grown_pieces < pieces || grown_holes != holes || thinned_holes > holes || traced_holes < holes;
 }
 
 // Glyphs whose foot stands flat on the baseline in a Latin font: no round
@@ -614,8 +572,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         const MarkPlacement place = [&](Point p) {
           return Point{(double(mark.x0) + p.x - double(sign.x0)) * k + lsb, (base - (double(mark.y0) + p.y)) * k};
         };
-        const InkMark joined = scan ? with_pinches_joined(mark, *scan) : mark;
-        std::vector<Contour> contours = vectorise_marks(joined, params, place, k);
+        std::vector<Contour> contours = vectorise_marks(mark, params, place, k);
         layer.contours.insert(layer.contours.end(), std::make_move_iterator(contours.begin()),
                               std::make_move_iterator(contours.end()));
       }

@@ -207,4 +207,60 @@ void open_closed_counters(const GreyScan& scan, std::uint8_t threshold, std::vec
   }
 }
 
+void join_pinched_corners(const GreyScan& scan, std::uint8_t threshold, std::vector<InkMark>& marks) {
+  if (scan.pixels.size() < std::size_t(scan.width) * scan.height) return;
+  const int threshold_light = scan.light_ink ? 254 - threshold : threshold;
+  for (InkMark& mark : marks) {
+    const std::uint32_t w = mark.width(), h = mark.height();
+    if (w < 2 || h < 2 || mark.mask.size() < std::size_t(w) * h || mark.x1 > scan.width || mark.y1 > scan.height) continue;
+    auto light = [&](std::uint32_t x, std::uint32_t y) {
+      const std::uint8_t v = scan.pixels[std::size_t(mark.y0 + y) * scan.width + mark.x0 + x];
+      return scan.light_ink ? 255 - int(v) : int(v);
+    };
+    // The paper's lightness in the mark's box, and the level under which a
+    // pixel outside the ink is grey enough to carry a hairline.
+    std::vector<int> paper;
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x)
+        if (mark.mask[std::size_t(y) * w + x] != 1) paper.push_back(light(x, y));
+    if (paper.empty()) continue;
+    std::nth_element(paper.begin(), paper.begin() + std::ptrdiff_t(paper.size() * 9 / 10), paper.end());
+    const int paper_light = paper[paper.size() * 9 / 10];
+    if (paper_light <= threshold_light) continue;
+    const int level = threshold_light + (paper_light - threshold_light) * 7 / 8;
+    auto at = [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t& { return mark.mask[std::size_t(y) * w + x]; };
+    // A filled pixel may leave a corner of its own with the pixels before
+    // it: the passes go on while they fill any.
+    for (int pass = 0; pass < 4; ++pass) {
+      bool filled = false;
+      for (std::uint32_t y = 0; y + 1 < h; ++y)
+        for (std::uint32_t x = 0; x + 1 < w; ++x) {
+          const bool a = at(x, y) == 1, b = at(x + 1, y) == 1, c = at(x, y + 1) == 1, d = at(x + 1, y + 1) == 1;
+          std::pair<std::uint32_t, std::uint32_t> p, q, u, v;
+          if (a && d && !b && !c) p = {x + 1, y}, q = {x, y + 1}, u = {x, y}, v = {x + 1, y + 1};
+          else if (b && c && !a && !d) p = {x, y}, q = {x + 1, y + 1}, u = {x + 1, y}, v = {x, y + 1};
+          else continue;
+          // Only where a hairline runs through the corner: both of its ink
+          // pixels thin, with two ink neighbours at most. The notches of a
+          // thick stroke's ragged edge are left as they are.
+          auto neighbours = [&](std::pair<std::uint32_t, std::uint32_t> o) {
+            int n = 0;
+            if (o.first > 0) n += at(o.first - 1, o.second) == 1;
+            if (o.first + 1 < w) n += at(o.first + 1, o.second) == 1;
+            if (o.second > 0) n += at(o.first, o.second - 1) == 1;
+            if (o.second + 1 < h) n += at(o.first, o.second + 1) == 1;
+            return n;
+          };
+          if (neighbours(u) > 2 || neighbours(v) > 2) continue;
+          const auto [fx, fy] = light(p.first, p.second) <= light(q.first, q.second) ? p : q;
+          // A pixel as dark as the ink is paper on purpose (a counter
+          // opened from the grey) and stays so.
+          const int l = light(fx, fy);
+          if (l > threshold_light && l < level) at(fx, fy) = 1, ++mark.area, filled = true;
+        }
+      if (!filled) break;
+    }
+  }
+}
+
 }  // namespace quillora

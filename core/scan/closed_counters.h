@@ -25,4 +25,13 @@ namespace quillora {
 // at or below it, or above it for light ink).
 void open_closed_counters(const GreyScan& scan, std::uint8_t threshold, std::vector<InkMark>& marks);
 
+// Fills, in each mark's mask, every point where its ink touches only at a
+// pixel's corner (two ink pixels corner to corner, the other two paper) at
+// the darker of the two paper pixels, where that pixel is grey rather than
+// paper: a hairline thinner than a pixel comes out of the threshold as a
+// chain of corners, and a tracing along pixel edges would cut it at each.
+// Where both are as light as the paper the corner stays: two strokes that
+// only touch. Same boxes and threshold as above.
+void join_pinched_corners(const GreyScan& scan, std::uint8_t threshold, std::vector<InkMark>& marks);
+
 }  // namespace quillora

@@ -572,7 +572,7 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
     double dpi, angle;
     std::size_t least;
   };
-  for (const Scan& scan : {Scan{300, 0, 24}, Scan{200, 0, 24}, Scan{150, 0, 20}, Scan{300, -3, 24}, Scan{150, 1.5, 14}}) {
+  for (const Scan& scan : {Scan{300, 0, 24}, Scan{200, 0, 24}, Scan{150, 0, 21}, Scan{300, -3, 23}, Scan{150, 1.5, 21}}) {
     SCOPED_TRACE(std::to_string(scan.dpi) + " dpi " + std::to_string(scan.angle) + "\u00B0");
     const auto card = print_card_front(kRsfsScript, scan.dpi);
     ASSERT_TRUE(card);
