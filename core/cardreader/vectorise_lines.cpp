@@ -26,9 +26,10 @@ namespace {
 double round_away(double v) { return std::round(v); }
 
 // The pieces (8-connected ink) and holes (4-connected paper away from the
-// border, or 8-connected with `paper_through_corners`) of a w × h mask.
+// border, or 8-connected with `paper_through_corners`) of a w × h mask;
+// `tiny_holes` counts the holes of one or two pixels.
 std::pair<std::size_t, std::size_t> mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
-                                                  bool paper_through_corners = false) {
+                                                  bool paper_through_corners = false, std::size_t* tiny_holes = nullptr) {
   std::vector<std::uint8_t> seen(ink.size(), 0);
   std::vector<std::size_t> stack;
   std::size_t pieces = 0, holes = 0;
@@ -36,11 +37,13 @@ std::pair<std::size_t, std::size_t> mask_topology(const std::vector<std::uint8_t
     if (seen[start]) continue;
     const bool is_ink = ink[start] != 0;
     bool border = false;
+    std::size_t size = 0;
     seen[start] = 1;
     stack.assign(1, start);
     while (!stack.empty()) {
       const std::size_t p = stack.back();
       stack.pop_back();
+      ++size;
       const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
       if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) border = true;
       for (int dy = -1; dy <= 1; ++dy)
@@ -53,7 +56,10 @@ std::pair<std::size_t, std::size_t> mask_topology(const std::vector<std::uint8_t
         }
     }
     if (is_ink) ++pieces;
-    else if (!border) ++holes;
+    else if (!border) {
+      ++holes;
+      if (tiny_holes && size <= 2) ++*tiny_holes;
+    }
   }
   return {pieces, holes};
 }
@@ -133,7 +139,12 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   // The tracing lets paper through where two ink pixels touch at a corner:
   // a counter pinched there comes out open, one the ink still closes.
   const std::size_t traced_holes = mask_topology(own, w, h, true).second;
-  return grown_pieces < pieces || grown_holes != holes || thinned_holes > holes || traced_holes < holes;
+  // A counter of one or two pixels is too small for the tracing, which
+  // drops it.
+  std::size_t tiny_counters = 0;
+  mask_topology(own, w, h, false, &tiny_counters);
+  return grown_pieces < pieces || grown_holes != holes || thinned_holes > holes || traced_holes < holes ||
+         tiny_counters > 0;
 }
 
 // Glyphs whose foot stands flat on the baseline in a Latin font: no round

@@ -600,7 +600,9 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
 // dpi those hairlines are lost altogether and the lines of the text no
 // longer find their ink: nothing of it passes for right); and a bold sans
 // scanned turned, with noise and specks, one of which sticks under the foot
-// of its 2, the line of figures holding no other flat foot but the 1's.
+// of its 2, the line of figures holding no other flat foot but the 1's; and
+// a bold monospace at 150 dpi, whose N keeps a counter of two pixels where
+// its diagonal meets the stem, too small for the tracing (listed to check).
 TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
   struct Face {
     const char* path;
@@ -610,8 +612,9 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
   const char* inter = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
-  for (const Face& face :
-       {Face{inter, 300, 0, 100}, Face{display, 300, 0, 98}, Face{display, 150, 0, 0}, Face{bold, 300, -3, 100}}) {
+  const char* mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-ExtraBold.ttf";
+  for (const Face& face : {Face{inter, 300, 0, 100}, Face{display, 300, 0, 98}, Face{display, 150, 0, 0},
+                           Face{bold, 300, -3, 100}, Face{mono, 150, 0, 90}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
     if (!font_present(face.path)) {
       std::cout << "skipped: " << face.path << " is not installed\n";
