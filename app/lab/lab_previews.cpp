@@ -323,7 +323,6 @@ bool write_from_preview(AppState& s, Font& font, std::size_t glyph) {
 }
 
 std::string drawn_status(const AppState& s, std::size_t n, std::string_view effect, std::size_t m, std::size_t k) {
-  const bool en = s.lang == Lang::En;
   std::string text = counted_format(tr(s.lang, "{} {glyphe|glyphes} en {}", "{} {glyph|glyphs} in {}"), s.lang, n, effect);
   if (k > 0)
     text += counted_format(tr(s.lang, " \u00b7 {} {dessin|dessins} dans {}\u00a0{autre master|autres masters}",

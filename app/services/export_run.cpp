@@ -337,7 +337,6 @@ void run_export(ExportJob job, Sender<ExportMessage> sender) {
 
 void start_export(AppState& s) {
   ExportState& x = s.export_state;
-  const bool en = (s.lang == Lang::En);
   if (x.running()) {
     s.status_text = tr(s.lang, "Un export est déjà en cours : attendez sa fin ou annulez-le.",
                        "An export is already running: wait for its end or cancel it.");

@@ -105,7 +105,6 @@ bool save_as(AppState& s) {
 
 bool save_to(AppState& s, const std::filesystem::path& path) {
   revert_filter_preview(s);
-  const bool en = s.lang == Lang::En;
   std::string reason;
   {
     // The format follows the extension; a .ufo or .glyphs copy leaves the

@@ -101,7 +101,6 @@ struct PanelOutcome {
 
 PanelOutcome font_brush_panel(AppState& s) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   FontBrushState& fb = s.font_brush;
   PanelOutcome out;
   muted_label(

@@ -292,7 +292,6 @@ std::string fit_document_label(std::string_view name_in, bool modified, float bu
 
 void main_frame(AppState& s) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float avail_total = ImGui::GetContentRegionAvail().x;

@@ -500,7 +500,7 @@ TEST(FontBuild, ACancelFlagStopsEveryRoad) {
 TEST(FontBuild, DefaultMasterReadingBuildsAsTheFullReading) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
-  for (const fs::path dir : {fs::path(QUILLORA_TEST_DATA) / "glyphs", fs::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs"})
+  for (const fs::path& dir : {fs::path(QUILLORA_TEST_DATA) / "glyphs", fs::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs"})
     for (const auto& e : fs::directory_iterator(dir))
       if (e.path().extension() == ".glyphs") files.push_back(e.path());
   ASSERT_GE(files.size(), 5u);

@@ -90,7 +90,6 @@ void new_handwritten_font_dialog(AppState& s) {
     tinted_label_info(p.text_muted, tr(l, "Pinceau d'encrage", "Inking brush"));
     const auto presets = brush_presets();
     const std::string none = tr(l, "aucun (contours fermés)", "none (closed outlines)");
-    const bool en = l == Lang::En;
     const std::string face =
         d.brush_preset < presets.size() ? brush_display_name(presets[d.brush_preset].name, l) : none;
     ImGui::SetNextItemWidth(220);

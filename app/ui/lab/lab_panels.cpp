@@ -330,7 +330,6 @@ void before_after_view(AppState& s) {
 void lab_glyph_list(AppState& s) {
   ensure_lab_glyph(s);
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   ImGui::Dummy(ImVec2(1, 8));
   if (s.lab.mode == LabMode::Generative) {
     ImGui::PushTextWrapPos(0);

@@ -204,7 +204,6 @@ std::optional<double> shape_picker(AppState& s, double value, const char* salt) 
 
 void module_style_panel(AppState& s) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   ModuleStyleControls& c = s.lab.style_controls;
   section_heading(p, tr(s.lang, "Dégradé de forme", "Shape gradient"));
   static constexpr std::pair<ShapeGradient, TextPair> kGradients[] = {
@@ -336,7 +335,6 @@ void lab_paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std:
 
 void effects_panel(AppState& s) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   section_heading(p, tr(s.lang, "Modèles", "Models"));
   const float cell_w = std::floor((ImGui::GetContentRegionAvail().x - 12) / 3);
   const auto& order = effect_grid_order();

@@ -23,7 +23,6 @@ constexpr AlignNodesEntry kAlignNodes[] = {
 }  // namespace
 
 void align_nodes_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = (s.lang == Lang::En);
   for (const auto& e : kAlignNodes)
     if (menu_item(ctx, e.label.in(s.lang))) align_or_distribute_nodes(s, e.mode);
   menu_separator(ctx);

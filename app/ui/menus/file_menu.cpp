@@ -84,7 +84,6 @@ std::string glyphs_export_name(std::string_view family) {
 }
 
 void file_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = (s.lang == Lang::En);
   if (menu_item(ctx, tr(s.lang, "Nouvelle fonte", "New font"), "Ctrl+N")) new_document(s);
   if (menu_item(ctx, tr(s.lang, "Nouvelle fonte manuscrite…", "New handwritten font…"))) s.handwritten.open = true;
   if (menu_item(ctx, tr(s.lang, "Ouvrir…", "Open…"), "Ctrl+O")) open_dialog(s);

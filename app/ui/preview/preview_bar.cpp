@@ -145,7 +145,6 @@ void busy_spinner(AppState& s, float radius) {
 
 void preview_build_status(AppState& s) {
   const PreviewState& p = s.preview;
-  const bool en = s.lang == Lang::En;
   ImGui::SameLine();
   const float left = ImGui::GetContentRegionAvail().x;
   // Right-aligned in the room the row leaves.
