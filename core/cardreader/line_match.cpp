@@ -57,6 +57,11 @@ bool unit_is_letter(std::string_view unit) {
   return u.size() == 1 && unicode::is_alphabetic(u[0]);
 }
 
+bool unit_is_letter_or_figure(std::string_view unit) {
+  const std::u32string u = unicode::utf8_to_utf32(unit);
+  return u.size() == 1 && (unicode::is_alphabetic(u[0]) || (u[0] >= U'0' && u[0] <= U'9'));
+}
+
 bool unit_is_capitals(const std::u32string& u) {
   for (char32_t c : u) {
     const bool ok = (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') ||
@@ -229,7 +234,9 @@ double shared_boundary(double first_em, double second_em, double gap_em) {
 }
 
 double match_unit_width(const LineMatch& match, std::string_view unit) {
-  return match.joined && unit_is_letter(unit) ? 1.0 : text_width_em(unit);
+  if (match.joined && unit_is_letter(unit)) return 1.0;
+  if (match.monospaced && unit_is_letter_or_figure(unit)) return 1.0;
+  return text_width_em(unit);
 }
 
 double text_width_em(std::string_view text) {
@@ -278,6 +285,9 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
   // and the signs are told by their count, their heights and the marks that
   // join (two letters in one sign are about twice as wide as one).
   result.joined = joined_script_line(m.h_extents);
+  // A monospaced face's letters and figures are as wide as its cells, the
+  // i and l spread by slabs: they too are told by their count.
+  result.monospaced = !result.joined && monospaced_line(m.h_extents);
   UnitClasses u;
   std::vector<std::u32string> chars;
   for (const std::string& unit : units) {

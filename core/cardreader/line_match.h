@@ -64,10 +64,15 @@ struct LineMatch {
   // The line is a script whose letters' swashes run over their neighbours:
   // its letters were matched as of one width (see match_unit_width).
   bool joined = false;
+  // The line is set in a monospaced face: its letters and figures fill
+  // cells of one width (an i as wide as an m), so they were matched as of
+  // one width (see match_unit_width).
+  bool monospaced = false;
 };
 
 // The width in em a unit was matched at: text_width_em, or for a letter of
-// a joined script line the one width all its letters are given.
+// a joined script line, or a letter or figure of a monospaced one, the one
+// width all of them are given.
 double match_unit_width(const LineMatch& match, std::string_view unit);
 
 LineMatch match_sign_line(const LineMeasures& measures, const std::vector<std::string>& units);

@@ -22,6 +22,18 @@ bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents)
   return overlapping >= 3 && 2 * overlapping + 1 >= h_extents.size();
 }
 
+bool monospaced_line(const std::vector<std::pair<double, double>>& h_extents) {
+  if (h_extents.size() < 8) return false;
+  std::vector<double> steps;
+  for (std::size_t i = 0; i + 1 < h_extents.size(); ++i)
+    steps.push_back((h_extents[i + 1].first + h_extents[i + 1].second - h_extents[i].first - h_extents[i].second) / 2);
+  const double pitch = upper_median(steps), tolerance = std::max(0.06 * pitch, 1.5);
+  if (!(pitch > 0)) return false;
+  std::size_t regular = 0;
+  for (double s : steps) regular += std::fabs(s - pitch) <= tolerance;
+  return 4 * regular >= 3 * steps.size();
+}
+
 LineMeasures measure_sign_line(const std::vector<SpecimenSign>& signs, std::span<const InkMark> marks) {
   LineMeasures m;
   const std::size_t n = signs.size();
@@ -40,7 +52,15 @@ LineMeasures measure_sign_line(const std::vector<SpecimenSign>& signs, std::span
     heights[i] = double(s.y1) - double(s.y0);
     tallest = std::max(tallest, heights[i]);
   }
-  const double top = upper_median(tops), bottom = upper_median(bottoms), xh = std::max(bottom - top, 1.0);
+  // The line's top is where its short letters end: of a lower-case alphabet
+  // with its ligatures, the ascenders and the dotted i and j are about half
+  // the signs, so the median top may be theirs and every ascender would then
+  // look as if it did not rise. The top nearest the baseline among the
+  // highest three quarters of the signs is still an x-height top there, and
+  // the common top of a line of capitals or figures all the same.
+  std::vector<double> sorted_tops = tops;
+  std::sort(sorted_tops.begin(), sorted_tops.end());
+  const double top = sorted_tops[(3 * (n - 1)) / 4], bottom = upper_median(bottoms), xh = std::max(bottom - top, 1.0);
   for (std::size_t i = 0; i < n; ++i)
     m.extremes.emplace_back(double(signs[i].y0) < top - 0.3 * xh, double(signs[i].y1) > bottom + 0.25 * xh);
   std::vector<double> big_strokes;

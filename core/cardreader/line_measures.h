@@ -28,6 +28,13 @@ struct LineMeasures {
 // kerned pairs.
 bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents);
 
+// Whether a line of signs (their x0, x1, left to right) is set in a
+// monospaced face: of at least eight, three quarters of the steps from one
+// sign's centre to the next are within 6 % (or a pixel and a half) of their
+// median, as the fixed advance gives them. A proportional alphabet's steps
+// vary with its letters' widths (i to m, w to x) by far more.
+bool monospaced_line(const std::vector<std::pair<double, double>>& h_extents);
+
 // Relative widths of the letters a–z and A–Z, in alphabetical order.
 extern const std::array<double, 26> kLowerLetterWidths;
 extern const std::array<double, 26> kUpperLetterWidths;

@@ -190,6 +190,33 @@ TEST(LineMatcher, AJoinedScriptIsReadByCountAndHeights) {
                                {"H", "N", "U", "O"}).joined);
 }
 
+// A monospaced alphabet: every letter's ink about as wide as its cell, the
+// centres at one pitch (a pixel or two off). Its i, j and l are one letter
+// each, not pairs of a proportional table's narrow letters; the same widths
+// set at the advances of a proportional face are no monospaced line.
+TEST(LineMatcher, AMonospacedLineIsReadOneLetterToACell) {
+  std::vector<std::string> letters;
+  std::vector<Box> cells, proportional;
+  double x = 0;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    letters.push_back(std::string(1, c));
+    const double wobble = 0.5 * ((c % 3) - 1.0), ink = 30 + 2 * wobble;
+    cells.push_back({44.0 * (c - 'a') + 7, 0, 44.0 * (c - 'a') + 7 + ink, 50});
+    const double advance = 50 * kLowerLetterWidths[std::size_t(c - 'a')] + 8;
+    proportional.push_back({x, 0, x + advance - 8, 50});
+    x += advance;
+  }
+  const LineMatch mono = match_sign_line(measures_of(cells), letters);
+  EXPECT_TRUE(mono.monospaced);
+  EXPECT_EQ(mono.steps, Steps(26, kOne));
+  EXPECT_DOUBLE_EQ(match_unit_width(mono, "i"), match_unit_width(mono, "m"));
+  EXPECT_DOUBLE_EQ(match_unit_width(mono, "7"), match_unit_width(mono, "m"));
+  EXPECT_LT(match_unit_width(mono, "."), match_unit_width(mono, "m"));
+  EXPECT_FALSE(monospaced_line(measures_of(proportional).h_extents));
+  // Too few signs to tell a pitch by.
+  EXPECT_FALSE(monospaced_line(measures_of(std::vector<Box>(cells.begin(), cells.begin() + 7)).h_extents));
+}
+
 TEST(LineMatcher, StepsAlwaysCoverSignsAndUnits) {
   const LineMeasures m = measures_of({{0, 0, 5, 40}, {9, 0, 60, 40}, {62, 30, 63, 31}, {70, 0, 90, 40}});
   for (const std::vector<std::string>& units : {std::vector<std::string>{"W"}, {"a", "b", "c", "d", "e", "f"},
@@ -254,6 +281,27 @@ TEST(SignLineMeasures, ThinSignsAndHairlines) {
   EXPECT_EQ(m.gaps, (std::vector<double>{10, 10, 10, 10, 10, 10, 0}));
   // Top and bottom are the medians 0 and 20: the hairline drops.
   EXPECT_EQ(m.extremes.back(), (std::pair<bool, bool>{false, true}));
+}
+
+// A lower-case line with more tall signs (ascenders, dotted i and j) than
+// short ones: the short letters give the line's top, and the tall ones rise
+// above it; a line of one height has nothing rising.
+TEST(SignLineMeasures, AscendersRiseWhereTheyAreHalfTheLine) {
+  std::vector<InkMark> marks;
+  auto tall = [](std::size_t i) { return i % 2 == 1 || i == 4; };
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    InkMark m = solid_mark(30 * i, 20, tall(i) ? 40 : 30);
+    if (!tall(i)) m.y0 += 10, m.y1 += 10;
+    marks.push_back(std::move(m));
+  }
+  std::vector<SpecimenSign> signs;
+  for (std::uint64_t i = 0; i < marks.size(); ++i)
+    signs.push_back({{i}, marks[i].x0, marks[i].x1, marks[i].y0, marks[i].y1});
+  const LineMeasures m = measure_sign_line(signs, marks);
+  for (std::size_t i = 0; i < signs.size(); ++i) EXPECT_EQ(m.extremes[i].first, tall(i)) << i;
+  for (std::size_t i = 0; i < signs.size(); ++i)
+    if (!tall(i)) signs[i].y0 -= 10;
+  for (const auto& [rises, drops] : measure_sign_line(signs, marks).extremes) EXPECT_FALSE(rises);
 }
 
 TEST(SignLineMeasures, HairlineAgainstTheNinetiethPercentile) {

@@ -592,6 +592,31 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
   }
 }
 
+// Prints the card of the face at `dpi`, reads it back turned by `angle`
+// degrees and checks the share of glyphs read right, that every wrong one
+// is flagged and that the read is not called complete over one; the score,
+// for further checks.
+CardScore expect_face_read_back(const char* path, double dpi, double angle, std::size_t least_percent) {
+  const auto card = print_card_front(path, dpi);
+  if (!card) {
+    ADD_FAILURE() << "the card was not printed";
+    return {};
+  }
+  auto reading = read_specimen_card(scanned_turned(card->scan, angle), card->transcription,
+                                    CardMetadata{"Face", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+  if (!reading) {
+    ADD_FAILURE() << reading.error();
+    return {};
+  }
+  const CardScore score = score_card_reading(*reading, path, card->transcription);
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  EXPECT_GE(score.right() * 100, score.total() * least_percent) << wrong;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+  if (!score.wrong.empty()) { EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet"); }
+  return score;
+}
+
 // Cards of more kinds of face: a sans whose contextual alternates raise
 // parentheses and brackets beside capitals and figures (Inter, whose card
 // sets each character in its own form); a display serif whose hairlines
@@ -620,17 +645,40 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
       std::cout << "skipped: " << face.path << " is not installed\n";
       continue;
     }
-    const auto card = print_card_front(face.path, face.dpi);
-    ASSERT_TRUE(card);
-    auto reading = read_specimen_card(scanned_turned(card->scan, face.angle), card->transcription, CardMetadata{"Face", "", "", "", ""},
-                                      VecParams{}, {}, Lang::Fr);
-    ASSERT_TRUE(reading) << reading.error();
-    const CardScore score = score_card_reading(*reading, face.path, card->transcription);
-    std::string wrong;
-    for (const std::string& w : score.wrong) wrong += " " + w;
-    EXPECT_GE(score.right() * 100, score.total() * face.least_percent) << wrong;
-    EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
-    if (!score.wrong.empty()) { EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet"); }
+    expect_face_read_back(face.path, face.dpi, face.angle, face.least_percent);
+  }
+}
+
+// Italic and monospaced cards read back letter for letter. An italic's
+// alphabet line holds about as many ascenders and dotted i and j as short
+// letters (Noto Sans Italic, Noto Serif Bold Italic): the short letters still
+// give the line's x-height, so h, i, j, k are not taken for a sign cut in
+// two. A monospaced face's letters fill cells of one width, the i and l
+// spread by their slabs (JetBrains Mono, DejaVu Sans Mono): they are read
+// one to a cell, not as pairs of a proportional table's i and j or H and I.
+TEST(PrintedCard, ItalicAndMonospacedLettersReadBackAsPrinted) {
+  struct Face {
+    const char* path;
+    double dpi;
+    std::size_t least_percent;
+  };
+  const char* sans_italic = "/usr/share/fonts/truetype/noto/NotoSans-Italic.ttf";
+  const char* serif_italic = "/usr/share/fonts/truetype/noto/NotoSerif-BoldItalic.ttf";
+  const char* mono_thin = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf";
+  const char* mono_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  for (const Face& face : {Face{sans_italic, 300, 90}, Face{serif_italic, 300, 98}, Face{mono_thin, 300, 100},
+                           Face{mono_thin, 150, 100}, Face{mono_sans, 300, 98}}) {
+    SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
+    if (!font_present(face.path)) {
+      std::cout << "skipped: " << face.path << " is not installed\n";
+      continue;
+    }
+    const CardScore score = expect_face_read_back(face.path, face.dpi, 0, face.least_percent);
+    for (CardClass letters : {CardClass::Lowercase, CardClass::Capitals}) {
+      const auto c = score.classes.find(letters);
+      ASSERT_NE(c, score.classes.end()) << kCardClassNames[int(letters)];
+      EXPECT_EQ(c->second.right, c->second.total) << kCardClassNames[int(letters)];
+    }
   }
 }
 
