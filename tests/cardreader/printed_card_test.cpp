@@ -639,7 +639,7 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
   const char* bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
   const char* mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-ExtraBold.ttf";
   for (const Face& face : {Face{inter, 300, 0, 100}, Face{display, 300, 0, 98}, Face{display, 150, 0, 0},
-                           Face{bold, 300, -3, 100}, Face{mono, 150, 0, 90}}) {
+                           Face{bold, 300, -3, 100}, Face{mono, 150, 0, 98}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
     if (!font_present(face.path)) {
       std::cout << "skipped: " << face.path << " is not installed\n";
