@@ -1,13 +1,16 @@
 #pragma once
 // The text printed on a specimen card, as the card reader uses it: its lines,
-// each line cut into text units (one expected sign each), and two small
-// helpers shared by the reader's stages.
+// each line cut into text units (one expected sign each), and the words of
+// a line of boxes, shared by the reader's stages (which take the median of
+// their measures from core/scan/mark_lines.h, included here).
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/scan/mark_lines.h"  // upper_median
 
 namespace quillora {
 
@@ -20,15 +23,6 @@ std::vector<std::string> card_text_lines(std::string_view text);
 // two characters without space or "[" inside ("[fi]", "[c+h]") is one unit with
 // its "+" removed, every other character is a unit of its own.
 std::vector<std::string> card_line_units(std::string_view line);
-
-// The element at index n / 2 of the values sorted ascending; 0 for none.
-template <class T>
-T upper_median(std::vector<T> values) {
-  if (values.empty()) return T{};
-  const std::size_t mid = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(mid), values.end());
-  return values[mid];
-}
 
 // Words of a line of boxes given by their left and right edges: a new word
 // starts wherever a box's left edge lies more than `limit` past the previous

@@ -47,6 +47,9 @@ bool feet_span_line(const SpecimenLine& line) {
   return *hi - *lo > 0.4 * (double(line.signs.back().x1) - double(line.signs.front().x0));
 }
 
+// The glyph name of a unit of the text.
+std::string unit_glyph(const std::string& unit) { return sign_name_for_text(unit, 0).glyph; }
+
 // The pieces of ink nearly every font draws a mark of punctuation in: two
 // for the double quotes and the marks with a dot, one for the single quotes
 // and the comma; none known for the other characters.
@@ -76,10 +79,8 @@ std::vector<std::string> specimen_names_to_check(const SpecimenReading& reading)
     // A unit of the text that found no sign: its glyph is missing or went
     // into a neighbour's.
     if (line.alignment)
-      for (const std::string& unit : line.alignment->missing) {
-        const std::string glyph = sign_name_for_text(unit, 0).glyph;
-        if (!glyph.empty() && seen.insert(glyph).second) out.push_back(glyph);
-      }
+      for (const std::string& unit : line.alignment->missing)
+        if (const std::string glyph = unit_glyph(unit); !glyph.empty() && seen.insert(glyph).second) out.push_back(glyph);
   }
   return out;
 }
@@ -108,9 +109,14 @@ bool specimen_has_flags(const SpecimenReading& reading) {
 SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const VectorisedCard* card) {
   SpecimenJudgement j;
   std::set<std::string> listed;
+  auto list_one = [&](const std::string& name) {
+    if (listed.insert(name).second) j.to_check.push_back(name);
+  };
   auto list = [&](const std::vector<std::string>& names) {
-    for (const std::string& name : names)
-      if (listed.insert(name).second) j.to_check.push_back(name);
+    for (const std::string& name : names) list_one(name);
+  };
+  auto list_line = [&](const SpecimenLine& line) {
+    for (const SignName& n : line.named) list_one(n.glyph);
   };
   list(specimen_names_to_check(reading));
   // A quote or a mark with a dot named on more or fewer pieces than such a
@@ -121,28 +127,21 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
       const SignName& n = line.named[k];
       const std::size_t usual = n.single ? usual_pieces(n.ch) : 0;
       if (!usual || n.sign >= line.signs.size() || line.signs[n.sign].marks.size() == usual) continue;
-      for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m)
-        if (listed.insert(line.named[m].glyph).second) j.to_check.push_back(line.named[m].glyph);
+      for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) list_one(line.named[m].glyph);
     }
   // A line flagged as a whole (dear, or with units that found no sign) may
   // have any of its names on the wrong sign.
   for (const SpecimenLine& line : reading.lines)
-    if (line.alignment && line.alignment->flagged)
-      for (const SignName& n : line.named)
-        if (listed.insert(n.glyph).second) j.to_check.push_back(n.glyph);
+    if (line.alignment && line.alignment->flagged) list_line(line);
   // A line of the text that found no line of ink, or a line of large signs
   // that received no text: the text's lines may have been set one line off,
   // on ink that is not theirs, so every name is in doubt, and the units of
   // the unplaced lines are missing.
   if (!reading.lignes_du_texte_non_placees.empty() || !reading.lignes_non_transcrites.empty()) {
-    for (const SpecimenLine& line : reading.lines)
-      for (const SignName& n : line.named)
-        if (listed.insert(n.glyph).second) j.to_check.push_back(n.glyph);
+    for (const SpecimenLine& line : reading.lines) list_line(line);
     for (const auto& [index, text] : reading.lignes_du_texte_non_placees)
-      for (const std::string& unit : card_line_units(text)) {
-        const std::string glyph = sign_name_for_text(unit, 0).glyph;
-        if (!glyph.empty() && listed.insert(glyph).second) j.to_check.push_back(glyph);
-      }
+      for (const std::string& unit : card_line_units(text))
+        if (const std::string glyph = unit_glyph(unit); !glyph.empty()) list_one(glyph);
   }
   std::set<std::string> names;
   if (card) {
@@ -160,9 +159,7 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   j.perspective_left = reading.perspective_left;
   if (reading.perspective_left)
     for (const SpecimenLine& line : reading.lines)
-      if (!feet_span_line(line))
-        for (const SignName& n : line.named)
-          if (listed.insert(n.glyph).second) j.to_check.push_back(n.glyph);
+      if (!feet_span_line(line)) list_line(line);
   j.status = status_of_names(names);
   if (j.status == "complet" && (!j.to_check.empty() || specimen_has_flags(reading) || reading.perspective_left))
     j.status = "\u00E0 v\u00E9rifier";

@@ -25,14 +25,18 @@ namespace {
 
 double round_away(double v) { return std::round(v); }
 
-// The pieces (8-connected ink) and holes (4-connected paper away from the
-// border, or 8-connected with `paper_through_corners`) of a w × h mask;
-// `tiny_holes` counts the holes of one or two pixels.
-std::pair<std::size_t, std::size_t> mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
-                                                  bool paper_through_corners = false, std::size_t* tiny_holes = nullptr) {
+// The pieces of ink (8-connected) and the holes (4-connected paper away
+// from the border, or 8-connected with `paper_through_corners`) of a w × h
+// mask, and how many of the holes hold one or two pixels.
+struct MaskTopology {
+  std::size_t pieces = 0, holes = 0, tiny_holes = 0;
+};
+
+MaskTopology mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
+                           bool paper_through_corners = false) {
   std::vector<std::uint8_t> seen(ink.size(), 0);
   std::vector<std::size_t> stack;
-  std::size_t pieces = 0, holes = 0;
+  MaskTopology t;
   for (std::size_t start = 0; start < ink.size(); ++start) {
     if (seen[start]) continue;
     const bool is_ink = ink[start] != 0;
@@ -55,13 +59,14 @@ std::pair<std::size_t, std::size_t> mask_topology(const std::vector<std::uint8_t
           if (!seen[q] && (ink[q] != 0) == is_ink) seen[q] = 1, stack.push_back(q);
         }
     }
-    if (is_ink) ++pieces;
-    else if (!border) {
-      ++holes;
-      if (tiny_holes && size <= 2) ++*tiny_holes;
+    if (is_ink) {
+      ++t.pieces;
+    } else if (!border) {
+      ++t.holes;
+      t.tiny_holes += size <= 2;
     }
   }
-  return {pieces, holes};
+  return t;
 }
 
 // Whether the ink threshold decided the shape of the sign: grey a little
@@ -95,17 +100,22 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
         if (mi < marks.size()) paint(marks[mi], 2);
   for (std::uint64_t mi : sign.marks)
     if (mi < marks.size()) paint(marks[mi], 1);
-  auto grey = [&](std::size_t i) {
+  // The lightness of every pixel of the box (0 ink-black, whatever the ink's colour).
+  std::vector<int> light(owner.size());
+  for (std::size_t i = 0; i < owner.size(); ++i) {
     const std::uint8_t v = scan.pixels[std::size_t(y0 + i / w) * scan.width + x0 + i % w];
-    return scan.light_ink ? 255 - int(v) : int(v);
-  };
+    light[i] = scan.light_ink ? 255 - int(v) : int(v);
+  }
   std::vector<int> ink_levels, paper_levels;
-  for (std::size_t i = 0; i < owner.size(); ++i)
-    if (owner[i] != 2) (owner[i] == 1 ? ink_levels : paper_levels).push_back(grey(i));
-  if (ink_levels.empty() || paper_levels.size() < 8) return false;
   int threshold = 0;
   for (std::size_t i = 0; i < owner.size(); ++i)
-    if (owner[i] == 1) threshold = std::max(threshold, grey(i) + 1);
+    if (owner[i] == 1) {
+      ink_levels.push_back(light[i]);
+      threshold = std::max(threshold, light[i] + 1);
+    } else if (owner[i] == 0) {
+      paper_levels.push_back(light[i]);
+    }
+  if (ink_levels.empty() || paper_levels.size() < 8) return false;
   std::nth_element(paper_levels.begin(), paper_levels.begin() + std::ptrdiff_t(paper_levels.size() * 9 / 10), paper_levels.end());
   const int paper = paper_levels[paper_levels.size() * 9 / 10];
   std::nth_element(ink_levels.begin(), ink_levels.begin() + std::ptrdiff_t(ink_levels.size() / 2), ink_levels.end());
@@ -116,7 +126,7 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   std::vector<std::size_t> stack;
   for (std::size_t i = 0; i < owner.size(); ++i) {
     own[i] = owner[i] == 1;
-    thinned[i] = own[i] && grey(i) < darker;
+    thinned[i] = own[i] && light[i] < darker;
     if (own[i]) grown[i] = 1, stack.push_back(i);
   }
   // The grey next to the sign's ink, lighter than the threshold but well
@@ -130,21 +140,19 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
         const std::int64_t u = x + dx, v = y + dy;
         if (u < 0 || v < 0 || u >= std::int64_t(w) || v >= std::int64_t(h)) continue;
         const std::size_t q = std::size_t(v) * w + std::size_t(u);
-        if (!grown[q] && owner[q] == 0 && grey(q) < lighter) grown[q] = 1, stack.push_back(q);
+        if (!grown[q] && owner[q] == 0 && light[q] < lighter) grown[q] = 1, stack.push_back(q);
       }
   }
-  const auto [pieces, holes] = mask_topology(own, w, h);
-  const auto [grown_pieces, grown_holes] = mask_topology(grown, w, h);
-  const std::size_t thinned_holes = mask_topology(thinned, w, h).second;
-  // The tracing lets paper through where two ink pixels touch at a corner:
-  // a counter pinched there comes out open, one the ink still closes.
-  const std::size_t traced_holes = mask_topology(own, w, h, true).second;
+  const MaskTopology as_cut = mask_topology(own, w, h);
   // A counter of one or two pixels is too small for the tracing, which
   // drops it.
-  std::size_t tiny_counters = 0;
-  mask_topology(own, w, h, false, &tiny_counters);
-  return grown_pieces < pieces || grown_holes != holes || thinned_holes > holes || traced_holes < holes ||
-         tiny_counters > 0;
+  if (as_cut.tiny_holes > 0) return true;
+  // The tracing lets paper through where two ink pixels touch at a corner:
+  // a counter pinched there comes out open, one the ink still closes.
+  if (mask_topology(own, w, h, true).holes < as_cut.holes) return true;
+  if (mask_topology(thinned, w, h).holes > as_cut.holes) return true;
+  const MaskTopology with_grey = mask_topology(grown, w, h);
+  return with_grey.pieces < as_cut.pieces || with_grey.holes != as_cut.holes;
 }
 
 // Glyphs whose foot stands flat on the baseline in a Latin font: no round

@@ -121,6 +121,16 @@ inline std::uint32_t counted_element(std::vector<std::uint32_t>& values, std::si
   return walk(count.data());
 }
 
+// The element at index n / 2 of the values sorted ascending (the upper
+// median); 0 for none.
+template <class T>
+T upper_median(std::vector<T> values) {
+  if (values.empty()) return T{};
+  const std::size_t mid = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(mid), values.end());
+  return values[mid];
+}
+
 // The element at len/2 of the ascending values (the upper median), 0 for
 // no values; the values may be reordered.
 inline std::uint32_t counted_upper_median(std::vector<std::uint32_t>& values) {

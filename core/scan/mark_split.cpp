@@ -339,12 +339,6 @@ struct LineCore {
   std::int64_t top = 0, base = 0, left = 0, right = 0;
 };
 
-std::int64_t upper_median_value(std::vector<std::int64_t> v) {
-  const auto middle = v.begin() + std::ptrdiff_t(v.size() / 2);
-  std::nth_element(v.begin(), middle, v.end());
-  return *middle;
-}
-
 }  // namespace
 
 std::size_t split_line_bridges(std::vector<InkMark>& marks) {
@@ -359,8 +353,8 @@ std::size_t split_line_bridges(std::vector<InkMark>& marks) {
       tops.push_back(marks[i].y0), bases.push_back(marks[i].y1);
       c.left = std::min<std::int64_t>(c.left, marks[i].x0), c.right = std::max<std::int64_t>(c.right, marks[i].x1);
     }
-    c.top = upper_median_value(std::move(tops));
-    c.base = upper_median_value(std::move(bases));
+    c.top = upper_median(std::move(tops));
+    c.base = upper_median(std::move(bases));
     cores.push_back(c);
   }
   // For each line the line just below it that shares columns with it.

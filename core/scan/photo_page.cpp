@@ -8,6 +8,7 @@
 
 #include "core/scan/deskew.h"
 #include "core/scan/ink_segment.h"
+#include "core/scan/mark_lines.h"
 
 namespace quillora {
 
@@ -365,12 +366,6 @@ struct FittedBaseline {
   double bow = 0;      // how far its feet at the ends stand off the straight fit against the middle, in pixels
 };
 
-double median_of(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
 // A straight fit of `across` on `along` that descenders, dots and accents do
 // not pull: the median slope of the pairs more than `spread` apart, the
 // median offset, then least squares over the points within `tolerance`.
@@ -383,10 +378,10 @@ std::optional<EdgeLine> robust_fit(const std::vector<std::array<double, 2>>& poi
       if (const double d = points[j][0] - points[i][0]; std::abs(d) > spread)
         slopes.push_back((points[j][1] - points[i][1]) / d);
   if (slopes.size() < 3) return std::nullopt;
-  EdgeLine line{median_of(slopes), 0};
+  EdgeLine line{upper_median(slopes), 0};
   std::vector<double> offsets;
   for (const auto& p : points) offsets.push_back(p[1] - line.slope * p[0]);
-  line.offset = median_of(offsets);
+  line.offset = upper_median(offsets);
   std::size_t n = 0;
   for (int round = 0; round < 2; ++round) {
     double sa = 0, sc = 0, saa = 0, sac = 0;
@@ -450,7 +445,7 @@ std::optional<FittedBaseline> fit_baseline(const std::vector<InkBox>& line, std:
   std::vector<std::array<double, 2>> feet;
   for (const InkBox& b : line) heights.push_back(b[3] - b[1]), feet.push_back({(b[0] + b[2]) / 2.0, double(b[3])});
   FittedBaseline base;
-  base.height = median_of(heights);
+  base.height = upper_median(heights);
   base.x0 = line.front()[0];
   base.x1 = 0;
   for (const InkBox& b : line) base.x0 = std::min<double>(base.x0, b[0]), base.x1 = std::max<double>(base.x1, b[2]);

@@ -24,11 +24,6 @@ double mark_stroke_width(const InkMark& mark) {
 
 namespace {
 
-double upper_median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 bool is_retained(const std::vector<bool>& retained, std::size_t i) { return i < retained.size() && retained[i]; }
 
 }  // namespace
@@ -70,12 +65,6 @@ struct WritingBand {
   double stroke = 0;  // the letters' median stroke width
   std::vector<std::uint32_t> letters;
 };
-
-std::int64_t upper_median_of(std::vector<std::int64_t> values) {
-  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
 
 // Where a small mark stands against the band it belongs to.
 enum class SmallPlace : std::uint8_t { Kept, OnBaseline, Loose, Dust };
@@ -159,8 +148,8 @@ WritingLines writing_lines(std::span<const InkMark> marks) {
       strokes.push_back(mark_stroke_width(m));
     }
     b.stroke = upper_median(std::move(strokes));
-    b.top = upper_median_of(std::move(tops));
-    b.base = upper_median_of(std::move(bases));
+    b.top = upper_median(std::move(tops));
+    b.base = upper_median(std::move(bases));
     b.height = std::max<std::int64_t>(b.base - b.top, 1);
     bands.push_back(std::move(b));
   }

@@ -21,7 +21,7 @@ struct PageFrames {
   Poster& page;
 
   void add(Face face, double x, double y, double w, double h, double size, double leading, std::string text,
-           bool with_location = true) {
+           bool with_location = true, std::vector<std::string> features = {}) {
     TextFrame frame;
     frame.x = x;
     frame.y = y;
@@ -42,11 +42,8 @@ struct PageFrames {
   // Characters set each in its own form, as the card's front sets them, so
   // that they read back under their names.
   void add_characters(double x, double y, double w, double h, double size, double leading, std::string text) {
-    features = frame_feature_strings(own_form_features());
-    add(Face::Font, x, y, w, h, size, leading, std::move(text));
+    add(Face::Font, x, y, w, h, size, leading, std::move(text), true, frame_feature_strings(own_form_features()));
   }
-
-  std::vector<std::string> features;  // of the next frame only
 };
 
 
