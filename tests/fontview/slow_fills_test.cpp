@@ -85,8 +85,11 @@ Font font_of(const std::vector<Contour>& contours) {
 template <class Ask>
 SharedTessellation fill_when_made(GlyphMeshCache& cache, const Ask& ask) {
   for (int i = 0; i < 60000; ++i) {
+    // Read before asking: the thread may end between a fruitless ask and
+    // the look at the workers, and then nothing runs though nothing came.
+    const bool busy = glyph_fills_busy(cache);
     if (SharedTessellation fill = ask()) return fill;
-    EXPECT_TRUE(glyph_fills_busy(cache));
+    EXPECT_TRUE(busy);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return nullptr;
