@@ -105,7 +105,9 @@ TEST(SlowFills, ASelfCrossingGlyphIsFilledOnAThreadForTheCellsAndThePlainFill) {
     };
     EXPECT_EQ(ask(), nullptr) << cell;
     EXPECT_TRUE(glyph_fills_busy(cache)) << cell;
-    if (!cell) EXPECT_TRUE(glyph_fill_pending(cache, 0, master));
+    if (!cell) {
+      EXPECT_TRUE(glyph_fill_pending(cache, 0, master));
+    }
     const SharedTessellation fill = fill_when_made(cache, ask);
     ASSERT_NE(fill, nullptr) << cell;
     EXPECT_GT(fill->triangle_count(), 0u) << cell;
