@@ -1,9 +1,11 @@
 #include "core/cardreader/report.h"
 
 #include "core/cardreader/card_text.h"
+#include "core/scan/mask_topology.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 
@@ -50,15 +52,28 @@ bool feet_span_line(const SpecimenLine& line) {
 // The glyph name of a unit of the text.
 std::string unit_glyph(const std::string& unit) { return sign_name_for_text(unit, 0).glyph; }
 
-// The pieces of ink nearly every font draws a mark of punctuation in: two
-// for the double quotes and the marks with a dot, one for the single quotes
-// and the comma; none known for the other characters.
-std::size_t usual_pieces(char32_t c) {
+// The pieces of ink nearly every Latin font prints a character in, and for
+// the marks drawn of strokes without a counter, that it has no hole;
+// nothing known for the others (accented letters, the zero, which is
+// dotted in some fonts, signs whose drawing varies).
+struct UsualTopology {
+  std::size_t pieces = 1;
+  bool no_holes = false;
+};
+
+std::optional<UsualTopology> usual_topology(char32_t c) {
+  if (c == U'i' || c == U'j') return UsualTopology{2, false};
+  if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'1' && c <= U'9')) return UsualTopology{1, false};
   switch (c) {
+    case U'\'': case U'\u2018': case U'\u2019': case U'\u201A': case U',': case U'.': case U'-': case U'\u2013':
+    case U'\u2014': case U'(': case U')': case U'[': case U']': case U'{': case U'}': case U'/': case U'\\':
+    case U'|': case U'_': case U'+': case U'<': case U'>':
+      return UsualTopology{1, true};
     case U'"': case U'\u201C': case U'\u201D': case U'\u201E': case U':': case U';': case U'!': case U'?':
-    case U'\u00A1': case U'\u00BF': return 2;
-    case U'\'': case U'\u2018': case U'\u2019': case U'\u201A': case U',': return 1;
-    default: return 0;
+    case U'\u00A1': case U'\u00BF': case U'=':
+      return UsualTopology{2, true};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -119,14 +134,21 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
     for (const SignName& n : line.named) list_one(n.glyph);
   };
   list(specimen_names_to_check(reading));
-  // A quote or a mark with a dot named on more or fewer pieces than such a
-  // mark has: in a run of quotes, it took a piece of a neighbour or gave one
-  // away, so the names on either side of it are listed too.
+  // A sign whose ink is in more or fewer pieces than its character has, or
+  // holds a hole where the character has none: a speck stuck to it, a
+  // stroke broken, or a piece taken from a neighbour or given to one (in a
+  // run of quotes, the comma one gained is the one beside it lost), so the
+  // names on either side of it are listed too.
   for (const SpecimenLine& line : reading.lines)
     for (std::size_t k = 0; k < line.named.size(); ++k) {
       const SignName& n = line.named[k];
-      const std::size_t usual = n.single ? usual_pieces(n.ch) : 0;
-      if (!usual || n.sign >= line.signs.size() || line.signs[n.sign].marks.size() == usual) continue;
+      const auto usual = n.single ? usual_topology(n.ch) : std::nullopt;
+      if (!usual || n.sign >= line.signs.size()) continue;
+      // Specks of a pixel or two, which the tracing drops, do not count; no
+      // ink (a sign known by its box alone) tells nothing.
+      const MaskTopology ink = sign_topology(reading.marks, line.signs[n.sign]);
+      const std::size_t pieces = ink.pieces - ink.specks;
+      if (pieces == 0 || (pieces == usual->pieces && !(usual->no_holes && ink.holes > 0))) continue;
       for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) list_one(line.named[m].glyph);
     }
   // A line flagged as a whole (dear, or with units that found no sign) may

@@ -15,6 +15,7 @@
 #include "core/cardreader/text_placement.h"
 #include "core/outline/overlap.h"
 #include "core/scan/mark_split.h"
+#include "core/scan/mask_topology.h"
 #include "core/scan/small_marks.h"
 #include "core/scan/vectorise.h"
 #include "core/unicode/unicode.h"
@@ -24,50 +25,6 @@ namespace quillora {
 namespace {
 
 double round_away(double v) { return std::round(v); }
-
-// The pieces of ink (8-connected) and the holes (4-connected paper away
-// from the border, or 8-connected with `paper_through_corners`) of a w × h
-// mask, and how many of the holes hold one or two pixels.
-struct MaskTopology {
-  std::size_t pieces = 0, holes = 0, tiny_holes = 0;
-};
-
-MaskTopology mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
-                           bool paper_through_corners = false) {
-  std::vector<std::uint8_t> seen(ink.size(), 0);
-  std::vector<std::size_t> stack;
-  MaskTopology t;
-  for (std::size_t start = 0; start < ink.size(); ++start) {
-    if (seen[start]) continue;
-    const bool is_ink = ink[start] != 0;
-    bool border = false;
-    std::size_t size = 0;
-    seen[start] = 1;
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      const std::size_t p = stack.back();
-      stack.pop_back();
-      ++size;
-      const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
-      if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) border = true;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          if ((dx == 0 && dy == 0) || (!is_ink && !paper_through_corners && dx != 0 && dy != 0)) continue;
-          const std::int64_t u = x + dx, v = y + dy;
-          if (u < 0 || v < 0 || u >= std::int64_t(w) || v >= std::int64_t(h)) continue;
-          const std::size_t q = std::size_t(v) * w + std::size_t(u);
-          if (!seen[q] && (ink[q] != 0) == is_ink) seen[q] = 1, stack.push_back(q);
-        }
-    }
-    if (is_ink) {
-      ++t.pieces;
-    } else if (!border) {
-      ++t.holes;
-      t.tiny_holes += size <= 2;
-    }
-  }
-  return t;
-}
 
 // Whether the ink threshold decided the shape of the sign: grey a little
 // lighter than the threshold joins its pieces or closes a bowl (a hairline

@@ -139,7 +139,9 @@ TEST(LineMatcher, AUnitWithoutSignIsCheapOnlyInABlankOfItsWidth) {
     }
     // Elsewhere a skip, if the matcher takes one, is not the cheap one.
     for (std::size_t k = 0; k < m.steps.size(); ++k)
-      if (m.steps[k] == kSkipChar) EXPECT_NEAR(m.step_costs[k], c.skip, 0.05) << c.what;
+      if (m.steps[k] == kSkipChar) {
+        EXPECT_NEAR(m.step_costs[k], c.skip, 0.05) << c.what;
+      }
   }
   // Two units in the blank of one: at most one skip is cheap.
   const LineMatch two = match_sign_line(

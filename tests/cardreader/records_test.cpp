@@ -196,22 +196,81 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
     cases.push_back(std::move(c));
   }
   {
-    // “ ” ‘ ’, the first on one piece: it gave one to its neighbour or lost it.
-    const std::vector<std::string> quotes{"quotedblleft", "quotedblright", "quoteleft", "quoteright"};
-    Case c{"a double quote on one piece lists it and its neighbours", clean, card_named(with(with(letters('A'), letters('a')), quotes)),
-           {"quotedblleft", "quotedblright"}};
-    SpecimenLine line;
-    const std::pair<const char*, std::size_t> signs[] = {{"\u201C", 1}, {"\u201D", 2}, {"\u2018", 1}, {"\u2019", 1}};
-    for (const auto& [text, pieces] : signs) {
-      line.named.push_back(sign_name_for_text(text, line.signs.size()));
-      line.signs.emplace_back().marks.assign(pieces, 0);
+    // Signs drawn of blobs of ink: each blob is `side` pixels square, 10
+    // pixels from the last, a mark of its own or, with `one_mark`, gathered
+    // in a single mark (as the reader gathers a dot with its stem).
+    struct Blob {
+      std::uint32_t side;
+      bool hole = false;  // a pixel of paper in its middle
+    };
+    const auto line_of = [](SpecimenReading& reading, const std::vector<std::pair<const char*, std::vector<Blob>>>& signs,
+                            bool one_mark = false) {
+      SpecimenLine line;
+      std::uint32_t x = 0;
+      for (const auto& [text, blobs] : signs) {
+        line.named.push_back(sign_name_for_text(text, line.signs.size()));
+        SpecimenSign& sign = line.signs.emplace_back();
+        const std::uint32_t x0 = x;
+        std::vector<InkMark> own;
+        for (const Blob& blob : blobs) {
+          InkMark m;
+          m.x0 = x, m.y0 = 0, m.x1 = x + blob.side, m.y1 = blob.side;
+          std::vector<std::uint8_t> mask(std::size_t(blob.side) * blob.side, 1);
+          if (blob.hole) mask[std::size_t(blob.side / 2) * blob.side + blob.side / 2] = 0;
+          m.mask = MaskBytes(std::move(mask));
+          own.push_back(std::move(m));
+          x += blob.side + 10;
+        }
+        if (one_mark && !own.empty()) {
+          InkMark gathered;
+          gathered.x0 = x0, gathered.y0 = 0, gathered.x1 = own.back().x1;
+          for (const InkMark& m : own) gathered.y1 = std::max(gathered.y1, m.y1);
+          std::vector<std::uint8_t> mask(std::size_t(gathered.width()) * gathered.height(), 0);
+          for (const InkMark& m : own)
+            for (std::uint32_t y = m.y0; y < m.y1; ++y)
+              for (std::uint32_t px = m.x0; px < m.x1; ++px)
+                mask[std::size_t(y) * gathered.width() + (px - x0)] = m.mask[std::size_t(y - m.y0) * m.width() + (px - m.x0)];
+          gathered.mask = MaskBytes(std::move(mask));
+          own.assign(1, std::move(gathered));
+        }
+        for (InkMark& m : own) {
+          sign.marks.push_back(reading.marks.size());
+          sign.x0 = sign.marks.size() == 1 ? m.x0 : std::min(sign.x0, m.x0);
+          sign.x1 = std::max(sign.x1, m.x1), sign.y1 = std::max(sign.y1, m.y1);
+          reading.marks.push_back(std::move(m));
+        }
+        x += 20;
+      }
+      reading.lines.push_back(std::move(line));
+    };
+    const std::vector<std::string> quotes{"quotedblleft", "quotedblright", "quoteleft", "quoteright", "g", "comma"};
+    const VectorisedCard with_quotes = card_named(with(with(letters('A'), letters('a')), quotes));
+    const Blob comma{6}, speck{1}, grain{4};
+    struct Line {
+      const char* what;
+      std::vector<std::pair<const char*, std::vector<Blob>>> signs;
+      bool one_mark;
+      std::vector<std::string> to_check;
+    };
+    const Line lines[] = {
+        {"quotes on as many pieces as such marks have list none",
+         {{"\u201C", {comma, comma}}, {"\u201D", {comma, comma}}, {"\u2018", {comma}}, {"\u2019", {comma}}}, false, {}},
+        {"a mark gathering the pieces of a double quote counts them apart",
+         {{"\u201C", {comma, comma}}, {"\u201D", {comma, comma}}, {"\u2018", {comma}}}, true, {}},
+        // It gave one to its neighbour or lost it.
+        {"a double quote on one piece lists it and its neighbours",
+         {{"\u201C", {comma}}, {"\u201D", {comma, comma}}, {"\u2018", {comma}}, {"\u2019", {comma}}}, false,
+         {"quotedblleft", "quotedblright"}},
+        {"a speck of a pixel stuck to a letter is dropped by the tracing", {{"g", {{30}, speck}}}, false, {}},
+        {"a grain of four by four stuck to a letter lists it and its neighbours",
+         {{"\u2019", {comma}}, {"g", {{30}, grain}}, {",", {comma}}}, false, {"quoteright", "g", "comma"}},
+        {"a comma holding a hole", {{"g", {{30}}}, {",", {{6, true}}}}, false, {"g", "comma"}},
+    };
+    for (const Line& line : lines) {
+      Case c{line.what, clean, with_quotes, line.to_check};
+      line_of(c.reading, line.signs, line.one_mark);
+      cases.push_back(std::move(c));
     }
-    c.reading.lines.push_back(line);
-    cases.push_back(c);
-    c.what = "quotes on as many pieces as such marks have list none";
-    c.reading.lines.back().signs[0].marks.assign(2, 0);
-    c.to_check = {};
-    cases.push_back(std::move(c));
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -155,7 +155,9 @@ TEST(PlacementOfSerifCapitals, ALostCapitalShiftsNoLaterName) {
         }
         const std::string may_doubt = row.substr(at - 1, 1) + row.substr(at + 1, 1) + "VWX";
         for (const SignName& n : r.lines[0].named)
-          if (n.doubtful) EXPECT_NE(may_doubt.find(n.text), std::string::npos) << what << " " << n.text;
+          if (n.doubtful) {
+            EXPECT_NE(may_doubt.find(n.text), std::string::npos) << what << " " << n.text;
+          }
       }
 }
 
