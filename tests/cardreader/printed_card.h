@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -156,12 +157,13 @@ struct GlyphBox {
 };
 
 // The contours of a glyph's ink: its outline rendered at `ppem` pixels an
-// em (256 by default) and counted as the pieces of ink (8-connected) and the
-// holes they close (4-connected paper away from the border), so that a glyph
+// em (256 by default), ink where its coverage reaches `level` of 255, and
+// counted as the pieces of ink (8-connected) and the holes they close
+// (4-connected paper away from the border), so that a glyph
 // drawn of overlapping contours (a stem laid over a bowl) counts as it
 // prints. At the size of a scan's em, the count is that of the ink on its
 // paper: a loop of a hairline too small to stay open there is none.
-inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index, FT_UInt ppem = 256) {
+inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index, FT_UInt ppem = 256, int level = 128) {
   if (FT_Set_Pixel_Sizes(face, 0, ppem) != 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
     return 0;
   const FT_Bitmap& bitmap = face->glyph->bitmap;
@@ -170,7 +172,7 @@ inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index, FT_UInt ppe
   std::vector<int> ink(std::size_t(w) * h, 0), label(ink.size(), -1);
   for (int y = 0; y < int(bitmap.rows); ++y)
     for (int x = 0; x < int(bitmap.width); ++x)
-      ink[std::size_t(y + 1) * w + x + 1] = bitmap.buffer[std::ptrdiff_t(y) * bitmap.pitch + x] >= 128;
+      ink[std::size_t(y + 1) * w + x + 1] = bitmap.buffer[std::ptrdiff_t(y) * bitmap.pitch + x] >= level;
   std::size_t pieces = 0;
   for (int start = 0; start < w * h; ++start) {
     if (label[std::size_t(start)] >= 0) continue;
@@ -194,6 +196,24 @@ inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index, FT_UInt ppe
   }
   // Every piece of ink and every hole is one contour; the outside is none.
   return pieces - 1;
+}
+
+// The contours a glyph's ink may show on a scan at `ppem` pixels an em: as
+// many as it has with ink anywhere from a quarter to three quarters of a
+// pixel's coverage, for the scanner's blur and the reader's threshold decide
+// the strokes that come closer than a pixel (a sliver of paper between two
+// of them, a loop that nearly closes).
+struct PaperContours {
+  std::size_t least = 0, most = 0;
+};
+
+inline PaperContours paper_contours(FT_Face face, FT_UInt index, FT_UInt ppem) {
+  PaperContours c{std::numeric_limits<std::size_t>::max(), 0};
+  for (int level : {64, 96, 128, 160, 192}) {
+    const std::size_t n = printed_ink_contours(face, index, ppem, level);
+    c.least = std::min(c.least, n), c.most = std::max(c.most, n);
+  }
+  return c;
 }
 
 // The glyph that printed a unit: the character's, or for several letters
@@ -267,24 +287,26 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
   std::sort(ratios.begin(), ratios.end());
   const double scale = ratios.empty() ? 0 : ratios[ratios.size() / 2];
   const double pixel = reading.vectorised.scale;  // read units per scan pixel
-  // The contours each glyph has as printed on the scanned paper, at the
-  // scan's pixels an em (of the card's main size): a glyph has the right
-  // contours with those of its outline or those.
+  // The contours each glyph may show on the scanned paper, at the scan's
+  // pixels an em (of the card's main size): a glyph has the right contours
+  // with those of its outline or with as many as its ink may show there.
   const double em_px = pixel > 0 ? double(face->units_per_EM) * scale / pixel : 0;
-  std::map<std::string, std::size_t> on_paper;
+  std::map<std::string, PaperContours> on_paper;
   if (em_px >= 8)
     for (const Unit& u : units)
       if (u.printed)
-        on_paper[u.name] = printed_ink_contours(face, printed_glyph_index(face, unicode::utf8_to_utf32(u.text)),
-                                                FT_UInt(std::lround(em_px)));
+        on_paper[u.name] = paper_contours(face, printed_glyph_index(face, unicode::utf8_to_utf32(u.text)),
+                                          FT_UInt(std::lround(em_px)));
   const auto cap = printed_glyph_box(face, U"H");
   const double cap_height = cap ? cap->height() * scale : 0;
   for (const Unit& u : units) {
     if (!u.printed) continue;
     ClassScore& cls = score.classes[u.cls];
     ++cls.total;
+    const auto paper = on_paper.find(u.name);
     bool right = u.got && (u.got->contours == u.printed->contours ||
-                           (on_paper.count(u.name) && u.got->contours == on_paper.at(u.name)));
+                           (paper != on_paper.end() && u.got->contours >= paper->second.least &&
+                            u.got->contours <= paper->second.most));
     if (right) {
       const auto near = [&](double got, double printed) {
         return std::fabs(got - printed * scale) <= 0.12 * printed * scale + 2.5 * pixel;

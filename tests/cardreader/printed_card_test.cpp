@@ -556,13 +556,13 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
 // The script's card scanned at 150, 200 and 300 dpi, clean, and turned with
 // grey noise and specks: its capitals, whose swashes reach over their
 // neighbours and whose F has a top stroke of its own, are named in order;
-// all but the few that come back unlike the print (of the four letters run
-// into one sign and cut by the reader, V and W, whose narrow counters the
-// scan does not keep open; small hairline loops that close up at 150 dpi
-// darker than halfway to the paper or that meet the outside at a pixel's
-// corner, and more of both once turned; the loops that the threshold alone
-// closed come back from the grey) stand as printed, on their baseline, and
-// those few are listed to check. U, whose hook reaches under the bar of T
+// all but the few that come back unlike the print (W, whose slivers of
+// paper between its strokes, closed in the font, open at one end on the
+// scan; M, whose counters close up at 150 and 200 dpi; the loops that the
+// threshold alone closed come back from the grey) stand as printed, on
+// their baseline, and those few are listed to check. A counter thinner than
+// a pixel (V's, where its hairline meets its stem) may be read open or
+// closed: the score takes either. U, whose hook reaches under the bar of T
 // and joins U only where the two overlap, comes back with its hook. At 200
 // dpi the card's label over the band ("Jeu de caractères") stands within
 // reach of the first line's accents, and stays out of its capitals.
@@ -572,7 +572,7 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
     double dpi, angle;
     std::size_t least;
   };
-  for (const Scan& scan : {Scan{300, 0, 24}, Scan{200, 0, 24}, Scan{150, 0, 21}, Scan{300, -3, 23}, Scan{150, 1.5, 21}}) {
+  for (const Scan& scan : {Scan{300, 0, 25}, Scan{200, 0, 25}, Scan{150, 0, 24}, Scan{300, -3, 25}, Scan{150, 1.5, 24}}) {
     SCOPED_TRACE(std::to_string(scan.dpi) + " dpi " + std::to_string(scan.angle) + "\u00B0");
     const auto card = print_card_front(kRsfsScript, scan.dpi);
     ASSERT_TRUE(card);
