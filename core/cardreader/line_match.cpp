@@ -135,6 +135,7 @@ bool stacked_pair(const LineMeasures& m, std::size_t a, std::size_t b) {
 struct UnitClasses {
   std::vector<double> width;
   std::vector<bool> alnum, capitals, lower;
+  std::vector<bool> undotted;  // only Latin letters without a dot or an accent
   std::vector<HeightClass> heights;
   std::vector<Placement> placement;
 };
@@ -178,11 +179,23 @@ struct MatchContext {
     return fits ? 0.0 : 0.8;
   }
 
+  // A sign with a dot or an accent above it named by letters that have none
+  // (a to z but i and j, A to Z): the i of a ligature printed as an f and a
+  // dotted i, taken by the unit after it while the f alone is named fi.
+  double stray_dot(std::size_t a, std::size_t b, std::size_t c, std::size_t e) const {
+    if (m.dotted.size() < b) return 0;
+    for (std::size_t s = c; s < e; ++s)
+      if (!u.undotted[s]) return 0;
+    for (std::size_t w = a; w < b; ++w)
+      if (m.dotted[w]) return 0.6;
+    return 0;
+  }
+
   // The shape term: whether the signs reaching above and below the line agree
   // with the units' ascenders and descenders (for mostly lower-case text).
   double shape(std::size_t a, std::size_t b, std::size_t c, std::size_t e) const {
-    if (!mostly_lower) return 0;
-    double cost = 0;
+    double cost = stray_dot(a, b, c, e);
+    if (!mostly_lower) return cost;
     bool tops_known = true, bottoms_known = true, unit_rises = false, unit_drops = false;
     for (std::size_t s = c; s < e; ++s) {
       tops_known = tops_known && u.heights[s].first != 2;
@@ -294,6 +307,9 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
     chars.push_back(unicode::utf8_to_utf32(unit));
     u.width.push_back(match_unit_width(result, unit));
     u.capitals.push_back(unit_is_capitals(chars.back()));
+    u.undotted.push_back(!chars.back().empty() && std::all_of(chars.back().begin(), chars.back().end(), [](char32_t c) {
+      return ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) && c != U'i' && c != U'j';
+    }));
     u.lower.push_back(unit_is_lowercase(chars.back()));
     u.placement.push_back(unit_placement(chars.back()));
   }

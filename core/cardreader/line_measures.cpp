@@ -80,6 +80,17 @@ LineMeasures measure_sign_line(const std::vector<SpecimenSign>& signs, std::span
     else if (heights[i] >= 1.05 * p90 && heights[i] > 10 * m.widths[i]) t = 1;
     m.thin.push_back(t);
   }
+  for (const SpecimenSign& s : signs) {
+    const InkMark* main = nullptr;
+    for (std::uint64_t k : s.marks)
+      if (k < marks.size() && (!main || marks[k].area > main->area)) main = &marks[k];
+    bool dotted = false;
+    for (std::uint64_t k : s.marks)
+      if (main && k < marks.size() && &marks[k] != main && marks[k].y1 <= main->y0 + 1 &&
+          2 * marks[k].height() < main->height())
+        dotted = true;
+    m.dotted.push_back(dotted);
+  }
   return m;
 }
 

@@ -20,6 +20,9 @@ struct LineMeasures {
   std::vector<std::uint8_t> thin;                 // thin sign beside a thin sign, or a tall hairline
   std::vector<std::pair<double, double>> v_extents;  // (y0, y1)
   std::vector<std::pair<double, double>> h_extents;  // (x0, x1)
+  // The sign holds a small mark wholly above its main one: a dot of an i or
+  // a j, an accent, the dot of ! or ?. Empty when not measured.
+  std::vector<bool> dotted;
 };
 
 // Whether a line of signs (their x0, x1, left to right) is a script whose

@@ -219,6 +219,49 @@ TEST(LineMatcher, AMonospacedLineIsReadOneLetterToACell) {
   EXPECT_FALSE(monospaced_line(measures_of(std::vector<Box>(cells.begin(), cells.begin() + 7)).h_extents));
 }
 
+// The end of an italic sans's alphabet line at 300 dpi, its ligatures
+// printed as letters side by side: ff as one sign, then f and a dotted i,
+// f and l, ff and a dotted i, ff and l, and ß. Read without the dots, the f
+// alone was named fi and each ligature after it took the last letter of the
+// one before; an i with its dot goes to no unit without an i.
+TEST(LineMatcher, ADottedSignGoesToAUnitWithADot) {
+  struct Sign {
+    double x, width, y0, y1;
+    bool dotted;
+  };
+  const Sign signs[] = {{1081, 48, 640, 694, false}, {1137, 45, 640, 693, false}, {1184, 68, 640, 693, false},
+                        {1246, 53, 640, 693, false}, {1287, 60, 640, 717, false}, {1341, 44, 640, 693, false},
+                        {1400, 86, 618, 717, false}, {1463, 54, 618, 717, false}, {1508, 24, 621, 693, true},
+                        {1519, 55, 618, 717, false}, {1565, 24, 618, 693, false}, {1576, 86, 618, 717, false},
+                        {1653, 23, 621, 693, true},  {1664, 85, 618, 717, false}, {1740, 24, 618, 693, false},
+                        {1750, 67, 618, 717, false}};
+  std::vector<Box> boxes;
+  for (const Sign& s : signs) boxes.push_back({s.x, s.y0, s.x + s.width, s.y1});
+  LineMeasures m = measures_of(boxes);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    m.extremes[i] = {boxes[i].y0 < 630, boxes[i].y1 > 705};
+    m.dotted.push_back(signs[i].dotted);
+  }
+  const std::vector<std::string> units{"u", "v", "w", "x", "y", "z", "ff", "fi", "fl", "ffi", "ffl", "\u00DF"};
+  const LineMatch match = match_sign_line(m, units);
+  // The signs of each unit.
+  std::vector<std::vector<std::size_t>> signs_of(units.size());
+  std::size_t sign = 0, unit = 0;
+  for (const MatchStep& step : match.steps) {
+    for (std::size_t k = 0; k < step_signs(step); ++k, ++sign)
+      if (step_units(step) > 0) signs_of[unit].push_back(sign);
+    unit += step_units(step);
+  }
+  const std::string steps = match_steps_text(match.steps);
+  EXPECT_EQ(signs_of[7], (std::vector<std::size_t>{7, 8})) << steps;
+  EXPECT_EQ(signs_of[10], (std::vector<std::size_t>{13, 14})) << steps;
+  for (std::size_t u = 0; u < units.size(); ++u)
+    for (std::size_t i : signs_of[u])
+      if (signs[i].dotted) {
+        EXPECT_NE(units[u].find('i'), std::string::npos) << units[u] << " " << steps;
+      }
+}
+
 TEST(LineMatcher, StepsAlwaysCoverSignsAndUnits) {
   const LineMeasures m = measures_of({{0, 0, 5, 40}, {9, 0, 60, 40}, {62, 30, 63, 31}, {70, 0, 90, 40}});
   for (const std::vector<std::string>& units : {std::vector<std::string>{"W"}, {"a", "b", "c", "d", "e", "f"},
