@@ -449,9 +449,18 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     std::vector<bool> bad_cut(match.steps.size(), false);
     // Each one-sign step's width over its unit's (0: not such a step).
     std::vector<double> width_ratio(match.steps.size(), 0.0);
+    // The steps naming a ligature typed as one unit, and whether the line
+    // shows one on a single sign and one over several signs.
+    std::vector<std::size_t> ligature_steps;
+    bool ligature_whole = false, ligature_apart = false;
     for (std::size_t k = 0; k < match.steps.size(); ++k) {
       const MatchStep& s = match.steps[k];
       first_sign.push_back(result.names.size());
+      if ((s.code == MatchCode::One || s.code == MatchCode::Broken) && u < line_units.size() &&
+          is_card_ligature(line_units[u])) {
+        ligature_steps.push_back(k);
+        (s.code == MatchCode::One ? ligature_whole : ligature_apart) = true;
+      }
       switch (s.code) {
         case MatchCode::One: {
           // A sign far wider or narrower than its unit at the line's scale
@@ -573,6 +582,13 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       if ((here == MatchCode::Fused && next == MatchCode::Broken) || (here == MatchCode::Broken && next == MatchCode::Fused))
         bad_cut[k] = bad_cut[k + 1] = true;
     }
+    // A face that prints some of its ligatures as letters side by side (an
+    // f beside a dotted i) and others as one sign: which sign holds which
+    // ligature is told by the widths alone, and a ligature named on a
+    // single f while the letter it lacks went to the next one costs about
+    // what the right reading does. All of them go to the user.
+    if (ligature_whole && ligature_apart)
+      for (std::size_t k : ligature_steps) bad_cut[k] = true;
     mark_doubtful_names(result, match, bad_cut, first_sign);
     for (const auto& n : result.names) result.alignment.unnamed += !n;
     result.alignment.text_line = t;
