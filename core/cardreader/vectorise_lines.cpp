@@ -466,7 +466,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
   for (const SpecimenLine& line : lines) total += line.signs.size();
   std::set<std::string> used_names;
   std::vector<std::string> page_glyphs;
-  bool any_foot_off = false;
+  std::size_t feet_off = 0;
   double depth = 0, height = 0;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const SpecimenLine& line = lines[l];
@@ -633,13 +633,14 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     if (!fit.baseline.from_feet || script)
       card.glyphs_unsure.insert(card.glyphs_unsure.end(), line_glyphs.begin(), line_glyphs.end());
     page_glyphs.insert(page_glyphs.end(), line_glyphs.begin(), line_glyphs.end());
-    any_foot_off = any_foot_off || flat_off > 0;
+    feet_off += flat_off;
   }
-  // A flat foot traced off a baseline that went through its sign's lowest
-  // pixel row: the edges of this scan come out of the tracing a pixel or more
-  // away from where the rows put them (a turned page resampled at a low
-  // resolution), and no glyph's place on the page is sure any more.
-  if (any_foot_off) card.glyphs_unsure.insert(card.glyphs_unsure.end(), page_glyphs.begin(), page_glyphs.end());
+  // Flat feet traced off a baseline that went through their signs' lowest
+  // pixel rows: the edges of this scan come out of the tracing a pixel or
+  // more away from where the rows put them (a turned page resampled at a low
+  // resolution), and no glyph's place on the page is sure any more. One foot
+  // alone off tells of its own glyph, listed above, not of the scan.
+  if (feet_off >= 2) card.glyphs_unsure.insert(card.glyphs_unsure.end(), page_glyphs.begin(), page_glyphs.end());
 
   const SizeMeasures& m = measures[main_size];
   const double s = main_scale;
