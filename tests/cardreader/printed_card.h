@@ -35,6 +35,7 @@
 #include "core/cardreader/report.h"
 #include "core/glyphdata/glyph_names.h"
 #include "core/poster/png_output.h"
+#include "core/scan/mask_topology.h"
 #include "core/scan/scan_image.h"
 #include "core/specimen/specimen_card.h"
 #include "core/specimen/specimen_page.h"
@@ -156,46 +157,44 @@ struct GlyphBox {
   double height() const { return y1 - y0; }
 };
 
-// The contours of a glyph's ink: its outline rendered at `ppem` pixels an
-// em (256 by default), ink where its coverage reaches `level` of 255, and
-// counted as the pieces of ink (8-connected) and the holes they close
-// (4-connected paper away from the border), so that a glyph
-// drawn of overlapping contours (a stem laid over a bowl) counts as it
-// prints. At the size of a scan's em, the count is that of the ink on its
-// paper: a loop of a hairline too small to stay open there is none.
-inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index, FT_UInt ppem = 256, int level = 128) {
+// A glyph's outline rendered at `ppem` pixels an em: the coverage (0 to 255)
+// of each pixel, with one pixel of paper all round so that the outside is
+// one piece; empty when FreeType cannot render it.
+struct PrintedCoverage {
+  std::uint32_t w = 0, h = 0;
+  std::vector<std::uint8_t> cover;
+};
+
+inline PrintedCoverage printed_coverage(FT_Face face, FT_UInt index, FT_UInt ppem) {
   if (FT_Set_Pixel_Sizes(face, 0, ppem) != 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
-    return 0;
+    return {};
   const FT_Bitmap& bitmap = face->glyph->bitmap;
-  // One pixel of paper all round, so that the outside is one piece.
-  const int w = int(bitmap.width) + 2, h = int(bitmap.rows) + 2;
-  std::vector<int> ink(std::size_t(w) * h, 0), label(ink.size(), -1);
-  for (int y = 0; y < int(bitmap.rows); ++y)
-    for (int x = 0; x < int(bitmap.width); ++x)
-      ink[std::size_t(y + 1) * w + x + 1] = bitmap.buffer[std::ptrdiff_t(y) * bitmap.pitch + x] >= level;
-  std::size_t pieces = 0;
-  for (int start = 0; start < w * h; ++start) {
-    if (label[std::size_t(start)] >= 0) continue;
-    const int kind = ink[std::size_t(start)];
-    ++pieces;
-    std::vector<int> stack{start};
-    label[std::size_t(start)] = 1;
-    while (!stack.empty()) {
-      const int p = stack.back();
-      stack.pop_back();
-      const int x = p % w, y = p / w;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          if ((dx == 0 && dy == 0) || (!kind && dx != 0 && dy != 0)) continue;
-          const int u = x + dx, v = y + dy;
-          if (u < 0 || v < 0 || u >= w || v >= h) continue;
-          const std::size_t q = std::size_t(v) * w + u;
-          if (label[q] < 0 && ink[q] == kind) label[q] = 1, stack.push_back(int(q));
-        }
-    }
-  }
-  // Every piece of ink and every hole is one contour; the outside is none.
-  return pieces - 1;
+  PrintedCoverage c{bitmap.width + 2, bitmap.rows + 2, {}};
+  c.cover.assign(std::size_t(c.w) * c.h, 0);
+  for (std::uint32_t y = 0; y < bitmap.rows; ++y)
+    for (std::uint32_t x = 0; x < bitmap.width; ++x)
+      c.cover[std::size_t(y + 1) * c.w + x + 1] = bitmap.buffer[std::ptrdiff_t(y) * bitmap.pitch + x];
+  return c;
+}
+
+// The contours of the ink where the coverage reaches `level` of 255: its
+// pieces (8-connected) and the holes they close (4-connected paper away from
+// the border), so that a glyph drawn of overlapping contours (a stem laid
+// over a bowl) counts as it prints.
+inline std::size_t coverage_contours(const PrintedCoverage& c, int level) {
+  if (c.cover.empty()) return 0;
+  std::vector<std::uint8_t> ink(c.cover.size());
+  for (std::size_t i = 0; i < ink.size(); ++i) ink[i] = c.cover[i] >= level;
+  const MaskTopology t = mask_topology(ink, c.w, c.h);
+  return t.pieces + t.holes;
+}
+
+// The contours of a glyph's ink rendered at `ppem` pixels an em (256 by
+// default), ink from half a pixel's coverage. At the size of a scan's em,
+// the count is that of the ink on its paper: a loop of a hairline too small
+// to stay open there is none.
+inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index, FT_UInt ppem = 256) {
+  return coverage_contours(printed_coverage(face, index, ppem), 128);
 }
 
 // The contours a glyph's ink may show on a scan at `ppem` pixels an em: as
@@ -208,9 +207,10 @@ struct PaperContours {
 };
 
 inline PaperContours paper_contours(FT_Face face, FT_UInt index, FT_UInt ppem) {
+  const PrintedCoverage coverage = printed_coverage(face, index, ppem);
   PaperContours c{std::numeric_limits<std::size_t>::max(), 0};
   for (int level : {64, 96, 128, 160, 192}) {
-    const std::size_t n = printed_ink_contours(face, index, ppem, level);
+    const std::size_t n = coverage_contours(coverage, level);
     c.least = std::min(c.least, n), c.most = std::max(c.most, n);
   }
   return c;
