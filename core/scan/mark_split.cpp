@@ -246,8 +246,22 @@ std::optional<std::pair<InkMark, InkMark>> split_mark(const InkMark& mark, doubl
 }
 
 std::pair<double, double> fit_line_robust(const std::vector<Point>& points) {
-  const auto [b, a] = least_squares(points);
+  auto [b, a] = least_squares(points);
   if (points.empty()) return {b, a};
+  // The first line is the median of the slopes between every two points and
+  // the median offset at that slope, which a third of the points lying off
+  // on one side (the feet of a line's descending letters) does not tilt, as
+  // it tilts least squares. Points of one x give no slope.
+  std::vector<double> slopes;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    for (std::size_t j = i + 1; j < points.size(); ++j)
+      if (points[j].x != points[i].x) slopes.push_back((points[j].y - points[i].y) / (points[j].x - points[i].x));
+  if (!slopes.empty()) {
+    a = upper_median(std::move(slopes));
+    std::vector<double> offsets;
+    for (const Point& p : points) offsets.push_back(p.y - a * p.x);
+    b = upper_median(std::move(offsets));
+  }
   std::vector<double> residuals;
   residuals.reserve(points.size());
   for (const Point& p : points) residuals.push_back(std::abs(p.y - (a * p.x + b)));

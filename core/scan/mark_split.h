@@ -37,9 +37,10 @@ std::optional<std::pair<InkMark, InkMark>> split_mark(const InkMark& mark, doubl
 // Returns how many marks were cut.
 std::size_t split_line_bridges(std::vector<InkMark>& marks);
 
-// A line y = intercept + slope · x (first, second) through the points: least
-// squares, then again without the points farther off than 2.5 times the
-// median residual plus 1.
+// A line y = intercept + slope · x (first, second) through the points: the
+// median of the slopes between every two points and the median offset at it,
+// then least squares without the points farther off that line than 2.5 times
+// the median residual plus 1.
 std::pair<double, double> fit_line_robust(const std::vector<Point>& points);
 
 }  // namespace quillora

@@ -415,6 +415,13 @@ TEST(RobustLine, DropsTheOutlierAndFitsTheRest) {
   std::tie(b, a) = fit_line_robust(points);
   EXPECT_NEAR(b, 3, 1e-9);
   EXPECT_NEAR(a, 0.5, 1e-9);
+  // The flat feet of a Fraktur lower-case line at 300 dpi: its f and h at
+  // both ends reach 27 px below the baseline the six others stand on.
+  const std::vector<Point> feet = {{448, 746}, {570, 745}, {624, 719}, {705, 720}, {756, 718},
+                                   {819, 718}, {906, 717}, {1164, 718}, {1558, 743}, {1672, 746}};
+  std::tie(b, a) = fit_line_robust(feet);
+  for (std::size_t i = 2; i < 8; ++i) EXPECT_NEAR(a * feet[i].x + b, feet[i].y, 1.5) << i;
+  EXPECT_NEAR(a * 1672 + b, 718, 3) << "the line's far end";
   EXPECT_EQ(fit_line_robust({}), (std::pair<double, double>{0, 0}));
   EXPECT_EQ(fit_line_robust({{4, 7}}), (std::pair<double, double>{7, 0}));
   std::tie(b, a) = fit_line_robust({{2, 1}, {2, 3}, {2, 5}});  // equal x: slope 0, mean y
