@@ -134,6 +134,10 @@ bool stacked_pair(const LineMeasures& m, std::size_t a, std::size_t b) {
 // The classes of the text units that the costs read, computed once per call.
 struct UnitClasses {
   std::vector<double> width;
+  // A second width the unit may be printed at, or 0: the capital I of a
+  // face with serifs is twice as wide as a bare stem, and more when bold and
+  // slanted.
+  std::vector<double> serif_width;
   std::vector<bool> alnum, capitals, lower;
   std::vector<bool> undotted;  // only Latin letters without a dot or an accent
   std::vector<HeightClass> heights;
@@ -222,6 +226,17 @@ struct MatchContext {
     return double(k - 1) * 0.7;
   }
 
+  // Two pieces of one capital, one over the other: the one's span lies
+  // within the other's by 70 % of the narrower (the separate top stroke of a
+  // Fraktur I, over its body). Letters side by side never overlap so far.
+  bool one_over_other(std::size_t a, std::size_t b) const {
+    const double overlap = std::min(m.h_extents[a].second, m.h_extents[b].second) -
+                           std::max(m.h_extents[a].first, m.h_extents[b].first);
+    const double narrower = std::min(m.h_extents[a].second - m.h_extents[a].first,
+                                     m.h_extents[b].second - m.h_extents[b].first);
+    return narrower > 0 && overlap >= 0.7 * narrower;
+  }
+
   double capital_penalty(std::size_t w, std::size_t k, std::size_t s) const {
     if (!u.capitals[s]) return 0;
     double top = m.v_extents[w].first, bottom = m.v_extents[w].second;
@@ -234,7 +249,7 @@ struct MatchContext {
     else if (!any_short) z = false;
     else if (accent_group(m.v_extents, m.h_extents, w, k)) z = false;
     else if (k == 3) z = true;
-    else z = !stacked_pair(m, w, w + 1);
+    else z = !stacked_pair(m, w, w + 1) && !one_over_other(w, w + 1);
     return z ? 1.5 : 0.0;
   }
 };
@@ -306,6 +321,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
   for (const std::string& unit : units) {
     chars.push_back(unicode::utf8_to_utf32(unit));
     u.width.push_back(match_unit_width(result, unit));
+    u.serif_width.push_back(!result.joined && !result.monospaced && unit == "I" ? 0.5 * 1.15 : 0.0);
     u.capitals.push_back(unit_is_capitals(chars.back()));
     u.undotted.push_back(!chars.back().empty() && std::all_of(chars.back().begin(), chars.back().end(), [](char32_t c) {
       return ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) && c != U'i' && c != U'j';
@@ -381,6 +397,11 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       const bool fits = room > 0 && expected > 0 && std::fabs(std::log(room / expected)) < std::log(1.6);
       return fits ? 0.5 : 1.5;
     };
+    // The width term of signs spanning `px` named by the one unit s.
+    auto one_width = [&](double px, std::size_t s) {
+      const double plain = width_term(px / (u.width[s] * d));
+      return u.serif_width[s] > 0 ? std::min(plain, width_term(px / (u.serif_width[s] * d))) : plain;
+    };
     auto relax = [&](std::size_t w, std::size_t s, double value, MatchStep step) {
       if (strays_before[w] > strays_before[w - step_signs(step)]) value += 1.0;
       double& cell = table[w * cols + s];
@@ -394,8 +415,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
           const double penalty =
               ((m.thin[w] != 0 && u.alnum[s]) || ((ctx.is_short(w) || ctx.floats(w)) && u.capitals[s])) ? 1.5 : 0.0;
           relax(w + 1, s + 1,
-                p + ctx.shape(w, w + 1, s, s + 1) + ctx.position(w, w + 1, s) +
-                    width_term(m.widths[w] / (u.width[s] * d)) + penalty,
+                p + ctx.shape(w, w + 1, s, s + 1) + ctx.position(w, w + 1, s) + one_width(m.widths[w], s) + penalty,
                 {MatchCode::One, 0});
         }
         for (std::size_t k = 2; k <= 3; ++k) {
@@ -408,7 +428,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
             left = std::min(left, m.h_extents[i].first), right = std::max(right, m.h_extents[i].second);
           const double span = right - left;
           relax(w + k, s + 1,
-                p + ctx.shape(w, w + k, s, s + 1) + ctx.position(w, w + k, s) + width_term(span / (u.width[s] * d)) +
+                p + ctx.shape(w, w + k, s, s + 1) + ctx.position(w, w + k, s) + one_width(span, s) +
                     ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s),
                 {MatchCode::Broken, std::uint8_t(k)});
         }

@@ -244,11 +244,13 @@ void trace_line_match(std::size_t t, const std::vector<SpecimenSign>& signs, con
               ", l " + std::to_string(signs[i].x1 - signs[i].x0) + ", h " + std::to_string(signs[i].y1 - signs[i].y0) +
               ")";
   std::string rest = "  signes";
-  for (std::size_t i = 20; i < signs.size(); ++i)
+  for (std::size_t i = 0; i < signs.size(); ++i)
     rest += " " + std::to_string(i) + "(x " + std::to_string(signs[i].x0) + ", l " +
             std::to_string(signs[i].x1 - signs[i].x0) + ", y " + std::to_string(signs[i].y0) + "-" +
             std::to_string(signs[i].y1) + ", " + std::to_string(signs[i].marks.size()) + " marques)";
-  std::fprintf(stderr, "%s\n  pas %s\n%s\n", thin.c_str(), match_steps_text(match.steps).c_str(), rest.c_str());
+  std::string sc = "  couts";
+  for (double c : match.step_costs) sc += " " + std::to_string(c).substr(0, 4);
+  std::fprintf(stderr, "%s\n  pas %s\n%s\n%s\n", thin.c_str(), match_steps_text(match.steps).c_str(), rest.c_str(), sc.c_str());
 }
 
 SpecimenSign merged_run(const std::vector<SpecimenSign>& signs, std::size_t first, std::size_t count) {

@@ -155,6 +155,41 @@ TEST(LineMatcher, AUnitWithoutSignIsCheapOnlyInABlankOfItsWidth) {
 // line's height under its baseline): its step pays one more, so that its
 // name is not vouched for, and the pairing stays. On a line of nine signs
 // the band is not trusted.
+// Capitals lines as two faces print them, their boxes measured on 300 dpi
+// scans. The bold italic sans sets its I with serifs, 44 px where its H is 64:
+// as wide as an I and J fused by the table's widths, which shifted every
+// name from J to U by one until the V and W, touching, were named W alone.
+// The Fraktur I is a wave over a body, two signs one over the other.
+TEST(LineMatcher, ACapitalIWithSerifsOrInTwoPiecesKeepsTheNamesAfterIt) {
+  std::vector<Box> sans;
+  const double xs[][2] = {{113, 58}, {179, 55}, {240, 55}, {293, 58}, {356, 51},  {406, 51}, {459, 57},
+                          {519, 64}, {579, 44}, {603, 47}, {651, 64}, {709, 39},  {756, 81}, {838, 69},
+                          {911, 60}, {976, 54}, {1035, 59}, {1099, 53}, {1156, 48}, {1211, 48}, {1258, 59},
+                          {1325, 138}, {1449, 69}, {1519, 53}, {1560, 58}};
+  for (const auto& [x, w] : xs) sans.push_back({x, 739, x + w, 808});
+  sans[9].y1 = 829, sans[16].y1 = 825;  // J and Q drop below the line
+  std::vector<std::string> capitals;
+  for (char c = 'A'; c <= 'Z'; ++c) capitals.emplace_back(1, c);
+  Steps want(21, kOne);
+  want.push_back(kFused);
+  want.insert(want.end(), 3, kOne);
+  EXPECT_EQ(match_steps_text(match_sign_line(measures_of(sans), capitals).steps), match_steps_text(want));
+
+  const std::vector<Box> fraktur = {{121, 786, 212, 882},   {220, 786, 323, 882},   {339, 787, 412, 882},
+                                    {417, 787, 512, 882},   {535, 787, 608, 882},   {614, 787, 694, 899},
+                                    {702, 787, 788, 882},   {799, 790, 884, 896},   {899, 787, 965, 817},
+                                    {900, 801, 962, 882},   {967, 787, 1038, 897},  {1044, 788, 1133, 882},
+                                    {1135, 787, 1217, 882}, {1223, 786, 1359, 882}, {1363, 787, 1470, 882},
+                                    {1472, 781, 1570, 882}, {1584, 786, 1688, 908}, {1693, 781, 1795, 888},
+                                    {1805, 787, 1911, 882}, {1921, 786, 2012, 882}, {2027, 786, 2112, 882},
+                                    {2108, 786, 2200, 882}, {2201, 787, 2307, 882}};
+  capitals.resize(22);  // A to V
+  want.assign(8, kOne);
+  want.push_back(broken(2));
+  want.insert(want.end(), 13, kOne);
+  EXPECT_EQ(match_steps_text(match_sign_line(measures_of(fraktur), capitals).steps), match_steps_text(want));
+}
+
 TEST(LineMatcher, ASignReachingIntoTheNextLineIsNeverCheap) {
   for (std::size_t count : {10u, 9u}) {
     std::vector<Box> boxes;
