@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -228,14 +230,30 @@ class BoxGrid {
   std::vector<Entry> entries_;
 };
 
+// The ink of piece `id` on rows [y0, y1): its leftmost and rightmost pixel
+// edges, or left > right for none.
+std::pair<std::int64_t, std::int64_t> piece_ink_span(const InkPieces& found, std::uint32_t id, std::uint32_t y0,
+                                                     std::uint32_t y1) {
+  std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+  for (std::uint32_t y = y0; y < y1 && y + 1 < found.row_start.size(); ++y)
+    for (std::uint32_t r = found.row_start[y]; r < found.row_start[y + 1]; ++r)
+      if (found.runs[r].link == id) lo = std::min<std::int64_t>(lo, found.runs[r].x0), hi = std::max<std::int64_t>(hi, found.runs[r].x1);
+  return {lo, hi};
+}
+
 // Dots and accents join the kept component they sit closest over or under;
-// larger components are visited first. A candidate overlaps the component
-// horizontally and lies within max(0.35 m, 0.8 h) of it vertically, so only
-// kept boxes of the grid within that reach are tested (the earliest kept
-// wins equal gaps). A kept component grows in place in `components`; the
-// result names the kept ones in the order they were kept.
-std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& components, std::int64_t m,
-                                                 std::vector<std::uint32_t>& kept_of) {
+// larger components are visited first. A candidate overlaps one of the
+// component's pieces horizontally and lies within max(0.35 m, 0.8 h) of it
+// vertically, so only kept boxes of the grid within that reach are tested.
+// The gap is the one to that piece, not to the box the component has grown
+// to: the j of an italic ij, which took its own dot first, is as high as the
+// i's dot over the i. Of equal gaps, the component whose ink on the rows
+// facing the dot lies nearest the dot's centre wins (the i's stem under its
+// dot, not the j's tail reaching back under it), then the earliest kept. A
+// kept component grows in place in `components`; the result names the kept
+// ones in the order they were kept.
+std::vector<std::uint32_t> join_small_components(InkPieces& found, std::int64_t m, std::vector<std::uint32_t>& kept_of) {
+  std::vector<InkPiece>& components = found.pieces;
   // Largest box first, equal boxes in their order. Pieces of one pixel, the
   // least box there is, come last in their order without being sorted: a
   // noisy page is mostly those. The other box areas mostly lie in a span not
@@ -260,6 +278,10 @@ std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& componen
   while (shift < 16 && (std::int64_t(1) << shift) < m) ++shift;
   BoxGrid grid(right, bottom, shift);
   std::vector<std::uint32_t> kept;
+  // Each kept component's own box, and the pieces joined to it chained from
+  // it through `joined_next` (places in `components`).
+  std::vector<InkPiece> body;
+  std::vector<std::uint32_t> first_joined, joined_next(components.size(), kNoRun);
   std::vector<std::uint32_t> near;
   // Where no piece can be small (a median height of 1: a page of specks),
   // only accents join, and an accent needs a piece over twice its height, so
@@ -274,30 +296,63 @@ std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& componen
     grid.query(c.x0, std::int64_t(c.y0) - reach, c.x1, std::int64_t(c.y1) + reach, near);
     std::uint32_t best = kNoRun;
     std::int64_t best_gap = 0;
+    double best_distance = -1;  // to the ink facing the dot, worked out only for a tie
+    const double centre = (double(c.x0) + double(c.x1)) / 2;
+    auto ink_distance = [&](std::uint32_t k) {
+      const InkPiece& b = body[k];
+      const std::uint32_t e = std::uint32_t(std::max<std::int64_t>(b.height() / 8, 1));
+      const bool above = std::uint64_t(c.y0) + c.y1 < std::uint64_t(b.y0) + b.y1;
+      const auto [lo, hi] = above ? piece_ink_span(found, b.id, b.y0, b.y0 + e) : piece_ink_span(found, b.id, b.y1 - e, b.y1);
+      if (lo > hi) return std::numeric_limits<double>::infinity();
+      return centre < double(lo) ? double(lo) - centre : centre > double(hi) ? centre - double(hi) : 0.0;
+    };
     for (std::uint32_t k : near) {
-      const InkPiece& s = components[kept[k]];
-      const std::int64_t sh = s.height(), sw = s.width();
-      const std::int64_t overlap = std::int64_t(std::min(c.x1, s.x1)) - std::max(c.x0, s.x0);
-      const std::int64_t gap = c.y0 >= s.y1   ? std::int64_t(c.y0) - s.y1
+      const InkPiece& b = body[k];
+      const std::int64_t sh = b.height(), sw = b.width();
+      // The nearest of the component's pieces the candidate would join.
+      std::optional<std::int64_t> gap;
+      for (std::uint32_t j = kNoRun;;) {
+        const InkPiece& s = j == kNoRun ? b : components[j];
+        const std::int64_t overlap = std::int64_t(std::min(c.x1, s.x1)) - std::max(c.x0, s.x0);
+        const std::int64_t g = c.y0 >= s.y1   ? std::int64_t(c.y0) - s.y1
                                : s.y0 >= c.y1 ? std::int64_t(s.y0) - c.y1
                                               : 0;
-      const bool accent_like = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
-      const bool accent_near = accent_like && 100 * gap <= 80 * h && 100 * gap <= 35 * sh;
-      const bool candidate = small ? 10 * overlap >= 3 * w && (100 * gap <= 35 * m || accent_near) : accent_near;
-      // The nearest wins, the earliest kept of equal gaps (the grid lists
-      // them in no set order, some more than once).
-      if (candidate && (best == kNoRun || gap < best_gap || (gap == best_gap && k < best))) {
+        const bool accent_like = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
+        const bool accent_near = accent_like && 100 * g <= 80 * h && 100 * g <= 35 * sh;
+        const bool candidate = small ? 10 * overlap >= 3 * w && (100 * g <= 35 * m || accent_near) : accent_near;
+        if (candidate && (!gap || g < *gap)) gap = g;
+        j = j == kNoRun ? first_joined[k] : joined_next[j];
+        if (j == kNoRun) break;
+      }
+      if (!gap) continue;
+      // The nearest wins; of equal gaps the one whose facing ink is nearer,
+      // then the earliest kept (the grid lists them in no set order, some
+      // more than once).
+      bool wins = best == kNoRun || *gap < best_gap;
+      if (!wins && *gap == best_gap && k != best) {
+        if (best_distance < 0) best_distance = ink_distance(best);
+        const double d = ink_distance(k);
+        wins = d < best_distance || (d == best_distance && k < best);
+        if (wins) best_distance = d;
+      } else if (wins) {
+        best_distance = -1;
+      }
+      if (wins) {
         best = k;
-        best_gap = gap;
+        best_gap = *gap;
       }
     }
     if (best == kNoRun) {
       if (!none_small || h >= 3) grid.add(std::uint32_t(kept.size()), c);
       kept_of[c.id] = std::uint32_t(kept.size());
       kept.push_back(i);
+      body.push_back(c);
+      first_joined.push_back(kNoRun);
       continue;
     }
     kept_of[c.id] = best;
+    joined_next[i] = first_joined[best];
+    first_joined[best] = i;
     InkPiece& s = components[kept[best]];
     const InkPiece before{s.x0, s.y0, s.x1, s.y1};
     s.x0 = std::min(s.x0, c.x0);
@@ -596,7 +651,7 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
     // Which kept component each piece goes to (specks none).
     std::vector<std::uint32_t> kept_of(components.size(), kNoRun);
     drop_specks(components, median);
-    std::vector<std::uint32_t> kept = join_small_components(components, median, kept_of);
+    std::vector<std::uint32_t> kept = join_small_components(found, median, kept_of);
     // The kept pieces in reading order, grouped into lines on their boxes
     // before the marks are made, so that the marks are made in their places
     // and never moved: the same lines and order as the marks' own grouping.

@@ -185,27 +185,51 @@ inline std::vector<InkMark> segment(const GreyScan& s, std::uint8_t threshold) {
   std::erase_if(comps, [&](const Piece& c) { return c.h() * 8 < m && c.w() * 8 < m; });
   std::stable_sort(comps.begin(), comps.end(), [](const Piece& a, const Piece& b) { return a.w() * a.h() > b.w() * b.h(); });
   std::vector<Piece> kept;
+  // Per kept piece: its own box and pixels, and the boxes of the pieces joined to it.
+  std::vector<Piece> bodies;
+  std::vector<std::vector<Piece>> joined_boxes;
   for (Piece& c : comps) {
     const std::int64_t h = c.h(), w = c.w();
+    const double centre = (double(c.x0) + double(c.x1)) / 2;
     int best = -1;
     std::int64_t best_gap = 0;
+    double best_d = 0;
     for (std::size_t k = 0; k < kept.size(); ++k) {
-      const Piece& s2 = kept[k];
-      const std::int64_t sh = s2.h(), sw = s2.w();
-      const std::int64_t overlap = std::min(c.x1, s2.x1) - std::max(c.x0, s2.x0);
-      const std::int64_t gap = c.y0 >= s2.y1 ? c.y0 - s2.y1 : s2.y0 >= c.y1 ? s2.y0 - c.y1 : 0;
-      const bool accent = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
-      bool cand;
-      if (100 * h < 55 * m)
-        cand = 10 * overlap >= 3 * w && (100 * gap <= 35 * m || (accent && 100 * gap <= 80 * h && 100 * gap <= 35 * sh));
-      else
-        cand = accent && 100 * gap <= 80 * h && 100 * gap <= 35 * sh;
-      if (cand && (best < 0 || gap < best_gap)) best = int(k), best_gap = gap;
+      const Piece& b = bodies[k];
+      const std::int64_t sh = b.h(), sw = b.w();
+      bool any = false;
+      std::int64_t gap = 0;
+      std::vector<const Piece*> parts = {&b};
+      for (const Piece& j : joined_boxes[k]) parts.push_back(&j);
+      for (const Piece* s2 : parts) {
+        const std::int64_t overlap = std::min(c.x1, s2->x1) - std::max(c.x0, s2->x0);
+        const std::int64_t g = c.y0 >= s2->y1 ? c.y0 - s2->y1 : s2->y0 >= c.y1 ? s2->y0 - c.y1 : 0;
+        const bool accent = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
+        bool cand;
+        if (100 * h < 55 * m)
+          cand = 10 * overlap >= 3 * w && (100 * g <= 35 * m || (accent && 100 * g <= 80 * h && 100 * g <= 35 * sh));
+        else
+          cand = accent && 100 * g <= 80 * h && 100 * g <= 35 * sh;
+        if (cand && (!any || g < gap)) any = true, gap = g;
+      }
+      if (!any) continue;
+      // The distance from c's centre to b's own ink on its rows facing c.
+      const std::int64_t e = std::max<std::int64_t>(b.h() / 8, 1);
+      const bool above = c.y0 + c.y1 < b.y0 + b.y1;
+      const std::int64_t r0 = above ? b.y0 : b.y1 - e, r1 = above ? b.y0 + e : b.y1;
+      double lo = 1e18, hi = -1e18;
+      for (auto [x, y] : b.pixels)
+        if (std::int64_t(y) >= r0 && std::int64_t(y) < r1) lo = std::min(lo, double(x)), hi = std::max(hi, double(x) + 1);
+      const double d = lo > hi ? 1e300 : centre < lo ? lo - centre : centre > hi ? centre - hi : 0.0;
+      if (best < 0 || gap < best_gap || (gap == best_gap && d < best_d)) best = int(k), best_gap = gap, best_d = d;
     }
     if (best < 0) {
+      bodies.push_back(c);
+      joined_boxes.emplace_back();
       kept.push_back(std::move(c));
       continue;
     }
+    joined_boxes[std::size_t(best)].push_back({c.x0, c.y0, c.x1, c.y1, {}});
     Piece& s2 = kept[std::size_t(best)];
     s2.x0 = std::min(s2.x0, c.x0), s2.y0 = std::min(s2.y0, c.y0), s2.x1 = std::max(s2.x1, c.x1), s2.y1 = std::max(s2.y1, c.y1);
     s2.pixels.insert(s2.pixels.end(), c.pixels.begin(), c.pixels.end());

@@ -230,6 +230,32 @@ TEST(SegmentMarks, IndexedJoiningAndGroupingAgreeWithThePlainOnes) {
   }
 }
 
+// An italic i and j side by side, as a bold italic prints them at 300 dpi:
+// the j's tail reaches back under the i's dot, which is as far above the
+// j's box as above the i's stem, and the j takes its own dot first (it is
+// the larger). The i's dot still goes to the i: the j's box grown by its
+// dot is not nearer, and of the two stems under it the i's top lies under
+// the dot's centre.
+TEST(SegmentMarks, AnItalicIKeepsItsDotBesideAJWhoseTailReachesUnderIt) {
+  GreyScan s{std::vector<std::uint8_t>(120 * 130, 255), 120, 130, false};
+  auto fill = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+    for (std::uint32_t y = y0; y < y1; ++y)
+      for (std::uint32_t x = x0; x < x1; ++x) s.pixels[std::size_t(y) * s.width + x] = 0;
+  };
+  fill(27, 39, 52, 92);   // the i's stem
+  fill(40, 18, 56, 32);   // its dot
+  fill(66, 39, 84, 115);  // the j's stem
+  fill(40, 105, 66, 115);  // its tail
+  fill(68, 17, 85, 32);   // its dot, the larger
+  for (const auto& marks : {segment_marks(s, 128), literal::segment(s, 128)}) {
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].x0, 27u);
+    EXPECT_EQ(marks[0].y0, 18u) << "the i holds its dot";
+    EXPECT_EQ(marks[1].y0, 17u) << "the j holds its own";
+    EXPECT_EQ(marks[0].area, 25u * 53 + 16 * 14);
+  }
+}
+
 TEST(SegmentMarks, AssigningLinesOrdersByLineThenLeftEdge) {
   std::vector<InkMark> marks = {box(50, 40, 60, 60), box(0, 0, 10, 20), box(30, 42, 40, 60), box(20, 0, 30, 20)};
   assign_mark_lines(marks);
