@@ -136,8 +136,10 @@ struct UnitClasses {
   std::vector<double> width;
   // A second width the unit may be printed at, or 0: the capital I of a
   // face with serifs is twice as wide as a bare stem, and more when bold and
-  // slanted.
-  std::vector<double> serif_width;
+  // slanted, as are the i, j and l; an italic f reaches out both ways with
+  // its hook and its tail, as wide as an n, and so do the ligatures made
+  // with it (taken only on signs that drop below the line, as such an f does).
+  std::vector<double> other_width;
   std::vector<bool> alnum, capitals, lower;
   std::vector<bool> undotted;  // only Latin letters without a dot or an accent
   std::vector<HeightClass> heights;
@@ -214,6 +216,28 @@ struct MatchContext {
     }
     if (tops_known && (!sign_rises) != (!unit_rises)) cost += 0.6;
     if (bottoms_known && (!sign_drops) != (!unit_drops)) cost += 0.6;
+    return cost;
+  }
+
+  // Letters typed as one unit and printed as signs of their own, one to k
+  // signs: the first sign holds the first letter, the last the last, so each
+  // must rise above the x-height where its letter does (an f, an l) and stay
+  // under it where its letter does (an i's stem without its dot, an n).
+  // Without this the pieces of a line of ligatures shift by one sign, each
+  // ligature taking the last letter of the one before, at little cost in
+  // widths. Only for mostly lower-case lines, whose heights tell.
+  double piece_heights(std::size_t w, std::size_t k, const std::u32string& unit) const {
+    if (!mostly_lower || k < 2 || unit.size() < 2) return 0;
+    auto rises = [](char32_t c) -> int {
+      if (c == U'f' || c == U't') return 1;
+      const HeightClass h = letter_height_classes({unicode::utf32_to_utf8(std::u32string(1, c))})[0];
+      return h.first;
+    };
+    double cost = 0;
+    for (const auto& [sign, letter] : {std::pair{w, unit.front()}, std::pair{w + k - 1, unit.back()}}) {
+      const int want = rises(letter);
+      if (want != 2 && (want == 1) != m.extremes[sign].first) cost += 0.6;
+    }
     return cost;
   }
 
@@ -321,7 +345,17 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
   for (const std::string& unit : units) {
     chars.push_back(unicode::utf8_to_utf32(unit));
     u.width.push_back(match_unit_width(result, unit));
-    u.serif_width.push_back(!result.joined && !result.monospaced && unit == "I" ? 0.5 * 1.15 : 0.0);
+    double other = 0;
+    if (!result.joined && !result.monospaced) {
+      if (unit == "I") other = 0.5 * 1.15;
+      else if (unit == "i" || unit == "l") other = 0.45;
+      else if (unit == "j") other = 0.7;
+      else if (chars.back().find(U'f') != std::u32string::npos) {
+        for (char32_t c : chars.back()) other += c == U'f' ? 1.0 : char_width_em(c);
+        if (chars.back().size() > 1) other *= 0.95;
+      }
+    }
+    u.other_width.push_back(other);
     u.capitals.push_back(unit_is_capitals(chars.back()));
     u.undotted.push_back(!chars.back().empty() && std::all_of(chars.back().begin(), chars.back().end(), [](char32_t c) {
       return ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) && c != U'i' && c != U'j';
@@ -397,10 +431,17 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       const bool fits = room > 0 && expected > 0 && std::fabs(std::log(room / expected)) < std::log(1.6);
       return fits ? 0.5 : 1.5;
     };
-    // The width term of signs spanning `px` named by the one unit s.
-    auto one_width = [&](double px, std::size_t s) {
+    // The width term of signs w .. e − 1, spanning `px`, named by the one
+    // unit s. An f is taken as italic only where it drops below the line.
+    auto one_width = [&](double px, std::size_t w, std::size_t e, std::size_t s) {
       const double plain = width_term(px / (u.width[s] * d));
-      return u.serif_width[s] > 0 ? std::min(plain, width_term(px / (u.serif_width[s] * d))) : plain;
+      if (!(u.other_width[s] > 0)) return plain;
+      if (chars[s].find(U'f') != std::u32string::npos) {
+        bool drops = false;
+        for (std::size_t i = w; i < e; ++i) drops = drops || m.extremes[i].second;
+        if (!drops) return plain;
+      }
+      return std::min(plain, width_term(px / (u.other_width[s] * d)));
     };
     auto relax = [&](std::size_t w, std::size_t s, double value, MatchStep step) {
       if (strays_before[w] > strays_before[w - step_signs(step)]) value += 1.0;
@@ -415,7 +456,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
           const double penalty =
               ((m.thin[w] != 0 && u.alnum[s]) || ((ctx.is_short(w) || ctx.floats(w)) && u.capitals[s])) ? 1.5 : 0.0;
           relax(w + 1, s + 1,
-                p + ctx.shape(w, w + 1, s, s + 1) + ctx.position(w, w + 1, s) + one_width(m.widths[w], s) + penalty,
+                p + ctx.shape(w, w + 1, s, s + 1) + ctx.position(w, w + 1, s) + one_width(m.widths[w], w, w + 1, s) + penalty,
                 {MatchCode::One, 0});
         }
         for (std::size_t k = 2; k <= 3; ++k) {
@@ -428,8 +469,8 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
             left = std::min(left, m.h_extents[i].first), right = std::max(right, m.h_extents[i].second);
           const double span = right - left;
           relax(w + k, s + 1,
-                p + ctx.shape(w, w + k, s, s + 1) + ctx.position(w, w + k, s) + one_width(span, s) +
-                    ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s),
+                p + ctx.shape(w, w + k, s, s + 1) + ctx.position(w, w + k, s) + one_width(span, w, w + k, s) +
+                    ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s) + ctx.piece_heights(w, k, chars[s]),
                 {MatchCode::Broken, std::uint8_t(k)});
         }
         // Two units in one sign: a sign no wider than the wider of two letters

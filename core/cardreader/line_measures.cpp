@@ -19,7 +19,7 @@ const std::array<double, 26> kUpperLetterWidths = {1.05, 0.85, 0.95, 0.95, 0.75,
 bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents) {
   std::size_t overlapping = 0;
   for (std::size_t i = 0; i + 1 < h_extents.size(); ++i) overlapping += h_extents[i + 1].first < h_extents[i].second;
-  return overlapping >= 3 && 2 * overlapping + 1 >= h_extents.size();
+  return overlapping >= 3 && 3 * overlapping >= 2 * (h_extents.size() - 1);
 }
 
 bool monospaced_line(const std::vector<std::pair<double, double>>& h_extents) {

@@ -26,9 +26,10 @@ struct LineMeasures {
 };
 
 // Whether a line of signs (their x0, x1, left to right) is a script whose
-// swashes reach over the neighbours: of at least three, most signs' boxes
-// run into the next one's, as roman and italic lines' do only at a few
-// kerned pairs.
+// swashes reach over the neighbours: at least three, and two in three, of the
+// signs' boxes run into the next one's. Roman lines do so only at a few
+// kerned pairs; a tight bold italic at about half (its f's, j's and slanted
+// neighbours), a script's capitals at three in four and more.
 bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents);
 
 // Whether a line of signs (their x0, x1, left to right) is set in a

@@ -248,7 +248,7 @@ void trace_line_match(std::size_t t, const std::vector<SpecimenSign>& signs, con
     rest += " " + std::to_string(i) + "(x " + std::to_string(signs[i].x0) + ", l " +
             std::to_string(signs[i].x1 - signs[i].x0) + ", y " + std::to_string(signs[i].y0) + "-" +
             std::to_string(signs[i].y1) + ", " + std::to_string(signs[i].marks.size()) + " marques)";
-  std::string sc = "  couts";
+  std::string sc = "  echelle " + std::to_string(match.scale) + " couts";
   for (double c : match.step_costs) sc += " " + std::to_string(c).substr(0, 4);
   std::fprintf(stderr, "%s\n  pas %s\n%s\n%s\n", thin.c_str(), match_steps_text(match.steps).c_str(), rest.c_str(), sc.c_str());
 }

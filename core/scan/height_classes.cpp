@@ -14,7 +14,8 @@ bool in(std::u32string_view set, char32_t c) { return set.find(c) != std::u32str
 constexpr std::u32string_view kAscendersOfNames = U"bdfhklt";
 constexpr std::u32string_view kDescenders = U"gjpqy";
 constexpr std::u32string_view kXHeightTops = U"acemnorsuvwxz";
-constexpr std::u32string_view kBaselineBottoms = U"abcdehiklmnorstuvwxz\u00e4\u00f6\u00fc\u00df";
+// Not the sharp s: italics often give it a descender, as they do the f.
+constexpr std::u32string_view kBaselineBottoms = U"abcdehiklmnorstuvwxz\u00e4\u00f6\u00fc";
 
 HeightClass classes_of(const std::u32string& name) {
   if (name.empty()) return {2, 2};

@@ -190,6 +190,38 @@ TEST(LineMatcher, ACapitalIWithSerifsOrInTwoPiecesKeepsTheNamesAfterIt) {
   EXPECT_EQ(match_steps_text(match_sign_line(measures_of(fraktur), capitals).steps), match_steps_text(want));
 }
 
+// The lower-case line of a tight bold italic sans at 300 dpi, its boxes as
+// measured: half of its signs run into the next one (slanted neighbours, the
+// f's and j), which is not a joined script; its i and j are twice the
+// table's widths; v and w touch, and x and y; its f and sharp s drop below
+// the line. Every letter is read on its own sign, the touching pairs as two,
+// and the fi printed as an f beside an i on both (its f alone, as wide as an
+// italic fi, does not take it, as the i's stem does not rise as the f of the
+// fl would).
+TEST(LineMatcher, ATightBoldItalicLineIsReadLetterByLetter) {
+  const double signs[][4] = {
+      {122, 50, 638, 693},  {175, 49, 618, 693},  {232, 42, 638, 693},  {277, 54, 618, 693},  {332, 45, 638, 693},
+      {369, 56, 618, 715},  {415, 53, 638, 715},  {471, 50, 618, 692},  {527, 29, 618, 692},  {541, 43, 618, 715},
+      {582, 57, 618, 692},  {636, 29, 618, 692},  {663, 78, 638, 692},  {747, 50, 638, 692},  {806, 46, 638, 693},
+      {852, 55, 638, 715},  {915, 50, 638, 715},  {967, 41, 638, 692},  {1006, 41, 638, 693}, {1053, 36, 628, 693},
+      {1092, 50, 639, 693}, {1148, 121, 639, 692}, {1260, 107, 639, 715}, {1360, 46, 639, 692}, {1418, 87, 618, 715},
+      {1485, 55, 618, 715}, {1532, 26, 639, 692}, {1546, 59, 618, 715}, {1597, 30, 618, 692}, {1614, 87, 618, 715},
+      {1691, 26, 639, 692}, {1705, 89, 618, 715}, {1784, 30, 618, 692}, {1799, 71, 618, 715}};
+  std::vector<Box> boxes;
+  for (const auto& [x, w, y0, y1] : signs) boxes.push_back({x, y0, x + w, y1});
+  LineMeasures m = measures_of(boxes);
+  for (std::size_t i = 0; i < boxes.size(); ++i) m.extremes[i] = {boxes[i].y0 < 625, boxes[i].y1 > 705};
+  EXPECT_FALSE(joined_script_line(m.h_extents));
+  std::vector<std::string> units;
+  for (char c = 'a'; c <= 'z'; ++c) units.emplace_back(1, c);
+  for (const char* l : {"ff", "fi", "fl", "ffi", "ffl", "\u00DF"}) units.emplace_back(l);
+  const LineMatch match = match_sign_line(m, units);
+  ASSERT_GE(match.steps.size(), 26u);
+  Steps want(21, kOne);
+  want.insert(want.end(), {kFused, kFused, kOne, kOne, broken(2)});  // u, vw, xy, z, ff, fi
+  EXPECT_EQ(match_steps_text(Steps(match.steps.begin(), match.steps.begin() + 26)), match_steps_text(want));
+}
+
 TEST(LineMatcher, ASignReachingIntoTheNextLineIsNeverCheap) {
   for (std::size_t count : {10u, 9u}) {
     std::vector<Box> boxes;

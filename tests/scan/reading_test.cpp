@@ -202,7 +202,8 @@ TEST(Transcription, GlyphNamesOfNamedGroups) {
 TEST(HeightClasses, OfNames) {
   const std::vector<std::string> names = {"a", "b", "i", "t", "g", "f", "j", "\xc3\x9f", "\xc3\xa4", "\xc3\xb8", "A",
                                           "7", ".", "fi", "gj", "AB", ""};
-  const std::vector<HeightClass> expected = {{0, 0}, {1, 0}, {2, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 2}, {1, 0}, {2, 0},
+  // The sharp s rises; its foot is not told, as italics give it a descender.
+  const std::vector<HeightClass> expected = {{0, 0}, {1, 0}, {2, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 2}, {1, 2}, {2, 0},
                                              {2, 2}, {2, 2}, {2, 2}, {2, 2}, {1, 2}, {0, 1}, {0, 2}, {2, 2}};
   EXPECT_EQ(letter_height_classes(names), expected);
   EXPECT_EQ(has_letter_or_digit({"", ".,;", "\xc3\xa9", "7", "a.", "\xe2\x80\x94"}),
