@@ -32,7 +32,9 @@ Result<CardReading, CardReadError> read_card_stages(std::span<const std::uint8_t
   SpecimenReading reading;
   if (band) {
     const double hint = band->char_height;
+    const bool hairlines = band->hairlines;
     reading = match_specimen_text(std::move(band->marks), card_text, hint);
+    reading.hairline_threshold = hairlines;
     band.reset();
   } else {
     // A page without a line of 15 signs (a word, a short line of letters) is

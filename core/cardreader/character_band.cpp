@@ -268,16 +268,44 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
                       scan.pixels.begin() + std::ptrdiff_t(std::size_t(band.bottom) * scan.width));
   const std::uint64_t strip_sum = grey_sum(strip.pixels.data(), strip.pixels.size());
   strip.light_ink = !strip.pixels.empty() && strip_sum / strip.pixels.size() < 110;
-  band.threshold = otsu_threshold(strip);
-  band.marks = segment_marks(strip, band.threshold);
-  // A descender run into a quote of the line below is cut between the lines.
-  split_line_bridges(band.marks);
   // Specks go, but not the smallest printed parts: a period or the dot of an
   // i is about a tenth of the large characters' height across (some 4 pixels
   // at 150 dpi), a speck of dust a pixel or two.
   const double side = 0.07 * band.char_height;
   const std::uint64_t min_area = std::uint64_t(std::max(side * side, 5.0));
-  std::erase_if(band.marks, [&](const InkMark& m) { return m.area <= min_area; });
+  auto marks_at = [&](std::uint8_t threshold) {
+    std::vector<InkMark> marks = segment_marks(strip, threshold);
+    // A descender run into a quote of the line below is cut between the lines.
+    split_line_bridges(marks);
+    std::erase_if(marks, [&](const InkMark& m) { return m.area <= min_area; });
+    return marks;
+  };
+  band.threshold = otsu_threshold(strip);
+  band.marks = marks_at(band.threshold);
+  // A face of hairlines (a display serif at 150 dpi, or photographed)
+  // prints them lighter than the threshold between its stems and the paper,
+  // and its letters fall apart into their stems. Read again at a threshold
+  // over halfway from that one to the paper, the hairlines hold: where that
+  // leaves fewer marks by three twentieths or more, the letters were in
+  // pieces, and the lighter threshold is kept (the counters it closes are
+  // opened from the grey below). A face without hairlines loses a few marks
+  // there, those of neighbours that touch (a twentieth at most on the cards
+  // tried), and keeps its threshold; so does a hairline face at 300 dpi,
+  // which loses about a tenth and reads well at Otsu's.
+  if (!strip.light_ink && !band.marks.empty()) {
+    std::vector<std::uint8_t> sample;
+    for (std::size_t i = 0; i < strip.pixels.size(); i += 7) sample.push_back(strip.pixels[i]);
+    const int paper = upper_median(sample);
+    if (paper > band.threshold) {
+      const auto lighter = std::uint8_t(band.threshold + (paper - band.threshold) * 55 / 100);
+      std::vector<InkMark> held = marks_at(lighter);
+      if (20 * held.size() < 17 * band.marks.size()) {
+        band.threshold = lighter;
+        band.marks = std::move(held);
+        band.hairlines = true;
+      }
+    }
+  }
   // Small loops whose hairlines the threshold ran together come back from
   // the grey (the marks still in the strip's rows).
   join_pinched_corners(strip, band.threshold, band.marks);

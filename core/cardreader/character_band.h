@@ -20,6 +20,9 @@ struct CharacterBand {
   std::uint32_t bottom = 0;    // row after its last row
   std::uint32_t line_count = 0;  // large-character lines kept on the reduced scan
   std::uint8_t threshold = 0;  // ink threshold of the band
+  // Read at a threshold lighter than Otsu's, as the face's hairlines broke
+  // its letters apart at Otsu's: which grey is ink decided the shapes.
+  bool hairlines = false;
 };
 
 // Nothing for a scan under 16 pixels on a side or a page without a line of

@@ -69,6 +69,9 @@ struct SpecimenReading {
   // Read from a phone photo without a frame or page edges whose perspective
   // was taken out by its printed lines.
   bool perspective_from_lines = false;
+  // Its large characters were read at a threshold lighter than Otsu's, as
+  // their hairlines fell apart at Otsu's (see CharacterBand::hairlines).
+  bool hairline_threshold = false;
 };
 
 // A name and the marks it names (as the transcription alignment gives them).

@@ -182,6 +182,12 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   if (reading.perspective_left)
     for (const SpecimenLine& line : reading.lines)
       if (!feet_span_line(line)) list_line(line);
+  // Characters read at a threshold lighter than Otsu's, for their broken
+  // hairlines: the grey decided every shape, and a hairline still too light
+  // (the bar of a pound sign at 150 dpi) is cut short with no check to tell.
+  // Every glyph is listed.
+  if (reading.hairline_threshold)
+    for (const SpecimenLine& line : reading.lines) list_line(line);
   j.status = status_of_names(names);
   if (j.status == "complet" && (!j.to_check.empty() || specimen_has_flags(reading) || reading.perspective_left))
     j.status = "\u00E0 v\u00E9rifier";

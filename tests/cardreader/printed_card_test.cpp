@@ -622,8 +622,9 @@ CardScore expect_face_read_back(const char* path, double dpi, double angle, std:
 // sets each character in its own form); a display serif whose hairlines
 // print thinner than a pixel at 300 dpi and come out of the threshold as
 // chains of pixels touching at their corners (Noto Serif Display; at 150
-// dpi those hairlines are lost altogether and the lines of the text no
-// longer find their ink: nothing of it passes for right; turned, with
+// dpi Otsu's threshold loses those hairlines altogether, and its letters
+// fall apart: they are read at a lighter threshold, every glyph listed to
+// check, as a hairline still too light is cut short unseen; turned, with
 // noise and specks, its hairlines resample into grey, a grain of dust sticks
 // beside a g and a speck closes a hole in a quote: those are listed by
 // their pieces and holes); and a bold sans
@@ -641,7 +642,7 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
   const char* mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-ExtraBold.ttf";
-  for (const Face& face : {Face{inter, 300, 0, 100}, Face{display, 300, 0, 98}, Face{display, 150, 0, 0},
+  for (const Face& face : {Face{inter, 300, 0, 100}, Face{display, 300, 0, 98}, Face{display, 150, 0, 98},
                            Face{display, 300, -3, 75}, Face{bold, 300, -3, 100}, Face{mono, 150, 0, 98}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
     if (!font_present(face.path)) {
