@@ -49,6 +49,7 @@ void write_specimen_report(AppState& s, const std::string& path, std::ostream& e
   // The report judges the photo as the window does.
   lines.perspective_left = sp.perspective_left;
   lines.perspective_from_lines = sp.perspective_from_lines;
+  lines.hairline_threshold = sp.hairline_threshold;
   auto card = vectorise_specimen_lines(lines, sp.image.get(), sp.vector_settings, std::nullopt, {});
   if (!card) return;
   if (auto written = write_file_safely(path, specimen_report_text(specimen_report_json(lines, *card))); !written)
@@ -65,7 +66,8 @@ void specimen_console_band(AppState& s) {
   }
   handle_job_message(s,
                      SpecimenJobMessage{SpecimenJobMessage::BandFound{band->char_height, band->threshold,
-                                                                      std::move(band->marks), band->line_count}},
+                                                                      std::move(band->marks), band->line_count,
+                                                                      band->hairlines}},
                      0);
 }
 

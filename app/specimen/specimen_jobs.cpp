@@ -94,7 +94,8 @@ SpecimenJobMessage specimen_band_message(const GreyScan& image) {
   auto band = find_character_band(image);
   if (!band) return specimen_message(SpecimenJobMessage::Failed{});
   return specimen_message(
-      SpecimenJobMessage::BandFound{band->char_height, band->threshold, std::move(band->marks), band->line_count});
+      SpecimenJobMessage::BandFound{band->char_height, band->threshold, std::move(band->marks), band->line_count,
+                                    band->hairlines});
 }
 
 struct BandJob {
@@ -327,6 +328,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
           sp.image = std::move(m.image);
           sp.perspective_left = m.perspective_left;
           sp.perspective_from_lines = m.perspective_from_lines;
+          sp.hairline_threshold = false;
           free_specimen_texture(s);
           sp.slider_threshold = m.threshold;
           store_marks(sp, m.threshold, std::move(m.marks));
@@ -339,6 +341,8 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
             show_error(s, fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), sp.file_name, m.text));
           }
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::MarksFound>) {
+          // Marks cut at the slider's threshold replace the band's.
+          sp.hairline_threshold = false;
           store_marks(sp, m.threshold, std::move(m.marks));
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::Recognised>) {
           sp.text = std::move(m.text);
@@ -349,6 +353,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
           sp.kept.clear();
           sp.band = m.band;
           sp.slider_threshold = m.threshold;
+          sp.hairline_threshold = m.hairlines;
           store_marks(sp, m.threshold, std::move(m.marks));
           s.status_text = counted_format(tr(s.lang, "{} {ligne|lignes} de grands caractères {repérée|repérées}",
                                             "{} {line|lines} of large characters found"),
@@ -402,8 +407,9 @@ void request_specimen_naming(AppState& s) {
   sp.naming_job = NamingJob{spawn_task<NamingCache>(s.edit_generation, s.active, "specimen-nommage",
                                                     [signs = sp.signs, text = sp.text, band = sp.band,
                                                      generation = sp.generation,
-                                                     photo = sp.perspective_left](TaskProgress&) {
-                                                      return compute_naming(signs, text, band, generation, photo);
+                                                     photo = sp.perspective_left,
+                                                     hairlines = sp.hairline_threshold](TaskProgress&) {
+                                                      return compute_naming(signs, text, band, generation, photo, hairlines);
                                                     }),
                             sp.generation, sp.text};
   if (s.gui) s.gui->request_repaint_after(0.05);
@@ -416,9 +422,11 @@ void request_specimen_signs(AppState& s) {
   sp.signs_job = SignsJob{spawn_task<SignsAnswer>(s.edit_generation, s.active, "specimen-signes",
                                                   [marks = sp.marks, kept = sp.kept, percent = sp.small_percent,
                                                    text = sp.text, band = sp.band,
-                                                   photo = sp.perspective_left](TaskProgress&) {
+                                                   photo = sp.perspective_left,
+                                                   hairlines = sp.hairline_threshold](TaskProgress&) {
                                                     SignSet signs = build_signs(marks, kept, percent);
-                                                    NamingCache naming = compute_naming(signs.signs, text, band, 0, photo);
+                                                    NamingCache naming =
+                                                        compute_naming(signs.signs, text, band, 0, photo, hairlines);
                                                     return SignsAnswer{std::move(signs), std::move(naming)};
                                                   }),
                           sp.choice};

@@ -131,7 +131,7 @@ std::size_t named_count(const NamingResult& naming) {
 }
 
 NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::string& text, std::optional<double> band,
-                           std::uint64_t generation, bool perspective_left) {
+                           std::uint64_t generation, bool perspective_left, bool hairlines) {
   TranscriptionAlignment by_lines = align_transcription(text, signs);
   SpecimenReading tolerant = match_specimen_text(signs, text, band);
   Naming chosen = tolerant_naming_wins(tolerant, by_lines)
@@ -139,6 +139,7 @@ NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::st
                       : std::make_shared<const NamingResult>(std::move(by_lines));
   SpecimenReading judged = naming_lines(signs, *chosen);
   judged.perspective_left = perspective_left;
+  judged.hairline_threshold = hairlines;
   SpecimenJudgement judgement = judge_specimen_reading(judged, nullptr);
   // Text handed out line by line to a line holding more or fewer marks than
   // it asks for: every name of that line may sit on a neighbour's mark.
@@ -164,7 +165,7 @@ bool naming_is_current(const SpecimenState& s) {
 
 Naming current_naming(SpecimenState& s) {
   if (naming_is_current(s)) return s.naming_cache->naming;
-  s.naming_cache = compute_naming(s.signs, s.text, s.band, s.generation, s.perspective_left);
+  s.naming_cache = compute_naming(s.signs, s.text, s.band, s.generation, s.perspective_left, s.hairline_threshold);
   return s.naming_cache->naming;
 }
 

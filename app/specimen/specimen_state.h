@@ -59,6 +59,7 @@ struct SpecimenJobMessage {
     std::uint8_t threshold = 128;
     std::vector<SpecimenMark> marks;
     std::uint32_t lines = 0;
+    bool hairlines = false;  // read at a threshold lighter than Otsu's (CharacterBand::hairlines)
   };
   struct GhostsReady {
     VectorisedCard glyphs;
@@ -167,6 +168,9 @@ struct SpecimenState {
   // The image is a phone photo without a frame or page edges whose
   // perspective was taken out by its printed lines.
   bool perspective_from_lines = false;
+  // The marks are the band's, read at a threshold lighter than Otsu's for
+  // the face's hairlines: every glyph is listed to check, as the batch does.
+  bool hairline_threshold = false;
   std::optional<std::uint64_t> texture;
   std::uint32_t reduction = 1;
   std::optional<double> band;
@@ -227,7 +231,7 @@ double clamped_small_percent(double value);
 // whole work of a change of the signs or of the text, free of the state so
 // that a job can do it.
 NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::string& text, std::optional<double> band,
-                           std::uint64_t generation, bool perspective_left = false);
+                           std::uint64_t generation, bool perspective_left = false, bool hairlines = false);
 // Whether the cached naming is that of the current signs and text.
 bool naming_is_current(const SpecimenState& state);
 // The naming of the current signs for the current text, computed again only
