@@ -142,6 +142,10 @@ struct UnitClasses {
   std::vector<double> other_width;
   std::vector<bool> alnum, capitals, lower;
   std::vector<bool> undotted;  // only Latin letters without a dot or an accent
+  // Of a unit of several letters, whether its first and its last letter
+  // rise above the x-height (1), stay under it (0) or either (2); 2, 2 for
+  // a unit of one.
+  std::vector<std::pair<int, int>> end_rises;
   std::vector<HeightClass> heights;
   std::vector<Placement> placement;
 };
@@ -226,18 +230,12 @@ struct MatchContext {
   // Without this the pieces of a line of ligatures shift by one sign, each
   // ligature taking the last letter of the one before, at little cost in
   // widths. Only for mostly lower-case lines, whose heights tell.
-  double piece_heights(std::size_t w, std::size_t k, const std::u32string& unit) const {
-    if (!mostly_lower || k < 2 || unit.size() < 2) return 0;
-    auto rises = [](char32_t c) -> int {
-      if (c == U'f' || c == U't') return 1;
-      const HeightClass h = letter_height_classes({unicode::utf32_to_utf8(std::u32string(1, c))})[0];
-      return h.first;
-    };
+  double piece_heights(std::size_t w, std::size_t k, std::size_t s) const {
+    if (!mostly_lower || k < 2) return 0;
+    const auto [first, last] = u.end_rises[s];
     double cost = 0;
-    for (const auto& [sign, letter] : {std::pair{w, unit.front()}, std::pair{w + k - 1, unit.back()}}) {
-      const int want = rises(letter);
+    for (const auto& [sign, want] : {std::pair{w, first}, std::pair{w + k - 1, last}})
       if (want != 2 && (want == 1) != m.extremes[sign].first) cost += 0.6;
-    }
     return cost;
   }
 
@@ -356,6 +354,12 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       }
     }
     u.other_width.push_back(other);
+    auto rises = [](char32_t c) -> int {
+      if (c == U'f' || c == U't') return 1;
+      return letter_height_classes({unicode::utf32_to_utf8(std::u32string(1, c))})[0].first;
+    };
+    u.end_rises.push_back(chars.back().size() < 2 ? std::pair{2, 2}
+                                                  : std::pair{rises(chars.back().front()), rises(chars.back().back())});
     u.capitals.push_back(unit_is_capitals(chars.back()));
     u.undotted.push_back(!chars.back().empty() && std::all_of(chars.back().begin(), chars.back().end(), [](char32_t c) {
       return ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) && c != U'i' && c != U'j';
@@ -470,7 +474,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
           const double span = right - left;
           relax(w + k, s + 1,
                 p + ctx.shape(w, w + k, s, s + 1) + ctx.position(w, w + k, s) + one_width(span, w, w + k, s) +
-                    ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s) + ctx.piece_heights(w, k, chars[s]),
+                    ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s) + ctx.piece_heights(w, k, s),
                 {MatchCode::Broken, std::uint8_t(k)});
         }
         // Two units in one sign: a sign no wider than the wider of two letters
