@@ -57,6 +57,9 @@ void write_capture(AppState& s, const CapturedImage& image) { write_capture_to(s
 bool ready_for_screenshot(const AppState& s) {
   const PreviewState& p = s.preview;
   if (s.view == View::Preview && (p.building() || (!p.preview_font && !p.build_error))) return false;
+  // So is the autohinter run by the screen rendering, whose hinted rasters
+  // it draws when the run ends.
+  if (s.view == View::Preview && s.screen_rendering.job.running) return false;
   if (s.view == View::Lab && lab_jobs_busy(s)) return false;
   // The suggestion lines the Font view computes in the background are waited for.
   if (s.view == View::Font && s.font_view.suggestions.job) return false;
@@ -137,6 +140,7 @@ std::string work_in_progress(const AppState& s) {
       {s.opening.has_value(), "ouverture"},
       {s.computation.has_value(), "calcul"},
       {p.building() || preview_due, "fonte d'aperçu"},
+      {s.view == View::Preview && s.screen_rendering.job.running.has_value(), "rendu écran hinté"},
       {s.lab.job.has_value() || lab_jobs_busy(s), "Labo"},
       {s.collisions.task.has_value(), "recherche de paires"},
       {s.cross.task.has_value(), "croisements"},
