@@ -140,6 +140,7 @@ struct UnitClasses {
   // its hook and its tail, as wide as an n, and so do the ligatures made
   // with it (taken only on signs that drop below the line, as such an f does).
   std::vector<double> other_width;
+  std::vector<bool> other_if_drops;  // the second width holds only on signs that drop (an f's)
   std::vector<bool> alnum, capitals, lower;
   std::vector<bool> undotted;  // only Latin letters without a dot or an accent
   // Of a unit of several letters, whether its first and its last letter
@@ -354,6 +355,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       }
     }
     u.other_width.push_back(other);
+    u.other_if_drops.push_back(chars.back().find(U'f') != std::u32string::npos);
     auto rises = [](char32_t c) -> int {
       if (c == U'f' || c == U't') return 1;
       return letter_height_classes({unicode::utf32_to_utf8(std::u32string(1, c))})[0].first;
@@ -440,7 +442,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
     auto one_width = [&](double px, std::size_t w, std::size_t e, std::size_t s) {
       const double plain = width_term(px / (u.width[s] * d));
       if (!(u.other_width[s] > 0)) return plain;
-      if (chars[s].find(U'f') != std::u32string::npos) {
+      if (u.other_if_drops[s]) {
         bool drops = false;
         for (std::size_t i = w; i < e; ++i) drops = drops || m.extremes[i].second;
         if (!drops) return plain;

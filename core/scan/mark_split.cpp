@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "core/scan/mark_lines.h"
 #include "core/scan/sign.h"
@@ -246,8 +247,7 @@ std::optional<std::pair<InkMark, InkMark>> split_mark(const InkMark& mark, doubl
 }
 
 std::pair<double, double> fit_line_robust(const std::vector<Point>& points) {
-  auto [b, a] = least_squares(points);
-  if (points.empty()) return {b, a};
+  if (points.empty()) return least_squares(points);
   // The first line is the median of the slopes between every two points and
   // the median offset at that slope, which a third of the points lying off
   // on one side (the feet of a line's descending letters) does not tilt, as
@@ -256,7 +256,10 @@ std::pair<double, double> fit_line_robust(const std::vector<Point>& points) {
   for (std::size_t i = 0; i < points.size(); ++i)
     for (std::size_t j = i + 1; j < points.size(); ++j)
       if (points[j].x != points[i].x) slopes.push_back((points[j].y - points[i].y) / (points[j].x - points[i].x));
-  if (!slopes.empty()) {
+  double a = 0, b = 0;
+  if (slopes.empty()) {
+    std::tie(b, a) = least_squares(points);
+  } else {
     a = upper_median(std::move(slopes));
     std::vector<double> offsets;
     for (const Point& p : points) offsets.push_back(p.y - a * p.x);
