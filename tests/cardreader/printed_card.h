@@ -165,9 +165,11 @@ struct PrintedCoverage {
   std::vector<std::uint8_t> cover;
 };
 
-inline PrintedCoverage printed_coverage(FT_Face face, FT_UInt index, FT_UInt ppem) {
-  if (FT_Set_Pixel_Sizes(face, 0, ppem) != 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
-    return {};
+// The outline is moved by (dx, dy) 64ths of a pixel before it is rendered.
+inline PrintedCoverage printed_coverage(FT_Face face, FT_UInt index, FT_UInt ppem, FT_Pos dx = 0, FT_Pos dy = 0) {
+  if (FT_Set_Pixel_Sizes(face, 0, ppem) != 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING) != 0) return {};
+  if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && (dx || dy)) FT_Outline_Translate(&face->glyph->outline, dx, dy);
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return {};
   const FT_Bitmap& bitmap = face->glyph->bitmap;
   PrintedCoverage c{bitmap.width + 2, bitmap.rows + 2, {}};
   c.cover.assign(std::size_t(c.w) * c.h, 0);
@@ -199,20 +201,25 @@ inline std::size_t printed_ink_contours(FT_Face face, FT_UInt index, FT_UInt ppe
 
 // The contours a glyph's ink may show on a scan at `ppem` pixels an em: as
 // many as it has with ink anywhere from a quarter to three quarters of a
-// pixel's coverage, for the scanner's blur and the reader's threshold decide
-// the strokes that come closer than a pixel (a sliver of paper between two
-// of them, a loop that nearly closes).
+// pixel's coverage, and wherever the glyph falls on the scanner's grid (a
+// quarter of a pixel apart across and down), for the scanner's blur and
+// phase and the reader's threshold decide the strokes that come closer than
+// a pixel (a sliver of paper between two of them, a loop that nearly closes,
+// a pocket of a pixel where a hairline crosses a stem).
 struct PaperContours {
   std::size_t least = 0, most = 0;
 };
 
 inline PaperContours paper_contours(FT_Face face, FT_UInt index, FT_UInt ppem) {
-  const PrintedCoverage coverage = printed_coverage(face, index, ppem);
   PaperContours c{std::numeric_limits<std::size_t>::max(), 0};
-  for (int level : {64, 96, 128, 160, 192}) {
-    const std::size_t n = coverage_contours(coverage, level);
-    c.least = std::min(c.least, n), c.most = std::max(c.most, n);
-  }
+  for (FT_Pos dx = 0; dx < 64; dx += 16)
+    for (FT_Pos dy = 0; dy < 64; dy += 16) {
+      const PrintedCoverage coverage = printed_coverage(face, index, ppem, dx, dy);
+      for (int level : {64, 96, 128, 160, 192}) {
+        const std::size_t n = coverage_contours(coverage, level);
+        c.least = std::min(c.least, n), c.most = std::max(c.most, n);
+      }
+    }
   return c;
 }
 
@@ -290,23 +297,22 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
   // The contours each glyph may show on the scanned paper, at the scan's
   // pixels an em (of the card's main size): a glyph has the right contours
   // with those of its outline or with as many as its ink may show there.
+  // Worked out only for a glyph whose count differs from its outline's.
   const double em_px = pixel > 0 ? double(face->units_per_EM) * scale / pixel : 0;
-  std::map<std::string, PaperContours> on_paper;
-  if (em_px >= 8)
-    for (const Unit& u : units)
-      if (u.printed)
-        on_paper[u.name] = paper_contours(face, printed_glyph_index(face, unicode::utf8_to_utf32(u.text)),
-                                          FT_UInt(std::lround(em_px)));
+  auto contours_as_printed = [&](const Unit& u) {
+    if (u.got->contours == u.printed->contours) return true;
+    if (em_px < 8) return false;
+    const PaperContours paper =
+        paper_contours(face, printed_glyph_index(face, unicode::utf8_to_utf32(u.text)), FT_UInt(std::lround(em_px)));
+    return u.got->contours >= paper.least && u.got->contours <= paper.most;
+  };
   const auto cap = printed_glyph_box(face, U"H");
   const double cap_height = cap ? cap->height() * scale : 0;
   for (const Unit& u : units) {
     if (!u.printed) continue;
     ClassScore& cls = score.classes[u.cls];
     ++cls.total;
-    const auto paper = on_paper.find(u.name);
-    bool right = u.got && (u.got->contours == u.printed->contours ||
-                           (paper != on_paper.end() && u.got->contours >= paper->second.least &&
-                            u.got->contours <= paper->second.most));
+    bool right = u.got && contours_as_printed(u);
     if (right) {
       const auto near = [&](double got, double printed) {
         return std::fabs(got - printed * scale) <= 0.12 * printed * scale + 2.5 * pixel;

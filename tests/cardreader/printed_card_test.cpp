@@ -500,10 +500,9 @@ TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
 // at 300 dpi and photographed as a phone would take them: on a table, a few
 // per cent of perspective, light falling off by a third from one corner, a
 // 0.7° turn, noise, JPEG at quality 60. Read back, at least 95 % of the
-// letters, figures and signs of the sans and the serif come back as the
-// font printed them; the script's capitals, whose swashes run into their
-// neighbours, at least 75 %. Whatever is wrong is flagged, so the read is never
-// "complet" over it.
+// letters, figures and signs of each face, the script's capitals whose
+// swashes run into their neighbours included, come back as the font printed
+// them. Whatever is wrong is flagged, so the read is never "complet" over it.
 TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
   struct Face {
     const char* path;
@@ -538,16 +537,11 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
       const auto scan = read(card_png(card->scan));
       ASSERT_TRUE(scan);
       const GroupScore scanned = group_score(score_card_reading(*scan, face.path, card->transcription));
-      // Every capital is named right on both; the clean scan brings back
-      // all but two of the four letters run into one sign (V and W of
-      // T U V W, cut by the reader and flagged) as printed, the photo all
-      // but two or three more, whose hairline loops close up under its blur
-      // (flagged too).
-      EXPECT_GE(scanned.right[0] + 2, scanned.total[0]) << wrong;
-      EXPECT_GE(got.right[0] * 100, got.total[0] * 75) << wrong;
-    } else {
-      for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << groups[g] << ":" << wrong;
+      // The clean scan brings back every capital as printed but W, whose
+      // slivers between its strokes are thinner than a pixel (flagged).
+      EXPECT_GE(scanned.right[0] + 1, scanned.total[0]) << wrong;
     }
+    for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << groups[g] << ":" << wrong;
     EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
     if (!score.wrong.empty()) { EXPECT_NE(specimen_status(photo->reading, photo->vectorised), "complet"); }
   }
@@ -556,11 +550,13 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
 // The script's card scanned at 150, 200 and 300 dpi, clean, and turned with
 // grey noise and specks: its capitals, whose swashes reach over their
 // neighbours and whose F has a top stroke of its own, are named in order;
-// all but the few that come back unlike the print (W, whose slivers of
-// paper between its strokes, closed in the font, open at one end on the
-// scan; M, whose counters close up at 150 and 200 dpi; the loops that the
-// threshold alone closed come back from the grey) stand as printed, on
-// their baseline, and those few are listed to check. A counter thinner than
+// all but W (whose slivers of paper between its strokes, closed in the font
+// and less than a pixel wide, touch the paper outside at a pixel's corner on
+// the scan and come out open) stand as printed, on their baseline, and W is
+// listed to check. The loops that the threshold alone closed come back from
+// the grey; M's pockets of a pixel where its hairlines cross its stems show
+// or not as the glyph falls on the scanner's grid, and the score takes
+// either. A counter thinner than
 // a pixel (V's, where its hairline meets its stem) may be read open or
 // closed: the score takes either. U, whose hook reaches under the bar of T
 // and joins U only where the two overlap, comes back with its hook. At 200
@@ -572,7 +568,7 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
     double dpi, angle;
     std::size_t least;
   };
-  for (const Scan& scan : {Scan{300, 0, 25}, Scan{200, 0, 25}, Scan{150, 0, 24}, Scan{300, -3, 25}, Scan{150, 1.5, 24}}) {
+  for (const Scan& scan : {Scan{300, 0, 25}, Scan{200, 0, 26}, Scan{150, 0, 25}, Scan{300, -3, 25}, Scan{150, 1.5, 26}}) {
     SCOPED_TRACE(std::to_string(scan.dpi) + " dpi " + std::to_string(scan.angle) + "\u00B0");
     const auto card = print_card_front(kRsfsScript, scan.dpi);
     ASSERT_TRUE(card);
