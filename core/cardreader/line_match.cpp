@@ -89,19 +89,21 @@ bool is_multi_part_sign(const std::u32string& u) {
   }
 }
 
-// Where a sign sits in the height of its line: at the top only (quotes), at
-// the bottom only (period, comma), in the middle (dashes, guillemets), or
-// anything else (reaching from the middle to a line, or the whole height).
-enum class Placement : std::uint8_t { Unknown, Top, Bottom, Middle };
+// Where a sign sits in the height of its line: at the top only (an
+// asterisk, a degree), at the top and reaching the line's top (quotes, which
+// hang from the cap height where the upper dot of a colon sits lower, at the
+// x-height), at the bottom only (period, comma), in the middle (dashes,
+// guillemets), or anything else (reaching from the middle to a line, or the
+// whole height).
+enum class Placement : std::uint8_t { Unknown, Top, Hanging, Bottom, Middle };
 
 // The placement a single printed sign always has in a Latin font; Unknown
 // for letters, figures and signs whose extent varies.
 Placement unit_placement(const std::u32string& u) {
   if (u.size() != 1) return Placement::Unknown;
   switch (u[0]) {
-    case U'\'': case U'"': case U'\u2018': case U'\u2019': case U'\u201C': case U'\u201D': case U'*': case U'^':
-    case U'\u00B0':
-      return Placement::Top;
+    case U'\'': case U'"': case U'\u2018': case U'\u2019': case U'\u201C': case U'\u201D': return Placement::Hanging;
+    case U'*': case U'^': case U'\u00B0': return Placement::Top;
     case U'.': case U',': case U'\u201A': case U'\u201E': case U'_': return Placement::Bottom;
     case U'-': case U'\u2010': case U'\u2013': case U'\u2014': case U'\u00B7': case U'\u00AB': case U'\u00BB':
     case U'\u2039': case U'\u203A': case U'=': case U'~':
@@ -183,11 +185,35 @@ struct MatchContext {
     bool fits = true;
     switch (want) {
       case Placement::Top: fits = bottom <= line_top + 0.55 * h; break;
+      case Placement::Hanging: fits = bottom <= line_top + 0.55 * h && top <= line_top + 0.12 * h; break;
       case Placement::Bottom: fits = top >= line_top + 0.5 * h; break;
       case Placement::Middle: fits = top >= line_top + 0.2 * h && bottom <= line_base - 0.05 * h; break;
       case Placement::Unknown: break;
     }
     return fits ? 0.0 : 0.8;
+  }
+
+  // The position term of the units s .. s + k − 1 printed together in one
+  // sign: only where each has a placement of its own (quotes run together,
+  // dashes), since a quote touching a letter reaches the letter's height.
+  double fused_position(std::size_t w, std::size_t s, std::size_t k) const {
+    double cost = 0;
+    for (std::size_t i = s; i < s + k; ++i) {
+      if (u.placement[i] == Placement::Unknown) return 0;
+      cost += position(w, w + 1, i);
+    }
+    return cost;
+  }
+
+  // The same of two units over signs w .. e − 1, the sign `cut` holding the
+  // end of the first and the start of the second: the signs before the cut
+  // are the first unit's, those after it the second's.
+  double shared_position(std::size_t w, std::size_t e, std::size_t cut, std::size_t s) const {
+    if (u.placement[s] == Placement::Unknown || u.placement[s + 1] == Placement::Unknown) return 0;
+    double cost = position(cut, cut + 1, s) + position(cut, cut + 1, s + 1);
+    if (cut > w) cost += position(w, cut, s);
+    if (cut + 1 < e) cost += position(cut + 1, e, s + 1);
+    return cost;
   }
 
   // A sign with a dot or an accent above it named by letters that have none
@@ -489,7 +515,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
                               m.widths[w] >= 1.2 * std::max(u.width[s], u.width[s + 1]) * d);
         if (two_fit)
           relax(w + 1, s + 2,
-                p + ctx.shape(w, w + 1, s, s + 2) +
+                p + ctx.shape(w, w + 1, s, s + 2) + ctx.fused_position(w, s, 2) +
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,
                 {MatchCode::Fused, 0});
         // Three units in one sign: a run of touching dashes, or capitals whose
@@ -509,8 +535,8 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
           // back a little of the width letters set side by side would need.
           if (m.widths[w] >= (result.joined || k >= 4 ? 1.0 : 1.2) * (sum - narrowest) * d)
             relax(w + 1, s + k,
-                  p + ctx.shape(w, w + 1, s, s + k) + width_term(m.widths[w] / ((sum + double(k - 1) * gap_em) * d)) +
-                      0.7 * double(k - 1),
+                  p + ctx.shape(w, w + 1, s, s + k) + ctx.fused_position(w, s, k) +
+                      width_term(m.widths[w] / ((sum + double(k - 1) * gap_em) * d)) + 0.7 * double(k - 1),
                   {MatchCode::Fused, std::uint8_t(k)});
         }
         // Two units over two or three signs whose ink runs across the
@@ -535,7 +561,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
           const double extra = double(cut - w) * extra_piece_cost(chars[s]) +
                                double(w + k - 1 - cut) * extra_piece_cost(chars[s + 1]);
           relax(w + k, s + 2,
-                p + ctx.shape(w, w + k, s, s + 2) +
+                p + ctx.shape(w, w + k, s, s + 2) + ctx.shared_position(w, w + k, cut, s) +
                     width_term(span / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.15 + extra,
                 {MatchCode::Shared, std::uint8_t(k)});
         }

@@ -329,6 +329,27 @@ TEST(LineMatcher, ADottedSignGoesToAUnitWithADot) {
       }
 }
 
+// The signs line of an italic sans, as measured at 300 dpi: its semicolon
+// in two signs, the upper dot at the x-height, and its ’ and ' run into one
+// sign by their slant. Quotes hang from the line's top, so the dot is not
+// read as the ’, nor the quotes' sign shared with it: the semicolon takes
+// both its pieces and the quotes their one sign.
+TEST(LineMatcher, AQuoteHangsFromTheLineTop) {
+  const std::vector<Box> signs = {
+      {132, 858, 161, 928}, {173, 857, 224, 928}, {228, 857, 278, 929}, {281, 858, 333, 928},
+      {338, 858, 387, 929}, {395, 857, 442, 929}, {451, 858, 497, 928}, {501, 857, 550, 929},
+      {555, 857, 602, 929}, {610, 857, 657, 929}, {687, 857, 747, 929}, {752, 916, 764, 930},
+      {783, 887, 796, 900}, {796, 917, 815, 941}, {827, 916, 840, 930}, {835, 874, 848, 888},
+      {846, 917, 865, 941}, {860, 874, 873, 888}, {882, 858, 916, 884}, {917, 898, 942, 906},
+      {948, 898, 989, 906}, {995, 898, 1083, 906}};
+  const std::vector<std::string> units = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "&",
+                                          ".", "\u00B7", ",", ":", ";", "\u2019", "'", "-", "\u2013", "\u2014"};
+  const LineMatch m = match_sign_line(measures_of(signs), units);
+  Steps expected(14, kOne);
+  expected.insert(expected.end(), {broken(2), broken(2), kFused, kOne, kOne, kOne});
+  EXPECT_EQ(match_steps_text(m.steps), match_steps_text(expected));
+}
+
 TEST(LineMatcher, StepsAlwaysCoverSignsAndUnits) {
   const LineMeasures m = measures_of({{0, 0, 5, 40}, {9, 0, 60, 40}, {62, 30, 63, 31}, {70, 0, 90, 40}});
   for (const std::vector<std::string>& units : {std::vector<std::string>{"W"}, {"a", "b", "c", "d", "e", "f"},
