@@ -291,7 +291,11 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   // opened from the grey below). A face without hairlines loses a few marks
   // there, those of neighbours that touch (a twentieth at most on the cards
   // tried), and keeps its threshold; so does a hairline face at 300 dpi,
-  // which loses about a tenth and reads well at Otsu's.
+  // which loses about a tenth and reads well at Otsu's, unless its tall
+  // marks go down by a twentieth too: turned and resampled, its letters had
+  // fallen apart into their stems. Where serifs blurred together run letters
+  // into one another at the lighter cut, the tall marks stay as many or
+  // grow, and Otsu's threshold holds.
   if (!strip.light_ink && !band.marks.empty()) {
     std::vector<std::uint8_t> sample;
     for (std::size_t i = 0; i < strip.pixels.size(); i += 7) sample.push_back(strip.pixels[i]);
@@ -299,7 +303,14 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
     if (paper > band.threshold) {
       const auto lighter = std::uint8_t(band.threshold + (paper - band.threshold) * 55 / 100);
       std::vector<InkMark> held = marks_at(lighter);
-      if (20 * held.size() < 17 * band.marks.size()) {
+      // The tall marks, over 0.6 of the characters' height: a letter in
+      // pieces (the two sides of an o) counts two of them.
+      auto tall = [&](const std::vector<InkMark>& ms) {
+        return std::size_t(std::count_if(ms.begin(), ms.end(), [&](const InkMark& m) { return m.height() > 0.6 * band.char_height; }));
+      };
+      const bool in_pieces = 20 * held.size() < 17 * band.marks.size() ||
+                             (10 * held.size() < 9 * band.marks.size() && 20 * tall(held) <= 19 * tall(band.marks));
+      if (in_pieces) {
         band.threshold = lighter;
         band.marks = std::move(held);
         band.hairlines = true;

@@ -621,9 +621,9 @@ CardScore expect_face_read_back(const char* path, double dpi, double angle, std:
 // dpi Otsu's threshold loses those hairlines altogether, and its letters
 // fall apart: they are read at a lighter threshold, every glyph listed to
 // check, as a hairline still too light is cut short unseen; turned, with
-// noise and specks, its hairlines resample into grey, a grain of dust sticks
-// beside a g and a speck closes a hole in a quote: those are listed by
-// their pieces and holes); and a bold sans
+// noise and specks, its hairlines resample into grey and its letters fall
+// apart too, if less, into more tall pieces than letters: read at the
+// lighter threshold as well); and a bold sans
 // scanned turned, with noise and specks, one of which sticks under the foot
 // of its 2, the line of figures holding no other flat foot but the 1's; and
 // a bold monospace at 150 dpi, whose N keeps a counter of two pixels where
@@ -639,7 +639,7 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
   const char* bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
   const char* mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-ExtraBold.ttf";
   for (const Face& face : {Face{inter, 300, 0, 100}, Face{display, 300, 0, 98}, Face{display, 150, 0, 98},
-                           Face{display, 300, -3, 75}, Face{bold, 300, -3, 100}, Face{mono, 150, 0, 98}}) {
+                           Face{display, 300, -3, 98}, Face{bold, 300, -3, 100}, Face{mono, 150, 0, 98}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
     if (!font_present(face.path)) {
       std::cout << "skipped: " << face.path << " is not installed\n";
@@ -668,7 +668,7 @@ TEST(PrintedCard, ItalicAndMonospacedLettersReadBackAsPrinted) {
   const char* serif_italic = "/usr/share/fonts/truetype/noto/NotoSerif-BoldItalic.ttf";
   const char* mono_thin = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf";
   const char* mono_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-  for (const Face& face : {Face{sans_italic, 300, 92}, Face{serif_italic, 300, 98}, Face{mono_thin, 300, 100},
+  for (const Face& face : {Face{sans_italic, 300, 95}, Face{serif_italic, 300, 98}, Face{mono_thin, 300, 100},
                            Face{mono_thin, 150, 100}, Face{mono_sans, 300, 98}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
     if (!font_present(face.path)) {
