@@ -151,6 +151,7 @@ struct UnitClasses {
   std::vector<std::pair<int, int>> end_rises;
   std::vector<HeightClass> heights;
   std::vector<Placement> placement;
+  std::vector<bool> starts_with_f;  // of several letters, the first an f
 };
 
 struct MatchContext {
@@ -158,6 +159,8 @@ struct MatchContext {
   const UnitClasses& u;
   double short_height = 0;
   bool mostly_lower = false;
+  // The line's f, read alone, drops below the baseline.
+  bool f_drops = false;
 
   bool is_short(std::size_t i) const { return height_of(m, i) < short_height; }
 
@@ -257,12 +260,16 @@ struct MatchContext {
   // Without this the pieces of a line of ligatures shift by one sign, each
   // ligature taking the last letter of the one before, at little cost in
   // widths. Only for mostly lower-case lines, whose heights tell.
+  // Where the line's own f drops below the baseline (an italic's), the
+  // first sign of a unit that starts with an f drops too: an l beside the ff
+  // after it is not the start of an ffi.
   double piece_heights(std::size_t w, std::size_t k, std::size_t s) const {
     if (!mostly_lower || k < 2) return 0;
     const auto [first, last] = u.end_rises[s];
     double cost = 0;
     for (const auto& [sign, want] : {std::pair{w, first}, std::pair{w + k - 1, last}})
       if (want != 2 && (want == 1) != m.extremes[sign].first) cost += 0.6;
+    if (f_drops && u.starts_with_f[s] && !m.extremes[w].second) cost += 0.6;
     return cost;
   }
 
@@ -394,6 +401,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
     }));
     u.lower.push_back(unit_is_lowercase(chars.back()));
     u.placement.push_back(unit_placement(chars.back()));
+    u.starts_with_f.push_back(chars.back().size() > 1 && chars.back().front() == U'f');
   }
   u.alnum = has_letter_or_digit(units);
   u.heights = letter_height_classes(units);
@@ -435,7 +443,9 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
   constexpr double inf = std::numeric_limits<double>::infinity();
   const std::size_t cols = t_count + 1;
   double best = inf;
-  for (int pass = 0; pass < 3; ++pass) {
+  const bool has_f_units = std::any_of(u.starts_with_f.begin(), u.starts_with_f.end(), [](bool f) { return f; });
+  int passes = 3;
+  for (int pass = 0; pass < passes; ++pass) {
     const double gap_em = g_med / d;
     std::vector<double> table((n + 1) * cols, inf);
     std::vector<MatchStep> back((n + 1) * cols);
@@ -596,15 +606,26 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
     }
     std::vector<double> scale;
     std::size_t w = 0, s = 0;
+    bool f_seen_dropping = false;
     for (const MatchStep& step : steps) {
       switch (step.code) {
-        case MatchCode::One: scale.push_back(m.widths[w] / u.width[s]), w += 1, s += 1; break;
+        case MatchCode::One:
+          f_seen_dropping = f_seen_dropping || (units[s] == "f" && m.extremes[w].second);
+          scale.push_back(m.widths[w] / u.width[s]), w += 1, s += 1;
+          break;
         case MatchCode::Broken: w += step.count, s += 1; break;
         case MatchCode::Fused: w += 1, s += step_units(step); break;
         case MatchCode::Shared: w += step.count, s += 2; break;
         case MatchCode::SkipSign: w += 1; break;
         case MatchCode::SkipChar: s += 1; break;
       }
+    }
+    // Once the line shows its f dropping, the matches read without knowing
+    // it give way to those that ask it of the ligatures' f.
+    if (has_f_units && f_seen_dropping && !ctx.f_drops) {
+      ctx.f_drops = true;
+      best = inf;
+      passes = std::max(passes, pass + 2);
     }
     if (scale.empty()) break;
     d = upper_median(scale);

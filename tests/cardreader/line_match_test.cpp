@@ -222,6 +222,34 @@ TEST(LineMatcher, ATightBoldItalicLineIsReadLetterByLetter) {
   EXPECT_EQ(match_steps_text(Steps(match.steps.begin(), match.steps.begin() + 26)), match_steps_text(want));
 }
 
+// The lower-case line of an italic sans at 300 dpi, its boxes as measured:
+// its f drops below the line, and so does the f of each ligature, printed as
+// its letters (ff, then f and i, f and l, ff and i, ff and l). At widths
+// alone, fl read on its f and ffi on the l, ff and i after it cost as much
+// as the ligatures read on their own signs; the line's f shows that an f
+// drops, and the l does not.
+TEST(LineMatcher, ALigatureStartsOnASignThatDropsWhereTheLinesFDoes) {
+  const double signs[][4] = {
+      {123, 49, 639, 694},  {177, 49, 618, 694},  {235, 41, 639, 694},  {280, 53, 618, 694},  {337, 41, 639, 694},
+      {370, 54, 618, 717},  {414, 52, 639, 717},  {472, 48, 618, 693},  {529, 23, 621, 693},  {539, 38, 621, 717},
+      {579, 48, 618, 693},  {628, 24, 618, 693},  {653, 77, 639, 693},  {738, 50, 639, 693},  {797, 46, 639, 694},
+      {846, 54, 639, 717},  {909, 49, 639, 717},  {964, 39, 639, 693},  {1001, 40, 639, 694}, {1047, 31, 628, 694},
+      {1081, 48, 640, 694}, {1137, 45, 640, 693}, {1184, 68, 640, 693}, {1246, 53, 640, 693}, {1287, 60, 640, 717},
+      {1341, 44, 640, 693}, {1400, 86, 618, 717}, {1463, 54, 618, 717}, {1508, 24, 621, 693}, {1519, 55, 618, 717},
+      {1565, 24, 618, 693}, {1576, 86, 618, 717}, {1653, 23, 621, 693}, {1664, 85, 618, 717}, {1740, 24, 618, 693},
+      {1750, 67, 618, 717}};
+  std::vector<Box> boxes;
+  for (const auto& [x, w, y0, y1] : signs) boxes.push_back({x, y0, x + w, y1});
+  LineMeasures m = measures_of(boxes);
+  for (std::size_t i = 0; i < boxes.size(); ++i) m.extremes[i] = {boxes[i].y0 < 625, boxes[i].y1 > 705};
+  std::vector<std::string> units;
+  for (char c = 'a'; c <= 'z'; ++c) units.emplace_back(1, c);
+  for (const char* l : {"ff", "fi", "fl", "ffi", "ffl", "\u00DF"}) units.emplace_back(l);
+  Steps want(27, kOne);  // a to z, ff
+  want.insert(want.end(), {broken(2), broken(2), broken(2), broken(2), kOne});
+  EXPECT_EQ(match_steps_text(match_sign_line(m, units).steps), match_steps_text(want));
+}
+
 TEST(LineMatcher, ASignReachingIntoTheNextLineIsNeverCheap) {
   for (std::size_t count : {10u, 9u}) {
     std::vector<Box> boxes;
