@@ -2,6 +2,7 @@
 // lines of signs whose measures are set by hand.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -190,46 +191,45 @@ TEST(LineMatcher, ACapitalIWithSerifsOrInTwoPiecesKeepsTheNamesAfterIt) {
   EXPECT_EQ(match_steps_text(match_sign_line(measures_of(fraktur), capitals).steps), match_steps_text(want));
 }
 
-// The lower-case line of a tight bold italic sans at 300 dpi, its boxes as
-// measured: half of its signs run into the next one (slanted neighbours, the
-// f's and j), which is not a joined script; its i and j are twice the
-// table's widths; v and w touch, and x and y; its f and sharp s drop below
-// the line. Every letter is read on its own sign, the touching pairs as two,
-// and the fi printed as an f beside an i on both (its f alone, as wide as an
-// italic fi, does not take it, as the i's stem does not rise as the f of the
-// fl would).
-TEST(LineMatcher, ATightBoldItalicLineIsReadLetterByLetter) {
-  const double signs[][4] = {
+// Lower-case lines at 300 dpi, their signs as measured (left, width, top,
+// bottom; a sign rises over the x-height when its top is above 625, and
+// drops when its bottom is under 705), read as a to z, then ff, fi, fl, ffi,
+// ffl and ß.
+// - A tight bold italic sans: half of its signs run into the next one
+//   (slanted neighbours, the f's and j), which is not a joined script; its
+//   i and j are twice the table's widths; v and w touch, and x and y; its f
+//   and sharp s drop below the line. Every letter is read on its own sign,
+//   the touching pairs as two, and the fi printed as an f beside an i on
+//   both (its f alone, as wide as an italic fi, does not take it, as the
+//   i's stem does not rise as the f of the fl would).
+// - An italic sans: its f drops below the line, and so does the f of each
+//   ligature, printed as its letters (ff, then f and i, f and l, ff and i,
+//   ff and l). At widths alone, fl read on its f and ffi on the l, ff and i
+//   after it cost as much as the ligatures read on their own signs; the
+//   line's f shows that an f drops, and the l does not.
+TEST(LineMatcher, ItalicLowerCaseLinesAreReadLetterByLetter) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<double, 4>> signs;
+    Steps want;  // the first steps
+  };
+  Steps bold(21, kOne);
+  bold.insert(bold.end(), {kFused, kFused, kOne, kOne, broken(2)});  // u, vw, xy, z, ff, fi
+  Steps italic(27, kOne);                                            // a to z, ff
+  italic.insert(italic.end(), {broken(2), broken(2), broken(2), broken(2), kOne});
+  const std::vector<Case> cases = {
+      {"tight bold italic",
+       {
       {122, 50, 638, 693},  {175, 49, 618, 693},  {232, 42, 638, 693},  {277, 54, 618, 693},  {332, 45, 638, 693},
       {369, 56, 618, 715},  {415, 53, 638, 715},  {471, 50, 618, 692},  {527, 29, 618, 692},  {541, 43, 618, 715},
       {582, 57, 618, 692},  {636, 29, 618, 692},  {663, 78, 638, 692},  {747, 50, 638, 692},  {806, 46, 638, 693},
       {852, 55, 638, 715},  {915, 50, 638, 715},  {967, 41, 638, 692},  {1006, 41, 638, 693}, {1053, 36, 628, 693},
       {1092, 50, 639, 693}, {1148, 121, 639, 692}, {1260, 107, 639, 715}, {1360, 46, 639, 692}, {1418, 87, 618, 715},
       {1485, 55, 618, 715}, {1532, 26, 639, 692}, {1546, 59, 618, 715}, {1597, 30, 618, 692}, {1614, 87, 618, 715},
-      {1691, 26, 639, 692}, {1705, 89, 618, 715}, {1784, 30, 618, 692}, {1799, 71, 618, 715}};
-  std::vector<Box> boxes;
-  for (const auto& [x, w, y0, y1] : signs) boxes.push_back({x, y0, x + w, y1});
-  LineMeasures m = measures_of(boxes);
-  for (std::size_t i = 0; i < boxes.size(); ++i) m.extremes[i] = {boxes[i].y0 < 625, boxes[i].y1 > 705};
-  EXPECT_FALSE(joined_script_line(m.h_extents));
-  std::vector<std::string> units;
-  for (char c = 'a'; c <= 'z'; ++c) units.emplace_back(1, c);
-  for (const char* l : {"ff", "fi", "fl", "ffi", "ffl", "\u00DF"}) units.emplace_back(l);
-  const LineMatch match = match_sign_line(m, units);
-  ASSERT_GE(match.steps.size(), 26u);
-  Steps want(21, kOne);
-  want.insert(want.end(), {kFused, kFused, kOne, kOne, broken(2)});  // u, vw, xy, z, ff, fi
-  EXPECT_EQ(match_steps_text(Steps(match.steps.begin(), match.steps.begin() + 26)), match_steps_text(want));
-}
-
-// The lower-case line of an italic sans at 300 dpi, its boxes as measured:
-// its f drops below the line, and so does the f of each ligature, printed as
-// its letters (ff, then f and i, f and l, ff and i, ff and l). At widths
-// alone, fl read on its f and ffi on the l, ff and i after it cost as much
-// as the ligatures read on their own signs; the line's f shows that an f
-// drops, and the l does not.
-TEST(LineMatcher, ALigatureStartsOnASignThatDropsWhereTheLinesFDoes) {
-  const double signs[][4] = {
+      {1691, 26, 639, 692}, {1705, 89, 618, 715}, {1784, 30, 618, 692}, {1799, 71, 618, 715}},
+       bold},
+      {"italic",
+       {
       {123, 49, 639, 694},  {177, 49, 618, 694},  {235, 41, 639, 694},  {280, 53, 618, 694},  {337, 41, 639, 694},
       {370, 54, 618, 717},  {414, 52, 639, 717},  {472, 48, 618, 693},  {529, 23, 621, 693},  {539, 38, 621, 717},
       {579, 48, 618, 693},  {628, 24, 618, 693},  {653, 77, 639, 693},  {738, 50, 639, 693},  {797, 46, 639, 694},
@@ -237,17 +237,23 @@ TEST(LineMatcher, ALigatureStartsOnASignThatDropsWhereTheLinesFDoes) {
       {1081, 48, 640, 694}, {1137, 45, 640, 693}, {1184, 68, 640, 693}, {1246, 53, 640, 693}, {1287, 60, 640, 717},
       {1341, 44, 640, 693}, {1400, 86, 618, 717}, {1463, 54, 618, 717}, {1508, 24, 621, 693}, {1519, 55, 618, 717},
       {1565, 24, 618, 693}, {1576, 86, 618, 717}, {1653, 23, 621, 693}, {1664, 85, 618, 717}, {1740, 24, 618, 693},
-      {1750, 67, 618, 717}};
-  std::vector<Box> boxes;
-  for (const auto& [x, w, y0, y1] : signs) boxes.push_back({x, y0, x + w, y1});
-  LineMeasures m = measures_of(boxes);
-  for (std::size_t i = 0; i < boxes.size(); ++i) m.extremes[i] = {boxes[i].y0 < 625, boxes[i].y1 > 705};
+      {1750, 67, 618, 717}},
+       italic}};
   std::vector<std::string> units;
   for (char c = 'a'; c <= 'z'; ++c) units.emplace_back(1, c);
   for (const char* l : {"ff", "fi", "fl", "ffi", "ffl", "\u00DF"}) units.emplace_back(l);
-  Steps want(27, kOne);  // a to z, ff
-  want.insert(want.end(), {broken(2), broken(2), broken(2), broken(2), kOne});
-  EXPECT_EQ(match_steps_text(match_sign_line(m, units).steps), match_steps_text(want));
+  for (const Case& c : cases) {
+    std::vector<Box> boxes;
+    for (const auto& [x, w, y0, y1] : c.signs) boxes.push_back({x, y0, x + w, y1});
+    LineMeasures m = measures_of(boxes);
+    for (std::size_t i = 0; i < boxes.size(); ++i) m.extremes[i] = {boxes[i].y0 < 625, boxes[i].y1 > 705};
+    EXPECT_FALSE(joined_script_line(m.h_extents)) << c.what;
+    const LineMatch match = match_sign_line(m, units);
+    ASSERT_GE(match.steps.size(), c.want.size()) << c.what;
+    EXPECT_EQ(match_steps_text(Steps(match.steps.begin(), match.steps.begin() + std::ptrdiff_t(c.want.size()))),
+              match_steps_text(c.want))
+        << c.what;
+  }
 }
 
 TEST(LineMatcher, ASignReachingIntoTheNextLineIsNeverCheap) {
