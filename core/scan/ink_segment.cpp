@@ -245,6 +245,9 @@ std::pair<std::int64_t, std::int64_t> piece_ink_span(const InkPieces& found, std
 // larger components are visited first. A candidate overlaps one of the
 // component's pieces horizontally and lies within max(0.35 m, 0.8 h) of it
 // vertically, so only kept boxes of the grid within that reach are tested.
+// An accent-sized piece also stands over a component where it lies over the
+// ink of the component's own facing rows, widened by the gap between them
+// (an italic's dot, offset from its stem's box by the slant).
 // The gap is the one to that piece, not to the box the component has grown
 // to: the j of an italic ij, which took its own dot first, is as high as the
 // i's dot over the i. Of equal gaps, the component whose ink on the rows
@@ -293,7 +296,10 @@ std::vector<std::uint32_t> join_small_components(InkPieces& found, std::int64_t 
     const std::int64_t h = c.height(), w = c.width();
     const bool small = 100 * h < 55 * m;
     const std::int64_t reach = std::max(35 * m, 80 * h) / 100 + 1;
-    grid.query(c.x0, std::int64_t(c.y0) - reach, c.x1, std::int64_t(c.y1) + reach, near);
+    // Across, by the reach too: a dot may stand off its stem's box by as
+    // much as the gap over it.
+    grid.query(std::int64_t(c.x0) - reach, std::int64_t(c.y0) - reach, std::int64_t(c.x1) + reach,
+               std::int64_t(c.y1) + reach, near);
     std::uint32_t best = kNoRun;
     std::int64_t best_gap = 0;
     double best_distance = -1;  // to the ink facing the dot, worked out only for a tie
@@ -317,7 +323,18 @@ std::vector<std::uint32_t> join_small_components(InkPieces& found, std::int64_t 
         const std::int64_t g = c.y0 >= s.y1   ? std::int64_t(c.y0) - s.y1
                                : s.y0 >= c.y1 ? std::int64_t(s.y0) - c.y1
                                               : 0;
-        const bool accent_like = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
+        bool accent_like = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
+        // An italic's dot stands off its stem's box by the slant, over the
+        // gap between them: it lies as well over the ink of the stem's
+        // facing rows, widened by that gap on each side.
+        if (!accent_like && j == kNoRun && 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw) {
+          const std::uint32_t e = std::uint32_t(std::max<std::int64_t>(sh / 8, 1));
+          const bool above = std::uint64_t(c.y0) + c.y1 < std::uint64_t(b.y0) + b.y1;
+          const auto [lo, hi] = above ? piece_ink_span(found, b.id, b.y0, b.y0 + e) : piece_ink_span(found, b.id, b.y1 - e, b.y1);
+          const std::int64_t g = above ? std::int64_t(b.y0) - c.y1 : std::int64_t(c.y0) - b.y1;
+          if (lo <= hi && g >= 0)
+            accent_like = 10 * (std::min<std::int64_t>(c.x1, hi + g) - std::max<std::int64_t>(c.x0, lo - g)) >= 7 * w;
+        }
         const bool accent_near = accent_like && 100 * g <= 80 * h && 100 * g <= 35 * sh;
         const bool candidate = small ? 10 * overlap >= 3 * w && (100 * g <= 35 * m || accent_near) : accent_near;
         if (candidate && (!gap || g < *gap)) gap = g;

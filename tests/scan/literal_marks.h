@@ -5,6 +5,7 @@
 // their boxes instead; both must give the same marks in the same order.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -204,7 +205,18 @@ inline std::vector<InkMark> segment(const GreyScan& s, std::uint8_t threshold) {
       for (const Piece* s2 : parts) {
         const std::int64_t overlap = std::min(c.x1, s2->x1) - std::max(c.x0, s2->x0);
         const std::int64_t g = c.y0 >= s2->y1 ? c.y0 - s2->y1 : s2->y0 >= c.y1 ? s2->y0 - c.y1 : 0;
-        const bool accent = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
+        bool accent = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
+        if (!accent && s2 == &b && 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw) {
+          // Over the ink of b's facing rows, widened by the gap.
+          const std::int64_t e = std::max<std::int64_t>(sh / 8, 1);
+          const bool above = c.y0 + c.y1 < b.y0 + b.y1;
+          const std::int64_t r0 = above ? b.y0 : b.y1 - e, r1 = above ? b.y0 + e : b.y1;
+          const std::int64_t g = above ? b.y0 - c.y1 : c.y0 - b.y1;
+          std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+          for (auto [x, y] : b.pixels)
+            if (std::int64_t(y) >= r0 && std::int64_t(y) < r1) lo = std::min(lo, std::int64_t(x)), hi = std::max(hi, std::int64_t(x) + 1);
+          if (lo <= hi && g >= 0) accent = 10 * (std::min(c.x1, hi + g) - std::max(c.x0, lo - g)) >= 7 * w;
+        }
         bool cand;
         if (100 * h < 55 * m)
           cand = 10 * overlap >= 3 * w && (100 * g <= 35 * m || (accent && 100 * g <= 80 * h && 100 * g <= 35 * sh));

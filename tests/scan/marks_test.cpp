@@ -256,6 +256,35 @@ TEST(SegmentMarks, AnItalicIKeepsItsDotBesideAJWhoseTailReachesUnderIt) {
   }
 }
 
+// The same pair of an italic at a smaller size among the small signs of a
+// line, so that a dot is no small piece beside the median: the i's dot
+// stands off its stem's box by the slant, right of the stem's top, and so
+// over the j's box (its tail reaches back under it) more than over the
+// i's. The dot lies over the i's own ink widened by the gap, and goes to
+// the i; the j keeps its own dot, off its box too.
+TEST(SegmentMarks, AnItalicDotOffItsStemsBoxStaysWithItsStem) {
+  GreyScan s{std::vector<std::uint8_t>(120 * 70, 255), 120, 70, false};
+  auto fill = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+    for (std::uint32_t y = y0; y < y1; ++y)
+      for (std::uint32_t x = x0; x < x1; ++x) s.pixels[std::size_t(y) * s.width + x] = 0;
+  };
+  fill(6, 14, 16, 41);   // the i's stem
+  fill(13, 4, 18, 10);   // its dot
+  fill(21, 14, 28, 52);  // the j's stem
+  fill(11, 48, 21, 52);  // its tail
+  fill(26, 4, 31, 10);   // its dot
+  for (std::uint32_t x : {50u, 65u, 80u, 95u}) fill(x, 30, x + 6, 34);  // small signs: dashes
+  for (const auto& marks : {segment_marks(s, 128), literal::segment(s, 128)}) {
+    ASSERT_EQ(marks.size(), 6u);
+    EXPECT_EQ(marks[0].x0, 6u);
+    EXPECT_EQ(marks[0].y0, 4u) << "the i holds its dot";
+    EXPECT_EQ(marks[0].area, 10u * 27 + 5 * 6);
+    EXPECT_EQ(marks[1].x0, 11u);
+    EXPECT_EQ(marks[1].y0, 4u) << "the j holds its own";
+    EXPECT_EQ(marks[1].x1, 31u);
+  }
+}
+
 TEST(SegmentMarks, AssigningLinesOrdersByLineThenLeftEdge) {
   std::vector<InkMark> marks = {box(50, 40, 60, 60), box(0, 0, 10, 20), box(30, 42, 40, 60), box(20, 0, 30, 20)};
   assign_mark_lines(marks);
