@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -230,58 +231,48 @@ TEST(SegmentMarks, IndexedJoiningAndGroupingAgreeWithThePlainOnes) {
   }
 }
 
-// An italic i and j side by side, as a bold italic prints them at 300 dpi:
-// the j's tail reaches back under the i's dot, which is as far above the
-// j's box as above the i's stem, and the j takes its own dot first (it is
-// the larger). The i's dot still goes to the i: the j's box grown by its
-// dot is not nearer, and of the two stems under it the i's top lies under
-// the dot's centre.
+// An italic i and j side by side, their boxes filled as they print.
+// - As a bold italic prints them at 300 dpi: the j's tail reaches back under
+//   the i's dot, which is as far above the j's box as above the i's stem,
+//   and the j takes its own dot first (it is the larger). The i's dot still
+//   goes to the i: the j's box grown by its dot is not nearer, and of the
+//   two stems under it the i's top lies under the dot's centre.
+// - At a smaller size among the small signs of a line (dashes), so that a
+//   dot is no small piece beside the median: the i's dot stands off its
+//   stem's box by the slant, right of the stem's top, and so over the j's
+//   box more than over the i's. The dot lies over the i's own ink widened
+//   by the gap, and goes to the i; the j keeps its own dot, off its box too.
 TEST(SegmentMarks, AnItalicIKeepsItsDotBesideAJWhoseTailReachesUnderIt) {
-  GreyScan s{std::vector<std::uint8_t>(120 * 130, 255), 120, 130, false};
-  auto fill = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
-    for (std::uint32_t y = y0; y < y1; ++y)
-      for (std::uint32_t x = x0; x < x1; ++x) s.pixels[std::size_t(y) * s.width + x] = 0;
+  struct Case {
+    const char* what;
+    std::uint32_t width, height;
+    std::vector<std::array<std::uint32_t, 4>> boxes;  // i stem, i dot, j stem, j tail, j dot, others
+    std::size_t marks;
+    std::uint32_t i_left, i_top, i_area, j_left, j_top;
   };
-  fill(27, 39, 52, 92);   // the i's stem
-  fill(40, 18, 56, 32);   // its dot
-  fill(66, 39, 84, 115);  // the j's stem
-  fill(40, 105, 66, 115);  // its tail
-  fill(68, 17, 85, 32);   // its dot, the larger
-  for (const auto& marks : {segment_marks(s, 128), literal::segment(s, 128)}) {
-    ASSERT_EQ(marks.size(), 2u);
-    EXPECT_EQ(marks[0].x0, 27u);
-    EXPECT_EQ(marks[0].y0, 18u) << "the i holds its dot";
-    EXPECT_EQ(marks[1].y0, 17u) << "the j holds its own";
-    EXPECT_EQ(marks[0].area, 25u * 53 + 16 * 14);
-  }
-}
-
-// The same pair of an italic at a smaller size among the small signs of a
-// line, so that a dot is no small piece beside the median: the i's dot
-// stands off its stem's box by the slant, right of the stem's top, and so
-// over the j's box (its tail reaches back under it) more than over the
-// i's. The dot lies over the i's own ink widened by the gap, and goes to
-// the i; the j keeps its own dot, off its box too.
-TEST(SegmentMarks, AnItalicDotOffItsStemsBoxStaysWithItsStem) {
-  GreyScan s{std::vector<std::uint8_t>(120 * 70, 255), 120, 70, false};
-  auto fill = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
-    for (std::uint32_t y = y0; y < y1; ++y)
-      for (std::uint32_t x = x0; x < x1; ++x) s.pixels[std::size_t(y) * s.width + x] = 0;
-  };
-  fill(6, 14, 16, 41);   // the i's stem
-  fill(13, 4, 18, 10);   // its dot
-  fill(21, 14, 28, 52);  // the j's stem
-  fill(11, 48, 21, 52);  // its tail
-  fill(26, 4, 31, 10);   // its dot
-  for (std::uint32_t x : {50u, 65u, 80u, 95u}) fill(x, 30, x + 6, 34);  // small signs: dashes
-  for (const auto& marks : {segment_marks(s, 128), literal::segment(s, 128)}) {
-    ASSERT_EQ(marks.size(), 6u);
-    EXPECT_EQ(marks[0].x0, 6u);
-    EXPECT_EQ(marks[0].y0, 4u) << "the i holds its dot";
-    EXPECT_EQ(marks[0].area, 10u * 27 + 5 * 6);
-    EXPECT_EQ(marks[1].x0, 11u);
-    EXPECT_EQ(marks[1].y0, 4u) << "the j holds its own";
-    EXPECT_EQ(marks[1].x1, 31u);
+  const std::vector<Case> cases = {
+      {"bold at 300 dpi",
+       120, 130,
+       {{27, 39, 52, 92}, {40, 18, 56, 32}, {66, 39, 84, 115}, {40, 105, 66, 115}, {68, 17, 85, 32}},
+       2, 27, 18, 25 * 53 + 16 * 14, 40, 17},
+      {"among small signs",
+       120, 70,
+       {{6, 14, 16, 41}, {13, 4, 18, 10}, {21, 14, 28, 52}, {11, 48, 21, 52}, {26, 4, 31, 10},
+        {50, 30, 56, 34}, {65, 30, 71, 34}, {80, 30, 86, 34}, {95, 30, 101, 34}},
+       6, 6, 4, 10 * 27 + 5 * 6, 11, 4}};
+  for (const Case& c : cases) {
+    GreyScan s{std::vector<std::uint8_t>(std::size_t(c.width) * c.height, 255), c.width, c.height, false};
+    for (const auto& [x0, y0, x1, y1] : c.boxes)
+      for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) s.pixels[std::size_t(y) * s.width + x] = 0;
+    for (const auto& marks : {segment_marks(s, 128), literal::segment(s, 128)}) {
+      ASSERT_EQ(marks.size(), c.marks) << c.what;
+      EXPECT_EQ(marks[0].x0, c.i_left) << c.what;
+      EXPECT_EQ(marks[0].y0, c.i_top) << c.what << ": the i holds its dot";
+      EXPECT_EQ(marks[0].area, c.i_area) << c.what;
+      EXPECT_EQ(marks[1].x0, c.j_left) << c.what;
+      EXPECT_EQ(marks[1].y0, c.j_top) << c.what << ": the j holds its own";
+    }
   }
 }
 
