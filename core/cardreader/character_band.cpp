@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "core/cardreader/card_text.h"
@@ -63,6 +64,101 @@ std::optional<double> accent_distance(const InkMark& p, const InkMark& s) {
   if (centred || (d <= 1.5 * double(p.width()) && double(gap) <= 2.0 * double(ph) && double(sh) >= 2.5 * double(ph)))
     return d;
   return std::nullopt;
+}
+
+// The strokes of a run of quotes: a mark made of pieces (8-connected)
+// that are all small (under `small` pixels high) and slender strokes, and that
+// stand side by side, each pair overlapping by 70 % of the lower one's
+// height, their boxes overlapping across, and two pixels apart or more on
+// every row they share. Slanted strokes overlap in their boxes, and the
+// marks' joining of small pieces whose boxes overlap takes an italic's
+// “” ‘ " together, stroke by stroke, across the units; set apart, they are
+// read as an upright face's are.
+// Nothing when the mark is not such a run.
+std::vector<InkMark> quote_strokes(const InkMark& m, double small) {
+  const std::uint32_t w = m.width(), h = m.height();
+  if (h >= small || w < 3 || m.mask.size() < std::size_t(w) * h) return {};
+  std::vector<std::uint32_t> label(std::size_t(w) * h, 0);
+  struct Piece {
+    std::uint32_t x0, y0, x1, y1;
+  };
+  std::vector<Piece> pieces;
+  std::vector<std::size_t> stack;
+  for (std::size_t start = 0; start < label.size(); ++start) {
+    if (!m.mask[start] || label[start]) continue;
+    pieces.push_back({w, h, 0, 0});
+    const auto id = std::uint32_t(pieces.size());
+    label[start] = id;
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      const std::size_t p = stack.back();
+      stack.pop_back();
+      const std::uint32_t x = std::uint32_t(p % w), y = std::uint32_t(p / w);
+      Piece& pc = pieces.back();
+      pc.x0 = std::min(pc.x0, x), pc.y0 = std::min(pc.y0, y), pc.x1 = std::max(pc.x1, x + 1), pc.y1 = std::max(pc.y1, y + 1);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const std::int64_t u = std::int64_t(x) + dx, v = std::int64_t(y) + dy;
+          if (u < 0 || v < 0 || u >= std::int64_t(w) || v >= std::int64_t(h)) continue;
+          const std::size_t q = std::size_t(v) * w + std::size_t(u);
+          if (m.mask[q] && !label[q]) label[q] = id, stack.push_back(q);
+        }
+    }
+    if (pieces.size() > 8) return {};
+  }
+  if (pieces.size() < 2) return {};
+  std::vector<std::uint32_t> order(pieces.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return pieces[a].x0 < pieces[b].x0; });
+  // Each piece a stroke: slender, and running one way from its top to its
+  // bottom (the middle of its ink on each row moves to one side only, the
+  // curl of a comma-like head aside), where a chevron turns back.
+  for (std::uint32_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    if (4 * (p.y1 - p.y0) < 5 * (p.x1 - p.x0)) return {};
+    std::vector<double> middle;
+    for (std::uint32_t y = p.y0; y < p.y1; ++y) {
+      double sum = 0, n = 0;
+      for (std::uint32_t x = p.x0; x < p.x1; ++x)
+        if (label[std::size_t(y) * w + x] == i + 1) sum += x, ++n;
+      if (n > 0) middle.push_back(sum / n);
+    }
+    double travel = 0;
+    for (std::size_t k = 1; k < middle.size(); ++k) travel += std::fabs(middle[k] - middle[k - 1]);
+    if (middle.empty() || travel > std::fabs(middle.back() - middle.front()) + std::max(2.0, 0.15 * (p.y1 - p.y0)))
+      return {};
+  }
+  for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+    const Piece &a = pieces[order[k]], &b = pieces[order[k + 1]];
+    const std::uint32_t top = std::max(a.y0, b.y0), bottom = std::min(a.y1, b.y1);
+    if (bottom <= top || 10 * (bottom - top) < 7 * std::min(a.y1 - a.y0, b.y1 - b.y0)) return {};
+    // Only boxes that overlap across, as slanted strokes' do: upright signs
+    // of two pieces side by side (the chevrons of a guillemet) are joined
+    // across a gap between their boxes, and stay so.
+    if (b.x0 >= a.x1) return {};
+    for (std::uint32_t y = top; y < bottom; ++y) {
+      std::int64_t right_of_a = -1, left_of_b = std::int64_t(w);
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const std::uint32_t id = label[std::size_t(y) * w + x];
+        if (id == order[k] + 1) right_of_a = x;
+        if (id == order[k + 1] + 1 && left_of_b == std::int64_t(w)) left_of_b = x;
+      }
+      if (right_of_a >= 0 && left_of_b < std::int64_t(w) && left_of_b - right_of_a - 1 < 2) return {};
+    }
+  }
+  std::vector<InkMark> out;
+  for (std::uint32_t i : order) {
+    const Piece& p = pieces[i];
+    InkMark part;
+    part.x0 = m.x0 + p.x0, part.y0 = m.y0 + p.y0, part.x1 = m.x0 + p.x1, part.y1 = m.y0 + p.y1;
+    part.line = m.line;
+    part.mask = MaskBytes::zeros(std::size_t(part.width()) * part.height());
+    for (std::uint32_t y = p.y0; y < p.y1; ++y)
+      for (std::uint32_t x = p.x0; x < p.x1; ++x)
+        if (label[std::size_t(y) * w + x] == i + 1) part.mask[std::size_t(y - p.y0) * part.width() + (x - p.x0)] = 1, ++part.area;
+    out.push_back(std::move(part));
+  }
+  return out;
 }
 
 struct LineStats {
@@ -278,7 +374,13 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
     // A descender run into a quote of the line below is cut between the lines.
     split_line_bridges(marks);
     std::erase_if(marks, [&](const InkMark& m) { return m.area <= min_area; });
-    return marks;
+    std::vector<InkMark> apart;
+    for (InkMark& m : marks) {
+      std::vector<InkMark> strokes = quote_strokes(m, 0.6 * band.char_height);
+      if (strokes.empty()) apart.push_back(std::move(m));
+      else std::move(strokes.begin(), strokes.end(), std::back_inserter(apart));
+    }
+    return apart;
   };
   band.threshold = otsu_threshold(strip);
   band.marks = marks_at(band.threshold);
