@@ -67,14 +67,14 @@ std::optional<double> accent_distance(const InkMark& p, const InkMark& s) {
 }
 
 // The strokes of a run of quotes: a mark made of pieces (8-connected)
-// that are all small (under `small` pixels high) and slender strokes, and that
-// stand side by side, each pair overlapping by 70 % of the lower one's
-// height, their boxes overlapping across, and two pixels apart or more on
-// every row they share. Slanted strokes overlap in their boxes, and the
-// marks' joining of small pieces whose boxes overlap takes an italic's
-// “” ‘ " together, stroke by stroke, across the units; set apart, they are
-// read as an upright face's are.
-// Nothing when the mark is not such a run.
+// that are all small (under `small` pixels high) and slender strokes, and
+// that stand side by side, each pair overlapping by 70 % of the lower one's
+// height and two pixels apart or more on every row they share. The marks'
+// joining of small pieces takes such strokes together where their boxes
+// overlap (an italic's, slanted) or stand close (a bold's), across the
+// units: an italic's “” ‘ " come out as three marks for four signs. Set
+// apart, they are read stroke by stroke. The chevrons of a guillemet, which
+// turn back, stay together. Nothing when the mark is not such a run.
 std::vector<InkMark> quote_strokes(const InkMark& m, double small) {
   const std::uint32_t w = m.width(), h = m.height();
   if (h >= small || w < 3 || m.mask.size() < std::size_t(w) * h) return {};
@@ -132,10 +132,6 @@ std::vector<InkMark> quote_strokes(const InkMark& m, double small) {
     const Piece &a = pieces[order[k]], &b = pieces[order[k + 1]];
     const std::uint32_t top = std::max(a.y0, b.y0), bottom = std::min(a.y1, b.y1);
     if (bottom <= top || 10 * (bottom - top) < 7 * std::min(a.y1 - a.y0, b.y1 - b.y0)) return {};
-    // Only boxes that overlap across, as slanted strokes' do: upright signs
-    // of two pieces side by side (the chevrons of a guillemet) are joined
-    // across a gap between their boxes, and stay so.
-    if (b.x0 >= a.x1) return {};
     for (std::uint32_t y = top; y < bottom; ++y) {
       std::int64_t right_of_a = -1, left_of_b = std::int64_t(w);
       for (std::uint32_t x = 0; x < w; ++x) {
