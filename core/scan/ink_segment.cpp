@@ -331,9 +331,10 @@ std::vector<std::uint32_t> join_small_components(InkPieces& found, std::int64_t 
           const std::uint32_t e = std::uint32_t(std::max<std::int64_t>(sh / 8, 1));
           const bool above = std::uint64_t(c.y0) + c.y1 < std::uint64_t(b.y0) + b.y1;
           const auto [lo, hi] = above ? piece_ink_span(found, b.id, b.y0, b.y0 + e) : piece_ink_span(found, b.id, b.y1 - e, b.y1);
-          const std::int64_t g = above ? std::int64_t(b.y0) - c.y1 : std::int64_t(c.y0) - b.y1;
-          if (lo <= hi && g >= 0)
-            accent_like = 10 * (std::min<std::int64_t>(c.x1, hi + g) - std::max<std::int64_t>(c.x0, lo - g)) >= 7 * w;
+          const std::int64_t apart = above ? std::int64_t(b.y0) - c.y1 : std::int64_t(c.y0) - b.y1;
+          if (lo <= hi && apart >= 0)
+            accent_like =
+                10 * (std::min<std::int64_t>(c.x1, hi + apart) - std::max<std::int64_t>(c.x0, lo - apart)) >= 7 * w;
         }
         const bool accent_near = accent_like && 100 * g <= 80 * h && 100 * g <= 35 * sh;
         const bool candidate = small ? 10 * overlap >= 3 * w && (100 * g <= 35 * m || accent_near) : accent_near;

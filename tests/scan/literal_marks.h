@@ -211,11 +211,11 @@ inline std::vector<InkMark> segment(const GreyScan& s, std::uint8_t threshold) {
           const std::int64_t e = std::max<std::int64_t>(sh / 8, 1);
           const bool above = c.y0 + c.y1 < b.y0 + b.y1;
           const std::int64_t r0 = above ? b.y0 : b.y1 - e, r1 = above ? b.y0 + e : b.y1;
-          const std::int64_t g = above ? b.y0 - c.y1 : c.y0 - b.y1;
+          const std::int64_t apart = above ? b.y0 - c.y1 : c.y0 - b.y1;
           std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
           for (auto [x, y] : b.pixels)
             if (std::int64_t(y) >= r0 && std::int64_t(y) < r1) lo = std::min(lo, std::int64_t(x)), hi = std::max(hi, std::int64_t(x) + 1);
-          if (lo <= hi && g >= 0) accent = 10 * (std::min(c.x1, hi + g) - std::max(c.x0, lo - g)) >= 7 * w;
+          if (lo <= hi && apart >= 0) accent = 10 * (std::min(c.x1, hi + apart) - std::max(c.x0, lo - apart)) >= 7 * w;
         }
         bool cand;
         if (100 * h < 55 * m)
