@@ -336,6 +336,11 @@ std::vector<std::uint32_t> join_small_components(InkPieces& found, std::int64_t 
             accent_like =
                 10 * (std::min<std::int64_t>(c.x1, hi + apart) - std::max<std::int64_t>(c.x0, lo - apart)) >= 7 * w;
         }
+        // An accent stands over or under the piece, not beside it: one that
+        // shares the rows of a tall neighbour's top (the hook of the f after
+        // an i's dot) is not its accent.
+        const std::int64_t rows_shared = std::int64_t(std::min(c.y1, s.y1)) - std::max(c.y0, s.y0);
+        accent_like = accent_like && 10 * rows_shared < 3 * h;
         const bool accent_near = accent_like && 100 * g <= 80 * h && 100 * g <= 35 * sh;
         const bool candidate = small ? 10 * overlap >= 3 * w && (100 * g <= 35 * m || accent_near) : accent_near;
         if (candidate && (!gap || g < *gap)) gap = g;

@@ -658,7 +658,9 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
 // two; its ligatures, printed as an f beside a dotted i, give the dotted i
 // to fi and ffi, not to the ligature after them; each ligature's f drops
 // as the line's f does. Its quotes, slanted, overlap their neighbours' boxes
-// and are read stroke by stroke, as an upright face's. A monospaced face's
+// and are read stroke by stroke, as an upright face's; a bold italic's
+// stroke of " beside the top of the slash is not taken for its accent. A
+// monospaced face's
 // letters fill cells of one width, the i and l
 // spread by their slabs (JetBrains Mono, DejaVu Sans Mono): they are read
 // one to a cell, not as pairs of a proportional table's i and j or H and I.
@@ -672,7 +674,7 @@ TEST(PrintedCard, ItalicAndMonospacedLettersReadBackAsPrinted) {
   const char* serif_italic = "/usr/share/fonts/truetype/noto/NotoSerif-BoldItalic.ttf";
   const char* mono_thin = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf";
   const char* mono_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-  for (const Face& face : {Face{sans_italic, 300, 100}, Face{serif_italic, 300, 98}, Face{mono_thin, 300, 100},
+  for (const Face& face : {Face{sans_italic, 300, 100}, Face{serif_italic, 300, 100}, Face{mono_thin, 300, 100},
                            Face{mono_thin, 150, 100}, Face{mono_sans, 300, 98}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
     if (!font_present(face.path)) {

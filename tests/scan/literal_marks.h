@@ -217,6 +217,7 @@ inline std::vector<InkMark> segment(const GreyScan& s, std::uint8_t threshold) {
             if (std::int64_t(y) >= r0 && std::int64_t(y) < r1) lo = std::min(lo, std::int64_t(x)), hi = std::max(hi, std::int64_t(x) + 1);
           if (lo <= hi && apart >= 0) accent = 10 * (std::min(c.x1, hi + apart) - std::max(c.x0, lo - apart)) >= 7 * w;
         }
+        accent = accent && 10 * (std::min(c.y1, s2->y1) - std::max(c.y0, s2->y0)) < 3 * h;
         bool cand;
         if (100 * h < 55 * m)
           cand = 10 * overlap >= 3 * w && (100 * g <= 35 * m || (accent && 100 * g <= 80 * h && 100 * g <= 35 * sh));

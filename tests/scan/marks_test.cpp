@@ -242,6 +242,10 @@ TEST(SegmentMarks, IndexedJoiningAndGroupingAgreeWithThePlainOnes) {
 //   stem's box by the slant, right of the stem's top, and so over the j's
 //   box more than over the i's. The dot lies over the i's own ink widened
 //   by the gap, and goes to the i; the j keeps its own dot, off its box too.
+// - A bold italic's fi printed as its letters, followed by an f: the dot,
+//   wider than the i's stroke, shares the rows of the next f's top, whose
+//   tail reaches back under it. Beside the f, it is not its accent; it
+//   stands over the i. (The neighbour's columns hold the f.)
 TEST(SegmentMarks, AnItalicIKeepsItsDotBesideAJWhoseTailReachesUnderIt) {
   struct Case {
     const char* what;
@@ -259,7 +263,12 @@ TEST(SegmentMarks, AnItalicIKeepsItsDotBesideAJWhoseTailReachesUnderIt) {
        120, 70,
        {{6, 14, 16, 41}, {13, 4, 18, 10}, {21, 14, 28, 52}, {11, 48, 21, 52}, {26, 4, 31, 10},
         {50, 30, 56, 34}, {65, 30, 71, 34}, {80, 30, 86, 34}, {95, 30, 101, 34}},
-       6, 6, 4, 10 * 27 + 5 * 6, 11, 4}};
+       6, 6, 4, 10 * 27 + 5 * 6, 11, 4},
+      {"beside the next f's top",
+       140, 130,
+       {{20, 40, 46, 93}, {32, 18, 49, 34}, {60, 19, 75, 116}, {75, 19, 93, 30}, {34, 105, 60, 116},
+        {100, 70, 104, 74}, {108, 70, 112, 74}, {116, 70, 120, 74}, {124, 70, 128, 74}},
+       6, 20, 18, 26 * 53 + 17 * 16, 34, 19}};
   for (const Case& c : cases) {
     GreyScan s{std::vector<std::uint8_t>(std::size_t(c.width) * c.height, 255), c.width, c.height, false};
     for (const auto& [x0, y0, x1, y1] : c.boxes)
