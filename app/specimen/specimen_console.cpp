@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <string_view>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -12,7 +13,6 @@
 #include "app/specimen/card_batch.h"
 #include "app/specimen/specimen_jobs.h"
 #include "core/common/text.h"
-#include "core/cardreader/character_band.h"
 #include "core/cardreader/report.h"
 #include "core/model/font.h"
 #include "platform/files.h"
@@ -59,16 +59,12 @@ void write_specimen_report(AppState& s, const std::string& path, std::ostream& e
 void specimen_console_band(AppState& s) {
   SpecimenState& sp = s.specimen;
   if (!sp.image) return;
-  auto band = find_character_band(*sp.image);
-  if (!band) {
+  SpecimenJobMessage message = specimen_band_message(*sp.image);
+  if (std::holds_alternative<SpecimenJobMessage::Failed>(message.value)) {
     s.status_text = "aucune ligne de grands caractères";
     return;
   }
-  handle_job_message(s,
-                     SpecimenJobMessage{SpecimenJobMessage::BandFound{band->char_height, band->threshold,
-                                                                      std::move(band->marks), band->line_count,
-                                                                      band->hairlines}},
-                     0);
+  handle_job_message(s, std::move(message), 0);
 }
 
 }  // namespace

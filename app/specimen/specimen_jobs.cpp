@@ -90,6 +90,8 @@ struct ResegmentJob {
   }
 };
 
+}  // namespace
+
 SpecimenJobMessage specimen_band_message(const GreyScan& image) {
   auto band = find_character_band(image);
   if (!band) return specimen_message(SpecimenJobMessage::Failed{});
@@ -97,6 +99,8 @@ SpecimenJobMessage specimen_band_message(const GreyScan& image) {
       SpecimenJobMessage::BandFound{band->char_height, band->threshold, std::move(band->marks), band->line_count,
                                     band->hairlines});
 }
+
+namespace {
 
 struct BandJob {
   std::shared_ptr<const GreyScan> image;

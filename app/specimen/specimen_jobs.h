@@ -32,6 +32,9 @@ struct SpecimenProgressText {
 // cannot be read (and nothing changes then).
 std::optional<std::string> specimen_worker(AppState& state, const std::filesystem::path& path);
 void start_band_search(AppState& state);
+// The band search's answer for an image: its band of large characters and
+// their marks, or Failed when it has none.
+SpecimenJobMessage specimen_band_message(const GreyScan& image);
 void start_resegmentation(AppState& state, std::uint8_t threshold);
 // The open dialog of a specimen image, then specimen_worker.
 void import_specimen_image(AppState& state);

@@ -107,9 +107,20 @@ std::vector<InkMark> quote_strokes(const InkMark& m, double small) {
     if (pieces.size() > 8) return {};
   }
   if (pieces.size() < 2) return {};
-  std::vector<std::uint32_t> order(pieces.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return pieces[a].x0 < pieces[b].x0; });
+  // Each piece's ink on each of its rows: its leftmost and rightmost pixel
+  // and the middle of its pixels.
+  struct Row {
+    std::uint32_t left = std::numeric_limits<std::uint32_t>::max(), right = 0;
+    double sum = 0, count = 0;
+  };
+  std::vector<std::vector<Row>> rows(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) rows[i].resize(pieces[i].y1 - pieces[i].y0);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      if (const std::uint32_t id = label[std::size_t(y) * w + x]) {
+        Row& r = rows[id - 1][y - pieces[id - 1].y0];
+        r.left = std::min(r.left, x), r.right = std::max(r.right, x), r.sum += x, ++r.count;
+      }
   // Each piece a stroke: slender, and running one way from its top to its
   // bottom (the middle of its ink on each row moves to one side only, the
   // curl of a comma-like head aside), where a chevron turns back.
@@ -117,29 +128,24 @@ std::vector<InkMark> quote_strokes(const InkMark& m, double small) {
     const Piece& p = pieces[i];
     if (4 * (p.y1 - p.y0) < 5 * (p.x1 - p.x0)) return {};
     std::vector<double> middle;
-    for (std::uint32_t y = p.y0; y < p.y1; ++y) {
-      double sum = 0, n = 0;
-      for (std::uint32_t x = p.x0; x < p.x1; ++x)
-        if (label[std::size_t(y) * w + x] == i + 1) sum += x, ++n;
-      if (n > 0) middle.push_back(sum / n);
-    }
+    for (const Row& r : rows[i])
+      if (r.count > 0) middle.push_back(r.sum / r.count);
     double travel = 0;
     for (std::size_t k = 1; k < middle.size(); ++k) travel += std::fabs(middle[k] - middle[k - 1]);
     if (middle.empty() || travel > std::fabs(middle.back() - middle.front()) + std::max(2.0, 0.15 * (p.y1 - p.y0)))
       return {};
   }
+  std::vector<std::uint32_t> order(pieces.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return pieces[a].x0 < pieces[b].x0; });
   for (std::size_t k = 0; k + 1 < order.size(); ++k) {
-    const Piece &a = pieces[order[k]], &b = pieces[order[k + 1]];
+    const std::uint32_t ia = order[k], ib = order[k + 1];
+    const Piece &a = pieces[ia], &b = pieces[ib];
     const std::uint32_t top = std::max(a.y0, b.y0), bottom = std::min(a.y1, b.y1);
     if (bottom <= top || 10 * (bottom - top) < 7 * std::min(a.y1 - a.y0, b.y1 - b.y0)) return {};
     for (std::uint32_t y = top; y < bottom; ++y) {
-      std::int64_t right_of_a = -1, left_of_b = std::int64_t(w);
-      for (std::uint32_t x = 0; x < w; ++x) {
-        const std::uint32_t id = label[std::size_t(y) * w + x];
-        if (id == order[k] + 1) right_of_a = x;
-        if (id == order[k + 1] + 1 && left_of_b == std::int64_t(w)) left_of_b = x;
-      }
-      if (right_of_a >= 0 && left_of_b < std::int64_t(w) && left_of_b - right_of_a - 1 < 2) return {};
+      const Row &ra = rows[ia][y - a.y0], &rb = rows[ib][y - b.y0];
+      if (ra.count > 0 && rb.count > 0 && std::int64_t(rb.left) - std::int64_t(ra.right) - 1 < 2) return {};
     }
   }
   std::vector<InkMark> out;
