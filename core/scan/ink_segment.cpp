@@ -241,6 +241,25 @@ std::pair<std::int64_t, std::int64_t> piece_ink_span(const InkPieces& found, std
   return {lo, hi};
 }
 
+// The gap from the box of `c` to the nearest ink of piece `s` (the larger
+// of the gaps across and down, 0 where they touch or overlap), looked for
+// within `reach` rows of the box; past the reach when there is none.
+std::int64_t nearest_piece_ink(const InkPieces& found, const InkPiece& s, const InkPiece& c, std::int64_t reach) {
+  std::int64_t best = reach + 1;
+  const std::int64_t y0 = std::max<std::int64_t>(s.y0, std::int64_t(c.y0) - reach);
+  const std::int64_t y1 = std::min<std::int64_t>(s.y1, std::int64_t(c.y1) + reach);
+  for (std::int64_t y = y0; y < y1 && y + 1 < std::int64_t(found.row_start.size()); ++y) {
+    const std::int64_t down = y < std::int64_t(c.y0) ? std::int64_t(c.y0) - 1 - y : y >= std::int64_t(c.y1) ? y - std::int64_t(c.y1) : 0;
+    if (down >= best) continue;
+    for (std::uint32_t r = found.row_start[std::size_t(y)]; r < found.row_start[std::size_t(y) + 1]; ++r) {
+      const InkRun& run = found.runs[r];
+      if (run.link == s.id)
+        best = std::min(best, std::max<std::int64_t>({std::int64_t(run.x0) - c.x1, std::int64_t(c.x0) - run.x1, down, 0}));
+    }
+  }
+  return best;
+}
+
 // Dots and accents join the kept component they sit closest over or under;
 // larger components are visited first. A candidate overlaps one of the
 // component's pieces horizontally and lies within max(0.35 m, 0.8 h) of it
@@ -343,7 +362,12 @@ std::vector<std::uint32_t> join_small_components(InkPieces& found, std::int64_t 
         accent_like = accent_like && 10 * rows_shared < 3 * h;
         const bool accent_near = accent_like && 100 * g <= 80 * h && 100 * g <= 35 * sh;
         const bool candidate = small ? 10 * overlap >= 3 * w && (100 * g <= 35 * m || accent_near) : accent_near;
-        if (candidate && (!gap || g < *gap)) gap = g;
+        // A small piece within the rows of the box may lie far from the ink
+        // in it: it is ranked by its gap to the nearest of that ink, so that
+        // an i's dot beside the hook of the f after it (inside the box the
+        // f's bar widens to the left) goes to the stem under it.
+        const std::int64_t ranked = candidate && small && g == 0 ? nearest_piece_ink(found, s, c, reach) : g;
+        if (candidate && (!gap || ranked < *gap)) gap = ranked;
         j = j == kNoRun ? first_joined[k] : joined_next[j];
         if (j == kNoRun) break;
       }

@@ -186,9 +186,9 @@ inline std::vector<InkMark> segment(const GreyScan& s, std::uint8_t threshold) {
   std::erase_if(comps, [&](const Piece& c) { return c.h() * 8 < m && c.w() * 8 < m; });
   std::stable_sort(comps.begin(), comps.end(), [](const Piece& a, const Piece& b) { return a.w() * a.h() > b.w() * b.h(); });
   std::vector<Piece> kept;
-  // Per kept piece: its own box and pixels, and the boxes of the pieces joined to it.
+  // Per kept piece: its own box and pixels, and the pieces joined to it.
   std::vector<Piece> bodies;
-  std::vector<std::vector<Piece>> joined_boxes;
+  std::vector<std::vector<Piece>> joined_parts;
   for (Piece& c : comps) {
     const std::int64_t h = c.h(), w = c.w();
     const double centre = (double(c.x0) + double(c.x1)) / 2;
@@ -201,7 +201,7 @@ inline std::vector<InkMark> segment(const GreyScan& s, std::uint8_t threshold) {
       bool any = false;
       std::int64_t gap = 0;
       std::vector<const Piece*> parts = {&b};
-      for (const Piece& j : joined_boxes[k]) parts.push_back(&j);
+      for (const Piece& j : joined_parts[k]) parts.push_back(&j);
       for (const Piece* s2 : parts) {
         const std::int64_t overlap = std::min(c.x1, s2->x1) - std::max(c.x0, s2->x0);
         const std::int64_t g = c.y0 >= s2->y1 ? c.y0 - s2->y1 : s2->y0 >= c.y1 ? s2->y0 - c.y1 : 0;
@@ -223,7 +223,19 @@ inline std::vector<InkMark> segment(const GreyScan& s, std::uint8_t threshold) {
           cand = 10 * overlap >= 3 * w && (100 * g <= 35 * m || (accent && 100 * g <= 80 * h && 100 * g <= 35 * sh));
         else
           cand = accent && 100 * g <= 80 * h && 100 * g <= 35 * sh;
-        if (cand && (!any || g < gap)) any = true, gap = g;
+        // A small piece within the part's rows is ranked by its gap to the
+        // part's nearest ink.
+        std::int64_t ranked = g;
+        if (cand && 100 * h < 55 * m && g == 0) {
+          const std::int64_t reach = std::max(35 * m, 80 * h) / 100 + 1;
+          ranked = reach + 1;
+          for (auto [x, y] : s2->pixels) {
+            const std::int64_t px = x, py = y;
+            const std::int64_t down = py < c.y0 ? c.y0 - 1 - py : py >= c.y1 ? py - c.y1 : 0;
+            if (down < reach) ranked = std::min(ranked, std::max<std::int64_t>({px - c.x1, c.x0 - px - 1, down, 0}));
+          }
+        }
+        if (cand && (!any || ranked < gap)) any = true, gap = ranked;
       }
       if (!any) continue;
       // The distance from c's centre to b's own ink on its rows facing c.
@@ -238,11 +250,11 @@ inline std::vector<InkMark> segment(const GreyScan& s, std::uint8_t threshold) {
     }
     if (best < 0) {
       bodies.push_back(c);
-      joined_boxes.emplace_back();
+      joined_parts.emplace_back();
       kept.push_back(std::move(c));
       continue;
     }
-    joined_boxes[std::size_t(best)].push_back({c.x0, c.y0, c.x1, c.y1, {}});
+    joined_parts[std::size_t(best)].push_back({c.x0, c.y0, c.x1, c.y1, c.pixels});
     Piece& s2 = kept[std::size_t(best)];
     s2.x0 = std::min(s2.x0, c.x0), s2.y0 = std::min(s2.y0, c.y0), s2.x1 = std::max(s2.x1, c.x1), s2.y1 = std::max(s2.y1, c.y1);
     s2.pixels.insert(s2.pixels.end(), c.pixels.begin(), c.pixels.end());

@@ -246,6 +246,9 @@ TEST(SegmentMarks, IndexedJoiningAndGroupingAgreeWithThePlainOnes) {
 //   wider than the i's stroke, shares the rows of the next f's top, whose
 //   tail reaches back under it. Beside the f, it is not its accent; it
 //   stands over the i. (The neighbour's columns hold the f.)
+// - A dot wider than its stem, within the rows of the next f's top and
+//   over the left end of its bar, inside the f's box: the f's ink is
+//   further from it than the stem under it, which takes it.
 TEST(SegmentMarks, AnItalicIKeepsItsDotBesideAJWhoseTailReachesUnderIt) {
   struct Case {
     const char* what;
@@ -268,7 +271,11 @@ TEST(SegmentMarks, AnItalicIKeepsItsDotBesideAJWhoseTailReachesUnderIt) {
        140, 130,
        {{20, 40, 46, 93}, {32, 18, 49, 34}, {60, 19, 75, 116}, {75, 19, 93, 30}, {34, 105, 60, 116},
         {100, 70, 104, 74}, {108, 70, 112, 74}, {116, 70, 120, 74}, {124, 70, 128, 74}},
-       6, 20, 18, 26 * 53 + 17 * 16, 34, 19}};
+       6, 20, 18, 26 * 53 + 17 * 16, 34, 19},
+      {"within the box of the next f, whose bar reaches under it",
+       140, 120,
+       {{47, 19, 53, 70}, {50, 4, 60, 14}, {80, 4, 90, 100}, {80, 4, 97, 12}, {55, 27, 97, 33}},
+       2, 47, 4, 6 * 51 + 10 * 10, 55, 4}};
   for (const Case& c : cases) {
     GreyScan s{std::vector<std::uint8_t>(std::size_t(c.width) * c.height, 255), c.width, c.height, false};
     for (const auto& [x0, y0, x1, y1] : c.boxes)
