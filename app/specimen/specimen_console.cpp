@@ -165,7 +165,8 @@ void specimen_console(AppState& s, const std::vector<std::string>& w, std::ostre
     auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
     if (ec == std::errc() && p == arg.data() + arg.size() && !arg.empty() && v <= 255 && sp.image) {
       sp.slider_threshold = std::uint8_t(v);
-      store_marks(sp, std::uint8_t(v), segment_marks(*sp.image, std::uint8_t(v)));
+      sp.band_marks = false;
+      store_marks(sp, std::uint8_t(v), specimen_page_marks(*sp.image, std::uint8_t(v)));
     }
   } else if (word == "rect") {
     std::vector<double> numbers;

@@ -24,6 +24,7 @@
 #include "core/model/glyph_set.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
+#include "core/scan/closed_counters.h"
 #include "core/scan/ink_segment.h"
 #include "core/scan/mark_split.h"
 #include "core/scan/photo_page.h"
@@ -48,14 +49,6 @@ RecognitionOptions specimen_recognition_options() {
   return o;
 }
 
-// The page's marks as the card reader cuts them: a descender run into a
-// quote of the line below is cut between the lines.
-std::vector<SpecimenMark> page_marks(const GreyScan& page, std::uint8_t threshold) {
-  std::vector<SpecimenMark> marks = segment_marks(page, threshold);
-  split_line_bridges(marks);
-  return marks;
-}
-
 using SpecimenMessageValue = decltype(SpecimenJobMessage::value);
 
 SpecimenJobMessage specimen_message(SpecimenMessageValue value) { return SpecimenJobMessage{std::move(value)}; }
@@ -76,7 +69,7 @@ struct ReadingJob {
     PageStraightening straightened;
     auto shared = std::make_shared<const GreyScan>(straighten_page(std::move(*image), nullptr, &straightened));
     const std::uint8_t threshold = otsu_threshold(*shared);
-    return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, page_marks(*shared, threshold),
+    return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, specimen_page_marks(*shared, threshold),
                                                           straightened.perspective_left(),
                                                           straightened.lines_straightened});
   }
@@ -86,11 +79,18 @@ struct ResegmentJob {
   std::shared_ptr<const GreyScan> image;
   std::uint8_t threshold = 128;
   SpecimenJobMessage operator()(TaskProgress&) const {
-    return specimen_message(SpecimenJobMessage::MarksFound{threshold, page_marks(*image, threshold)});
+    return specimen_message(SpecimenJobMessage::MarksFound{threshold, specimen_page_marks(*image, threshold)});
   }
 };
 
 }  // namespace
+
+std::vector<SpecimenMark> specimen_page_marks(const GreyScan& page, std::uint8_t threshold) {
+  std::vector<SpecimenMark> marks = segment_marks(page, threshold);
+  split_line_bridges(marks);
+  join_pinched_corners(page, threshold, marks);
+  return marks;
+}
 
 SpecimenJobMessage specimen_band_message(const GreyScan& image) {
   auto band = find_character_band(image);
@@ -135,6 +135,11 @@ struct GhostJob {
     return specimen_message(SpecimenJobMessage::GhostsReady{std::move(*result)});
   }
 };
+
+// The tracing of a naming job: it stops when the job is cancelled.
+NamingTracing naming_tracing(std::shared_ptr<const GreyScan> image, const VecParams& settings, TaskProgress& progress) {
+  return NamingTracing{std::move(image), settings, [&progress](std::uint64_t, std::uint64_t) { return !progress.cancelled(); }};
+}
 
 struct PreviewWork {
   SpecimenReading lines;
@@ -333,6 +338,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
           sp.perspective_left = m.perspective_left;
           sp.perspective_from_lines = m.perspective_from_lines;
           sp.hairline_threshold = false;
+          sp.band_marks = false;
           free_specimen_texture(s);
           sp.slider_threshold = m.threshold;
           store_marks(sp, m.threshold, std::move(m.marks));
@@ -347,6 +353,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::MarksFound>) {
           // Marks cut at the slider's threshold replace the band's.
           sp.hairline_threshold = false;
+          sp.band_marks = false;
           store_marks(sp, m.threshold, std::move(m.marks));
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::Recognised>) {
           sp.text = std::move(m.text);
@@ -358,6 +365,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
           sp.band = m.band;
           sp.slider_threshold = m.threshold;
           sp.hairline_threshold = m.hairlines;
+          sp.band_marks = true;
           store_marks(sp, m.threshold, std::move(m.marks));
           s.status_text = counted_format(tr(s.lang, "{} {ligne|lignes} de grands caractères {repérée|repérées}",
                                             "{} {line|lines} of large characters found"),
@@ -412,8 +420,11 @@ void request_specimen_naming(AppState& s) {
                                                     [signs = sp.signs, text = sp.text, band = sp.band,
                                                      generation = sp.generation,
                                                      photo = sp.perspective_left,
-                                                     hairlines = sp.hairline_threshold](TaskProgress&) {
-                                                      return compute_naming(signs, text, band, generation, photo, hairlines);
+                                                     hairlines = sp.hairline_threshold, image = sp.image,
+                                                     settings = sp.vector_settings](TaskProgress& progress) {
+                                                      const NamingTracing tracing = naming_tracing(image, settings, progress);
+                                                      return compute_naming(signs, text, band, generation, photo, hairlines,
+                                                                            &tracing);
                                                     }),
                             sp.generation, sp.text};
   if (s.gui) s.gui->request_repaint_after(0.05);
@@ -425,12 +436,14 @@ void request_specimen_signs(AppState& s) {
   if (sp.kept.size() < sp.marks.size()) sp.kept.resize(sp.marks.size(), true);
   sp.signs_job = SignsJob{spawn_task<SignsAnswer>(s.edit_generation, s.active, "specimen-signes",
                                                   [marks = sp.marks, kept = sp.kept, percent = sp.small_percent,
-                                                   text = sp.text, band = sp.band,
+                                                   band_marks = sp.band_marks, text = sp.text, band = sp.band,
                                                    photo = sp.perspective_left,
-                                                   hairlines = sp.hairline_threshold](TaskProgress&) {
-                                                    SignSet signs = build_signs(marks, kept, percent);
-                                                    NamingCache naming =
-                                                        compute_naming(signs.signs, text, band, 0, photo, hairlines);
+                                                   hairlines = sp.hairline_threshold, image = sp.image,
+                                                   settings = sp.vector_settings](TaskProgress& progress) {
+                                                    SignSet signs = build_signs(marks, kept, percent, band_marks);
+                                                    const NamingTracing tracing = naming_tracing(image, settings, progress);
+                                                    NamingCache naming = compute_naming(signs.signs, text, band, 0, photo,
+                                                                                        hairlines, &tracing);
                                                     return SignsAnswer{std::move(signs), std::move(naming)};
                                                   }),
                           sp.choice};

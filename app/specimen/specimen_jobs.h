@@ -32,6 +32,11 @@ struct SpecimenProgressText {
 // cannot be read (and nothing changes then).
 std::optional<std::string> specimen_worker(AppState& state, const std::filesystem::path& path);
 void start_band_search(AppState& state);
+// The page's marks as the card reader cuts a page read without its band: a
+// descender run into a quote of the line below is cut between the lines,
+// and a hairline that the threshold left as a chain of pixels touching at
+// their corners is joined where the grey carries it.
+std::vector<SpecimenMark> specimen_page_marks(const GreyScan& page, std::uint8_t threshold);
 // The band search's answer for an image: its band of large characters and
 // their marks, or Failed when it has none.
 SpecimenJobMessage specimen_band_message(const GreyScan& image);

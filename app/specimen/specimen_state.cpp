@@ -22,7 +22,8 @@ void store_marks(SpecimenState& s, std::uint8_t threshold, std::vector<SpecimenM
   rebuild_signs(s);
 }
 
-SignSet build_signs(std::span<const SpecimenMark> marks, const std::vector<bool>& kept, double small_percent) {
+SignSet build_signs(std::span<const SpecimenMark> marks, const std::vector<bool>& kept, double small_percent,
+                    bool band_marks) {
   std::vector<bool> retained = kept;
   retained.resize(marks.size(), true);
   SignSet out;
@@ -35,8 +36,11 @@ SignSet build_signs(std::span<const SpecimenMark> marks, const std::vector<bool>
       chosen.push_back(i);
       working.push_back(marks[i]);
     }
-  // Specks neither start lines nor take characters of the transcription.
-  const std::vector<MarkLine> lines = writing_lines(working).lines;
+  // Specks of the page neither start lines nor take characters of the
+  // transcription. The band's marks were kept by their size against its
+  // characters already, and the naming weighs each against the text, as the
+  // card reader does: the window names them as the batch does.
+  const std::vector<MarkLine> lines = band_marks ? lines_of_marks(working) : writing_lines(working).lines;
   for (std::size_t l = 0; l < lines.size(); ++l)
     for (std::uint32_t k : lines[l]) {
       SpecimenMark sign = working[k];
@@ -61,7 +65,7 @@ void install_signs(SpecimenState& s, SignSet signs) {
 void rebuild_signs(SpecimenState& s) {
   if (s.kept.size() < s.marks.size()) s.kept.resize(s.marks.size(), true);
   ++s.choice;
-  install_signs(s, build_signs(s.marks, s.kept, s.small_percent));
+  install_signs(s, build_signs(s.marks, s.kept, s.small_percent, s.band_marks));
 }
 
 void select_marks_in_frame(SpecimenState& s, double ax, double ay, double bx, double by, FrameSelectMode mode) {
@@ -131,7 +135,8 @@ std::size_t named_count(const NamingResult& naming) {
 }
 
 NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::string& text, std::optional<double> band,
-                           std::uint64_t generation, bool perspective_left, bool hairlines) {
+                           std::uint64_t generation, bool perspective_left, bool hairlines,
+                           const NamingTracing* tracing) {
   TranscriptionAlignment by_lines = align_transcription(text, signs);
   SpecimenReading tolerant = match_specimen_text(signs, text, band);
   Naming chosen = tolerant_naming_wins(tolerant, by_lines)
@@ -140,7 +145,11 @@ NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::st
   SpecimenReading judged = naming_lines(signs, *chosen);
   judged.perspective_left = perspective_left;
   judged.hairline_threshold = hairlines;
-  SpecimenJudgement judgement = judge_specimen_reading(judged, nullptr);
+  std::optional<VectorisedCard> traced;
+  if (tracing && tracing->image && named_count(*chosen) > 0)
+    traced = vectorise_specimen_lines(judged, tracing->image.get(), tracing->settings, std::uint64_t(signs.size()),
+                                      tracing->progress);
+  SpecimenJudgement judgement = judge_specimen_reading(judged, traced ? &*traced : nullptr);
   // Text handed out line by line to a line holding more or fewer marks than
   // it asks for: every name of that line may sit on a neighbour's mark.
   if (const auto* a = std::get_if<TranscriptionAlignment>(&*chosen)) {
@@ -165,7 +174,9 @@ bool naming_is_current(const SpecimenState& s) {
 
 Naming current_naming(SpecimenState& s) {
   if (naming_is_current(s)) return s.naming_cache->naming;
-  s.naming_cache = compute_naming(s.signs, s.text, s.band, s.generation, s.perspective_left, s.hairline_threshold);
+  const NamingTracing tracing{s.image, s.vector_settings, {}};
+  s.naming_cache =
+      compute_naming(s.signs, s.text, s.band, s.generation, s.perspective_left, s.hairline_threshold, &tracing);
   return s.naming_cache->naming;
 }
 

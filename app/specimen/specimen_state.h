@@ -117,9 +117,9 @@ struct NamingCache {
   std::uint64_t generation = 0;
   std::string text;
   Naming naming;
-  // The naming judged as the card reader's report judges it (before any
-  // tracing), and the boxes the window draws over the image: computed with
-  // the naming, not again for each frame.
+  // The naming judged as the card reader's report judges it (on the traced
+  // glyphs when the image was at hand), and the boxes the window draws over
+  // the image: computed with the naming, not again for each frame.
   SpecimenJudgement judgement;
   SignBoxes boxes;
 };
@@ -174,6 +174,10 @@ struct SpecimenState {
   std::optional<std::uint64_t> texture;
   std::uint32_t reduction = 1;
   std::optional<double> band;
+  // The marks are the band's own, as the card reader takes them: every one
+  // of them stays in the lines (a middle dot inside a line is a sign there),
+  // where marks cut from the whole page have their specks set aside.
+  bool band_marks = false;
   std::vector<SpecimenMark> marks;
   std::vector<bool> kept;
   std::vector<bool> excluded;
@@ -212,8 +216,10 @@ SpecimenState new_scanned_specimen_state();
 
 // Installs the marks of a (re)segmentation, carrying the kept choice over.
 void store_marks(SpecimenState& state, std::uint8_t threshold, std::vector<SpecimenMark> marks);
-// The signs of the kept marks that the small-marks percentage leaves.
-SignSet build_signs(std::span<const SpecimenMark> marks, const std::vector<bool>& kept, double small_percent);
+// The signs of the kept marks that the small-marks percentage leaves, in
+// lines; with `band_marks` every one of them, else without the page's specks.
+SignSet build_signs(std::span<const SpecimenMark> marks, const std::vector<bool>& kept, double small_percent,
+                    bool band_marks = false);
 // The sign list again from the kept marks; raises `choice` and `generation`.
 void rebuild_signs(SpecimenState& state);
 // Installs signs built for the current choice; raises `generation`.
@@ -227,11 +233,24 @@ void set_small_percent(SpecimenState& state, double value);
 // The percentage as set_small_percent stores it: not-a-number and negative
 // values off, at most 90.
 double clamped_small_percent(double value);
+// The image the signs were cut from, and the settings and progress its
+// glyphs are traced with, for a naming judged on the traced glyphs.
+struct NamingTracing {
+  std::shared_ptr<const GreyScan> image;
+  VecParams settings;
+  SpecimenProgress progress;
+};
+
 // The naming of the signs for the text, its judgement and its boxes: the
 // whole work of a change of the signs or of the text, free of the state so
-// that a job can do it.
+// that a job can do it. With `tracing` the named signs are traced, and the
+// glyphs the card reader lists to check from their outlines (a shape the
+// threshold decided, a glyph off its baseline, a sign traced to nothing)
+// are listed too, as the batch lists them; when the progress asks to stop
+// the naming is judged without them.
 NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::string& text, std::optional<double> band,
-                           std::uint64_t generation, bool perspective_left = false, bool hairlines = false);
+                           std::uint64_t generation, bool perspective_left = false, bool hairlines = false,
+                           const NamingTracing* tracing = nullptr);
 // Whether the cached naming is that of the current signs and text.
 bool naming_is_current(const SpecimenState& state);
 // The naming of the current signs for the current text, computed again only

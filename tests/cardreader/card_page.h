@@ -13,6 +13,7 @@
 namespace quillora::testing_pages {
 
 inline const char* kNotoSerif = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+inline const char* kNotoSansItalic = "/usr/share/fonts/truetype/noto/NotoSans-Italic.ttf";
 
 struct CardLayout {
   const char* font = kDejaVuSans;

@@ -670,7 +670,7 @@ TEST(PrintedCard, ItalicAndMonospacedLettersReadBackAsPrinted) {
     double dpi;
     std::size_t least_percent;
   };
-  const char* sans_italic = "/usr/share/fonts/truetype/noto/NotoSans-Italic.ttf";
+  const char* sans_italic = kNotoSansItalic;
   const char* serif_italic = "/usr/share/fonts/truetype/noto/NotoSerif-BoldItalic.ttf";
   const char* mono_thin = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf";
   const char* mono_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";

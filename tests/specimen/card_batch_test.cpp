@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "../cardreader/card_page.h"
+#include "../cardreader/printed_card.h"
 #include "app/app_fixture.h"
 #include "app/specimen/card_batch.h"
 #include "app/specimen/specimen_console.h"
@@ -17,6 +18,7 @@
 #include "core/json/reader.h"
 #include "platform/files.h"
 #include "core/project/project_file.h"
+#include "core/scan/mark_trace.h"
 #include "specimen_fixtures.h"
 #include "test_support.h"
 
@@ -293,6 +295,77 @@ TEST_F(SpecimenWords, ArgumentsFallBackToDefaults) {
   EXPECT_EQ(err.str(), fmt::format("spécimen : lot de {} : 0 / 0 fontes écrites dans {} · 0 sans texte · 0 à relire "
                                    "(lot.json)\n",
                                    empty.path().string(), (empty.path() / "fontes").string()));
+}
+
+// The window reads a card's band as the card reader does: the same signs
+// named by the same names (the middle dot inside its line included, which
+// the window used to set aside as a speck of the page), and the same glyphs
+// to check, those the batch lists from their outlines included (a shape the
+// threshold decided: the italic's tight joins).
+TEST_F(SpecimenWords, TheBandIsNamedAndJudgedAsTheCardReaderDoes) {
+  using namespace testing_pages;
+  if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  for (const char* face : {kDejaVuSans, kNotoSansItalic}) {
+    if (!font_present(face)) continue;
+    SCOPED_TRACE(face);
+    const auto card = print_card_front(face, 300);
+    ASSERT_TRUE(card);
+    const std::vector<std::uint8_t> png = card_png(card->scan);
+    const fs::path image = dir.path() / "fiche.png", text = dir.path() / "fiche.txt";
+    put(image, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    put(text, card->transcription);
+    auto batch = read_specimen_card(png, card->transcription, CardMetadata{"Sans", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(batch) << batch.error().detail;
+    const SpecimenJudgement batch_judgement = judge_specimen_reading(batch->reading, &batch->vectorised);
+    std::ostringstream err;
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{image.string()}, {"band"}, {"textfile", text.string()}})
+      specimen_console(s(), words, err);
+    SpecimenState& sp = s().specimen;
+    ASSERT_TRUE(sp.band_marks) << err.str();
+    auto names_of_reading = [](const SpecimenReading& reading) {
+      std::vector<std::string> names;
+      for (const SpecimenLine& line : reading.lines)
+        for (const SignName& n : line.named) names.push_back(n.glyph);
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> window = names_of_reading(naming_lines(sp.signs, *current_naming(sp)));
+    EXPECT_EQ(window, names_of_reading(batch->reading));
+    EXPECT_TRUE(std::binary_search(window.begin(), window.end(), "periodcentered"));
+    const SpecimenJudgement& judged = current_judgement(sp);
+    EXPECT_EQ(judged.status, batch_judgement.status);
+    std::vector<std::string> listed = judged.to_check, batch_listed = batch_judgement.to_check;
+    std::sort(listed.begin(), listed.end());
+    std::sort(batch_listed.begin(), batch_listed.end());
+    EXPECT_EQ(listed, batch_listed);
+    // Marks cut again at a threshold of the slider are the page's: its specks
+    // are set aside again.
+    specimen_console(s(), {"threshold", std::to_string(sp.threshold)}, err);
+    EXPECT_FALSE(sp.band_marks);
+  }
+}
+
+// A hairline thinner than a pixel that the threshold leaves as a chain of
+// pixels touching at their corners, its grey beside them: the window's
+// marks of a page (as it opens the image, and at a threshold set by hand)
+// join it as the card reader does on a page without a band, so that it
+// traces as one loop, not one square a pixel.
+TEST(SpecimenPageMarks, AHairlineOfCornersIsOneLoop) {
+  // A diamond drawn as such a hairline: the loop of a thin script letter.
+  GreyScan page{std::vector<std::uint8_t>(80 * 80, 255), 80, 80, false};
+  auto at = [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t& { return page.pixels[std::size_t(y) * 80 + x]; };
+  for (std::uint32_t i = 0; i < 20; ++i)
+    for (auto [x, y] : {std::pair{40 + i, 20 + i}, {60 - i, 40 + i}, {40 - i, 60 - i}, {20 + i, 40 - i}}) at(x, y) = 0;
+  for (std::uint32_t y = 20; y <= 60; ++y)
+    for (std::uint32_t x = 20; x <= 60; ++x)
+      if (at(x, y) == 0 && at(x + 1, y) == 255) at(x + 1, y) = 200;
+  for (std::uint8_t threshold : {std::uint8_t(0), std::uint8_t(100)}) {
+    const std::vector<SpecimenMark> marks = specimen_page_marks(page, threshold);
+    ASSERT_EQ(marks.size(), 1u) << int(threshold);
+    // The loop and its counter.
+    EXPECT_EQ(trace_outlines(prepare_mark_bitmap(marks[0], VecParams{})).size(), 2u) << int(threshold);
+  }
 }
 
 }  // namespace
