@@ -413,8 +413,10 @@ void poll_specimen_jobs(AppState& s) {
 
 void request_specimen_naming(AppState& s) {
   SpecimenState& sp = s.specimen;
-  if (!sp.image || naming_is_current(sp)) return;
-  if (sp.naming_job && sp.naming_job->generation == sp.generation && sp.naming_job->text == sp.text) return;
+  if (!sp.image || judgement_is_current(sp)) return;
+  if (sp.naming_job && sp.naming_job->generation == sp.generation && sp.naming_job->text == sp.text &&
+      sp.naming_job->settings == sp.vector_settings)
+    return;
   if (sp.naming_job) sp.naming_job->task.progress->cancel = true;
   sp.naming_job = NamingJob{spawn_task<NamingCache>(s.edit_generation, s.active, "specimen-nommage",
                                                     [signs = sp.signs, text = sp.text, band = sp.band,
@@ -426,7 +428,7 @@ void request_specimen_naming(AppState& s) {
                                                       return compute_naming(signs, text, band, generation, photo, hairlines,
                                                                             &tracing);
                                                     }),
-                            sp.generation, sp.text};
+                            sp.generation, sp.text, sp.vector_settings};
   if (s.gui) s.gui->request_repaint_after(0.05);
 }
 

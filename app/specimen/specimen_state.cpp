@@ -165,11 +165,16 @@ NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::st
     if (judgement.status == "complet" && !uneven.empty()) judgement.status = "\u00E0 v\u00E9rifier";
   }
   SignBoxes boxes = sign_boxes(signs, *chosen, judgement);
-  return NamingCache{generation, text, std::move(chosen), std::move(judgement), std::move(boxes)};
+  return NamingCache{generation, text, std::move(chosen), std::move(judgement), std::move(boxes),
+                     tracing ? tracing->settings : VecParams{}};
 }
 
 bool naming_is_current(const SpecimenState& s) {
   return s.naming_cache && s.naming_cache->generation == s.generation && s.naming_cache->text == s.text;
+}
+
+bool judgement_is_current(const SpecimenState& s) {
+  return naming_is_current(s) && s.naming_cache->settings == s.vector_settings;
 }
 
 Naming current_naming(SpecimenState& s) {
@@ -181,6 +186,7 @@ Naming current_naming(SpecimenState& s) {
 }
 
 const SpecimenJudgement& current_judgement(SpecimenState& s) {
+  if (!judgement_is_current(s)) s.naming_cache.reset();
   current_naming(s);
   return s.naming_cache->judgement;
 }

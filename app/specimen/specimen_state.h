@@ -122,14 +122,18 @@ struct NamingCache {
   // the image: computed with the naming, not again for each frame.
   SpecimenJudgement judgement;
   SignBoxes boxes;
+  // The settings the judged glyphs were traced with: the names stand when
+  // they change, the judgement is made again.
+  VecParams settings;
 };
 
 // The naming worked out beside the interface for the signs and text of one
-// generation.
+// generation, judged on glyphs traced with `settings`.
 struct NamingJob {
   Task<NamingCache> task;
   std::uint64_t generation = 0;
   std::string text;
+  VecParams settings;
 };
 
 // The signs of a choice of marks: the marks the small-marks percentage sets
@@ -253,10 +257,13 @@ NamingCache compute_naming(const std::vector<SpecimenMark>& signs, const std::st
                            const NamingTracing* tracing = nullptr);
 // Whether the cached naming is that of the current signs and text.
 bool naming_is_current(const SpecimenState& state);
+// Whether its judgement is also that of the current vector settings.
+bool judgement_is_current(const SpecimenState& state);
 // The naming of the current signs for the current text, computed again only
 // when either changed since the last call.
 Naming current_naming(SpecimenState& state);
-// The judgement of the current naming, computed with it.
+// The judgement of the current naming, computed again with it when the
+// vector settings changed since.
 const SpecimenJudgement& current_judgement(SpecimenState& state);
 
 // The number of signs the naming names: the associated units of a per-line

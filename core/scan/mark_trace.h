@@ -23,6 +23,7 @@ struct VecParams {
   double smooth = 0;      // smoothing strength
   double corner = 0;      // corner setting
   double straighten = 0;  // degrees; 0 or less: no straightening
+  bool operator==(const VecParams&) const = default;
 };
 
 // The mark copied into a bitmap with `pad` empty pixels on every side, then cleaned.

@@ -297,6 +297,27 @@ TEST_F(SpecimenWords, ArgumentsFallBackToDefaults) {
                                    empty.path().string(), (empty.path() / "fontes").string()));
 }
 
+// The card image opened in the window, its band found and its text read
+// from a file, as a person does with the console's words.
+void open_band(AppState& state, const fs::path& dir, const std::vector<std::uint8_t>& png,
+               const std::string& transcription, std::ostream& err) {
+  const fs::path image = dir / "fiche.png", text = dir / "fiche.txt";
+  put(image, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  put(text, transcription);
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{image.string()}, {"band"}, {"textfile", text.string()}})
+    specimen_console(state, words, err);
+}
+
+// The glyph names of a reading, sorted.
+std::vector<std::string> names_of_reading(const SpecimenReading& reading) {
+  std::vector<std::string> names;
+  for (const SpecimenLine& line : reading.lines)
+    for (const SignName& n : line.named) names.push_back(n.glyph);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // The window reads a card's band as the card reader does: the same signs
 // named by the same names (the middle dot inside its line included, which
 // the window used to set aside as a speck of the page), and the same glyphs
@@ -311,25 +332,13 @@ TEST_F(SpecimenWords, TheBandIsNamedAndJudgedAsTheCardReaderDoes) {
     const auto card = print_card_front(face, 300);
     ASSERT_TRUE(card);
     const std::vector<std::uint8_t> png = card_png(card->scan);
-    const fs::path image = dir.path() / "fiche.png", text = dir.path() / "fiche.txt";
-    put(image, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-    put(text, card->transcription);
     auto batch = read_specimen_card(png, card->transcription, CardMetadata{"Sans", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
     ASSERT_TRUE(batch) << batch.error().detail;
     const SpecimenJudgement batch_judgement = judge_specimen_reading(batch->reading, &batch->vectorised);
     std::ostringstream err;
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{image.string()}, {"band"}, {"textfile", text.string()}})
-      specimen_console(s(), words, err);
+    open_band(s(), dir.path(), png, card->transcription, err);
     SpecimenState& sp = s().specimen;
     ASSERT_TRUE(sp.band_marks) << err.str();
-    auto names_of_reading = [](const SpecimenReading& reading) {
-      std::vector<std::string> names;
-      for (const SpecimenLine& line : reading.lines)
-        for (const SignName& n : line.named) names.push_back(n.glyph);
-      std::sort(names.begin(), names.end());
-      return names;
-    };
     const std::vector<std::string> window = names_of_reading(naming_lines(sp.signs, *current_naming(sp)));
     EXPECT_EQ(window, names_of_reading(batch->reading));
     EXPECT_TRUE(std::binary_search(window.begin(), window.end(), "periodcentered"));
@@ -344,6 +353,38 @@ TEST_F(SpecimenWords, TheBandIsNamedAndJudgedAsTheCardReaderDoes) {
     specimen_console(s(), {"threshold", std::to_string(sp.threshold)}, err);
     EXPECT_FALSE(sp.band_marks);
   }
+}
+
+// The judgement of a naming is made on glyphs traced with the window's
+// vector settings: when they change, the names stand and the judgement is
+// made again, as the batch judges with the same settings (strokes thinned
+// to nothing are listed to check).
+TEST_F(SpecimenWords, TheJudgementFollowsTheVectorSettings) {
+  using namespace testing_pages;
+  if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  const auto card = print_card_front(kDejaVuSans, 150);
+  ASSERT_TRUE(card);
+  const std::vector<std::uint8_t> png = card_png(card->scan);
+  std::ostringstream err;
+  open_band(s(), dir.path(), png, card->transcription, err);
+  SpecimenState& sp = s().specimen;
+  const std::vector<std::string> before = current_judgement(sp).to_check;
+  const std::vector<std::string> names = names_of_reading(naming_lines(sp.signs, *current_naming(sp)));
+  sp.vector_settings.ink = -4;
+  EXPECT_TRUE(naming_is_current(sp));
+  EXPECT_FALSE(judgement_is_current(sp));
+  const SpecimenJudgement thinned = current_judgement(sp);
+  EXPECT_TRUE(judgement_is_current(sp));
+  EXPECT_EQ(names_of_reading(naming_lines(sp.signs, *current_naming(sp))), names);
+  EXPECT_GT(thinned.to_check.size(), before.size());
+  auto batch = read_specimen_card(png, card->transcription, CardMetadata{"Sans", "", "", "", ""}, sp.vector_settings,
+                                  {}, Lang::Fr);
+  ASSERT_TRUE(batch) << batch.error().detail;
+  std::vector<std::string> listed = thinned.to_check,
+                           batch_listed = judge_specimen_reading(batch->reading, &batch->vectorised).to_check;
+  std::sort(listed.begin(), listed.end());
+  std::sort(batch_listed.begin(), batch_listed.end());
+  EXPECT_EQ(listed, batch_listed);
 }
 
 // A hairline thinner than a pixel that the threshold leaves as a chain of

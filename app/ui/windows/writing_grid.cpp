@@ -34,11 +34,6 @@ const StrokePreset kStrokePresets[] = {
     {"Lisse", "Smooth", {VectorizeEngine::Classic, 1.5, 0.0, 0.04, 3.2, 65.0, 0.0}},
 };
 
-bool same_vec(const VecParams& a, const VecParams& b) {
-  return a.engine == b.engine && a.close == b.close && a.ink == b.ink && a.speckle == b.speckle &&
-         a.smooth == b.smooth && a.corner == b.corner && a.straighten == b.straighten;
-}
-
 std::string utf8_of(char32_t c) {
   std::string out;
   unicode::append_utf8(out, c);
@@ -196,7 +191,7 @@ void writing_grid_panel(AppState& s, const Palette& p, Lang lang, const WritingG
   muted_label(p, tr(lang, "Trait", "Stroke"));
   for (const StrokePreset& preset : kStrokePresets) {
     ImGui::SameLine(0, 6);
-    if (choice_button(p, tr(lang, preset.fr, preset.en), same_vec(g.settings.vec, preset.vec)).clicked)
+    if (choice_button(p, tr(lang, preset.fr, preset.en), g.settings.vec == preset.vec).clicked)
       g.settings.vec = preset.vec;
   }
   section_heading(p, tr(lang, "Pose", "Placement"));
