@@ -173,12 +173,17 @@ void settle_severed_pieces(const InkMark& mark, CutSides& side) {
 
 // The parts of `mark` on both sides of the straight cut, vertical or leaning
 // as an italic stroke, that crosses the least ink between columns lo and hi
-// of its box (ties towards column x), with the pieces of strokes it strands
-// settled. Nothing for a mark narrower than 6 pixels, an empty window or a
-// cut that leaves one side without ink.
+// of its box, with the pieces of strokes it strands settled. Each column
+// away from x costs in proportion to the window's reach, up to a little more
+// than a pixel of ink at its edge: a cut through a serif v's counter, one
+// pixel of its hairline, does not win over the cut through the two rows of
+// the serifs that join it to its neighbour at the column the widths give.
+// Nothing for a mark narrower than 6 pixels, an empty window or a cut that
+// leaves one side without ink.
 std::optional<std::pair<InkMark, InkMark>> cut_mark(const InkMark& mark, double x, double lo, double hi) {
   const std::uint32_t w = mark.width(), h = mark.height();
   if (w < 6 || h == 0) return std::nullopt;
+  const double reach = std::max({x - lo, hi - x, 1.0});
   lo = std::max(lo, 1.0), hi = std::min(hi, double(w) - 1);
   if (!(hi >= lo)) return std::nullopt;
   auto ink_at = [&](double column, std::uint32_t row) {
@@ -193,7 +198,7 @@ std::optional<std::pair<InkMark, InkMark>> cut_mark(const InkMark& mark, double 
     for (double c = lo; c <= hi; c += 1) {
       std::uint32_t crossed = 0;
       for (std::uint32_t k = 0; k < h; ++k) crossed += ink_at(c + s * double(h - 1 - k), k);
-      const double score = double(crossed) + 0.02 * std::abs(c - x);
+      const double score = double(crossed) + 1.2 * std::abs(c - x) / reach;
       if (!any || score < best_score) {
         any = true;
         best_score = score, best_c = c, best_s = s;

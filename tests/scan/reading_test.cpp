@@ -272,7 +272,11 @@ std::size_t ink_pieces(const InkMark& m) {
 // overlaps the left letter's bar, reaches under the bar and ends free, so
 // that no straight cut parts the two; the left letter keeps the ink the two
 // share. The tail: the left letter's foot runs past the cut, and its tip
-// goes back to it.
+// goes back to it. The serifs: a serif v whose hairline joins the heavy
+// stroke at its foot touches the next letter by its top serif only; a cut
+// through the v's open counter crosses one pixel of the hairline, one less
+// than the serifs' two rows, but at the edge of the window round the
+// column the widths give: the serifs are cut, and the v keeps its hairline.
 TEST(MarkSplit, AStrokeCutThroughStaysWithItsLetter) {
   struct Case {
     const char* what;
@@ -315,6 +319,23 @@ TEST(MarkSplit, AStrokeCutThroughStaysWithItsLetter) {
         "LLLLLLLLL.....RRR",
         "LLLLLLLLLLLLL.RRR",
         "LLLLLLLLLLLLL.RRR"}},
+      {"serifs",
+       {"LLLLLLL........LLLLLRRRRRR.........RRRR.",
+        "LLLLLLL........LLLLLRRRRRR.........RRRR.",
+        ".LLLL...........L....RRRR..........RRRR.",
+        "..LLLL..........L....RRRR..........RRRR.",
+        "..LLLL..........L....RRRR..........RRRR.",
+        "...LLLL........L.....RRRR..........RRRR.",
+        "....LLLL.......L.....RRRR..........RRRR.",
+        "....LLLL.......L.....RRRR..........RRRR.",
+        ".....LLLL.....L......RRRR..........RRRR.",
+        ".....LLLL.....L......RRRR..........RRRR.",
+        "......LLLL....L......RRRR..........RRRR.",
+        ".......LLLL..L.......RRRR..........RRRR.",
+        ".......LLLL..L.......RRRR..........RRRR.",
+        "........LLLL.L.......RRRRRRRRRRRRRRRRRR.",
+        "........LLLLL........RRRRRRRRRRRRRRRRRR.",
+        ".........LLLL........RRRRRRRRRRRRRRRRRR."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
