@@ -312,6 +312,36 @@ void mark_steps_doubtful(PlacedLine& result, const std::vector<std::size_t>& fir
     for (std::size_t i = first_sign[k]; i < first_sign[k + 1]; ++i) result.doubtful[i] = true;
 }
 
+// A sign cut from touching ones that comes out far narrower than its unit
+// (under 0.77 of it) lacks ink that the cut did not give it: where the sign
+// beside it, on the side of the missing part, touches its box, that ink may
+// have stayed with the neighbour (the top of a bold italic V's hairline
+// joined to the W after it by their serifs), and the neighbour's name goes
+// to the user too.
+void mark_neighbours_of_narrow_cuts(PlacedLine& result, const LineMatch& match,
+                                    const std::vector<SpecimenSign>& rebuilt,
+                                    const std::vector<std::string>& line_units,
+                                    const std::vector<std::size_t>& first_sign,
+                                    const std::vector<std::size_t>& first_unit) {
+  const std::size_t steps = match.steps.size();
+  auto narrow = [&](std::size_t sign, std::size_t unit) {
+    const double expected = match_unit_width(match, line_units[unit]) * match.scale;
+    return expected > 0 && double(rebuilt[sign].x1) - double(rebuilt[sign].x0) < 0.77 * expected;
+  };
+  auto named = [&](std::size_t k) { return first_sign[k] < first_sign[k + 1]; };
+  for (std::size_t k = 0; k < steps; ++k) {
+    const MatchCode code = match.steps[k].code;
+    if ((code != MatchCode::Fused && code != MatchCode::Shared) || first_sign[k + 1] - first_sign[k] < 2) continue;
+    const std::size_t first = first_sign[k], last = first_sign[k + 1] - 1;
+    const std::size_t last_unit = first_unit[k] + (last - first);
+    if (k + 1 < steps && named(k + 1) && narrow(last, last_unit) &&
+        rebuilt[first_sign[k + 1]].x0 <= rebuilt[last].x1 + 1)
+      mark_steps_doubtful(result, first_sign, k + 1, k + 1);
+    if (k > 0 && named(k - 1) && narrow(first, first_unit[k]) && rebuilt[first - 1].x1 + 1 >= rebuilt[first].x0)
+      mark_steps_doubtful(result, first_sign, k - 1, k - 1);
+  }
+}
+
 // Marks the names of a matched line that the matching could not vouch for: a
 // step far dearer than a clean cut, every cut (where two printed letters touch
 // the cut is a guess: the halves go to the user), a sign left out or a unit
@@ -447,7 +477,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     // The first sign each step named (one more entry for the end), and the
     // steps whose signs came out at widths unlike their units' (a cut's
     // halves, a sign far off its unit's width).
-    std::vector<std::size_t> first_sign;
+    std::vector<std::size_t> first_sign, first_unit;
     std::vector<bool> bad_cut(match.steps.size(), false);
     // Each one-sign step's width over its unit's (0: not such a step).
     std::vector<double> width_ratio(match.steps.size(), 0.0);
@@ -458,6 +488,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     for (std::size_t k = 0; k < match.steps.size(); ++k) {
       const MatchStep& s = match.steps[k];
       first_sign.push_back(result.names.size());
+      first_unit.push_back(u);
       if ((s.code == MatchCode::One || s.code == MatchCode::Broken) && u < line_units.size() &&
           is_card_ligature(line_units[u])) {
         ligature_steps.push_back(k);
@@ -592,6 +623,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     if (ligature_whole && ligature_apart)
       for (std::size_t k : ligature_steps) bad_cut[k] = true;
     mark_doubtful_names(result, match, bad_cut, first_sign);
+    mark_neighbours_of_narrow_cuts(result, match, rebuilt, line_units, first_sign, first_unit);
     for (const auto& n : result.names) result.alignment.unnamed += !n;
     result.alignment.text_line = t;
     result.alignment.text = text_lines[t];

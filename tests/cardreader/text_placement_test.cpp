@@ -226,6 +226,29 @@ TEST(PlacementByHand, AFailedCutListsBothUnitsAsMissing) {
   EXPECT_TRUE(a.flagged);
 }
 
+// Two letters printed as one block, cut where their widths say, come out
+// narrower than their units: the ink one of them lacks may sit in the block
+// whose box touches it, which goes to the user with the cut halves; a block
+// standing apart from the cut keeps its name unflagged.
+TEST(PlacementByHand, TheNeighbourTouchingANarrowCutIsFlagged) {
+  for (std::uint32_t gap : {1u, 4u}) {
+    std::vector<InkMark> marks;
+    std::uint32_t x = 0;
+    for (int i = 0; i < 4; ++i, x += 23) marks.push_back(hand_block(x, 100, 19, 20));
+    marks.push_back(hand_block(x, 100, 28, 20));
+    x += 28 + gap;
+    for (int i = 0; i < 2; ++i, x += 23) marks.push_back(hand_block(x, 100, 19, 20));
+    const SpecimenReading r = match_specimen_text(marks, "oooooooo", std::nullopt);
+    ASSERT_EQ(r.lines.size(), 1u);
+    const SpecimenLine& line = r.lines[0];
+    ASSERT_EQ(line.named.size(), 8u) << gap;
+    EXPECT_EQ(r.coupes, 1u);
+    std::string flags;
+    for (const SignName& n : line.named) flags += n.doubtful ? 'D' : '.';
+    EXPECT_EQ(flags, gap == 1 ? "....DDD." : "....DD..") << gap;
+  }
+}
+
 // A lowercase alphabet of solid blocks 30 high, 24 pixels per unit of the
 // lowercase width table and 6 pixels apart; from the letters in `fused` on,
 // two letters print as one block, and the letters in `broken` print as two
