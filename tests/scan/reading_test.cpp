@@ -358,6 +358,35 @@ TEST(MarkSplit, AStrokeCutThroughStaysWithItsLetter) {
   }
 }
 
+// Two leaning stems joined by a bar, cut where the widths give 0.6 of the
+// mark: a cut leaning a little more than the stems runs beside the right
+// one and leaves the box by its corner, crossing no ink but parting
+// nothing; the cut goes through the bar.
+TEST(MarkSplit, ALeaningCutOutOfTheBoxByACornerIsNotTaken) {
+  const std::vector<std::string> rows = {
+      "............LLLL.............RRRR.", "...........LLLL.............RRRR..", "...........LLLL.............RRRR..",
+      "...........LLLL.............RRRR..", "..........LLLL..............RRRR..", "..........LLLL.............RRRR...",
+      "..........LLLL.............RRRR...", "..........LLLL.............RRRR...", ".........LLLL.............RRRR....",
+      ".........LLLL.............RRRR....", ".........LLLL.............RRRR....", "........LLLL.............RRRR.....",
+      "........LLLL.............RRRR.....", "........LLLL.............RRRR.....", "........LLLL++++++++++++RRRR......",
+      ".......LLLL+++++++++++++RRRR......", ".......LLLL+++++++++++++RRRR......", ".......LLLL.............RRRR......",
+      "......LLLL.............RRRR.......", "......LLLL.............RRRR.......", "......LLLL.............RRRR.......",
+      ".....LLLL.............RRRR........", ".....LLLL.............RRRR........", ".....LLLL.............RRRR........",
+      "....LLLL..............RRRR........", "....LLLL.............RRRR.........", "....LLLL.............RRRR.........",
+      "....LLLL.............RRRR.........", "...LLLL.............RRRR..........", "...LLLL.............RRRR.........."};
+  std::vector<std::string> ink = rows;
+  for (std::string& row : ink)
+    for (char& ch : row) ch = ch == '.' ? '.' : '#';
+  const auto parts = split_mark(drawn(ink, 40, 20), 0.6);
+  ASSERT_TRUE(parts);
+  const auto& [left, right] = *parts;
+  for (std::uint32_t y = 0; y < rows.size(); ++y)
+    for (std::uint32_t x = 0; x < rows[y].size(); ++x) {
+      if (rows[y][x] == 'L') EXPECT_TRUE(inks(left, 40 + x, 20 + y)) << x << "," << y;
+      if (rows[y][x] == 'R') EXPECT_TRUE(inks(right, 40 + x, 20 + y)) << x << "," << y;
+    }
+}
+
 // Ink pixels gathered into one mark of their box.
 InkMark mark_of(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pixels) {
   std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
