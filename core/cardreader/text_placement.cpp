@@ -312,6 +312,44 @@ void mark_steps_doubtful(PlacedLine& result, const std::vector<std::size_t>& fir
     for (std::size_t i = first_sign[k]; i < first_sign[k + 1]; ++i) result.doubtful[i] = true;
 }
 
+// The halves of the signs a and a + 1, named alone by the one-sign steps k
+// and k + 1 as units u and u + 1, cut again where the boundary of the two
+// units falls, when the signs touch, one is over 1.6 times its unit's width
+// and the other under 0.75 of its own, and the cut brings both nearer their
+// widths; the marks stay as they were otherwise.
+std::optional<std::pair<SpecimenSign, SpecimenSign>> recut_pair(std::vector<InkMark>& marks,
+                                                                const std::vector<SpecimenSign>& signs, std::size_t a,
+                                                                const std::vector<std::string>& line_units,
+                                                                std::size_t u, const LineMatch& match, std::size_t k) {
+  if (k + 1 >= match.steps.size() || match.steps[k + 1].code != MatchCode::One || a + 1 >= signs.size() ||
+      u + 1 >= line_units.size())
+    return std::nullopt;
+  const SpecimenSign &first = signs[a], &second = signs[a + 1];
+  if (double(second.x0) > double(first.x1) + 1) return std::nullopt;
+  const double first_em = match_unit_width(match, line_units[u]), second_em = match_unit_width(match, line_units[u + 1]);
+  if (!(first_em > 0 && second_em > 0 && match.scale > 0)) return std::nullopt;
+  auto misfit = [&](const SpecimenSign& sign, double em) {
+    return std::log(std::max(double(sign.x1) - double(sign.x0), 1.0) / (em * match.scale));
+  };
+  const double before_first = misfit(first, first_em), before_second = misfit(second, second_em);
+  const bool took = before_first > std::log(1.6) && before_second < std::log(0.75);
+  const bool gave = before_first < std::log(0.75) && before_second > std::log(1.6);
+  if (!took && !gave) return std::nullopt;
+  const SpecimenSign run = merged_run(signs, a, 2);
+  const double width = double(run.x1) - double(run.x0);
+  const std::size_t count = marks.size();
+  std::vector<std::pair<std::uint64_t, InkMark>> kept;
+  for (std::uint64_t m : run.marks) kept.emplace_back(m, marks[m]);
+  auto halves = split_sign_at(marks, run.marks, double(run.x0) + shared_boundary(first_em, second_em, 0) * width,
+                              0.15 * width);
+  if (halves && std::fabs(misfit(halves->first, first_em)) + std::fabs(misfit(halves->second, second_em)) <
+                    std::fabs(before_first) + std::fabs(before_second))
+    return halves;
+  marks.resize(count);
+  for (auto& [m, mark] : kept) marks[m] = std::move(mark);
+  return std::nullopt;
+}
+
 // A sign cut from touching ones that comes out far narrower than its unit
 // (under 0.77 of it) lacks ink that the cut did not give it: where the sign
 // beside it, on the side of the missing part, touches its box, that ink may
@@ -496,6 +534,26 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       }
       switch (s.code) {
         case MatchCode::One: {
+          // Two signs each named alone, touching, the first far wider than
+          // its unit and the second far narrower (or the other way round):
+          // the first took in a letter of the second (a run of three f whose
+          // bars touch, named ff, beside the i of fi). The two are cut again
+          // where the boundary of their units falls when that brings both
+          // nearer their widths; the halves go to the user.
+          if (auto recut = recut_pair(marks, signs, a, line_units, u, match, k)) {
+            rebuilt.push_back(std::move(recut->first));
+            result.names.push_back(line_units[u]);
+            bad_cut[k] = bad_cut[k + 1] = true;
+            ++k;
+            first_sign.push_back(result.names.size());
+            first_unit.push_back(u + 1);
+            if (is_card_ligature(line_units[u + 1])) ligature_steps.push_back(k), ligature_whole = true;
+            rebuilt.push_back(std::move(recut->second));
+            result.names.push_back(line_units[u + 1]);
+            reading.coupes += 1;
+            a += 2, u += 2;
+            break;
+          }
           // A sign far wider or narrower than its unit at the line's scale
           // (beyond two and a half times: a stroke of a quote named as the
           // whole quote) is named, but not vouched for.

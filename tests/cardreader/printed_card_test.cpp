@@ -625,7 +625,8 @@ CardScore expect_face_read_back(const char* path, double dpi, double angle, std:
 // check, as a hairline still too light is cut short unseen; turned, with
 // noise and specks, its hairlines resample into grey and its letters fall
 // apart too, if less, into more tall pieces than letters: read at the
-// lighter threshold as well); and a bold sans
+// lighter threshold as well; turned by 5°, its v and w touch by their top
+// serifs and are cut there, the v keeping its hairline); and a bold sans
 // scanned turned, with noise and specks, one of which sticks under the foot
 // of its 2, the line of figures holding no other flat foot but the 1's; and
 // a bold monospace at 150 dpi, whose N keeps a counter of two pixels where
@@ -641,7 +642,8 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
   const char* bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
   const char* mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-ExtraBold.ttf";
   for (const Face& face : {Face{inter, 300, 0, 100}, Face{inter, 150, 0, 100}, Face{display, 300, 0, 98}, Face{display, 150, 0, 98},
-                           Face{display, 300, -3, 98}, Face{bold, 300, -3, 100}, Face{mono, 150, 0, 98}}) {
+                           Face{display, 300, -3, 98}, Face{display, 300, 5, 98}, Face{display, 150, 3, 98},
+                           Face{bold, 300, -3, 100}, Face{mono, 150, 0, 98}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
     if (!font_present(face.path)) {
       std::cout << "skipped: " << face.path << " is not installed\n";
@@ -659,7 +661,11 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
 // to fi and ffi, not to the ligature after them; each ligature's f drops
 // as the line's f does. Its quotes, slanted, overlap their neighbours' boxes
 // and are read stroke by stroke, as an upright face's; a bold italic's
-// stroke of " beside the top of the slash is not taken for its accent. A
+// stroke of " beside the top of the slash is not taken for its accent. At
+// 150 dpi the sans italic's ff and the f of fi print as one run of three f
+// joined by their bars, which the matcher names ff beside the i alone named
+// fi: the two are cut again where ff and fi part. Turned by 3°, its “ takes
+// in a stroke of the ” after it, and the two are cut again alike. A
 // monospaced face's
 // letters fill cells of one width, the i and l
 // spread by their slabs (JetBrains Mono, DejaVu Sans Mono): they are read
@@ -667,21 +673,23 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
 TEST(PrintedCard, ItalicAndMonospacedLettersReadBackAsPrinted) {
   struct Face {
     const char* path;
-    double dpi;
+    double dpi, angle;
     std::size_t least_percent;
   };
   const char* sans_italic = kNotoSansItalic;
   const char* serif_italic = "/usr/share/fonts/truetype/noto/NotoSerif-BoldItalic.ttf";
   const char* mono_thin = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf";
   const char* mono_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-  for (const Face& face : {Face{sans_italic, 300, 100}, Face{serif_italic, 300, 100}, Face{mono_thin, 300, 100},
-                           Face{mono_thin, 150, 100}, Face{mono_sans, 300, 98}}) {
-    SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
+  for (const Face& face : {Face{sans_italic, 300, 0, 100}, Face{sans_italic, 150, 0, 100}, Face{sans_italic, 300, -3, 100},
+                           Face{serif_italic, 300, 0, 100}, Face{mono_thin, 300, 0, 100}, Face{mono_thin, 150, 0, 100},
+                           Face{mono_sans, 300, 0, 98}}) {
+    SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi, " +
+                 std::to_string(face.angle) + "\u00B0");
     if (!font_present(face.path)) {
       std::cout << "skipped: " << face.path << " is not installed\n";
       continue;
     }
-    const CardScore score = expect_face_read_back(face.path, face.dpi, 0, face.least_percent);
+    const CardScore score = expect_face_read_back(face.path, face.dpi, face.angle, face.least_percent);
     for (CardClass letters : {CardClass::Lowercase, CardClass::Capitals}) {
       const auto c = score.classes.find(letters);
       ASSERT_NE(c, score.classes.end()) << kCardClassNames[int(letters)];
