@@ -617,7 +617,8 @@ CardScore expect_face_read_back(const char* path, double dpi, double angle, std:
 // parentheses and brackets beside capitals and figures (Inter, whose card
 // sets each character in its own form; at 150 dpi the strokes of its quotes
 // stand so close that they are joined across the units, and are set apart
-// again); a display serif whose hairlines
+// again; turned by 3°, its – and — print as one bar whose edges step, cut
+// where their widths part); a display serif whose hairlines
 // print thinner than a pixel at 300 dpi and come out of the threshold as
 // chains of pixels touching at their corners (Noto Serif Display; at 150
 // dpi Otsu's threshold loses those hairlines altogether, and its letters
@@ -641,10 +642,12 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
   const char* mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-ExtraBold.ttf";
-  for (const Face& face : {Face{inter, 300, 0, 100}, Face{inter, 150, 0, 100}, Face{display, 300, 0, 98}, Face{display, 150, 0, 98},
-                           Face{display, 300, -3, 98}, Face{display, 300, 5, 98}, Face{display, 150, 3, 98},
-                           Face{bold, 300, -3, 100}, Face{mono, 150, 0, 98}}) {
-    SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
+  for (const Face& face : {Face{inter, 300, 0, 100}, Face{inter, 300, -3, 100}, Face{inter, 150, 0, 100},
+                           Face{display, 300, 0, 98}, Face{display, 150, 0, 98}, Face{display, 300, -3, 98},
+                           Face{display, 300, 5, 98}, Face{display, 150, 3, 98}, Face{bold, 300, -3, 100},
+                           Face{mono, 150, 0, 98}}) {
+    SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi, " +
+                 std::to_string(face.angle) + "\u00B0");
     if (!font_present(face.path)) {
       std::cout << "skipped: " << face.path << " is not installed\n";
       continue;

@@ -387,6 +387,18 @@ TEST(MarkSplit, ALeaningCutOutOfTheBoxByACornerIsNotTaken) {
     }
 }
 
+// A run of touching dashes, a flat bar whose top and bottom rows step where
+// the scan was turned: a column of half the bar's height is a step of its
+// edge, not a join, and the cut falls where the widths give.
+TEST(MarkSplit, ABarIsCutWhereTheWidthsGive) {
+  std::vector<std::string> rows(4, std::string(60, '#'));
+  for (std::uint32_t x : {12u, 13u, 31u, 32u}) rows[0][x] = rows[3][x] = '.';
+  const auto parts = split_mark(drawn(rows, 100, 50), 0.3);
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->first.x1, 118u);
+  EXPECT_EQ(parts->second.x0, 118u);
+}
+
 // Ink pixels gathered into one mark of their box.
 InkMark mark_of(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pixels) {
   std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
