@@ -121,15 +121,19 @@ std::vector<InkMark> quote_strokes(const InkMark& m, double small) {
         Row& r = rows[id - 1][y - pieces[id - 1].y0];
         r.left = std::min(r.left, x), r.right = std::max(r.right, x), r.sum += x, ++r.count;
       }
-  // Each piece a stroke: slender, and running one way from its top to its
-  // bottom (the middle of its ink on each row moves to one side only, the
-  // curl of a comma-like head aside), where a chevron turns back.
+  // Each piece a stroke: slender (its box taller than wide, or its ink on
+  // each row half its height across at most: an italic's wedge slants across
+  // a box about as wide as it is tall), and running one way from its top to
+  // its bottom (the middle of its ink on each row moves to one side only,
+  // the curl of a comma-like head aside), where a chevron turns back.
   for (std::uint32_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
-    if (4 * (p.y1 - p.y0) < 5 * (p.x1 - p.x0)) return {};
+    double across = 0;
     std::vector<double> middle;
     for (const Row& r : rows[i])
-      if (r.count > 0) middle.push_back(r.sum / r.count);
+      if (r.count > 0) middle.push_back(r.sum / r.count), across += double(r.right) - double(r.left) + 1;
+    if (4 * (p.y1 - p.y0) < 5 * (p.x1 - p.x0) && (middle.empty() || 2 * across > double(p.y1 - p.y0) * double(middle.size())))
+      return {};
     double travel = 0;
     for (std::size_t k = 1; k < middle.size(); ++k) travel += std::fabs(middle[k] - middle[k - 1]);
     if (middle.empty() || travel > std::fabs(middle.back() - middle.front()) + std::max(2.0, 0.15 * (p.y1 - p.y0)))

@@ -668,7 +668,9 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
 // 150 dpi the sans italic's ff and the f of fi print as one run of three f
 // joined by their bars, which the matcher names ff beside the i alone named
 // fi: the two are cut again where ff and fi part. Turned by 3°, its “ takes
-// in a stroke of the ” after it, and the two are cut again alike. A
+// in a stroke of the ” after it, and the two are cut again alike. At 200
+// dpi the wedges of its quotes slant across boxes about as wide as they are
+// tall, and are still set apart as strokes. A
 // monospaced face's
 // letters fill cells of one width, the i and l
 // spread by their slabs (JetBrains Mono, DejaVu Sans Mono): they are read
@@ -683,9 +685,9 @@ TEST(PrintedCard, ItalicAndMonospacedLettersReadBackAsPrinted) {
   const char* serif_italic = "/usr/share/fonts/truetype/noto/NotoSerif-BoldItalic.ttf";
   const char* mono_thin = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf";
   const char* mono_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-  for (const Face& face : {Face{sans_italic, 300, 0, 100}, Face{sans_italic, 150, 0, 100}, Face{sans_italic, 300, -3, 100},
-                           Face{serif_italic, 300, 0, 100}, Face{mono_thin, 300, 0, 100}, Face{mono_thin, 150, 0, 100},
-                           Face{mono_sans, 300, 0, 98}}) {
+  for (const Face& face : {Face{sans_italic, 300, 0, 100}, Face{sans_italic, 200, 0, 100}, Face{sans_italic, 150, 0, 100},
+                           Face{sans_italic, 300, -3, 100}, Face{serif_italic, 300, 0, 100}, Face{mono_thin, 300, 0, 100},
+                           Face{mono_thin, 150, 0, 100}, Face{mono_sans, 300, 0, 98}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi, " +
                  std::to_string(face.angle) + "\u00B0");
     if (!font_present(face.path)) {
