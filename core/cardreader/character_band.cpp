@@ -132,8 +132,8 @@ std::vector<InkMark> quote_strokes(const InkMark& m, double small) {
     std::vector<double> middle;
     for (const Row& r : rows[i])
       if (r.count > 0) middle.push_back(r.sum / r.count), across += double(r.right) - double(r.left) + 1;
-    if (4 * (p.y1 - p.y0) < 5 * (p.x1 - p.x0) && (middle.empty() || 2 * across > double(p.y1 - p.y0) * double(middle.size())))
-      return {};
+    const bool thin = !middle.empty() && 2 * across <= double(p.y1 - p.y0) * double(middle.size());
+    if (4 * (p.y1 - p.y0) < 5 * (p.x1 - p.x0) && !thin) return {};
     double travel = 0;
     for (std::size_t k = 1; k < middle.size(); ++k) travel += std::fabs(middle[k] - middle[k - 1]);
     if (middle.empty() || travel > std::fabs(middle.back() - middle.front()) + std::max(2.0, 0.15 * (p.y1 - p.y0)))

@@ -326,7 +326,8 @@ std::optional<std::pair<SpecimenSign, SpecimenSign>> recut_pair(std::vector<InkM
     return std::nullopt;
   const SpecimenSign &first = signs[a], &second = signs[a + 1];
   if (double(second.x0) > double(first.x1) + 1) return std::nullopt;
-  const double first_em = match_unit_width(match, line_units[u]), second_em = match_unit_width(match, line_units[u + 1]);
+  const double first_em = match_unit_width(match, line_units[u]);
+  const double second_em = match_unit_width(match, line_units[u + 1]);
   if (!(first_em > 0 && second_em > 0 && match.scale > 0)) return std::nullopt;
   auto misfit = [&](const SpecimenSign& sign, double em) {
     return std::log(std::max(double(sign.x1) - double(sign.x0), 1.0) / (em * match.scale));

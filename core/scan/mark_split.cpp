@@ -229,12 +229,14 @@ std::optional<std::pair<InkMark, InkMark>> cut_mark(const InkMark& mark, double 
   // the grain of the scan or the steps of a turned edge, not a join, and
   // the cut falls where the widths give.
   std::uint32_t fewest = h;
-  for (double c = std::ceil(lo); c <= hi; c += 1) {
+  const double first_column = std::ceil(lo);
+  for (double c = first_column; c <= hi; c += 1) {
     std::uint32_t column = 0;
     for (std::uint32_t k = 0; k < h; ++k) column += ink_at(c, k);
     fewest = std::min(fewest, column);
   }
-  if (fewest >= 1 && 2 * fewest >= h && 4 * h <= w) best_c = std::clamp(std::round(x), std::ceil(lo), hi), best_s = 0;
+  if (first_column <= hi && fewest >= 1 && 2 * fewest >= h && 4 * h <= w)
+    best_c = std::clamp(std::round(x), first_column, hi), best_s = 0;
   CutSides side(std::size_t(w) * h, 0);
   for (std::uint32_t k = 0; k < h; ++k)
     for (std::uint32_t j = 0; j < w; ++j) {

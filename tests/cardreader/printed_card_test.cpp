@@ -685,9 +685,10 @@ TEST(PrintedCard, ItalicAndMonospacedLettersReadBackAsPrinted) {
   const char* serif_italic = "/usr/share/fonts/truetype/noto/NotoSerif-BoldItalic.ttf";
   const char* mono_thin = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf";
   const char* mono_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-  for (const Face& face : {Face{sans_italic, 300, 0, 100}, Face{sans_italic, 200, 0, 100}, Face{sans_italic, 150, 0, 100},
-                           Face{sans_italic, 300, -3, 100}, Face{serif_italic, 300, 0, 100}, Face{mono_thin, 300, 0, 100},
-                           Face{mono_thin, 150, 0, 100}, Face{mono_sans, 300, 0, 98}}) {
+  for (const Face& face :
+       {Face{sans_italic, 300, 0, 100}, Face{sans_italic, 200, 0, 100}, Face{sans_italic, 150, 0, 100},
+        Face{sans_italic, 300, -3, 100}, Face{serif_italic, 300, 0, 100}, Face{mono_thin, 300, 0, 100},
+        Face{mono_thin, 150, 0, 100}, Face{mono_sans, 300, 0, 98}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi, " +
                  std::to_string(face.angle) + "\u00B0");
     if (!font_present(face.path)) {
