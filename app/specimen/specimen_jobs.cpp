@@ -137,8 +137,10 @@ struct GhostJob {
 };
 
 // The tracing of a naming job: it stops when the job is cancelled.
-NamingTracing naming_tracing(std::shared_ptr<const GreyScan> image, const VecParams& settings, TaskProgress& progress) {
-  return NamingTracing{std::move(image), settings, [&progress](std::uint64_t, std::uint64_t) { return !progress.cancelled(); }};
+NamingTracing naming_tracing(std::shared_ptr<const GreyScan> image, const VecParams& settings,
+                             TaskProgress& progress) {
+  return NamingTracing{std::move(image), settings,
+                       [&progress](std::uint64_t, std::uint64_t) { return !progress.cancelled(); }};
 }
 
 struct PreviewWork {

@@ -289,11 +289,16 @@ bool unbalanced_step(const MatchStep& step, double cost) {
   }
 }
 
+// The width in pixels of a unit at the line's scale.
+double unit_pixels(const LineMatch& match, const std::string& unit) {
+  return match_unit_width(match, unit) * match.scale;
+}
+
 // Whether a sign `width` pixels wide may be the unit at the line's scale: at
 // most twice or half its width (a cut through a blurred pair lands a little
 // off; a sliver cut off a whole letter is far narrower).
 bool width_fits(double width, const std::string& unit, const LineMatch& match) {
-  const double expected = match_unit_width(match, unit) * match.scale;
+  const double expected = unit_pixels(match, unit);
   return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) <= std::log(2.0);
 }
 
@@ -364,7 +369,7 @@ void mark_neighbours_of_narrow_cuts(PlacedLine& result, const LineMatch& match,
                                     const std::vector<std::size_t>& first_unit) {
   const std::size_t steps = match.steps.size();
   auto narrow = [&](std::size_t sign, std::size_t unit) {
-    const double expected = match_unit_width(match, line_units[unit]) * match.scale;
+    const double expected = unit_pixels(match, line_units[unit]);
     return expected > 0 && double(rebuilt[sign].x1) - double(rebuilt[sign].x0) < 0.77 * expected;
   };
   auto named = [&](std::size_t k) { return first_sign[k] < first_sign[k + 1]; };
@@ -558,7 +563,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // A sign far wider or narrower than its unit at the line's scale
           // (beyond two and a half times: a stroke of a quote named as the
           // whole quote) is named, but not vouched for.
-          const double expected = match_unit_width(match, line_units[u]) * match.scale;
+          const double expected = unit_pixels(match, line_units[u]);
           const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
           bad_cut[k] = expected > 0 && std::fabs(std::log(width / expected)) > std::log(2.5);
           if (expected > 0) width_ratio[k] = width / expected;

@@ -248,13 +248,14 @@ std::int64_t nearest_piece_ink(const InkPieces& found, const InkPiece& s, const 
   std::int64_t best = reach + 1;
   const std::int64_t y0 = std::max<std::int64_t>(s.y0, std::int64_t(c.y0) - reach);
   const std::int64_t y1 = std::min<std::int64_t>(s.y1, std::int64_t(c.y1) + reach);
+  const std::int64_t top = c.y0, bottom = c.y1, left = c.x0, right = c.x1;
   for (std::int64_t y = y0; y < y1 && y + 1 < std::int64_t(found.row_start.size()); ++y) {
-    const std::int64_t down = y < std::int64_t(c.y0) ? std::int64_t(c.y0) - 1 - y : y >= std::int64_t(c.y1) ? y - std::int64_t(c.y1) : 0;
+    const std::int64_t down = y < top ? top - 1 - y : y >= bottom ? y - bottom : 0;
     if (down >= best) continue;
     for (std::uint32_t r = found.row_start[std::size_t(y)]; r < found.row_start[std::size_t(y) + 1]; ++r) {
       const InkRun& run = found.runs[r];
       if (run.link == s.id)
-        best = std::min(best, std::max<std::int64_t>({std::int64_t(run.x0) - c.x1, std::int64_t(c.x0) - run.x1, down, 0}));
+        best = std::min(best, std::max<std::int64_t>({std::int64_t(run.x0) - right, left - std::int64_t(run.x1), down, 0}));
     }
   }
   return best;

@@ -192,38 +192,7 @@ std::optional<std::pair<InkMark, InkMark>> cut_mark(const InkMark& mark, double 
     const std::size_t i = std::size_t(row) * w + std::size_t(r);
     return i < mark.mask.size() && mark.mask[i] == 1;
   };
-  // The ink of each row left of each column, to weigh the two sides of a
-  // cut: a leaning cut that leaves the box by a corner crosses next to no
-  // ink, but cuts nothing apart.
-  std::vector<std::uint32_t> before(std::size_t(w + 1) * h, 0);
-  std::uint64_t total = 0;
-  for (std::uint32_t k = 0; k < h; ++k)
-    for (std::uint32_t j = 0; j < w; ++j) {
-      const std::size_t i = std::size_t(k) * w + j;
-      const std::uint32_t ink = i < mark.mask.size() && mark.mask[i] == 1;
-      before[std::size_t(k) * (w + 1) + j + 1] = before[std::size_t(k) * (w + 1) + j] + ink;
-      total += ink;
-    }
-  // The best cut that leaves each side a tenth of the ink at least, or the
-  // best of all when none does.
-  double best_score = std::numeric_limits<double>::infinity(), best_c = lo, best_s = 0;
-  double any_score = best_score, any_c = lo, any_s = 0;
-  bool any = false, shared = false;
-  for (double s : {0.0, 0.1, 0.17, 0.24, 0.31, -0.1})
-    for (double c = lo; c <= hi; c += 1) {
-      std::uint32_t crossed = 0;
-      std::uint64_t left = 0;
-      for (std::uint32_t k = 0; k < h; ++k) {
-        const double t = c + s * double(h - 1 - k);
-        crossed += ink_at(t, k);
-        left += before[std::size_t(k) * (w + 1) + std::size_t(std::clamp(std::ceil(t), 0.0, double(w)))];
-      }
-      const double score = double(crossed) + 1.2 * std::abs(c - x) / reach;
-      if (!any || score < any_score) any = true, any_score = score, any_c = c, any_s = s;
-      if (10 * left >= total && 10 * (total - left) >= total && (!shared || score < best_score))
-        shared = true, best_score = score, best_c = c, best_s = s;
-    }
-  if (!shared) best_score = any_score, best_c = any_c, best_s = any_s;
+  double best_c = lo, best_s = 0;
   // A flat bar, every column of the window inked over half its height at
   // least (a run of touching dashes): a pixel more or less in a column is
   // the grain of the scan or the steps of a turned edge, not a join, and
@@ -235,8 +204,41 @@ std::optional<std::pair<InkMark, InkMark>> cut_mark(const InkMark& mark, double 
     for (std::uint32_t k = 0; k < h; ++k) column += ink_at(c, k);
     fewest = std::min(fewest, column);
   }
-  if (first_column <= hi && fewest >= 1 && 2 * fewest >= h && 4 * h <= w)
-    best_c = std::clamp(std::round(x), first_column, hi), best_s = 0;
+  if (first_column <= hi && fewest >= 1 && 2 * fewest >= h && 4 * h <= w) {
+    best_c = std::clamp(std::round(x), first_column, hi);
+  } else {
+    // The ink of each row left of each column, to weigh the two sides of a
+    // cut: a leaning cut that leaves the box by a corner crosses next to no
+    // ink, but cuts nothing apart.
+    std::vector<std::uint32_t> before(std::size_t(w + 1) * h, 0);
+    std::uint64_t total = 0;
+    for (std::uint32_t k = 0; k < h; ++k)
+      for (std::uint32_t j = 0; j < w; ++j) {
+        const std::size_t i = std::size_t(k) * w + j;
+        const std::uint32_t ink = i < mark.mask.size() && mark.mask[i] == 1;
+        before[std::size_t(k) * (w + 1) + j + 1] = before[std::size_t(k) * (w + 1) + j] + ink;
+        total += ink;
+      }
+    // The best cut that leaves each side a tenth of the ink at least, or the
+    // best of all when none does.
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    double best_score = kNone, any_score = kNone, any_c = lo, any_s = 0;
+    for (double s : {0.0, 0.1, 0.17, 0.24, 0.31, -0.1})
+      for (double c = lo; c <= hi; c += 1) {
+        std::uint32_t crossed = 0;
+        std::uint64_t left = 0;
+        for (std::uint32_t k = 0; k < h; ++k) {
+          const double t = c + s * double(h - 1 - k);
+          crossed += ink_at(t, k);
+          left += before[std::size_t(k) * (w + 1) + std::size_t(std::clamp(std::ceil(t), 0.0, double(w)))];
+        }
+        const double score = double(crossed) + 1.2 * std::abs(c - x) / reach;
+        if (score < any_score) any_score = score, any_c = c, any_s = s;
+        if (10 * left >= total && 10 * (total - left) >= total && score < best_score)
+          best_score = score, best_c = c, best_s = s;
+      }
+    if (best_score == kNone) best_c = any_c, best_s = any_s;
+  }
   CutSides side(std::size_t(w) * h, 0);
   for (std::uint32_t k = 0; k < h; ++k)
     for (std::uint32_t j = 0; j < w; ++j) {
