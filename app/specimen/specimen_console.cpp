@@ -1,5 +1,6 @@
 #include "app/specimen/specimen_console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -122,7 +123,8 @@ void specimen_console(AppState& s, const std::vector<std::string>& w) { specimen
 
 void specimen_console(AppState& s, const std::vector<std::string>& w, std::ostream& err) {
   static const char* kWords[] = {"small",     "apply",    "recognize", "batch", "select", "output", "metrics",
-                                 "report",    "textfile", "threshold", "rect",  "text",   "band",   "dump"};
+                                 "report",    "textfile", "threshold", "rect",  "text",   "band",   "dump",
+                                 "ink"};
   const std::string word = w.empty() ? std::string() : w[0];
   bool known = false;
   for (const char* k : kWords) known = known || word == k;
@@ -153,6 +155,9 @@ void specimen_console(AppState& s, const std::vector<std::string>& w, std::ostre
     else rebuild_signs(sp);
   } else if (word == "output") {
     sp.specimen_output = arg == "font" ? OutputMode::NewFont : arg == "glyphs" ? OutputMode::Glyphs : OutputMode::Ghosts;
+  } else if (word == "ink") {
+    // The vectorisation's Ink setting, held to its slider's range.
+    if (auto v = specimen_number(arg)) sp.vector_settings.ink = std::clamp(*v, -4.0, 4.0);
   } else if (word == "metrics") {
     sp.apply_metrics = arg != "off";
   } else if (word == "report") {

@@ -370,7 +370,8 @@ TEST_F(SpecimenWords, TheJudgementFollowsTheVectorSettings) {
   SpecimenState& sp = s().specimen;
   const std::vector<std::string> before = current_judgement(sp).to_check;
   const std::vector<std::string> names = names_of_reading(naming_lines(sp.signs, *current_naming(sp)));
-  sp.vector_settings.ink = -4;
+  specimen_console(s(), {"ink", "-9"}, err);
+  ASSERT_EQ(sp.vector_settings.ink, -4.0);
   EXPECT_TRUE(naming_is_current(sp));
   EXPECT_FALSE(judgement_is_current(sp));
   const SpecimenJudgement thinned = current_judgement(sp);
