@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "core/cardreader/card_text.h"
 #include "core/scan/closed_counters.h"
@@ -165,6 +166,46 @@ std::vector<InkMark> quote_strokes(const InkMark& m, double small) {
     out.push_back(std::move(part));
   }
   return out;
+}
+
+// How many marks of the lighter reading join pieces of Otsu's as the parts of
+// one letter do: pieces over 0.3 of the characters' height, side by side
+// with a gap of a tenth of that height or more (the two sides of an o over
+// its counter), standing over one another (a stem and the arch above it), or
+// joined into a mark under 0.8 of the height wide, one letter's width.
+// Letters run together by blur abut within a tenth of the height into a mark
+// two letters wide, and are not counted.
+std::size_t joins_across_hairlines(const std::vector<InkMark>& otsu, const std::vector<InkMark>& lighter,
+                                   double height) {
+  const auto first_ink = [](const InkMark& m) -> std::optional<std::pair<std::uint32_t, std::uint32_t>> {
+    for (std::uint32_t r = 0; r < m.height(); ++r)
+      for (std::uint32_t c = 0; c < m.width(); ++c)
+        if (m.mask[std::size_t(r) * m.width() + c]) return std::pair{m.x0 + c, m.y0 + r};
+    return std::nullopt;
+  };
+  std::size_t joins = 0;
+  for (const InkMark& whole : lighter) {
+    if (whole.height() < 0.3 * height) continue;
+    std::vector<const InkMark*> pieces;
+    for (const InkMark& p : otsu) {
+      if (p.height() < 0.3 * height || p.x0 < whole.x0 || p.x1 > whole.x1 || p.y0 < whole.y0 || p.y1 > whole.y1)
+        continue;
+      // The lighter threshold holds all of Otsu's ink: a piece lies wholly in
+      // the mark that holds one of its pixels.
+      if (const auto at = first_ink(p); at && mask_at(whole, at->first - whole.x0, at->second - whole.y0))
+        pieces.push_back(&p);
+    }
+    if (pieces.size() < 2) continue;
+    std::sort(pieces.begin(), pieces.end(), [](const InkMark* a, const InkMark* b) { return a->x0 < b->x0; });
+    double widest_gap = -std::numeric_limits<double>::infinity();
+    std::uint32_t right = pieces[0]->x1;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+      widest_gap = std::max(widest_gap, double(pieces[i]->x0) - double(right));
+      right = std::max(right, pieces[i]->x1);
+    }
+    if (widest_gap < 0 || widest_gap >= 0.1 * height || whole.width() < 0.8 * height) ++joins;
+  }
+  return joins;
 }
 
 struct LineStats {
@@ -416,8 +457,14 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
       auto tall = [&](const std::vector<InkMark>& ms) {
         return std::size_t(std::count_if(ms.begin(), ms.end(), [&](const InkMark& m) { return m.height() > 0.6 * band.char_height; }));
       };
-      const bool in_pieces = 20 * held.size() < 17 * band.marks.size() ||
-                             (10 * held.size() < 9 * band.marks.size() && 20 * tall(held) <= 19 * tall(band.marks));
+      // Both a face of hairlines and a blurred face (a phone photo, a turned
+      // 150 dpi scan) lose marks at the lighter cut; the hairline face's
+      // letters come whole by joining their pieces, one join for eight of
+      // Otsu's tall marks or more, where the blurred face's letters only run
+      // into their neighbours.
+      const bool in_pieces = (20 * held.size() < 17 * band.marks.size() ||
+                              (10 * held.size() < 9 * band.marks.size() && 20 * tall(held) <= 19 * tall(band.marks))) &&
+                             8 * joins_across_hairlines(band.marks, held, band.char_height) >= tall(band.marks);
       if (in_pieces) {
         band.threshold = lighter;
         band.marks = std::move(held);

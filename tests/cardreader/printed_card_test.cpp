@@ -499,7 +499,10 @@ TEST(PrintedCard, APhotoWithoutEdgesOrFrameIsNeverCompleteOverAWrongGlyph) {
 // The cards of a sans, a serif and a formal script (capitals only) printed
 // at 300 dpi and photographed as a phone would take them: on a table, a few
 // per cent of perspective, light falling off by a third from one corner, a
-// 0.7° turn, noise, JPEG at quality 60. Read back, at least 95 % of the
+// 0.7° turn, noise, JPEG at quality 60; the serifs at 150 dpi too, where the
+// blur fills the narrow gaps between letters with grey, so that the lighter
+// threshold a face of hairlines needs would run them into one another. Read
+// back, at least 95 % of the
 // letters, figures and signs of each face, the script's capitals whose
 // swashes run into their neighbours included, come back as the font printed
 // them. Whatever is wrong is flagged, so the read is never "complet" over it.
@@ -508,18 +511,21 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
     const char* path;
     const char* missing;
     bool script;
+    double dpi;
   };
-  const Face faces[] = {{kDejaVuSans, "DejaVu Sans (fonts-dejavu-core)", false},
-                        {kDejaVuSerif, "DejaVu Serif (fonts-dejavu-extra)", false},
-                        {kRsfsScript, "the rsfs script (fonts-lyx)", true}};
+  const Face faces[] = {{kDejaVuSans, "DejaVu Sans (fonts-dejavu-core)", false, 300},
+                        {kDejaVuSerif, "DejaVu Serif (fonts-dejavu-extra)", false, 300},
+                        {kRsfsScript, "the rsfs script (fonts-lyx)", true, 300},
+                        {kDejaVuSerif, "DejaVu Serif (fonts-dejavu-extra)", false, 150},
+                        {kNotoSerif, "Noto Serif (fonts-noto-core)", false, 150}};
   const char* groups[] = {"letters", "figures", "signs"};
   for (const Face& face : faces) {
-    SCOPED_TRACE(face.path);
+    SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi");
     if (!font_present(face.path)) {
       std::cout << "skipped: " << face.missing << " is not installed\n";
       continue;
     }
-    const auto card = print_card_front(face.path, 300);
+    const auto card = print_card_front(face.path, face.dpi);
     ASSERT_TRUE(card);
     auto read = [&](const std::vector<std::uint8_t>& file) {
       auto reading = read_specimen_card(file, card->transcription, CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
@@ -675,6 +681,9 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
 // letters fill cells of one width, the i and l
 // spread by their slabs (JetBrains Mono, DejaVu Sans Mono): they are read
 // one to a cell, not as pairs of a proportional table's i and j or H and I.
+// The bold serif italic at 150 dpi turned by 3° resamples into grey between
+// its close letters: they run together at a hairline face's lighter
+// threshold, and are read at Otsu's.
 TEST(PrintedCard, ItalicAndMonospacedLettersReadBackAsPrinted) {
   struct Face {
     const char* path;
@@ -688,7 +697,7 @@ TEST(PrintedCard, ItalicAndMonospacedLettersReadBackAsPrinted) {
   for (const Face& face :
        {Face{sans_italic, 300, 0, 100}, Face{sans_italic, 200, 0, 100}, Face{sans_italic, 150, 0, 100},
         Face{sans_italic, 300, -3, 100}, Face{serif_italic, 300, 0, 100}, Face{mono_thin, 300, 0, 100},
-        Face{mono_thin, 150, 0, 100}, Face{mono_sans, 300, 0, 98}}) {
+        Face{mono_thin, 150, 0, 100}, Face{mono_sans, 300, 0, 98}, Face{serif_italic, 150, 3, 100}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi, " +
                  std::to_string(face.angle) + "\u00B0");
     if (!font_present(face.path)) {
