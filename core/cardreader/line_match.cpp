@@ -152,6 +152,9 @@ struct UnitClasses {
   std::vector<HeightClass> heights;
   std::vector<Placement> placement;
   std::vector<bool> starts_with_f;  // of several letters, the first an f
+  // A capital that stands on the baseline in every roman face: A to Z but
+  // J and Q, whose tails may hang below it.
+  std::vector<bool> capital_on_baseline;
 };
 
 struct MatchContext {
@@ -161,6 +164,10 @@ struct MatchContext {
   bool mostly_lower = false;
   // The line's f, read alone, drops below the baseline.
   bool f_drops = false;
+  // The line has one or two signs that drop below its baseline: of a line
+  // of roman capitals, its J and Q. A script's capitals hang their swashes
+  // below it by the handful, and tell nothing so.
+  bool few_drops = false;
 
   bool is_short(std::size_t i) const { return height_of(m, i) < short_height; }
 
@@ -235,7 +242,7 @@ struct MatchContext {
   // with the units' ascenders and descenders (for mostly lower-case text).
   double shape(std::size_t a, std::size_t b, std::size_t c, std::size_t e) const {
     double cost = stray_dot(a, b, c, e);
-    if (!mostly_lower) return cost;
+    if (!mostly_lower) return cost + capital_drop(a, b, c, e);
     bool tops_known = true, bottoms_known = true, unit_rises = false, unit_drops = false;
     for (std::size_t s = c; s < e; ++s) {
       tops_known = tops_known && u.heights[s].first != 2;
@@ -251,6 +258,19 @@ struct MatchContext {
     if (tops_known && (!sign_rises) != (!unit_rises)) cost += 0.6;
     if (bottoms_known && (!sign_drops) != (!unit_drops)) cost += 0.6;
     return cost;
+  }
+
+  // Capitals that stand on the baseline named on a sign that drops below
+  // it, where the line has only the drops of its J and Q: the names have
+  // shifted by a sign (a capital broken in two taken for two, each name
+  // after it one sign early, K on the J).
+  double capital_drop(std::size_t a, std::size_t b, std::size_t c, std::size_t e) const {
+    if (!few_drops) return 0;
+    for (std::size_t s = c; s < e; ++s)
+      if (!u.capital_on_baseline[s]) return 0;
+    for (std::size_t w = a; w < b; ++w)
+      if (m.extremes[w].second) return 0.6;
+    return 0;
   }
 
   // Letters typed as one unit and printed as signs of their own, one to k
@@ -402,6 +422,8 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
     u.lower.push_back(unit_is_lowercase(chars.back()));
     u.placement.push_back(unit_placement(chars.back()));
     u.starts_with_f.push_back(chars.back().size() > 1 && chars.back().front() == U'f');
+    u.capital_on_baseline.push_back(chars.back().size() == 1 && chars.back()[0] >= U'A' && chars.back()[0] <= U'Z' &&
+                                    chars.back()[0] != U'J' && chars.back()[0] != U'Q');
   }
   u.alnum = has_letter_or_digit(units);
   u.heights = letter_height_classes(units);
@@ -435,6 +457,8 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
   std::size_t lower_units = 0;
   for (bool l : u.lower) lower_units += l;
   ctx.mostly_lower = 2 * lower_units > t_count;
+  const auto drops = std::size_t(std::count_if(m.extremes.begin(), m.extremes.end(), [](const auto& x) { return x.second; }));
+  ctx.few_drops = !result.joined && drops >= 1 && drops <= 2;
   std::vector<double> ratios;
   for (std::size_t i = 0; i < std::min(n, t_count); ++i) ratios.push_back(m.widths[i] / u.width[i]);
   double d = upper_median(ratios);

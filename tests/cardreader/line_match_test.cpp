@@ -191,6 +191,32 @@ TEST(LineMatcher, ACapitalIWithSerifsOrInTwoPiecesKeepsTheNamesAfterIt) {
   EXPECT_EQ(match_steps_text(match_sign_line(measures_of(fraktur), capitals).steps), match_steps_text(want));
 }
 
+// The capitals of a display serif at 150 dpi, turned by 1.5°: H has lost its
+// hairline bar and stands as two stems, V and W touch by their serifs, Y
+// has lost the hairline of its left arm. Read stem by stem, H I J would take
+// the two stems and the I, and every name after them would come one sign
+// early, K on the J: that J and Q alone drop below the line tells, and H is
+// read on its two stems.
+TEST(LineMatcher, ACapitalBrokenInTwoKeepsTheNamesAfterItWhereJAndQDrop) {
+  const double xs[][2] = {{59, 33},  {94, 26},  {125, 26}, {154, 30}, {188, 26}, {217, 25}, {245, 31},
+                          {278, 14}, {299, 14}, {316, 14}, {331, 16}, {350, 32}, {383, 26}, {412, 41},
+                          {456, 33}, {492, 31}, {527, 26}, {555, 31}, {590, 30}, {621, 22}, {645, 28},
+                          {674, 32}, {707, 79}, {788, 30}, {819, 22}, {838, 10}, {850, 24}};
+  std::vector<Box> boxes;
+  for (const auto& [x, w] : xs) boxes.push_back({x, 367, x + w, 403});
+  LineMeasures m = measures_of(boxes);
+  for (std::size_t dropping : {10, 17}) m.v_extents[dropping].second = 414, m.extremes[dropping].second = true;
+  std::vector<std::string> capitals;
+  for (char c = 'A'; c <= 'Z'; ++c) capitals.emplace_back(1, c);
+  Steps want(7, kOne);
+  want.push_back(broken(2));
+  want.insert(want.end(), 13, kOne);
+  want.push_back(kFused);
+  const Steps got = match_sign_line(m, capitals).steps;
+  ASSERT_GE(got.size(), want.size());
+  EXPECT_EQ(match_steps_text(Steps(got.begin(), got.begin() + std::ptrdiff_t(want.size()))), match_steps_text(want));
+}
+
 // Lower-case lines at 300 dpi, their signs as measured (left, width, top,
 // bottom; a sign rises over the x-height when its top is above 625, and
 // drops when its bottom is under 705), read as a to z, then ff, fi, fl, ffi,

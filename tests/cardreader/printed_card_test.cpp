@@ -633,7 +633,8 @@ CardScore expect_face_read_back(const char* path, double dpi, double angle, std:
 // noise and specks, its hairlines resample into grey and its letters fall
 // apart too, if less, into more tall pieces than letters: read at the
 // lighter threshold as well; turned by 5°, its v and w touch by their top
-// serifs and are cut there, the v keeping its hairline); and a bold sans
+// serifs and are cut there, the v keeping its hairline; turned by −1.5°, its
+// H loses its bar and stands as two stems, read as one H); and a bold sans
 // scanned turned, with noise and specks, one of which sticks under the foot
 // of its 2, the line of figures holding no other flat foot but the 1's; and
 // a bold monospace at 150 dpi, whose N keeps a counter of two pixels where
@@ -650,7 +651,7 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
   const char* mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-ExtraBold.ttf";
   for (const Face& face : {Face{inter, 300, 0, 100}, Face{inter, 300, -3, 100}, Face{inter, 150, 0, 100},
                            Face{display, 300, 0, 98}, Face{display, 150, 0, 98}, Face{display, 300, -3, 98},
-                           Face{display, 300, 5, 98}, Face{display, 150, 3, 98}, Face{bold, 300, -3, 100},
+                           Face{display, 300, 5, 98}, Face{display, 150, 3, 98}, Face{display, 150, -1.5, 98}, Face{bold, 300, -3, 100},
                            Face{mono, 150, 0, 98}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi, " +
                  std::to_string(face.angle) + "\u00B0");
