@@ -59,6 +59,7 @@ std::string unit_glyph(const std::string& unit) { return sign_name_for_text(unit
 struct UsualTopology {
   std::size_t pieces = 1;
   bool no_holes = false;
+  std::optional<std::size_t> holes;  // the holes where every font has as many (the one counter of #)
 };
 
 std::optional<UsualTopology> usual_topology(char32_t c) {
@@ -67,10 +68,13 @@ std::optional<UsualTopology> usual_topology(char32_t c) {
   switch (c) {
     case U'\'': case U'\u2018': case U'\u2019': case U'\u201A': case U',': case U'.': case U'-': case U'\u2013':
     case U'\u2014': case U'(': case U')': case U'[': case U']': case U'{': case U'}': case U'/': case U'\\':
-    case U'|': case U'_': case U'+': case U'<': case U'>':
+    case U'|': case U'_': case U'+': case U'<': case U'>': case U'\u2039': case U'\u203A': case U'\u00B7':
+    case U'\u2020': case U'\u2021':
       return UsualTopology{1, true};
+    case U'#': return UsualTopology{1, false, 1};
+    case U'@': return UsualTopology{1, false};
     case U'"': case U'\u201C': case U'\u201D': case U'\u201E': case U':': case U';': case U'!': case U'?':
-    case U'\u00A1': case U'\u00BF': case U'=':
+    case U'\u00A1': case U'\u00BF': case U'=': case U'\u00AB': case U'\u00BB':
       return UsualTopology{2, true};
     default:
       return std::nullopt;
@@ -135,7 +139,8 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   };
   list(specimen_names_to_check(reading));
   // A sign whose ink is in more or fewer pieces than its character has, or
-  // holds a hole where the character has none: a speck stuck to it, a
+  // holds a hole where the character has none (or more or fewer than the
+  // one counter of a #): a speck stuck to it, a
   // stroke broken, or a piece taken from a neighbour or given to one (in a
   // run of quotes, the comma one gained is the one beside it lost), so the
   // names on either side of it are listed too.
@@ -148,8 +153,16 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
       // ink (a sign known by its box alone) tells nothing.
       const MaskTopology ink = sign_topology(reading.marks, line.signs[n.sign]);
       const std::size_t pieces = ink.pieces - ink.specks;
-      if (pieces == 0 || (pieces == usual->pieces && !(usual->no_holes && ink.holes > 0))) continue;
+      if (pieces == 0 || (pieces == usual->pieces && !(usual->no_holes && ink.holes > 0) &&
+                          !(usual->holes && ink.holes != *usual->holes)))
+        continue;
       for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) list_one(line.named[m].glyph);
+      // An i or j without its dot: the dots of the line were too small for
+      // the scan, and so may be those of its ligatures (fi, ffi), whose
+      // pieces vary from font to font and tell nothing of their own.
+      if ((n.ch == U'i' || n.ch == U'j') && pieces < usual->pieces)
+        for (const SignName& other : line.named)
+          if (!other.single && other.text.find_first_of("ij") != std::string::npos) list_one(other.glyph);
     }
   // A line flagged as a whole (dear, or with units that found no sign) may
   // have any of its names on the wrong sign.

@@ -201,7 +201,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
     // in a single mark (as the reader gathers a dot with its stem).
     struct Blob {
       std::uint32_t side;
-      bool hole = false;  // a pixel of paper in its middle
+      std::uint32_t holes = 0;  // pixels of paper along its middle row, one or two
     };
     const auto line_of = [](SpecimenReading& reading, const std::vector<std::pair<const char*, std::vector<Blob>>>& signs,
                             bool one_mark = false) {
@@ -216,7 +216,8 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
           InkMark m;
           m.x0 = x, m.y0 = 0, m.x1 = x + blob.side, m.y1 = blob.side;
           std::vector<std::uint8_t> mask(std::size_t(blob.side) * blob.side, 1);
-          if (blob.hole) mask[std::size_t(blob.side / 2) * blob.side + blob.side / 2] = 0;
+          for (std::uint32_t h = 1; h <= blob.holes; ++h)
+            mask[std::size_t(blob.side / 2) * blob.side + h * blob.side / (blob.holes + 1)] = 0;
           m.mask = MaskBytes(std::move(mask));
           own.push_back(std::move(m));
           x += blob.side + 10;
@@ -243,7 +244,8 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
       }
       reading.lines.push_back(std::move(line));
     };
-    const std::vector<std::string> quotes{"quotedblleft", "quotedblright", "quoteleft", "quoteright", "g", "comma"};
+    const std::vector<std::string> quotes{"quotedblleft", "quotedblright", "quoteleft", "quoteright", "g",
+                                          "comma", "numbersign", "at", "percent", "f_l", "f_f_i"};
     const VectorisedCard with_quotes = card_named(with(with(letters('A'), letters('a')), quotes));
     const Blob comma{6}, speck{1}, grain{4};
     struct Line {
@@ -264,7 +266,14 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
         {"a speck of a pixel stuck to a letter is dropped by the tracing", {{"g", {{30}, speck}}}, false, {}},
         {"a grain of four by four stuck to a letter lists it and its neighbours",
          {{"\u2019", {comma}}, {"g", {{30}, grain}}, {",", {comma}}}, false, {"quoteright", "g", "comma"}},
-        {"a comma holding a hole", {{"g", {{30}}}, {",", {{6, true}}}}, false, {"g", "comma"}},
+        {"a comma holding a hole", {{"g", {{30}}}, {",", {{6, 1}}}}, false, {"g", "comma"}},
+        {"a number sign with its one counter lists none", {{"#", {{30, 1}}}}, false, {}},
+        // The ring of the % beside it run into it.
+        {"a number sign with a second counter lists it and its neighbours",
+         {{"@", {{30, 1}}}, {"#", {{30, 2}}}, {"%", {{30}}}}, false, {"at", "numbersign", "percent"}},
+        // Its dot was too small for the scan, and so may be the ligature's.
+        {"an i without its dot lists the ligatures of its line with an i",
+         {{"i", {{30}}}, {"g", {{30}}}, {"fl", {{30}}}, {"ffi", {{30}, {6}}}}, false, {"i", "g", "f_f_i"}},
     };
     for (const Line& line : lines) {
       Case c{line.what, clean, with_quotes, line.to_check};
