@@ -381,11 +381,21 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   // So is a quarter scale on which no two lines of 15 signs match: the
   // tight capitals of a specimen page can run together there, leaving only
   // its one-line title with 15 signs; half scale is kept when it does better.
+  // So is a quarter scale whose lines matched at a height under half that
+  // of another line of 15 signs: the descenders of a tall face's lower case
+  // run into its capitals there, the two alphabets make one line twice
+  // their height, and the lines left to match are the card's small print.
+  // Half scale is kept when it matches lines taller than those.
   std::uint32_t factor = 4;
   ReducedLines found = reduced_lines(reduced_scan(scan, factor), factor);
-  if (found.kept.empty() || found.u == 0 || !found.matched) {
+  const bool run_together =
+      found.matched && std::any_of(found.stats.begin(), found.stats.end(),
+                                   [&](const LineStats& st) { return st.signs >= 15 && st.median > 2 * found.u; });
+  if (found.kept.empty() || found.u == 0 || !found.matched || run_together) {
     ReducedLines half = reduced_lines(reduced_scan(scan, 2), 2);
-    if (found.kept.empty() || found.u == 0 || (half.matched && !half.kept.empty())) {
+    const bool taller = half.matched && !half.kept.empty() && 2 * half.u > 4 * found.u;
+    if (found.kept.empty() || found.u == 0 || (!run_together && half.matched && !half.kept.empty()) ||
+        (run_together && taller)) {
       factor = 2;
       found = std::move(half);
     }
@@ -435,16 +445,12 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   // prints them lighter than the threshold between its stems and the paper,
   // and its letters fall apart into their stems. Read again at a threshold
   // over halfway from that one to the paper, the hairlines hold: where that
-  // leaves fewer marks by three twentieths or more, the letters were in
-  // pieces, and the lighter threshold is kept (the counters it closes are
-  // opened from the grey below). A face without hairlines loses a few marks
-  // there, those of neighbours that touch (a twentieth at most on the cards
-  // tried), and keeps its threshold; so does a hairline face at 300 dpi,
-  // which loses about a tenth and reads well at Otsu's, unless its tall
-  // marks go down by a twentieth too: turned and resampled, its letters had
-  // fallen apart into their stems. Where serifs blurred together run letters
-  // into one another at the lighter cut, the tall marks stay as many or
-  // grow, and Otsu's threshold holds.
+  // leaves fewer marks by a tenth or more, and its marks join Otsu's pieces
+  // into letters often enough, the letters were in pieces, and the lighter
+  // threshold is kept (the counters it closes are opened from the grey
+  // below). A face without hairlines loses a few marks there, those of
+  // neighbours that touch, and keeps its threshold; so does a hairline face
+  // at 300 dpi, which loses fewer than a tenth and reads well at Otsu's.
   if (!strip.light_ink && !band.marks.empty()) {
     std::vector<std::uint8_t> sample;
     for (std::size_t i = 0; i < strip.pixels.size(); i += 7) sample.push_back(strip.pixels[i]);
@@ -462,8 +468,7 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
       // letters come whole by joining their pieces, one join for eight of
       // Otsu's tall marks or more, where the blurred face's letters only run
       // into their neighbours.
-      const bool in_pieces = (20 * held.size() < 17 * band.marks.size() ||
-                              (10 * held.size() < 9 * band.marks.size() && 20 * tall(held) <= 19 * tall(band.marks))) &&
+      const bool in_pieces = 10 * held.size() < 9 * band.marks.size() &&
                              8 * joins_across_hairlines(band.marks, held, band.char_height) >= tall(band.marks);
       if (in_pieces) {
         band.threshold = lighter;

@@ -457,7 +457,8 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
   std::size_t lower_units = 0;
   for (bool l : u.lower) lower_units += l;
   ctx.mostly_lower = 2 * lower_units > t_count;
-  const auto drops = std::size_t(std::count_if(m.extremes.begin(), m.extremes.end(), [](const auto& x) { return x.second; }));
+  const auto drops =
+      std::size_t(std::count_if(m.extremes.begin(), m.extremes.end(), [](const auto& x) { return x.second; }));
   ctx.few_drops = !result.joined && drops >= 1 && drops <= 2;
   std::vector<double> ratios;
   for (std::size_t i = 0; i < std::min(n, t_count); ++i) ratios.push_back(m.widths[i] / u.width[i]);
