@@ -556,14 +556,16 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         // Three units in one sign: a run of touching dashes, or capitals whose
         // serifs meet at a low resolution; wider than any two of them. Four or
         // five capitals may touch so too (serif T U V W X at 10–12 pt and
-        // 150 dpi), as wide as all but the narrowest of them, and on a joined
-        // script line four letters may run into one another by their
-        // swashes, about as wide as any three of them.
+        // 150 dpi), and four lower-case letters (v w x y of a condensed bold
+        // serif, even at 300 dpi), as wide as all but the narrowest of them;
+        // on a joined script line four letters may run into one another by
+        // their swashes, about as wide as any three of them.
         for (std::size_t k = 3; k <= (result.joined ? 4u : 5u); ++k) {
           if (w >= n || s + k > t_count) break;
-          if (k >= 4 && !result.joined && !std::all_of(u.capitals.begin() + std::ptrdiff_t(s),
-                                                       u.capitals.begin() + std::ptrdiff_t(s + k), [](bool c) { return c; }))
-            break;
+          const auto all_of = [&](const std::vector<bool>& cls) {
+            return std::all_of(cls.begin() + std::ptrdiff_t(s), cls.begin() + std::ptrdiff_t(s + k), [](bool c) { return c; });
+          };
+          if (k >= 4 && !result.joined && !all_of(u.capitals) && (k > 4 || !all_of(u.lower))) break;
           double sum = 0, narrowest = inf;
           for (std::size_t i = s; i < s + k; ++i) sum += u.width[i], narrowest = std::min(narrowest, u.width[i]);
           // Swashes overlapping their neighbours, and serifs meeting, take

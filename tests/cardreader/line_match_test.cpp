@@ -219,7 +219,7 @@ TEST(LineMatcher, ACapitalBrokenInTwoKeepsTheNamesAfterItWhereJAndQDrop) {
 
 // Lower-case lines at 300 dpi, their signs as measured (left, width, top,
 // bottom; a sign rises over the x-height when its top is above 625, and
-// drops when its bottom is under 705), read as a to z, then ff, fi, fl, ffi,
+// drops when its bottom is under 705 unless told), read as a to z, then ff, fi, fl, ffi,
 // ffl and ß.
 // - A tight bold italic sans: half of its signs run into the next one
 //   (slanted neighbours, the f's and j), which is not a joined script; its
@@ -233,16 +233,22 @@ TEST(LineMatcher, ACapitalBrokenInTwoKeepsTheNamesAfterItWhereJAndQDrop) {
 //   ff and l). At widths alone, fl read on its f and ffi on the l, ff and i
 //   after it cost as much as the ligatures read on their own signs; the
 //   line's f shows that an f drops, and the l does not.
+// - A condensed bold serif, its descenders ending above 705: its v, w, x
+//   and y touch by their serifs, one sign of four letters; the u before it
+//   is read on its own sign, not left out for a sign of three.
 TEST(LineMatcher, ItalicLowerCaseLinesAreReadLetterByLetter) {
   struct Case {
     const char* what;
     std::vector<std::array<double, 4>> signs;
     Steps want;  // the first steps
+    double rises = 625, drops = 705;  // a sign rises over the x-height above, drops under the baseline below
   };
   Steps bold(21, kOne);
   bold.insert(bold.end(), {kFused, kFused, kOne, kOne, broken(2)});  // u, vw, xy, z, ff, fi
   Steps italic(27, kOne);                                            // a to z, ff
   italic.insert(italic.end(), {broken(2), broken(2), broken(2), broken(2), kOne});
+  Steps condensed(21, kOne);                                                   // a to u
+  condensed.insert(condensed.end(), {MatchStep{MatchCode::Fused, 4}, kOne});  // vwxy, z
   const std::vector<Case> cases = {
       {"tight bold italic",
        {
@@ -264,7 +270,17 @@ TEST(LineMatcher, ItalicLowerCaseLinesAreReadLetterByLetter) {
       {1341, 44, 640, 693}, {1400, 86, 618, 717}, {1463, 54, 618, 717}, {1508, 24, 621, 693}, {1519, 55, 618, 717},
       {1565, 24, 618, 693}, {1576, 86, 618, 717}, {1653, 23, 621, 693}, {1664, 85, 618, 717}, {1740, 24, 618, 693},
       {1750, 67, 618, 717}},
-       italic}};
+       italic},
+      {"condensed bold serif",
+       {{121, 45, 638, 684},  {169, 49, 619, 684},  {224, 39, 638, 684},  {270, 49, 619, 684},  {323, 42, 638, 684},
+        {371, 35, 619, 683},  {405, 48, 638, 702},  {457, 51, 619, 683},  {513, 24, 619, 683},  {533, 27, 619, 702},
+        {569, 52, 619, 683},  {622, 24, 619, 683},  {651, 76, 638, 683},  {731, 51, 638, 683},  {787, 45, 638, 684},
+        {837, 48, 638, 701},  {891, 49, 638, 701},  {944, 38, 638, 683},  {985, 36, 638, 684},  {1026, 33, 625, 684},
+        {1061, 51, 639, 684}, {1114, 202, 639, 702}, {1317, 38, 639, 683}, {1386, 65, 619, 683}, {1449, 51, 619, 683},
+        {1504, 51, 619, 683}, {1560, 80, 619, 683},  {1645, 53, 619, 684}},
+       condensed,
+       625,
+       695}};
   std::vector<std::string> units;
   for (char c = 'a'; c <= 'z'; ++c) units.emplace_back(1, c);
   for (const char* l : {"ff", "fi", "fl", "ffi", "ffl", "\u00DF"}) units.emplace_back(l);
@@ -272,7 +288,7 @@ TEST(LineMatcher, ItalicLowerCaseLinesAreReadLetterByLetter) {
     std::vector<Box> boxes;
     for (const auto& [x, w, y0, y1] : c.signs) boxes.push_back({x, y0, x + w, y1});
     LineMeasures m = measures_of(boxes);
-    for (std::size_t i = 0; i < boxes.size(); ++i) m.extremes[i] = {boxes[i].y0 < 625, boxes[i].y1 > 705};
+    for (std::size_t i = 0; i < boxes.size(); ++i) m.extremes[i] = {boxes[i].y0 < c.rises, boxes[i].y1 > c.drops};
     EXPECT_FALSE(joined_script_line(m.h_extents)) << c.what;
     const LineMatch match = match_sign_line(m, units);
     ASSERT_GE(match.steps.size(), c.want.size()) << c.what;
