@@ -273,7 +273,12 @@ std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const
       signs.push_back({{sequence[q]}, p.x0, p.x1, p.y0, p.y1});
     }
   }
-  std::stable_sort(signs.begin(), signs.end(), [](const SpecimenSign& a, const SpecimenSign& b) { return a.x0 < b.x0; });
+  // Of two signs that start at one column (the stroke of a quote beside the
+  // foot of an italic slash, found after it as its ink starts lower), the
+  // one that ends first is read first.
+  std::stable_sort(signs.begin(), signs.end(), [](const SpecimenSign& a, const SpecimenSign& b) {
+    return a.x0 != b.x0 ? a.x0 < b.x0 : a.x1 < b.x1;
+  });
   return signs;
 }
 

@@ -138,8 +138,19 @@ TEST(SignGrouping, DotsAccentsStopsAndCounters) {
   EXPECT_EQ(signs[1].y0, 2u);
   EXPECT_EQ(signs[2].marks, (std::vector<std::uint64_t>{4}));
   EXPECT_EQ(signs[3].marks, (std::vector<std::uint64_t>{5}));
-  // Two tall marks with the same left edge keep their order.
-  const std::vector<InkMark> twins = {block(10, 10, 6, 24), block(10, 12, 8, 24)};
+  // Of two tall marks with the same left edge, the one that ends first
+  // comes first; of two alike, the first given: the stroke of a quote
+  // starting at the column of an italic slash's foot is read before the
+  // slash.
+  std::vector<std::string> slash(82, std::string(43, '.'));
+  for (std::size_t r = 0; r < slash.size(); ++r)
+    for (std::size_t c = 32 * (81 - r) / 81; c < 32 * (81 - r) / 81 + 11; ++c) slash[r][c] = '#';
+  const std::vector<InkMark> slash_and_stroke = {drawn(slash, 40, 0), block(40, 4, 11, 22), block(10, 4, 11, 22)};
+  const auto three = group_line_signs(slash_and_stroke, all_of(slash_and_stroke));
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[1].marks, (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(three[2].marks, (std::vector<std::uint64_t>{0}));
+  const std::vector<InkMark> twins = {block(10, 10, 6, 24), block(10, 12, 6, 24)};
   const auto pair = group_line_signs(twins, {1, 0});
   ASSERT_EQ(pair.size(), 2u);
   EXPECT_EQ(pair[0].marks, (std::vector<std::uint64_t>{1}));

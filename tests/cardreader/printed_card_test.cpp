@@ -688,6 +688,8 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
 // letters fill cells of one width, the i and l
 // spread by their slabs (JetBrains Mono, DejaVu Sans Mono): they are read
 // one to a cell, not as pairs of a proportional table's i and j or H and I.
+// The serif italic's " stands so close to its slash that the second stroke
+// starts at the column of the slash's foot: it is read before the slash.
 // The bold serif italic at 150 dpi turned by 3° resamples into grey between
 // its close letters: they run together at a hairline face's lighter
 // threshold, and are read at Otsu's.
@@ -704,7 +706,8 @@ TEST(PrintedCard, ItalicAndMonospacedLettersReadBackAsPrinted) {
   for (const Face& face :
        {Face{sans_italic, 300, 0, 100}, Face{sans_italic, 200, 0, 100}, Face{sans_italic, 150, 0, 100},
         Face{sans_italic, 300, -3, 100}, Face{serif_italic, 300, 0, 100}, Face{mono_thin, 300, 0, 100},
-        Face{mono_thin, 150, 0, 100}, Face{mono_sans, 300, 0, 98}, Face{serif_italic, 150, 3, 100}}) {
+        Face{mono_thin, 150, 0, 100}, Face{mono_sans, 300, 0, 98}, Face{serif_italic, 150, 3, 100},
+        Face{"/usr/share/fonts/truetype/noto/NotoSerif-Italic.ttf", 300, 0, 100}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi, " +
                  std::to_string(face.angle) + "\u00B0");
     if (!font_present(face.path)) {
