@@ -11,6 +11,7 @@
 #include "core/scan/grey_rows.h"
 #include "core/scan/ink_segment.h"
 #include "core/scan/mark_split.h"
+#include "core/scan/small_marks.h"
 
 namespace quillora {
 
@@ -428,13 +429,20 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   strip.light_ink = !strip.pixels.empty() && strip_sum / strip.pixels.size() < 110;
   // Specks go, but not the smallest printed parts: a period or the dot of an
   // i is about a tenth of the large characters' height across (some 4 pixels
-  // at 150 dpi), a speck of dust a pixel or two.
+  // at 150 dpi), a speck of dust a pixel or two. A light face's dot is only
+  // as wide as its strokes, less than that tenth: the side is held to 0.8
+  // of the median stroke of the tall marks.
   const double side = 0.07 * band.char_height;
-  const std::uint64_t min_area = std::uint64_t(std::max(side * side, 5.0));
   auto marks_at = [&](std::uint8_t threshold) {
     std::vector<InkMark> marks = segment_marks(strip, threshold);
     // A descender run into a quote of the line below is cut between the lines.
     split_line_bridges(marks);
+    std::vector<double> strokes;
+    for (const InkMark& m : marks)
+      if (m.height() > 0.6 * band.char_height) strokes.push_back(mark_stroke_width(m));
+    std::sort(strokes.begin(), strokes.end());
+    const double stroke = strokes.empty() ? side : 0.8 * strokes[strokes.size() / 2];
+    const std::uint64_t min_area = std::uint64_t(std::max(std::min(side, stroke) * std::min(side, stroke), 5.0));
     std::erase_if(marks, [&](const InkMark& m) { return m.area <= min_area; });
     std::vector<InkMark> apart;
     for (InkMark& m : marks) {

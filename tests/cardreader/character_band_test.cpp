@@ -22,10 +22,10 @@ GreyScan page_of(std::uint32_t width, std::uint32_t height, const std::vector<Ba
   return s;
 }
 
-// `count` bars `h` high and 20 wide from (40, y), 48 apart.
-std::vector<Bar> row_of(std::uint32_t count, std::uint32_t y, std::uint32_t h) {
+// `count` bars `h` high and `w` wide from (40, y), 48 apart.
+std::vector<Bar> row_of(std::uint32_t count, std::uint32_t y, std::uint32_t h, std::uint32_t w = 20) {
   std::vector<Bar> bars;
-  for (std::uint32_t i = 0; i < count; ++i) bars.push_back({40 + 48 * i, y, 20, h});
+  for (std::uint32_t i = 0; i < count; ++i) bars.push_back({40 + 48 * i, y, w, h});
   return bars;
 }
 
@@ -70,13 +70,16 @@ TEST(CharacterBand, LinesKeptByTheirHeights) {
 TEST(CharacterBand, MarginsAndMinimumAreasFollowTheReferenceHeight) {
   // 15 bars 4U high from row 4U, and right of them two flat marks of areas
   // just at and just above the minimum: (0.07 × 4U)², at least 5 (a period
-  // at 150 dpi is some 16 pixels).
+  // at 150 dpi is some 16 pixels), or the square of 0.8 of the bars' stroke
+  // (twice their area over their perimeter, 19.05 for bars 20 × 400) where
+  // that is less: a light face's dots are as wide as its strokes.
   struct Case {
-    std::uint32_t u, least, margin;
+    std::uint32_t u, bar_width, least, margin;
   };
-  for (const Case& c : std::vector<Case>{{10, 7, 32}, {100, 784, 320}}) {
+  for (const Case& c : std::vector<Case>{{10, 20, 7, 32}, {100, 40, 784, 320}, {100, 20, 232, 320}}) {
+    SCOPED_TRACE(std::to_string(c.u) + ", bars " + std::to_string(c.bar_width) + " wide");
     const std::uint32_t h = 4 * c.u;
-    std::vector<Bar> bars = row_of(15, h, h);
+    std::vector<Bar> bars = row_of(15, h, h, c.bar_width);
     bars.push_back({800, h + h / 2, c.least, 1});
     bars.push_back({800 + c.least + 20, h + h / 2, c.least + 1, 1});
     const auto band = find_character_band(page_of(900 + 2 * c.least, 4 * h, bars));
