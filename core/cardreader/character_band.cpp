@@ -458,12 +458,11 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   // prints them lighter than the threshold between its stems and the paper,
   // and its letters fall apart into their stems. Read again at a threshold
   // over halfway from that one to the paper, the hairlines hold: where that
-  // leaves fewer marks by a tenth or more, and its marks join Otsu's pieces
-  // into letters often enough, the letters were in pieces, and the lighter
-  // threshold is kept (the counters it closes are opened from the grey
-  // below). A face without hairlines loses a few marks there, those of
-  // neighbours that touch, and keeps its threshold; so does a hairline face
-  // at 300 dpi, which loses fewer than a tenth and reads well at Otsu's.
+  // joins Otsu's pieces into letters often enough, the letters were in
+  // pieces, and the lighter threshold is kept (the counters it closes are
+  // opened from the grey below). A face without hairlines loses a few marks
+  // there, those of neighbours that touch, and keeps its threshold; so does
+  // a hairline face at 300 dpi whose hairlines hold but in a letter or two.
   if (!strip.light_ink && !band.marks.empty()) {
     std::vector<std::uint8_t> sample;
     for (std::size_t i = 0; i < strip.pixels.size(); i += 7) sample.push_back(strip.pixels[i]);
@@ -480,9 +479,13 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
       // 150 dpi scan) lose marks at the lighter cut; the hairline face's
       // letters come whole by joining their pieces, one join for eight of
       // Otsu's tall marks or more, where the blurred face's letters only run
-      // into their neighbours.
-      const bool in_pieces = 10 * held.size() < 9 * band.marks.size() &&
-                             8 * joins_across_hairlines(band.marks, held, band.char_height) >= tall(band.marks);
+      // into their neighbours. Where the lighter cut loses under a tenth of
+      // the marks it runs few letters together, and one join for twelve
+      // tall marks tells the hairlines (a bold display serif at 300 dpi, an
+      // extra-light sans at 150).
+      const std::size_t joins = joins_across_hairlines(band.marks, held, band.char_height);
+      const bool in_pieces = 10 * held.size() < 9 * band.marks.size() ? 8 * joins >= tall(band.marks)
+                                                                       : 12 * joins >= tall(band.marks);
       if (in_pieces) {
         band.threshold = lighter;
         band.marks = std::move(held);

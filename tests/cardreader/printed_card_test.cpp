@@ -641,7 +641,12 @@ CardScore expect_face_read_back(const char* path, double dpi, double angle, std:
 // scanned turned, with noise and specks, one of which sticks under the foot
 // of its 2, the line of figures holding no other flat foot but the 1's; an
 // extra-light sans, whose dots are no wider than its strokes, under the
-// tenth of the height a speck is told from a dot by elsewhere; and
+// tenth of the height a speck is told from a dot by elsewhere (at 150 dpi
+// its strokes break where they thin, and it is read at the lighter
+// threshold; its smallest dots are lost there still, and listed); a bold
+// display serif at 300 dpi, a few of whose hairlines break (M, N, V: read
+// at the lighter threshold, its v and w, joined by their serifs, cut
+// unsure); and
 // a bold monospace at 150 dpi, whose N keeps a counter of two pixels where
 // its diagonal meets the stem, too small for the tracing (listed to check).
 TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
@@ -655,13 +660,15 @@ TEST(PrintedCard, MoreKindsOfFaceReadBackAsPrinted) {
   const char* bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
   const char* display_italic = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-BoldItalic.ttf";
   const char* extra_light = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
+  const char* display_bold = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Bold.ttf";
   const char* mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-ExtraBold.ttf";
   for (const Face& face : {Face{inter, 300, 0, 100}, Face{inter, 300, -3, 100}, Face{inter, 150, 0, 100},
                            Face{display, 300, 0, 98}, Face{display, 150, 0, 98}, Face{display, 300, -3, 98},
                            Face{display, 300, 5, 98}, Face{display, 150, 3, 98}, Face{display, 150, -1.5, 98},
                            Face{bold, 300, -3, 100},
                            Face{mono, 150, 0, 98}, Face{display_italic, 300, -3, 98},
-                           Face{display_italic, 300, -3.5, 98}, Face{extra_light, 300, 0, 100}}) {
+                           Face{display_italic, 300, -3.5, 98}, Face{extra_light, 300, 0, 100},
+                           Face{extra_light, 150, 0, 96}, Face{display_bold, 300, 0, 97}}) {
     SCOPED_TRACE(std::string(face.path) + " at " + std::to_string(int(face.dpi)) + " dpi, " +
                  std::to_string(face.angle) + "\u00B0");
     if (!font_present(face.path)) {
