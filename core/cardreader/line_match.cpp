@@ -269,7 +269,7 @@ struct MatchContext {
     for (std::size_t s = c; s < e; ++s)
       if (!u.capital_on_baseline[s]) return 0;
     for (std::size_t w = a; w < b; ++w)
-      if (m.extremes[w].second) return 0.6;
+      if (m.extremes[w].second) return 1.0;
     return 0;
   }
 

@@ -191,30 +191,55 @@ TEST(LineMatcher, ACapitalIWithSerifsOrInTwoPiecesKeepsTheNamesAfterIt) {
   EXPECT_EQ(match_steps_text(match_sign_line(measures_of(fraktur), capitals).steps), match_steps_text(want));
 }
 
-// The capitals of a display serif at 150 dpi, turned by 1.5°: H has lost its
-// hairline bar and stands as two stems, V and W touch by their serifs, Y
-// has lost the hairline of its left arm. Read stem by stem, H I J would take
-// the two stems and the I, and every name after them would come one sign
-// early, K on the J: that J and Q alone drop below the line tells, and H is
-// read on its two stems.
+// The capitals of display serifs at 150 dpi, turned: capitals that lost a
+// hairline stand as two pieces (H's stems without their bar; the italic's
+// N in two) and neighbours touch by their serifs (V and W; the italic's U
+// V W). Read piece by piece, H I J would take the two stems and the I, and
+// every name after them would come one sign early, K on the J: that J and
+// Q alone drop below the line tells, and H is read on its two pieces.
 TEST(LineMatcher, ACapitalBrokenInTwoKeepsTheNamesAfterItWhereJAndQDrop) {
-  const double xs[][2] = {{59, 33},  {94, 26},  {125, 26}, {154, 30}, {188, 26}, {217, 25}, {245, 31},
-                          {278, 14}, {299, 14}, {316, 14}, {331, 16}, {350, 32}, {383, 26}, {412, 41},
-                          {456, 33}, {492, 31}, {527, 26}, {555, 31}, {590, 30}, {621, 22}, {645, 28},
-                          {674, 32}, {707, 79}, {788, 30}, {819, 22}, {838, 10}, {850, 24}};
-  std::vector<Box> boxes;
-  for (const auto& [x, w] : xs) boxes.push_back({x, 367, x + w, 403});
-  LineMeasures m = measures_of(boxes);
-  for (std::size_t dropping : {10, 17}) m.v_extents[dropping].second = 414, m.extremes[dropping].second = true;
+  struct Case {
+    const char* what;
+    std::vector<std::array<double, 2>> signs;  // left, width; from 367 to 403, J and Q down to 414
+    std::array<std::size_t, 2> dropping;
+    Steps want;  // the first steps
+  };
+  Steps roman(7, kOne);
+  roman.push_back(broken(2));
+  roman.insert(roman.end(), 13, kOne);
+  roman.push_back(kFused);
+  Steps italic(7, kOne);
+  italic.push_back(broken(2));
+  italic.insert(italic.end(), 5, kOne);
+  italic.push_back(broken(2));
+  italic.insert(italic.end(), 6, kOne);
+  italic.push_back({MatchCode::Fused, 3});
+  const std::vector<Case> cases = {
+      {"roman, turned by 1.5°",
+       {{59, 33},  {94, 26},  {125, 26}, {154, 30}, {188, 26}, {217, 25}, {245, 31}, {278, 14}, {299, 14},
+        {316, 14}, {331, 16}, {350, 32}, {383, 26}, {412, 41}, {456, 33}, {492, 31}, {527, 26}, {555, 31},
+        {590, 30}, {621, 22}, {645, 28}, {674, 32}, {707, 79}, {788, 30}, {819, 22}, {838, 10}, {850, 24}},
+       {10, 17},
+       roman},
+      {"italic, turned by 3°",
+       {{56, 33},  {91, 30},  {124, 28}, {150, 34}, {183, 32}, {213, 31}, {243, 31}, {274, 20}, {290, 24},
+        {310, 20}, {320, 26}, {343, 35}, {375, 27}, {404, 47}, {447, 11}, {454, 32}, {484, 32}, {516, 30},
+        {547, 33}, {579, 31}, {611, 27}, {639, 29}, {668, 113}, {775, 29}, {812, 30}, {836, 31}},
+       {10, 18},
+       italic}};
   std::vector<std::string> capitals;
   for (char c = 'A'; c <= 'Z'; ++c) capitals.emplace_back(1, c);
-  Steps want(7, kOne);
-  want.push_back(broken(2));
-  want.insert(want.end(), 13, kOne);
-  want.push_back(kFused);
-  const Steps got = match_sign_line(m, capitals).steps;
-  ASSERT_GE(got.size(), want.size());
-  EXPECT_EQ(match_steps_text(Steps(got.begin(), got.begin() + std::ptrdiff_t(want.size()))), match_steps_text(want));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Box> boxes;
+    for (const auto& [x, w] : c.signs) boxes.push_back({x, 367, x + w, 403});
+    LineMeasures m = measures_of(boxes);
+    for (std::size_t dropping : c.dropping) m.v_extents[dropping].second = 414, m.extremes[dropping].second = true;
+    const Steps got = match_sign_line(m, capitals).steps;
+    ASSERT_GE(got.size(), c.want.size());
+    EXPECT_EQ(match_steps_text(Steps(got.begin(), got.begin() + std::ptrdiff_t(c.want.size()))),
+              match_steps_text(c.want));
+  }
 }
 
 // Lower-case lines at 300 dpi, their signs as measured (left, width, top,
