@@ -115,6 +115,14 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
 // Glyphs whose foot stands flat on the baseline in a Latin font: no round
 // overshoot below it (a, c, e, o, s dip a little under), no descender, no
 // figure that falls in old-style digits.
+// Letters whose ink never reaches below the baseline further than the
+// overshoot of a round bottom: the capitals but J and Q, the lower case
+// without a descender (an italic f has one).
+bool never_descends(const std::string& name) {
+  static const std::string letters = "abcdehiklmnorstuvwxzABCDEFGHIKLMNOPRSTUVWXYZ";
+  return name.size() == 1 && letters.find(name[0]) != std::string::npos;
+}
+
 bool flat_on_baseline(const std::string& name) {
   static const std::string letters = "fhiklmnrxzEFHIKLMNPRTXZ";
   if (name.size() == 1 && letters.find(name[0]) != std::string::npos) return true;
@@ -609,6 +617,10 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
                            std::fabs(left - lsb) > foot_tolerance ||
                            std::fabs(right - (lsb + k * (double(sign.x1) - double(sign.x0)))) > foot_tolerance;
         if (crude || (scan && threshold_decides_shape(*scan, line, i, marks))) card.glyphs_unsure.push_back(name->glyph);
+        // Ink hanging below a letter that never descends: a speck stuck
+        // under it, or a piece of the line below.
+        if (!script && never_descends(name->glyph) && foot < -(foot_tolerance + k * 0.03 * fit.tall))
+          card.glyphs_unsure.push_back(name->glyph);
         if (!script && flat_on_baseline(name->glyph)) {
           ++flat;
           if (std::fabs(foot) > foot_tolerance) {

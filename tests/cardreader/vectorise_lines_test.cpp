@@ -281,5 +281,19 @@ TEST(SpecimenBaselines, TheLineWithMoreFeetGivesThePageSlope) {
   EXPECT_NEAR(b[0].at(640), 160, 0.5);
 }
 
+// A letter that never reaches below the baseline but by the overshoot of its
+// round bottom, whose ink hangs lower (a speck stuck under a U), is listed to
+// check; an overshoot of a pixel is not.
+TEST(SpecimenVectorise, InkBelowALetterThatNeverDescendsIsUnsure) {
+  for (const auto& [depth, unsure] : {std::pair{1u, false}, std::pair{6u, true}}) {
+    SCOPED_TRACE(depth);
+    const VectorisedCard card = vectorised(reading_of({{{0, 70, 20, 30, "x"}, {30, 70, 20, 30, "z"},
+                                                         {60, 70, 20, 30, "n"}, {90, 70, 20, 30, "m"},
+                                                         {120, 70, 20, 30, "r"}, {150, 70, 20, 30 + depth, "o"}}}));
+    ASSERT_EQ(card.glyphs.size(), 6u);
+    EXPECT_EQ(card.glyphs_unsure, unsure ? std::vector<std::string>{"o"} : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace quillora
