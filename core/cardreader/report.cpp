@@ -72,7 +72,7 @@ std::optional<UsualTopology> usual_topology(char32_t c) {
     case U'\u2020': case U'\u2021':
       return UsualTopology{1, true};
     case U'#': return UsualTopology{1, false, 1};
-    case U'@': return UsualTopology{1, false};
+    case U'@': case U'*': return UsualTopology{1, false};
     case U'"': case U'\u201C': case U'\u201D': case U'\u201E': case U':': case U';': case U'!': case U'?':
     case U'\u00A1': case U'\u00BF': case U'=': case U'\u00AB': case U'\u00BB':
       return UsualTopology{2, true};

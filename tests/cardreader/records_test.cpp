@@ -245,7 +245,8 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
       reading.lines.push_back(std::move(line));
     };
     const std::vector<std::string> quotes{"quotedblleft", "quotedblright", "quoteleft", "quoteright", "g",
-                                          "comma", "numbersign", "at", "percent", "f_l", "f_f_i"};
+                                          "comma", "numbersign", "at", "percent", "f_l", "f_f_i",
+                                          "paragraph", "asterisk", "dagger"};
     const VectorisedCard with_quotes = card_named(with(with(letters('A'), letters('a')), quotes));
     const Blob comma{6}, speck{1}, grain{4};
     struct Line {
@@ -268,6 +269,9 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
          {{"\u2019", {comma}}, {"g", {{30}, grain}}, {",", {comma}}}, false, {"quoteright", "g", "comma"}},
         {"a comma holding a hole", {{"g", {{30}}}, {",", {{6, 1}}}}, false, {"g", "comma"}},
         {"a number sign with its one counter lists none", {{"#", {{30, 1}}}}, false, {}},
+        // A piece of the ¶ beside it.
+        {"an asterisk in two pieces lists it and its neighbours",
+         {{"\u00B6", {{30}}}, {"*", {{20}, {6}}}, {"\u2020", {{30}}}}, false, {"paragraph", "asterisk", "dagger"}},
         // The ring of the % beside it run into it.
         {"a number sign with a second counter lists it and its neighbours",
          {{"@", {{30, 1}}}, {"#", {{30, 2}}}, {"%", {{30}}}}, false, {"at", "numbersign", "percent"}},
