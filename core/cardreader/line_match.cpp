@@ -562,10 +562,10 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         // their swashes, about as wide as any three of them.
         for (std::size_t k = 3; k <= (result.joined ? 4u : 5u); ++k) {
           if (w >= n || s + k > t_count) break;
-          const auto all_of = [&](const std::vector<bool>& cls) {
+          const auto all_units = [&](const std::vector<bool>& cls) {
             return std::all_of(cls.begin() + std::ptrdiff_t(s), cls.begin() + std::ptrdiff_t(s + k), [](bool c) { return c; });
           };
-          if (k >= 4 && !result.joined && !all_of(u.capitals) && (k > 4 || !all_of(u.lower))) break;
+          if (k >= 4 && !result.joined && !all_units(u.capitals) && (k > 4 || !all_units(u.lower))) break;
           double sum = 0, narrowest = inf;
           for (std::size_t i = s; i < s + k; ++i) sum += u.width[i], narrowest = std::min(narrowest, u.width[i]);
           // Swashes overlapping their neighbours, and serifs meeting, take

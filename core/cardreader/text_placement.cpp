@@ -331,13 +331,12 @@ std::optional<std::pair<SpecimenSign, SpecimenSign>> recut_pair(std::vector<InkM
     return std::nullopt;
   const SpecimenSign &first = signs[a], &second = signs[a + 1];
   if (double(second.x0) > double(first.x1) + 1) return std::nullopt;
-  const double first_em = match_unit_width(match, line_units[u]);
-  const double second_em = match_unit_width(match, line_units[u + 1]);
-  if (!(first_em > 0 && second_em > 0 && match.scale > 0)) return std::nullopt;
-  auto misfit = [&](const SpecimenSign& sign, double em) {
-    return std::log(std::max(double(sign.x1) - double(sign.x0), 1.0) / (em * match.scale));
+  const double first_px = unit_pixels(match, line_units[u]), second_px = unit_pixels(match, line_units[u + 1]);
+  if (!(first_px > 0 && second_px > 0)) return std::nullopt;
+  auto misfit = [&](const SpecimenSign& sign, double expected) {
+    return std::log(std::max(double(sign.x1) - double(sign.x0), 1.0) / expected);
   };
-  const double before_first = misfit(first, first_em), before_second = misfit(second, second_em);
+  const double before_first = misfit(first, first_px), before_second = misfit(second, second_px);
   const bool took = before_first > std::log(1.6) && before_second < std::log(0.75);
   const bool gave = before_first < std::log(0.75) && before_second > std::log(1.6);
   if (!took && !gave) return std::nullopt;
@@ -346,9 +345,9 @@ std::optional<std::pair<SpecimenSign, SpecimenSign>> recut_pair(std::vector<InkM
   const std::size_t count = marks.size();
   std::vector<std::pair<std::uint64_t, InkMark>> kept;
   for (std::uint64_t m : run.marks) kept.emplace_back(m, marks[m]);
-  auto halves = split_sign_at(marks, run.marks, double(run.x0) + shared_boundary(first_em, second_em, 0) * width,
+  auto halves = split_sign_at(marks, run.marks, double(run.x0) + shared_boundary(first_px, second_px, 0) * width,
                               0.15 * width);
-  if (halves && std::fabs(misfit(halves->first, first_em)) + std::fabs(misfit(halves->second, second_em)) <
+  if (halves && std::fabs(misfit(halves->first, first_px)) + std::fabs(misfit(halves->second, second_px)) <
                     std::fabs(before_first) + std::fabs(before_second))
     return halves;
   marks.resize(count);

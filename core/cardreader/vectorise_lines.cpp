@@ -112,9 +112,6 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   return with_grey.pieces < as_cut.pieces || with_grey.holes != as_cut.holes;
 }
 
-// Glyphs whose foot stands flat on the baseline in a Latin font: no round
-// overshoot below it (a, c, e, o, s dip a little under), no descender, no
-// figure that falls in old-style digits.
 // Letters whose ink never reaches below the baseline further than the
 // overshoot of a round bottom: the capitals but J and Q, the lower case
 // without a descender (an italic f has one).
@@ -123,6 +120,9 @@ bool never_descends(const std::string& name) {
   return name.size() == 1 && letters.find(name[0]) != std::string::npos;
 }
 
+// Glyphs whose foot stands flat on the baseline in a Latin font: no round
+// overshoot below it (a, c, e, o, s dip a little under), no descender, no
+// figure that falls in old-style digits.
 bool flat_on_baseline(const std::string& name) {
   static const std::string letters = "fhiklmnrxzEFHIKLMNPRTXZ";
   if (name.size() == 1 && letters.find(name[0]) != std::string::npos) return true;
