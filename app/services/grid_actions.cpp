@@ -215,12 +215,20 @@ void create_glyphs_from_grid(AppState& s) {
   std::vector<std::string> names;
   for (const ReadCell& c : g.cells) names.push_back(c.name);
   record_font_undo(s);
-  const std::size_t n = write_grid_glyphs(*s.font, g.cells, s.current_master, g.direct);
+  const GridWrite w = write_grid_glyphs(*s.font, g.cells, s.current_master, g.direct);
   touch(s);
   s.status_text = counted_format(
       g.direct ? tr(s.lang, "{} {glyphe dessiné|glyphes dessinés} depuis {}", "{} {glyph|glyphs} drawn from {}")
                : tr(s.lang, "{} {fantôme scan tiré|fantômes scan tirés} de {}", "{} scan {ghost|ghosts} taken from {}"),
-      s.lang, n, g.file_name);
+      s.lang, w.written, g.file_name);
+  if (!w.untraced.empty()) {
+    std::string names;
+    for (const std::string& name : w.untraced) names += (names.empty() ? "" : " ") + name;
+    s.status_text += counted_format(
+        tr(s.lang, " ; {} {case encrée sans tracé laisse son glyphe|cases encrées sans tracé laissent leurs glyphes} : {}",
+           "; {} inked {cell|cells} traced to nothing {keeps its glyph|keep their glyphs}: {}"),
+        s.lang, w.untraced.size(), names);
+  }
   open_glyph_tab(s.editor, names);
   s.view = View::Edit;
   g.window_open = false;

@@ -5,14 +5,20 @@
 
 namespace quillora {
 
-std::size_t write_grid_glyphs(Font& font, std::vector<ReadCell> cells, std::string_view master_id, bool direct) {
+GridWrite write_grid_glyphs(Font& font, std::vector<ReadCell> cells, std::string_view master_id, bool direct) {
+  GridWrite result;
   if (!direct) {
     std::vector<ScanGlyph> signs;
     signs.reserve(cells.size());
     for (ReadCell& c : cells) signs.push_back({std::move(c.name), std::move(c.layer), std::move(c.image)});
-    return write_scan_glyphs(font, std::move(signs));
+    result.written = write_scan_glyphs(font, std::move(signs));
+    return result;
   }
   for (ReadCell& c : cells) {
+    if (c.layer.contours.empty()) {
+      result.untraced.push_back(std::move(c.name));
+      continue;
+    }
     std::optional<std::size_t> at = glyph_index(font, c.name);
     if (!at) at = insert_glyph(font, new_glyph(c.name, std::uint32_t(c.ch)));
     Glyph& glyph = font.glyphs[*at].edit();
@@ -32,9 +38,10 @@ std::size_t write_grid_glyphs(Font& font, std::vector<ReadCell> cells, std::stri
     scan.layer.width = width;
     scan.image = std::move(c.image);
     font.scans.push_back(std::move(scan));
+    ++result.written;
   }
   reindex_glyphs(font);
-  return cells.size();
+  return result;
 }
 
 }  // namespace quillora

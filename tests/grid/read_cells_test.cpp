@@ -206,7 +206,7 @@ TEST(GridWrite, DirectPlacement) {
 
   for (int round = 0; round < 2; ++round) {
     std::vector<ReadCell> cells = {drawn_cell("A", 'A', 420), drawn_cell("B", 'B', 380), drawn_cell("eacute", U'é', 500)};
-    EXPECT_EQ(write_grid_glyphs(font, std::move(cells), "m01", true), 3u);
+    EXPECT_EQ(write_grid_glyphs(font, std::move(cells), "m01", true).written, 3u);
   }
   const Layer& la = glyph_by_name(font, "A")->layers.at("m01");
   EXPECT_TRUE(la.components.empty());
@@ -228,6 +228,29 @@ TEST(GridWrite, DirectPlacement) {
   }
 }
 
+// A cell whose ink traced to no outline (a hairline at a low resolution)
+// leaves its glyph as drawn and is named, where the others are written.
+TEST(GridWrite, AnUntracedCellKeepsItsGlyph) {
+  Font font;
+  for (auto [name, ch] : {std::pair{"I", U'I'}, {"l", U'l'}}) {
+    Glyph g = new_glyph(name, std::uint32_t(ch));
+    Layer drawn = drawn_cell(name, ch, 250).layer;
+    g.layers.emplace("m01", drawn);
+    insert_glyph(font, g);
+  }
+  reindex_glyphs(font);
+  ReadCell untraced = drawn_cell("I", 'I', 90);
+  untraced.layer.contours.clear();
+  const GridWrite w = write_grid_glyphs(font, {untraced, drawn_cell("l", 'l', 300)}, "m01", true);
+  EXPECT_EQ(w.written, 1u);
+  EXPECT_EQ(w.untraced, std::vector<std::string>{"I"});
+  const Layer& i = glyph_by_name(font, "I")->layers.at("m01");
+  EXPECT_EQ(i.contours.size(), 1u);
+  EXPECT_EQ(i.width, 250);
+  EXPECT_EQ(glyph_by_name(font, "l")->layers.at("m01").width, 300);
+  EXPECT_EQ(font.scans.size(), 1u);
+}
+
 TEST(GridWrite, GhostPlacementKeepsOutlines) {
   Font font;
   Glyph a = new_glyph("A", 'A');
@@ -236,7 +259,7 @@ TEST(GridWrite, GhostPlacementKeepsOutlines) {
   a.layers.emplace("m01", base);
   insert_glyph(font, a);
   reindex_glyphs(font);
-  EXPECT_EQ(write_grid_glyphs(font, {drawn_cell("A", 'A', 420)}, "m01", false), 1u);
+  EXPECT_EQ(write_grid_glyphs(font, {drawn_cell("A", 'A', 420)}, "m01", false).written, 1u);
   const Layer& la = glyph_by_name(font, "A")->layers.at("m01");
   EXPECT_EQ(la.width, 600);
   EXPECT_TRUE(la.contours.empty());

@@ -160,6 +160,14 @@ void writing_grid_panel(AppState& s, const Palette& p, Lang lang, const WritingG
   coloured_label(proportional(11.5f), p.text,
                  fmt::format("{} {} {}", g.cells.size(), tr(lang, "cases écrites sur", "written cells out of"),
                              sheet.cells.size()));
+  std::string untraced;
+  for (const ReadCell& c : g.cells)
+    if (c.layer.contours.empty()) untraced += (untraced.empty() ? "" : " ") + c.name;
+  if (!untraced.empty())
+    coloured_label(proportional(11.5f), p.warning,
+                   fmt::format(fmt::runtime(tr(lang, "{} : {}", "{}: {}")),
+                               tr(lang, "Encre sans tracé, le glyphe restera tel quel", "Ink traced to nothing, the glyph stays as it is"),
+                               untraced));
   const char* threshold_label = tr(lang, "Seuil d'encre", "Ink threshold");
   muted_label(p, threshold_label);
   ImGui::SameLine(0, 8);
