@@ -34,6 +34,31 @@ bool monospaced_line(const std::vector<std::pair<double, double>>& h_extents) {
   return 4 * regular >= 3 * steps.size();
 }
 
+std::optional<PitchCells> pitch_cells(const std::vector<std::pair<double, double>>& h_extents) {
+  if (!monospaced_line(h_extents)) return std::nullopt;
+  std::vector<double> centres, steps;
+  for (const auto& [x0, x1] : h_extents) centres.push_back((x0 + x1) / 2);
+  for (std::size_t i = 0; i + 1 < centres.size(); ++i) steps.push_back(centres[i + 1] - centres[i]);
+  const double first = upper_median(steps);
+  PitchCells cells;
+  cells.cell.push_back(0);
+  for (std::size_t i = 1; i < centres.size(); ++i)
+    cells.cell.push_back(cells.cell.back() + std::max<std::int64_t>(0, std::llround(steps[i - 1] / first)));
+  // Least squares of the centres over the cell numbers.
+  const double n = double(centres.size());
+  double sn = 0, sc = 0, snn = 0, snc = 0;
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    const double c = double(cells.cell[i]);
+    sn += c, sc += centres[i], snn += c * c, snc += c * centres[i];
+  }
+  const double var = snn - sn * sn / n;
+  if (!(var > 0)) return std::nullopt;
+  cells.pitch = (snc - sn * sc / n) / var;
+  if (!(cells.pitch > 0) || std::fabs(cells.pitch - first) > 0.1 * first) return std::nullopt;
+  cells.first_centre = (sc - cells.pitch * sn) / n;
+  return cells;
+}
+
 LineMeasures measure_sign_line(const std::vector<SpecimenSign>& signs, std::span<const InkMark> marks) {
   LineMeasures m;
   const std::size_t n = signs.size();

@@ -39,6 +39,17 @@ bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents)
 // vary with its letters' widths (i to m, w to x) by far more.
 bool monospaced_line(const std::vector<std::pair<double, double>>& h_extents);
 
+// The cells of a monospaced line: the pitch in pixels, fitted through the
+// signs' centres, and each sign's cell on that pitch (pieces of one sign
+// share a cell, a word space skips one). None where the line is not
+// monospaced.
+struct PitchCells {
+  double pitch = 0;
+  double first_centre = 0;  // the centre of cell 0's ink, as fitted
+  std::vector<std::int64_t> cell;
+};
+std::optional<PitchCells> pitch_cells(const std::vector<std::pair<double, double>>& h_extents);
+
 // Relative widths of the letters a–z and A–Z, in alphabetical order.
 extern const std::array<double, 26> kLowerLetterWidths;
 extern const std::array<double, 26> kUpperLetterWidths;

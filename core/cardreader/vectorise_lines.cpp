@@ -470,6 +470,25 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     else card.size_scales.push_back(main_scale * sizes[main_size].first / sizes[s].first);
   }
 
+  // Lines set on one pitch (a monospaced face, tabular figures) give every
+  // glyph that pitch as its advance; where several lines are, and their
+  // pitches agree within 3 %, they share one.
+  std::vector<std::optional<PitchCells>> pitches(lines.size());
+  std::vector<double> pitch_units;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    if (lines[l].signs.empty() || joined_line(lines[l])) continue;
+    std::vector<std::pair<double, double>> extents;
+    for (const SpecimenSign& s : lines[l].signs) extents.emplace_back(double(s.x0), double(s.x1));
+    pitches[l] = pitch_cells(extents);
+    if (pitches[l]) pitch_units.push_back(pitches[l]->pitch * card.size_scales[card.line_sizes[l]]);
+  }
+  std::optional<double> shared_pitch;
+  if (!pitch_units.empty()) {
+    const double m = upper_median(pitch_units);
+    if (std::all_of(pitch_units.begin(), pitch_units.end(), [&](double p) { return std::fabs(p - m) <= 0.03 * m; }))
+      shared_pitch = std::round(m);
+  }
+
   std::uint64_t total = 0, done = 0;
   for (const SpecimenLine& line : lines) total += line.signs.size();
   std::set<std::string> used_names;
@@ -512,10 +531,26 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     for (std::size_t j = 0; j + 1 < line.signs.size(); ++j)
       boundary[j + 1] = joined(j) ? advance_boundary(line.signs[j], inks[j], line.signs[j + 1], inks[j + 1])
                                   : std::numeric_limits<double>::quiet_NaN();
+    // On one pitch, each cell's left edge lies on the lattice whose phase the
+    // boundaries between neighbours give, on the median.
+    std::optional<double> cell_phase;
+    const double cell_width = pitches[l] ? (shared_pitch ? *shared_pitch / k : std::round(pitches[l]->pitch * k) / k) : 0;
+    if (const auto& cells = pitches[l]) {
+      std::vector<double> phases;
+      for (std::size_t j = 1; j < line.signs.size(); ++j)
+        if (!std::isnan(boundary[j]) && cells->cell[j] == cells->cell[j - 1] + 1)
+          phases.push_back(boundary[j] - cells->pitch * double(cells->cell[j]));
+      cell_phase = phases.empty() ? cells->first_centre - cells->pitch / 2 : upper_median(phases);
+    }
     auto left_edge = [&](std::size_t i) {
+      if (cell_phase) {
+        const double lattice = *cell_phase + pitches[l]->pitch * double(pitches[l]->cell[i]);
+        return lattice + (pitches[l]->pitch - cell_width) / 2;
+      }
       return i > 0 && !std::isnan(boundary[i]) ? boundary[i] : double(line.signs[i].x0) - 0.5 * g;
     };
     auto right_edge = [&](std::size_t i) {
+      if (cell_phase) return left_edge(i) + cell_width;
       return i + 1 < line.signs.size() && !std::isnan(boundary[i + 1]) ? boundary[i + 1]
                                                                         : double(line.signs[i].x1) + 0.5 * g;
     };

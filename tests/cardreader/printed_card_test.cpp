@@ -3,6 +3,9 @@
 // dpi, straight and turned by up to 4°, with grey noise and specks, and read
 // back: every glyph (lowercase, ligatures, capitals, figures, signs) comes
 // back as the font printed it, and nothing is wrong without being flagged.
+#include <map>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +70,35 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
             << kCardClassNames[int(cls)] << ":" << wrong;
       EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
       EXPECT_GE(score.total(), 100u);
+    }
+  }
+}
+
+// A monospaced face prints every glyph on one pitch: read back, scanned
+// straight or turned, at 150 or 300 dpi, every glyph has that one advance.
+TEST(PrintedCard, AMonospacedCardReadsBackWithItsOneAdvance) {
+  const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (!font_present(mono)) GTEST_SKIP() << "DejaVu Sans Mono (fonts-dejavu-core) is not installed";
+  for (double dpi : {150.0, 300.0}) {
+    const auto card = print_card_front(mono, dpi);
+    ASSERT_TRUE(card);
+    for (double angle : {0.0, 1.5}) {
+      SCOPED_TRACE(std::to_string(dpi) + " dpi " + std::to_string(angle) + "\u00B0");
+      RenderedPage page{card->scan, {}};
+      if (angle != 0) rotate_page(page, angle);
+      add_grey_noise(page.scan, 6, 3);
+      auto reading = read_specimen_card(card_png(page.scan), card->transcription,
+                                        CardMetadata{"Mono", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+      ASSERT_TRUE(reading) << reading.error();
+      std::map<double, std::string> advances;
+      for (const GlyphHandle& g : reading->font.glyphs)
+        for (const auto& [id, layer] : g->layers)
+          if (!layer.contours.empty()) advances[layer.width] += " " + g->name;
+      std::string listed;
+      for (const auto& [w, names] : advances) listed += fmt::format("\n{}:{}", w, names);
+      EXPECT_EQ(advances.size(), 1u) << listed;
+      const CardScore score = score_card_reading(*reading, mono, card->transcription);
+      EXPECT_EQ(score.wrong_unflagged(), 0u);
     }
   }
 }
