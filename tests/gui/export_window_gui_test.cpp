@@ -30,3 +30,18 @@ TEST_F(GuiRun, ExportWritesExactlyTheListedFiles) {
   EXPECT_TRUE(names.count("QuilloraDemo-Variable.woff2")) << r.out;
   EXPECT_NE(r.err.find(" contrôles, 0 sans nom"), std::string::npos) << r.err;
 }
+
+// Escape closes the Export window, as it closes the console and the other
+// windows.
+TEST_F(GuiRun, EscapeClosesTheExportWindow) {
+  NEEDS_XVFB();
+  const std::string opened = "waitidle\nkey E cmd\nwaitidle\naction a11y\nwaitidle\n";
+  const auto r = run({"--demo", script(opened + "key Escape\nwaitidle\naction a11y\nwaitidle\n"),
+                      "--screenshot=closed.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // Two reports of the controls: the window's WOFF2 box in the first only.
+  const auto second = r.err.find("relevé a11y", r.err.find("relevé a11y") + 1);
+  ASSERT_NE(second, std::string::npos) << r.err;
+  EXPECT_NE(r.err.substr(0, second).find("« WOFF2 »"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("« WOFF2 »", second), std::string::npos) << r.err;
+}

@@ -283,6 +283,11 @@ void export_window(AppState& s) {
     warnings_and_files(s, x, possible, listing);
     action_rows(s, x, !listing.names.empty());
     ImGui::PopItemWidth();
+    // Escape closes the window as its close box does; an export under way
+    // goes on and reports in the status line.
+    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+      open = false;
   }
   ImGui::End();
   x.open = x.open && open;
