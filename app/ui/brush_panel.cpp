@@ -58,7 +58,7 @@ BrushPanelResult brush_settings_panel(const Palette& p, Lang lang, Brush& b, boo
           "Softens the inner corners where strokes meet (closing of the given radius, as a share of the thick width)"});
   next();
   Response soft = choice_button(p, tr(lang, "Pression douce", "Smooth pressure"), b.soft_pressure);
-  soft = describe_response(soft, b.soft_pressure,
+  soft = with_hover_text(soft,
                            tr(lang,
                               "Entre deux nœuds d’un squelette, l’épaisseur suit une courbe au lieu d’une "
                               "droite\u00A0: les panses restent rondes sans ajouter de nœuds.",

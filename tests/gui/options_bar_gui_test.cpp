@@ -39,13 +39,13 @@ TEST_F(GuiRun, TheBrushOptionsBarScrollsToItsLastControlsInBothLanguages) {
   const struct {
     const char* lang;
     const char* pressure;  // the pressure source's button
-    const char* skeleton;  // the Skeleton and Merge buttons, named by their descriptions
+    const char* skeleton;  // the Skeleton and Merge buttons, named as they read
     const char* merge;
   } cases[] = {
-      {"fr_FR.UTF-8", "button « Pression\u00a0: auto", "button « Le trait reste un squelette",
-       "button « Chaque trait est fusionné"},
-      {"en_US.UTF-8", "button « Pressure: auto", "button « The stroke stays an editable skeleton",
-       "button « Each stroke is merged"},
+      {"fr_FR.UTF-8", "button « Pression\u00a0: auto", "checkbox « Squelette »",
+       "checkbox « Fusion »"},
+      {"en_US.UTF-8", "button « Pressure: auto", "checkbox « Skeleton »",
+       "checkbox « Merge »"},
   };
   for (const auto& c : cases) {
     // The bar's scroll bar runs along its foot; dragged to its end.

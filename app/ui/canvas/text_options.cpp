@@ -41,8 +41,8 @@ void text_tool_options(AppState& s) {
   const bool rtl = e.line_rtl.value_or(automatic);
   ImGui::SameLine();
   Response dir = choice_button(s.palette, tr(s.lang, "Droite à gauche", "Right to left"), rtl);
-  dir = describe_response(
-      dir, rtl,
+  dir = with_hover_text(
+      dir,
       tr(s.lang,
          "Pose la ligne depuis la droite\u00A0; s’allume seule pour un texte arabe ou hébreu. Les mots de l’autre "
          "direction et les chiffres restent dans leur sens, les lettres arabes tapées prennent leurs formes "

@@ -459,7 +459,7 @@ void pen_ink_options(AppState& s) {
   const bool inked_before = ed.layer->ink.has_value();
   same_row();
   Response ink = choice_button(s.palette, tr(s.lang, "Encrer", "Ink"), inked_before);
-  ink = describe_response(ink, inked_before,
+  ink = with_hover_text(ink,
                           tr(s.lang,
                              "Les tracés ouverts de ce calque sont des squelettes\u00A0: le pinceau les développe en "
                              "traits, à l’écran et à l’export. La pression se règle nœud par nœud avec l’outil "
@@ -603,7 +603,7 @@ void brush_group(AppState& s) {
   }
   same_row();
   Response sk = choice_button(s.palette, tr(s.lang, "Squelette", "Skeleton"), s.settings.brush_skeleton);
-  sk = describe_response(sk, s.settings.brush_skeleton,
+  sk = with_hover_text(sk,
                          tr(s.lang,
                             "Le trait reste un squelette modifiable (nœuds, poignées, pression par nœud) et le calque "
                             "est encré avec ce pinceau. Sinon le trait est posé en contour développé.",
@@ -613,8 +613,8 @@ void brush_group(AppState& s) {
   if (!s.settings.brush_skeleton) {
     same_row();
     Response m = choice_button(s.palette, tr(s.lang, "Fusion", "Merge"), s.settings.brush_merge);
-    m = describe_response(
-        m, s.settings.brush_merge,
+    m = with_hover_text(
+        m,
         tr(s.lang, "Chaque trait est fusionné avec les précédents\u00A0: la lettre reste un seul contour.",
            "Each stroke is merged with the previous ones: the letter stays a single contour."));
     if (m.clicked) s.settings.brush_merge = !s.settings.brush_merge;
@@ -790,7 +790,7 @@ void snap_options(AppState& s, const SettingsWriter& write) {
   bool changed = false;
   same_row();
   Response snap = choice_button(s.palette, tr(s.lang, "Aimant", "Snap"), st.snap);
-  snap = describe_response(snap, st.snap,
+  snap = with_hover_text(snap,
                            replace_key_placeholders(tr(
                                s.lang,
                                "Les nœuds glissés et les clics de plume rejoignent les nœuds, repères, métriques et "
