@@ -6,10 +6,6 @@
 namespace quillora {
 namespace {
 
-// Kept values come from outside files: their nesting is bounded like the
-// property lists they were read from.
-constexpr int kMaxKeptDepth = 256;
-
 bool read_kept_value(JsonReader& r, KeptValue& v, int depth);
 
 bool read_kept_entries(JsonReader& r, std::vector<KeptValue>& entries, int depth) {
