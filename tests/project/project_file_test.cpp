@@ -390,15 +390,20 @@ TEST_F(ProjectSaveFiles, RepairedCopyWrittenFontUnchanged) {
   Font font;
   font.masters[0].ascender = kInf;
   font.axes.push_back(Axis{"wght", "Weight", 100, kNaN, 900});
+  // A kept real that is not finite is written as 0 and counted with the others.
+  KeptValue lib = KeptValue::dict();
+  lib.items.push_back(KeptValue::number(kInf, "com.example.scale"));
+  font.masters[0].kept.set("ufo.lib", lib);
   fs::path path = dir.path() / "a.quillora";
   auto saved = save_project(font, path, Lang::Fr);
   ASSERT_TRUE(saved.ok()) << saved.error();
-  EXPECT_EQ(*saved, 2u);
+  EXPECT_EQ(*saved, 3u);
   EXPECT_TRUE(std::isinf(font.masters[0].ascender));
   EXPECT_TRUE(std::isnan(font.axes[0].default_));
   auto back = open_project(path, Lang::Fr);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(back->masters[0].ascender, 800);
+  EXPECT_EQ(back->masters[0].kept.find("ufo.lib")->find("com.example.scale")->real, 0.0);
   EXPECT_EQ(back->repaired_count, 0u);
   EXPECT_NE(slurp(path).find(R"("ascender":800.0)"), std::string::npos);
 }
