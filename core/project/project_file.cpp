@@ -72,16 +72,8 @@ std::optional<std::string> unreadable_value(const Font& font, Lang lang) {
 
 // Why the written text would not read back, in `lang`; none when it does.
 std::optional<std::string> unreadable_text(std::string_view text, Lang lang) {
-  if (!unicode::is_valid_utf8(text)) {
+  if (const size_t at = unicode::valid_utf8_length(text); at < text.size()) {
     // The bytes before the fault say where it is.
-    size_t at = 0;
-    for (size_t i = 0; i < text.size();) {
-      const size_t start = i;
-      if (unicode::next_utf8_char(text, i) == 0xFFFD && text.substr(start, i - start) != "\xEF\xBF\xBD") {
-        at = start;
-        break;
-      }
-    }
     size_t from = at > 60 ? at - 60 : 0;
     while (from < at && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
     return fmt::format(fmt::runtime(tr(lang, "un texte n’est pas de l’Unicode valide, après « {} »",

@@ -844,12 +844,11 @@ void read_features(const PlistValue& root, SourceFont& font) {
 
 // Where the first byte that is not UTF-8 stands, as a line and a column.
 std::optional<std::pair<size_t, size_t>> first_non_utf8(std::string_view text) {
-  if (unicode::is_valid_utf8(text)) return std::nullopt;
+  const size_t at = unicode::valid_utf8_length(text);
+  if (at == text.size()) return std::nullopt;
   size_t line = 1, column = 1;
-  for (size_t i = 0; i < text.size();) {
-    const size_t start = i;
+  for (size_t i = 0; i < at;) {
     const char32_t c = unicode::next_utf8_char(text, i);
-    if (c == 0xFFFD && text.substr(start, i - start) != "\xEF\xBF\xBD") break;
     if (c == '\n') {
       ++line;
       column = 1;
