@@ -63,7 +63,11 @@ Result<PlistValue> convert(const pugi::xml_node& node, int depth, std::string_vi
     return node_fault(node, source, said(lang, {"<integer> ne contient pas d’entier dans les limites", "<integer> holds no integer in range"}), lang);
   }
   if (name == "real") {
-    if (auto d = parse_double(element_text(node))) return PlistValue(*d);
+    auto d = parse_double(element_text(node));
+    // NaN and the infinities have no place in a font's values, nor a spelling in the project file.
+    if (d && !std::isfinite(*d))
+      return node_fault(node, source, said(lang, {"<real> ne contient pas de nombre fini", "<real> holds no finite number"}), lang);
+    if (d) return PlistValue(*d);
     return node_fault(node, source, said(lang, {"<real> ne contient pas de nombre", "<real> holds no number"}), lang);
   }
   if (name == "true") return PlistValue(true);

@@ -332,6 +332,27 @@ Status write_contents(PackageWriter& w, const UfoFont& font, Lang lang) {
   return {};
 }
 
+// Older feature files were often saved in Latin-1: each byte is the character
+// of that number. Bytes 0x80 to 0x9F are control characters there, never
+// text, so a file holding one is in no encoding this can name.
+Result<std::string> latin1_text(std::string_view bytes, Lang lang) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x80 && c <= 0x9F)
+      return fail(said(lang, {"ni de l’UTF-8 ni du Latin-1 (octet 0x{:02X}) à la {}", "neither UTF-8 nor Latin-1 (byte 0x{:02X}) at {}"},
+                       unsigned(c), detail::text_position(bytes, i, lang)));
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 // fontinfo.plist, groups.plist, kerning.plist, lib.plist and features.fea.
 Status read_font_wide_files(const fs::path& path, UfoFont& font, Lang lang) {
   auto info = read_optional_dict(path, "fontinfo.plist", lang);
@@ -346,6 +367,12 @@ Status read_font_wide_files(const fs::path& path, UfoFont& font, Lang lang) {
     auto fea = detail::read_limited(path / "features.fea", kMaxFeatureBytes, lang);
     if (!fea) return fault("features.fea", fea.error(), lang);
     font.features = std::move(fea).value();
+    if (!detail::is_valid_utf8(*font.features)) {
+      auto decoded = latin1_text(*font.features, lang);
+      if (!decoded) return fault("features.fea", decoded.error(), lang);
+      font.features = std::move(decoded).value();
+      font.features_latin1 = true;
+    }
   }
   return {};
 }

@@ -47,6 +47,7 @@ struct UfoFont {
   UfoGroups groups;
   UfoKerning kerning;
   std::optional<std::string> features;  // features.fea
+  bool features_latin1 = false;          // features.fea was not UTF-8 and was read as Latin-1
   // layercontents.plist order, except that the default layer (folder "glyphs")
   // always comes first. A font without layers is written with an empty default layer.
   std::vector<UfoLayer> layers;

@@ -129,11 +129,64 @@ std::string parse_fault_text(pugi::xml_parse_status status, Lang lang) {
   }
 }
 
+// The offset of the first character reference ("&#65;", "&#x41;") outside
+// comments and CDATA sections whose number names no character (U+0000, a
+// surrogate, beyond U+10FFFF): the parser would cut the text there or write
+// bytes that are not UTF-8. Its length goes to `length`.
+std::optional<size_t> bad_character_reference(std::string_view xml, size_t& length) {
+  size_t i = 0;
+  while (i < xml.size()) {
+    const size_t next = xml.find_first_of("&<", i);
+    if (next == std::string_view::npos) return std::nullopt;
+    i = next;
+    if (xml[i] == '<') {
+      std::string_view close;
+      if (xml.substr(i, 4) == "<!--") close = "-->";
+      else if (xml.substr(i, 9) == "<![CDATA[") close = "]]>";
+      if (close.empty()) {
+        ++i;
+        continue;
+      }
+      const size_t end = xml.find(close, i + 4);
+      if (end == std::string_view::npos) return std::nullopt;  // the parser reports the open section
+      i = end + close.size();
+      continue;
+    }
+    if (xml.substr(i, 2) != "&#") {
+      ++i;
+      continue;
+    }
+    size_t j = i + 2;
+    const bool hex = j < xml.size() && xml[j] == 'x';
+    if (hex) ++j;
+    std::uint64_t value = 0;
+    const size_t digits_from = j;
+    for (; j < xml.size(); ++j) {
+      const char c = xml[j];
+      int digit = c >= '0' && c <= '9' ? c - '0' : -1;
+      if (hex && digit < 0) digit = c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (digit < 0) break;
+      value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + std::uint64_t(digit), 0x110000);
+    }
+    if (j > digits_from && j < xml.size() && xml[j] == ';' &&
+        (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)) {
+      length = j + 1 - i;
+      return i;
+    }
+    i = j;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Status parse_xml(pugi::xml_document& doc, std::string_view xml, Lang lang) {
   if (xml.size() >= 3 && std::memcmp(xml.data(), "\xEF\xBB\xBF", 3) == 0) xml.remove_prefix(3);
   if (!is_valid_utf8(xml)) return fail(said(lang, {"le fichier n’est pas de l’UTF-8 valide", "the file is not valid UTF-8"}));
+  size_t length = 0;
+  if (auto at = bad_character_reference(xml, length))
+    return fail(said(lang, {"la référence « {} » ne nomme aucun caractère Unicode, à la {}", "the reference “{}” names no Unicode character, at {}"},
+                     xml.substr(*at, length), text_position(xml, *at, lang)));
   auto r = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!r) return fail(said(lang, {"{} à la {}", "{} at {}"}, parse_fault_text(r.status, lang), text_position(xml, static_cast<size_t>(r.offset), lang)));
   if (!doc.document_element()) return fail(said(lang, {"le fichier ne contient aucun élément XML", "the file holds no XML element"}));

@@ -23,6 +23,9 @@
 
 namespace quillora {
 
+// The deepest nesting the reader reads (objects and arrays, one level each).
+inline constexpr int kMaxJsonDepth = 127;
+
 // What a missing key means.
 enum class JsonNeed : uint8_t {
   Optional,   // keeps the value the record had before the read (its reading default)
@@ -184,7 +187,7 @@ class JsonReader {
   const char* begin_;
   const char* p_;
   const char* end_;
-  int remaining_depth_ = 128;
+  int remaining_depth_ = kMaxJsonDepth + 1;
   // Rereading kept members: enumerations take the forms of a buffered value.
   bool buffered_ = false;
   double coordinate_limit_ = std::numeric_limits<double>::infinity();

@@ -1,9 +1,15 @@
 #include "core/project/project_file.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "core/common/io_error_text.h"
 #include "core/common/opened_file.h"
 #include "core/common/text.h"
 #include "core/json/records/font_json.h"
+#include "core/json/records/glyph_json.h"
 #include "core/model/align.h"
 #include "core/model/glyph_set.h"
 #include "platform/files.h"
@@ -19,6 +25,66 @@ constexpr TextPair kNotText{"le fichier n\xE2\x80\x99" "est pas du texte : ce n\
 constexpr TextPair kEmptyFile{"fichier vide", "empty file"};
 constexpr TextPair kInvalidFile{"fichier tronqu\xC3\xA9 ou invalide (", "truncated or invalid file ("};
 constexpr TextPair kReadOnly{"fichier en lecture seule", "read-only file"};
+
+constexpr TextPair kUnsavable{"enregistrement refusé, le projet ne pourrait être rouvert : ",
+                               "save refused, the project could not be opened again: "};
+
+// The deepest nesting of a JSON text, strings left aside.
+int json_depth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// Why the project reader would refuse the font, in `lang`; none when it reads it back.
+std::optional<std::string> unreadable_value(const Font& font, Lang lang) {
+  if (font.info.upm < kMinUnitsPerEm || font.info.upm > kMaxUnitsPerEm)
+    return fmt::format(fmt::runtime(tr(lang, "{} unités par cadratin, hors de {} à {}", "{} units per em, outside {} to {}")),
+                       font.info.upm, kMinUnitsPerEm, kMaxUnitsPerEm);
+  auto outside = [](const std::vector<Contour>& contours) {
+    for (const Contour& c : contours)
+      for (const Node& n : c.nodes)
+        if (std::fabs(n.x) > kGlyphCoordinateLimit || std::fabs(n.y) > kGlyphCoordinateLimit) return true;
+    return false;
+  };
+  for (const GlyphHandle& g : font.glyphs)
+    for (const auto& entry : g->layers)
+      if (outside(entry.second.contours) || outside(entry.second.background))
+        return fmt::format(fmt::runtime(tr(lang, "glyphe « {} », calque {} : un point au-delà de ±{}",
+                                           "glyph “{}”, layer {}: a node beyond ±{}")),
+                           g->name, entry.first, kGlyphCoordinateLimit);
+  if (auto deep = kept_nested_too_deeply(font)) return lang == Lang::Fr ? deep->first : deep->second;
+  return std::nullopt;
+}
+
+// Why the written text would not read back, in `lang`; none when it does.
+std::optional<std::string> unreadable_text(std::string_view text, Lang lang) {
+  if (const size_t at = unicode::valid_utf8_length(text); at < text.size()) {
+    // The bytes before the fault say where it is.
+    size_t from = at > 60 ? at - 60 : 0;
+    while (from < at && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
+    return fmt::format(fmt::runtime(tr(lang, "un texte n’est pas de l’Unicode valide, après « {} »",
+                                       "a text is not valid Unicode, after “{}”")),
+                       text.substr(from, at - from));
+  }
+  if (json_depth(text) > kMaxJsonDepth)
+    return fmt::format(fmt::runtime(tr(lang, "valeurs imbriquées sur plus de {} niveaux", "values nested more than {} levels deep")),
+                       kMaxJsonDepth);
+  return std::nullopt;
+}
 
 bool only_white_space(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
@@ -87,7 +153,8 @@ Result<Font> parse_project(std::string_view text, Lang lang, std::vector<std::st
   return font;
 }
 
-Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired) {
+Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired, Lang lang) {
+  if (auto why = unreadable_value(font, lang)) return fail(std::string(kUnsavable.in(lang)) + *why);
   const Font* source = &font;
   std::optional<Font> copy;
   bool has_canvas_glyph = false;
@@ -112,6 +179,7 @@ Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired) {
   serialize_font(writer, *source);
   // Values the repair does not watch are written as their field's default.
   count += std::uint64_t(writer.repaired_count());
+  if (auto why = unreadable_text(writer.text(), lang)) return fail(std::string(kUnsavable.in(lang)) + *why);
   if (repaired) *repaired = count;
   return writer.take();
 }
@@ -123,7 +191,7 @@ Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path
 Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path, Lang lang,
                                    const ProjectWriter& write) {
   std::uint64_t repaired = 0;
-  auto text = project_to_json(font, &repaired);
+  auto text = project_to_json(font, &repaired, lang);
   if (!text) return fail(text.error());
   if (is_read_only_file(path)) return fail(std::string(kReadOnly.in(lang)));
   auto written = write(*text);

@@ -47,7 +47,10 @@ Result<Font> parse_project(std::string_view text, Lang lang, std::vector<std::st
 // The project text of the font, written from a copy when board canvases are
 // held as glyphs or a value is not finite; the font itself never changes.
 // `repaired` receives the number of values repaired on the written copy.
-Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired = nullptr);
+// A font whose text the project reader would refuse (units per em out of
+// range, a node past a glyph's bounds, kept values nested too deeply, text
+// that is not UTF-8) is refused with a message in `lang`, nothing written.
+Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired = nullptr, Lang lang = Lang::Fr);
 
 // Writes the project text to the path through a unique temporary sibling and
 // a rename; a read-only target is refused with "fichier en lecture seule".

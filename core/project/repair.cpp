@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/glyphdata/glyph_names.h"
+#include "core/json/records/kept_json.h"
 #include "core/project/board_canvas.h"
 
 
@@ -280,6 +281,56 @@ std::vector<std::pair<std::string, std::string>> repair_glyph_names_and_code_poi
 bool board_values_finite(const Board& board) {
   Board copy = board;
   return repair_board(copy) == 0;
+}
+
+namespace {
+
+// The keys down to the first value below `value` (at `depth`) past the bound.
+bool too_deep_path(const KeptValue& value, int depth, std::vector<std::string_view>& path) {
+  if (depth > kMaxKeptDepth) return true;
+  for (const KeptValue& item : value.items) {
+    path.push_back(value.is_dict() ? std::string_view(item.key) : std::string_view("[]"));
+    if (too_deep_path(item, depth + 1, path)) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
+std::optional<std::string> too_deep_in(const Kept& kept) {
+  for (const KeptValue& section : kept.sections()) {
+    std::vector<std::string_view> path{section.key};
+    if (!too_deep_path(section, 1, path)) continue;
+    // The first keys say where it is; the rest are the levels too many.
+    std::string text;
+    for (size_t i = 0; i < path.size() && i < 6; ++i) text += (i ? " > " : "") + std::string(path[i]);
+    if (path.size() > 6) text += " > …";
+    return text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string, std::string>> kept_nested_too_deeply(const Font& font) {
+  auto said = [](std::string fr_record, std::string en_record, const std::string& keys) {
+    constexpr std::string_view kFr = " : valeurs gardées imbriquées sur plus de {} niveaux ({}), qu’un projet ne peut garder";
+    constexpr std::string_view kEn = ": kept values nested more than {} levels deep ({}), which a project cannot keep";
+    return std::pair{fr_record + fmt::format(fmt::runtime(kFr), kMaxKeptDepth, keys),
+                     en_record + fmt::format(fmt::runtime(kEn), kMaxKeptDepth, keys)};
+  };
+  if (auto keys = too_deep_in(font.kept)) return said("police", "font", *keys);
+  for (const Master& m : font.masters)
+    if (auto keys = too_deep_in(m.kept)) return said("master « " + m.name + " »", "master “" + m.name + "”", *keys);
+  for (const Instance& i : font.instances)
+    if (auto keys = too_deep_in(i.kept)) return said("instance « " + i.name + " »", "instance “" + i.name + "”", *keys);
+  for (const GlyphHandle& g : font.glyphs) {
+    if (auto keys = too_deep_in(g->kept)) return said("glyphe « " + g->name + " »", "glyph “" + g->name + "”", *keys);
+    for (const auto& entry : g->layers)
+      if (auto keys = too_deep_in(entry.second.kept))
+        return said("glyphe « " + g->name + " », calque " + entry.first, "glyph “" + g->name + "”, layer " + entry.first,
+                    *keys);
+  }
+  return std::nullopt;
 }
 
 }  // namespace quillora

@@ -2,6 +2,7 @@
 // The repair of values that are not finite (NaN, infinities): run on every
 // opened font, and on a copy of a font about to be saved when it holds one.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,5 +36,10 @@ bool all_values_finite(const Font& font);
 // references to it), and code points that are not Unicode scalar values (past
 // U+10FFFF, or surrogates) are removed. A clean font is not copied.
 std::vector<std::pair<std::string, std::string>> repair_glyph_names_and_code_points(Font& font);
+
+// Where the first kept value of the font nests deeper than a project file
+// keeps (kMaxKeptDepth): the record and the keys down to it, French then
+// English; none when every one fits.
+std::optional<std::pair<std::string, std::string>> kept_nested_too_deeply(const Font& font);
 
 }  // namespace quillora

@@ -302,7 +302,7 @@ std::string utf32_to_utf8(std::u32string_view text) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view text) {
+size_t valid_utf8_length(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     // ASCII runs are the common case: skip them eight bytes at a time.
     while (i + 8 <= text.size()) {
@@ -312,9 +312,12 @@ bool is_valid_utf8(std::string_view text) {
       i += 8;
     }
     if (i >= text.size()) break;
-    if (next_utf8(text, i) < 0) return false;
+    const size_t start = i;
+    if (next_utf8(text, i) < 0) return start;
   }
-  return true;
+  return text.size();
 }
+
+bool is_valid_utf8(std::string_view text) { return valid_utf8_length(text) == text.size(); }
 
 }  // namespace quillora::unicode

@@ -58,6 +58,9 @@ std::u32string utf8_to_utf32(std::string_view text);  // invalid bytes become U+
 std::string utf32_to_utf8(std::u32string_view text);
 void append_utf8(std::string& out, char32_t c);
 bool is_valid_utf8(std::string_view text);
+// The length of the longest start of the text that is valid UTF-8: where the
+// first invalid byte stands, or the whole size.
+size_t valid_utf8_length(std::string_view text);
 // Decodes the character that starts at byte `i` and moves `i` past it; an
 // invalid or truncated sequence gives U+FFFD, as in utf8_to_utf32.
 char32_t next_utf8_char(std::string_view text, size_t& i);

@@ -330,15 +330,23 @@ TEST(GlyphsSource, Format2NodeWords) {
   };
   const Case cases[] = {
       {"10 -20.5 LINE", 10, -20.5, NodeType::Line},      {"7 8 CURVE SMOOTH", 7, 8, NodeType::CurveSmooth},
-      {"+5  3 OFFCURVE", 5, 3, NodeType::OffCurve},     {"1e999 2 LINE", 0, 2, NodeType::Line},
-      {"12,5 3 LINE", 12, 5, NodeType::Line},           {"1-2 4 LINE", 0, 4, NodeType::Line},
+      {"+5  3 OFFCURVE", 5, 3, NodeType::OffCurve},     {"1e2 -1e6 LINE", 100, -1e6, NodeType::Line},
   };
-  for (const auto& c : cases) {
+  auto read = [](const char* node) {
     const std::string text = std::string("{glyphs = ({glyphname = a; layers = ({layerId = m; paths = ({nodes = (\"") +
-                             c.node + "\");});});});}";
+                             node + "\");});});});}";
     auto plist = parse_plist_text(text, Lang::Fr);
-    ASSERT_TRUE(plist) << plist.error();
-    auto font = source_font_from_plist(*plist, Lang::Fr);
+    if (!plist) return Result<SourceFont>(fail(plist.error()));
+    return source_font_from_plist(*plist, Lang::Fr);
+  };
+  // A coordinate that is no number within a glyph's bounds is refused, not read as another one.
+  for (const char* node : {"1e999 2 LINE", "12,5 3 LINE", "1-2 4 LINE", "nan 0 LINE", "0 1000001 LINE"}) {
+    auto font = read(node);
+    ASSERT_FALSE(font) << node;
+    EXPECT_NE(font.error().find("glyphe « a » : la coordonnée « "), std::string::npos) << font.error();
+  }
+  for (const auto& c : cases) {
+    auto font = read(c.node);
     ASSERT_TRUE(font) << font.error();
     const auto& nodes = std::get<SourcePath>(font->glyphs.at("a").layers[0].shapes[0]).nodes;
     ASSERT_EQ(nodes.size(), 1u) << c.node;

@@ -151,7 +151,7 @@ void put_ufo(const fs::path& ufo, std::string_view fontinfo, std::string_view un
 TEST(LoadFontFile, UfoUnitsPerEmOutsideTheRangeIsRefusedByValue) {
   TempDir dir;
   const std::pair<const char*, const char*> refused[] = {
-      {"<integer>-1000</integer>", "-1000"}, {"<real>nan</real>", "nan"},         {"<integer>1000000000</integer>", "1000000000"},
+      {"<integer>-1000</integer>", "-1000"}, {"<integer>1000000000</integer>", "1000000000"},
       {"<real>1000.5</real>", "1000.5"},     {"<integer>0</integer>", "0"},       {"<integer>16385</integer>", "16385"},
   };
   for (const auto& [value, shown] : refused) {
@@ -166,6 +166,15 @@ TEST(LoadFontFile, UfoUnitsPerEmOutsideTheRangeIsRefusedByValue) {
     auto font = load_font_file(dir.path() / "Bad.ufo", Lang::En);
     ASSERT_FALSE(font);
     EXPECT_EQ(font.error(), "fontinfo.plist: unitsPerEm 16385 is not a whole number from 16 to 16384");
+  }
+  {
+    // A real that is no finite number is refused where it stands, whatever its key.
+    const fs::path ufo = dir.path() / "Bad.ufo";
+    fs::remove_all(ufo);
+    put_ufo(ufo, "<key>unitsPerEm</key><real>nan</real>");
+    auto font = load_font_file(ufo, Lang::Fr);
+    ASSERT_FALSE(font);
+    EXPECT_EQ(font.error(), "fontinfo.plist : <real> ne contient pas de nombre fini à la ligne 2, colonne 50");
   }
   for (int upm : {16, 2048, 16384}) {
     const fs::path ufo = dir.path() / fmt::format("Good{}.ufo", upm);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -389,17 +390,82 @@ TEST_F(ProjectSaveFiles, RepairedCopyWrittenFontUnchanged) {
   Font font;
   font.masters[0].ascender = kInf;
   font.axes.push_back(Axis{"wght", "Weight", 100, kNaN, 900});
+  // A kept real that is not finite is written as 0 and counted with the others.
+  KeptValue lib = KeptValue::dict();
+  lib.items.push_back(KeptValue::number(kInf, "com.example.scale"));
+  font.masters[0].kept.set("ufo.lib", lib);
   fs::path path = dir.path() / "a.quillora";
   auto saved = save_project(font, path, Lang::Fr);
   ASSERT_TRUE(saved.ok()) << saved.error();
-  EXPECT_EQ(*saved, 2u);
+  EXPECT_EQ(*saved, 3u);
   EXPECT_TRUE(std::isinf(font.masters[0].ascender));
   EXPECT_TRUE(std::isnan(font.axes[0].default_));
   auto back = open_project(path, Lang::Fr);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(back->masters[0].ascender, 800);
+  EXPECT_EQ(back->masters[0].kept.find("ufo.lib")->find("com.example.scale")->real, 0.0);
   EXPECT_EQ(back->repaired_count, 0u);
   EXPECT_NE(slurp(path).find(R"("ascender":800.0)"), std::string::npos);
+}
+
+// Every save either reopens or is refused before a byte is written.
+TEST_F(ProjectSaveFiles, FontsItsReaderWouldRefuseAreNotWritten) {
+  auto deep_kept = [](int levels) {
+    KeptValue value = KeptValue::string("x", "k");
+    for (int i = 0; i < levels; ++i) {
+      KeptValue dict = KeptValue::dict("k");
+      dict.items.push_back(std::move(value));
+      value = std::move(dict);
+    }
+    KeptValue section = KeptValue::dict();
+    section.items.push_back(std::move(value));
+    Kept kept;
+    kept.set("ufo.lib", std::move(section));
+    return kept;
+  };
+  auto with_glyph = [](std::string name, double x) {
+    Font font;
+    Glyph glyph = new_glyph(std::move(name));
+    Contour contour;
+    contour.nodes = {n(0, 0, NodeKind::Line), n(x, 0, NodeKind::Line), n(0, 10, NodeKind::Line)};
+    glyph.layers[font.masters[0].id].contours.push_back(contour);
+    font.glyphs.emplace_back(std::move(glyph));
+    return font;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Font&)> damage;
+    const char* said;
+  } cases[] = {
+      {"upm 1", [](Font& f) { f.info.upm = 1; }, "1 units per em, outside 16 to 16384"},
+      {"upm 65535", [](Font& f) { f.info.upm = 65535; }, "65535 units per em"},
+      {"node 1e23", [&](Font& f) { f = with_glyph("a", 1e23); }, "glyph “a”, layer m01: a node beyond"},
+      {"lone surrogate", [&](Font& f) { f = with_glyph("a\xED\xA0\x80", 10); }, "not valid Unicode, after “"},
+      {"past U+10FFFF", [](Font& f) { f.info.family = "Z\xF4\x90\x80\x80"; }, "not valid Unicode"},
+      {"kept 40 deep", [&](Font& f) { f.kept = deep_kept(40); }, "font: kept values nested more than 32 levels deep (ufo.lib > k > k"},
+      {"glyph kept", [&](Font& f) { f = with_glyph("a", 10); f.glyphs[0].edit().kept = deep_kept(40); }, "glyph “a”: kept values"},
+  };
+  const fs::path path = dir.path() / "a.quillora";
+  for (const Case& c : cases) {
+    Font font;
+    c.damage(font);
+    auto saved = save_project(font, path, Lang::En);
+    ASSERT_FALSE(saved.ok()) << c.what;
+    EXPECT_NE(saved.error().find("save refused, the project could not be opened again: "), std::string::npos) << saved.error();
+    EXPECT_NE(saved.error().find(c.said), std::string::npos) << c.what << ": " << saved.error();
+    EXPECT_FALSE(fs::exists(path)) << c.what;
+    EXPECT_FALSE(save_project(font, path, Lang::Fr).error().empty());
+  }
+  // At the bounds the project is written and reads back the same.
+  Font font = with_glyph("a\xF0\x9F\x98\x80", 1e6);
+  font.info.upm = 16384;
+  font.kept = deep_kept(30);
+  ASSERT_TRUE(save_project(font, path, Lang::En).ok());
+  auto back = open_project(path, Lang::En);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->kept, font.kept);
+  EXPECT_EQ(back->info.upm, 16384);
+  EXPECT_EQ(back->glyphs[0]->layers.at("m01").contours[0].nodes[1].x, 1e6);
 }
 
 // Mutations of a rich project text open or fail with an opening message, never otherwise.

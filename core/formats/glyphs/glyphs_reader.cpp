@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/glyphs/glyphs_source.h"
@@ -595,6 +597,10 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     sources.push_back(&sg);
     Glyph g = new_glyph(sg.name);
     g.unicodes = sg.unicodes;
+    for (const std::string& code : sg.dropped_code_points)
+      font.opening_repairs.emplace_back(
+          fmt::format("glyphe « {} » : le code « {} » ne nomme aucun caractère, il est laissé de côté", sg.name, code),
+          fmt::format("glyph “{}”: the code “{}” names no character and was left out", sg.name, code));
     g.export_ = sg.exported;
     g.note = sg.note;
     {

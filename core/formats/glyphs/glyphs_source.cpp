@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 
 #include "core/common/opened_file.h"
+#include "core/json/records/glyph_json.h"
+#include "core/unicode/unicode.h"
 #include "platform/files.h"
 #include "ufo/fontinfo.h"
 
@@ -24,6 +26,9 @@ using GlyphsAffine = std::array<double, 6>;
 
 // A fault of one file of the source, after the file's name.
 constexpr TextPair kGlyphsFileFault{"{} : {}", "{}: {}"};
+// A link may lead out of the package: only what the package holds is read.
+constexpr TextPair kPackageLink{"{} : lien symbolique refusé, un paquet tient ses fichiers",
+                                "{}: symbolic link refused, a package holds its own files"};
 
 GlyphsAffine multiply(const GlyphsAffine& a, const GlyphsAffine& b) {  // a after b
   return {a[0] * b[0] + a[2] * b[1], a[1] * b[0] + a[3] * b[1], a[0] * b[2] + a[2] * b[3],
@@ -440,6 +445,20 @@ std::optional<NodeType> node_type(std::string_view t, bool smooth) {
   return std::nullopt;
 }
 
+// A node coordinate read whole as a finite number within a glyph's bounds
+// (those the project file keeps); none otherwise.
+std::optional<double> coordinate_of(std::string_view word) {
+  double v = 0;
+  if (!plain_number(word, v)) {
+    const std::string copy(word.starts_with('+') ? word.substr(1) : word);
+    char* stop = nullptr;
+    v = std::strtod(copy.c_str(), &stop);
+    if (copy.empty() || stop != copy.c_str() + copy.size()) return std::nullopt;
+  }
+  if (!(std::fabs(v) <= kGlyphCoordinateLimit)) return std::nullopt;
+  return v;
+}
+
 SourcePath read_path(const PlistValue& p, int format) {
   SourcePath path;
   path.closed = p.get_int("closed").value_or(0) == 1;
@@ -449,8 +468,12 @@ SourcePath read_path(const PlistValue& p, int format) {
   for (const auto& n : nodes->array()) {
     SourceNode node;
     if (n.is_array() && n.array().size() >= 3) {
-      node.x = n.array()[0].as_number().value_or(0);
-      node.y = n.array()[1].as_number().value_or(0);
+      for (int k = 0; k < 2; ++k) {
+        const std::string_view word = n.array()[k].as_text().value_or("");
+        auto v = coordinate_of(word);
+        if (!v && path.bad_coordinate.empty()) path.bad_coordinate = word.empty() ? "?" : std::string(word);
+        (k == 0 ? node.x : node.y) = v.value_or(0);
+      }
       node.type = node_type(n.array()[2].as_text().value_or(""), false).value_or(NodeType::Line);
     } else if (auto text = n.as_text()) {
       // Format 2: "x y TYPE" with an optional "SMOOTH".
@@ -467,11 +490,10 @@ SourcePath read_path(const PlistValue& p, int format) {
         i = end;
       }
       if (count < 3) continue;
-      if (!plain_number(words[0], node.x) || !plain_number(words[1], node.y)) {
-        auto nums = numbers_in_text(std::string(words[0]) + " " + std::string(words[1]));
-        if (nums.size() < 2) continue;
-        node.x = nums[0];
-        node.y = nums[1];
+      for (int k = 0; k < 2; ++k) {
+        auto v = coordinate_of(words[k]);
+        if (!v && path.bad_coordinate.empty()) path.bad_coordinate = std::string(words[k]);
+        (k == 0 ? node.x : node.y) = v.value_or(0);
       }
       bool smooth = count > 3 && words[3] == "SMOOTH";
       node.type = node_type(words[2], smooth).value_or(NodeType::Line);
@@ -595,7 +617,7 @@ SourceLayer read_layer(const PlistValue& l, int format) {
   return layer;
 }
 
-std::vector<uint32_t> read_unicodes(const PlistValue& g, int format) {
+std::vector<uint32_t> read_unicodes(const PlistValue& g, int format, std::vector<std::string>& dropped) {
   std::set<uint32_t> cps;
   const PlistValue* u = g.get("unicode");
   if (!u) u = g.get("unicodes");
@@ -603,9 +625,10 @@ std::vector<uint32_t> read_unicodes(const PlistValue& g, int format) {
   auto add_hex = [&](std::string_view text) {
     std::string cur;
     auto flush = [&] {
-      if (!cur.empty() && cur.size() <= 6) {
-        uint32_t v = static_cast<uint32_t>(std::strtoul(cur.c_str(), nullptr, 16));
-        if (v <= 0x10FFFF) cps.insert(v);
+      if (!cur.empty()) {
+        const uint64_t v = cur.size() <= 6 ? std::strtoull(cur.c_str(), nullptr, 16) : 0x110000;
+        if (v <= 0x10FFFF) cps.insert(static_cast<uint32_t>(v));
+        else dropped.push_back(cur);
       }
       cur.clear();
     };
@@ -617,6 +640,7 @@ std::vector<uint32_t> read_unicodes(const PlistValue& g, int format) {
   };
   auto add_decimal = [&](const PlistValue& v) {
     if (auto n = v.as_int(); n && *n >= 0 && *n <= 0x10FFFF) cps.insert(static_cast<uint32_t>(*n));
+    else dropped.emplace_back(v.as_text().value_or("?"));
   };
   if (format >= 3) {
     if (u->is_array()) for (const auto& e : u->array()) add_decimal(e);
@@ -634,7 +658,7 @@ SourceGlyph read_glyph(const PlistValue& g, int format) {
   SourceGlyph glyph;
   glyph.name = text_or(g, "glyphname", "");
   glyph.exported = g.get_int("export").value_or(1) != 0;
-  glyph.unicodes = read_unicodes(g, format);
+  glyph.unicodes = read_unicodes(g, format, glyph.dropped_code_points);
   auto left = g.get_text(format >= 3 ? "kernLeft" : "leftKerningGroup");
   auto right = g.get_text(format >= 3 ? "kernRight" : "rightKerningGroup");
   if (auto c = g.get_text("category")) glyph.category = std::string(*c);
@@ -672,6 +696,16 @@ struct GlyphReading {
   bool default_master_only = false;
   Lang lang = Lang::Fr;  // the language of the messages
 };
+
+std::optional<std::string_view> first_bad_coordinate(const SourceGlyph& glyph) {
+  for (const SourceLayer& layer : glyph.layers) {
+    for (const SourceShape& shape : layer.shapes)
+      if (auto* path = std::get_if<SourcePath>(&shape); path && !path->bad_coordinate.empty()) return path->bad_coordinate;
+    for (const SourcePath& path : layer.background_paths)
+      if (!path.bad_coordinate.empty()) return path.bad_coordinate;
+  }
+  return std::nullopt;
+}
 
 // The master ids whose own layers a default-master reading passes over: every
 // master's but the default one's (an id it shares with another stays read).
@@ -728,6 +762,10 @@ std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font,
     const PlistValue& g = entry.kind == PlistValue::Kind::Deferred ? parsed : entry;
     if (!g.is_dict()) continue;
     SourceGlyph glyph = read_glyph(g, font.format_version);
+    if (auto bad = first_bad_coordinate(glyph))
+      return fmt::format(fmt::runtime(tr(reading.lang, "{} : glyphe « {} » : la coordonnée « {} » n’est pas un nombre de -{} à {}",
+                                         "{}: glyph “{}”: the coordinate “{}” is not a number from -{} to {}")),
+                         reading.file_name, glyph.name, *bad, kGlyphCoordinateLimit, kGlyphCoordinateLimit);
     if (reading.on_glyph && *reading.on_glyph) (*reading.on_glyph)(g);
     if (reading.release) const_cast<PlistValue&>(entry) = PlistValue{};  // the caller handed over the list
     if (glyph.name.empty() || font.glyphs.count(glyph.name)) continue;
@@ -804,9 +842,30 @@ void read_features(const PlistValue& root, SourceFont& font) {
   }
 }
 
+// Where the first byte that is not UTF-8 stands, as a line and a column.
+std::optional<std::pair<size_t, size_t>> first_non_utf8(std::string_view text) {
+  const size_t at = unicode::valid_utf8_length(text);
+  if (at == text.size()) return std::nullopt;
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < at;) {
+    const char32_t c = unicode::next_utf8_char(text, i);
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return std::pair{line, column};
+}
+
 Result<std::string> read_text(const fs::path& path, Lang lang) {
   auto bytes = read_opened_file(path, lang);
   if (!bytes) return fail(fmt::format(fmt::runtime(kGlyphsFileFault.in(lang)), path.string(), bytes.error()));
+  if (auto at = first_non_utf8(*bytes))
+    return fail(fmt::format(fmt::runtime(tr(lang, "{} : ce n’est pas de l’UTF-8 valide, ligne {} colonne {}",
+                                            "{}: not valid UTF-8, line {} column {}")),
+                            path.filename().string(), at->first, at->second));
   return std::move(bytes).value();
 }
 
@@ -821,6 +880,12 @@ Result<PlistDocument> parse_file(const fs::path& path, Lang lang, std::string_vi
 // A package keeps the font's own keys in fontinfo.plist, the glyph order in
 // order.plist and one file per glyph under glyphs/: put them back together.
 Result<PlistDocument> assemble_package(const fs::path& dir, Lang lang) {
+  for (const char* part : {"fontinfo.plist", "order.plist", "glyphs"}) {
+    std::error_code ec;
+    if (fs::is_symlink(dir / part, ec))
+      return fail(fmt::format(fmt::runtime(kPackageLink.in(lang)),
+                              part));
+  }
   auto info = parse_file(dir / "fontinfo.plist", lang);
   if (!info) return info;
   if (!info->is_dict()) return fail(std::string(
@@ -836,13 +901,19 @@ Result<PlistDocument> assemble_package(const fs::path& dir, Lang lang) {
   }
   std::error_code ec;
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(dir / "glyphs", ec))
-    if (e.path().extension() == ".glyph") files.push_back(e.path());
+  for (const auto& e : fs::directory_iterator(dir / "glyphs", ec)) {
+    if (e.path().extension() != ".glyph") continue;
+    if (e.is_symlink(ec))
+      return fail(fmt::format(fmt::runtime(kPackageLink.in(lang)),
+                              "glyphs/" + e.path().filename().string()));
+    files.push_back(e.path());
+  }
   if (ec) return fail(fmt::format(
         fmt::runtime(tr(lang, "{} : dossier glyphs illisible", "{}: the glyphs folder can't be read")), dir.string()));
   std::sort(files.begin(), files.end());
 
   std::map<std::string, PlistValue> by_name;
+  std::map<std::string, std::string> file_of_name;
   std::vector<std::string> file_order;
   for (const auto& f : files) {
     auto g = parse_file(f, lang);
@@ -850,7 +921,10 @@ Result<PlistDocument> assemble_package(const fs::path& dir, Lang lang) {
     auto name = g->get_text("glyphname");
     if (!name) continue;
     std::string n(*name);
-    if (by_name.count(n)) continue;
+    if (auto [first, fresh] = file_of_name.emplace(n, f.filename().string()); !fresh)
+      return fail(fmt::format(fmt::runtime(tr(lang, "glyphs/{} : le glyphe « {} » est déjà celui de glyphs/{}",
+                                              "glyphs/{}: the glyph “{}” is already the one of glyphs/{}")),
+                              f.filename().string(), n, first->second));
     file_order.push_back(n);
     root.adopt_texts(*g);  // the glyph's values view its file's text
     by_name.emplace(n, std::move(static_cast<PlistValue&>(*g)));
@@ -882,7 +956,16 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
                                "not a Glyphs file: a dictionary is expected")));
   SourceFont font;
   font.format_version = static_cast<int>(root.get_int(".formatVersion").value_or(2));
-  font.units_per_em = static_cast<uint16_t>(std::clamp<int64_t>(root.get_int("unitsPerEm").value_or(1000), 1, 65535));
+  // The range the other readers and the project file hold; any other value is refused, not bent.
+  if (const PlistValue* upm = root.get("unitsPerEm")) {
+    const auto n = upm->as_int();
+    if (!n || *n < kMinUnitsPerEm || *n > kMaxUnitsPerEm)
+      return fail(fmt::format(fmt::runtime(kGlyphsFileFault.in(reading.lang)), reading.file_name,
+                              fmt::format(fmt::runtime(tr(reading.lang, "unitsPerEm {} n’est pas un nombre entier de {} à {}",
+                                                          "unitsPerEm {} is not a whole number from {} to {}")),
+                                          upm->as_text().value_or("?"), kMinUnitsPerEm, kMaxUnitsPerEm)));
+    font.units_per_em = static_cast<uint16_t>(*n);
+  }
   font.version_major = static_cast<int32_t>(std::clamp<int64_t>(root.get_int("versionMajor").value_or(1), INT32_MIN, INT32_MAX));
   font.version_minor = static_cast<uint32_t>(std::clamp<int64_t>(root.get_int("versionMinor").value_or(0), 0, UINT32_MAX));
   read_names(root, font);

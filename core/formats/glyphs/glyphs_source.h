@@ -30,6 +30,9 @@ struct SourceNode {
 struct SourcePath {
   bool closed = true;
   std::vector<SourceNode> nodes;
+  // The first node coordinate that is not a finite number within a glyph's
+  // bounds, as the file wrote it; empty when every one is.
+  std::string bad_coordinate;
 };
 
 struct SourceComponent {
@@ -83,6 +86,7 @@ struct SourceGlyph {
   std::string note;
   std::optional<KeptValue> color;
   KeptValue kept = KeptValue::dict();  // the glyph's keys the model does not read
+  std::vector<std::string> dropped_code_points;  // as written, those that name no character
 };
 
 struct SourceAxis {

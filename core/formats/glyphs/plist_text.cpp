@@ -381,6 +381,11 @@ class Parser {
     while (pos_ < t_.size()) {
       char c = t_[pos_];
       if (c == '"') {
+        // Octal escapes spell bytes: together they must still be UTF-8.
+        if (!unicode::is_valid_utf8(out)) {
+          set_error(tr(lang_, "le texte entre guillemets n’est pas de l’UTF-8 valide", "the quoted text is not valid UTF-8"));
+          return false;
+        }
         ++pos_;
         view = out;
         return true;
@@ -412,7 +417,13 @@ class Parser {
             if (low >= 0xDC00 && low < 0xE000) cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             else pos_ = save;
           }
-          if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
+          // A half of a pair alone names no character: the text could not be saved as Unicode.
+          if (cp >= 0xD800 && cp < 0xE000) {
+            set_error(fmt::format(fmt::runtime(tr(lang_, "\\U{:04X} est une moitié de paire de substitution seule, pas un caractère",
+                                                  "\\U{:04X} is a lone surrogate, not a character")),
+                                  std::uint32_t(cp)));
+            return false;
+          }
           unicode::append_utf8(out, cp);
           break;
         }

@@ -223,6 +223,9 @@ void info_from_fontinfo(Font& font, const ufo::UfoFont& ufo) {
     in.upm = 1000;
   }
   font.features = ufo.features.value_or("");
+  if (ufo.features_latin1)
+    font.opening_repairs.emplace_back("features.fea n’était pas en UTF-8 : il est lu en Latin-1 (ISO 8859-1)",
+                                      "features.fea was not UTF-8: it was read as Latin-1 (ISO 8859-1)");
 }
 
 Status check_units_per_em(const ufo::FontInfo& info, Lang lang) {

@@ -6,10 +6,6 @@
 namespace quillora {
 namespace {
 
-// Kept values come from outside files: their nesting is bounded like the
-// property lists they were read from.
-constexpr int kMaxKeptDepth = 256;
-
 bool read_kept_value(JsonReader& r, KeptValue& v, int depth);
 
 bool read_kept_entries(JsonReader& r, std::vector<KeptValue>& entries, int depth) {
@@ -117,8 +113,8 @@ void write_kept_value(JsonWriter& w, const KeptValue& v) {
     case KeptValue::Kind::Data: write_tagged(w, "d"); w.string(v.text); break;
     case KeptValue::Kind::Date: write_tagged(w, "D"); w.string(v.text); break;
     case KeptValue::Kind::Integer: write_tagged(w, "i"); w.i64(v.integer); break;
-    // A real that is not a number has no JSON spelling: 0 stands for it.
-    case KeptValue::Kind::Real: write_tagged(w, "r"); w.f64(std::isfinite(v.real) ? v.real : 0.0); break;
+    // A real that is not a number has no JSON spelling: 0 stands for it, counted as a repair.
+    case KeptValue::Kind::Real: write_tagged(w, "r"); w.f64_finite(v.real, 0.0); break;
   }
   w.end_object();
 }

@@ -10,6 +10,12 @@
 
 namespace quillora {
 
+// The deepest level a kept value may sit at: a section's entries are at level
+// 2, and each list or dictionary puts its items one level further. Within it a
+// kept store nests below the JSON reader's limit wherever a record holds one,
+// so a project that keeps a value always opens again.
+inline constexpr int kMaxKeptDepth = 32;
+
 bool read_json(JsonReader& r, Kept& v);
 void write_json(JsonWriter& w, const Kept& v);
 
