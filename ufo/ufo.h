@@ -51,6 +51,8 @@ struct UfoFont {
   // always comes first. A font without layers is written with an empty default layer.
   std::vector<UfoLayer> layers;
   std::map<std::string, std::string, std::less<>> images;  // images/ file name -> PNG bytes
+  // The data folder's files by their path below it ("com.example/settings.json").
+  std::map<std::string, std::string, std::less<>> data;
 };
 
 // What a reader that needs part of a package takes of it.
@@ -59,6 +61,7 @@ struct UfoReadOptions {
   // unset. The layer list is checked whole either way.
   std::optional<std::set<std::string, std::less<>>> layers;
   bool images = true;  // the images folder
+  bool data = true;    // the data folder
 };
 
 // Reads a package whole (formats 1 to 3), or the part `options` asks for.
@@ -80,10 +83,14 @@ struct UfoWriteOptions {
 };
 
 // Writes the package at `path`. Everything is written into a new hidden sibling
-// folder first, which then takes the place of `path`; on failure `path` is left
-// as it was. An existing `path` is replaced only when it is an empty folder or a
-// package this library wrote (metainfo.plist names kCreator); anything else is
-// refused. File names come from the user-name rule alone. Messages are worded in `lang`.
+// folder first (".NAME.PID.N.tmp"), flushed once when durable, which then
+// takes the place of `path`; on failure `path` is left as it was. An existing
+// `path` is replaced only when it is an empty folder or a package this library
+// wrote (metainfo.plist names kCreator); anything else is refused. The files and
+// folders of the replaced package that a UFO does not define (notes, a tool's
+// folder) are carried into the new one. Siblings left by a writer that was
+// killed are removed. File names come from the user-name rule alone. Messages
+// are worded in `lang`.
 Status write_ufo(const std::filesystem::path& path, const UfoFont& font, Lang lang,
                  const UfoWriteOptions& options = {});
 
