@@ -255,7 +255,6 @@ bool replaceable(const fs::path& target, Lang lang) {
 
 struct PackageWriter {
   fs::path root;
-  bool durable = true;
   Lang lang = Lang::Fr;
 
   // The folder is new and this call's own: each file is made once, and the
@@ -607,8 +606,18 @@ Status validate_ufo(const UfoFont& font, Lang lang) {
   return {};
 }
 
-Status write_ufo(const fs::path& given, const UfoFont& font, Lang lang, const UfoWriteOptions& options) {
-  if (auto s = validate_ufo(font, lang); !s) return s;
+StagedUfo::StagedUfo(StagedUfo&& other) noexcept
+    : path_(std::move(other.path_)), temp_(std::move(other.temp_)), existed_(other.existed_), durable_(other.durable_) {
+  other.temp_.clear();
+}
+
+StagedUfo::~StagedUfo() {
+  std::error_code ignored;
+  if (!temp_.empty()) fs::remove_all(temp_, ignored);
+}
+
+Result<StagedUfo> stage_ufo(const fs::path& given, const UfoFont& font, Lang lang, const UfoWriteOptions& options) {
+  if (auto s = validate_ufo(font, lang); !s) return fail(s.error());
   const fs::path path = given.filename().empty() && given.has_parent_path() ? given.parent_path() : given;
   const std::string name = path.filename().string();
   if (name.empty() || name == "." || name == "..") return fail(said(lang, {"{} : pas un chemin de paquet", "{}: not a package path"}, path.string()));
@@ -623,66 +632,85 @@ Status write_ufo(const fs::path& given, const UfoFont& font, Lang lang, const Uf
   // Every failure names the package asked for, never the temporary sibling
   // or the old package's parking name, which the user never chose.
   auto failed = [&path, lang](std::string_view what) { return said(lang, {"{} : {}", "{}: {}"}, path.string(), what); };
-  auto system_failure = [&failed, lang](const std::error_code& ec) { return failed(io_error_text_from_errno(ec.value(), lang)); };
   remove_abandoned_siblings(parent, name, existed);
   // The sibling is created exclusively (mkdir fails on anything already there,
   // links included), so a numbered name is as safe as a random one; the
   // process id in it tells a later save whether its writer still runs.
   const std::string pid = std::to_string(current_process_id());
-  fs::path temp;
+  StagedUfo staged;
+  staged.path_ = path;
+  staged.existed_ = existed;
+  staged.durable_ = options.durable;
   std::error_code ec;
   for (int n = 1;; ++n) {
-    temp = parent / ("." + name + "." + pid + "." + std::to_string(n) + ".tmp");
-    if (fs::create_directory(temp, ec)) break;
-    if (ec) return fail(system_failure(ec));
+    fs::path temp = parent / ("." + name + "." + pid + "." + std::to_string(n) + ".tmp");
+    if (fs::create_directory(temp, ec)) {
+      staged.temp_ = std::move(temp);
+      break;
+    }
+    if (ec) return fail(failed(io_error_text_from_errno(ec.value(), lang)));
     if (n >= 1000) return fail(failed(said(lang, {"impossible de créer un dossier temporaire", "cannot create a temporary folder"})));
   }
-  auto discard = [&](std::string message) {
-    std::error_code ignored;
-    fs::remove_all(temp, ignored);
-    return fail(std::move(message));
-  };
-  PackageWriter w{temp, options.durable, lang};
-  if (auto s = write_contents(w, font, lang); !s) return discard(failed(s.error()));
+  PackageWriter w{staged.temp_, lang};
+  if (auto s = write_contents(w, font, lang); !s) return fail(failed(s.error()));
   if (existed)
-    if (auto s = carry_other_entries(path, temp, lang); !s) return discard(failed(s.error()));
-  // One flush for the whole package, before the rename that makes it whole.
-  if (options.durable)
-    if (auto s = sync_file_system_of(temp); !s) return discard(failed(io_error_text(s.error(), lang)));
+    if (auto s = carry_other_entries(path, staged.temp_, lang); !s) return fail(failed(s.error()));
+  return staged;
+}
 
-  if (!existed) {
-    fs::rename(temp, path, ec);
-    if (ec) return discard(system_failure(ec));
-    if (options.durable) (void)sync_folder(parent);
+Status StagedUfo::commit(Lang lang) {
+  if (temp_.empty()) return fail(said(lang, {"{} : paquet déjà en place", "{}: package already in place"}, path_.string()));
+  auto failed = [this, lang](std::string_view what) { return said(lang, {"{} : {}", "{}: {}"}, path_.string(), what); };
+  auto system_failure = [&failed, lang](const std::error_code& ec) { return failed(io_error_text_from_errno(ec.value(), lang)); };
+  const fs::path parent = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+  std::error_code ec;
+  if (!existed_) {
+    fs::rename(temp_, path_, ec);
+    if (ec) return fail(system_failure(ec));
+    temp_.clear();
+    if (durable_) (void)sync_folder(parent);
     return {};
   }
   // The new package and the old one change places in one step where the
   // system can; the old one, now under the temporary name, then goes.
-  if (auto swapped = exchange_entries(temp, path)) {
-    if (options.durable) (void)sync_folder(parent);
-    fs::remove_all(temp, ec);
+  if (auto swapped = exchange_entries(temp_, path_)) {
+    if (durable_) (void)sync_folder(parent);
+    fs::remove_all(temp_, ec);
+    temp_.clear();
     return {};
   } else if (!swapped.error().unsupported) {
-    return discard(failed(io_error_text(swapped.error().error, lang)));
+    return fail(failed(io_error_text(swapped.error().error, lang)));
   }
   // Elsewhere the old package moves to a fresh name beside it, then goes.
+  const std::string head = "." + path_.filename().string() + "." + std::to_string(current_process_id()) + ".";
   fs::path old;
   for (int n = 1;; ++n) {
-    old = parent / ("." + name + "." + pid + "." + std::to_string(n) + ".old");
+    old = parent / (head + std::to_string(n) + ".old");
     if (!exists_no_follow(old)) break;
-    if (n >= 1000) return discard(failed(said(lang, {"impossible de mettre l’ancien paquet de côté", "cannot set the replaced package aside"})));
+    if (n >= 1000) return fail(failed(said(lang, {"impossible de mettre l’ancien paquet de côté", "cannot set the replaced package aside"})));
   }
-  fs::rename(path, old, ec);
-  if (ec) return discard(system_failure(ec));
-  fs::rename(temp, path, ec);
+  fs::rename(path_, old, ec);
+  if (ec) return fail(system_failure(ec));
+  fs::rename(temp_, path_, ec);
   if (ec) {
     std::error_code back;
-    fs::rename(old, path, back);
-    return discard(system_failure(ec));
+    fs::rename(old, path_, back);
+    return fail(system_failure(ec));
   }
-  if (options.durable) (void)sync_folder(parent);
+  temp_.clear();
+  if (durable_) (void)sync_folder(parent);
   fs::remove_all(old, ec);
   return {};
+}
+
+Status write_ufo(const fs::path& given, const UfoFont& font, Lang lang, const UfoWriteOptions& options) {
+  auto staged = stage_ufo(given, font, lang, options);
+  if (!staged) return fail(staged.error());
+  // One flush for the whole package, before the rename that makes it whole.
+  if (options.durable)
+    if (auto s = sync_file_system_of(staged->temp_folder()); !s)
+      return fail(said(lang, {"{} : {}", "{}: {}"}, staged->path().string(), io_error_text(s.error(), lang)));
+  return staged->commit(lang);
 }
 
 const UfoLayer* find_layer(const UfoFont& font, std::string_view name) {

@@ -94,6 +94,31 @@ struct UfoWriteOptions {
 Status write_ufo(const std::filesystem::path& path, const UfoFont& font, Lang lang,
                  const UfoWriteOptions& options = {});
 
+// A package written whole into its temporary sibling, not yet in place: for a
+// writer of several packages that flushes them all at once (stage each, call
+// sync_file_system_of once, then commit each). A package never committed is
+// removed with its record.
+class StagedUfo {
+ public:
+  StagedUfo(StagedUfo&& other) noexcept;
+  StagedUfo& operator=(StagedUfo&&) = delete;
+  ~StagedUfo();
+  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& temp_folder() const { return temp_; }
+  // Puts the package in place of `path` (the old one, if any, goes).
+  Status commit(Lang lang);
+
+ private:
+  friend Result<StagedUfo> stage_ufo(const std::filesystem::path&, const UfoFont&, Lang, const UfoWriteOptions&);
+  StagedUfo() = default;
+  std::filesystem::path path_, temp_;
+  bool existed_ = false;
+  bool durable_ = true;
+};
+// write_ufo's checks and writing, short of the flush and the swap.
+Result<StagedUfo> stage_ufo(const std::filesystem::path& path, const UfoFont& font, Lang lang,
+                            const UfoWriteOptions& options = {});
+
 // The checks the writer makes on names and kerning groups, available before
 // writing: glyph, layer and group names, one default layer name, no glyph in two
 // kerning groups of one side, public.glyphOrder a list of names.

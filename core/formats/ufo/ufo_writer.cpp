@@ -389,9 +389,22 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
     if (auto target = refuse_unwritable_target(ds_path); !target)
       return fail(cannot_write_designspace(io_error_text(target.error(), lang)));
   }
+  // Every package is written beside its place first, then all are flushed
+  // with one sync, then each takes its place.
+  const bool durable = !options.for_build;
+  std::vector<ufo::StagedUfo> staged;
+  staged.reserve(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    auto s = ufo::stage_ufo(paths[i], records->fonts[i], lang, {.durable = durable});
+    if (!s) return fail(s.error());
+    staged.push_back(std::move(s).value());
+  }
+  if (durable)
+    if (auto s = sync_file_system_of(folder); !s)
+      return fail(fmt::format("{}{} {}", folder.string(), tr(lang, " :", ":"), io_error_text(s.error(), lang)));
   for (size_t i = 0; i < paths.size(); ++i) {
     created.package_about_to_be_written(paths[i]);
-    if (auto s = ufo::write_ufo(paths[i], records->fonts[i], lang, {.durable = !options.for_build}); !s) return fail(s.error());
+    if (auto s = staged[i].commit(lang); !s) return fail(s.error());
   }
   if (!records->designspace) {
     created.keep();
