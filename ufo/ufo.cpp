@@ -402,11 +402,53 @@ bool defined_entry(std::string_view name) {
   return name.rfind("glyphs.", 0) == 0;
 }
 
-// Copies the undefined entries of the package being replaced into the new
-// one: files are linked where the file system allows it (no bytes copied),
-// folders copied whole, links copied as links (never followed).
-Status carry_other_entries(const fs::path& from, const fs::path& to, Lang lang) {
+// A regular file of the replaced package into the new one: linked where the
+// file system allows it (no bytes copied), else copied.
+void carry_file(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  fs::create_hard_link(from, to, ec);
+  if (!ec) return;
+  ec.clear();
+  fs::copy_file(from, to, ec);
+}
+
+// The replaced package's data files that the records do not hold (written
+// there by another tool since), below `rel` of the data folder.
+Status carry_data_files(const fs::path& from, const fs::path& to, const std::string& rel, int depth,
+                        const UfoFont& font, Lang lang) {
   std::error_code ec;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string inner = rel.empty() ? name : rel + "/" + name;
+    const fs::file_type type = it->symlink_status(ec).type();
+    std::error_code copy_ec;
+    if (type == fs::file_type::directory && depth < kMaxDataDepth) {
+      auto held = font.data.lower_bound(inner + "/");
+      if (font.data.count(inner)) continue;  // the records hold a file of that name
+      if (held == font.data.end() || held->first.rfind(inner + "/", 0) != 0) {
+        fs::copy(it->path(), to / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks, copy_ec);
+      } else if (auto s = carry_data_files(it->path(), to / name, inner, depth + 1, font, lang); !s) {
+        return s;
+      }
+    } else if (type == fs::file_type::regular) {
+      auto held = font.data.lower_bound(inner);
+      if (held != font.data.end() && (held->first == inner || held->first.rfind(inner + "/", 0) == 0)) continue;
+      fs::create_directories(to, copy_ec);
+      if (!copy_ec) carry_file(it->path(), to / name, copy_ec);
+    }
+    if (copy_ec) return fault("data/" + inner, io_error_text_from_errno(copy_ec.value(), lang), lang);
+  }
+  if (ec) return fault("data/" + rel, io_error_text_from_errno(ec.value(), lang), lang);
+  return {};
+}
+
+// Copies the undefined entries of the package being replaced into the new
+// one (files linked where the file system allows it, folders copied whole,
+// links copied as links, never followed), and the data files the records
+// do not hold.
+Status carry_other_entries(const fs::path& from, const fs::path& to, const UfoFont& font, Lang lang) {
+  std::error_code ec;
+  if (is_folder(from / "data"))
+    if (auto s = carry_data_files(from / "data", to / "data", "", 0, font, lang); !s) return s;
   for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (defined_entry(name)) continue;
@@ -414,11 +456,7 @@ Status carry_other_entries(const fs::path& from, const fs::path& to, Lang lang) 
     const fs::file_type type = it->symlink_status(ec).type();
     std::error_code copy_ec;
     if (type == fs::file_type::regular) {
-      fs::create_hard_link(it->path(), target, copy_ec);
-      if (copy_ec) {
-        copy_ec.clear();
-        fs::copy_file(it->path(), target, copy_ec);
-      }
+      carry_file(it->path(), target, copy_ec);
     } else if (type == fs::file_type::directory) {
       fs::copy(it->path(), target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, copy_ec);
     } else if (type == fs::file_type::symlink) {
@@ -654,7 +692,7 @@ Result<StagedUfo> stage_ufo(const fs::path& given, const UfoFont& font, Lang lan
   PackageWriter w{staged.temp_, lang};
   if (auto s = write_contents(w, font, lang); !s) return fail(failed(s.error()));
   if (existed)
-    if (auto s = carry_other_entries(path, staged.temp_, lang); !s) return fail(failed(s.error()));
+    if (auto s = carry_other_entries(path, staged.temp_, font, lang); !s) return fail(failed(s.error()));
   return staged;
 }
 

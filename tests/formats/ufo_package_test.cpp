@@ -231,8 +231,9 @@ TEST(UfoPackage, FailedWriteLeavesTargetAndNoTemporaries) {
   EXPECT_EQ(entries, 1u);
 }
 
-// A package written again keeps its data folder (from the records) and the
-// files and folders other tools added to it; data paths that would leave the
+// A package written again keeps its data folder (from the records, and the
+// data files other tools added since) and the files and folders other tools
+// added to it; data paths that would leave the
 // folder are refused before anything is written.
 TEST(UfoPackage, ReplacingKeepsDataAndTheFilesAUfoDoesNotDefine) {
   TempDir dir;
@@ -259,6 +260,16 @@ TEST(UfoPackage, ReplacingKeepsDataAndTheFilesAUfoDoesNotDefine) {
   both.data = {{"a", "file"}, {"a/b", "inside"}};
   EXPECT_FALSE(write_ufo(target, both, Lang::En));
   EXPECT_EQ(tree(target), files);
+  // Records without the data files another tool added since: those stay, and
+  // the records' own files win.
+  put(target / "data" / "com.example" / "added.txt", "tool");
+  UfoFont fewer = *back;
+  fewer.data = {{"readme.txt", "new"}};
+  ASSERT_TRUE(write_ufo(target, fewer, Lang::En));
+  const auto merged = tree(target);
+  EXPECT_EQ(merged.at("data/readme.txt"), "new");
+  EXPECT_EQ(merged.at("data/com.example/added.txt"), "tool");
+  EXPECT_EQ(merged.at("data/com.example/settings.json"), "{\"grid\": 10}");
 }
 
 // Temporary siblings left by a writer that was killed go at the next save of
