@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
 
 #include "base/lang_text.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
@@ -272,8 +275,9 @@ TEST(UfoPackage, ReplacingKeepsDataAndTheFilesAUfoDoesNotDefine) {
   EXPECT_EQ(merged.at("data/com.example/settings.json"), "{\"grid\": 10}");
 }
 
-// Temporary siblings left by a writer that was killed go at the next save of
-// that package; those of a writer still running, and of other packages, stay.
+// Temporary siblings left by a writer that was killed (here, one killed in
+// its save) go at the next save of that package; those of a writer still
+// running, and of other packages, stay.
 TEST(UfoPackage, ASaveRemovesTheTemporariesOfKilledWriters) {
   TempDir dir;
   const fs::path target = dir.path() / "f.ufo";
@@ -287,6 +291,23 @@ TEST(UfoPackage, ASaveRemovesTheTemporariesOfKilledWriters) {
   ASSERT_TRUE(write_ufo(target, small_font(), Lang::En));
   for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
   for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+  // A writer killed in the middle of its save leaves its copy; the next save
+  // takes it away. (The package is small enough to be written on the calling
+  // thread alone, as a forked child must.)
+  const pid_t child = ::fork();
+  if (child == 0) {
+    set_safe_write_fault(SafeWriteFault::Kill, 3);
+    (void)write_ufo(target, small_font(), Lang::En);
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const fs::path left = dir.path() / (".f.ufo." + std::to_string(child) + ".1.tmp");
+  ASSERT_TRUE(fs::is_directory(left));
+  ASSERT_TRUE(write_ufo(target, small_font(), Lang::En));
+  EXPECT_FALSE(fs::exists(left));
   // While the package itself is missing, an ".old" one may be its only copy.
   fs::remove_all(target);
   put(dir.path() / ".f.ufo.4.old" / "metainfo.plist", "x");
