@@ -26,6 +26,7 @@ class CounterKeeping : public Reporter {
       auto& kept = counters[r.run_name.function_name];
       for (const auto& [name, counter] : r.counters) kept[name] = counter.value;
       kept["cpu_time"] = r.GetAdjustedCPUTime();  // per iteration, in the benchmark's unit
+      kept["real_time"] = r.GetAdjustedRealTime();  // the same in wall time
     }
     Reporter::ReportRuns(runs);
   }

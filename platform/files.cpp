@@ -473,6 +473,54 @@ Result<void, IoError> write_file_safely(const fs::path& path, std::string_view b
   return write_safely_at(folder.get(), dir, name, bytes);
 }
 
+Result<void, IoError> write_new_file(const fs::path& path, std::string_view bytes) {
+  const SafeWriteFault fault = fault_of_this_write();
+  if (fault == SafeWriteFault::Create) return errno_failure(EACCES);
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return errno_failure(errno);
+  auto abandon = [&](int err) {
+    fd.close();
+    ::unlink(path.c_str());
+    return errno_failure(err);
+  };
+  if (fault == SafeWriteFault::Write) return abandon(ENOSPC);
+  if (auto w = write_all(fd.get(), bytes); !w) return abandon(w.error().code ? w.error().code : EIO);
+  if (fd.close() != 0) return abandon(errno);
+  if (fault == SafeWriteFault::Kill) ::raise(SIGKILL);
+  return {};
+}
+
+Result<void, IoError> sync_file_system_of(const fs::path& folder) {
+  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return errno_failure(errno);
+#ifdef __linux__
+  if (::syncfs(fd.get()) != 0) return errno_failure(errno);
+#else
+  ::sync();
+#endif
+  return {};
+}
+
+Result<void, IoError> sync_folder(const fs::path& folder) {
+  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return errno_failure(errno);
+  if (::fsync(fd.get()) != 0) return errno_failure(errno);
+  return {};
+}
+
+Result<void, ExchangeFault> exchange_entries(const fs::path& a, const fs::path& b) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return {};
+  const int err = errno;
+  return fail_with(ExchangeFault{io_error_from_errno(err), err == EINVAL || err == ENOSYS || err == ENOTSUP});
+#else
+  (void)a, (void)b;
+  return fail_with(ExchangeFault{io_error_from_errno(ENOSYS), true});
+#endif
+}
+
+bool process_has_ended(std::int64_t pid) { return pid > 0 && pid <= INT32_MAX && process_is_gone(pid_t(pid)); }
+
 bool met_a_link(const IoError& error) { return error.code == ELOOP; }
 
 Result<void, IoError> refuse_unwritable_target(const fs::path& path) {

@@ -81,6 +81,28 @@ class OpenFolder {
 // (regular files only, nothing of any other name). A folder is listed only
 // when it changed since this process's last save into it.
 Result<void, IoError> write_file_safely(const std::filesystem::path& path, std::string_view bytes);
+// A new file written whole at `path`, inside a folder the caller has just
+// created for a set of files made whole by one rename (a package assembled in
+// a temporary sibling): created exclusively, never through a link, and not
+// flushed, so that the caller flushes the whole set once (sync_file_system_of)
+// before the rename. The test seam below applies as to write_file_safely.
+Result<void, IoError> write_new_file(const std::filesystem::path& path, std::string_view bytes);
+// Flushes to the disk everything written to the file system that holds
+// `folder`, in one call: the data and the entries of every file just written.
+Result<void, IoError> sync_file_system_of(const std::filesystem::path& folder);
+// Flushes the folder's own entries (a rename made inside it).
+Result<void, IoError> sync_folder(const std::filesystem::path& folder);
+// Two entries of one folder (two folders, say) change places in one step, so
+// that no moment sees either name missing. `unsupported` when the system or
+// the file system cannot do it: the caller then renames in two steps.
+struct ExchangeFault {
+  IoError error;
+  bool unsupported = false;
+};
+Result<void, ExchangeFault> exchange_entries(const std::filesystem::path& a, const std::filesystem::path& b);
+// Whether the process of that id has ended (never this one; one of another
+// user still runs), for names of temporary files that carry a writer's id.
+bool process_has_ended(std::int64_t pid);
 // The same refusal of the target alone, for writers that check every file of
 // a run before they write the first.
 Result<void, IoError> refuse_unwritable_target(const std::filesystem::path& path);

@@ -1,11 +1,14 @@
 #include "ufo/ufo.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <unordered_set>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/thread_pool.h"
 #include "ufo/names.h"
 #include "ufo/xml_detail.h"
@@ -26,6 +29,9 @@ constexpr size_t kMaxLayers = 10000;
 // each this many files, enough work to be worth its start.
 constexpr size_t kGlifsPerThread = 128;
 constexpr size_t kMaxImages = 10000;
+constexpr size_t kMaxDataFiles = 10000;
+constexpr size_t kMaxDataBytes = size_t{256} << 20;
+constexpr int kMaxDataDepth = 16;
 
 Failure<std::string> fault(std::string_view file, std::string_view what, Lang lang) {
   return fail(said(lang, {"{} : {}", "{}: {}"}, file, what));
@@ -148,6 +154,32 @@ Status read_images(const fs::path& root, UfoFont& font, Lang lang) {
   return {};
 }
 
+// The data folder's files, below it to a bounded depth; links and hidden names are passed over.
+Status read_data_folder(const fs::path& dir, const std::string& rel, int depth, UfoFont& font, size_t& bytes,
+                        Lang lang) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!plain_entry_name(name)) continue;
+    const fs::file_type type = it->symlink_status(ec).type();
+    const std::string inner = rel.empty() ? name : rel + "/" + name;
+    if (type == fs::file_type::directory) {
+      if (depth >= kMaxDataDepth) return fault("data/" + inner, said(lang, {"dossiers trop imbriqués", "folders nested too deep"}), lang);
+      if (auto s = read_data_folder(it->path(), inner, depth + 1, font, bytes, lang); !s) return s;
+      continue;
+    }
+    if (type != fs::file_type::regular) continue;
+    if (font.data.size() >= kMaxDataFiles) return fault("data", said(lang, {"trop de fichiers", "too many files"}), lang);
+    auto content = detail::read_limited(it->path(), kMaxImageBytes, lang);
+    if (!content) return fault("data/" + inner, content.error(), lang);
+    bytes += content->size();
+    if (bytes > kMaxDataBytes) return fault("data", said(lang, {"le dossier est trop grand", "the folder is too large"}), lang);
+    font.data.emplace(inner, std::move(content).value());
+  }
+  if (ec) return fault("data/" + rel, io_error_text_from_errno(ec.value(), lang), lang);
+  return {};
+}
+
 Status read_groups(const fs::path& root, UfoFont& font, Lang lang) {
   auto groups = read_optional_dict(root, "groups.plist", lang);
   if (!groups) return fail(groups.error());
@@ -223,19 +255,12 @@ bool replaceable(const fs::path& target, Lang lang) {
 
 struct PackageWriter {
   fs::path root;
-  bool durable = true;
   Lang lang = Lang::Fr;
 
+  // The folder is new and this call's own: each file is made once, and the
+  // whole folder is flushed at the end (when durable) rather than file by file.
   Status file(const std::string& rel, std::string_view bytes) {
-    if (!durable) {
-      // The folder is new and this call's own: nothing else can be at `rel`.
-      std::ofstream out(root / rel, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      if (!out) return fault(rel, said(lang, {"le fichier ne peut pas être écrit", "the file cannot be written"}), lang);
-      return {};
-    }
-    auto w = write_file_safely(root / rel, bytes);
+    auto w = write_new_file(root / rel, bytes);
     if (!w) return fault(rel, io_error_text(w.error(), lang), lang);
     return {};
   }
@@ -306,15 +331,35 @@ Status write_contents(PackageWriter& w, const UfoFont& font, Lang lang) {
     if (auto s = w.folder(dir); !s) return s;
     std::set<std::string> used_files;
     PlistDict contents;
-    for (const auto& [name, glif] : layer.glyphs) {
-      const std::string file = user_name_to_file_name(name, used_files, "", ".glif");
-      contents.entries.push_back({name, PlistValue(file)});
-      Glif named = glif;
-      named.name = name;
-      auto text = write_glif(named, lang);
-      if (!text) return fault(dir + "/" + file, text.error(), lang);
-      if (auto s = w.file(dir + "/" + file, *text); !s) return s;
+    std::vector<const std::pair<const std::string, Glif>*> entries;
+    entries.reserve(layer.glyphs.size());
+    for (const auto& entry : layer.glyphs) {
+      const std::string file = user_name_to_file_name(entry.first, used_files, "", ".glif");
+      contents.entries.push_back({entry.first, PlistValue(file)});
+      entries.push_back(&entry);
     }
+    // The glyph files are written as they are made, on a few threads (the
+    // names were settled above, in order); the first failure in that order is told.
+    std::vector<std::optional<std::string>> failure_of(entries.size());
+    for_each_index(entries.size(), kGlifsPerThread, [&](size_t i) {
+      const auto& [name, glif] = *entries[i];
+      const std::string rel = dir + "/" + *contents.entries[i].value.string();
+      Glif renamed;
+      const Glif* named = &glif;
+      if (glif.name != name) {
+        renamed = glif;
+        renamed.name = name;
+        named = &renamed;
+      }
+      auto text = write_glif(*named, lang);
+      if (!text) {
+        failure_of[i] = fault(rel, text.error(), lang).error;
+        return;
+      }
+      if (auto s = w.file(rel, *text); !s) failure_of[i] = s.error();
+    });
+    for (auto& failure : failure_of)
+      if (failure) return fail(std::move(*failure));
     if (auto s = w.plist(dir + "/contents.plist", contents); !s) return s;
     if (layer.color || !layer.lib.empty()) {
       PlistDict info;
@@ -328,6 +373,20 @@ Status write_contents(PackageWriter& w, const UfoFont& font, Lang lang) {
     if (auto s = w.folder("images"); !s) return s;
     for (const auto& [name, bytes] : font.images)
       if (auto s = w.file("images/" + name, bytes); !s) return s;
+  }
+  if (!font.data.empty()) {
+    std::set<std::string, std::less<>> folders;
+    auto make_folders = [&](const std::string& rel) -> Status {
+      for (size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1))
+        if (folders.insert(rel.substr(0, slash)).second)
+          if (auto s = w.folder(rel.substr(0, slash)); !s) return s;
+      return {};
+    };
+    for (const auto& [name, bytes] : font.data) {
+      const std::string rel = "data/" + name;
+      if (auto s = make_folders(rel); !s) return s;
+      if (auto s = w.file(rel, bytes); !s) return s;
+    }
   }
   return {};
 }
@@ -351,6 +410,116 @@ Result<std::string> latin1_text(std::string_view bytes, Lang lang) {
     }
   }
   return out;
+}
+
+// The entries of a package that the format defines: a replaced package's
+// other entries are the user's or another tool's, and are carried over.
+bool defined_entry(std::string_view name) {
+  static constexpr std::string_view kDefined[] = {"metainfo.plist", "fontinfo.plist", "groups.plist",
+                                                  "kerning.plist", "lib.plist", "features.fea",
+                                                  "layercontents.plist", "images", "data", "glyphs"};
+  for (std::string_view d : kDefined)
+    if (name == d) return true;
+  return name.rfind("glyphs.", 0) == 0;
+}
+
+// A regular file of the replaced package into the new one: linked where the
+// file system allows it (no bytes copied), else copied.
+void carry_file(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  fs::create_hard_link(from, to, ec);
+  if (!ec) return;
+  ec.clear();
+  fs::copy_file(from, to, ec);
+}
+
+// The replaced package's data files that the records do not hold (written
+// there by another tool since), below `rel` of the data folder.
+Status carry_data_files(const fs::path& from, const fs::path& to, const std::string& rel, int depth,
+                        const UfoFont& font, Lang lang) {
+  std::error_code ec;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string inner = rel.empty() ? name : rel + "/" + name;
+    const fs::file_type type = it->symlink_status(ec).type();
+    std::error_code copy_ec;
+    if (type == fs::file_type::directory && depth < kMaxDataDepth) {
+      auto held = font.data.lower_bound(inner + "/");
+      if (font.data.count(inner)) continue;  // the records hold a file of that name
+      if (held == font.data.end() || held->first.rfind(inner + "/", 0) != 0) {
+        fs::copy(it->path(), to / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks, copy_ec);
+      } else if (auto s = carry_data_files(it->path(), to / name, inner, depth + 1, font, lang); !s) {
+        return s;
+      }
+    } else if (type == fs::file_type::regular) {
+      auto held = font.data.lower_bound(inner);
+      if (held != font.data.end() && (held->first == inner || held->first.rfind(inner + "/", 0) == 0)) continue;
+      fs::create_directories(to, copy_ec);
+      if (!copy_ec) carry_file(it->path(), to / name, copy_ec);
+    }
+    if (copy_ec) return fault("data/" + inner, io_error_text_from_errno(copy_ec.value(), lang), lang);
+  }
+  if (ec) return fault("data/" + rel, io_error_text_from_errno(ec.value(), lang), lang);
+  return {};
+}
+
+// Copies the undefined entries of the package being replaced into the new
+// one (files linked where the file system allows it, folders copied whole,
+// links copied as links, never followed), and the data files the records
+// do not hold.
+Status carry_other_entries(const fs::path& from, const fs::path& to, const UfoFont& font, Lang lang) {
+  std::error_code ec;
+  if (is_folder(from / "data"))
+    if (auto s = carry_data_files(from / "data", to / "data", "", 0, font, lang); !s) return s;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (defined_entry(name)) continue;
+    const fs::path target = to / name;
+    const fs::file_type type = it->symlink_status(ec).type();
+    std::error_code copy_ec;
+    if (type == fs::file_type::regular) {
+      carry_file(it->path(), target, copy_ec);
+    } else if (type == fs::file_type::directory) {
+      fs::copy(it->path(), target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, copy_ec);
+    } else if (type == fs::file_type::symlink) {
+      fs::copy_symlink(it->path(), target, copy_ec);
+    } else {
+      continue;  // a pipe, a socket, a device: not a file of the package
+    }
+    if (copy_ec) return fault(name, io_error_text_from_errno(copy_ec.value(), lang), lang);
+  }
+  if (ec) return fail(io_error_text_from_errno(ec.value(), lang));
+  return {};
+}
+
+// The writer's own temporary siblings of `name` in `parent` whose writer has
+// ended: ".NAME.PID.N.tmp" (and ".old") of a process that is gone, and
+// ".NAME.N.tmp" of the earlier naming, which carried no process. An ".old"
+// package is the only copy while the package itself is missing: it stays then.
+void remove_abandoned_siblings(const fs::path& parent, const std::string& name, bool package_exists) {
+  const std::string head = "." + name + ".";
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  auto digits = [](std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() <= head.size() + 4 || entry.rfind(head, 0) != 0) continue;
+    const std::string_view tail = std::string_view(entry).substr(entry.size() - 4);
+    if (tail != ".tmp" && tail != ".old") continue;
+    if (tail == ".old" && !package_exists) continue;
+    const std::string_view middle = std::string_view(entry).substr(head.size(), entry.size() - head.size() - 4);
+    const size_t dot = middle.find('.');
+    bool abandoned = false;
+    if (dot == std::string_view::npos) {
+      abandoned = digits(middle);
+    } else if (digits(middle.substr(0, dot)) && digits(middle.substr(dot + 1))) {
+      abandoned = process_has_ended(std::strtoll(std::string(middle.substr(0, dot)).c_str(), nullptr, 10));
+    }
+    std::error_code type_ec;
+    if (abandoned && it->symlink_status(type_ec).type() == fs::file_type::directory) stale.push_back(it->path());
+  }
+  for (const fs::path& p : stale) fs::remove_all(p, ec);
 }
 
 // fontinfo.plist, groups.plist, kerning.plist, lib.plist and features.fea.
@@ -431,6 +600,9 @@ Result<UfoFont> read_ufo(const fs::path& path, Lang lang, const UfoReadOptions& 
   if (!layers) return fail(layers.error());
   if (options.images)
     if (auto s = read_images(path, font, lang); !s) return fail(s.error());
+  size_t data_bytes = 0;
+  if (options.data && is_folder(path / "data"))
+    if (auto s = read_data_folder(path / "data", "", 0, font, data_bytes, lang); !s) return fail(s.error());
   return font;
 }
 
@@ -481,11 +653,36 @@ Status validate_ufo(const UfoFont& font, Lang lang) {
   }
   for (const auto& [name, bytes] : font.images)
     if (!plain_entry_name(name)) return fail(said(lang, {"le nom de fichier d’image « {} » n’est pas un simple nom de fichier", "the image file name \"{}\" is not a plain file name"}, name));
+  for (const auto& [name, bytes] : font.data) {
+    bool plain = true;
+    int depth = 0;
+    for (size_t start = 0; plain;) {
+      const size_t slash = name.find('/', start);
+      plain = plain_entry_name(std::string_view(name).substr(start, slash == std::string::npos ? std::string::npos : slash - start)) &&
+              ++depth <= kMaxDataDepth + 1;
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    // A file and a folder of one name cannot both be written.
+    auto next = font.data.upper_bound(name);
+    if (plain && next != font.data.end() && next->first.rfind(name + "/", 0) == 0) plain = false;
+    if (!plain) return fail(said(lang, {"le chemin de données « {} » n’est pas un chemin de fichiers du dossier data", "the data path \"{}\" is not a path of files of the data folder"}, name));
+  }
   return {};
 }
 
-Status write_ufo(const fs::path& given, const UfoFont& font, Lang lang, const UfoWriteOptions& options) {
-  if (auto s = validate_ufo(font, lang); !s) return s;
+StagedUfo::StagedUfo(StagedUfo&& other) noexcept
+    : path_(std::move(other.path_)), temp_(std::move(other.temp_)), existed_(other.existed_), durable_(other.durable_) {
+  other.temp_.clear();
+}
+
+StagedUfo::~StagedUfo() {
+  std::error_code ignored;
+  if (!temp_.empty()) fs::remove_all(temp_, ignored);
+}
+
+Result<StagedUfo> stage_ufo(const fs::path& given, const UfoFont& font, Lang lang, const UfoWriteOptions& options) {
+  if (auto s = validate_ufo(font, lang); !s) return fail(s.error());
   const fs::path path = given.filename().empty() && given.has_parent_path() ? given.parent_path() : given;
   const std::string name = path.filename().string();
   if (name.empty() || name == "." || name == "..") return fail(said(lang, {"{} : pas un chemin de paquet", "{}: not a package path"}, path.string()));
@@ -500,47 +697,85 @@ Status write_ufo(const fs::path& given, const UfoFont& font, Lang lang, const Uf
   // Every failure names the package asked for, never the temporary sibling
   // or the old package's parking name, which the user never chose.
   auto failed = [&path, lang](std::string_view what) { return said(lang, {"{} : {}", "{}: {}"}, path.string(), what); };
-  auto system_failure = [&failed, lang](const std::error_code& ec) { return failed(io_error_text_from_errno(ec.value(), lang)); };
+  remove_abandoned_siblings(parent, name, existed);
   // The sibling is created exclusively (mkdir fails on anything already there,
-  // links included), so a numbered name is as safe as a random one.
-  fs::path temp;
+  // links included), so a numbered name is as safe as a random one; the
+  // process id in it tells a later save whether its writer still runs.
+  const std::string pid = std::to_string(current_process_id());
+  StagedUfo staged;
+  staged.path_ = path;
+  staged.existed_ = existed;
+  staged.durable_ = options.durable;
   std::error_code ec;
   for (int n = 1;; ++n) {
-    temp = parent / ("." + name + "." + std::to_string(n) + ".tmp");
-    if (fs::create_directory(temp, ec)) break;
-    if (ec) return fail(system_failure(ec));
+    fs::path temp = parent / ("." + name + "." + pid + "." + std::to_string(n) + ".tmp");
+    if (fs::create_directory(temp, ec)) {
+      staged.temp_ = std::move(temp);
+      break;
+    }
+    if (ec) return fail(failed(io_error_text_from_errno(ec.value(), lang)));
     if (n >= 1000) return fail(failed(said(lang, {"impossible de créer un dossier temporaire", "cannot create a temporary folder"})));
   }
-  auto discard = [&](std::string message) {
-    std::error_code ignored;
-    fs::remove_all(temp, ignored);
-    return fail(std::move(message));
-  };
-  PackageWriter w{temp, options.durable, lang};
-  if (auto s = write_contents(w, font, lang); !s) return discard(failed(s.error()));
+  PackageWriter w{staged.temp_, lang};
+  if (auto s = write_contents(w, font, lang); !s) return fail(failed(s.error()));
+  if (existed)
+    if (auto s = carry_other_entries(path, staged.temp_, font, lang); !s) return fail(failed(s.error()));
+  return staged;
+}
 
-  if (!existed) {
-    fs::rename(temp, path, ec);
-    if (ec) return discard(system_failure(ec));
+Status StagedUfo::commit(Lang lang) {
+  if (temp_.empty()) return fail(said(lang, {"{} : paquet déjà en place", "{}: package already in place"}, path_.string()));
+  auto failed = [this, lang](std::string_view what) { return said(lang, {"{} : {}", "{}: {}"}, path_.string(), what); };
+  auto system_failure = [&failed, lang](const std::error_code& ec) { return failed(io_error_text_from_errno(ec.value(), lang)); };
+  const fs::path parent = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+  std::error_code ec;
+  if (!existed_) {
+    fs::rename(temp_, path_, ec);
+    if (ec) return fail(system_failure(ec));
+    temp_.clear();
+    if (durable_) (void)sync_folder(parent);
     return {};
   }
-  // The old package moves to a fresh name beside it, then goes.
+  // The new package and the old one change places in one step where the
+  // system can; the old one, now under the temporary name, then goes.
+  if (auto swapped = exchange_entries(temp_, path_)) {
+    if (durable_) (void)sync_folder(parent);
+    fs::remove_all(temp_, ec);
+    temp_.clear();
+    return {};
+  } else if (!swapped.error().unsupported) {
+    return fail(failed(io_error_text(swapped.error().error, lang)));
+  }
+  // Elsewhere the old package moves to a fresh name beside it, then goes.
+  const std::string head = "." + path_.filename().string() + "." + std::to_string(current_process_id()) + ".";
   fs::path old;
   for (int n = 1;; ++n) {
-    old = parent / ("." + name + "." + std::to_string(n) + ".old");
+    old = parent / (head + std::to_string(n) + ".old");
     if (!exists_no_follow(old)) break;
-    if (n >= 1000) return discard(failed(said(lang, {"impossible de mettre l’ancien paquet de côté", "cannot set the replaced package aside"})));
+    if (n >= 1000) return fail(failed(said(lang, {"impossible de mettre l’ancien paquet de côté", "cannot set the replaced package aside"})));
   }
-  fs::rename(path, old, ec);
-  if (ec) return discard(system_failure(ec));
-  fs::rename(temp, path, ec);
+  fs::rename(path_, old, ec);
+  if (ec) return fail(system_failure(ec));
+  fs::rename(temp_, path_, ec);
   if (ec) {
     std::error_code back;
-    fs::rename(old, path, back);
-    return discard(system_failure(ec));
+    fs::rename(old, path_, back);
+    return fail(system_failure(ec));
   }
+  temp_.clear();
+  if (durable_) (void)sync_folder(parent);
   fs::remove_all(old, ec);
   return {};
+}
+
+Status write_ufo(const fs::path& given, const UfoFont& font, Lang lang, const UfoWriteOptions& options) {
+  auto staged = stage_ufo(given, font, lang, options);
+  if (!staged) return fail(staged.error());
+  // One flush for the whole package, before the rename that makes it whole.
+  if (options.durable)
+    if (auto s = sync_file_system_of(staged->temp_folder()); !s)
+      return fail(said(lang, {"{} : {}", "{}: {}"}, staged->path().string(), io_error_text(s.error(), lang)));
+  return staged->commit(lang);
 }
 
 const UfoLayer* find_layer(const UfoFont& font, std::string_view name) {

@@ -52,6 +52,8 @@ struct UfoFont {
   // always comes first. A font without layers is written with an empty default layer.
   std::vector<UfoLayer> layers;
   std::map<std::string, std::string, std::less<>> images;  // images/ file name -> PNG bytes
+  // The data folder's files by their path below it ("com.example/settings.json").
+  std::map<std::string, std::string, std::less<>> data;
 };
 
 // What a reader that needs part of a package takes of it.
@@ -60,6 +62,7 @@ struct UfoReadOptions {
   // unset. The layer list is checked whole either way.
   std::optional<std::set<std::string, std::less<>>> layers;
   bool images = true;  // the images folder
+  bool data = true;    // the data folder
 };
 
 // Reads a package whole (formats 1 to 3), or the part `options` asks for.
@@ -81,12 +84,41 @@ struct UfoWriteOptions {
 };
 
 // Writes the package at `path`. Everything is written into a new hidden sibling
-// folder first, which then takes the place of `path`; on failure `path` is left
-// as it was. An existing `path` is replaced only when it is an empty folder or a
-// package this library wrote (metainfo.plist names kCreator); anything else is
-// refused. File names come from the user-name rule alone. Messages are worded in `lang`.
+// folder first (".NAME.PID.N.tmp"), flushed once when durable, which then
+// takes the place of `path`; on failure `path` is left as it was. An existing
+// `path` is replaced only when it is an empty folder or a package this library
+// wrote (metainfo.plist names kCreator); anything else is refused. The files and
+// folders of the replaced package that a UFO does not define (notes, a tool's
+// folder) are carried into the new one. Siblings left by a writer that was
+// killed are removed. File names come from the user-name rule alone. Messages
+// are worded in `lang`.
 Status write_ufo(const std::filesystem::path& path, const UfoFont& font, Lang lang,
                  const UfoWriteOptions& options = {});
+
+// A package written whole into its temporary sibling, not yet in place: for a
+// writer of several packages that flushes them all at once (stage each, call
+// sync_file_system_of once, then commit each). A package never committed is
+// removed with its record.
+class StagedUfo {
+ public:
+  StagedUfo(StagedUfo&& other) noexcept;
+  StagedUfo& operator=(StagedUfo&&) = delete;
+  ~StagedUfo();
+  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& temp_folder() const { return temp_; }
+  // Puts the package in place of `path` (the old one, if any, goes).
+  Status commit(Lang lang);
+
+ private:
+  friend Result<StagedUfo> stage_ufo(const std::filesystem::path&, const UfoFont&, Lang, const UfoWriteOptions&);
+  StagedUfo() = default;
+  std::filesystem::path path_, temp_;
+  bool existed_ = false;
+  bool durable_ = true;
+};
+// write_ufo's checks and writing, short of the flush and the swap.
+Result<StagedUfo> stage_ufo(const std::filesystem::path& path, const UfoFont& font, Lang lang,
+                            const UfoWriteOptions& options = {});
 
 // The checks the writer makes on names and kerning groups, available before
 // writing: glyph, layer and group names, one default layer name, no glyph in two

@@ -4,6 +4,10 @@
 // in the program wins over the kept one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
+#include "core/formats/ufo/ufo_convert.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/model/glyph_set.h"
 #include "core/project/project_file.h"
@@ -230,6 +234,66 @@ TEST(UfoKept, ValuesChangedInTheProgramWin) {
   const ufo::PlistValue* color = glif->lib.find("public.markColor");
   ASSERT_TRUE(color && color->string());
   EXPECT_NE(*color->string(), "1,0,0,1");
+}
+
+// Two quadratic masters whose groups, code points and mark colours differ,
+// with file names of their own, saved unedited: every glyph file, group and
+// kerning pair of each package comes back as it was, directly and through a
+// project file. Edited in the program, the glyph's outline, code points and
+// colour are the program's again.
+const fs::path kQuadratic = fs::path(QUILLORA_TEST_DATA) / "quadratic_family";
+
+std::map<std::string, std::string> glyph_texts(const ufo::UfoFont& u) {
+  std::map<std::string, std::string> out;
+  for (const auto& layer : u.layers)
+    for (const auto& [name, glif] : layer.glyphs) out[layer.name + "/" + name] = *ufo::write_glif(glif, Lang::Fr);
+  return out;
+}
+
+TEST(UfoKept, EachQuadraticMasterComesBackAsItWas) {
+  TempDir dir;
+  auto font = read_ufo_or_designspace(kQuadratic / "QuadSans.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  ASSERT_TRUE(save_project(*font, dir.path() / "q.quillora", Lang::Fr));
+  auto reopened = open_project(dir.path() / "q.quillora", Lang::Fr);
+  ASSERT_TRUE(reopened) << reopened.error();
+  for (const Font* source : {&*font, &*reopened}) {
+    const fs::path out = dir.path() / (source == &*font ? "direct" : "project");
+    ASSERT_TRUE(write_ufo_sources(*source, out));
+    for (const char* name : {"QuadSans_Thin.ufo", "QuadSans_Black.ufo"}) {
+      auto before = ufo::read_ufo(kQuadratic / name, Lang::Fr);
+      auto after = ufo::read_ufo(out / name, Lang::Fr);
+      ASSERT_TRUE(before && after) << name;
+      EXPECT_EQ(glyph_texts(*after), glyph_texts(*before)) << name;
+      EXPECT_EQ(after->groups, before->groups) << name;
+      EXPECT_EQ(after->kerning, before->kerning) << name;
+      EXPECT_EQ(after->info.styleName, before->info.styleName) << name;
+    }
+  }
+
+  Font edited = *font;
+  Glyph& a = edit_glyph(edited, *glyph_index(edited, "a"));
+  a.mark = 3;
+  for (auto& [key, layer] : a.layers) layer.contours.front().nodes.front().x += 1;
+  Glyph& b = edit_glyph(edited, *glyph_index(edited, "b"));
+  b.unicodes = {0x62, 0x44};
+  for (auto& [key, layer] : b.layers) layer.components.front().xform.dx = 5;
+  ASSERT_TRUE(write_ufo_sources(edited, dir.path() / "edited"));
+  auto black = ufo::read_ufo(dir.path() / "edited" / "QuadSans_Black.ufo", Lang::Fr);
+  ASSERT_TRUE(black) << black.error();
+  const ufo::Glif& ga = *ufo::find_glyph(black->layers.front(), "a");
+  const ufo::Glif& gb = *ufo::find_glyph(black->layers.front(), "b");
+  EXPECT_TRUE(std::none_of(ga.contours.front().points.begin(), ga.contours.front().points.end(),
+                           [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; }));
+  EXPECT_NE(ga.lib.find("public.markColor")->string(), nullptr);
+  EXPECT_NE(*ga.lib.find("public.markColor")->string(), "0,0,1,1");
+  EXPECT_EQ(gb.unicodes, (std::vector<std::uint32_t>{0x62, 0x44}));
+  // The component info is the program's: one record per component.
+  EXPECT_EQ(gb.lib.find(kComponentInfoKey)->array()->size(), 2u);
+  // The background, not edited, keeps its quadratic outline.
+  const ufo::Glif& bg = *ufo::find_glyph(*ufo::find_layer(*black, "public.background"), "a");
+  EXPECT_TRUE(std::any_of(bg.contours.front().points.begin(), bg.contours.front().points.end(),
+                          [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; }));
 }
 
 }  // namespace

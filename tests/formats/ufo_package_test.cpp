@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
 
 #include "base/lang_text.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
@@ -228,6 +232,87 @@ TEST(UfoPackage, FailedWriteLeavesTargetAndNoTemporaries) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// A package written again keeps its data folder (from the records, and the
+// data files other tools added since) and the files and folders other tools
+// added to it; data paths that would leave the
+// folder are refused before anything is written.
+TEST(UfoPackage, ReplacingKeepsDataAndTheFilesAUfoDoesNotDefine) {
+  TempDir dir;
+  const fs::path target = dir.path() / "f.ufo";
+  UfoFont f = small_font();
+  f.data = {{"com.example/settings.json", "{\"grid\": 10}"}, {"readme.txt", "kept"}};
+  ASSERT_TRUE(write_ufo(target, f, Lang::En));
+  put(target / "notes.txt", "to check");
+  put(target / "com.other.tool" / "state" / "cache.bin", std::string("\0\1", 2));
+  auto back = read_ufo(target, Lang::En);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->data, f.data);
+  ASSERT_TRUE(write_ufo(target, *back, Lang::En));
+  const auto files = tree(target);
+  EXPECT_EQ(files.at("notes.txt"), "to check");
+  EXPECT_EQ(files.at("com.other.tool/state/cache.bin"), std::string("\0\1", 2));
+  EXPECT_EQ(files.at("data/com.example/settings.json"), "{\"grid\": 10}");
+  for (const char* bad : {"../escape", "a//b", ".hidden", "x/../../y", ""}) {
+    UfoFont spoiled = *back;
+    spoiled.data = {{bad, "x"}};
+    EXPECT_FALSE(write_ufo(target, spoiled, Lang::En)) << bad;
+  }
+  UfoFont both = *back;
+  both.data = {{"a", "file"}, {"a/b", "inside"}};
+  EXPECT_FALSE(write_ufo(target, both, Lang::En));
+  EXPECT_EQ(tree(target), files);
+  // Records without the data files another tool added since: those stay, and
+  // the records' own files win.
+  put(target / "data" / "com.example" / "added.txt", "tool");
+  UfoFont fewer = *back;
+  fewer.data = {{"readme.txt", "new"}};
+  ASSERT_TRUE(write_ufo(target, fewer, Lang::En));
+  const auto merged = tree(target);
+  EXPECT_EQ(merged.at("data/readme.txt"), "new");
+  EXPECT_EQ(merged.at("data/com.example/added.txt"), "tool");
+  EXPECT_EQ(merged.at("data/com.example/settings.json"), "{\"grid\": 10}");
+}
+
+// Temporary siblings left by a writer that was killed (here, one killed in
+// its save) go at the next save of that package; those of a writer still
+// running, and of other packages, stay.
+TEST(UfoPackage, ASaveRemovesTheTemporariesOfKilledWriters) {
+  TempDir dir;
+  const fs::path target = dir.path() / "f.ufo";
+  ASSERT_TRUE(write_ufo(target, small_font(), Lang::En));
+  const std::string own = std::to_string(current_process_id());
+  const std::vector<std::string> stale = {".f.ufo.3.tmp", ".f.ufo.999999999.1.tmp", ".f.ufo.1.old",
+                                          ".f.ufo.999999999.2.old"};
+  const std::vector<std::string> kept = {".f.ufo." + own + ".7.tmp", ".g.ufo.1.tmp", ".f.ufo.x.tmp", "f.ufo.1.tmp"};
+  for (const auto& name : stale) put(dir.path() / name / "glyphs" / "a.glif", "<glyph/>");
+  for (const auto& name : kept) put(dir.path() / name / "metainfo.plist", "x");
+  ASSERT_TRUE(write_ufo(target, small_font(), Lang::En));
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+  // A writer killed in the middle of its save leaves its copy; the next save
+  // takes it away. (The package is small enough to be written on the calling
+  // thread alone, as a forked child must.)
+  const pid_t child = ::fork();
+  if (child == 0) {
+    set_safe_write_fault(SafeWriteFault::Kill, 3);
+    (void)write_ufo(target, small_font(), Lang::En);
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const fs::path left = dir.path() / (".f.ufo." + std::to_string(child) + ".1.tmp");
+  ASSERT_TRUE(fs::is_directory(left));
+  ASSERT_TRUE(write_ufo(target, small_font(), Lang::En));
+  EXPECT_FALSE(fs::exists(left));
+  // While the package itself is missing, an ".old" one may be its only copy.
+  fs::remove_all(target);
+  put(dir.path() / ".f.ufo.4.old" / "metainfo.plist", "x");
+  ASSERT_TRUE(write_ufo(target, small_font(), Lang::En));
+  EXPECT_TRUE(fs::exists(dir.path() / ".f.ufo.4.old"));
 }
 
 TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {

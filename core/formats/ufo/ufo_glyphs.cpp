@@ -284,7 +284,7 @@ void read_ufo_glyphs(Font& font, const ufo::UfoFont& ufo, std::string_view layer
       if (glif_original_width(glif)) edit_glyph(font, *index).built_without_advance = true;
       const ufo::Glif* bg = background ? ufo::find_glyph(*background, name) : nullptr;
       if (bg) l.background = layer_from_glif(*bg).contours;
-      keep_ufo_glif(l, glif, bg);
+      keep_ufo_glif(l, glif, bg, *font.glyphs[*index]);
       // The glyph's label from the first master that gives a mark colour.
       if (!font.glyphs[*index]->mark)
         if (const ufo::PlistValue* color = glif.lib.find("public.markColor"); color && color->string())

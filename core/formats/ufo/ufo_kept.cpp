@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/common/base64.h"
 #include "core/formats/glyphs/glyphs_kept.h"
+#include "core/formats/ufo/ascii_fold.h"
 #include "core/formats/ufo/ufo_convert.h"
 #include "core/formats/ufo/designspace_records.h"
 #include "core/model/glyph_set.h"
@@ -24,6 +26,9 @@ constexpr std::string_view kFontInfoSection = "ufo.fontinfo";
 constexpr std::string_view kLibSection = "ufo.lib";
 constexpr std::string_view kLayersSection = "ufo.layers";
 constexpr std::string_view kImagesSection = "ufo.images";
+constexpr std::string_view kDataSection = "ufo.data";
+constexpr std::string_view kGroupsSection = "ufo.groups";
+constexpr std::string_view kSourceSection = "ufo.source";
 constexpr std::string_view kPackageSection = "ufo.package";
 constexpr std::string_view kBasisSection = "ufo.basis";
 constexpr std::string_view kGlifSection = "ufo.glif";
@@ -207,6 +212,100 @@ unsigned changed_basis(const Font& font, const Master& master) {
   return changed;
 }
 
+// The components as the model read them, in one text: the glyph file's
+// component info is written back as read while this still holds.
+std::string components_basis(const std::vector<Component>& components) {
+  std::string out;
+  for (const Component& c : components) {
+    const Affine& t = c.xform;
+    out += fmt::format("{} {} {} {} {} {} {} {}\n", c.base, t.xx, t.xy, t.yx, t.yy, t.dx, t.dy, c.aligned ? 1 : 0);
+  }
+  return out;
+}
+
+bool has_quadratic_contour(const std::vector<ufo::GlifContour>& contours) {
+  return std::any_of(contours.begin(), contours.end(), [](const ufo::GlifContour& c) {
+    return std::any_of(c.points.begin(), c.points.end(),
+                       [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; });
+  });
+}
+
+// Quadratic contours as the file drew them, in a glyph file of their own: the
+// model holds them as cubic ones, so they are written back as read while the
+// model's contours are still those they gave.
+std::string outline_text(const std::string& name, const std::vector<ufo::GlifContour>& contours) {
+  ufo::Glif g;
+  g.name = name.empty() ? std::string("_") : name;
+  g.contours = contours;
+  auto text = ufo::write_glif(g, Lang::Fr);
+  return text ? *text : std::string();
+}
+
+// The kept contours under `key` when the model's are still the ones read from them.
+std::optional<std::vector<ufo::GlifContour>> kept_outline(const KeptValue* section, std::string_view key,
+                                                          const std::vector<Contour>& now) {
+  const KeptValue* text = section ? section->find(key) : nullptr;
+  if (!text || text->kind != KeptValue::Kind::String) return std::nullopt;
+  auto glif = ufo::read_glif(text->text, Lang::Fr);
+  if (!glif || layer_from_glif(*glif).contours != now) return std::nullopt;
+  return std::move(glif->contours);
+}
+
+KeptValue code_point_list(const std::vector<std::uint32_t>& code_points, std::string key) {
+  KeptValue out = KeptValue::array(std::move(key));
+  for (std::uint32_t u : code_points) out.items.push_back(KeptValue::number(std::int64_t(u)));
+  return out;
+}
+
+std::optional<std::vector<std::uint32_t>> code_points_from_kept(const KeptValue* list) {
+  if (!list || list->kind != KeptValue::Kind::Array) return std::nullopt;
+  std::vector<std::uint32_t> out;
+  for (const KeptValue& item : list->items) {
+    if (item.kind != KeptValue::Kind::Integer || item.integer < 0 || item.integer > 0x10FFFF) return std::nullopt;
+    out.push_back(std::uint32_t(item.integer));
+  }
+  return out;
+}
+
+// A stable fingerprint of kerning groups (FNV-1a over names and members), so
+// that a master's own groups name the font's groups they were read beside
+// without holding a second copy of them.
+std::string groups_fingerprint(const OrderedMap<std::vector<std::string>>& groups) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto add = [&h](std::string_view text) {
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    h = (h ^ 0xFF) * 1099511628211ull;  // a separator no UTF-8 text holds
+  };
+  for (const auto& [name, members] : groups) {
+    add(name);
+    for (const auto& m : members) add(m);
+    h = (h ^ 0xFE) * 1099511628211ull;
+  }
+  return fmt::format("{:016x}", h);
+}
+
+// Files of a package folder (images, data) by name, their bytes in Base64.
+KeptValue kept_files(const std::map<std::string, std::string, std::less<>>& files) {
+  KeptValue out = KeptValue::dict();
+  for (const auto& [name, bytes] : files) {
+    KeptValue data;
+    data.kind = KeptValue::Kind::Data;
+    data.key = name;
+    data.text = base64_encode(std::string_view(bytes));
+    out.items.push_back(std::move(data));
+  }
+  return out;
+}
+
+void files_from_kept(const KeptValue* section, std::map<std::string, std::string, std::less<>>& files) {
+  if (!section) return;
+  for (const KeptValue& file : section->items) {
+    if (files.count(file.key)) continue;
+    auto bytes = base64_decode(file.text);
+    if (bytes) files.emplace(file.key, std::string(bytes->begin(), bytes->end()));
+  }
+}
+
 // The readers and writers below are asked only whether they succeed: their
 // messages are never shown, so any language serves.
 std::string glif_text(const ufo::Glif& glif) {
@@ -368,15 +467,8 @@ void keep_ufo_master(Master& master, const ufo::UfoFont& ufo, const std::set<std
   }
   master.kept.set(std::string(kLayersSection), std::move(layers));
 
-  KeptValue images = KeptValue::dict();
-  for (const auto& [name, bytes] : ufo.images) {
-    KeptValue data;
-    data.kind = KeptValue::Kind::Data;
-    data.key = name;
-    data.text = base64_encode(std::string_view(bytes));
-    images.items.push_back(std::move(data));
-  }
-  master.kept.set(std::string(kImagesSection), std::move(images));
+  master.kept.set(std::string(kImagesSection), kept_files(ufo.images));
+  master.kept.set(std::string(kDataSection), kept_files(ufo.data));
 
   KeptValue package = KeptValue::dict();
   if (!ufo.layers.empty() && ufo.layers.front().name != ufo::kDefaultLayerName) {
@@ -405,8 +497,176 @@ void settle_ufo_basis(Font& font) {
   }
 }
 
-void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* background) {
+void keep_ufo_source(Master& master, const ufo::UfoFont& ufo, const ufo::DsSource* source, std::string_view family) {
+  // Only what differs from what the writer makes of the names is kept.
   KeptValue section = KeptValue::dict();
+  // The model's keys the package left out, written back left out while the
+  // model still holds the value the reading gave in their place.
+  const ufo::FontInfo& i = ufo.info;
+  const std::pair<const char*, bool> stated[] = {
+      {"versionMajor", bool(i.versionMajor)},   {"versionMinor", bool(i.versionMinor)},
+      {"italicAngle", bool(i.italicAngle)},     {"openTypeOS2VendorID", bool(i.openTypeOS2VendorID)},
+      {"unitsPerEm", bool(i.unitsPerEm)},       {"ascender", bool(i.ascender)},
+      {"descender", bool(i.descender)},         {"xHeight", bool(i.xHeight)},
+      {"capHeight", bool(i.capHeight)}};
+  KeptValue absent = KeptValue::array("absent");
+  for (const auto& [key, there] : stated)
+    if (!there) absent.items.push_back(kept_text(key, {}));
+  section.set_unless_empty("absent", std::move(absent));
+  const std::string family_text(family);
+  bool named_otherwise = i.familyName != std::optional<std::string>(family_text) ||
+                         i.styleName != std::optional<std::string>(master.name);
+  if (source) {
+    const std::string file = ufo_file_stem(family) + "-" + ufo_file_stem(master.name) + ".ufo";
+    const std::optional<std::string> written[] = {family_text + " " + master.name, family_text, master.name};
+    const std::optional<std::string>* read[] = {&source->name, &source->familyname, &source->stylename};
+    named_otherwise = named_otherwise || source->filename != file;
+    for (int k = 0; k < 3; ++k) named_otherwise = named_otherwise || *read[k] != written[k];
+  }
+  if (named_otherwise) {
+    section.items.push_back(kept_text(family_text + '\n' + master.name, "basis"));
+    if (i.familyName) section.items.push_back(kept_text(*i.familyName, "familyName"));
+    if (i.styleName) section.items.push_back(kept_text(*i.styleName, "styleName"));
+    if (source) {
+      section.items.push_back(kept_text(source->filename, "file"));
+      const std::pair<const char*, const std::optional<std::string>*> texts[] = {
+          {"name", &source->name}, {"familyname", &source->familyname}, {"stylename", &source->stylename}};
+      for (const auto& [key, value] : texts)
+        section.items.push_back(*value ? kept_text(**value, key) : KeptValue::bare("", key));
+    }
+  }
+  master.kept.set(std::string(kSourceSection), std::move(section));
+}
+
+namespace {
+
+// The master's kept source section while the family and master names are still those read.
+const KeptValue* source_while_named(const Font& font, const Master& master) {
+  const KeptValue* section = master.kept.find(kSourceSection);
+  const std::string* basis = section ? kept_string(section->find("basis")) : nullptr;
+  return basis && *basis == font.info.family + '\n' + master.name ? section : nullptr;
+}
+
+// Leaves out the keys of `absent` whose written value is the one reading
+// gives when the key is missing, so the package reads back the same.
+void drop_defaulted_keys(ufo::FontInfo& info, const KeptValue& absent) {
+  const double upm = info.unitsPerEm.value_or(1000);
+  auto drop = [&](auto& field, auto value) {
+    if (field && *field == value) field.reset();
+  };
+  for (const KeptValue& item : absent.items) {
+    const std::string* key = kept_string(&item);
+    if (!key) continue;
+    if (*key == "versionMajor") drop(info.versionMajor, int64_t{1});
+    else if (*key == "versionMinor") drop(info.versionMinor, int64_t{0});
+    else if (*key == "italicAngle") drop(info.italicAngle, 0.0);
+    else if (*key == "openTypeOS2VendorID") drop(info.openTypeOS2VendorID, std::string("NONE"));
+    else if (*key == "ascender") drop(info.ascender, 0.8 * upm);
+    else if (*key == "descender") drop(info.descender, -0.2 * upm);
+    else if (*key == "xHeight") drop(info.xHeight, 0.5 * upm);
+    else if (*key == "capHeight") drop(info.capHeight, 0.7 * upm);
+  }
+  // Last: the defaults above are taken from the size the reading assumed.
+  for (const KeptValue& item : absent.items)
+    if (const std::string* key = kept_string(&item); key && *key == "unitsPerEm") drop(info.unitsPerEm, 1000.0);
+}
+
+}  // namespace
+
+void leave_out_absent_fontinfo(ufo::FontInfo& info, const Master& master) {
+  if (const KeptValue* source = master.kept.find(kSourceSection))
+    if (const KeptValue* absent = source->find("absent")) drop_defaulted_keys(info, *absent);
+}
+
+std::optional<std::string> kept_source_file(const Font& font, const Master& master) {
+  const KeptValue* section = source_while_named(font, master);
+  const std::string* file = section ? kept_string(section->find("file")) : nullptr;
+  if (!file) return std::nullopt;
+  return *file;
+}
+
+void apply_kept_source(ufo::DsSource& source, const Font& font, const Master& master) {
+  const KeptValue* section = source_while_named(font, master);
+  if (!section) return;
+  const std::pair<const char*, std::optional<std::string>*> texts[] = {
+      {"name", &source.name}, {"familyname", &source.familyname}, {"stylename", &source.stylename}};
+  for (const auto& [key, value] : texts) {
+    const KeptValue* v = section->find(key);
+    if (!v) continue;
+    if (const std::string* text = kept_string(v)) *value = *text;
+    else *value = std::nullopt;  // the document gave none
+  }
+}
+
+void keep_ufo_master_groups(Master& master, const ufo::UfoGroups& own, const Font& font) {
+  if (own == font.groups) {
+    master.kept.erase(kGroupsSection);
+    return;
+  }
+  KeptValue section = KeptValue::dict();
+  KeptValue groups = KeptValue::dict("own");
+  for (const auto& [name, members] : own) {
+    KeptValue list = KeptValue::array(name);
+    for (const auto& m : members) list.items.push_back(kept_text(m, {}));
+    groups.items.push_back(std::move(list));
+  }
+  section.items.push_back(std::move(groups));
+  section.items.push_back(kept_text(groups_fingerprint(font.groups), "basis"));
+  master.kept.set(std::string(kGroupsSection), std::move(section));
+}
+
+std::optional<OrderedMap<std::vector<std::string>>> kept_master_groups(const Font& font, const Master& master) {
+  const KeptValue* section = master.kept.find(kGroupsSection);
+  const KeptValue* own = section ? section->find("own") : nullptr;
+  const std::string* basis = section ? kept_string(section->find("basis")) : nullptr;
+  if (!own || !basis || *basis != groups_fingerprint(font.groups)) return std::nullopt;
+  OrderedMap<std::vector<std::string>> out;
+  for (const KeptValue& group : own->items) {
+    std::vector<std::string> members;
+    for (const KeptValue& m : group.items)
+      if (const std::string* name = kept_string(&m)) members.push_back(*name);
+    out.insert_or_assign(group.key, std::move(members));
+  }
+  return out;
+}
+
+void settle_ufo_layers(Font& font) {
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const Glyph& g = *font.glyphs[i];
+    std::vector<std::string> differing;
+    for (const auto& [key, layer] : g.layers) {
+      const KeptValue* section = layer.kept.find(kGlifSection);
+      const KeptValue* lib = section ? section->find("lib") : nullptr;
+      const std::string* color = lib ? kept_string(lib->find(kMarkColorKey)) : nullptr;
+      const std::optional<std::uint8_t> own = color ? mark_from_ufo_color(*color) : std::nullopt;
+      if (own != g.mark) differing.push_back(key);
+    }
+    if (differing.empty()) continue;
+    Glyph& e = edit_glyph(font, i);
+    for (const std::string& key : differing)
+      e.layers[key].kept.set_entry(kGlifSection, KeptValue::number(std::int64_t(e.mark ? int(*e.mark) : -1), "mark_basis"));
+  }
+}
+
+void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* background, const Glyph& glyph) {
+  KeptValue section = KeptValue::dict();
+  // Code points of this master's glyph where they differ from the glyph's
+  // (those of the first master that has it), with the glyph's as their basis.
+  if (glif.unicodes != glyph.unicodes) {
+    section.items.push_back(code_point_list(glif.unicodes, "unicodes"));
+    section.items.push_back(code_point_list(glyph.unicodes, "unicodes_basis"));
+  }
+  // The component info, where it is not what the writer makes of the components.
+  if (!glif.components.empty()) {
+    const ufo::PlistValue* info = glif.lib.find(kComponentInfoKey);
+    if (!info || !(*info == ufo::PlistValue(component_info_records(layer.components)))) {
+      section.items.push_back(kept_text(components_basis(layer.components), "components"));
+      if (info) section.items.push_back(kept_from_plist(*info, "component_info"));
+    }
+  }
+  if (has_quadratic_contour(glif.contours)) section.items.push_back(kept_text(outline_text(glif.name, glif.contours), "outline"));
+  if (background && has_quadratic_contour(background->contours))
+    section.items.push_back(kept_text(outline_text(glif.name, background->contours), "background_outline"));
   KeptValue lib = KeptValue::dict("lib");
   for (const auto& e : glif.lib.entries)
     if (!listed(kModelGlifLibKeys, e.key)) lib.items.push_back(kept_from_plist(e.value, e.key));
@@ -633,6 +893,15 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
 }  // namespace
 
 void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& master) {
+  // The family and style names as the package gave them (a designspace may
+  // name its source otherwise) while the model's names are still those read.
+  if (const KeptValue* source = source_while_named(font, master)) {
+    const std::string* family = kept_string(source->find("familyName"));
+    const std::string* style = kept_string(source->find("styleName"));
+    info.familyName = family ? std::optional<std::string>(*family) : std::nullopt;
+    info.styleName = style ? std::optional<std::string>(*style) : std::nullopt;
+  }
+
   const KeptValue* section = master.kept.find(kFontInfoSection);
   info.guidelines = written_guidelines(section, master.guides);
   if (info.guidelines->empty()) info.guidelines.reset();
@@ -727,13 +996,8 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
       ufo.layers.push_back(std::move(layer));
     }
   }
-  if (const KeptValue* images = master.kept.find(kImagesSection)) {
-    for (const KeptValue& image : images->items) {
-      if (ufo.images.count(image.key)) continue;
-      auto bytes = base64_decode(image.text);
-      if (bytes) ufo.images.emplace(image.key, std::string(bytes->begin(), bytes->end()));
-    }
-  }
+  files_from_kept(master.kept.find(kImagesSection), ufo.images);
+  files_from_kept(master.kept.find(kDataSection), ufo.data);
 }
 
 void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
@@ -742,12 +1006,28 @@ void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
   // The mark colour as the file wrote it while the glyph's label is the one
   // read from it; the label's own colour once the designer changed it.
   const std::string* kept_color = lib ? kept_string(lib->find(kMarkColorKey)) : nullptr;
-  if (kept_color && glyph.mark && mark_from_ufo_color(*kept_color) == glyph.mark)
+  // A master whose colour differed from the glyph's label keeps its own (or
+  // none) while the label is still the one read.
+  const KeptValue* mark_basis = section ? section->find("mark_basis") : nullptr;
+  if (mark_basis && kept_number(mark_basis) == double(glyph.mark ? int(*glyph.mark) : -1)) {
+    if (kept_color) glif.lib.set(std::string(kMarkColorKey), ufo::PlistValue(*kept_color));
+  } else if (kept_color && glyph.mark && mark_from_ufo_color(*kept_color) == glyph.mark)
     glif.lib.set(std::string(kMarkColorKey), ufo::PlistValue(*kept_color));
   else if (glyph.mark)
     glif.lib.set(std::string(kMarkColorKey), ufo::PlistValue(mark_color_text(*glyph.mark)));
   glif.guidelines = written_guidelines(section, layer.guides);
   if (!section) return;
+  // The component info as read while the components are the ones read; none
+  // when the file had none.
+  if (const std::string* basis = kept_string(section->find("components"));
+      basis && *basis == components_basis(layer.components)) {
+    if (const KeptValue* info = section->find("component_info")) glif.lib.set(std::string(kComponentInfoKey), plist_from_kept(*info));
+    else glif.lib.erase(kComponentInfoKey);
+  }
+  if (!layer.ink)
+    if (auto contours = kept_outline(section, "outline", layer.contours)) glif.contours = std::move(*contours);
+  if (auto basis = code_points_from_kept(section->find("unicodes_basis")); basis && *basis == glyph.unicodes)
+    if (auto own = code_points_from_kept(section->find("unicodes"))) glif.unicodes = std::move(*own);
   if (lib)
     for (const KeptValue& e : lib->items)
       if (e.key != kMarkColorKey && !glif.lib.find(e.key)) glif.lib.entries.push_back({e.key, plist_from_kept(e)});
@@ -779,6 +1059,8 @@ void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
 
 ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only) {
   const KeptValue* section = layer.kept.find(kGlifSection);
+  if (auto contours = kept_outline(section, "background_outline", layer.background))
+    contours_only.contours = std::move(*contours);
   const std::string* text = section ? kept_string(section->find("background")) : nullptr;
   if (!text) return contours_only;
   auto glif = ufo::read_glif(*text, Lang::Fr);

@@ -8,9 +8,15 @@
 //           "ufo.layers"    layers other than the master's, its background and
 //                           the designspace's intermediate layers, glyph by glyph;
 //           "ufo.images"    the images folder;
+//           "ufo.data"      the data folder;
 //           "ufo.basis"     the model's values when those were read;
+//           "ufo.groups"    the master's own kerning groups, where they differ;
+//           "ufo.source"    the package's family and style names, the designspace
+//                           source's file name and names;
 //   layer   "ufo.glif"      the glyph file's lib keys, height, image, the full
-//                           guidelines and the background glyph beyond its contours;
+//                           guidelines and the background glyph beyond its contours,
+//                           quadratic contours as read, the component info as read,
+//                           code points and a mark colour differing from the glyph's;
 //   font    "designspace"   the document's lib and rules processing;
 //   instance "designspace"  the instance's attributes and lib.
 // A kept value derived from model fields (the style-map names from the family
@@ -38,8 +44,27 @@ void keep_ufo_master(Master& master, const ufo::UfoFont& ufo, const std::set<std
 // Records the model's values the kept font information was read against, for
 // every master that keeps some: called once a reading has settled the masters.
 void settle_ufo_basis(Font& font);
-// The layer's section from its glyph file (and its background glyph, if any).
-void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* background);
+// The layer's section from its glyph file (and its background glyph, if any);
+// `glyph` is the glyph it belongs to, whose code points it may differ from.
+void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* background, const Glyph& glyph);
+// The names the master's package and its designspace source gave it: the
+// package's family and style names, the source's file name and its name,
+// family and style attributes (`source` null for a package read alone). They
+// are written back while the family and master names are those read.
+void keep_ufo_source(Master& master, const ufo::UfoFont& ufo, const ufo::DsSource* source, std::string_view family);
+std::optional<std::string> kept_source_file(const Font& font, const Master& master);
+// Leaves out the model's font-information keys the package did not state,
+// while their values are those the reading gave in their place (sources, not builds).
+void leave_out_absent_fontinfo(ufo::FontInfo& info, const Master& master);
+void apply_kept_source(ufo::DsSource& source, const Font& font, const Master& master);
+// A master's own kerning groups where they differ from the font's (those of
+// the first master), and those groups while the font's are still the ones read.
+void keep_ufo_master_groups(Master& master, const ufo::UfoGroups& own, const Font& font);
+std::optional<OrderedMap<std::vector<std::string>>> kept_master_groups(const Font& font, const Master& master);
+// Marks the layers whose mark colour differs from their glyph's label (taken
+// from the first master that gives one), so each keeps its own: called once a
+// reading of several masters has read them all, before missing layers are made.
+void settle_ufo_layers(Font& font);
 // The glyph's colour label from the package's mark colour.
 std::optional<std::uint8_t> mark_from_ufo_color(std::string_view color);
 void keep_designspace(Font& font, const ufo::Designspace& doc);

@@ -51,6 +51,7 @@ Result<Font> read_single_ufo(const fs::path& path, Lang lang) {
   font.masters = {master_from_ufo(*ufo, "m01")};
   keep_ufo_master(font.masters.front(), *ufo, {std::string(kBackgroundLayerName)});
   info_from_fontinfo(font, *ufo);
+  keep_ufo_source(font.masters.front(), *ufo, nullptr, font.info.family);
   read_ufo_glyphs(font, *ufo, "m01");
   fill_master_layers(font);
   settle_ufo_basis(font);
@@ -114,6 +115,7 @@ Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
       if (auto upm = check_units_per_em(u.info, lang); !upm) return fail(source.filename + " : " + upm.error());
       info_from_fontinfo(font, u);
     }
+    keep_ufo_source(m, u, &source, font.info.family);
     font.masters.push_back(std::move(m));
     read_ufo_glyphs(font, u, font.masters.back().id);
   }
@@ -127,7 +129,17 @@ Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
     if (!layer) continue;
     const std::string key = format_location_key(location_from_designspace(doc->axes, source.location));
     for (const auto& [name, glif] : layer->glyphs)
-      if (auto index = glyph_index(font, name)) edit_glyph(font, *index).layers[key] = layer_from_glif(glif);
+      if (auto index = glyph_index(font, name)) {
+        Layer l = layer_from_glif(glif);
+        keep_ufo_glif(l, glif, nullptr, *font.glyphs[*index]);
+        edit_glyph(font, *index).layers[key] = std::move(l);
+      }
+  }
+  // Each master's own groups, once the font's are those of the first.
+  for (size_t i = 0, m = 0; i < doc->sources.size(); ++i) {
+    if (doc->sources[i].layer) continue;
+    if (auto loaded = load(doc->sources[i])) keep_ufo_master_groups(font.masters[m], (*loaded)->groups, font);
+    ++m;
   }
 
   for (const auto& r : doc->rules) {
@@ -153,6 +165,7 @@ Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
     if (auto index = glyph_index(font, name); index && font.glyphs[*index]->export_) edit_glyph(font, *index).export_ = false;
   keep_designspace(font, *doc);
   drop_computed_instance_values(font);
+  settle_ufo_layers(font);
   fill_master_layers(font);
   settle_ufo_basis(font);
   keep_settled_alignments(font);

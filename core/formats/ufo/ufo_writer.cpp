@@ -17,6 +17,7 @@
 #include "core/formats/ufo/designspace_records.h"
 #include "core/model/kerning.h"
 #include "core/model/location.h"
+#include "core/unicode/unicode.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
 #include "platform/thread_pool.h"
@@ -33,6 +34,15 @@ std::string file_safe_id(std::string_view id) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
   });
   return plain ? std::string(id) : ufo_file_stem(id);
+}
+
+// A package file name read from a designspace that may be written again: one
+// visible entry of the folder, valid text, ending in ".ufo".
+bool plain_package_name(std::string_view name) {
+  if (name.size() <= 4 || name.front() == '.' || !name.ends_with(".ufo") || !unicode::is_valid_utf8(name)) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == ':';
+  });
 }
 
 fs::path comparable(const fs::path& p) {
@@ -91,10 +101,10 @@ bool has_glyph(const GlyphNames& glyphs, std::string_view name) { return glyphs.
 
 // Kerning groups as written: members that name existing glyphs, each glyph in
 // at most one group of each side (the first by name), empty groups left out.
-ufo::UfoGroups written_groups(const Font& font, const GlyphNames& glyphs) {
+ufo::UfoGroups written_groups(const ufo::UfoGroups& groups, const GlyphNames& glyphs) {
   ufo::UfoGroups out;
   std::set<std::string, std::less<>> first_side, second_side;
-  for (const auto& [name, members] : font.groups) {
+  for (const auto& [name, members] : groups) {
     if (!ufo::is_valid_ufo_name(name)) continue;
     std::set<std::string, std::less<>>* side = name.rfind(kKern1Prefix, 0) == 0   ? &first_side
                                                : name.rfind(kKern2Prefix, 0) == 0 ? &second_side
@@ -133,11 +143,16 @@ std::vector<std::string> layer_keys_of(const Font& font) {
 
 // `keys` are the font's layer keys (layer_keys_of).
 MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_build, const GlyphNames& glyphs,
-                           const ufo::UfoGroups& groups, const std::vector<std::string>& keys,
+                           const ufo::UfoGroups& font_groups, const std::vector<std::string>& keys,
                            const std::atomic<bool>* cancel) {
   MasterUfo out;
   ufo::UfoFont& u = out.ufo;
+  // A master read with groups of its own keeps them while the font's are unchanged.
+  const auto own_groups = kept_master_groups(font, master);
+  const ufo::UfoGroups master_groups = own_groups ? written_groups(*own_groups, glyphs) : ufo::UfoGroups{};
+  const ufo::UfoGroups& groups = own_groups ? master_groups : font_groups;
   u.info = ufo_font_info(font, master);
+  if (!for_build) leave_out_absent_fontinfo(u.info, master);
   u.layers.push_back({.name = std::string(ufo::kDefaultLayerName)});
   ufo::UfoLayer background{.name = std::string(kBackgroundLayerName)};
   ufo::PlistArray order, skip;
@@ -241,6 +256,8 @@ ufo::Designspace build_designspace(const Font& font, const std::vector<std::stri
   for (size_t i = 0; i < font.masters.size(); ++i)
     for (const auto& key : layer_keys[i]) layers.push_back({file_names[i], key});
   doc.sources = designspace_sources(font, file_names, layers);
+  for (size_t i = 0; i < font.masters.size() && i < doc.sources.size(); ++i)
+    apply_kept_source(doc.sources[i], font, font.masters[i]);
   doc.instances = designspace_instances(font);
   // The glyphs left out of the build, for the tools that read the designspace
   // before (or instead of) its sources.
@@ -268,10 +285,18 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, L
   UfoSourceRecords out;
   out.stem = ufo_file_stem(font.info.family);
   const GlyphNames glyphs(font);
-  const ufo::UfoGroups groups = written_groups(font, glyphs);
+  const ufo::UfoGroups groups = written_groups(font.groups, glyphs);
   // Names compared as a case-insensitive file system sees them.
   std::set<std::string> used;
   for (const Master& master : font.masters) {
+    // The package keeps the file name it was read from while that is a
+    // plain name of the folder and the master keeps its names.
+    if (auto kept = kept_source_file(font, master); kept && plain_package_name(*kept) &&
+                                                    !used.count(ufo::file_name_clash_key(*kept))) {
+      used.insert(ufo::file_name_clash_key(*kept));
+      out.file_names.push_back(*kept);
+      continue;
+    }
     const std::string base = out.stem + "-" + ufo_file_stem(master.name);
     std::string name = base + ".ufo";
     if (used.count(ufo::file_name_clash_key(name))) {
@@ -364,9 +389,22 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
     if (auto target = refuse_unwritable_target(ds_path); !target)
       return fail(cannot_write_designspace(io_error_text(target.error(), lang)));
   }
+  // Every package is written beside its place first, then all are flushed
+  // with one sync, then each takes its place.
+  const bool durable = !options.for_build;
+  std::vector<ufo::StagedUfo> staged;
+  staged.reserve(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    auto s = ufo::stage_ufo(paths[i], records->fonts[i], lang, {.durable = durable});
+    if (!s) return fail(s.error());
+    staged.push_back(std::move(s).value());
+  }
+  if (durable)
+    if (auto s = sync_file_system_of(folder); !s)
+      return fail(fmt::format("{}{} {}", folder.string(), tr(lang, " :", ":"), io_error_text(s.error(), lang)));
   for (size_t i = 0; i < paths.size(); ++i) {
     created.package_about_to_be_written(paths[i]);
-    if (auto s = ufo::write_ufo(paths[i], records->fonts[i], lang, {.durable = !options.for_build}); !s) return fail(s.error());
+    if (auto s = staged[i].commit(lang); !s) return fail(s.error());
   }
   if (!records->designspace) {
     created.keep();
