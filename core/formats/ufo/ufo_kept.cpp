@@ -607,17 +607,28 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     out.set("openTypeOS2CodePageRanges", integer_list(*pages, true));
   if (const KeptValue* ranges = glyphs_parameter(font_keys, "unicodeRanges"))
     out.set("openTypeOS2UnicodeRanges", integer_list(*ranges, false));
-  // Zones: those at or above the baseline are blue values, those below other blues.
-  if (const KeptValue* zones = section ? section->find("zones") : nullptr; zones && same_upm) {
+  // Zones: those at or above the baseline are blue values, those below other
+  // blues; the metrics' own, and those of the file's other unfiltered metrics.
+  const KeptValue* zones = section ? section->find("zones") : nullptr;
+  const KeptValue* extra_values = section ? section->find("extra_metrics") : nullptr;
+  const KeptValue* extra_metrics = font_section ? font_section->find("extra_metrics") : nullptr;
+  if ((zones || extra_values) && same_upm) {
     const std::pair<const char*, double> at[] = {{"ascender", master.ascender},   {"cap height", master.cap_height},
                                                  {"x-height", master.x_height},   {"baseline", 0},
                                                  {"descender", master.descender}};
     std::vector<std::pair<double, double>> blues, others;
     for (const auto& [type, pos] : at)
-      if (auto over = kept_number(zones->find(type))) {
+      if (auto over = zones ? glyphs_number(zones->find(type)) : std::nullopt) {
         std::pair<double, double> zone = std::minmax(pos, pos + *over);
         (pos >= 0 ? blues : others).push_back(zone);
       }
+    for (std::size_t i = 0; extra_values && extra_metrics && i < extra_values->items.size() &&
+                            i < extra_metrics->items.size(); ++i) {
+      if (extra_metrics->items[i].find("filter")) continue;
+      const double over = glyphs_number(extra_values->items[i].find("over")).value_or(0);
+      const double pos = glyphs_number(extra_values->items[i].find("pos")).value_or(0);
+      if (over != 0) (pos >= 0 ? blues : others).push_back(std::minmax(pos, pos + over));
+    }
     auto list = [](std::vector<std::pair<double, double>> zones) {
       std::sort(zones.begin(), zones.end());
       ufo::PlistArray out;
@@ -626,6 +637,21 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     };
     if (!blues.empty()) out.set("postscriptBlueValues", list(blues));
     if (!others.empty()) out.set("postscriptOtherBlues", list(others));
+  }
+  // Stems: the master's values of the font's stem definitions, by direction.
+  const KeptValue* stem_values = keys ? keys->find("stemValues") : nullptr;
+  const KeptValue* stems = font_keys ? font_keys->find("stems") : nullptr;
+  if (stem_values && stems && same_upm) {
+    ufo::PlistArray horizontal, vertical;
+    for (std::size_t i = 0; i < stem_values->items.size() && i < stems->items.size(); ++i) {
+      // A width of 0 is a stem the master lacks.
+      auto value = glyphs_number(&stem_values->items[i]);
+      if (!value || *value == 0) continue;
+      const bool h = glyphs_number(stems->items[i].find("horizontal")).value_or(0) != 0;
+      (h ? horizontal : vertical).emplace_back(*value);
+    }
+    if (!horizontal.empty()) out.set("postscriptStemSnapH", ufo::PlistValue(std::move(horizontal)));
+    if (!vertical.empty()) out.set("postscriptStemSnapV", ufo::PlistValue(std::move(vertical)));
   }
   return out;
 }
