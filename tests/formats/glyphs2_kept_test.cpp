@@ -44,7 +44,7 @@ TEST(Glyphs2Kept, SavedAndReopenedItWritesTheSameFile) {
         "disablesNiceNames = 1;", "DisplayStrings = (", "note = \"Italic masters", "\"Variable Font Origin\"",
         "script = latin;", "lastChange = ", "ref = hyphen;", "name = Width;"}},
       {"Glyphs2Single.glyphs", {"name = Weight;", "axesValues = (400,80);"}},
-      {"ZonesGrade.glyphs", {"name = Grade;", "axesValues = (300,1);", "name = \"zone 1\";", "filter = \"case == 3\";"}},
+      {"kept/ZonesGrade.glyphs", {"name = Grade;", "axesValues = (300,1);", "name = \"zone 1\";", "filter = \"case == 3\";"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -77,21 +77,36 @@ TEST(Glyphs2Kept, MastersAreNamedAsGlyphs2NamesThem) {
   }
 }
 
-TEST(Glyphs2Kept, ExportedSourcesGiveTheZonesOffTheMetricsAndTheStems) {
+// Style linking as glyphsLib gives each master's font: bold only for a master
+// named "Bold", italic for a slanted one.
+TEST(Glyphs2Kept, ExportedSourcesGiveTheZonesOffTheMetricsTheStemsAndTheStyleLinking) {
   struct Case {
     const char* fixture;
     const char* style;
     std::vector<double> blues, other_blues, stems_h, stems_v;
+    const char* linked_family;
+    const char* linked_style;
+    const char* renamed = nullptr;  // the first master's new name
   };
   const Case cases[] = {
-      {"Glyphs2Family.glyphs", "Light Italic", {-12, 0, 700, 714, 942, 952, 1350, 1362}, {-478, -466}, {40, 36}, {52}},
-      {"Glyphs2Family.glyphs", "Bold Display Italic", {-14, 0, 700, 716, 950, 962, 1560, 1570}, {-518, -504}, {80}, {110, 104}},
+      {"Glyphs2Family.glyphs", "Light Italic", {-12, 0, 700, 714, 942, 952, 1350, 1362}, {-478, -466}, {40, 36}, {52},
+       "Two Italic Light", "italic"},
+      {"Glyphs2Family.glyphs", "Bold Display Italic", {-14, 0, 700, 716, 950, 962, 1560, 1570}, {-518, -504}, {80},
+       {110, 104}, "Two Italic Bold Display", "italic"},
+      {"Glyphs2Family.glyphs", "Bold Italic", {-12, 0, 700, 714, 942, 952, 1350, 1362}, {-478, -466}, {40, 36}, {52},
+       "Two Italic Bold", "italic", "Bold Italic"},
+      {"Glyphs2Family.glyphs", "Negative Bold", {-12, 0, 700, 714, 942, 952, 1350, 1362}, {-478, -466}, {40, 36}, {52},
+       "Two Italic Negative Bold", "italic", "Negative Bold"},
       // The filtered x-height's zone is not the master's.
-      {"ZonesGrade.glyphs", "Light", {-12, 0, 500, 510, 700, 712, 720, 732, 1350, 1358}, {-212, -200}, {}, {}},
+      {"kept/ZonesGrade.glyphs", "Light", {-12, 0, 500, 510, 700, 712, 720, 732, 1350, 1358}, {-212, -200}, {}, {},
+       "Zones Grade Light", "regular"},
+      {"kept/ZonesGrade.glyphs", "Bold", {-14, 0, 520, 532, 700, 714, 740, 754, 1360, 1369}, {-224, -210}, {}, {},
+       "Zones Grade", "bold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    const Font f = read_fixture(c.fixture);
+    Font f = read_fixture(c.fixture);
+    if (c.renamed) f.masters.front().name = c.renamed;
     TempDir dir;
     auto written = write_ufo_sources(f, dir.path() / "ufo");
     ASSERT_TRUE(written) << written.error();
@@ -105,5 +120,7 @@ TEST(Glyphs2Kept, ExportedSourcesGiveTheZonesOffTheMetricsAndTheStems) {
     EXPECT_EQ(master->info.postscriptOtherBlues.value_or(std::vector<double>{}), c.other_blues);
     EXPECT_EQ(master->info.postscriptStemSnapH.value_or(std::vector<double>{}), c.stems_h);
     EXPECT_EQ(master->info.postscriptStemSnapV.value_or(std::vector<double>{}), c.stems_v);
+    EXPECT_EQ(master->info.styleMapFamilyName.value_or(""), c.linked_family);
+    EXPECT_EQ(master->info.styleMapStyleName.value_or(""), c.linked_style);
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "core/formats/glyphs/glyphs_kept.h"
@@ -200,9 +201,51 @@ KeptValue glyphs3_layer_entry(const PlistValue& e) {
   return kept_from_glyphs(e, std::string(e.key));
 }
 
+namespace {
+
+// What Glyphs 2 says in a layer's name, Glyphs 3 says in its attributes: a
+// bracket layer "Bold [120]" (or "]120]", below the value) on the first axis,
+// a colour layer "Color 2".
+std::optional<KeptValue> layer_attributes(std::string_view name) {
+  const std::size_t close = name.rfind(']');
+  if (close != std::string_view::npos && close > 0) {
+    std::size_t digits = close;
+    while (digits > 0 && name[digits - 1] == ' ') --digits;
+    std::size_t first = digits;
+    while (first > 0 && name[first - 1] >= '0' && name[first - 1] <= '9') --first;
+    std::size_t open = first;
+    while (open > 0 && name[open - 1] == ' ') --open;
+    if (first < digits && open > 0 && (name[open - 1] == '[' || name[open - 1] == ']')) {
+      KeptValue rule = KeptValue::dict();
+      rule.items.push_back(KeptValue::bare(std::string(name.substr(first, digits - first)), name[open - 1] == '[' ? "min" : "max"));
+      KeptValue rules = KeptValue::array("axisRules");
+      rules.items.push_back(std::move(rule));
+      KeptValue attr = KeptValue::dict("attr");
+      attr.items.push_back(std::move(rules));
+      return attr;
+    }
+  }
+  const std::string_view trimmed = trim_blanks(name);
+  if (trimmed.starts_with("Color ")) {
+    const std::string_view index = trimmed.substr(6);
+    const bool number = !index.empty() && index.find_first_not_of("0123456789") == std::string_view::npos;
+    if (number || index == "*") {
+      KeptValue attr = KeptValue::dict("attr");
+      attr.items.push_back(number ? KeptValue::bare(std::string(index), "colorPalette")
+                                  : KeptValue::string("*", "colorPalette"));
+      return attr;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 // A layer or a background.
 KeptValue glyphs3_layer(const PlistValue& layer) {
   KeptValue out = KeptValue::dict();
+  if (layer.get_text("associatedMasterId") && !layer.get("attr"))
+    if (auto attr = layer_attributes(layer.get_text("name").value_or(""))) out.items.push_back(std::move(*attr));
   bool shapes_done = false;
   for (const PlistValue& e : layer.dict()) {
     if (e.key == "paths" || e.key == "components") {

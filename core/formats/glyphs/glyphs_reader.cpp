@@ -683,7 +683,14 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
         if (loc.empty()) continue;
         Layer layer = convert_glyphs_layer(sl);
         apply_alignment(alignment, sg.name, sl.layer_id, layer);
-        g.layers[format_location_key(loc)] = std::move(layer);
+        // The file's id and name of the layer stand while it stays where it was read.
+        const std::string key = format_location_key(loc);
+        KeptValue brace = KeptValue::dict("brace");
+        brace.items.push_back(KeptValue::string(sl.layer_id, "layerId"));
+        brace.items.push_back(KeptValue::string(sl.name, "name"));
+        brace.items.push_back(KeptValue::string(key, "key"));
+        layer.kept.set_entry(kGlyphsSection, std::move(brace));
+        g.layers[key] = std::move(layer);
       }
     }
     for (const auto& [glyphs_id, model_id] : master_ids) {

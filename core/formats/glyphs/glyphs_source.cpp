@@ -579,6 +579,7 @@ SourceMetricKeys read_metric_keys(const PlistValue& owner, int format) {
 SourceLayer read_layer(const PlistValue& l, int format) {
   SourceLayer layer;
   layer.layer_id = text_or(l, "layerId", "");
+  layer.name = text_or(l, "name", "");
   if (auto a = l.get_text("associatedMasterId")) layer.associated_master_id = std::string(*a);
   layer.width = l.get_number("width").value_or(0);
   if (layer.associated_master_id) {

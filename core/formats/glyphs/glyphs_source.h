@@ -51,6 +51,7 @@ struct SourceMetricKeys {
 
 struct SourceLayer {
   std::string layer_id;
+  std::string name;
   std::optional<std::string> associated_master_id;
   std::vector<double> coordinates;  // on intermediate (brace) layers, in axis order
   double width = 0;

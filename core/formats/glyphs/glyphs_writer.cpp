@@ -806,8 +806,13 @@ std::string glyphs_file_text(const Font& font) {
       out.line("attr = {");
       out.linef("coordinates = ({});", values_text(*loc, axes));
       out.line("};");
-      out.linef("layerId = {};", quote_glyphs_string(g.name + "-" + key));
-      out.linef("name = {};", quote_glyphs_string(key));
+      const KeptValue* brace = kept_entry(glyphs_section(layer.kept), "brace");
+      const std::string* read_key = kept_text(kept_entry(brace, "key"));
+      const std::string* read_id = kept_text(kept_entry(brace, "layerId"));
+      const std::string* read_name = kept_text(kept_entry(brace, "name"));
+      const bool as_read = read_key && *read_key == key && read_id && !read_id->empty() && read_name;
+      out.linef("layerId = {};", quote_glyphs_string(as_read ? *read_id : g.name + "-" + key));
+      out.linef("name = {};", quote_glyphs_string(as_read && !read_name->empty() ? *read_name : key));
       write_layer_body(out, layer, glyph_keys);
       out.line("},");
     }

@@ -547,10 +547,30 @@ ufo::PlistValue integer_list(const KeptValue& list, bool code_pages) {
   return ufo::PlistValue(std::move(out));
 }
 
+// The style a Glyphs style name links to: the name without its last "Bold"
+// (when linked as bold), "Italic" (as italic) or "Regular" (as neither).
+std::string glyphs_linked_style(const std::string& name, bool bold, bool italic) {
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t end = std::min(name.find(' ', i), name.size());
+    if (end > i) words.push_back(name.substr(i, end - i));
+    i = end + 1;
+  }
+  bool drop_bold = bold, drop_italic = italic, drop_regular = !bold && !italic;
+  std::string linked;
+  for (auto it = words.rbegin(); it != words.rend(); ++it) {
+    if (*it == "Regular" && drop_regular) drop_regular = false;
+    else if (*it == "Bold" && drop_bold) drop_bold = false;
+    else if (*it == "Italic" && drop_italic) drop_italic = false;
+    else linked = linked.empty() ? *it : *it + " " + linked;
+  }
+  return linked;
+}
+
 // The font information a Glyphs source states for the master: its metric
 // parameters (while the metrics they go with stand), the font's parameters
-// (typo metrics flag, panose, ranges), and its alignment zones as blue
-// values. Keys the source leaves unstated are left out.
+// (typo metrics flag, panose, ranges), its alignment zones as blue values,
+// its stems and its style linking. Keys the source leaves unstated are left out.
 ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
   ufo::PlistDict out;
   const KeptValue* section = master.kept.find(kGlyphsSection);
@@ -637,6 +657,16 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     };
     if (!blues.empty()) out.set("postscriptBlueValues", list(blues));
     if (!others.empty()) out.set("postscriptOtherBlues", list(others));
+  }
+  // Style linking as Glyphs gives a master's own font: bold only for a master
+  // named "Bold", italic for a slanted one; the linked family keeps the rest
+  // of the name, without its last "Bold", "Italic" (as linked) or "Regular".
+  {
+    const bool bold = master.name == "Bold";
+    const bool italic = master.italic_angle != 0;
+    const std::string linked = glyphs_linked_style(master.name, bold, italic);
+    out.set("styleMapStyleName", std::string(bold && italic ? "bold italic" : bold ? "bold" : italic ? "italic" : "regular"));
+    out.set("styleMapFamilyName", linked.empty() ? font.info.family : font.info.family + " " + linked);
   }
   // Stems: the master's values of the font's stem definitions, by direction.
   const KeptValue* stem_values = keys ? keys->find("stemValues") : nullptr;
@@ -834,22 +864,7 @@ void glyphs_style_map(ufo::DsInstance& out, const Instance& instance, const Kept
   if (linked && *link->as_text() != "Regular") {
     linked_style = *link->as_text();
   } else {
-    // The instance's name without its last "Bold", "Italic" (as flagged) or "Regular".
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i < instance.name.size();) {
-      const std::size_t end = std::min(instance.name.find(' ', i), instance.name.size());
-      if (end > i) words.push_back(instance.name.substr(i, end - i));
-      i = end + 1;
-    }
-    bool drop_bold = bold, drop_italic = italic, drop_regular = !bold && !italic;
-    std::vector<std::string> kept;
-    for (auto it = words.rbegin(); it != words.rend(); ++it) {
-      if (*it == "Regular" && drop_regular) drop_regular = false;
-      else if (*it == "Bold" && drop_bold) drop_bold = false;
-      else if (*it == "Italic" && drop_italic) drop_italic = false;
-      else kept.insert(kept.begin(), *it);
-    }
-    for (std::size_t i = 0; i < kept.size(); ++i) linked_style += (i ? " " : "") + kept[i];
+    linked_style = glyphs_linked_style(instance.name, bold, italic);
   }
   out.stylemapfamilyname = linked_style.empty() ? family : family + " " + linked_style;
 }
