@@ -81,8 +81,8 @@ for g in f.glyphs:
           [int(u, 16) for u in g.unicodes], g.production)
     lines = []
     for l in g.layers:
-        lines.append('  layer %s %r master=%s width=%s anchors=%r comps=%r paths=%r' % (
-            l.layerId, l.name, l.associatedMasterId, n(l.width),
+        lines.append('  layer %s %r master=%s width=%s keys=%r/%r/%r anchors=%r comps=%r paths=%r' % (
+            l.layerId, l.name, l.associatedMasterId, n(l.width), l.leftMetricsKey, l.rightMetricsKey, l.widthMetricsKey,
             sorted((a.name, n(a.position.x), n(a.position.y)) for a in l.anchors),
             [(c.name, [n(v) for v in c.transform], c.alignment) for c in l.components],
             [[(n(x.position.x), n(x.position.y), x.type, x.smooth) for x in p.nodes] for p in l.paths]))

@@ -699,8 +699,14 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       empty.width = 0.6 * upm;
       g.layers[model_id] = std::move(empty);
     }
-    // The glyph's own metric keys stand for every layer that gives none.
+    // The glyph's own metric keys stand for every layer that gives none; a
+    // layer that states one of them as well says so.
     for (auto& [key, layer] : g.layers) {
+      KeptValue own = KeptValue::dict("own_metric_keys");
+      if (layer.lsb_key && sg.metric_keys.left) own.items.push_back(KeptValue::string(*layer.lsb_key, "left"));
+      if (layer.rsb_key && sg.metric_keys.right) own.items.push_back(KeptValue::string(*layer.rsb_key, "right"));
+      if (layer.width_key && sg.metric_keys.width) own.items.push_back(KeptValue::string(*layer.width_key, "width"));
+      if (!own.items.empty()) layer.kept.set_entry(kGlyphsSection, std::move(own));
       if (!layer.lsb_key && sg.metric_keys.left) layer.lsb_key = sg.metric_keys.left;
       if (!layer.rsb_key && sg.metric_keys.right) layer.rsb_key = sg.metric_keys.right;
       if (!layer.width_key && sg.metric_keys.width) layer.width_key = sg.metric_keys.width;

@@ -260,14 +260,16 @@ void read_masters(const PlistValue& root, SourceFont& font) {
     metric_types = {"ascender", "cap height", "x-height", "baseline", "descender"};
   }
   filtered.resize(metric_types.size(), false);
-  // The metrics the model reads: the first of each kind without a filter,
-  // else the first with one. The others are kept as they stand.
+  // The metrics the model reads: the first of each of its kinds without a
+  // filter, else the first with one. The others are kept as they stand.
   std::vector<bool> read_metric(metric_types.size(), false);
   {
+    static const std::set<std::string, std::less<>> kModelKinds = {"ascender",  "cap height", "x-height",
+                                                                    "baseline",  "descender",  "italic angle"};
     std::set<std::string> seen;
     for (bool pass_filtered : {false, true})
       for (size_t i = 0; i < metric_types.size(); ++i)
-        if (!metric_types[i].empty() && filtered[i] == pass_filtered && seen.insert(metric_types[i]).second)
+        if (kModelKinds.count(metric_types[i]) && filtered[i] == pass_filtered && seen.insert(metric_types[i]).second)
           read_metric[i] = true;
   }
   if (font.format_version >= 3)

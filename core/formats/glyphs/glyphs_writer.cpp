@@ -204,17 +204,29 @@ void write_component(Out& out, const Component& c, const KeptValue* extras) {
   out.line("},");
 }
 
-// The metric keys of a layer, or of a glyph, but those `skip` says another level states.
-struct MetricKeysSkipped {
-  bool left = false, right = false, width = false;
+// The metric keys a glyph states for its layers (see glyph_metric_keys).
+struct GlyphMetricKeys {
+  const std::string* left = nullptr;
+  const std::string* right = nullptr;
+  const std::string* width = nullptr;
 };
-void write_metric_keys(Out& out, const Layer& layer, MetricKeysSkipped skip) {
-  if (layer.lsb_key && !skip.left) out.linef("metricLeft = {};", quote_glyphs_string(*layer.lsb_key));
-  if (layer.rsb_key && !skip.right) out.linef("metricRight = {};", quote_glyphs_string(*layer.rsb_key));
-  if (layer.width_key && !skip.width) out.linef("metricWidth = {};", quote_glyphs_string(*layer.width_key));
+// The layer's metric keys but those it takes from its glyph: a key is the
+// layer's own where it differs from the glyph's, or where the file stated it
+// on the layer as well.
+void write_metric_keys(Out& out, const Layer& layer, const GlyphMetricKeys& glyph) {
+  const KeptValue* own = kept_entry(glyphs_section(layer.kept), "own_metric_keys");
+  auto write = [&](const char* key, const char* side, const std::optional<std::string>& value, const std::string* from_glyph) {
+    if (!value) return;
+    const std::string* stated = kept_text(kept_entry(own, side));
+    if (from_glyph && *from_glyph == *value && !(stated && *stated == *value)) return;
+    out.linef("{} = {};", key, quote_glyphs_string(*value));
+  };
+  write("metricLeft", "left", layer.lsb_key, glyph.left);
+  write("metricRight", "right", layer.rsb_key, glyph.right);
+  write("metricWidth", "width", layer.width_key, glyph.width);
 }
 
-void write_layer_body(Out& out, const Layer& layer, MetricKeysSkipped glyph_states) {
+void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph_states) {
   const KeptValue* section = glyphs_section(layer.kept);
   out.linef("width = {};", format_glyphs_number(layer.width));
   std::vector<const Anchor*> anchors;
@@ -597,18 +609,22 @@ std::vector<const Master*> masters_in_file_order(const Font& font, const KeptVal
   return ordered;
 }
 
-// The metric keys the glyph states for all its layers: those the file stated
-// so, while every layer still has that key.
-MetricKeysSkipped glyph_metric_keys(const Glyph& g) {
-  MetricKeysSkipped out;
+// The metric keys the glyph states for its layers: those the file stated so,
+// while some layer still has that key and none has lost its key (a layer
+// without one would take the glyph's).
+GlyphMetricKeys glyph_metric_keys(const Glyph& g) {
+  GlyphMetricKeys out;
   const KeptValue* stated = kept_entry(glyphs_section(g.kept), "glyph_metric_keys");
   if (!stated) return out;
-  auto shared = [&](const char* kind, std::optional<std::string> Layer::*field) {
+  auto shared = [&](const char* kind, std::optional<std::string> Layer::*field) -> const std::string* {
     const std::string* value = kept_text(stated->find(kind));
-    if (!value) return false;
-    for (const auto& [key, layer] : g.layers)
-      if (layer.*field != *value) return false;
-    return true;
+    if (!value) return nullptr;
+    bool used = false;
+    for (const auto& [key, layer] : g.layers) {
+      if (!(layer.*field)) return nullptr;
+      used = used || layer.*field == *value;
+    }
+    return used ? value : nullptr;
   };
   out.left = shared("left", &Layer::lsb_key);
   out.right = shared("right", &Layer::rsb_key);
@@ -777,11 +793,10 @@ std::string glyphs_file_text(const Font& font) {
       else out.linef("color = {};", glyphs_color_index(*g.mark));
     }
     if (!g.export_) out.line("export = 0;");
-    const MetricKeysSkipped glyph_keys = glyph_metric_keys(g);
-    if (glyph_keys.left || glyph_keys.right || glyph_keys.width) {
-      const Layer& any = g.layers.begin()->second;
-      write_metric_keys(out, any, {!glyph_keys.left, !glyph_keys.right, !glyph_keys.width});
-    }
+    const GlyphMetricKeys glyph_keys = glyph_metric_keys(g);
+    if (glyph_keys.left) out.linef("metricLeft = {};", quote_glyphs_string(*glyph_keys.left));
+    if (glyph_keys.right) out.linef("metricRight = {};", quote_glyphs_string(*glyph_keys.right));
+    if (glyph_keys.width) out.linef("metricWidth = {};", quote_glyphs_string(*glyph_keys.width));
     write_kept_keys(out, kept_entry(glyph_kept, "keys"));
     if (auto it = second_side.find(g.name); it != second_side.end()) out.linef("kernLeft = {};", quote_glyphs_string(it->second));
     if (auto it = first_side.find(g.name); it != first_side.end()) out.linef("kernRight = {};", quote_glyphs_string(it->second));
