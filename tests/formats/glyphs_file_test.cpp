@@ -34,8 +34,11 @@ const Layer& layer_of(const Font& f, const std::string& glyph, const std::string
 
 TEST(GlyphsFile, NumbersAndNames) {
   struct N { double v; const char* text; };
-  for (auto [v, text] : std::initializer_list<N>{{100.2504, "100.25"}, {0.1, "0.1"}, {2.0004, "2"}, {-0.0004, "-0"},
-                                                 {99.9999995, "100"}, {-12, "-12"}, {1e300, "9223372036854775807"},
+  // Every number with the digits it holds; what arithmetic leaves past the twelfth digit goes.
+  for (auto [v, text] : std::initializer_list<N>{{100.2504, "100.2504"}, {0.1, "0.1"}, {2.0004, "2.0004"},
+                                                 {-0.0004, "-0.0004"}, {0.95238, "0.95238"}, {1100.66667, "1100.66667"},
+                                                 {0.1 + 0.2, "0.3"}, {2.0 / 3.0, "0.6666666666666666"},
+                                                 {99.9999995, "99.9999995"}, {-12, "-12"}, {1e300, "9223372036854775807"},
                                                  {NAN, "NaN"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}})
     EXPECT_EQ(format_glyphs_number(v), text) << v;
   struct Q { const char* in; const char* out; };

@@ -12,6 +12,7 @@
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/model/glyph_set.h"
 #include "core/project/project_file.h"
+#include "glyphs_reopened.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
@@ -76,17 +77,7 @@ TEST(GlyphsKept, SavedAndReopenedItWritesTheSameFile) {
   // Masters in the file's order: Bold first.
   EXPECT_LT(text.find("name = Bold;\n"), text.find("name = Regular;\n"));
 
-  TempDir dir;
-  ASSERT_TRUE(write_glyphs_file(f, dir.path() / "saved.glyphs", Lang::Fr));
-  auto again = read_glyphs_file(dir.path() / "saved.glyphs", Lang::Fr);
-  ASSERT_TRUE(again) << again.error();
-  EXPECT_EQ(glyphs_file_text(*again), text);
-
-  // Through a project file.
-  ASSERT_TRUE(save_project(f, dir.path() / "family.quillora", Lang::Fr));
-  auto project = open_project(dir.path() / "family.quillora", Lang::Fr);
-  ASSERT_TRUE(project) << project.error();
-  EXPECT_EQ(glyphs_file_text(*project), text);
+  expect_same_text_reopened(f, text);
 }
 
 TEST(GlyphsKept, ChangedValuesWinOverKeptOnes) {

@@ -479,6 +479,11 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
         for (const auto& [type, over] : m.zones) zones.items.push_back(KeptValue::number(over, type));
         kept.set(std::move(zones));
       }
+      if (!src.extra_metrics.empty()) {
+        KeptValue extra = KeptValue::array("extra_metrics");
+        extra.items = m.extra_metric_values;
+        kept.set(std::move(extra));
+      }
       // The values the master's metric parameters were stated against.
       KeptValue basis = KeptValue::dict("basis");
       basis.items.push_back(KeptValue::number(master.ascender, "ascender"));
@@ -545,6 +550,44 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     m.kept.set_entry(kGlyphsSection, std::move(location));
   }
 
+  // The axes along which the masters do not vary, which the model has none
+  // for: each in its place among the file's axes, at the value of the default
+  // master, with each master's and instance's own value on it.
+  KeptValue flat_axes = KeptValue::array("flat_axes");
+  std::vector<std::size_t> flat_indices;
+  const std::size_t default_source = std::min(src.default_master_index, src.masters.size() - 1);
+  for (std::size_t a = 0; a < src.axes.size(); ++a) {
+    if (std::find(kept_tags.begin(), kept_tags.end(), src.axes[a].tag) != kept_tags.end()) continue;
+    const auto& values = src.masters[default_source].axis_values;
+    if (a >= values.size() || !std::isfinite(values[a])) continue;
+    KeptValue axis = KeptValue::dict();
+    axis.items.push_back(KeptValue::number(std::int64_t(a), "index"));
+    axis.items.push_back(KeptValue::string(src.axes[a].name, "name"));
+    axis.items.push_back(KeptValue::string(src.axes[a].tag, "tag"));
+    axis.items.push_back(KeptValue::number(values[a], "value"));
+    flat_axes.items.push_back(std::move(axis));
+    flat_indices.push_back(a);
+  }
+  auto flat_values = [&](const std::vector<double>& values) {
+    KeptValue out = KeptValue::dict("flat_axes");
+    for (std::size_t a : flat_indices)
+      if (a < values.size() && std::isfinite(values[a])) out.items.push_back(KeptValue::number(values[a], src.axes[a].tag));
+    return out;
+  };
+  for (std::size_t i = 0; i < src.masters.size() && !flat_indices.empty(); ++i) {
+    auto model = std::find_if(font.masters.begin(), font.masters.end(),
+                              [&](const Master& m) { return m.id == master_ids[i].second; });
+    if (model == font.masters.end()) continue;
+    KeptValue located = KeptValue::dict("flat_locations");
+    for (std::size_t a : flat_indices)
+      if (auto it = src.masters[i].axis_locations.find(src.axes[a].name); it != src.masters[i].axis_locations.end())
+        located.items.push_back(KeptValue::number(it->second, src.axes[a].tag));
+    KeptValue section = model->kept.find(kGlyphsSection) ? *model->kept.find(kGlyphsSection) : KeptValue::dict();
+    section.set_unless_empty("flat_axes", flat_values(src.masters[i].axis_values));
+    section.set_unless_empty("flat_locations", std::move(located));
+    model->kept.set(std::string(kGlyphsSection), std::move(section));
+  }
+
   // The instances the model lists (those exported as static fonts); the
   // others are kept whole, in their place among them.
   KeptValue other_instances = KeptValue::array("other_instances");
@@ -565,6 +608,7 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     to_user(instance.location);
     KeptValue kept = KeptValue::dict();
     kept.set_unless_empty("keys", inst.kept);
+    kept.set_unless_empty("flat_axes", flat_values(inst.axis_values));
     instance.kept.set(std::string(kGlyphsSection), std::move(kept));
     font.instances.push_back(std::move(instance));
   }
@@ -574,6 +618,13 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     kept.set_unless_empty("other_instances", std::move(other_instances));
     kept.set_unless_empty("feature_extras", src.feature_extras);
     kept.set_unless_empty("disabled_features", src.disabled_features);
+    kept.set_unless_empty("flat_axes", std::move(flat_axes));
+    if (!src.extra_metrics.empty()) {
+      KeptValue extra = KeptValue::array("extra_metrics");
+      extra.items = src.extra_metrics;
+      kept.set(std::move(extra));
+    }
+    if (src.origin_stated) kept.set(KeptValue::number(std::int64_t(1), "origin_stated"));
     // The masters in the file's order (the model puts the default one first).
     KeptValue order = KeptValue::array("master_order");
     for (const auto& [file_id, model_id] : master_ids) order.items.push_back(KeptValue::string(model_id));
@@ -638,7 +689,14 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
         if (loc.empty()) continue;
         Layer layer = convert_glyphs_layer(sl);
         apply_alignment(alignment, sg.name, sl.layer_id, layer);
-        g.layers[format_location_key(loc)] = std::move(layer);
+        // The file's id and name of the layer stand while it stays where it was read.
+        const std::string key = format_location_key(loc);
+        KeptValue brace = KeptValue::dict("brace");
+        brace.items.push_back(KeptValue::string(sl.layer_id, "layerId"));
+        brace.items.push_back(KeptValue::string(sl.name, "name"));
+        brace.items.push_back(KeptValue::string(key, "key"));
+        layer.kept.set_entry(kGlyphsSection, std::move(brace));
+        g.layers[key] = std::move(layer);
       }
     }
     for (const auto& [glyphs_id, model_id] : master_ids) {
@@ -647,8 +705,14 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       empty.width = 0.6 * upm;
       g.layers[model_id] = std::move(empty);
     }
-    // The glyph's own metric keys stand for every layer that gives none.
+    // The glyph's own metric keys stand for every layer that gives none; a
+    // layer that states one of them as well says so.
     for (auto& [key, layer] : g.layers) {
+      KeptValue own = KeptValue::dict("own_metric_keys");
+      if (layer.lsb_key && sg.metric_keys.left) own.items.push_back(KeptValue::string(*layer.lsb_key, "left"));
+      if (layer.rsb_key && sg.metric_keys.right) own.items.push_back(KeptValue::string(*layer.rsb_key, "right"));
+      if (layer.width_key && sg.metric_keys.width) own.items.push_back(KeptValue::string(*layer.width_key, "width"));
+      if (!own.items.empty()) layer.kept.set_entry(kGlyphsSection, std::move(own));
       if (!layer.lsb_key && sg.metric_keys.left) layer.lsb_key = sg.metric_keys.left;
       if (!layer.rsb_key && sg.metric_keys.right) layer.rsb_key = sg.metric_keys.right;
       if (!layer.width_key && sg.metric_keys.width) layer.width_key = sg.metric_keys.width;

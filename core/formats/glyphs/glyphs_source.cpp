@@ -1,5 +1,6 @@
 #include "core/formats/glyphs/glyphs_source.h"
 
+#include "core/formats/glyphs/glyphs2_keys.h"
 #include "core/formats/glyphs/glyphs_kept.h"
 
 #include <algorithm>
@@ -210,14 +211,25 @@ void read_axes(const PlistValue& root, SourceFont& font) {
       }
 }
 
+// The master's name as Glyphs 2 shows it: its "Master Name" parameter, its
+// own name, else its width, weight and custom name, with "Italic" after them
+// on a slanted master that does not say it already.
 std::string format2_master_name(const PlistValue& m) {
-  if (auto n = m.get_text("name")) return std::string(*n);
-  if (const PlistValue* v = custom_parameter(m, "Master Name"); v && v->as_text()) return std::string(*v->as_text());
+  if (const PlistValue* v = custom_parameter(m, "Master Name"); v && v->as_text() && !v->as_text()->empty())
+    return std::string(*v->as_text());
+  if (auto n = m.get_text("name"); n && !n->empty()) return std::string(*n);
   std::vector<std::string> parts;
-  if (auto w = m.get_text("width"); w && *w != "Regular" && *w != "Medium (normal)") parts.emplace_back(*w);
-  if (auto w = m.get_text("weight"); w && *w != "Regular") parts.emplace_back(*w);
-  if (auto c = m.get_text("custom")) parts.emplace_back(*c);
-  if (parts.empty()) return "Regular";
+  if (auto w = m.get_text("width"); w && !w->empty() && *w != "Medium (normal)") parts.emplace_back(*w);
+  if (auto w = m.get_text("weight"); w && !w->empty()) parts.emplace_back(*w);
+  const std::string custom(m.get_text("custom").value_or(""));
+  if (!custom.empty()) parts.push_back(custom);
+  if (parts.empty()) parts.emplace_back("Regular");
+  if (parts.size() > 1) std::erase(parts, std::string("Regular"));
+  if (parts.empty()) parts.emplace_back("Regular");
+  if (m.get_number("italicAngle").value_or(0) != 0) {
+    if (parts.size() == 1 && parts[0] == "Regular") return "Italic";
+    if (custom.find("Italic") == std::string::npos) parts.emplace_back("Italic");
+  }
   std::string out = parts[0];
   for (size_t i = 1; i < parts.size(); ++i) out += " " + parts[i];
   return out;
@@ -252,6 +264,24 @@ void read_masters(const PlistValue& root, SourceFont& font) {
   } else {
     metric_types = {"ascender", "cap height", "x-height", "baseline", "descender"};
   }
+  filtered.resize(metric_types.size(), false);
+  // The metrics the model reads: the first of each of its kinds without a
+  // filter, else the first with one. The others are kept as they stand.
+  std::vector<bool> read_metric(metric_types.size(), false);
+  {
+    static const std::set<std::string, std::less<>> kModelKinds = {"ascender",  "cap height", "x-height",
+                                                                    "baseline",  "descender",  "italic angle"};
+    std::set<std::string> seen;
+    for (bool pass_filtered : {false, true})
+      for (size_t i = 0; i < metric_types.size(); ++i)
+        if (kModelKinds.count(metric_types[i]) && filtered[i] == pass_filtered && seen.insert(metric_types[i]).second)
+          read_metric[i] = true;
+  }
+  if (font.format_version >= 3)
+    if (const PlistValue* metrics = root.get_array("metrics"))
+      for (size_t i = 0; i < metrics->array().size(); ++i)
+        if (!read_metric[i]) font.extra_metrics.push_back(kept_from_glyphs(metrics->array()[i]));
+  size_t format2_zone_metrics = 0;
   for (const auto& m : masters->array()) {
     SourceMaster master;
     master.id = text_or(m, "id", "");
@@ -259,14 +289,14 @@ void read_masters(const PlistValue& root, SourceFont& font) {
       master.name = text_or(m, "name", "Regular");
       master.axis_values = numbers_of(m.get("axesValues"));
       if (const PlistValue* values = m.get_array("metricValues")) {
-        for (bool pass_filtered : {false, true}) {
-          for (size_t i = 0; i < values->array().size() && i < metric_types.size(); ++i) {
-            const std::string& type = metric_types[i];
-            if (type.empty() || master.metrics.count(type)) continue;
-            if (i < filtered.size() && filtered[i] != pass_filtered) continue;
-            master.metrics[type] = values->array()[i].get_number("pos").value_or(0.0);
-          }
-        }
+        for (size_t i = 0; i < values->array().size() && i < metric_types.size(); ++i)
+          if (read_metric[i]) master.metrics[metric_types[i]] = values->array()[i].get_number("pos").value_or(0.0);
+      }
+      for (size_t i = 0; i < metric_types.size(); ++i) {
+        if (read_metric[i]) continue;
+        const PlistValue* values = m.get_array("metricValues");
+        master.extra_metric_values.push_back(values && i < values->array().size() ? kept_from_glyphs(values->array()[i])
+                                                                                  : KeptValue::dict());
       }
     } else {
       master.name = format2_master_name(m);
@@ -288,22 +318,40 @@ void read_masters(const PlistValue& root, SourceFont& font) {
       master.kept = kept_glyphs_dict(m, {"axesValues", "customParameters", "id", "metricValues", "name", "guides"});
     } else if (const PlistValue* zones = m.get_array("alignmentZones")) {
       // Format 2 states zones by position: each one that starts at a metric
-      // is that metric's overshoot.
+      // is that metric's overshoot; the others are metrics of their own, as
+      // Glyphs 3 makes them.
       for (const auto& z : zones->array()) {
-        auto n = numbers_in_text(z.as_text().value_or(""));
+        const std::string_view text = z.as_text().value_or("");
+        auto n = numbers_in_text(text);
         if (n.size() != 2) continue;
         const std::pair<const char*, double> at[] = {{"ascender", master.metrics["ascender"]},
                                                      {"cap height", master.metrics["cap height"]},
                                                      {"x-height", master.metrics["x-height"]},
                                                      {"baseline", 0},
                                                      {"descender", master.metrics["descender"]}};
+        bool placed = false;
         for (const auto& [type, pos] : at)
           if (pos == n[0] && !master.zones.count(type)) {
             master.zones[type] = n[1];
+            placed = true;
             break;
           }
+        if (placed) continue;
+        KeptValue zone = glyphs3_point(text);
+        KeptValue value = KeptValue::dict();
+        value.items.push_back(std::move(zone.items[1]));
+        value.items.back().key = "over";
+        if (n[0] != 0) {
+          value.items.push_back(std::move(zone.items[0]));
+          value.items.back().key = "pos";
+        }
+        master.extra_metric_values.push_back(std::move(value));
       }
+      format2_zone_metrics = std::max(format2_zone_metrics, master.extra_metric_values.size());
     }
+    if (font.format_version < 3)
+      for (std::string_view key : {"iconName", "visible"})
+        if (const PlistValue* v = m.get(key)) master.kept.set(kept_from_glyphs(*v, std::string(key)));
     keep_shared_keys(master.kept, m, {"Axis Location", "Master Name"});
     master.axis_locations = read_axis_locations(m);
     if (custom_parameter(m, "Axis Location")) master.kept.set(KeptValue::number(std::int64_t(1), "axis_location_stated"));
@@ -316,6 +364,13 @@ void read_masters(const PlistValue& root, SourceFont& font) {
     }
     font.masters.push_back(std::move(master));
   }
+  for (size_t i = 0; i < format2_zone_metrics; ++i) {
+    KeptValue metric = KeptValue::dict();
+    metric.items.push_back(KeptValue::string(fmt::format("zone {}", i + 1), "name"));
+    font.extra_metrics.push_back(std::move(metric));
+  }
+  for (SourceMaster& master : font.masters)
+    if (font.format_version < 3) master.extra_metric_values.resize(format2_zone_metrics, KeptValue::dict());
   // User to design coordinates per axis; entries that are not numbers are skipped.
   if (const PlistValue* mappings = custom_parameter(root, "Axis Mappings"); mappings && mappings->is_dict()) {
     for (const PlistValue& axis : mappings->dict()) {
@@ -548,6 +603,7 @@ SourceMetricKeys read_metric_keys(const PlistValue& owner, int format) {
 SourceLayer read_layer(const PlistValue& l, int format) {
   SourceLayer layer;
   layer.layer_id = text_or(l, "layerId", "");
+  layer.name = text_or(l, "name", "");
   if (auto a = l.get_text("associatedMasterId")) layer.associated_master_id = std::string(*a);
   layer.width = l.get_number("width").value_or(0);
   if (layer.associated_master_id) {
@@ -597,10 +653,33 @@ SourceLayer read_layer(const PlistValue& l, int format) {
     // A layer that is neither a master's nor a brace layer: kept whole.
     if (layer.associated_master_id && layer.coordinates.empty()) layer.whole = kept_from_glyphs(l);
   } else {
-    keep_shared_keys(layer.kept, l, {});
-    if (const PlistValue* bg = l.get_dict("background"))
+    // The keys the model does not read, in their format-3 shape.
+    static constexpr std::string_view kRead[] = {"layerId", "associatedMasterId", "name", "width", "paths",
+                                                 "components", "anchors", "guideLines", "leftMetricsKey",
+                                                 "rightMetricsKey", "widthMetricsKey", "background"};
+    for (const auto& e : l.dict())
+      if (std::find(std::begin(kRead), std::end(kRead), e.key) == std::end(kRead))
+        layer.kept.items.push_back(glyphs3_layer_entry(e));
+    if (const PlistValue* comps = l.get_array("components"))
+      for (const auto& c : comps->array()) {
+        KeptValue extra = glyphs3_component(c);
+        for (std::string_view key : {"ref", "pos", "scale", "angle", "transform"}) extra.erase(key);
+        layer.kept_components.push_back(std::move(extra));
+      }
+    if (const PlistValue* bg = l.get_dict("background")) {
       if (const PlistValue* paths = bg->get_array("paths"))
         for (const auto& p : paths->array()) layer.background_paths.push_back(read_path(p, format));
+      // The background's other keys and its components; its paths are the model's.
+      KeptValue background = glyphs3_layer_entry(*bg);
+      if (KeptValue* shapes = const_cast<KeptValue*>(background.find("shapes"))) {
+        std::erase_if(shapes->items, [](const KeptValue& s) { return !s.find("ref"); });
+        if (shapes->items.empty()) background.erase("shapes");
+      }
+      background.key.clear();
+      layer.kept_background = std::move(background);
+    }
+    // A backup or other layer of no master and no coordinates: kept whole.
+    if (layer.associated_master_id && layer.coordinates.empty()) layer.whole = glyphs3_layer(l);
   }
   if (const PlistValue* anchors = l.get_array("anchors")) {
     for (const auto& a : anchors->array()) {
@@ -677,8 +756,19 @@ SourceGlyph read_glyph(const PlistValue& g, int format) {
                                       "layers", "note", "unicode", "color", "metricLeft", "metricRight",
                                       "metricWidth"});
   } else {
-    keep_shared_keys(glyph.kept, g, {});
-    if (const PlistValue* production = g.get("production")) glyph.kept.set(kept_from_glyphs(*production, "production"));
+    // The keys the model does not read, under their format-3 names.
+    static constexpr std::string_view kRead[] = {"glyphname", "category", "subCategory", "export", "leftKerningGroup",
+                                                 "rightKerningGroup", "layers", "note", "unicode", "unicodes", "color",
+                                                 "leftMetricsKey", "rightMetricsKey", "widthMetricsKey"};
+    static constexpr std::pair<std::string_view, std::string_view> kRenamed[] = {
+        {"topKerningGroup", "kernTop"}, {"bottomKerningGroup", "kernBottom"}, {"vertWidthMetricsKey", "metricVertWidth"}};
+    for (const auto& e : g.dict()) {
+      if (std::find(std::begin(kRead), std::end(kRead), e.key) != std::end(kRead)) continue;
+      std::string key(e.key);
+      for (auto [from, to] : kRenamed)
+        if (e.key == from) key = to;
+      glyph.kept.items.push_back(kept_from_glyphs(e, std::move(key)));
+    }
   }
   return glyph;
 }
@@ -950,6 +1040,48 @@ Result<PlistDocument> assemble_package(const fs::path& dir, Lang lang) {
 
 namespace {
 
+// The keys of a format-2 font that format 3 keeps elsewhere or alike: its
+// display strings, date and note, its settings, and its masters' stems as
+// the font's stem definitions with each master's values.
+void read_format2_font_keys(const PlistValue& root, SourceFont& font) {
+  for (std::string_view key : {"DisplayStrings", "date"})
+    if (const PlistValue* v = root.get(key)) font.kept.set(kept_from_glyphs(*v, std::string(key)));
+  if (const PlistValue* note = custom_parameter(root, "note"); note && note->as_text())
+    font.kept.set(KeptValue::string(std::string(*note->as_text()), "note"));
+  KeptValue settings = KeptValue::dict("settings");
+  for (std::string_view key : {"disablesAutomaticAlignment", "disablesNiceNames", "gridLength", "gridSubDivision",
+                               "keepAlternatesTogether", "keyboardIncrement", "keyboardIncrementBig",
+                               "keyboardIncrementHuge"})
+    if (const PlistValue* v = root.get(key)) settings.items.push_back(kept_from_glyphs(*v, std::string(key)));
+  font.kept.set_unless_empty("settings", std::move(settings));
+  const PlistValue* masters = root.get_array("fontMaster");
+  if (!masters || masters->array().size() != font.masters.size()) return;
+  size_t horizontal = 0, vertical = 0;
+  for (const auto& m : masters->array()) {
+    if (const PlistValue* h = m.get_array("horizontalStems")) horizontal = std::max(horizontal, h->array().size());
+    if (const PlistValue* v = m.get_array("verticalStems")) vertical = std::max(vertical, v->array().size());
+  }
+  if (horizontal + vertical == 0) return;
+  KeptValue stems = KeptValue::array("stems");
+  for (size_t i = 0; i < horizontal + vertical; ++i) {
+    KeptValue stem = KeptValue::dict();
+    if (i < horizontal) stem.items.push_back(KeptValue::number(std::int64_t(1), "horizontal"));
+    stem.items.push_back(KeptValue::string(i < horizontal ? fmt::format("hStem{}", i) : fmt::format("vStem{}", i - horizontal), "name"));
+    stems.items.push_back(std::move(stem));
+  }
+  font.kept.set(std::move(stems));
+  for (size_t k = 0; k < font.masters.size(); ++k) {
+    KeptValue values = KeptValue::array("stemValues");
+    for (auto [key, count] : {std::pair{"horizontalStems", horizontal}, std::pair{"verticalStems", vertical}}) {
+      const PlistValue* list = masters->array()[k].get_array(key);
+      for (size_t i = 0; i < count; ++i)
+        values.items.push_back(list && i < list->array().size() ? kept_from_glyphs(list->array()[i])
+                                                                : KeptValue::number(std::int64_t(0)));
+    }
+    font.masters[k].kept.set(std::move(values));
+  }
+}
+
 Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& reading) {
   if (!root.is_dict())
     return fail(std::string(tr(reading.lang, "ce n’est pas un fichier Glyphs : un dictionnaire est attendu",
@@ -982,11 +1114,12 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
                                         "kerning", "metrics", "properties", "unitsPerEm", "versionMajor",
                                         "versionMinor", "customParameters"});
     if (const PlistValue* props = root.get_array("properties")) font.kept.set(kept_from_glyphs(*props, "properties"));
-  } else if (const PlistValue* date = root.get("date")) {
-    font.kept.set(kept_from_glyphs(*date, "date"));
+  } else {
+    read_format2_font_keys(root, font);
   }
   keep_shared_keys(font.kept, root, {"Axis Mappings", "Variable Font Origin", "Variation Font Origin", "fsType", "Axes",
-                                     "license", "licenseURL", "description", "vendorID", "trademark"});
+                                     "license", "licenseURL", "description", "vendorID", "trademark", "note"});
+  font.origin_stated = custom_parameter(root, "Variable Font Origin") || custom_parameter(root, "Variation Font Origin");
   if (const PlistValue* v = custom_parameter(root, "Propagate Anchors"))
     font.propagate_anchors = v->as_number().value_or(1) != 0;
   return font;

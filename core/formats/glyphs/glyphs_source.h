@@ -54,6 +54,7 @@ struct SourceMetricKeys {
 
 struct SourceLayer {
   std::string layer_id;
+  std::string name;
   std::optional<std::string> associated_master_id;
   std::vector<double> coordinates;  // on intermediate (brace) layers, in axis order
   double width = 0;
@@ -106,6 +107,9 @@ struct SourceMaster {
   std::vector<Guide> guides;
   // Alignment zones as the overshoot of a metric: metric type → size.
   std::map<std::string, double> zones;
+  // The values of the font's other metrics (see SourceFont::extra_metrics),
+  // in their order: {pos, over}, empty where the master gives none.
+  std::vector<KeptValue> extra_metric_values;
   KeptValue kept = KeptValue::dict();  // the master's keys the model does not read
 };
 
@@ -160,6 +164,12 @@ struct SourceFont {
   // Prefixes, classes, then features, as feature-file text; a named prefix
   // begins with the line "# Prefix: " and its name.
   std::vector<FeatureSnippet> features;
+  // The metrics beyond those the model reads (filtered ones, zones of their
+  // own such as {name = "zone 1";}), as the file defines them; format-2 zones
+  // that sit on no metric come as such named metrics.
+  std::vector<KeptValue> extra_metrics;
+  // Whether the file names its variable font's origin master.
+  bool origin_stated = false;
   // The "Propagate Anchors" parameter: composites take their components' anchors unless it is off.
   bool propagate_anchors = true;
   // The font's keys the model does not read, and the keys of its feature,

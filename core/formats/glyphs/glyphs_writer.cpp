@@ -57,12 +57,7 @@ class Out {
   std::string text_;
 };
 
-std::string values_text(const Location& loc, const std::vector<Axis>& axes) {
-  auto v = glyphs_axis_values(loc, axes);
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + v[i];
-  return out;
-}
+double user_value(const Location& location, const Axis& axis);
 
 const KeptValue* glyphs_section(const Kept& kept) { return kept.find(kGlyphsSection); }
 const KeptValue* kept_entry(const KeptValue* section, std::string_view key) {
@@ -71,6 +66,41 @@ const KeptValue* kept_entry(const KeptValue* section, std::string_view key) {
 
 std::optional<double> kept_number(const KeptValue* v) { return v ? v->as_number() : std::nullopt; }
 const std::string* kept_text(const KeptValue* v) { return v ? v->as_text() : nullptr; }
+
+// The axes of the file: the model's, and in their places among them the
+// axes along which the file's masters did not vary, which the model has none
+// for, each at its kept value.
+struct FileAxis {
+  std::string name, tag;
+  const Axis* model = nullptr;
+  double flat_value = 0;
+};
+std::vector<FileAxis> file_axes(const Font& font, const KeptValue* font_kept) {
+  std::vector<FileAxis> out;
+  for (const Axis& a : font.axes) out.push_back({a.name, a.tag, &a, 0});
+  if (const KeptValue* flat = kept_entry(font_kept, "flat_axes"))
+    for (const KeptValue& a : flat->items) {
+      const std::string* tag = kept_text(a.find("tag"));
+      const std::string* name = kept_text(a.find("name"));
+      if (!tag || !name || std::any_of(out.begin(), out.end(), [&](const FileAxis& f) { return f.tag == *tag; })) continue;
+      const auto index = std::min<std::size_t>(std::size_t(std::max(0.0, kept_number(a.find("index")).value_or(0))), out.size());
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(index), FileAxis{*name, *tag, nullptr, kept_number(a.find("value")).value_or(0)});
+    }
+  return out;
+}
+
+// The design values of a location on the file's axes; `flat` holds the
+// owner's own values on the axes the model has none for.
+std::string values_text(const Location& loc, const std::vector<FileAxis>& axes, const KeptValue* flat = nullptr) {
+  std::string out;
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    const FileAxis& a = axes[i];
+    const double value = a.model ? axis_user_to_design(*a.model, user_value(loc, *a.model))
+                                 : kept_number(kept_entry(flat, a.tag)).value_or(a.flat_value);
+    out += (i ? "," : "") + format_glyphs_number(value);
+  }
+  return out;
+}
 
 // The kept keys of an object, but those listed.
 void write_kept_keys(Out& out, const KeptValue* keys, std::initializer_list<std::string_view> skip = {}) {
@@ -174,17 +204,29 @@ void write_component(Out& out, const Component& c, const KeptValue* extras) {
   out.line("},");
 }
 
-// The metric keys of a layer, or of a glyph, but those `skip` says another level states.
-struct MetricKeysSkipped {
-  bool left = false, right = false, width = false;
+// The metric keys a glyph states for its layers (see glyph_metric_keys).
+struct GlyphMetricKeys {
+  const std::string* left = nullptr;
+  const std::string* right = nullptr;
+  const std::string* width = nullptr;
 };
-void write_metric_keys(Out& out, const Layer& layer, MetricKeysSkipped skip) {
-  if (layer.lsb_key && !skip.left) out.linef("metricLeft = {};", quote_glyphs_string(*layer.lsb_key));
-  if (layer.rsb_key && !skip.right) out.linef("metricRight = {};", quote_glyphs_string(*layer.rsb_key));
-  if (layer.width_key && !skip.width) out.linef("metricWidth = {};", quote_glyphs_string(*layer.width_key));
+// The layer's metric keys but those it takes from its glyph: a key is the
+// layer's own where it differs from the glyph's, or where the file stated it
+// on the layer as well.
+void write_metric_keys(Out& out, const Layer& layer, const GlyphMetricKeys& glyph) {
+  const KeptValue* own = kept_entry(glyphs_section(layer.kept), "own_metric_keys");
+  auto write = [&](const char* key, const char* side, const std::optional<std::string>& value, const std::string* from_glyph) {
+    if (!value) return;
+    const std::string* stated = kept_text(kept_entry(own, side));
+    if (from_glyph && *from_glyph == *value && !(stated && *stated == *value)) return;
+    out.linef("{} = {};", key, quote_glyphs_string(*value));
+  };
+  write("metricLeft", "left", layer.lsb_key, glyph.left);
+  write("metricRight", "right", layer.rsb_key, glyph.right);
+  write("metricWidth", "width", layer.width_key, glyph.width);
 }
 
-void write_layer_body(Out& out, const Layer& layer, MetricKeysSkipped glyph_states) {
+void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph_states) {
   const KeptValue* section = glyphs_section(layer.kept);
   out.linef("width = {};", format_glyphs_number(layer.width));
   std::vector<const Anchor*> anchors;
@@ -489,16 +531,18 @@ std::string quote_glyphs_string(std::string_view text) {
 std::string format_glyphs_number(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (value >= 9.2233720368547758e18) return fmt::format("{}", INT64_MAX);
+  if (value <= -9.2233720368547758e18) return fmt::format("{}", INT64_MIN);
+  // Every number with the precision it holds; what arithmetic leaves in the
+  // last digits (0.1 + 0.2) is no part of it.
   const double nearest = std::nearbyint(value);
-  if (std::abs(value - nearest) < 1e-6) {
-    if (nearest >= 9.2233720368547758e18) return fmt::format("{}", INT64_MAX);
-    if (nearest <= -9.2233720368547758e18) return fmt::format("{}", INT64_MIN);
-    return fmt::format("{}", static_cast<int64_t>(nearest));
+  const double noise = 1e-14 * std::max(1.0, std::abs(value));
+  if (std::abs(value - nearest) <= noise) return fmt::format("{}", static_cast<int64_t>(nearest));
+  for (int decimals = 1; decimals <= 10; ++decimals) {
+    std::string s = fmt::format("{:.{}f}", value, decimals);
+    if (std::abs(std::strtod(s.c_str(), nullptr) - value) <= noise) return s;
   }
-  std::string s = fmt::format("{:.3f}", value);
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
+  return fmt::format("{}", value);
 }
 
 // Glyphs places masters, instances and brace layers at design values: user
@@ -565,18 +609,22 @@ std::vector<const Master*> masters_in_file_order(const Font& font, const KeptVal
   return ordered;
 }
 
-// The metric keys the glyph states for all its layers: those the file stated
-// so, while every layer still has that key.
-MetricKeysSkipped glyph_metric_keys(const Glyph& g) {
-  MetricKeysSkipped out;
+// The metric keys the glyph states for its layers: those the file stated so,
+// while some layer still has that key and none has lost its key (a layer
+// without one would take the glyph's).
+GlyphMetricKeys glyph_metric_keys(const Glyph& g) {
+  GlyphMetricKeys out;
   const KeptValue* stated = kept_entry(glyphs_section(g.kept), "glyph_metric_keys");
   if (!stated) return out;
-  auto shared = [&](const char* kind, std::optional<std::string> Layer::*field) {
+  auto shared = [&](const char* kind, std::optional<std::string> Layer::*field) -> const std::string* {
     const std::string* value = kept_text(stated->find(kind));
-    if (!value) return false;
-    for (const auto& [key, layer] : g.layers)
-      if (layer.*field != *value) return false;
-    return true;
+    if (!value) return nullptr;
+    bool used = false;
+    for (const auto& [key, layer] : g.layers) {
+      if (!(layer.*field)) return nullptr;
+      used = used || layer.*field == *value;
+    }
+    return used ? value : nullptr;
   };
   out.left = shared("left", &Layer::lsb_key);
   out.right = shared("right", &Layer::rsb_key);
@@ -591,9 +639,11 @@ std::string glyphs_file_text(const Font& font) {
   out.line("{");
   out.line(".appVersion = \"3300\";");
   out.line(".formatVersion = 3;");
-  if (!font.axes.empty()) {
+  const KeptValue* font_kept = glyphs_section(font.kept);
+  const std::vector<FileAxis> axes = file_axes(font, font_kept);
+  if (!axes.empty()) {
     out.line("axes = (");
-    for (const auto& a : font.axes) {
+    for (const auto& a : axes) {
       out.line("{");
       out.linef("name = {};", quote_glyphs_string(a.name));
       out.linef("tag = {};", quote_glyphs_string(a.tag));
@@ -601,11 +651,12 @@ std::string glyphs_file_text(const Font& font) {
     }
     out.line(");");
   }
-  const KeptValue* font_kept = glyphs_section(font.kept);
   const KeptValue* font_keys = kept_entry(font_kept, "keys");
   const bool mapped = std::any_of(font.axes.begin(), font.axes.end(), [](const Axis& a) { return a.map.size() >= 2; });
   const std::vector<const Master*> written_masters = masters_in_file_order(font, kept_entry(font_kept, "master_order"));
-  const std::optional<std::string> origin = origin_to_name(font, written_masters);
+  std::optional<std::string> origin = origin_to_name(font, written_masters);
+  // The origin the file named stays named.
+  if (!origin && kept_entry(font_kept, "origin_stated") && !font.masters.empty()) origin = font.masters.front().id;
   {
     std::vector<std::string> params;
     if (mapped) {
@@ -639,6 +690,7 @@ std::string glyphs_file_text(const Font& font) {
   }
   out.linef("familyName = {};", quote_glyphs_string(font.info.family));
   write_feature_code(out, font.features, font_kept);
+  const KeptValue* extra_metrics = kept_entry(font_kept, "extra_metrics");
   out.line("fontMaster = (");
   for (const Master* mp : written_masters) {
     const Master& m = *mp;
@@ -650,7 +702,7 @@ std::string glyphs_file_text(const Font& font) {
     const bool same_descender = same_upm && holds("descender", m.descender);
     const bool same_gap = same_upm && holds("line_gap", m.line_gap);
     out.line("{");
-    if (!font.axes.empty()) out.linef("axesValues = ({});", values_text(m.location, font.axes));
+    if (!axes.empty()) out.linef("axesValues = ({});", values_text(m.location, axes, kept_entry(master_kept, "flat_axes")));
     std::vector<std::string> params;
     // A file that placed the master without "Axis Location" gets none while
     // the master stays where it was read.
@@ -662,15 +714,19 @@ std::string glyphs_file_text(const Font& font) {
         unstated_location = unstated_location && it != m.location.end() && kept_number(&v) == it->second;
       }
     }
-    if (!font.axes.empty() && !unstated_location) {
+    const KeptValue* flat_locations = kept_entry(master_kept, "flat_locations");
+    if ((!font.axes.empty() && !unstated_location) || flat_locations) {
       // The master's user values. Without them glyphsLib takes the user
       // scale from the instances' weight and width classes, which the file
       // does not carry, and builds the variable font on a wrong axis map.
       std::string value = "(\n";
-      for (std::size_t i = 0; i < font.axes.size(); ++i) {
-        const Axis& a = font.axes[i];
+      for (std::size_t i = 0; i < axes.size(); ++i) {
+        const FileAxis& a = axes[i];
+        const double user = a.model ? user_value(m.location, *a.model)
+                                    : kept_number(kept_entry(flat_locations, a.tag))
+                                          .value_or(kept_number(kept_entry(kept_entry(master_kept, "flat_axes"), a.tag)).value_or(a.flat_value));
         value += fmt::format("{{\nAxis = {};\nLocation = {};\n}}{}\n", quote_glyphs_string(a.name),
-                             format_glyphs_number(user_value(m.location, a)), i + 1 < font.axes.size() ? "," : "");
+                             format_glyphs_number(user), i + 1 < axes.size() ? "," : "");
       }
       value += ")";
       params.push_back(parameter_text("Axis Location", value));
@@ -700,11 +756,19 @@ std::string glyphs_file_text(const Font& font) {
     const double values[] = {m.ascender, m.cap_height, m.x_height, 0, m.descender, m.italic_angle};
     const char* types[] = {"ascender", "cap height", "x-height", "baseline", "descender", "italic angle"};
     const KeptValue* zones = kept_entry(master_kept, "zones");
+    const std::size_t extra_count = extra_metrics ? extra_metrics->items.size() : 0;
     for (int i = 0; i < 6; ++i) {
       out.line("{");
-      if (auto over = kept_number(kept_entry(zones, types[i]))) out.linef("over = {};", format_glyphs_number(*over));
+      if (auto over = glyphs_number(kept_entry(zones, types[i]))) out.linef("over = {};", format_glyphs_number(*over));
       if (i != 3) out.linef("pos = {};", format_glyphs_number(values[i]));
-      out.line(i == 5 ? "}" : "},");
+      out.line(i == 5 && extra_count == 0 ? "}" : "},");
+    }
+    // The master's values of the file's other metrics, in their order.
+    const KeptValue* extra_values = kept_entry(master_kept, "extra_metrics");
+    for (std::size_t i = 0; i < extra_count; ++i) {
+      const KeptValue& v = extra_values && i < extra_values->items.size() ? extra_values->items[i] : KeptValue::dict();
+      out.raw(glyphs_value_text(v.is_dict() ? v : KeptValue::dict()));
+      out.line(i + 1 == extra_count ? "" : ",");
     }
     out.line(");");
     out.linef("name = {};", quote_glyphs_string(m.name));
@@ -729,11 +793,10 @@ std::string glyphs_file_text(const Font& font) {
       else out.linef("color = {};", glyphs_color_index(*g.mark));
     }
     if (!g.export_) out.line("export = 0;");
-    const MetricKeysSkipped glyph_keys = glyph_metric_keys(g);
-    if (glyph_keys.left || glyph_keys.right || glyph_keys.width) {
-      const Layer& any = g.layers.begin()->second;
-      write_metric_keys(out, any, {!glyph_keys.left, !glyph_keys.right, !glyph_keys.width});
-    }
+    const GlyphMetricKeys glyph_keys = glyph_metric_keys(g);
+    if (glyph_keys.left) out.linef("metricLeft = {};", quote_glyphs_string(*glyph_keys.left));
+    if (glyph_keys.right) out.linef("metricRight = {};", quote_glyphs_string(*glyph_keys.right));
+    if (glyph_keys.width) out.linef("metricWidth = {};", quote_glyphs_string(*glyph_keys.width));
     write_kept_keys(out, kept_entry(glyph_kept, "keys"));
     if (auto it = second_side.find(g.name); it != second_side.end()) out.linef("kernLeft = {};", quote_glyphs_string(it->second));
     if (auto it = first_side.find(g.name); it != first_side.end()) out.linef("kernRight = {};", quote_glyphs_string(it->second));
@@ -756,10 +819,15 @@ std::string glyphs_file_text(const Font& font) {
       out.line("{");
       out.linef("associatedMasterId = {};", quote_glyphs_string(font.masters.empty() ? "" : font.masters[0].id));
       out.line("attr = {");
-      out.linef("coordinates = ({});", values_text(*loc, font.axes));
+      out.linef("coordinates = ({});", values_text(*loc, axes));
       out.line("};");
-      out.linef("layerId = {};", quote_glyphs_string(g.name + "-" + key));
-      out.linef("name = {};", quote_glyphs_string(key));
+      const KeptValue* brace = kept_entry(glyphs_section(layer.kept), "brace");
+      const std::string* read_key = kept_text(kept_entry(brace, "key"));
+      const std::string* read_id = kept_text(kept_entry(brace, "layerId"));
+      const std::string* read_name = kept_text(kept_entry(brace, "name"));
+      const bool as_read = read_key && *read_key == key && read_id && !read_id->empty() && read_name;
+      out.linef("layerId = {};", quote_glyphs_string(as_read ? *read_id : g.name + "-" + key));
+      out.linef("name = {};", quote_glyphs_string(as_read && !read_name->empty() ? *read_name : key));
       write_layer_body(out, layer, glyph_keys);
       out.line("},");
     }
@@ -793,7 +861,7 @@ std::string glyphs_file_text(const Font& font) {
       const Instance& inst = font.instances[i];
       others_before(i);
       out.line("{");
-      out.linef("axesValues = ({});", values_text(inst.location, font.axes));
+      out.linef("axesValues = ({});", values_text(inst.location, axes, kept_entry(glyphs_section(inst.kept), "flat_axes")));
       out.linef("name = {};", quote_glyphs_string(inst.name));
       write_kept_keys(out, kept_entry(glyphs_section(inst.kept), "keys"));
       out.line("},");
@@ -825,8 +893,13 @@ std::string glyphs_file_text(const Font& font) {
   for (int i = 0; i < 6; ++i) {
     out.line("{");
     out.linef("type = {};", types[i]);
-    out.line(i == 5 ? "}" : "},");
+    out.line(i == 5 && !extra_metrics ? "}" : "},");
   }
+  if (extra_metrics)
+    for (std::size_t i = 0; i < extra_metrics->items.size(); ++i) {
+      out.raw(glyphs_value_text(extra_metrics->items[i]));
+      out.line(i + 1 == extra_metrics->items.size() ? "" : ",");
+    }
   out.line(");");
   out.linef("unitsPerEm = {};", font.info.upm);
   out.linef("versionMajor = {};", font.info.version_major);

@@ -807,10 +807,30 @@ ufo::PlistValue integer_list(const KeptValue& list, bool code_pages) {
   return ufo::PlistValue(std::move(out));
 }
 
+// The style a Glyphs style name links to: the name without its last "Bold"
+// (when linked as bold), "Italic" (as italic) or "Regular" (as neither).
+std::string glyphs_linked_style(const std::string& name, bool bold, bool italic) {
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t end = std::min(name.find(' ', i), name.size());
+    if (end > i) words.push_back(name.substr(i, end - i));
+    i = end + 1;
+  }
+  bool drop_bold = bold, drop_italic = italic, drop_regular = !bold && !italic;
+  std::string linked;
+  for (auto it = words.rbegin(); it != words.rend(); ++it) {
+    if (*it == "Regular" && drop_regular) drop_regular = false;
+    else if (*it == "Bold" && drop_bold) drop_bold = false;
+    else if (*it == "Italic" && drop_italic) drop_italic = false;
+    else linked = linked.empty() ? *it : *it + " " + linked;
+  }
+  return linked;
+}
+
 // The font information a Glyphs source states for the master: its metric
 // parameters (while the metrics they go with stand), the font's parameters
-// (typo metrics flag, panose, ranges), and its alignment zones as blue
-// values. Keys the source leaves unstated are left out.
+// (typo metrics flag, panose, ranges), its alignment zones as blue values,
+// its stems and its style linking. Keys the source leaves unstated are left out.
 ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
   ufo::PlistDict out;
   const KeptValue* section = master.kept.find(kGlyphsSection);
@@ -867,17 +887,28 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     out.set("openTypeOS2CodePageRanges", integer_list(*pages, true));
   if (const KeptValue* ranges = glyphs_parameter(font_keys, "unicodeRanges"))
     out.set("openTypeOS2UnicodeRanges", integer_list(*ranges, false));
-  // Zones: those at or above the baseline are blue values, those below other blues.
-  if (const KeptValue* zones = section ? section->find("zones") : nullptr; zones && same_upm) {
+  // Zones: those at or above the baseline are blue values, those below other
+  // blues; the metrics' own, and those of the file's other unfiltered metrics.
+  const KeptValue* zones = section ? section->find("zones") : nullptr;
+  const KeptValue* extra_values = section ? section->find("extra_metrics") : nullptr;
+  const KeptValue* extra_metrics = font_section ? font_section->find("extra_metrics") : nullptr;
+  if ((zones || extra_values) && same_upm) {
     const std::pair<const char*, double> at[] = {{"ascender", master.ascender},   {"cap height", master.cap_height},
                                                  {"x-height", master.x_height},   {"baseline", 0},
                                                  {"descender", master.descender}};
     std::vector<std::pair<double, double>> blues, others;
     for (const auto& [type, pos] : at)
-      if (auto over = kept_number(zones->find(type))) {
+      if (auto over = zones ? glyphs_number(zones->find(type)) : std::nullopt) {
         std::pair<double, double> zone = std::minmax(pos, pos + *over);
         (pos >= 0 ? blues : others).push_back(zone);
       }
+    for (std::size_t i = 0; extra_values && extra_metrics && i < extra_values->items.size() &&
+                            i < extra_metrics->items.size(); ++i) {
+      if (extra_metrics->items[i].find("filter")) continue;
+      const double over = glyphs_number(extra_values->items[i].find("over")).value_or(0);
+      const double pos = glyphs_number(extra_values->items[i].find("pos")).value_or(0);
+      if (over != 0) (pos >= 0 ? blues : others).push_back(std::minmax(pos, pos + over));
+    }
     auto list = [](std::vector<std::pair<double, double>> zones) {
       std::sort(zones.begin(), zones.end());
       ufo::PlistArray out;
@@ -886,6 +917,31 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     };
     if (!blues.empty()) out.set("postscriptBlueValues", list(blues));
     if (!others.empty()) out.set("postscriptOtherBlues", list(others));
+  }
+  // Style linking as Glyphs gives a master's own font: bold only for a master
+  // named "Bold", italic for a slanted one; the linked family keeps the rest
+  // of the name, without its last "Bold", "Italic" (as linked) or "Regular".
+  {
+    const bool bold = master.name == "Bold";
+    const bool italic = master.italic_angle != 0;
+    const std::string linked = glyphs_linked_style(master.name, bold, italic);
+    out.set("styleMapStyleName", std::string(bold && italic ? "bold italic" : bold ? "bold" : italic ? "italic" : "regular"));
+    out.set("styleMapFamilyName", linked.empty() ? font.info.family : font.info.family + " " + linked);
+  }
+  // Stems: the master's values of the font's stem definitions, by direction.
+  const KeptValue* stem_values = keys ? keys->find("stemValues") : nullptr;
+  const KeptValue* stems = font_keys ? font_keys->find("stems") : nullptr;
+  if (stem_values && stems && same_upm) {
+    ufo::PlistArray horizontal, vertical;
+    for (std::size_t i = 0; i < stem_values->items.size() && i < stems->items.size(); ++i) {
+      // A width of 0 is a stem the master lacks.
+      auto value = glyphs_number(&stem_values->items[i]);
+      if (!value || *value == 0) continue;
+      const bool h = glyphs_number(stems->items[i].find("horizontal")).value_or(0) != 0;
+      (h ? horizontal : vertical).emplace_back(*value);
+    }
+    if (!horizontal.empty()) out.set("postscriptStemSnapH", ufo::PlistValue(std::move(horizontal)));
+    if (!vertical.empty()) out.set("postscriptStemSnapV", ufo::PlistValue(std::move(vertical)));
   }
   return out;
 }
@@ -1090,22 +1146,7 @@ void glyphs_style_map(ufo::DsInstance& out, const Instance& instance, const Kept
   if (linked && *link->as_text() != "Regular") {
     linked_style = *link->as_text();
   } else {
-    // The instance's name without its last "Bold", "Italic" (as flagged) or "Regular".
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i < instance.name.size();) {
-      const std::size_t end = std::min(instance.name.find(' ', i), instance.name.size());
-      if (end > i) words.push_back(instance.name.substr(i, end - i));
-      i = end + 1;
-    }
-    bool drop_bold = bold, drop_italic = italic, drop_regular = !bold && !italic;
-    std::vector<std::string> kept;
-    for (auto it = words.rbegin(); it != words.rend(); ++it) {
-      if (*it == "Regular" && drop_regular) drop_regular = false;
-      else if (*it == "Bold" && drop_bold) drop_bold = false;
-      else if (*it == "Italic" && drop_italic) drop_italic = false;
-      else kept.insert(kept.begin(), *it);
-    }
-    for (std::size_t i = 0; i < kept.size(); ++i) linked_style += (i ? " " : "") + kept[i];
+    linked_style = glyphs_linked_style(instance.name, bold, italic);
   }
   out.stylemapfamilyname = linked_style.empty() ? family : family + " " + linked_style;
 }
