@@ -1,0 +1,127 @@
+// Families moved between formats, read by the open tool chain: a UFO saved as
+// .glyphs gives glyphsLib the UFO's font information back and builds with
+// fontmake; a Glyphs source exported as UFO sources carries glyphsLib's
+// production names, backup layers and component anchors.
+#include <gtest/gtest.h>
+
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "oracle_python.h"
+#include "platform/process.h"
+#include "python_oracle.h"
+#include "test_support.h"
+
+using namespace quillora;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = fs::path(QUILLORA_TEST_DATA);
+
+// The font-information values a family states by hand, one line each, of a
+// UFO (argument "ufo") or of the first master glyphsLib makes of a Glyphs file.
+constexpr const char* kStatedInfo = R"PY(
+import sys
+kind, path = sys.argv[1], sys.argv[2]
+if kind == 'ufo':
+    import ufoLib2
+    info = ufoLib2.Font.open(path).info
+else:
+    import glyphsLib
+    info = glyphsLib.to_ufos(glyphsLib.GSFont(path), minimize_glyphs_diffs=True)[0].info
+for key in ['familyName', 'styleName', 'styleMapFamilyName', 'styleMapStyleName', 'unitsPerEm', 'ascender',
+            'descender', 'xHeight', 'capHeight', 'italicAngle', 'openTypeOS2TypoAscender',
+            'openTypeOS2TypoDescender', 'openTypeOS2TypoLineGap', 'openTypeHheaAscender', 'openTypeHheaDescender',
+            'openTypeHheaLineGap', 'openTypeOS2WinAscent', 'openTypeOS2WinDescent', 'postscriptUnderlinePosition',
+            'postscriptUnderlineThickness', 'openTypeOS2StrikeoutPosition', 'openTypeOS2StrikeoutSize',
+            'openTypeOS2WeightClass', 'openTypeOS2WidthClass', 'openTypeOS2CodePageRanges',
+            'openTypeOS2UnicodeRanges', 'openTypeOS2Selection', 'openTypeOS2Panose', 'openTypeOS2VendorID']:
+    value = getattr(info, key)
+    if isinstance(value, list) and key != 'openTypeOS2Panose': value = sorted(value)
+    if isinstance(value, float) and value == int(value): value = int(value)
+    print(key, repr(value if value is None or isinstance(value, (str, list)) else int(value)))
+)PY";
+
+// The production names, layers and component info glyphsLib gives the first
+// master of a Glyphs file, or that a UFO holds.
+constexpr const char* kSourceLib = R"PY(
+import sys
+kind, path = sys.argv[1], sys.argv[2]
+if kind == 'ufo':
+    import ufoLib2
+    ufo = ufoLib2.Font.open(path)
+else:
+    import glyphsLib
+    ufo = glyphsLib.to_ufos(glyphsLib.GSFont(path), minimize_glyphs_diffs=True)[0]
+print('names', sorted(ufo.lib.get('public.postscriptNames', {}).items()))
+print('underline', ufo.info.postscriptUnderlinePosition, ufo.info.postscriptUnderlineThickness)
+for layer in ufo.layers:
+    if layer.name in ('public.default', 'public.background'): continue
+    for g in sorted(layer, key=lambda g: g.name):
+        print('layer', layer.name, g.name, g.width, [len(c) for c in g.contours],
+              [(c.baseGlyph, tuple(c.transformation)) for c in g.components],
+              sorted((a.name, a.x, a.y) for a in g.anchors))
+for g in sorted(ufo, key=lambda g: g.name):
+    info = g.lib.get('com.schriftgestaltung.Glyphs.ComponentInfo', [])
+    anchors = [(i['name'], i['index'], i['anchor']) for i in info if 'anchor' in i]
+    if anchors: print('component anchors', g.name, anchors)
+)PY";
+
+TEST(GlyphsConversionOracle, AUfoSavedAsGlyphsGivesGlyphsLibItsFontInfoBack) {
+  auto python = python_with("glyphsLib, ufoLib2");
+  if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
+  const fs::path ufo = kData / "StatedMetrics.ufo";
+  auto font = read_single_ufo(ufo, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  const fs::path saved = dir.path() / "Stated.glyphs";
+  ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
+  EXPECT_EQ(run_python(*python, kStatedInfo, {"glyphs", saved.string()}),
+            run_python(*python, kStatedInfo, {"ufo", ufo.string()}));
+}
+
+// The UFO's features hold a GDEF block, which fontmake refuses in a Glyphs
+// file: its glyph classes go to the glyphs' categories instead.
+TEST(GlyphsConversionOracle, FontmakeBuildsAUfoWithAGdefBlockSavedAsGlyphs) {
+  auto python = python_with("fontTools");
+  auto fontmake = find_program("fontmake");
+  if (!python || !fontmake) GTEST_SKIP() << "fontmake is not installed";
+  auto font = read_single_ufo(kData / "StatedMetrics.ufo", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  const fs::path saved = dir.path() / "Stated.glyphs";
+  ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
+  auto r = run_process({.program = fontmake->string(),
+                        .args = {"-g", saved.string(), "-o", "ttf", "--output-dir", (dir.path() / "out").string()},
+                        .time_limit = std::chrono::minutes(10),
+                        .working_dir = dir.path()});
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(r->succeeded()) << r->err;
+  const fs::path ttf = dir.path() / "out" / "Stated-BoldItalic.ttf";
+  ASSERT_TRUE(fs::exists(ttf));
+  // The glyph classes the block gave, and the line metrics the UFO stated.
+  constexpr const char* kBuilt = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+print(sorted(f['GDEF'].table.GlyphClassDef.classDefs.items()))
+print(f['hhea'].ascent, f['hhea'].descent, f['hhea'].lineGap, f['OS/2'].fsSelection & 0x80)
+)PY";
+  EXPECT_EQ(run_python(*python, kBuilt, {ttf.string()}),
+            "[('A', 1), ('Aacute', 1), ('acutecomb', 3)]\n950 -268 0 0\n");
+}
+
+TEST(GlyphsConversionOracle, AGlyphsSourceExportedAsUfoHasGlyphsLibsNamesLayersAndComponentAnchors) {
+  auto python = python_with("glyphsLib, ufoLib2");
+  if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
+  const fs::path source = kData / "glyphs" / "ProductionNames.glyphs";
+  auto font = read_glyphs_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  auto written = write_ufo_sources(*font, dir.path());
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(run_python(*python, kSourceLib, {"ufo", written->string()}),
+            run_python(*python, kSourceLib, {"glyphs", source.string()}));
+}
+
+}  // namespace
