@@ -7,6 +7,7 @@
 #include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/glyphs/glyphs_master_parameters.h"
 #include "core/formats/glyphs/glyphs_production_names.h"
+#include "core/formats/load_font_file.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/glyphdata/glyph_names.h"
 #include "test_support.h"
@@ -22,46 +23,58 @@ ufo::FontInfo exported_info(const Font& font) {
   return records ? records->fonts.front().info : ufo::FontInfo{};
 }
 
-TEST(GlyphsConversion, AUfoSavedAsGlyphsAndReadBackStatesTheSameFontInfo) {
-  auto font = read_single_ufo(fs::path(QUILLORA_TEST_DATA) / "StatedMetrics.ufo", Lang::Fr);
-  ASSERT_TRUE(font) << font.error();
-  TempDir dir;
-  const fs::path saved = dir.path() / "Stated.glyphs";
-  ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
-  auto back = read_glyphs_file(saved, Lang::Fr);
-  ASSERT_TRUE(back) << back.error();
-  const ufo::FontInfo want = exported_info(*font), got = exported_info(*back);
-  ASSERT_EQ(want.openTypeOS2TypoLineGap, 218);  // the fixture's own values, as stated
-  ASSERT_EQ(want.postscriptOtherBlues, (std::vector<double>{-260, -250}));
+// A UFO, and a compiled font whose tables hold the values, saved as .glyphs.
+TEST(GlyphsConversion, AFontSavedAsGlyphsAndReadBackStatesTheSameFontInfo) {
+  for (const char* name : {"StatedMetrics.ufo", "import/StatedMetrics.ttf"}) {
+    SCOPED_TRACE(name);
+    auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / name, Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    TempDir dir;
+    const fs::path saved = dir.path() / "Saved.glyphs";
+    ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
+    auto back = read_glyphs_file(saved, Lang::Fr);
+    ASSERT_TRUE(back) << back.error();
+    const ufo::FontInfo want = exported_info(*font), got = exported_info(*back);
+    ASSERT_TRUE(want.openTypeOS2TypoLineGap && want.openTypeOS2WinAscent);  // values stated, not computed
 #define SAME(field) EXPECT_EQ(got.field, want.field) << #field
-  SAME(styleMapFamilyName);
-  SAME(styleMapStyleName);
-  SAME(openTypeOS2TypoAscender);
-  SAME(openTypeOS2TypoDescender);
-  SAME(openTypeOS2TypoLineGap);
-  SAME(openTypeHheaAscender);
-  SAME(openTypeHheaDescender);
-  SAME(openTypeHheaLineGap);
-  SAME(openTypeOS2WinAscent);
-  SAME(openTypeOS2WinDescent);
-  SAME(postscriptUnderlinePosition);
-  SAME(postscriptUnderlineThickness);
-  SAME(openTypeOS2StrikeoutPosition);
-  SAME(openTypeOS2StrikeoutSize);
-  SAME(openTypeOS2WeightClass);
-  SAME(openTypeOS2WidthClass);
-  SAME(openTypeOS2CodePageRanges);
-  SAME(openTypeOS2UnicodeRanges);
-  SAME(openTypeOS2Selection);
-  SAME(openTypeOS2Panose);
-  SAME(postscriptBlueValues);
-  SAME(postscriptOtherBlues);
+    SAME(styleMapFamilyName);
+    SAME(styleMapStyleName);
+    SAME(openTypeOS2TypoAscender);
+    SAME(openTypeOS2TypoDescender);
+    SAME(openTypeOS2TypoLineGap);
+    SAME(openTypeHheaAscender);
+    SAME(openTypeHheaDescender);
+    SAME(openTypeHheaLineGap);
+    SAME(openTypeOS2WinAscent);
+    SAME(openTypeOS2WinDescent);
+    SAME(postscriptUnderlinePosition);
+    SAME(postscriptUnderlineThickness);
+    SAME(openTypeOS2StrikeoutPosition);
+    SAME(openTypeOS2StrikeoutSize);
+    SAME(openTypeOS2WeightClass);
+    SAME(openTypeOS2WidthClass);
+    SAME(openTypeOS2CodePageRanges);
+    SAME(openTypeOS2UnicodeRanges);
+    SAME(openTypeOS2Selection);
+    SAME(openTypeOS2Panose);
+    SAME(postscriptBlueValues);
+    SAME(postscriptOtherBlues);
 #undef SAME
-  // Saved again, the file states each parameter once.
-  const std::string text = glyphs_file_text(*back);
-  std::size_t count = 0;
-  for (std::size_t at = 0; (at = text.find("name = typoLineGap;", at)) != std::string::npos; ++at) ++count;
-  EXPECT_EQ(count, 1u);
+    // Saved again, the file states each parameter once.
+    const std::string text = glyphs_file_text(*back);
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find("name = typoLineGap;", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, 1u);
+  }
+}
+
+TEST(GlyphsConversion, TheUfoFixtureStatesItsOwnValues) {
+  auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "StatedMetrics.ufo", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  const ufo::FontInfo info = exported_info(*font);
+  EXPECT_EQ(info.openTypeOS2TypoLineGap, 218);
+  EXPECT_EQ(info.postscriptBlueValues, (std::vector<double>{-12, 0, 500, 512, 700, 712}));
+  EXPECT_EQ(info.postscriptOtherBlues, (std::vector<double>{-260, -250}));
 }
 
 TEST(GlyphsConversion, AGdefBlockLeavesTheFeaturesForTheGlyphClasses) {
