@@ -4,10 +4,12 @@
 // production names, backup layers and component anchors.
 #include <gtest/gtest.h>
 
+#include "core/fontbuild/font_build.h"
 #include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/load_font_file.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "oracle_python.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "python_oracle.h"
 #include "test_support.h"
@@ -127,6 +129,35 @@ TEST(GlyphsConversionOracle, AGlyphsSourceExportedAsUfoHasGlyphsLibsNamesLayersA
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(run_python(*python, kSourceLib, {"ufo", written->string()}),
             run_python(*python, kSourceLib, {"glyphs", source.string()}));
+}
+
+// The build takes those names: post's glyph names and underline as fontmake's.
+TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceNamesItsGlyphsAsFontmakeDoes) {
+  auto python = python_with("fontTools");
+  auto fontmake = find_program("fontmake");
+  if (!python || !fontmake) GTEST_SKIP() << "fontmake is not installed";
+  const fs::path source = kData / "glyphs" / "ProductionNames.glyphs";
+  auto font = read_glyphs_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  auto built = compile_ttf(*font);
+  ASSERT_TRUE(built) << built.error();
+  const fs::path ours = dir.path() / "ours.ttf";
+  ASSERT_TRUE(write_file_safely(ours, std::string(built->bytes.begin(), built->bytes.end())));
+  auto r = run_process({.program = fontmake->string(),
+                        .args = {"-g", source.string(), "-o", "ttf", "--output-dir", (dir.path() / "out").string()},
+                        .time_limit = std::chrono::minutes(10),
+                        .working_dir = dir.path()});
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(r->succeeded()) << r->err;
+  constexpr const char* kPost = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+print(f.getGlyphOrder(), f['post'].underlinePosition, f['post'].underlineThickness)
+)PY";
+  EXPECT_EQ(run_python(*python, kPost, {ours.string()}),
+            run_python(*python, kPost, {(dir.path() / "out" / "ProductionNames-Regular.ttf").string()}));
 }
 
 }  // namespace
