@@ -70,6 +70,16 @@ for g in sorted(ufo, key=lambda g: g.name):
     if anchors: print('component anchors', g.name, anchors)
 )PY";
 
+// fontmake's static fonts of a Glyphs file, in `dir`/out.
+void fontmake_ttf(const fs::path& fontmake, const fs::path& source, const fs::path& dir) {
+  auto r = run_process({.program = fontmake.string(),
+                        .args = {"-g", source.string(), "-o", "ttf", "--output-dir", (dir / "out").string()},
+                        .time_limit = std::chrono::minutes(10),
+                        .working_dir = dir});
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(r->succeeded()) << r->err;
+}
+
 // The UFO, and the font fontmake built from it, saved as .glyphs.
 TEST(GlyphsConversionOracle, AFontSavedAsGlyphsGivesGlyphsLibItsFontInfoBack) {
   auto python = python_with("glyphsLib, ufoLib2");
@@ -98,12 +108,7 @@ TEST(GlyphsConversionOracle, FontmakeBuildsAUfoWithAGdefBlockSavedAsGlyphs) {
   TempDir dir;
   const fs::path saved = dir.path() / "Stated.glyphs";
   ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
-  auto r = run_process({.program = fontmake->string(),
-                        .args = {"-g", saved.string(), "-o", "ttf", "--output-dir", (dir.path() / "out").string()},
-                        .time_limit = std::chrono::minutes(10),
-                        .working_dir = dir.path()});
-  ASSERT_TRUE(r);
-  ASSERT_TRUE(r->succeeded()) << r->err;
+  ASSERT_NO_FATAL_FAILURE(fontmake_ttf(*fontmake, saved, dir.path()));
   const fs::path ttf = dir.path() / "out" / "Stated-BoldItalic.ttf";
   ASSERT_TRUE(fs::exists(ttf));
   // The glyph classes the block gave, and the line metrics the UFO stated.
@@ -144,12 +149,7 @@ TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceNamesItsGlyphsAsFontmakeDoes) 
   ASSERT_TRUE(built) << built.error();
   const fs::path ours = dir.path() / "ours.ttf";
   ASSERT_TRUE(write_file_safely(ours, std::string(built->bytes.begin(), built->bytes.end())));
-  auto r = run_process({.program = fontmake->string(),
-                        .args = {"-g", source.string(), "-o", "ttf", "--output-dir", (dir.path() / "out").string()},
-                        .time_limit = std::chrono::minutes(10),
-                        .working_dir = dir.path()});
-  ASSERT_TRUE(r);
-  ASSERT_TRUE(r->succeeded()) << r->err;
+  ASSERT_NO_FATAL_FAILURE(fontmake_ttf(*fontmake, source, dir.path()));
   constexpr const char* kPost = R"PY(
 import sys
 from fontTools.ttLib import TTFont
