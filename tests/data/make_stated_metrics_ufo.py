@@ -5,7 +5,7 @@ line gap, underline, strikeout, style-linking names, weight and width
 classes, panose, code-page and Unicode ranges with a bit Glyphs has no code
 page for, blue zones on its metrics, stems) and whose
 features hold a `table GDEF { … }` block naming its glyph classes through a
-class; and import/StatedMetrics.ttf, that master built by fontmake. Needs ufoLib2
+class, with a ligature's caret; and import/StatedMetrics.ttf, that master built by fontmake. Needs ufoLib2
 and fontmake: /usr/bin/python3 make_stated_metrics_ufo.py"""
 import os
 
@@ -52,12 +52,17 @@ g = f.newGlyph("Aacute")
 g.unicodes, g.width = [0xC1], 600
 p = g.getPen()
 p.addComponent("A", (1, 0, 0, 1, 0, 0)); p.addComponent("acutecomb", (1, 0, 0, 1, 300, 0))
-f.lib["public.glyphOrder"] = ["space", "A", "acutecomb", "Aacute"]
+g = f.newGlyph("A_A")
+g.width = 1200
+p = g.getPen()
+p.addComponent("A", (1, 0, 0, 1, 0, 0)); p.addComponent("A", (1, 0, 0, 1, 600, 0))
+f.lib["public.glyphOrder"] = ["space", "A", "acutecomb", "Aacute", "A_A"]
 f.features.text = """@bases = [A Aacute];
 
 table GDEF {
   # bases, ligatures, marks, components
-  GlyphClassDef @bases, , [acutecomb], ;
+  GlyphClassDef @bases, [A_A], [acutecomb], ;
+  LigatureCaretByPos A_A 600;
 } GDEF;
 
 feature mark {

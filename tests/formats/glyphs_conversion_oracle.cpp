@@ -98,7 +98,8 @@ TEST(GlyphsConversionOracle, AFontSavedAsGlyphsGivesGlyphsLibItsFontInfoBack) {
 }
 
 // The UFO's features hold a GDEF block, which fontmake refuses in a Glyphs
-// file: its glyph classes go to the glyphs' categories instead.
+// file: its glyph classes go to the glyphs' categories and its carets to
+// anchors instead.
 TEST(GlyphsConversionOracle, FontmakeBuildsAUfoWithAGdefBlockSavedAsGlyphs) {
   auto python = python_with("fontTools");
   auto fontmake = find_program("fontmake");
@@ -116,11 +117,13 @@ TEST(GlyphsConversionOracle, FontmakeBuildsAUfoWithAGdefBlockSavedAsGlyphs) {
 import sys
 from fontTools.ttLib import TTFont
 f = TTFont(sys.argv[1])
-print(sorted(f['GDEF'].table.GlyphClassDef.classDefs.items()))
+gdef = f['GDEF'].table
+print(sorted(gdef.GlyphClassDef.classDefs.items()))
+print([[c.Coordinate for c in g.CaretValue] for g in gdef.LigCaretList.LigGlyph])
 print(f['hhea'].ascent, f['hhea'].descent, f['hhea'].lineGap, f['OS/2'].fsSelection & 0x80)
 )PY";
   EXPECT_EQ(run_python(*python, kBuilt, {ttf.string()}),
-            "[('A', 1), ('Aacute', 1), ('acutecomb', 3)]\n950 -268 0 0\n");
+            "[('A', 1), ('A_A', 2), ('Aacute', 1), ('acutecomb', 3)]\n[[600]]\n950 -268 0 0\n");
 }
 
 TEST(GlyphsConversionOracle, AGlyphsSourceExportedAsUfoHasGlyphsLibsNamesLayersAndComponentAnchors) {

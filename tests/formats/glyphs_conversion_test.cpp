@@ -82,6 +82,7 @@ TEST(GlyphsConversion, AGdefBlockLeavesTheFeaturesForTheGlyphClasses) {
     const char* code;
     const char* rest;
     std::map<std::string, int> classes;
+    std::map<std::string, std::vector<double>> carets;
   };
   const Case cases[] = {
       {"@b = [A B];\ntable GDEF {\n  # base, ligature, mark, component\n  GlyphClassDef @b, [f_i], [acutecomb @m], ;\n} GDEF;\n"
@@ -90,13 +91,17 @@ TEST(GlyphsConversion, AGdefBlockLeavesTheFeaturesForTheGlyphClasses) {
        {{"A", 1}, {"B", 1}, {"f_i", 2}, {"acutecomb", 3}, {"gravecomb", 3}}},
       // A block only named in a comment is no block.
       {"# table GDEF { } GDEF;\nfeature liga {\n} liga;\n", "# table GDEF { } GDEF;\nfeature liga {\n} liga;\n", {}},
-      // A block without glyph classes goes all the same.
-      {"table GDEF {\n  LigatureCaretByPos f_i 250;\n} GDEF;\n", "", {}},
+      // A block without glyph classes goes all the same, its carets kept.
+      {"@l = [f_l];\ntable GDEF {\n  LigatureCaretByPos f_i 250;\n  LigatureCaretByPos [f_f_i @l] 200 400;\n} GDEF;\n",
+       "@l = [f_l];\n",
+       {},
+       {{"f_i", {250}}, {"f_f_i", {200, 400}}, {"f_l", {200, 400}}}},
   };
   for (const Case& c : cases) {
     const GdefSplit split = split_gdef_block(c.code);
     EXPECT_EQ(split.code, c.rest) << c.code;
     EXPECT_EQ(split.classes, c.classes) << c.code;
+    EXPECT_EQ(split.carets, c.carets) << c.code;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <regex>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -183,6 +184,15 @@ GdefSplit split_gdef_block(const std::string& features) {
   static const std::regex definition(R"(@([A-Za-z0-9_.\-]+)\s*=\s*\[([^\]]*)\]\s*;)");
   for (auto it = std::sregex_iterator(masked.begin(), masked.end(), definition); it != std::sregex_iterator(); ++it)
     classes.emplace((*it)[1].str(), (*it)[2].str());
+  static const std::regex caret_rule(R"(\bLigatureCaretByPos\s+(\[[^\]]*\]|\S+)([^;]*);)");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), caret_rule); it != std::sregex_iterator(); ++it) {
+    std::vector<double> positions;
+    std::istringstream numbers((*it)[2].str());
+    for (double x; numbers >> x;) positions.push_back(x);
+    std::vector<std::string> members;
+    class_members((*it)[1].str(), classes, 0, members);
+    for (const std::string& name : members) out.carets[name] = positions;
+  }
   static const std::regex glyph_classes(R"(\bGlyphClassDef\b([^;]*);)");
   std::smatch def;
   if (!std::regex_search(body, def, glyph_classes)) return out;
@@ -197,6 +207,14 @@ GdefSplit split_gdef_block(const std::string& features) {
     start = i + 1;
     ++slot;
   }
+  return out;
+}
+
+Layer layer_with_carets(const Layer& layer, const std::vector<double>& carets) {
+  Layer out = layer;
+  if (std::any_of(layer.anchors.begin(), layer.anchors.end(), [](const Anchor& a) { return a.name.starts_with("caret_"); }))
+    return out;
+  for (std::size_t i = 0; i < carets.size(); ++i) out.anchors.push_back({fmt::format("caret_{}", i + 1), carets[i], 0});
   return out;
 }
 

@@ -34,15 +34,20 @@ StatedParameters font_parameters_from_fontinfo(const Font& font, const std::set<
 // states no blue values.
 std::optional<KeptValue> zones_from_fontinfo(const Font& font, const Master& master);
 
-// Feature code with its `table GDEF { … } GDEF;` block taken out, and the
-// glyph classes that block's GlyphClassDef gave (1 base, 2 ligature, 3 mark,
-// 4 component). A Glyphs file leaves the GDEF table to its glyphs'
-// categories: readers of the format build it from them and refuse a block of
+// Feature code with its `table GDEF { … } GDEF;` block taken out, the glyph
+// classes that block's GlyphClassDef gave (1 base, 2 ligature, 3 mark,
+// 4 component) and the caret positions of its LigatureCaretByPos rules. A
+// Glyphs file leaves the GDEF table to its glyphs' categories and "caret_"
+// anchors: readers of the format build it from them and refuse a block of
 // the features' own.
 struct GdefSplit {
   std::string code;
   std::map<std::string, int> classes;
+  std::map<std::string, std::vector<double>> carets;
 };
+// The layer with an anchor "caret_1", "caret_2" … on the baseline at each
+// caret position, unless it has caret anchors of its own.
+Layer layer_with_carets(const Layer& layer, const std::vector<double>& carets);
 GdefSplit split_gdef_block(const std::string& features);
 // The Glyphs category keys (one "key = value;" line each) that give the glyph
 // that GDEF class.

@@ -757,7 +757,10 @@ std::string glyphs_file_text(const Font& font) {
       if (it == g.layers.end()) continue;
       out.line("{");
       out.linef("layerId = {};", quote_glyphs_string(m.id));
-      write_layer_body(out, it->second, glyph_keys);
+      if (auto carets = gdef.carets.find(g.name); carets != gdef.carets.end())
+        write_layer_body(out, layer_with_carets(it->second, carets->second), glyph_keys);
+      else
+        write_layer_body(out, it->second, glyph_keys);
       out.line("},");
     }
     for (const auto& entry : g.layers) {
