@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
+const fs::path kPackageMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
 
 std::string package_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -78,7 +78,7 @@ UfoFont small_font() {
 TEST(UfoPackage, ReadsEveryMutatorSansMaster) {
   for (const char* name : {"MutatorSansLightCondensed.ufo", "MutatorSansBoldCondensed.ufo", "MutatorSansLightWide.ufo",
                            "MutatorSansBoldWide.ufo", "MutatorSansLightCondensed-support.S.wide.ufo"}) {
-    const fs::path path = kMutator / name;
+    const fs::path path = kPackageMutator / name;
     auto font = read_ufo(path, Lang::Fr);
     ASSERT_TRUE(font) << name << ": " << font.error();
     const std::string layers = package_text(path / "layercontents.plist");
@@ -98,7 +98,7 @@ TEST(UfoPackage, ReadsEveryMutatorSansMaster) {
       for (const auto& [glyph, g] : layer.glyphs)
         for (const auto& c : g.contours) EXPECT_TRUE(contour_to_path(c, Lang::Fr)) << name << " " << layer.name << " " << glyph;
   }
-  auto font = read_ufo(kMutator / "MutatorSansLightCondensed.ufo", Lang::Fr);
+  auto font = read_ufo(kPackageMutator / "MutatorSansLightCondensed.ufo", Lang::Fr);
   ASSERT_TRUE(font);
   const Glif* aacute = find_glyph(font->layers[0], "Aacute");
   ASSERT_NE(aacute, nullptr);
@@ -114,7 +114,7 @@ TEST(UfoPackage, ReadsEveryMutatorSansMaster) {
 }
 
 TEST(UfoPackage, PartialReadTakesTheNamedLayersAndNoImages) {
-  const fs::path path = kMutator / "MutatorSansLightCondensed.ufo";
+  const fs::path path = kPackageMutator / "MutatorSansLightCondensed.ufo";
   UfoReadOptions options;
   options.layers = std::set<std::string, std::less<>>{"support.S.middle", "no such layer"};
   options.images = false;
@@ -147,7 +147,7 @@ TEST(UfoPackage, PartialReadTakesTheNamedLayersAndNoImages) {
 TEST(UfoPackage, WriteReadWriteGivesTheSameTree) {
   TempDir dir;
   for (const char* name : {"MutatorSansLightCondensed.ufo", "MutatorSansBoldWide.ufo"}) {
-    auto font = read_ufo(kMutator / name, Lang::Fr);
+    auto font = read_ufo(kPackageMutator / name, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     const fs::path first = dir.path() / (std::string("1-") + name);
     const fs::path second = dir.path() / (std::string("2-") + name);

@@ -15,6 +15,7 @@
 // back in the format-3 file the writer makes.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/model/font.h"
@@ -41,6 +42,13 @@ std::string glyphs_entries_text(const KeptValue& dict);
 // A kept value read as a number: a number, or a bare token or string that
 // reads whole as a finite one (the Glyphs syntax writes numbers as tokens).
 std::optional<double> glyphs_number(const KeptValue* value);
+
+// Windows code pages as Glyphs names them ("codePageRanges"), and their bits in OS/2.
+inline constexpr std::pair<int, int> kGlyphsCodePageBits[] = {
+    {1252, 0},  {1250, 1},  {1251, 2},  {1253, 3},  {1254, 4},  {1255, 5},  {1256, 6},  {1257, 7},
+    {1258, 8},  {874, 16},  {932, 17},  {936, 18},  {949, 19},  {950, 20},  {1361, 21}, {869, 48},
+    {866, 49},  {865, 50},  {864, 51},  {863, 52},  {862, 53},  {861, 54},  {860, 55},  {857, 56},
+    {855, 57},  {852, 58},  {775, 59},  {737, 60},  {708, 61},  {850, 62},  {437, 63}};
 
 // The colour mark of the model (eight labels) for a Glyphs colour (an index of
 // its twelve colours, or an (r,g,b,a) list), and back.

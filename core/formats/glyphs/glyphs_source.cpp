@@ -1127,6 +1127,8 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
 
 }  // namespace
 
+SourceLayer read_glyphs_layer(const PlistValue& layer, int format) { return read_layer(layer, format); }
+
 Result<SourceFont> source_font_from_plist(const PlistValue& root, Lang lang) {
   return read_source_font(root, {.lang = lang});
 }

@@ -4,12 +4,14 @@
 #include <numbers>
 #include <limits>
 #include <optional>
+#include <set>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/glyphs/glyphs_kept.h"
+#include "core/formats/glyphs/glyphs_master_parameters.h"
 #include "core/formats/glyphs/glyphs_source.h"
 #include "core/model/location.h"
 #include "core/model/outline.h"
@@ -657,6 +659,7 @@ std::string glyphs_file_text(const Font& font) {
   std::optional<std::string> origin = origin_to_name(font, written_masters);
   // The origin the file named stays named.
   if (!origin && kept_entry(font_kept, "origin_stated") && !font.masters.empty()) origin = font.masters.front().id;
+  const std::set<std::string> font_parameter_names = parameter_names(kept_entry(font_keys, "customParameters"));
   {
     std::vector<std::string> params;
     if (mapped) {
@@ -686,10 +689,12 @@ std::string glyphs_file_text(const Font& font) {
         if (name && *name == "glyphOrder" && !glyph_order_holds(font, p.find("value"))) continue;
         params.push_back(glyphs_value_text(p));
       }
+    for (std::string& p : font_parameters_from_fontinfo(font, font_parameter_names).texts) params.push_back(std::move(p));
     write_parameters(out, params);
   }
   out.linef("familyName = {};", quote_glyphs_string(font.info.family));
-  write_feature_code(out, font.features, font_kept);
+  const GdefSplit gdef = split_gdef_block(font.features);
+  write_feature_code(out, gdef.code, font_kept);
   const KeptValue* extra_metrics = kept_entry(font_kept, "extra_metrics");
   out.line("fontMaster = (");
   for (const Master* mp : written_masters) {
@@ -746,9 +751,15 @@ std::string glyphs_file_text(const Font& font) {
         kept_gap = kept_gap || gap;
         kept_params.push_back(glyphs_value_text(p));
       }
+    // The values a UFO or a compiled font stated, but those the file kept.
+    std::set<std::string> named = parameter_names(kept_entry(kept_entry(master_kept, "keys"), "customParameters"));
+    named.insert(font_parameter_names.begin(), font_parameter_names.end());
+    StatedParameters stated = master_parameters_from_fontinfo(font, m, named);
     if (m.line_gap != 0 && !kept_gap)
-      for (const char* name : {"typoLineGap", "hheaLineGap"}) params.push_back(parameter_text(name, format_glyphs_number(m.line_gap)));
+      for (const char* name : {"typoLineGap", "hheaLineGap"})
+        if (!stated.names.count(name)) params.push_back(parameter_text(name, format_glyphs_number(m.line_gap)));
     params.insert(params.end(), kept_params.begin(), kept_params.end());
+    params.insert(params.end(), stated.texts.begin(), stated.texts.end());
     write_parameters(out, params);
     out.raw(glyphs_guides_text(m.guides));
     out.linef("id = {};", quote_glyphs_string(m.id));
@@ -757,6 +768,8 @@ std::string glyphs_file_text(const Font& font) {
     const char* types[] = {"ascender", "cap height", "x-height", "baseline", "descender", "italic angle"};
     const KeptValue* zones = kept_entry(master_kept, "zones");
     const std::size_t extra_count = extra_metrics ? extra_metrics->items.size() : 0;
+    const std::optional<KeptValue> stated_zones = zones ? std::nullopt : zones_from_fontinfo(font, m);
+    if (stated_zones) zones = &*stated_zones;
     for (int i = 0; i < 6; ++i) {
       out.line("{");
       if (auto over = glyphs_number(kept_entry(zones, types[i]))) out.linef("over = {};", format_glyphs_number(*over));
@@ -785,7 +798,8 @@ std::string glyphs_file_text(const Font& font) {
     const KeptValue* glyph_kept = glyphs_section(g.kept);
     out.line("{");
     out.linef("glyphname = {};", quote_glyphs_string(g.name));
-    write_category(out, g);
+    if (auto c = gdef.classes.find(g.name); c != gdef.classes.end()) out.raw(glyphs_category_for_class(g, c->second));
+    else write_category(out, g);
     // The file's colour while the label is the one read from it.
     if (g.mark) {
       const KeptValue* color = kept_entry(glyph_kept, "color");
@@ -806,7 +820,10 @@ std::string glyphs_file_text(const Font& font) {
       if (it == g.layers.end()) continue;
       out.line("{");
       out.linef("layerId = {};", quote_glyphs_string(m.id));
-      write_layer_body(out, it->second, glyph_keys);
+      if (auto carets = gdef.carets.find(g.name); carets != gdef.carets.end())
+        write_layer_body(out, layer_with_carets(it->second, carets->second), glyph_keys);
+      else
+        write_layer_body(out, it->second, glyph_keys);
       out.line("},");
     }
     for (const auto& entry : g.layers) {

@@ -27,7 +27,8 @@ struct TableField {
 };
 
 constexpr TableField kOs2Fields[] = {
-    {"openTypeOS2WidthClass", 6, false},          {"openTypeOS2SubscriptXSize", 10, true},
+    {"openTypeOS2WeightClass", 4, false},         {"openTypeOS2WidthClass", 6, false},
+    {"openTypeOS2SubscriptXSize", 10, true},
     {"openTypeOS2SubscriptYSize", 12, true},      {"openTypeOS2SubscriptXOffset", 14, true},
     {"openTypeOS2SubscriptYOffset", 16, true},    {"openTypeOS2SuperscriptXSize", 18, true},
     {"openTypeOS2SuperscriptYSize", 20, true},    {"openTypeOS2SuperscriptXOffset", 22, true},
@@ -85,6 +86,14 @@ void keep_compiled_values(Master& master, ByteView os2, ByteView hhea, ByteView 
     info.items.push_back(std::move(fixed));
   }
   master.kept.set("ufo.fontinfo", std::move(info));
+}
+
+void keep_style_map_names(Master& master, const std::string& family, const std::string& style) {
+  std::string lower;
+  for (char c : style) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (family.empty() || (lower != "regular" && lower != "italic" && lower != "bold" && lower != "bold italic")) return;
+  master.kept.set_entry("ufo.fontinfo", KeptValue::string(family, "styleMapFamilyName"));
+  master.kept.set_entry("ufo.fontinfo", KeptValue::string(lower, "styleMapStyleName"));
 }
 
 }  // namespace quillora

@@ -463,6 +463,10 @@ Result<Font> import_font(ByteView bytes, Lang lang) {
   if (masters.default_index < font.masters.size())
     keep_compiled_values(font.masters[masters.default_index], table("OS/2").value_or(ByteView{}),
                          table("hhea").value_or(ByteView{}), table("post").value_or(ByteView{}));
+  // A font whose typographic names differ from its style-linking ones
+  // (names 16 and 17 beside 1 and 2) states the latter.
+  if (masters.default_index < font.masters.size() && !name_id_string(names, 16).empty())
+    keep_style_map_names(font.masters[masters.default_index], name_id_string(names, 1), name_id_string(names, 2));
 
   // 13: glyphs, named and encoded first, then drawn in parallel.
   std::vector<std::string> glyph_name_list = glyph_names(**loader, num_glyphs, code_points);

@@ -91,11 +91,13 @@ ufo::DsLocation designspace_location(const std::vector<Axis>& axes, const Locati
   return out;
 }
 
-ufo::PlistArray component_info_records(const std::vector<Component>& components) {
+ufo::PlistArray component_info_records(const std::vector<Component>& components,
+                                       const std::vector<std::string>& anchors) {
   ufo::PlistArray out;
   for (size_t i = 0; i < components.size(); ++i) {
     ufo::PlistDict d;
     d.set("alignment", ufo::PlistValue(int64_t(components[i].aligned ? 0 : -1)));
+    if (i < anchors.size() && !anchors[i].empty()) d.set("anchor", ufo::PlistValue(anchors[i]));
     d.set("index", ufo::PlistValue(int64_t(i)));
     d.set("name", ufo::PlistValue(components[i].base));
     out.emplace_back(std::move(d));

@@ -38,7 +38,9 @@ ufo::DsLocation designspace_location(const std::vector<Axis>& axes, const Locati
 
 // The glyph lib value that tells other editors which components follow anchors.
 inline constexpr std::string_view kComponentInfoKey = "com.schriftgestaltung.Glyphs.ComponentInfo";
-ufo::PlistArray component_info_records(const std::vector<Component>& components);
+// `anchors` names, per component, the anchor a Glyphs source attaches it to (or nothing).
+ufo::PlistArray component_info_records(const std::vector<Component>& components,
+                                       const std::vector<std::string>& anchors = {});
 
 // (member glyph name, group suffix) of every "public.kern1." (first side) or
 // "public.kern2." (second side) group, groups in name order, members in order.

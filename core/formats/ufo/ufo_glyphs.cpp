@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/formats/ufo/ufo_convert.h"
+#include "core/formats/glyphs/glyphs_to_ufo.h"
 #include "core/formats/ufo/ufo_kept.h"
 #include "core/model/glyph_set.h"
 #include "core/model/outline.h"
@@ -158,7 +159,7 @@ ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_buil
     g.anchors.push_back({.name = a.name, .x = a.x, .y = a.y});
   }
   if (!for_build && !layer.components.empty())
-    g.lib.set(std::string(kComponentInfoKey), ufo::PlistValue(component_info_records(layer.components)));
+    g.lib.set(std::string(kComponentInfoKey), ufo::PlistValue(component_info_records(layer.components, glyphs_component_anchors(layer))));
   auto metric = [&](const std::optional<std::string>& key, std::string_view own, std::string_view glyphs) {
     if (!key) return;
     g.lib.set(std::string(own), ufo::PlistValue(*key));

@@ -13,6 +13,10 @@
 #include "core/common/base64.h"
 #include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/ufo/ascii_fold.h"
+#include "core/formats/glyphs/glyphs_master_parameters.h"
+#include "core/formats/glyphs/glyphs_production_names.h"
+#include "core/formats/glyphs/glyphs_to_ufo.h"
+#include "core/glyphdata/glyph_names.h"
 #include "core/formats/ufo/ufo_convert.h"
 #include "core/formats/ufo/designspace_records.h"
 #include "core/model/glyph_set.h"
@@ -783,13 +787,6 @@ const KeptValue* glyphs_parameter(const KeptValue* keys, std::string_view name) 
   return nullptr;
 }
 
-// Windows code pages as Glyphs names them, and their bits in OS/2.
-constexpr std::pair<int, int> kCodePageBits[] = {
-    {1252, 0},  {1250, 1},  {1251, 2},  {1253, 3},  {1254, 4},  {1255, 5},  {1256, 6},  {1257, 7},
-    {1258, 8},  {874, 16},  {932, 17},  {936, 18},  {949, 19},  {950, 20},  {1361, 21}, {869, 48},
-    {866, 49},  {865, 50},  {864, 51},  {863, 52},  {862, 53},  {861, 54},  {860, 55},  {857, 56},
-    {855, 57},  {852, 58},  {775, 59},  {737, 60},  {708, 61},  {850, 62},  {437, 63}};
-
 ufo::PlistValue integer_list(const KeptValue& list, bool code_pages) {
   ufo::PlistArray out;
   for (const KeptValue& item : list.items) {
@@ -797,9 +794,9 @@ ufo::PlistValue integer_list(const KeptValue& list, bool code_pages) {
     if (!n) continue;
     int64_t bit = int64_t(*n);
     if (code_pages) {
-      auto it = std::find_if(std::begin(kCodePageBits), std::end(kCodePageBits),
+      auto it = std::find_if(std::begin(kGlyphsCodePageBits), std::end(kGlyphsCodePageBits),
                              [&](const auto& p) { return p.first == bit; });
-      if (it == std::end(kCodePageBits)) continue;
+      if (it == std::end(kGlyphsCodePageBits)) continue;
       bit = it->second;
     }
     out.emplace_back(bit);
@@ -825,6 +822,37 @@ std::string glyphs_linked_style(const std::string& name, bool bold, bool italic)
     else linked = linked.empty() ? *it : *it + " " + linked;
   }
   return linked;
+}
+
+// A Glyphs parameter's value as font information: numbers (the syntax's bare
+// tokens) as integers where whole, texts, and lists of either.
+ufo::PlistValue fontinfo_value(const KeptValue& v) {
+  if (v.kind == KeptValue::Kind::Array) {
+    ufo::PlistArray out;
+    for (const KeptValue& item : v.items) out.push_back(fontinfo_value(item));
+    return ufo::PlistValue(std::move(out));
+  }
+  if (v.kind == KeptValue::Kind::Boolean) return ufo::PlistValue(v.boolean);
+  if (auto n = glyphs_number(&v)) {
+    if (*n == std::trunc(*n) && std::abs(*n) < 9e15) return ufo::PlistValue(int64_t(*n));
+    return ufo::PlistValue(*n);
+  }
+  const std::string* text = v.as_text();
+  return ufo::PlistValue(text ? *text : std::string());
+}
+
+// Bits a Glyphs parameter lists beside those it names another way
+// ("codePageRangesUnsupportedBits"), added to a list of bits.
+void add_bits(ufo::PlistDict& info, const std::string& key, const KeptValue* bits) {
+  if (!bits) return;
+  ufo::PlistArray list;
+  if (const ufo::PlistValue* had = info.find(key); had && had->array()) list = *had->array();
+  for (const KeptValue& item : bits->items)
+    if (auto n = glyphs_number(&item)) list.emplace_back(int64_t(*n));
+  std::sort(list.begin(), list.end(), [](const ufo::PlistValue& a, const ufo::PlistValue& b) {
+    return a.number().value_or(0) < b.number().value_or(0);
+  });
+  info.set(key, ufo::PlistValue(std::move(list)));
 }
 
 // The font information a Glyphs source states for the master: its metric
@@ -879,12 +907,30 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
       out.set(p.ufo, integral ? ufo::PlistValue(int64_t(std::llround(*n))) : ufo::PlistValue(*n));
     }
   }
+  // Glyphs' own underline where the source states none, whatever the em.
+  if (font_section) {
+    auto unstated = [&](const char* name) { return !glyphs_parameter(keys, name) && !glyphs_parameter(font_keys, name); };
+    if (unstated("underlinePosition")) out.set("postscriptUnderlinePosition", ufo::PlistValue(-100.0));
+    if (unstated("underlineThickness")) out.set("postscriptUnderlineThickness", ufo::PlistValue(50.0));
+  }
+  // The other parameters that state a font-information key (style linking,
+  // weight and width classes, names …), a master's over the font's.
+  for (const FontinfoParameter& p : fontinfo_master_parameters()) {
+    if (std::any_of(std::begin(params), std::end(params), [&](const Param& q) { return q.ufo == p.ufo_key; })) continue;
+    const KeptValue* v = glyphs_parameter(keys, p.glyphs_name);
+    if (!v) v = glyphs_parameter(font_keys, p.glyphs_name);
+    if (v) out.set(std::string(p.ufo_key), fontinfo_value(*v));
+  }
+  if (const KeptValue* fixed = glyphs_parameter(font_keys, "isFixedPitch"))
+    out.set("postscriptIsFixedPitch", ufo::PlistValue(glyphs_number(fixed) == 1.0));
   if (const KeptValue* typo = glyphs_parameter(font_keys, "Use Typo Metrics"); typo && glyphs_number(typo) == 1.0)
     out.set("openTypeOS2Selection", ufo::PlistArray{ufo::PlistValue(int64_t(7))});
+  add_bits(out, "openTypeOS2Selection", glyphs_parameter(font_keys, "openTypeOS2SelectionUnsupportedBits"));
   if (const KeptValue* panose = glyphs_parameter(font_keys, "panose"); panose && panose->items.size() == 10)
     out.set("openTypeOS2Panose", integer_list(*panose, false));
   if (const KeptValue* pages = glyphs_parameter(font_keys, "codePageRanges"))
     out.set("openTypeOS2CodePageRanges", integer_list(*pages, true));
+  add_bits(out, "openTypeOS2CodePageRanges", glyphs_parameter(font_keys, "codePageRangesUnsupportedBits"));
   if (const KeptValue* ranges = glyphs_parameter(font_keys, "unicodeRanges"))
     out.set("openTypeOS2UnicodeRanges", integer_list(*ranges, false));
   // Zones: those at or above the baseline are blue values, those below other
@@ -946,7 +992,43 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
   return out;
 }
 
+// The production names of a Glyphs source's glyphs where they differ from
+// the glyph names: each glyph's own, else the glyph data's; none when the
+// source turns production names off.
+ufo::PlistDict glyphs_production_names(const Font& font) {
+  ufo::PlistDict names;
+  const KeptValue* font_section = font.kept.find(kGlyphsSection);
+  if (!font_section) return names;
+  const KeptValue* off = glyphs_parameter(font_section->find("keys"), "Don't use Production Names");
+  if (off && glyphs_number(off) == 1.0) return names;
+  auto char_of = [&](std::string_view name) -> std::optional<uint32_t> {
+    if (auto i = glyph_index(font, name); i && !font.glyphs[*i]->unicodes.empty()) return font.glyphs[*i]->unicodes.front();
+    return char_of_glyph_name(name);
+  };
+  for (const auto& handle : font.glyphs) {
+    const KeptValue* section = handle->kept.find(kGlyphsSection);
+    const KeptValue* keys = section ? section->find("keys") : nullptr;
+    const KeptValue* production = keys ? keys->find("production") : nullptr;
+    std::string name = production && production->as_text() && !production->as_text()->empty()
+                           ? *production->as_text()
+                           : glyphs_production_name(handle->name, handle->unicodes, char_of);
+    if (name != handle->name && ufo::is_valid_ufo_name(handle->name))
+      names.entries.push_back({handle->name, ufo::PlistValue(std::move(name))});
+  }
+  return names;
+}
+
 }  // namespace
+
+std::vector<const KeptValue*> holding_fontinfo(const Font& font, const Master& master) {
+  std::vector<const KeptValue*> out;
+  const KeptValue* section = master.kept.find(kFontInfoSection);
+  if (!section) return out;
+  const unsigned changed = changed_basis(font, master);
+  for (const KeptValue& e : section->items)
+    if (e.key != "guidelines" && !(basis_of(e.key) & changed)) out.push_back(&e);
+  return out;
+}
 
 void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& master) {
   // The family and style names as the package gave them (a designspace may
@@ -1011,15 +1093,7 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
   }
   // The production names a Glyphs source gives its glyphs.
   if (!ufo.lib.find("public.postscriptNames")) {
-    ufo::PlistDict names;
-    for (const auto& handle : font.glyphs) {
-      const KeptValue* section = handle->kept.find(kGlyphsSection);
-      const KeptValue* keys = section ? section->find("keys") : nullptr;
-      const KeptValue* production = keys ? keys->find("production") : nullptr;
-      if (production && production->as_text() && !production->as_text()->empty() &&
-          ufo::is_valid_ufo_name(handle->name))
-        names.entries.push_back({handle->name, ufo::PlistValue(*production->as_text())});
-    }
+    ufo::PlistDict names = glyphs_production_names(font);
     if (!names.empty()) ufo.lib.set("public.postscriptNames", ufo::PlistValue(std::move(names)));
   }
   if (for_build) return;
@@ -1050,6 +1124,19 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
           layer.glyphs.emplace(g.key, std::move(*glif));
         }
       ufo.layers.push_back(std::move(layer));
+    }
+  }
+  // A Glyphs source's backups and other named layers, as layers of their
+  // master's package by layer name.
+  for (const auto& handle : font.glyphs) {
+    if (!ufo::is_valid_ufo_name(handle->name)) continue;
+    for (auto& [name, layer] : glyphs_other_layers(*handle, master.id)) {
+      if (!ufo::is_valid_ufo_name(name) || (!ufo.layers.empty() && name == ufo.layers.front().name)) continue;
+      auto it = std::find_if(ufo.layers.begin(), ufo.layers.end(), [&](const ufo::UfoLayer& l) { return l.name == name; });
+      if (it == ufo.layers.end()) it = ufo.layers.insert(ufo.layers.end(), ufo::UfoLayer{.name = name});
+      ufo::Glif glif = ufo_glyph(*handle, layer, false, font.masters.size() > 1);
+      glif.name = handle->name;
+      it->glyphs.emplace(handle->name, std::move(glif));
     }
   }
   files_from_kept(master.kept.find(kImagesSection), ufo.images);

@@ -75,6 +75,10 @@ void drop_computed_instance_values(Font& font);
 
 // ---- writing ----
 
+// The master's kept font-information values that still hold: those whose
+// model values have not changed since the reading (guidelines left out).
+std::vector<const KeptValue*> holding_fontinfo(const Font& font, const Master& master);
+
 // Kept keys over the computed font information, where they still hold.
 void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& master);
 // Kept lib keys of the master into its package, and for sources that are not

@@ -1,0 +1,24 @@
+#pragma once
+// What a Glyphs source gives its UFO sources beyond the model's fields: the
+// layers the model has no kind for (backups and other named layers), which
+// become UFO layers of their master, and the anchors its components attach
+// to, which go into the component info of the glyph's lib.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/model/glyph.h"
+
+namespace quillora {
+
+// The glyph's kept layers of the master `master_id` that are neither a
+// master's nor an intermediate one, each with its name, in file order.
+std::vector<std::pair<std::string, Layer>> glyphs_other_layers(const Glyph& glyph, std::string_view master_id);
+
+// Per component of the layer, the anchor the Glyphs source attaches it to
+// ("top_2"), or the empty text; empty when the layer's components are no
+// longer those the source gave.
+std::vector<std::string> glyphs_component_anchors(const Layer& layer);
+
+}  // namespace quillora

@@ -1,0 +1,129 @@
+// Families moved between formats: the font information a UFO states survives
+// a save as .glyphs and our own reading back, a features' GDEF block becomes
+// glyph categories, and Glyphs sources name their glyphs for production as
+// the Glyphs glyph data does.
+#include <gtest/gtest.h>
+
+#include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_master_parameters.h"
+#include "core/formats/glyphs/glyphs_production_names.h"
+#include "core/formats/load_font_file.h"
+#include "core/formats/ufo/ufo_sources.h"
+#include "core/glyphdata/glyph_names.h"
+#include "test_support.h"
+
+using namespace quillora;
+namespace fs = std::filesystem;
+
+namespace {
+
+ufo::FontInfo exported_info(const Font& font) {
+  auto records = build_ufo_sources(font, false, Lang::Fr);
+  EXPECT_TRUE(records) << (records ? "" : records.error());
+  return records ? records->fonts.front().info : ufo::FontInfo{};
+}
+
+// A UFO, and a compiled font whose tables hold the values, saved as .glyphs.
+TEST(GlyphsConversion, AFontSavedAsGlyphsAndReadBackStatesTheSameFontInfo) {
+  for (const char* name : {"StatedMetrics.ufo", "import/StatedMetrics.ttf"}) {
+    SCOPED_TRACE(name);
+    auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / name, Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    TempDir dir;
+    const fs::path saved = dir.path() / "Saved.glyphs";
+    ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
+    auto back = read_glyphs_file(saved, Lang::Fr);
+    ASSERT_TRUE(back) << back.error();
+    const ufo::FontInfo want = exported_info(*font), got = exported_info(*back);
+    ASSERT_TRUE(want.openTypeOS2TypoLineGap && want.openTypeOS2WinAscent);  // values stated, not computed
+#define SAME(field) EXPECT_EQ(got.field, want.field) << #field
+    SAME(styleMapFamilyName);
+    SAME(styleMapStyleName);
+    SAME(openTypeOS2TypoAscender);
+    SAME(openTypeOS2TypoDescender);
+    SAME(openTypeOS2TypoLineGap);
+    SAME(openTypeHheaAscender);
+    SAME(openTypeHheaDescender);
+    SAME(openTypeHheaLineGap);
+    SAME(openTypeOS2WinAscent);
+    SAME(openTypeOS2WinDescent);
+    SAME(postscriptUnderlinePosition);
+    SAME(postscriptUnderlineThickness);
+    SAME(openTypeOS2StrikeoutPosition);
+    SAME(openTypeOS2StrikeoutSize);
+    SAME(openTypeOS2WeightClass);
+    SAME(openTypeOS2WidthClass);
+    SAME(openTypeOS2CodePageRanges);
+    SAME(openTypeOS2UnicodeRanges);
+    SAME(openTypeOS2Selection);
+    SAME(openTypeOS2Panose);
+    SAME(postscriptBlueValues);
+    SAME(postscriptOtherBlues);
+#undef SAME
+    // Saved again, the file states each parameter once.
+    const std::string text = glyphs_file_text(*back);
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find("name = typoLineGap;", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, 1u);
+  }
+}
+
+TEST(GlyphsConversion, TheUfoFixtureStatesItsOwnValues) {
+  auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "StatedMetrics.ufo", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  const ufo::FontInfo info = exported_info(*font);
+  EXPECT_EQ(info.openTypeOS2TypoLineGap, 218);
+  EXPECT_EQ(info.postscriptBlueValues, (std::vector<double>{-12, 0, 500, 512, 700, 712}));
+  EXPECT_EQ(info.postscriptOtherBlues, (std::vector<double>{-260, -250}));
+}
+
+TEST(GlyphsConversion, AGdefBlockLeavesTheFeaturesForTheGlyphClasses) {
+  struct Case {
+    const char* code;
+    const char* rest;
+    std::map<std::string, int> classes;
+    std::map<std::string, std::vector<double>> carets;
+  };
+  const Case cases[] = {
+      {"@b = [A B];\ntable GDEF {\n  # base, ligature, mark, component\n  GlyphClassDef @b, [f_i], [acutecomb @m], ;\n} GDEF;\n"
+       "@m = [gravecomb];\nfeature kern {\n} kern;\n",
+       "@b = [A B];\n@m = [gravecomb];\nfeature kern {\n} kern;\n",
+       {{"A", 1}, {"B", 1}, {"f_i", 2}, {"acutecomb", 3}, {"gravecomb", 3}}},
+      // A block only named in a comment is no block.
+      {"# table GDEF { } GDEF;\nfeature liga {\n} liga;\n", "# table GDEF { } GDEF;\nfeature liga {\n} liga;\n", {}},
+      // A block without glyph classes goes all the same, its carets kept.
+      {"@l = [f_l];\ntable GDEF {\n  LigatureCaretByPos f_i 250;\n  LigatureCaretByPos [f_f_i @l] 200 400;\n} GDEF;\n",
+       "@l = [f_l];\n",
+       {},
+       {{"f_i", {250}}, {"f_f_i", {200, 400}}, {"f_l", {200, 400}}}},
+  };
+  for (const Case& c : cases) {
+    const GdefSplit split = split_gdef_block(c.code);
+    EXPECT_EQ(split.code, c.rest) << c.code;
+    EXPECT_EQ(split.classes, c.classes) << c.code;
+    EXPECT_EQ(split.carets, c.carets) << c.code;
+  }
+}
+
+TEST(GlyphsConversion, ProductionNamesFollowTheGlyphsGlyphData) {
+  const auto char_of = [](std::string_view name) -> std::optional<uint32_t> {
+    if (name == "euro") return 0x20AC;
+    if (name == "lam-ar") return 0x0644;
+    if (name == "alef-ar") return 0x0627;
+    return char_of_glyph_name(name);
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> unicodes;
+    const char* production;
+  };
+  const Case cases[] = {
+      {"Abreveacute", {0x1EAE}, "uni1EAE"},  {"euro", {0x20AC}, "Euro"},       {"nbspace", {0xA0}, "uni00A0"},
+      {"A", {0x41}, "A"},                    {"dotlessi", {0x131}, "dotlessi"}, {"micro", {0xB5}, "uni00B5"},
+      {"euro.tf", {}, "Euro.tf"},            {"f_f", {}, "f_f"},                {"lam_alef-ar", {}, "uni06440627"},
+      {"ornament", {}, "ornament"},          {"emoji", {0x1F600}, "u1F600"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(glyphs_production_name(c.name, c.unicodes, char_of), c.production) << c.name;
+}
+
+}  // namespace
