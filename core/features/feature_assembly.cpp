@@ -85,15 +85,21 @@ void assemble(Font& font, MakeAuto make_auto) {
   font.features = std::move(out);
 }
 
-// Whether the text holds "include(": searched by skips, since the text of a
-// large font holds an "i" every few bytes.
-bool has_include(std::string_view text) {
-  static constexpr std::string_view kInclude = "include(";
-  const std::boyer_moore_horspool_searcher searcher(kInclude.begin(), kInclude.end());
-  return std::search(text.begin(), text.end(), searcher) != text.end();
-}
-
 }  // namespace
+
+// Searched by skips, since the text of a large font holds an "i" every few bytes.
+bool has_include(std::string_view text) {
+  static constexpr std::string_view kInclude = "include";
+  const std::boyer_moore_horspool_searcher searcher(kInclude.begin(), kInclude.end());
+  for (auto at = text.begin();;) {
+    at = std::search(at, text.end(), searcher);
+    if (at == text.end()) return false;
+    at += kInclude.size();
+    auto next = at;
+    while (next != text.end() && (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n')) ++next;
+    if (next != text.end() && *next == '(') return true;
+  }
+}
 
 std::string user_feature_code(const Font& font) {
   return remove_marked_block(strip_collision_block(font), kAutoFeaturesBegin, kAutoFeaturesEnd);

@@ -41,6 +41,9 @@ std::string user_feature_code(const Font& font);
 // The first syntax error of a feature-code text as one line in `lang` ("ligne N :
 // message — « line »"), or nothing when the text parses, is blank or includes
 // other files (left to the compiler). Parses only: no glyph is looked up.
+// Whether the feature code includes a file ("include" and its parenthesis,
+// blanks between them allowed).
+bool has_include(std::string_view text);
 std::optional<std::string> check_feature_code(std::string_view text, Lang lang);
 // The same for a text that includes other files, read below `include_root`
 // as the build reads them (none when it is empty: each include then fails for

@@ -196,6 +196,7 @@ CffHints cff_private_values(const Font& font, std::string_view master_id, const 
   hints.blue_scale = stated.blue_scale;
   hints.blue_shift = stated.blue_shift;
   hints.blue_fuzz = stated.blue_fuzz;
+  hints.force_bold = stated.force_bold.value_or(false);
   if (stated.blue_values || stated.other_blues || stated.family_blues || stated.family_other_blues) {
     hints.blue_values = stated_zones(stated.blue_values.value_or(std::vector<double>{}));
     hints.other_blues = stated_zones(stated.other_blues.value_or(std::vector<double>{}));

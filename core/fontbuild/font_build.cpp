@@ -112,7 +112,7 @@ std::string translate_compile_error(const compiler::CompileError& error, const F
   switch (error.kind) {
     case Kind::FeatureCode:
       if (auto located = check_feature_code(font.features, lang)) return code + ", " + *located;
-      if (font.features.find("include(") != std::string::npos) {
+      if (has_include(font.features)) {
         if (context.project_folder.empty() && !context.includes_refused)
           return code + colon + std::string(kUnsavedIncludes.in(lang));
         const std::filesystem::path root = context.includes_refused ? std::filesystem::path() : context.project_folder;
@@ -295,6 +295,7 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     out.names.production_names = std::move(compiled->production_names);
     out.source_info = std::move(source_info);
     out.post_without_names = compiled->post_without_names;
+    out.left_out = std::move(compiled->warnings);
     return out;
   } catch (const std::exception&) {
     return fail(tr(context.lang, "le compilateur s'est arrêté sur une erreur interne",
@@ -309,6 +310,12 @@ std::optional<std::string> glyph_names_note(const BuiltFont& built, Lang lang) {
                                              "{} glyphs: more names than a format 2 post table holds, the font is "
                                              "written without glyph names (post format 3)")),
                      built.names.glyph_order.size());
+}
+
+std::vector<std::string> build_notes(const BuiltFont& built, Lang lang) {
+  std::vector<std::string> notes = built.left_out;
+  if (auto names = glyph_names_note(built, lang)) notes.push_back(std::move(*names));
+  return notes;
 }
 
 Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context) {

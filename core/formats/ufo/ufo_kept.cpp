@@ -596,9 +596,14 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     if (!v) v = glyphs_parameter(font_keys, p.glyphs);
     if (auto n = glyphs_number(v)) {
       const bool integral = std::string_view(p.ufo).rfind("postscript", 0) != 0;
+      // Glyphs states the Windows descent below the baseline as negative or
+      // positive alike; the table holds its depth.
+      if (std::string_view(p.glyphs) == "winDescent") *n = std::abs(*n);
       out.set(p.ufo, integral ? ufo::PlistValue(int64_t(std::llround(*n))) : ufo::PlistValue(*n));
     }
   }
+  if (const KeptValue* fixed = glyphs_parameter(font_keys, "isFixedPitch"); fixed && glyphs_number(fixed) == 1.0)
+    out.set("postscriptIsFixedPitch", ufo::PlistValue(true));
   if (const KeptValue* typo = glyphs_parameter(font_keys, "Use Typo Metrics"); typo && glyphs_number(typo) == 1.0)
     out.set("openTypeOS2Selection", ufo::PlistArray{ufo::PlistValue(int64_t(7))});
   if (const KeptValue* panose = glyphs_parameter(font_keys, "panose"); panose && panose->items.size() == 10)
