@@ -185,3 +185,41 @@ TEST(BuildOracle, ShapingMatchesFontmake) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// The CFF private values a source states, one "key value" line each.
+constexpr const char* kPrivateDump = R"(
+import sys
+from fontTools.ttLib import TTFont
+p = TTFont(sys.argv[1])['CFF '].cff.topDictIndex[0].Private
+for k in ['BlueValues', 'OtherBlues', 'FamilyBlues', 'FamilyOtherBlues', 'BlueFuzz', 'BlueScale', 'BlueShift',
+          'ForceBold', 'StdHW', 'StdVW', 'StemSnapH', 'StemSnapV']:
+    print(k, p.rawDict.get(k))
+)";
+
+TEST(BuildOracle, StatedStemsAndZonesReachTheCffAsFontmakeWritesThem) {
+  auto python = python_with("fontTools");
+  if (!python || !find_program("fontmake")) GTEST_SKIP() << "fontmake or fontTools is not installed";
+  const fs::path source = fs::path(QUILLORA_TEST_DATA) / "build_values" / "Hints.ufo";
+  TempDir dir;
+  const fs::path peer = dir.path() / "peer.otf", ours = dir.path() / "ours.otf", script = dir.path() / "private.py";
+  auto r = run_process({.program = "fontmake", .args = {"-u", source.string(), "-o", "otf", "--output-path", peer.string()},
+                        .time_limit = std::chrono::minutes(3)});
+  ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : std::string());
+  auto font = load_font_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  auto built = compile_otf(*font);
+  ASSERT_TRUE(built) << built.error();
+  write_bytes(ours, built->bytes);
+  std::ofstream(script) << kPrivateDump;
+  auto dump = [&](const fs::path& otf) {
+    auto d = run_process({.program = *python, .args = {script.string(), otf.string()}, .time_limit = std::chrono::minutes(1)});
+    return d && d->succeeded() ? d->out : "fontTools failed: " + (d ? d->err : std::string());
+  };
+  EXPECT_EQ(dump(ours), dump(peer));
+}
+
+}  // namespace
+}  // namespace quillora
