@@ -477,6 +477,16 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
         for (const auto& [type, over] : m.zones) zones.items.push_back(KeptValue::number(over, type));
         kept.set(std::move(zones));
       }
+      // Format 2's stems, beside the keys: they are no keys of the format written.
+      if (!m.horizontal_stems.empty() || !m.vertical_stems.empty()) {
+        KeptValue stems = KeptValue::dict("stems");
+        for (auto [key, list] : {std::pair{"horizontal", &m.horizontal_stems}, std::pair{"vertical", &m.vertical_stems}}) {
+          KeptValue values = KeptValue::array(key);
+          for (double v : *list) values.items.push_back(KeptValue::number(v, ""));
+          stems.set(std::move(values));
+        }
+        kept.set(std::move(stems));
+      }
       // The values the master's metric parameters were stated against.
       KeptValue basis = KeptValue::dict("basis");
       basis.items.push_back(KeptValue::number(master.ascender, "ascender"));

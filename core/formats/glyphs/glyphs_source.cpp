@@ -272,6 +272,11 @@ void read_masters(const PlistValue& root, SourceFont& font) {
       master.metrics["x-height"] = m.get_number("xHeight").value_or(500);
       master.metrics["descender"] = m.get_number("descender").value_or(-200);
       master.metrics["italic angle"] = m.get_number("italicAngle").value_or(0);
+      for (auto [key, list] : {std::pair{"horizontalStems", &master.horizontal_stems},
+                               std::pair{"verticalStems", &master.vertical_stems}})
+        if (const PlistValue* stems = m.get_array(key))
+          for (const auto& v : stems->array())
+            if (auto n = v.as_number(); n && std::isfinite(*n)) list->push_back(*n);
     }
     master.guides = guides_from_glyphs(m, font.format_version);
     if (font.format_version >= 3) {
@@ -292,11 +297,14 @@ void read_masters(const PlistValue& root, SourceFont& font) {
                                                      {"x-height", master.metrics["x-height"]},
                                                      {"baseline", 0},
                                                      {"descender", master.metrics["descender"]}};
+        bool placed = false;
         for (const auto& [type, pos] : at)
           if (pos == n[0] && !master.zones.count(type)) {
             master.zones[type] = n[1];
+            placed = true;
             break;
           }
+        if (!placed) master.zones[fmt::format("at {}", n[0])] = n[1];
       }
     }
     keep_shared_keys(master.kept, m, {"Axis Location", "Master Name"});

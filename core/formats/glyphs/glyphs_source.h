@@ -100,8 +100,11 @@ struct SourceMaster {
   // The "typoLineGap" parameter, else the "hheaLineGap" one.
   std::optional<double> line_gap;
   std::vector<Guide> guides;
-  // Alignment zones as the overshoot of a metric: metric type → size.
+  // Alignment zones as the overshoot of a metric: metric type → size; a zone
+  // that starts at no metric is keyed "at " and its position.
   std::map<std::string, double> zones;
+  // Format 2's stem widths (format 3 keeps its "stemValues" among the keys).
+  std::vector<double> horizontal_stems, vertical_stems;
   KeptValue kept = KeptValue::dict();  // the master's keys the model does not read
 };
 

@@ -612,17 +612,28 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     out.set("openTypeOS2CodePageRanges", integer_list(*pages, true));
   if (const KeptValue* ranges = glyphs_parameter(font_keys, "unicodeRanges"))
     out.set("openTypeOS2UnicodeRanges", integer_list(*ranges, false));
-  // Zones: those at or above the baseline are blue values, those below other blues.
+  // Zones: those on the baseline or rising from their position are blue
+  // values, the others (hanging below a position under the baseline) other
+  // blues. A zone is at a metric, or at the position it was stated at.
   if (const KeptValue* zones = section ? section->find("zones") : nullptr; zones && same_upm) {
     const std::pair<const char*, double> at[] = {{"ascender", master.ascender},   {"cap height", master.cap_height},
                                                  {"x-height", master.x_height},   {"baseline", 0},
                                                  {"descender", master.descender}};
     std::vector<std::pair<double, double>> blues, others;
-    for (const auto& [type, pos] : at)
-      if (auto over = kept_number(zones->find(type))) {
-        std::pair<double, double> zone = std::minmax(pos, pos + *over);
-        (pos >= 0 ? blues : others).push_back(zone);
+    for (const KeptValue& zone : zones->items) {
+      const auto over = zone.as_number();
+      if (!over) continue;
+      std::optional<double> pos;
+      for (const auto& [type, metric] : at)
+        if (zone.key == type) pos = metric;
+      if (!pos && zone.key.rfind("at ", 0) == 0) {
+        char* end = nullptr;
+        const double stated = std::strtod(zone.key.c_str() + 3, &end);
+        if (end && *end == '\0' && std::isfinite(stated)) pos = stated;
       }
+      if (!pos) continue;
+      (*pos == 0 || *over >= 0 ? blues : others).push_back(std::minmax(*pos, *pos + *over));
+    }
     auto list = [](std::vector<std::pair<double, double>> zones) {
       std::sort(zones.begin(), zones.end());
       ufo::PlistArray out;
@@ -632,6 +643,32 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     if (!blues.empty()) out.set("postscriptBlueValues", list(blues));
     if (!others.empty()) out.set("postscriptOtherBlues", list(others));
   }
+  // Stems: format 2's lists, or format 3's values in the order of the font's
+  // stems, each horizontal or vertical.
+  std::vector<double> horizontal, vertical;
+  auto numbers_of = [](const KeptValue* list, std::vector<double>& into) {
+    if (list)
+      for (const KeptValue& v : list->items)
+        if (auto n = glyphs_number(&v)) into.push_back(*n);
+  };
+  if (const KeptValue* stems = section ? section->find("stems") : nullptr) {
+    numbers_of(stems->find("horizontal"), horizontal);
+    numbers_of(stems->find("vertical"), vertical);
+  } else if (const KeptValue* values = keys ? keys->find("stemValues") : nullptr) {
+    const KeptValue* kinds = font_keys ? font_keys->find("stems") : nullptr;
+    for (std::size_t i = 0; kinds && i < values->items.size() && i < kinds->items.size(); ++i)
+      if (auto n = glyphs_number(&values->items[i])) {
+        const KeptValue* flag = kinds->items[i].find("horizontal");
+        (flag && glyphs_number(flag) == 1.0 ? horizontal : vertical).push_back(*n);
+      }
+  }
+  auto stem_list = [](const std::vector<double>& values) {
+    ufo::PlistArray list;
+    for (double v : values) list.emplace_back(v == std::round(v) ? ufo::PlistValue(int64_t(std::llround(v))) : ufo::PlistValue(v));
+    return ufo::PlistValue(std::move(list));
+  };
+  if (same_upm && !horizontal.empty()) out.set("postscriptStemSnapH", stem_list(horizontal));
+  if (same_upm && !vertical.empty()) out.set("postscriptStemSnapV", stem_list(vertical));
   return out;
 }
 
