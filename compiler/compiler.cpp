@@ -557,14 +557,17 @@ Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path, La
 }
 
 Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, std::map<std::string, ufo::UfoFont> fonts,
-                                                        const fs::path& include_root, Lang lang) {
-  return open_sources(std::move(doc), std::move(fonts), include_root, {}, lang);
+                                                        const fs::path& include_root, Lang lang,
+                                                        std::vector<fs::path> include_fences) {
+  return open_sources(std::move(doc), std::move(fonts), include_root, std::move(include_fences), lang);
 }
 
-Result<CompilerInput, CompileError> open_compiler_input(ufo::UfoFont master, const fs::path& include_root) {
+Result<CompilerInput, CompileError> open_compiler_input(ufo::UfoFont master, const fs::path& include_root,
+                                                        std::vector<fs::path> include_fences) {
   auto state = std::make_unique<CompilerInput::State>();
   state->master = std::move(master);
   state->include_root = include_root;
+  state->include_fences = std::move(include_fences);
   return CompilerInput(std::move(state));
 }
 

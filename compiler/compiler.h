@@ -73,11 +73,12 @@ class CompilerInput {
 Result<CompilerInput, CompileError> open_compiler_input(const std::filesystem::path& path, Lang lang);
 // A designspace whose sources are already in memory, keyed by the sources'
 // file names; feature code includes are named relative to `include_root` and
-// must lie below it once links are resolved, and an empty root makes every
-// include fail.
+// must lie below one of `include_fences` (none: below `include_root`) once
+// links are resolved, and an empty root makes every include fail.
 Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace designspace,
                                                         std::map<std::string, ufo::UfoFont> fonts,
-                                                        const std::filesystem::path& include_root, Lang lang);
+                                                        const std::filesystem::path& include_root, Lang lang,
+                                                        std::vector<std::filesystem::path> include_fences = {});
 Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options);
 // The same font from an input its owner gives up: the sources' outlines are
 // freed as soon as the compile has read them, so the build holds less at once.

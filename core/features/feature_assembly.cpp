@@ -153,6 +153,16 @@ std::optional<std::string> located_error(std::string_view text, const compiler::
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> fence_names(const std::vector<std::filesystem::path>& fences) {
+  std::vector<std::string> out;
+  for (const auto& f : fences) out.push_back(f.string());
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::string> check_feature_code(std::string_view text, Lang lang) {
   if (ascii_trimmed(text).empty() || has_include(text)) return std::nullopt;
   constexpr std::string_view kMain = "features.fea";
@@ -160,12 +170,14 @@ std::optional<std::string> check_feature_code(std::string_view text, Lang lang) 
 }
 
 std::optional<std::string> check_feature_includes(std::string_view text, const std::filesystem::path& include_root,
-                                                  std::string_view refusal, Lang lang) {
+                                                  std::string_view refusal, Lang lang,
+                                                  const std::vector<std::filesystem::path>& fences) {
   if (!has_include(text)) return std::nullopt;
   const std::string main_file = "features.fea";
   const compiler::fea::SourceResolver main = compiler::fea::single_text_resolver(main_file, std::string(text));
   const compiler::fea::SourceResolver folder =
-      include_root.empty() ? compiler::fea::SourceResolver() : compiler::fea::folder_resolver(include_root.string(), lang);
+      include_root.empty() ? compiler::fea::SourceResolver()
+                           : compiler::fea::folder_resolver(include_root.string(), lang, fence_names(fences));
   const std::string refused(refusal);
   const auto resolver = [&](const std::string& wanted, const std::string& from) -> compiler::fea::ResolvedSource {
     if (from.empty()) return main(wanted, from);

@@ -1,7 +1,8 @@
 // What a build leaves out of the font reaches its notes, in the build's
 // language: kerning a kern block of the feature code stands in for,
-// instances beyond the masters; and an include written with a blank before
-// its parenthesis is known as one.
+// instances beyond the masters. Includes of a designspace family name their
+// files from the sources' folder and stay within the family's, and one
+// written with a blank before its parenthesis is known as one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +58,18 @@ TEST(BuildNotes, InstancesBeyondTheMastersAreNamed) {
   ASSERT_TRUE(built) << built.error();
   const auto notes = build_notes(*built, Lang::En);
   EXPECT_TRUE(holds(notes, "Thin Italic")) << testing::PrintToString(notes);
+}
+
+TEST(BuildNotes, IncludesOfAFamilyResolveFromItsSourcesFolder) {
+  const fs::path family = kValues / "family";
+  auto sibling = compile_ttf(loaded(family / "Sibling.designspace"), {.project_folder = family, .lang = Lang::En});
+  ASSERT_TRUE(sibling) << sibling.error();
+  auto outside = compile_ttf(loaded(family / "Outside.designspace"), {.project_folder = family, .lang = Lang::En});
+  ASSERT_FALSE(outside);
+  EXPECT_NE(outside.error().find("line 4"), std::string::npos) << outside.error();
+  EXPECT_NE(outside.error().find((kValues / "beyond.fea").string() + " lies outside the family's folder"),
+            std::string::npos)
+      << outside.error();
 }
 
 TEST(BuildNotes, AnIncludeMayHaveBlanksBeforeItsParenthesis) {

@@ -219,8 +219,9 @@ TEST(BuildOracle, StatedStemsAndZonesReachTheCffAsFontmakeWritesThem) {
   for (const auto& [source, flag] : sources) {
     SCOPED_TRACE(source.filename().string());
     const fs::path peer = dir.path() / "peer.otf", ours = dir.path() / "ours.otf";
+    // fontmake writes the UFOs of a Glyphs source into its working folder.
     auto r = run_process({.program = "fontmake", .args = {flag, source.string(), "-o", "otf", "--output-path", peer.string()},
-                          .time_limit = std::chrono::minutes(3)});
+                          .time_limit = std::chrono::minutes(3), .working_dir = dir.path()});
     ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : std::string());
     auto font = load_font_file(source, Lang::Fr);
     ASSERT_TRUE(font) << font.error();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/common/base64.h"
 #include "core/formats/glyphs/glyphs_kept.h"
@@ -459,7 +460,21 @@ void keep_designspace(Font& font, const ufo::Designspace& doc) {
     if (!lib.empty()) section.items.push_back(kept_from_plist(ufo::PlistValue(lib), "lib"));
   }
   if (doc.rules_processing) section.items.push_back(kept_text(*doc.rules_processing, "rules_processing"));
+  // The folder of the first master's package, from the designspace's: its
+  // feature code names included files from there.
+  for (const auto& source : doc.sources) {
+    if (source.layer) continue;
+    const std::string folder = std::filesystem::path(source.filename).parent_path().generic_string();
+    if (!folder.empty()) section.items.push_back(kept_text(folder, "features_folder"));
+    break;
+  }
   font.kept.set(std::string(kDesignspaceSection), std::move(section));
+}
+
+std::optional<std::string> designspace_features_folder(const Font& font) {
+  const KeptValue* section = font.kept.find(kDesignspaceSection);
+  const std::string* folder = section ? kept_string(section->find("features_folder")) : nullptr;
+  return folder ? std::optional<std::string>(*folder) : std::nullopt;
 }
 
 namespace {
