@@ -658,8 +658,7 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     if (!blues.empty()) out.set("postscriptBlueValues", list(blues));
     if (!others.empty()) out.set("postscriptOtherBlues", list(others));
   }
-  // Stems: format 2's lists, or format 3's values in the order of the font's
-  // stems, each horizontal or vertical.
+  // Stems: format 2's lists (glyphsLib maps no format 3 stems to the UFO's).
   std::vector<double> horizontal, vertical;
   auto numbers_of = [](const KeptValue* list, std::vector<double>& into) {
     if (list)
@@ -669,13 +668,6 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
   if (const KeptValue* stems = section ? section->find("stems") : nullptr) {
     numbers_of(stems->find("horizontal"), horizontal);
     numbers_of(stems->find("vertical"), vertical);
-  } else if (const KeptValue* values = keys ? keys->find("stemValues") : nullptr) {
-    const KeptValue* kinds = font_keys ? font_keys->find("stems") : nullptr;
-    for (std::size_t i = 0; kinds && i < values->items.size() && i < kinds->items.size(); ++i)
-      if (auto n = glyphs_number(&values->items[i])) {
-        const KeptValue* flag = kinds->items[i].find("horizontal");
-        (flag && glyphs_number(flag) == 1.0 ? horizontal : vertical).push_back(*n);
-      }
   }
   auto stem_list = [](const std::vector<double>& values) {
     ufo::PlistArray list;
