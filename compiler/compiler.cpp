@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 struct CompilerInput::State {
   ufo::UfoFont master;  // the one master of a static build
   fs::path include_root;  // the folder that holds the master's .ufo
+  // The family's folders, below which every included file must lie: the
+  // folder of the designspace and that of the sources (empty: include_root).
+  std::vector<fs::path> include_fences;
   // A variable font: the designspace and its sources by file name.
   std::optional<ufo::Designspace> designspace;
   std::map<std::string, ufo::UfoFont> fonts;
@@ -84,13 +87,17 @@ double design_default(const ufo::DsAxis& axis) {
 // The layout tables of the master: its feature code, then kern, mark and mkmk
 // made from its kerning and anchors unless the feature code defines them.
 // The feature code is the file "features.fea" of the package; what it includes
-// is read from the folder that holds the package, as other compilers of UFO
-// sources do. Only names relative to that folder, with no "..", reach files:
-// regular files below the folder, even through links.
-fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& include_root, Lang lang) {
+// is named relative to the folder that holds the package, as other compilers
+// of UFO sources do, and must lie in the family's folders once links are
+// resolved: a layout with the features beside the sources' folder builds, a
+// path leading elsewhere is refused.
+fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& include_root,
+                                         const std::vector<fs::path>& fences, Lang lang) {
   fea::SourceResolver main = fea::single_text_resolver("features.fea", std::move(text));
+  std::vector<std::string> fence_names;
+  for (const auto& f : fences) fence_names.push_back(f.string());
   fea::SourceResolver folder =
-      include_root.empty() ? fea::SourceResolver() : fea::folder_resolver(include_root.string(), lang);
+      include_root.empty() ? fea::SourceResolver() : fea::folder_resolver(include_root.string(), lang, fence_names);
   return [main, folder, lang](const std::string& wanted, const std::string& from) -> fea::ResolvedSource {
     if (from.empty()) return main(wanted, from);
     if (!folder) return {false, {}, said(lang, {"les sources ne sont dans aucun dossier d'où inclure",
@@ -283,17 +290,60 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
     if (f) std::rethrow_exception(f);
 }
 
+// The kern writer's mode the source's lib states: ufo2ft's list of feature
+// writers replaces the default ones ("..." stands for those), each a
+// dictionary with its "class" and "options".
+layout::KerningInput::Mode kern_writer_mode(const ufo::PlistDict& lib) {
+  using Mode = layout::KerningInput::Mode;
+  const ufo::PlistValue* writers = lib.find("com.github.googlei18n.ufo2ft.featureWriters");
+  const ufo::PlistArray* list = writers ? writers->array() : nullptr;
+  if (!list) return Mode::Skip;
+  bool defaults = false;
+  for (const auto& w : *list) {
+    if (const std::string* s = w.string(); s && *s == "...") defaults = true;
+    const ufo::PlistDict* d = w.dict();
+    const ufo::PlistValue* name = d ? d->find("class") : nullptr;
+    if (!name || !name->string() || *name->string() != "KernFeatureWriter") continue;
+    const ufo::PlistValue* options = d->find("options");
+    const ufo::PlistValue* mode = options && options->dict() ? options->dict()->find("mode") : nullptr;
+    return mode && mode->string() && *mode->string() == "append" ? Mode::Append : Mode::Skip;
+  }
+  return defaults ? Mode::Skip : Mode::None;
+}
+
+// The build's word on kerning pairs it did not write.
+std::optional<std::string> kerning_note(layout::KernOutcome outcome, size_t pairs, Lang lang) {
+  switch (outcome) {
+    case layout::KernOutcome::LeftOut:
+      return said(lang, {"{} paires de crénage laissées de côté : le code de features a son propre bloc kern "
+                         "(sans le repère « # Automatic Code » ni le mode « append » de l'écrivain de crénage)",
+                         "{} kerning pairs left out: the feature code has a kern block of its own (with neither "
+                         "the \"# Automatic Code\" marker nor the kern writer's \"append\" mode)"},
+                  pairs);
+    case layout::KernOutcome::NoWriter:
+      return said(lang, {"{} paires de crénage laissées de côté : les réglages des écrivains de features de la source "
+                         "ne nomment pas d'écrivain de crénage",
+                         "{} kerning pairs left out: the source's feature writer settings name no kern writer"},
+                  pairs);
+    case layout::KernOutcome::Written:
+    case layout::KernOutcome::NoPairs: break;
+  }
+  return std::nullopt;
+}
+
 Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const fs::path& include_root,
+                                                const std::vector<fs::path>& include_fences,
                                                 const std::vector<std::string>& order,
                                                 const std::optional<layout::FeatureVariations>& variations,
                                                 const var::VariableSpace* space, const CancelFlag* cancel,
-                                                std::optional<CompileError>& error, Lang lang) {
+                                                std::optional<CompileError>& error, std::vector<std::string>& notes,
+                                                Lang lang) {
   auto map = fea::make_glyph_map(order);
   if (!map) return fail(said(lang, {"ordre des glyphes invalide", "invalid glyph order"}));
   fea::ParseOptions po;
   po.glyph_map = &*map;
   po.lang = lang;
-  auto parsed = fea::parse_feature_file("features.fea", ufo_feature_resolver(font.features.value_or(""), include_root, lang), po);
+  auto parsed = fea::parse_feature_file("features.fea", ufo_feature_resolver(font.features.value_or(""), include_root, include_fences, lang), po);
   auto diagnostic_error = [&](const fea::Diagnostic& d) {
     error = CompileError{CompileError::Kind::FeatureCode,
                          said(lang, {"{} (octet {})", "{} (byte {})"}, d.message, d.range.begin)};
@@ -344,7 +394,11 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   if (anchors.classes && !anchors.classes->from_feature_code)
     layout::add_glyph_class_definition(*parsed.document, *anchors.classes, *map);
   kerning.marks = anchors.classes ? anchors.classes->mark : layout::mark_glyphs(anchors);
-  layout::add_kern_feature(*parsed.document, kerning, *map);
+  kerning.mode = kern_writer_mode(font.lib);
+  size_t pair_count = 0;
+  for (const auto& [first, seconds] : kerning.kerning) pair_count += seconds.size();
+  if (auto note = kerning_note(layout::add_kern_feature(*parsed.document, kerning, *map), pair_count, lang))
+    notes.push_back(std::move(*note));
   layout::add_mark_features(*parsed.document, anchors, *map);
   layout::add_curs_feature(*parsed.document, anchors, *map);
   // Released now, their memory serves the building of the tables.
@@ -363,6 +417,24 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   if (built->gdef) extra.tables["GDEF"] = std::move(*built->gdef);
   if (built->stat) extra.tables["STAT"] = std::move(*built->stat);
   for (const auto& n : built->names) {
+    const fea::NameString& said_name = n.text;
+    const bool windows_english = said_name.platform_id == 3 && said_name.encoding_id == 1 && said_name.language_id == 0x409;
+    if (!windows_english) {
+      // Another platform or language: its own record, in the bytes that platform stores.
+      PlatformName record{static_cast<uint16_t>(said_name.platform_id), static_cast<uint16_t>(said_name.encoding_id),
+                          static_cast<uint16_t>(said_name.language_id), n.name_id, {}};
+      if (said_name.platform_id == 1) {
+        const std::string mac = fea::decode_mac_name(said_name);
+        record.bytes.assign(mac.begin(), mac.end());
+      } else {
+        for (char16_t c : fea::decode_windows_name(said_name)) {
+          record.bytes.push_back(static_cast<uint8_t>(c >> 8));
+          record.bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        }
+      }
+      extra.other_names.push_back(std::move(record));
+      continue;
+    }
     const std::u16string text = fea::decode_windows_name(n.text);
     std::string utf8;
     for (char16_t c : text) {  // the BMP is enough for feature parameter names
@@ -401,57 +473,15 @@ ufo::UfoReadOptions compile_read_options() {
   return o;
 }
 
-Result<CompilerInput, CompileError> open_designspace(const fs::path& path, Lang lang) {
-  auto doc = ufo::read_designspace(path, lang);
-  if (!doc) return source_error(doc.error().description);
-  if (doc->sources.empty()) return source_error(said(lang, {"{} : aucune source", "{}: no source"}, path.filename().string()));
-  // Each package is read once, with every layer its sources name.
-  std::vector<std::pair<std::string, ufo::UfoReadOptions>> packages;
-  for (const auto& s : doc->sources) {
-    auto it = std::find_if(packages.begin(), packages.end(), [&](const auto& p) { return p.first == s.filename; });
-    if (it == packages.end()) {
-      packages.emplace_back(s.filename, compile_read_options());
-      it = std::prev(packages.end());
-    }
-    if (s.layer) it->second.layers->insert(*s.layer);
-    if (!is_variable(*doc)) break;
-  }
-  std::map<std::string, ufo::UfoFont> fonts;
-  for (const auto& [filename, options] : packages) {
-    auto font = ufo::read_ufo(path.parent_path() / filename, lang, options);
-    if (!font) return source_error(font.error());
-    fonts.emplace(filename, std::move(font).value());
-  }
-  fs::path root = fs::absolute(path.parent_path() / doc->sources.front().filename).parent_path();
-  return open_compiler_input(std::move(doc).value(), std::move(fonts), root, lang);
-}
-
-}  // namespace
-
-Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path, Lang lang) {
-  try {
-    const std::string ext = path.extension().string();
-    if (ext == ".designspace") return open_designspace(path, lang);
-    if (ext == ".ufo") {
-      auto font = ufo::read_ufo(path, lang, compile_read_options());
-      if (!font) return source_error(font.error());
-      auto state = std::make_unique<CompilerInput::State>();
-      state->master = std::move(font).value();
-      state->include_root = fs::absolute(path).parent_path();
-      return CompilerInput(std::move(state));
-    }
-    return source_error(said(lang, {"{} : ni .designspace ni .ufo", "{}: neither .designspace nor .ufo"}, path.string()));
-  } catch (const std::exception& e) {
-    return fail_with(CompileError{CompileError::Kind::Internal, e.what()});
-  }
-}
-
-Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, std::map<std::string, ufo::UfoFont> fonts,
-                                                        const fs::path& include_root, Lang lang) {
+// The sources of a designspace, their feature code's includes named from
+// `include_root` and lying below `fences`.
+Result<CompilerInput, CompileError> open_sources(ufo::Designspace doc, std::map<std::string, ufo::UfoFont> fonts,
+                                                 const fs::path& include_root, std::vector<fs::path> fences, Lang lang) {
   try {
     if (doc.sources.empty()) return source_error(said(lang, {"le designspace n'a aucune source", "the designspace has no source"}));
     auto state = std::make_unique<CompilerInput::State>();
     state->include_root = include_root;
+    state->include_fences = std::move(fences);
     if (!is_variable(doc)) {
       const ufo::DsSource& source = doc.sources.front();
       for (const auto& axis : doc.axes) {
@@ -475,10 +505,69 @@ Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, st
   }
 }
 
-Result<CompilerInput, CompileError> open_compiler_input(ufo::UfoFont master, const fs::path& include_root) {
+Result<CompilerInput, CompileError> open_designspace(const fs::path& path, Lang lang) {
+  auto doc = ufo::read_designspace(path, lang);
+  if (!doc) return source_error(doc.error().description);
+  if (doc->sources.empty()) return source_error(said(lang, {"{} : aucune source", "{}: no source"}, path.filename().string()));
+  // Each package is read once, with every layer its sources name.
+  std::vector<std::pair<std::string, ufo::UfoReadOptions>> packages;
+  for (const auto& s : doc->sources) {
+    auto it = std::find_if(packages.begin(), packages.end(), [&](const auto& p) { return p.first == s.filename; });
+    if (it == packages.end()) {
+      packages.emplace_back(s.filename, compile_read_options());
+      it = std::prev(packages.end());
+    }
+    if (s.layer) it->second.layers->insert(*s.layer);
+    if (!is_variable(*doc)) break;
+  }
+  std::map<std::string, ufo::UfoFont> fonts;
+  for (const auto& [filename, options] : packages) {
+    auto font = ufo::read_ufo(path.parent_path() / filename, lang, options);
+    if (!font) return source_error(font.error());
+    fonts.emplace(filename, std::move(font).value());
+  }
+  fs::path root = fs::absolute(path.parent_path() / doc->sources.front().filename).parent_path();
+  // The family's folder is the designspace's; sources kept beside it, out of
+  // that folder, bring their own.
+  const fs::path family = fs::absolute(path).parent_path().lexically_normal();
+  std::vector<fs::path> fences = {family};
+  const fs::path from_family = root.lexically_normal().lexically_relative(family);
+  if (from_family.empty() || *from_family.begin() == "..") fences.push_back(root);
+  return open_sources(std::move(doc).value(), std::move(fonts), root, std::move(fences), lang);
+}
+
+}  // namespace
+
+Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path, Lang lang) {
+  try {
+    const std::string ext = path.extension().string();
+    if (ext == ".designspace") return open_designspace(path, lang);
+    if (ext == ".ufo") {
+      auto font = ufo::read_ufo(path, lang, compile_read_options());
+      if (!font) return source_error(font.error());
+      auto state = std::make_unique<CompilerInput::State>();
+      state->master = std::move(font).value();
+      state->include_root = fs::absolute(path).parent_path();
+      return CompilerInput(std::move(state));
+    }
+    return source_error(said(lang, {"{} : ni .designspace ni .ufo", "{}: neither .designspace nor .ufo"}, path.string()));
+  } catch (const std::exception& e) {
+    return fail_with(CompileError{CompileError::Kind::Internal, e.what()});
+  }
+}
+
+Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, std::map<std::string, ufo::UfoFont> fonts,
+                                                        const fs::path& include_root, Lang lang,
+                                                        std::vector<fs::path> include_fences) {
+  return open_sources(std::move(doc), std::move(fonts), include_root, std::move(include_fences), lang);
+}
+
+Result<CompilerInput, CompileError> open_compiler_input(ufo::UfoFont master, const fs::path& include_root,
+                                                        std::vector<fs::path> include_fences) {
   auto state = std::make_unique<CompilerInput::State>();
   state->master = std::move(master);
   state->include_root = include_root;
+  state->include_fences = std::move(include_fences);
   return CompilerInput(std::move(state));
 }
 
@@ -507,9 +596,11 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     b.lang = options.lang;
     b.spend_sources = spend;
     std::optional<CompileError> feature_error;
+    std::vector<std::string> layout_notes;
     b.extra_tables = [&](const std::vector<std::string>& order) {
-      return layout_tables(layout_font, state.include_root, order, variations, space ? &*space : nullptr,
-                           options.cancel, feature_error, options.lang);
+      layout_notes.clear();
+      return layout_tables(layout_font, state.include_root, state.include_fences, order, variations, space ? &*space : nullptr,
+                           options.cancel, feature_error, layout_notes, options.lang);
     };
     BuildReport report;
     std::vector<std::string> warnings;
@@ -526,6 +617,7 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
       out.production_names.emplace(report.glyph_order[i], report.font_names[i]);
     out.glyph_order = std::move(report.glyph_order);
     out.warnings = std::move(warnings);
+    out.warnings.insert(out.warnings.end(), layout_notes.begin(), layout_notes.end());
     out.post_without_names = report.post_without_names;
     return out;
   } catch (const FieldRangeError& e) {

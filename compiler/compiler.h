@@ -45,7 +45,9 @@ struct CompiledFont {
   std::vector<uint8_t> bytes;
   std::vector<std::string> glyph_order;  // source names, in the font's glyph order
   std::map<std::string, std::string> production_names;  // source name → name in the font
-  std::vector<std::string> warnings;  // what the build left out (instances outside the axes)
+  // What the build left out: instances outside the axes, kerning pairs the
+  // feature code's own kern block stands in for.
+  std::vector<std::string> warnings;
   // The font carries no glyph names (post format 3): they were more than a
   // format 2 post table holds.
   bool post_without_names = false;
@@ -70,11 +72,13 @@ class CompilerInput {
 // is worded in `lang`, as is the other opening's below.
 Result<CompilerInput, CompileError> open_compiler_input(const std::filesystem::path& path, Lang lang);
 // A designspace whose sources are already in memory, keyed by the sources'
-// file names; feature code includes resolve below `include_root` (relative
-// names only, no ".."), and an empty root makes every include fail.
+// file names; feature code includes are named relative to `include_root` and
+// must lie below one of `include_fences` (none: below `include_root`) once
+// links are resolved, and an empty root makes every include fail.
 Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace designspace,
                                                         std::map<std::string, ufo::UfoFont> fonts,
-                                                        const std::filesystem::path& include_root, Lang lang);
+                                                        const std::filesystem::path& include_root, Lang lang,
+                                                        std::vector<std::filesystem::path> include_fences = {});
 Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options);
 // The same font from an input its owner gives up: the sources' outlines are
 // freed as soon as the compile has read them, so the build holds less at once.

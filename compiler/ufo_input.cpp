@@ -98,6 +98,7 @@ StaticFontInput static_values_from_ufo(const ufo::UfoFont& font) {
   in.vhea_caret_offset = num(info.openTypeVheaCaretOffset);
   in.underline_position = info.postscriptUnderlinePosition;
   in.underline_thickness = info.postscriptUnderlineThickness;
+  in.is_fixed_pitch = info.postscriptIsFixedPitch.value_or(false);
   in.names.preferred_family = info.openTypeNamePreferredFamilyName;
   in.names.preferred_subfamily = info.openTypeNamePreferredSubfamilyName;
   if (info.openTypeOS2Panose && info.openTypeOS2Panose->size() == 10) {

@@ -125,6 +125,7 @@ struct BatchRun {
     }
     if (auto written = write_font_file(path, bytes, lang); !written) return fail(written.error());
     std::string report = said(lang, {"écrit {} ({} o)", "written {} ({} bytes)"}, path.string(), bytes.size());
+    for (const std::string& note : build_notes(*built, lang)) report += "\n     ! " + note;
     const std::vector<std::string> fallen = take_ink_fallbacks();
     if (!fallen.empty())
       report += counted_format(tr(lang,

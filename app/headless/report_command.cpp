@@ -169,8 +169,9 @@ Status run_inspect_command(const std::filesystem::path& file,
   out << fmt::format(fmt::runtime(tr(lang, "  compilé : {} ({} octets, {} glyphes, {} ms) ; features {}\n",
                                      "  compiled: {} ({} bytes, {} glyphs, {} ms); features {}\n")),
                      ttf->string(), size, loaded_font->glyph_names.size(), ms.count(),
-                     quoted_list(loaded_font->feature_tags))
-      << std::flush;
+                     quoted_list(loaded_font->feature_tags));
+  for (const std::string& note : build_notes(*built, lang)) out << "  " << note << '\n';
+  out << std::flush;
   return {};
 }
 

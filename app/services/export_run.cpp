@@ -123,6 +123,8 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
     return;
   }
   send_line(sender, written_file_line(file.name, bytes.size(), job.choices.lang));
+  for (const std::string& note : build_notes(*compiled, job.choices.lang))
+    send_line(sender, fmt::format("! {} : {}", file.name, note));
   write_web_copies(job, sender, index, bytes);
 }
 

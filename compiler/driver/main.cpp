@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[2], io_error_text(written.error(), Lang::Fr).c_str());
     return 1;
   }
+  for (const std::string& left_out : font->warnings) std::fprintf(stderr, "%s: %s\n", argv[1], left_out.c_str());
   if (font->post_without_names)
     std::fprintf(stderr,
                  "%s : trop de noms de glyphes pour une table post de format 2, écrite au format 3 (sans noms)\n"

@@ -2024,43 +2024,56 @@ SourceResolver single_text_resolver(std::string name, std::string text) {
   };
 }
 
-SourceResolver folder_resolver(std::string root, Lang lang) {
+SourceResolver folder_resolver(std::string base, Lang lang, std::vector<std::string> fences) {
   namespace fs = std::filesystem;
-  return [root = std::move(root), lang](const std::string& wanted, const std::string&) -> ResolvedSource {
+  if (fences.empty()) fences.push_back(base);
+  return [base = std::move(base), fences = std::move(fences), lang](const std::string& wanted,
+                                                                    const std::string&) -> ResolvedSource {
     fs::path rel(wanted);
     if (rel.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
       return {false, {}, said(lang, {"seuls des chemins relatifs au dossier des sources peuvent être inclus",
                                "only paths relative to the source folder can be included"})};
     }
-    for (const auto& part : rel) {
-      if (part == "..") return {false, {}, said(lang, {"« .. » n'est pas permis dans un chemin inclus",
-                                                 "\"..\" is not allowed in an included path"})};
-    }
     std::error_code ec;
-    fs::path base = fs::canonical(root, ec);
-    if (ec) return {false, {}, said(lang, {"le dossier des sources ne peut être lu", "the source folder cannot be read"})};
-    fs::path full = fs::canonical(base / rel, ec);
-    if (ec) return {false, {}, said(lang, {"fichier introuvable", "no such file"})};
-    // A link may point anywhere: what is read must still lie below the folder.
-    auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-    if (b != base.end()) return {false, {}, said(lang, {"le fichier est hors du dossier des sources",
-                                                  "the file lies outside the source folder"})};
+    const fs::path from = fs::canonical(base, ec);
+    if (ec) return {false, {}, said(lang, {"le dossier des sources {} ne peut être lu", "the source folder {} cannot be read"},
+                                    base)};
+    const fs::path full = fs::canonical(from / rel, ec);
+    if (ec) return {false, {}, said(lang, {"{} est introuvable", "{} does not exist"}, (from / rel).lexically_normal().string())};
+    // Links resolved, the file must lie below one of the family's folders.
+    std::optional<fs::path> inside;
+    for (const auto& fence : fences) {
+      const fs::path root = fs::canonical(fence, ec);
+      if (ec) continue;
+      auto [b, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+      if (b == root.end()) {
+        inside = root;
+        break;
+      }
+    }
+    std::string folders;
+    for (const auto& fence : fences) folders += (folders.empty() ? "" : ", ") + fence;
+    const auto outside = [&] {
+      return ResolvedSource{false, {}, said(lang, {"{} est hors du dossier de la famille ({})",
+                                                   "{} lies outside the family's folder ({})"}, full.string(), folders)};
+    };
+    if (!inside) return outside();
     // The check above looked at names, which may change before the open: the
     // file is opened one part at a time below the folder, following no link,
     // so a link swapped in since the check fails the open instead of leading
     // out of the folder.
-    auto text = read_regular_file_beneath(base, full.lexically_relative(base), 16u << 20);
+    auto text = read_regular_file_beneath(*inside, full.lexically_relative(*inside), 16u << 20);
     if (text) return {true, std::move(*text), {}};
     switch (text.error()) {
-      case BoundedReadFault::SymbolicLink: return {false, {}, said(lang, {"le fichier est hors du dossier des sources",
-                                                                    "the file lies outside the source folder"})};
-      case BoundedReadFault::Missing: return {false, {}, said(lang, {"fichier introuvable", "no such file"})};
-      case BoundedReadFault::NotRegular: return {false, {}, said(lang, {"ce n'est pas un fichier ordinaire", "not a regular file"})};
-      case BoundedReadFault::TooLarge: return {false, {}, said(lang, {"le fichier est trop grand", "the file is too large"})};
+      case BoundedReadFault::SymbolicLink: return outside();
+      case BoundedReadFault::Missing: return {false, {}, said(lang, {"{} est introuvable", "{} does not exist"}, full.string())};
+      case BoundedReadFault::NotRegular: return {false, {}, said(lang, {"{} n'est pas un fichier ordinaire",
+                                                                       "{} is not a regular file"}, full.string())};
+      case BoundedReadFault::TooLarge: return {false, {}, said(lang, {"{} est trop grand", "{} is too large"}, full.string())};
       case BoundedReadFault::CannotOpen:
       case BoundedReadFault::CannotRead: break;
     }
-    return {false, {}, said(lang, {"le fichier ne peut être ouvert", "the file cannot be opened"})};
+    return {false, {}, said(lang, {"{} ne peut être ouvert", "{} cannot be opened"}, full.string())};
   };
 }
 

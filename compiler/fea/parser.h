@@ -53,9 +53,10 @@ ParseResult parse_feature_text(std::string_view text, const std::string& file_na
 // every other name.
 SourceResolver single_text_resolver(std::string name, std::string text);
 
-// A resolver that reads files below `root`: relative names only, no ".."
-// component, no way out through a link, files of at most 16 MiB. Its refusals
-// are worded in `lang`.
-SourceResolver folder_resolver(std::string root, Lang lang);
+// A resolver that reads files named relative to `base` (".." allowed) that lie
+// below one of `fences` once links are resolved (none given: below `base`),
+// files of at most 16 MiB. Its refusals name the path and the reason, worded
+// in `lang`.
+SourceResolver folder_resolver(std::string base, Lang lang, std::vector<std::string> fences = {});
 
 }  // namespace quillora::compiler::fea

@@ -110,7 +110,21 @@ struct KerningInput {
   // plain value above is the default's).
   std::map<std::string, std::map<std::string, fea::VariableScalar>> variable;
   std::set<std::string> marks;  // the font's mark glyphs (its mark class, else `mark_glyphs`)
+  // What the source's kern writer settings say to do beside a `kern` block of
+  // the feature code: leave the pairs out (the default), or add them after
+  // the feature code. No writer at all leaves them out whatever the code.
+  enum class Mode { Skip, Append, None };
+  Mode mode = Mode::Skip;
 };
+
+// What became of the pairs of the kerning.
+enum class KernOutcome {
+  Written,       // in a kern feature of their own, or beside the code's own
+  NoPairs,       // there was nothing to write
+  LeftOut,       // the feature code's kern block decides the kerning alone
+  NoWriter,      // the source's writer settings name no kern writer
+};
+
 
 // A named anchor of a glyph: "top" on a base, "_top" on a mark.
 struct GlyphAnchor {
@@ -167,9 +181,12 @@ std::set<std::string> mark_glyphs(const AnchorInput& anchors);
 // name one form a second lookup; a pair of groups holding marks is cut so
 // that its pairs of two letters stay in the first. Pairs naming a
 // glyph or group the order lacks are left out. Nothing is added when
-// there is no pair or when `doc` already has a `kern` feature block: the
-// feature code then decides the kerning alone.
-void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea::GlyphMap& glyph_order);
+// there is no pair. When `doc` already has a `kern` feature block, the pairs
+// are added only where the source says so: with the writer's "append" mode
+// after the feature code, and where the block holds the "# Automatic Code"
+// marker just before that block (its own rules then follow the pairs). Else
+// the feature code decides the kerning alone.
+KernOutcome add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea::GlyphMap& glyph_order);
 
 // Appends `mark` (marks onto bases: a mark's "_x" onto a base's "x"; onto
 // ligatures: "_x" onto "x_1", "x_2" … for the ligature's first, second …

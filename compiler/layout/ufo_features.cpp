@@ -39,8 +39,30 @@ bool defines_feature(const fea::Document& doc, const std::string& tag) {
   });
 }
 
-void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea::GlyphMap& glyph_order) {
-  if (defines_feature(doc, "kern")) return;
+namespace {
+
+// The top-level kern block holding the insertion marker, if any.
+std::size_t kern_marker_block(const fea::Document& doc) {
+  for (std::size_t i = 0; i < doc.statements.size(); ++i) {
+    const auto* f = std::get_if<fea::FeatureBlock>(&doc.statements[i].node);
+    if (!f || f->tag != "kern") continue;
+    for (const auto& s : f->statements)
+      if (const auto* c = std::get_if<fea::Comment>(&s.node); c && c->text.rfind("# Automatic Code", 0) == 0) return i;
+  }
+  return doc.statements.size();
+}
+
+}  // namespace
+
+KernOutcome add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea::GlyphMap& glyph_order) {
+  if (kerning.kerning.empty()) return KernOutcome::NoPairs;
+  if (kerning.mode == KerningInput::Mode::None) return KernOutcome::NoWriter;
+  // Where the pairs go: at the end, or just before the block with the marker.
+  std::size_t insert_at = doc.statements.size();
+  if (defines_feature(doc, "kern") && kerning.mode == KerningInput::Mode::Skip) {
+    insert_at = kern_marker_block(doc);
+    if (insert_at == doc.statements.size()) return KernOutcome::LeftOut;
+  }
   std::vector<uint8_t> is_mark(glyph_order.names.size());
   for (const auto& m : kerning.marks)
     if (auto id = glyph_order.ids.find(m); id != glyph_order.ids.end()) is_mark[id->second] = 1;
@@ -201,9 +223,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     class_pair(p, false, true);
     class_pair(p, true, true);
   }
-  if (plain.size() == first_rule && with_marks.size() == first_rule) return;
-  doc.statements.reserve(doc.statements.size() + definitions.size() + 1);
-  for (auto& d : definitions) doc.statements.push_back(std::move(d));
+  if (plain.size() == first_rule && with_marks.size() == first_rule) return KernOutcome::NoPairs;
   fea::FeatureBlock kern;
   kern.tag = "kern";
   if (!two_lookups) {
@@ -220,7 +240,10 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     lookup("kern_skipping_marks", plain);
     lookup("kern_of_marks", with_marks);
   }
-  doc.statements.push_back(make(std::move(kern)));
+  definitions.push_back(make(std::move(kern)));
+  doc.statements.insert(doc.statements.begin() + static_cast<std::ptrdiff_t>(insert_at),
+                        std::make_move_iterator(definitions.begin()), std::make_move_iterator(definitions.end()));
+  return KernOutcome::Written;
 }
 
 namespace {

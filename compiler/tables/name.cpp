@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -115,18 +116,38 @@ NameRecords font_name_records(const StaticFontInput& in) {
 }
 
 Bytes build_name(const NameRecords& names, Lang lang) {
-  auto entries = names.entries;
-  std::stable_sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::vector<PlatformName> records;
+  records.reserve(names.entries.size() + names.others.size());
+  for (const auto& [id, text] : names.entries) {
+    std::u16string u = utf16(text);
+    if (u.size() > 30000) u.resize(30000);
+    PlatformName r;
+    r.name_id = id;
+    for (char16_t c : u) {
+      r.bytes.push_back(static_cast<uint8_t>(c >> 8));
+      r.bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    }
+    records.push_back(std::move(r));
+  }
+  for (const auto& r : names.others) {
+    records.push_back(r);
+    if (records.back().bytes.size() > 60000) records.back().bytes.resize(60000);
+  }
+  // Records go by platform, encoding, language and name ID.
+  std::stable_sort(records.begin(), records.end(), [](const PlatformName& a, const PlatformName& b) {
+    return std::tie(a.platform_id, a.encoding_id, a.language_id, a.name_id) <
+           std::tie(b.platform_id, b.encoding_id, b.language_id, b.name_id);
+  });
   ByteWriter head, strings;
   head.u16(0);
-  head.u16(static_cast<uint16_t>(entries.size()));
-  head.u16(static_cast<uint16_t>(6 + 12 * entries.size()));
+  head.u16(static_cast<uint16_t>(records.size()));
+  head.u16(static_cast<uint16_t>(6 + 12 * records.size()));
   // Offsets into the string storage are 16 bits: every text but the last must
   // start within its first 65535 bytes.
   uint64_t storage = 0, last_start = 0;
-  for (const auto& entry : entries) {
+  for (const auto& r : records) {
     last_start = storage;
-    storage += std::min<uint64_t>(utf16(entry.second).size(), 30000) * 2;
+    storage += r.bytes.size();
   }
   if (last_start > UINT16_MAX)
     throw FieldRangeError(fmt::format(fmt::runtime(tr(lang,
@@ -135,16 +156,14 @@ Bytes build_name(const NameRecords& names, Lang lang) {
                                           "name table: the name texts are too long ({} bytes in UTF-16; the table "
                                           "places 65535 at most): shorten the family or the other names")),
                                       storage));
-  for (const auto& [id, text] : entries) {
-    std::u16string u = utf16(text);
-    if (u.size() > 30000) u.resize(30000);
-    head.u16(3);       // Windows
-    head.u16(1);       // Unicode BMP
-    head.u16(0x0409);  // English (United States)
-    head.u16(id);
-    head.u16(static_cast<uint16_t>(u.size() * 2));
+  for (const auto& r : records) {
+    head.u16(r.platform_id);
+    head.u16(r.encoding_id);
+    head.u16(r.language_id);
+    head.u16(r.name_id);
+    head.u16(static_cast<uint16_t>(r.bytes.size()));
     head.u16(static_cast<uint16_t>(strings.size()));
-    for (char16_t c : u) strings.u16(c);
+    for (uint8_t b : r.bytes) strings.u8(b);
   }
   head.bytes(strings.data());
   return head.take();

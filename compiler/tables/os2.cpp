@@ -30,6 +30,11 @@ void code_pages(const std::map<uint32_t, uint16_t>& cmap, uint32_t& r1, uint32_t
   if (has(0x0E01)) r1 |= 1u << 16;                                      // Thai
   if (has(0x2665) && has(0x00E9)) r2 |= 1u << 30;                       // OEM
   if (has(0x00C7) && has(0x2591)) r2 |= 1u << 31;                       // US (DOS)
+  // Macintosh character set: the printable ASCII with the per mille and the
+  // n-ary summation signs of the Mac Roman repertoire.
+  bool ascii = true;
+  for (uint32_t cp = 0x20; cp < 0x7E && ascii; ++cp) ascii = has(cp);
+  if (ascii && has(0x2030) && has(0x2211)) r1 |= 1u << 29;
   if (r1 == 0 && has_any(cmap, 0x20, 0x7E)) r1 |= 1u << 0;
 }
 

@@ -12,11 +12,11 @@ namespace quillora::compiler {
 namespace {
 
 // A PostScript glyph name: letters, digits, "." and "_", at most 63
-// characters, not starting with a digit (or a period, except .notdef).
+// characters, not starting with a digit. A leading period marks the special
+// glyphs (.notdef, .null), which keep their names.
 bool valid_postscript_name(const std::string& n) {
-  if (n.empty() || n.size() > 63) return false;
-  if (n == ".notdef") return true;
-  if ((n[0] >= '0' && n[0] <= '9') || n[0] == '.') return false;
+  if (n.empty() || n.size() > 63 || n == ".") return false;
+  if (n[0] >= '0' && n[0] <= '9') return false;
   for (char c : n)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_')) return false;
   return true;
@@ -75,7 +75,7 @@ PostTable build_post(const StaticFontInput& in, const std::vector<std::string>& 
   const double upm = in.units_per_em;
   w.i16(round_i16(lang, in.underline_position.value_or(-0.075 * upm), "post underlinePosition"));
   w.i16(round_i16(lang, in.underline_thickness.value_or(0.05 * upm), "post underlineThickness"));
-  w.u32(0);  // isFixedPitch
+  w.u32(in.is_fixed_pitch ? 1 : 0);
   for (int i = 0; i < 4; ++i) w.u32(0);
   if (!fits) return {w.take(), false};
   w.u16(static_cast<uint16_t>(names.size()));

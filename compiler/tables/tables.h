@@ -63,7 +63,8 @@ std::vector<std::string> post_glyph_names(const std::vector<TtGlyph>& glyphs, co
                                           bool production_names);
 
 struct NameRecords {
-  std::vector<std::pair<uint16_t, std::string>> entries;  // name ID, text
+  std::vector<std::pair<uint16_t, std::string>> entries;  // name ID, text (Windows, English)
+  std::vector<PlatformName> others;  // records of other platforms and languages
 };
 NameRecords font_name_records(const StaticFontInput& in);
 // The style-map style ("regular", "italic", "bold", "bold italic"): as stated,

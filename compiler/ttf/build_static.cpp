@@ -57,10 +57,12 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
     if (!*extra) return fail(extra->error());
     for (auto& [tag, bytes] : (*extra)->tables) tables[tag] = std::move(bytes);
     for (auto& n : (*extra)->names) name_records.entries.push_back(std::move(n));
+    for (auto& n : (*extra)->other_names) name_records.others.push_back(std::move(n));
   }
   if (options.glyph_tables) {
     uint16_t first_id = 256;
     for (const auto& [id, text] : name_records.entries) first_id = std::max<uint16_t>(first_id, static_cast<uint16_t>(id + 1));
+    for (const auto& n : name_records.others) first_id = std::max<uint16_t>(first_id, static_cast<uint16_t>(n.name_id + 1));
     auto more = options.glyph_tables(glyphs, first_id);
     if (!more) return fail(more.error());
     // A STAT the feature code defines wins over the one made from the axes.

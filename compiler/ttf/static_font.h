@@ -86,6 +86,7 @@ struct StaticFontInput {
   std::vector<int> fs_selection_bits;  // extra bits set in OS/2 fsSelection (7: use typo metrics, ...)
   std::optional<uint16_t> fs_type;     // OS/2 fsType; none: 4, preview and print
   std::optional<double> underline_position, underline_thickness;
+  bool is_fixed_pitch = false;  // post isFixedPitch: every glyph of one advance
   // OS/2 and hhea values the source states; each one left unset is worked out.
   std::optional<std::array<uint8_t, 10>> panose;
   std::optional<std::vector<int>> unicode_range_bits, code_page_bits;
@@ -103,6 +104,13 @@ struct StaticFontInput {
   std::vector<std::pair<std::string, std::string>> production_names;  // source name → production name
 };
 
+// A name record of a given platform, encoding and language, its text
+// already in the bytes that platform stores (UTF-16BE, or Mac Roman).
+struct PlatformName {
+  uint16_t platform_id = 3, encoding_id = 1, language_id = 0x409, name_id = 0;
+  std::vector<uint8_t> bytes;
+};
+
 struct BuildOptions {
   bool prefer_simple_glyphs = false;    // mixed glyphs become one simple glyph
   bool production_names = false;        // post names are the production names
@@ -117,6 +125,7 @@ struct BuildOptions {
   struct ExtraTables {
     std::map<std::string, std::vector<uint8_t>> tables;
     std::vector<std::pair<uint16_t, std::string>> names;
+    std::vector<PlatformName> other_names;  // other platforms and languages
   };
   std::function<Result<ExtraTables>(const std::vector<std::string>& glyph_order)> extra_tables;
   // Tables made from the finished glyphs (the variation tables), with names

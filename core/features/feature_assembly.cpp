@@ -85,15 +85,21 @@ void assemble(Font& font, MakeAuto make_auto) {
   font.features = std::move(out);
 }
 
-// Whether the text holds "include(": searched by skips, since the text of a
-// large font holds an "i" every few bytes.
-bool has_include(std::string_view text) {
-  static constexpr std::string_view kInclude = "include(";
-  const std::boyer_moore_horspool_searcher searcher(kInclude.begin(), kInclude.end());
-  return std::search(text.begin(), text.end(), searcher) != text.end();
-}
-
 }  // namespace
+
+// Searched by skips, since the text of a large font holds an "i" every few bytes.
+bool has_include(std::string_view text) {
+  static constexpr std::string_view kInclude = "include";
+  const std::boyer_moore_horspool_searcher searcher(kInclude.begin(), kInclude.end());
+  for (auto at = text.begin();;) {
+    at = std::search(at, text.end(), searcher);
+    if (at == text.end()) return false;
+    at += kInclude.size();
+    auto next = at;
+    while (next != text.end() && (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n')) ++next;
+    if (next != text.end() && *next == '(') return true;
+  }
+}
 
 std::string user_feature_code(const Font& font) {
   return remove_marked_block(strip_collision_block(font), kAutoFeaturesBegin, kAutoFeaturesEnd);
@@ -147,6 +153,16 @@ std::optional<std::string> located_error(std::string_view text, const compiler::
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> fence_names(const std::vector<std::filesystem::path>& fences) {
+  std::vector<std::string> out;
+  for (const auto& f : fences) out.push_back(f.string());
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::string> check_feature_code(std::string_view text, Lang lang) {
   if (ascii_trimmed(text).empty() || has_include(text)) return std::nullopt;
   constexpr std::string_view kMain = "features.fea";
@@ -154,12 +170,14 @@ std::optional<std::string> check_feature_code(std::string_view text, Lang lang) 
 }
 
 std::optional<std::string> check_feature_includes(std::string_view text, const std::filesystem::path& include_root,
-                                                  std::string_view refusal, Lang lang) {
+                                                  std::string_view refusal, Lang lang,
+                                                  const std::vector<std::filesystem::path>& fences) {
   if (!has_include(text)) return std::nullopt;
   const std::string main_file = "features.fea";
   const compiler::fea::SourceResolver main = compiler::fea::single_text_resolver(main_file, std::string(text));
   const compiler::fea::SourceResolver folder =
-      include_root.empty() ? compiler::fea::SourceResolver() : compiler::fea::folder_resolver(include_root.string(), lang);
+      include_root.empty() ? compiler::fea::SourceResolver()
+                           : compiler::fea::folder_resolver(include_root.string(), lang, fence_names(fences));
   const std::string refused(refusal);
   const auto resolver = [&](const std::string& wanted, const std::string& from) -> compiler::fea::ResolvedSource {
     if (from.empty()) return main(wanted, from);

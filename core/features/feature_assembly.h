@@ -41,11 +41,16 @@ std::string user_feature_code(const Font& font);
 // The first syntax error of a feature-code text as one line in `lang` ("ligne N :
 // message — « line »"), or nothing when the text parses, is blank or includes
 // other files (left to the compiler). Parses only: no glyph is looked up.
+// Whether the feature code includes a file ("include" and its parenthesis,
+// blanks between them allowed).
+bool has_include(std::string_view text);
 std::optional<std::string> check_feature_code(std::string_view text, Lang lang);
-// The same for a text that includes other files, read below `include_root`
-// as the build reads them (none when it is empty: each include then fails for
-// `refusal`); an error inside an included file gives nothing.
+// The same for a text that includes other files, named from `include_root`
+// and read below `fences` (none: below `include_root`) as the build reads them
+// (none when the root is empty: each include then fails for `refusal`); an
+// error inside an included file gives nothing.
 std::optional<std::string> check_feature_includes(std::string_view text, const std::filesystem::path& include_root,
-                                                  std::string_view refusal, Lang lang);
+                                                  std::string_view refusal, Lang lang,
+                                                  const std::vector<std::filesystem::path>& fences = {});
 
 }  // namespace quillora

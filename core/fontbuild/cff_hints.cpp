@@ -196,11 +196,20 @@ CffHints cff_private_values(const Font& font, std::string_view master_id, const 
   hints.blue_scale = stated.blue_scale;
   hints.blue_shift = stated.blue_shift;
   hints.blue_fuzz = stated.blue_fuzz;
+  hints.force_bold = stated.force_bold.value_or(false);
   if (stated.blue_values || stated.other_blues || stated.family_blues || stated.family_other_blues) {
     hints.blue_values = stated_zones(stated.blue_values.value_or(std::vector<double>{}));
     hints.other_blues = stated_zones(stated.other_blues.value_or(std::vector<double>{}));
     hints.family_blues = stated_zones(stated.family_blues.value_or(std::vector<double>{}));
     hints.family_other_blues = stated_zones(stated.family_other_blues.value_or(std::vector<double>{}));
+    // Stated zones without their scale: the scale that keeps the tallest zone
+    // (of the font's own, not the family's) below one pixel's overshoot
+    // suppression, and no fuzz, as the open tool chain writes them.
+    std::int64_t tallest = 0;
+    for (const auto* zones : {&hints.blue_values, &hints.other_blues})
+      for (const Zone& z : *zones) tallest = std::max<std::int64_t>(tallest, std::int64_t{z.top} - z.bottom);
+    if (!hints.blue_scale && tallest > 0) hints.blue_scale = 3.0 / (4.0 * static_cast<double>(tallest));
+    if (!hints.blue_fuzz) hints.blue_fuzz = 0;
   } else {
     measured_zones(font, *master, hints);
   }

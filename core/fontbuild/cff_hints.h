@@ -43,6 +43,7 @@ struct CffHints {
   std::vector<std::int32_t> stem_snap_v;
   std::optional<std::int32_t> std_hw;
   std::optional<std::int32_t> std_vw;
+  bool force_bold = false;
 };
 
 struct CffGlyph {
@@ -68,6 +69,7 @@ struct StatedHints {
   std::optional<std::vector<double>> blue_values, other_blues, family_blues, family_other_blues;
   std::optional<std::vector<double>> stem_snap_h, stem_snap_v;
   std::optional<double> blue_scale, blue_shift, blue_fuzz;
+  std::optional<bool> force_bold;
 };
 
 // Empty hints when no master has the identifier. Where the source states

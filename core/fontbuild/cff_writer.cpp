@@ -86,6 +86,10 @@ Bytes write_private_dict(const CffHints* hints, std::int32_t default_width, std:
     number(hints->blue_scale, 1209);
     number(hints->blue_shift, 1210);
     number(hints->blue_fuzz, 1211);
+    if (hints->force_bold) {
+      push_dict_number(out, 1);
+      push_dict_operator(out, 1214);
+    }
     if (hints->std_hw) {
       push_dict_number(out, *hints->std_hw);
       push_dict_operator(out, 10);

@@ -15,6 +15,7 @@
 #include "core/common/text.h"
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
+#include "core/formats/ufo/ufo_kept.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/interpolation/compatibility.h"
 #include "core/interpolation/instance_font.h"
@@ -103,6 +104,28 @@ constexpr TextPair kUnsavedIncludes{
 constexpr TextPair kIncludesRefused{"le dossier du projet est hors des dossiers autorisés",
                                     "the project folder lies outside the allowed folders"};
 
+// Where the feature code names included files from: the folder of the package
+// it was read from (below the project's folder in a designspace layout), and
+// the folders they may lie in.
+struct IncludeFolders {
+  std::filesystem::path base;
+  std::vector<std::filesystem::path> fences;
+};
+
+IncludeFolders include_folders(const Font& font, const BuildContext& context) {
+  IncludeFolders out{context.includes_refused ? std::filesystem::path() : context.project_folder, {}};
+  if (out.base.empty()) return out;
+  out.fences.push_back(out.base);
+  if (auto folder = designspace_features_folder(font); folder && std::filesystem::path(*folder).is_relative()) {
+    const std::filesystem::path sources = (out.base / *folder).lexically_normal();
+    const std::filesystem::path from_project = sources.lexically_relative(out.base.lexically_normal());
+    // Sources kept beside the project's folder bring their own.
+    if (from_project.empty() || *from_project.begin() == "..") out.fences.push_back(sources);
+    out.base = sources;
+  }
+  return out;
+}
+
 std::string translate_compile_error(const compiler::CompileError& error, const Font& font,
                                     const BuildContext& context) {
   using Kind = compiler::CompileError::Kind;
@@ -112,11 +135,12 @@ std::string translate_compile_error(const compiler::CompileError& error, const F
   switch (error.kind) {
     case Kind::FeatureCode:
       if (auto located = check_feature_code(font.features, lang)) return code + ", " + *located;
-      if (font.features.find("include(") != std::string::npos) {
+      if (has_include(font.features)) {
         if (context.project_folder.empty() && !context.includes_refused)
           return code + colon + std::string(kUnsavedIncludes.in(lang));
-        const std::filesystem::path root = context.includes_refused ? std::filesystem::path() : context.project_folder;
-        if (auto located = check_feature_includes(font.features, root, kIncludesRefused.in(lang), lang))
+        const IncludeFolders folders = include_folders(font, context);
+        if (auto located = check_feature_includes(font.features, folders.base, kIncludesRefused.in(lang), lang,
+                                                  folders.fences))
           return code + ", " + *located;
       }
       return code + colon + error.display(lang);
@@ -267,14 +291,15 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     std::shared_ptr<const ufo::FontInfo> source_info;
     if (!records->designspace && !records->fonts.empty())
       source_info = std::make_shared<const ufo::FontInfo>(records->fonts.front().info);
+    IncludeFolders folders = include_folders(font, {.project_folder = context.project_folder});
     auto open_input = [&]() {
       if (!records->designspace)
-        return compiler::open_compiler_input(std::move(records->fonts.front()), context.project_folder);
+        return compiler::open_compiler_input(std::move(records->fonts.front()), folders.base, std::move(folders.fences));
       std::map<std::string, ufo::UfoFont> fonts;
       for (std::size_t i = 0; i < records->fonts.size(); ++i)
         fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
-      return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), context.project_folder,
-                                           context.lang);
+      return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), folders.base,
+                                           context.lang, std::move(folders.fences));
     };
     auto input = open_input();
     if (!input) return fail(translate_compile_error(input.error(), font, context));
@@ -295,6 +320,7 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     out.names.production_names = std::move(compiled->production_names);
     out.source_info = std::move(source_info);
     out.post_without_names = compiled->post_without_names;
+    out.left_out = std::move(compiled->warnings);
     return out;
   } catch (const std::exception&) {
     return fail(tr(context.lang, "le compilateur s'est arrêté sur une erreur interne",
@@ -309,6 +335,12 @@ std::optional<std::string> glyph_names_note(const BuiltFont& built, Lang lang) {
                                              "{} glyphs: more names than a format 2 post table holds, the font is "
                                              "written without glyph names (post format 3)")),
                      built.names.glyph_order.size());
+}
+
+std::vector<std::string> build_notes(const BuiltFont& built, Lang lang) {
+  std::vector<std::string> notes = built.left_out;
+  if (auto names = glyph_names_note(built, lang)) notes.push_back(std::move(*names));
+  return notes;
 }
 
 Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context) {

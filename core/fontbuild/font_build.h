@@ -69,11 +69,16 @@ struct BuiltFont {
   // The glyph names were more than a format 2 post table holds: the font has
   // none (post format 3).
   bool post_without_names = false;
+  // What the compiler left out of the font, in the build's language:
+  // instances outside the axes, kerning a kern block of the feature code stands in for.
+  std::vector<std::string> left_out;
 };
 
 // The build's note on a font written without glyph names; none for a font
 // that has them.
 std::optional<std::string> glyph_names_note(const BuiltFont& built, Lang lang);
+// Every note of the build for its report: what was left out, then the glyph names note.
+std::vector<std::string> build_notes(const BuiltFont& built, Lang lang);
 
 // Pre-flight checks, then a variable build (an axis and more than one master,
 // one of them at the default location) or a static build of the first master.

@@ -185,6 +185,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     stated.blue_scale = info->postscriptBlueScale;
     stated.blue_shift = info->postscriptBlueShift;
     stated.blue_fuzz = info->postscriptBlueFuzz;
+    stated.force_bold = info->postscriptForceBold;
   }
   const CffHints hints = cff_private_values(font, master.id, glyphs, stated);
   auto otf = cff_from_ttf(built->bytes, glyphs, ps_name, family, full_name, font.info.upm, &hints, context.lang);

@@ -185,3 +185,52 @@ TEST(BuildOracle, ShapingMatchesFontmake) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// The CFF private values a source states, one "key value" line each.
+constexpr const char* kPrivateDump = R"(
+import sys
+from fontTools.ttLib import TTFont
+p = TTFont(sys.argv[1])['CFF '].cff.topDictIndex[0].Private
+for k in ['BlueValues', 'OtherBlues', 'FamilyBlues', 'FamilyOtherBlues', 'BlueFuzz', 'BlueScale', 'BlueShift',
+          'ForceBold', 'StdHW', 'StdVW', 'StemSnapH', 'StemSnapV']:
+    print(k, p.rawDict.get(k))
+f = TTFont(sys.argv[1])
+print('isFixedPitch', f['post'].isFixedPitch, 'usWinDescent', f['OS/2'].usWinDescent)
+)";
+
+TEST(BuildOracle, StatedStemsAndZonesReachTheCffAsFontmakeWritesThem) {
+  auto python = python_with("fontTools");
+  if (!python || !find_program("fontmake")) GTEST_SKIP() << "fontmake or fontTools is not installed";
+  TempDir dir;
+  const fs::path script = dir.path() / "private.py";
+  std::ofstream(script) << kPrivateDump;
+  auto dump = [&](const fs::path& otf) {
+    auto d = run_process({.program = *python, .args = {script.string(), otf.string()}, .time_limit = std::chrono::minutes(1)});
+    return d && d->succeeded() ? d->out : "fontTools failed: " + (d ? d->err : std::string());
+  };
+  // A UFO stating every value; a Glyphs 2 source with zones off its metrics,
+  // stems, a fixed pitch and a negative Windows descent.
+  const std::pair<fs::path, const char*> sources[] = {
+      {fs::path(QUILLORA_TEST_DATA) / "build_values" / "Hints.ufo", "-u"},
+      {fs::path(QUILLORA_TEST_DATA) / "glyphs" / "ZonesStems.glyphs", "-g"}};
+  for (const auto& [source, flag] : sources) {
+    SCOPED_TRACE(source.filename().string());
+    const fs::path peer = dir.path() / "peer.otf", ours = dir.path() / "ours.otf";
+    // fontmake writes the UFOs of a Glyphs source into its working folder.
+    auto r = run_process({.program = "fontmake", .args = {flag, source.string(), "-o", "otf", "--output-path", peer.string()},
+                          .time_limit = std::chrono::minutes(3), .working_dir = dir.path()});
+    ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : std::string());
+    auto font = load_font_file(source, Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    auto built = compile_otf(font_for_master(*font, font->masters.front().id));
+    ASSERT_TRUE(built) << built.error();
+    write_bytes(ours, built->bytes);
+    EXPECT_EQ(dump(ours), dump(peer));
+  }
+}
+
+}  // namespace
+}  // namespace quillora

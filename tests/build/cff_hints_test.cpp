@@ -95,8 +95,9 @@ TEST(CffPrivateValues, StandardWidthsPreferTheSmallerOnATie) {
   EXPECT_EQ(h.std_vw, 200);
 }
 
-// Zones the source states are the zones, none measured beside them; stated
-// snap widths are the snap lists and their first the standard width.
+// Zones the source states are the zones, none measured beside them, with the
+// scale their tallest allows when none is stated; stated snap widths are the
+// snap lists and their first the standard width.
 TEST(CffPrivateValues, StatedValuesWinOverMeasuredOnes) {
   std::vector<CffGlyph> glyphs;
   for (int i = 0; i < 10; ++i) glyphs.push_back({"a", rect_path(0, 0, 200, 80)});
@@ -113,7 +114,7 @@ TEST(CffPrivateValues, StatedValuesWinOverMeasuredOnes) {
   EXPECT_EQ(h.std_hw, 40);
   EXPECT_EQ(h.std_vw, 200);  // no vertical snap stated: measured
   EXPECT_EQ(h.blue_fuzz, 0.0);
-  EXPECT_FALSE(h.blue_scale);
+  EXPECT_EQ(h.blue_scale, 0.0625);  // unstated: 3 / 4 of the inverse of the tallest zone (12)
   // Only snap widths stated: the zones are measured.
   StatedHints stems_only;
   stems_only.stem_snap_v = std::vector<double>{90};

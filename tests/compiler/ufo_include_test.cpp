@@ -1,6 +1,6 @@
 // Feature code of a UFO that includes other files: names relative to the
-// folder holding the package reach regular files below that folder, and
-// nothing else is read.
+// folder holding the package reach regular files that lie below that folder
+// once links are resolved, and nothing else is read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,7 +59,7 @@ TEST(UfoInclude, ReadsRelativeToThePackageFolderAndRefusesTheRest) {
   } cases[] = {
       {"liga.fea", true},
       {"features/nested.fea", true},
-      {"Font.ufo/../liga.fea", false},  // ".." is refused even when it stays inside
+      {"Font.ufo/../liga.fea", true},  // ".." that stays inside the folder
       {"../outside.fea", false},
       {"link.fea", false},   // a link out of the folder
       {"zero.fea", false},   // a device behind a link

@@ -96,8 +96,12 @@ def value(v, indent):
         return out + pad + "</dict>\n"
     if isinstance(v, list):
         return pad + "<array>\n" + "".join(value(x, indent + 1) for x in v) + pad + "</array>\n"
+    if isinstance(v, bool):
+        return pad + ("<true/>\n" if v else "<false/>\n")
     if isinstance(v, int):
         return pad + "<integer>%d</integer>\n" % v
+    if isinstance(v, float):
+        return pad + "<real>%r</real>\n" % v
     return pad + "<string>" + escape(v) + "</string>\n"
 
 

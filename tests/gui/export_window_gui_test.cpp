@@ -45,3 +45,18 @@ TEST_F(GuiRun, EscapeClosesTheExportWindow) {
   EXPECT_NE(r.err.substr(0, second).find("« WOFF2 »"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("« WOFF2 »", second), std::string::npos) << r.err;
 }
+
+// What the build left out of a font it wrote is in the export's result: here
+// the kerning pairs a kern block of the feature code stands in for.
+TEST_F(GuiRun, ExportShowsWhatTheBuildLeftOut) {
+  NEEDS_XVFB();
+  const auto folder = dir.path() / "out";
+  std::filesystem::create_directories(folder);
+  const auto source = std::filesystem::path(QUILLORA_TEST_DATA) / "build_values" / "KernSkip.ufo";
+  const auto r = run({source.string(),
+                      script("waitidle\nkey E cmd\nwaitidle\naction export " + folder.string() +
+                             "\nwaitidle\naction a11y\nwaitidle\n"),
+                      "--screenshot=export-notes.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("8 paires de crénage laissées de côté"), std::string::npos) << r.err;
+}

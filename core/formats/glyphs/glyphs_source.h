@@ -105,7 +105,8 @@ struct SourceMaster {
   // The "typoLineGap" parameter, else the "hheaLineGap" one.
   std::optional<double> line_gap;
   std::vector<Guide> guides;
-  // Alignment zones as the overshoot of a metric: metric type → size.
+  // Alignment zones as the overshoot of a metric: metric type → size; a zone
+  // that starts at no metric is keyed "at " and its position.
   std::map<std::string, double> zones;
   // The values of the font's other metrics (see SourceFont::extra_metrics),
   // in their order: {pos, over}, empty where the master gives none.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/common/base64.h"
 #include "core/formats/glyphs/glyphs_kept.h"
@@ -723,7 +724,21 @@ void keep_designspace(Font& font, const ufo::Designspace& doc) {
     if (!lib.empty()) section.items.push_back(kept_from_plist(ufo::PlistValue(lib), "lib"));
   }
   if (doc.rules_processing) section.items.push_back(kept_text(*doc.rules_processing, "rules_processing"));
+  // The folder of the first master's package, from the designspace's: its
+  // feature code names included files from there.
+  for (const auto& source : doc.sources) {
+    if (source.layer) continue;
+    const std::string folder = std::filesystem::path(source.filename).parent_path().generic_string();
+    if (!folder.empty()) section.items.push_back(kept_text(folder, "features_folder"));
+    break;
+  }
   font.kept.set(std::string(kDesignspaceSection), std::move(section));
+}
+
+std::optional<std::string> designspace_features_folder(const Font& font) {
+  const KeptValue* section = font.kept.find(kDesignspaceSection);
+  const std::string* folder = section ? kept_string(section->find("features_folder")) : nullptr;
+  return folder ? std::optional<std::string>(*folder) : std::nullopt;
 }
 
 namespace {
@@ -904,6 +919,9 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     if (!v) v = glyphs_parameter(font_keys, p.glyphs);
     if (auto n = glyphs_number(v)) {
       const bool integral = std::string_view(p.ufo).rfind("postscript", 0) != 0;
+      // Glyphs states the Windows descent below the baseline as negative or
+      // positive alike; the table holds its depth.
+      if (std::string_view(p.glyphs) == "winDescent") *n = std::abs(*n);
       out.set(p.ufo, integral ? ufo::PlistValue(int64_t(std::llround(*n))) : ufo::PlistValue(*n));
     }
   }
@@ -946,14 +964,14 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
     for (const auto& [type, pos] : at)
       if (auto over = zones ? glyphs_number(zones->find(type)) : std::nullopt) {
         std::pair<double, double> zone = std::minmax(pos, pos + *over);
-        (pos >= 0 ? blues : others).push_back(zone);
+        (pos == 0 || *over >= 0 ? blues : others).push_back(zone);
       }
     for (std::size_t i = 0; extra_values && extra_metrics && i < extra_values->items.size() &&
                             i < extra_metrics->items.size(); ++i) {
       if (extra_metrics->items[i].find("filter")) continue;
       const double over = glyphs_number(extra_values->items[i].find("over")).value_or(0);
       const double pos = glyphs_number(extra_values->items[i].find("pos")).value_or(0);
-      if (over != 0) (pos >= 0 ? blues : others).push_back(std::minmax(pos, pos + over));
+      if (over != 0) (pos == 0 || over >= 0 ? blues : others).push_back(std::minmax(pos, pos + over));
     }
     auto list = [](std::vector<std::pair<double, double>> zones) {
       std::sort(zones.begin(), zones.end());

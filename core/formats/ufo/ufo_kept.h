@@ -23,6 +23,7 @@
 // and style names, the hhea ascender from the ascender …) is written only while
 // those fields still hold the values they had when it was read: once the
 // designer changes them in the program, the program's own computation wins.
+#include <optional>
 #include <set>
 #include <string>
 
@@ -68,6 +69,9 @@ void settle_ufo_layers(Font& font);
 // The glyph's colour label from the package's mark colour.
 std::optional<std::uint8_t> mark_from_ufo_color(std::string_view color);
 void keep_designspace(Font& font, const ufo::Designspace& doc);
+// The folder, relative to the designspace's, of the package whose feature code
+// the font holds, when it is not the designspace's own.
+std::optional<std::string> designspace_features_folder(const Font& font);
 void keep_designspace_instance(Instance& instance, const ufo::DsInstance& source, std::string_view family);
 
 // Drops the instances' kept attributes that the writer would write anyway.
