@@ -1,6 +1,8 @@
 #include "core/formats/import/compiled_values.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace quillora {
 namespace {
@@ -83,6 +85,23 @@ void keep_compiled_values(Master& master, ByteView os2, ByteView hhea, ByteView 
     fixed.key = "postscriptIsFixedPitch";
     fixed.boolean = load_u32(post.data() + 12) != 0;
     info.items.push_back(std::move(fixed));
+  }
+  master.kept.set("ufo.fontinfo", std::move(info));
+}
+
+void keep_compiled_names(Master& master, const std::vector<NameRecord>& names) {
+  static constexpr std::pair<uint16_t, const char*> kNameKeys[] = {
+      {1, "styleMapFamilyName"}, {4, "postscriptFullName"}, {6, "postscriptFontName"},
+      {16, "openTypeNamePreferredFamilyName"}, {17, "openTypeNamePreferredSubfamilyName"}};
+  const KeptValue* kept = master.kept.find("ufo.fontinfo");
+  KeptValue info = kept ? *kept : KeptValue::dict();
+  for (const auto& [id, key] : kNameKeys)
+    if (auto text = name_record_string(names, id)) info.items.push_back(KeptValue::string(std::move(*text), key));
+  if (auto style = name_record_string(names, 2)) {
+    std::string lower;
+    for (char c : *style) lower += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    if (lower == "regular" || lower == "italic" || lower == "bold" || lower == "bold italic")
+      info.items.push_back(KeptValue::string(std::move(lower), "styleMapStyleName"));
   }
   master.kept.set("ufo.fontinfo", std::move(info));
 }
