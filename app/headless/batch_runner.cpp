@@ -101,6 +101,18 @@ struct BatchRun {
     }
     auto given_name = batch_file_argument(line, 2, lang);
     if (!given_name) return fail(line_message(line_number, given_name.error(), lang));
+    // Without axes and two masters the build would be a static font of one
+    // master under a variable font's name: refused before anything is written.
+    if (kind == "variable" && font.axes.empty())
+      return fail(line_message(line_number,
+                               tr(lang, "export variable impossible : la fonte n’a aucun axe de variation",
+                                  "cannot export a variable font: the font has no variation axis"),
+                               lang));
+    if (kind == "variable" && font.masters.size() < 2)
+      return fail(line_message(line_number,
+                               tr(lang, "export variable impossible : la fonte n’a qu’un master (il en faut deux au moins)",
+                                  "cannot export a variable font: the font has only one master (it needs two at least)"),
+                               lang));
     take_ink_fallbacks();  // the list fills while the sources are written for compilation
     const Master* current = state.master ? master_by_id(font, *state.master) : nullptr;
     const std::string master_id = current ? current->id : font.masters.front().id;

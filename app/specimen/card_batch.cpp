@@ -91,6 +91,7 @@ CardOutcome read_one_card(const CardEntry& card, const std::filesystem::path& ou
     (*o)["image"] = card_path_text(card.image);
     (*o)["texte"] = text_path;
     (*o)["fonte"] = card_path_text(font_path);
+    if (!reading->partial.empty()) (*o)["image_partielle"] = reading->partial;
     if (!saved) (*o)["erreur"] = saved.error();
   }
   CardOutcome outcome{std::move(report), std::nullopt};

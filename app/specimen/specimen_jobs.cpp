@@ -67,7 +67,10 @@ struct ReadingJob {
     // marks are found along rows, and the marks, the band of large characters
     // and the glyphs all come from the straight page.
     PageStraightening straightened;
-    auto shared = std::make_shared<const GreyScan>(straighten_page(std::move(*image), nullptr, &straightened));
+    std::string partial = image->partial;  // a file read only in part, said in the window
+    GreyScan straight = straighten_page(std::move(*image), nullptr, &straightened);
+    straight.partial = std::move(partial);
+    auto shared = std::make_shared<const GreyScan>(std::move(straight));
     const std::uint8_t threshold = otsu_threshold(*shared);
     return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, specimen_page_marks(*shared, threshold),
                                                           straightened.perspective_left(),

@@ -23,6 +23,7 @@ Result<CardReading, CardReadError> read_card_stages(std::span<const std::uint8_t
                                                     const SpecimenProgress& progress, Lang lang) {
   Result<GreyScan> scan = load_scan_image(image, lang);
   if (!scan.ok()) return fail_with(CardReadError{CardFailure::Image, scan.error()});
+  std::string partial = scan->partial;
   // A photographed card is unwarped and its light evened, and a card fed a
   // little askew is turned straight: the lines of signs are found along rows,
   // and a few degrees would run one line into the next.
@@ -54,7 +55,7 @@ Result<CardReading, CardReadError> read_card_stages(std::span<const std::uint8_t
   std::optional<VectorisedCard> card = vectorise_specimen_lines(reading, &*scan, params, std::nullopt, progress);
   if (!card) return fail_with(CardReadError{CardFailure::Interrupted, {}});
   Font font = font_from_specimen(*card, metadata);
-  return CardReading{std::move(font), std::move(reading), std::move(*card)};
+  return CardReading{std::move(font), std::move(reading), std::move(*card), std::move(partial)};
 }
 
 }  // namespace

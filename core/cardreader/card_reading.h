@@ -18,6 +18,7 @@ struct CardReading {
   Font font;
   SpecimenReading reading;
   VectorisedCard vectorised;
+  std::string partial;  // the picture was read only in part (GreyImage::partial)
 };
 
 // Why a card gave no font.

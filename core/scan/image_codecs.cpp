@@ -6,10 +6,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include <fmt/format.h>
 #include <jpeglib.h>
+// After jpeglib.h: the codes of its messages.
+#include <jerror.h>
 #include <tiffio.h>
 
 namespace quillora {
@@ -25,9 +30,40 @@ std::uint8_t grey_over_white(double luminance, std::uint8_t alpha) {
 
 namespace {
 
-std::string too_large(std::uint64_t width, std::uint64_t height) {
-  return "Image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels exceeds the memory limit";
+// By ImageText, in its order.
+constexpr TextPair kImageTexts[] = {
+    {"fichier PNG endommagé : image illisible", "damaged PNG file: the picture cannot be read"},
+    {"fichier PNG tronqué : image illisible", "PNG file cut short: the picture cannot be read"},
+    {"fichier JPEG endommagé : image illisible", "damaged JPEG file: the picture cannot be read"},
+    {"fichier JPEG tronqué : seule une partie de l’image est lue, le reste est laissé blanc",
+     "JPEG file cut short: only part of the picture is read, the rest is left white"},
+    {"fichier JPEG endommagé : des parties de l’image peuvent manquer",
+     "damaged JPEG file: parts of the picture may be missing"},
+    {"fichier TIFF endommagé ou non pris en charge : image illisible",
+     "damaged or unsupported TIFF file: the picture cannot be read"},
+    {"fichier TIFF tronqué ou endommagé : une partie de l’image n’a pas pu être lue",
+     "TIFF file cut short or damaged: part of the picture could not be read"},
+    {"image TIFF sans pixels", "TIFF picture without pixels"},
+    {"fichier BMP tronqué", "BMP file cut short"},
+    {"image BMP sans pixels", "BMP picture without pixels"},
+    {"fichier BMP à l’en-tête inconnu", "BMP file with an unknown header"},
+    {"fichier BMP d’une profondeur ou d’une compression non prise en charge",
+     "BMP file of an unsupported bit depth or compression"},
+    {"mémoire insuffisante pour lire l’image", "not enough memory to read the picture"},
+};
+static_assert(std::size(kImageTexts) == std::size_t(ImageText::OutOfMemory) + 1);
+
+}  // namespace
+
+std::string image_text(ImageText text, Lang lang) { return std::string(kImageTexts[std::size_t(text)].in(lang)); }
+
+std::string image_too_large_text(std::uint64_t width, std::uint64_t height, Lang lang) {
+  return fmt::format(fmt::runtime(tr(lang, "image de {} × {} pixels : au-delà de la limite de mémoire",
+                                     "picture of {} × {} pixels: over the memory limit")),
+                     width, height);
 }
+
+namespace {
 
 // Whether w × h pixels of `bytes_per_pixel` bytes each stay under the limit.
 bool fits_limit(std::uint64_t width, std::uint64_t height, std::uint64_t bytes_per_pixel) {
@@ -48,18 +84,40 @@ std::uint32_t le32(const std::uint8_t* p) {
 struct JpegRead {
   jpeg_error_mgr error{};
   std::jmp_buf jump{};
-  char message[JMSG_LENGTH_MAX] = {};
+  bool too_large = false;
+  bool out_of_memory = false;
+  // The first output row not read whole when the data ran out, and whether
+  // the data was found damaged on the way.
+  std::optional<std::uint32_t> cut_at;
+  bool damaged = false;
+  bool reading_rows = false;  // past jpeg_start_decompress, rows coming one by one
   GreyImage image;
   std::vector<std::uint8_t> row;
 };
 
 void on_jpeg_error(j_common_ptr cinfo) {
   auto* state = reinterpret_cast<JpegRead*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, state->message);
+  state->out_of_memory = cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
   std::longjmp(state->jump, 1);
 }
 
-void on_jpeg_message(j_common_ptr) {}
+// Warnings are libjpeg's word for data it could not read: it pads a scan cut
+// short and goes on. Rows of a sequential picture from the cut on are not
+// the file's; a progressive one is read coarser, nothing cut.
+void on_jpeg_message(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  auto* state = reinterpret_cast<JpegRead*>(cinfo->err);
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF && !state->cut_at) {
+    if (state->reading_rows && !decompress->progressive_mode && !decompress->buffered_image) {
+      state->cut_at = decompress->output_scanline;
+    } else {
+      state->damaged = true;
+    }
+  } else {
+    state->damaged = true;
+  }
+}
 
 // Holds no object with a destructor of its own: libjpeg reports errors by a
 // long jump back here.
@@ -67,7 +125,7 @@ bool read_jpeg(std::span<const std::uint8_t> bytes, JpegRead& state) {
   jpeg_decompress_struct cinfo{};
   cinfo.err = jpeg_std_error(&state.error);
   state.error.error_exit = on_jpeg_error;
-  state.error.output_message = on_jpeg_message;
+  state.error.emit_message = on_jpeg_message;
   if (setjmp(state.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
@@ -81,12 +139,14 @@ bool read_jpeg(std::span<const std::uint8_t> bytes, JpegRead& state) {
   cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   const int channels = grey ? 1 : cmyk ? 4 : 3;
   if (!fits_limit(cinfo.image_width, cinfo.image_height, std::uint64_t(channels) + 1)) {
-    std::snprintf(state.message, sizeof state.message, "%s",
-                  too_large(cinfo.image_width, cinfo.image_height).c_str());
+    state.too_large = true;
+    state.image.width = cinfo.image_width;
+    state.image.height = cinfo.image_height;
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
   jpeg_start_decompress(&cinfo);
+  state.reading_rows = true;
   const std::uint32_t w = cinfo.output_width, h = cinfo.output_height;
   const bool inverted = cmyk && cinfo.saw_Adobe_marker;
   state.image.width = w;
@@ -125,7 +185,6 @@ bool read_jpeg(std::span<const std::uint8_t> bytes, JpegRead& state) {
 struct TiffSource {
   std::span<const std::uint8_t> bytes;
   std::uint64_t offset = 0;
-  std::string message;
 };
 
 tmsize_t tiff_read(thandle_t handle, void* out, tmsize_t size) {
@@ -151,15 +210,8 @@ toff_t tiff_size(thandle_t handle) { return static_cast<TiffSource*>(handle)->by
 int tiff_map(thandle_t, void**, toff_t*) { return 0; }
 void tiff_unmap(thandle_t, void*, toff_t) {}
 
-int on_tiff_error(TIFF*, void* user, const char* module, const char* format, va_list args) {
-  auto* src = static_cast<TiffSource*>(user);
-  if (src->message.empty()) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-    src->message = module && *module ? std::string(module) + ": " + text : std::string(text);
-  }
-  return 1;
-}
+// libtiff's texts are neither printed nor passed on: a read that fails says so.
+int on_tiff_error(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 int on_tiff_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
@@ -179,23 +231,35 @@ bool looks_like_bmp(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
-Result<GreyImage> decode_jpeg(std::span<const std::uint8_t> bytes) {
+Result<GreyImage> decode_jpeg(std::span<const std::uint8_t> bytes, Lang lang) {
   JpegRead state;
-  if (!read_jpeg(bytes, state)) return fail(state.message[0] ? state.message : "JPEG error");
-  return std::move(state.image);
+  if (!read_jpeg(bytes, state)) {
+    if (state.too_large) return fail(image_too_large_text(state.image.width, state.image.height, lang));
+    return fail(image_text(state.out_of_memory ? ImageText::OutOfMemory : ImageText::JpegDamaged, lang));
+  }
+  GreyImage& image = state.image;
+  if (state.cut_at) {
+    // Paper from the cut on: libjpeg's padding would read as a grey smear.
+    std::fill(image.pixels.begin() + std::ptrdiff_t(std::size_t(*state.cut_at) * image.width), image.pixels.end(),
+              std::uint8_t(255));
+    image.partial = image_text(ImageText::JpegCutShort, lang);
+  } else if (state.damaged) {
+    image.partial = image_text(ImageText::JpegPartDamaged, lang);
+  }
+  return std::move(image);
 }
 
-Result<GreyImage> decode_tiff(std::span<const std::uint8_t> bytes) {
-  TiffSource src{bytes, 0, {}};
+Result<GreyImage> decode_tiff(std::span<const std::uint8_t> bytes, Lang lang) {
+  TiffSource src{bytes, 0};
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  if (!options) return fail("out of memory");
+  if (!options) return fail(image_text(ImageText::OutOfMemory, lang));
   TIFFOpenOptionsSetErrorHandlerExtR(options, on_tiff_error, &src);
   TIFFOpenOptionsSetWarningHandlerExtR(options, on_tiff_warning, &src);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kImageMemoryLimit));
   TIFF* tif = TIFFClientOpenExt("image", "rm", &src, tiff_read, tiff_write, tiff_seek, tiff_close, tiff_size,
                                 tiff_map, tiff_unmap, options);
   TIFFOpenOptionsFree(options);
-  if (!tif) return fail(src.message.empty() ? "Not a readable TIFF file" : src.message);
+  if (!tif) return fail(image_text(ImageText::TiffDamaged, lang));
   std::uint32_t w = 0, h = 0;
   std::uint16_t extra = 0;
   std::uint16_t* extra_kinds = nullptr;
@@ -205,18 +269,23 @@ Result<GreyImage> decode_tiff(std::span<const std::uint8_t> bytes) {
   // The RGBA raster of four bytes a pixel plus the grey picture.
   if (w == 0 || h == 0 || !fits_limit(w, h, 5)) {
     TIFFClose(tif);
-    return fail(w == 0 || h == 0 ? "TIFF image without pixels" : too_large(w, h));
+    return fail(w == 0 || h == 0 ? image_text(ImageText::TiffNoPixels, lang) : image_too_large_text(w, h, lang));
   }
-  std::vector<std::uint32_t> raster(std::size_t(w) * h);
-  const int ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0);
+  // Read up to the first strip or tile that cannot be read (libtiff would
+  // fill it with another's bytes), the rest left opaque white: paper, not ink.
+  constexpr std::uint32_t kPaper = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> raster(std::size_t(w) * h, kPaper);
+  const int ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 1);
   TIFFClose(tif);
-  if (!ok) return fail(src.message.empty() ? "TIFF image could not be read" : src.message);
-  GreyImage out{w, h, std::vector<std::uint8_t>(raster.size())};
+  const bool partial = !ok && std::any_of(raster.begin(), raster.end(), [](std::uint32_t p) { return p != kPaper; });
+  if (!ok && !partial) return fail(image_text(ImageText::TiffDamaged, lang));
+  GreyImage out{w, h, std::vector<std::uint8_t>(raster.size()), {}};
   for (std::size_t i = 0; i < raster.size(); ++i) {
     const std::uint32_t p = raster[i];
     const std::uint8_t r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p), a = TIFFGetA(p);
     out.pixels[i] = alpha ? grey_over_white(0.2126 * r + 0.7152 * g + 0.0722 * b, a) : grey_of_rgb(r, g, b);
   }
+  if (partial) out.partial = image_text(ImageText::TiffPartial, lang);
   return out;
 }
 
@@ -246,9 +315,9 @@ Channel channel_of(std::uint32_t mask) {
 
 }  // namespace
 
-Result<GreyImage> decode_bmp(std::span<const std::uint8_t> bytes) {
+Result<GreyImage> decode_bmp(std::span<const std::uint8_t> bytes, Lang lang) {
   const std::uint64_t size = bytes.size();
-  if (size < 26 || !looks_like_bmp(bytes)) return fail("BMP: file too short");
+  if (size < 26 || !looks_like_bmp(bytes)) return fail(image_text(ImageText::BmpCutShort, lang));
   const std::uint8_t* d = bytes.data();
   const std::uint32_t data_offset = le32(d + 10);
   const std::uint32_t header = le32(d + 14);
@@ -260,7 +329,7 @@ Result<GreyImage> decode_bmp(std::span<const std::uint8_t> bytes) {
     height = std::int16_t(le16(d + 20));
     bits = le16(d + 24);
   } else if (header >= 40 && header <= 124) {
-    if (size < 14 + std::uint64_t(header)) return fail("BMP: truncated header");
+    if (size < 14 + std::uint64_t(header)) return fail(image_text(ImageText::BmpCutShort, lang));
     width = std::int32_t(le32(d + 18));
     height = std::int32_t(le32(d + 22));
     bits = le16(d + 28);
@@ -269,25 +338,25 @@ Result<GreyImage> decode_bmp(std::span<const std::uint8_t> bytes) {
     if (header >= 52) masks[0] = le32(d + 54), masks[1] = le32(d + 58), masks[2] = le32(d + 62);
     if (header >= 56) masks[3] = le32(d + 66);
   } else {
-    return fail("BMP: unknown header size " + std::to_string(header));
+    return fail(image_text(ImageText::BmpUnknownHeader, lang));
   }
   const bool top_down = height < 0;
   const std::uint64_t w = width < 0 ? 0 : std::uint64_t(width);
   const std::uint64_t h = height < 0 ? std::uint64_t(-height) : std::uint64_t(height);
-  if (w == 0 || h == 0) return fail("BMP: image without pixels");
+  if (w == 0 || h == 0) return fail(image_text(ImageText::BmpNoPixels, lang));
   if (!fits_limit(w, h, 1) || w > std::numeric_limits<std::uint32_t>::max() ||
       h > std::numeric_limits<std::uint32_t>::max())
-    return fail(too_large(w, h));
+    return fail(image_too_large_text(w, h, lang));
   // Bit fields after a 40-byte header follow it as three masks.
   if (compression == 3 && header == 40) {
-    if (size < 66) return fail("BMP: truncated bit fields");
+    if (size < 66) return fail(image_text(ImageText::BmpCutShort, lang));
     masks[0] = le32(d + 54), masks[1] = le32(d + 58), masks[2] = le32(d + 62);
   }
   const bool palette = bits == 1 || bits == 4 || bits == 8;
   const bool fields = compression == 3 || compression == 6;
-  if (!(palette || bits == 16 || bits == 24 || bits == 32)) return fail("BMP: unsupported bit depth " + std::to_string(bits));
+  if (!(palette || bits == 16 || bits == 24 || bits == 32)) return fail(image_text(ImageText::BmpUnsupported, lang));
   if (!(compression == 0 || (fields && (bits == 16 || bits == 32))))
-    return fail("BMP: unsupported compression " + std::to_string(compression));
+    return fail(image_text(ImageText::BmpUnsupported, lang));
 
   std::uint8_t palette_grey[256] = {};
   if (palette) {
@@ -297,7 +366,7 @@ Result<GreyImage> decode_bmp(std::span<const std::uint8_t> bytes) {
     const std::uint64_t start = 14 + std::uint64_t(header);
     for (std::uint64_t i = 0; i < entries; ++i) {
       const std::uint64_t at = start + i * entry;
-      if (at + 3 > size) return fail("BMP: truncated palette");
+      if (at + 3 > size) return fail(image_text(ImageText::BmpCutShort, lang));
       palette_grey[i] = grey_of_rgb(d[at + 2], d[at + 1], d[at]);
     }
   }
@@ -306,8 +375,8 @@ Result<GreyImage> decode_bmp(std::span<const std::uint8_t> bytes) {
   const Channel alpha = channel_of(fields ? masks[3] : 0);
 
   const std::uint64_t stride = (bits * w + 31) / 32 * 4;
-  if (data_offset > size || stride > (size - data_offset) / h) return fail("BMP: truncated pixel data");
-  GreyImage out{std::uint32_t(w), std::uint32_t(h), std::vector<std::uint8_t>(std::size_t(w * h))};
+  if (data_offset > size || stride > (size - data_offset) / h) return fail(image_text(ImageText::BmpCutShort, lang));
+  GreyImage out{std::uint32_t(w), std::uint32_t(h), std::vector<std::uint8_t>(std::size_t(w * h)), {}};
   for (std::uint64_t row = 0; row < h; ++row) {
     const std::uint8_t* src = d + data_offset + row * stride;
     const std::uint64_t y = top_down ? row : h - 1 - row;

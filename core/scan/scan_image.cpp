@@ -23,7 +23,10 @@ constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a
 struct PngRead {
   std::span<const std::uint8_t> bytes;
   std::size_t offset = 0;
-  char message[256] = {};
+  // Why the read stopped: the data ran out, the picture is over the memory
+  // limit, or (neither) libpng found it damaged; its own text is not kept.
+  bool cut_short = false;
+  bool too_large = false;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   int channels = 0;  // after expansion to 8 bits: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
@@ -31,17 +34,16 @@ struct PngRead {
   GreyImage image;
 };
 
-void on_png_error(png_structp png, png_const_charp text) {
-  auto* state = static_cast<PngRead*>(png_get_error_ptr(png));
-  std::snprintf(state->message, sizeof state->message, "%s", text ? text : "PNG error");
-  png_longjmp(png, 1);
-}
+void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void on_png_warning(png_structp, png_const_charp) {}
 
 void on_png_read(png_structp png, png_bytep out, png_size_t length) {
   auto* state = static_cast<PngRead*>(png_get_io_ptr(png));
-  if (length > state->bytes.size() - state->offset) png_error(png, "Read beyond end of data");
+  if (length > state->bytes.size() - state->offset) {
+    state->cut_short = true;
+    png_error(png, "cut short");
+  }
   std::memcpy(out, state->bytes.data() + state->offset, length);
   state->offset += length;
 }
@@ -62,14 +64,10 @@ void grey_from_row(const std::uint8_t* p, int channels, std::uint32_t width, std
 // libpng reports errors by a long jump back to this frame.
 bool read_png_rows(PngRead& state) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error, on_png_warning);
-  if (!png) {
-    std::snprintf(state.message, sizeof state.message, "out of memory");
-    return false;
-  }
+  if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    std::snprintf(state.message, sizeof state.message, "out of memory");
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
@@ -93,7 +91,12 @@ bool read_png_rows(PngRead& state) {
   const std::uint64_t row_bytes = png_get_rowbytes(png, info);
   if (channels < 1 || channels > 4 || row_bytes != std::uint64_t(width) * std::uint64_t(channels))
     png_error(png, "Unsupported PNG pixel layout");
-  if (row_bytes * height > kImageMemoryLimit) png_error(png, "Image exceeds the memory limit");
+  if (row_bytes * height > kImageMemoryLimit) {
+    state.too_large = true;
+    state.width = width;
+    state.height = height;
+    png_error(png, "too large");
+  }
   state.width = width;
   state.height = height;
   state.channels = channels;
@@ -128,14 +131,17 @@ bool read_png_rows(PngRead& state) {
 }  // namespace
 
 Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes, Lang lang) {
-  if (looks_like_jpeg(bytes)) return decode_jpeg(bytes);
-  if (looks_like_tiff(bytes)) return decode_tiff(bytes);
-  if (looks_like_bmp(bytes)) return decode_bmp(bytes);
+  if (looks_like_jpeg(bytes)) return decode_jpeg(bytes, lang);
+  if (looks_like_tiff(bytes)) return decode_tiff(bytes, lang);
+  if (looks_like_bmp(bytes)) return decode_bmp(bytes, lang);
   if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0)
     return fail(std::string(tr(lang, "format d'image non pris en charge", "Unsupported image format")));
   PngRead state;
   state.bytes = bytes;
-  if (!read_png_rows(state)) return fail(state.message);
+  if (!read_png_rows(state)) {
+    if (state.too_large) return fail(image_too_large_text(state.width, state.height, lang));
+    return fail(image_text(state.cut_short ? ImageText::PngCutShort : ImageText::PngDamaged, lang));
+  }
   return std::move(state.image);
 }
 
@@ -189,7 +195,7 @@ Result<std::vector<std::uint8_t>> encode_rgba_png(std::uint32_t width, std::uint
 GreyScan grey_scan_from_pixels(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height) {
   const std::uint64_t sum = grey_sum(pixels.data(), pixels.size());
   const std::uint64_t mean = sum / std::max<std::uint64_t>(pixels.size(), 1);
-  return GreyScan{std::move(pixels), width, height, mean < kLightInkMean};
+  return GreyScan{std::move(pixels), width, height, mean < kLightInkMean, {}};
 }
 
 Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes, Lang lang) {
@@ -197,7 +203,9 @@ Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes, Lang lang)
   if (!decoded) return fail(decoded.error());
   if (decoded->width < kMinScanSide || decoded->height < kMinScanSide) 
     return fail(std::string(tr(lang, "image trop petite", "image too small")));
-  return grey_scan_from_pixels(std::move(decoded->pixels), decoded->width, decoded->height);
+  GreyScan scan = grey_scan_from_pixels(std::move(decoded->pixels), decoded->width, decoded->height);
+  scan.partial = std::move(decoded->partial);
+  return scan;
 }
 
 std::optional<GreyImage> decode_scan_image(const ScanImage& image) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/lang_text.h"
@@ -18,6 +19,9 @@ struct GreyImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> pixels;
+  // Set, in the reader's language, when the file was cut short or damaged and
+  // only part of the picture could be read (the rest is paper).
+  std::string partial;
   bool operator==(const GreyImage&) const = default;
 };
 
@@ -29,6 +33,7 @@ struct GreyScan {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool light_ink = false;
+  std::string partial;  // as in GreyImage: the picture was read only in part
 };
 
 // Decoded pictures may take at most this many bytes.
@@ -43,11 +48,12 @@ inline constexpr std::uint32_t kMinScanSide = 8;
 // grey: colour weighs R, G, B by 0.2126, 0.7152, 0.0722; a picture with alpha
 // is laid over white, so a transparent pixel is paper. A header that claims
 // more pixels than the memory limit fails before anything is allocated; every
-// failure comes back as the decoder's message (ours in `lang`).
+// failure comes back as our own message in `lang`, never the library's.
 Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes, Lang lang);
 
 // A picture for reading ink: decoded, refused with "image trop petite" under
-// 8 pixels on a side, its ink side told by the mean grey.
+// 8 pixels on a side, its ink side told by the mean grey; a picture read only
+// in part says so in `partial`.
 Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes, Lang lang);
 
 // Pixels that are already grey as a scan, with the ink side told by the

@@ -126,6 +126,55 @@ TEST_F(Headless, BatchSaveAndExportLines) {
   EXPECT_EQ(built.err, "");
 }
 
+// A variable font needs axes and two masters: without them `export variable`
+// is refused in the run's language and writes nothing.
+TEST_F(Headless, BatchExportVariableRefusesAFontWithoutAxes) {
+  Font flat = build_demo_project();
+  flat.axes.clear();
+  for (Master& m : flat.masters) m.location.clear();
+  const fs::path flat_path = work.path() / "flat.quillora";
+  ASSERT_TRUE(save_project(flat, flat_path, Lang::Fr));
+  Font single = build_demo_project();
+  single.masters.resize(1);
+  for (std::size_t i = 0; i < single.glyphs.size(); ++i)
+    std::erase_if(edit_glyph(single, i).layers, [&](const auto& layer) { return layer.first != single.masters[0].id; });
+  const fs::path single_path = work.path() / "single.quillora";
+  ASSERT_TRUE(save_project(single, single_path, Lang::Fr));
+  // A designspace that names its sources and no axis.
+  auto sources = write_ufo_sources(build_demo_project(), work.path() / "sources");
+  ASSERT_TRUE(sources);
+  std::string ufos;
+  for (const auto& entry : fs::directory_iterator(sources->parent_path()))
+    if (entry.path().extension() == ".ufo")
+      ufos += "<source filename=\"" + entry.path().filename().string() + "\"/>";
+  const fs::path flat_designspace = sources->parent_path() / "flat.designspace";
+  ASSERT_TRUE(write_file_safely(flat_designspace, "<?xml version='1.0' encoding='UTF-8'?>\n<designspace format=\"5.0\">"
+                                                  "<sources>" + ufos + "</sources></designspace>\n"));
+  const fs::path commands = write_commands("export variable\n");
+  save_english_settings(config.path());
+  const struct {
+    fs::path font;
+    std::optional<fs::path> settings;
+    const char* err;
+  } cases[] = {
+      {flat_path, std::nullopt, "ligne 1 : export variable impossible : la fonte n’a aucun axe de variation\n"},
+      {flat_designspace, std::nullopt, "ligne 1 : export variable impossible : la fonte n’a aucun axe de variation\n"},
+      {flat_path, config.path(), "line 1: cannot export a variable font: the font has no variation axis\n"},
+      {single_path, std::nullopt,
+       "ligne 1 : export variable impossible : la fonte n’a qu’un master (il en faut deux au moins)\n"},
+      {single_path, config.path(),
+       "line 1: cannot export a variable font: the font has only one master (it needs two at least)\n"},
+  };
+  const auto before = folder_listing(work.path());
+  for (const auto& c : cases) {
+    auto r = run_quillora({"--batch", c.font, commands}, "fr_FR.UTF-8", c.settings.value_or(fs::path()));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(folder_listing(work.path()), before);
+}
+
 TEST_F(Headless, BatchExportNeverReplacesTheSourcesItRead) {
   auto designspace = write_ufo_sources(build_demo_project(), work.path() / "QuilloraDemo-sources");
   ASSERT_TRUE(designspace);

@@ -9,6 +9,7 @@
 #include "grid/grid_fixtures.h"
 #include "gui_harness.h"
 #include "platform/files.h"
+#include "support/jpeg_file.h"
 
 using namespace quillora;
 
@@ -80,6 +81,35 @@ TEST_F(WritingGridRun, FillingACompleteFontRecordsNoStep) {
   EXPECT_EQ(r.err.find("historique 2"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("vue edit\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("texte [\"A\", \"B\", \"C\""), std::string::npos) << r.out;
+}
+
+// A photo of the sheet cut short is read as far as it goes, and the window
+// says so beside the picture, in the interface's language.
+TEST_F(WritingGridRun, ACutPhotoSaysItWasReadInPart) {
+  NEEDS_XVFB();
+  auto font = load_font_file(kMutator, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  const WritingGridSheet sheet = writing_grid_sheet(*font, font->masters.front().id);
+  grid_test::SheetPicture picture;
+  picture.ink = grid_test::bar_and_ring_ink(sheet);
+  const GreyScan drawn = grid_test::draw_sheet(sheet, picture);
+  auto jpeg = testing_pages::jpeg_of(GreyImage{drawn.width, drawn.height, drawn.pixels, {}}, false, 90);
+  jpeg.resize(jpeg.size() * 9 / 10);
+  const fs::path cut = dir.path() / "cut sheet.jpg";
+  ASSERT_TRUE(write_file_safely(cut, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())));
+  fs::create_directories(fs::current_path() / "writing-grid");
+  const fs::path shot = fs::current_path() / "writing-grid" / "cut.png";
+  fs::remove(shot);
+  const auto r = run({kMutator,
+                      script("waitidle\naction grid import " + cut.string() + "\nwaitidle\naction a11y\nwaitidle\naction shot " +
+                             shot.string() + "\nwaitidle\n"),
+                      "--screenshot=end.png"},
+                     GuiRunOptions{.lang = "en_US.UTF-8"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_NE(r.err.find("« JPEG file cut short: only part of the picture is read, the rest is left white »"),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <map>
+
 #include "core/binary/colr.h"
 #include "core/binary/compiled_glyph.h"
 #include "core/binary/cpal.h"
@@ -165,6 +167,41 @@ TEST(ImportInfo, EmbeddingAndTrademarkKeptThroughExport) {
             std::nullopt);
 }
 
+// The names a compiled font states are built again as it states them, not
+// worked out from its family and style; a family renamed in the editor
+// names the font anew.
+TEST(ImportInfo, NamesKeptThroughExport) {
+  const Bytes base = import_fixture("names.ttf");
+  using Names = std::map<uint16_t, std::string>;
+  const Names cases[] = {
+      {{1, "Noto Sans CJK JP"}, {2, "Regular"}, {4, "Noto Sans CJK JP"}, {6, "NotoSansCJKjp-Regular"}},
+      {{1, "Roboto"}, {2, "Regular"}, {4, "Roboto"}, {6, "Roboto-Regular"}},
+      {{1, "Roboto Light"}, {2, "Regular"}, {4, "Roboto Light"}, {6, "Roboto-Light"}, {16, "Roboto"}, {17, "Light"}},
+      {{1, "Serif Bold"}, {2, "Italic"}, {4, "Serif Bold Italic"}, {6, "Serif-BoldItalic"}, {16, "Serif"},
+       {17, "Bold Italic"}},
+  };
+  auto names_of = [](ByteView font) {
+    Names out;
+    for (uint16_t id : {1, 2, 4, 6, 16, 17})
+      if (auto text = name_table_string(font, id)) out[id] = *text;
+    return out;
+  };
+  for (const Names& names : cases) {
+    SCOPED_TRACE(names.at(6));
+    std::vector<NameEntry> entries;
+    for (const auto& [id, text] : names) entries.push_back({3, 1, 0x409, id, text});
+    Font font = imported(with_names(base, entries));
+    auto exported = compile_ttf(font);
+    ASSERT_TRUE(exported) << exported.error();
+    EXPECT_EQ(names_of(exported->bytes), names);
+  }
+  Font renamed = imported(with_names(base, {{3, 1, 0x409, 1, "Roboto"}, {3, 1, 0x409, 6, "Roboto-Regular"}}));
+  renamed.info.family = "Robota";
+  auto exported = compile_ttf(renamed);
+  ASSERT_TRUE(exported) << exported.error();
+  EXPECT_EQ(names_of(exported->bytes), (Names{{1, "Robota"}, {2, "Regular"}, {4, "Robota Regular"}, {6, "Robota-Regular"}}));
+}
+
 TEST(ImportGlyphs, NamesWithoutStoredNames) {
   Font font = imported(import_fixture("post3.ttf"));
   ASSERT_EQ(font.glyphs.size(), 8u);
@@ -206,6 +243,19 @@ TEST(ImportGlyphs, AdvancesContoursAndHeightsFromOutlines) {
   const Layer& space = glyph_named(font, "space").layers.at("m01");
   EXPECT_TRUE(space.contours.empty());
   EXPECT_EQ(space.width, 580);
+}
+
+// A colour bitmap font (CBDT strikes, no outline table, 2048 units per em)
+// has no size FreeType can scale to font units: its advances are hmtx's.
+TEST(ImportGlyphs, BitmapFontAdvancesAreItsHmtx) {
+  Font font = imported(import_fixture("bitmap.ttf"));
+  ASSERT_EQ(font.glyphs.size(), 2u);
+  EXPECT_EQ(font.info.upm, 2048);
+  EXPECT_EQ(font.glyphs[0]->layers.at("m01").width, 1024);
+  EXPECT_EQ(font.glyphs[1]->layers.at("m01").width, 2550);
+  EXPECT_EQ(font.glyphs[1]->unicodes, std::vector<uint32_t>{0x1F600});
+  EXPECT_TRUE(font.glyphs[1]->layers.at("m01").contours.empty());
+  EXPECT_EQ(french_notes(font), std::vector<std::string>{"glyphes bitmap ou SVG (CBDT)"});
 }
 
 TEST(ImportGlyphs, CffContoursKeepTheirDirection) {

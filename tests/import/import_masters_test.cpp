@@ -141,8 +141,9 @@ TEST(ImportMasters, AxisCountsAreCheckedAndBounded) {
   auto with_fvar = [&](Bytes fvar) {
     return with_table(base, "fvar", [&](std::optional<Bytes>& t) { t = std::move(fvar); });
   };
-  auto refused = import_binary_font(with_fvar(fvar_with_axes(65)), Lang::Fr);
-  EXPECT_EQ(message_of(refused), "fonte variable à plus de 64 axes : non prise en charge");
+  const Bytes too_many = with_fvar(fvar_with_axes(65));
+  EXPECT_EQ(message_of(import_binary_font(too_many, Lang::Fr)), "fonte variable à plus de 64 axes : non prise en charge");
+  EXPECT_EQ(message_of(import_binary_font(too_many, Lang::En)), "variable font of more than 64 axes: not supported");
   EXPECT_EQ(imported(with_fvar(fvar_with_axes(64))).axes.size(), 64u);
   // An axis count the table cannot hold reads as no axes.
   Bytes lying = fvar_with_axes(2);

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/preview/preview_painters.h"
+#include "platform/files.h"
 #include "platform/process.h"
+#include "test_support.h"
 
 using namespace quillora;
 
@@ -32,8 +34,13 @@ std::vector<HbGlyph> hb_shape(const std::string& font, const std::string& text, 
   std::vector<std::string> args{"--no-glyph-names", "--output-format=json"};
   if (!features.empty()) args.push_back("--features=" + features);
   if (!variations.empty()) args.push_back("--variations=" + variations);
+  // The text goes in a file: as an argument hb-shape decodes it by the locale,
+  // and fails where LANG names one the machine lacks.
+  TempDir folder;
+  const std::filesystem::path text_file = folder.path() / "text.txt";
+  EXPECT_TRUE(write_file_safely(text_file, text));
+  args.push_back("--text-file=" + text_file.string());
   args.push_back(font);
-  args.push_back(text);
   auto r = run_process({.program = "hb-shape", .args = args, .time_limit = std::chrono::seconds(60)});
   EXPECT_TRUE(r && r->exit_code == 0) << (r ? r->err : r.error().description);
   std::vector<HbGlyph> out;
@@ -72,14 +79,20 @@ TEST(PreviewShapingOracle, TextModeGlyphsAreHbShapes) {
     const TextModeLayout layout =
         layout_text_mode(*font, c.text, 1e6f, 72, 0, c.features, c.location, TextDirection::Auto);
     ASSERT_EQ(layout.shaped.size(), 1u);
-    const auto expected = hb_shape(c.font, c.text, c.hb_features, c.hb_variations);
     const auto& glyphs = layout.shaped[0].glyphs;
-    ASSERT_EQ(glyphs.size(), expected.size());
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-      EXPECT_EQ(glyphs[i].glyph_id, expected[i].id) << i;
-      EXPECT_NEAR(glyphs[i].x_advance, expected[i].ax, 0.51) << i;
-      EXPECT_NEAR(glyphs[i].x_offset, expected[i].dx, 0.51) << i;
-      EXPECT_NEAR(glyphs[i].y_offset, expected[i].dy, 0.51) << i;
+    // The same shapes whatever locale the run names, one the machine lacks included.
+    for (const char* locale : {"", "xx_YY.UTF-8", "C.UTF-8"}) {
+      SCOPED_TRACE(locale);
+      EnvVar lang("LANG", *locale ? locale : nullptr);
+      EnvVar all("LC_ALL", *locale ? locale : nullptr);
+      const auto expected = hb_shape(c.font, c.text, c.hb_features, c.hb_variations);
+      ASSERT_EQ(glyphs.size(), expected.size());
+      for (size_t i = 0; i < glyphs.size(); ++i) {
+        EXPECT_EQ(glyphs[i].glyph_id, expected[i].id) << i;
+        EXPECT_NEAR(glyphs[i].x_advance, expected[i].ax, 0.51) << i;
+        EXPECT_NEAR(glyphs[i].x_offset, expected[i].dx, 0.51) << i;
+        EXPECT_NEAR(glyphs[i].y_offset, expected[i].dy, 0.51) << i;
+      }
     }
   }
 }

@@ -271,5 +271,109 @@ TEST(ScanFormats, BrokenFilesOfEveryFormatFailWithAMessage) {
   }
 }
 
+// A picture of 64 × 64 whose rows differ, so that every row has its own data.
+GreyImage striped_picture() {
+  GreyImage g{64, 64, {}};
+  for (std::uint32_t y = 0; y < g.height; ++y)
+    for (std::uint32_t x = 0; x < g.width; ++x) g.pixels.push_back(std::uint8_t((x * 37 + y * 91) % 200));
+  return g;
+}
+
+// A file and what its reading says in French and in English.
+struct TextCase {
+  const char* what;
+  Bytes8 bytes;
+  const char* fr;
+  const char* en;
+};
+
+// An uncompressed grey TIFF as scanners write it: the directory first, then
+// strips of four rows, so that a file cut short keeps its directory.
+Bytes8 front_directory_tiff(const GreyImage& g) {
+  const std::uint32_t strips = (g.height + 3) / 4;
+  const std::vector<std::uint16_t> tags = {256, 257, 258, 259, 262, 273, 277, 278, 279};
+  const std::uint32_t directory_end = 8 + 2 + std::uint32_t(tags.size()) * 12 + 4;
+  const std::uint32_t offsets_at = directory_end, counts_at = offsets_at + 4 * strips;
+  const std::uint32_t pixels_at = counts_at + 4 * strips;
+  Bytes8 t = {'I', 'I', 42, 0};
+  put32(t, 8);
+  put16(t, std::uint32_t(tags.size()));
+  for (std::uint16_t tag : tags) {
+    const bool list = tag == 273 || tag == 279;
+    const std::uint32_t value = tag == 256 ? g.width : tag == 257 ? g.height : tag == 258 ? 8 : tag == 259 ? 1
+                                : tag == 262 ? 1 : tag == 273 ? offsets_at : tag == 277 ? 1 : tag == 278 ? 4 : counts_at;
+    put16(t, tag);
+    put16(t, list || tag == 256 || tag == 257 || tag == 278 ? 4 : 3);
+    put32(t, list ? strips : 1);
+    put32(t, value);
+  }
+  put32(t, 0);
+  for (std::uint32_t s = 0; s < strips; ++s) put32(t, pixels_at + s * 4 * g.width);
+  for (std::uint32_t s = 0; s < strips; ++s) put32(t, std::min(4u, g.height - 4 * s) * g.width);
+  t.insert(t.end(), g.pixels.begin(), g.pixels.end());
+  return t;
+}
+
+// The libraries' own texts stay out: a broken file is named in the run's language.
+TEST(ScanFormats, BrokenFilesAreNamedInTheRunsLanguage) {
+  Bytes8 bad_ihdr = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  png_chunk(bad_ihdr, "IHDR", {0, 0, 0, 0, 0, 0, 0, 4, 8, 0, 0, 0, 0});  // no pixels across: "Invalid IHDR data"
+  Bytes8 png = png_of(test_picture(), PNG_FORMAT_GRAY);
+  const Bytes8 cut_png(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2));
+  const Bytes8 jpeg_head = {0xff, 0xd8, 0xff, 0xe0, 0, 2};
+  Bytes8 tiff = {'I', 'I', 42, 0};
+  put32(tiff, 4000);  // the first directory lies outside the file
+  Bytes8 bmp = bmp_of(test_picture(), 24, false);
+  bmp[14] = 13;  // a header size no BMP has
+  const TextCase cases[] = {
+      {"PNG IHDR", bad_ihdr, "fichier PNG endommagé : image illisible", "damaged PNG file: the picture cannot be read"},
+      {"PNG cut", cut_png, "fichier PNG tronqué : image illisible", "PNG file cut short: the picture cannot be read"},
+      {"JPEG", jpeg_head, "fichier JPEG endommagé : image illisible", "damaged JPEG file: the picture cannot be read"},
+      {"TIFF", tiff, "fichier TIFF endommagé ou non pris en charge : image illisible",
+       "damaged or unsupported TIFF file: the picture cannot be read"},
+      {"BMP", bmp, "fichier BMP à l’en-tête inconnu", "BMP file with an unknown header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto fr = decode_image(c.bytes, Lang::Fr);
+    const auto en = decode_image(c.bytes, Lang::En);
+    ASSERT_FALSE(fr);
+    ASSERT_FALSE(en);
+    EXPECT_EQ(fr.error(), c.fr);
+    EXPECT_EQ(en.error(), c.en);
+  }
+}
+
+// A JPEG or TIFF cut short is read as far as it goes, the rest left as
+// paper, and the picture says so; a whole file says nothing.
+TEST(ScanFormats, PicturesCutShortSaySo) {
+  const GreyImage picture = striped_picture();
+  const TextCase cases[] = {
+      {"JPEG", jpeg_of(picture, false), "fichier JPEG tronqué : seule une partie de l’image est lue, le reste est laissé blanc",
+       "JPEG file cut short: only part of the picture is read, the rest is left white"},
+      {"TIFF", front_directory_tiff(picture),
+       "fichier TIFF tronqué ou endommagé : une partie de l’image n’a pas pu être lue",
+       "TIFF file cut short or damaged: part of the picture could not be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto whole = decode_image(c.bytes, Lang::Fr);
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole->partial, "");
+    const Bytes8 cut(c.bytes.begin(), c.bytes.begin() + std::ptrdiff_t(c.bytes.size() * 6 / 10));
+    const auto fr = decode_image(cut, Lang::Fr);
+    ASSERT_TRUE(fr) << fr.error();
+    EXPECT_EQ(fr->partial, c.fr);
+    EXPECT_EQ(decode_image(cut, Lang::En)->partial, c.en);
+    ASSERT_EQ(fr->pixels.size(), picture.pixels.size());
+    // The top rows are the picture's, the last is paper.
+    EXPECT_EQ(int(fr->pixels[0]) / 8, int(whole->pixels[0]) / 8);
+    const std::vector<std::uint8_t> last(fr->pixels.end() - 64, fr->pixels.end());
+    EXPECT_EQ(last, std::vector<std::uint8_t>(64, 255));
+    // The note reaches a scan read for its ink.
+    EXPECT_EQ(load_scan_image(cut, Lang::En)->partial, c.en);
+  }
+}
+
 }  // namespace
 }  // namespace quillora

@@ -510,6 +510,7 @@ void specimen_control_column(AppState& s, const Naming& naming, SpecimenRequests
   if (sp.image)
     muted_label(p, fmt::format("{} × {} px{}", sp.image->width, sp.image->height,
                                sp.image->light_ink ? tr(s.lang, " · négatif", " · negative") : ""));
+  if (sp.image && !sp.image->partial.empty()) coloured_label(proportional(11.5f), p.warning, sp.image->partial);
   if (sp.job) {
     coloured_label(proportional(12), p.text, specimen_stage_text(sp.job->stage, s.lang));
     if (sp.job->total > 0) {

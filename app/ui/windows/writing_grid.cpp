@@ -132,6 +132,7 @@ void writing_grid_panel(AppState& s, const Palette& p, Lang lang, const WritingG
   if (text_button(p, tr(lang, "Importer une photo ou un scan…", "Import a photo or a scan…")).clicked)
     requests.import = true;
   if (!g.file_name.empty()) coloured_label(proportional(11), p.text, g.file_name);
+  if (g.image && !g.image->partial.empty()) coloured_label(proportional(11.5f), p.warning, g.image->partial);
   if (g.marker_error) {
     coloured_label(proportional(11.5f), p.warning,
                    fmt::format(fmt::runtime(tr(lang, "{} : {}", "{}: {}")), tr(lang, "Repères non trouvés", "Markers not found"), *g.marker_error));

@@ -1,6 +1,8 @@
 #include "core/formats/import/compiled_values.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace quillora {
 namespace {
@@ -88,12 +90,21 @@ void keep_compiled_values(Master& master, ByteView os2, ByteView hhea, ByteView 
   master.kept.set("ufo.fontinfo", std::move(info));
 }
 
-void keep_style_map_names(Master& master, const std::string& family, const std::string& style) {
-  std::string lower;
-  for (char c : style) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (family.empty() || (lower != "regular" && lower != "italic" && lower != "bold" && lower != "bold italic")) return;
-  master.kept.set_entry("ufo.fontinfo", KeptValue::string(family, "styleMapFamilyName"));
-  master.kept.set_entry("ufo.fontinfo", KeptValue::string(lower, "styleMapStyleName"));
+void keep_compiled_names(Master& master, const std::vector<NameRecord>& names) {
+  static constexpr std::pair<uint16_t, const char*> kNameKeys[] = {
+      {1, "styleMapFamilyName"}, {4, "postscriptFullName"}, {6, "postscriptFontName"},
+      {16, "openTypeNamePreferredFamilyName"}, {17, "openTypeNamePreferredSubfamilyName"}};
+  const KeptValue* kept = master.kept.find("ufo.fontinfo");
+  KeptValue info = kept ? *kept : KeptValue::dict();
+  for (const auto& [id, key] : kNameKeys)
+    if (auto text = name_record_string(names, id)) info.items.push_back(KeptValue::string(std::move(*text), key));
+  if (auto style = name_record_string(names, 2)) {
+    std::string lower;
+    for (char c : *style) lower += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    if (lower == "regular" || lower == "italic" || lower == "bold" || lower == "bold italic")
+      info.items.push_back(KeptValue::string(std::move(lower), "styleMapStyleName"));
+  }
+  master.kept.set("ufo.fontinfo", std::move(info));
 }
 
 }  // namespace quillora

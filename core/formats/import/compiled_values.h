@@ -5,16 +5,20 @@
 // names the UFO font information gives them, so that a font imported and then
 // exported or built states them again instead of having them worked out anew.
 #include <string>
+#include <vector>
 
 #include "core/binary/byte_io.h"
+#include "core/binary/name_table.h"
 #include "core/model/font.h"
 
 namespace quillora {
 
 // `os2`, `hhea` and `post` may be empty (a table the font lacks).
 void keep_compiled_values(Master& master, ByteView os2, ByteView hhea, ByteView post);
-// The style-linking names (name IDs 1 and 2) among them, when the style is one
-// of the four that link.
-void keep_style_map_names(Master& master, const std::string& family, const std::string& style);
+
+// The font's own names (IDs 1, 2, 4, 6, 16 and 17) kept beside the values
+// above, so that a build names the font as it was named while its family and
+// style are unedited; a style-map style other than the four is not kept.
+void keep_compiled_names(Master& master, const std::vector<NameRecord>& names);
 
 }  // namespace quillora

@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "base/lang_text.h"
 #include "core/formats/import/variation_metrics.h"
 #include "core/common/text.h"
 
@@ -128,12 +129,14 @@ std::vector<AvarSegmentMap> read_avar_segment_maps(ByteView avar) {
 }
 
 Result<std::vector<Axis>> import_fvar_axes(ByteView fvar, const std::vector<NameRecord>& names,
-                                           const std::vector<AvarSegmentMap>& maps) {
+                                           const std::vector<AvarSegmentMap>& maps, Lang lang) {
   std::vector<Axis> axes;
   auto layout = fvar_layout(fvar);
   if (!layout) return axes;
   // Every axis adds up to two seed masters, each a copy of every glyph.
-  if (layout->axis_count > kMaxImportAxes) return fail("fonte variable à plus de 64 axes : non prise en charge");
+  if (layout->axis_count > kMaxImportAxes)
+    return fail(std::string(tr(lang, "fonte variable à plus de 64 axes : non prise en charge",
+                               "variable font of more than 64 axes: not supported")));
   for (size_t i = 0; i < layout->axis_count; ++i) {
     const uint8_t* p = fvar.data() + layout->axes_offset + i * layout->axis_size;
     Axis axis;

@@ -50,9 +50,9 @@ std::string name_id_string(const std::vector<NameRecord>& names, uint16_t name_i
 std::vector<AvarSegmentMap> read_avar_segment_maps(ByteView avar);
 
 // The axes of an fvar table (none without a usable one); refuses more than
-// kMaxImportAxes axes.
+// kMaxImportAxes axes, saying so in `lang`.
 Result<std::vector<Axis>> import_fvar_axes(ByteView fvar, const std::vector<NameRecord>& names,
-                                           const std::vector<AvarSegmentMap>& maps);
+                                           const std::vector<AvarSegmentMap>& maps, Lang lang);
 
 std::vector<NamedInstance> read_named_instances(ByteView fvar, const std::vector<NameRecord>& names,
                                                 const std::vector<Axis>& axes, const VariationMetrics& metrics);

@@ -445,7 +445,7 @@ Result<Font> import_font(ByteView bytes, Lang lang) {
   std::string style_name = name_id_string(names, 17);
   if (style_name.empty()) style_name = name_id_string(names, 2);
   const ByteView fvar = table("fvar").value_or(ByteView{});
-  auto axes = import_fvar_axes(fvar, names, read_avar_segment_maps(table("avar").value_or(ByteView{})));
+  auto axes = import_fvar_axes(fvar, names, read_avar_segment_maps(table("avar").value_or(ByteView{})), lang);
   if (!axes) return fail(axes.error());
   const VariationMetrics metrics(bytes);
   std::vector<NamedInstance> instances = read_named_instances(fvar, names, *axes, metrics);
@@ -460,13 +460,12 @@ Result<Font> import_font(ByteView bytes, Lang lang) {
   font.masters.clear();
   for (const ImportedMaster& m : masters.masters) font.masters.push_back(m.master);
   // The default master states the table values the model has no field for.
-  if (masters.default_index < font.masters.size())
-    keep_compiled_values(font.masters[masters.default_index], table("OS/2").value_or(ByteView{}),
-                         table("hhea").value_or(ByteView{}), table("post").value_or(ByteView{}));
-  // A font whose typographic names differ from its style-linking ones
-  // (names 16 and 17 beside 1 and 2) states the latter.
-  if (masters.default_index < font.masters.size() && !name_id_string(names, 16).empty())
-    keep_style_map_names(font.masters[masters.default_index], name_id_string(names, 1), name_id_string(names, 2));
+  if (masters.default_index < font.masters.size()) {
+    Master& stated = font.masters[masters.default_index];
+    keep_compiled_values(stated, table("OS/2").value_or(ByteView{}), table("hhea").value_or(ByteView{}),
+                         table("post").value_or(ByteView{}));
+    keep_compiled_names(stated, names);
+  }
 
   // 13: glyphs, named and encoded first, then drawn in parallel.
   std::vector<std::string> glyph_name_list = glyph_names(**loader, num_glyphs, code_points);

@@ -129,6 +129,9 @@ ConvertedOutline contours_from_outline(const Path& drawing, const ClosingFlags* 
 
 struct OutlineLoader::State {
   FreeTypeFace face;
+  // A face that could not be scaled to font units (bitmaps alone, as colour
+  // emoji fonts are) has its advances read unscaled, as hmtx states them.
+  bool unscaled = false;
   FT_UInt axis_count = 0;
   std::vector<FT_Fixed> coords;
 };
@@ -141,7 +144,7 @@ Result<std::unique_ptr<OutlineLoader>> OutlineLoader::open(ByteView font, Lang l
   std::unique_ptr<OutlineLoader> loader(new OutlineLoader);
   loader->state_.reset(new State{std::move(face).value()});
   FT_Face f = loader->state_->face.face();
-  set_font_unit_scale(f);
+  loader->state_->unscaled = !set_font_unit_scale(f);
   if (FT_HAS_MULTIPLE_MASTERS(f)) {
     FT_MM_Var* mm = nullptr;
     if (FT_Get_MM_Var(f, &mm) == 0) {
@@ -174,12 +177,19 @@ void OutlineLoader::draw_into(uint32_t glyph_id, GlyphDrawing& out) {
   out.advance = 0;
   if (glyph_id >= static_cast<FT_ULong>(face->num_glyphs)) return;
   constexpr FT_Int32 flags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
-  if (FT_Load_Glyph(face, glyph_id, flags) == 0) {
+  const bool loaded = FT_Load_Glyph(face, glyph_id, flags) == 0;
+  if (loaded && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    freetype_outline_path(face->glyph->outline, storage);
+    out.path = std::move(storage);
+  }
+  if (state_->unscaled) {
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, glyph_id, FT_LOAD_NO_SCALE, &advance) == 0) out.advance = static_cast<double>(advance);
+    return;
+  }
+  // At a size of one pixel to the unit, 16.16 pixels are font units.
+  if (loaded) {
     out.advance = face->glyph->linearHoriAdvance / 65536.0;
-    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-      freetype_outline_path(face->glyph->outline, storage);
-      out.path = std::move(storage);
-    }
     return;
   }
   FT_Fixed advance = 0;

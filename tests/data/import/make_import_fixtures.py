@@ -308,6 +308,55 @@ def layout_font():
     save(font, "layout.ttf")
 
 
+def png_pixel():
+    """A one-pixel RGBA PNG."""
+    import zlib
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"\x00\xff\x00\x00\xff")) + chunk(b"IEND", b""))
+
+
+def bitmap_font():
+    """A colour bitmap font as emoji fonts are made: 2048 units per em, no
+    outline table, one CBDT strike of PNG glyphs; advances 1024 and 2550."""
+    fb = FontBuilder(2048, isTTF=True)
+    order = [".notdef", "smile"]
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x1F600: "smile"})
+    fb.setupGlyf({name: tt_glyph(lambda p: None) for name in order})
+    fb.setupHorizontalMetrics({".notdef": (1024, 0), "smile": (2550, 0)})
+    fb.setupHorizontalHeader(ascent=1900, descent=-500)
+    fb.setupNameTable({"familyName": "Bitmap", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost(keepGlyphNames=False)
+    font = fb.font
+    del font["glyf"], font["loca"]
+    font["maxp"].tableVersion = 0x5000
+    png = png_pixel()
+    # CBDT: its header, then the glyphs in format 17 (small metrics, PNG).
+    ppem = 109
+    images = b""
+    offsets = []
+    for advance in (62, 136):
+        offsets.append(4 + len(images))
+        images += struct.pack(">BBbbB", 1, 1, 0, 1, advance) + struct.pack(">I", len(png)) + png
+    offsets.append(4 + len(images))
+    cbdt = struct.pack(">HH", 3, 0) + images
+    # CBLC: one strike of glyphs 0 and 1 in an index subtable of format 1.
+    subtable = struct.pack(">HHI", 1, 17, 0) + b"".join(struct.pack(">I", o) for o in offsets)
+    array = struct.pack(">HHI", 0, 1, 8)
+    line = struct.pack(">bbBbbbbbbbbb", 100, -25, 136, 1, 0, 0, 0, 0, 0, 0, 0, 0)
+    size = (struct.pack(">IIII", 8 + 48, len(array) + len(subtable), 1, 0) + line + line
+            + struct.pack(">HHBBBb", 0, 1, ppem, ppem, 32, 1))
+    cblc = struct.pack(">HHI", 3, 0, 1) + size + array + subtable
+    for tag, data in (("CBLC", cblc), ("CBDT", cbdt)):
+        table = newTable(tag)
+        table.decompile(data, font)
+        font[tag] = table
+    save(font, "bitmap.ttf", recalc=False)
+
+
 if __name__ == "__main__":
     names_font()
     post3_font()
@@ -316,3 +365,4 @@ if __name__ == "__main__":
     cff_font()
     cff2_font()
     layout_font()
+    bitmap_font()
