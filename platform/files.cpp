@@ -722,25 +722,28 @@ Result<WrittenStream, IoError> open_written_stream_beneath(const fs::path& root,
   };
   if (::fchmod(copy.get(), st.st_mode & 0666) != 0) return abandon(errno);
   if (mode[0] != 'w') {
-    const int status = ::fcntl(fd.get(), F_GETFL);
-    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return abandon(errno);
+    // The same file as the one checked, read through a descriptor of its own
+    // (the one checked may be open for writing only).
     Fd reader(::openat(dir.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (reader.get() < 0) return abandon(errno);
     struct stat read_st {};
-    // The same file as the one checked, read through a descriptor of its own.
-    const int source = reader.get() >= 0 && ::fstat(reader.get(), &read_st) == 0 && read_st.st_ino == st.st_ino &&
-                               read_st.st_dev == st.st_dev
-                           ? reader.get()
-                           : -1;
-    if (source < 0) return abandon(EMLINK);
+    if (::fstat(reader.get(), &read_st) != 0) return abandon(errno);
+    if (read_st.st_ino != st.st_ino || read_st.st_dev != st.st_dev) return abandon(EMLINK);
+    // The copy is written as the stream's bytes are: the watch counts it.
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(read_st.st_size, 0));
+    if (size > 0 && watch.allow(0, 0, static_cast<std::size_t>(size)) < size) return abandon(EFBIG);
     char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(source, buffer, sizeof buffer);
+    std::uint64_t copied = 0;
+    while (copied < size) {
+      const ssize_t n = ::read(reader.get(), buffer, static_cast<size_t>(std::min<std::uint64_t>(sizeof buffer, size - copied)));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return abandon(errno);
-      if (n == 0) break;
+      if (n == 0) break;  // the file shrank while being copied
       if (auto w = write_all(copy.get(), std::string_view(buffer, static_cast<size_t>(n))); !w)
         return abandon(w.error().code ? w.error().code : EIO);
+      copied += static_cast<std::uint64_t>(n);
     }
+    if (copied > 0) watch.wrote(0, 0, static_cast<std::size_t>(copied));
     if (::lseek(copy.get(), 0, SEEK_SET) < 0) return abandon(errno);
   }
   fd.close();

@@ -134,7 +134,8 @@ bool is_executable_file(const IoError& error);
 // it must be a regular file with one name and no execute bit. A new file is
 // written in place; an existing one never is (a link swapped in for an
 // instant would carry the bytes to its other name): the stream writes a copy
-// (empty for "w") that replaces the file at its close, as a safe write does.
+// (empty for "w") that replaces the file at its close, as a safe write does;
+// the bytes copied are told to the watch as one write from the start.
 // `created` says whether the file is new (its permission bits are then the
 // usual 0666 & ~umask).
 struct WrittenStream {

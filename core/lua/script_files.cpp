@@ -369,7 +369,7 @@ bool writable_kind(const Below& below) {
 
 std::string kind_refused(std::string_view function, std::string_view path, Lang lang) {
   return bilingual(lang, {"{} : « {} » : un script n'écrit que des fichiers de fonte, de sources, de projet, de code "
-                   "de fonctionnalités, d'images et de documents (ttf otf woff woff2 ttc, designspace glyphs, plist et "
+                   "de features, d'images et de documents (ttf otf woff woff2 ttc, designspace glyphs, plist et "
                    "glif dans un paquet ufo ou glyphspackage, quillora, fea, svg png pdf), et ses fichiers de texte et "
                    "de données (txt md csv json) dans le dossier script-output d'un dossier d'écriture seulement, où "
                    "aucun outil de construction ni de paquets ne cherche ses commandes",
