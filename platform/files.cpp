@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <random>
 #include <vector>
@@ -45,6 +46,7 @@ class Fd {
   ~Fd() { reset(); }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
   int get() const { return fd_; }
   void adopt(int fd) {
     reset();
@@ -383,12 +385,21 @@ Result<std::optional<mode_t>, IoError> existing_target_mode(int dir, const char*
 
 // The safe write of `name` in the folder open as `dir` (whose path is `folder`,
 // for the abandoned siblings).
+// How a confined writer limits a safe write: no target with an execute bit,
+// and a new file only when allowed.
+struct TargetRule {
+  bool refuse_executable = false;
+  NewFile new_file = NewFile::Allowed;
+};
+
 Result<void, IoError> write_safely_at(int dir, const fs::path& folder, const std::string& name,
-                                      std::string_view bytes) {
+                                      std::string_view bytes, TargetRule rule = {}) {
   // Keep the permissions of an existing target; a new file gets the usual 0666 & ~umask.
   auto existing = existing_target_mode(dir, name.c_str());
   if (!existing) return fail_with(existing.error());
   const bool keep_mode = existing->has_value();
+  if (!keep_mode && rule.new_file == NewFile::Refused) return errno_failure(EDQUOT);
+  if (keep_mode && rule.refuse_executable && (**existing & 0111) != 0) return errno_failure(ETXTBSY);
   const mode_t mode = keep_mode ? **existing : 0666;
   const SafeWriteFault fault = fault_of_this_write();
   auto inject = [fault](SafeWriteFault step) { return fault == step; };
@@ -529,12 +540,31 @@ Result<void, IoError> refuse_unwritable_target(const fs::path& path) {
   return {};
 }
 
-Result<void, IoError> write_file_safely_beneath(const fs::path& root, const fs::path& relative,
-                                                std::string_view bytes) {
+Result<bool, IoError> write_file_safely_beneath(const fs::path& root, const fs::path& relative,
+                                                std::string_view bytes, NewFile new_file) {
   auto parent = open_parent_beneath(root, relative);
   if (!parent) return fail_with(parent.error());
   Fd dir(parent->first);
-  return write_safely_at(dir.get(), root / relative.parent_path(), parent->second, bytes);
+  struct stat st {};
+  const bool existed = ::fstatat(dir.get(), parent->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  auto written = write_safely_at(dir.get(), root / relative.parent_path(), parent->second, bytes,
+                                 TargetRule{.refuse_executable = true, .new_file = new_file});
+  if (!written) return fail_with(written.error());
+  return !existed;
+}
+
+Result<void, IoError> make_folder_beneath(const fs::path& root, const fs::path& relative, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return errno_failure(EINVAL);
+  auto opened = open_folder_beneath(root, relative);
+  if (!opened) return fail_with(opened.error());
+  Fd dir(*opened);
+  if (::mkdirat(dir.get(), name.c_str(), 0777) == 0) return {};
+  if (errno != EEXIST) return errno_failure(errno);
+  struct stat st {};
+  if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_failure(errno);
+  if (S_ISLNK(st.st_mode)) return errno_failure(ELOOP);
+  if (!S_ISDIR(st.st_mode)) return errno_failure(ENOTDIR);
+  return {};
 }
 
 Result<std::string, BoundedReadFault> read_regular_file_beneath(const fs::path& root, const fs::path& relative,
@@ -555,18 +585,13 @@ Result<std::string, BoundedReadFault> read_regular_file_beneath(const fs::path& 
 
 Result<std::FILE*, IoError> open_stream_beneath(const fs::path& root, const fs::path& relative,
                                                 std::string_view mode) {
-  // The modes of fopen: r, w, a, each with an optional "+", then any "b".
-  if (mode.empty() || std::string_view("rwa").find(mode[0]) == std::string_view::npos) return errno_failure(EINVAL);
-  const bool plus = mode.size() > 1 && mode[1] == '+';
-  if (mode.find_first_not_of('b', plus ? 2 : 1) != std::string_view::npos) return errno_failure(EINVAL);
-  int flags = plus ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
-  if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
-  if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+  if (mode.empty() || mode[0] != 'r' || mode.find_first_not_of('b', 1) != std::string_view::npos)
+    return errno_failure(EINVAL);
   auto parent = open_parent_beneath(root, relative);
   if (!parent) return fail_with(parent.error());
   Fd dir(parent->first);
   // Opening never waits (a named pipe) and never follows a link.
-  Fd fd(::openat(dir.get(), parent->second.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  Fd fd(::openat(dir.get(), parent->second.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return errno_failure(errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return errno_failure(errno);
@@ -574,24 +599,223 @@ Result<std::FILE*, IoError> open_stream_beneath(const fs::path& root, const fs::
   if (!S_ISREG(st.st_mode)) return errno_failure(ENXIO);
   const int status = ::fcntl(fd.get(), F_GETFL);
   if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return errno_failure(errno);
-  const std::string fdopen_mode(1, mode[0]);
-  std::FILE* stream = ::fdopen(fd.get(), plus ? (fdopen_mode + "+").c_str() : fdopen_mode.c_str());
+  std::FILE* stream = ::fdopen(fd.get(), "r");
   if (!stream) return errno_failure(errno);
   fd.release();  // the stream owns it now
   return stream;
 }
 
-Result<std::FILE*, IoError> open_anonymous_file_in(const fs::path& folder) {
+bool refused_new_file(const IoError& error) { return error.code == EDQUOT; }
+bool has_other_names(const IoError& error) { return error.code == EMLINK; }
+bool is_executable_file(const IoError& error) { return error.code == ETXTBSY; }
+
+namespace {
+
+// The file of a watched stream: each write is told to the watch, which may
+// refuse it in part or whole.
+struct WatchedFile {
+  int fd;
+  bool append;
+  WriteWatch* watch;
+  // A copy written in place of an existing file: its folder (held open), its
+  // temporary name and the name it is renamed to at the close.
+  int dir = -1;
+  std::string temporary, name;
+};
+
+ssize_t watched_read(void* cookie, char* buffer, size_t size) {
+  return ::read(static_cast<WatchedFile*>(cookie)->fd, buffer, size);
+}
+
+// A refusal or a failure returns 0 with errno set, never a negative count:
+// the C library takes the count as unsigned and would read past the caller's
+// bytes.
+ssize_t watched_write(void* cookie, const char* buffer, size_t size) {
+  auto* file = static_cast<WatchedFile*>(cookie);
+  const off_t at = ::lseek(file->fd, 0, file->append ? SEEK_END : SEEK_CUR);
+  struct stat st {};
+  if (at < 0 || ::fstat(file->fd, &st) != 0) return 0;
+  const auto where = static_cast<std::uint64_t>(at), end = static_cast<std::uint64_t>(st.st_size);
+  size = std::min(size, file->watch->allow(where, end, size));
+  if (size == 0) {
+    errno = EFBIG;
+    return 0;
+  }
+  const ssize_t written = ::write(file->fd, buffer, size);
+  if (written <= 0) return 0;
+  file->watch->wrote(where, end, static_cast<std::size_t>(written));
+  return written;
+}
+
+int watched_seek(void* cookie, off64_t* offset, int whence) {
+  const off64_t at = ::lseek64(static_cast<WatchedFile*>(cookie)->fd, *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+int watched_close(void* cookie) {
+  auto* file = static_cast<WatchedFile*>(cookie);
+  int closed = ::close(file->fd);
+  if (file->dir >= 0) {
+    if (closed == 0) closed = ::renameat(file->dir, file->temporary.c_str(), file->dir, file->name.c_str());
+    if (closed != 0) {
+      const int err = errno;
+      ::unlinkat(file->dir, file->temporary.c_str(), 0);
+      errno = err;
+    }
+    ::close(file->dir);
+  }
+  delete file;
+  return closed;
+}
+
+// The stream of the descriptor (which it takes over, closed on failure)
+// with its writes told to the watch; `mode` as fopen's, without "b".
+Result<std::FILE*, IoError> watched_stream(Fd fd, const char* mode, bool append, WriteWatch& watch,
+                                           WatchedFile copy = {}) {
+  auto* file = new (std::nothrow) WatchedFile{fd.get(), append, &watch, copy.dir, copy.temporary, copy.name};
+  if (!file) {
+    if (copy.dir >= 0) {
+      ::unlinkat(copy.dir, copy.temporary.c_str(), 0);
+      ::close(copy.dir);
+    }
+    return errno_failure(ENOMEM);
+  }
+  fd.release();
+  std::FILE* stream = ::fopencookie(file, mode, {watched_read, watched_write, watched_seek, watched_close});
+  if (!stream) {
+    const int e = errno;
+    if (file->dir >= 0) {
+      ::unlinkat(file->dir, file->temporary.c_str(), 0);
+      ::close(file->dir);
+      file->dir = -1;
+    }
+    watched_close(file);
+    return errno_failure(e);
+  }
+  return stream;
+}
+
+}  // namespace
+
+Result<WrittenStream, IoError> open_written_stream_beneath(const fs::path& root, const fs::path& relative,
+                                                           std::string_view mode, NewFile new_file, WriteWatch& watch) {
+  // The modes of fopen that write: w, a, r+, each with an optional "+", then any "b".
+  if (mode.empty() || std::string_view("rwa").find(mode[0]) == std::string_view::npos) return errno_failure(EINVAL);
+  const bool plus = mode.size() > 1 && mode[1] == '+';
+  if (mode.find_first_not_of('b', plus ? 2 : 1) != std::string_view::npos) return errno_failure(EINVAL);
+  if (mode[0] == 'r' && !plus) return errno_failure(EINVAL);
+  int flags = (plus ? O_RDWR : O_WRONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  if (mode[0] == 'a') flags |= O_APPEND;
+  auto parent = open_parent_beneath(root, relative);
+  if (!parent) return fail_with(parent.error());
+  Fd dir(parent->first);
+  const char* name = parent->second.c_str();
+  // Never truncated on opening: the file is checked first. A new file is made
+  // exclusively, so `created` cannot be wrong.
+  WrittenStream out;
+  Fd fd;
+  const bool may_create = mode[0] != 'r' && new_file == NewFile::Allowed;
+  for (int attempt = 0; attempt < 8 && fd.get() < 0; ++attempt) {
+    if (may_create) {
+      fd.adopt(::openat(dir.get(), name, flags | O_CREAT | O_EXCL, 0666));
+      if (fd.get() >= 0) {
+        out.created = true;
+        break;
+      }
+      if (errno != EEXIST) return errno_failure(errno);
+    }
+    fd.adopt(::openat(dir.get(), name, flags));
+    if (fd.get() >= 0) break;
+    if (errno != ENOENT) return errno_failure(errno);
+    // Missing: a new file refused, or one removed between the two opens.
+    if (!may_create) return errno_failure(mode[0] == 'r' ? ENOENT : EDQUOT);
+  }
+  if (fd.get() < 0) return errno_failure(ENOENT);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return errno_failure(errno);
+  if (S_ISDIR(st.st_mode)) return errno_failure(EISDIR);
+  if (!S_ISREG(st.st_mode)) return errno_failure(ENXIO);
+  if ((st.st_mode & 0111) != 0) return errno_failure(ETXTBSY);
+  // One name, the one opened, seen at one instant: the name's own status
+  // gives the file and its count of names together. (Two looks, one at the
+  // descriptor and one at the name, could each miss a second name that a
+  // link swapped in and out of the folder gives the file.)
+  struct stat named {};
+  if (st.st_nlink != 1 || ::fstatat(dir.get(), name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_dev != st.st_dev || named.st_ino != st.st_ino || named.st_nlink != 1)
+    return errno_failure(EMLINK);
+  const std::string plain = std::string(1, mode[0]) + (plus ? "+" : "");
+  if (out.created) {
+    // Made here exclusively: no other name can lead to it.
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return errno_failure(errno);
+    auto stream = watched_stream(std::move(fd), plain.c_str(), mode[0] == 'a', watch);
+    if (!stream) return fail_with(stream.error());
+    out.stream = *stream;
+    return out;
+  }
+  // An existing file is never written in place: no look at it can rule out a
+  // second name that a link swapped in and out of the folder gives it for an
+  // instant. The bytes go to a new sibling, a copy of it (empty for "w"),
+  // renamed over the name at the close.
+  const std::string temp = temporary_name(name);
+  Fd copy(::openat(dir.get(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (copy.get() < 0) return errno_failure(errno);
+  auto abandon = [&](int err) {
+    copy.close();
+    ::unlinkat(dir.get(), temp.c_str(), 0);
+    return errno_failure(err);
+  };
+  if (::fchmod(copy.get(), st.st_mode & 0666) != 0) return abandon(errno);
+  if (mode[0] != 'w') {
+    // The same file as the one checked, read through a descriptor of its own
+    // (the one checked may be open for writing only).
+    Fd reader(::openat(dir.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (reader.get() < 0) return abandon(errno);
+    struct stat read_st {};
+    if (::fstat(reader.get(), &read_st) != 0) return abandon(errno);
+    if (read_st.st_ino != st.st_ino || read_st.st_dev != st.st_dev) return abandon(EMLINK);
+    // The copy is written as the stream's bytes are: the watch counts it.
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(read_st.st_size, 0));
+    if (size > 0 && watch.allow(0, 0, static_cast<std::size_t>(size)) < size) return abandon(EFBIG);
+    char buffer[65536];
+    std::uint64_t copied = 0;
+    while (copied < size) {
+      const ssize_t n = ::read(reader.get(), buffer, static_cast<size_t>(std::min<std::uint64_t>(sizeof buffer, size - copied)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return abandon(errno);
+      if (n == 0) break;  // the file shrank while being copied
+      if (auto w = write_all(copy.get(), std::string_view(buffer, static_cast<size_t>(n))); !w)
+        return abandon(w.error().code ? w.error().code : EIO);
+      copied += static_cast<std::uint64_t>(n);
+    }
+    if (copied > 0) watch.wrote(0, 0, static_cast<std::size_t>(copied));
+    if (::lseek(copy.get(), 0, SEEK_SET) < 0) return abandon(errno);
+  }
+  fd.close();
+  if (mode[0] == 'a') {
+    const int status = ::fcntl(copy.get(), F_GETFL);
+    if (status < 0 || ::fcntl(copy.get(), F_SETFL, status | O_APPEND) != 0) return abandon(errno);
+  }
+  const int kept_dir = ::dup(dir.get());
+  if (kept_dir < 0) return abandon(errno);
+  WatchedFile replacing{-1, false, nullptr, kept_dir, temp, name};
+  auto stream = watched_stream(std::move(copy), plain.c_str(), mode[0] == 'a', watch, replacing);
+  if (!stream) return fail_with(stream.error());
+  out.stream = *stream;
+  return out;
+}
+
+Result<std::FILE*, IoError> open_anonymous_file_in(const fs::path& folder, WriteWatch& watch) {
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return errno_failure(errno);
   // O_TMPFILE: a file with no name in the folder's file system, gone at its
   // last close; no name means no link can be put in its place.
   Fd fd(::openat(dir.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (fd.get() < 0) return errno_failure(errno);
-  std::FILE* stream = ::fdopen(fd.get(), "w+");
-  if (!stream) return errno_failure(errno);
-  fd.release();  // the stream owns it now
-  return stream;
+  return watched_stream(std::move(fd), "w+", false, watch);
 }
 
 Result<std::vector<FolderFile>, IoError> list_regular_files_beneath(const fs::path& root, const fs::path& relative) {

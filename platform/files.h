@@ -116,22 +116,73 @@ Result<void, IoError> refuse_unwritable_target(const std::filesystem::path& path
 // link met on the way fails with ELOOP (see met_a_link).
 bool met_a_link(const IoError& error);
 
-// The file opened as fopen's mode says ("r", "w", "a", each with an optional
-// "+" and any "b"); a link as the last part, anything but a regular file and a
-// bad mode (EINVAL) are refused. Opening never waits on a named pipe.
+// The file opened for reading as fopen's mode says ("r", with any "b"); a
+// link as the last part, anything but a regular file and another mode
+// (EINVAL) are refused. Opening never waits on a named pipe.
 Result<std::FILE*, IoError> open_stream_beneath(const std::filesystem::path& root,
                                                 const std::filesystem::path& relative, std::string_view mode);
 // read_regular_file, beneath the folder.
 Result<std::string, BoundedReadFault> read_regular_file_beneath(const std::filesystem::path& root,
                                                                const std::filesystem::path& relative, size_t limit);
-// write_file_safely, beneath the folder (a link as the target refused, as there).
-Result<void, IoError> write_file_safely_beneath(const std::filesystem::path& root,
-                                                const std::filesystem::path& relative, std::string_view bytes);
+
+// What a writer that confines files learns of each write to one of its
+// streams: before the bytes go, the offset they go to (`at`), the file's
+// size then (`end`: a write past it leaves a hole) and their count; it
+// answers how many may go (fewer refuses the rest with EFBIG). Then it hears
+// how many went. Called where nothing may throw.
+class WriteWatch {
+ public:
+  virtual std::size_t allow(std::uint64_t at, std::uint64_t end, std::size_t count) noexcept = 0;
+  virtual void wrote(std::uint64_t at, std::uint64_t end, std::size_t count) noexcept = 0;
+
+ protected:
+  ~WriteWatch() = default;
+};
+
+// Whether a write beneath a folder may make a new file there; a new one
+// refused fails with EDQUOT (see refused_new_file).
+enum class NewFile { Allowed, Refused };
+bool refused_new_file(const IoError& error);
+// Refusals of a file to write over, found on the opened file itself (so
+// nothing swapped in after a check is written): a file with a second name
+// (a hard link) would carry the bytes to a file elsewhere (EMLINK), and a
+// file with an execute bit is a program (ETXTBSY).
+bool has_other_names(const IoError& error);
+bool is_executable_file(const IoError& error);
+
+// A file opened for writing as fopen's mode says ("w", "a", "r+", "w+", "a+",
+// with any "b"), each write told to the watch (which outlives the stream).
+// Opened beneath the folder without following a link and without truncating;
+// it must be a regular file with one name and no execute bit. A new file is
+// written in place; an existing one never is (a link swapped in for an
+// instant would carry the bytes to its other name): the stream writes a copy
+// (empty for "w") that replaces the file at its close, as a safe write does;
+// the bytes copied are told to the watch as one write from the start.
+// `created` says whether the file is new (its permission bits are then the
+// usual 0666 & ~umask).
+struct WrittenStream {
+  std::FILE* stream = nullptr;
+  bool created = false;
+};
+Result<WrittenStream, IoError> open_written_stream_beneath(const std::filesystem::path& root,
+                                                           const std::filesystem::path& relative,
+                                                           std::string_view mode, NewFile new_file, WriteWatch& watch);
+// write_file_safely, beneath the folder (a link as the target refused, as
+// there); a target with an execute bit is refused too, and the file is new
+// only when `new_file` allows. Gives whether the file is new.
+Result<bool, IoError> write_file_safely_beneath(const std::filesystem::path& root,
+                                                const std::filesystem::path& relative, std::string_view bytes,
+                                                NewFile new_file = NewFile::Allowed);
+// The folder `name` (one plain name) made inside the folder below the root
+// when it is missing; a link or a file of that name is refused (ELOOP,
+// ENOTDIR).
+Result<void, IoError> make_folder_beneath(const std::filesystem::path& root, const std::filesystem::path& relative,
+                                          const std::string& name);
 // A new file without a name inside the folder (the folder's own path opened as
 // it stands), open for reading and writing and removed at its close, as
-// tmpfile makes one in the system's temporary folder. Fails where the
-// folder's file system cannot hold unnamed files.
-Result<std::FILE*, IoError> open_anonymous_file_in(const std::filesystem::path& folder);
+// tmpfile makes one in the system's temporary folder; its writes are told to
+// the watch. Fails where the folder's file system cannot hold unnamed files.
+Result<std::FILE*, IoError> open_anonymous_file_in(const std::filesystem::path& folder, WriteWatch& watch);
 // The regular files of the folder below the root (links are not followed), with
 // their last-write time in whole seconds since 1970.
 struct FolderFile {

@@ -21,16 +21,6 @@
 namespace quillora {
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path folder_of(const fs::path& file) {
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(file, ec);
-  return (ec ? file : absolute).parent_path();
-}
-
-}  // namespace
-
 std::optional<fs::path> script_folder(const fs::path& script) {
   std::error_code ec;
   const fs::path c = fs::canonical(script, ec);
@@ -78,8 +68,8 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   context.allowed_folders.push_back(settings / "plugins");
   // The script writes beside the font and the output only; the current
   // folder it may read.
-  context.write_folders.push_back(folder_of(font_path));
-  if (output_path) context.write_folders.push_back(folder_of(*output_path));
+  context.write_folders.push_back(lua::folder_holding(font_path));
+  if (output_path) context.write_folders.push_back(lua::folder_holding(*output_path));
   std::error_code ec;
   const fs::path current = fs::current_path(ec);
   if (!ec) context.read_folders.push_back(current);

@@ -107,8 +107,8 @@ bool request_script_run(AppState& s, std::string text, std::string name, std::de
   context.allowed_folders.push_back(plugins_dir());
   // The script reads its own folders, and writes beside the document it edits only.
   if (s.path && s.path->has_parent_path()) {
-    context.write_folders.push_back(s.path->parent_path());
-    context.project_folder = s.path->parent_path();
+    context.write_folders.push_back(lua::folder_holding(*s.path));
+    context.project_folder = context.write_folders.back();
   }
   context.stop_flag = stop;
   context.dialog = std::make_shared<lua::DialogCallback>(

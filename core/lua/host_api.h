@@ -37,18 +37,24 @@ std::string package_path_text(const std::vector<std::filesystem::path>& folders)
 // are resolved before the comparison, so neither ".." nor a link leads out.
 std::optional<std::filesystem::path> resolve_script_path(std::string_view path,
                                                          const std::vector<std::filesystem::path>& folders);
-// The folders, each once (links resolved), with their description.
-FolderSet folder_set(std::initializer_list<std::vector<std::filesystem::path>> lists, Lang lang);
+// The folders, each once (links resolved), with their description; those of
+// the first list are trusted when `first_list_trusted` (see FolderSet).
+FolderSet folder_set(std::initializer_list<std::vector<std::filesystem::path>> lists, Lang lang,
+                     bool first_list_trusted = false);
 // The canonical form of the path when it lies inside one of the folders and
 // no link lies on it below that folder (a missing last part is allowed, for
 // a file about to be written).
 std::optional<std::filesystem::path> confined_path(std::string_view path, const FolderSet& folders);
+// The folder of its own, inside each write folder, where a script writes its
+// text and data files; made when a script first writes there.
+inline constexpr std::string_view kScriptOutputFolder = "script-output";
 // The canonical path where a script may write a file: inside a write folder,
 // with no name on the way that starts with "." (a hidden file or folder, the
 // write folder's own path included), a file of a kind a font's work produces
-// (see kScriptFileKinds) and no file with an execute bit already there; or
-// the refusal, "{function} : « {path} » est hors des dossiers permis
-// ({write folders})" or the one of the hidden name, the kind or the execute bit.
+// that no build or package tool reads as commands (see kFontWorkKinds), or a
+// text or data file inside kScriptOutputFolder; or the refusal, "{function} :
+// « {path} » est hors des dossiers permis ({write folders})" or the one of the
+// hidden name or of the kind. The file itself is checked as it is opened.
 Result<std::filesystem::path> writable_path(const RunState& run, std::string_view function, std::string_view path);
 // "{function} : « {path} » est hors des dossiers permis ({folders})".
 std::string outside_permitted(std::string_view function, std::string_view path, const RunState& run);
@@ -57,8 +63,9 @@ std::string outside_writable(std::string_view function, std::string_view path, c
 // Writes the file safely at a path writable_path gave, beneath the write
 // folder that holds it: a link met on the way (one swapped in since the
 // check) fails, as met_a_link tells, and nothing is written; bytes past the
-// file cap, or past the total of the run's files, are refused with an error
-// that says so; what is written counts towards that total.
+// file cap, or past the total of the run's files, a file with an execute bit
+// and a new file past the count of created files are refused with an error
+// that says so; what is written counts towards those totals.
 Result<void, IoError> write_permitted(RunState& run, const std::filesystem::path& target,
                                       std::string_view bytes);
 // The canonical forms of the folders (missing parts kept as written).

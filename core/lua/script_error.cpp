@@ -250,6 +250,10 @@ std::string files_total_limit_message(std::size_t cap_bytes, Lang lang) {
                    plain_number(static_cast<double>(cap_bytes) / (1 << 20)));
 }
 
+std::string files_created_message(std::size_t cap, Lang lang) {
+  return bilingual(lang, {"script arrêté : plus de {} fichiers créés", "script stopped: more than {} files created"}, cap);
+}
+
 std::string plain_number(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";

@@ -60,6 +60,8 @@ std::string output_limit_message(Lang lang);   // "script arrêté : plus de 8 M
 std::string file_limit_message(std::size_t cap_bytes, Lang lang);
 // "script arrêté : plus de {} Mo écrits dans des fichiers en tout".
 std::string files_total_limit_message(std::size_t cap_bytes, Lang lang);
+// "script arrêté : plus de {} fichiers créés" / "script stopped: more than {} files created".
+std::string files_created_message(std::size_t cap, Lang lang);
 
 // Number texts of messages. The plain form: the fewest digits that read back,
 // never an exponent, "-0", "NaN", "inf", "-inf". The whole form: whole values

@@ -4,10 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <new>
-
-#include <fcntl.h>
-#include <unistd.h>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -15,7 +11,9 @@
 #include "base/lang_text.h"
 #include "core/common/io_error_text.h"
 #include "core/common/text.h"
+#include "core/lua/binding/run_state.h"
 #include "core/lua/host_api.h"
+#include "core/lua/script_error.h"
 #include "platform/files.h"
 #include "core/unicode/unicode.h"
 
@@ -61,9 +59,11 @@ bool inside_any(const fs::path& canonical, const std::vector<fs::path>& folders)
 }
 
 // Where a canonical path lies below one of the canonical folders: that folder
-// and the plain names from it down to the path.
+// and the plain names from it down to the path; whether the folder's own path
+// is trusted (see FolderSet).
 struct Below {
   fs::path folder, relative;
+  bool trusted = false;
 };
 std::optional<Below> below_folder(const std::optional<fs::path>& canonical, const std::vector<fs::path>& folders) {
   if (!canonical) return std::nullopt;
@@ -114,20 +114,29 @@ std::optional<Below> locate(std::string_view text, const FolderSet& folders) {
     if (!is_within(*canonical, folder)) continue;
     const fs::path below = names_below(*canonical, folder);
     for (const fs::path& form : {folder, folders.given[i]})
-      if (is_within(*lexical, form) && names_below(*lexical, form) == below) return Below{folder, below};
+      if (is_within(*lexical, form) && names_below(*lexical, form) == below)
+        return Below{folder, below, i < folders.trusted.size() && folders.trusted[i]};
   }
   return std::nullopt;
 }
 
 bool hidden_name(const fs::path& name) { return !name.empty() && name.native().front() == '.'; }
 
-// Whether a name on the way to the file, the write folder's own path
-// included, is hidden: a font kept in repo/.git/ gives no script .git/config.
+bool hidden_in(const fs::path& path) {
+  return std::any_of(path.begin(), path.end(), [](const fs::path& name) { return hidden_name(name); });
+}
+
+// Whether a name on the way to the file, the folder's own path included
+// unless it is trusted, is hidden: a font kept in repo/.git/ gives no script
+// .git/config, the current folder no .ssh/id_rsa.
 bool hidden_on_the_way(const Below& below) {
-  for (const fs::path* part : {&below.folder, &below.relative})
-    for (const auto& name : *part)
-      if (hidden_name(name)) return true;
-  return false;
+  return hidden_in(below.relative) || (!below.trusted && hidden_in(below.folder));
+}
+
+std::string hidden_read_refused(std::string_view function, std::string_view path, Lang lang) {
+  return bilingual(lang, {"{} : « {} » : un script ne lit ni un fichier caché ni ce que contient un dossier caché (nom commençant par « . »)",
+                   "{}: \"{}\": a script reads neither a hidden file nor what a hidden folder holds (a name starting with \".\")"},
+                   function, path);
 }
 
 // The error code of a read that met a link (see script_text).
@@ -184,6 +193,10 @@ enum class Loaded { Function, ReadFailed, Refused, CompileFailed, Failed };
 Loaded load_script_file(Call& call, const fs::path& file, std::string_view shown, std::string& io_message) {
   const auto below = below_folder(canonical_of(file), canonical_folders(call.run().allowed));
   if (!below) return Loaded::Refused;
+  if (hidden_in(below->relative)) {
+    io_message = hidden_read_refused(call.name(), shown, call.lang());
+    return Loaded::ReadFailed;
+  }
   auto text = script_text(read_regular_file_beneath(below->folder, below->relative, kScriptFileLimit), call.lang());
   if (!text && text.error().code == kMetALink) return Loaded::Refused;
   if (!text) {
@@ -311,17 +324,23 @@ std::string files_too_large(std::size_t cap, Lang lang) {
                    plain_number(static_cast<double>(cap) / (1 << 20)));
 }
 
-// The kinds of file a font's work produces, the only ones a script writes:
-// fonts, sources, projects, feature code and text, tables, pictures and
-// documents. Inside a source package (a folder named .ufo or .glyphspackage)
-// its own files, property lists and glyph files, too. Nothing a shell, a
-// build tool or a version-control system would run or read as commands.
-constexpr std::string_view kScriptFileKinds[] = {"ttf",  "otf",         "woff",   "woff2",    "ttc",
-                                                 "designspace", "glyphs", "quillora", "fea", "txt",
-                                                 "md",   "csv",         "json",   "svg",      "png",
-                                                 "pdf"};
+std::string too_many_files(std::size_t cap, Lang lang) {
+  return bilingual(lang, {"plus de {} fichiers créés", "more than {} files created"}, cap);
+}
+
+// The kinds of file a font's work produces that a script writes anywhere in
+// its write folders: fonts, sources, projects, feature code, pictures and
+// documents, and inside a source package (a folder named .ufo or
+// .glyphspackage) its property lists and glyph files. No build or package
+// tool, shell or version-control system reads any of them as commands.
+constexpr std::string_view kFontWorkKinds[] = {"ttf", "otf", "woff", "woff2", "ttc", "designspace", "glyphs",
+                                               "quillora", "fea", "svg", "png", "pdf"};
 constexpr std::string_view kPackageFileKinds[] = {"plist", "glif"};
 constexpr std::string_view kPackageKinds[] = {"ufo", "glyphspackage"};
+// Text and data files: the kinds where build and package tools keep their
+// commands (CMakeLists.txt, requirements.txt, package.json, …), so a script
+// writes them only inside its own folder, where no tool looks for them.
+constexpr std::string_view kTextKinds[] = {"txt", "md", "csv", "json"};
 
 // The extension of a name in lower case, empty when it has none.
 std::string kind_of(const fs::path& name) { return lower_ascii(file_extension(name.string()).value_or("")); }
@@ -331,9 +350,16 @@ bool one_of(const std::string& kind, const std::string_view (&kinds)[N]) {
   return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
 
+// Whether the path below a write folder lies inside the scripts' own folder.
+bool in_script_output(const fs::path& relative) {
+  auto first = relative.begin();
+  return first != relative.end() && first->native() == kScriptOutputFolder && std::next(first) != relative.end();
+}
+
 bool writable_kind(const Below& below) {
   const std::string kind = kind_of(below.relative.filename());
-  if (one_of(kind, kScriptFileKinds)) return true;
+  if (one_of(kind, kFontWorkKinds)) return true;
+  if (one_of(kind, kTextKinds)) return in_script_output(below.relative);
   if (!one_of(kind, kPackageFileKinds)) return false;
   for (const fs::path* part : {&below.folder, &below.relative})
     for (const auto& name : *part)
@@ -342,18 +368,28 @@ bool writable_kind(const Below& below) {
 }
 
 std::string kind_refused(std::string_view function, std::string_view path, Lang lang) {
-  return bilingual(lang, {"{} : « {} » : un script n'écrit que des fichiers de fonte, de sources, de projet, de texte, de "
-                   "données et d'images (ttf otf woff woff2 ttc, designspace glyphs, plist et glif dans un paquet "
-                   "ufo ou glyphspackage, quillora, fea txt md, csv json, svg png pdf)",
-                   "{}: \"{}\": a script writes only font, source, project, text, data and image files (ttf otf "
-                   "woff woff2 ttc, designspace glyphs, plist and glif inside a ufo or glyphspackage package, "
-                   "quillora, fea txt md, csv json, svg png pdf)"},
+  return bilingual(lang, {"{} : « {} » : un script n'écrit que des fichiers de fonte, de sources, de projet, de code "
+                   "de features, d'images et de documents (ttf otf woff woff2 ttc, designspace glyphs, plist et "
+                   "glif dans un paquet ufo ou glyphspackage, quillora, fea, svg png pdf), et ses fichiers de texte et "
+                   "de données (txt md csv json) dans le dossier script-output d'un dossier d'écriture seulement, où "
+                   "aucun outil de construction ni de paquets ne cherche ses commandes",
+                   "{}: \"{}\": a script writes only font, source, project, feature code, image and document files "
+                   "(ttf otf woff woff2 ttc, designspace glyphs, plist and glif inside a ufo or glyphspackage package, "
+                   "quillora, fea, svg png pdf), and its text and data files (txt md csv json) only in the folder "
+                   "script-output of a write folder, where no build or package tool looks for its commands"},
                    function, path);
 }
 
 std::string executable_refused(std::string_view function, std::string_view path, Lang lang) {
   return bilingual(lang, {"{} : « {} » : un script ne réécrit pas un fichier exécutable",
                    "{}: \"{}\": a script does not rewrite an executable file"}, function, path);
+}
+
+std::string other_names_refused(std::string_view function, std::string_view path, Lang lang) {
+  return bilingual(lang, {"{} : « {} » : le fichier porte d'autres noms (lien physique) : un script n'y écrit pas, "
+                   "il changerait un fichier ailleurs",
+                   "{}: \"{}\": the file has other names (a hard link): a script does not write to it, it would "
+                   "change a file elsewhere"}, function, path);
 }
 
 // Whether the entry at the path (a link not followed) carries an execute bit.
@@ -365,7 +401,9 @@ bool executable_entry(const fs::path& path) {
   return (status.permissions() & kExecute) != fs::perms::none;
 }
 
-// Why a path cannot be written, or where it lies.
+// Why a path cannot be written, or where it lies. An executable file there is
+// refused at once, before a font is built for it; the file itself is checked
+// again as it is opened.
 Result<Below> writable_below(const RunState& run, std::string_view function, std::string_view path) {
   const auto below = locate(path, run.writable);
   if (!below) return fail(outside_writable(function, path, run));
@@ -374,6 +412,16 @@ Result<Below> writable_below(const RunState& run, std::string_view function, std
   if (!writable_kind(*below)) return fail(kind_refused(function, path, run.lang));
   if (executable_entry(below->folder / below->relative)) return fail(executable_refused(function, path, run.lang));
   return *below;
+}
+
+// The scripts' own folder is made when a file is first written there.
+Result<void, IoError> make_script_output(const Below& below) {
+  if (!in_script_output(below.relative)) return {};
+  return make_folder_beneath(below.folder, {}, std::string(kScriptOutputFolder));
+}
+
+NewFile new_file_rule(const RunState& run) {
+  return run.files_created < run.created_cap ? NewFile::Allowed : NewFile::Refused;
 }
 
 }  // namespace
@@ -385,14 +433,39 @@ Result<fs::path> writable_path(const RunState& run, std::string_view function, s
 }
 
 Result<void, IoError> write_permitted(RunState& run, const fs::path& target, std::string_view bytes) {
-  const auto below = below_folder(target, run.writable.canonical);
+  auto below = below_folder(target, run.writable.canonical);
   if (!below) return fail_with(io_error_from_errno(ELOOP));
   if (bytes.size() > run.file_cap) return fail_with(io_error(IoErrorKind::Other, file_too_large(run.file_cap, run.lang)));
   if (bytes.size() > run.files_cap - std::min(run.files_cap, run.files_written))
     return fail_with(io_error(IoErrorKind::Other, files_too_large(run.files_cap, run.lang)));
-  auto written = write_file_safely_beneath(below->folder, below->relative, bytes);
-  if (written) run.files_written += bytes.size();
-  return written;
+  if (auto made = make_script_output(*below); !made) return fail_with(made.error());
+  auto written = write_file_safely_beneath(below->folder, below->relative, bytes, new_file_rule(run));
+  if (!written) {
+    if (refused_new_file(written.error()))
+      return fail_with(io_error(IoErrorKind::Other, too_many_files(run.created_cap, run.lang)));
+    if (is_executable_file(written.error()))
+      return fail_with(io_error(IoErrorKind::Other, tr(run.lang, "un script ne réécrit pas un fichier exécutable",
+                                                       "a script does not rewrite an executable file")));
+    return fail_with(written.error());
+  }
+  run.files_written += bytes.size();
+  if (*written) ++run.files_created;
+  return {};
+}
+
+std::size_t RunFileWatch::allow(std::uint64_t at, std::uint64_t end, std::size_t count) noexcept {
+  const std::uint64_t room = at >= run.file_cap ? 0 : run.file_cap - at;
+  // A write past the end fills the hole it leaves: those bytes count too.
+  const std::uint64_t hole = at > end ? at - end : 0;
+  const std::uint64_t left = run.files_cap - std::min(run.files_cap, run.files_written);
+  const std::uint64_t total_room = hole >= left ? 0 : left - hole;
+  if (count <= room && count <= total_room) return count;
+  run.overflow_file(total_room < room ? RunState::FileCap::Total : RunState::FileCap::OneFile);
+  return static_cast<std::size_t>(std::min(room, total_room));
+}
+
+void RunFileWatch::wrote(std::uint64_t at, std::uint64_t end, std::size_t count) noexcept {
+  run.files_written += count + static_cast<std::size_t>(at > end ? at - end : 0);
 }
 
 namespace {
@@ -404,81 +477,11 @@ int close_confined_stream(lua_State* L) {
   return luaL_fileresult(L, closed == 0, nullptr);
 }
 
-// A file a script writes: its stream counts where each write would end and
-// refuses the bytes past the file cap, which then ends the run.
-struct CappedFile {
-  int fd;
-  bool append;
-  RunState* run;
-};
-
-ssize_t capped_read(void* cookie, char* buffer, size_t size) {
-  return ::read(static_cast<CappedFile*>(cookie)->fd, buffer, size);
-}
-
-// A refusal or a failure returns 0 with errno set, never a negative count:
-// the C library takes the count as unsigned and would read past the caller's
-// bytes.
-ssize_t capped_write(void* cookie, const char* buffer, size_t size) {
-  auto* file = static_cast<CappedFile*>(cookie);
-  const off_t at = ::lseek(file->fd, 0, file->append ? SEEK_END : SEEK_CUR);
-  if (at < 0) return 0;
-  RunState& run = *file->run;
-  const std::size_t cap = run.file_cap;
-  const std::size_t room = static_cast<std::size_t>(at) >= cap ? 0 : cap - static_cast<std::size_t>(at);
-  const std::size_t total_room = run.files_cap - std::min(run.files_cap, run.files_written);
-  if (size > room || size > total_room) {
-    run.overflow_file(total_room < room);
-    size = std::min(room, total_room);
-    if (size == 0) {
-      errno = EFBIG;
-      return 0;
-    }
-  }
-  const ssize_t written = ::write(file->fd, buffer, size);
-  if (written <= 0) return 0;
-  run.files_written += static_cast<std::size_t>(written);
-  return written;
-}
-
-int capped_seek(void* cookie, off64_t* offset, int whence) {
-  const off64_t at = ::lseek64(static_cast<CappedFile*>(cookie)->fd, *offset, whence);
-  if (at < 0) return -1;
-  *offset = at;
-  return 0;
-}
-
-int capped_close(void* cookie) {
-  auto* file = static_cast<CappedFile*>(cookie);
-  const int closed = ::close(file->fd);
-  delete file;
-  return closed;
-}
-
-// The stream of an opened file for writing, with the cap on its size.
-Result<std::FILE*, IoError> capped_stream(std::FILE* opened, std::string_view mode, RunState& run) {
-  const int fd = ::dup(::fileno(opened));
-  std::fclose(opened);
-  if (fd < 0) return fail_with(io_error_from_errno(errno));
-  auto* file = new (std::nothrow) CappedFile{fd, mode.front() == 'a', &run};
-  if (!file) {
-    ::close(fd);
-    return fail_with(io_error_from_errno(ENOMEM));
-  }
-  const std::string plain(mode.substr(0, mode.find('b')));
-  std::FILE* stream = ::fopencookie(file, plain.c_str(), {capped_read, capped_write, capped_seek, capped_close});
-  if (!stream) {
-    const int e = errno;
-    capped_close(file);
-    return fail_with(io_error_from_errno(e));
-  }
-  return stream;
-}
-
 bool writes(std::string_view mode) { return mode.find_first_of("wa+") != std::string_view::npos; }
 
 // The stream of a permitted path opened beneath its folder, or the error:
-// a refusal (outside, hidden) as text, or the system's error.
+// a refusal (outside, hidden, the kind, the file itself) as text, or the
+// system's error. A new file past the count ends the run.
 struct Opened {
   std::FILE* stream = nullptr;
   std::string refusal;
@@ -486,8 +489,9 @@ struct Opened {
 };
 Opened open_permitted(RunState& run, std::string_view function, std::string_view path, std::string_view mode) {
   Opened out;
+  const bool writing = writes(mode);
   std::optional<Below> below;
-  if (writes(mode)) {
+  if (writing) {
     auto w = writable_below(run, function, path);
     if (!w) {
       out.refusal = w.error();
@@ -500,12 +504,40 @@ Opened open_permitted(RunState& run, std::string_view function, std::string_view
       out.refusal = outside_permitted(function, path, run);
       return out;
     }
+    if (hidden_on_the_way(*below)) {
+      out.refusal = hidden_read_refused(function, path, run.lang);
+      return out;
+    }
   }
-  auto stream = open_stream_beneath(below->folder, below->relative, mode);
-  if (stream && writes(mode)) stream = capped_stream(*stream, mode, run);
-  if (!stream && met_a_link(stream.error())) out.refusal = writes(mode) ? outside_writable(function, path, run) : outside_permitted(function, path, run);
-  else if (!stream) out.error = stream.error();
-  else out.stream = *stream;
+  Result<std::FILE*, IoError> stream = fail_with(IoError{});
+  if (!writing) {
+    stream = open_stream_beneath(below->folder, below->relative, mode);
+  } else if (auto made = make_script_output(*below); !made) {
+    stream = fail_with(made.error());
+  } else {
+    auto written = open_written_stream_beneath(below->folder, below->relative, mode, new_file_rule(run), run.file_watch);
+    if (written && written->created) ++run.files_created;
+    if (written) stream = written->stream;
+    else stream = fail_with(written.error());
+  }
+  if (stream) {
+    out.stream = *stream;
+    return out;
+  }
+  const IoError& e = stream.error();
+  if (met_a_link(e)) {
+    out.refusal = writing ? outside_writable(function, path, run) : outside_permitted(function, path, run);
+  } else if (writing && has_other_names(e)) {
+    out.refusal = other_names_refused(function, path, run.lang);
+  } else if (writing && is_executable_file(e)) {
+    out.refusal = executable_refused(function, path, run.lang);
+  } else if (writing && refused_new_file(e)) {
+    run.overflow_file(RunState::FileCap::Created);
+    out.refusal = bilingual(run.lang, {"{} : « {} » : {}", "{}: \"{}\": {}"}, function, path,
+                            too_many_files(run.created_cap, run.lang));
+  } else {
+    out.error = e;
+  }
   return out;
 }
 
@@ -557,11 +589,7 @@ void tmpfile_body(Call& call) {
   RunState& run = call.run();
   std::FILE* stream = nullptr;
   for (auto folder = run.writable.canonical.rbegin(); folder != run.writable.canonical.rend() && !stream; ++folder)
-    if (auto opened = open_anonymous_file_in(*folder)) stream = *opened;
-  if (stream) {
-    auto capped = capped_stream(stream, "w+", run);
-    stream = capped ? *capped : nullptr;
-  }
+    if (auto opened = open_anonymous_file_in(*folder, run.file_watch)) stream = *opened;
   if (!stream)
     return call.fail(bilingual(call.lang(), {"io.tmpfile : aucun dossier permis ne peut recevoir un fichier temporaire ({})",
                                "io.tmpfile: no allowed folder can hold a temporary file ({})"}, run.writable.text));
@@ -642,10 +670,13 @@ void list_files_body(Call& call) {
   }
   std::vector<ListedFile> files;
   // Folders outside the permitted ones list as empty, as unreadable ones do.
+  // So do hidden folders, and hidden files are left out.
   const RunState& run = call.run();
-  if (const auto below = locate(folder, run.readable)) {
+  const auto below = locate(folder, run.readable);
+  if (below && !hidden_on_the_way(*below)) {
     auto listed = list_regular_files_beneath(below->folder, below->relative);
     for (FolderFile& entry : listed ? *listed : std::vector<FolderFile>{}) {
+      if (hidden_name(entry.name)) continue;
       ListedFile f;
       f.name = string_text(entry.name);
       if (extension) {
@@ -706,17 +737,20 @@ std::optional<fs::path> confined_path(std::string_view path, const FolderSet& fo
   return below->relative.empty() ? below->folder : below->folder / below->relative;
 }
 
-FolderSet folder_set(std::initializer_list<std::vector<fs::path>> lists, Lang lang) {
+FolderSet folder_set(std::initializer_list<std::vector<fs::path>> lists, Lang lang, bool first_list_trusted) {
   FolderSet set;
   std::vector<fs::path> shown;
+  bool trusted = first_list_trusted;
   for (const auto& list : lists) {
     for (const auto& folder : list) {
       const auto canonical = canonical_folders({folder}).front();
       if (std::find(set.canonical.begin(), set.canonical.end(), canonical) != set.canonical.end()) continue;
       set.canonical.push_back(canonical);
+      set.trusted.push_back(trusted);
       set.given.push_back(lexical_absolute(folder).value_or(folder.lexically_normal()));
       shown.push_back(folder);
     }
+    trusted = false;
   }
   set.text = allowed_folders_text(shown, lang);
   return set;
@@ -740,6 +774,12 @@ std::optional<fs::path> resolve_script_path(std::string_view path, const std::ve
     if (c && is_within(*c, canonical[i])) return joined;
   }
   return std::nullopt;
+}
+
+fs::path folder_holding(const fs::path& file) {
+  fs::path normal = lexical_absolute(file).value_or(file.lexically_normal());
+  if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+  return normal.parent_path();
 }
 
 std::string lua_io_error(TextPair prefix, std::string_view path, const IoError& error, Lang lang) {

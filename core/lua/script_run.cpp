@@ -107,11 +107,15 @@ void RunState::overflow_output() {
   arm_hook(*this, HookMode::EveryInstruction);
 }
 
-void RunState::overflow_file(bool total) noexcept {
+void RunState::overflow_file(FileCap cap) noexcept {
   if (file_overflow) return;
   file_overflow = true;
   try {
-    file_overflow_message = total ? files_total_limit_message(files_cap, lang) : file_limit_message(file_cap, lang);
+    switch (cap) {
+      case FileCap::OneFile: file_overflow_message = file_limit_message(file_cap, lang); break;
+      case FileCap::Total: file_overflow_message = files_total_limit_message(files_cap, lang); break;
+      case FileCap::Created: file_overflow_message = files_created_message(created_cap, lang); break;
+    }
   } catch (...) {
   }
   if (doomed) return;
@@ -171,10 +175,12 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   run->allowed = context.allowed_folders;
   run->allowed_text = allowed_folders_text(run->allowed, lang);
   run->package_path = package_path_text(run->allowed);
-  run->readable = folder_set({context.allowed_folders, context.write_folders, context.read_folders}, lang);
+  run->readable = folder_set({context.allowed_folders, context.write_folders, context.read_folders}, lang,
+                             /*first_list_trusted=*/true);
   run->writable = folder_set({context.write_folders}, lang);
   run->file_cap = limits.file_bytes;
   run->files_cap = limits.files_bytes;
+  run->created_cap = limits.created_files;
   if (!context.project_folder.empty()) {
     if (auto inside = confined_path(context.project_folder.string(), run->readable)) run->include_folder = *inside;
     else run->include_folder_outside = true;

@@ -108,6 +108,8 @@ struct ScriptLimits {
   std::size_t file_bytes = std::size_t(256) << 20;
   // The most a script writes to files in all: four such files.
   std::size_t files_bytes = std::size_t(1) << 30;
+  // The most files a script creates.
+  std::size_t created_files = 10'000;
   // The n-th allocation of the interpreter (from 1) is refused; 0: none.
   std::uint64_t refuse_allocation = 0;
   // Receives the number of allocations the interpreter asked for.
@@ -130,6 +132,12 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
 inline constexpr std::size_t kScriptFileLimit = std::size_t(16) << 20;
 // Its refusals are worded in the language.
 Result<std::string, IoError> read_script_file(const std::filesystem::path& path, Lang lang);
+
+// The folder that holds a document or an output file, as a write folder: the
+// path made absolute and normal first, so that "Font.ufo/" (as shell
+// completion types a package) gives the folder that holds the package, never
+// the package, which may be a link leading elsewhere.
+std::filesystem::path folder_holding(const std::filesystem::path& file);
 
 // The watchdog's time-limit text: "script interrompu après 120 s (boucle sans fin ?)".
 std::string time_limit_message(ScriptLimit limit, Lang lang);

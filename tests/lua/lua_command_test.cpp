@@ -8,6 +8,7 @@
 #include "app/headless/lua_command.h"
 #include "core/model/font.h"
 #include "core/project/project_file.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace quillora {
@@ -82,11 +83,11 @@ TEST_F(LuaCommand, FoldersOfTheRun) {
   // font's folder may be written.
   std::ofstream(dir.path() / "helper.lua") << "return 'helped'";
   const auto s = script("print(require('helper')) local f = assert(io.open('" +
-                        (dir.path() / "note.txt").string() + "', 'w')) f:write('x') f:close() "
+                        (dir.path() / "script-output" / "note.txt").string() + "', 'w')) f:write('x') f:close() "
                         "print(package.path:find('" + (dir.path() / "?.lua").string() + "', 1, true))");
   EXPECT_EQ(run({s.string(), font_path().string()}), 0) << err.str();
   EXPECT_EQ(out.str(), "helped\n1\t" + std::to_string((dir.path() / "?.lua").string().size()) + "\n");
-  EXPECT_TRUE(fs::exists(dir.path() / "note.txt"));
+  EXPECT_TRUE(fs::exists(dir.path() / "script-output" / "note.txt"));
 }
 
 TEST_F(LuaCommand, TheCurrentFolderIsReadNotWritten) {
@@ -98,8 +99,8 @@ TEST_F(LuaCommand, TheCurrentFolderIsReadNotWritten) {
   ASSERT_TRUE(save_project(Font{}, fonts / "f.quillora", Lang::Fr).ok());
   const auto s = script("print(io.open('notes.txt'):read('a')) "
                         "print(pcall(io.open, '.bashrc', 'a')) print(pcall(io.open, 'new.txt', 'w')) "
-                        "assert(io.open('" + (fonts / "beside.txt").string() + "', 'w')):close() "
-                        "assert(io.open('" + (out_dir / "beside.txt").string() + "', 'w')):close()");
+                        "assert(io.open('" + (fonts / "script-output" / "beside.txt").string() + "', 'w')):close() "
+                        "assert(io.open('" + (out_dir / "script-output" / "beside.txt").string() + "', 'w')):close()");
   CurrentDir here(home);
   EXPECT_EQ(run({s.string(), (fonts / "f.quillora").string(), (out_dir / "g.quillora").string()}), 0) << err.str();
   const std::string folders = "(" + (fonts).string() + ", " + out_dir.string() + ")";
@@ -108,8 +109,33 @@ TEST_F(LuaCommand, TheCurrentFolderIsReadNotWritten) {
                        "false\tio.open: \"new.txt\" is outside the allowed folders " + folders + "\n");
   EXPECT_FALSE(fs::exists(home / ".bashrc"));
   EXPECT_FALSE(fs::exists(home / "new.txt"));
-  EXPECT_TRUE(fs::exists(fonts / "beside.txt"));
-  EXPECT_TRUE(fs::exists(out_dir / "beside.txt"));
+  EXPECT_TRUE(fs::exists(fonts / "script-output" / "beside.txt"));
+  EXPECT_TRUE(fs::exists(out_dir / "script-output" / "beside.txt"));
+}
+
+// A package typed with a trailing separator, as shell completion types it,
+// is no write folder: the folder that holds it is. A package that is a link
+// leading out of that folder is read, never written through; nor is a build
+// file planted beside it.
+TEST_F(LuaCommand, ATrailingSeparatorKeepsTheWriteFolder) {
+  const fs::path doc = dir.path() / "doc", elsewhere = dir.path() / "elsewhere";
+  fs::create_directories(doc);
+  fs::create_directories(elsewhere);
+  fs::copy(QUILLORA_TEST_DATA "/MarkClasses-Categories.ufo", elsewhere / "Real.ufo", fs::copy_options::recursive);
+  fs::create_directory_symlink(elsewhere / "Real.ufo", doc / "Link.ufo");
+  const std::string fontinfo = *read_file(elsewhere / "Real.ufo" / "fontinfo.plist");
+  const auto s = script("print(pcall(io.open, '" + (doc / "Link.ufo" / "fontinfo.plist").string() + "', 'w')) "
+                        "print(pcall(io.open, '" + (doc / "CMakeLists.txt").string() + "', 'w')) "
+                        "assert(io.open('" + (doc / "Proof.pdf").string() + "', 'w')):close()");
+  EXPECT_EQ(run({s.string(), (doc / "Link.ufo").string() + "/", (doc / "out.quillora").string()}), 0) << err.str();
+  const std::string printed = out.str();
+  EXPECT_NE(printed.find("false\tio.open: \"" + (doc / "Link.ufo" / "fontinfo.plist").string() +
+                         "\" is outside the allowed folders (" + doc.string() + ")\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("false\tio.open: \"" + (doc / "CMakeLists.txt").string() + "\": a script writes only font"),
+            std::string::npos) << printed;
+  EXPECT_EQ(*read_file(elsewhere / "Real.ufo" / "fontinfo.plist"), fontinfo);
+  EXPECT_FALSE(fs::exists(doc / "CMakeLists.txt"));
+  EXPECT_TRUE(fs::exists(doc / "Proof.pdf"));
 }
 
 // Calls that run for hours inside C check the limit themselves: a pattern

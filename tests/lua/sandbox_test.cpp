@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "lua_support.h"
@@ -124,6 +125,7 @@ class ScriptFiles : public ::testing::Test {
     allowed = dir.path() / "scripts";
     second = dir.path() / "plugins";
     work = dir.path() / "work";
+    out = work / "script-output";
     outside = dir.path() / "outside";
     for (const auto& d : {allowed, second, work, outside}) fs::create_directories(d);
     write(outside / "secret.txt", "secret");
@@ -141,7 +143,7 @@ class ScriptFiles : public ::testing::Test {
   }
 
   TempDir dir;
-  fs::path allowed, second, work, outside;
+  fs::path allowed, second, work, out, outside;
   ScriptContext context;
 };
 
@@ -239,7 +241,7 @@ TEST_F(ScriptFiles, ALinkSwappedInAfterTheCheckLeadsNowhere) {
                "while os.clock() - clock < 0.4 do "
                "  local ok, f = pcall(io.open, " + lit(inside / "secret.txt") + ") "
                "  if ok and f then leaked = leaked + 1 f:close() end "
-               "  ok, f = pcall(io.open, " + lit(inside / "new.txt") + ", 'w') "
+               "  ok, f = pcall(io.open, " + lit(inside / "new.svg") + ", 'w') "
                "  if ok and f then opened = opened + 1 f:write('x') f:close() end "
                "  pcall(save, " + lit(inside / "saved.quillora") + ") "
                "end print(leaked, opened > 0)");
@@ -290,8 +292,8 @@ TEST_F(ScriptFiles, StandardStreamsShareTheOutputCap) {
       {"for i = 1, 100 do io.stdout:write('x') end", true},
       {"pcall(io.stderr.write, io.stderr, string.rep('e', 100)) print('after')", true},
       {"io.write(string.rep('w', 20), 12345) print('ok')", false},
-      {"local f = assert(io.open(" + lit(work / "big.txt") + ", 'w')) f:write(string.rep('x', 1000)) f:close() "
-       "io.output(" + lit(work / "big2.txt") + ") io.write(string.rep('y', 1000)) io.output():close()",
+      {"local f = assert(io.open(" + lit(out / "big.txt") + ", 'w')) f:write(string.rep('x', 1000)) f:close() "
+       "io.output(" + lit(out / "big2.txt") + ") io.write(string.rep('y', 1000)) io.output():close()",
        false},
   };
   for (const auto& c : cases) {
@@ -299,7 +301,7 @@ TEST_F(ScriptFiles, StandardStreamsShareTheOutputCap) {
     EXPECT_EQ(r.ok(), !c.fails) << c.script << "\n" << r.message;
     if (c.fails) { EXPECT_EQ(r.message, capped) << c.script; }
   }
-  EXPECT_EQ(fs::file_size(work / "big2.txt"), 1000u);
+  EXPECT_EQ(fs::file_size(out / "big2.txt"), 1000u);
 }
 
 // A script writes only in its write folders, never a hidden file or folder
@@ -349,11 +351,11 @@ TEST_F(ScriptFiles, WritesStayInTheWriteFoldersAndOutOfHiddenNames) {
   EXPECT_FALSE(fs::exists(allowed / "new.txt"));
   EXPECT_FALSE(fs::exists(work / "new.txt"));
 
-  auto r = run("print(io.open(" + lit(allowed / "readme.txt") + "):read('a'), io.open(" + lit(work / ".hidden.txt") +
-               "):read('a')) local f = assert(io.open(" + lit(work / "sub.txt") + ", 'w')) f:write('ok') f:close()");
+  auto r = run("print(io.open(" + lit(allowed / "readme.txt") + "):read('a')) "
+               "local f = assert(io.open(" + lit(out / "sub.txt") + ", 'w')) f:write('ok') f:close()");
   ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.output, "read\thid\n");
-  EXPECT_TRUE(fs::exists(work / "sub.txt"));
+  EXPECT_EQ(r.output, "read\n");
+  EXPECT_TRUE(fs::exists(out / "sub.txt"));
 }
 
 // Every file a script writes stays within the file cap: a stream that passes
@@ -366,33 +368,33 @@ TEST_F(ScriptFiles, WrittenFilesStayWithinTheCap) {
   struct Case {
     std::string script, file, message;
   } cases[] = {
-      {"local f = io.open(" + lit(work / "a.txt") + ", 'w') for i = 1, 300 do f:write(('x'):rep(10000)) end f:close() "
+      {"local f = io.open(" + lit(out / "a.txt") + ", 'w') for i = 1, 300 do f:write(('x'):rep(10000)) end f:close() "
        "print('went on')", "a.txt", capped},
-      {"io.output(" + lit(work / "b.txt") + ") io.write(('y'):rep(3 << 20)) io.output():close()", "b.txt", capped},
-      {"local f = io.open(" + lit(work / "c.txt") + ", 'a') f:write(('z'):rep(700000)) f:close() "
-       "f = io.open(" + lit(work / "c.txt") + ", 'a') f:write(('z'):rep(700000)) f:close()", "c.txt", capped},
-      {"local f = io.open(" + lit(work / "d.txt") + ", 'w') pcall(f.write, f, ('x'):rep(2 << 20)) while true do end",
+      {"io.output(" + lit(out / "b.txt") + ") io.write(('y'):rep(3 << 20)) io.output():close()", "b.txt", capped},
+      {"local f = io.open(" + lit(out / "c.txt") + ", 'a') f:write(('z'):rep(700000)) f:close() "
+       "f = io.open(" + lit(out / "c.txt") + ", 'a') f:write(('z'):rep(700000)) f:close()", "c.txt", capped},
+      {"local f = io.open(" + lit(out / "d.txt") + ", 'w') pcall(f.write, f, ('x'):rep(2 << 20)) while true do end",
        "d.txt", capped},
       {"local f = io.tmpfile() f:write(('t'):rep(2 << 20)) f:close()", "", capped},
       // Left open: the excess comes out as the interpreter closes the file.
-      {"local f = io.open(" + lit(work / "e.txt") + ", 'w') f:write(('x'):rep((1 << 20) + 1))", "e.txt", capped},
+      {"local f = io.open(" + lit(out / "e.txt") + ", 'w') f:write(('x'):rep((1 << 20) + 1))", "e.txt", capped},
   };
   for (const auto& c : cases) {
     auto r = run_script(c.script, "en", context, limits);
     EXPECT_FALSE(r.ok()) << c.script;
     EXPECT_EQ(r.message, c.message) << c.script;
     EXPECT_EQ(r.output, "") << c.script;
-    if (!c.file.empty()) { EXPECT_LE(fs::file_size(work / c.file), limits.file_bytes) << c.script; }
+    if (!c.file.empty()) { EXPECT_LE(fs::file_size(out / c.file), limits.file_bytes) << c.script; }
   }
   limits.file_bytes = 100;
   auto r = run_script("print(pcall(save, " + lit(work / "f.quillora") + "))", "en", context, limits);
   ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_NE(r.output.find("cannot save \"" + (work / "f.quillora").string() + "\": file larger than 0.000095367431640625 MB"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(work / "f.quillora"));
-  r = run_script("local f = io.open(" + lit(work / "g.txt") + ", 'w') f:write(('x'):rep(100)) f:close()", "en",
+  r = run_script("local f = io.open(" + lit(out / "g.txt") + ", 'w') f:write(('x'):rep(100)) f:close()", "en",
                  context, limits);
   EXPECT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(fs::file_size(work / "g.txt"), 100u);
+  EXPECT_EQ(fs::file_size(out / "g.txt"), 100u);
 }
 
 // A script writes only the kinds of file a font's work produces, never
@@ -400,14 +402,14 @@ TEST_F(ScriptFiles, WrittenFilesStayWithinTheCap) {
 // planted Makefile, no rewritten build script. A pipe is no file to write.
 TEST_F(ScriptFiles, WritesOnlyTheFilesOfAFontsWork) {
   write(work / "build.sh", "#!/bin/sh\necho built\n");
-  write(work / "notes.txt", "kept");
+  write(out / "notes.txt", "kept");
   write(work / "Tool.ttf", "kept");
   fs::permissions(work / "build.sh", fs::perms(0755));
-  fs::permissions(work / "notes.txt", fs::perms(0744));
+  fs::permissions(out / "notes.txt", fs::perms(0744));
   fs::permissions(work / "Tool.ttf", fs::perms(0654));
   fs::create_directories(work / "A.ufo" / "glyphs");
   ASSERT_EQ(::mkfifo((work / "pipe.quillora").c_str(), 0644), 0);
-  const std::string kind = "a script writes only font, source, project, text, data and image files";
+  const std::string kind = "a script writes only font, source, project, feature code, image and document files";
   const std::string executable = "a script does not rewrite an executable file";
   struct Attack {
     std::string script, expected;
@@ -420,8 +422,8 @@ TEST_F(ScriptFiles, WritesOnlyTheFilesOfAFontsWork) {
       {"io.open(" + lit(work / "Info.plist") + ", 'w')", kind},  // only inside a package
       {"save(" + lit(work / "run.sh") + ")", kind},
       {"export_ttf(" + lit(work / "a.ttf.exe") + ")", kind},
-      {"io.open(" + lit(work / "notes.txt") + ", 'w')", "io.open: \"" + (work / "notes.txt").string() + "\": " + executable},
-      {"io.open(" + lit(work / "notes.txt") + ", 'r+')", executable},
+      {"io.open(" + lit(out / "notes.txt") + ", 'w')", "io.open: \"" + (out / "notes.txt").string() + "\": " + executable},
+      {"io.open(" + lit(out / "notes.txt") + ", 'r+')", executable},
       {"export_ttf(" + lit(work / "Tool.ttf") + ")", executable},
       {"save(" + lit(work / "pipe.quillora") + ")", "it is not a regular file (a pipe, a device or a socket): it is not replaced"},
   };
@@ -435,15 +437,16 @@ TEST_F(ScriptFiles, WritesOnlyTheFilesOfAFontsWork) {
   EXPECT_FALSE(fs::exists(work / "Makefile"));
   EXPECT_EQ(*read_file(work / "build.sh"), "#!/bin/sh\necho built\n");
   EXPECT_EQ(fs::status(work / "build.sh").permissions(), fs::perms(0755));
-  EXPECT_EQ(*read_file(work / "notes.txt"), "kept");
+  EXPECT_EQ(*read_file(out / "notes.txt"), "kept");
   EXPECT_EQ(*read_file(work / "Tool.ttf"), "kept");
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(work / "pipe.quillora")));
 
   // Every kind on the list, in any case, and a package's own files.
   std::string script;
   const std::vector<std::string> written = {"a.ttf", "a.OTF", "a.woff", "a.woff2", "a.ttc", "a.designspace",
-                                            "a.glyphs", "a.quillora", "a.fea", "a.txt", "a.md", "a.csv",
-                                            "a.json", "a.svg", "a.png", "a.pdf", "A.ufo/metainfo.plist",
+                                            "a.glyphs", "a.quillora", "a.fea", "script-output/a.txt",
+                                            "script-output/a.md", "script-output/a.CSV", "script-output/a.json",
+                                            "a.svg", "a.png", "a.pdf", "A.ufo/metainfo.plist",
                                             "A.ufo/glyphs/a.glif"};
   for (const auto& name : written)
     script += "assert(io.open(" + lit(work / name) + ", 'w')):close() ";
@@ -472,7 +475,7 @@ TEST_F(ScriptFiles, NoFolderOnTheWayIsHidden) {
   }
   EXPECT_EQ(*read_file(git / "config"), "[core]\n");
   EXPECT_TRUE(fs::is_empty(git / "hooks"));
-  auto r = run("assert(io.open(" + lit(work / "a.txt") + ", 'w')):close()");
+  auto r = run("assert(io.open(" + lit(out / "a.txt") + ", 'w')):close()");
   EXPECT_TRUE(r.ok()) << r.message;
 }
 
@@ -483,20 +486,20 @@ TEST_F(ScriptFiles, TheFilesOfARunStayWithinATotal) {
   limits.file_bytes = std::size_t(1) << 20;
   limits.files_bytes = std::size_t(2) << 20;
   auto r = run_script("for _, n in ipairs({'a', 'b'}) do "
-                      "  local f = assert(io.open(" + lit(work) + " .. '/' .. n .. '.txt', 'w')) "
+                      "  local f = assert(io.open(" + lit(out) + " .. '/' .. n .. '.txt', 'w')) "
                       "  f:write(('x'):rep(1 << 20)) f:close() end "
                       "print(pcall(save, " + lit(work / "f.quillora") + ")) "
-                      "local f = io.open(" + lit(work / "c.txt") + ", 'w') f:write('x') f:close() print('went on')",
+                      "local f = io.open(" + lit(out / "c.txt") + ", 'w') f:write('x') f:close() print('went on')",
                       "en", context, limits);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.message, "script stopped: more than 2 MB written to files in all");
   EXPECT_EQ(r.output, "false\tcannot save \"" + (work / "f.quillora").string() +
                           "\": more than 2 MB written to files in all\n");
-  EXPECT_EQ(fs::file_size(work / "a.txt"), 1u << 20);
-  EXPECT_EQ(fs::file_size(work / "b.txt"), 1u << 20);
+  EXPECT_EQ(fs::file_size(out / "a.txt"), 1u << 20);
+  EXPECT_EQ(fs::file_size(out / "b.txt"), 1u << 20);
   EXPECT_FALSE(fs::exists(work / "f.quillora"));
-  EXPECT_EQ(fs::file_size(work / "c.txt"), 0u);
-  auto fr = run_script("for i = 1, 3 do local f = io.open(" + lit(work) + " .. '/' .. i .. '.txt', 'w') "
+  EXPECT_EQ(fs::file_size(out / "c.txt"), 0u);
+  auto fr = run_script("for i = 1, 3 do local f = io.open(" + lit(out) + " .. '/' .. i .. '.txt', 'w') "
                        "f:write(('x'):rep(1 << 20)) f:close() end", "fr", context, limits);
   EXPECT_EQ(fr.message, "script arrêté : plus de 2 Mo écrits dans des fichiers en tout");
 }
@@ -511,14 +514,14 @@ TEST_F(ScriptFiles, SearchpathFindsPermittedFilesOnly) {
 }
 
 TEST_F(ScriptFiles, FilesInsideThePermittedFoldersWork) {
-  auto r = run("local f = assert(io.open(" + lit(work / "out.txt") + ", 'w')) f:write('made') f:close() "
-               "for l in io.lines(" + lit(work / "out.txt") + ") do print(l) end "
-               "io.output(" + lit(work / "o2.txt") + ") io.write('w') io.output():close() "
+  auto r = run("local f = assert(io.open(" + lit(out / "out.txt") + ", 'w')) f:write('made') f:close() "
+               "for l in io.lines(" + lit(out / "out.txt") + ") do print(l) end "
+               "io.output(" + lit(out / "o2.txt") + ") io.write('w') io.output():close() "
                "print(io.open(" + lit(allowed / "missing.txt") + "))");
   ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.output.substr(0, 5), "made\n");
   EXPECT_NE(r.output.find("No such file"), std::string::npos);
-  EXPECT_TRUE(fs::exists(work / "o2.txt"));
+  EXPECT_TRUE(fs::exists(out / "o2.txt"));
 }
 
 TEST_F(ScriptFiles, RequireSearchesTheFoldersInOrder) {
@@ -586,10 +589,239 @@ TEST_F(ScriptFiles, ListFiles) {
   fs::last_write_time(work / "B.lua", t);
   auto r = run("for _, e in ipairs({'.LUA', 'lua', '...lua'}) do local l = list_files(" + lit(work) +
                ", e) local n = {} for i, f in ipairs(l) do n[i] = f.name end print(table.concat(n, ',')) end "
-               "local all = list_files(" + lit(work) + ") print(#all, all[1].path == " + lit(work / ".lua") +
+               "local all = list_files(" + lit(work) + ") print(#all, all[1].path == " + lit(work / "A.Lua") +
                ", math.type(all[1].modified)) print(#list_files(" + lit(work / "missing") + "))");
   ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.output, "A.Lua,B.lua\nA.Lua,B.lua\nA.Lua,B.lua\n5\ttrue\tinteger\n0\n");
+  EXPECT_EQ(r.output, "A.Lua,B.lua\nA.Lua,B.lua\nA.Lua,B.lua\n4\ttrue\tinteger\n0\n");
+}
+
+
+// The files that build and package tools read as commands are never planted
+// beside the font, nor rewritten there: text and data files go into the
+// scripts' own folder only, which the first such write makes.
+TEST_F(ScriptFiles, NoBuildOrPackageFileIsPlanted) {
+  write(work / "requirements.txt", "fonttools\n");
+  const std::string kind = "a script writes only font, source, project, feature code, image and document files";
+  for (const char* name : {"CMakeLists.txt", "package.json", "requirements.txt", "CMakeCache.txt", "composer.json",
+                           "deno.json", "Makefile.txt", "AGENTS.md", "sub/tasks.json"}) {
+    for (const char* how : {"io.open({}, 'w')", "io.open({}, 'a')", "io.output({})", "save({})"}) {
+      const std::string script = fmt::format(fmt::runtime(how), lit(work / name));
+      auto r = run(script);
+      EXPECT_FALSE(r.ok()) << script;
+      EXPECT_NE(r.message.find("\"" + (work / name).string() + "\": " + kind), std::string::npos) << script << "\n" << r.message;
+    }
+  }
+  auto fr = run("io.open(" + lit(work / "package.json") + ", 'w')", "fr");
+  EXPECT_NE(fr.message.find("« " + (work / "package.json").string() + " » : un script n'écrit que des fichiers de fonte"),
+            std::string::npos) << fr.message;
+  EXPECT_NE(fr.message.find("dans le dossier script-output d'un dossier d'écriture seulement"), std::string::npos) << fr.message;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(work)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"requirements.txt"});
+  EXPECT_EQ(*read_file(work / "requirements.txt"), "fonttools\n");
+
+  // Inside its own folder a script writes any of them: no tool looks there.
+  CurrentDir here(work);
+  auto r = run("local f = assert(io.open('script-output/report.csv', 'w')) f:write('a,1') f:close() "
+               "assert(io.open(" + lit(out / "package.json") + ", 'w')):close() "
+               "print(io.open('script-output/report.csv'):read('a'))");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "a,1\n");
+  EXPECT_TRUE(fs::is_regular_file(out / "package.json"));
+  // A link in its place is refused as any link is.
+  fs::remove_all(out);
+  fs::create_directory_symlink(outside, out);
+  r = run("io.open(" + lit(out / "x.txt") + ", 'w')");
+  EXPECT_NE(r.message.find("is outside the allowed folders"), std::string::npos) << r.message;
+  EXPECT_TRUE(outside_untouched());
+}
+
+// A file with a second name (a hard link) is never written through: its
+// other name may lie anywhere. Nor is one with an execute bit. The checks are
+// made on the opened file, before a byte changes, "w" included.
+TEST_F(ScriptFiles, AHardLinkCarriesNoWriteOut) {
+  write(outside / "Other.ttf", "OTTO-outside");
+  fs::create_directories(out);
+  fs::create_hard_link(outside / "secret.txt", out / "notes.txt");
+  fs::create_hard_link(outside / "Other.ttf", work / "Font.ttf");
+  const std::string linked = "the file has other names (a hard link): a script does not write to it";
+  struct Attack {
+    std::string script, expected;
+  } attacks[] = {
+      {"io.open(" + lit(out / "notes.txt") + ", 'a')", "io.open: \"" + (out / "notes.txt").string() + "\": " + linked},
+      {"io.open(" + lit(out / "notes.txt") + ", 'w')", linked},
+      {"io.open(" + lit(work / "Font.ttf") + ", 'r+b')", linked},
+      {"io.open(" + lit(work / "Font.ttf") + ", 'w+')", linked},
+      {"io.output(" + lit(out / "notes.txt") + ")", linked},
+  };
+  for (const auto& a : attacks) {
+    auto r = run(a.script);
+    EXPECT_FALSE(r.ok()) << a.script;
+    EXPECT_NE(r.message.find(a.expected), std::string::npos) << a.script << "\n" << r.message;
+  }
+  auto fr = run("io.open(" + lit(out / "notes.txt") + ", 'a')", "fr");
+  EXPECT_NE(fr.message.find("io.open : « " + (out / "notes.txt").string() +
+                            " » : le fichier porte d'autres noms (lien physique) : un script n'y écrit pas"),
+            std::string::npos) << fr.message;
+  EXPECT_EQ(*read_file(outside / "secret.txt"), "secret");
+  EXPECT_EQ(*read_file(outside / "Other.ttf"), "OTTO-outside");
+  // Reading stays, and a safe write replaces the name rather than writing through it.
+  auto r = run("print(io.open(" + lit(work / "Font.ttf") + "):read('a')) print(pcall(save, " + lit(work / "Font.ttf") + "))");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output.substr(0, 13), "OTTO-outside\n");
+  EXPECT_EQ(*read_file(outside / "Other.ttf"), "OTTO-outside");
+}
+
+// A thread swaps a hard link to a file outside, a file with an execute bit
+// and a plain file into one name, again and again, while the script opens
+// it to append and to rewrite its first bytes: only the plain file is ever
+// written.
+TEST_F(ScriptFiles, ASwappedHardLinkOrProgramIsNeverWritten) {
+  fs::create_directories(out);
+  const fs::path target = out / "log.txt", staged = out / "staged.txt", moved = out / "moved.txt";
+  write(target, "plain");
+  const std::string program = "#!/bin/sh\necho ran\n";
+  std::atomic<bool> done{false};
+  std::atomic<int> programs_changed{0}, cycles{0};
+  std::thread swapper([&] {
+    std::error_code ec;
+    while (!done.load()) {
+      fs::create_hard_link(outside / "secret.txt", staged, ec);
+      if (!ec) fs::rename(staged, target, ec);
+      std::this_thread::yield();
+      { std::ofstream(staged, std::ios::binary) << program; }
+      fs::permissions(staged, fs::perms(0755), ec);
+      // The program is watched through a descriptor of its own: the script's
+      // rewrites may replace its name, never change its bytes.
+      const int watched = ::open(staged.c_str(), O_RDONLY | O_CLOEXEC);
+      fs::rename(staged, target, ec);
+      std::this_thread::yield();
+      fs::rename(target, moved, ec);
+      fs::remove(moved, ec);
+      std::string bytes(program.size() + 1, '\0');
+      if (watched < 0 || ::pread(watched, bytes.data(), bytes.size(), 0) != ssize_t(program.size()) ||
+          bytes.substr(0, program.size()) != program)
+        ++programs_changed;
+      if (watched >= 0) ::close(watched);
+      { std::ofstream(staged, std::ios::binary) << "plain"; }
+      fs::rename(staged, target, ec);
+      ++cycles;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  ScriptLimits limits;
+  limits.created_files = std::size_t(1) << 30;  // the append makes the file whenever it is missing
+  auto r = run_script("local opened, clock = 0, os.clock() "
+                      "while os.clock() - clock < 0.4 do "
+                      "  local ok, f = pcall(io.open, " + lit(target) + ", 'a') "
+                      "  if ok and f then opened = opened + 1 f:write('x') f:close() end "
+                      "  ok, f = pcall(io.open, " + lit(target) + ", 'r+b') "
+                      "  if ok and f then opened = opened + 1 f:write('X') f:close() end "
+                      "end print(opened > 0)", "en", context, limits);
+  done = true;
+  swapper.join();
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "true\n");
+  EXPECT_GT(cycles.load(), 10);
+  EXPECT_EQ(programs_changed.load(), 0) << "a file with an execute bit was written";
+  EXPECT_EQ(*read_file(outside / "secret.txt"), "secret");
+  EXPECT_TRUE(outside_untouched());
+}
+
+// A run creates a bounded number of files, empty ones too; rewriting a file
+// it made is no new file. A write past the end after a seek counts the hole.
+TEST_F(ScriptFiles, ARunCreatesFewFilesAndCountsTheHoles) {
+  ScriptLimits limits;
+  limits.created_files = 5;
+  struct Case {
+    std::string lang, message;
+  } cases[] = {
+      {"en", "script stopped: more than 5 files created"},
+      {"fr", "script arrêté : plus de 5 fichiers créés"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(out);
+    auto r = run_script("for i = 1, 100 do assert(io.open(" + lit(out) + " .. '/' .. i .. '.txt', 'w')):close() "
+                        "assert(io.open(" + lit(out / "1.txt") + ", 'a')):close() end", c.lang, context, limits);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 5);
+  }
+  fs::remove_all(out);
+  auto r = run_script("print(pcall(save, " + lit(work / "a.quillora") + ")) "
+                      "for i = 1, 4 do assert(io.open(" + lit(out) + " .. '/' .. i .. '.txt', 'w')):close() end "
+                      "print(pcall(save, " + lit(work / "b.quillora") + ")) print(pcall(save, " + lit(work / "a.quillora") + "))",
+                      "en", context, limits);
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "true\nfalse\tcannot save \"" + (work / "b.quillora").string() + "\": more than 5 files created\ntrue\n");
+  EXPECT_FALSE(fs::exists(work / "b.quillora"));
+
+  limits = {};
+  limits.file_bytes = std::size_t(1) << 20;
+  limits.files_bytes = std::size_t(2) << 20;
+  fs::remove_all(out);
+  r = run_script("for i = 1, 4 do local f = assert(io.open(" + lit(out) + " .. '/h' .. i .. '.txt', 'w')) "
+                 "f:seek('set', 900000) f:write('x') f:close() end", "en", context, limits);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.message, "script stopped: more than 2 MB written to files in all");
+  std::uintmax_t apparent = 0;
+  for (const auto& e : fs::directory_iterator(out)) apparent += e.file_size();
+  EXPECT_LE(apparent, limits.files_bytes);
+  r = run_script("local f = assert(io.open(" + lit(out / "far.txt") + ", 'w')) f:seek('set', 4 << 30) f:write('x') f:close()",
+                 "en", context, limits);
+  EXPECT_EQ(r.message, "script stopped: more than 1 MB in one file");
+  EXPECT_EQ(fs::file_size(out / "far.txt"), 0u);
+}
+
+// No hidden name on the way to a file a script reads: not in the current
+// folder (.ssh/id_rsa, .bashrc), not beside the document (.git/config), not
+// in the folder's own path. The scripts' folders may lie in a hidden
+// settings folder, and their files read there as ever.
+TEST_F(ScriptFiles, NoHiddenFileIsRead) {
+  const fs::path home = dir.path() / "home", config = dir.path() / ".config" / "scripts";
+  write(home / ".ssh" / "id_rsa", "KEY");
+  write(home / ".bashrc", "alias");
+  write(home / "notes.txt", "noted");
+  write(work / ".git" / "config", "token");
+  write(dir.path() / ".hidden" / "a.txt", "hid");
+  write(config / "lib.lua", "return 'lib'");
+  write(config / "data.csv", "1,2");
+  write(config / ".private.lua", "return 'private'");
+  context.allowed_folders = {config};
+  context.read_folders = {home, dir.path() / ".hidden"};
+  const std::string hidden = "a script reads neither a hidden file nor what a hidden folder holds (a name starting with \".\")";
+  for (const fs::path& file : {home / ".ssh" / "id_rsa", home / ".bashrc", work / ".git" / "config", dir.path() / ".hidden" / "a.txt"}) {
+    for (const char* how : {"io.open({})", "io.lines({})", "io.input({})", "loadfile({})"}) {
+      const std::string script = fmt::format(fmt::runtime(how), lit(file));
+      auto r = run(script);
+      const std::string seen = r.ok() ? r.output : r.message;
+      EXPECT_EQ(seen.find("KEY"), std::string::npos);
+      if (std::string(how) == "loadfile({})") continue;  // outside the scripts' folders
+      EXPECT_NE(r.message.find("\"" + file.string() + "\": " + hidden), std::string::npos) << script << "\n" << r.message;
+    }
+  }
+  auto r = run("print(#list_files(" + lit(home / ".ssh") + "), #list_files(" + lit(home) + "), #list_files(" +
+               lit(dir.path() / ".hidden") + ")) print(package.searchpath('id_rsa', " + lit(home / ".ssh" / "?") + ")) "
+               "print(require('lib'), io.open(" + lit(config / "data.csv") + "):read('a'), io.open(" + lit(home / "notes.txt") + "):read('a')) "
+               "print(select(2, loadfile(" + lit(config / ".private.lua") + ")))");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "0\t1\t0\nnil\tno file '" + (home / ".ssh" / "id_rsa").string() + "'\nlib\t1,2\tnoted\n"
+                      "loadfile: \"" + (config / ".private.lua").string() + "\": " + hidden + "\n");
+  auto fr = run("io.open(" + lit(work / ".git" / "config") + ")", "fr");
+  EXPECT_NE(fr.message.find("io.open : « " + (work / ".git" / "config").string() +
+                            " » : un script ne lit ni un fichier caché ni ce que contient un dossier caché (nom commençant par « . »)"),
+            std::string::npos) << fr.message;
+}
+
+// A document path typed with a trailing separator, as shell completion types
+// a package, gives the folder that holds the package.
+TEST(ScriptFolders, TheFolderHoldingAPathIgnoresATrailingSeparator) {
+  const fs::path here = fs::current_path();
+  for (const auto& [given, folder] : std::vector<std::pair<std::string, fs::path>>{
+           {"doc/Link.ufo/", here / "doc"}, {"doc/Link.ufo", here / "doc"}, {"doc/Link.ufo/.", here / "doc"},
+           {"doc//Link.ufo//", here / "doc"}, {"/a/b.quillora", "/a"}, {"f.quillora", here}}) {
+    EXPECT_EQ(folder_holding(given), folder) << given;
+  }
 }
 
 }  // namespace

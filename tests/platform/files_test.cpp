@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
@@ -273,9 +275,21 @@ TEST(SafeWrite, NextSaveRemovesTheSiblingOfAKilledSave) {
 namespace quillora {
 namespace {
 
+// A watch that lets every write go and keeps what it is told.
+struct KeptWrites final : WriteWatch {
+  std::size_t allow(std::uint64_t at, std::uint64_t end, std::size_t count) noexcept override {
+    seen.push_back({at, end, count});
+    return count;
+  }
+  void wrote(std::uint64_t, std::uint64_t, std::size_t count) noexcept override { written += count; }
+  std::vector<std::array<std::uint64_t, 3>> seen;
+  std::size_t written = 0;
+};
+
 // Every way below a trusted folder that would lead out of it fails, each
 // function alike, and nothing outside is read or changed.
 TEST(Beneath, NoLinkAndNoDotDotLeadsOut) {
+  KeptWrites watch;
   TempDir dir;
   const fs::path root = dir.path() / "root", outside = dir.path() / "outside";
   fs::create_directories(root / "sub");
@@ -286,9 +300,12 @@ TEST(Beneath, NoLinkAndNoDotDotLeadsOut) {
   fs::create_symlink(outside / "secret", root / "sub" / "link");
   for (const fs::path relative : {fs::path("out/secret"), fs::path("sub/link"), fs::path("../outside/secret"),
                                   fs::path("sub/../../outside/secret")}) {
-    auto stream = open_stream_beneath(root, relative, "r+");
+    auto stream = open_stream_beneath(root, relative, "r");
     ASSERT_FALSE(stream) << relative;
     EXPECT_TRUE(met_a_link(stream.error())) << relative;
+    auto written = open_written_stream_beneath(root, relative, "r+", NewFile::Allowed, watch);
+    ASSERT_FALSE(written) << relative;
+    EXPECT_TRUE(met_a_link(written.error())) << relative;
     EXPECT_EQ(read_regular_file_beneath(root, relative, 100).error(), BoundedReadFault::SymbolicLink) << relative;
   }
   auto written = write_file_safely_beneath(root, "out/new", "x");
@@ -304,12 +321,15 @@ TEST(Beneath, NoLinkAndNoDotDotLeadsOut) {
   EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 
   // Inside, they work as their plain forms do; a listing skips links.
-  auto stream = open_stream_beneath(root, "sub/mine", "a");
+  auto stream = open_written_stream_beneath(root, "sub/mine", "a", NewFile::Allowed, watch);
   ASSERT_TRUE(stream);
-  std::fputs("+", *stream);
-  std::fclose(*stream);
+  EXPECT_FALSE(stream->created);
+  std::fputs("+", stream->stream);
+  std::fclose(stream->stream);
   EXPECT_EQ(*read_regular_file_beneath(root, "sub/mine", 100), "mine+");
   EXPECT_FALSE(open_stream_beneath(root, "sub/mine", "rw"));
+  EXPECT_FALSE(open_stream_beneath(root, "sub/mine", "r+"));
+  EXPECT_FALSE(open_written_stream_beneath(root, "sub/mine", "r", NewFile::Allowed, watch));
   EXPECT_EQ(open_stream_beneath(root, "sub", "r").error().code, EISDIR);
   auto listed = list_regular_files_beneath(root, "sub");
   ASSERT_TRUE(listed);
@@ -317,6 +337,83 @@ TEST(Beneath, NoLinkAndNoDotDotLeadsOut) {
   for (const auto& f : *listed) names.push_back(f.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"mine"}));
+}
+
+// A file to write over is checked once open, before a byte changes: a second
+// name or an execute bit refuses it, whatever the mode, "w" included. A new
+// file is made only when allowed and says it is new; the watch hears where
+// each write goes. An existing file is replaced at the close by the copy
+// written, never written in place.
+TEST(Beneath, AWrittenFileHasOneNameAndNoExecuteBit) {
+  TempDir dir;
+  const fs::path root = dir.path() / "root", outside = dir.path() / "outside";
+  fs::create_directories(root);
+  fs::create_directories(outside);
+  std::ofstream(outside / "kept") << "kept";
+  std::ofstream(root / "tool") << "#!/bin/sh\n";
+  fs::permissions(root / "tool", fs::perms(0750));
+  fs::create_hard_link(outside / "kept", root / "linked");
+  KeptWrites watch;
+  for (const char* mode : {"w", "a", "r+", "w+", "a+b"}) {
+    auto linked = open_written_stream_beneath(root, "linked", mode, NewFile::Allowed, watch);
+    ASSERT_FALSE(linked) << mode;
+    EXPECT_TRUE(has_other_names(linked.error())) << mode;
+    auto tool = open_written_stream_beneath(root, "tool", mode, NewFile::Allowed, watch);
+    ASSERT_FALSE(tool) << mode;
+    EXPECT_TRUE(is_executable_file(tool.error())) << mode;
+  }
+  EXPECT_EQ(*read_file(outside / "kept"), "kept");
+  EXPECT_EQ(*read_file(root / "tool"), "#!/bin/sh\n");
+  auto safe = write_file_safely_beneath(root, "tool", "x");
+  ASSERT_FALSE(safe);
+  EXPECT_TRUE(is_executable_file(safe.error()));
+
+  EXPECT_TRUE(refused_new_file(open_written_stream_beneath(root, "new", "w", NewFile::Refused, watch).error()));
+  EXPECT_TRUE(refused_new_file(write_file_safely_beneath(root, "new", "x", NewFile::Refused).error()));
+  EXPECT_FALSE(fs::exists(root / "new"));
+  EXPECT_EQ(open_written_stream_beneath(root, "new", "r+", NewFile::Allowed, watch).error().code, ENOENT);
+  auto made = open_written_stream_beneath(root, "new", "w", NewFile::Allowed, watch);
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(made->created);
+  std::fputs("abc", made->stream);
+  std::fseek(made->stream, 10, SEEK_SET);
+  std::fputs("z", made->stream);
+  std::fclose(made->stream);
+  EXPECT_EQ(watch.seen, (std::vector<std::array<std::uint64_t, 3>>{{0, 0, 3}, {10, 3, 1}}));
+  EXPECT_EQ(watch.written, 4u);
+  EXPECT_EQ(fs::status(root / "new").permissions() & fs::perms(0111), fs::perms::none);
+  // An existing file is rewritten, emptied only by "w", and no new file.
+  auto again = write_file_safely_beneath(root, "new", "x", NewFile::Refused);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(*again);
+  EXPECT_TRUE(*write_file_safely_beneath(root, "other", "x"));
+  std::ofstream(root / "plain") << "first bytes";
+  const int before = ::open((root / "plain").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(before, 0);
+  auto rewritten = open_written_stream_beneath(root, "plain", "r+", NewFile::Refused, watch);
+  ASSERT_TRUE(rewritten);
+  EXPECT_FALSE(rewritten->created);
+  std::fputs("FIRST", rewritten->stream);
+  EXPECT_EQ(*read_file(root / "plain"), "first bytes") << "replaced at the close";
+  EXPECT_EQ(std::fclose(rewritten->stream), 0);
+  EXPECT_EQ(*read_file(root / "plain"), "FIRST bytes");
+  std::string old(11, '\0');
+  EXPECT_EQ(::pread(before, old.data(), old.size(), 0), 11);
+  EXPECT_EQ(old, "first bytes") << "the file opened is never written";
+  ::close(before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 5) << "no copy left behind";
+  auto emptied = open_written_stream_beneath(root, "plain", "w", NewFile::Refused, watch);
+  ASSERT_TRUE(emptied);
+  std::fclose(emptied->stream);
+  EXPECT_EQ(*read_file(root / "plain"), "");
+
+  // The scripts' folder of its own is made once, never through a link.
+  ASSERT_TRUE(make_folder_beneath(root, {}, "made"));
+  ASSERT_TRUE(make_folder_beneath(root, {}, "made"));
+  EXPECT_TRUE(fs::is_directory(root / "made"));
+  fs::create_directory_symlink(outside, root / "away");
+  EXPECT_TRUE(met_a_link(make_folder_beneath(root, {}, "away").error()));
+  EXPECT_EQ(make_folder_beneath(root, {}, "other").error().code, ENOTDIR);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/batch/batch.h"
 #include "core/lua/binding/binding.h"
 #include "core/lua/script_run.h"
+#include "platform/files.h"
 
 namespace quillora::lua {
 
@@ -61,10 +62,24 @@ struct ExecutingThreads {
 };
 
 // Folders a run may reach files in: each folder with its links resolved and
-// as the caller gave it (made absolute), and their description.
+// as the caller gave it (made absolute), and their description. A trusted
+// folder's own path may hold hidden names (the scripts' folders lie in the
+// settings folder); below it, as for every path of the others, none is read.
 struct FolderSet {
   std::vector<std::filesystem::path> canonical, given;
+  std::vector<bool> trusted;
   std::string text;
+};
+
+struct RunState;
+// What the file streams of a run tell of their writes: the caps on one file
+// and on all of them count every byte, and the hole a write past the end
+// leaves too.
+struct RunFileWatch final : WriteWatch {
+  explicit RunFileWatch(RunState& r) : run(r) {}
+  std::size_t allow(std::uint64_t at, std::uint64_t end, std::size_t count) noexcept override;
+  void wrote(std::uint64_t at, std::uint64_t end, std::size_t count) noexcept override;
+  RunState& run;
 };
 
 struct RunState final : ScriptCancel {
@@ -125,8 +140,13 @@ struct RunState final : ScriptCancel {
   // rewritten counts again. Passing it ends the run as the file cap does.
   std::size_t files_cap = 0;
   std::size_t files_written = 0;
+  // The most files a run creates, and those it has created: empty files take
+  // room on the disk too.
+  std::size_t created_cap = 0;
+  std::size_t files_created = 0;
   bool file_overflow = false;
-  std::string file_overflow_message;  // which of the two caps was passed
+  std::string file_overflow_message;  // which of the caps was passed
+  RunFileWatch file_watch{*this};
   // The folder the build resolves `include` statements of feature code in:
   // the project's folder when it lies inside the permitted folders, else empty.
   std::filesystem::path include_folder;
@@ -162,11 +182,12 @@ struct RunState final : ScriptCancel {
   bool count_stream_output(std::size_t bytes);
   // Records that the output passed its cap: the run ends with that message.
   void overflow_output();
-  // Records that a file stream reached the file cap, or all the files written
-  // the total cap: the run ends with file_limit_message or
-  // files_total_limit_message (called from the stream's write, where nothing
-  // may raise).
-  void overflow_file(bool total = false) noexcept;
+  // Records that a file stream reached the file cap, all the files written
+  // the total cap, or the files created their count: the run ends with
+  // file_limit_message, files_total_limit_message or files_created_message
+  // (called from the stream's write, where nothing may raise).
+  enum class FileCap { OneFile, Total, Created };
+  void overflow_file(FileCap cap = FileCap::OneFile) noexcept;
 };
 
 }  // namespace quillora::lua
