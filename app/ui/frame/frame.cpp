@@ -345,6 +345,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   rescue_frame_step(s, ctx);
   // 8. Results of background jobs.
   poll_computation(s);
+  poll_background_save(s);
   poll_opening(s);
   poll_update_check(s);
   poll_reference_download(s);
