@@ -53,7 +53,7 @@ void BM_StarFill_Memory(benchmark::State& state) {
   const Font font = star_font(points, step);
   const std::string master = font.masters[0].id;
   double added = 0, seconds = 0;
-  std::size_t triangles = 0;
+  std::size_t cell_triangles = 0, plain_triangles = 0;
   bool filled = false;
   for (auto _ : state) {
     GlyphMeshCache cache;
@@ -70,12 +70,14 @@ void BM_StarFill_Memory(benchmark::State& state) {
     seconds = bench::ms_since(start) / 1000;
     added = bench::status_mb("VmHWM") - before;
     filled = cell && plain;
-    triangles = filled ? cell->triangle_count() + plain->triangle_count() : 0;
+    cell_triangles = filled ? cell->triangle_count() : 0;
+    plain_triangles = filled ? plain->triangle_count() : 0;
   }
   state.counters["points"] = points;
   state.counters["step"] = step;
   state.counters["filled"] = filled;
-  state.counters["triangles"] = double(triangles);
+  state.counters["cell_triangles"] = double(cell_triangles);
+  state.counters["plain_triangles"] = double(plain_triangles);
   state.counters["seconds"] = seconds;
   state.counters["added_mb"] = added;
   state.counters["bound_mb"] = kBoundMb;

@@ -284,11 +284,12 @@ constexpr std::size_t kTessellatedCrossings = 32768;
 // holds at most half a million rectangles whatever the outline.
 constexpr int kCoverageCells = 1024;
 
-// The fill as rectangles of whole grid cells: each row of cells is covered
-// where the rule holds at its middle line, and a run of cells that the next
-// rows cover alike stretches into one rectangle. The work and the size of the
-// result follow the grid and the edges, never the crossings.
-Tessellation coverage_fill(const std::vector<std::vector<Point>>& subpaths, MeshFillRule rule) {
+// The fill as rectangles of whole grid cells, `tolerance` units wide where
+// the grid's cells allow: each row of cells is covered where the rule holds
+// at its middle line, and a run of cells that the next rows cover alike
+// stretches into one rectangle. The work and the size of the result follow
+// the grid and the edges, never the crossings.
+Tessellation coverage_fill(const std::vector<std::vector<Point>>& subpaths, MeshFillRule rule, double tolerance) {
   Tessellation t;
   struct Edge {
     Point a, b;  // the lower end first
@@ -308,7 +309,7 @@ Tessellation coverage_fill(const std::vector<std::vector<Point>>& subpaths, Mesh
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](uint32_t l, uint32_t r) { return edges[l].a.y < edges[r].a.y; });
 
-  const double cell = std::max(x_max - x_min, y_max - y_min) / kCoverageCells;
+  const double cell = std::max(std::max(x_max - x_min, y_max - y_min) / kCoverageCells, tolerance);
   const int rows = std::max(1, int(std::ceil((y_max - y_min) / cell)));
   const int columns = std::max(1, int(std::ceil((x_max - x_min) / cell)));
   auto add_rectangle = [&](int c0, int c1, int r0, int r1) {
@@ -370,10 +371,14 @@ Tessellation coverage_fill(const std::vector<std::vector<Point>>& subpaths, Mesh
   return t;
 }
 
-Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths, MeshFillRule rule) {
+// The fill of the polygons under the rule; `tolerance` is the grid a fill by
+// coverage may take.
+Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths, MeshFillRule rule,
+                                 double tolerance) {
   Tessellation t;
   if (subpaths.empty()) return t;
-  if (!crossings_at_most(subpaths, kTessellatedCrossings, 64, std::size_t{1} << 24)) return coverage_fill(subpaths, rule);
+  if (!crossings_at_most(subpaths, kTessellatedCrossings, 64, std::size_t{1} << 24))
+    return coverage_fill(subpaths, rule, tolerance);
   t.xy.reserve(1024);
   t.indices.reserve(1024);
   GLUtesselator* tess = gluNewTess();
@@ -410,7 +415,8 @@ Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths
 }  // namespace
 
 Tessellation tessellate_outline(const Path& outline, double tolerance) {
-  return tessellate_subpaths(flattened_subpaths(outline, std::max(tolerance, 0.001)), MeshFillRule::NonZero);
+  const double flat = std::max(tolerance, 0.001);
+  return tessellate_subpaths(flattened_subpaths(outline, flat), MeshFillRule::NonZero, flat);
 }
 
 Tessellation tessellate_outline_reduced(const Path& outline, double tolerance) {
@@ -418,7 +424,7 @@ Tessellation tessellate_outline_reduced(const Path& outline, double tolerance) {
   std::vector<std::vector<Point>> subpaths = flattened_subpaths(outline, half);
   for (auto& sub : subpaths) sub = simplify_closed_polygon(sub, half);
   std::erase_if(subpaths, [](const std::vector<Point>& sub) { return sub.size() < 3; });
-  return tessellate_subpaths(subpaths, MeshFillRule::NonZero);
+  return tessellate_subpaths(subpaths, MeshFillRule::NonZero, 2 * half);
 }
 
 namespace {
@@ -464,7 +470,7 @@ Tessellation tessellate_outline_on_grid(const Path& outline, double step) {
   std::vector<std::vector<Point>> subpaths = flattened_subpaths(outline, step / 2);
   for (auto& sub : subpaths) sub = snapped_polygon(sub, step);
   std::erase_if(subpaths, [](const std::vector<Point>& sub) { return sub.size() < 3; });
-  return tessellate_subpaths(subpaths, MeshFillRule::NonZero);
+  return tessellate_subpaths(subpaths, MeshFillRule::NonZero, step);
 }
 
 namespace {
@@ -1562,7 +1568,7 @@ std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<C
         if (points > kQuickFillPoints || !crossings_are_few(subpaths)) return std::nullopt;
       }
       key.fill = std::make_shared<const Tessellation>(
-          tessellate_subpaths(subpaths, alone ? MeshFillRule::Odd : MeshFillRule::NonZero));
+          tessellate_subpaths(subpaths, alone ? MeshFillRule::Odd : MeshFillRule::NonZero, tolerance));
       built += 1;
       piece = std::move(key);
     }
