@@ -433,6 +433,8 @@ void note_tool_press(CanvasContext& c, std::size_t glyph, const Hover& hover, Po
 }
 
 void paste_svg_into_glyph(CanvasContext& c, std::string_view text, std::string_view source) {
+  // A drawing still being read is no longer wanted.
+  if (c.svg_import && *c.svg_import && (*c.svg_import)->reading) stop_svg_reading(*(*c.svg_import)->reading);
   // A large drawing is read on a thread while the paste window says so.
   if (text.size() > kSvgReadAtOnceBytes) {
     if (!active_tab_glyph_index(c.editor, c.font)) {

@@ -377,7 +377,11 @@ Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths
                                  double tolerance) {
   Tessellation t;
   if (subpaths.empty()) return t;
-  if (!crossings_at_most(subpaths, kTessellatedCrossings, 64, std::size_t{1} << 24))
+  // A few hundred edges cannot cross that often: the count is left out.
+  std::size_t edges = 0;
+  for (const auto& sub : subpaths) edges += sub.size();
+  if (edges * edges / 2 > kTessellatedCrossings &&
+      !crossings_at_most(subpaths, kTessellatedCrossings, 64, std::size_t{1} << 24))
     return coverage_fill(subpaths, rule, tolerance);
   t.xy.reserve(1024);
   t.indices.reserve(1024);
