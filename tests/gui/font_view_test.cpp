@@ -316,10 +316,10 @@ TEST_F(FontViewRun, TheEditViewDrawsTheFrameWhileALargeOrSelfCrossingFillIsMade)
 }
 
 // The other views that fill glyphs draw their frame while a star crossing
-// itself everywhere, or a disc of a hundred thousand points, is filled on a
-// thread: the note shows, and the star's fill then comes and the note goes
-// (the disc's fill takes minutes, which the run does not wait for). The
-// Edit view's component of such a glyph, the Lab's grid, the Liquid tool's
+// itself everywhere, or a toothed disc of a hundred thousand points, is
+// filled on a thread, and each fill comes within a few frames (both are
+// filled as their coverage); the Lab's effects on the disc take minutes, so
+// its run shows the note and quits. The Edit view's component of such a glyph, the Lab's grid, the Liquid tool's
 // canvas, the Crossing's previews (the font crossed with itself), and the
 // Poster's text frame and the Preview's text, both drawn from the compiled
 // font (which no TrueType glyph of a hundred thousand points is).
@@ -354,7 +354,7 @@ TEST_F(FontViewRun, EveryViewDrawsItsFrameWhileALargeOrSelfCrossingFillIsMade) {
   const struct Glyph {
     const char* name;
     std::function<fs::path(const fs::path&)> save;
-    bool large;  // its fill takes minutes
+    bool large;  // more points than a compiled glyph holds
   } glyphs[] = {
       {"star", [](const fs::path& p) { return save_star_font(p, 601, true); }, false},
       {"disc", [](const fs::path& p) { return save_disc_font(p, 100000, true, true); }, true},
@@ -366,21 +366,22 @@ TEST_F(FontViewRun, EveryViewDrawsItsFrameWhileALargeOrSelfCrossingFillIsMade) {
     for (const View& v : views) {
       if (g.large && (v.compiled || std::string_view(v.name) == "cross")) continue;
       const std::string name = std::string(v.name) + "-" + g.name;
-      std::string steps = v.steps + "waitfor \"Remplissage en cours…\" 3000\naction shot " + name + "-pending.png\n";
       std::vector<std::string> args = v.args(font);
-      if (!g.large) {
+      const bool slow = g.large && std::string_view(v.name) == "lab";
+      std::string steps = v.steps;
+      if (slow) {
+        // The final screenshot would wait for the effects: the run quits instead.
+        steps += "waitfor \"Remplissage en cours…\" 3000\naction shot " + name + "-pending.png\nkey Q cmd\nwait 600\n";
+      } else {
+        // The final screenshot waits for the fills.
         steps += "waitgone \"Remplissage en cours…\" 6000\n";
         args.push_back("--screenshot=" + name + "-done.png");
-      } else {
-        // The final screenshot would wait for the fill: the run quits instead.
-        steps += "key Q cmd\nwait 600\n";
       }
       args.push_back(script(steps));
       const auto r = run(args, options);
       EXPECT_EQ(r.exit_code, 0) << name << r.err;
       EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << name << r.err;
-      EXPECT_TRUE(fs::exists(dir.path() / (name + "-pending.png"))) << name;
-      if (!g.large) EXPECT_TRUE(fs::exists(dir.path() / (name + "-done.png"))) << name;
+      EXPECT_TRUE(fs::exists(dir.path() / (name + (slow ? "-pending.png" : "-done.png")))) << name;
     }
   }
 }
