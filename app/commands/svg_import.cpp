@@ -11,6 +11,7 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
+#include "app/shell/tasks.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "core/model/font.h"
@@ -24,10 +25,10 @@ constexpr const char* kNbsp = "\xC2\xA0";
 
 SvgScaleMode scale_mode(int mode) { return mode == 1 ? SvgScaleMode::Cap : mode == 2 ? SvgScaleMode::X : SvgScaleMode::Units; }
 
-const Master* current_master(const AppState& s) {
-  for (const Master& m : s.font->masters)
-    if (m.id == s.current_master) return &m;
-  return s.font->masters.empty() ? nullptr : &s.font->masters.front();
+const Master* master_named(const Font& font, std::string_view id) {
+  for (const Master& m : font.masters)
+    if (m.id == id) return &m;
+  return font.masters.empty() ? nullptr : &font.masters.front();
 }
 
 // The document's issues, then the conversion's (contours that could not form an outline).
@@ -39,8 +40,83 @@ std::vector<SvgIssue> all_issues(const SvgDocument& doc, size_t dropped) {
 
 }  // namespace
 
+// What the reading thread hands back: the document, or why there is none,
+// and its contours at each scale.
+struct SvgReadResult {
+  std::variant<SvgDocument, SvgError> parsed;
+  std::array<SvgLayerContours, 3> shown;
+};
+
+struct SvgReading {
+  Task<SvgReadResult> task;
+  std::array<double, 3> sizes{};
+};
+
+std::shared_ptr<SvgReading> start_svg_reading(std::string text, const std::array<double, 3>& sizes) {
+  auto read = [text = std::move(text), sizes](TaskProgress& progress) {
+    SvgReadResult out{parse_svg(text, &progress.cancel), {}};
+    if (const auto* doc = std::get_if<SvgDocument>(&out.parsed))
+      for (int mode = 0; mode < 3; ++mode)
+        out.shown[mode] = svg_to_layer(*doc, scale_mode(mode), sizes[mode], &progress.cancel);
+    return out;
+  };
+  return std::make_shared<SvgReading>(SvgReading{spawn_task<SvgReadResult>(0, 0, "svg", std::move(read)), sizes});
+}
+
+void stop_svg_reading(SvgReading& reading) { reading.task.progress->cancel.store(true); }
+
+std::optional<bool> take_svg_reading(AppState& s, PendingSvgImport& pending) {
+  if (!pending.reading) return true;
+  if (s.gui) s.gui->request_repaint_after(0.05);
+  TaskOutcome<SvgReadResult> outcome = take_task_outcome(pending.reading->task);
+  if (outcome.kind == OutcomeKind::Pending) return std::nullopt;
+  const std::array<double, 3> sizes = pending.reading->sizes;
+  pending.reading.reset();
+  const std::string sep = name_separator(s.lang);
+  if (outcome.kind == OutcomeKind::Cancelled) {
+    s.status_text = pending.source + sep + " " + svg_error_text(SvgErrorStopped{}, s.lang);
+    return false;
+  }
+  if (outcome.kind == OutcomeKind::Failed) {
+    s.status_text = pending.source + sep + " " + outcome.text;
+    return false;
+  }
+  SvgReadResult& read = *outcome.value;
+  if (const auto* err = std::get_if<SvgError>(&read.parsed)) {
+    s.status_text = "SVG" + sep + " " + svg_error_text(*err, s.lang);
+    return false;
+  }
+  pending.document = std::move(std::get<SvgDocument>(read.parsed));
+  if (pending.document.contours.empty()) {
+    s.status_text = pending.source + sep + " " + tr(s.lang, "aucun contour dans ce SVG", "no contour in this SVG");
+    if (!pending.document.issues.empty())
+      s.status_text += std::string(" (") + tr(s.lang, "ignoré", "ignored") + sep + " " +
+                       svg_issue_summary(pending.document.issues, s.lang) + ")";
+    return false;
+  }
+  for (int mode = 0; mode < 3; ++mode) {
+    pending.shown[mode] = std::move(read.shown[mode]);
+    pending.shown_size[mode] = sizes[mode];
+  }
+  return true;
+}
+
+const SvgLayerContours& svg_contours_for_mode(AppState& s, PendingSvgImport& pending, int mode) {
+  const double size = svg_reference_height(s, mode);
+  auto& shown = pending.shown[mode];
+  if (!shown || pending.shown_size[mode] != size) {
+    shown = svg_to_layer(pending.document, scale_mode(mode), size);
+    pending.shown_size[mode] = size;
+  }
+  return *shown;
+}
+
 double svg_reference_height(const AppState& s, int mode) {
-  const Master* m = s.font ? current_master(s) : nullptr;
+  return svg_reference_height(s.font.get(), s.current_master, mode);
+}
+
+double svg_reference_height(const Font* font, std::string_view master, int mode) {
+  const Master* m = font ? master_named(*font, master) : nullptr;
   if (mode == 1) return m ? m->cap_height : 700;
   if (mode == 2) return m ? m->x_height : 500;
   return 0;
@@ -71,13 +147,14 @@ std::string svg_size_text(double width, double height) {
   return number(width) + " × " + number(height);
 }
 
-size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const std::string& source) {
+size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const std::string& source,
+                         const SvgLayerContours* given) {
   const auto g = edited_glyph(s);
   if (!g) {
     s.status_text = tr(s.lang, "Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view.");
     return 0;
   }
-  SvgLayerContours converted = svg_to_layer(doc, scale_mode(mode), svg_reference_height(s, mode));
+  SvgLayerContours converted = given ? *given : svg_to_layer(doc, scale_mode(mode), svg_reference_height(s, mode));
   const std::vector<SvgIssue> issues = all_issues(doc, converted.dropped);
   const std::string sep = name_separator(s.lang);
   const size_t n = converted.contours.size();

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/commands/svg_import.h"
 #include "app/edit/snapping.h"
 #include "core/json/reader.h"
 #include "core/json/records/clip_json.h"
@@ -432,6 +433,21 @@ void note_tool_press(CanvasContext& c, std::size_t glyph, const Hover& hover, Po
 }
 
 void paste_svg_into_glyph(CanvasContext& c, std::string_view text, std::string_view source) {
+  // A drawing still being read is no longer wanted.
+  if (c.svg_import && *c.svg_import && (*c.svg_import)->reading) stop_svg_reading(*(*c.svg_import)->reading);
+  // A large drawing is read on a thread while the paste window says so.
+  if (text.size() > kSvgReadAtOnceBytes) {
+    if (!active_tab_glyph_index(c.editor, c.font)) {
+      c.status = tr(c.lang, "Ouvrez un glyphe dans la vue Édition pour y coller le SVG.",
+                    "Open a glyph in the Edit view to paste the SVG into it.");
+      return;
+    }
+    if (!c.svg_import) return;
+    std::array<double, 3> sizes{};
+    for (int mode = 0; mode < 3; ++mode) sizes[mode] = svg_reference_height(&c.font, c.current_master, mode);
+    *c.svg_import = PendingSvgImport{{}, std::string(text), std::string(source), start_svg_reading(std::string(text), sizes)};
+    return;
+  }
   auto parsed = parse_svg(text);
   if (auto* err = std::get_if<SvgError>(&parsed)) {
     c.status = "SVG" + colon(c) + " " + svg_error_text(*err, c.lang);

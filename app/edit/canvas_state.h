@@ -1,7 +1,9 @@
 #pragma once
 // What the application state holds for the glyph canvas between frames: the
 // input events of the frame and the SVG waiting in the paste window.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,10 +30,18 @@ struct CanvasEvent {
 };
 
 // An SVG waiting in the "Coller un SVG" / "Paste an SVG" window.
+// A large drawing is read on a thread (app/commands/svg_import.h): until it
+// arrives `reading` is set and the document is empty.
+struct SvgReading;
 struct PendingSvgImport {
   SvgDocument document;
   std::string text;
   std::string source;
+  std::shared_ptr<SvgReading> reading;
+  // The drawing's contours for each scale of the window (units, cap height,
+  // x-height), with the height each was made for: made once, not each frame.
+  std::array<std::optional<SvgLayerContours>, 3> shown;
+  std::array<double, 3> shown_size{};
 };
 
 }  // namespace quillora

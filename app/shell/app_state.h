@@ -126,6 +126,7 @@ struct AppState {
   std::deque<std::filesystem::path> opening_queue;
   OpeningOrigin opening_origin;
   std::optional<Computation> computation;
+  std::optional<BackgroundSave> saving;
   // The collision scan of the current master and its results.
   CollisionsState collisions;
   CrossViewState cross;

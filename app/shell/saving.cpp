@@ -1,6 +1,9 @@
 #include "app/shell/saving.h"
 
+#include <chrono>
 #include <iostream>
+
+#include <fmt/format.h>
 
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
@@ -78,12 +81,13 @@ std::string default_save_name(const std::string& family) {
   return name + ".quillora";
 }
 
-bool save_document(AppState& s) {
-  if (s.path && !(s.newer_source && is_same_file(*s.path, *s.newer_source))) return save_to(s, *s.path);
-  return save_as(s);
+bool save_document(AppState& s, bool background) {
+  if (s.path && !(s.newer_source && is_same_file(*s.path, *s.newer_source)))
+    return background ? save_in_background(s, *s.path) : save_to(s, *s.path);
+  return save_as(s, background);
 }
 
-bool save_as(AppState& s) {
+bool save_as(AppState& s, bool background) {
   const std::string title = tr(s.lang, "Enregistrer sous", "Save As");
   if (!modal_dialog_allowed(title)) return false;
   auto chosen = save_file_dialog(title, {{"Quillora", {"quillora"}}}, default_save_name(s.font->info.family));
@@ -100,33 +104,33 @@ bool save_as(AppState& s) {
     return false;
   }
   if (!*chosen) return false;
-  return save_to(s, **chosen);
+  return background ? save_in_background(s, **chosen) : save_to(s, **chosen);
 }
 
-bool save_to(AppState& s, const std::filesystem::path& path) {
-  revert_filter_preview(s);
-  std::string reason;
-  {
+namespace {
+
+// What a save's outcome does to the document: a project file becomes its
+// path and, unless the document was edited since the copy was taken, clears
+// its modified flag; a failure is reported. `same_document` is false when
+// another document became the active one meanwhile: only the status says it.
+bool take_save_outcome(AppState& s, const std::filesystem::path& path, const Status& saved, bool same_document,
+                       bool edited_since) {
+  if (saved) {
+    s.status_text = std::string(tr(s.lang, "Enregistré\xC2\xA0:", "Saved:")) + " " + lossy_text(path.string());
     // The format follows the extension; a .ufo or .glyphs copy leaves the
     // document tied to its project file, if any.
-    auto saved = save_font_copy(*s.font, path, s.newer_source, s.lang);
-    if (saved && !is_project_file(path)) {
-      s.status_text = std::string(tr(s.lang, "Enregistré\xC2\xA0:", "Saved:")) + " " + lossy_text(path.string());
-      return true;
-    }
-    if (saved) {
-      s.path = path;
-      s.modified = false;
-      // The saved file holds the work now: its rescue copy goes, once a
-      // writer still busy with it has finished.
-      if (rescue_hooks().drop_copy) rescue_hooks().drop_copy(s);
-      add_recent_file(s.settings.recent, path);
-      save_settings(s.settings);
-      s.status_text = std::string(tr(s.lang, "Enregistré\xC2\xA0:", "Saved:")) + " " + lossy_text(path.string());
-      return true;
-    }
-    reason = saved.error();
+    if (!is_project_file(path) || !same_document) return true;
+    s.path = path;
+    add_recent_file(s.settings.recent, path);
+    save_settings(s.settings);
+    if (edited_since) return true;
+    s.modified = false;
+    // The saved file holds the work now: its rescue copy goes, once a
+    // writer still busy with it has finished.
+    if (rescue_hooks().drop_copy) rescue_hooks().drop_copy(s);
+    return true;
   }
+  const std::string reason = saved.error();
   const std::string title = std::string(tr(s.lang, "Impossible d’enregistrer", "Couldn’t save")) + " " +
                             quoted_name(shown_file_name(path), s.lang);
   const std::string advice =
@@ -140,7 +144,80 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
   return false;
 }
 
+std::string saving_text(const AppState& s, const BackgroundSave& job) {
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - job.task.started).count();
+  return fmt::format("{} {}{} {}", tr(s.lang, "Enregistrement de", "Saving"),
+                     quoted_name(shown_file_name(job.path), s.lang), "\xE2\x80\xA6",
+                     seconds >= 1 ? fmt::format("{:.0f}\xC2\xA0s", seconds) : std::string());
+}
+
+void take_background_outcome(AppState& s, BackgroundSave job, TaskOutcome<Status> outcome) {
+  const bool same_document = job.task.document == s.id;
+  const bool edited_since = job.task.generation != s.edit_generation;
+  const bool ok = outcome.kind == OutcomeKind::Done
+                      ? take_save_outcome(s, job.path, *outcome.value, same_document, edited_since)
+                      : take_save_outcome(s, job.path, fail(outcome.text), same_document, edited_since);
+  if (s.scenario) std::cerr << fmt::format("saveasync {} : {}\n", lossy_text(job.path.string()), ok ? "ok" : "échec");
+}
+
+}  // namespace
+
+bool save_to(AppState& s, const std::filesystem::path& path) {
+  finish_background_save(s);
+  revert_filter_preview(s);
+  const Status saved = save_font_copy(*s.font, path, s.newer_source, s.lang);
+  return take_save_outcome(s, path, saved, true, false);
+}
+
+bool save_in_background(AppState& s, const std::filesystem::path& path) {
+  if (s.saving) {
+    s.status_text = saving_text(s, *s.saving);
+    return false;
+  }
+  revert_filter_preview(s);
+  // The copy shares the glyphs: it costs pointers, and the edits made while
+  // it is written copy what they change.
+  auto copy = std::make_shared<const Font>(*s.font);
+  auto write = [copy, path, newer = s.newer_source, lang = s.lang](TaskProgress&) {
+    return save_font_copy(*copy, path, newer, lang);
+  };
+  s.saving = BackgroundSave{spawn_task<Status>(s.edit_generation, s.id, "enregistrement", std::move(write)), path};
+  s.status_text = saving_text(s, *s.saving);
+  return true;
+}
+
+void poll_background_save(AppState& s) {
+  if (!s.saving) return;
+  auto taken = take_slot_outcome(s.gui, s.saving, &BackgroundSave::task);
+  if (!taken) {
+    s.status_text = saving_text(s, *s.saving);
+    if (s.gui) s.gui->request_repaint_after(0.25);
+    return;
+  }
+  take_background_outcome(s, std::move(taken->first), std::move(taken->second));
+}
+
+void finish_background_save(AppState& s) {
+  if (!s.saving) return;
+  BackgroundSave job = std::move(*s.saving);
+  s.saving.reset();
+  auto got = job.task.receiver.receive();
+  TaskOutcome<Status> outcome;
+  if (!got) {
+    outcome.kind = OutcomeKind::Failed;
+    outcome.text = kNoAnswerText;
+  } else if (auto* failure = std::get_if<TaskFailure>(&*got)) {
+    outcome.kind = OutcomeKind::Failed;
+    outcome.text = failure->text.value_or(kInternalErrorText);
+  } else {
+    outcome.kind = OutcomeKind::Done;
+    outcome.value = std::move(std::get<0>(*got));
+  }
+  take_background_outcome(s, std::move(job), std::move(outcome));
+}
+
 bool confirm_close(AppState& s) {
+  finish_background_save(s);
   if (!s.modified) return true;
   const std::string name = quoted_name(document_title(s, s.path), s.lang);
   const std::string title =

@@ -32,9 +32,22 @@ inline constexpr size_t kRecentFilesLimit = 10;
 
 // File › Save: to the document's path, else (and for a file written by a
 // newer version) Save as.
-bool save_document(AppState& state);
-bool save_as(AppState& state);
+// With `background` (the window's menu and shortcuts) the file is written on
+// a thread (save_in_background); otherwise the call returns once it is.
+bool save_document(AppState& state, bool background = false);
+bool save_as(AppState& state, bool background = false);
 bool save_to(AppState& state, const std::filesystem::path& path);
+// Starts writing a copy of the font (its glyphs shared) on a thread, the
+// status line saying so and counting the seconds; its outcome is taken by
+// poll_background_save as save_to would give it, the document staying
+// modified when it was edited meanwhile. Refused (false) while another save
+// runs.
+bool save_in_background(AppState& state, const std::filesystem::path& path);
+// The frame's look at the running save.
+void poll_background_save(AppState& state);
+// Waits for the running save, if any, and takes its outcome: the window is
+// about to close or its document to be asked about.
+void finish_background_save(AppState& state);
 // "A/B: C" gives "A-B- C.quillora".
 std::string default_save_name(const std::string& family);
 

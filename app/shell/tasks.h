@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <variant>
 
 #include "app/shell/gui_context.h"
+#include "base/result.h"
 #include "core/common/task_progress.h"
 #include "platform/channel.h"
 #include "platform/thread.h"
@@ -142,6 +144,14 @@ struct Computation {
 };
 
 using ComputationJob = std::function<ComputationResult(std::shared_ptr<Font> font, TaskProgress& progress)>;
+
+// A save of the window written on a thread: the file, the document it was
+// started for and that document's edit generation then (an edit made while
+// it runs keeps the document modified).
+struct BackgroundSave {
+  Task<Status> task;
+  std::filesystem::path path;
+};
 
 // Starts the computation on a copy of the active font; refused (false, with
 // the status naming the running one) while one runs.

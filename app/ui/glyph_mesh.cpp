@@ -269,11 +269,122 @@ void flip_to_delaunay(Tessellation& t) {
   }
 }
 
-Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths, MeshFillRule rule) {
+// Where the edges of the closed polygons cross one another at most `limit`
+// times; false, too, once the sweep has compared more pairs than it allows.
+bool crossings_at_most(const std::vector<std::vector<Point>>& subpaths, std::size_t limit, std::size_t per_edge,
+                       std::size_t extra);
+
+// The tessellator keeps every crossing of the outline's edges as a vertex of
+// its own, with its edges and their sweep regions, and the fill's triangles
+// follow them: a star of 1 201 points drawn with a step of 600 crosses itself
+// 719 399 times, which costs it gigabytes. Past this many crossings the fill
+// is made as the outline's coverage on a grid instead.
+constexpr std::size_t kTessellatedCrossings = 32768;
+// The most cells of that grid along the outline's longer side: the fill then
+// holds at most half a million rectangles whatever the outline.
+constexpr int kCoverageCells = 1024;
+
+// The fill as rectangles of whole grid cells, `tolerance` units wide where
+// the grid's cells allow: each row of cells is covered where the rule holds
+// at its middle line, and a run of cells that the next rows cover alike
+// stretches into one rectangle. The work and the size of the result follow
+// the grid and the edges, never the crossings.
+Tessellation coverage_fill(const std::vector<std::vector<Point>>& subpaths, MeshFillRule rule, double tolerance) {
   Tessellation t;
+  struct Edge {
+    Point a, b;  // the lower end first
+    int up;      // +1 where the edge went up, -1 where it went down
+  };
+  std::vector<Edge> edges;
+  double x_min = HUGE_VAL, y_min = HUGE_VAL, x_max = -HUGE_VAL, y_max = -HUGE_VAL;
+  for (const auto& sub : subpaths)
+    for (std::size_t i = 0; i < sub.size(); ++i) {
+      const Point a = sub[i], b = sub[(i + 1) % sub.size()];
+      x_min = std::min(x_min, a.x), x_max = std::max(x_max, a.x);
+      y_min = std::min(y_min, a.y), y_max = std::max(y_max, a.y);
+      if (a.y != b.y) edges.push_back(a.y < b.y ? Edge{a, b, 1} : Edge{b, a, -1});
+    }
+  if (edges.empty() || !(x_max > x_min) || !(y_max > y_min)) return t;
+  std::vector<uint32_t> order(edges.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t l, uint32_t r) { return edges[l].a.y < edges[r].a.y; });
+
+  const double cell = std::max(std::max(x_max - x_min, y_max - y_min) / kCoverageCells, tolerance);
+  const int rows = std::max(1, int(std::ceil((y_max - y_min) / cell)));
+  const int columns = std::max(1, int(std::ceil((x_max - x_min) / cell)));
+  auto add_rectangle = [&](int c0, int c1, int r0, int r1) {
+    const auto first = uint32_t(t.xy.size() / 2);
+    const float xa = float(x_min + c0 * cell), xb = float(x_min + c1 * cell);
+    const float ya = float(y_min + r0 * cell), yb = float(y_min + r1 * cell);
+    t.xy.insert(t.xy.end(), {xa, ya, xb, ya, xb, yb, xa, yb});
+    t.indices.insert(t.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+  };
+  struct Run {
+    int c0, c1, from_row;
+  };
+  std::vector<Run> open, next;
+  std::vector<uint32_t> active;
+  std::vector<std::pair<double, int>> cuts;
+  std::size_t entered = 0;
+  for (int r = 0; r <= rows; ++r) {
+    std::vector<std::pair<int, int>> spans;
+    if (r < rows) {
+      const double y = y_min + (r + 0.5) * cell;
+      while (entered < order.size() && edges[order[entered]].a.y <= y) active.push_back(order[entered++]);
+      std::erase_if(active, [&](uint32_t e) { return edges[e].b.y <= y; });
+      cuts.clear();
+      for (uint32_t e : active) {
+        const Edge& g = edges[e];
+        if (g.a.y > y) continue;
+        cuts.emplace_back(g.a.x + (y - g.a.y) / (g.b.y - g.a.y) * (g.b.x - g.a.x), g.up);
+      }
+      std::sort(cuts.begin(), cuts.end());
+      int winding = 0;
+      for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        winding += cuts[k].second;
+        const bool inside = rule == MeshFillRule::Odd ? (winding & 1) != 0 : winding != 0;
+        if (!inside) continue;
+        const int c0 = std::clamp(int(std::lround((cuts[k].first - x_min) / cell)), 0, columns);
+        const int c1 = std::clamp(int(std::lround((cuts[k + 1].first - x_min) / cell)), 0, columns);
+        if (c1 <= c0) continue;
+        if (!spans.empty() && spans.back().second >= c0) spans.back().second = std::max(spans.back().second, c1);
+        else spans.emplace_back(c0, c1);
+      }
+    }
+    // Runs the row repeats go on; the others end below it.
+    next.clear();
+    std::size_t o = 0;
+    for (const auto& [c0, c1] : spans) {
+      while (o < open.size() && open[o].c0 < c0) {
+        add_rectangle(open[o].c0, open[o].c1, open[o].from_row, r);
+        ++o;
+      }
+      if (o < open.size() && open[o].c0 == c0 && open[o].c1 == c1) {
+        next.push_back(open[o++]);
+      } else {
+        next.push_back({c0, c1, r});
+      }
+    }
+    for (; o < open.size(); ++o) add_rectangle(open[o].c0, open[o].c1, open[o].from_row, r);
+    std::swap(open, next);
+  }
+  return t;
+}
+
+// The fill of the polygons under the rule; `tolerance` is the grid a fill by
+// coverage may take.
+Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths, MeshFillRule rule,
+                                 double tolerance) {
+  Tessellation t;
+  if (subpaths.empty()) return t;
+  // A few hundred edges cannot cross that often: the count is left out.
+  std::size_t edges = 0;
+  for (const auto& sub : subpaths) edges += sub.size();
+  if (edges * edges / 2 > kTessellatedCrossings &&
+      !crossings_at_most(subpaths, kTessellatedCrossings, 64, std::size_t{1} << 24))
+    return coverage_fill(subpaths, rule, tolerance);
   t.xy.reserve(1024);
   t.indices.reserve(1024);
-  if (subpaths.empty()) return t;
   GLUtesselator* tess = gluNewTess();
   if (!tess) return t;
   std::deque<Vertex> store;
@@ -308,7 +419,8 @@ Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths
 }  // namespace
 
 Tessellation tessellate_outline(const Path& outline, double tolerance) {
-  return tessellate_subpaths(flattened_subpaths(outline, std::max(tolerance, 0.001)), MeshFillRule::NonZero);
+  const double flat = std::max(tolerance, 0.001);
+  return tessellate_subpaths(flattened_subpaths(outline, flat), MeshFillRule::NonZero, flat);
 }
 
 Tessellation tessellate_outline_reduced(const Path& outline, double tolerance) {
@@ -316,7 +428,7 @@ Tessellation tessellate_outline_reduced(const Path& outline, double tolerance) {
   std::vector<std::vector<Point>> subpaths = flattened_subpaths(outline, half);
   for (auto& sub : subpaths) sub = simplify_closed_polygon(sub, half);
   std::erase_if(subpaths, [](const std::vector<Point>& sub) { return sub.size() < 3; });
-  return tessellate_subpaths(subpaths, MeshFillRule::NonZero);
+  return tessellate_subpaths(subpaths, MeshFillRule::NonZero, 2 * half);
 }
 
 namespace {
@@ -362,7 +474,7 @@ Tessellation tessellate_outline_on_grid(const Path& outline, double step) {
   std::vector<std::vector<Point>> subpaths = flattened_subpaths(outline, step / 2);
   for (auto& sub : subpaths) sub = snapped_polygon(sub, step);
   std::erase_if(subpaths, [](const std::vector<Point>& sub) { return sub.size() < 3; });
-  return tessellate_subpaths(subpaths, MeshFillRule::NonZero);
+  return tessellate_subpaths(subpaths, MeshFillRule::NonZero, step);
 }
 
 namespace {
@@ -428,6 +540,15 @@ bool face_segments_meet(Point a, Point b, Point c, Point d) {
 constexpr std::size_t kQuickCrossings = 256;
 
 bool crossings_are_few(const std::vector<std::vector<Point>>& subpaths) {
+  return crossings_at_most(subpaths, kQuickCrossings, 16, 1024);
+}
+
+}  // namespace
+
+namespace {
+
+bool crossings_at_most(const std::vector<std::vector<Point>>& subpaths, std::size_t limit, std::size_t per_edge,
+                       std::size_t extra) {
   struct Edge {
     Point a, b;
     double x0, x1, y0, y1;
@@ -446,13 +567,13 @@ bool crossings_are_few(const std::vector<std::vector<Point>>& subpaths) {
   const auto neighbours = [](const Edge& e, const Edge& f) {
     return e.sub == f.sub && ((e.at + 1) % e.size == f.at || (f.at + 1) % f.size == e.at);
   };
-  std::size_t budget = 16 * edges.size() + 1024, crossings = 0;
+  std::size_t budget = per_edge * edges.size() + extra, crossings = 0;
   for (std::size_t k = 0; k < edges.size(); ++k)
     for (std::size_t m = k + 1; m < edges.size() && edges[m].x0 <= edges[k].x1; ++m) {
       if (budget-- == 0) return false;
       const Edge &e = edges[k], &f = edges[m];
       if (e.y1 < f.y0 || f.y1 < e.y0 || neighbours(e, f)) continue;
-      if (face_segments_meet(e.a, e.b, f.a, f.b) && ++crossings > kQuickCrossings) return false;
+      if (face_segments_meet(e.a, e.b, f.a, f.b) && ++crossings > limit) return false;
     }
   return true;
 }
@@ -1451,7 +1572,7 @@ std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<C
         if (points > kQuickFillPoints || !crossings_are_few(subpaths)) return std::nullopt;
       }
       key.fill = std::make_shared<const Tessellation>(
-          tessellate_subpaths(subpaths, alone ? MeshFillRule::Odd : MeshFillRule::NonZero));
+          tessellate_subpaths(subpaths, alone ? MeshFillRule::Odd : MeshFillRule::NonZero, tolerance));
       built += 1;
       piece = std::move(key);
     }

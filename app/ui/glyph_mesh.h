@@ -34,7 +34,9 @@ struct Font;
 
 // Fills the outline with the non-zero rule: every subpath closed, curves
 // flattened within max(tolerance, 0.001) units, overlaps united, counter-wound
-// contours holes. Non-finite points are left out.
+// contours holes. Non-finite points are left out. An outline whose edges
+// cross more than 32 768 times is filled as its coverage on a grid of
+// max(tolerance, its extent / 1024) units, in at most a million triangles.
 Tessellation tessellate_outline(const Path& outline, double tolerance);
 // The same fill with fewer triangles: curves flattened within half the
 // tolerance, then each subpath's polygon reduced (Douglas–Peucker) within the

@@ -200,6 +200,61 @@ bool nested_in(const std::vector<Point>& probes, const Path& other, const std::o
   return false;
 }
 
+// Which contours' boxes, widened by the boundary allowance, may hold a point:
+// a grid of about one cell per contour over the boxes' union, each box listed
+// in the cells it covers. A probe then meets the contours around it, not every
+// contour of the layer, and a drawing of thousands of contours costs about
+// as many tests.
+class BoxGrid {
+ public:
+  explicit BoxGrid(const std::vector<std::optional<Rect>>& boxes) {
+    for (const auto& b : boxes)
+      if (finite_box(b)) {
+        x0_ = std::min(x0_, b->x_min - kOnBoundary), x1_ = std::max(x1_, b->x_max + kOnBoundary);
+        y0_ = std::min(y0_, b->y_min - kOnBoundary), y1_ = std::max(y1_, b->y_max + kOnBoundary);
+      }
+    side_ = std::clamp<std::size_t>(std::size_t(std::ceil(std::sqrt(double(boxes.size())))), 1, 1024);
+    cells_.resize(side_ * side_);
+    for (std::size_t j = 0; j < boxes.size(); ++j) {
+      const auto& b = boxes[j];
+      if (!b) continue;  // holds no point
+      if (!finite_box(b)) {
+        everywhere_.push_back(uint32_t(j));
+        continue;
+      }
+      const std::size_t cx0 = column(b->x_min - kOnBoundary), cx1 = column(b->x_max + kOnBoundary);
+      const std::size_t cy0 = row(b->y_min - kOnBoundary), cy1 = row(b->y_max + kOnBoundary);
+      for (std::size_t y = cy0; y <= cy1; ++y)
+        for (std::size_t x = cx0; x <= cx1; ++x) cells_[y * side_ + x].push_back(uint32_t(j));
+    }
+  }
+  // Every contour whose widened box may hold p (and some whose box does not).
+  template <class Visit>
+  void around(Point p, const Visit& visit) const {
+    for (uint32_t j : everywhere_) visit(j);
+    if (!(p.x >= x0_ && p.x <= x1_ && p.y >= y0_ && p.y <= y1_)) return;
+    for (uint32_t j : cells_[row(p.y) * side_ + column(p.x)]) visit(j);
+  }
+
+ private:
+  static bool finite_box(const std::optional<Rect>& b) {
+    return b && std::isfinite(b->x_min) && std::isfinite(b->x_max) && std::isfinite(b->y_min) &&
+           std::isfinite(b->y_max);
+  }
+  std::size_t cell(double v, double lo, double hi) const {
+    if (!(hi > lo)) return 0;
+    const double at = (v - lo) / (hi - lo) * double(side_);
+    return at <= 0 ? 0 : std::min(side_ - 1, std::size_t(at));
+  }
+  std::size_t column(double x) const { return cell(x, x0_, x1_); }
+  std::size_t row(double y) const { return cell(y, y0_, y1_); }
+
+  double x0_ = HUGE_VAL, x1_ = -HUGE_VAL, y0_ = HUGE_VAL, y1_ = -HUGE_VAL;
+  std::size_t side_ = 1;
+  std::vector<std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> everywhere_;  // boxes with a non-finite side
+};
+
 }  // namespace
 
 void correct_contour_direction(Layer& layer) {
@@ -216,6 +271,7 @@ void correct_contour_direction(Layer& layer) {
     segments.push_back(segments_with_boxes(paths.back()));
   }
 
+  const BoxGrid grid(boxes);
   std::vector<bool> reverse(contours.size(), false);
   for (std::size_t i = 0; i < contours.size(); ++i) {
     const Contour& c = contours[i];
@@ -225,8 +281,11 @@ void correct_contour_direction(Layer& layer) {
       continue;
     const std::vector<Point> probes = nesting_probes(c);
     int depth = 0;
-    for (std::size_t j = 0; j < contours.size(); ++j)
-      if (j != i && contours[j].closed && nested_in(probes, paths[j], boxes[j], segments[j])) ++depth;
+    // A contour can hold this one only where its box holds the first probe.
+    if (!probes.empty())
+      grid.around(probes.front(), [&](uint32_t j) {
+        if (j != i && contours[j].closed && nested_in(probes, paths[j], boxes[j], segments[j])) ++depth;
+      });
     const double area = contour_area(c);
     reverse[i] = depth % 2 == 1 ? area > 0 : !(area > 0);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/model/outline.h"
 #include "core/outline/boolean.h"
@@ -98,19 +99,32 @@ std::uint64_t merge_close_nodes(Contour& contour, double min_distance) {
   std::vector<EditPoint> pts = contour_points(contour);
   std::uint64_t removed = 0;
   // A closed contour keeps at least three points, an open one at least one.
-  while (contour.closed ? pts.size() > 3 : pts.size() >= 2) {
-    const std::size_t n = pts.size();
-    const std::size_t limit = contour.closed ? n : n - 1;
-    std::size_t k = 0;
-    while (k < limit && !(distance(pos(pts[k].node), pos(pts[(k + 1) % n].node)) < min_distance))
-      ++k;
-    if (k == limit) break;
-    const std::size_t next = (k + 1) % n;
-    pts[k].out_handle = pts[next].out_handle;
-    pts[k].node.smooth = pts[k].node.smooth || pts[next].node.smooth;
-    pts.erase(pts.begin() + std::ptrdiff_t(next));
+  const std::size_t keep = contour.closed ? 3 : 1;
+  // Each point closer than the distance to the one kept before it is folded
+  // into that one (which takes its outgoing handle), in one pass.
+  std::vector<EditPoint> kept;
+  kept.reserve(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const std::size_t left = kept.size() + (pts.size() - i);
+    if (!kept.empty() && left > keep && distance(pos(kept.back().node), pos(pts[i].node)) < min_distance) {
+      kept.back().out_handle = pts[i].out_handle;
+      kept.back().node.smooth = kept.back().node.smooth || pts[i].node.smooth;
+      ++removed;
+      continue;
+    }
+    kept.push_back(std::move(pts[i]));
+  }
+  // A closed contour's first point, close to its last, is folded into it as
+  // often as that holds.
+  std::size_t first = 0;
+  while (contour.closed && kept.size() - first > keep &&
+         distance(pos(kept.back().node), pos(kept[first].node)) < min_distance) {
+    kept.back().out_handle = kept[first].out_handle;
+    kept.back().node.smooth = kept.back().node.smooth || kept[first].node.smooth;
+    ++first;
     ++removed;
   }
+  pts.assign(std::make_move_iterator(kept.begin() + std::ptrdiff_t(first)), std::make_move_iterator(kept.end()));
   if (removed == 0) return 0;
   Contour rebuilt = contour_from_points(pts, contour.closed);
   detect_smooth_nodes(rebuilt);

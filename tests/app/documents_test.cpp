@@ -2,6 +2,9 @@
 // glyphs, saving and the unsaved-changes question.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/scripts/script_run.h"
 #include "app/shell/saving.h"
 #include "app/ui/frame/scenario_words.h"
@@ -375,6 +378,46 @@ TEST_F(Saving, NamesRecentFilesAndFailures) {
   EXPECT_FALSE(s().modified);
   EXPECT_EQ(s().settings.recent.front(), std::filesystem::canonical(good).string());
   EXPECT_EQ(s().status_text, "Enregistré\xC2\xA0: " + good.string());
+}
+
+// The window's save is written on a thread: one at a time, and its outcome
+// taken as save_to gives it, except that an edit made while it was written
+// keeps the document modified; a .ufo copy leaves the document's path alone.
+TEST_F(Saving, ABackgroundSaveKeepsAnEditMadeMeanwhileModified) {
+  TempDir dir;
+  install_document(s(), drawn_font(2), std::nullopt);
+  s().modified = true;
+  const auto project = dir.path() / "fond.quillora";
+  ASSERT_TRUE(save_in_background(s(), project));
+  EXPECT_TRUE(s().saving.has_value());
+  EXPECT_EQ(s().status_text.rfind("Enregistrement de", 0), 0u) << s().status_text;
+  EXPECT_FALSE(save_in_background(s(), dir.path() / "autre.quillora"));
+  touch(s());  // an edit while the copy is written
+  finish_background_save(s());
+  EXPECT_FALSE(s().saving.has_value());
+  EXPECT_EQ(s().path, project);
+  EXPECT_TRUE(s().modified);
+  EXPECT_TRUE(std::filesystem::exists(project));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "autre.quillora"));
+
+  // Without an edit meanwhile the document is saved; polled until it ends.
+  ASSERT_TRUE(save_in_background(s(), project));
+  for (int i = 0; i < 6000 && s().saving; ++i) {
+    poll_background_save(s());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(s().saving.has_value());
+  EXPECT_FALSE(s().modified);
+  EXPECT_EQ(s().status_text, "Enregistré\xC2\xA0: " + project.string());
+
+  // A UFO copy: written, the document still tied to its project file.
+  touch(s());
+  const auto ufo = dir.path() / "copie.ufo";
+  ASSERT_TRUE(save_in_background(s(), ufo));
+  finish_background_save(s());
+  EXPECT_TRUE(std::filesystem::exists(ufo / "fontinfo.plist"));
+  EXPECT_EQ(s().path, project);
+  EXPECT_TRUE(s().modified);
 }
 
 TEST_F(Saving, ConfirmCloseAnswers) {

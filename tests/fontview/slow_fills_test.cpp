@@ -124,6 +124,47 @@ TEST(SlowFills, ASelfCrossingGlyphIsFilledOnAThreadForTheCellsAndThePlainFill) {
   EXPECT_FALSE(glyph_fills_busy(cache));
 }
 
+// The fill's area: the sum of its triangles' areas (each counted once).
+double fill_area(const Tessellation& t) {
+  double area = 0;
+  for (std::size_t k = 0; k + 2 < t.indices.size(); k += 3) {
+    const float* a = &t.xy[2 * t.indices[k]];
+    const float* b = &t.xy[2 * t.indices[k + 1]];
+    const float* c = &t.xy[2 * t.indices[k + 2]];
+    area += std::abs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) / 2;
+  }
+  return area;
+}
+
+// A star crossing itself hundreds of thousands of times is filled as its
+// coverage: a bounded number of triangles covering the star's outline (under
+// the non-zero rule, a star of `n` tips on the circle of radius 300 whose
+// valleys lie at the radius r below), on the grid of the cells and at full
+// size alike (the grid's points moving the star's a little); a star crossing
+// itself a few hundred times is still filled exactly.
+TEST(SlowFills, AStarCrossingItselfEverywhereIsFilledInBoundedSize) {
+  const auto star_area = [](int n, int k) {
+    const double r = 300 * std::cos(M_PI * k / n) / std::cos(M_PI * (k - 1) / n);
+    return n * 300 * r * std::sin(M_PI / n);
+  };
+  const struct Case {
+    int points, step;
+    double tolerance;  // of the area
+  } cases[] = {{31, 15, 1e-3}, {301, 150, 0.05}, {1201, 600, 0.05}};
+  for (const Case& c : cases) {
+    const Path star = path_of({ring(c.points, c.step)});
+    for (const bool on_grid : {false, true}) {
+      const Tessellation t = on_grid ? tessellate_outline_on_grid(star, 4) : tessellate_outline(star, 0.25);
+      const double expected = star_area(c.points, c.step);
+      // Half a million rectangles at most, whatever the crossings.
+      EXPECT_LE(t.triangle_count(), 1u << 20) << c.points << " " << on_grid;
+      EXPECT_NEAR(fill_area(t), expected, (on_grid ? 0.1 + c.tolerance : c.tolerance) * expected)
+          << c.points << " " << on_grid;
+      for (float v : t.xy) EXPECT_TRUE(v >= 40 && v <= 660) << c.points;
+    }
+  }
+}
+
 // A view's own outline: filled at once when quick, else on a thread (none
 // until then), and a job made for another outline under the same key is not
 // taken for this one.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "core/formats/svg/svg_document.h"
@@ -272,4 +273,56 @@ TEST(SvgToLayer, NestedSquaresInOneDirectionComeBackOpposite) {
   EXPECT_GT(contour_area(layer.contours[0]), 0);
   EXPECT_LT(contour_area(layer.contours[1]), 0);
   EXPECT_EQ(layer.dropped, 0u);
+}
+
+// A drawing of thousands of framed squares: each frame's outer contour comes
+// back counter-clockwise and its hole clockwise, whatever the direction
+// drawn, and a square lying in the hole of another is an outer one again.
+TEST(SvgToLayer, ThousandsOfFramedSquaresGetTheirDirectionsFromTheirNeighboursAlone) {
+  std::string body;
+  for (int i = 0; i < 2500; ++i) {
+    const int x = (i % 50) * 30, y = (i / 50) * 30;
+    body += "<path d='M" + std::to_string(x) + " " + std::to_string(y) + " h20 v20 h-20 Z M" +
+            std::to_string(x + 5) + " " + std::to_string(y + 5) + (i % 2 ? " v10 h10 v-10 Z" : " h10 v10 h-10 Z");
+    if (i % 7 == 0) body += " M" + std::to_string(x + 8) + " " + std::to_string(y + 8) + " h4 v4 h-4 Z";
+    body += "'/>";
+  }
+  const auto layer = svg_to_layer(parse_ok(svg(body)), SvgScaleMode::Units, 0);
+  ASSERT_EQ(layer.contours.size(), 2500u * 2 + 358);
+  std::size_t outer = 0, holes = 0;
+  for (const Contour& c : layer.contours) {
+    const double area = contour_area(c);
+    if (std::abs(area) > 50) {
+      // 20 × 20 frames, 10 × 10 holes
+      const bool frame = std::abs(area) > 300;
+      EXPECT_EQ(area > 0, frame) << area;
+      ++(frame ? outer : holes);
+    } else {
+      EXPECT_GT(area, 0);  // 4 × 4 squares in holes
+    }
+  }
+  EXPECT_EQ(outer, 2500u);
+  EXPECT_EQ(holes, 2500u);
+}
+
+// Reading stops, with its own error, once the cancel flag is raised; so does
+// the conversion, which says so.
+TEST(SvgDocument, ReadingAndConversionStopOnceTheirFlagIsRaised) {
+  std::string d = "M0 0";
+  for (int i = 1; i < 20000; ++i) d += " L" + std::to_string(i % 300) + " " + std::to_string(i / 300 * 3 + i % 2);
+  const std::string text = svg("<path d='" + d + " Z'/><rect width='5' height='5'/>");
+  std::atomic<bool> raised{true}, lowered{false};
+  const auto stopped = parse_svg(text, &raised);
+  ASSERT_TRUE(std::holds_alternative<SvgError>(stopped));
+  EXPECT_TRUE(std::holds_alternative<SvgErrorStopped>(std::get<SvgError>(stopped)));
+  EXPECT_EQ(svg_error_text(std::get<SvgError>(stopped), Lang::Fr), "lecture du SVG arrêtée");
+  EXPECT_EQ(svg_error_text(std::get<SvgError>(stopped), Lang::En), "SVG reading stopped");
+  const auto read = parse_svg(text, &lowered);
+  ASSERT_TRUE(std::holds_alternative<SvgDocument>(read));
+  const SvgDocument& doc = std::get<SvgDocument>(read);
+  EXPECT_EQ(doc.contours.size(), 2u);
+  EXPECT_TRUE(svg_to_layer(doc, SvgScaleMode::Units, 0, &raised).stopped);
+  const auto drawn = svg_to_layer(doc, SvgScaleMode::Units, 0, &lowered);
+  EXPECT_FALSE(drawn.stopped);
+  EXPECT_EQ(drawn.contours.size(), 2u);
 }

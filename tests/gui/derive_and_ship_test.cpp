@@ -33,6 +33,49 @@ TEST_F(DeriveRun, AnSvgInUnitsAddsItsContoursToTheGlyph) {
   EXPECT_NE(r.out.find("fermé L70,0 L120,0 L120,80 L70,80"), std::string::npos) << r.out;
 }
 
+// A drawing of `segments` segments in one path, as a file in the run's folder.
+std::string write_large_svg(const std::filesystem::path& folder, const std::string& name, int segments) {
+  std::ofstream out(folder / name);
+  out << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'><path d='M500 100";
+  for (int i = 1; i < segments; ++i) {
+    const double a = 2 * M_PI * i / segments, r = 400 + 20 * (i % 2);
+    out << " L" << std::lround(500 + r * std::sin(a)) << ' ' << std::lround(500 - r * std::cos(a));
+  }
+  out << " Z'/></svg>";
+  return name;
+}
+
+// A large drawing is read on a thread while the window goes on drawing: its
+// window says so with a Stop button that ends the reading, and once read it
+// shows the drawing's contour and pastes it.
+TEST_F(DeriveRun, ALargeSvgIsReadOffTheWindowAndCanBeStopped) {
+  NEEDS_XVFB();
+  const std::string large = write_large_svg(dir.path(), "large.svg", 100000);
+  const std::string huge = write_large_svg(dir.path(), "huge.svg", 3000000);
+  const auto r = run({light_condensed(),
+                      script("action text A\nwaitidle\naction svg window huge.svg\nwait 3\naction shot reading.png\n"
+                             "wait 2\nclick \"Arrêter\"\nwaitidle\naction svg window " + large +
+                             "\nwaitidle\naction shot window.png\nwait 2\nclick \"Coller\"\nwaitidle\n"),
+                      "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "reading.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "window.png"));
+  EXPECT_NE(r.out.find("large.svg\xC2\xA0: 1\xC2\xA0" "contour collé"), std::string::npos) << r.out;
+}
+
+// The window's save of a UFO copy is written on a thread and says so when done.
+TEST_F(DeriveRun, AUfoCopyIsSavedOffTheWindow) {
+  NEEDS_XVFB();
+  const auto copy = dir.path() / "copie.ufo";
+  const auto r = run({light_condensed(), script("action saveasync " + copy.string() + "\nwaitidle\n"),
+                      "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("saveasync " + copy.string() + " : ok"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(copy / "glyphs" / "contents.plist"));
+  EXPECT_NE(r.out.find("ligne d'état : Enregistré\xC2\xA0: " + copy.string()), std::string::npos) << r.out;
+}
+
 TEST_F(DeriveRun, SmallCapsAppliedFromTheDialog) {
   NEEDS_XVFB();
   const auto r = run({light_condensed(), script("action auto smallcaps\nwaitidle\nclick \"Appliquer\"\n"

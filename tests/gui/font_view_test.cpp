@@ -291,35 +291,24 @@ TEST_F(FontViewRun, TheTerminationSignalEndsTheProgramDuringALongFrame) {
   EXPECT_TRUE(r.exit_code == 143 || r.exit_code == 0) << r.exit_code << r.err;
 }
 
-// A glyph of a hundred thousand points with a toothed edge (minutes of
-// tessellation) and one that crosses itself everywhere are drawn in the Edit
-// view while their fill is made on a thread: a frame shows the contours with
-// the note that the fill is on its way; the star's fill then comes and the
-// note goes (the disc's run ends before its fill, which nothing waits for).
+// A glyph of a hundred thousand points with a toothed edge and one that
+// crosses itself everywhere are drawn in the Edit view while their fill is
+// made on a thread (the note that the fill is on its way showing meanwhile):
+// both are filled as their coverage, within a few frames, and the note goes.
 TEST_F(FontViewRun, TheEditViewDrawsTheFrameWhileALargeOrSelfCrossingFillIsMade) {
   NEEDS_XVFB();
-  struct Case {
+  const struct Case {
     const char* name;
     std::function<std::filesystem::path(const std::filesystem::path&)> save;
-    bool fill_comes;
   } cases[] = {
-      {"disc", [](const std::filesystem::path& p) { return save_disc_font(p, 100000, true); }, false},
-      {"star", [](const std::filesystem::path& p) { return save_star_font(p, 601); }, true},
+      {"disc", [](const std::filesystem::path& p) { return save_disc_font(p, 100000, true); }},
+      {"star", [](const std::filesystem::path& p) { return save_star_font(p, 601); }},
   };
   for (const Case& c : cases) {
     const auto font = c.save(dir.path() / (std::string(c.name) + ".quillora"));
-    const std::string shot = std::string(c.name) + "-pending.png";
-    std::string steps = "waitfor \"Remplissage en cours…\" 600\naction shot " + shot + "\n";
-    std::vector<std::string> args{font.string(), "--view=edit", "--text=O"};
-    if (c.fill_comes) {
-      steps += "waitgone \"Remplissage en cours…\" 6000\n";
-      args.push_back("--screenshot=" + std::string(c.name) + "-done.png");
-    } else {
-      // The final screenshot would wait for the fill: the run quits instead.
-      steps += "key Q cmd\nwait 600\n";
-    }
-    args.push_back(script(steps));
-    const auto r = run(args);
+    const std::string shot = std::string(c.name) + "-done.png";
+    const auto r = run({font.string(), "--view=edit", "--text=O", "--screenshot=" + shot,
+                        script("waitgone \"Remplissage en cours…\" 6000\n")});
     EXPECT_EQ(r.exit_code, 0) << c.name << r.err;
     EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << c.name << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / shot)) << c.name;
@@ -327,10 +316,10 @@ TEST_F(FontViewRun, TheEditViewDrawsTheFrameWhileALargeOrSelfCrossingFillIsMade)
 }
 
 // The other views that fill glyphs draw their frame while a star crossing
-// itself everywhere, or a disc of a hundred thousand points, is filled on a
-// thread: the note shows, and the star's fill then comes and the note goes
-// (the disc's fill takes minutes, which the run does not wait for). The
-// Edit view's component of such a glyph, the Lab's grid, the Liquid tool's
+// itself everywhere, or a toothed disc of a hundred thousand points, is
+// filled on a thread, and each fill comes within a few frames (both are
+// filled as their coverage); the Lab's effects on the disc take minutes, so
+// its run shows the note and quits. The Edit view's component of such a glyph, the Lab's grid, the Liquid tool's
 // canvas, the Crossing's previews (the font crossed with itself), and the
 // Poster's text frame and the Preview's text, both drawn from the compiled
 // font (which no TrueType glyph of a hundred thousand points is).
@@ -365,7 +354,7 @@ TEST_F(FontViewRun, EveryViewDrawsItsFrameWhileALargeOrSelfCrossingFillIsMade) {
   const struct Glyph {
     const char* name;
     std::function<fs::path(const fs::path&)> save;
-    bool large;  // its fill takes minutes
+    bool large;  // more points than a compiled glyph holds
   } glyphs[] = {
       {"star", [](const fs::path& p) { return save_star_font(p, 601, true); }, false},
       {"disc", [](const fs::path& p) { return save_disc_font(p, 100000, true, true); }, true},
@@ -377,21 +366,22 @@ TEST_F(FontViewRun, EveryViewDrawsItsFrameWhileALargeOrSelfCrossingFillIsMade) {
     for (const View& v : views) {
       if (g.large && (v.compiled || std::string_view(v.name) == "cross")) continue;
       const std::string name = std::string(v.name) + "-" + g.name;
-      std::string steps = v.steps + "waitfor \"Remplissage en cours…\" 3000\naction shot " + name + "-pending.png\n";
       std::vector<std::string> args = v.args(font);
-      if (!g.large) {
+      const bool slow = g.large && std::string_view(v.name) == "lab";
+      std::string steps = v.steps;
+      if (slow) {
+        // The final screenshot would wait for the effects: the run quits instead.
+        steps += "waitfor \"Remplissage en cours…\" 3000\naction shot " + name + "-pending.png\nkey Q cmd\nwait 600\n";
+      } else {
+        // The final screenshot waits for the fills.
         steps += "waitgone \"Remplissage en cours…\" 6000\n";
         args.push_back("--screenshot=" + name + "-done.png");
-      } else {
-        // The final screenshot would wait for the fill: the run quits instead.
-        steps += "key Q cmd\nwait 600\n";
       }
       args.push_back(script(steps));
       const auto r = run(args, options);
       EXPECT_EQ(r.exit_code, 0) << name << r.err;
       EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << name << r.err;
-      EXPECT_TRUE(fs::exists(dir.path() / (name + "-pending.png"))) << name;
-      if (!g.large) EXPECT_TRUE(fs::exists(dir.path() / (name + "-done.png"))) << name;
+      EXPECT_TRUE(fs::exists(dir.path() / (name + (slow ? "-pending.png" : "-done.png")))) << name;
     }
   }
 }

@@ -58,6 +58,21 @@ TEST(ApiColour, ImportSvgAppendsContoursInTheChosenScale) {
   EXPECT_NEAR(height(v.layers.at("{wght=700}").contours[0]), 500, 0.01);
 }
 
+// The reading takes the run's cancel token: a run stopped before the call
+// gets the Stop message, and nothing is drawn.
+TEST(ApiColour, ImportSvgStopsWithTheRun) {
+  ScriptContext context;
+  context.stop_flag = std::make_shared<std::atomic<bool>>(true);
+  ScriptLimits limits;
+  // An injected clock: the hook looks at Stop every 10,000 instructions, so
+  // the short script reaches its call.
+  limits.clock = [] { return Clock::time_point{}; };
+  const std::string script = std::string("local svg = \"") + kSquareSvg + "\"\nprint(pcall(import_svg, 'V', 'm01', svg))";
+  const ScriptOutcome o = run_lua_script(api_font(), script, "en", ScriptLimit{}, context, limits);
+  EXPECT_FALSE(o.ok());
+  EXPECT_EQ(o.output, "false\tscript stopped (Stop button)\n");
+}
+
 TEST(ApiColour, ExportOtfWritesOnlyWherePermitted) {
   TempDir dir;
   ScriptContext context;

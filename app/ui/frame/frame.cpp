@@ -288,6 +288,8 @@ void exit_hook(AppState& s) {
   // The file being written is finished (or its temporary sibling removed),
   // never cut off by the exit.
   wait_for_export(s);
+  // So is a save still being written.
+  finish_background_save(s);
   // A window closed before the film's end still gets its film and journal.
   if (s.recorder) finish_recording(*s.recorder, std::cerr);
   stop_bridge_watcher();
@@ -345,6 +347,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   rescue_frame_step(s, ctx);
   // 8. Results of background jobs.
   poll_computation(s);
+  poll_background_save(s);
   poll_opening(s);
   poll_update_check(s);
   poll_reference_download(s);

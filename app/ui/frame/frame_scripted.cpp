@@ -152,6 +152,8 @@ std::string work_in_progress(const AppState& s) {
        "spécimen"},
       {s.reference_download.has_value(), "téléchargement"},
       {s.scripts.script_run && !s.scripts.script_run->pending, "script"},
+      {s.svg_import && s.svg_import->reading, "lecture du SVG"},
+      {s.saving.has_value(), "enregistrement"},
   };
   for (const auto& [running, name] : jobs)
     if (running) return name;

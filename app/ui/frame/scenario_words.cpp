@@ -182,6 +182,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "open" && w.size() > 1) open_path(s, rest(w));
   else if (word == "openasync" && w.size() > 1) open_path_in_background(s, rest(w));
   else if (word == "save" && w.size() > 1) word_save(s, rest(w));
+  else if (word == "saveasync" && w.size() > 1) save_in_background(s, rest(w));
   else if (word == "savefont" && w.size() > 1) {
     const bool ok = save_to(s, rest(w));
     std::cerr << fmt::format("savefont {} : {}\n", rest(w), ok ? "ok" : "échec");

@@ -59,8 +59,8 @@ void run_one(AppState& s, uint8_t n) {
     case 9: return join_selected_ends(s);
     case 10: return duplicate_contours(s);
     case 11: return ui::repair_edited_layers(s, ui::LayerRepair::Tidy);
-    case 12: save_as(s); return;
-    case 13: save_document(s); return;
+    case 12: save_as(s, true); return;
+    case 13: save_document(s, true); return;
     case 14: return open_dialog(s);
     case 15: return new_document(s);
     case 16: return switch_document(s, (s.active + 1) % s.documents.size());

@@ -98,8 +98,8 @@ void file_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, tr(s.lang, "Grille d’écriture…", "Writing grid…"))) s.grid.window_open = true;
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Fermer la fonte", "Close the font"), "Ctrl+W")) close_document(s);
-  if (menu_item(ctx, tr(s.lang, "Enregistrer", "Save"), "Ctrl+S")) save_document(s);
-  if (menu_item(ctx, tr(s.lang, "Enregistrer sous…", "Save as…"), "Ctrl+Shift+S")) save_as(s);
+  if (menu_item(ctx, tr(s.lang, "Enregistrer", "Save"), "Ctrl+S")) save_document(s, true);
+  if (menu_item(ctx, tr(s.lang, "Enregistrer sous…", "Save as…"), "Ctrl+Shift+S")) save_as(s, true);
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Infos de fonte…", "Font info…"), "Ctrl+I")) show_font_info(s);
   if (menu_item(ctx, tr(s.lang, "Exporter en .glyphs…", "Export as .glyphs…"))) export_glyphs(s);

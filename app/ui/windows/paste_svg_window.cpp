@@ -13,16 +13,40 @@
 
 namespace quillora::ui {
 
+// While a large drawing is read: its name and a Stop button.
+void svg_reading_window(AppState& s, const std::string& title) {
+  const Palette& p = s.palette;
+  bool open = true, stop = false;
+  if (begin_placed_window(title, &open,
+                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
+                          {.min_width = 340, .max_width = 340})) {
+    tinted_label_info(p.text, fmt::format("{}{} {}", s.svg_import->source, name_separator(s.lang),
+                                          tr(s.lang, "lecture du dessin…", "reading the drawing…")));
+    ImGui::Dummy(ImVec2(1, 8));
+    stop = text_button(p, tr(s.lang, "Arrêter", "Stop")).clicked;
+  }
+  ImGui::End();
+  if (stop || !open) stop_svg_reading(*s.svg_import->reading);
+}
+
 void paste_svg_window(AppState& s) {
   if (!s.svg_import || !s.font) return;
+  const std::string title = std::string(tr(s.lang, "Coller un SVG", "Paste an SVG")) + "###paste-svg";
+  const std::optional<bool> read = take_svg_reading(s, *s.svg_import);
+  if (!read) {
+    svg_reading_window(s, title);
+    return;
+  }
+  if (!*read) {
+    s.svg_import.reset();
+    return;
+  }
   const Palette& p = s.palette;
   const SvgDocument& doc = s.svg_import->document;
   const int mode = s.settings.svg_scale <= 2 ? s.settings.svg_scale : 1;
-  const SvgLayerContours shown = svg_to_layer(
-      doc, mode == 1 ? SvgScaleMode::Cap : mode == 2 ? SvgScaleMode::X : SvgScaleMode::Units, svg_reference_height(s, mode));
+  const SvgLayerContours& shown = svg_contours_for_mode(s, *s.svg_import, mode);
   const size_t n = shown.contours.size();
   bool open = true, paste = false, cancel = false;
-  const std::string title = std::string(tr(s.lang, "Coller un SVG", "Paste an SVG")) + "###paste-svg";
   if (begin_placed_window(title, &open,
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = 340, .max_width = 340})) {
@@ -58,7 +82,8 @@ void paste_svg_window(AppState& s) {
   if (paste) {
     auto pending = std::move(*s.svg_import);
     s.svg_import.reset();
-    import_pasted_svg(s, pending.document, s.settings.svg_scale, pending.source);
+    const int pasted = s.settings.svg_scale <= 2 ? s.settings.svg_scale : 1;
+    import_pasted_svg(s, pending.document, pasted, pending.source, &svg_contours_for_mode(s, pending, pasted));
   } else if (cancel || !open) {
     s.svg_import.reset();
   }

@@ -91,14 +91,16 @@ bool looks_like_svg(std::string_view text) {
   return text.find("<svg") != std::string_view::npos;
 }
 
-std::variant<SvgDocument, SvgError> parse_svg(std::string_view text) {
+std::variant<SvgDocument, SvgError> parse_svg(std::string_view text, const std::atomic<bool>* cancel) {
   auto opened = open_svg_frame(text);
   if (auto* err = std::get_if<SvgError>(&opened)) return *err;
   const SvgFrame& frame = std::get<SvgFrame>(opened);
   SvgWalkContext ctx;
+  ctx.cancel = cancel;
   if (frame.nesting_cut) ctx.issues.push_back(SvgIssueLimit{SvgLimit::Nesting});
   collect_svg_defs(*frame.svg, ctx);
   for (const auto& child : frame.svg->children) walk_svg_element(ctx, child, frame.base, SvgStyle{}, 1);
+  if (ctx.stopped()) return SvgErrorStopped{};
   SvgDocument doc;
   doc.size = frame.size;
   Path all;

@@ -1,6 +1,7 @@
 #pragma once
 // The result of an SVG import: the drawing's contours (y up, view box applied),
 // its declared size and bounds, and what could not be drawn.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -59,7 +60,9 @@ bool looks_like_svg(std::string_view text);
 inline constexpr size_t kMaxSvgUseExpansions = 10000;
 inline constexpr size_t kMaxSvgContours = 100000;
 
-std::variant<SvgDocument, SvgError> parse_svg(std::string_view text);
+// Reading stops, with SvgErrorStopped, soon after `cancel` is raised: the
+// elements, the path commands and the contours made check it as they go.
+std::variant<SvgDocument, SvgError> parse_svg(std::string_view text, const std::atomic<bool>* cancel = nullptr);
 std::variant<SvgDocument, SvgError> parse_svg_file(const std::filesystem::path& path, Lang lang);
 
 // How svg_to_layer sizes the drawing: one SVG unit per font unit, its height
@@ -69,15 +72,19 @@ enum class SvgScaleMode { Units, Cap, X, Factor };
 struct SvgLayerContours {
   std::vector<Contour> contours;  // in order, directions corrected
   std::size_t dropped = 0;        // contours that could not form an outline
+  bool stopped = false;           // `cancel` was raised: the contours are incomplete
 };
 
 // The document's contours scaled, moved so their bounds start at the origin,
 // cleaned of nodes closer than half a unit, with the ones that cannot form an
-// outline left out and counted. The document is not changed.
-SvgLayerContours svg_to_layer(const SvgDocument& doc, SvgScaleMode mode, double size);
+// outline left out and counted. The document is not changed. Stops, with
+// `stopped`, soon after `cancel` is raised.
+SvgLayerContours svg_to_layer(const SvgDocument& doc, SvgScaleMode mode, double size,
+                              const std::atomic<bool>* cancel = nullptr);
 
 // The SVG path grammar read into a path in the element's user space, or the
-// French reason it cannot be read.
-std::variant<Path, std::string> parse_path_data(std::string_view d);
+// French reason it cannot be read. Gives up (what was read so far) soon after
+// `cancel` is raised.
+std::variant<Path, std::string> parse_path_data(std::string_view d, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace quillora

@@ -40,12 +40,17 @@ bool forms_an_outline(const Contour& c, bool closed) {
 
 }  // namespace
 
-SvgLayerContours svg_to_layer(const SvgDocument& doc, SvgScaleMode mode, double size) {
+SvgLayerContours svg_to_layer(const SvgDocument& doc, SvgScaleMode mode, double size,
+                              const std::atomic<bool>* cancel) {
   const double s = drawing_scale(doc, mode, size);
   const double x0 = doc.bounds.x_min, y0 = doc.bounds.y_min;
   SvgLayerContours out;
   Layer work;
   for (const Contour& source : doc.contours) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      out.stopped = true;
+      return out;
+    }
     Contour c = source;
     for (Node& n : c.nodes) {
       n.x = s * n.x - s * x0;

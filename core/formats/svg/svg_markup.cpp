@@ -171,6 +171,7 @@ std::string svg_error_text(const SvgError& error, Lang lang) {
   if (std::holds_alternative<SvgErrorNoTags>(error))
     return tr(lang, "ce n'est pas un document SVG (aucune balise)", "this is not an SVG document (no tags)");
   if (std::holds_alternative<SvgErrorEmpty>(error)) return tr(lang, "document SVG vide", "empty SVG document");
+  if (std::holds_alternative<SvgErrorStopped>(error)) return tr(lang, "lecture du SVG arrêtée", "SVG reading stopped");
   return tr(lang, "pas d'élément <svg>", "no <svg> element");
 }
 

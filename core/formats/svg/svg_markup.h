@@ -43,7 +43,9 @@ struct SvgErrorIo {
 struct SvgErrorNoTags {};
 struct SvgErrorEmpty {};
 struct SvgErrorNoSvgElement {};
-using SvgError = std::variant<SvgErrorIo, SvgErrorNoTags, SvgErrorEmpty, SvgErrorNoSvgElement>;
+// The reading was stopped (its cancel flag raised) before it ended.
+struct SvgErrorStopped {};
+using SvgError = std::variant<SvgErrorIo, SvgErrorNoTags, SvgErrorEmpty, SvgErrorNoSvgElement, SvgErrorStopped>;
 
 std::string svg_error_text(const SvgError& error, Lang lang);
 

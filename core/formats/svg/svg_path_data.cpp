@@ -62,15 +62,17 @@ bool append_arc(Path& path, Point p0, double rx, double ry, double rotation_deg,
 
 }  // namespace
 
-std::variant<Path, std::string> parse_path_data(std::string_view d) {
+std::variant<Path, std::string> parse_path_data(std::string_view d, const std::atomic<bool>* cancel) {
   Path path;
   size_t pos = 0;
+  size_t commands = 0;
   Point current, start;
   char last = 0;
   std::optional<Point> last_cubic, last_quad;
   while (true) {
     while (pos < d.size() && (is_svg_space(d[pos]) || d[pos] == ',')) ++pos;
     if (pos >= d.size()) return path;
+    if (cancel && ++commands % 4096 == 0 && cancel->load(std::memory_order_relaxed)) return path;
     char cmd;
     if (is_letter(d[pos])) {
       cmd = d[pos++];

@@ -29,6 +29,8 @@ struct SvgWalkContext {
   size_t use_expansions = 0;
   bool contours_cut = false;
   bool uses_cut = false;
+  const std::atomic<bool>* cancel = nullptr;  // raised: the walk stops
+  bool stopped() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
 
 void collect_svg_defs(const SvgElement& svg, SvgWalkContext& context);

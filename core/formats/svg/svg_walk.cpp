@@ -91,7 +91,7 @@ void draw_shape(SvgWalkContext& ctx, const SvgElement& e, const Affine& world, c
   Path path;
   if (e.name == "path") {
     const std::string* d = e.attribute("d");
-    auto parsed = parse_path_data(d ? *d : std::string());
+    auto parsed = parse_path_data(d ? *d : std::string_view(), ctx.cancel);
     if (auto* reason = std::get_if<std::string>(&parsed)) {
       ctx.issues.push_back(SvgIssueUnreadablePath{*reason});
       return;
@@ -148,7 +148,7 @@ bool is_one_of(std::string_view name, std::initializer_list<std::string_view> na
 
 void walk_svg_element(SvgWalkContext& ctx, const SvgElement& e, const Affine& parent, SvgStyle inherited,
                       unsigned depth) {
-  if (depth > 64) return;
+  if (depth > 64 || ctx.stopped()) return;
   SvgStyle style = cascade_svg_style(e, ctx, inherited);
   if (style.hidden) return;
   Affine world = parent;

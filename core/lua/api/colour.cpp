@@ -302,13 +302,20 @@ void board_items_body(Call& call) {
 void import_svg_body(Call& call) {
   std::string name, key, svg;
   if (!glyph_and_key_args(call, name, key) || !call.text(3, svg)) return;
-  auto parsed = parse_svg(svg);
+  RunState& run = call.run();
+  // A drawing of millions of segments takes its time: Stop and the time limit
+  // end the reading, as they end the script.
+  std::atomic<bool> cancel{false};
+  auto parsed = [&] {
+    CancelBridge bridge(run, cancel);
+    return parse_svg(svg, &cancel);
+  }();
+  if (cancel.load()) return fail_cancelled(call);
   if (const auto* error = std::get_if<SvgError>(&parsed)) {
     return call.fail(bilingual(call.lang(), {"import_svg « {} » : {}", "import_svg \"{}\": {}"}, svg, svg_error_text(*error, call.lang())));
   }
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;
-  RunState& run = call.run();
   Master fallback = default_master();
   const Master* master = master_by_id(run.font, key);
   if (!master) master = run.font.masters.empty() ? &fallback : &run.font.masters.front();
@@ -340,7 +347,11 @@ void import_svg_body(Call& call) {
     default:
       return call.fail(bilingual(call.lang(), {"import_svg : mode cap, x, units ou facteur", "import_svg: mode cap, x, units or factor"}));
   }
-  SvgLayerContours drawn = svg_to_layer(std::get<SvgDocument>(parsed), mode, size);
+  SvgLayerContours drawn = [&] {
+    CancelBridge bridge(run, cancel);
+    return svg_to_layer(std::get<SvgDocument>(parsed), mode, size, &cancel);
+  }();
+  if (drawn.stopped) return fail_cancelled(call);
   auto& contours = layer_for_writing(run.font, index, key).contours;
   for (Contour& c : drawn.contours) contours.push_back(std::move(c));
   mark_changed(run);
