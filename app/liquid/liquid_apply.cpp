@@ -25,7 +25,7 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
   mark_glyph_edited(s, g);
   touch(s);
   const Glyph& glyph = *s.font->glyphs[g];
-  s.status_text = glyph.name + " : " +
+  s.status_text = glyph.name + tr(s.lang, " : ", ": ") +
                   (tr(s.lang, "silhouette liquide posée dans le calque", "liquid outline written to the layer"));
   auto own = glyph.layers.find(master);
   if (own == glyph.layers.end()) return;

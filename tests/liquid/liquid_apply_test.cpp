@@ -41,7 +41,7 @@ TEST_F(LiquidFixture, ApplyWritesTheLayerAndNamesTheFirstMasterThatDoesNotMatch)
   apply_liquid_to_glyph(s(), 2);
   ASSERT_TRUE(glyph(2).layers.count(masters[0].id));
   EXPECT_FALSE(glyph(2).layers.at(masters[0].id).contours.empty());
-  EXPECT_EQ(s().status_text, "c : liquid outline written to the layer");
+  EXPECT_EQ(s().status_text, "c: liquid outline written to the layer");
   // a: its other masters' layers hold one square; the written outline has
   // other node counts, so the second master is named, never the third.
   set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}}), line_stroke({{100, 400, 40}})}, 0);
