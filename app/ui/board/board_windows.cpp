@@ -203,7 +203,10 @@ void place_glyph_window_body(const Palette& p, Lang lang, const Font& font, std:
   const std::string line = place_glyph_line(font, name, lang);
   if (!line.empty()) muted_label(p, line);
   const bool found = place_glyph_found(font, name);
+  // A text that names no glyph of the font has nothing to place.
+  ImGui::BeginDisabled(!found);
   if (accent_button(p, tr(lang, "Poser", "Place")).clicked && found) place = true;
+  ImGui::EndDisabled();
   if (field.lost_focus && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && found) place = true;
   ImGui::SameLine();
   if (text_button(p, tr(lang, "Annuler", "Cancel")).clicked) open = false;
