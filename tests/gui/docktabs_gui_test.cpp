@@ -116,3 +116,16 @@ TEST_F(DockTabsRun, ASelectionCopiedAsPngReachesTheClipboard) {
 }
 
 }  // namespace
+
+// The Layers panel's eye of the ghost is named as the View menu names the
+// same setting ("Ghost of empty glyphs"), so that the two never read as two
+// settings in two states.
+TEST_F(GuiRun, TheGhostEyeIsNamedAsItsMenuItem) {
+  NEEDS_XVFB();
+  const auto r = run({"--demo", "--view=edit", "--text=H", script("waitidle\naction a11y\nwaitidle\n"),
+                      "--screenshot=layers.png"},
+                     {.lang = "en_US.UTF-8"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("button « Hide Ghost of empty glyphs » [sélectionné]"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Ghost while drawing"), std::string::npos) << r.err;
+}

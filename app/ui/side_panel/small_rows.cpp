@@ -94,7 +94,7 @@ constexpr CanvasLayer kCanvasLayers[] = {
     {"Repères", "Guides", &Settings::show_guides},
     {"Métriques et règles", "Metrics and rulers", &Settings::show_metrics},
     {"Coordonnées du nœud choisi", "Coordinates of the selected node", &Settings::show_coords},
-    {"Fantôme pendant le dessin", "Ghost while drawing", &Settings::show_ghost},
+    {"Fantôme des glyphes vides", "Ghost of empty glyphs", &Settings::show_ghost},
     {"Scan", "Scan", &Settings::show_scan},
 };
 
