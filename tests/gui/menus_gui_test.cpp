@@ -1,4 +1,6 @@
 // The menus and shortcuts as a user reaches them in the window.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
@@ -63,6 +65,22 @@ TEST_F(MenusRun, TheGhostReferenceSubmenuSaysNoneIsLoaded) {
                               "waitidle\n",
                               "en_US.UTF-8");
   EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << r.err;
+}
+
+// A Path menu command takes a history step named as its entry, in each
+// language.
+TEST_F(GuiRun, PathMenuStepsAreNamedAsTheirEntries) {
+  NEEDS_XVFB();
+  for (auto [lang, menu, entry] : {std::tuple{"fr_FR.UTF-8", "Tracé", "Inverser les contours"},
+                                   std::tuple{"en_US.UTF-8", "Path", "Reverse contours"}}) {
+    const auto r = run({"--demo", "--view=edit", "--text=H",
+                        script(std::string("waitidle\nclick \"") + menu + "\"\nwaitidle\nclick \"" + entry +
+                               "\"\nwaitidle\naction history\nwaitidle\n"),
+                        "--screenshot=path.png"},
+                       {.lang = lang});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find(std::string("historique 1 (courant) : ") + entry + " · H"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

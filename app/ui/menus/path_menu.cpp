@@ -74,11 +74,15 @@ namespace {
 
 using Op = std::function<void(Layer&, const NodeSelection&)>;
 
-void frame(AppState& s, const Op& op) {
-  apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection& sel) {
-    op(layer, sel);
-    return uint64_t(0);
-  });
+// The history step is named as the menu entry that took it.
+void frame(AppState& s, TextPair label, const Op& op) {
+  apply_to_target_layers(
+      s, LayerScope::Edited, false,
+      [&](Layer& layer, const NodeSelection& sel) {
+        op(layer, sel);
+        return uint64_t(0);
+      },
+      std::string(label.in(s.lang)));
 }
 
 void first_node(AppState& s) {
@@ -86,7 +90,7 @@ void first_node(AppState& s) {
     return set_status(
         s, tr(s.lang, "Sélectionnez un seul nœud d’un contour fermé.", "Select a single node of a closed contour."));
   const NodeRef r = *s.editor.node_selection.begin();
-  frame(s, [&](Layer& l, const NodeSelection&) { make_node_first(l, r.contour, r.node); });
+  frame(s, {"Nœud sélectionné en premier", "Make the selected node first"}, [&](Layer& l, const NodeSelection&) { make_node_first(l, r.contour, r.node); });
 }
 
 void retract(AppState& s) {
@@ -99,7 +103,7 @@ void retract(AppState& s) {
 
 void ink_open_paths(AppState& s) {
   const Brush brush = s.settings.brush;
-  frame(s, [&](Layer& l, const NodeSelection&) {
+  frame(s, {"Encrer les tracés ouverts", "Ink open paths"}, [&](Layer& l, const NodeSelection&) {
     l.ink = brush;
     for (Contour& c : l.contours) c.ink.reset();
   });
@@ -117,11 +121,11 @@ void convert_to_spiro(AppState& s) {
 
 void repair_edited_layers(AppState& s, LayerRepair repair) {
   switch (repair) {
-    case LayerRepair::Direction: return frame(s, [](Layer& l, const NodeSelection&) { correct_contour_direction(l); });
-    case LayerRepair::Overlap: return frame(s, [](Layer& l, const NodeSelection&) { remove_overlap(l); });
-    case LayerRepair::Smooth: return frame(s, [](Layer& l, const NodeSelection& sel) { smooth_nodes(l, sel); });
-    case LayerRepair::Tidy: return frame(s, [](Layer& l, const NodeSelection&) { tidy_layer(l); });
-    case LayerRepair::Extremes: return frame(s, [](Layer& l, const NodeSelection&) { add_extremes(l); });
+    case LayerRepair::Direction: return frame(s, {"Corriger le sens des contours", "Correct contour direction"}, [](Layer& l, const NodeSelection&) { correct_contour_direction(l); });
+    case LayerRepair::Overlap: return frame(s, {"Fusionner les chevauchements", "Remove overlap"}, [](Layer& l, const NodeSelection&) { remove_overlap(l); });
+    case LayerRepair::Smooth: return frame(s, {"Lisser les nœuds", "Smooth nodes"}, [](Layer& l, const NodeSelection& sel) { smooth_nodes(l, sel); });
+    case LayerRepair::Tidy: return frame(s, {"Mettre au net", "Tidy up paths"}, [](Layer& l, const NodeSelection&) { tidy_layer(l); });
+    case LayerRepair::Extremes: return frame(s, {"Ajouter les extrêmes", "Add extremes"}, [](Layer& l, const NodeSelection&) { add_extremes(l); });
   }
 }
 
@@ -216,11 +220,11 @@ void path_menu(AppState& s, MenuCtx& ctx) {
     combine_chosen_contours(s, 2);
   if (menu_item(ctx, tr(s.lang, "Ou exclusif avec les contours choisis", "Exclusive or with the chosen contours")))
     combine_chosen_contours(s, 3);
-  if (menu_item(ctx, tr(s.lang, "Inverser les contours", "Reverse contours"))) frame(s, reverse_contours);
+  if (menu_item(ctx, tr(s.lang, "Inverser les contours", "Reverse contours"))) frame(s, {"Inverser les contours", "Reverse contours"}, reverse_contours);
   if (menu_item(ctx, tr(s.lang, "Ajouter les extrêmes", "Add extremes")))
     repair_edited_layers(s, LayerRepair::Extremes);
   if (menu_item(ctx, tr(s.lang, "Arrondir les coordonnées", "Round coordinates")))
-    frame(s, [](Layer& l, const NodeSelection&) { round_coordinates(l); });
+    frame(s, {"Arrondir les coordonnées", "Round coordinates"}, [](Layer& l, const NodeSelection&) { round_coordinates(l); });
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Lisser les nœuds", "Smooth nodes"), "Ctrl+Shift+L"))
     repair_edited_layers(s, LayerRepair::Smooth);
