@@ -1148,7 +1148,8 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
   // master's package by layer name.
   for (const auto& handle : font.glyphs) {
     if (!ufo::is_valid_ufo_name(handle->name)) continue;
-    for (auto& [name, layer] : glyphs_other_layers(*handle, master.id)) {
+    for (auto& [layer_name, layer] : glyphs_other_layers(*handle, master.id)) {
+      const std::string& name = layer_name;  // a lambda cannot capture a structured binding here
       if (!ufo::is_valid_ufo_name(name) || (!ufo.layers.empty() && name == ufo.layers.front().name)) continue;
       auto it = std::find_if(ufo.layers.begin(), ufo.layers.end(), [&](const ufo::UfoLayer& l) { return l.name == name; });
       if (it == ufo.layers.end()) it = ufo.layers.insert(ufo.layers.end(), ufo::UfoLayer{.name = name});
