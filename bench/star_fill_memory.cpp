@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/ui/glyph_mesh.h"
+#include "../tests/support/star_polygon.h"
 #include "bench_support.h"
 #include "core/model/font.h"
 #include "core/model/glyph_set.h"
@@ -30,17 +31,7 @@ Font star_font(int points, int step) {
   Glyph g = new_glyph("star", std::nullopt);
   Layer& layer = g.layers[font.masters[0].id];
   layer.width = 700;
-  Contour c;
-  c.closed = true;
-  for (int i = 0; i < points; ++i) {
-    const double a = 2 * M_PI * double((long(i) * step) % points) / points;
-    Node n;
-    n.x = 350 + 300 * std::cos(a);
-    n.y = 350 + 300 * std::sin(a);
-    n.kind = NodeKind::Line;
-    c.nodes.push_back(n);
-  }
-  layer.contours.push_back(std::move(c));
+  layer.contours.push_back(testing_shapes::star_polygon(points, step));
   font.glyphs.emplace_back(std::move(g));
   reindex_glyphs(font);
   return font;

@@ -13,6 +13,7 @@
 #include "core/model/font.h"
 #include "core/model/glyph_set.h"
 #include "core/model/outline.h"
+#include "support/star_polygon.h"
 
 using namespace quillora;
 
@@ -29,17 +30,7 @@ Contour square(double x, double y, double side) {
   return polygon({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}});
 }
 
-// `points` points on a circle of radius 300, each joined to the one `step`
-// places further: 1 a disc, about half the points a star whose every edge
-// crosses most of the others.
-Contour ring(int points, int step) {
-  std::vector<Point> at;
-  for (int i = 0; i < points; ++i) {
-    const double angle = 2 * M_PI * double((i * step) % points) / points;
-    at.push_back({350 + 300 * std::cos(angle), 350 + 300 * std::sin(angle)});
-  }
-  return polygon(at);
-}
+Contour ring(int points, int step) { return testing_shapes::star_polygon(points, step); }
 
 Path path_of(const std::vector<Contour>& contours) {
   Layer layer;

@@ -13,6 +13,7 @@
 #include "core/model/font.h"
 #include "core/model/glyph_set.h"
 #include "platform/files.h"
+#include "support/star_polygon.h"
 #include "core/project/project_file.h"
 
 using namespace quillora;
@@ -83,14 +84,8 @@ std::filesystem::path save_disc_font(const std::filesystem::path& path, int poin
 // Saves a font of one glyph "O": a star of `points` points (a prime) joining
 // each to the one nearly opposite, so that every edge crosses most others.
 std::filesystem::path save_star_font(const std::filesystem::path& path, int points, bool with_q = false) {
-  Contour star;
-  star.closed = true;
   const int step = points / 2;  // coprime with an odd prime count of points
-  for (int i = 0; i < points; ++i) {
-    const double angle = 2 * M_PI * double((i * step) % points) / points;
-    star.nodes.push_back({350 + 300 * std::cos(angle), 350 + 300 * std::sin(angle), NodeKind::Line});
-  }
-  return save_o_font(path, star, with_q);
+  return save_o_font(path, testing_shapes::star_polygon(points, step), with_q);
 }
 
 // Saves a font of two bars 100 units wide from the baseline: "I" rising to
