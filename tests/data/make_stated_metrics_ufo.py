@@ -3,7 +3,7 @@
 that states what a family sets by hand (typo, hhea and Windows metrics with a
 line gap, underline, strikeout, style-linking names, weight and width
 classes, panose, code-page and Unicode ranges with a bit Glyphs has no code
-page for, blue zones on its metrics, stems) and whose
+page for, blue zones on its metrics and off them, family zones, stems) and whose
 features hold a `table GDEF { … }` block naming its glyph classes through a
 class, with a ligature's caret; and import/StatedMetrics.ttf, that master built by fontmake. Needs ufoLib2
 and fontmake: /usr/bin/python3 make_stated_metrics_ufo.py"""
@@ -31,8 +31,12 @@ i.openTypeOS2UnicodeRanges = [0, 1, 2]
 i.openTypeOS2Selection = [8]
 i.openTypeOS2Panose = [2, 11, 8, 3, 3, 4, 3, 9, 2, 4]
 i.openTypeOS2VendorID = "QLRA"
-i.postscriptBlueValues = [-12, 0, 500, 512, 700, 712]
-i.postscriptOtherBlues = [-260, -250]
+# Zones on the metrics and off them (a zone at 942 over an x-height of 500,
+# a descender zone at -466 below the descender at -250), family zones.
+i.postscriptBlueValues = [-12, 0, 500, 512, 700, 712, 942, 950]
+i.postscriptOtherBlues = [-466, -456, -260, -250]
+i.postscriptFamilyBlues = [-12, 0, 500, 514]
+i.postscriptFamilyOtherBlues = [-260, -248]
 i.postscriptStemSnapH = [80, 90]
 i.postscriptStemSnapV = [100, 110]
 

@@ -1,10 +1,12 @@
 // glyphsLib reads a Glyphs file we saved unedited (we write format 3) as it
 // reads the original, directly and through the project format: a Glyphs 2
 // family's master names and locations, zones on and off the metrics, stems,
-// hints, corner components, component backgrounds with their anchors, backup,
+// hints and the nodes they name (a layer listing its components before its
+// paths among them), the nodes' own data, corner components, component
+// backgrounds with their anchors, backup,
 // bracket and colour layers and font keys; a single master's axis values; a
-// Glyphs 3 family's named zones and the axis along which its masters do not
-// vary.
+// Glyphs 3 family's named zones, the axis along which its masters do not
+// vary, and a metric of the model's kind that only a filtered one gives.
 #include <gtest/gtest.h>
 
 #include "core/formats/glyphs/glyphs_file.h"
@@ -65,6 +67,13 @@ classes = {'Thin': 100, 'ExtraLight': 200, 'UltraLight': 200, 'Light': 300, 'Nor
            'Medium': 500, 'SemiBold': 600, 'DemiBold': 600, 'Bold': 700, 'ExtraBold': 800, 'UltraBold': 800,
            'Black': 900, 'Heavy': 900}
 def weight(v): return classes.get(v, v) if isinstance(v, str) else int(v)
+# The node a hint refers to, as glyphsLib finds it among the layer's paths.
+def node(h, which):
+    try:
+        found = getattr(h, which)
+        return None if found is None else (n(found.position.x), n(found.position.y))
+    except Exception:
+        return 'none'
 from glyphsLib.builder.axes import get_regular_master
 origin = get_regular_master(f).name
 print('axes', [(a.name, a.axisTag) for a in f.axes], 'origin', origin)
@@ -74,6 +83,8 @@ for m in f.masters:
     print('master', m.id, m.name, [n(v) for v in m.axes], n(m.ascender), n(m.capHeight), n(m.xHeight), n(m.descender),
           n(m.italicAngle), repr(m.iconName))
     print('  zones', zones(m), 'stems', stems(m), 'params', params(m))
+    print('  filtered', [(d.type, d.filter, n(v.position), n(v.overshoot)) for d, v in zip(f.metrics, m.metrics)
+                         if d.filter] if v3 else [])
 for i in f.instances:
     print('instance', i.name, [n(v) for v in i.axes], i.exports, i.isBold, i.isItalic, i.linkStyle, weight(i.weight), i.width)
 for g in f.glyphs:
@@ -85,16 +96,17 @@ for g in f.glyphs:
             l.layerId, l.name, l.associatedMasterId, n(l.width), l.leftMetricsKey, l.rightMetricsKey, l.widthMetricsKey,
             sorted((a.name, n(a.position.x), n(a.position.y)) for a in l.anchors),
             [(c.name, [n(v) for v in c.transform], c.alignment) for c in l.components],
-            [[(n(x.position.x), n(x.position.y), x.type, x.smooth) for x in p.nodes] for p in l.paths]))
+            [[(n(x.position.x), n(x.position.y), x.type, x.smooth, dict(x.userData)) for x in p.nodes] for p in l.paths]))
         if l.associatedMasterId != l.layerId:
             lines.append('    bracket %r color %r' % (l._bracket_info(), l._color_palette_index()))
-        lines.append('    hints %r' % [(h.type, bool(h.horizontal), pt(h.origin), pt(h.target), h.name) for h in l.hints])
+        lines.append('    hints %r' % [(h.type, bool(h.horizontal), pt(h.origin), pt(h.target), h.name, node(h, 'originNode'),
+                                         node(h, 'targetNode')) for h in l.hints])
         bg = l.background
         if bg is not None:
             lines.append('    background anchors=%r comps=%r paths=%r' % (
                 sorted((a.name, n(a.position.x), n(a.position.y)) for a in bg.anchors),
                 [(c.name, [n(v) for v in c.transform]) for c in bg.components],
-                [[(n(x.position.x), n(x.position.y), x.type) for x in p.nodes] for p in bg.paths]))
+                [[(n(x.position.x), n(x.position.y), x.type, dict(x.userData)) for x in p.nodes] for p in bg.paths]))
     for line in lines: print(line)
 )PY";
 
@@ -135,7 +147,8 @@ TEST(GlyphsSavedCorpusOracle, GlyphsLibReadsOurSaveAsTheOriginal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GlyphsSavedOracle,
-                         ::testing::Values("Glyphs2Family.glyphs", "Glyphs2Single.glyphs", "kept/ZonesGrade.glyphs"),
+                         ::testing::Values("Glyphs2Family.glyphs", "Glyphs2Single.glyphs", "kept/ZonesGrade.glyphs",
+                                           "kept/FilteredMetric.glyphs"),
                          [](const auto& info) {
                            return fs::path(info.param).stem().string();
                          });

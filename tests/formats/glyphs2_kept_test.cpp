@@ -45,6 +45,7 @@ TEST(Glyphs2Kept, SavedAndReopenedItWritesTheSameFile) {
         "script = latin;", "lastChange = ", "ref = hyphen;", "name = Width;"}},
       {"Glyphs2Single.glyphs", {"name = Weight;", "axesValues = (400,80);"}},
       {"kept/ZonesGrade.glyphs", {"name = Grade;", "axesValues = (300,1);", "name = \"zone 1\";", "filter = \"case == 3\";"}},
+      {"kept/FilteredMetric.glyphs", {"filter = \"case == 1\";", "over = 10;\npos = 480;", "name = shoulder;"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -97,6 +97,55 @@ TEST(GlyphsConversionOracle, AFontSavedAsGlyphsGivesGlyphsLibItsFontInfoBack) {
   }
 }
 
+// The zones and stems of a UFO saved as .glyphs, as glyphsLib reads the
+// file: zones off the metrics are metrics of their own and stem widths the
+// font's stems. glyphsLib carries a format-3 file's zones and stems into no
+// UFO, so they are taken from its reading of the file's metrics and stems,
+// the way it turns format-2 zones into blue values: a zone that rises or sits
+// at the baseline is a blue zone, one that hangs an other-blue zone. Family
+// zones are parameters, which it carries into the UFO.
+TEST(GlyphsConversionOracle, AUfoSavedAsGlyphsGivesGlyphsLibItsZonesAndStemsBack) {
+  auto python = python_with("glyphsLib, ufoLib2");
+  if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
+  constexpr const char* kZones = R"PY(
+import sys
+kind, path = sys.argv[1], sys.argv[2]
+def ints(values): return [int(v) if v == int(v) else v for v in values or []]
+if kind == 'ufo':
+    import ufoLib2
+    info = ufoLib2.Font.open(path).info
+    values = {key: getattr(info, key) for key in ['postscriptBlueValues', 'postscriptOtherBlues', 'postscriptStemSnapH',
+                                                  'postscriptStemSnapV', 'postscriptFamilyBlues', 'postscriptFamilyOtherBlues']}
+else:
+    import glyphsLib
+    f = glyphsLib.GSFont(path)
+    m = f.masters[0]
+    blues, others = [], []
+    for d, v in zip(f.metrics, m.metrics):
+        if d.filter or d.type == 'italic angle' or not v.overshoot: continue
+        pos, size = v.position or 0, v.overshoot
+        (blues if pos == 0 or size >= 0 else others).append(tuple(sorted((pos, pos + size))))
+    stems = list(zip(f.stems, m.stems))
+    info = glyphsLib.to_ufos(f, minimize_glyphs_diffs=True)[0].info
+    values = {'postscriptBlueValues': [x for z in sorted(blues) for x in z],
+              'postscriptOtherBlues': [x for z in sorted(others) for x in z],
+              'postscriptStemSnapH': [w for d, w in stems if d.horizontal and w],
+              'postscriptStemSnapV': [w for d, w in stems if not d.horizontal and w],
+              'postscriptFamilyBlues': info.postscriptFamilyBlues,
+              'postscriptFamilyOtherBlues': info.postscriptFamilyOtherBlues}
+for key, value in values.items(): print(key, ints(value))
+)PY";
+  const fs::path ufo = kData / "StatedMetrics.ufo";
+  const std::string want = run_python(*python, kZones, {"ufo", ufo.string()});
+  ASSERT_NE(want.find("942, 950"), std::string::npos) << want;
+  auto font = load_font_file(ufo, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  const fs::path saved = dir.path() / "Stated.glyphs";
+  ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
+  EXPECT_EQ(run_python(*python, kZones, {"glyphs", saved.string()}), want);
+}
+
 // The UFO's features hold a GDEF block, which fontmake refuses in a Glyphs
 // file: its glyph classes go to the glyphs' categories and its carets to
 // anchors instead.

@@ -59,6 +59,10 @@ TEST(GlyphsConversion, AFontSavedAsGlyphsAndReadBackStatesTheSameFontInfo) {
     SAME(openTypeOS2Panose);
     SAME(postscriptBlueValues);
     SAME(postscriptOtherBlues);
+    SAME(postscriptFamilyBlues);
+    SAME(postscriptFamilyOtherBlues);
+    SAME(postscriptStemSnapH);
+    SAME(postscriptStemSnapV);
 #undef SAME
     // Saved again, the file states each parameter once.
     const std::string text = glyphs_file_text(*back);
@@ -73,8 +77,48 @@ TEST(GlyphsConversion, TheUfoFixtureStatesItsOwnValues) {
   ASSERT_TRUE(font) << font.error();
   const ufo::FontInfo info = exported_info(*font);
   EXPECT_EQ(info.openTypeOS2TypoLineGap, 218);
-  EXPECT_EQ(info.postscriptBlueValues, (std::vector<double>{-12, 0, 500, 512, 700, 712}));
-  EXPECT_EQ(info.postscriptOtherBlues, (std::vector<double>{-260, -250}));
+  EXPECT_EQ(info.postscriptBlueValues, (std::vector<double>{-12, 0, 500, 512, 700, 712, 942, 950}));
+  EXPECT_EQ(info.postscriptOtherBlues, (std::vector<double>{-466, -456, -260, -250}));
+  EXPECT_EQ(info.postscriptStemSnapH, (std::vector<double>{80, 90}));
+}
+
+// Readers of the format take a zone that rises (or sits at the baseline) as
+// a blue zone and one that hangs as an other-blue zone: each stated zone
+// hangs or rises as it must, on a metric where its edge meets one still free.
+TEST(GlyphsConversion, StatedZonesSitOnTheMetricsTheyMeetOrStandAsTheirOwn) {
+  auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "StatedMetrics.ufo", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  Master& master = font->masters.front();  // ascender 750, cap height 700, x-height 500, descender -250
+  ASSERT_EQ(master.descender, -250);
+  struct Case {
+    std::vector<double> blues, others;
+    std::map<std::string, double> on_metrics;
+    std::vector<std::pair<double, double>> own;
+  };
+  const Case cases[] = {
+      {{-12, 0, 500, 512}, {}, {{"baseline", -12}, {"x-height", 12}}, {}},
+      {{0, 10, 942, 950}, {}, {{"baseline", 10}}, {{942, 8}}},
+      {{500, 512, 500, 520}, {}, {{"x-height", 12}}, {{500, 20}}},
+      {{}, {-260, -250}, {{"descender", -10}}, {}},
+      // Hung from the descender at its bottom it would read as a blue zone.
+      {{}, {-250, -240, -466, -456}, {}, {{-240, -10}, {-456, -10}}},
+  };
+  for (const Case& c : cases) {
+    KeptValue info = *master.kept.find("ufo.fontinfo");
+    for (const auto& [key, list] : {std::pair{"postscriptBlueValues", &c.blues}, std::pair{"postscriptOtherBlues", &c.others}}) {
+      info.erase(key);
+      KeptValue numbers = KeptValue::array(key);
+      for (double n : *list) numbers.items.push_back(KeptValue::number(n));
+      if (!list->empty()) info.set(std::move(numbers));
+    }
+    master.kept.set("ufo.fontinfo", std::move(info));
+    auto zones = zones_from_fontinfo(*font, master);
+    ASSERT_TRUE(zones);
+    std::map<std::string, double> on;
+    for (const KeptValue& z : zones->on_metrics.items) on[z.key] = *z.as_number();
+    EXPECT_EQ(on, c.on_metrics) << c.blues.size() << " " << c.others.size();
+    EXPECT_EQ(zones->own, c.own) << c.blues.size() << " " << c.others.size();
+  }
 }
 
 TEST(GlyphsConversion, AGdefBlockLeavesTheFeaturesForTheGlyphClasses) {

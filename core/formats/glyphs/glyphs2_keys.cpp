@@ -53,7 +53,8 @@ KeptValue point_or_kept(const PlistValue& v, std::string key) {
   return kept_from_glyphs(v, std::move(key));
 }
 
-// "x y LINE SMOOTH" as (x,y,ls).
+// "x y LINE SMOOTH" as (x,y,ls), and "x y LINE {name = a;}" as
+// (x,y,l,{name = a;}): the node's own data follows its type.
 KeptValue glyphs3_node(std::string_view text) {
   std::vector<std::string_view> words;
   for (std::size_t i = 0; i < text.size();) {
@@ -61,7 +62,7 @@ KeptValue glyphs3_node(std::string_view text) {
       ++i;
       continue;
     }
-    if (text[i] == '{') break;  // the node's own data, which format 3 keeps elsewhere
+    if (text[i] == '{') break;
     const std::size_t end = std::min(text.find(' ', i), text.size());
     words.push_back(text.substr(i, end - i));
     i = end;
@@ -74,6 +75,7 @@ KeptValue glyphs3_node(std::string_view text) {
   std::string t = type == "OFFCURVE" ? "o" : type == "CURVE" ? "c" : type == "QCURVE" ? "q" : "l";
   if (words.size() > 3 && words[3] == "SMOOTH" && t != "o") t += 's';
   node.items.push_back(KeptValue::bare(std::move(t)));
+  if (auto data = glyphs2_node_data(text)) node.items.push_back(std::move(*data));
   return node;
 }
 
@@ -132,6 +134,14 @@ KeptValue glyphs3_shapes(const PlistValue& owner) {
 }
 
 }  // namespace
+
+std::optional<KeptValue> glyphs2_node_data(std::string_view node) {
+  const std::size_t open = node.find('{');
+  if (open == std::string_view::npos) return std::nullopt;
+  auto parsed = parse_plist_text(std::string(node.substr(open)), Lang::En);
+  if (!parsed || !parsed->is_dict() || parsed->dict().empty()) return std::nullopt;
+  return kept_from_glyphs(*parsed);
+}
 
 KeptValue glyphs3_point(std::string_view text, std::string key) {
   KeptValue out = KeptValue::array(std::move(key));

@@ -136,6 +136,28 @@ std::string glyphs_entries_text(const KeptValue& dict) {
   return out;
 }
 
+KeptValue glyphs_zone_metrics(std::size_t count, std::string key) {
+  KeptValue metrics = KeptValue::array(std::move(key));
+  for (std::size_t i = 0; i < count; ++i) {
+    KeptValue metric = KeptValue::dict();
+    metric.items.push_back(KeptValue::string(fmt::format("zone {}", i + 1), "name"));
+    metrics.items.push_back(std::move(metric));
+  }
+  return metrics;
+}
+
+KeptValue glyphs_stem_definitions(std::size_t horizontal, std::size_t vertical, std::string key) {
+  KeptValue stems = KeptValue::array(std::move(key));
+  for (std::size_t i = 0; i < horizontal + vertical; ++i) {
+    KeptValue stem = KeptValue::dict();
+    if (i < horizontal) stem.items.push_back(KeptValue::number(std::int64_t(1), "horizontal"));
+    stem.items.push_back(
+        KeptValue::string(i < horizontal ? fmt::format("hStem{}", i) : fmt::format("vStem{}", i - horizontal), "name"));
+    stems.items.push_back(std::move(stem));
+  }
+  return stems;
+}
+
 std::optional<std::uint8_t> mark_from_glyphs_color(const KeptValue& color) {
   if (color.kind == KeptValue::Kind::Array) {
     if (color.items.size() < 3) return std::nullopt;

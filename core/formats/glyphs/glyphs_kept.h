@@ -43,6 +43,13 @@ std::string glyphs_entries_text(const KeptValue& dict);
 // reads whole as a finite one (the Glyphs syntax writes numbers as tokens).
 std::optional<double> glyphs_number(const KeptValue* value);
 
+// The font's definitions of metrics of their own for zones off the metrics
+// ({name = "zone 1";} …), and of its stems, horizontal ones first
+// ({horizontal = 1; name = hStem0;} …), as Glyphs 3 makes them of a
+// format-2 file.
+KeptValue glyphs_zone_metrics(std::size_t count, std::string key = {});
+KeptValue glyphs_stem_definitions(std::size_t horizontal, std::size_t vertical, std::string key = {});
+
 // Windows code pages as Glyphs names them ("codePageRanges"), and their bits in OS/2.
 inline constexpr std::pair<int, int> kGlyphsCodePageBits[] = {
     {1252, 0},  {1250, 1},  {1251, 2},  {1253, 3},  {1254, 4},  {1255, 5},  {1256, 6},  {1257, 7},

@@ -70,6 +70,8 @@ constexpr FontinfoParameter kMasterParameters[] = {
     {"postscriptSlantAngle", "postscriptSlantAngle"},
     {"postscriptUniqueID", "postscriptUniqueID"},
     {"postscriptBlueFuzz", "postscriptBlueFuzz"},
+    {"postscriptFamilyBlues", "postscriptFamilyBlues"},
+    {"postscriptFamilyOtherBlues", "postscriptFamilyOtherBlues"},
     {"postscriptForceBold", "postscriptForceBold"},
     {"postscriptDefaultWidthX", "postscriptDefaultWidthX"},
     {"postscriptNominalWidthX", "postscriptNominalWidthX"},
@@ -276,7 +278,7 @@ StatedParameters font_parameters_from_fontinfo(const Font& font, const std::set<
   return out;
 }
 
-std::optional<KeptValue> zones_from_fontinfo(const Font& font, const Master& master) {
+std::optional<StatedZones> zones_from_fontinfo(const Font& font, const Master& master) {
   const std::vector<const KeptValue*> values = holding_fontinfo(font, master);
   const KeptValue* blues = stated(values, "postscriptBlueValues");
   const KeptValue* others = stated(values, "postscriptOtherBlues");
@@ -286,29 +288,48 @@ std::optional<KeptValue> zones_from_fontinfo(const Font& font, const Master& mas
                                                                    {"x-height", master.x_height},
                                                                    {"baseline", 0},
                                                                    {"descender", master.descender}}};
-  KeptValue zones = KeptValue::dict("zones");
-  // A blue zone rises from its metric, an other-blue zone hangs below it;
-  // the baseline's zone is a blue one that hangs.
+  StatedZones out;
+  // Readers of the format take a zone that rises (or sits at the baseline)
+  // as a blue zone and one that hangs as an other-blue zone: a blue zone
+  // rises from its bottom, an other-blue zone hangs from its top, and the
+  // baseline's blue zone may hang from it. A zone whose edge meets no metric
+  // still free is a metric of its own.
   auto place = [&](const KeptValue* list, bool rising) {
     if (!list) return;
     for (std::size_t i = 0; i + 1 < list->items.size(); i += 2) {
       auto lo = list->items[i].as_number(), hi = list->items[i + 1].as_number();
       if (!lo || !hi) continue;
-      for (bool natural : {true, false}) {
-        const bool from_low = natural == rising;
-        const double at = from_low ? *lo : *hi;
-        auto it = std::find_if(metrics.begin(), metrics.end(), [&](const auto& m) {
-          return m.second == at && !zones.find(m.first);
-        });
-        if (it == metrics.end()) continue;
-        zones.items.push_back(KeptValue::number(from_low ? *hi - *lo : *lo - *hi, it->first));
-        break;
+      if (*lo > *hi) std::swap(lo, hi);
+      auto free_metric = [&](double at) {
+        return std::find_if(metrics.begin(), metrics.end(),
+                            [&](const auto& m) { return m.second == at && !out.on_metrics.find(m.first); });
+      };
+      auto it = free_metric(rising ? *lo : *hi);
+      if (it != metrics.end()) {
+        out.on_metrics.items.push_back(KeptValue::number(rising ? *hi - *lo : *lo - *hi, it->first));
+      } else if (rising && *hi == 0 && (it = free_metric(0)) != metrics.end()) {
+        out.on_metrics.items.push_back(KeptValue::number(*lo, it->first));
+      } else if (*hi != *lo) {
+        out.own.push_back(rising ? std::pair{*lo, *hi - *lo} : std::pair{*hi, *lo - *hi});
       }
     }
   };
   place(blues, true);
   place(others, false);
-  return zones;
+  return out;
+}
+
+StatedStems stems_from_fontinfo(const Font& font, const Master& master) {
+  const std::vector<const KeptValue*> values = holding_fontinfo(font, master);
+  StatedStems out;
+  auto numbers = [&](const char* key, std::vector<double>& to) {
+    if (const KeptValue* list = stated(values, key))
+      for (const KeptValue& item : list->items)
+        if (auto n = item.as_number(); n && *n != 0) to.push_back(*n);
+  };
+  numbers("postscriptStemSnapH", out.horizontal);
+  numbers("postscriptStemSnapV", out.vertical);
+  return out;
 }
 
 }  // namespace quillora

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model/font.h"
@@ -29,10 +30,20 @@ StatedParameters master_parameters_from_fontinfo(const Font& font, const Master&
 // The font-wide ones (typo-metrics flag, panose, code pages, Unicode ranges,
 // fixed pitch) as the first master states them, but those named in `already`.
 StatedParameters font_parameters_from_fontinfo(const Font& font, const std::set<std::string>& already);
-// The stated blue values that start or end at one of the master's metrics, as
-// the overshoot of that metric by type ("x-height" → 12); none when the master
-// states no blue values.
-std::optional<KeptValue> zones_from_fontinfo(const Font& font, const Master& master);
+// The stated blue values as Glyphs zones: those that start or end at one of
+// the master's metrics as the overshoot of that metric by type ("x-height" →
+// 12), the others as (position, overshoot) pairs of metrics of their own,
+// in the order stated. None when the master states no blue values.
+struct StatedZones {
+  KeptValue on_metrics = KeptValue::dict("zones");
+  std::vector<std::pair<double, double>> own;
+};
+std::optional<StatedZones> zones_from_fontinfo(const Font& font, const Master& master);
+// The stated stem snap widths by direction, as the master's Glyphs stems.
+struct StatedStems {
+  std::vector<double> horizontal, vertical;
+};
+StatedStems stems_from_fontinfo(const Font& font, const Master& master);
 
 // Feature code with its `table GDEF { … } GDEF;` block taken out, the glyph
 // classes that block's GlyphClassDef gave (1 base, 2 ligature, 3 mark,

@@ -352,6 +352,23 @@ std::optional<Contour> contour_of(const SourcePath& path) {
   return c;
 }
 
+// The nodes' own data of a contour read from `path`, each entry with the
+// place and position the node has in the file: {contour, node, x, y, data}.
+void keep_node_data(const SourcePath& path, std::size_t contour, KeptValue& out) {
+  for (const auto& [index, data] : path.node_data) {
+    if (index >= path.nodes.size()) continue;
+    KeptValue entry = KeptValue::dict();
+    entry.items.push_back(KeptValue::number(std::int64_t(contour), "contour"));
+    entry.items.push_back(KeptValue::number(std::int64_t(index), "node"));
+    entry.items.push_back(KeptValue::number(path.nodes[index].x, "x"));
+    entry.items.push_back(KeptValue::number(path.nodes[index].y, "y"));
+    KeptValue d = data;
+    d.key = "data";
+    entry.items.push_back(std::move(d));
+    out.items.push_back(std::move(entry));
+  }
+}
+
 }  // namespace
 
 Layer convert_glyphs_layer(const SourceLayer& source) {
@@ -360,9 +377,14 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
   layer.contours.reserve(static_cast<size_t>(std::count_if(source.shapes.begin(), source.shapes.end(), [](const SourceShape& s) {
     return std::holds_alternative<SourcePath>(s);
   })));
+  KeptValue node_data = KeptValue::array("node_data");
+  KeptValue background_node_data = KeptValue::array("background_node_data");
   for (const auto& shape : source.shapes) {
     if (const auto* path = std::get_if<SourcePath>(&shape)) {
-      if (auto c = contour_of(*path)) layer.contours.push_back(std::move(*c));
+      if (auto c = contour_of(*path)) {
+        keep_node_data(*path, layer.contours.size(), node_data);
+        layer.contours.push_back(std::move(*c));
+      }
     } else {
       const auto& comp = std::get<SourceComponent>(shape);
       const auto& t = comp.transform;
@@ -372,13 +394,18 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
   for (const auto& a : source.anchors) layer.anchors.push_back(Anchor{a.name, a.x, a.y});
   layer.guides = source.guides;
   for (const auto& path : source.background_paths)
-    if (auto c = contour_of(path)) layer.background.push_back(std::move(*c));
+    if (auto c = contour_of(path)) {
+      keep_node_data(path, layer.background.size(), background_node_data);
+      layer.background.push_back(std::move(*c));
+    }
   if (source.metric_keys.left) layer.lsb_key = source.metric_keys.left;
   if (source.metric_keys.right) layer.rsb_key = source.metric_keys.right;
   if (source.metric_keys.width) layer.width_key = source.metric_keys.width;
   KeptValue kept = KeptValue::dict();
   kept.set_unless_empty("keys", source.kept);
   kept.set_unless_empty("background", source.kept_background);
+  if (!node_data.items.empty()) kept.set(std::move(node_data));
+  if (!background_node_data.items.empty()) kept.set(std::move(background_node_data));
   if (!source.kept_components.empty()) {
     KeptValue components = KeptValue::array("components");
     std::size_t i = 0;
@@ -483,6 +510,11 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
         KeptValue extra = KeptValue::array("extra_metrics");
         extra.items = m.extra_metric_values;
         kept.set(std::move(extra));
+      }
+      if (!m.filtered_zones.empty()) {
+        KeptValue zones = KeptValue::dict("filtered_zones");
+        for (const auto& [type, over] : m.filtered_zones) zones.items.push_back(KeptValue::number(over, type));
+        kept.set(std::move(zones));
       }
       // The values the master's metric parameters were stated against.
       KeptValue basis = KeptValue::dict("basis");
@@ -623,6 +655,15 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       KeptValue extra = KeptValue::array("extra_metrics");
       extra.items = src.extra_metrics;
       kept.set(std::move(extra));
+    }
+    if (!src.metric_filters.empty()) {
+      KeptValue filters = KeptValue::dict("metric_filters");
+      for (const auto& [type, filter] : src.metric_filters) {
+        KeptValue f = filter;
+        f.key = type;
+        filters.items.push_back(std::move(f));
+      }
+      kept.set(std::move(filters));
     }
     if (src.origin_stated) kept.set(KeptValue::number(std::int64_t(1), "origin_stated"));
     // The masters in the file's order (the model puts the default one first).

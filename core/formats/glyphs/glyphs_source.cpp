@@ -279,8 +279,11 @@ void read_masters(const PlistValue& root, SourceFont& font) {
   }
   if (font.format_version >= 3)
     if (const PlistValue* metrics = root.get_array("metrics"))
-      for (size_t i = 0; i < metrics->array().size(); ++i)
+      for (size_t i = 0; i < metrics->array().size(); ++i) {
         if (!read_metric[i]) font.extra_metrics.push_back(kept_from_glyphs(metrics->array()[i]));
+        else if (const PlistValue* filter = filtered[i] ? metrics->array()[i].get("filter") : nullptr)
+          font.metric_filters.emplace(metric_types[i], kept_from_glyphs(*filter, "filter"));
+      }
   size_t format2_zone_metrics = 0;
   for (const auto& m : masters->array()) {
     SourceMaster master;
@@ -312,9 +315,10 @@ void read_masters(const PlistValue& root, SourceFont& font) {
     if (font.format_version >= 3) {
       if (const PlistValue* values = m.get_array("metricValues"))
         for (size_t i = 0; i < values->array().size() && i < metric_types.size(); ++i)
-          if (auto over = values->array()[i].get_number("over"); over && !metric_types[i].empty() &&
-                                                                  !(i < filtered.size() && filtered[i]) && !master.zones.count(metric_types[i]))
-            master.zones[metric_types[i]] = *over;
+          if (auto over = values->array()[i].get_number("over"); over && !metric_types[i].empty()) {
+            if (filtered[i] && read_metric[i]) master.filtered_zones[metric_types[i]] = *over;
+            else if (!filtered[i] && !master.zones.count(metric_types[i])) master.zones[metric_types[i]] = *over;
+          }
       master.kept = kept_glyphs_dict(m, {"axesValues", "customParameters", "id", "metricValues", "name", "guides"});
     } else if (const PlistValue* zones = m.get_array("alignmentZones")) {
       // Format 2 states zones by position: each one that starts at a metric
@@ -364,11 +368,7 @@ void read_masters(const PlistValue& root, SourceFont& font) {
     }
     font.masters.push_back(std::move(master));
   }
-  for (size_t i = 0; i < format2_zone_metrics; ++i) {
-    KeptValue metric = KeptValue::dict();
-    metric.items.push_back(KeptValue::string(fmt::format("zone {}", i + 1), "name"));
-    font.extra_metrics.push_back(std::move(metric));
-  }
+  for (KeptValue& metric : glyphs_zone_metrics(format2_zone_metrics).items) font.extra_metrics.push_back(std::move(metric));
   for (SourceMaster& master : font.masters)
     if (font.format_version < 3) master.extra_metric_values.resize(format2_zone_metrics, KeptValue::dict());
   // User to design coordinates per axis; entries that are not numbers are skipped.
@@ -530,6 +530,8 @@ SourcePath read_path(const PlistValue& p, int format) {
         (k == 0 ? node.x : node.y) = v.value_or(0);
       }
       node.type = node_type(n.array()[2].as_text().value_or(""), false).value_or(NodeType::Line);
+      if (n.array().size() >= 4 && n.array()[3].is_dict() && !n.array()[3].dict().empty())
+        path.node_data.emplace_back(path.nodes.size(), kept_from_glyphs(n.array()[3]));
     } else if (auto text = n.as_text()) {
       // Format 2: "x y TYPE" with an optional "SMOOTH".
       std::array<std::string_view, 4> words;
@@ -539,6 +541,7 @@ SourcePath read_path(const PlistValue& p, int format) {
           ++i;
           continue;
         }
+        if ((*text)[i] == '{') break;  // the node's own data
         const size_t end = std::min(text->find(' ', i), text->size());
         if (count < words.size()) words[count] = text->substr(i, end - i);
         ++count;
@@ -552,6 +555,7 @@ SourcePath read_path(const PlistValue& p, int format) {
       }
       bool smooth = count > 3 && words[3] == "SMOOTH";
       node.type = node_type(words[2], smooth).value_or(NodeType::Line);
+      if (auto data = glyphs2_node_data(*text)) path.node_data.emplace_back(path.nodes.size(), std::move(*data));
     } else {
       continue;
     }
@@ -1062,14 +1066,7 @@ void read_format2_font_keys(const PlistValue& root, SourceFont& font) {
     if (const PlistValue* v = m.get_array("verticalStems")) vertical = std::max(vertical, v->array().size());
   }
   if (horizontal + vertical == 0) return;
-  KeptValue stems = KeptValue::array("stems");
-  for (size_t i = 0; i < horizontal + vertical; ++i) {
-    KeptValue stem = KeptValue::dict();
-    if (i < horizontal) stem.items.push_back(KeptValue::number(std::int64_t(1), "horizontal"));
-    stem.items.push_back(KeptValue::string(i < horizontal ? fmt::format("hStem{}", i) : fmt::format("vStem{}", i - horizontal), "name"));
-    stems.items.push_back(std::move(stem));
-  }
-  font.kept.set(std::move(stems));
+  font.kept.set(glyphs_stem_definitions(horizontal, vertical, "stems"));
   for (size_t k = 0; k < font.masters.size(); ++k) {
     KeptValue values = KeptValue::array("stemValues");
     for (auto [key, count] : {std::pair{"horizontalStems", horizontal}, std::pair{"verticalStems", vertical}}) {

@@ -33,6 +33,8 @@ struct SourcePath {
   // The first node coordinate that is not a finite number within a glyph's
   // bounds, as the file wrote it; empty when every one is.
   std::string bad_coordinate;
+  // The nodes' own data (userData), by node index in the file's order.
+  std::vector<std::pair<std::size_t, KeptValue>> node_data;
 };
 
 struct SourceComponent {
@@ -108,6 +110,9 @@ struct SourceMaster {
   // Alignment zones as the overshoot of a metric: metric type → size; a zone
   // that starts at no metric is keyed "at " and its position.
   std::map<std::string, double> zones;
+  // The overshoots of the metrics the model reads that have a filter (see
+  // SourceFont::metric_filters), by type; they are no zones of the master.
+  std::map<std::string, double> filtered_zones;
   // The values of the font's other metrics (see SourceFont::extra_metrics),
   // in their order: {pos, over}, empty where the master gives none.
   std::vector<KeptValue> extra_metric_values;
@@ -169,6 +174,9 @@ struct SourceFont {
   // own such as {name = "zone 1";}), as the file defines them; format-2 zones
   // that sit on no metric come as such named metrics.
   std::vector<KeptValue> extra_metrics;
+  // The filters of the metrics the model reads that have one ("x-height"
+  // → "case == 3" …): the file gives no metric of that type without one.
+  std::map<std::string, KeptValue> metric_filters;
   // Whether the file names its variable font's origin master.
   bool origin_stated = false;
   // The "Propagate Anchors" parameter: composites take their components' anchors unless it is off.

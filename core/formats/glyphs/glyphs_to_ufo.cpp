@@ -5,6 +5,9 @@
 #include "core/formats/glyphs/glyphs_source.h"
 #include "core/formats/glyphs/plist_text.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace quillora {
 
 std::vector<std::pair<std::string, Layer>> glyphs_other_layers(const Glyph& glyph, std::string_view master_id) {
@@ -43,6 +46,46 @@ std::vector<std::string> glyphs_component_anchors(const Layer& layer) {
       out[i] = *anchor->as_text();
   }
   return out;
+}
+
+void add_glyphs_flat_axes(ufo::Designspace& doc, const Font& font) {
+  const KeptValue* section = font.kept.find(kGlyphsSection);
+  const KeptValue* flat = section ? section->find("flat_axes") : nullptr;
+  if (!flat || font.masters.empty()) return;
+  auto text = [](const KeptValue* v) { return v && v->as_text() ? *v->as_text() : std::string(); };
+  auto own_value = [](const Kept& kept, const char* entry, const std::string& tag) -> std::optional<double> {
+    const KeptValue* s = kept.find(kGlyphsSection);
+    const KeptValue* values = s ? s->find(entry) : nullptr;
+    const KeptValue* v = values ? values->find(tag) : nullptr;
+    return v ? v->as_number() : std::nullopt;
+  };
+  // Masters and intermediate layers first in the designspace's axis order, as
+  // the file lists its axes.
+  std::vector<std::pair<std::size_t, const KeptValue*>> axes;
+  for (const KeptValue& a : flat->items) {
+    const auto index = a.find("index") ? a.find("index")->as_number() : std::nullopt;
+    axes.emplace_back(index && *index >= 0 ? std::size_t(*index) : doc.axes.size(), &a);
+  }
+  std::stable_sort(axes.begin(), axes.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (const auto& [index, a] : axes) {
+    const std::string name = text(a->find("name")), tag = text(a->find("tag"));
+    const auto value = a->find("value") ? a->find("value")->as_number() : std::nullopt;
+    if (name.empty() || tag.empty() || !value ||
+        std::any_of(doc.axes.begin(), doc.axes.end(), [&](const ufo::DsAxis& d) { return d.tag == tag || d.name == name; }))
+      continue;
+    // The default master's stated user value, through a map of that one point.
+    const double user = own_value(font.masters.front().kept, "flat_locations", tag).value_or(*value);
+    ufo::DsAxis axis{.name = name, .tag = tag, .minimum = float(user), .maximum = float(user), .default_value = float(user)};
+    if (user != *value) axis.map.push_back({float(user), float(*value)});
+    doc.axes.insert(doc.axes.begin() + std::ptrdiff_t(std::min(index, doc.axes.size())), std::move(axis));
+    for (std::size_t i = 0; i < doc.sources.size(); ++i) {
+      const double at = i < font.masters.size() ? own_value(font.masters[i].kept, "flat_axes", tag).value_or(*value) : *value;
+      doc.sources[i].location.push_back({.name = name, .xvalue = float(at)});
+    }
+    for (std::size_t i = 0; i < doc.instances.size() && i < font.instances.size(); ++i)
+      doc.instances[i].location.push_back(
+          {.name = name, .xvalue = float(own_value(font.instances[i].kept, "flat_axes", tag).value_or(*value))});
+  }
 }
 
 }  // namespace quillora

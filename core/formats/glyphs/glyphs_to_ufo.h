@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/font.h"
 #include "core/model/glyph.h"
+#include "ufo/designspace.h"
 
 namespace quillora {
 
@@ -20,5 +22,13 @@ std::vector<std::pair<std::string, Layer>> glyphs_other_layers(const Glyph& glyp
 // ("top_2"), or the empty text; empty when the layer's components are no
 // longer those the source gave.
 std::vector<std::string> glyphs_component_anchors(const Layer& layer);
+
+// The axes along which a Glyphs source's masters do not vary, which the
+// model has none for, into the designspace of its masters: each in its place
+// among the axes and spanning the one value the masters sit at, as glyphsLib
+// gives them to fontmake; the masters, intermediate layers and instances
+// located on it. `doc` holds the font's masters first among its sources and
+// its instances in order.
+void add_glyphs_flat_axes(ufo::Designspace& doc, const Font& font);
 
 }  // namespace quillora

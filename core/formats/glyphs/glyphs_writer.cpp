@@ -148,7 +148,10 @@ std::optional<ComponentTerms> component_terms(const Affine& t) {
   return ComponentTerms{angle * 180 / std::numbers::pi, sx, sy};
 }
 
-void write_contour(Out& out, const Contour& contour) {
+// `node_data` lists the nodes' own data as read ({contour, node, x, y,
+// data}); a node takes the data read at its place while it stands where it
+// stood, `index` being the contour's place among those listed with it.
+void write_contour(Out& out, const Contour& contour, const KeptValue* node_data = nullptr, std::size_t index = 0) {
   out.line("{");
   out.linef("closed = {};", contour.closed ? 1 : 0);
   out.line("nodes = (");
@@ -160,7 +163,21 @@ void write_contour(Out& out, const Contour& contour) {
     const char* type = n.kind == NodeKind::Curve ? (n.smooth ? "cs" : "c")
                        : n.kind == NodeKind::Off ? "o"
                                                  : (n.smooth ? "ls" : "l");
-    out.linef("({},{},{}),", format_glyphs_number(n.x), format_glyphs_number(n.y), type);
+    const KeptValue* data = nullptr;
+    if (node_data)
+      for (const KeptValue& e : node_data->items)
+        if (kept_number(e.find("contour")) == double(index) && kept_number(e.find("node")) == double(i) &&
+            kept_number(e.find("x")) == n.x && kept_number(e.find("y")) == n.y && e.find("data")) {
+          data = e.find("data");
+          break;
+        }
+    if (data) {
+      std::string text = glyphs_value_text(*data);
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      out.linef("({},{},{},{}),", format_glyphs_number(n.x), format_glyphs_number(n.y), type, text);
+    } else {
+      out.linef("({},{},{}),", format_glyphs_number(n.x), format_glyphs_number(n.y), type);
+    }
   }
   out.line(");");
   out.line("},");
@@ -253,7 +270,8 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
       out.line("shapes = (");
       if (kept_shapes)
         for (const KeptValue& shape : kept_shapes->items) out.line(glyphs_value_text(shape) + ",");
-      for (const auto& contour : layer.background) write_contour(out, contour);
+      const KeptValue* node_data = kept_entry(section, "background_node_data");
+      for (std::size_t i = 0; i < layer.background.size(); ++i) write_contour(out, layer.background[i], node_data, i);
       out.line(");");
     }
     out.line("};");
@@ -272,7 +290,8 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
     const std::string* ref = extra ? kept_text(extra->find("ref")) : nullptr;
     write_component(out, c, ref && *ref == c.base ? extra : nullptr);
   }
-  for (const auto& contour : layer.contours) write_contour(out, contour);
+  const KeptValue* node_data = kept_entry(section, "node_data");
+  for (std::size_t i = 0; i < layer.contours.size(); ++i) write_contour(out, layer.contours[i], node_data, i);
   out.line(");");
 }
 
@@ -696,6 +715,29 @@ std::string glyphs_file_text(const Font& font) {
   const GdefSplit gdef = split_gdef_block(font.features);
   write_feature_code(out, gdef.code, font_kept);
   const KeptValue* extra_metrics = kept_entry(font_kept, "extra_metrics");
+  // The zones and stems a UFO or a compiled font states, for the masters
+  // that read none from a Glyphs file: zones off the metrics become metrics
+  // of their own ("zone 1" …), stem widths the font's stems, as Glyphs 3
+  // keeps them.
+  std::map<const Master*, StatedZones> stated_zones;
+  std::map<const Master*, StatedStems> stated_stems;
+  std::size_t own_zones = 0, horizontal_stems = 0, vertical_stems = 0;
+  for (const Master* m : written_masters) {
+    const KeptValue* master_kept = glyphs_section(m->kept);
+    if (!kept_entry(master_kept, "zones") && !kept_entry(master_kept, "extra_metrics"))
+      if (auto zones = zones_from_fontinfo(font, *m)) {
+        if (!extra_metrics) own_zones = std::max(own_zones, zones->own.size());
+        stated_zones.emplace(m, std::move(*zones));
+      }
+    if (!kept_entry(font_keys, "stems") && !kept_entry(kept_entry(master_kept, "keys"), "stemValues")) {
+      StatedStems stems = stems_from_fontinfo(font, *m);
+      horizontal_stems = std::max(horizontal_stems, stems.horizontal.size());
+      vertical_stems = std::max(vertical_stems, stems.vertical.size());
+      stated_stems.emplace(m, std::move(stems));
+    }
+  }
+  const KeptValue zone_metrics = glyphs_zone_metrics(own_zones);
+  if (own_zones) extra_metrics = &zone_metrics;
   out.line("fontMaster = (");
   for (const Master* mp : written_masters) {
     const Master& m = *mp;
@@ -768,16 +810,27 @@ std::string glyphs_file_text(const Font& font) {
     const char* types[] = {"ascender", "cap height", "x-height", "baseline", "descender", "italic angle"};
     const KeptValue* zones = kept_entry(master_kept, "zones");
     const std::size_t extra_count = extra_metrics ? extra_metrics->items.size() : 0;
-    const std::optional<KeptValue> stated_zones = zones ? std::nullopt : zones_from_fontinfo(font, m);
-    if (stated_zones) zones = &*stated_zones;
+    const auto master_zones = stated_zones.find(mp);
+    KeptValue own_zone_values = KeptValue::array("extra_metrics");
+    if (master_zones != stated_zones.end()) {
+      zones = &master_zones->second.on_metrics;
+      for (const auto& [pos, over] : master_zones->second.own) {
+        KeptValue value = KeptValue::dict();
+        value.items.push_back(KeptValue::number(over, "over"));
+        if (pos != 0) value.items.push_back(KeptValue::number(pos, "pos"));
+        own_zone_values.items.push_back(std::move(value));
+      }
+    }
     for (int i = 0; i < 6; ++i) {
       out.line("{");
-      if (auto over = glyphs_number(kept_entry(zones, types[i]))) out.linef("over = {};", format_glyphs_number(*over));
+      auto over = glyphs_number(kept_entry(zones, types[i]));
+      if (!over) over = glyphs_number(kept_entry(kept_entry(master_kept, "filtered_zones"), types[i]));
+      if (over) out.linef("over = {};", format_glyphs_number(*over));
       if (i != 3) out.linef("pos = {};", format_glyphs_number(values[i]));
       out.line(i == 5 && extra_count == 0 ? "}" : "},");
     }
     // The master's values of the file's other metrics, in their order.
-    const KeptValue* extra_values = kept_entry(master_kept, "extra_metrics");
+    const KeptValue* extra_values = own_zones ? &own_zone_values : kept_entry(master_kept, "extra_metrics");
     for (std::size_t i = 0; i < extra_count; ++i) {
       const KeptValue& v = extra_values && i < extra_values->items.size() ? extra_values->items[i] : KeptValue::dict();
       out.raw(glyphs_value_text(v.is_dict() ? v : KeptValue::dict()));
@@ -785,6 +838,17 @@ std::string glyphs_file_text(const Font& font) {
     }
     out.line(");");
     out.linef("name = {};", quote_glyphs_string(m.name));
+    if (auto stems = stated_stems.find(mp); stems != stated_stems.end() && horizontal_stems + vertical_stems > 0) {
+      // A master without one of the font's stems gives it the width 0.
+      std::vector<std::string> widths;
+      for (std::size_t i = 0; i < horizontal_stems + vertical_stems; ++i) {
+        const bool h = i < horizontal_stems;
+        const std::vector<double>& list = h ? stems->second.horizontal : stems->second.vertical;
+        const std::size_t at = h ? i : i - horizontal_stems;
+        widths.push_back(format_glyphs_number(at < list.size() ? list[at] : 0));
+      }
+      out.linef("stemValues = ({});", fmt::join(widths, ","));
+    }
     write_kept_keys(out, kept_entry(master_kept, "keys"), {"customParameters"});
     out.line("},");
   }
@@ -905,11 +969,23 @@ std::string glyphs_file_text(const Font& font) {
 
   write_properties(out, font.info, font_kept);
   write_kept_keys(out, font_keys, {"customParameters", "properties"});
+  if (horizontal_stems + vertical_stems > 0) {
+    KeptValue stems = KeptValue::dict();
+    stems.items.push_back(glyphs_stem_definitions(horizontal_stems, vertical_stems, "stems"));
+    out.raw(glyphs_entries_text(stems));
+  }
   out.line("metrics = (");
-  const char* types[] = {"ascender", "\"cap height\"", "\"x-height\"", "baseline", "descender", "\"italic angle\""};
+  const char* types[] = {"ascender", "cap height", "x-height", "baseline", "descender", "italic angle"};
+  const KeptValue* filters = kept_entry(font_kept, "metric_filters");
   for (int i = 0; i < 6; ++i) {
     out.line("{");
-    out.linef("type = {};", types[i]);
+    if (const KeptValue* filter = kept_entry(filters, types[i])) {
+      KeptValue entry = KeptValue::dict();
+      entry.items.push_back(*filter);
+      entry.items.back().key = "filter";
+      out.raw(glyphs_entries_text(entry));
+    }
+    out.linef("type = {};", quote_glyphs_string(types[i]));
     out.line(i == 5 && !extra_metrics ? "}" : "},");
   }
   if (extra_metrics)

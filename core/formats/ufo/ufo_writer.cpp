@@ -10,6 +10,7 @@
 
 #include "core/features/feature_assembly.h"
 #include "core/common/text.h"
+#include "core/formats/glyphs/glyphs_to_ufo.h"
 #include "core/formats/ufo/ascii_fold.h"
 #include "core/formats/ufo/ufo_convert.h"
 #include "core/formats/ufo/ufo_kept.h"
@@ -259,6 +260,7 @@ ufo::Designspace build_designspace(const Font& font, const std::vector<std::stri
   for (size_t i = 0; i < font.masters.size() && i < doc.sources.size(); ++i)
     apply_kept_source(doc.sources[i], font, font.masters[i]);
   doc.instances = designspace_instances(font);
+  add_glyphs_flat_axes(doc, font);
   // The glyphs left out of the build, for the tools that read the designspace
   // before (or instead of) its sources.
   ufo::PlistArray skip;
