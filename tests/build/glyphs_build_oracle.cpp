@@ -1,6 +1,6 @@
 // Fonts built from Glyphs sources, and from the UFO sources we write for them,
 // against fontmake's builds of the same files: fvar axes, defaults and
-// instances and avar within 1/16384; HarfBuzz shaping (glyph ids, advances,
+// instances, STAT's axes and avar within 1/16384; HarfBuzz shaping (glyph ids, advances,
 // offsets) of a table of texts at every master, every instance and half-way
 // between masters; static instances point by point within one unit.
 #include <gtest/gtest.h>
@@ -33,7 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// fvar axes and instances, then avar, one line each; nothing for a static font.
+// fvar axes and instances, STAT's axes, then avar, one line each; nothing
+// for a static font.
 constexpr const char* kVariationDump = R"(
 import sys
 from fontTools.ttLib import TTFont
@@ -43,6 +44,8 @@ if 'fvar' in f:
         print('axis', a.axisTag, a.minValue, a.defaultValue, a.maxValue)
     for i in f['fvar'].instances:
         print('instance', ' '.join('%s %r' % kv for kv in sorted(i.coordinates.items())))
+if 'STAT' in f:
+    print('stat axes', ' '.join(a.AxisTag for a in f['STAT'].table.DesignAxisRecord.Axis))
 if 'avar' in f:
     for tag, seg in sorted(f['avar'].segments.items()):
         pairs = sorted(seg.items())

@@ -4,6 +4,8 @@
 // sources, the zones off the metrics and the stems reach the font information.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "glyphs_reopened.h"
@@ -123,5 +125,43 @@ TEST(Glyphs2Kept, ExportedSourcesGiveTheZonesOffTheMetricsTheStemsAndTheStyleLin
     EXPECT_EQ(master->info.postscriptStemSnapV.value_or(std::vector<double>{}), c.stems_v);
     EXPECT_EQ(master->info.styleMapFamilyName.value_or(""), c.linked_family);
     EXPECT_EQ(master->info.styleMapStyleName.value_or(""), c.linked_style);
+  }
+}
+
+// An axis along which the masters do not vary is an axis of the family's
+// designspace, spanning the masters' one value or, where they state no user
+// value on it, the instances' values too; a Glyphs 2 file that names no axes
+// leaves out one that spans its usual default alone. Each source and instance
+// stands on it at its own value.
+TEST(Glyphs2Kept, AnAxisAlongWhichTheMastersDoNotVaryIsInTheDesignspace) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> axes;       // "tag minimum default maximum"
+    std::vector<std::string> instances;  // each instance's location on the last axis
+  };
+  const Case cases[] = {
+      {"FlatAxis.glyphs", {"wght 300 300 700", "GRAD 0 0 0"}, {"0", "1", "0", "1"}},
+      {"kept/ZonesGrade.glyphs", {"wght 300 300 700", "GRAD 0 0 1"}, {"0", "1", "0", "1"}},
+      {"Glyphs2Family.glyphs", {"wght 300 300 700"}, {"40", "160"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const Font f = read_fixture(c.fixture);
+    auto records = build_ufo_sources(f, true, Lang::Fr);
+    ASSERT_TRUE(records && records->designspace);
+    const ufo::Designspace& doc = *records->designspace;
+    std::vector<std::string> axes, instances;
+    for (const ufo::DsAxis& a : doc.axes)
+      axes.push_back(fmt::format("{} {} {} {}", a.tag, a.minimum.value_or(-1), a.default_value, a.maximum.value_or(-1)));
+    EXPECT_EQ(axes, c.axes);
+    const std::string last = doc.axes.back().name;
+    auto on_last = [&](const ufo::DsLocation& location) {
+      for (const ufo::DsDimension& d : location)
+        if (d.name == last && d.xvalue) return fmt::format("{}", *d.xvalue);
+      return std::string("none");
+    };
+    for (const ufo::DsInstance& i : doc.instances) instances.push_back(on_last(i.location));
+    EXPECT_EQ(instances, c.instances);
+    for (const ufo::DsSource& s : doc.sources) EXPECT_NE(on_last(s.location), "none");
   }
 }

@@ -150,6 +150,77 @@ std::string opentype_category(const GlyphsCategory& kind, const Layer* layer) {
   return {};
 }
 
+// How a variable font built from the file spans an axis along which its
+// masters do not vary (`value` the default master's design value on it), as
+// glyphsLib gives it to fontmake: {minimum, default, maximum} in user values
+// and the user-to-design pairs where they differ ("map"). The masters' axis
+// locations give the user value; where they give none, the exported
+// instances do (their weight or width classes on those axes, their design
+// values on others), else the masters. None where such a build leaves the
+// axis out: a format-2 file that names no axes drops an axis that spans one
+// value at its usual default (weight 400, width 100, others 0) unmapped.
+std::optional<KeptValue> flat_axis_in_variable_font(const SourceFont& src, size_t a, double value) {
+  const SourceAxis& axis = src.axes[a];
+  std::map<double, double> map;  // user → design
+  auto design_of = [a](const std::vector<double>& values) -> std::optional<double> {
+    if (a >= values.size() || !std::isfinite(values[a])) return std::nullopt;
+    return values[a];
+  };
+  const bool located = std::all_of(src.masters.begin(), src.masters.end(),
+                                   [](const SourceMaster& m) { return !m.axis_locations.empty(); });
+  if (auto it = src.axis_mappings.find(axis.tag); it != src.axis_mappings.end()) {
+    map.insert(it->second.begin(), it->second.end());
+  } else if (located) {
+    for (const SourceMaster& m : src.masters)
+      if (auto design = design_of(m.axis_values)) {
+        auto user = m.axis_locations.find(axis.name);
+        map.insert_or_assign(user == m.axis_locations.end() ? *design : user->second, *design);
+      }
+  } else {
+    const bool weight = axis.tag == "wght", width = axis.tag == "wdth";
+    for (const SourceInstance& i : src.instances)
+      if (auto design = design_of(i.axis_values); design && i.active && !i.variable) {
+        const std::optional<double> stated = weight ? i.weight_class : width ? i.width_class : design;
+        map.insert_or_assign(stated.value_or(weight ? 400.0 : 100.0), *design);
+      }
+    if (map.empty()) map.emplace(value, value);
+  }
+  if (map.empty()) return std::nullopt;
+  const double lo = map.begin()->first, hi = map.rbegin()->first;
+  const bool identity = std::all_of(map.begin(), map.end(), [](const auto& p) { return p.first == p.second; });
+  const double usual = axis.tag == "wght" ? 400 : axis.tag == "wdth" ? 100 : 0;
+  if (!(lo < hi) && lo == usual && identity && !src.axes_stated) return std::nullopt;
+  // The default master's user value, read back through the map.
+  std::vector<std::pair<double, double>> by_design;
+  for (const auto& [user, design] : map) by_design.emplace_back(design, user);
+  std::sort(by_design.begin(), by_design.end());
+  double user = by_design.front().second;
+  if (value >= by_design.back().first) user = by_design.back().second;
+  else
+    for (std::size_t i = 1; i < by_design.size(); ++i)
+      if (value <= by_design[i].first) {
+        const auto [d0, u0] = by_design[i - 1];
+        const auto [d1, u1] = by_design[i];
+        user = value <= d0 ? u0 : d1 == d0 ? u1 : u0 + (u1 - u0) * (value - d0) / (d1 - d0);
+        break;
+      }
+  KeptValue out = KeptValue::dict("variable");
+  out.items.push_back(KeptValue::number(lo, "minimum"));
+  out.items.push_back(KeptValue::number(std::clamp(user, lo, hi), "default"));
+  out.items.push_back(KeptValue::number(hi, "maximum"));
+  if (!identity) {
+    KeptValue pairs = KeptValue::array("map");
+    for (const auto& [u, d] : map) {
+      KeptValue pair = KeptValue::array();
+      pair.items.push_back(KeptValue::number(u));
+      pair.items.push_back(KeptValue::number(d));
+      pairs.items.push_back(std::move(pair));
+    }
+    out.items.push_back(std::move(pairs));
+  }
+  return out;
+}
+
 // A map that leaves masters outside its design range is carried on at each
 // end with the end's offset, so that no master is pressed onto another.
 void cover_masters(std::vector<std::pair<double, double>>& map, double lo, double hi) {
@@ -597,6 +668,7 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     axis.items.push_back(KeptValue::string(src.axes[a].name, "name"));
     axis.items.push_back(KeptValue::string(src.axes[a].tag, "tag"));
     axis.items.push_back(KeptValue::number(values[a], "value"));
+    if (auto variable = flat_axis_in_variable_font(src, a, values[a])) axis.items.push_back(std::move(*variable));
     flat_axes.items.push_back(std::move(axis));
     flat_indices.push_back(a);
   }

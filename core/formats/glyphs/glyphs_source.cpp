@@ -193,6 +193,7 @@ constexpr std::string_view kFormat2InstanceKeys[] = {"interpolationWeight", "int
                                                      "interpolationCustom2", "interpolationCustom3"};
 
 void read_axes(const PlistValue& root, SourceFont& font) {
+  font.axes_stated = font.format_version >= 3 || custom_parameter(root, "Axes");
   if (font.format_version >= 3) {
     if (const PlistValue* axes = root.get_array("axes"))
       for (const auto& a : axes->array()) font.axes.push_back({text_or(a, "name", ""), text_or(a, "tag", "")});

@@ -158,6 +158,9 @@ struct SourceFont {
   std::map<std::string, std::optional<std::string>> names;
   std::optional<uint16_t> fs_type;  // the "fsType" parameter as OS/2 fsType; none when absent
   std::vector<SourceAxis> axes;
+  // Whether the file names its axes (format 3, or an "Axes" parameter); a
+  // format-2 file without one has a weight and a width axis of its own.
+  bool axes_stated = false;
   // The "Axis Mappings" parameter: per axis tag, (user, design) pairs rising in user.
   std::map<std::string, std::vector<std::pair<double, double>>> axis_mappings;
   std::vector<SourceMaster> masters;

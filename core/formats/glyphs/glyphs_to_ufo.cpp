@@ -59,8 +59,7 @@ void add_glyphs_flat_axes(ufo::Designspace& doc, const Font& font) {
     const KeptValue* v = values ? values->find(tag) : nullptr;
     return v ? v->as_number() : std::nullopt;
   };
-  // Masters and intermediate layers first in the designspace's axis order, as
-  // the file lists its axes.
+  // In the order of the file's axes.
   std::vector<std::pair<std::size_t, const KeptValue*>> axes;
   for (const KeptValue& a : flat->items) {
     const auto index = a.find("index") ? a.find("index")->as_number() : std::nullopt;
@@ -70,13 +69,20 @@ void add_glyphs_flat_axes(ufo::Designspace& doc, const Font& font) {
   for (const auto& [index, a] : axes) {
     const std::string name = text(a->find("name")), tag = text(a->find("tag"));
     const auto value = a->find("value") ? a->find("value")->as_number() : std::nullopt;
-    if (name.empty() || tag.empty() || !value ||
+    const KeptValue* variable = a->find("variable");
+    auto bound = [&](const char* key) { return variable->find(key) ? variable->find(key)->as_number() : std::nullopt; };
+    if (name.empty() || tag.empty() || !value || !variable || !bound("minimum") || !bound("default") || !bound("maximum") ||
         std::any_of(doc.axes.begin(), doc.axes.end(), [&](const ufo::DsAxis& d) { return d.tag == tag || d.name == name; }))
       continue;
-    // The default master's stated user value, through a map of that one point.
-    const double user = own_value(font.masters.front().kept, "flat_locations", tag).value_or(*value);
-    ufo::DsAxis axis{.name = name, .tag = tag, .minimum = float(user), .maximum = float(user), .default_value = float(user)};
-    if (user != *value) axis.map.push_back({float(user), float(*value)});
+    ufo::DsAxis axis{.name = name,
+                     .tag = tag,
+                     .minimum = float(*bound("minimum")),
+                     .maximum = float(*bound("maximum")),
+                     .default_value = float(*bound("default"))};
+    if (const KeptValue* map = variable->find("map"))
+      for (const KeptValue& pair : map->items)
+        if (pair.items.size() == 2 && pair.items[0].as_number() && pair.items[1].as_number())
+          axis.map.push_back({float(*pair.items[0].as_number()), float(*pair.items[1].as_number())});
     doc.axes.insert(doc.axes.begin() + std::ptrdiff_t(std::min(index, doc.axes.size())), std::move(axis));
     for (std::size_t i = 0; i < doc.sources.size(); ++i) {
       const double at = i < font.masters.size() ? own_value(font.masters[i].kept, "flat_axes", tag).value_or(*value) : *value;

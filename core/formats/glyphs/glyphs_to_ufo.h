@@ -24,11 +24,11 @@ std::vector<std::pair<std::string, Layer>> glyphs_other_layers(const Glyph& glyp
 std::vector<std::string> glyphs_component_anchors(const Layer& layer);
 
 // The axes along which a Glyphs source's masters do not vary, which the
-// model has none for, into the designspace of its masters: each in its place
-// among the axes and spanning the one value the masters sit at, as glyphsLib
-// gives them to fontmake; the masters, intermediate layers and instances
-// located on it. `doc` holds the font's masters first among its sources and
-// its instances in order.
+// model has none for, into the designspace of its masters as the reading
+// found a variable font of the source spans them (as glyphsLib gives them to
+// fontmake), each in its place among the axes; the masters, intermediate
+// layers and instances located on it. `doc` holds the font's masters first
+// among its sources and its instances in order.
 void add_glyphs_flat_axes(ufo::Designspace& doc, const Font& font);
 
 }  // namespace quillora
