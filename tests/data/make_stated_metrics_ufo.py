@@ -5,7 +5,7 @@ line gap, underline, strikeout, style-linking names, weight and width
 classes, panose, code-page and Unicode ranges with a bit Glyphs has no code
 page for, blue zones on its metrics and off them, family zones, stems) and whose
 features hold a `table GDEF { … }` block naming its glyph classes through a
-class, with a ligature's caret; and import/StatedMetrics.ttf, that master built by fontmake. Needs ufoLib2
+class, with a ligature's caret; and import/StatedMetrics.ttf and .otf, that master built by fontmake. Needs ufoLib2
 and fontmake: /usr/bin/python3 make_stated_metrics_ufo.py"""
 import os
 
@@ -76,14 +76,17 @@ feature mark {
 """
 f.save(os.path.join(HERE, "StatedMetrics.ufo"), overwrite=True)
 
-# The same master compiled, for the road from a compiled font: StatedMetrics.ttf.
+# The same master compiled, for the road from a compiled font:
+# import/StatedMetrics.ttf, and import/StatedMetrics.otf, whose private
+# dictionary holds the zones and stems.
 import subprocess
 import tempfile
 
-with tempfile.TemporaryDirectory() as out:
-    subprocess.run(["fontmake", "-u", os.path.join(HERE, "StatedMetrics.ufo"), "-o", "ttf", "--output-dir", out],
-                   check=True)
-    (built_name,) = os.listdir(out)
-    with open(os.path.join(out, built_name), "rb") as built, \
-            open(os.path.join(HERE, "import", "StatedMetrics.ttf"), "wb") as kept:
-        kept.write(built.read())
+for kind in ("ttf", "otf"):
+    with tempfile.TemporaryDirectory() as out:
+        subprocess.run(["fontmake", "-u", os.path.join(HERE, "StatedMetrics.ufo"), "-o", kind, "--output-dir", out],
+                       check=True)
+        (built_name,) = os.listdir(out)
+        with open(os.path.join(out, built_name), "rb") as built, \
+                open(os.path.join(HERE, "import", "StatedMetrics." + kind), "wb") as kept:
+            kept.write(built.read())

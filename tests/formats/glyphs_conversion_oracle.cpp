@@ -97,7 +97,7 @@ TEST(GlyphsConversionOracle, AFontSavedAsGlyphsGivesGlyphsLibItsFontInfoBack) {
   }
 }
 
-// The zones and stems of a UFO saved as .glyphs, as glyphsLib reads the
+// The zones and stems of a UFO (and of a CFF font) saved as .glyphs, as glyphsLib reads the
 // file: zones off the metrics are metrics of their own and stem widths the
 // font's stems. glyphsLib carries a format-3 file's zones and stems into no
 // UFO, so they are taken from its reading of the file's metrics and stems,
@@ -138,12 +138,16 @@ for key, value in values.items(): print(key, ints(value))
   const fs::path ufo = kData / "StatedMetrics.ufo";
   const std::string want = run_python(*python, kZones, {"ufo", ufo.string()});
   ASSERT_NE(want.find("942, 950"), std::string::npos) << want;
-  auto font = load_font_file(ufo, Lang::Fr);
-  ASSERT_TRUE(font) << font.error();
-  TempDir dir;
-  const fs::path saved = dir.path() / "Stated.glyphs";
-  ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
-  EXPECT_EQ(run_python(*python, kZones, {"glyphs", saved.string()}), want);
+  // The font compiled from it holds them in its private dictionary.
+  for (const fs::path& path : {ufo, kData / "import" / "StatedMetrics.otf"}) {
+    SCOPED_TRACE(path.filename().string());
+    auto font = load_font_file(path, Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    TempDir dir;
+    const fs::path saved = dir.path() / "Stated.glyphs";
+    ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
+    EXPECT_EQ(run_python(*python, kZones, {"glyphs", saved.string()}), want);
+  }
 }
 
 // The UFO's features hold a GDEF block, which fontmake refuses in a Glyphs

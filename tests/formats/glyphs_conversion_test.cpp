@@ -23,9 +23,9 @@ ufo::FontInfo exported_info(const Font& font) {
   return records ? records->fonts.front().info : ufo::FontInfo{};
 }
 
-// A UFO, and a compiled font whose tables hold the values, saved as .glyphs.
+// A UFO, and compiled fonts whose tables hold the values, saved as .glyphs.
 TEST(GlyphsConversion, AFontSavedAsGlyphsAndReadBackStatesTheSameFontInfo) {
-  for (const char* name : {"StatedMetrics.ufo", "import/StatedMetrics.ttf"}) {
+  for (const char* name : {"StatedMetrics.ufo", "import/StatedMetrics.ttf", "import/StatedMetrics.otf"}) {
     SCOPED_TRACE(name);
     auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / name, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
@@ -72,14 +72,21 @@ TEST(GlyphsConversion, AFontSavedAsGlyphsAndReadBackStatesTheSameFontInfo) {
   }
 }
 
-TEST(GlyphsConversion, TheUfoFixtureStatesItsOwnValues) {
-  auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "StatedMetrics.ufo", Lang::Fr);
-  ASSERT_TRUE(font) << font.error();
-  const ufo::FontInfo info = exported_info(*font);
-  EXPECT_EQ(info.openTypeOS2TypoLineGap, 218);
-  EXPECT_EQ(info.postscriptBlueValues, (std::vector<double>{-12, 0, 500, 512, 700, 712, 942, 950}));
-  EXPECT_EQ(info.postscriptOtherBlues, (std::vector<double>{-466, -456, -260, -250}));
-  EXPECT_EQ(info.postscriptStemSnapH, (std::vector<double>{80, 90}));
+// The UFO, and the font its private dictionary was compiled from, state
+// their own values.
+TEST(GlyphsConversion, TheFixturesStateTheirOwnValues) {
+  for (const char* name : {"StatedMetrics.ufo", "import/StatedMetrics.otf"}) {
+    SCOPED_TRACE(name);
+    auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / name, Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    const ufo::FontInfo info = exported_info(*font);
+    EXPECT_EQ(info.openTypeOS2TypoLineGap, 218);
+    EXPECT_EQ(info.postscriptBlueValues, (std::vector<double>{-12, 0, 500, 512, 700, 712, 942, 950}));
+    EXPECT_EQ(info.postscriptOtherBlues, (std::vector<double>{-466, -456, -260, -250}));
+    EXPECT_EQ(info.postscriptFamilyBlues, (std::vector<double>{-12, 0, 500, 514}));
+    EXPECT_EQ(info.postscriptStemSnapH, (std::vector<double>{80, 90}));
+    EXPECT_EQ(info.postscriptStemSnapV, (std::vector<double>{100, 110}));
+  }
 }
 
 // Readers of the format take a zone that rises (or sits at the baseline) as

@@ -90,6 +90,27 @@ void keep_compiled_values(Master& master, ByteView os2, ByteView hhea, ByteView 
   master.kept.set("ufo.fontinfo", std::move(info));
 }
 
+void keep_compiled_hints(Master& master, const PostScriptHints& hints) {
+  const KeptValue* kept = master.kept.find("ufo.fontinfo");
+  KeptValue info = kept ? *kept : KeptValue::dict();
+  auto keep = [&](const char* key, const std::vector<double>& values) {
+    if (values.empty()) return;
+    KeptValue list = KeptValue::array(key);
+    for (double v : values) list.items.push_back(KeptValue::number(v));
+    info.set(std::move(list));
+  };
+  keep("postscriptBlueValues", hints.blue_values);
+  keep("postscriptOtherBlues", hints.other_blues);
+  keep("postscriptFamilyBlues", hints.family_blues);
+  keep("postscriptFamilyOtherBlues", hints.family_other_blues);
+  auto widths = [](const std::vector<double>& snap, std::optional<double> standard) {
+    return !snap.empty() || !standard ? snap : std::vector<double>{*standard};
+  };
+  keep("postscriptStemSnapH", widths(hints.stem_snap_h, hints.std_hw));
+  keep("postscriptStemSnapV", widths(hints.stem_snap_v, hints.std_vw));
+  master.kept.set("ufo.fontinfo", std::move(info));
+}
+
 void keep_compiled_names(Master& master, const std::vector<NameRecord>& names) {
   static constexpr std::pair<uint16_t, const char*> kNameKeys[] = {
       {1, "styleMapFamilyName"}, {4, "postscriptFullName"}, {6, "postscriptFontName"},

@@ -9,12 +9,18 @@
 
 #include "core/binary/byte_io.h"
 #include "core/binary/name_table.h"
+#include "core/formats/import/import_outlines.h"
 #include "core/model/font.h"
 
 namespace quillora {
 
 // `os2`, `hhea` and `post` may be empty (a table the font lacks).
 void keep_compiled_values(Master& master, ByteView os2, ByteView hhea, ByteView post);
+
+// A CFF font's blue zones and stem widths beside them, as the font
+// information's blue values and stem snaps (a standard width alone stands
+// as the one stem snap width of its direction).
+void keep_compiled_hints(Master& master, const PostScriptHints& hints);
 
 // The font's own names (IDs 1, 2, 4, 6, 16 and 17) kept beside the values
 // above, so that a build names the font as it was named while its family and

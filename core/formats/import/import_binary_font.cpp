@@ -465,6 +465,8 @@ Result<Font> import_font(ByteView bytes, Lang lang) {
     keep_compiled_values(stated, table("OS/2").value_or(ByteView{}), table("hhea").value_or(ByteView{}),
                          table("post").value_or(ByteView{}));
     keep_compiled_names(stated, names);
+    if (auto cff = table("CFF "))
+      if (auto hints = cff_postscript_hints(*cff)) keep_compiled_hints(stated, *hints);
   }
 
   // 13: glyphs, named and encoded first, then drawn in parallel.

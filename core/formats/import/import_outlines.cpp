@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -273,44 +275,103 @@ std::optional<std::pair<uint32_t, uint64_t>> cff_index(ByteView cff, uint64_t at
   return std::pair{count, data + last};
 }
 
-// The CharStrings offset (operator 17) of a Top DICT, when it has one.
-std::optional<uint64_t> charstrings_offset(ByteView dict) {
-  double operand = 0;
-  bool has_operand = false;
+// The entries of a DICT: each operator (12 x as 1200 + x) with its operands;
+// none when the DICT does not read.
+using DictEntries = std::vector<std::pair<int, std::vector<double>>>;
+std::optional<DictEntries> dict_entries(ByteView dict) {
+  DictEntries out;
+  std::vector<double> operands;
   for (size_t i = 0; i < dict.size();) {
     const uint8_t b = dict[i];
-    const bool had_operand = has_operand;
-    has_operand = true;
     if (b >= 32 && b <= 246) {
-      operand = b - 139.0;
+      operands.push_back(b - 139.0);
       i += 1;
     } else if (b >= 247 && b <= 254) {
       if (i + 1 >= dict.size()) return std::nullopt;
-      operand = b <= 250 ? (b - 247) * 256.0 + dict[i + 1] + 108 : -(b - 251) * 256.0 - dict[i + 1] - 108;
+      operands.push_back(b <= 250 ? (b - 247) * 256.0 + dict[i + 1] + 108 : -(b - 251) * 256.0 - dict[i + 1] - 108);
       i += 2;
     } else if (b == 28) {
       if (i + 2 >= dict.size()) return std::nullopt;
-      operand = static_cast<int16_t>(load_u16(dict.data() + i + 1));
+      operands.push_back(static_cast<int16_t>(load_u16(dict.data() + i + 1)));
       i += 3;
     } else if (b == 29) {
       if (i + 4 >= dict.size()) return std::nullopt;
-      operand = static_cast<int32_t>(load_u32(dict.data() + i + 1));
+      operands.push_back(static_cast<int32_t>(load_u32(dict.data() + i + 1)));
       i += 5;
-    } else if (b == 30) {  // a real number: its nibbles end with 0xF
-      for (++i; i < dict.size() && (dict[i] & 0x0F) != 0x0F && (dict[i] & 0xF0) != 0xF0; ++i) {
-      }
-      has_operand = false;
-      i += 1;
-    } else {
-      if (b == 17) {
-        if (!had_operand || operand < 0) return std::nullopt;
-        return static_cast<uint64_t>(operand);
-      }
-      has_operand = false;
+    } else if (b == 30) {
+      // A real number, a nibble a character, ending with 0xF.
+      std::string text;
+      bool ended = false;
+      for (++i; i < dict.size() && !ended; ++i)
+        for (const int nibble : {dict[i] >> 4, dict[i] & 0x0F}) {
+          if (ended) break;
+          if (nibble <= 9) text += char('0' + nibble);
+          else if (nibble == 0xA) text += '.';
+          else if (nibble == 0xB) text += 'E';
+          else if (nibble == 0xC) text += "E-";
+          else if (nibble == 0xE) text += '-';
+          else if (nibble == 0xF) ended = true;
+          else return std::nullopt;
+        }
+      if (!ended) return std::nullopt;
+      operands.push_back(std::strtod(text.c_str(), nullptr));
+    } else if (b <= 21) {
+      if (b == 12 && i + 1 >= dict.size()) return std::nullopt;
+      out.emplace_back(b == 12 ? 1200 + dict[i + 1] : b, std::move(operands));
+      operands.clear();
       i += b == 12 ? 2 : 1;
+    } else {
+      return std::nullopt;
     }
   }
-  return std::nullopt;
+  return out;
+}
+
+const std::vector<double>* dict_operands(const DictEntries& entries, int op) {
+  for (const auto& [o, operands] : entries)
+    if (o == op) return &operands;
+  return nullptr;
+}
+
+// The CharStrings offset (operator 17) of a Top DICT, when it has one.
+std::optional<uint64_t> charstrings_offset(ByteView dict) {
+  const auto entries = dict_entries(dict);
+  const std::vector<double>* operands = entries ? dict_operands(*entries, 17) : nullptr;
+  if (!operands || operands->empty() || operands->back() < 0) return std::nullopt;
+  return static_cast<uint64_t>(operands->back());
+}
+
+// The Top DICT of a CFF or CFF2 table, or the name of the first structure on
+// the way to it that does not read.
+struct TopDict {
+  std::optional<ByteView> dict;
+  std::string_view damaged;
+};
+
+TopDict cff_top_dict(ByteView cff, bool cff2) {
+  if (cff.size() < (cff2 ? 5u : 4u)) return {std::nullopt, "header"};
+  const uint8_t header_size = cff[2];
+  if (cff2) {
+    const uint16_t length = load_u16(cff.data() + 3);
+    if (!range_inside(header_size, length, cff.size())) return {std::nullopt, "Top DICT"};
+    return {cff.subspan(header_size, length), {}};
+  }
+  const auto names = cff_index(cff, header_size, false);
+  if (!names) return {std::nullopt, "Name INDEX"};
+  const uint64_t at = names->second;
+  const auto dicts = cff_index(cff, at, false);
+  if (!dicts || dicts->first == 0) return {std::nullopt, "Top DICT INDEX"};
+  const uint8_t off_size = cff[at + 2];
+  auto offset = [&](uint32_t k) {
+    uint64_t v = 0;
+    for (uint8_t b = 0; b < off_size; ++b) v = (v << 8) | cff[at + 3 + uint64_t{k} * off_size + b];
+    return v;
+  };
+  const uint64_t data = at + 3 + (uint64_t{dicts->first} + 1) * off_size - 1;
+  const uint64_t start = offset(0), end = offset(1);
+  if (start < 1 || end < start || !range_inside(data + start, end - start, cff.size()))
+    return {std::nullopt, "Top DICT INDEX"};
+  return {cff.subspan(data + start, end - start), {}};
 }
 
 // The count of the CharStrings INDEX, or the name of the first structure on
@@ -321,32 +382,9 @@ struct CffWalk {
 };
 
 CffWalk walk_cff_charstrings(ByteView cff, bool cff2) {
-  if (cff.size() < (cff2 ? 5u : 4u)) return {std::nullopt, "header"};
-  const uint8_t header_size = cff[2];
-  std::optional<ByteView> top_dict;
-  if (cff2) {
-    const uint16_t length = load_u16(cff.data() + 3);
-    if (!range_inside(header_size, length, cff.size())) return {std::nullopt, "Top DICT"};
-    top_dict = cff.subspan(header_size, length);
-  } else {
-    const auto names = cff_index(cff, header_size, false);
-    if (!names) return {std::nullopt, "Name INDEX"};
-    const uint64_t at = names->second;
-    const auto dicts = cff_index(cff, at, false);
-    if (!dicts || dicts->first == 0) return {std::nullopt, "Top DICT INDEX"};
-    const uint8_t off_size = cff[at + 2];
-    auto offset = [&](uint32_t k) {
-      uint64_t v = 0;
-      for (uint8_t b = 0; b < off_size; ++b) v = (v << 8) | cff[at + 3 + uint64_t{k} * off_size + b];
-      return v;
-    };
-    const uint64_t data = at + 3 + (uint64_t{dicts->first} + 1) * off_size - 1;
-    const uint64_t start = offset(0), end = offset(1);
-    if (start < 1 || end < start || !range_inside(data + start, end - start, cff.size()))
-      return {std::nullopt, "Top DICT INDEX"};
-    top_dict = cff.subspan(data + start, end - start);
-  }
-  const auto charstrings = charstrings_offset(*top_dict);
+  const TopDict top = cff_top_dict(cff, cff2);
+  if (!top.dict) return {std::nullopt, top.damaged};
+  const auto charstrings = charstrings_offset(*top.dict);
   if (!charstrings) return {std::nullopt, "Top DICT"};
   const auto index = cff_index(cff, *charstrings, cff2);
   if (!index) return {std::nullopt, "CharStrings INDEX"};
@@ -366,6 +404,34 @@ std::optional<uint32_t> outline_glyph_count(std::optional<ByteView> glyf, ByteVi
   if (cff) return walk_cff_charstrings(*cff, false).count;
   if (cff2) return walk_cff_charstrings(*cff2, true).count;
   return std::nullopt;
+}
+
+std::optional<PostScriptHints> cff_postscript_hints(ByteView cff) {
+  const TopDict top = cff_top_dict(cff, false);
+  const auto top_entries = top.dict ? dict_entries(*top.dict) : std::nullopt;
+  const std::vector<double>* place = top_entries ? dict_operands(*top_entries, 18) : nullptr;
+  if (!place || place->size() != 2 || (*place)[0] < 0 || (*place)[1] < 0) return std::nullopt;
+  const auto size = static_cast<uint64_t>((*place)[0]), at = static_cast<uint64_t>((*place)[1]);
+  if (!range_inside(at, size, cff.size())) return std::nullopt;
+  const auto entries = dict_entries(cff.subspan(at, size));
+  if (!entries) return std::nullopt;
+  PostScriptHints out;
+  // Zones and stem snaps are written as differences from the value before.
+  auto deltas = [&](int op) {
+    std::vector<double> values;
+    if (const std::vector<double>* operands = dict_operands(*entries, op))
+      for (double d : *operands) values.push_back((values.empty() ? 0 : values.back()) + d);
+    return values;
+  };
+  out.blue_values = deltas(6);
+  out.other_blues = deltas(7);
+  out.family_blues = deltas(8);
+  out.family_other_blues = deltas(9);
+  out.stem_snap_h = deltas(1212);
+  out.stem_snap_v = deltas(1213);
+  if (const std::vector<double>* w = dict_operands(*entries, 10); w && !w->empty()) out.std_hw = w->back();
+  if (const std::vector<double>* w = dict_operands(*entries, 11); w && !w->empty()) out.std_vw = w->back();
+  return out;
 }
 
 std::optional<std::string> damaged_cff_text(std::optional<ByteView> cff, std::optional<ByteView> cff2, Lang lang) {

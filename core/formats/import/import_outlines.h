@@ -90,6 +90,14 @@ std::optional<GlyfComposites> glyf_composites(ByteView glyf, ByteView loca, Byte
 // without those tables or with unreadable ones.
 std::optional<uint32_t> outline_glyph_count(std::optional<ByteView> glyf, ByteView loca, ByteView head,
                                             std::optional<ByteView> cff, std::optional<ByteView> cff2);
+// The hint values a CFF table's (first) private dictionary states; empty
+// lists and no standard widths where it states none, nothing when the table
+// does not read as far.
+struct PostScriptHints {
+  std::vector<double> blue_values, other_blues, family_blues, family_other_blues, stem_snap_h, stem_snap_v;
+  std::optional<double> std_hw, std_vw;
+};
+std::optional<PostScriptHints> cff_postscript_hints(ByteView cff);
 // What is damaged in a CFF or CFF2 table on the way to its charstrings, named
 // ("table CFF endommagée : CharStrings INDEX illisible …"); nothing when the
 // charstrings are found or the font has neither table.
