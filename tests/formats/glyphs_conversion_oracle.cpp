@@ -80,21 +80,27 @@ void fontmake_ttf(const fs::path& fontmake, const fs::path& source, const fs::pa
   ASSERT_TRUE(r->succeeded()) << r->err;
 }
 
+// The font of `path` saved as .glyphs reads in `script` (argument "glyphs")
+// as `want`.
+void expect_saved_as_glyphs_to_read(const std::string& python, const char* script, const fs::path& path,
+                                    const std::string& want) {
+  SCOPED_TRACE(path.filename().string());
+  auto font = load_font_file(path, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  const fs::path saved = dir.path() / "Stated.glyphs";
+  ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
+  EXPECT_EQ(run_python(python, script, {"glyphs", saved.string()}), want);
+}
+
 // The UFO, and the font fontmake built from it, saved as .glyphs.
 TEST(GlyphsConversionOracle, AFontSavedAsGlyphsGivesGlyphsLibItsFontInfoBack) {
   auto python = python_with("glyphsLib, ufoLib2");
   if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
   const fs::path ufo = kData / "StatedMetrics.ufo";
   const std::string want = run_python(*python, kStatedInfo, {"ufo", ufo.string()});
-  for (const fs::path& path : {ufo, kData / "import" / "StatedMetrics.ttf"}) {
-    SCOPED_TRACE(path.filename().string());
-    auto font = load_font_file(path, Lang::Fr);
-    ASSERT_TRUE(font) << font.error();
-    TempDir dir;
-    const fs::path saved = dir.path() / "Stated.glyphs";
-    ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
-    EXPECT_EQ(run_python(*python, kStatedInfo, {"glyphs", saved.string()}), want);
-  }
+  for (const fs::path& path : {ufo, kData / "import" / "StatedMetrics.ttf"})
+    expect_saved_as_glyphs_to_read(*python, kStatedInfo, path, want);
 }
 
 // The zones and stems of a UFO (and of a CFF font) saved as .glyphs, as glyphsLib reads the
@@ -139,15 +145,8 @@ for key, value in values.items(): print(key, ints(value))
   const std::string want = run_python(*python, kZones, {"ufo", ufo.string()});
   ASSERT_NE(want.find("942, 950"), std::string::npos) << want;
   // The font compiled from it holds them in its private dictionary.
-  for (const fs::path& path : {ufo, kData / "import" / "StatedMetrics.otf"}) {
-    SCOPED_TRACE(path.filename().string());
-    auto font = load_font_file(path, Lang::Fr);
-    ASSERT_TRUE(font) << font.error();
-    TempDir dir;
-    const fs::path saved = dir.path() / "Stated.glyphs";
-    ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
-    EXPECT_EQ(run_python(*python, kZones, {"glyphs", saved.string()}), want);
-  }
+  for (const fs::path& path : {ufo, kData / "import" / "StatedMetrics.otf"})
+    expect_saved_as_glyphs_to_read(*python, kZones, path, want);
 }
 
 // The UFO's features hold a GDEF block, which fontmake refuses in a Glyphs
