@@ -148,7 +148,7 @@ TEST(GlyphsSavedCorpusOracle, GlyphsLibReadsOurSaveAsTheOriginal) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GlyphsSavedOracle,
                          ::testing::Values("Glyphs2Family.glyphs", "Glyphs2Single.glyphs", "kept/ZonesGrade.glyphs",
-                                           "kept/FilteredMetric.glyphs"),
+                                           "kept/FilteredMetric.glyphs", "FlatAxis.glyphs"),
                          [](const auto& info) {
                            return fs::path(info.param).stem().string();
                          });
