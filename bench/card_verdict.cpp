@@ -174,6 +174,10 @@ QUILLORA_VERDICT_FACE(DejaVuSansMono, "/usr/share/fonts/truetype/dejavu/DejaVuSa
 QUILLORA_VERDICT_FACE(JetBrainsMonoThin, "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf");
 QUILLORA_VERDICT_FACE(DejaVuSansExtraLight, "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf");
 QUILLORA_VERDICT_FACE(InterDisplay, "/usr/share/fonts/truetype/inter-vf/InterDisplay-roman.var.ttf");
+QUILLORA_VERDICT_FACE(NotoSerifBold, "/usr/share/fonts/truetype/noto/NotoSerif-Bold.ttf");
+QUILLORA_VERDICT_FACE(NotoSerifDisplayItalic, "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Italic.ttf");
+QUILLORA_VERDICT_FACE(DejaVuSerifItalic, "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf");
+QUILLORA_VERDICT_FACE(DejaVuSerifCondensed, "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf");
 
 }  // namespace
 }  // namespace quillora
