@@ -13,7 +13,9 @@
 //     promise: none),
 //   listed, listed_wrong: glyphs listed to check and those of them wrong,
 //   glyphs_listed, glyphs_mostly_right: glyphs listed in some read, and those
-//     right in more than half of the reads that list them (the promise: none).
+//     right in more than half of the reads that list them (the promise: none),
+//   side_error: the mean error of the letters' side bearings, in the printing
+//     font's units (the log gives f's and j's, read/printed).
 // QUILLORA_VERDICT_LOG names a file that receives one line per read ("[hair]"
 // for a page read at the lighter threshold, the status, the wrong glyphs with
 // "!" after the unlisted, the listed glyphs that were right).
@@ -74,6 +76,60 @@ bool face_kept(const char* path) {
   return false;
 }
 
+// The side bearings of the read glyphs against the printed ones, in the
+// printing font's units (the read outlines brought back by the scale of
+// their heights): the mean absolute error over the letters, and the sides of
+// f and j (read/printed, left then right).
+struct SideBearings {
+  double mean_error = 0;
+  std::string f_and_j;
+};
+
+SideBearings side_bearings(const CardReading& reading, const char* path) {
+  SideBearings out;
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, path, 0, &face) != 0) {
+    if (lib) FT_Done_FreeType(lib);
+    return out;
+  }
+  struct Sides {
+    double lsb, rsb, height;
+  };
+  std::map<std::string, std::pair<Sides, Sides>> both;
+  for (const auto& [g, code] : reading.vectorised.glyphs) {
+    if (!code || g.layer.contours.empty()) continue;
+    const char32_t c = *code;
+    if (!((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))) continue;
+    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
+    if (!index || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) continue;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    const GlyphBox read = read_glyph_box(g);
+    both[g.name] = {Sides{read.x0, g.layer.width - read.x1, read.height()},
+                    Sides{double(box.xMin), double(face->glyph->advance.x) - double(box.xMax), double(box.yMax - box.yMin)}};
+  }
+  std::vector<double> ratios;
+  for (const auto& [name, s] : both)
+    if (s.second.height > 0) ratios.push_back(s.first.height / s.second.height);
+  if (!ratios.empty()) {
+    std::sort(ratios.begin(), ratios.end());
+    const double scale = ratios[ratios.size() / 2];
+    double sum = 0;
+    for (const auto& [name, s] : both) {
+      sum += std::fabs(s.first.lsb / scale - s.second.lsb) + std::fabs(s.first.rsb / scale - s.second.rsb);
+      if (name == "f" || name == "j")
+        out.f_and_j += " " + name + " " + std::to_string(std::lround(s.first.lsb / scale)) + "/" +
+                       std::to_string(std::lround(s.second.lsb)) + " " + std::to_string(std::lround(s.first.rsb / scale)) +
+                       "/" + std::to_string(std::lround(s.second.rsb));
+    }
+    out.mean_error = sum / double(2 * both.size());
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return out;
+}
+
 void BM_CardVerdict(benchmark::State& state, const char* path) {
   if (!font_present(path) || !face_kept(path)) {
     state.SkipWithError("face not installed or not chosen");
@@ -83,6 +139,7 @@ void BM_CardVerdict(benchmark::State& state, const char* path) {
   struct Tally {
     std::size_t reads = 0, all_right = 0, clean_all_right = 0, clean_complete = 0, complete_all_right = 0;
     std::size_t wrong = 0, unlisted = 0, listed = 0, listed_wrong = 0;
+    double side_error = 0;
     std::map<std::string, std::pair<std::size_t, std::size_t>> glyph_listed;  // reads listing it, of them wrong
   } t;
   for (auto _ : state) {
@@ -133,10 +190,13 @@ void BM_CardVerdict(benchmark::State& state, const char* path) {
             ++t.clean_all_right;
             t.clean_complete += complete;
           }
+          const SideBearings sides = side_bearings(*reading, path);
+          t.side_error += sides.mean_error;
           std::string wrong_text;
           for (const std::string& w : score.wrong) wrong_text += " " + w;
           line << (reading->reading.hairline_threshold ? "[hair] " : "") << j.status << " | " << score.right() << "/" << score.total() << " wrong:" << wrong_text
-               << " | listed " << j.to_check.size() << ", right among them:" << right_listed;
+               << " | listed " << j.to_check.size() << ", right among them:" << right_listed << " | sides off by "
+               << std::lround(sides.mean_error) << ":" << sides.f_and_j;
           log_line(line.str());
         }
     }
@@ -157,6 +217,7 @@ void BM_CardVerdict(benchmark::State& state, const char* path) {
   state.counters["listed_wrong"] = double(t.listed_wrong);
   state.counters["glyphs_listed"] = double(t.glyph_listed.size());
   state.counters["glyphs_mostly_right"] = double(mostly_right);
+  state.counters["side_error"] = t.reads ? t.side_error / double(t.reads) : 0;
 }
 
 #define QUILLORA_VERDICT_FACE(name, path) \
