@@ -53,7 +53,8 @@ bool feet_span_line(const SpecimenLine& line) {
 std::string unit_glyph(const std::string& unit) { return sign_name_for_text(unit, 0).glyph; }
 
 // The pieces of ink nearly every Latin font prints a character in, and for
-// the marks drawn of strokes without a counter, that it has no hole;
+// the marks drawn of strokes without a counter (the ß among them, whose
+// bowls stay open), that it has no hole;
 // nothing known for the others (accented letters, the zero, which is
 // dotted in some fonts, signs whose drawing varies).
 struct UsualTopology {
@@ -69,7 +70,7 @@ std::optional<UsualTopology> usual_topology(char32_t c) {
     case U'\'': case U'\u2018': case U'\u2019': case U'\u201A': case U',': case U'.': case U'-': case U'\u2013':
     case U'\u2014': case U'(': case U')': case U'[': case U']': case U'{': case U'}': case U'/': case U'\\':
     case U'|': case U'_': case U'+': case U'<': case U'>': case U'\u2039': case U'\u203A': case U'\u00B7':
-    case U'\u2020': case U'\u2021':
+    case U'\u2020': case U'\u2021': case U'\u00DF':
       return UsualTopology{1, true};
     case U'#': return UsualTopology{1, false, 1};
     case U'@': case U'*': return UsualTopology{1, false};
@@ -195,12 +196,6 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   if (reading.perspective_left)
     for (const SpecimenLine& line : reading.lines)
       if (!feet_span_line(line)) list_line(line);
-  // Characters read at a threshold lighter than Otsu's, for their broken
-  // hairlines: the grey decided every shape, and a hairline still too light
-  // (the bar of a pound sign at 150 dpi) is cut short with no check to tell.
-  // Every glyph is listed.
-  if (reading.hairline_threshold)
-    for (const SpecimenLine& line : reading.lines) list_line(line);
   j.status = status_of_names(names);
   if (j.status == "complet" && (!j.to_check.empty() || specimen_has_flags(reading) || reading.perspective_left))
     j.status = "\u00E0 v\u00E9rifier";

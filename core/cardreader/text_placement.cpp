@@ -310,6 +310,20 @@ bool is_card_ligature(const std::string& letters) {
   return false;
 }
 
+// Whether a part cut off touching letters vouches for its name: it comes
+// out within a quarter of its unit's width. Bars that touch (dashes, low
+// lines) run into one long bar, letters of a monospaced line are all matched
+// at one width, and ligatures, whose widths vary most from face to face, run
+// their f's into each other: a cut there has no shape or width to be
+// checked by.
+bool cut_vouched(double width, const std::string& unit, const LineMatch& match) {
+  if (match.monospaced || unicode::utf8_to_utf32(unit).size() > 1) return false;
+  static const std::string_view kBars[] = {"-", "\u2012", "\u2013", "\u2014", "\u2015", "_"};
+  if (std::find(std::begin(kBars), std::end(kBars), unit) != std::end(kBars)) return false;
+  const double expected = unit_pixels(match, unit);
+  return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) < std::log(1.25);
+}
+
 // The signs named by the steps from..to (step indices) marked doubtful.
 void mark_steps_doubtful(PlacedLine& result, const std::vector<std::size_t>& first_sign, std::size_t from,
                          std::size_t to) {
@@ -385,14 +399,43 @@ void mark_neighbours_of_narrow_cuts(PlacedLine& result, const LineMatch& match,
   }
 }
 
+// Whether the one-sign steps strictly between the steps `from` and `to` fit
+// their own units clearly better than the units one place before or after
+// theirs: the names of such a run were not slid along it by the steps that
+// moved the pairing at its ends. Fewer than two such steps tell nothing.
+bool run_fits_its_own_units(const LineMatch& match, const std::vector<SpecimenSign>& rebuilt,
+                            const std::vector<std::string>& line_units, const std::vector<std::size_t>& first_sign,
+                            const std::vector<std::size_t>& first_unit, std::size_t from, std::size_t to) {
+  auto misfit = [&](std::size_t sign, std::size_t unit) {
+    const double expected = unit_pixels(match, line_units[unit]);
+    const double width = std::max(double(rebuilt[sign].x1) - double(rebuilt[sign].x0), 1.0);
+    return expected > 0 ? std::fabs(std::log(width / expected)) : 1.0;
+  };
+  double own = 0, before = 0, after = 0;
+  std::size_t n = 0;
+  for (std::size_t k = from + 1; k < to; ++k) {
+    if (match.steps[k].code != MatchCode::One || first_sign[k + 1] != first_sign[k] + 1) continue;
+    const std::size_t sign = first_sign[k], unit = first_unit[k];
+    if (unit == 0 || unit + 1 >= line_units.size()) return false;
+    own += misfit(sign, unit), before += misfit(sign, unit - 1), after += misfit(sign, unit + 1);
+    ++n;
+  }
+  if (n < 2) return false;
+  const double shifted = std::min(before, after);
+  return shifted >= 1.5 * own && shifted >= own + 0.1 * double(n);
+}
+
 // Marks the names of a matched line that the matching could not vouch for: a
-// step far dearer than a clean cut, every cut (where two printed letters touch
-// the cut is a guess: the halves go to the user), a sign left out or a unit
-// without sign; and, from each of these that moves the pairing, the run of names up to the next step that moves
-// it back. A lone step that moves the pairing is what makes the counts of signs
-// and units agree: it shifts nothing by itself.
+// step far dearer than a clean cut, a cut of touching letters whose parts
+// do not come out at their units' widths (bad_cut), a sign left out or a
+// unit without sign; and, from each of these that moves the pairing, the run
+// of names up to the next step that moves it back, unless the run's signs
+// fit their own units clearly better than their neighbours' (its names were
+// not slid one place along). A lone step that moves the pairing is what makes
+// the counts of signs and units agree: it shifts nothing by itself.
 void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::vector<bool>& bad_cut,
-                         const std::vector<std::size_t>& first_sign) {
+                         const std::vector<std::size_t>& first_sign, const std::vector<SpecimenSign>& rebuilt,
+                         const std::vector<std::string>& line_units, const std::vector<std::size_t>& first_unit) {
   const std::size_t steps = match.steps.size();
   result.doubtful.assign(result.names.size(), false);
   std::vector<bool> moves(steps), doubt(steps);
@@ -400,7 +443,7 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     const double cost = match.step_costs[k];
     const MatchStep& step = match.steps[k];
     moves[k] = unbalanced_step(step, cost);
-    doubt[k] = cost >= 1.0 || bad_cut[k] || step.code == MatchCode::Fused ||
+    doubt[k] = cost >= 1.0 || bad_cut[k] || 
                step.code == MatchCode::SkipChar ||
                (step.code == MatchCode::SkipSign && cost >= 1.0);
   }
@@ -410,7 +453,11 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     if (!moves[k]) continue;
     std::size_t next = k + 1;
     while (next < steps && !moves[next]) ++next;
-    if (next < steps) mark_steps_doubtful(result, first_sign, k, next);
+    if (next >= steps) continue;
+    if (run_fits_its_own_units(match, rebuilt, line_units, first_sign, first_unit, k, next))
+      mark_steps_doubtful(result, first_sign, next, next);
+    else
+      mark_steps_doubtful(result, first_sign, k, next);
   }
   // A sign left out or a unit without a sign most often took its ink from,
   // or gave it to, a neighbour (two signs touching, one of them cut in two):
@@ -610,7 +657,8 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           if (cut) {
             parts.push_back(std::move(rest));
             for (std::size_t p = 0; p < count; ++p) {
-              bad_cut[k] = bad_cut[k] || !width_fits(double(parts[p].x1) - parts[p].x0, line_units[u + p], match);
+              bad_cut[k] = bad_cut[k] || !width_fits(double(parts[p].x1) - parts[p].x0, line_units[u + p], match) ||
+                           !cut_vouched(double(parts[p].x1) - parts[p].x0, line_units[u + p], match);
               rebuilt.push_back(std::move(parts[p]));
               result.names.push_back(line_units[u + p]);
             }
@@ -685,7 +733,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     // what the right reading does. All of them go to the user.
     if (ligature_whole && ligature_apart)
       for (std::size_t k : ligature_steps) bad_cut[k] = true;
-    mark_doubtful_names(result, match, bad_cut, first_sign);
+    mark_doubtful_names(result, match, bad_cut, first_sign, rebuilt, line_units, first_unit);
     mark_neighbours_of_narrow_cuts(result, match, rebuilt, line_units, first_sign, first_unit);
     for (const auto& n : result.names) result.alignment.unnamed += !n;
     result.alignment.text_line = t;

@@ -112,6 +112,42 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   return with_grey.pieces < as_cut.pieces || with_grey.holes != as_cut.holes;
 }
 
+// The share of a sign's ink that is pale: pixels the threshold took as ink
+// that stand nearer the paper round the sign than its darkest ink (its
+// darkest tenth). A crisp scan prints its strokes dark to their edges; a
+// blurred one, or hairlines thinner than a pixel, give much of the ink in
+// grey.
+double pale_ink_share(const GreyScan& scan, const SpecimenSign& sign, std::span<const InkMark> marks) {
+  auto lightness = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t v = scan.pixels[std::size_t(y) * scan.width + x];
+    return scan.light_ink ? 255 - int(v) : int(v);
+  };
+  std::vector<int> ink;
+  for (std::uint64_t mi : sign.marks) {
+    if (mi >= marks.size()) continue;
+    const InkMark& m = marks[mi];
+    for (std::uint32_t y = m.y0; y < std::min(m.y1, scan.height); ++y)
+      for (std::uint32_t x = m.x0; x < std::min(m.x1, scan.width); ++x)
+        if (m.mask[std::size_t(y - m.y0) * m.width() + (x - m.x0)] == 1) ink.push_back(lightness(x, y));
+  }
+  if (ink.empty()) return 0;
+  const std::uint32_t margin = 3;
+  const std::uint32_t x0 = sign.x0 >= margin ? sign.x0 - margin : 0, y0 = sign.y0 >= margin ? sign.y0 - margin : 0;
+  const std::uint32_t x1 = std::min<std::uint64_t>(std::uint64_t(sign.x1) + margin, scan.width);
+  const std::uint32_t y1 = std::min<std::uint64_t>(std::uint64_t(sign.y1) + margin, scan.height);
+  std::vector<int> box;
+  for (std::uint32_t y = y0; y < y1; ++y)
+    for (std::uint32_t x = x0; x < x1; ++x) box.push_back(lightness(x, y));
+  if (box.empty()) return 0;
+  const auto paper_at = box.begin() + std::ptrdiff_t(box.size() * 9 / 10);
+  std::nth_element(box.begin(), paper_at, box.end());
+  const auto dark_at = ink.begin() + std::ptrdiff_t(ink.size() / 10);
+  std::nth_element(ink.begin(), dark_at, ink.end());
+  const int middle = (*dark_at + *paper_at) / 2;
+  const auto pale = std::count_if(ink.begin(), ink.end(), [&](int v) { return v >= middle; });
+  return double(pale) / double(ink.size());
+}
+
 // Letters whose ink never reaches below the baseline further than the
 // overshoot of a round bottom: the capitals but J and Q, the lower case
 // without a descender (an italic f has one).
@@ -493,7 +529,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
   for (const SpecimenLine& line : lines) total += line.signs.size();
   std::set<std::string> used_names;
   std::vector<std::string> page_glyphs;
-  std::size_t feet_off = 0;
+  std::vector<double> pale_shares;  // of the named signs, on a page read at the lighter threshold
   double depth = 0, height = 0;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const SpecimenLine& line = lines[l];
@@ -554,11 +590,9 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
       return i + 1 < line.signs.size() && !std::isnan(boundary[i + 1]) ? boundary[i + 1]
                                                                         : double(line.signs[i].x1) + 0.5 * g;
     };
-    // The glyphs of the line, and the feet of its flat-footed ones off the
-    // baseline by more than 1 % of the line's height and the pixel the
-    // threshold rounds an edge to.
+    // The glyphs of the line; a flat foot may stand off the baseline by 1 %
+    // of the line's height and the pixel the threshold rounds an edge to.
     std::vector<std::string> line_glyphs;
-    std::size_t flat = 0, flat_off = 0;
     const double foot_tolerance = k * (0.01 * fit.tall + 1.0);
     const bool script = joined_line(line);
     for (std::size_t i = 0; i < line.signs.size(); ++i) {
@@ -652,17 +686,13 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
                            std::fabs(left - lsb) > foot_tolerance ||
                            std::fabs(right - (lsb + k * (double(sign.x1) - double(sign.x0)))) > foot_tolerance;
         if (crude || (scan && threshold_decides_shape(*scan, line, i, marks))) card.glyphs_unsure.push_back(name->glyph);
+        if (scan && reading.hairline_threshold) pale_shares.push_back(pale_ink_share(*scan, sign, marks));
         // Ink hanging below a letter that never descends: a speck stuck
         // under it, or a piece of the line below.
         if (!script && never_descends(name->glyph) && foot < -(foot_tolerance + k * 0.03 * fit.tall))
           card.glyphs_unsure.push_back(name->glyph);
-        if (!script && flat_on_baseline(name->glyph)) {
-          ++flat;
-          if (std::fabs(foot) > foot_tolerance) {
-            ++flat_off;
-            card.glyphs_unsure.push_back(name->glyph);
-          }
-        }
+        if (!script && flat_on_baseline(name->glyph) && std::fabs(foot) > foot_tolerance)
+          card.glyphs_unsure.push_back(name->glyph);
         card.glyphs.emplace_back(std::move(glyph), ch);
       } else if (!limit) {
         for (Contour& c : layer.contours)
@@ -680,14 +710,18 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     if (!fit.baseline.from_feet || script)
       card.glyphs_unsure.insert(card.glyphs_unsure.end(), line_glyphs.begin(), line_glyphs.end());
     page_glyphs.insert(page_glyphs.end(), line_glyphs.begin(), line_glyphs.end());
-    feet_off += flat_off;
   }
-  // Flat feet traced off a baseline that went through their signs' lowest
-  // pixel rows: the edges of this scan come out of the tracing a pixel or
-  // more away from where the rows put them (a turned page resampled at a low
-  // resolution), and no glyph's place on the page is sure any more. One foot
-  // alone off tells of its own glyph, listed above, not of the scan.
-  if (feet_off >= 2) card.glyphs_unsure.insert(card.glyphs_unsure.end(), page_glyphs.begin(), page_glyphs.end());
+  // A page read at the lighter threshold whose strokes came in grey (half
+  // the signs or more with a quarter of their ink pale: a blurred scan, or
+  // a low resolution for the face's hairlines): the grey decided every
+  // shape, and a hairline still too light (the bar of a pound sign) is cut
+  // short with no check to tell. Every glyph is listed. A crisp scan of a
+  // hairline face leaves each glyph to its own checks.
+  if (reading.hairline_threshold && scan && !pale_shares.empty()) {
+    const auto median = pale_shares.begin() + std::ptrdiff_t(pale_shares.size() / 2);
+    std::nth_element(pale_shares.begin(), median, pale_shares.end());
+    if (*median >= 0.25) card.glyphs_unsure.insert(card.glyphs_unsure.end(), page_glyphs.begin(), page_glyphs.end());
+  }
 
   const SizeMeasures& m = measures[main_size];
   const double s = main_scale;

@@ -183,14 +183,14 @@ TEST_P(RenderedCards, ReadWithAndWithoutText) {
   const JsonValue report = specimen_report_json(with_text->reading, with_text->vectorised);
   const auto& top = std::get<JsonValue::Object>(report.data);
   // Every card sets "rs" touching (and blurred, the serifs of Noto Serif's
-  // capitals touch too): a cut through a touching pair is a guess, so both
-  // halves are listed to check and the card is not "complet".
+  // capitals touch too): the pair is cut, each half named on its own ink
+  // whether or not its width vouches for it, and the card is "complet"
+  // only when nothing at all is listed.
   const bool serifs_touch = c.rough && c.font == kNotoSerif;
-  EXPECT_EQ(std::get<std::string>(top.at("statut").data), "\u00E0 v\u00E9rifier");
   std::set<std::string> to_check;
   for (const JsonValue& v : std::get<JsonValue::Array>(top.at("a_verifier").data))
     to_check.insert(std::get<std::string>(v.data));
-  EXPECT_TRUE(to_check.count("r") && to_check.count("s")) << to_check.size();
+  EXPECT_EQ(std::get<std::string>(top.at("statut").data) == "complet", to_check.empty()) << to_check.size();
   EXPECT_EQ(wrong_and_unflagged(card, *with_text), std::vector<std::string>{});
   ASSERT_EQ(with_text->reading.lines.size(), 3u);
   for (std::size_t l = 0; l < 3; ++l) {

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "card_failure_print.h"
+#include "../support/jpeg_file.h"
 #include "../support/photographed_page.h"
 #include "../support/rendered_page.h"
 #include "../test_support.h"
@@ -70,6 +71,56 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
             << kCardClassNames[int(cls)] << ":" << wrong;
       EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
       EXPECT_GE(score.total(), 100u);
+    }
+  }
+}
+
+// The verdict points at glyphs for their own evidence. A clean, straight
+// 300 dpi scan of a sans and of a serif (whose V and W touch by their serifs
+// and are cut at their widths) reads back right and says "complet", nothing
+// listed. A hairline serif scanned soft (blurred, saved as JPEG) is read at
+// the lighter threshold with its strokes in grey, and a hairline still too
+// light is cut short unseen (the bar of its £): every glyph is listed. A
+// crisp scan of the same face leaves each glyph to its own checks: it lists
+// a few, not the page.
+TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
+  const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
+  struct Case {
+    const char* path;
+    bool soft;
+  };
+  for (const Case& c : {Case{kDejaVuSans, false}, Case{kDejaVuSerif, false}, Case{display, false}, Case{display, true}}) {
+    SCOPED_TRACE(std::string(c.path) + (c.soft ? " soft" : " clean"));
+    if (!font_present(c.path)) {
+      std::cout << "skipped: " << c.path << " is not installed\n";
+      continue;
+    }
+    const auto card = print_card_front(c.path, 300);
+    ASSERT_TRUE(card);
+    GreyScan scan = card->scan;
+    std::vector<std::uint8_t> file;
+    if (c.soft) {
+      blur_page(scan);
+      add_grey_noise(scan, 4, 3);
+      file = jpeg_of(GreyImage{scan.width, scan.height, scan.pixels}, false, 75);
+    } else {
+      file = card_png(scan);
+    }
+    auto reading = read_specimen_card(file, card->transcription, CardMetadata{"Face", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    const CardScore score = score_card_reading(*reading, c.path, card->transcription);
+    std::string wrong;
+    for (const std::string& w : score.wrong) wrong += " " + w;
+    EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    const SpecimenJudgement j = judge_specimen_reading(reading->reading, &reading->vectorised);
+    if (c.path != display) {
+      EXPECT_TRUE(score.wrong.empty()) << wrong;
+      EXPECT_EQ(j.status, "complet");
+      EXPECT_TRUE(j.to_check.empty()) << j.to_check.size() << " listed, " << j.to_check.front();
+    } else if (c.soft) {
+      EXPECT_GE(j.to_check.size(), score.total());
+    } else {
+      EXPECT_LT(j.to_check.size() * 10, score.total());
     }
   }
 }

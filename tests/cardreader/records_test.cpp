@@ -191,6 +191,12 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
     cases.push_back(std::move(c));
   }
   {
+    // The lighter threshold is no evidence against any glyph by itself.
+    Case c{"a page read at the lighter threshold", clean, full, {}};
+    c.reading.hairline_threshold = true;
+    cases.push_back(std::move(c));
+  }
+  {
     Case c{"a line of the text that found no ink lists every name", clean, full, with(letters('a'), letters('A'))};
     c.reading.lignes_du_texte_non_placees = {{2, "xy"}};
     cases.push_back(std::move(c));
@@ -246,7 +252,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
     };
     const std::vector<std::string> quotes{"quotedblleft", "quotedblright", "quoteleft", "quoteright", "g",
                                           "comma", "numbersign", "at", "percent", "f_l", "f_f_i",
-                                          "paragraph", "asterisk", "dagger"};
+                                          "paragraph", "asterisk", "dagger", "germandbls"};
     const VectorisedCard with_quotes = card_named(with(with(letters('A'), letters('a')), quotes));
     const Blob comma{6}, speck{1}, grain{4};
     struct Line {
@@ -269,6 +275,10 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
          {{"\u2019", {comma}}, {"g", {{30}, grain}}, {",", {comma}}}, false, {"quoteright", "g", "comma"}},
         {"a comma holding a hole", {{"g", {{30}}}, {",", {{6, 1}}}}, false, {"g", "comma"}},
         {"a number sign with its one counter lists none", {{"#", {{30, 1}}}}, false, {}},
+        // Its bowls stay open on the paper; a counter closed is ink run in.
+        {"an open \u00DF lists none", {{"g", {{30}}}, {"\u00DF", {{30}}}}, false, {}},
+        {"a \u00DF with a closed counter lists it and its neighbour", {{"g", {{30}}}, {"\u00DF", {{30, 1}}}}, false,
+         {"g", "germandbls"}},
         // A piece of the ¶ beside it.
         {"an asterisk in two pieces lists it and its neighbours",
          {{"\u00B6", {{30}}}, {"*", {{20}, {6}}}, {"\u2020", {{30}}}}, false, {"paragraph", "asterisk", "dagger"}},

@@ -176,12 +176,12 @@ TEST(SpecimenNaming, TheWindowJudgesAsTheReportDoes) {
   EXPECT_NE(perspective_note(Lang::En, photo).find("perspective"), std::string::npos);
   EXPECT_NE(perspective_note(Lang::Fr, photo), perspective_note(Lang::En, photo));
   // Marks the band read at a threshold lighter than Otsu's, for a face's
-  // broken hairlines: every glyph is listed, as the card reader lists them.
+  // broken hairlines: the threshold alone puts no glyph in doubt; each is
+  // judged by its own checks, as the card reader judges them.
   s.perspective_left = false;
   s.hairline_threshold = true;
   s.naming_cache.reset();
-  EXPECT_EQ(current_judgement(s).to_check, (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_NE(current_judgement(s).status, "complet");
+  EXPECT_TRUE(current_judgement(s).to_check.empty());
 }
 
 // An A4 card speckled as an old photocopy (3000 specks of 1 or 2 pixels,
