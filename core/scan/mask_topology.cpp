@@ -1,40 +1,80 @@
 #include "core/scan/mask_topology.h"
 
+#include <algorithm>
+
 namespace quillora {
+
+namespace {
+
+// The root of a label in the forest, halving the path on the way.
+std::uint32_t label_root(std::vector<std::uint32_t>& parent, std::uint32_t a) {
+  while (parent[a] != a) a = parent[a] = parent[parent[a]];
+  return a;
+}
+
+void join_labels(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b) {
+  a = label_root(parent, a), b = label_root(parent, b);
+  if (a != b) parent[std::max(a, b)] = std::min(a, b);
+}
+
+}  // namespace
 
 MaskTopology mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
                            bool paper_through_corners) {
-  std::vector<std::uint8_t> seen(ink.size(), 0);
-  std::vector<std::size_t> stack;
   MaskTopology t;
-  for (std::size_t start = 0; start < ink.size(); ++start) {
-    if (seen[start]) continue;
-    const bool is_ink = ink[start] != 0;
-    bool border = false;
-    std::size_t size = 0;
-    seen[start] = 1;
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      const std::size_t p = stack.back();
-      stack.pop_back();
-      ++size;
-      const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
-      if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) border = true;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          if ((dx == 0 && dy == 0) || (!is_ink && !paper_through_corners && dx != 0 && dy != 0)) continue;
-          const std::int64_t u = x + dx, v = y + dy;
-          if (u < 0 || v < 0 || u >= std::int64_t(w) || v >= std::int64_t(h)) continue;
-          const std::size_t q = std::size_t(v) * w + std::size_t(u);
-          if (!seen[q] && (ink[q] != 0) == is_ink) seen[q] = 1, stack.push_back(q);
+  if (w == 0 || h == 0 || ink.size() < std::size_t(w) * h) return t;
+  // One pass over the rows gives each pixel a label joined to those of its
+  // neighbours of the same kind already seen (left, and above: straight up
+  // for paper, the three above for ink and for paper through corners); a
+  // second pass counts each joined set once.
+  std::vector<std::uint32_t> label(std::size_t(w) * h), parent;
+  parent.reserve(std::size_t(w) * 2);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = ink.data() + std::size_t(y) * w;
+    const std::uint8_t* above = y ? row - w : nullptr;
+    std::uint32_t* lab = label.data() + std::size_t(y) * w;
+    const std::uint32_t* lab_above = y ? lab - w : nullptr;
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const bool is_ink = row[x] != 0;
+      const bool corners = is_ink || paper_through_corners;
+      std::uint32_t mine = std::uint32_t(-1);
+      auto meet = [&](std::uint32_t other) {
+        if (mine == std::uint32_t(-1)) mine = other;
+        else join_labels(parent, mine, other);
+      };
+      if (x && (row[x - 1] != 0) == is_ink) meet(lab[x - 1]);
+      if (above) {
+        if ((above[x] != 0) == is_ink) meet(lab_above[x]);
+        if (corners) {
+          if (x && (above[x - 1] != 0) == is_ink) meet(lab_above[x - 1]);
+          if (x + 1 < w && (above[x + 1] != 0) == is_ink) meet(lab_above[x + 1]);
         }
+      }
+      if (mine == std::uint32_t(-1)) {
+        mine = std::uint32_t(parent.size());
+        parent.push_back(mine);
+      }
+      lab[x] = mine;
     }
-    if (is_ink) {
+  }
+  std::vector<std::uint32_t> size(parent.size(), 0);
+  std::vector<std::uint8_t> border(parent.size(), 0), kind(parent.size(), 0);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::size_t i = std::size_t(y) * w + x;
+      const std::uint32_t r = label_root(parent, label[i]);
+      ++size[r];
+      kind[r] = ink[i] != 0;
+      if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) border[r] = 1;
+    }
+  for (std::size_t r = 0; r < parent.size(); ++r) {
+    if (parent[r] != r) continue;
+    if (kind[r]) {
       ++t.pieces;
-      t.specks += size <= 4;
-    } else if (!border) {
+      t.specks += size[r] <= 4;
+    } else if (!border[r]) {
       ++t.holes;
-      t.tiny_holes += size <= 2;
+      t.tiny_holes += size[r] <= 2;
     }
   }
   return t;

@@ -505,11 +505,11 @@ std::optional<Projective> text_lines_straightening(const GreyScan& scan) {
   int arched = 0, sagging = 0;  // lines whose middle stands above, or below, their ends
   for (const auto& line : ink_lines(std::move(boxes)))
     if (auto base = fit_baseline(line, w)) {
-      // A line whose feet bow by more than a pixel and a quarter (and well
+      // A line whose feet bow by more than a pixel and three quarters (and well
       // beyond their spread) is no straight line: a line of signs whose feet
       // are not on its baseline, or a line on a curled sheet. Two that bow
       // the same way tell a curled sheet, which no perspective straightens.
-      if (std::abs(base->bow) > 1.25 && std::abs(base->bow) > 2.25 * base->rms) {
+      if (std::abs(base->bow) > 1.75 && std::abs(base->bow) > 2.25 * base->rms) {
         if (++(base->bow > 0 ? arched : sagging) >= 2) return std::nullopt;
         continue;
       }

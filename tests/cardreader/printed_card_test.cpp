@@ -842,5 +842,48 @@ TEST(PrintedCard, ACloseUpOfAFramedCardReadsByItsFrame) {
   EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
 }
 
+// Phone photos of an italic serif's card printed at 200 dpi: 5 % of
+// perspective both ways, turned 1.5°, the light falling off by a third across
+// the picture, a lens a little out of focus, JPEG at quality 60; on a darker
+// table, whose page edges take the perspective out, and close up, the paper
+// running out of the picture, straightened by its printed lines. At least
+// 95 % of letters and of figures come back as printed. Further out of focus,
+// the blur rounds the italic capitals' feet so that their line bows by a
+// pixel and a half about a straight fit: that is no curled sheet, the
+// perspective still comes out by the lines, and the capitals are named in
+// their places (the blur runs V, W, Y and Z into one another).
+TEST(PrintedCard, AnItalicCardPhotographedAtFivePerCentReadsLikeAScan) {
+  const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf";
+  if (!font_present(path)) GTEST_SKIP() << "DejaVu Serif Italic (fonts-dejavu-extra) is not installed";
+  const auto card = print_card_front(path, 200);
+  ASSERT_TRUE(card);
+  struct Shot {
+    const char* what;
+    bool table;
+    int blur;
+  };
+  for (const Shot& shot : {Shot{"on a table", true, 1}, Shot{"close up", false, 1}, Shot{"close up, blurred", false, 2}}) {
+    SCOPED_TRACE(shot.what);
+    PhotoSettings settings;
+    settings.keystone = 0.05, settings.lean = 0.05, settings.turn_degrees = 1.5, settings.blur = shot.blur;
+    if (!shot.table) settings.table = settings.paper, settings.margin = -0.02;
+    auto reading = read_specimen_card(photograph_page(card->scan, settings).file, card->transcription,
+                                      CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    EXPECT_FALSE(reading->reading.perspective_left);
+    EXPECT_EQ(reading->reading.perspective_from_lines, !shot.table);
+    const CardScore score = score_card_reading(*reading, path, card->transcription);
+    std::string wrong;
+    for (const std::string& w : score.wrong) wrong += " " + w;
+    const GroupScore got = group_score(score);
+    EXPECT_GE(got.right[1] * 100, got.total[1] * 95) << wrong;
+    if (shot.blur == 1) {
+      EXPECT_GE(got.right[0] * 100, got.total[0] * 95) << wrong;
+    } else {
+      EXPECT_GE(score.classes.at(CardClass::Capitals).right, 22u) << wrong;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillora

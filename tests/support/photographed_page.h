@@ -2,8 +2,8 @@
 // A page as a phone would photograph it: laid on a darker table, seen a
 // little from the side (its far edge and one side shorter than their
 // opposites by a few per cent), the camera turned by a fraction of a degree,
-// lit from one corner with the light falling off across the page, grey
-// noise, and saved as JPEG. The corners where the page lands in the photo
+// lit from one corner with the light falling off across the page, a little
+// out of focus if asked, grey noise, and saved as JPEG. The corners where the page lands in the photo
 // are kept, to check what a reader finds.
 #include <algorithm>
 #include <array>
@@ -28,6 +28,7 @@ struct PhotoSettings {
   double scale = 0.75;         // photo pixels per page pixel
   double margin = 0.06;        // table around the page, share of the page's size
   double curl = 0;             // the paper bowed up across its width by this share of its height at the middle
+  int blur = 0;                // passes of a 3 × 3 mean over the picture, as a lens a little out of focus
   double paper = 238, ink = 32, table = 85;  // grey levels under full light
   unsigned seed = 7;
 };
@@ -59,6 +60,7 @@ inline Photo photograph_page(const GreyScan& page, const PhotoSettings& s = {}) 
   std::mt19937 rng(s.seed);
   std::normal_distribution<double> noise(0, s.noise);
   const double diagonal = std::hypot(double(w), double(h));
+  std::vector<double> seen(std::size_t(w) * h);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) {
       // Four samples a pixel, as the camera's sensor takes in its whole area.
@@ -73,9 +75,22 @@ inline Photo photograph_page(const GreyScan& page, const PhotoSettings& s = {}) 
                        : s.table;
       }
       const double light = 1 - s.falloff * std::hypot(double(x), double(y)) / diagonal;
-      photo.image.pixels[std::size_t(y) * w + x] =
-          std::uint8_t(std::clamp(std::lround(sum / 4 * light + noise(rng)), 0L, 255L));
+      seen[std::size_t(y) * w + x] = sum / 4 * light;
     }
+  for (int pass = 0; pass < s.blur; ++pass) {
+    std::vector<double> out(seen.size());
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) {
+        double sum = 0;
+        int n = 0;
+        for (std::uint32_t v = y ? y - 1 : 0; v <= std::min(y + 1, h - 1); ++v)
+          for (std::uint32_t u = x ? x - 1 : 0; u <= std::min(x + 1, w - 1); ++u) sum += seen[std::size_t(v) * w + u], ++n;
+        out[std::size_t(y) * w + x] = sum / n;
+      }
+    seen = std::move(out);
+  }
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    photo.image.pixels[i] = std::uint8_t(std::clamp(std::lround(seen[i] + noise(rng)), 0L, 255L));
   if (s.jpeg_quality > 0) {
     photo.file = jpeg_of(photo.image, false, s.jpeg_quality);
   } else if (auto png = encode_grey_png(photo.image)) {
