@@ -15,7 +15,7 @@ namespace {
 class HistoryNames : public GuiRun {};
 
 // Steps from a poster's text field, scripted words, a menu entry, the Font view's button over every
-// selected glyph and the Lab's Apply to all.
+// selected glyph, the Lab's Apply to all and the command console.
 constexpr const char* kSteps = R"(waitidle
 action view poster
 waitidle
@@ -51,6 +51,10 @@ click "Apply to all* | Appliquer aux*"
 waitidle
 wait 30
 waitidle
+action cmd select all
+action cmd transform slant 10
+action cmd round 30
+waitidle
 action history
 )";
 
@@ -63,11 +67,11 @@ TEST_F(HistoryNames, EveryStepIsNamedAsWhatMadeIt) {
   };
   const Case cases[] = {
       {"en_US.UTF-8",
-       {"Lab effect · 7", "Correct contour direction · 8", "Reverse contours · n", "Horizontal, local · n",
+       {"Round corners", "Transform", "Lab effect · 7", "Correct contour direction · 8", "Reverse contours · n", "Horizontal, local · n",
         "Editable (few nodes)", "Text"},
        "Edit"},
       {"fr_FR.UTF-8",
-       {"Effet du Lab · 7", "Corriger le sens des contours · 8", "Inverser les contours · n",
+       {"Arrondir les coins", "Transformer", "Effet du Lab · 7", "Corriger le sens des contours · 8", "Inverser les contours · n",
         "Horizontal, local · n", "Éditable (nœuds rares)", "Texte"},
        "Modification"},
   };
@@ -85,6 +89,7 @@ TEST_F(HistoryNames, EveryStepIsNamedAsWhatMadeIt) {
       EXPECT_EQ(r.err.find(std::string(" : ") + c.fallback + end), std::string::npos) << c.lang << "\n" << r.err;
     EXPECT_EQ(r.err.find("skeletonize editable ·"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(" : guide"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(" : transform slant"), std::string::npos) << r.err;
   }
 }
 
