@@ -339,10 +339,18 @@ bool apply_effect_from_preview(AppState& s, std::size_t glyph) {
   return write_from_preview(s, *s.font, glyph);
 }
 
+// The step of an effect applied, named as the apply buttons' tool is: "Lab
+// effect", and " · 5 glyphs" over several.
+namespace {
+std::string lab_effect_step_label(const AppState& s, std::size_t glyphs) {
+  return font_undo_label(tr(s.lang, "Effet du Lab", "Lab effect"), glyphs, s.lang);
+}
+}  // namespace
+
 void apply_effect_to_glyph(AppState& s, std::size_t glyph) {
   if (!s.font || glyph >= s.font->glyphs.size()) return;
   bool wrote = false;
-  recorded_font_edit(s, [&](Font&) { wrote = apply_effect_from_preview(s, glyph); }, std::string(tr(s.lang, "Effet du Lab", "Lab effect")));
+  recorded_font_edit(s, [&](Font&) { wrote = apply_effect_from_preview(s, glyph); }, lab_effect_step_label(s, 1));
   if (!wrote) return;
   s.status_text =
       fmt::format(fmt::runtime(tr(s.lang, "{} : {} {}", "{}: {} {}")), s.font->glyphs[glyph]->name, lab_effect_name(s),
@@ -358,10 +366,13 @@ void apply_effect_to_drawn(AppState& s) {
   if (others.empty()) {
     const std::vector<std::size_t> drawn = drawn_glyphs(s);
     std::size_t n = 0;
-    recorded_font_edit(s, [&](Font&) {
-      for (std::size_t g : drawn)
-        if (apply_effect_from_preview(s, g)) ++n;
-    });
+    recorded_font_edit(
+        s,
+        [&](Font&) {
+          for (std::size_t g : drawn)
+            if (apply_effect_from_preview(s, g)) ++n;
+        },
+        lab_effect_step_label(s, drawn.size()));
     s.status_text = drawn_status(s, n, lab_effect_name(s), 0, 0);
     return;
   }
@@ -419,14 +430,17 @@ void drive_apply_job(AppState& s) {
   std::sort(done.results.begin(), done.results.end(), [](const EffectGlyphResult& x, const EffectGlyphResult& y) {
     return std::tie(x.master, x.glyph) < std::tie(y.master, y.glyph);
   });
-  recorded_font_edit(s, [&](Font& f) {
-    for (std::size_t g : drawn)
-      if (apply_effect_from_preview(s, g)) ++n;
-    for (EffectGlyphResult& r : done.results) {
-      if (r.source.empty() || r.contours.empty()) continue;
-      if (write_effect_result(f, r.glyph, r.master, std::move(r.source), std::move(r.contours))) ++m;
-    }
-  });
+  recorded_font_edit(
+      s,
+      [&](Font& f) {
+        for (std::size_t g : drawn)
+          if (apply_effect_from_preview(s, g)) ++n;
+        for (EffectGlyphResult& r : done.results) {
+          if (r.source.empty() || r.contours.empty()) continue;
+          if (write_effect_result(f, r.glyph, r.master, std::move(r.source), std::move(r.contours))) ++m;
+        }
+      },
+      lab_effect_step_label(s, drawn.size()));
   s.status_text = drawn_status(s, n, effect_display_name(done.params.kind).in(s.lang), m,
                                done.other_masters);
 }

@@ -139,8 +139,8 @@ void change_current_poster(AppState& s, const std::function<void(Poster&)>& chan
   touch_poster(s);
 }
 
-void begin_poster_gesture(AppState& s) {
-  if (!s.poster.gesture_step) s.poster.gesture_step = std::make_shared<PendingStep>(begin_font_step(s));
+void begin_poster_gesture(AppState& s, std::optional<std::string> label) {
+  if (!s.poster.gesture_step) s.poster.gesture_step = std::make_shared<PendingStep>(begin_font_step(s, std::move(label)));
 }
 
 void end_poster_gesture(AppState& s) {

@@ -33,7 +33,9 @@ void adopt_build_for_poster_edits(AppState& state);
 void change_current_poster(AppState& state, const std::function<void(Poster&)>& change);
 // A gesture opens one step at its activation and closes it at its release; an
 // unchanged one is dropped.
-void begin_poster_gesture(AppState& state);
+// The step takes the label, else the frame's action (the control's name when
+// the control gives it).
+void begin_poster_gesture(AppState& state, std::optional<std::string> label = std::nullopt);
 void end_poster_gesture(AppState& state);
 
 // ---- The compiled font ----

@@ -1,6 +1,7 @@
 #include "app/scripts/console.h"
 
 #include "app/edit/editor_state.h"
+#include "app/filters/filters_dialog.h"
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/undo.h"
@@ -37,6 +38,19 @@ std::string_view console_trimmed(std::string_view t) {
   return t.substr(a, t.find_last_not_of(" \t\r\n\f\v") - a + 1);
 }
 
+// A command that does a filter's work names its step as the filter does
+// ("transform slant 10": "Transform"); the others keep the command as typed.
+std::string console_step_label(const std::string& command, Lang lang) {
+  static constexpr std::pair<std::string_view, FilterKind> kFilterWords[] = {
+      {"round", FilterKind::RoundCorners}, {"offset", FilterKind::Offset},      {"fit", FilterKind::FitCurve},
+      {"simplify", FilterKind::Simplify},  {"transform", FilterKind::Transform},
+  };
+  const std::string_view word = std::string_view(command).substr(0, command.find_first_of(" \t"));
+  for (const auto& [name, kind] : kFilterWords)
+    if (word == name) return filter_title(kind, lang);
+  return command;
+}
+
 }  // namespace
 
 void run_console_command(AppState& s, std::string_view line) {
@@ -51,7 +65,7 @@ void run_console_command(AppState& s, std::string_view line) {
   // The step is kept only when the font changed: a failing command (which the
   // batch language takes back whole) or one that changes nothing (`select`)
   // leaves the undo and redo histories as they were.
-  PendingStep step = begin_font_step(s, command);
+  PendingStep step = begin_font_step(s, console_step_label(command, s.lang));
   auto report = execute_batch_line(active_font(s), s.scripts.console_batch, command, s.lang);
   if (report) {
     log.push_back({false, std::move(*report)});

@@ -25,6 +25,11 @@ void set_last_action(std::string text) {
   last_action().at = std::chrono::steady_clock::now();
 }
 
+void set_panel_action(std::string& record, std::string_view button) {
+  record = "panneau \u203a " + std::string(button);
+  set_last_action(record);
+}
+
 std::string last_action_text() {
   std::lock_guard lock(last_action().mutex);
   return last_action().text;

@@ -6,6 +6,7 @@
 #include "app/commands/frame.h"
 #include "app/filters/filters_dialog.h"
 #include "app/shell/app_state.h"
+#include "app/shell/last_action.h"
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/opening.h"
@@ -128,6 +129,12 @@ void guides_menu(AppState& s, ui::MenuCtx& ctx) {
   if (ui::menu_item(ctx, kThroughTwoNodes.in(s.lang))) add_guide_through_two_nodes(s);
 }
 
+TextPair guide_entry_label(bool global, double angle) {
+  for (const GuideEntry& e : kGuideEntries)
+    if (e.global == global && e.angle == angle) return e.label;
+  return kGuideEntries[0].label;
+}
+
 
 void selected_glyphs_section(AppState& s, const SelectedGlyphsContext& ctx) {
   const TextPair pairs[] = {kBuildComposites, kAdoptGhosts, kCorrectDirection, kRoundCoordinates};
@@ -136,7 +143,11 @@ void selected_glyphs_section(AppState& s, const SelectedGlyphsContext& ctx) {
   ui::strong_label(s.palette, std::to_string(ctx.selected) + " " + std::string(kGlyphsSelected.in(ctx.lang)));
   ImGui::Dummy(ImVec2(0, 6));
   for (std::size_t i = 0; i < std::size(pairs); ++i)
-    if (ui::text_button(s.palette, pairs[i].in(ctx.lang)).clicked) actions[i](s);
+    if (ui::text_button(s.palette, pairs[i].in(ctx.lang)).clicked) {
+      // The step takes the button's name.
+      set_panel_action(s.last_action, pairs[i].in(s.lang));
+      actions[i](s);
+    }
 }
 
 

@@ -23,6 +23,8 @@ void stroke_commands(AppState& state, ui::MenuCtx& ctx);
 void place_image(AppState& state, ui::MenuCtx& ctx);
 // Glyph › Guides.
 void guides_menu(AppState& state, ui::MenuCtx& ctx);
+// The entry of Glyph › Guides that adds such a guide.
+TextPair guide_entry_label(bool global, double angle);
 // File › Recent files.
 void open_recent_menu(ui::MenuCtx& ctx, AppState& state);
 

@@ -86,6 +86,22 @@ std::string page_alphabets(const CardContext& context) {
   return alphabets;
 }
 
+// A caption's stored size: 7 points, set smaller when its line would be
+// wider than the frame, so that it stays on its one line.
+double page_caption_size(const CardContext& context, const std::string& text, double width) {
+  const double w = text_width_mm(context, Face::Label, text, 7);
+  const double size = w > width && w > 0 ? finite_or(7 * width / w * 0.99, 7) : 7;
+  return size * kCaptionScale;
+}
+
+// A display line's size: `size`, or smaller when the face's ascent and
+// descent would not fit the frame's height (a CJK face's are tall).
+double page_display_size(const LayoutFont& font, double size, double height) {
+  const auto [ascent, descent] = face_extents_mm(font, Face::Font, size);
+  const double tall = ascent + descent;
+  return tall > height ? finite_or(size * height / tall * 0.99, size) : size;
+}
+
 }  // namespace
 
 Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
@@ -127,7 +143,8 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
     line += " · " + facts.designer;
   else if (!facts.manufacturer.empty())
     line += " · " + facts.manufacturer;
-  frames.add(Face::Label, left, top + 52, full, 6, 7 * kCaptionScale, 9, unicode::to_upper_text(line));
+  const std::string facts_line = unicode::to_upper_text(line);
+  frames.add(Face::Label, left, top + 52, full, 6, page_caption_size(context, facts_line, full), 9, facts_line);
 
   // 3. Alphabets, then figures and the first eight drawn signs.
   const std::string figures = supported_text(context, card_text::kFigures);
@@ -153,11 +170,14 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
     ++taken;
   }
   if (taken == 0) pairs = supported_text(context, "A G R");
-  frames.add_characters(left, top + 146, full, 44, 92, 84, pairs);
+  const double pair_size = page_display_size(font, 92, 44);
+  frames.add_characters(left, top + 146, full, 44, pair_size, 84 * pair_size / 92, pairs);
 
   // 7. Figures at display size.
-  if (const std::string digits = without_spaces(figures); !digits.empty())
-    frames.add_characters(left, top + 196, full, 24, 44, 44, digits);
+  if (const std::string digits = without_spaces(figures); !digits.empty()) {
+    const double figure_size = page_display_size(font, 44, 24);
+    frames.add_characters(left, top + 196, full, 24, figure_size, figure_size, digits);
+  }
 
   // 8. Rule, 9. footer.
   ShapeItem rule;
@@ -172,7 +192,7 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
   page.items.emplace_back(rule);
   const std::string footer = std::string("Quillora · ") + std::string(card_text::kPosterView.in(lang)) + " · " + facts.family +
                              " " + facts.style + " · " + std::string(card_text::kSpecimenLower.in(lang));
-  frames.add(Face::Label, left, bottom - 9, full, 6, 7 * kCaptionScale, 9, footer);
+  frames.add(Face::Label, left, bottom - 9, full, 6, page_caption_size(context, footer, full), 9, footer);
   return page;
 }
 

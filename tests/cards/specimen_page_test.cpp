@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cards/card_fixtures.h"
+#include "core/specimen/card_context.h"
 #include "core/specimen/specimen_page.h"
 
 namespace quillora {
@@ -74,6 +75,40 @@ TEST(SpecimenPage, LanguagesDifferOnlyInTheirTexts) {
   }
   EXPECT_EQ(fr[1].text, "BOLD · 412 GLYPHES EXPORTÉS");
   EXPECT_EQ(fr[7].text, "Quillora · vue Affiche · Alpha Bold · spécimen");
+}
+
+// A face taller than the letter pairs' and the figures' frames (a CJK face's
+// ascent and descent) is set smaller so that its line fits; a caption wider
+// than the page is set smaller on its line, never dropped.
+TEST(SpecimenPage, TallFacesAndLongCaptionsAreSetSmallerToFit) {
+  FakeFont plain = fake_font();
+  const auto usual = frames_of(build_specimen_page(page_facts(), plain.ops));
+  EXPECT_EQ(usual[5].size, 92);
+  EXPECT_EQ(usual[6].size, 44);
+  EXPECT_NEAR(usual[1].size, 7 * kCaptionScale, 1e-12);
+  EXPECT_NEAR(usual[7].size, 7 * kCaptionScale, 1e-12);
+
+  FakeFont tall = fake_font();
+  tall.ops.extents = [] { return std::pair<double, double>{1160, -288}; };
+  CardFacts facts = page_facts();
+  facts.designer = "The Typography Department of a Very Large Type Foundry With a Long Name and Many Offices Abroad";
+  facts.family = "Alpha Extended Display Compressed Experimental Release for Signage and Wayfinding Systems";
+  facts.style = "Condensed Extra Bold Italic";
+  const auto frames = frames_of(build_specimen_page(facts, tall.ops));
+  ASSERT_EQ(frames.size(), 8u);
+  for (const std::size_t i : {5u, 6u}) {
+    const auto [ascent, descent] = face_extents_mm(tall.ops, Face::Font, frames[i].size);
+    EXPECT_LE(ascent + descent, frames[i].h) << frames[i].text;
+  }
+  // The pairs no smaller than they must be; the figures fitted already.
+  const auto [ascent, descent] = face_extents_mm(tall.ops, Face::Font, frames[5].size);
+  EXPECT_GT(ascent + descent, 0.95 * frames[5].h);
+  EXPECT_EQ(frames[6].size, 44);
+  EXPECT_NEAR(frames[5].leading / frames[5].size, 84.0 / 92, 1e-12);
+  for (const std::size_t i : {1u, 7u}) {
+    EXPECT_LT(frames[i].size, 7 * kCaptionScale) << frames[i].text;
+    EXPECT_GT(frames[i].size, 2 * kCaptionScale) << frames[i].text;
+  }
 }
 
 TEST(SpecimenPage, UndrawableFamilyInTheCaptionFace) {

@@ -1,6 +1,7 @@
 // What the canvas draws over the glyph while working, in the real window: the
 // outline of a polygon being dragged out, and the guide editor opened by a
-// double-click on a guide, whose Global button moves the guide to the master.
+// double-click on a guide, whose Global button moves the guide to the master,
+// and no guide at all over a view without a glyph.
 #include <gtest/gtest.h>
 
 #include "app/shell/png_image.h"
@@ -53,6 +54,29 @@ TEST_F(OverlayRun, GuideEditorOpensAndMovesTheGuideToTheMaster) {
   EXPECT_EQ(r.err.find("textfield « Position x »"), std::string::npos);
   EXPECT_NE(r.err.find("radio « Global » [sélectionné]"), std::string::npos);
   EXPECT_NE(r.err.find("header « Guides (1 + 0) »"), std::string::npos);
+}
+
+// A master guide is drawn across the glyph it measures; once the view holds
+// no glyph it is drawn no more, and the view's message stands alone.
+TEST_F(OverlayRun, AnEmptyViewDrawsNoGuides) {
+  NEEDS_XVFB();
+  struct Case {
+    const char *lang, *guide, *message;
+  };
+  for (const Case& c : {Case{"en_US.UTF-8", "text « guide 250 »", "text « Double-click a glyph"},
+                        Case{"fr_FR.UTF-8", "text « repère 250 »", "text « Double-cliquez un glyphe"}}) {
+    GuiRunOptions o;
+    o.lang = c.lang;
+    const std::string steps = "waitidle\naction guide global\nwaitidle\naction a11y\naction text\nwaitidle\n"
+                              "action a11y\n";
+    auto r = run({"--demo", "--view=edit", "--text=n", script(steps), "--screenshot=out.png"}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::size_t second = r.err.find("relevé a11y", r.err.find("relevé a11y") + 1);
+    ASSERT_NE(second, std::string::npos) << r.err;
+    EXPECT_LT(r.err.find(c.guide), second) << c.lang << "\n" << r.err;
+    EXPECT_EQ(r.err.find(c.guide, second), std::string::npos) << c.lang << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message, second), std::string::npos) << c.lang << "\n" << r.err;
+  }
 }
 
 TEST_F(OverlayRun, BackgroundImageShowsBehindTheGlyph) {

@@ -109,3 +109,32 @@ TEST_F(GuiRun, PosterNudgesHeldDownAreOneStep) {
   for (std::size_t at = r.err.find(" : Move\n"); at != std::string::npos; at = r.err.find(" : Move\n", at + 1)) ++moves;
   EXPECT_EQ(moves, 2u) << r.err;
 }
+
+// The default poster of a real font fits its page: a CJK face, whose ascent
+// and descent are tall, and an italic family whose facts line is long. These
+// are system fonts, not in the repository: a font that is not installed is
+// passed over, and the test is skipped when none is.
+TEST_F(GuiRun, TheDefaultPosterOfARealFontFitsItsPage) {
+  NEEDS_XVFB();
+  struct Case {
+    const char *path, *lang;
+  };
+  const Case cases[] = {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "en_US.UTF-8"},
+                        {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-BoldItalic.ttf", "fr_FR.UTF-8"}};
+  int played = 0;
+  for (const Case& c : cases) {
+    if (!std::filesystem::exists(c.path)) continue;
+    ++played;
+    GuiRunOptions o;
+    o.lang = c.lang;
+    o.time_limit = std::chrono::seconds(240);
+    const auto r = run({c.path, script("waitidle\naction view poster\nwaitidle\n"), "--screenshot=poster.png", "--dump"}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::size_t frames = 0;
+    for (std::size_t at = r.out.find(" débordement "); at != std::string::npos; at = r.out.find(" débordement ", at + 1))
+      ++frames;
+    EXPECT_GE(frames, 8u) << c.path << "\n" << r.out;
+    EXPECT_EQ(r.out.find("débordement oui"), std::string::npos) << c.path << "\n" << r.out;
+  }
+  if (played == 0) GTEST_SKIP() << "neither Noto Sans CJK (fonts-noto-cjk) nor DejaVu Serif italics (fonts-dejavu-extra) is installed";
+}

@@ -237,3 +237,57 @@ TEST_F(GuiRun, PreviewScreenRenderingLeavesTheFirstLineWhole) {
   EXPECT_GT(alone, 1000u);
   EXPECT_EQ(beside, alone) << "paper from x = " << edge;
 }
+
+// The screen rendering is laid out to its pane: the rasters start at the
+// pane's left margin (their captions stand above them, not beside them), and
+// no raster runs under the scroll bar at the pane's right edge, at the
+// default window and at the smallest one, in either language.
+TEST_F(GuiRun, PreviewScreenRenderingFitsItsPane) {
+  NEEDS_XVFB();
+  struct Case {
+    const char *lang, *button;
+    bool small;
+  };
+  for (const Case& c : {Case{"fr_FR.UTF-8", "Rendu écran", false}, Case{"en_US.UTF-8", "Screen rendering", true}}) {
+    if (c.small)
+      ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", "{\"window_w\": 1100, \"window_h\": 680}\n"));
+    GuiRunOptions o;
+    o.lang = c.lang;
+    const auto r = run({script(std::string("waitidle\nclick \"") + c.button + "\"\nwaitidle\n"), "--demo",
+                        "--view=preview", "--screenshot=screen.png"},
+                       o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto bytes = read_file(dir.path() / "screen.png");
+    ASSERT_TRUE(bytes);
+    auto img = decode_png_rgba8(*bytes);
+    ASSERT_TRUE(img);
+    auto at = [&](int x, int y) { return img->rgba.data() + (std::size_t(y) * img->width + x) * 4; };
+    auto paper = [&](int x, int y) {
+      const uint8_t* p = at(x, y);
+      return p[0] == 245 && p[1] == 242 && p[2] == 235;
+    };
+    const int mid = img->height / 2;
+    int left = -1, right = -1;
+    for (int x = 0; x < img->width; ++x)
+      if (paper(x, mid)) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    ASSERT_GT(left, 0) << c.lang;
+    // The scroll bar runs down the right edge of the rasters' area, which
+    // keeps 16 points from the paper's edge; the bar is 14 wide.
+    const int bar = right - 16 - 14;
+    // Ink of the rasters: the black copy (near black, darker than the
+    // captions) and every mark on the paper.
+    int black_left = img->width, ink_right = 0;
+    for (int y = 0; y + 40 < img->height; ++y)
+      for (int x = left; x < bar - 1 && paper(left, y); ++x) {
+        const uint8_t* p = at(x, y);
+        const int sum = p[0] + p[1] + p[2];
+        if (sum < 150) black_left = std::min(black_left, x);
+        if (sum < 600) ink_right = std::max(ink_right, x);
+      }
+    EXPECT_LT(black_left - left, 48) << c.lang << ": rasters from x = " << black_left << ", pane from " << left;
+    EXPECT_LT(ink_right, bar - 8) << c.lang << ": ink to x = " << ink_right << ", scroll bar at " << bar;
+  }
+}

@@ -38,12 +38,18 @@ TEST(ScreenRendering, TextKeepsTwelveLinesAndWrapWidthFollowsTheColumn) {
   EXPECT_EQ(kept.find('\r'), std::string::npos);
   EXPECT_EQ(screen_text("a\nb\n"), "a\nb");
   EXPECT_FLOAT_EQ(screen_column_width(100), 60);
-  EXPECT_FLOAT_EQ(screen_column_width(600), 402);
-  // Column 402 at 1 pixel per point: half column (402 − 16) × 0.5 = 193.
-  EXPECT_DOUBLE_EQ(screen_wrap_width(402, 1, 9), (193 - 18 - 2) * 0.96);
-  // At 2 pixels per point the quarter column (201) is smaller than the half (386).
-  EXPECT_DOUBLE_EQ(screen_wrap_width(402, 2, 9), (201 - 18 - 2) * 0.96);
-  EXPECT_DOUBLE_EQ(screen_wrap_width(60, 1, 16), 64);  // at least four sizes
+  EXPECT_FLOAT_EQ(screen_column_width(600), 552);
+  // Column 552 at 1 pixel per point: each copy takes (552 − 16) / 2 = 268,
+  // less a size of margin each side and 2 pixels.
+  EXPECT_TRUE(screen_copies_side_by_side(552, 1, 9));
+  EXPECT_DOUBLE_EQ(screen_wrap_width(552, 1, 9), (268 - 18 - 2) * 0.96);
+  // At 2 pixels per point the copy enlarged four times bounds the raster: 268 × 2 / 4.
+  EXPECT_DOUBLE_EQ(screen_wrap_width(552, 2, 9), (134 - 18 - 2) * 0.96);
+  // Half of a narrow column would wrap 16 px at fewer than eight sizes: the
+  // copies stand one above the other, each the whole column wide.
+  EXPECT_FALSE(screen_copies_side_by_side(200, 1, 16));
+  EXPECT_DOUBLE_EQ(screen_wrap_width(200, 1, 16), (200 - 32 - 2) * 0.96);
+  EXPECT_DOUBLE_EQ(screen_wrap_width(60, 1, 16), 32);  // at least two sizes
   EXPECT_EQ(screen_cache_key(7, "wght=400", {"liga", "kern"}, 0, TextDirection::Rtl, 402, "Ho"),
             "7|wght=400|liga,kern|0|rtl|402|Ho");
 }
@@ -210,19 +216,19 @@ TEST(ScreenRendering, LayoutPerSizeIsKeptWhileItsInputsStay) {
   in.generation = 4;
   in.text = "Hamburgefonstiv quick brown fox\nsecond line";
   in.sizes_text = "9 16";
-  in.available = 600;  // column 402
+  in.available = 600;  // column 552
   in.features = {{"liga", true}, {"kern", false}};
   const ScreenLayout first = screen_layout_step(st, in);
   ASSERT_EQ(first.layouts.size(), 2u);
   EXPECT_EQ(first.layouts[0].size, 9u);
-  EXPECT_EQ(first.key, "4||liga|0|auto|402|Hamburgefonstiv quick brown fox\nsecond line");
+  EXPECT_EQ(first.key, "4||liga|0|auto|552|Hamburgefonstiv quick brown fox\nsecond line");
   EXPECT_TRUE(first.drawable);
   ASSERT_EQ(first.shaped.size(), first.layouts[0].lines.size());
   // The larger size wraps its narrower column (in ems) onto more lines; no
   // line is wider than its wrap width unless it is one word.
   EXPECT_GT(first.layouts[1].lines.size(), first.layouts[0].lines.size());
   for (const SizeLayout& size : first.layouts) {
-    const double wrap = screen_wrap_width(402, 1, size.size) * font->units_per_em / size.size;
+    const double wrap = screen_wrap_width(552, 1, size.size) * font->units_per_em / size.size;
     for (const PreviewLine& line : size.lines)
       if (line.text.find(' ') != std::string::npos) EXPECT_LE(measure_text_width(st, in, line.text), wrap) << line.text;
   }

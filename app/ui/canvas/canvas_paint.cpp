@@ -184,7 +184,9 @@ void paint_metrics(const PaintContext& c, const CanvasFrame& f, const Layer& lay
 }
 
 void paint_guides(const PaintContext& c, const CanvasFrame& f, const Layer& layer, CanvasPainter& p) {
-  if (!c.settings.show_guides) return;
+  // Without a glyph there is nothing for the guides to measure: an empty
+  // view keeps its message clear of them.
+  if (!c.settings.show_guides || (!f.glyph && !c.editor.board_drawing)) return;
   const ui::Palette& pal = c.palette;
   const CanvasView& v = f.view;
   auto draw = [&](const Guide& g, GuideRef ref) {

@@ -11,11 +11,14 @@
 #include "app/commands/seams.h"
 #include "app/services/export_run.h"
 #include "app/shell/app_state.h"
+#include "app/shell/last_action.h"
 #include "app/shell/lang_text.h"
 #include "app/ui/frame/scenario_args.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
+#include "app/ui/command_menus.h"
 #include "app/ui/info/font_info.h"
+#include "app/ui/menu_bodies.h"
 #include "app/ui/side_panel/side_panel_state.h"
 #include "core/glyphdata/glyph_names.h"
 #include "core/interpolation/variation_model.h"
@@ -94,13 +97,18 @@ void word_cap(AppState& s, const std::vector<std::string>& w) {
   touch(s);
 }
 
+// The words that do a menu entry's work name their step as the entry does.
 void word_skeletonize(AppState& s, const std::vector<std::string>& w) {
+  set_last_action(std::string(ui::skeleton_entry_label(w.size() > 1 ? w[1] : std::string()).in(s.lang)));
   skeletonise(s, skeleton_preset_from_words(w.size() > 1 ? std::vector<std::string>{w[1]} : std::vector<std::string>{}));
 }
 
 // "guide [global] [_ v]": the `v` must be the third word.
 void word_guide(AppState& s, const std::vector<std::string>& w) {
-  add_guide(s, w.size() > 1 && w[1] == "global", w.size() > 2 && w[2] == "v" ? 90 : 0);
+  const bool global = w.size() > 1 && w[1] == "global";
+  const double angle = w.size() > 2 && w[2] == "v" ? 90 : 0;
+  set_last_action(std::string(guide_entry_label(global, angle).in(s.lang)));
+  add_guide(s, global, angle);
 }
 
 void word_addglyph(AppState& s, const std::vector<std::string>& w) {

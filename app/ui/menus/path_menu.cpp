@@ -184,12 +184,12 @@ void curvature_submenu(AppState& s, MenuCtx& ctx) {
   if (changed) save_settings(s.settings);
 }
 
-void skeleton_submenu(AppState& s, MenuCtx& ctx) {
-  struct Entry {
-    TextPair label, tooltip;
-    SkeletonPreset preset;
-  };
-  static constexpr Entry kEntries[] = {
+namespace {
+struct SkeletonEntry {
+  TextPair label, tooltip;
+  SkeletonPreset preset;
+};
+constexpr SkeletonEntry kSkeletonEntries[] = {
       {{"Éditable (nœuds rares)", "Editable (few nodes)"},
        {"Peu de nœuds, bien placés\u00a0: le squelette se retouche à la main. Recouvrement de l’ordre de 90\u00a0%.",
         "Few nodes, well placed: the skeleton is easy to rework. Overlap around 90%."},
@@ -202,9 +202,21 @@ void skeleton_submenu(AppState& s, MenuCtx& ctx) {
        {"Le dessin d’origine au plus près, au prix de nombreux nœuds.",
         "As close as possible to the original drawing, at the cost of many nodes."},
        SkeletonPreset::Exact},
-  };
-  for (const Entry& e : kEntries)
+};
+}  // namespace
+
+void skeleton_submenu(AppState& s, MenuCtx& ctx) {
+  for (const SkeletonEntry& e : kSkeletonEntries)
     if (menu_item(ctx, e.label.in(s.lang), {}, e.tooltip.in(s.lang))) skeletonise(s, skeleton_preset(e.preset));
+}
+
+TextPair skeleton_entry_label(std::string_view word) {
+  const SkeletonPreset preset = word == "faithful" || word == "fidele" || word == "fidèle" ? SkeletonPreset::Faithful
+                                : word == "exact"                                        ? SkeletonPreset::Exact
+                                                                                         : SkeletonPreset::Editable;
+  for (const SkeletonEntry& e : kSkeletonEntries)
+    if (e.preset == preset) return e.label;
+  return kSkeletonEntries[0].label;
 }
 
 void path_menu(AppState& s, MenuCtx& ctx) {

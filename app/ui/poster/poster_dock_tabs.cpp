@@ -38,7 +38,7 @@ void labelled_row_start(const Palette& p, std::string_view label, bool indent = 
 bool gesture_value(AppState& s, std::string_view id, std::string_view name, double& value, float width,
                    const NumberStyle& style) {
   const Response r = number_field(id, name, value, width, style);
-  if (r.started || r.changed) begin_poster_gesture(s);
+  if (r.started || r.changed) begin_poster_gesture(s, std::string(name));
   return r.changed;
 }
 
@@ -148,7 +148,7 @@ void poster_page_tab(AppState& s, const Palette& p) {
     labelled_row_start(p, tr(lang, "Nom", "Name"));
     const Response r =
         text_field(p, "poster-name", tr(lang, "Nom", "Name"), name, "", proportional(kBodyTextSize), 150);
-    if (r.started || r.changed) begin_poster_gesture(s);
+    if (r.started || r.changed) begin_poster_gesture(s, tr(lang, "Nom", "Name"));
     if (r.changed) set_poster_name(s, name);
   }
   // Page size.

@@ -63,7 +63,7 @@ bool poster_colour_button(AppState& s, const char* id, std::string_view label, R
   w.hovered = ImGui::IsItemHovered();
   w.id = ImGui::GetItemID();
   record_widget(std::move(w));
-  if (ImGui::IsItemActivated() || changed) begin_poster_gesture(s);
+  if (ImGui::IsItemActivated() || changed) begin_poster_gesture(s, std::string(label));
   if (changed)
     colour = {uint8_t(std::lround(std::clamp(rgb[0], 0.0f, 1.0f) * 255)), uint8_t(std::lround(std::clamp(rgb[1], 0.0f, 1.0f) * 255)),
               uint8_t(std::lround(std::clamp(rgb[2], 0.0f, 1.0f) * 255))};
@@ -216,7 +216,7 @@ void poster_element_body(AppState& s, const Palette& p) {
     w.id = ImGui::GetItemID();
     record_widget(std::move(w));
     // The typing in one stay of the focus is one undo step.
-    if (ImGui::IsItemActivated()) begin_poster_gesture(s);
+    if (ImGui::IsItemActivated()) begin_poster_gesture(s, tr(s.lang, "Texte", "Text"));
     if (ImGui::IsItemEdited()) set_frame_text(s, index, text);
     text_frame_master_row(s, p, index);
     text_frame_face_row(s, p, index);

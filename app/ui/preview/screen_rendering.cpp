@@ -56,12 +56,30 @@ std::vector<uint32_t> screen_sizes(std::string_view text) {
   return out;
 }
 
-float screen_column_width(float available) { return std::max(available - 32 - 150 - 16, 60.0f); }
+float screen_column_width(float available) { return std::max(available - 32 - 16, 60.0f); }
+
+namespace {
+
+constexpr double kCopyGap = 16;  // between the black and the grey copy
+
+// The widest raster, in physical pixels, a pane that many points wide holds:
+// with more than one pixel per point, the copy enlarged four times below it
+// sets the bound.
+double screen_raster_room(double pane, float ppp) { return ppp > 1 ? pane * ppp / 4 : pane * ppp; }
+
+// The text width left in such a raster once its margins (a size each side)
+// are off, less a little for the advances rounded by hinting.
+double screen_text_room(double pane, float ppp, uint32_t size) { return (screen_raster_room(pane, ppp) - 2.0 * size - 2) * 0.96; }
+
+}  // namespace
+
+bool screen_copies_side_by_side(float column, float ppp, uint32_t size) {
+  return screen_text_room((double(column) - kCopyGap) / 2, ppp, size) >= 8.0 * size;
+}
 
 double screen_wrap_width(float column, float ppp, uint32_t size) {
-  const double half = (double(column) - 16) * 0.5 * ppp, quarter = double(column) * ppp * 0.25;
-  const double raster = ppp > 1 && quarter < half ? quarter : half;
-  return std::max((raster - 2.0 * size - 2) * 0.96, 4.0 * size);
+  const double pane = screen_copies_side_by_side(column, ppp, size) ? (double(column) - kCopyGap) / 2 : column;
+  return std::max(screen_text_room(pane, ppp, size), 2.0 * size);
 }
 
 std::string screen_cache_key(uint64_t generation, std::string_view location, const std::vector<std::string>& features,
@@ -178,7 +196,8 @@ const ScreenLayout& screen_layout_step(ScreenRenderingState& st, const ScreenInp
     const double upm = in.font->units_per_em;
     for (uint32_t size : sizes) {
       const double wrap = screen_wrap_width(column, in.pixels_per_point, size) * upm / size;
-      out.layouts.push_back({size, layout_text_lines(text, float(wrap), space, in.direction, measure)});
+      out.layouts.push_back({size, layout_text_lines(text, float(wrap), space, in.direction, measure),
+                             screen_copies_side_by_side(column, in.pixels_per_point, size)});
     }
     for (const PreviewLine& line : out.layouts.front().lines)
       out.shaped.push_back(shape_paragraph(*in.font, line.text, in.features, in.location, std::nullopt,
@@ -250,10 +269,11 @@ constexpr Rgba kBlack{0, 0, 0, 255};
 // specimen sheet's, in either theme.
 constexpr Rgba kPaper{245, 242, 235, 255};
 
-void caption_box(std::string_view caption) {
+// The caption of a pass, on its own line above the rasters.
+void caption_line(std::string_view caption) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   paint_text(ImGui::GetWindowDrawList(), proportional(10), {at.x, at.y + 1}, kCaptionGrey, caption);
-  ImGui::Dummy(ImVec2(150, 16));
+  ImGui::Dummy(ImVec2(1, 14));
 }
 
 // The texture so that each of its pixels covers k × k physical pixels, its
@@ -308,26 +328,21 @@ void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<Axis
       if (!hinted) bytes = s.preview.preview_font->data();
       else if (job.result_ready && job.result_generation == s.preview.preview_generation && job.hinted)
         bytes = ByteView(*job.hinted);
+      caption_line(caption);
       if (!bytes) {
-        caption_box(caption);
-        ImGui::SameLine();
         coloured_label(proportional(10), kStatusGrey, hinted_status_text(found, job.error, s.lang));
         ImGui::Dummy(ImVec2(0, 2));
         continue;
       }
       const RasterEntry& r = raster_for(s, layout, size, *bytes, hinted, location, features);
-      caption_box(caption);
       if (r.texture) {
-        ImGui::SameLine();
-        pixel_exact_image(*r.texture, r.width, r.height, 1, ppp, kBlack);
-        ImGui::SameLine();
-        pixel_exact_image(*r.texture, r.width, r.height, 1, ppp, kSecondInk);
-        if (ppp > 1) {
-          ImGui::Dummy(ImVec2(150, 1));
-          ImGui::SameLine();
-          pixel_exact_image(*r.texture, r.width, r.height, 4, ppp, kBlack);
-          ImGui::SameLine();
-          pixel_exact_image(*r.texture, r.width, r.height, 4, ppp, kSecondInk);
+        // The black and the grey copy side by side when both fit the pane,
+        // else one above the other; the enlarged copies the same way below.
+        for (const int k : {1, 4}) {
+          if (k == 4 && ppp <= 1) break;
+          pixel_exact_image(*r.texture, r.width, r.height, k, ppp, kBlack);
+          if (size.side_by_side) ImGui::SameLine();
+          pixel_exact_image(*r.texture, r.width, r.height, k, ppp, kSecondInk);
         }
       }
       ImGui::Dummy(ImVec2(0, 2));

@@ -36,10 +36,17 @@ std::string screen_text(std::string_view text);
 // The whole numbers of the sizes text that lie in 4 … 96, neighbours equal to
 // the one before dropped, at most 8; 9, 11, 13, 16 when none.
 std::vector<uint32_t> screen_sizes(std::string_view text);
-// The width left to the rasters: the panel's less 32, 150 and 16, at least 60.
+// The width left to the rasters: the panel's less its margins (16 each side)
+// and its scroll bar (16), at least 60.
 float screen_column_width(float available);
-// The wrap width in pixels of a size: the raster column less two sizes and 2
-// pixels, times 0.96, at least four sizes.
+// Whether the black and the grey copy of a size stand side by side in the
+// column: when half the column (less the 16 between them) still wraps the
+// text at eight sizes or more; else they stand one above the other.
+bool screen_copies_side_by_side(float column_width, float pixels_per_point, uint32_t size);
+// The wrap width in pixels of a size: the raster a copy's share of the column
+// holds (its whole width with more than one pixel per point, a quarter of it,
+// for the copy enlarged four times), less two sizes of margin and 2 pixels,
+// times 0.96, at least two sizes.
 double screen_wrap_width(float column_width, float pixels_per_point, uint32_t size);
 
 // "{generation}|{location}|{features}|{tracking}|{direction}|{column}|{text}".

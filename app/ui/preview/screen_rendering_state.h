@@ -47,6 +47,7 @@ struct HintJob {
 struct SizeLayout {
   uint32_t size = 0;
   std::vector<PreviewLine> lines;
+  bool side_by_side = true;  // the black and the grey copy on one row
 };
 
 // What the drawing of the rasters receives from one frame.

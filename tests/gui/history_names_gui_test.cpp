@@ -1,0 +1,96 @@
+// The history names each step as the menu entry, button, field or tool that
+// made it is named, in the interface language, never by the default "Edit"
+// nor by the words of a scripted command.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+
+using namespace quillora;
+
+namespace {
+
+class HistoryNames : public GuiRun {};
+
+// Steps from a poster's text field, scripted words, a menu entry, the Font view's button over every
+// selected glyph, the Lab's Apply to all and the command console.
+constexpr const char* kSteps = R"(waitidle
+action view poster
+waitidle
+click "HO"
+waitidle
+click 1200 160
+waitidle
+type !
+waitidle
+click 700 800
+waitidle
+action view edit
+waitidle
+action skeletonize editable
+waitidle
+action guide
+waitidle
+click "Path | Tracé"
+waitidle
+click "Reverse contours | Inverser les contours"
+waitidle
+action view font
+waitidle
+key A cmd
+waitidle
+click "Correct contour direction | Corriger le sens des contours"
+waitidle
+action view lab
+waitidle
+click "Generative | Génératif"
+waitidle
+click "Apply to all* | Appliquer aux*"
+waitidle
+wait 30
+waitidle
+action cmd select all
+action cmd transform slant 10
+action cmd round 30
+waitidle
+action history
+)";
+
+TEST_F(HistoryNames, EveryStepIsNamedAsWhatMadeIt) {
+  NEEDS_XVFB();
+  struct Case {
+    const char* lang;
+    std::vector<std::string> names;  // newest first
+    const char* fallback;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8",
+       {"Round corners", "Transform", "Lab effect · 7", "Correct contour direction · 8", "Reverse contours · n", "Horizontal, local · n",
+        "Editable (few nodes)", "Text"},
+       "Edit"},
+      {"fr_FR.UTF-8",
+       {"Arrondir les coins", "Transformer", "Effet du Lab · 7", "Corriger le sens des contours · 8", "Inverser les contours · n",
+        "Horizontal, local · n", "Éditable (nœuds rares)", "Texte"},
+       "Modification"},
+  };
+  for (const Case& c : cases) {
+    GuiRunOptions o;
+    o.lang = c.lang;
+    auto r = run({"--demo", "--view=edit", "--text=n", script(kSteps), "--screenshot=out.png"}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      const std::string line = "historique " + std::to_string(c.names.size() - i) + (i == 0 ? " (courant)" : "") +
+                               " : " + c.names[i];
+      EXPECT_NE(r.err.find(line), std::string::npos) << c.lang << ": " << line << "\n" << r.err;
+    }
+    for (const char* end : {"\n", " ·"})
+      EXPECT_EQ(r.err.find(std::string(" : ") + c.fallback + end), std::string::npos) << c.lang << "\n" << r.err;
+    EXPECT_EQ(r.err.find("skeletonize editable ·"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(" : guide"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(" : transform slant"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
