@@ -42,7 +42,9 @@ CompilerInput& CompilerInput::operator=(CompilerInput&&) noexcept = default;
 
 std::string CompileError::display(Lang lang) const {
   switch (kind) {
-    case Kind::FeatureCode: return "FEA: " + message;
+    case Kind::FeatureCode:
+      if (feature.line == 0) return said(lang, {"code de features : {}", "feature code: {}"}, message);
+      return said(lang, {"code de features, {}", "feature code, {}"}, fea::located_text(feature, lang));
     case Kind::Source: return message;
     case Kind::Internal: return said(lang, {"erreur interne : {}", "panicked: {}"}, message);
     case Kind::Cancelled: return said(lang, {"compilation annulée", "cancelled"});
@@ -92,16 +94,17 @@ double design_default(const ufo::DsAxis& axis) {
 // resolved: a layout with the features beside the sources' folder builds, a
 // path leading elsewhere is refused.
 fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& include_root,
-                                         const std::vector<fs::path>& fences, Lang lang) {
+                                         const std::vector<fs::path>& fences, std::string refusal, Lang lang) {
   fea::SourceResolver main = fea::single_text_resolver("features.fea", std::move(text));
   std::vector<std::string> fence_names;
   for (const auto& f : fences) fence_names.push_back(f.string());
   fea::SourceResolver folder =
       include_root.empty() ? fea::SourceResolver() : fea::folder_resolver(include_root.string(), lang, fence_names);
-  return [main, folder, lang](const std::string& wanted, const std::string& from) -> fea::ResolvedSource {
+  if (refusal.empty())
+    refusal = said(lang, {"les sources ne sont dans aucun dossier d'où inclure", "the sources lie in no folder to include from"});
+  return [main, folder, refusal](const std::string& wanted, const std::string& from) -> fea::ResolvedSource {
     if (from.empty()) return main(wanted, from);
-    if (!folder) return {false, {}, said(lang, {"les sources ne sont dans aucun dossier d'où inclure",
-                                          "the sources lie in no folder to include from"})};
+    if (!folder) return {false, {}, refusal};
     return folder(wanted, from);
   };
 }
@@ -337,16 +340,16 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
                                                 const std::optional<layout::FeatureVariations>& variations,
                                                 const var::VariableSpace* space, const CancelFlag* cancel,
                                                 std::optional<CompileError>& error, std::vector<std::string>& notes,
-                                                Lang lang) {
+                                                const std::string& include_refusal, Lang lang) {
   auto map = fea::make_glyph_map(order);
   if (!map) return fail(said(lang, {"ordre des glyphes invalide", "invalid glyph order"}));
   fea::ParseOptions po;
   po.glyph_map = &*map;
   po.lang = lang;
-  auto parsed = fea::parse_feature_file("features.fea", ufo_feature_resolver(font.features.value_or(""), include_root, include_fences, lang), po);
+  auto parsed = fea::parse_feature_file("features.fea", ufo_feature_resolver(font.features.value_or(""), include_root, include_fences,
+                                                                       include_refusal, lang), po);
   auto diagnostic_error = [&](const fea::Diagnostic& d) {
-    error = CompileError{CompileError::Kind::FeatureCode,
-                         said(lang, {"{} (octet {})", "{} (byte {})"}, d.message, d.range.begin)};
+    error = CompileError{CompileError::Kind::FeatureCode, d.message, fea::locate(d, parsed.texts)};
     return fail(error->display(lang));
   };
   if (const fea::Diagnostic* d = fea::first_error(parsed.diagnostics)) return diagnostic_error(*d);
@@ -600,7 +603,7 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     b.extra_tables = [&](const std::vector<std::string>& order) {
       layout_notes.clear();
       return layout_tables(layout_font, state.include_root, state.include_fences, order, variations, space ? &*space : nullptr,
-                           options.cancel, feature_error, layout_notes, options.lang);
+                           options.cancel, feature_error, layout_notes, options.include_refusal, options.lang);
     };
     BuildReport report;
     std::vector<std::string> warnings;

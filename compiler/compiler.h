@@ -11,6 +11,7 @@
 
 #include "base/lang_text.h"
 #include "base/result.h"
+#include "compiler/fea/diagnostics.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
 
@@ -21,7 +22,11 @@ struct CompileError {
   enum class Kind { FeatureCode, Source, Internal, Cancelled };
   Kind kind = Kind::Internal;
   std::string message;  // in the language the build was asked in
-  // The text shown for the error, in `lang`.
+  // Of a feature-code error: the parser's diagnostic with its file, line and
+  // column (its message is `message`).
+  fea::LocatedDiagnostic feature;
+  // The text shown for the error, in `lang`: a feature-code error as
+  // "feature code, line 2: message — “text of the line”".
   std::string display(Lang lang) const;
 };
 
@@ -37,6 +42,10 @@ struct CompileOptions {
   const std::atomic<bool>* cancel = nullptr;
   // The language of the build's messages (errors and warnings).
   Lang lang = Lang::Fr;
+  // Why the feature code's includes fail when the sources lie in no folder
+  // (an empty include root), in the build's language; empty: the compiler's
+  // own words.
+  std::string include_refusal;
   // The options from their bit values.
   static CompileOptions from_word(uint32_t word);
 };

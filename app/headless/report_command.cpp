@@ -85,7 +85,7 @@ Status run_inspect_command(const std::filesystem::path& file,
   for (const auto& [french, english] : font.opening_repairs)
     out << tr(lang, "  changé à la lecture : ", "  changed on reading: ") << tr(lang, french, english)
         << tr(lang, " (réenregistrer pour fixer le fichier)\n", " (save again to fix the file)\n");
-  if (font.import_report) out << "  import : " << import_report_text(*font.import_report, lang) << '\n';
+  if (font.import_report) out << tr(lang, "  import : ", "  import: ") << import_report_text(*font.import_report, lang) << '\n';
   for (const auto& cycle : font.broken_cycles) {
     out << fmt::format(
         fmt::runtime(

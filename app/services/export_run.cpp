@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/documents.h"
 #include "app/shell/gui_context.h"
 #include "app/shell/saving.h"
 #include "app/services/service_helpers.h"
@@ -33,6 +34,12 @@ namespace {
 constexpr const char* kInterruptedFr = "! export interrompu : erreur interne";
 constexpr const char* kInterruptedEn = "! export interrupted: internal error";
 
+
+// One file's line of the log: "! ", the file's name, the separator, a space
+// and what befell the file.
+std::string file_line(std::string_view name, std::string_view message, Lang lang) {
+  return fmt::format("! {}{} {}", name, name_separator(lang), message);
+}
 
 void send_line(Sender<ExportMessage>& sender, std::string line) {
   sender.send(ExportMessage{false, std::move(line)});
@@ -74,13 +81,13 @@ void write_web_copies(const ExportJob& job, Sender<ExportMessage>& sender, size_
     const ByteView sfnt(bytes.data(), bytes.size());
     auto packed = web.woff2 ? write_woff2(sfnt, job.choices.lang) : write_woff(sfnt, job.choices.lang);
     if (!packed) {
-      send_line(sender, fmt::format("! {} : {}", web.name, packed.error()));
+      send_line(sender, file_line(web.name, packed.error(), job.choices.lang));
       continue;
     }
     const auto written = write_file_safely(
         job.folder / web.name, std::string_view(reinterpret_cast<const char*>(packed->data()), packed->size()));
     if (!written) {
-      send_line(sender, fmt::format("! {} : {}", web.name, io_error_text(written.error(), job.choices.lang)));
+      send_line(sender, file_line(web.name, io_error_text(written.error(), job.choices.lang), job.choices.lang));
       continue;
     }
     send_line(sender, written_file_line(web.name, packed->size(), job.choices.lang));
@@ -97,16 +104,18 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
   // was compiled on this thread: they are in the file, overlaps unmerged.
   const std::vector<std::string> fallen = take_ink_fallbacks();
   if (!fallen.empty())
-    send_line(sender, fmt::format("! {} : {} {} {}", file.name, fmt::join(fallen, " "),
-                                  counted_word(fallen.size(), {"exporté", "exported"}, {"exportés", "exported"},
-                                               job.choices.lang),
-                                  tr(job.choices.lang,
-                                     "sans fusion des chevauchements (contours superposés, l’union a échoué)",
-                                     "without merging overlaps (overlapping contours, the union failed)")));
+    send_line(sender, file_line(file.name,
+                                fmt::format("{} {} {}", fmt::join(fallen, " "),
+                                            counted_word(fallen.size(), {"exporté", "exported"}, {"exportés", "exported"},
+                                                         job.choices.lang),
+                                            tr(job.choices.lang,
+                                               "sans fusion des chevauchements (contours superposés, l’union a échoué)",
+                                               "without merging overlaps (overlapping contours, the union failed)")),
+                                job.choices.lang));
   // A build the cancel stopped: the end of the run says so.
   if (!compiled && job.progress->cancelled()) return;
   if (!compiled) {
-    send_line(sender, fmt::format("! {} : {}", file.name, compiled.error()));
+    send_line(sender, file_line(file.name, compiled.error(), job.choices.lang));
     return;
   }
   Bytes bytes = std::move(compiled->bytes);
@@ -114,17 +123,17 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
     auto hinted = autohint_ttf(bytes, job.hint, AutohintRun{.cancel = &job.progress->cancel, .lang = job.choices.lang});
     if (job.progress->cancelled()) return;
     if (hinted) bytes = std::move(*hinted);
-    else send_line(sender, fmt::format("! hinting {} : {}", file.name, hinted.error()));
+    else send_line(sender, file_line("hinting " + file.name, hinted.error(), job.choices.lang));
   }
   const auto written = write_file_safely(job.folder / file.name,
                                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!written) {
-    send_line(sender, fmt::format("! {} : {}", file.name, io_error_text(written.error(), job.choices.lang)));
+    send_line(sender, file_line(file.name, io_error_text(written.error(), job.choices.lang), job.choices.lang));
     return;
   }
   send_line(sender, written_file_line(file.name, bytes.size(), job.choices.lang));
   for (const std::string& note : build_notes(*compiled, job.choices.lang))
-    send_line(sender, fmt::format("! {} : {}", file.name, note));
+    send_line(sender, file_line(file.name, note, job.choices.lang));
   write_web_copies(job, sender, index, bytes);
 }
 
@@ -176,9 +185,8 @@ std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices&
   for (ExportFile& f : files)
     if (!taken.insert(f.name).second)
       f.skipped =
-          fmt::format("! {} : {}", f.name,
-                      tr(c.lang, "nom déjà pris par un autre fichier de cet export, fichier non écrit",
-                         "name already taken by another file of this export, file not written"));
+          file_line(f.name, tr(c.lang, "nom déjà pris par un autre fichier de cet export, fichier non écrit",
+                               "name already taken by another file of this export, file not written"), c.lang);
   return files;
 }
 
@@ -284,19 +292,18 @@ std::vector<std::string> refused_export_targets(const ExportJob& job) {
   for (const ExportFile& file : job.files) {
     if (file.skipped) continue;
     if (auto checked = refuse_unwritable_target(job.folder / file.name); !checked)
-      refused.push_back(fmt::format("! {} : {}", file.name, io_error_text(checked.error(), job.choices.lang)));
+      refused.push_back(file_line(file.name, io_error_text(checked.error(), job.choices.lang), job.choices.lang));
   }
   if (job.sources) {
     const std::string name = ascii_file_stem(job.font->info.family) + "-sources";
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(job.folder / name, ec);
     if (!ec && status.type() == std::filesystem::file_type::symlink)
-      refused.push_back(fmt::format("! {} : {}", name, io_error_text(io_error(IoErrorKind::SymbolicLink, {}), job.choices.lang)));
+      refused.push_back(file_line(name, io_error_text(io_error(IoErrorKind::SymbolicLink, {}), job.choices.lang), job.choices.lang));
     else if (!ec && std::filesystem::exists(status) && status.type() != std::filesystem::file_type::directory)
       refused.push_back(
-          fmt::format("! {} : {}", name,
-                      tr(job.choices.lang, "ce n’est pas un dossier : il n’est pas remplacé",
-                         "it is not a folder: it is not replaced")));
+          file_line(name, tr(job.choices.lang, "ce n’est pas un dossier : il n’est pas remplacé",
+                             "it is not a folder: it is not replaced"), job.choices.lang));
   }
   return refused;
 }
@@ -328,7 +335,7 @@ void run_export(ExportJob job, Sender<ExportMessage> sender) {
     job.progress->step();
     const std::string stem = ascii_file_stem(job.font->info.family);
     auto written = write_ufo_sources(*job.font, job.folder / (stem + "-sources"), {.lang = job.choices.lang});
-    send_line(sender, written ? written->string() : "! sources : " + written.error());
+    send_line(sender, written ? written->string() : file_line("sources", written.error(), job.choices.lang));
   }
   if (job.progress->cancelled())
     send_line(sender, tr(job.choices.lang, "! export annulé : les fichiers déjà écrits restent dans le dossier.",

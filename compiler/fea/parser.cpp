@@ -126,8 +126,20 @@ class TokenStream {
   // About how many statements the block being read has left (see the lexer).
   std::size_t statements_hint() const { return stack_.empty() ? 0 : stack_.back()->lexer->semicolons_before_brace(); }
 
+  // The text of every file read, by its index in the document's files; the
+  // stream reads nothing more after it.
+  std::vector<std::string> take_texts() {
+    std::vector<std::string> texts(document_.files.size());
+    for (auto* list : {&stack_, &done_})
+      for (auto& source : *list) texts.at(source->index) = std::move(source->text);
+    stack_.clear();
+    done_.clear();
+    return texts;
+  }
+
  private:
   struct Source {
+    std::uint32_t index = 0;
     std::string text;
     std::unique_ptr<Lexer> lexer;
   };
@@ -137,6 +149,7 @@ class TokenStream {
     auto index = static_cast<std::uint32_t>(document_.files.size());
     document_.files.push_back(name);
     auto src = std::make_unique<Source>();
+    src->index = index;
     src->text = std::move(text);
     src->lexer = std::make_unique<Lexer>(src->text, index, name, diagnostics_, lang_);
     stack_.push_back(std::move(src));
@@ -2006,6 +2019,7 @@ ParseResult parse_feature_file(const std::string& file_name, const SourceResolve
   if (!tokens.open_main(file_name)) return result;
   Parser parser(tokens, result.diagnostics, doc, options);
   parser.parse_document();
+  result.texts = tokens.take_texts();
   result.document = std::move(doc);
   return result;
 }

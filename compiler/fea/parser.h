@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/lang_text.h"
 #include "compiler/fea/ast.h"
@@ -40,6 +41,9 @@ struct ParseOptions {
 struct ParseResult {
   std::optional<Document> document;  // absent only when the main file could not be read
   Diagnostics diagnostics;
+  // The text of each file read, by its index in the document's files: the
+  // diagnostics' ranges point into them.
+  std::vector<std::string> texts;
 };
 
 ParseResult parse_feature_file(const std::string& file_name, const SourceResolver& resolver,

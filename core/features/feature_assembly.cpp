@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <fmt/format.h>
-
 #include "core/features/auto_features.h"
 #include "core/common/ascii_case.h"
 #include "compiler/fea/parser.h"
@@ -121,70 +119,12 @@ void assemble_feature_code(Font& font, AutoFeatureCache& cache) {
   });
 }
 
-namespace {
-
-// The first error of a parse, located in the main text as one line in `lang`;
-// nothing for a parse without error or with its first error in another file.
-std::optional<std::string> located_error(std::string_view text, const compiler::fea::ParseResult& parsed,
-                                         std::string_view main_file, Lang lang) {
-  const compiler::fea::Diagnostic* error = compiler::fea::first_error(parsed.diagnostics);
-  if (!error || error->file != main_file) return std::nullopt;
-  const std::size_t offset = std::min<std::size_t>(error->range.begin, text.size());
-  const std::size_t k = static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
-  std::string_view line;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < k && start != std::string_view::npos; ++i) {
-    start = text.find('\n', start);
-    if (start != std::string_view::npos) ++start;
-  }
-  if (start != std::string_view::npos && start <= text.size()) {
-    const std::size_t end = text.find('\n', start);
-    line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  }
-  line = ascii_trimmed(line);
-  if (lang == Lang::En) {
-    if (line.empty()) return fmt::format("line {}: {}", k + 1, error->message);
-    return fmt::format("line {}: {} — “{}”", k + 1, error->message, line);
-  }
-  if (line.empty()) return fmt::format("ligne {} : {}", k + 1, error->message);
-  return fmt::format("ligne {} : {} — « {} »", k + 1, error->message, line);
-}
-
-}  // namespace
-
-namespace {
-
-std::vector<std::string> fence_names(const std::vector<std::filesystem::path>& fences) {
-  std::vector<std::string> out;
-  for (const auto& f : fences) out.push_back(f.string());
-  return out;
-}
-
-}  // namespace
-
 std::optional<std::string> check_feature_code(std::string_view text, Lang lang) {
   if (ascii_trimmed(text).empty() || has_include(text)) return std::nullopt;
-  constexpr std::string_view kMain = "features.fea";
-  return located_error(text, compiler::fea::parse_feature_text(text, std::string(kMain), {.lang = lang}), kMain, lang);
-}
-
-std::optional<std::string> check_feature_includes(std::string_view text, const std::filesystem::path& include_root,
-                                                  std::string_view refusal, Lang lang,
-                                                  const std::vector<std::filesystem::path>& fences) {
-  if (!has_include(text)) return std::nullopt;
-  const std::string main_file = "features.fea";
-  const compiler::fea::SourceResolver main = compiler::fea::single_text_resolver(main_file, std::string(text));
-  const compiler::fea::SourceResolver folder =
-      include_root.empty() ? compiler::fea::SourceResolver()
-                           : compiler::fea::folder_resolver(include_root.string(), lang, fence_names(fences));
-  const std::string refused(refusal);
-  const auto resolver = [&](const std::string& wanted, const std::string& from) -> compiler::fea::ResolvedSource {
-    if (from.empty()) return main(wanted, from);
-    if (!folder) return {false, {}, refused};
-    return folder(wanted, from);
-  };
-  return located_error(text, compiler::fea::parse_feature_file(main_file, resolver, {.lang = lang}), main_file, lang);
+  const compiler::fea::ParseResult parsed = compiler::fea::parse_feature_text(text, "features.fea", {.lang = lang});
+  const compiler::fea::Diagnostic* error = compiler::fea::first_error(parsed.diagnostics);
+  if (!error) return std::nullopt;
+  return compiler::fea::located_text(compiler::fea::locate(*error, parsed.texts), lang);
 }
 
 void set_collision_fix(Font& font, std::string_view first, std::string_view second, std::optional<FixKind> answer) {

@@ -2,7 +2,6 @@
 // The layout of a font's feature code: the generated collisions block and the
 // automatic block, each between its marker lines, in front of the user's own
 // code; and the parse check that locates the first error of a text.
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,19 +37,13 @@ void set_collision_fix(Font& font, std::string_view first, std::string_view seco
 // and without the automatic block.
 std::string user_feature_code(const Font& font);
 
-// The first syntax error of a feature-code text as one line in `lang` ("ligne N :
-// message — « line »"), or nothing when the text parses, is blank or includes
-// other files (left to the compiler). Parses only: no glyph is looked up.
 // Whether the feature code includes a file ("include" and its parenthesis,
 // blanks between them allowed).
 bool has_include(std::string_view text);
+// The first syntax error of a feature-code text as one line in `lang` ("ligne N :
+// message — « line »"), as the build words it, or nothing when the text parses,
+// is blank or includes other files (left to the build). Parses only: no glyph
+// is looked up.
 std::optional<std::string> check_feature_code(std::string_view text, Lang lang);
-// The same for a text that includes other files, named from `include_root`
-// and read below `fences` (none: below `include_root`) as the build reads them
-// (none when the root is empty: each include then fails for `refusal`); an
-// error inside an included file gives nothing.
-std::optional<std::string> check_feature_includes(std::string_view text, const std::filesystem::path& include_root,
-                                                  std::string_view refusal, Lang lang,
-                                                  const std::vector<std::filesystem::path>& fences = {});
 
 }  // namespace quillora

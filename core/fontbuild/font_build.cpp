@@ -126,31 +126,23 @@ IncludeFolders include_folders(const Font& font, const BuildContext& context) {
   return out;
 }
 
-std::string translate_compile_error(const compiler::CompileError& error, const Font& font,
-                                    const BuildContext& context) {
+std::string translate_compile_error(const compiler::CompileError& error, Lang lang) {
   using Kind = compiler::CompileError::Kind;
-  const Lang lang = context.lang;
-  const std::string code(tr(lang, "code de features", "feature code"));
-  const std::string colon(tr(lang, " : ", ": "));
   switch (error.kind) {
-    case Kind::FeatureCode:
-      if (auto located = check_feature_code(font.features, lang)) return code + ", " + *located;
-      if (has_include(font.features)) {
-        if (context.project_folder.empty() && !context.includes_refused)
-          return code + colon + std::string(kUnsavedIncludes.in(lang));
-        const IncludeFolders folders = include_folders(font, context);
-        if (auto located = check_feature_includes(font.features, folders.base, kIncludesRefused.in(lang), lang,
-                                                  folders.fences))
-          return code + ", " + *located;
-      }
-      return code + colon + error.display(lang);
     case Kind::Internal:
       return std::string(tr(lang, "le compilateur s'est arrêté sur une erreur interne",
                                     "the compiler stopped on an internal error"));
     case Kind::Cancelled: return build_cancelled_message(lang);
+    case Kind::FeatureCode:
     case Kind::Source: break;
   }
   return error.display(lang);
+}
+
+// Why the feature code's includes fail when the build has no folder to read
+// them from.
+std::string include_refusal(const BuildContext& context) {
+  return std::string(context.includes_refused ? kIncludesRefused.in(context.lang) : kUnsavedIncludes.in(context.lang));
 }
 
 std::size_t exported_glyph_count(const Font& font) {
@@ -302,10 +294,11 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
                                            context.lang, std::move(folders.fences));
     };
     auto input = open_input();
-    if (!input) return fail(translate_compile_error(input.error(), font, context));
+    if (!input) return fail(translate_compile_error(input.error(), context.lang));
     compiler::CompileOptions options = compiler::CompileOptions::from_word(kCompilerOptionWord);
     options.cancel = context.cancel;
     options.lang = context.lang;
+    options.include_refusal = include_refusal(context);
     // The sources are this build's own: the compile frees their outlines once read.
     auto compiled = compiler::compile_font(std::move(*input), options);
     if (build_cancel_requested(context)) {
@@ -313,7 +306,7 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
       release_value_later(std::move(records));
       return fail(build_cancelled_message(context.lang));
     }
-    if (!compiled) return fail(translate_compile_error(compiled.error(), font, context));
+    if (!compiled) return fail(translate_compile_error(compiled.error(), context.lang));
     BuiltFont out;
     out.bytes = std::move(compiled->bytes);
     out.names.glyph_order = std::move(compiled->glyph_order);

@@ -61,6 +61,40 @@ constexpr std::pair<std::string_view, std::string_view> kFrenchRows[] = {
     {" with table", " avec une table"},
 };
 
+// The French of one line of the interpreter's traceback: "stack traceback:",
+// then "\tPLACE: in WHAT" per call.
+std::string french_traceback_line(std::string_view line) {
+  if (line == "stack traceback:") return "pile des appels :";
+  if (const size_t tail = line.find("(...tail calls...)"); tail != std::string_view::npos)
+    return std::string(line.substr(0, tail)) + "(…appels terminaux…)";
+  const size_t at = line.find(": in ");
+  if (at == std::string_view::npos) return std::string(line);
+  const std::string place(line.substr(0, at + 1));
+  const std::string_view what = line.substr(at + 5);
+  if (what == "main chunk") return place + " dans le bloc principal";
+  if (what == "?") return place + " dans ?";
+  if (starts_with(what, "function <")) return place + " dans la fonction " + std::string(what.substr(9));
+  constexpr std::pair<std::string_view, std::string_view> kKinds[] = {
+      {"function '", "la fonction"}, {"local '", "la locale"},         {"global '", "la globale"},
+      {"method '", "la méthode"},    {"field '", "le champ"},          {"upvalue '", "la valeur englobée"},
+      {"metamethod '", "la métaméthode"}};
+  for (const auto& [kind, french] : kKinds)
+    if (starts_with(what, kind) && what.size() > kind.size() && what.back() == '\'')
+      return fmt::format("{} dans {} « {} »", place, french, what.substr(kind.size(), what.size() - kind.size() - 1));
+  return std::string(line);
+}
+
+std::string french_traceback(std::string_view text) {
+  std::string out;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    out += french_traceback_line(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    start = end + 1;
+  }
+}
+
 // "wrong type: … given, … expected" / "mauvais type : … reçu, … attendu(e)".
 std::string wrong_type_sentence(std::string_view from, std::string_view to, std::optional<std::string_view> expected,
                                 Lang lang) {
@@ -195,7 +229,12 @@ std::string translate_error_text(std::string_view text, Lang lang) {
     }
   }
   if (lang != Lang::En) {
+    // The traceback that may follow the message is worded line by line.
+    const size_t traceback = out.find("stack traceback:");
+    std::string calls = traceback == std::string::npos ? std::string() : french_traceback(std::string_view(out).substr(traceback));
+    if (traceback != std::string::npos) out.resize(traceback);
     for (const auto& [en, fr] : kFrenchRows) replace_all(out, en, fr);
+    out += calls;
   }
   return out;
 }

@@ -191,7 +191,7 @@ TEST_F(ExportRun, ATargetThatIsNoRegularFileRefusesTheRunBeforeAnyFileIsWritten)
     finish();
     const auto& log = s().export_state.log;
     ASSERT_EQ(log.size(), 2u) << c.name << (log.empty() ? "" : log[0]);
-    EXPECT_EQ(log[0].rfind("! Essai-Black.otf : ", 0), 0u) << c.name << log[0];
+    EXPECT_EQ(log[0].rfind("! Essai-Black.otf\u00A0: ", 0), 0u) << c.name << log[0];
     EXPECT_NE(log[0].find(c.reason), std::string::npos) << c.name << log[0];
     EXPECT_NE(log[1].find("aucun fichier n’a été écrit"), std::string::npos) << c.name << log[1];
     for (const char* name : {"Essai-Light.ttf", "Essai-Light.otf", "Essai-Black.ttf"})
@@ -207,6 +207,16 @@ TEST_F(ExportRun, ATargetThatIsNoRegularFileRefusesTheRunBeforeAnyFileIsWritten)
       EXPECT_EQ(text, "kept");
     }
   }
+  // An English run joins the name and its reason as English does.
+  for (const auto& e : fs::directory_iterator(out.path())) fs::remove_all(e.path());
+  fs::create_directory(out.path() / "Essai-Black.otf");
+  s().lang = Lang::En;
+  start_static_export(font);
+  finish();
+  const auto& log = s().export_state.log;
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].rfind("! Essai-Black.otf: ", 0), 0u) << log[0];
+  EXPECT_EQ(log[1], "! export refused: no file was written.");
 }
 
 TEST_F(ExportRun, CancelSkipsWhatIsLeftAndEndsWithTheCancelLine) {

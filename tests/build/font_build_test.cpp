@@ -365,20 +365,31 @@ TEST(FontBuild, ColorLayerGlyphsExportedOnTheCopyOnly) {
   EXPECT_FALSE(f.glyphs[*glyph_index(f, "A.layer0")]->export_);
 }
 
-TEST(FontBuild, FeatureCodeErrorsAreTranslated) {
-  // A syntax error: the check finds the line.
-  Font syntax = small_font();
-  syntax.features = "feature liga {\n  sub A B by C by D;\n} liga;\n";
-  auto a = compile_ttf(syntax);
-  ASSERT_FALSE(a);
-  EXPECT_EQ(a.error().rfind("code de features, ligne 2 : ", 0), 0u) << a.error();
-  EXPECT_NE(a.error().find("sub A B by C by D;"), std::string::npos);
-  // Code that parses but names a glyph the font lacks: the compiler's text.
-  Font unknown = small_font();
-  unknown.features = "feature liga {\n  sub A B by Z;\n} liga;\n";
-  auto b = compile_ttf(unknown);
-  ASSERT_FALSE(b);
-  EXPECT_EQ(b.error().rfind("code de features : ", 0), 0u) << b.error();
+TEST(FontBuild, FeatureCodeErrorsNameTheirLineInOneForm) {
+  struct Case {
+    const char* what;
+    std::string features;
+    std::string line;
+    std::string fr, en;
+  };
+  const Case cases[] = {
+      {"a syntax error", "feature liga {\n  sub A B by C by D;\n} liga;\n", "sub A B by C by D;",
+       "code de features, ligne 2 : ", "feature code, line 2: "},
+      // Found against the glyph set once the code is read.
+      {"a glyph the font lacks", "feature liga {\n  sub A B by Z;\n} liga;\n", "sub A B by Z;",
+       "code de features, ligne 2 : Le glyphe « Z » n’est pas dans le jeu de glyphes — « sub A B by Z; »",
+       "feature code, line 2: Glyph \"Z\" is not in the glyph set — “sub A B by Z;”"},
+  };
+  for (const Case& c : cases) {
+    Font f = small_font();
+    f.features = c.features;
+    for (const Lang lang : {Lang::Fr, Lang::En}) {
+      auto built = compile_ttf(f, {.lang = lang});
+      ASSERT_FALSE(built) << c.what;
+      EXPECT_EQ(built.error().rfind(lang == Lang::Fr ? c.fr : c.en, 0), 0u) << c.what << ": " << built.error();
+      EXPECT_NE(built.error().find(c.line), std::string::npos) << built.error();
+    }
+  }
 }
 
 TEST(FontBuild, IncludesResolveBelowTheProjectFolder) {
@@ -389,10 +400,19 @@ TEST(FontBuild, IncludesResolveBelowTheProjectFolder) {
   // A font never saved has no folder to include from.
   auto unsaved = compile_ttf(f);
   ASSERT_FALSE(unsaved);
-  EXPECT_NE(unsaved.error().find("jamais été enregistrée"), std::string::npos) << unsaved.error();
+  EXPECT_EQ(unsaved.error().rfind("code de features, ligne 1 : Impossible d'inclure « kern.fea » : la fonte n'a jamais "
+                                  "été enregistrée", 0), 0u) << unsaved.error();
   auto saved = compile_ttf(f, {.project_folder = project.path()});
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_TRUE(has_table(saved->bytes, "GSUB"));
+  // An error inside the included file names that file and its line.
+  { std::ofstream(project.path() / "broken.fea") << "# kerning\nfeature liga { sub A B by Z; } liga;\n"; }
+  f.features = "\ninclude(broken.fea);\n";
+  auto broken = compile_ttf(f, {.project_folder = project.path(), .lang = Lang::En});
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(), "feature code, broken.fea, line 2: Glyph \"Z\" is not in the glyph set — "
+                            "“feature liga { sub A B by Z; } liga;”");
+  f.features = "include(kern.fea);\n";
   // Absolute names and ".." never leave the folder.
   for (std::string name : {(project.path() / "kern.fea").string(), std::string("../kern.fea")}) {
     f.features = "include(" + name + ");\n";

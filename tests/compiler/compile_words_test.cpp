@@ -129,12 +129,22 @@ TEST(CompileWords, FailuresSpeakTheCallersLanguage) {
        "glyph B: x coordinate 40000 outside the format's range (-32768 to 32767)"},
       {"feature code that does not parse",
        [](ufo::UfoFont& f, ufo::UfoLayer&) { f.features = "feature liga { sub A by ; } liga;\n"; },
-       "FEA: Glyphe ou classe de glyphes attendu après « by », trouvé « ; » (octet 24)",
-       "FEA: Expected a glyph or glyph class after \"by\", got \";\" (byte 24)"},
+       "code de features, ligne 1 : Glyphe ou classe de glyphes attendu après « by », trouvé « ; » — "
+       "« feature liga { sub A by ; } liga; »",
+       "feature code, line 1: Expected a glyph or glyph class after \"by\", got \";\" — "
+       "“feature liga { sub A by ; } liga;”"},
+      // Found once the code is read, against the glyph set: located the same way.
+      {"feature code naming a glyph the font lacks",
+       [](ufo::UfoFont& f, ufo::UfoLayer&) { f.features = "# one\r\n  feature liga { sub A by Z; } liga;  \r\n"; },
+       "code de features, ligne 2 : Le glyphe « Z » n’est pas dans le jeu de glyphes — "
+       "« feature liga { sub A by Z; } liga; »",
+       "feature code, line 2: Glyph \"Z\" is not in the glyph set — “feature liga { sub A by Z; } liga;”"},
       {"an included file that is not there",
        [](ufo::UfoFont& f, ufo::UfoLayer&) { f.features = "include(absent.fea);\n"; },
-       "FEA: Impossible d'inclure « absent.fea » : les sources ne sont dans aucun dossier d'où inclure (octet 8)",
-       "FEA: Cannot include \"absent.fea\": the sources lie in no folder to include from (byte 8)"},
+       "code de features, ligne 1 : Impossible d'inclure « absent.fea » : les sources ne sont dans aucun dossier "
+       "d'où inclure — « include(absent.fea); »",
+       "feature code, line 1: Cannot include \"absent.fea\": the sources lie in no folder to include from — "
+       "“include(absent.fea);”"},
       {"a kerning value beyond 16 bits",
        [](ufo::UfoFont& f, ufo::UfoLayer&) { f.kerning["A"]["A"] = -40000; },
        "crénage A A -40000 hors des limites du format (-32768 à 32767)",

@@ -175,6 +175,34 @@ TEST(FeaParser, SyntaxErrorsAndTheirByteRanges) {
   }
 }
 
+// A diagnostic located in the texts of its parse: its line and column from 1,
+// the line without its blanks, the included file it stands in named.
+TEST(FeaParser, DiagnosticsAreLocatedInTheirFile) {
+  auto main = parse_en("# one\r\nfeature liga {\r\n\t sub a by ;\r\n} liga;\r\n");
+  const Diagnostic* e = first_error(main.diagnostics);
+  ASSERT_NE(e, nullptr);
+  const LocatedDiagnostic at = locate(*e, main.texts);
+  EXPECT_EQ(at.file, "");
+  EXPECT_EQ(at.line, 3u);
+  EXPECT_EQ(at.column, 12u);
+  EXPECT_EQ(at.line_text, "sub a by ;");
+  EXPECT_EQ(located_text(at, quillora::Lang::Fr), "ligne 3 : " + e->message + " — « sub a by ; »");
+
+  const SourceResolver two = [](const std::string&, const std::string& from) -> ResolvedSource {
+    if (from.empty()) return {true, "\ninclude(b.fea);\n", {}};
+    return {true, "feature liga {\n  sub a by ;\n} liga;\n", {}};
+  };
+  auto included = parse_feature_file("t.fea", two, {.lang = quillora::Lang::En});
+  const Diagnostic* inner = first_error(included.diagnostics);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(located_text(locate(*inner, included.texts), quillora::Lang::En),
+            "b.fea, line 2: " + inner->message + " — “sub a by ;”");
+  // A diagnostic of no text read gives its message alone.
+  EXPECT_EQ(located_text(locate(Diagnostic{Severity::error, "gone", "t.fea", {3, 0, 0}}, included.texts),
+                         quillora::Lang::En),
+            "gone");
+}
+
 TEST(FeaParser, RulesTakeTheirShapes) {
   auto r = parse(R"(
 @L = [a - c];

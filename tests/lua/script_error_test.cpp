@@ -69,6 +69,15 @@ TEST(ScriptError, TranslationOfInterpreterMessages) {
       {false, "stack overflow", "pile d'appels saturée (récursion sans fin ?)"},
       {false, "attempt to call a nil value (method 'm')", "appel d'une valeur nil (fonction inconnue ?) (méthode « m »)"},
       {true, "attempt to call a nil value", "attempt to call a nil value"},
+      // The traceback after the message, call by call.
+      {false,
+       "f.lua:3: attempt to index a nil value (local 'x')\nstack traceback:\n\t[C]: in function 'error'\n"
+       "\tf.lua:3: in local 'f'\n\tf.lua:7: in function <f.lua:5>\n\t(...tail calls...)\n\tf.lua:9: in main chunk\n"
+       "\t[C]: in ?",
+       "f.lua:3: indexation d'une valeur nil (variable ou champ absent ?) (locale « x »)\npile des appels :\n"
+       "\t[C]: dans la fonction « error »\n\tf.lua:3: dans la locale « f »\n\tf.lua:7: dans la fonction <f.lua:5>\n"
+       "\t(…appels terminaux…)\n\tf.lua:9: dans le bloc principal\n\t[C]: dans ?"},
+      {true, "x\nstack traceback:\n\tf.lua:9: in main chunk", "x\nstack traceback:\n\tf.lua:9: in main chunk"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(translate_error_text(c.in, lang_of(c.english)), c.out) << c.in;

@@ -25,7 +25,9 @@ TEST(ScriptRun, LanguageFollowsTheTwoLetterCodeEnOnly) {
     auto r = run_script("os.exit(0)", c.lang);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.message.substr(0, r.message.find('\n')), c.message) << c.lang;
-    EXPECT_NE(r.message.find("stack traceback:"), std::string::npos);
+    // The calls that led there follow, headed in the same language.
+    const bool english = std::string_view(c.message).starts_with("the ");
+    EXPECT_NE(r.message.find(english ? "\nstack traceback:\n" : "\npile des appels :\n"), std::string::npos) << r.message;
   }
   auto r = run_script("print(lang)", "EN");
   EXPECT_EQ(r.output, "EN\n");

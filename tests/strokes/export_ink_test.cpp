@@ -108,7 +108,7 @@ TEST(ExportInk, ExportWindowAndBatchReportTheGlyphsThatFellBack) {
   while (auto m = receiver.try_receive().value) log += m->line + "\n";
   for (const std::string& name : names)
     EXPECT_EQ(occurrences(log, "! " + name +
-                                   " : A exporté sans fusion des chevauchements (contours superposés, l’union a "
+                                   "\u00A0: A exporté sans fusion des chevauchements (contours superposés, l’union a "
                                    "échoué)\n"),
               1u)
         << log;

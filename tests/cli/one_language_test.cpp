@@ -1,0 +1,173 @@
+// Every headless command speaks one language: what an English run prints holds
+// no French word, what a French run prints no English one, whether the
+// command succeeds or fails, on projects, sources and compiled fonts.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/glyphdata/demo.h"
+#include "core/project/project_file.h"
+#include "platform/files.h"
+#include "run_quillora.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The words of a text: runs of ASCII letters and of the bytes of other
+// characters, the ASCII letters lower-cased; a point that leads a word stays
+// with it, so that an extension (".glyphs") is no word.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0x80 || (u == '.' && word.empty());
+    if (letter) {
+      word += static_cast<char>(u < 0x80 ? std::tolower(u) : u);
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+// Words and signs of one language only. The words both languages print (the
+// names of commands, formats and tables, "master", "features", "axes",
+// "instances", "import", "usage") are in neither list.
+const std::set<std::string> kFrenchWords = {
+    "le", "la", "les", "des", "du", "de", "un", "une", "est", "sont", "pas", "aucun", "aucune", "dans", "avec",
+    "sans", "pour", "sur", "et", "ou", "fonte", "fontes", "ligne", "lignes", "glyphe", "glyphes", "fichier",
+    "dossier", "calque", "calques", "enregistré", "écrit", "impossible", "introuvable", "hors", "trop", "plus",
+    "n’est", "n'est", "c’est", "l’export", "d’enregistrer", "d’écrire", "inconnue", "inconnu", "lu", "compilé",
+    "vide", "composants", "paires", "crénage", "groupes", "métriques", "verticales", "ascendante", "descendante",
+    "interligne", "sommet", "recommandé", "tous", "unités", "entre", "deux", "réparée", "visés", "ajustés"};
+const std::set<std::string> kEnglishWords = {
+    "the", "of", "is", "not", "and", "with", "without", "cannot", "line", "lines", "glyph", "glyphs", "file",
+    "folder", "font", "fonts", "layer", "layers", "written", "saved", "missing", "outside", "unknown", "invalid",
+    "error", "too", "least", "most", "has", "no", "from", "to", "be", "it", "its", "this", "that", "which",
+    "than", "are", "was", "only", "can", "does", "empty", "found", "stopped", "failed", "needs", "read",
+    "compiled", "pairs", "groups", "vertical", "ascender", "descender",
+    "recommended", "all", "units", "between", "two", "top", "bottom", "targeted", "fitted", "stack", "traceback",
+    "chunk", "function", "main"};
+constexpr const char* kFrenchSigns[] = {" :", "\u00a0:", "«", "»"};
+constexpr const char* kEnglishSigns[] = {"“", "”"};
+
+// The other language's words and signs found in `text`, one per line.
+std::string other_language_in(const std::string& text, Lang lang) {
+  const std::set<std::string>& words = lang == Lang::En ? kFrenchWords : kEnglishWords;
+  std::set<std::string> found;
+  for (const std::string& w : words_of(text))
+    if (words.count(w)) found.insert(w);
+  if (lang == Lang::En) {
+    for (const char* sign : kFrenchSigns)
+      if (text.find(sign) != std::string::npos) found.insert(sign);
+  } else {
+    for (const char* sign : kEnglishSigns)
+      if (text.find(sign) != std::string::npos) found.insert(sign);
+  }
+  std::string out;
+  for (const std::string& f : found) out += "\"" + f + "\" ";
+  return out;
+}
+
+class OneLanguage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(save_project(build_demo_project(), project(), Lang::Fr));
+    Font broken = build_demo_project();
+    broken.features = "languagesystem DFLT dflt;\nfeature liga {\n  sub H o by nothing;\n} liga;\n";
+    ASSERT_TRUE(save_project(broken, work.path() / "broken-features.quillora", Lang::Fr));
+    Font syntax = build_demo_project();
+    syntax.features = "feature liga {\n  sub H o by ;\n} liga;\n";
+    ASSERT_TRUE(save_project(syntax, work.path() / "syntax.quillora", Lang::Fr));
+    Font unmatched = build_demo_project();
+    Glyph& h = edit_glyph(unmatched, *glyph_index(unmatched, "H"));
+    h.layers["m02"].contours.pop_back();
+    for (const char* id : {"m01", "m02"})
+      edit_glyph(unmatched, *glyph_index(unmatched, "O")).layers[id].contours.front().closed = false;
+    ASSERT_TRUE(save_project(unmatched, work.path() / "unmatched.quillora", Lang::Fr));
+    const auto names = read_file(data("import/names.ttf"));
+    ASSERT_TRUE(names);
+    ASSERT_TRUE(write_file_safely(work.path() / "cut.ttf", std::string_view(*names).substr(0, 300)));
+    ASSERT_TRUE(write_file_safely(work.path() / "text.ttf", "plain words, no font\n"));
+    ASSERT_TRUE(write_file_safely(work.path() / "fails.lua", "print(#font.glyphs)\nlocal x = nil\nprint(x.y)\n"));
+    ASSERT_TRUE(write_file_safely(work.path() / "refused.lua",
+                                  "print(pcall(set_features, 'feature liga { sub a by ; } liga;'))\n"
+                                  "print(pcall(set_width, 'nowhere', 'm01', 10))\n"
+                                  "print(pcall(export_ttf, '/etc/out.ttf'))\n"));
+  }
+  fs::path project() const { return work.path() / "demo.quillora"; }
+  std::string path(const char* name) const { return (work.path() / name).string(); }
+  static std::string data(const char* name) { return std::string(QUILLORA_TEST_DATA) + "/" + name; }
+  // A commands file of one line.
+  std::string commands(const std::string& line) {
+    const fs::path file = work.path() / ("commands-" + std::to_string(++files_) + ".txt");
+    EXPECT_TRUE(write_file_safely(file, line + "\n"));
+    return file.string();
+  }
+  TempDir work;
+  int files_ = 0;
+};
+
+TEST_F(OneLanguage, EveryCommandPrintsOnlyTheRunsLanguage) {
+  const std::string demo = project().string();
+  std::vector<std::vector<std::string>> runs = {
+      {"--help"},
+      {"--lua"},
+      {"--batch", demo},
+      {"--cross", demo},
+      {"--inspect"},
+      {"--inspect", demo, path("demo.ttf")},
+      {"--inspect", path("unmatched.quillora")},
+      {"--inspect", path("broken-features.quillora"), path("broken.ttf")},
+      {"--inspect", path("syntax.quillora"), path("syntax.ttf")},
+      {"--inspect", data("MarksKerning.ufo"), path("marks.ttf")},
+      {"--inspect", data("import/names.ttf")},
+      {"--inspect", data("import/cff.otf")},
+      {"--inspect", data("import/two_fonts.ttc")},
+      {"--inspect", path("cut.ttf")},
+      {"--inspect", path("text.ttf")},
+      {"--inspect", path("absent.ufo")},
+      {"--lua", path("fails.lua"), demo},
+      {"--lua", path("refused.lua"), demo, path("lua-out.quillora")},
+      {"--lua", path("fails.lua"), data("MarksKerning.ufo")},
+      {"--cross", demo, demo, path("crossed.quillora"), path("crossed.ttf")},
+      {"--cross", demo, path("absent.ufo"), path("crossed2.quillora")},
+  };
+  // Each batch line in a run of its own, since a run stops at its first failure.
+  for (const char* line :
+       {"select H o", "select nothing-here", "master Bold", "master Nobody", "fit 50", "fit", "offset 10", "offset x",
+        "simplify", "redraw", "round 12", "smooth", "tidy", "balance", "curvetoline", "harmonize", "extremes", "overlap",
+        "correct", "transform slant 10", "transform", "align-zones", "skeletonize", "metrics-update", "kern-clean",
+        "autospace", "autokern", "kerngroups", "space-classes", "rules", "rule-stems", "zones", "weight 20",
+        "weight", "italic 10", "width 90", "weightaxis", "smallcaps", "tabular", "smallforms", "forms", "anchors",
+        "anchors refresh", "components", "language", "language list", "language xx", "autofeatures", "nope",
+        "save", "save x.txt", "save \"unclosed", "export", "export ttf", "export otf", "export woff2",
+        "export variable", "export sources", "export bogus"})
+    runs.push_back({"--batch", demo, commands(line), path("batch-out")});
+  runs.push_back({"--batch", path("syntax.quillora"), commands("export ttf"), path("batch-out")});
+  runs.push_back({"--batch", demo, path("absent.txt")});
+
+  for (const auto& args : runs) {
+    for (const Lang lang : {Lang::Fr, Lang::En}) {
+      const auto r = run_quillora(args, lang == Lang::En ? "en_US.UTF-8" : "fr_FR.UTF-8");
+      std::string shown;
+      for (const auto& a : args) shown += " " + a;
+      EXPECT_FALSE(r.timed_out) << shown;
+      const std::string printed = r.out + r.err;
+      EXPECT_EQ(other_language_in(printed, lang), "")
+          << (lang == Lang::En ? "English" : "French") << " run of" << shown << " prints:\n" << printed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillora
