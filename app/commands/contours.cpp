@@ -57,7 +57,7 @@ void distribute_selected_contours(AppState& s, bool horizontal) {
 void duplicate_contours(AppState& s) {
   if (!editing_drawing(s)) return;
   s.last_action = "panneau \u203a " + std::string(kDuplicateLabel.in(s.lang));
-  set_last_action(s.last_action);
+  set_last_action(ActionKind::Panel, s.last_action, std::string(kDuplicateLabel.in(s.lang)));
   const std::set<std::size_t> chosen = selected_contours(s);
   NodeSelection new_nodes;
   apply_to_target_layers(

@@ -48,7 +48,7 @@ Affine action_map(PanelTransform action, const PanelTransformValues& v, const Re
 void panel_transform(AppState& s, PanelTransform action, const PanelTransformValues& values,
                      const std::string& button_text) {
   s.last_action = "panneau › " + button_text;
-  set_last_action(s.last_action);
+  set_last_action(ActionKind::Panel, s.last_action, button_text);
   const bool whole = s.settings.int_coords;
   apply_to_target_layers(s, LayerScope::Edited, true, [&](Layer& layer, const NodeSelection& selection) {
     const auto box = selection_bounds(layer, selection);
