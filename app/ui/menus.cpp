@@ -382,12 +382,6 @@ void fold_path(std::string& out, const std::vector<std::string>& path) {
 
 }  // namespace
 
-bool menu_search_matches(const std::vector<std::string>& words, const MenuEntry& e) {
-  std::string path;
-  fold_path(path, e.path);
-  return all_words_in(words, path, fold_for_search(e.label));
-}
-
 std::vector<MenuEntry> menu_search_results(const std::vector<MenuEntry>& entries, const std::vector<std::string>& words) {
   std::vector<MenuEntry> out;
   // Entries of one submenu follow each other: their path is folded once.
