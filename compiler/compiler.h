@@ -50,6 +50,10 @@ struct CompileOptions {
   static CompileOptions from_word(uint32_t word);
 };
 
+// The options every font build of the program compiles with, as a word:
+// prefer simple glyphs (4) and production names (128).
+inline constexpr uint32_t kFontBuildOptionWord = 132;
+
 struct CompiledFont {
   std::vector<uint8_t> bytes;
   std::vector<std::string> glyph_order;  // source names, in the font's glyph order

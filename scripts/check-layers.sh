@@ -1,5 +1,12 @@
 #!/usr/bin/env bash
-# Checks the direction of the #include lines under app/ and under core/.
+# Checks the direction of the #include lines between the libraries, under app/
+# and under core/.
+#
+# The libraries, lowest first (DESIGN.md, docs/architecture.md):
+#   base  <-  platform  <-  ufo  <-  compiler  <-  core  <-  app
+# A library includes its own files and those of the libraries below it, never
+# one above: base/ includes only itself, the compiler nothing of core/, and
+# nothing below app/ includes app/.
 #
 # Under app/, the rooms:
 #   app/ui  ->  logic rooms  ->  app/services  ->  app/shell  ->  core
@@ -27,6 +34,9 @@
 #
 # Prints file:line and the include for every include against the direction and
 # exits 1 if there is one.
+# An include is read by the first folder of its path (base/, platform/, ufo/,
+# compiler/, core/, app/); one that names none of them is a file of its own
+# folder or an outside library's.
 # A source file left loose at app/'s top (beside its CMakeLists.txt) or at
 # core/'s top fails too.
 set -euo pipefail
@@ -79,6 +89,48 @@ fail() {
   echo "$1: $2" >&2
   failures=$((failures + 1))
 }
+
+# The rank of a library by its folder into $rank, lowest 1; 0 for a path that
+# names none.
+libraries=(base platform ufo compiler core app)
+rank_of() {
+  local i
+  rank=0
+  for i in "${!libraries[@]}"; do
+    if [ "${1%%/*}" = "${libraries[$i]}" ]; then
+      rank=$((i + 1))
+      return
+    fi
+  done
+}
+
+for lib in "${libraries[@]}"; do
+  [ -d "$lib" ] || fail "$lib" "a library folder is missing: the list here names it"
+done
+# A folder at the top holding sources that is not in the list fails, so a new
+# library is given its place.
+while IFS= read -r dir; do
+  name=${dir#./}
+  case $name in tests | bench | build* | scripts | cmake | docs | .*) continue ;; esac
+  rank_of "$name/"
+  [ "$rank" = 0 ] && fail "$name" "a folder of sources that is no library here: give it its place among the libraries"
+done < <(find . -mindepth 1 -maxdepth 1 -type d -exec sh -c 'find "$1" \( -name "*.h" -o -name "*.cpp" \) -print -quit | grep -q .' _ {} \; -print | sort)
+
+for lib in base platform ufo compiler core; do
+  rank_of "$lib/"
+  from=$rank
+  while IFS=$'\t' read -r file line target; do
+    rank_of "$target"
+    to=$rank
+    [ "$to" = 0 ] && continue
+    # core/ including app/ is told below with core/'s floors.
+    [ "$lib" = core ] && [ "$to" = 6 ] && continue
+    is_allowed "$file" "$target" && continue
+    if [ "$to" -gt "$from" ]; then
+      fail "$file:$line" "#include \"$target\": $lib/ includes only ${libraries[*]:0:$from}, and ${target%%/*}/ stands above it"
+    fi
+  done < <(includes_under "$lib")
+done
 
 while IFS=$'\t' read -r file line target; do
   layer_of "$file"
@@ -165,7 +217,7 @@ while IFS= read -r loose; do
 done < <(find core -maxdepth 1 -type f ! -name CMakeLists.txt | sort)
 
 if [ "$failures" -gt 0 ]; then
-  echo "check-layers: $failures place(s) against the direction of the rooms" >&2
+  echo "check-layers: $failures place(s) against the direction of the libraries, the rooms or the floors" >&2
   exit 1
 fi
-echo "check-layers: the includes under app/ follow the direction of the rooms, those under core/ the order of its floors"
+echo "check-layers: the libraries include only those below them, the includes under app/ follow the direction of the rooms, those under core/ the order of its floors"

@@ -127,12 +127,6 @@ std::string glyph_sort_key(const Font& font, ListColumn column, size_t glyph_ind
   }
 }
 
-bool compare_by_sort_key(const Font& font, ListColumn column, bool descending, size_t a, size_t b) {
-  const std::string ka = glyph_sort_key(font, column, a);
-  const std::string kb = glyph_sort_key(font, column, b);
-  return descending ? kb < ka : ka < kb;
-}
-
 void sort_visible_glyphs(const Font& font, std::string_view master, ListSort sort, std::vector<size_t>& visible,
                          const SidebearingLookup& sidebearing) {
   if (sort.direction == SortDirection::None || sort.column == ListColumn::Preview) return;

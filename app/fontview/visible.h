@@ -44,7 +44,6 @@ std::vector<size_t> visible_glyphs(const FilterContext& ctx, GlyphFilter filter,
 // point as 8 hexadecimal digits or "~", the mark digit or "~", "0"/"1" for
 // exported or not; empty for the other columns.
 std::string glyph_sort_key(const Font& font, ListColumn column, size_t glyph_index);
-bool compare_by_sort_key(const Font& font, ListColumn column, bool descending, size_t a, size_t b);
 
 // A left or right sidebearing as the list knows it now: none while not
 // measured or for a glyph without outline.

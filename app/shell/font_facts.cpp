@@ -28,7 +28,6 @@ size_t master_count(const Font& f) { return f.masters.size(); }
 size_t glyph_count(const Font& f) { return f.glyphs.size(); }
 unsigned units_per_em(const Font& f) { return f.info.upm; }
 bool has_cross_sources(const Font& f) { return f.cross != nullptr; }
-std::string first_master_id(const Font& f) { return f.masters.empty() ? std::string() : f.masters.front().id; }
 std::string only_master_name(const Font& f) { return f.masters.size() == 1 ? f.masters.front().name : std::string(); }
 
 bool has_drawn_glyph(const Font& f) {

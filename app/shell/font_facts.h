@@ -20,8 +20,6 @@ size_t master_count(const Font& font);
 size_t glyph_count(const Font& font);
 unsigned units_per_em(const Font& font);
 bool has_cross_sources(const Font& font);
-// The identifier of the first master, empty without masters.
-std::string first_master_id(const Font& font);
 // The name of the only master, empty unless there is exactly one.
 std::string only_master_name(const Font& font);
 // Whether any layer of any glyph holds a contour or a component.

@@ -1,7 +1,7 @@
 #pragma once
 // The last action of the run, kept for the whole process: the undo history
-// labels its steps with it and a crash report names it. The menus, the tools,
-// the scenario runner and the panels set it as they act.
+// labels its steps with it and a crash report names it. The menus, the
+// scenario runner and the panels set it as they act.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -9,16 +9,27 @@
 
 namespace quillora {
 
-// The last action: a menu command ("Fichier › Enregistrer"), a tool ("outil
-// …"), a scenario command ("scénario : …") or a button's own text.
-void set_last_action(std::string text);
+// What the last action was; it decides how the undo history names it.
+enum class ActionKind {
+  Menu,        // a menu entry: the step is named after the entry
+  ScriptMenu,  // an entry of the Scripts menu: "Script : entry"
+  Panel,       // a panel's button: named after the button
+  Scenario,    // a scenario line: named after the line
+};
+
+// Sets the last action: `text` as a crash report shows it (the menu path
+// "Fichier › Enregistrer", "panneau › Slant", "scénario : view edit"),
+// `name` what the undo history names it after (the entry, the button's text,
+// the scenario line).
+void set_last_action(ActionKind kind, std::string text, std::string name);
 // A panel button's action, "panneau › {button}": kept in `record` (the
-// state's own copy) and set as the last action.
+// state's own copy) and set as the last action, named after the button.
 void set_panel_action(std::string& record, std::string_view button);
 // The label the undo history gives the last action, when it was set at or
-// after `since`.
+// after `since`: the name without surrounding spaces nor trailing ellipsis
+// (a scenario line only trimmed), none when that leaves nothing.
 std::optional<std::string> last_action_label(std::chrono::steady_clock::time_point since);
-// The last action as it was set, empty when none was.
+// The last action's text as it was set, empty when none was.
 std::string last_action_text();
 
 }  // namespace quillora

@@ -1307,22 +1307,6 @@ SharedTessellation last_glyph_fill_at(const GlyphMeshCache& c, std::size_t glyph
   return it != c.coarse_fills.end() ? it->second.fill : nullptr;
 }
 
-std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& c, const Font& font,
-                                                            uint64_t generation, std::size_t glyph,
-                                                            std::string_view master_id) {
-  auto it = c.fills.find(std::make_pair(glyph, std::string(master_id)));
-  if (c.generation == generation && it != c.fills.end() && still_valid(font, it->second.held)) return it->second.fill;
-  const auto now = std::chrono::steady_clock::now();
-  if (!c.window_start) {
-    c.window_start = now;
-    c.window_count = 0;
-  }
-  const auto elapsed = std::chrono::duration<double, std::milli>(now - *c.window_start).count();
-  if (c.window_count >= 4 && elapsed >= 24) return std::nullopt;
-  c.window_count += 1;
-  return cached_glyph_fill(c, font, generation, glyph, master_id);
-}
-
 std::optional<std::pair<std::size_t, uint16_t>> colour_layer_user(GlyphMeshCache& c, const Font& font,
                                                                   uint64_t generation, std::string_view name) {
   const GlyphMeshCache::ColourFacts& facts = colour_facts(c, font, generation);

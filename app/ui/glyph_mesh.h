@@ -145,11 +145,6 @@ bool glyph_fills_busy(const GlyphMeshCache& cache);
 // or not; none when it gave none.
 SharedTessellation last_glyph_fill_at(const GlyphMeshCache& cache, std::size_t glyph, std::string_view master_id,
                                       double scale);
-// As cached_glyph_fill, but a miss builds only while fewer than 4 fills were
-// built in the build window or less than 24 ms have passed since it opened.
-std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& cache, const Font& font,
-                                                            uint64_t generation, std::size_t glyph,
-                                                            std::string_view master_id);
 // The first glyph that uses the named glyph as a colour layer, and the
 // colour entry it gives it there; none when no glyph does.
 std::optional<std::pair<std::size_t, uint16_t>> colour_layer_user(GlyphMeshCache& cache, const Font& font,

@@ -54,8 +54,6 @@ struct GlyphMeshCache {
     std::vector<std::pair<std::size_t, GlyphHandle>> held;
     std::vector<Rgba> palette;  // the first palette it was built with
   };
-  std::optional<std::chrono::steady_clock::time_point> window_start;
-  uint32_t window_count = 0;
   std::map<std::pair<std::size_t, std::string>, Entry> fills;
   std::map<std::pair<std::size_t, std::string>, ColourEntry> colour_fills;
   // Fills flattened coarser for glyphs drawn small, by glyph, master and the

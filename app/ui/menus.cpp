@@ -31,6 +31,8 @@ namespace quillora::ui {
 namespace {
 
 constexpr const char* kSeparator = " \xE2\x80\xBA ";  // " › "
+// The Scripts menu's title, the same in both languages.
+constexpr const char* kScriptsMenuTitle = "Scripts";
 
 Rect last_item_rect() {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -166,7 +168,8 @@ std::string menu_action_text(const std::vector<std::string>& path, std::string_v
 
 void record_menu_action(MenuCtx& ctx, std::string_view label) {
   const std::string text = menu_action_text(ctx.path, label);
-  set_last_action(text);
+  const bool script = !ctx.path.empty() && ctx.path.front() == kScriptsMenuTitle;
+  set_last_action(script ? ActionKind::ScriptMenu : ActionKind::Menu, text, std::string(label));
   if (ctx.last_action) *ctx.last_action = text;
 }
 
@@ -268,7 +271,7 @@ void menu_bar(AppState& s, MenuCtx& ctx) {
   submenu(ctx, tr(s.lang, "Tracé", "Path"), [&](MenuCtx& c) { path_menu(s, c); });
   submenu(ctx, tr(s.lang, "Filtres", "Filters"), [&](MenuCtx& c) { filters_menu(s, c); });
   submenu(ctx, tr(s.lang, "Automatisations", "Automations"), [&](MenuCtx& c) { automations_menu(s, c); });
-  submenu(ctx, "Scripts", [&](MenuCtx& c) { scripts_menu(s, c); });
+  submenu(ctx, kScriptsMenuTitle, [&](MenuCtx& c) { scripts_menu(s, c); });
   submenu(ctx, tr(s.lang, "Affichage", "View"), [&](MenuCtx& c) { view_menu(s, c); });
   submenu(ctx, tr(s.lang, "Aide", "Help"), [&](MenuCtx& c) { help_menu(s, c); });
 }
@@ -378,12 +381,6 @@ void fold_path(std::string& out, const std::vector<std::string>& path) {
 }
 
 }  // namespace
-
-bool menu_search_matches(const std::vector<std::string>& words, const MenuEntry& e) {
-  std::string path;
-  fold_path(path, e.path);
-  return all_words_in(words, path, fold_for_search(e.label));
-}
 
 std::vector<MenuEntry> menu_search_results(const std::vector<MenuEntry>& entries, const std::vector<std::string>& words) {
   std::vector<MenuEntry> out;

@@ -39,7 +39,6 @@ void run_menu_bar_offscreen(AppState& state, MenuCtx& ctx);
 
 // The menu search.
 std::string fold_for_search(std::string_view text);
-bool menu_search_matches(const std::vector<std::string>& words, const MenuEntry& entry);
 std::vector<MenuEntry> menu_search_results(const std::vector<MenuEntry>& entries, const std::vector<std::string>& words);
 
 }  // namespace quillora::ui

@@ -1,13 +1,8 @@
 #pragma once
-// The confirm and cancel rows that end two small prompts: the board-name
-// prompt ("OK" / "Annuler") and the SVG paste window ("Coller" / "Annuler"),
-// with their keyboard equivalents.
-#include <optional>
-#include <string>
-
-#include "app/shell/settings.h"
-#include "app/theme/palette.h"
-#include "app/ui/widgets.h"
+// What the confirm and cancel rows that end two small prompts decide: the
+// board-name prompt ("OK" / "Annuler") and the SVG paste window ("Coller" /
+// "Annuler"), with their keyboard equivalents.
+#include <cstdint>
 
 namespace quillora::ui {
 
@@ -19,10 +14,5 @@ PasteDecision paste_decision(bool paste_clicked, bool cancel_clicked, bool enter
 // Whether the board-name row confirms: "OK", or the name field letting the
 // focus go in a frame in which Enter is pressed.
 bool board_name_confirms(bool ok_clicked, bool field_lost_focus, bool enter);
-
-// The rows themselves, drawn horizontally.
-void svg_paste_buttons(const Palette& palette, Lang lang, PasteDecision& decision);
-void board_name_buttons(const Palette& palette, const Response& name_field, bool& confirm, Lang lang,
-                        std::optional<std::string>& pending_name);
 
 }  // namespace quillora::ui

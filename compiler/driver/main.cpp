@@ -68,8 +68,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[1], input.error().display(lang).c_str());
     return 1;
   }
-  // Prefer simple glyphs and production names: the font build's own options.
-  compiler::CompileOptions options = compiler::CompileOptions::from_word(132);
+  compiler::CompileOptions options = compiler::CompileOptions::from_word(compiler::kFontBuildOptionWord);
   options.lang = lang;
   auto font = compiler::compile_font(*input, options);
   if (!font) {

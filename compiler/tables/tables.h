@@ -94,7 +94,8 @@ struct VerticalMetrics {
 };
 VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox& box, Lang lang);
 
-// The font file of the tables, with their checksums and head's adjustment.
-Bytes assemble_sfnt(const std::map<std::string, Bytes>& tables);
+// The TrueType font file of the tables, tags of fewer than four characters
+// completed with spaces, through write_sfnt (compiler/tables/sfnt.h).
+Bytes assemble_sfnt(std::map<std::string, Bytes> tables);
 
 }  // namespace quillora::compiler

@@ -91,7 +91,7 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
     tables["vhea"] = build_vhea(input, va, lang);
     tables["vmtx"] = std::move(va.bytes);
   }
-  return assemble_sfnt(tables);
+  return assemble_sfnt(std::move(tables));
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ namespace {
 
 constexpr size_t kOffsetTableSize = 12;
 constexpr size_t kTableRecordSize = 16;
-constexpr auto kHead = make_tag("head");
 constexpr auto kCollection = make_tag("ttcf");
 
 // Reads the offset table at `at` and the table records after it; table
@@ -53,84 +52,7 @@ Result<SfntFont> read_directory(ByteView bytes, uint64_t at, Lang lang) {
 
 }  // namespace
 
-uint32_t sfnt_checksum(ByteView bytes) {
-  uint32_t sum = 0;
-  const size_t whole = bytes.size() / 4 * 4;
-  const uint8_t* p = bytes.data();
-  for (size_t i = 0; i < whole; i += 4) sum += load_u32(p + i);
-  if (whole < bytes.size()) {
-    uint8_t last[4] = {0, 0, 0, 0};
-    std::copy(p + whole, p + bytes.size(), last);
-    sum += load_u32(last);
-  }
-  return sum;
-}
-
-uint32_t sfnt_table_checksum(const SfntTable& table) {
-  uint32_t sum = sfnt_checksum(table.data);
-  if (table.tag == kHead && table.data.size() >= 12) sum -= load_u32(table.data.data() + 8);
-  return sum;
-}
-
-std::vector<const SfntTable*> tables_in_tag_order(const std::vector<SfntTable>& tables) {
-  std::vector<const SfntTable*> order;
-  order.reserve(tables.size());
-  for (const auto& t : tables) order.push_back(&t);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const SfntTable* a, const SfntTable* b) { return a->tag < b->tag; });
-  return order;
-}
-
 Result<SfntFont> read_sfnt_tables(ByteView bytes, Lang lang) { return read_directory(bytes, 0, lang); }
-
-Bytes write_sfnt(uint32_t sfnt_version, const std::vector<SfntTable>& tables) {
-  const auto order = tables_in_tag_order(tables);
-  const size_t n = order.size();
-  uint32_t p = 1;
-  uint16_t log2p = 0;
-  while (p * 2 <= n) {
-    p *= 2;
-    ++log2p;
-  }
-  const auto search_range = static_cast<uint16_t>(16 * p);
-
-  uint64_t total = kOffsetTableSize + kTableRecordSize * n;
-  for (const SfntTable* t : order) total += round_up_4(t->data.size());
-  Bytes out;
-  out.reserve(total);
-  put_u32(out, sfnt_version);
-  put_u16(out, static_cast<uint16_t>(n));
-  put_u16(out, search_range);
-  put_u16(out, log2p);
-  put_u16(out, static_cast<uint16_t>(16 * n - search_range));
-
-  // A head table shorter than 12 bytes has no checkSumAdjustment field: it is
-  // written and summed as it stands and nothing is adjusted.
-  auto adjustable_head = [](const SfntTable& t) { return t.tag == kHead && t.data.size() >= 12; };
-  uint64_t offset = kOffsetTableSize + kTableRecordSize * n;
-  for (const SfntTable* t : order) {
-    out.insert(out.end(), t->tag.begin(), t->tag.end());
-    put_u32(out, sfnt_table_checksum(*t));
-    put_u32(out, static_cast<uint32_t>(offset));
-    put_u32(out, static_cast<uint32_t>(t->data.size()));
-    offset += round_up_4(t->data.size());
-  }
-  size_t last_head_at = 0;
-  bool has_head = false;
-  for (const SfntTable* t : order) {
-    if (adjustable_head(*t)) {
-      last_head_at = out.size();
-      has_head = true;
-    }
-    put_bytes(out, t->data);
-    pad_to_4(out);
-  }
-  if (has_head) {
-    store_u32(out.data() + last_head_at + 8, 0);
-    store_u32(out.data() + last_head_at + 8, kSfntChecksumMagic - sfnt_checksum(out));
-  }
-  return out;
-}
 
 std::optional<ByteView> find_sfnt_table(ByteView font, const std::array<uint8_t, 4>& tag) {
   uint64_t at = 0;

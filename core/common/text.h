@@ -1,5 +1,5 @@
 #pragma once
-// French/English text pairs, counted words and the thread's message language.
+// French/English text pairs and counted words, worded in the caller's Lang.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -3,6 +3,7 @@
 #include "core/effects/generate.h"
 #include "core/model/outline.h"
 #include "core/outline/decompose.h"
+#include "core/stroke/segments.h"
 
 namespace quillora {
 namespace {
@@ -14,29 +15,22 @@ const Layer* master_layer(const Font& font, std::size_t glyph, std::string_view 
   return it == g.layers.end() ? nullptr : &it->second;
 }
 
-std::vector<Contour> closed_only(const std::vector<Contour>& contours) {
-  std::vector<Contour> out;
-  for (const Contour& c : contours)
-    if (c.closed) out.push_back(c);
-  return out;
-}
-
 }  // namespace
 
 std::vector<Contour> glyph_filled_contours(const Font& font, std::size_t glyph, std::string_view master,
                                            bool from_background) {
   const Layer* layer = master_layer(font, glyph, master);
   if (!layer) return {};
-  if (from_background && !layer->background.empty()) return closed_only(layer->background);
+  if (from_background && !layer->background.empty()) return retain_closed_contours(layer->background);
   Layer copy = *layer;
   // A tree too large to decompose would lose its components on writing.
   if (!decompose_layer_components(font, copy, master)) return {};
   if (copy.ink) {
     // The installed inking turns the strokes into filled outlines.
     const std::vector<Contour> inked = contours_from_path(layer_outline_path(copy));
-    return closed_only(inked);
+    return retain_closed_contours(inked);
   }
-  return closed_only(copy.contours);
+  return retain_closed_contours(copy.contours);
 }
 
 bool write_effect_result(Font& font, std::size_t glyph, std::string_view master,

@@ -29,9 +29,6 @@
 namespace quillora {
 namespace {
 
-// Prefer simple glyphs (4) and production names (128).
-constexpr std::uint32_t kCompilerOptionWord = 132;
-
 std::string cycle_message(const std::vector<std::string>& chain, Lang lang) {
   std::string joined;
   for (std::size_t i = 0; i < chain.size(); ++i) joined += (i ? " → " : "") + chain[i];
@@ -295,7 +292,7 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     };
     auto input = open_input();
     if (!input) return fail(translate_compile_error(input.error(), context.lang));
-    compiler::CompileOptions options = compiler::CompileOptions::from_word(kCompilerOptionWord);
+    compiler::CompileOptions options = compiler::CompileOptions::from_word(compiler::kFontBuildOptionWord);
     options.cancel = context.cancel;
     options.lang = context.lang;
     options.include_refusal = include_refusal(context);

@@ -130,10 +130,6 @@ bool is_below_mark_name(std::string_view name) {
 
 std::span<const LookalikeRow> lookalike_bases() { return kLookalikes; }
 
-bool is_below_mark(uint32_t cp) {
-  return std::find(std::begin(kBelowMarks), std::end(kBelowMarks), cp) != std::end(kBelowMarks);
-}
-
 std::optional<Recipe> composite_recipe(uint32_t cp) { return recipe_of(cp); }
 
 std::optional<Recipe> font_recipe(const Font& font, uint32_t cp) {

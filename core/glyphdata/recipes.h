@@ -25,10 +25,6 @@ struct LookalikeRow {
 // The 40 letters drawn as another ("Α" as "A", "Đ" as "Eth").
 std::span<const LookalikeRow> lookalike_bases();
 
-// Marks under or beside the base (and the horn): an i or j keeps its dot when
-// all its marks are among them.
-bool is_below_mark(uint32_t cp);
-
 std::optional<Recipe> composite_recipe(uint32_t cp);
 
 // The recipe with every part replaced by the font's glyph playing its role;

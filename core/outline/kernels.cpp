@@ -31,40 +31,7 @@ Point unit_scaled(Point v, double sx, double sy) {
   return l > 1e-9 ? Point{s.x / l, s.y / l} : Point{0, 0};
 }
 
-std::size_t scalar_count(std::string_view text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 }  // namespace
-
-std::vector<double> inflate_room(const std::vector<IndexCell>& cells, std::uint32_t radius,
-                                 std::uint32_t width, std::uint32_t height,
-                                 const std::vector<std::uint32_t>& grid,
-                                 const std::vector<double>& values, double level, double step) {
-  const double margin = std::max(1.5 * step, 1.0);
-  std::vector<double> out;
-  out.reserve(cells.size());
-  for (const IndexCell& cell : cells) {
-    double largest = 0;
-    if (width > 0 && height > 0) {
-      const std::uint64_t c0 = cell.col > radius ? cell.col - radius : 0;
-      const std::uint64_t r0 = cell.row > radius ? cell.row - radius : 0;
-      const std::uint64_t c1 = std::min<std::uint64_t>(std::uint64_t(cell.col) + radius, width - 1);
-      const std::uint64_t r1 = std::min<std::uint64_t>(std::uint64_t(cell.row) + radius, height - 1);
-      for (std::uint64_t r = r0; r <= r1; ++r)
-        for (std::uint64_t c = c0; c <= c1; ++c) {
-          const std::uint64_t at = c + std::uint64_t(width) * r;
-          if (at >= grid.size()) continue;
-          const std::uint32_t index = grid[at];
-          if (index != kEmptyGridCell && index < values.size()) largest = std::max(largest, values[index]);
-        }
-    }
-    out.push_back(std::max(0.0, level - largest - margin));
-  }
-  return out;
-}
 
 std::vector<Point> polygon_normals(const std::vector<Point>& polygon, std::size_t first, std::size_t last) {
   std::vector<Point> out;
@@ -75,13 +42,6 @@ std::vector<Point> polygon_normals(const std::vector<Point>& polygon, std::size_
     const double l = std::max(length(d), 1e-9);
     out.push_back({-d.y / l, d.x / l});
   }
-  return out;
-}
-
-std::vector<JsonValue> untranscribed_line_entry(const std::vector<std::pair<std::size_t, std::string>>& lines) {
-  std::vector<JsonValue> out;
-  for (const auto& [index, text] : lines)
-    out.push_back(JsonValue::Object{{"ligne", JsonValue(std::uint64_t(index) + 1)}, {"texte", JsonValue(text)}});
   return out;
 }
 
@@ -129,47 +89,9 @@ std::vector<double> sliding_median(const std::vector<double>& values, std::size_
   return out;
 }
 
-std::vector<AxisSupport> axis_support_triple(const OrderedMap<double>& location, const OrderedMap<double>& upper,
-                                             const OrderedMap<double>& lower) {
-  auto value_in = [](const OrderedMap<double>& table, const std::string& name) {
-    const auto it = table.find(name);
-    return it == table.end() ? 0.0 : it->second;
-  };
-  std::vector<AxisSupport> out;
-  for (const auto& [name, v] : location) {
-    if (v > 0)
-      out.push_back({name, 0, v, value_in(upper, name)});
-    else
-      out.push_back({name, value_in(lower, name), v, 0});
-  }
-  return out;
-}
-
-bool collision_rule_order(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
-  const std::size_t la = scalar_count(a.first) + scalar_count(a.second);
-  const std::size_t lb = scalar_count(b.first) + scalar_count(b.second);
-  if (la != lb) return la > lb;
-  if (a.first != b.first) return a.first < b.first;
-  return a.second < b.second;
-}
-
 bool contour_touches_ink(const Contour& contour, const std::vector<Contour>& silhouette) {
   const auto common = boolean_contours({contour}, silhouette, geom::kBooleanIntersection);
   return common && !common->empty();
-}
-
-std::optional<std::size_t> first_touched_contour(const std::vector<Contour>& contours,
-                                                 const std::vector<Contour>& silhouette,
-                                                 const Rect& silhouette_box) {
-  for (std::size_t i = 0; i < contours.size(); ++i) {
-    if (!contours[i].closed) continue;
-    const auto box = path_bounds(contour_path(contours[i]));
-    if (!box || box->x_max < silhouette_box.x_min || box->x_min > silhouette_box.x_max ||
-        box->y_max < silhouette_box.y_min || box->y_min > silhouette_box.y_max)
-      continue;
-    if (contour_touches_ink(contours[i], silhouette)) return i;
-  }
-  return std::nullopt;
 }
 
 }  // namespace quillora

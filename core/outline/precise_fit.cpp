@@ -422,23 +422,6 @@ std::size_t straight_reach(const PreciseBoundary& b, std::size_t k) {
 }
 
 
-double edge_penalty(const PreciseBoundary& b, std::size_t i, std::size_t j) {
-  const std::size_t n = b.points.size();
-  const std::size_t k = i % n, steps = j - i;
-  if (steps < n) return penalty_of(b, k, steps);
-  // An edge once round the boundary or more: its sums come from positions past 2n.
-  const Point pi = at(b, i), pj = at(b, j);
-  const Point chord = (pj - pi);
-  const double length = std::hypot(chord.x, chord.y);
-  if (length < 1e-9) return 0;
-  const double ax = -chord.y / length, ay = chord.x / length;
-  const RangeSums s = range_sums(b, i, j);
-  const double sxx = s.xx - 2 * pi.x * s.x + s.count * pi.x * pi.x;
-  const double sxy = s.xy - pi.x * s.y - pi.y * s.x + s.count * pi.x * pi.y;
-  const double syy = s.yy - 2 * pi.y * s.y + s.count * pi.y * pi.y;
-  return std::max(0.0, ax * ax * sxx + 2 * ax * ay * sxy + ay * ay * syy);
-}
-
 namespace {
 
 // best_polygon_from, with the edge penalties kept across searches when given.
@@ -492,10 +475,6 @@ std::optional<PrecisePolygon> polygon_search(const PreciseBoundary& b, std::size
 }
 
 }  // namespace
-
-std::optional<PrecisePolygon> best_polygon_from(const PreciseBoundary& b, std::size_t s) {
-  return polygon_search(b, s, nullptr);
-}
 
 std::optional<PrecisePolygon> choose_precise_polygon(const PreciseBoundary& b) {
   if (b.points.empty()) return std::nullopt;

@@ -30,10 +30,6 @@ PreciseBoundary prepare_precise_boundary(std::span<const Point> points);
 // (at most n − 2).
 std::size_t straight_reach(const PreciseBoundary& boundary, std::size_t k);
 
-// Sum of squared distances of the boundary points from position i to j
-// (j > i; positions past n wrap) to the chord P[i]–P[j].
-double edge_penalty(const PreciseBoundary& boundary, std::size_t i, std::size_t j);
-
 // A closed polygon on the boundary: increasing positions from `start`, all
 // below start + n, each standing for the boundary point at that position.
 struct PrecisePolygon {
@@ -41,11 +37,6 @@ struct PrecisePolygon {
   std::vector<std::size_t> vertices;
   double penalty = 0;
 };
-
-// The polygon with the fewest edges, then the smallest penalty, whose edges all
-// start at `start`'s walk and stay within the straight reach of their first
-// point. None when the walk cannot be closed.
-std::optional<PrecisePolygon> best_polygon_from(const PreciseBoundary& boundary, std::size_t start);
 
 // The best polygon from the first point of least reach, tried again from its
 // four sharpest vertices.

@@ -134,10 +134,6 @@ std::uint8_t byte_of(double v) { return std::uint8_t(std::clamp(std::round(v), 0
 
 }  // namespace
 
-void composite_coverage(std::vector<float>& canvas, const std::vector<float>& coverage, const Rgb& colour) {
-  blend_span(canvas.data(), coverage.data(), std::min(coverage.size(), canvas.size() / 4), 4, colour);
-}
-
 Result<PosterImage> render_poster_image(const Poster& source, const ShapingFont& font, double dpi, Lang lang) {
   const Poster poster = writable_poster(source);
   const double p = dpi / 25.4;

@@ -40,8 +40,4 @@ Result<std::vector<std::uint8_t>> export_poster_png(const Poster& poster, const 
                                                     const PosterExportOptions& options, Lang lang,
                                                     PosterRasterStats* stats = nullptr);
 
-// Paints the colour through a coverage mask of the canvas's size onto the
-// transparent canvas (4 floats a pixel, premultiplied, colour in 0…255).
-void composite_coverage(std::vector<float>& canvas, const std::vector<float>& coverage, const Rgb& colour);
-
 }  // namespace quillora

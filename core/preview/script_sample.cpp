@@ -26,8 +26,6 @@ bool is_scalar(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 
 }  // namespace
 
-std::span<const ScriptRow> script_rows() { return kScriptRows; }
-
 std::pair<const ScriptRow*, size_t> best_script(std::span<const ScriptRow> rows, std::span<const uint32_t> code_points) {
   const ScriptRow* best = nullptr;
   size_t count = 0;

@@ -34,9 +34,6 @@ struct ScriptRow {
   const char* sentence = "";
 };
 
-// Arabic, Hebrew, Greek, Cyrillic, in this order.
-std::span<const ScriptRow> script_rows();
-
 // The row with the most code points in its range (a later row wins a tie),
 // and that count.
 std::pair<const ScriptRow*, size_t> best_script(std::span<const ScriptRow> rows, std::span<const uint32_t> code_points);

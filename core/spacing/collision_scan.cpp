@@ -528,10 +528,6 @@ std::optional<BandProfile> band_profile(const Path& path, double bottom, double 
   return p;
 }
 
-double scan_pair_kerning(const KerningContext& context, std::string_view first, std::string_view second) {
-  return pair_kerning(context, first, second);
-}
-
 CollisionScan scan_collisions(const Font& font, std::string_view master_id, double tolerance, TaskProgress& progress,
                               const ChunkCallback& report, std::size_t workers) {
   CollisionScan scan;

@@ -78,8 +78,6 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
 
 std::optional<BandProfile> band_profile(const Path& path, double bottom, double band_height, std::size_t bands);
 
-double scan_pair_kerning(const KerningContext& context, std::string_view first, std::string_view second);
-
 // One pair measured as in the scan (bands local to the pair), with its kerning.
 std::optional<double> pair_overlap(const Font& font, std::string_view master_id, std::string_view first,
                                    std::string_view second);

@@ -263,19 +263,4 @@ void smooth_widths(CentreLine& line, std::size_t h) {
   }
 }
 
-std::vector<WidthSample> centre_line_stroke_samples(const CentreLine& line, Point (*transform)(Point),
-                                                    double width_scale) {
-  std::vector<WidthSample> out;
-  for (std::size_t i = 0; i < std::min(line.points.size(), line.widths.size()); ++i) {
-    WidthSample s;
-    const Point q = transform ? transform(line.points[i]) : line.points[i];
-    s.sample.x = q.x;
-    s.sample.y = q.y;
-    s.sample.pressure = 1;
-    s.width = 2 * line.widths[i] * width_scale;
-    out.push_back(s);
-  }
-  return out;
-}
-
 }  // namespace quillora

@@ -51,13 +51,4 @@ struct CentreSample {
 std::vector<double> neighbour_widths(std::size_t i, long from, long to, bool closed,
                                      const std::vector<CentreSample>& samples);
 
-// One stroke sample per point (pressure 1, no angle, the caller's transform
-// of the point) with its width 2 × width × scale.
-struct WidthSample {
-  StrokeSample sample;
-  double width = 0;
-};
-std::vector<WidthSample> centre_line_stroke_samples(const CentreLine& line, Point (*transform)(Point),
-                                                    double width_scale);
-
 }  // namespace quillora

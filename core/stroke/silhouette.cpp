@@ -235,10 +235,6 @@ double difference_share(const std::vector<std::uint8_t>& ref, const std::vector<
 
 }  // namespace
 
-double mask_difference(const Path& reference, const Path& fitted, const CheckGrid& grid) {
-  return difference_share(grid_mask(reference, grid), grid_mask(fitted, grid));
-}
-
 double fit_deviation(const std::vector<Point>& reference, const Path& fitted) {
   const std::vector<Seg> f = flattened_segments(fitted, 0.2);
   const std::vector<Seg> k = polygon_segments(reference);
@@ -426,12 +422,6 @@ std::vector<Contour> silhouette_from_stamps(const Path& stamps, double A, double
   layer.contours = std::move(result);
   correct_contour_direction(layer);
   return std::move(layer.contours);
-}
-
-std::vector<Contour> ink_stroke_samples(const Brush& brush, const std::vector<StrokeSample>& samples) {
-  Path stamps;
-  stamp_stroke(brush, samples, stamps);
-  return silhouette_from_stamps(stamps, brush_stamp_spacing(brush), brush_thinnest_stroke(brush), true, {});
 }
 
 }  // namespace quillora

@@ -38,10 +38,6 @@ SilhouetteTolerances silhouette_tolerances(double fit_scale, double thinnest);
 std::vector<Contour> silhouette_from_stamps(const Path& stamps, double fit_scale, double thinnest,
                                             bool allow_optimised, const std::vector<InkCut>& cuts);
 
-// stamp_stroke then silhouette_from_stamps with the brush's spacing and
-// thinnest stroke, the optimised fit allowed, no cuts.
-std::vector<Contour> ink_stroke_samples(const Brush& brush, const std::vector<StrokeSample>& samples);
-
 // The turning angle (radians) of a closed polygon at vertex i; 0 beside a
 // zero-length edge.
 double turning_angle_at(const std::vector<Point>& polygon, std::size_t i);
@@ -74,9 +70,5 @@ struct CheckGrid {
   double y0 = 0;
 };
 CheckGrid check_grid(const Rect& box);
-
-// Share (0..1) of the pixels of the reference mask's grid where the masks of
-// the two paths differ, over the reference's inside pixel count (at least 1).
-double mask_difference(const Path& reference, const Path& fitted, const CheckGrid& grid);
 
 }  // namespace quillora

@@ -24,8 +24,6 @@ double mod180(double v) {
 
 }  // namespace
 
-double normalise_axial(double degrees) { return mod180(degrees); }
-
 double axial_lerp(double a0, double a1, double v) {
   const double delta = mod180(a1 - a0 + 90) - 90;
   return mod180(a0 + delta * v);

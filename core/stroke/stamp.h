@@ -20,8 +20,6 @@ struct StrokeSample {
   bool operator==(const StrokeSample&) const = default;
 };
 
-// An axial angle (θ and θ + 180 are one nib) in [0, 180).
-double normalise_axial(double degrees);
 // a0 + v · (the shorter way from a0 to a1, modulo 180), normalised.
 double axial_lerp(double a0, double a1, double v);
 

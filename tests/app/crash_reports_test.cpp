@@ -42,18 +42,24 @@ TEST(CrashReports, LocationsKeepTheirLastTwoComponents) {
 
 TEST(CrashReports, LastActionLabels) {
   const auto before = std::chrono::steady_clock::now();
-  const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"outil plume", std::nullopt},
-      {"scénario :  view edit ", "view edit"},
-      {"Fichier › Enregistrer sous…", "Enregistrer sous"},
-      {"Scripts › Nettoyer", "Script\xC2\xA0: Nettoyer"},
-      {"Ajuster", "Ajuster"},
-      {"Fichier › …", std::nullopt},
+  struct Case {
+    ActionKind kind;
+    const char* name;
+    std::optional<std::string> label;
   };
-  for (const auto& [text, label] : cases) {
-    set_last_action(text);
-    EXPECT_EQ(last_action_label(before), label) << text;
+  const Case cases[] = {
+      {ActionKind::Scenario, " view edit ", "view edit"},
+      {ActionKind::Menu, "Enregistrer sous…", "Enregistrer sous"},
+      {ActionKind::ScriptMenu, "Nettoyer", "Script\xC2\xA0: Nettoyer"},
+      {ActionKind::Panel, " Ajuster ", "Ajuster"},
+      {ActionKind::Menu, "…", std::nullopt},
+      {ActionKind::Panel, "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    set_last_action(c.kind, "texte", c.name);
+    EXPECT_EQ(last_action_label(before), c.label) << c.name;
   }
+  EXPECT_EQ(last_action_text(), "texte");
   EXPECT_EQ(last_action_label(std::chrono::steady_clock::now() + std::chrono::seconds(1)), std::nullopt);
 }
 
@@ -91,7 +97,7 @@ using CrashFolder = ImGuiTest;
 
 TEST_F(CrashFolder, AReportHasItsSevenLinesAndASecondOneInTheSameSecondKeepsTheFirst) {
   chain_crash_hook();
-  set_last_action("Fichier › Ouvrir /home/ann/Mes Fontes/Secret.quillora");
+  set_last_action(ActionKind::Menu, "Fichier › Ouvrir /home/ann/Mes Fontes/Secret.quillora", "Ouvrir");
   report_internal_error({"première", "/w/app/src/a.cpp", 4});
   CrashSummary summary{"Sans", std::nullopt, 12, {}};
   auto first = write_crash_report(summary);

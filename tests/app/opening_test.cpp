@@ -41,8 +41,8 @@ class Opening : public AppFixture {
 
 }  // namespace
 
-// The readers word their failures in the message language of the thread that
-// opens the file: the window shows them as they come.
+// The readers word their failures in the language the opening is given: the
+// window shows them as they come.
 TEST(OpenErrors, ReadersWordFailuresInTheMessageLanguage) {
   // An sfnt directory of one table, maxp, and no head.
   std::string no_head("\x00\x01\x00\x00\x00\x01\x00\x10\x00\x00\x00\x00", 12);

@@ -146,7 +146,7 @@ TEST(BatchLine, EnglishMessagesForTheLineOnly) {
                    {"fit", true, "1 layer fitted"},
                },
                "EN");
-  // The thread's language is French again afterwards.
+  // The next line, given French, is worded in French.
   Font font = demo;
   BatchState state;
   EXPECT_EQ(execute_batch_line(font, state, "Fit", Lang::Fr).error(), "commande inconnue : Fit");

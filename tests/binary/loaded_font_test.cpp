@@ -157,7 +157,7 @@ TEST(LoadBinaryFont, RefusalsCarryTheReadersText) {
   for (const Case& c : cases) {
     auto font = load_binary_font(c.bytes, Lang::Fr);
     ASSERT_FALSE(font.ok()) << c.what;
-    // Words say what is wrong, in the thread's language, not a bare code.
+    // Words say what is wrong, in the caller's language, not a bare code.
     EXPECT_TRUE(font.error().starts_with("fonte illisible : ")) << c.what << ": " << font.error();
     auto in_english = load_binary_font(c.bytes, Lang::En);
     ASSERT_FALSE(in_english.ok());

@@ -117,8 +117,8 @@ TEST_F(Transforms, TheFlipSubmenuMirrorsAndTwoFlipsGiveTheDrawingBack) {
 }
 
 // The step takes the name of the action chosen in this frame: the menu entry
-// (without its ellipsis), the scenario command, the panel button; a tool
-// choice or nothing chosen gives "Modification" / "Edit".
+// (without its ellipsis), the scenario command, the panel button; an entry
+// that is only an ellipsis or nothing chosen gives "Modification" / "Edit".
 TEST_F(Transforms, UndoLabelsNameTheActionChosenInTheFrame) {
   add("a", layer_of({box_contour(0, 0, 100, 100)}));
   add("b", layer_of({box_contour(0, 0, 10, 10)}));
@@ -126,25 +126,28 @@ TEST_F(Transforms, UndoLabelsNameTheActionChosenInTheFrame) {
   open(View::Edit, "a");
   struct Case {
     Lang lang;
-    const char* action;  // recorded in this frame; none: nothing recorded
+    ActionKind kind;
+    const char* action;  // recorded in this frame
+    const char* name;
     bool font_view;
     std::string label;
   };
   const Case cases[] = {
-      {Lang::Fr, "Tracé › Mettre à l’échelle…", false, "Mettre à l’échelle · a"},
-      {Lang::En, "Path › Scale…", false, "Scale · a"},
-      {Lang::Fr, "Tracé › Mettre à l’échelle…", true, "Mettre à l’échelle · 3" + kNbsp + "glyphes"},
-      {Lang::En, "Path › Scale…", true, "Scale · 3" + kNbsp + "glyphs"},
-      {Lang::Fr, "scénario : scale 2", false, "scale 2 · a"},
-      {Lang::En, "Scripts › Tidy", false, "Script" + kNbsp + ": Tidy · a"},
-      {Lang::Fr, "outil plume", false, "Modification · a"},
-      {Lang::En, "outil plume", true, "Edit · 3" + kNbsp + "glyphs"},
+      {Lang::Fr, ActionKind::Menu, "Tracé › Mettre à l’échelle…", "Mettre à l’échelle…", false, "Mettre à l’échelle · a"},
+      {Lang::En, ActionKind::Menu, "Path › Scale…", "Scale…", false, "Scale · a"},
+      {Lang::Fr, ActionKind::Menu, "Tracé › Mettre à l’échelle…", "Mettre à l’échelle…", true,
+       "Mettre à l’échelle · 3" + kNbsp + "glyphes"},
+      {Lang::En, ActionKind::Menu, "Path › Scale…", "Scale…", true, "Scale · 3" + kNbsp + "glyphs"},
+      {Lang::Fr, ActionKind::Scenario, "scénario : scale 2", "scale 2", false, "scale 2 · a"},
+      {Lang::En, ActionKind::ScriptMenu, "Scripts › Tidy", "Tidy", false, "Script" + kNbsp + ": Tidy · a"},
+      {Lang::Fr, ActionKind::Menu, "Fichier › …", "…", false, "Modification · a"},
+      {Lang::En, ActionKind::Menu, "File › …", "…", true, "Edit · 3" + kNbsp + "glyphs"},
   };
   for (const Case& c : cases) {
     s().lang = c.lang;
     s().view = c.font_view ? View::Font : View::Edit;
     s().font_view.selection = {0, 1, 2};
-    set_last_action(c.action);
+    set_last_action(c.kind, c.action, c.name);
     scale_selection(s(), 1.5);
     ASSERT_FALSE(s().undo.empty());
     EXPECT_EQ(s().undo.back().label, c.label) << c.action;

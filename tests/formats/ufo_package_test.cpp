@@ -402,8 +402,8 @@ TEST(UfoPackage, ReportsMissingAndBrokenFiles) {
   EXPECT_FALSE(read_ufo(p, Lang::En));
 }
 
-// The reader's messages follow the message language of the thread that reads,
-// also where a helper thread read the broken file.
+// The reader's messages follow the language it is given, also where a helper
+// thread read the broken file.
 TEST(UfoPackage, MessagesSpeakTheReadersLanguage) {
   TempDir dir;
   const fs::path p = dir.path() / "t.ufo";

@@ -174,10 +174,7 @@ TEST_F(CanvasRun, ArabicLettersJoinAndTheGlyphMenuStepsTheActiveGlyph) {
   const auto fina = glyph_index(*font, "noon.fina");
   ASSERT_TRUE(fina);
   const std::size_t n = font->glyphs.size();
-  // The window's picture stays in the test's folder, to be looked at.
-  std::filesystem::create_directories(std::filesystem::current_path() / "arabic-forms");
-  const std::string shot = (std::filesystem::current_path() / "arabic-forms" / "typed.png").string();
-  auto typed = run({ufo, "--view=edit", script("key T\ntype \u0628\u0645\u0646\nwaitidle\n"), "--screenshot=" + shot,
+  auto typed = run({ufo, "--view=edit", script("key T\ntype \u0628\u0645\u0646\nwaitidle\n"), "--screenshot=out.png",
                     "--dump"});
   ASSERT_EQ(typed.exit_code, 0) << typed.err;
   EXPECT_NE(typed.out.find("texte [\"beh.init\", \"meem.medi\", \"noon.fina\"]"), std::string::npos) << typed.out;

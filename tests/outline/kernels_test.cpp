@@ -9,18 +9,6 @@ using namespace quillora;
 
 namespace {
 
-TEST(Kernels, InflateRoomKeepsAMarginBelowTheLargestNeighbour) {
-  // A 5 × 1 grid: cell 0 holds value 3, cell 4 value 7, the others are empty.
-  const std::vector<std::uint32_t> grid = {0, kEmptyGridCell, kEmptyGridCell, kEmptyGridCell, 1};
-  const std::vector<double> values = {3, 7};
-  const auto room = inflate_room({{0, 0}, {2, 0}, {3, 0}}, 2, 5, 1, grid, values, 10, 0.5);
-  EXPECT_EQ(room, (std::vector<double>{10 - 3 - 1, 10 - 7 - 1, 10 - 7 - 1}));
-  // Nothing occupied in the window: only the margin, here 1.5 × step.
-  const auto lone = inflate_room({{0, 0}}, 1, 5, 1, std::vector<std::uint32_t>(5, kEmptyGridCell), values, 10, 2);
-  EXPECT_EQ(lone, std::vector<double>{7});
-  EXPECT_EQ(inflate_room({{0, 0}}, 2, 5, 1, grid, values, 1, 0.5), std::vector<double>{0});
-}
-
 TEST(Kernels, PolygonNormalsPointLeftAndVanishOnCoincidentNeighbours) {
   const std::vector<Point> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const auto normals = polygon_normals(square, 0, 4);
@@ -32,13 +20,6 @@ TEST(Kernels, PolygonNormalsPointLeftAndVanishOnCoincidentNeighbours) {
   EXPECT_NEAR(normals[1].y, s, 1e-12);
   const auto flat = polygon_normals({{0, 0}, {5, 5}, {0, 0}, {1, 1}}, 1, 2);
   EXPECT_EQ(flat, std::vector<Point>{(Point{0, 0})});
-}
-
-TEST(Kernels, UntranscribedLinesCountFromOne) {
-  const auto entries = untranscribed_line_entry({{0, "abc"}, {4, ""}});
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0], JsonValue(JsonValue::Object{{"ligne", JsonValue(std::uint64_t(1))}, {"texte", JsonValue("abc")}}));
-  EXPECT_EQ(entries[1], JsonValue(JsonValue::Object{{"ligne", JsonValue(std::uint64_t(5))}, {"texte", JsonValue("")}}));
 }
 
 TEST(Kernels, NodeSignaturesOfASquareAndACircleLikeCurve) {
@@ -88,40 +69,17 @@ TEST(Kernels, SlidingMedianClampsOpenEndsAndWrapsClosedOnes) {
   EXPECT_TRUE(sliding_median({}, 1, true, 0, 3).empty());
 }
 
-TEST(Kernels, AxisSupportTriples) {
-  const OrderedMap<double> location = {{"wdth", -0.5}, {"wght", 0.25}, {"opsz", 0}};
-  const OrderedMap<double> upper = {{"wdth", 1}, {"wght", 2}, {"opsz", 3}};
-  const OrderedMap<double> lower = {{"wdth", -1}, {"wght", -2}, {"opsz", -3}};
-  EXPECT_EQ(axis_support_triple(location, upper, lower),
-            (std::vector<AxisSupport>{{"opsz", -3, 0, 0}, {"wdth", -1, -0.5, 0}, {"wght", 0, 0.25, 2}}));
-}
-
-TEST(Kernels, CollisionRulesSortLongestFirstInCharacters) {
-  using Rule = std::pair<std::string, std::string>;
-  EXPECT_TRUE(collision_rule_order(Rule{"f_f", "i"}, Rule{"f", "i"}));
-  EXPECT_FALSE(collision_rule_order(Rule{"f", "i"}, Rule{"f_f", "i"}));
-  EXPECT_TRUE(collision_rule_order(Rule{"ea", "a"}, Rule{"\xC3\xA9", "a"}));  // three characters against two
-  EXPECT_TRUE(collision_rule_order(Rule{"ab", "c"}, Rule{"b", "cd"}));
-  EXPECT_TRUE(collision_rule_order(Rule{"a", "bc"}, Rule{"a", "bd"}));
-  EXPECT_TRUE(collision_rule_order(Rule{"a", "b"}, Rule{"ab", ""}));  // "a" is a prefix of "ab"
-  EXPECT_FALSE(collision_rule_order(Rule{"a", "b"}, Rule{"a", "b"}));
-}
-
 }  // namespace
 
 namespace quillora {
 namespace {
 
-TEST(Kernels, FirstTouchedContourNeedsTheOutlinesToMeet) {
+TEST(Kernels, AContourTouchesInkOnlyWhereTheOutlinesMeet) {
   const Contour triangle = testing::contour_of("l0,0 l100,0 l0,100", true);
-  Contour open_stroke = testing::contour_of("m80,80 l95,95", false);
   const Contour square = testing::contour_of("l70,70 l90,70 l90,90 l70,90", true);
   const std::vector<Contour> silhouette = {testing::contour_of("l80,80 l95,80 l95,95 l80,95", true)};
-  const Rect box{80, 80, 95, 95};
   // The triangle's box holds the silhouette's, but its hypotenuse stays clear of it.
   EXPECT_FALSE(contour_touches_ink(triangle, silhouette));
-  EXPECT_EQ(first_touched_contour({open_stroke, triangle, square}, silhouette, box), 2u);
-  EXPECT_EQ(first_touched_contour({triangle}, silhouette, box), std::nullopt);
   EXPECT_TRUE(contour_touches_ink(square, silhouette));
 }
 

@@ -165,13 +165,6 @@ void export_window(AppState& s) {
 
 }  // namespace
 
-void glyph_text_field(const Palette& p, std::string_view label, std::string& text, std::string_view hint) {
-  const int label_record = form_row(p, label, 56);
-  const Response r = text_field(p, std::string("glyph-text-") + std::string(label), label, text, hint,
-                                proportional(kBodyTextSize), 200);
-  if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_record;
-}
-
 void send_layer_mode_choice(const Palette& p, Lang lang, bool& replace) {
   if (choice_button(p, tr(lang, "Remplacer le calque", "Replace the layer"), replace).clicked) replace = true;
   ImGui::SameLine();

@@ -32,6 +32,5 @@ void send_window_body(const Palette& palette, Lang lang, AppState& state, const 
 // The rows the send window is built of.
 void send_layer_mode_choice(const Palette& palette, Lang lang, bool& replace);
 void send_scale_choice(const Palette& palette, Lang lang, bool& on_staff, const std::optional<Staff>& staff);
-void glyph_text_field(const Palette& palette, std::string_view label, std::string& text, std::string_view hint);
 
 }  // namespace quillora::ui

@@ -66,29 +66,4 @@ bool target_line_height_field(Lang lang, Rgba colour, double& stored) {
   return changed;
 }
 
-bool slider_row_body(std::string_view label, Rgba colour, float& value, float min, float max, std::string_view suffix,
-                     std::string_view hover) {
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(96, 22));
-  const FontId font = proportional(kBodyTextSize);
-  const Point2 ts = text_size(font, label);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->PushClipRect(at, ImVec2(at.x + 96, at.y + 22), true);
-  paint_text(dl, font, {at.x, at.y + (22 - ts.y) / 2}, colour, label);
-  dl->PopClipRect();
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(-FLT_MIN);
-  std::string format = "%.1f";
-  for (const char c : suffix) format += c == '%' ? std::string("%%") : std::string(1, c);
-  const bool changed = ImGui::SliderFloat(("##" + std::string(label)).c_str(), &value, min, max, format.c_str());
-  RecordedWidget w;
-  w.role = WidgetRole::TextField;
-  w.label = std::string(label);
-  w.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
-  w.hovered = ImGui::IsItemHovered();
-  record_widget(std::move(w));
-  if (!hover.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", int(hover.size()), hover.data());
-  return changed;
-}
-
 }  // namespace quillora::ui

@@ -35,9 +35,4 @@ void poster_master_row(const Palette& palette, std::string_view closed, const st
 // once the field is touched. Whether it changed.
 bool target_line_height_field(Lang lang, Rgba text_colour, double& stored);
 
-// The label in a 96 × 22 box, then a slider over [min, max] showing one
-// decimal and the suffix, with the hover text. Whether it changed.
-bool slider_row_body(std::string_view label, Rgba label_colour, float& value, float min, float max,
-                     std::string_view suffix, std::string_view hover);
-
 }  // namespace quillora::ui

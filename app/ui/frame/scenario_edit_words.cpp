@@ -99,7 +99,8 @@ void word_cap(AppState& s, const std::vector<std::string>& w) {
 
 // The words that do a menu entry's work name their step as the entry does.
 void word_skeletonize(AppState& s, const std::vector<std::string>& w) {
-  set_last_action(std::string(ui::skeleton_entry_label(w.size() > 1 ? w[1] : std::string()).in(s.lang)));
+  const std::string entry(ui::skeleton_entry_label(w.size() > 1 ? w[1] : std::string()).in(s.lang));
+  set_last_action(ActionKind::Menu, entry, entry);
   skeletonise(s, skeleton_preset_from_words(w.size() > 1 ? std::vector<std::string>{w[1]} : std::vector<std::string>{}));
 }
 
@@ -107,7 +108,8 @@ void word_skeletonize(AppState& s, const std::vector<std::string>& w) {
 void word_guide(AppState& s, const std::vector<std::string>& w) {
   const bool global = w.size() > 1 && w[1] == "global";
   const double angle = w.size() > 2 && w[2] == "v" ? 90 : 0;
-  set_last_action(std::string(guide_entry_label(global, angle).in(s.lang)));
+  const std::string entry(guide_entry_label(global, angle).in(s.lang));
+  set_last_action(ActionKind::Menu, entry, entry);
   add_guide(s, global, angle);
 }
 

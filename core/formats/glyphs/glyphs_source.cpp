@@ -1131,11 +1131,6 @@ Result<SourceFont> source_font_from_plist(const PlistValue& root, Lang lang) {
   return read_source_font(root, {.lang = lang});
 }
 
-Result<PlistDocument> load_glyphs_plist(const fs::path& path, Lang lang) {
-  std::error_code ec;
-  return fs::is_directory(path, ec) ? assemble_package(path, lang) : parse_file(path, lang);
-}
-
 Result<SourceFont> load_glyphs_source(const fs::path& path, Lang lang, const GlyphEntryVisitor& on_glyph) {
   return load_glyphs_source(path, lang, on_glyph, false);
 }

@@ -205,9 +205,6 @@ Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, Lang la
 // read: their glyphs come without them, for a build of the default master.
 Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, Lang lang, const GlyphEntryVisitor& on_glyph,
                                       bool default_master_only);
-// The raw property list of a .glyphs file, or of a package put back together
-// as one (its glyph files under "glyphs", in the package's glyph order).
-Result<PlistDocument> load_glyphs_plist(const std::filesystem::path& path, Lang lang);
 // One entry of a glyph's "layers" list, in the file's format (2 or 3).
 SourceLayer read_glyphs_layer(const PlistValue& layer, int format);
 // Reads the parsed top-level dictionary of a .glyphs file.
