@@ -107,14 +107,7 @@ std::vector<size_t> review_glyph_indices(const ReviewLink& link, const Font& fon
 std::string quoted_names(const ReviewLink& link, Lang lang) { return quoted_name(join(link.names, " "), lang); }
 
 std::optional<size_t> match_request(const AppState& s, const ReviewLink& r) {
-  if (r.file) {
-    const fs::path wanted = canonical_or_same(*r.file);
-    for (size_t i = 0; i < s.documents.size(); ++i) {
-      const auto& p = i == s.active ? s.path : (s.documents[i] ? s.documents[i]->path : std::nullopt);
-      if (p && same_document_path(canonical_or_same(*p), wanted)) return i;
-    }
-    return std::nullopt;
-  }
+  if (r.file) return find_document_by_path(s, *r.file);
   const std::string key = family_key(r.family);
   if (key.empty()) return std::nullopt;
   auto family_of = [&](size_t i) -> std::string {

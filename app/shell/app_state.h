@@ -79,6 +79,9 @@ struct AppState {
   // The active document.
   std::shared_ptr<Font> font;  // the untitled font until a file is opened
   std::optional<std::filesystem::path> path;
+  // The file the font was read from, a source or a compiled font included:
+  // matched against files asked to open, never saved to.
+  std::optional<std::filesystem::path> read_from;
   bool modified = false;
   std::string current_master;
   uint64_t id = 0;

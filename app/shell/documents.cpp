@@ -94,6 +94,7 @@ Document park_document(AppState& s) {
   Document d;
   d.font = std::exchange(s.font, std::make_shared<Font>(new_font()));
   d.path = std::exchange(s.path, std::nullopt);
+  d.read_from = std::exchange(s.read_from, std::nullopt);
   d.modified = std::exchange(s.modified, false);
   d.current_master = std::exchange(s.current_master, std::string());
   d.view = std::exchange(s.view, View::Font);
@@ -113,6 +114,7 @@ Document park_document(AppState& s) {
 void activate_parked_document(AppState& s, Document d) {
   s.font = std::move(d.font);
   s.path = std::move(d.path);
+  s.read_from = std::move(d.read_from);
   s.modified = d.modified;
   s.current_master = std::move(d.current_master);
   s.view = d.view;
@@ -136,6 +138,7 @@ void activate_parked_document(AppState& s, Document d) {
 void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional<std::filesystem::path> path) {
   s.font = std::move(font);
   reindex_glyphs(*s.font);
+  s.read_from = path;
   s.path = std::move(path);
   s.modified = false;
   s.edit_generation += 1;
@@ -231,9 +234,14 @@ bool same_document_path(const std::filesystem::path& a, const std::filesystem::p
 }
 
 std::optional<size_t> find_document_by_path(const AppState& s, const std::filesystem::path& path) {
+  const auto wanted = canonical_or_same(path);
+  auto at = [&](const std::optional<std::filesystem::path>& p) {
+    return p && same_document_path(canonical_or_same(*p), wanted);
+  };
   for (size_t i = 0; i < s.documents.size(); ++i) {
-    const auto& p = i == s.active ? s.path : (s.documents[i] ? s.documents[i]->path : std::nullopt);
-    if (p && same_document_path(*p, path)) return i;
+    if (i == s.active ? at(s.path) || at(s.read_from)
+                      : s.documents[i] && (at(s.documents[i]->path) || at(s.documents[i]->read_from)))
+      return i;
   }
   return std::nullopt;
 }

@@ -30,6 +30,7 @@ struct Document {
   PreviewState preview;
   PosterViewState poster;
   std::optional<std::filesystem::path> path;
+  std::optional<std::filesystem::path> read_from;
   FontViewState font_view;
   std::string current_master;
   std::vector<HistoryEntry> undo, redo;
@@ -84,6 +85,8 @@ bool active_document_untouched(const AppState& state);
 // Paths compared component by component, "/" and "\" alike, a trailing
 // separator ignored.
 bool same_document_path(const std::filesystem::path& a, const std::filesystem::path& b);
+// The open document whose project file or file read from is the path (both
+// sides resolved).
 std::optional<size_t> find_document_by_path(const AppState& state, const std::filesystem::path& path);
 // Switches to the document open at the path (status "… déjà ouverte") and
 // gives none; otherwise the canonical path to open.

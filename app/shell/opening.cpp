@@ -98,6 +98,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
   const size_t glyphs = font->glyphs.size();
   const std::shared_ptr<const ImportReport> report = font->import_report;
   install_document(s, std::move(font), project ? std::optional(path) : std::nullopt);
+  s.read_from = path;
   if (newer) {
     s.newer_source = path;
     show_error(s, quoted_name(name, s.lang) + " " +

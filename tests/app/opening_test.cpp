@@ -98,9 +98,17 @@ TEST_F(Opening, AtOnceProjectsKeepTheirPathOthersDoNot) {
   EXPECT_EQ(s().settings.recent.size(), 1u);
   EXPECT_EQ(s().status_text.rfind(nbsp("MutatorSans.ttf_: "), 0), 0u) << s().status_text;
   switch_document(s(), 1);
-  // A second opening of an open file only switches to it.
+  // A second opening of an open file only switches to it, a source or a
+  // compiled font as a project.
   open_path_now(s(), p);
   EXPECT_EQ(s().active, 0u);
+  EXPECT_EQ(s().documents.size(), 3u);
+  for (const auto& [file, index] : {std::pair{kUfo, size_t(1)}, {kUfo.parent_path() / "MutatorSans.ttf", size_t(2)}}) {
+    open_path_now(s(), file);
+    EXPECT_EQ(s().active, index) << file;
+    EXPECT_FALSE(s().path) << file;
+    EXPECT_EQ(s().status_text, nbsp(file.filename().string() + "_: déjà ouverte"));
+  }
   EXPECT_EQ(s().documents.size(), 3u);
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/services/review_bridge.h"
+#include "app/shell/documents.h"
+#include "app/shell/opening.h"
 #include "app_fixture.h"
 
 namespace quillora {
@@ -75,6 +77,26 @@ TEST_F(ReviewRequests, TheLastLinkOfAFrameOpensItsGlyphsByNameOrCode) {
   EXPECT_TRUE(fs::exists(inbox() / "300.tmp"));
   // A heartbeat of this process was written.
   EXPECT_TRUE(fs::exists(*bridge_dir() / "quillora.txt"));
+}
+
+TEST_F(ReviewRequests, RequestsForAnOpenSourceShowThatDocumentInsteadOfACopy) {
+  const fs::path ufo = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSansLightCondensed.ufo";
+  open_path_now(s(), ufo);
+  install_document(s(), drawn_font(2, "Autre"), std::nullopt);
+  ASSERT_EQ(s().documents.size(), 2u);
+  ASSERT_FALSE(s().path);  // a source is never saved in place
+  // The file under another written form, then the very path.
+  drop("100.url", "quillora://glyphes?fichier=" + percent_encode_value((ufo.parent_path() / "." / ufo.filename()).string()) +
+                      "&noms=A");
+  frame_with_requests();
+  EXPECT_EQ(s().active, 0u);
+  drop("200.url", "quillora://glyphes?fichier=" + percent_encode_value(ufo.string()) + "&noms=B");
+  frame_with_requests();
+  EXPECT_EQ(s().documents.size(), 2u);
+  EXPECT_EQ(s().active, 0u);
+  EXPECT_EQ(s().view, View::Edit);
+  EXPECT_EQ(s().editor.tabs, std::vector<std::string>{"B"});
+  EXPECT_FALSE(s().review_request);
 }
 
 TEST_F(ReviewRequests, StaleFilesAreDroppedAndUnmatchedRequestsGiveUpAfterSixSeconds) {
