@@ -199,9 +199,9 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
     set_board_message(s, "SVG" + sep + svg_error_text(*error, s.lang));
     return false;
   }
-  const SvgDocument& doc = std::get<SvgDocument>(parsed);
-  SvgLayerContours converted = svg_to_layer(doc, SvgScaleMode::Units, 1);
-  std::vector<SvgIssue> notices = doc.issues;
+  const SvgDocument& svg = std::get<SvgDocument>(parsed);
+  SvgLayerContours converted = svg_to_layer(svg, SvgScaleMode::Units, 1);
+  std::vector<SvgIssue> notices = svg.issues;
   for (std::size_t i = 0; i < converted.dropped; ++i) notices.push_back(SvgIssueDegenerateContour{});
   const std::string ignored = tr(s.lang, "ignoré\xC2\xA0:", "ignored:");
   if (converted.contours.empty() || !current_board(std::as_const(s))) {

@@ -32,8 +32,8 @@ const Master* master_named(const Font& font, std::string_view id) {
 }
 
 // The document's issues, then the conversion's (contours that could not form an outline).
-std::vector<SvgIssue> all_issues(const SvgDocument& doc, size_t dropped) {
-  std::vector<SvgIssue> issues = doc.issues;
+std::vector<SvgIssue> all_issues(const SvgDocument& svg, size_t dropped) {
+  std::vector<SvgIssue> issues = svg.issues;
   for (size_t i = 0; i < dropped; ++i) issues.push_back(SvgIssueDegenerateContour{});
   return issues;
 }
@@ -55,9 +55,9 @@ struct SvgReading {
 std::shared_ptr<SvgReading> start_svg_reading(std::string text, const std::array<double, 3>& sizes) {
   auto read = [text = std::move(text), sizes](TaskProgress& progress) {
     SvgReadResult out{parse_svg(text, &progress.cancel), {}};
-    if (const auto* doc = std::get_if<SvgDocument>(&out.parsed))
+    if (const auto* svg = std::get_if<SvgDocument>(&out.parsed))
       for (int mode = 0; mode < 3; ++mode)
-        out.shown[mode] = svg_to_layer(*doc, scale_mode(mode), sizes[mode], &progress.cancel);
+        out.shown[mode] = svg_to_layer(*svg, scale_mode(mode), sizes[mode], &progress.cancel);
     return out;
   };
   return std::make_shared<SvgReading>(SvgReading{spawn_task<SvgReadResult>(0, 0, "svg", std::move(read)), sizes});
@@ -147,15 +147,15 @@ std::string svg_size_text(double width, double height) {
   return number(width) + " × " + number(height);
 }
 
-size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const std::string& source,
+size_t import_pasted_svg(AppState& s, const SvgDocument& svg, int mode, const std::string& source,
                          const SvgLayerContours* given) {
   const auto g = edited_glyph(s);
   if (!g) {
     s.status_text = tr(s.lang, "Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view.");
     return 0;
   }
-  SvgLayerContours converted = given ? *given : svg_to_layer(doc, scale_mode(mode), svg_reference_height(s, mode));
-  const std::vector<SvgIssue> issues = all_issues(doc, converted.dropped);
+  SvgLayerContours converted = given ? *given : svg_to_layer(svg, scale_mode(mode), svg_reference_height(s, mode));
+  const std::vector<SvgIssue> issues = all_issues(svg, converted.dropped);
   const std::string sep = name_separator(s.lang);
   const size_t n = converted.contours.size();
   if (n == 0) {
@@ -244,11 +244,11 @@ void svg_command(AppState& s, const std::vector<std::string>& words) {
     show_error(s, svg_error_text(*err, s.lang));
     return;
   }
-  const SvgDocument& doc = std::get<SvgDocument>(parsed);
-  const size_t n = import_pasted_svg(s, doc, mode, lossy_text(std::filesystem::path(path).filename().string()));
-  const SvgLayerContours converted = svg_to_layer(doc, scale_mode(mode), svg_reference_height(s, mode));
+  const SvgDocument& svg = std::get<SvgDocument>(parsed);
+  const size_t n = import_pasted_svg(s, svg, mode, lossy_text(std::filesystem::path(path).filename().string()));
+  const SvgLayerContours converted = svg_to_layer(svg, scale_mode(mode), svg_reference_height(s, mode));
   std::string listed = "[";
-  for (const SvgIssue& issue : all_issues(doc, converted.dropped))
+  for (const SvgIssue& issue : all_issues(svg, converted.dropped))
     listed += fmt::format("{}\"{}\"", listed.size() > 1 ? ", " : "", svg_issue_text(issue, Lang::Fr));
   listed += "]";
   std::cout << fmt::format("svg {} : {} contour(s), ignoré {}\n", path, n, listed) << std::flush;

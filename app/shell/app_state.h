@@ -235,6 +235,10 @@ struct AppState {
   int exit_status = 0;
 };
 
+// The active document.
+inline AppState& doc(AppState& state) { return state; }
+inline const AppState& doc(const AppState& state) { return state; }
+
 // The frame procedure. The shell declares it and calls it (the program entry
 // starts the application, opening applies the start-up options, the scenario
 // runner reads the reports); app/ui/frame defines it, as it paints the main

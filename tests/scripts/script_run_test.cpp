@@ -123,8 +123,8 @@ TEST(DialogEscape, AcknowledgesAMessageAndCancelsTheOtherKinds) {
 
 TEST_F(ScriptRunTest, ARunGetsTheSelectionTheMasterTheFoldersAndTheLanguage) {
   fake_runner();
-  const fs::path doc = dir.path() / "projets" / "essai.quillora";
-  s().path = doc;
+  const fs::path project = dir.path() / "projets" / "essai.quillora";
+  s().path = project;
   s().lang = Lang::En;
   s().font_view.selection = {2, 0, 99};
   const fs::path elsewhere = dir.path() / "ailleurs";
@@ -132,7 +132,7 @@ TEST_F(ScriptRunTest, ARunGetsTheSelectionTheMasterTheFoldersAndTheLanguage) {
   ASSERT_EQ(jobs.size(), 1u);
   const lua::ScriptContext& c = jobs[0].context;
   EXPECT_EQ(c.allowed_folders, (std::vector<fs::path>{elsewhere, scripts_dir(), plugins_dir()}));
-  EXPECT_EQ(c.write_folders, (std::vector<fs::path>{doc.parent_path()}));  // beside the document only
+  EXPECT_EQ(c.write_folders, (std::vector<fs::path>{project.parent_path()}));  // beside the document only
   EXPECT_EQ(c.current_master, s().current_master);
   EXPECT_EQ(jobs[0].language, "en");
   EXPECT_EQ(jobs[0].script, "print(1)");
