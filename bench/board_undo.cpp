@@ -75,10 +75,10 @@ void run_undo_steps(benchmark::State& state, bool boards) {
     const auto t = Clock::now();
     record_font_undo_bilingual(s, {"Étape", "Step"});
     seconds += std::chrono::duration<double>(Clock::now() - t).count();
-    benchmark::DoNotOptimize(s.undo.back());
+    benchmark::DoNotOptimize(doc(s).undo.back());
   }
   state.counters["step_us"] = seconds / double(state.iterations()) * 1e6;
-  state.counters["picture_MiB"] = picture_mib(*s.font);
+  state.counters["picture_MiB"] = picture_mib(*doc(s).font);
 }
 
 void BM_UndoStepWithBoards(benchmark::State& state) { run_undo_steps(state, true); }

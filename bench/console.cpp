@@ -54,16 +54,16 @@ const Font& base_font() {
 
 std::unique_ptr<AppState> bench_state() {
   auto s = std::make_unique<AppState>();
-  s->font = std::make_shared<Font>(base_font());
-  s->current_master = s->font->masters[0].id;
+  doc(*s).font = std::make_shared<Font>(base_font());
+  doc(*s).current_master = doc(*s).font->masters[0].id;
   return s;
 }
 
 // Puts the untouched font back between iterations, outside the timing.
 void start_again(AppState& s) {
-  *s.font = base_font();
-  s.undo.clear();
-  s.redo.clear();
+  *doc(s).font = base_font();
+  doc(s).undo.clear();
+  doc(s).redo.clear();
   mark_font_edited(s);
 }
 
@@ -85,7 +85,7 @@ void BM_BatchLineTouch(benchmark::State& state) {
     start_again(*s);
     BatchState batch;
     state.ResumeTiming();
-    auto report = run_batch_line(*s->font, batch, "round 12", "fr");
+    auto report = run_batch_line(*doc(*s).font, batch, "round 12", "fr");
     benchmark::DoNotOptimize(report);
     mark_font_edited(*s);
     touch(*s);
@@ -103,7 +103,7 @@ void BM_ScriptResultApply(benchmark::State& state) {
     start_again(*s);
     lua::ScriptOutcome outcome{.font = changed, .changed = true, .output = "fait\n"};
     state.ResumeTiming();
-    apply_script_outcome(*s, "Script", std::move(outcome), s->edit_generation, s->id);
+    apply_script_outcome(*s, "Script", std::move(outcome), s->edit_generation, doc(*s).id);
   }
 }
 BENCHMARK(BM_ScriptResultApply)->Unit(benchmark::kMillisecond);

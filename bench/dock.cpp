@@ -69,7 +69,7 @@ struct Context {
     imgui = headless_imgui_context();
     app = std::make_unique<AppState>();
     make_active_document(*app, dock_font(), std::nullopt);
-    app->view = View::Font;
+    doc(*app).view = View::Font;
     app->show_welcome = false;
     app->palette = ui::palette_for_theme(Theme::Dark);
   }

@@ -68,10 +68,10 @@ std::shared_ptr<Font> dejavu_three_masters() {
 
 std::unique_ptr<AppState> state_with_every_glyph_selected() {
   auto s = std::make_unique<AppState>();
-  s->font = dejavu_three_masters();
-  s->current_master = s->font->masters[0].id;
-  s->view = View::Font;
-  for (std::size_t g = 0; g < s->font->glyphs.size(); ++g) s->font_view.selection.insert(g);
+  doc(*s).font = dejavu_three_masters();
+  doc(*s).current_master = doc(*s).font->masters[0].id;
+  doc(*s).view = View::Font;
+  for (std::size_t g = 0; g < doc(*s).font->glyphs.size(); ++g) doc(*s).font_view.selection.insert(g);
   return s;
 }
 
@@ -94,17 +94,17 @@ template <class Command, class Op>
 void run_frame_beside_bare(benchmark::State& state, const Command& command, const Op& op) {
   auto s = state_with_every_glyph_selected();
   command(*s);  // the first run changes the font; the timed ones change nothing
-  const std::size_t steps = s->undo.size();
+  const std::size_t steps = doc(*s).undo.size();
   double frame = 0, bare = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     command(*s);
     frame += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    bare += bare_seconds(*s->font, op);
+    bare += bare_seconds(*doc(*s).font, op);
   }
   state.counters["frame_ratio"] = frame / bare;
-  state.counters["pushed"] = double(s->undo.size() - steps);
-  state.counters["glyphs"] = double(s->font->glyphs.size());
+  state.counters["pushed"] = double(doc(*s).undo.size() - steps);
+  state.counters["glyphs"] = double(doc(*s).font->glyphs.size());
 }
 
 void BM_RoundCoordinatesAllMasters(benchmark::State& state) {
@@ -136,25 +136,25 @@ std::unique_ptr<AppState> dejavu_two_hundred_selected() {
   }
   reindex_glyphs(*font);
   auto s = std::make_unique<AppState>();
-  s->font = font;
-  s->current_master = font->masters[0].id;
-  s->view = View::Font;
-  for (std::size_t g = 0; g < font->glyphs.size(); ++g) s->font_view.selection.insert(g);
+  doc(*s).font = font;
+  doc(*s).current_master = font->masters[0].id;
+  doc(*s).view = View::Font;
+  for (std::size_t g = 0; g < font->glyphs.size(); ++g) doc(*s).font_view.selection.insert(g);
   return s;
 }
 
 void BM_SkeletoniseOneWorkerAndAll(benchmark::State& state) {
   auto s = dejavu_two_hundred_selected();
-  if (s->font->glyphs.size() < 200) {
+  if (doc(*s).font->glyphs.size() < 200) {
     state.SkipWithError("DejaVu Sans is not installed");
     return;
   }
-  const Font drawn = *s->font;
+  const Font drawn = *doc(*s).font;
   const std::size_t all = skeleton_worker_count();
   // One run on `workers` threads from the drawn font; its seconds.
   const auto run = [&](std::size_t workers) {
-    s->font = std::make_shared<Font>(drawn);
-    s->undo.clear();
+    doc(*s).font = std::make_shared<Font>(drawn);
+    doc(*s).undo.clear();
     const auto start = std::chrono::steady_clock::now();
     skeletonise_on_workers(*s, SkeletonParams{}, workers);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -175,12 +175,12 @@ void BM_SkeletoniseOneWorkerAndAll(benchmark::State& state) {
   // chunk takes the rest of the fullest other chunk from its back. A speedup
   // well under sharing_bound means the processors were busy with other work.
   std::vector<double> alone;
-  const auto every = s->font_view.selection;
+  const auto every = doc(*s).font_view.selection;
   for (std::size_t g = 0; g < drawn.glyphs.size(); ++g) {
-    s->font_view.selection = {g};
+    doc(*s).font_view.selection = {g};
     alone.push_back(run(1));
   }
-  s->font_view.selection = every;
+  doc(*s).font_view.selection = every;
   const std::size_t length = chunk_length(alone.size(), all);
   struct Range {
     std::size_t next, end;
@@ -218,7 +218,7 @@ void BM_SkeletoniseOneWorkerAndAll(benchmark::State& state) {
   state.counters["per_processor"] = speedup / double(std::min<std::size_t>(all, 8));
   state.counters["one_worker_s"] = one / double(state.iterations());
   state.counters["all_workers_s"] = many / double(state.iterations());
-  state.counters["steps"] = double(s->undo.size());
+  state.counters["steps"] = double(doc(*s).undo.size());
 }
 BENCHMARK(BM_SkeletoniseOneWorkerAndAll)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -45,14 +45,14 @@ inline std::shared_ptr<Font> edit_bench_font(int masters = 3, int glyphs = 3000)
 // nodes selected.
 inline void prepare_edit_keys_scene(AppState& s) {
   make_active_document(s, edit_bench_font(), std::nullopt);
-  s.view = View::Edit;
+  doc(s).view = View::Edit;
   s.show_welcome = false;
   std::vector<std::string> line;
   for (int i = 0; i < 30; ++i) line.push_back("g" + std::to_string(i));
-  open_glyph_tab(s.editor, line);
-  const Layer& l = s.font->glyphs[0]->layers.at(s.current_master);
+  open_glyph_tab(doc(s).editor, line);
+  const Layer& l = doc(s).font->glyphs[0]->layers.at(doc(s).current_master);
   for (std::size_t c = 0; c < l.contours.size(); ++c)
-    for (std::size_t n = 0; n < l.contours[c].nodes.size(); ++n) s.editor.node_selection.insert({c, n});
+    for (std::size_t n = 0; n < l.contours[c].nodes.size(); ++n) doc(s).editor.node_selection.insert({c, n});
 }
 
 // Shift+Right held from frame 2 on, repeating every frame.

@@ -85,7 +85,7 @@ class ExportBench final : public bench::MeasuredWindow {
       case ExportSession::Export:
       case ExportSession::FontView:
         make_active_document(*state_, export_bench_font(), std::nullopt);
-        state_->view = View::Font;
+        doc(*state_).view = View::Font;
         state_->show_welcome = false;
         if (session_ == ExportSession::Export) open_export_window(*state_);
         break;

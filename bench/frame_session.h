@@ -117,7 +117,7 @@ inline double percentile_of(std::vector<double> v, double q) {
 // The central panel of the main window for the view, in window points.
 inline ui::Rect central_panel(const AppState& s) {
   const ImVec2 d = ImGui::GetIO().DisplaySize;
-  return main_panel_layout(d.x, d.y, false, s.view).central;
+  return main_panel_layout(d.x, d.y, false, doc(s).view).central;
 }
 
 // One session of a view (or of the empty window, without a scene).

@@ -146,7 +146,7 @@ ViewScene font_view_scene(std::string name, const Font* (*font)(), std::string m
   v.missing = [=] { return font() ? std::string() : missing; };
   v.prepare = [=](AppState& s) {
     make_active_document(s, std::make_shared<Font>(*font()), std::nullopt);
-    s.view = View::Font;
+    doc(s).view = View::Font;
     s.show_welcome = false;
     s.settings.font_list = false;
   };
@@ -163,14 +163,14 @@ ViewScene font_view_scene(std::string name, const Font* (*font)(), std::string m
 // counter), guides in the layer and the masters, every snap target on.
 void prepare_edit(AppState& s) {
   make_active_document(s, bench::edit_bench_font(), std::nullopt);
-  s.view = View::Edit;
+  doc(s).view = View::Edit;
   s.show_welcome = false;
   std::vector<std::string> line;
   for (int i = 0; i < 30; ++i) line.push_back("g" + std::to_string(i));
-  open_glyph_tab(s.editor, line);
+  open_glyph_tab(doc(s).editor, line);
   Settings& st = s.settings;
   st.snap = st.snap_metrics = st.snap_guides = st.snap_nodes = st.snap_grid = true;
-  Layer& l = edit_glyph(*s.font, 0).layers.at(s.current_master);
+  Layer& l = edit_glyph(*doc(s).font, 0).layers.at(doc(s).current_master);
   const std::size_t extra = 2000 - bench::layer_node_count(l);
   Contour ring;
   ring.closed = true;
@@ -180,16 +180,16 @@ void prepare_edit(AppState& s) {
   }
   l.contours.push_back(std::move(ring));
   for (int i = 0; i < 8; ++i) l.guides.push_back({0, 100.0 * i, 0, false});
-  for (auto& m : s.font->masters)
+  for (auto& m : doc(s).font->masters)
     for (int i = 0; i < 8; ++i) m.guides.push_back({70.0 * i, 0, 90, false});
-  s.editor.node_selection = {{0, 0}, {0, 3}, {0, 4}, {0, 7}};
+  doc(s).editor.node_selection = {{0, 0}, {0, 3}, {0, 4}, {0, 7}};
 }
 
 // The first node of the edited glyph on screen, once the canvas is laid out.
 std::optional<ui::Rect> edit_node_grip(AppState& s) {
   if (!s.canvas_area) return std::nullopt;
-  const EditorState& e = s.editor;
-  const Node& n = s.font->glyphs[0]->layers.at(s.current_master).contours[0].nodes[0];
+  const EditorState& e = doc(s).editor;
+  const Node& n = doc(s).font->glyphs[0]->layers.at(doc(s).current_master).contours[0].nodes[0];
   const ui::Point2 p{s.canvas_area->min.x + e.pan.x + e.zoom * float(n.x), s.canvas_area->min.y + e.pan.y - e.zoom * float(n.y)};
   return ui::Rect{p, p};
 }
@@ -212,7 +212,7 @@ ViewScene preview_scene() {
   v.name = "Preview";
   v.missing = [] { return bench::dejavu_sans() ? std::string() : std::string("DejaVu Sans is not installed (fonts-dejavu-core)"); };
   v.prepare = [](AppState& s) { bench::prepare_preview_state(s, false); };
-  v.ready = [](AppState& s) { return !s.preview.building() && s.preview.preview_font.has_value(); };
+  v.ready = [](AppState& s) { return !doc(s).preview.building() && doc(s).preview.preview_font.has_value(); };
   v.grip = control(ui::WidgetRole::TextField, "Corps", "Size");
   v.path = DragPath::Sweep;
   v.tally = [](const AppState& s) {
@@ -280,20 +280,20 @@ ViewScene poster_scene() {
     auto font = poster_bench_font();
     font->posters = {bench_poster()};
     make_active_document(s, font, std::nullopt);
-    s.view = View::Poster;
+    doc(s).view = View::Poster;
     s.show_welcome = false;
-    s.poster.selection = 0;
+    doc(s).poster.selection = 0;
   };
-  v.ready = [](AppState& s) { return !s.preview.building() && s.preview.preview_font.has_value(); };
+  v.ready = [](AppState& s) { return !doc(s).preview.building() && doc(s).preview.preview_font.has_value(); };
   // The first frame, selected: 15 to 49 mm across, 20 to 42 mm down.
   v.grip = [](AppState& s) -> std::optional<ui::Rect> {
     const auto canvas = bench::recorded_control(ui::WidgetRole::Button, {"Page de l’affiche", "Poster page"});
-    if (!canvas || !s.poster.fitted) return std::nullopt;
-    return poster_screen_rect(s.poster, *canvas, Rect{15, 20, 49, 42});
+    if (!canvas || !doc(s).poster.fitted) return std::nullopt;
+    return poster_screen_rect(doc(s).poster, *canvas, Rect{15, 20, 49, 42});
   };
   v.tally = [](const AppState& s) {
-    return std::map<std::string, double>{{"relayouts", double(s.poster.relayouts)},
-                                         {"relayouts_unchanged", double(s.poster.relayouts_unchanged)}};
+    return std::map<std::string, double>{{"relayouts", double(doc(s).poster.relayouts)},
+                                         {"relayouts_unchanged", double(doc(s).poster.relayouts_unchanged)}};
   };
   return v;
 }
@@ -377,7 +377,7 @@ std::shared_ptr<Font> board_font() {
 
 // A screen point over a selected item, searched on a 20-point grid of the canvas.
 std::optional<ui::Rect> board_grip(AppState& s) {
-  const auto& r = s.board.board_canvas_rect;
+  const auto& r = doc(s).board.board_canvas_rect;
   const Board* board = current_board(s);
   if (!r || !board) return std::nullopt;
   const ui::Rect canvas{{float(r->x_min), float(r->y_min)}, {float(r->x_max), float(r->y_max)}};
@@ -385,7 +385,7 @@ std::optional<ui::Rect> board_grip(AppState& s) {
     for (float x = canvas.min.x + 80; x < canvas.max.x - 80; x += 20) {
       const Point p = screen_to_board(s, canvas, {x, y});
       const auto hit = hit_board_item(s, board->items, p.x, p.y, board_tolerance(s));
-      if (hit && s.board.board_selection.count(*hit)) return ui::Rect{{x, y}, {x, y}};
+      if (hit && doc(s).board.board_selection.count(*hit)) return ui::Rect{{x, y}, {x, y}};
     }
   return std::nullopt;
 }
@@ -395,14 +395,14 @@ ViewScene board_view_scene() {
   v.name = "Board";
   v.prepare = [](AppState& s) {
     make_active_document(s, board_font(), std::nullopt);
-    s.view = View::Board;
+    doc(s).view = View::Board;
     s.show_welcome = false;
     // 25 text lines, 20 drawings and 5 glyph copies.
-    for (std::size_t i = 0; i < 25; ++i) s.board.board_selection.insert(i);
-    for (std::size_t i = 60; i < 80; ++i) s.board.board_selection.insert(i);
-    for (std::size_t i = 140; i < 145; ++i) s.board.board_selection.insert(i);
+    for (std::size_t i = 0; i < 25; ++i) doc(s).board.board_selection.insert(i);
+    for (std::size_t i = 60; i < 80; ++i) doc(s).board.board_selection.insert(i);
+    for (std::size_t i = 140; i < 145; ++i) doc(s).board.board_selection.insert(i);
   };
-  v.ready = [](AppState& s) { return s.board.board_canvas_rect.has_value(); };
+  v.ready = [](AppState& s) { return doc(s).board.board_canvas_rect.has_value(); };
   v.grip = board_grip;
   v.tally = [](const AppState& s) { return std::map<std::string, double>{{"fills_built", double(fills_built(s))}}; };
   return v;
@@ -449,7 +449,7 @@ ViewScene collisions_scene() {
   v.missing = [] { return collisions_font() ? std::string() : std::string("Noto Sans and DejaVu Sans are not installed"); };
   v.prepare = [](AppState& s) {
     make_active_document(s, std::make_shared<Font>(*collisions_font()), std::nullopt);
-    s.view = View::Collisions;
+    doc(s).view = View::Collisions;
     s.show_welcome = false;
   };
   v.ready = [](AppState& s) {
@@ -468,7 +468,7 @@ ViewScene cross_scene() {
   v.missing = [] { return cross_font() ? std::string() : std::string("DejaVu Sans and Serif are not installed (fonts-dejavu-core)"); };
   v.prepare = [](AppState& s) {
     make_active_document(s, std::make_shared<Font>(*cross_font()), std::nullopt);
-    s.view = View::Cross;
+    doc(s).view = View::Cross;
     s.show_welcome = false;
   };
   v.ready = [](AppState& s) { return !s.cross.task.has_value() && !s.cross.rows.empty(); };
@@ -490,7 +490,7 @@ ViewScene lab_scene(LabMode mode) {
   v.missing = dejavu_missing;
   v.prepare = [mode](AppState& s) {
     make_active_document(s, std::make_shared<Font>(*bench::dejavu_letters()), std::nullopt);
-    s.view = View::Lab;
+    doc(s).view = View::Lab;
     s.show_welcome = false;
     s.lab.mode = mode;
     s.gen_params = effect_defaults(EffectKind::Inflate);
@@ -528,10 +528,10 @@ ViewScene liquid_scene() {
   v.name = "Liquid";
   v.prepare = [](AppState& s) {
     make_active_document(s, liquid_bench_font(), std::nullopt);
-    s.view = View::Edit;
+    doc(s).view = View::Edit;
     s.show_welcome = false;
-    open_glyph_tab(s.editor, {"g0"});
-    s.editor.tool = Tool::Liquid;
+    open_glyph_tab(doc(s).editor, {"g0"});
+    doc(s).editor.tool = Tool::Liquid;
     s.liquid.glyph = 0;
     s.dock_top_tab[dock_slot(View::Edit)] = 1;  // Glyphs
   };
@@ -552,13 +552,13 @@ const Font* brush_bench_font() {
     if (!bench::dejavu_letters()) return std::nullopt;
     AppState s;
     make_active_document(s, std::make_shared<Font>(*bench::dejavu_letters()), std::nullopt);
-    const std::string bold = create_master(*s.font, "Bold", s.font->masters[0].id);
-    for (const std::string& master : {s.font->masters[0].id, bold}) {
-      s.current_master = master;
-      for (std::size_t g = 0; g < s.font->glyphs.size(); ++g) s.font_view.selection.insert(g);
+    const std::string bold = create_master(*doc(s).font, "Bold", doc(s).font->masters[0].id);
+    for (const std::string& master : {doc(s).font->masters[0].id, bold}) {
+      doc(s).current_master = master;
+      for (std::size_t g = 0; g < doc(s).font->glyphs.size(); ++g) doc(s).font_view.selection.insert(g);
       run_console_command(s, "skeletonize");
     }
-    return *s.font;
+    return *doc(s).font;
   }();
   return font ? &*font : nullptr;
 }
@@ -569,9 +569,9 @@ ViewScene filters_scene() {
   v.missing = [] { return bench::filter_bench_font() ? std::string() : std::string("DejaVu Sans is not installed (fonts-dejavu-core)"); };
   v.prepare = [](AppState& s) {
     make_active_document(s, std::make_shared<Font>(*bench::filter_bench_font()), std::nullopt);
-    s.view = View::Edit;
+    doc(s).view = View::Edit;
     s.show_welcome = false;
-    open_glyph_tab(s.editor, {"at"});
+    open_glyph_tab(doc(s).editor, {"at"});
     open_filter_dialog(s, FilterKind::Offset);
   };
   v.scroll_area = [](AppState& s) { return s.canvas_area; };
@@ -587,7 +587,7 @@ ViewScene font_brush_scene() {
   v.missing = [] { return brush_bench_font() ? std::string() : std::string("DejaVu Sans is not installed (fonts-dejavu-core)"); };
   v.prepare = [](AppState& s) {
     make_active_document(s, std::make_shared<Font>(*brush_bench_font()), std::nullopt);
-    s.view = View::Font;
+    doc(s).view = View::Font;
     s.show_welcome = false;
     open_font_brush(s);
   };

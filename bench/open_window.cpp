@@ -128,7 +128,7 @@ class OpenWindowApp final : public Application {
       ImGui::ShowDemoWindow();
     } else {
       quillora::frame_update(*state_, c);
-      if (phase_ == Phase::Waiting && !out_.read_ms && state_->font->glyphs.size() == expected_ && !state_->opening)
+      if (phase_ == Phase::Waiting && !out_.read_ms && doc(*state_).font->glyphs.size() == expected_ && !state_->opening)
         out_.read_ms = open_ms(requested_, last_);
       if (phase_ == Phase::Waiting && glyph_count_shown(expected_)) phase_ = Phase::Shown;
     }

@@ -53,17 +53,17 @@ std::unique_ptr<AppState> app_with(Font font) {
 // One whole preview build, polled as the window does between frames (a
 // millisecond apart, so the wait adds at most that to a build).
 Times preview_build(AppState& s) {
-  s.preview = fresh_preview_state(std::move(s.preview));
+  doc(s).preview = fresh_preview_state(std::move(doc(s).preview));
   const double faults = minor_faults();
   const double cpu = bench::process_cpu_ms();
   const auto start = Clock::now();
   start_preview_build(s);
-  while (s.preview.building()) {
+  while (doc(s).preview.building()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     poll_preview_build(s);
   }
   const Times t{bench::process_cpu_ms() - cpu, bench::ms_since(start), minor_faults() - faults};
-  if (!s.preview.preview_font) std::fprintf(stderr, "preview build failed: %s\n", s.preview.build_error->c_str());
+  if (!doc(s).preview.preview_font) std::fprintf(stderr, "preview build failed: %s\n", doc(s).preview.build_error->c_str());
   return t;
 }
 
@@ -101,15 +101,15 @@ void BM_PreviewBuild(benchmark::State& state) {
   for (auto _ : state) {
     // Interleaved rounds, so a change in the machine's load falls on both.
     for (int i = 0; i < kRounds; ++i) {
-      const Times a = preview_build(*s), b = compile_alone(*s->font);
+      const Times a = preview_build(*s), b = compile_alone(*doc(*s).font);
       ours.push_back(a.cpu_ms);
       ours_wall.push_back(a.wall_ms);
       peer.push_back(b.cpu_ms);
       peer_wall.push_back(b.wall_ms);
       ours_faults.push_back(a.faults);
       peer_faults.push_back(b.faults);
-      snapshots.push_back(snapshot_ms(*s->font));
-      read_backs.push_back(read_back_ms(*s->font));
+      snapshots.push_back(snapshot_ms(*doc(*s).font));
+      read_backs.push_back(read_back_ms(*doc(*s).font));
     }
   }
   const double a = bench::median(ours), b = bench::median(peer);

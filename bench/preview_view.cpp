@@ -26,7 +26,7 @@ std::unique_ptr<AppState> headless_preview_state() {
   auto s = std::make_unique<AppState>();
   bench::prepare_preview_state(*s, true);
   start_preview_build(*s);
-  while (s->preview.building()) {
+  while (doc(*s).preview.building()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     poll_preview_build(*s);
   }
@@ -39,7 +39,7 @@ void run_sheet_layout(benchmark::State& state, bool first) {
     return;
   }
   auto s = headless_preview_state();
-  if (!s->preview.preview_font) {
+  if (!doc(*s).preview.preview_font) {
     state.SkipWithError("the preview font did not build");
     return;
   }

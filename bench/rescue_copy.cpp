@@ -24,16 +24,16 @@ void BM_RescuePassAgainstPlainCopy(benchmark::State& state) {
   bench::RunFolder folder;
   ::setenv("QUILLORA_SECOURS_DIR", folder.path.c_str(), 1);
   AppState s;
-  s.font = std::make_shared<Font>(bench_support::sample_font(3000, 2));
-  s.modified = true;
-  s.id = 1;
+  doc(s).font = std::make_shared<Font>(bench_support::sample_font(3000, 2));
+  doc(s).modified = true;
+  doc(s).id = 1;
   double pass = 0, copy = 0;
   for (auto _ : state) {
     s.edit_generation += 1;
     // The plain copy first, while no writer reads the font.
     const auto a = Clock::now();
     {
-      Font plain = *s.font;
+      Font plain = *doc(s).font;
       benchmark::DoNotOptimize(plain.glyphs.data());
     }
     const auto b = Clock::now();

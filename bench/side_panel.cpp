@@ -60,10 +60,10 @@ struct Context {
     reindex_glyphs(*font);
     app = std::make_unique<AppState>();
     make_active_document(*app, font, std::nullopt);
-    app->view = View::Edit;
+    doc(*app).view = View::Edit;
     app->show_welcome = false;
     app->palette = ui::palette_for_theme(Theme::Dark);
-    open_glyph_tab(app->editor, {"heavy"});
+    open_glyph_tab(doc(*app).editor, {"heavy"});
     app->side_panel.open_curvature = true;
     app->side_panel.open_guides = true;
     app->side_panel.open_kerning = true;

@@ -60,10 +60,10 @@ void BM_WholeFontStepsAgainstDeepCopies(benchmark::State& state) {
     record_steps(*s);
     ours += seconds_since(t);
     state.PauseTiming();
-    s->undo.clear();
+    doc(*s).undo.clear();
     t = Clock::now();
     for (int i = 0; i < kDeepCopies; ++i) {
-      Font copy = deep_copy(*s->font);
+      Font copy = deep_copy(*doc(*s).font);
       benchmark::DoNotOptimize(copy.glyphs.data());
     }
     copies += seconds_since(t);
@@ -107,13 +107,13 @@ void BM_TouchAfterOneGlyphEdit(benchmark::State& state) {
   touch(*s);  // the first touch learns which glyphs follow others
   double ours = 0, peer = 0;
   for (auto _ : state) {
-    nudge(*s->font, 1234);
+    nudge(*doc(*s).font, 1234);
     auto start = Clock::now();
     mark_glyph_edited(*s, 1234);
     touch(*s);
     ours += seconds_since(start);
     state.PauseTiming();
-    nudge(*t->font, 0);
+    nudge(*doc(*t).font, 0);
     start = Clock::now();
     touch(*t);
     peer += seconds_since(start);

@@ -64,7 +64,7 @@ inline const Font* filter_bench_font() {
 // or as the specimen sheet.
 inline void prepare_preview_state(AppState& s, bool sheet) {
   make_active_document(s, std::make_shared<Font>(*dejavu_sans()), std::nullopt);
-  s.view = View::Preview;
+  doc(s).view = View::Preview;
   s.show_welcome = false;
   s.preview_text_override = ui::all_test_sentences(s.lang);
   s.preview_options.specimen_sheet = sheet;

@@ -66,7 +66,7 @@ void BM_WindowSave(benchmark::State& state, const char* extension) {
     auto start = std::chrono::steady_clock::now();
     save_to(s, target);
     blocking = bench::ms_since(start);
-    s.modified = true;
+    doc(s).modified = true;
     longest = 0;
     frames = 0;
     start = std::chrono::steady_clock::now();

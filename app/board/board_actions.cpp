@@ -53,17 +53,17 @@ double at_least(double value, double floor) { return std::isnan(value) ? floor :
 
 bool board_place_glyph(AppState& s, std::string_view text, double x, double y) {
   if (!current_board(std::as_const(s))) return false;
-  auto copy = glyph_copy_for_spec(*s.font, text, s.current_master, x, y);
+  auto copy = glyph_copy_for_spec(*doc(s).font, text, doc(s).current_master, x, y);
   if (!copy) {
-    s.board.board_status = glyph_not_found_text(s, glyph_name_from_input(text).name);
+    doc(s).board.board_status = glyph_not_found_text(s, glyph_name_from_input(text).name);
     return false;
   }
   record_font_undo_bilingual(s, {"Poser un glyphe", "Place glyph"});
   Board& b = *current_board(s);
   b.items.push_back(std::move(*copy));
   touch(s);
-  s.board.board_selection = {b.items.size() - 1};
-  s.board.board_node_selection.clear();
+  doc(s).board.board_selection = {b.items.size() - 1};
+  doc(s).board.board_node_selection.clear();
   return true;
 }
 
@@ -73,12 +73,12 @@ bool board_place_picture(AppState& s, const std::filesystem::path& path, double 
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec && size > kBoardPictureLimit) {
-    s.board.board_status = tr(s.lang, "Image trop grande (plus de 512\xC2\xA0Mio)", "Picture too large (over 512 MiB)");
+    doc(s).board.board_status = tr(s.lang, "Image trop grande (plus de 512\xC2\xA0Mio)", "Picture too large (over 512 MiB)");
     return false;
   }
   auto bytes = read_file(path);
   if (ec || !bytes) {
-    s.board.board_status = tr(s.lang, "Image illisible", "Unreadable image");
+    doc(s).board.board_status = tr(s.lang, "Image illisible", "Unreadable image");
     return false;
   }
   const std::string& data = bytes.value();
@@ -90,7 +90,7 @@ bool board_place_picture_bytes(AppState& s, std::span<const std::uint8_t> bytes,
   if (!current_board(std::as_const(s))) return false;
   auto decoded = import_picture(bytes, s.lang);
   if (!decoded) {
-    s.board.board_status = decoded.error();
+    doc(s).board.board_status = decoded.error();
     return false;
   }
   Picture picture;
@@ -106,9 +106,9 @@ bool board_place_picture_bytes(AppState& s, std::span<const std::uint8_t> bytes,
   Board& b = *current_board(s);
   b.items.insert(b.items.begin(), std::move(picture));
   touch(s);
-  s.board.board_picture_cache.clear();
-  s.board.board_selection = {0};
-  s.board.board_node_selection.clear();
+  doc(s).board.board_picture_cache.clear();
+  doc(s).board.board_selection = {0};
+  doc(s).board.board_node_selection.clear();
   return true;
 }
 
@@ -165,21 +165,21 @@ void replace_with_drawing(AppState& s, TextPair label, std::size_t index, Layer 
 
 std::size_t apply_board_guides(AppState& s, const Staff& staff, const std::vector<Guide>& guides,
                                const std::optional<std::string>& glyph_text) {
-  if (!s.font) return 0;
+  if (!doc(s).font) return 0;
   std::optional<std::string> glyph;
   if (glyph_text) {
-    const auto index = find_glyph_from_input(*s.font, *glyph_text);
+    const auto index = find_glyph_from_input(*doc(s).font, *glyph_text);
     if (!index) {
-      s.board.board_status = glyph_not_found_text(s, glyph_name_from_input(*glyph_text).name);
+      doc(s).board.board_status = glyph_not_found_text(s, glyph_name_from_input(*glyph_text).name);
       return 0;
     }
-    glyph = s.font->glyphs[*index]->name;
+    glyph = doc(s).font->glyphs[*index]->name;
   }
   record_font_undo_bilingual(s, {"Appliquer les repères", "Apply guides"});
-  const std::size_t n = add_board_guides(*s.font, staff, guides, s.current_master, glyph);
+  const std::size_t n = add_board_guides(*doc(s).font, staff, guides, doc(s).current_master, glyph);
   if (n == 0) {
-    s.undo.pop_back();
-    s.board.board_status = tr(s.lang, "Aucun repère posé : ils y sont déjà, ou aucun repère n'est sélectionné.",
+    doc(s).undo.pop_back();
+    doc(s).board.board_status = tr(s.lang, "Aucun repère posé : ils y sont déjà, ou aucun repère n'est sélectionné.",
                               "No guide placed: they are already there, or no guide is selected.");
     return 0;
   }
@@ -192,7 +192,7 @@ std::size_t apply_board_guides(AppState& s, const Staff& staff, const std::vecto
   else
     m += std::string(tr(s.lang, one ? "repère posé" : "repères posés", one ? "guide placed" : "guides placed")) +
          " \xE2\x86\x92 " + *glyph;
-  s.board.board_status = std::move(m);
+  doc(s).board.board_status = std::move(m);
   return n;
 }
 
@@ -216,30 +216,30 @@ bool import_svg_file_to_board(AppState& s, const std::filesystem::path& path) {
 }
 
 void add_board(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   Board board;
-  board.name = std::string(tr(s.lang, "Planche", "Board")) + " " + std::to_string(s.font->boards.size() + 1);
+  board.name = std::string(tr(s.lang, "Planche", "Board")) + " " + std::to_string(doc(s).font->boards.size() + 1);
   record_font_undo_bilingual(s, {"Nouvelle planche", "New board"});
-  s.font->boards.edit().push_back(std::move(board));
+  doc(s).font->boards.edit().push_back(std::move(board));
   touch(s);
-  const std::size_t index = s.font->boards.size() - 1;
-  if (s.board.board_index != index) {
-    s.board.board_index = index;
+  const std::size_t index = doc(s).font->boards.size() - 1;
+  if (doc(s).board.board_index != index) {
+    doc(s).board.board_index = index;
     clear_board_selections(s);
-    s.board.board_fit_request = true;
-    s.board.board_picture_cache.clear();
+    doc(s).board.board_fit_request = true;
+    doc(s).board.board_picture_cache.clear();
   }
 }
 
 std::vector<std::size_t> board_selected_items(const AppState& s) {
-  return {s.board.board_selection.begin(), s.board.board_selection.end()};
+  return {doc(s).board.board_selection.begin(), doc(s).board.board_selection.end()};
 }
 
 std::vector<Guide> selected_guides(const AppState& s) {
   std::vector<Guide> out;
   const Board* b = current_board(s);
   if (!b) return out;
-  for (std::size_t i : s.board.board_selection)
+  for (std::size_t i : doc(s).board.board_selection)
     if (i < b->items.size())
       if (const auto* g = std::get_if<Guide>(&b->items[i])) out.push_back(*g);
   return out;
@@ -248,14 +248,14 @@ std::vector<Guide> selected_guides(const AppState& s) {
 std::optional<Staff> first_selected_staff(const AppState& s) {
   const Board* b = current_board(s);
   if (!b) return std::nullopt;
-  for (std::size_t i : s.board.board_selection)
+  for (std::size_t i : doc(s).board.board_selection)
     if (i < b->items.size())
       if (const auto* staff = std::get_if<Staff>(&b->items[i])) return *staff;
   return std::nullopt;
 }
 
 void open_send_to_glyph_window(AppState& s) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   v.board_send_open = true;
   v.board_send_on_staff = staff_under_selection(s).has_value();
   const Board* b = current_board(std::as_const(s));
@@ -265,7 +265,7 @@ void open_send_to_glyph_window(AppState& s) {
   if (const auto* copy = std::get_if<GlyphCopy>(&b->items[first])) {
     v.board_send_name = copy->glyph;
   } else if (const auto* d = std::get_if<Drawing>(&b->items[first])) {
-    if (glyph_index(*s.font, d->name)) v.board_send_name = d->name;
+    if (glyph_index(*doc(s).font, d->name)) v.board_send_name = d->name;
   }
 }
 
@@ -278,24 +278,24 @@ std::string invalid_glyph_name_text(Lang lang) {
 
 void send_board_selection_to_glyph(AppState& s, const std::vector<std::size_t>& items,
                                    const std::optional<Staff>& staff) {
-  if (!s.font) return;
-  BoardViewState& v = s.board;
+  if (!doc(s).font) return;
+  BoardViewState& v = doc(s).board;
   const std::optional<Staff> used = v.board_send_on_staff ? staff : std::nullopt;
-  if (!find_glyph_from_input(*s.font, v.board_send_name) &&
+  if (!find_glyph_from_input(*doc(s).font, v.board_send_name) &&
       !is_valid_glyph_name(glyph_name_from_input(v.board_send_name).name)) {
     v.board_status = invalid_glyph_name_text(s.lang);
     return;
   }
   record_font_undo_bilingual(s, {"Envoyer vers le glyphe", "Send to glyph"});
   const SendResult r =
-      send_items_to_glyph(*s.font, v.board_index, items, v.board_send_name, s.current_master, used, v.board_send_replace);
+      send_items_to_glyph(*doc(s).font, v.board_index, items, v.board_send_name, doc(s).current_master, used, v.board_send_replace);
   if (!r.ok) {
-    s.undo.pop_back();
+    doc(s).undo.pop_back();
     v.board_status = tr(s.lang, "Rien à envoyer", "Nothing to send");
     return;
   }
   touch(s);
-  v.board_status = (tr(s.lang, "Envoyé \xE2\x86\x92 ", "Sent \xE2\x86\x92 ")) + s.font->glyphs[r.glyph]->name;
+  v.board_status = (tr(s.lang, "Envoyé \xE2\x86\x92 ", "Sent \xE2\x86\x92 ")) + doc(s).font->glyphs[r.glyph]->name;
   v.board_send_open = false;
 }
 

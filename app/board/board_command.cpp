@@ -73,16 +73,16 @@ std::size_t index_from_number(double v) {
 void board_text_command(AppState& s, const std::vector<std::string>& w) {
   TextLine line;
   line.text = joined_from(w, 1);
-  line.master = s.current_master;
-  const double upm = double(s.font->info.upm);
+  line.master = doc(s).current_master;
+  const double upm = double(doc(s).font->info.upm);
   line.size = upm == 0 ? 1 : upm;
   if (const auto box = board_selection_bounds(s)) {
     line.x = box->x_min;
     line.y = box->y_min - 1400;
   }
   add_text_line(s, {"Texte", "Text"}, std::move(line));
-  s.board.board_selection = {current_board(s)->items.size() - 1};
-  s.board.board_fit_request = true;
+  doc(s).board.board_selection = {current_board(s)->items.size() - 1};
+  doc(s).board.board_fit_request = true;
 }
 
 void board_apply_command(AppState& s, const std::vector<std::string>& w, std::ostream& out) {
@@ -91,7 +91,7 @@ void board_apply_command(AppState& s, const std::vector<std::string>& w, std::os
   std::optional<std::string> target;
   if (w.size() > 1 && w[1] != "master") target = w[1];
   const std::size_t n = apply_board_guides(s, *staff, selected_guides(s), target);
-  out << "board apply : " << n << " repères · " << s.board.board_status << "\n";
+  out << "board apply : " << n << " repères · " << doc(s).board.board_status << "\n";
 }
 
 }  // namespace
@@ -105,14 +105,14 @@ std::string board_canvas_summary(const AppState& s) {
       first = fmt::format(" · premier tracé x {:.0f} y {:.0f}", box->x_min, box->y_min);
   return fmt::format("planche {} : {} objet(s), dessin libre {} contour(s){} · choisis {} objet(s), {} tracé(s){}",
                      b->name, b->items.size(), b->canvas.contours.size(), b->canvas.ink ? ", encré" : "",
-                     s.board.board_selection.size(), s.board.board_canvas_selection.size(), first);
+                     doc(s).board.board_selection.size(), doc(s).board.board_canvas_selection.size(), first);
 }
 
 void run_board_scenario_command(AppState& s, const std::vector<std::string>& w, std::ostream& out) {
   ensure_board(s);
   if (w.empty() || !current_board(std::as_const(s))) return;
   const std::string& cmd = w[0];
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   if (cmd == "new") {
     add_board(s);
     if (w.size() > 1) current_board(s)->name = joined_from(w, 1);

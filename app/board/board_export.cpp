@@ -32,7 +32,7 @@ std::string upper_word(std::string_view word) {
 
 void tell_export(AppState& s, std::string message) {
   s.status_text = message;
-  s.board.board_export_message = std::move(message);
+  doc(s).board.board_export_message = std::move(message);
 }
 
 // The page's bytes in the format; a failure carries the writer's message.
@@ -77,7 +77,7 @@ bool write_page(AppState& s, const Poster& page, const std::string& format, cons
 }  // namespace
 
 std::size_t board_selection_count(const AppState& s) {
-  return s.board.board_selection.size() + s.board.board_canvas_selection.size();
+  return doc(s).board.board_selection.size() + doc(s).board.board_canvas_selection.size();
 }
 
 std::string board_file_stem(std::string_view name) {
@@ -97,9 +97,9 @@ std::string board_selection_file_name(std::string_view board_name, std::string_v
 
 std::optional<Poster> board_selection_poster(const AppState& s) {
   const Board* board = current_board(s);
-  if (!board || !s.font || board_selection_count(s) == 0) return std::nullopt;
+  if (!board || !doc(s).font || board_selection_count(s) == 0) return std::nullopt;
   Poster page =
-      board_to_poster(*s.font, board_subset(*board, s.board.board_selection, s.board.board_canvas_selection));
+      board_to_poster(*doc(s).font, board_subset(*board, doc(s).board.board_selection, doc(s).board.board_canvas_selection));
   page.name += tr(s.lang, " · sélection", " · selection");
   return page;
 }
@@ -112,16 +112,16 @@ double selection_png_dpi(const Poster& page, double dpi) {
 bool export_board_selection(AppState& s, const std::string& format, const std::filesystem::path& path) {
   const std::optional<Poster> page = board_selection_poster(s);
   if (!page) return false;
-  return write_page(s, *page, format, path, false, selection_png_dpi(*page, s.board.board_png_dpi));
+  return write_page(s, *page, format, path, false, selection_png_dpi(*page, doc(s).board.board_png_dpi));
 }
 
 bool export_whole_board(AppState& s, const std::string& format, const std::filesystem::path& path) {
-  if (!s.font) return false;
+  if (!doc(s).font) return false;
   ensure_board(s);
   const Board* board = current_board(std::as_const(s));
   if (!board) return false;
-  const Poster page = board_to_poster(*s.font, *board);
-  return write_page(s, page, format, path, true, std::max(s.board.board_png_dpi, 36.0));
+  const Poster page = board_to_poster(*doc(s).font, *board);
+  return write_page(s, page, format, path, true, std::max(doc(s).board.board_png_dpi, 36.0));
 }
 
 bool copy_board_selection(AppState& s, const std::string& format, const TextClipboard& text_clipboard) {
@@ -140,7 +140,7 @@ bool copy_board_selection(AppState& s, const std::string& format, const TextClip
                       "SVG of the selection copied: paste it into an editor or a page."));
     return true;
   }
-  const double dpi = selection_png_dpi(*page, s.board.board_png_dpi);
+  const double dpi = selection_png_dpi(*page, doc(s).board.board_png_dpi);
   auto image = render_poster_image(*page, face, dpi, lang);
   auto png = image ? encode_rgba_png(image->width, image->height, image->rgba)
                    : Result<std::vector<std::uint8_t>>(fail(image.error()));
@@ -189,16 +189,16 @@ std::string board_counts_caption(std::size_t items, std::size_t boards, Lang lan
 std::vector<std::string> board_export_report_lines(const AppState& s) {
   std::vector<std::string> out;
   const Board* b = current_board(s);
-  if (!b || !s.font) return out;
+  if (!b || !doc(s).font) return out;
   std::string selected;
-  for (std::size_t i : s.board.board_selection) selected += (selected.empty() ? "" : ",") + std::to_string(i);
-  out.push_back(fmt::format("planche {}/{} « {} » objets {} · sélection {}", s.board.board_index + 1,
-                            s.font->boards.size(), b->name, b->items.size(), selected.empty() ? "aucune" : selected));
+  for (std::size_t i : doc(s).board.board_selection) selected += (selected.empty() ? "" : ",") + std::to_string(i);
+  out.push_back(fmt::format("planche {}/{} « {} » objets {} · sélection {}", doc(s).board.board_index + 1,
+                            doc(s).font->boards.size(), b->name, b->items.size(), selected.empty() ? "aucune" : selected));
   for (std::size_t i = 0; i < b->items.size(); ++i) {
     const bool locked = std::visit([](const auto& it) { return it.locked; }, b->items[i]);
-    out.push_back(fmt::format("objet {} {}{}", i, board_item_label(b->items[i], *s.font, s.lang), locked ? " verrouillé" : ""));
+    out.push_back(fmt::format("objet {} {}{}", i, board_item_label(b->items[i], *doc(s).font, s.lang), locked ? " verrouillé" : ""));
   }
-  if (!s.board.board_export_message.empty()) out.push_back("export planche : " + s.board.board_export_message);
+  if (!doc(s).board.board_export_message.empty()) out.push_back("export planche : " + doc(s).board.board_export_message);
   return out;
 }
 

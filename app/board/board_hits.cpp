@@ -99,14 +99,14 @@ double contour_ink_half_width(const Contour& c, const Layer& layer) {
 
 std::optional<std::size_t> hit_board_item(const AppState& s, const std::vector<BoardItem>& items, double x, double y,
                                           double tol) {
-  if (!s.font) return std::nullopt;
+  if (!doc(s).font) return std::nullopt;
   const Point p{x, y};
   for (std::size_t k = items.size(); k-- > 0;) {
     const BoardItem& item = items[k];
     if (item_locked(item)) continue;
     bool hit = false;
     if (const auto* d = std::get_if<Drawing>(&item)) {
-      hit = drawing_hit(*d, *s.font, p, tol);
+      hit = drawing_hit(*d, *doc(s).font, p, tol);
     } else if (const auto* st = std::get_if<Staff>(&item)) {
       hit = staff_hit(*st, p, tol);
     } else if (const auto* g = std::get_if<Guide>(&item)) {
@@ -143,12 +143,12 @@ std::optional<Rect> canvas_contour_bounds(const Board& board, std::size_t index)
 }
 
 std::optional<Rect> board_item_extent(const AppState& s, const BoardItem& item) {
-  if (!s.font) return std::nullopt;
+  if (!doc(s).font) return std::nullopt;
   if (const auto* text = std::get_if<TextLine>(&item))
-    return s.board.board_text_extents.bounds(*text, *s.font, s.edit_generation);
+    return doc(s).board.board_text_extents.bounds(*text, *doc(s).font, s.edit_generation);
   if (const auto* copy = std::get_if<GlyphCopy>(&item))
-    return s.board.board_text_extents.copy_bounds(*copy, *s.font, s.edit_generation);
-  return board_item_bounds(item, *s.font);
+    return doc(s).board.board_text_extents.copy_bounds(*copy, *doc(s).font, s.edit_generation);
+  return board_item_bounds(item, *doc(s).font);
 }
 
 std::optional<Rect> board_selection_bounds(const AppState& s) {
@@ -158,14 +158,14 @@ std::optional<Rect> board_selection_bounds(const AppState& s) {
   auto add = [&](const std::optional<Rect>& r) {
     if (r) out = out ? united(*out, *r) : *r;
   };
-  s.board.board_drawing_extents.keep_below(b->items.size());
+  doc(s).board.board_drawing_extents.keep_below(b->items.size());
   const auto stamp = current_board_stamp(s);
-  for (std::size_t i : s.board.board_selection) {
+  for (std::size_t i : doc(s).board.board_selection) {
     if (i >= b->items.size()) continue;
-    if (const auto* d = std::get_if<Drawing>(&b->items[i])) add(s.board.board_drawing_extents.bounds(i, *d, stamp));
+    if (const auto* d = std::get_if<Drawing>(&b->items[i])) add(doc(s).board.board_drawing_extents.bounds(i, *d, stamp));
     else add(board_item_extent(s, b->items[i]));
   }
-  for (std::size_t i : s.board.board_canvas_selection) add(canvas_contour_bounds(*b, i));
+  for (std::size_t i : doc(s).board.board_canvas_selection) add(canvas_contour_bounds(*b, i));
   return out;
 }
 
@@ -175,7 +175,7 @@ std::optional<Staff> staff_under_selection(const AppState& s) {
   if (!sel || !b) return std::nullopt;
   for (std::size_t k = b->items.size(); k-- > 0;) {
     const auto* st = std::get_if<Staff>(&b->items[k]);
-    if (!st || s.board.board_selection.count(k)) continue;
+    if (!st || doc(s).board.board_selection.count(k)) continue;
     const Rect box{st->x, st->y + std::min(st->descender, 0.0), st->x + std::max(st->width, 1.0),
                    st->y + std::max(std::max(st->ascender, st->cap_height), 1.0)};
     if (board_rect_takes(box, *sel)) return *st;

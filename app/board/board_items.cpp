@@ -23,44 +23,44 @@ namespace {
 
 void set_board_message(AppState& s, std::string text) {
   s.status_text = text;
-  s.board.board_status = std::move(text);
+  doc(s).board.board_status = std::move(text);
 }
 
 }  // namespace
 
 Board* current_board(AppState& s) {
-  if (!s.font || s.board.board_index >= s.font->boards.size()) return nullptr;
-  return &s.font->boards.edit()[s.board.board_index];
+  if (!doc(s).font || doc(s).board.board_index >= doc(s).font->boards.size()) return nullptr;
+  return &doc(s).font->boards.edit()[doc(s).board.board_index];
 }
 
 const Board* current_board(const AppState& s) {
-  if (!s.font || s.board.board_index >= s.font->boards.size()) return nullptr;
-  return &s.font->boards[s.board.board_index];
+  if (!doc(s).font || doc(s).board.board_index >= doc(s).font->boards.size()) return nullptr;
+  return &doc(s).font->boards[doc(s).board.board_index];
 }
 
 std::optional<BoardStamp> current_board_stamp(const AppState& s) {
   if (!current_board(s)) return std::nullopt;
-  const auto version = s.font->boards.settled_version();
+  const auto version = doc(s).font->boards.settled_version();
   if (!version) return std::nullopt;
-  return BoardStamp{*version, s.board.board_index};
+  return BoardStamp{*version, doc(s).board.board_index};
 }
 
 void clear_board_selections(AppState& s) {
-  s.board.board_selection.clear();
-  s.board.board_canvas_selection.clear();
-  s.board.board_node_selection.clear();
-  s.board.board_drag = {};
+  doc(s).board.board_selection.clear();
+  doc(s).board.board_canvas_selection.clear();
+  doc(s).board.board_node_selection.clear();
+  doc(s).board.board_drag = {};
 }
 
 void ensure_board(AppState& s) {
-  if (!s.font) return;
-  if (s.font->boards.empty()) {
+  if (!doc(s).font) return;
+  if (doc(s).font->boards.empty()) {
     Board b;
     b.name = tr(s.lang, "Planche 1", "Board 1");
-    s.font->boards.edit().push_back(std::move(b));
+    doc(s).font->boards.edit().push_back(std::move(b));
   }
-  if (s.board.board_index >= s.font->boards.size()) {
-    s.board.board_index = s.font->boards.size() - 1;
+  if (doc(s).board.board_index >= doc(s).font->boards.size()) {
+    doc(s).board.board_index = doc(s).font->boards.size() - 1;
     clear_board_selections(s);
   }
 }
@@ -72,14 +72,14 @@ void record_font_undo_bilingual(AppState& s, TextPair label) {
 void add_staff(AppState& s, double x, double y) {
   if (!current_board(std::as_const(s))) return;
   const Master* master = nullptr;
-  for (const auto& m : s.font->masters)
-    if (m.id == s.current_master) master = &m;
+  for (const auto& m : doc(s).font->masters)
+    if (m.id == doc(s).current_master) master = &m;
   if (!master) return;
   Staff staff;
   staff.master = master->id;
   staff.x = x;
   staff.y = y;
-  staff.width = s.board.board_staff_width;
+  staff.width = doc(s).board.board_staff_width;
   staff.ascender = master->ascender;
   staff.cap_height = master->cap_height;
   staff.x_height = master->x_height;
@@ -88,8 +88,8 @@ void add_staff(AppState& s, double x, double y) {
   Board& b = *current_board(s);
   b.items.push_back(staff);
   touch(s);
-  s.board.board_selection = {b.items.size() - 1};
-  s.board.board_node_selection.clear();
+  doc(s).board.board_selection = {b.items.size() - 1};
+  doc(s).board.board_node_selection.clear();
 }
 
 void add_text_line(AppState& s, TextPair label, TextLine line) {
@@ -112,14 +112,14 @@ void convert_glyph_copy_to_drawing(AppState& s, std::size_t index) {
   if (!b || index >= b->items.size()) return;
   const auto* copy = std::get_if<GlyphCopy>(&b->items[index]);
   if (!copy) return;
-  Drawing d{copy->glyph, glyph_copy_outline(*copy, *s.font), copy->locked};
+  Drawing d{copy->glyph, glyph_copy_outline(*copy, *doc(s).font), copy->locked};
   b->items[index] = std::move(d);
 }
 
 void board_delete_selection(AppState& s) {
   Board* b = current_board(s);
   if (!b) return;
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   if (v.board_selection.size() == 1 && !v.board_node_selection.empty()) {
     const std::size_t i = *v.board_selection.begin();
     if (i < b->items.size() &&
@@ -149,9 +149,9 @@ void board_delete_selection(AppState& s) {
 
 void board_duplicate_selection(AppState& s) {
   Board* b = current_board(s);
-  if (!b || s.board.board_selection.empty()) return;
+  if (!b || doc(s).board.board_selection.empty()) return;
   std::vector<BoardItem> copies;
-  for (std::size_t i : s.board.board_selection)
+  for (std::size_t i : doc(s).board.board_selection)
     if (i < b->items.size()) copies.push_back(b->items[i]);
   record_font_undo_bilingual(s, {"Dupliquer", "Duplicate"});
   b = current_board(s);
@@ -161,9 +161,9 @@ void board_duplicate_selection(AppState& s) {
     b->items.push_back(std::move(item));
   }
   touch(s);
-  s.board.board_selection.clear();
-  for (std::size_t i = first; i < b->items.size(); ++i) s.board.board_selection.insert(i);
-  s.board.board_node_selection.clear();
+  doc(s).board.board_selection.clear();
+  for (std::size_t i = first; i < b->items.size(); ++i) doc(s).board.board_selection.insert(i);
+  doc(s).board.board_node_selection.clear();
 }
 
 bool open_drawing_in_free_drawing(AppState& s, std::size_t index) {
@@ -179,15 +179,15 @@ bool open_drawing_in_free_drawing(AppState& s, std::size_t index) {
     b->canvas.contours.push_back(std::move(c));
   }
   if (!b->canvas.ink) b->canvas.ink = d.layer.ink;
-  s.board.board_selection.clear();
-  s.board.board_canvas_selection.clear();
-  s.board.board_node_selection.clear();
+  doc(s).board.board_selection.clear();
+  doc(s).board.board_canvas_selection.clear();
+  doc(s).board.board_node_selection.clear();
   NodeSelection nodes;
   for (std::size_t c = first; c < b->canvas.contours.size(); ++c)
     for (std::size_t n = 0; n < b->canvas.contours[c].nodes.size(); ++n) nodes.insert({c, n});
-  s.board.board_drawing_editor.node_selection = std::move(nodes);
-  s.board.board_drawing_editor.tool = Tool::Select;
-  s.board.board_draw_tool = Tool::Select;
+  doc(s).board.board_drawing_editor.node_selection = std::move(nodes);
+  doc(s).board.board_drawing_editor.tool = Tool::Select;
+  doc(s).board.board_draw_tool = Tool::Select;
   touch(s);
   return true;
 }
@@ -213,7 +213,7 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
   Layer layer;
   layer.contours = std::move(converted.contours);
   if (const auto box = path_bounds(layer_outline_path(layer))) {
-    const Point c = s.board.board_view_centre;
+    const Point c = doc(s).board.board_view_centre;
     const double dx = std::round(c.x - (box->x_min + box->x_max) / 2);
     const double dy = std::round(c.y - (box->y_min + box->y_max) / 2);
     transform_layer_outline(layer, Affine{1, 0, 0, 1, dx, dy});
@@ -234,8 +234,8 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
   Board& b = *current_board(s);
   b.items.push_back(Drawing{name, std::move(layer), false});
   touch(s);
-  s.board.board_selection = {b.items.size() - 1};
-  s.board.board_node_selection.clear();
+  doc(s).board.board_selection = {b.items.size() - 1};
+  doc(s).board.board_node_selection.clear();
   std::string m = source + sep +
                   counted(n, {"contour posé", "contour placed"}, {"contours posés", "contours placed"}, s.lang,
                           kCountPlain) +
@@ -247,41 +247,41 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
 }
 
 bool open_board_drawing(AppState& s) {
-  if (s.view != View::Board || !s.font || s.font->boards.empty() || !s.board.board_draw_tool) return false;
-  const std::size_t index = std::min(s.board.board_index, s.font->boards.size() - 1);
-  const auto name = open_board_canvas_glyph(*s.font, index, s.current_master);
+  if (doc(s).view != View::Board || !doc(s).font || doc(s).font->boards.empty() || !doc(s).board.board_draw_tool) return false;
+  const std::size_t index = std::min(doc(s).board.board_index, doc(s).font->boards.size() - 1);
+  const auto name = open_board_canvas_glyph(*doc(s).font, index, doc(s).current_master);
   if (!name) return false;
-  s.board.staged_board = BoardViewState::StagedBoard{index, s.current_master};
-  std::swap(s.editor, s.board.board_drawing_editor);
-  s.editor.board_drawing = true;
-  s.editor.tabs = {*name};
-  s.editor.active_tab = 0;
-  s.editor.tool = *s.board.board_draw_tool;
+  doc(s).board.staged_board = BoardViewState::StagedBoard{index, doc(s).current_master};
+  std::swap(doc(s).editor, doc(s).board.board_drawing_editor);
+  doc(s).editor.board_drawing = true;
+  doc(s).editor.tabs = {*name};
+  doc(s).editor.active_tab = 0;
+  doc(s).editor.tool = *doc(s).board.board_draw_tool;
   // The drawing stays where the board showed it.
-  s.editor.zoom = s.board.board_zoom;
-  s.editor.pan = {s.board.board_pan_x, s.board.board_pan_y};
-  s.editor.fit_requested = false;
+  doc(s).editor.zoom = doc(s).board.board_zoom;
+  doc(s).editor.pan = {doc(s).board.board_pan_x, doc(s).board.board_pan_y};
+  doc(s).editor.fit_requested = false;
   return true;
 }
 
 void close_board_drawing(AppState& s) {
   // Every canvas glyph goes back to the board its name carries (one whose
   // board is gone is dropped), wherever the frame left it in the glyph list.
-  if (s.font) sync_board_canvas_glyphs(*s.font);
-  s.board.staged_board.reset();
-  const Tool tool = s.editor.tool;
+  if (doc(s).font) sync_board_canvas_glyphs(*doc(s).font);
+  doc(s).board.staged_board.reset();
+  const Tool tool = doc(s).editor.tool;
   // A pan or zoom made while drawing carries over to the board.
-  s.board.board_zoom = std::clamp(s.editor.zoom, 0.02f, 40.0f);
-  s.board.board_pan_x = s.editor.pan.x;
-  s.board.board_pan_y = s.editor.pan.y;
-  std::swap(s.editor, s.board.board_drawing_editor);
+  doc(s).board.board_zoom = std::clamp(doc(s).editor.zoom, 0.02f, 40.0f);
+  doc(s).board.board_pan_x = doc(s).editor.pan.x;
+  doc(s).board.board_pan_y = doc(s).editor.pan.y;
+  std::swap(doc(s).editor, doc(s).board.board_drawing_editor);
   // Only while drawing mode lasts: V twice may have ended it in this frame.
-  if (!s.board.board_draw_tool) return;
+  if (!doc(s).board.board_draw_tool) return;
   if (tool == Tool::Text) {
-    s.board.board_draw_tool.reset();
-    s.board.board_tool = BoardTool::Text;
+    doc(s).board.board_draw_tool.reset();
+    doc(s).board.board_tool = BoardTool::Text;
   } else {
-    s.board.board_draw_tool = tool;
+    doc(s).board.board_draw_tool = tool;
   }
 }
 

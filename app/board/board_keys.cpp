@@ -67,18 +67,18 @@ std::optional<Drawing> canvas_selection_drawing(const Board& b, const std::set<s
 }  // namespace
 
 void choose_board_tool(AppState& s, BoardTool tool) {
-  s.board.board_draw_tool.reset();
-  s.board.board_tool = tool;
+  doc(s).board.board_draw_tool.reset();
+  doc(s).board.board_tool = tool;
 }
 
 void choose_board_draw_tool(AppState& s, Tool tool) {
-  s.board.board_draw_tool = tool;
-  s.board.board_selection.clear();
-  s.board.board_canvas_selection.clear();
-  s.board.board_node_selection.clear();
-  s.board.board_drag = {};
-  if (s.editor.board_drawing) s.editor.tool = tool;
-  else s.board.board_drawing_editor.tool = tool;
+  doc(s).board.board_draw_tool = tool;
+  doc(s).board.board_selection.clear();
+  doc(s).board.board_canvas_selection.clear();
+  doc(s).board.board_node_selection.clear();
+  doc(s).board.board_drag = {};
+  if (doc(s).editor.board_drawing) doc(s).editor.tool = tool;
+  else doc(s).board.board_drawing_editor.tool = tool;
 }
 
 std::vector<BoardItem> selected_board_items(const Board& b, const std::set<std::size_t>& selection) {
@@ -97,12 +97,12 @@ std::set<std::size_t> selectable_item_indices(const Board& b) {
 
 std::optional<std::string> board_copy_text(const AppState& s) {
   const Board* b = current_board(s);
-  if (!b || (s.board.board_selection.empty() && s.board.board_canvas_selection.empty())) return std::nullopt;
+  if (!b || (doc(s).board.board_selection.empty() && doc(s).board.board_canvas_selection.empty())) return std::nullopt;
   BoardClip clip;
-  clip.quillora_board = selected_board_items(*b, s.board.board_selection);
-  if (auto d = canvas_selection_drawing(*b, s.board.board_canvas_selection)) clip.quillora_board.push_back(*d);
+  clip.quillora_board = selected_board_items(*b, doc(s).board.board_selection);
+  if (auto d = canvas_selection_drawing(*b, doc(s).board.board_canvas_selection)) clip.quillora_board.push_back(*d);
   for (const auto& item : clip.quillora_board)
-    if (auto outline = board_item_outline(item, *s.font))
+    if (auto outline = board_item_outline(item, *doc(s).font))
       for (auto& c : outline->contours) clip.contours.push_back(std::move(c));
   JsonWriter w;
   write_json(w, clip);
@@ -125,7 +125,7 @@ void board_paste_text(AppState& s, std::string_view text) {
     Layer layer;
     layer.contours = std::move(clip.contours);
     layer.components = std::move(clip.components);
-    decompose_layer_components(*s.font, layer, s.current_master);
+    decompose_layer_components(*doc(s).font, layer, doc(s).current_master);
     layer.ink = first_stroke_brush(layer.contours);
     items.push_back(Drawing{tr(s.lang, "Collé", "Pasted"), std::move(layer), false});
   }
@@ -141,15 +141,15 @@ void board_paste_text(AppState& s, std::string_view text) {
   const std::size_t first = b->items.size();
   for (auto& item : items) b->items.push_back(std::move(item));
   touch(s);
-  s.board.board_selection.clear();
-  for (std::size_t i = first; i < b->items.size(); ++i) s.board.board_selection.insert(i);
-  s.board.board_node_selection.clear();
+  doc(s).board.board_selection.clear();
+  for (std::size_t i = first; i < b->items.size(); ++i) doc(s).board.board_selection.insert(i);
+  doc(s).board.board_node_selection.clear();
 }
 
 void nudge_board_selection(AppState& s, double dx, double dy) {
   const Board* shown = current_board(std::as_const(s));
   if (!shown || (dx == 0 && dy == 0)) return;
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   if (v.board_selection.empty()) {
     if (v.board_canvas_selection.empty()) return;
     record_font_undo_bilingual(s, {"Déplacer", "Move"});
@@ -178,7 +178,7 @@ void nudge_board_selection(AppState& s, double dx, double dy) {
 }
 
 std::optional<std::string> board_keys_and_clipboard(AppState& s, const BoardInput& in) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   if (in.text_field_focused || !current_board(std::as_const(s))) return std::nullopt;
   if (!v.board_hovered && v.board_selection.empty() && v.board_canvas_selection.empty()) return std::nullopt;
   const bool cmd = in.ctrl;

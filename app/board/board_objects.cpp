@@ -47,8 +47,8 @@ NodeSelection on_curve_nodes_in_rect(const std::vector<Contour>& contours, const
 
 std::optional<std::size_t> sole_editable_item(const AppState& s) {
   const Board* b = current_board(s);
-  if (!b || s.board.board_selection.size() != 1) return std::nullopt;
-  const std::size_t i = *s.board.board_selection.begin();
+  if (!b || doc(s).board.board_selection.size() != 1) return std::nullopt;
+  const std::size_t i = *doc(s).board.board_selection.begin();
   if (i >= b->items.size()) return std::nullopt;
   if (std::holds_alternative<Drawing>(b->items[i]) || std::holds_alternative<GlyphCopy>(b->items[i])) return i;
   return std::nullopt;
@@ -56,7 +56,7 @@ std::optional<std::size_t> sole_editable_item(const AppState& s) {
 
 void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double x, double y, double tol, bool shift,
                         std::optional<ui::Rect> box, ui::Point2 pointer) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   // 1. A corner handle of the selection frame.
   if (box) {
     if (const auto bounds = board_selection_bounds(s)) {
@@ -72,7 +72,7 @@ void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double
         v.board_drag.kind = BoardDrag::Kind::ScaleItems;
         v.board_drag.anchor = anchors[k];
         v.board_drag.start_distance = std::hypot(x - anchors[k].x, y - anchors[k].y);
-        v.board_drag.step_time = s.undo.back().time;
+        v.board_drag.step_time = doc(s).undo.back().time;
         return;
       }
     }
@@ -84,7 +84,7 @@ void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double
         (std::holds_alternative<Drawing>(items[i]) || std::holds_alternative<GlyphCopy>(items[i]))) {
       const Layer layer = std::holds_alternative<Drawing>(items[i])
                               ? std::get<Drawing>(items[i]).layer
-                              : glyph_copy_outline(std::get<GlyphCopy>(items[i]), *s.font);
+                              : glyph_copy_outline(std::get<GlyphCopy>(items[i]), *doc(s).font);
       if (const auto node = nearest_on_curve_node(layer.contours, x, y, tol)) {
         if (shift) toggle_in(v.board_node_selection, *node);
         else if (!v.board_node_selection.count(*node)) v.board_node_selection = {*node};
@@ -94,7 +94,7 @@ void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double
         v.board_drag = {};
         v.board_drag.kind = BoardDrag::Kind::MoveNodes;
         v.board_drag.converted = copy;
-        v.board_drag.step_time = s.undo.back().time;
+        v.board_drag.step_time = doc(s).undo.back().time;
         v.board_drag.last = {x, y};
         return;
       }
@@ -126,20 +126,20 @@ void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double
   v.board_drag = {};
   v.board_drag.kind = BoardDrag::Kind::MoveItems;
   v.board_drag.last = {x, y};
-  v.board_drag.step_time = s.undo.back().time;
+  v.board_drag.step_time = doc(s).undo.back().time;
 }
 
 void finish_marquee(AppState& s, const std::vector<BoardItem>& items, const Rect& rect, bool additive) {
   std::set<std::size_t> taken_items, taken_contours;
-  if (s.font)
+  if (doc(s).font)
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (std::visit([](const auto& v) { return v.locked; }, items[i])) continue;
-      if (const auto b = board_item_bounds(items[i], *s.font); b && board_rect_takes(rect, *b)) taken_items.insert(i);
+      if (const auto b = board_item_bounds(items[i], *doc(s).font); b && board_rect_takes(rect, *b)) taken_items.insert(i);
     }
   if (const Board* b = current_board(std::as_const(s)))
     for (std::size_t c = 0; c < b->canvas.contours.size(); ++c)
       if (const auto r = canvas_contour_bounds(*b, c); r && board_rect_takes(rect, *r)) taken_contours.insert(c);
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   if (additive) {
     v.board_selection.insert(taken_items.begin(), taken_items.end());
     v.board_canvas_selection.insert(taken_contours.begin(), taken_contours.end());
@@ -157,7 +157,7 @@ template <class F>
 void each_selected_canvas_node(AppState& s, F&& f) {
   Board* b = current_board(s);
   if (!b) return;
-  for (std::size_t i : s.board.board_canvas_selection)
+  for (std::size_t i : doc(s).board.board_canvas_selection)
     if (i < b->canvas.contours.size())
       for (Node& n : b->canvas.contours[i].nodes) f(n);
 }

@@ -36,7 +36,7 @@ bool same_master_names(const std::vector<std::pair<std::string, std::string>>& k
 }  // namespace
 
 const std::vector<BoardObjectRows::Row>& board_object_rows(AppState& s) {
-  BoardObjectRows& kept = s.board.board_object_rows;
+  BoardObjectRows& kept = doc(s).board.board_object_rows;
   const Board* board = current_board(std::as_const(s));
   if (!board) {
     kept.stamp.reset();
@@ -44,24 +44,24 @@ const std::vector<BoardObjectRows::Row>& board_object_rows(AppState& s) {
     return kept.rows;
   }
   const auto stamp = current_board_stamp(s);
-  if (stamp && kept.stamp == stamp && kept.lang == s.lang && same_master_names(kept.masters, *s.font))
+  if (stamp && kept.stamp == stamp && kept.lang == s.lang && same_master_names(kept.masters, *doc(s).font))
     return kept.rows;
   kept.rows.clear();
   kept.rows.reserve(board->items.size());
   for (const BoardItem& item : board->items) {
     const bool locked = std::visit([](const auto& it) { return it.locked; }, item);
-    kept.rows.push_back({board_item_label(item, *s.font, s.lang), locked});
+    kept.rows.push_back({board_item_label(item, *doc(s).font, s.lang), locked});
   }
   kept.stamp = stamp;
   kept.lang = s.lang;
   kept.masters.clear();
-  for (const Master& m : s.font->masters) kept.masters.emplace_back(m.id, m.name);
+  for (const Master& m : doc(s).font->masters) kept.masters.emplace_back(m.id, m.name);
   kept.builds += 1;
   return kept.rows;
 }
 
 void confirm_board_rename(AppState& s, std::string_view text) {
-  s.board.board_rename_text.reset();
+  doc(s).board.board_rename_text.reset();
   Board* b = current_board(s);
   const std::string name(trim_ascii_space(text));
   if (!b || name.empty() || name == b->name) return;
@@ -77,8 +77,8 @@ Point place_glyph_position(const AppState& s) {
 
 bool place_glyph_from_window(AppState& s) {
   const Point at = place_glyph_position(s);
-  if (!board_place_glyph(s, s.board.board_place_name, at.x, at.y)) return false;
-  s.board.board_place_open = false;
+  if (!board_place_glyph(s, doc(s).board.board_place_name, at.x, at.y)) return false;
+  doc(s).board.board_place_open = false;
   return true;
 }
 
@@ -123,7 +123,7 @@ void set_board_item_locked(AppState& s, std::size_t index, bool locked) {
 void move_board_item_to(AppState& s, std::size_t index, double x, double y) {
   Board* b = current_board(s);
   if (!b || index >= b->items.size()) return;
-  const auto box = board_item_bounds(b->items[index], *s.font);
+  const auto box = board_item_bounds(b->items[index], *doc(s).font);
   if (!box) return;
   record_font_undo_bilingual(s, {"Déplacer", "Move"});
   move_board_item(current_board(s)->items[index], x - box->x_min, y - box->y_min);
@@ -161,7 +161,7 @@ void set_guide_values(AppState& s, std::size_t index, const Guide& values) {
 bool selection_can_be_sent(const AppState& s) {
   const Board* b = current_board(s);
   if (!b) return false;
-  for (std::size_t i : s.board.board_selection)
+  for (std::size_t i : doc(s).board.board_selection)
     if (i < b->items.size()) {
       const BoardItem& item = b->items[i];
       if (std::holds_alternative<Drawing>(item) || std::holds_alternative<TextLine>(item) ||
@@ -176,18 +176,18 @@ bool selection_has_staff_and_guides(const AppState& s) {
 }
 
 void new_glyph_from_selection(AppState& s) {
-  s.board.board_send_name.clear();
+  doc(s).board.board_send_name.clear();
   open_send_to_glyph_window(s);
 }
 
 void board_row_edit(AppState& s, std::uint32_t widget, bool held, bool changed, const std::function<void()>& edit) {
-  std::optional<std::uint32_t>& gesture = s.board.board_row_gesture;
+  std::optional<std::uint32_t>& gesture = doc(s).board.board_row_gesture;
   if (changed) {
     const bool continuing = gesture == widget;
-    const std::size_t before = s.undo.size();
+    const std::size_t before = doc(s).undo.size();
     edit();
     // The step of the first change holds the value before the interaction.
-    if (continuing && s.undo.size() > before) s.undo.pop_back();
+    if (continuing && doc(s).undo.size() > before) doc(s).undo.pop_back();
     gesture = widget;
   }
   if (!held && !changed && gesture == widget) gesture.reset();
@@ -200,14 +200,14 @@ namespace quillora {
 void delete_current_board(AppState& s) {
   if (!current_board(std::as_const(s))) return;
   record_font_undo_bilingual(s, {"Supprimer la planche", "Delete board"});
-  auto& boards = s.font->boards.edit();
-  boards.erase(boards.begin() + long(s.board.board_index));
+  auto& boards = doc(s).font->boards.edit();
+  boards.erase(boards.begin() + long(doc(s).board.board_index));
   touch(s);
-  if (s.board.board_index > 0) --s.board.board_index;
+  if (doc(s).board.board_index > 0) --doc(s).board.board_index;
   clear_board_selections(s);
-  s.board.board_picture_cache.clear();
-  s.board.board_fit_request = true;
-  s.board.board_delete_open = false;
+  doc(s).board.board_picture_cache.clear();
+  doc(s).board.board_fit_request = true;
+  doc(s).board.board_delete_open = false;
   ensure_board(s);
 }
 

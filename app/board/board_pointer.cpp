@@ -60,12 +60,12 @@ void scale_item(BoardItem& item, Point a, double f) {
 }
 
 void select_alone(AppState& s, std::size_t i) {
-  s.board.board_selection = {i};
-  s.board.board_node_selection.clear();
+  doc(s).board.board_selection = {i};
+  doc(s).board.board_node_selection.clear();
 }
 
 void press(AppState& s, ui::Rect canvas, const BoardInput& in, const std::vector<BoardItem>& items) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   const Point p = v.board_pointer;
   const double tol = board_tolerance(s);
   v.board_press = p;
@@ -90,8 +90,8 @@ void press(AppState& s, ui::Rect canvas, const BoardInput& in, const std::vector
     case BoardTool::Text: {
       TextLine line;
       line.text = v.board_text_draft;
-      line.master = s.current_master;
-      line.size = std::max<double>(1, s.font->info.upm);
+      line.master = doc(s).current_master;
+      line.size = std::max<double>(1, doc(s).font->info.upm);
       line.x = q.x;
       line.y = q.y;
       add_text_line(s, {"Texte", "Text"}, std::move(line));
@@ -128,7 +128,7 @@ void press(AppState& s, ui::Rect canvas, const BoardInput& in, const std::vector
 }
 
 void drag(AppState& s, const BoardInput& in) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   Board* b = current_board(s);
   if (!b) return;
   const Point p = v.board_pointer;
@@ -202,7 +202,7 @@ void drag(AppState& s, const BoardInput& in) {
 }
 
 void release(AppState& s, const BoardInput& in, const std::vector<BoardItem>& items) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   const Point p = v.board_pointer;
   const Point start = *v.board_press;
   const BoardDrag ended = v.board_drag;
@@ -237,9 +237,9 @@ void release(AppState& s, const BoardInput& in, const std::vector<BoardItem>& it
                ended.step_time) {
       // The step of the press, never applied: the gesture changed nothing. A
       // double click of the same press may have recorded a step after it.
-      for (auto it = s.undo.rbegin(); it != s.undo.rend(); ++it)
+      for (auto it = doc(s).undo.rbegin(); it != doc(s).undo.rend(); ++it)
         if (it->time == *ended.step_time) {
-          s.undo.erase(std::next(it).base());
+          doc(s).undo.erase(std::next(it).base());
           break;
         }
     }
@@ -258,7 +258,7 @@ void release(AppState& s, const BoardInput& in, const std::vector<BoardItem>& it
 }
 
 std::optional<std::string> double_click(AppState& s, const std::vector<BoardItem>& items) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   const Point p = v.board_pointer;
   const double tol = board_tolerance(s);
   const auto hit = hit_board_item(s, items, p.x, p.y, tol);
@@ -291,45 +291,45 @@ std::optional<std::string> double_click(AppState& s, const std::vector<BoardItem
 }  // namespace
 
 ui::Point2 board_to_screen(const AppState& s, ui::Rect canvas, Point p) {
-  const float z = s.board.board_zoom;
-  return {float(canvas.min.x + s.board.board_pan_x + p.x * z), float(canvas.min.y + s.board.board_pan_y - p.y * z)};
+  const float z = doc(s).board.board_zoom;
+  return {float(canvas.min.x + doc(s).board.board_pan_x + p.x * z), float(canvas.min.y + doc(s).board.board_pan_y - p.y * z)};
 }
 
 Point screen_to_board(const AppState& s, ui::Rect canvas, ui::Point2 p) {
-  const double z = s.board.board_zoom;
-  return {(p.x - canvas.min.x - s.board.board_pan_x) / z, -(p.y - canvas.min.y - s.board.board_pan_y) / z};
+  const double z = doc(s).board.board_zoom;
+  return {(p.x - canvas.min.x - doc(s).board.board_pan_x) / z, -(p.y - canvas.min.y - doc(s).board.board_pan_y) / z};
 }
 
-double board_tolerance(const AppState& s) { return 6.0 / double(s.board.board_zoom); }
+double board_tolerance(const AppState& s) { return 6.0 / double(doc(s).board.board_zoom); }
 
 void fit_board(AppState& s, ui::Rect canvas) {
   Rect r{-100, -300, 1100, 900};
   if (const Board* b = current_board(std::as_const(s)))
-    if (const auto bounds = board_bounds(*b, *s.font)) r = *bounds;
+    if (const auto bounds = board_bounds(*b, *doc(s).font)) r = *bounds;
   const double w = std::max(100.0, r.x_max - r.x_min), h = std::max(100.0, r.y_max - r.y_min);
   const double cx = (r.x_min + r.x_max) / 2, cy = (r.y_min + r.y_max) / 2;
   const double gw = w * 1.16, gh = h * 1.16;
   const double z = std::min((canvas.width() - 48) / gw, (canvas.height() - 48) / gh);
-  s.board.board_zoom = clamp_zoom(float(z));
-  s.board.board_pan_x = float(canvas.width() / 2 - cx * s.board.board_zoom);
-  s.board.board_pan_y = float(canvas.height() / 2 + cy * s.board.board_zoom);
-  s.board.board_fit_request = false;
+  doc(s).board.board_zoom = clamp_zoom(float(z));
+  doc(s).board.board_pan_x = float(canvas.width() / 2 - cx * doc(s).board.board_zoom);
+  doc(s).board.board_pan_y = float(canvas.height() / 2 + cy * doc(s).board.board_zoom);
+  doc(s).board.board_fit_request = false;
 }
 
 void zoom_at(AppState& s, float factor, ui::Point2 screen) {
-  const ui::Point2 tl = s.board.board_canvas_rect ? ui::Point2{float(s.board.board_canvas_rect->x_min),
-                                                                float(s.board.board_canvas_rect->y_min)}
+  const ui::Point2 tl = doc(s).board.board_canvas_rect ? ui::Point2{float(doc(s).board.board_canvas_rect->x_min),
+                                                                float(doc(s).board.board_canvas_rect->y_min)}
                                                   : ui::Point2{};
-  const float old_zoom = s.board.board_zoom;
+  const float old_zoom = doc(s).board.board_zoom;
   const float new_zoom = clamp_zoom(old_zoom * factor);
   const float px = screen.x - tl.x, py = screen.y - tl.y;
-  s.board.board_pan_x = px - (px - s.board.board_pan_x) / old_zoom * new_zoom;
-  s.board.board_pan_y = py - (py - s.board.board_pan_y) / old_zoom * new_zoom;
-  s.board.board_zoom = new_zoom;
+  doc(s).board.board_pan_x = px - (px - doc(s).board.board_pan_x) / old_zoom * new_zoom;
+  doc(s).board.board_pan_y = py - (py - doc(s).board.board_pan_y) / old_zoom * new_zoom;
+  doc(s).board.board_zoom = new_zoom;
 }
 
 void update_viewport(AppState& s, ui::Rect canvas, const BoardInput& in) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   v.board_canvas_rect = Rect{canvas.min.x, canvas.min.y, canvas.max.x, canvas.max.y};
   if (v.board_fit_request) fit_board(s, canvas);
   v.board_hovered = in.hovered;
@@ -386,28 +386,28 @@ std::optional<Rect> board_selection_frame(const AppState& s) {
   if (!b) return std::nullopt;
   const auto bounds = board_selection_bounds(s);
   if (!bounds) return std::nullopt;
-  if (s.board.board_canvas_selection.empty()) {
+  if (doc(s).board.board_canvas_selection.empty()) {
     bool only_guides = true;
-    for (std::size_t i : s.board.board_selection)
+    for (std::size_t i : doc(s).board.board_selection)
       if (i < b->items.size() && !std::holds_alternative<Guide>(b->items[i])) only_guides = false;
     if (only_guides) return std::nullopt;
   }
-  if (!s.board.board_node_selection.empty() && sole_editable_item(s)) return std::nullopt;
+  if (!doc(s).board.board_node_selection.empty() && sole_editable_item(s)) return std::nullopt;
   return bounds;
 }
 
 std::optional<std::string> board_pointer_frame(AppState& s, ui::Rect canvas, const BoardInput& in) {
   const Board* b = current_board(std::as_const(s));
-  if (!b || !s.font) return std::nullopt;
+  if (!b || !doc(s).font) return std::nullopt;
   // The item list as it stood at the start of the frame, copied only in the
   // frames that read it: a frame at rest or of a drag copies no picture bytes.
-  const bool reads_items = (in.hovered && in.pressed) || (in.released && s.board.board_press) ||
-                           (s.board.board_tool == BoardTool::Objects && in.hovered && in.double_clicked);
+  const bool reads_items = (in.hovered && in.pressed) || (in.released && doc(s).board.board_press) ||
+                           (doc(s).board.board_tool == BoardTool::Objects && in.hovered && in.double_clicked);
   const std::vector<BoardItem> items = reads_items ? b->items : std::vector<BoardItem>{};
   if (in.hovered && in.pressed) press(s, canvas, in, items);
-  if (in.down && s.board.board_press) drag(s, in);
-  if (in.released && s.board.board_press) release(s, in, items);
-  if (s.board.board_tool == BoardTool::Objects && in.hovered && in.double_clicked) {
+  if (in.down && doc(s).board.board_press) drag(s, in);
+  if (in.released && doc(s).board.board_press) release(s, in, items);
+  if (doc(s).board.board_tool == BoardTool::Objects && in.hovered && in.double_clicked) {
     const Board* now = current_board(std::as_const(s));
     return double_click(s, now ? now->items : items);
   }

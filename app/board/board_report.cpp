@@ -53,7 +53,7 @@ std::string board_number(double value) {
 
 std::vector<std::string> board_report_lines(const AppState& s) {
   std::vector<std::string> out;
-  const BoardViewState& v = s.board;
+  const BoardViewState& v = doc(s).board;
   if (v.board_canvas_rect) {
     const Rect& r = *v.board_canvas_rect;
     out.push_back(fmt::format("planche vue {} {} {} {} zoom {} origine {} {}", board_number(r.x_min),
@@ -69,7 +69,7 @@ std::vector<std::string> board_report_lines(const AppState& s) {
   if (!b) return out;
   for (std::size_t i = 0; i < b->items.size(); ++i) {
     const bool locked = std::visit([](const auto& it) { return it.locked; }, b->items[i]);
-    out.push_back(fmt::format("objet {} {}{}", i, item_report(b->items[i], *s.font), locked ? " verrouillé" : ""));
+    out.push_back(fmt::format("objet {} {}{}", i, item_report(b->items[i], *doc(s).font), locked ? " verrouillé" : ""));
   }
   return out;
 }

@@ -208,22 +208,22 @@ std::vector<std::string> pair_open_names(const Font& font, std::string_view firs
 }
 
 void open_pair_in_edit(AppState& s, std::string_view first, std::string_view second) {
-  if (!s.font) return;
-  const auto names = pair_open_names(*s.font, first, second);
+  if (!doc(s).font) return;
+  const auto names = pair_open_names(*doc(s).font, first, second);
   if (names.empty()) return;
-  open_glyph_tab(s.editor, names);
-  s.view = View::Edit;
+  open_glyph_tab(doc(s).editor, names);
+  doc(s).view = View::Edit;
 }
 
 void answer_collision_pair(AppState& s, std::string_view first, std::string_view second,
                            std::optional<FixKind> answer) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   CollisionsState& c = s.collisions;
   c.selected = std::pair{std::string(first), std::string(second)};
   record_font_undo_labelled(s, std::string(tr(s.lang, "Réponse aux collisions", "Collision answer")));
-  set_collision_fix(*s.font, first, second, answer);
-  sync_tabs_with_font(s.editor, *s.font);
-  s.font_view.selection.clear();
+  set_collision_fix(*doc(s).font, first, second, answer);
+  sync_tabs_with_font(doc(s).editor, *doc(s).font);
+  doc(s).font_view.selection.clear();
   const uint64_t before = s.edit_generation;
   touch(s);
   // The answer changed the font but not what the scan measured: results that
@@ -245,7 +245,7 @@ bool ligature_meets_dotted_i(std::string_view first, std::string_view second) {
 
 std::vector<std::string> collision_report_lines(const AppState& s) {
   std::vector<std::string> out;
-  if (!s.font) return out;
+  if (!doc(s).font) return out;
   const CollisionsState& c = s.collisions;
   const CollisionSummary summary = collision_scan_summary(s);
   const char* filter = c.filter == CollisionFilter::All    ? "toutes"
@@ -256,11 +256,11 @@ std::vector<std::string> collision_report_lines(const AppState& s) {
   out.push_back(fmt::format("collisions : {} paires balayées · {} collisions · {} réglées · filtre {} · sélection {} · "
                             "balayages {}",
                             summary.scanned, summary.colliding, summary.settled, filter, selection, c.scans_started));
-  for (const Fix& f : s.font->fixes) {
+  for (const Fix& f : doc(s).font->fixes) {
     const bool ligature = f.kind == FixKind::Ligature;
     out.push_back(fmt::format("réponse {} · {} {} {} {}", f.first, f.second, ligature ? "ligature" : "remplacement",
                               ligature ? ligature_name(f.first, f.second) : short_variant_name(f.first),
-                              fix_needs_drawing(*s.font, f) ? "à dessiner" : "dessiné"));
+                              fix_needs_drawing(*doc(s).font, f) ? "à dessiner" : "dessiné"));
   }
   return out;
 }

@@ -23,7 +23,7 @@ constexpr TextPair kUnalignComponent{"Désaligner un composant", "Unalign compon
 // One whole-font step around a font-wide anchor operation, then its count.
 void anchor_command(AppState& s, const std::function<std::size_t(Font&)>& operation, TextPair singular,
                     TextPair plural, const std::string& tail = {}) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   std::size_t count = 0;
   recorded_font_edit(s, [&](Font& font) { count = operation(font); });
   set_status(s, counted(count, singular, plural, s.lang) + tail);
@@ -32,9 +32,9 @@ void anchor_command(AppState& s, const std::function<std::size_t(Font&)>& operat
 }  // namespace
 
 void add_connection_anchors(AppState& s) {
-  if (!s.font) return;
-  const double height = connection_height(*s.font, s.current_master);
-  const std::string master = s.current_master;
+  if (!doc(s).font) return;
+  const double height = connection_height(*doc(s).font, doc(s).current_master);
+  const std::string master = doc(s).current_master;
   anchor_command(
       s, [&](Font& font) { return place_connection_anchors(font, master, height); }, kPlaced, kPlacedMany,
       " " + std::to_string(static_cast<long long>(std::round(height))));
@@ -50,9 +50,9 @@ void recompute_connection_anchors(AppState& s) {
 
 std::size_t set_component_alignment(AppState& s, std::size_t glyph_index, std::optional<std::size_t> component,
                                     bool aligned) {
-  if (!s.font || glyph_index >= s.font->glyphs.size()) return 0;
-  const std::string key = s.current_master;
-  const auto& layers = s.font->glyphs[glyph_index]->layers;
+  if (!doc(s).font || glyph_index >= doc(s).font->glyphs.size()) return 0;
+  const std::string key = doc(s).current_master;
+  const auto& layers = doc(s).font->glyphs[glyph_index]->layers;
   const auto it = layers.find(key);
   if (it == layers.end()) return 0;
   std::vector<std::size_t> listed;
@@ -64,7 +64,7 @@ std::size_t set_component_alignment(AppState& s, std::size_t glyph_index, std::o
   std::optional<PendingStep> step;
   if (edited_layer_key(s) == key) step = begin_glyph_step(s, glyph_index, label);
   else step = begin_font_step(s, label);
-  Layer& layer = edit_glyph(*s.font, glyph_index).layers[key];
+  Layer& layer = edit_glyph(*doc(s).font, glyph_index).layers[key];
   for (std::size_t c : listed) layer.components[c].aligned = aligned;
   if (step) end_step(s, std::move(*step));
   return listed.size();

@@ -40,7 +40,7 @@ struct Metrics {
 
 Metrics current_metrics(const AppState& s) {
   Metrics m;
-  if (const Master* master = master_by_id(*s.font, s.current_master))
+  if (const Master* master = master_by_id(*doc(s).font, doc(s).current_master))
     m = {master->cap_height, master->ascender, master->descender};
   return m;
 }
@@ -99,7 +99,7 @@ void realign_backgrounds(AppState& s) {
   if (target_glyphs(s).empty()) return set_status(s, std::string(kNothingToRealign.in(s.lang)));
   std::size_t processed = 0, realigned = 0;
   double before = 0, after = 0;
-  const Font& font = *s.font;
+  const Font& font = *doc(s).font;
   // The specimen piece of each target the frame will visit (those with the edited layer), in order.
   const std::string key = edited_layer_key(s);
   std::vector<const ScanImage*> pieces;

@@ -25,13 +25,13 @@ constexpr TextPair kDuplicated{"Contours dupliqués (décalés de 20\u00a0unité
 constexpr double kDuplicateOffset = 20.0;
 
 double current_cap_height(const AppState& s) {
-  const Master* m = master_by_id(*s.font, s.current_master);
+  const Master* m = master_by_id(*doc(s).font, doc(s).current_master);
   return m ? m->cap_height : 700.0;
 }
 
 }  // namespace
 
-std::set<std::size_t> selected_contours(const AppState& s) { return contours_of(s.editor.node_selection); }
+std::set<std::size_t> selected_contours(const AppState& s) { return contours_of(doc(s).editor.node_selection); }
 
 void align_selected_contours(AppState& s, AlignMode mode) {
   const std::set<std::size_t> contours = selected_contours(s);
@@ -70,7 +70,7 @@ void duplicate_contours(AppState& s) {
           for (std::size_t n = 0; n < layer.contours[c].nodes.size(); ++n) new_nodes.insert(NodeRef{c, n});
         return 0;
       });
-  s.editor.node_selection = std::move(new_nodes);
+  doc(s).editor.node_selection = std::move(new_nodes);
   set_status(s, std::string(kDuplicated.in(s.lang)));
 }
 

@@ -11,8 +11,8 @@ namespace quillora {
 void set_status(AppState& s, std::string message) { s.status_text = std::move(message); }
 
 std::optional<std::size_t> active_glyph(const AppState& s) {
-  if (!s.font) return std::nullopt;
-  return active_tab_glyph_index(s.editor, *s.font);
+  if (!doc(s).font) return std::nullopt;
+  return active_tab_glyph_index(doc(s).editor, *doc(s).font);
 }
 
 std::vector<std::string> master_ids(const Font& font) {
@@ -23,12 +23,12 @@ std::vector<std::string> master_ids(const Font& font) {
 }
 
 bool editing_drawing(const AppState& s) {
-  return s.view == View::Edit || (s.view == View::Board && s.editor.board_drawing);
+  return doc(s).view == View::Edit || (doc(s).view == View::Board && doc(s).editor.board_drawing);
 }
 
 const NodeSelection& selection_for_edited_layer(const AppState& s) {
   static const NodeSelection none;
-  return editing_drawing(s) ? s.editor.node_selection : none;
+  return editing_drawing(s) ? doc(s).editor.node_selection : none;
 }
 
 std::set<std::size_t> contours_of(const NodeSelection& selection) {
@@ -56,7 +56,7 @@ void record_glyph_undo_labelled(AppState& s, std::size_t glyph_index, const std:
 FrameResult apply_to_target_layers(AppState& s, LayerScope scope, bool keep_selection,
                                    const LayerOperation& operation, std::optional<std::string> label) {
   FrameResult result;
-  const NodeSelection kept = s.editor.node_selection;
+  const NodeSelection kept = doc(s).editor.node_selection;
   const std::vector<std::size_t> targets = target_glyphs(s);
   result.targets = targets.size();
   if (targets.empty()) return result;
@@ -67,7 +67,7 @@ FrameResult apply_to_target_layers(AppState& s, LayerScope scope, bool keep_sele
   else
     step = begin_font_step(s, std::move(label));
 
-  Font& font = *s.font;
+  Font& font = *doc(s).font;
   const std::string key = edited_layer_key(s);
   const std::vector<std::string> keys = scope == LayerScope::Edited ? std::vector<std::string>{key} : master_ids(font);
   const NodeSelection empty;
@@ -83,9 +83,9 @@ FrameResult apply_to_target_layers(AppState& s, LayerScope scope, bool keep_sele
       if (!(copy == it->second)) edit_glyph(font, g).layers[k] = std::move(copy);
     }
   }
-  clear_node_selection(s.editor);
+  clear_node_selection(doc(s).editor);
   if (step) result.changed = end_step(s, std::move(*step));
-  if (keep_selection) s.editor.node_selection = kept;
+  if (keep_selection) doc(s).editor.node_selection = kept;
   return result;
 }
 
@@ -96,10 +96,10 @@ std::optional<ActiveLayerResult> edit_active_layer(AppState& s, const LayerOpera
   auto step = begin_glyph_step(s, *g, std::move(label));
   if (!step) return std::nullopt;
   const std::string key = edited_layer_key(s);
-  Layer copy = s.font->glyphs[*g]->layers.at(key);
+  Layer copy = doc(s).font->glyphs[*g]->layers.at(key);
   ActiveLayerResult result;
-  result.count = operation(copy, s.editor.node_selection);
-  if (!(copy == s.font->glyphs[*g]->layers.at(key))) edit_glyph(*s.font, *g).layers[key] = std::move(copy);
+  result.count = operation(copy, doc(s).editor.node_selection);
+  if (!(copy == doc(s).font->glyphs[*g]->layers.at(key))) edit_glyph(*doc(s).font, *g).layers[key] = std::move(copy);
   result.changed = end_step(s, std::move(*step));
   return result;
 }

@@ -50,7 +50,7 @@ void adopt_ghosts(AppState& s) {
   const std::string licence = reference ? reference_licence_note(reference->licence) : std::string();
   // Every proposal is computed on the font as it was, so that a ghost adopted
   // in one glyph does not change the proposals for the next ones.
-  const Font before = *s.font;
+  const Font before = *doc(s).font;
   std::vector<StemArgument> stems;
   for (const Master& m : before.masters) {
     const auto stem = measure_stem_for(s.ghosts, before, m.id);
@@ -73,7 +73,7 @@ void adopt_ghosts(AppState& s) {
       }
     }
   });
-  if (adopted > 0) clear_node_selection(s.editor);
+  if (adopted > 0) clear_node_selection(doc(s).editor);
   set_status(s, counted(adopted, kGhostAdopted, kGhostsAdopted, s.lang));
 }
 

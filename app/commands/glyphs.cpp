@@ -59,10 +59,10 @@ bool has_contour(const Glyph& glyph) {
 }  // namespace
 
 void build_composites(AppState& s, bool all_empty) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   std::vector<std::size_t> candidates;
   if (all_empty) {
-    for (std::size_t g = 0; g < s.font->glyphs.size(); ++g) candidates.push_back(g);
+    for (std::size_t g = 0; g < doc(s).font->glyphs.size(); ++g) candidates.push_back(g);
   } else {
     candidates = target_glyphs(s);
   }
@@ -81,35 +81,35 @@ void build_composites(AppState& s, bool all_empty) {
 }
 
 void compose_accented_letters(AppState& s, const std::vector<uint32_t>& code_points) {
-  if (code_points.empty() || !s.font) return;
+  if (code_points.empty() || !doc(s).font) return;
   std::size_t composed = 0;
   recorded_font_edit(s, [&](Font& font) {
     composed = compose_letters_for_code_points(font, code_points);
     for (uint32_t cp : code_points)
       if (auto g = glyph_index_by_unicode(font, cp); g && !has_contour(*font.glyphs[*g]))
         mark_components_aligned(font, *g);
-    sync_tabs_with_font(s.editor, font);
+    sync_tabs_with_font(doc(s).editor, font);
   }, std::string(tr(s.lang, "Composer les lettres accentuées", "Compose accented letters")));
   set_status(s, counted(composed, kAccentedComposed, kAccentedsComposed, s.lang));
 }
 
 void create_ligatures(AppState& s, const std::vector<std::string>& names) {
-  if (names.empty() || !s.font) return;
+  if (names.empty() || !doc(s).font) return;
   std::size_t added = 0;
   recorded_font_edit(s, [&](Font& font) {
     added = build_f_ligatures(font, names);
-    sync_tabs_with_font(s.editor, font);
+    sync_tabs_with_font(doc(s).editor, font);
   });
   set_status(s, counted(added, kLigatureAdded, kLigaturesAdded, s.lang) + std::string(kColon.in(s.lang)) +
                     " " + std::string(kLigatureHint.in(s.lang)));
 }
 
 void create_alternates(AppState& s, const std::vector<std::string>& names) {
-  if (names.empty() || !s.font) return;
+  if (names.empty() || !doc(s).font) return;
   std::vector<std::string> created;
   recorded_font_edit(s, [&](Font& font) {
     created = create_glyph_alternates(font, names);
-    sync_tabs_with_font(s.editor, font);
+    sync_tabs_with_font(doc(s).editor, font);
   });
   std::string joined;
   for (const std::string& n : created) joined += (joined.empty() ? "" : " ") + n;
@@ -118,20 +118,20 @@ void create_alternates(AppState& s, const std::vector<std::string>& names) {
 }
 
 void create_alternates_for_selection(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   std::vector<std::string> names;
   for (std::size_t g : target_glyphs(s))
-    if (s.font->glyphs[g]->name.find('.') == std::string::npos) names.push_back(s.font->glyphs[g]->name);
+    if (doc(s).font->glyphs[g]->name.find('.') == std::string::npos) names.push_back(doc(s).font->glyphs[g]->name);
   create_alternates(s, names);
 }
 
 void duplicate_glyphs(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   const std::vector<std::size_t> targets = target_glyphs(s);
   if (targets.empty()) return;
   // Each target is found as it was when the command started: every insertion
   // shifts the glyphs after it.
-  const std::vector<std::string> names = glyph_names_at(targets, *s.font);
+  const std::vector<std::string> names = glyph_names_at(targets, *doc(s).font);
   recorded_font_edit(s, [&](Font& font) {
     for (const std::string& name : names) {
       const auto at = glyph_index(font, name);
@@ -143,26 +143,26 @@ void duplicate_glyphs(AppState& s) {
       reindex_glyphs(font);
     }
   });
-  s.font_view.selection.clear();
+  doc(s).font_view.selection.clear();
 }
 
 void delete_glyphs_command(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   std::vector<std::string> names;
-  for (std::size_t g : s.font_view.selection)
-    if (g < s.font->glyphs.size()) names.push_back(s.font->glyphs[g]->name);
+  for (std::size_t g : doc(s).font_view.selection)
+    if (g < doc(s).font->glyphs.size()) names.push_back(doc(s).font->glyphs[g]->name);
   if (names.empty()) return;
   // Named as the canvas names its steps: the action and the glyph, or the count.
   const std::string action(kDeleteGlyphs.in(s.lang));
   recorded_font_edit(s, [&](Font& font) { delete_glyphs(font, names); },
                      names.size() == 1 ? action + " \xC2\xB7 " + names.front()
                                        : font_undo_label(action, names.size(), s.lang));
-  s.font_view.selection.clear();
-  sync_tabs_with_font(s.editor, *s.font);
+  doc(s).font_view.selection.clear();
+  sync_tabs_with_font(doc(s).editor, *doc(s).font);
 }
 
 void create_initial_final_forms(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   std::size_t made = 0;
   recorded_font_edit(s, [&](Font& font) {
     made = make_initial_final_forms(font, {"init", "fina"});
@@ -172,16 +172,16 @@ void create_initial_final_forms(AppState& s) {
 }
 
 void add_mark_glyphs(AppState& s, const std::vector<std::string>& names) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   std::vector<uint32_t> code_points;
   for (const std::string& name : names)
-    if (!glyph_index(*s.font, name))
+    if (!glyph_index(*doc(s).font, name))
       if (auto cp = char_of_glyph_name(name)) code_points.push_back(*cp);
   if (!code_points.empty())
     recorded_font_edit(s, [&](Font& font) { add_glyphs_for_code_points(font, code_points); });
-  s.font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Category), uint8_t(GlyphCategory::Mark)};
+  doc(s).font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Category), uint8_t(GlyphCategory::Mark)};
   s.dock_bottom_tab[dock_slot(View::Font)] = 0;  // Categories, where the marks filter shows
-  s.font_view.selection.clear();
+  doc(s).font_view.selection.clear();
   set_status(s, std::string(kDrawTheMarks.in(s.lang)));
 }
 

@@ -19,9 +19,9 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 // advance width at half the x-height.
 Point guide_position(const AppState& s, const Layer& layer) {
   // selection_bounds measures the whole outline when nothing is selected.
-  if (const auto b = s.editor.node_selection.empty() ? std::nullopt : selection_bounds(layer, s.editor.node_selection))
+  if (const auto b = doc(s).editor.node_selection.empty() ? std::nullopt : selection_bounds(layer, doc(s).editor.node_selection))
     return {std::round((b->x_min + b->x_max) / 2), std::round((b->y_min + b->y_max) / 2)};
-  const Master* m = master_by_id(*s.font, s.current_master);
+  const Master* m = master_by_id(*doc(s).font, doc(s).current_master);
   return {std::round(layer.width / 2), std::round(m ? m->x_height / 2 : 250.0)};
 }
 
@@ -44,13 +44,13 @@ void add_guide(AppState& s, bool global, double angle) {
   const auto g = active_glyph(s);
   if (!g) return set_status(s, std::string(kOpenGlyph.in(s.lang)));
   const std::string key = edited_layer_key(s);
-  const auto& layers = s.font->glyphs[*g]->layers;
+  const auto& layers = doc(s).font->glyphs[*g]->layers;
   const auto it = layers.find(key);
   if (it == layers.end()) return;
   const Point at = guide_position(s, it->second);
   const Guide guide{at.x, at.y, angle, false};
   if (global) {
-    const std::string master = s.current_master;
+    const std::string master = doc(s).current_master;
     std::optional<std::size_t> index;
     recorded_font_edit(s, [&](Font& font) {
       for (Master& m : font.masters)
@@ -59,13 +59,13 @@ void add_guide(AppState& s, bool global, double angle) {
           index = m.guides.size() - 1;
         }
     });
-    if (index) s.editor.guide_selection = GuideRef{GuideKind::Master, *index};
+    if (index) doc(s).editor.guide_selection = GuideRef{GuideKind::Master, *index};
   } else {
     const auto result = edit_active_layer(s, [&](Layer& layer, const NodeSelection&) -> uint64_t {
       layer.guides.push_back(guide);
       return layer.guides.size() - 1;
     });
-    if (result) s.editor.guide_selection = GuideRef{GuideKind::Glyph, std::size_t(result->count)};
+    if (result) doc(s).editor.guide_selection = GuideRef{GuideKind::Glyph, std::size_t(result->count)};
   }
   show_new_guide(s);
 }
@@ -73,11 +73,11 @@ void add_guide(AppState& s, bool global, double angle) {
 void add_guide_through_two_nodes(AppState& s) {
   const auto g = active_glyph(s);
   if (!g) return;
-  const auto& layers = s.font->glyphs[*g]->layers;
+  const auto& layers = doc(s).font->glyphs[*g]->layers;
   const auto it = layers.find(edited_layer_key(s));
   std::vector<Point> positions;
   if (it != layers.end())
-    for (const NodeRef& r : s.editor.node_selection)
+    for (const NodeRef& r : doc(s).editor.node_selection)
       if (const Node* n = selected_node(it->second, r)) positions.push_back({n->x, n->y});
   if (positions.size() != 2) return set_status(s, std::string(kTwoNodes.in(s.lang)));
   const Guide guide{positions[0].x, positions[0].y, guide_angle_through(positions[0], positions[1]), false};
@@ -85,7 +85,7 @@ void add_guide_through_two_nodes(AppState& s) {
     layer.guides.push_back(guide);
     return layer.guides.size() - 1;
   });
-  if (result) s.editor.guide_selection = GuideRef{GuideKind::Glyph, std::size_t(result->count)};
+  if (result) doc(s).editor.guide_selection = GuideRef{GuideKind::Glyph, std::size_t(result->count)};
   show_new_guide(s);
 }
 

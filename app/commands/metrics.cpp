@@ -50,26 +50,26 @@ bool set_vertical_metrics(Font& font, const VerticalMetrics& v) {
 }  // namespace
 
 void apply_metric_keys_command(AppState& s, bool verbose) {
-  if (!s.font) return;
-  if (!has_metric_key(*s.font)) {
+  if (!doc(s).font) return;
+  if (!has_metric_key(*doc(s).font)) {
     if (verbose) set_status(s, std::string(kNoMetricKey.in(s.lang)));
     return;
   }
-  const std::vector<std::string> ids = master_ids(*s.font);
+  const std::vector<std::string> ids = master_ids(*doc(s).font);
   uint64_t total = 0;
   const auto update = [&](Font& font) {
     for (const std::string& id : ids) total += update_metrics_from_keys(font, id);
   };
-  if (!verbose) return update(*s.font);
+  if (!verbose) return update(*doc(s).font);
   recorded_font_edit(s, update);
   set_status(s, counted(total, kMetricUpdated, kMetricsUpdated, s.lang));
 }
 
 std::size_t apply_vertical_metrics(AppState& s, const VerticalMetrics& v) {
-  if (!s.font || !std::isfinite(v.ascender) || !std::isfinite(v.descender) || !std::isfinite(v.line_gap)) return 0;
+  if (!doc(s).font || !std::isfinite(v.ascender) || !std::isfinite(v.descender) || !std::isfinite(v.line_gap)) return 0;
   std::size_t changed = 0;
   if (recorded_font_edit(s, [&](Font& font) { set_vertical_metrics(font, v); })) ++changed;
-  const std::string& family = s.font->info.family;
+  const std::string& family = doc(s).font->info.family;
   for (std::optional<Document>& slot : s.documents) {
     if (!slot || !slot->font || slot->font->info.family != family) continue;
     auto edited = std::make_shared<Font>(*slot->font);
@@ -98,13 +98,13 @@ void create_weight_axis(AppState& s) {
 }
 
 void create_weight_axis_with(AppState& s, const WeightAxisMaker& make) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   // Built on a copy and installed only on success: a failure changes nothing.
-  Font copy = *s.font;
-  auto made = make(copy, s.current_master, kLightFactor, kBoldFactor);
+  Font copy = *doc(s).font;
+  auto made = make(copy, doc(s).current_master, kLightFactor, kBoldFactor);
   if (!made) return show_error(s, made.error());
   PendingStep step = begin_font_step(s);
-  s.font = std::make_shared<Font>(std::move(copy));
+  doc(s).font = std::make_shared<Font>(std::move(copy));
   end_step(s, std::move(step));
   std::string names;
   for (const std::string& n : made.value()) names += (names.empty() ? "" : ", ") + n;

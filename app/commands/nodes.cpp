@@ -37,7 +37,7 @@ void align_or_distribute_nodes(AppState& s, uint8_t mode) {
     return 0;
   });
   // Nothing moved: no step is kept; the selections are cleared as an undo would.
-  if (result && !result->changed) clear_node_selection(s.editor);
+  if (result && !result->changed) clear_node_selection(doc(s).editor);
   const uint64_t moved = result && result->changed ? result->count : 0;
   set_status(s, counted(moved, kNodeMoved, kNodesMoved, s.lang) + " \u00b7 " + std::string(kAlignHint.in(s.lang)));
 }

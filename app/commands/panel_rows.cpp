@@ -61,16 +61,16 @@ void panel_transform(AppState& s, PanelTransform action, const PanelTransformVal
 void add_named_anchor(AppState& s, std::size_t g, const std::string& key, std::string_view name) {
   const auto first = name.find_first_not_of(" \t\r\n"), last = name.find_last_not_of(" \t\r\n");
   if (first == std::string_view::npos) return;
-  if (!s.font || g >= s.font->glyphs.size() || !s.font->glyphs[g]->layers.count(key)) return;
+  if (!doc(s).font || g >= doc(s).font->glyphs.size() || !doc(s).font->glyphs[g]->layers.count(key)) return;
   push_layer_undo(s, g, key, tr(s.lang, "Ajouter une ancre", "Add anchor"));
-  Layer& layer = edit_glyph(*s.font, g).layers.at(key);
+  Layer& layer = edit_glyph(*doc(s).font, g).layers.at(key);
   layer.anchors.push_back(Anchor{std::string(name.substr(first, last - first + 1)), std::round(layer.width * 0.5), 0});
   mark_glyph_edited(s, g);
   touch(s);
 }
 
 void add_default_anchors(AppState& s) {
-  const Font& font = *s.font;
+  const Font& font = *doc(s).font;
   const std::vector<std::string> masters = master_ids(font);
   // The proposals of each (target, master) the frame visits, in its order.
   std::vector<std::vector<Anchor>> proposals;
@@ -89,7 +89,7 @@ void add_default_anchors(AppState& s) {
 }
 
 void snap_target_components(AppState& s) {
-  const Font& font = *s.font;
+  const Font& font = *doc(s).font;
   const std::vector<std::string> masters = master_ids(font);
   std::vector<std::string> keys;
   for (std::size_t t : target_glyphs(s))

@@ -144,7 +144,7 @@ bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply)
     return false;
   }
   const std::string key = edited_layer_key(s);
-  const Glyph& glyph = *s.font->glyphs[*g];
+  const Glyph& glyph = *doc(s).font->glyphs[*g];
   const auto it = glyph.layers.find(key);
   if (it == glyph.layers.end()) return false;
   const Layer unchanged = it->second;
@@ -164,7 +164,7 @@ bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply)
   const auto signature = contour_signature(trial);
 
   std::vector<std::string> repeats;
-  for (const Master& m : s.font->masters) {
+  for (const Master& m : doc(s).font->masters) {
     if (m.id == key) continue;
     const auto other = glyph.layers.find(m.id);
     if (other != glyph.layers.end() && matches_involved(other->second, unchanged, involved)) repeats.push_back(m.id);
@@ -177,7 +177,7 @@ bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply)
 
   Layer edited = unchanged;
   const SeamOutcome made = apply(edited, request, id, options, radius, choice, s.lang);
-  Glyph& target = edit_glyph(*s.font, *g);
+  Glyph& target = edit_glyph(*doc(s).font, *g);
   if (made) target.layers[key] = std::move(edited);
   uint64_t count = 1;
   for (const std::string& m : repeats) {
@@ -188,12 +188,12 @@ bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply)
       ++count;
     }
   }
-  clear_node_selection(s.editor);
-  if (made && made.value()) s.editor.node_selection = {*made.value()};
+  clear_node_selection(doc(s).editor);
+  if (made && made.value()) doc(s).editor.node_selection = {*made.value()};
   if (step) end_step(s, std::move(*step));
 
   std::string message = std::string(texts.done.in(s.lang)) + " \u00b7 " + counted(count, kMaster, kMasters, s.lang);
-  const std::size_t masters = s.font->masters.size();
+  const std::size_t masters = doc(s).font->masters.size();
   if (masters > count && key.find('{') == std::string::npos)
     message += " \u00b7 " + counted(masters - count, kLeftOver, kLeftOvers, s.lang);
   set_status(s, std::move(message));
@@ -203,10 +203,10 @@ bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply)
 void sew_from_selection(AppState& s, const SeamApplier& apply) {
   const auto g = active_glyph(s);
   if (!g) return;
-  const auto& layers = s.font->glyphs[*g]->layers;
+  const auto& layers = doc(s).font->glyphs[*g]->layers;
   const auto it = layers.find(edited_layer_key(s));
   if (it == layers.end()) return;
-  const auto request = seam_request_from_selection(it->second, s.editor.node_selection);
+  const auto request = seam_request_from_selection(it->second, doc(s).editor.node_selection);
   if (const auto* hint = std::get_if<TextPair>(&request)) return set_status(s, std::string(hint->in(s.lang)));
   sew_seam(s, std::get<SeamRequest>(request), apply);
 }
@@ -214,10 +214,10 @@ void sew_from_selection(AppState& s, const SeamApplier& apply) {
 std::optional<Seam> seam_for_node(const AppState& s) {
   const auto g = active_glyph(s);
   if (!g) return std::nullopt;
-  const auto& layers = s.font->glyphs[*g]->layers;
+  const auto& layers = doc(s).font->glyphs[*g]->layers;
   const auto it = layers.find(edited_layer_key(s));
   if (it == layers.end()) return std::nullopt;
-  for (const NodeRef& r : s.editor.node_selection) {
+  for (const NodeRef& r : doc(s).editor.node_selection) {
     const Node* n = selected_node(it->second, r);
     if (!n || !n->seam()) continue;
     for (const Seam& seam : it->second.seams)

@@ -70,10 +70,10 @@ void skeletonise_on_workers(AppState& s, const SkeletonParams& params, std::size
   };
   std::vector<Item> items;
   for (std::size_t g : targets) {
-    const auto& layers = s.font->glyphs[g]->layers;
+    const auto& layers = doc(s).font->glyphs[g]->layers;
     if (const auto it = layers.find(key); it != layers.end()) items.push_back({g, it->second});
   }
-  const double scale = skeleton_scale(*s.font, s.current_master);
+  const double scale = skeleton_scale(*doc(s).font, doc(s).current_master);
   const std::size_t threads = std::max<std::size_t>(1, workers);
   struct Lines {
     std::size_t item;
@@ -115,15 +115,15 @@ void skeletonise_on_workers(AppState& s, const SkeletonParams& params, std::size
   double total = 0;
   for (Outcome& o : outcomes) {
     const std::size_t g = items[o.item].glyph;
-    auto& layers = edit_glyph(*s.font, g).layers;
+    auto& layers = edit_glyph(*doc(s).font, g).layers;
     if (auto it = layers.find(key); it != layers.end()) it->second = std::move(o.layer);
     summary.strokes += o.strokes;
     total += o.overlap;
     if (!summary.lowest || o.overlap < summary.lowest->first)
-      summary.lowest = std::pair{o.overlap, s.font->glyphs[g]->name};
+      summary.lowest = std::pair{o.overlap, doc(s).font->glyphs[g]->name};
   }
   summary.mean_overlap = total / double(found.size());
-  clear_node_selection(s.editor);
+  clear_node_selection(doc(s).editor);
   end_step(s, std::move(step));
   set_status(s, skeleton_summary_text(summary, s.lang));
 }

@@ -31,15 +31,15 @@ constexpr double kCornerExtension = 30.0;
 // The two selected pairs in selection order, when exactly two nodes are
 // selected on a drawing open in the editor.
 std::optional<std::pair<NodeRef, NodeRef>> two_selected_nodes(const AppState& s) {
-  if (s.editor.node_selection.size() != 2 || !editing_drawing(s)) return std::nullopt;
-  return std::pair{*s.editor.node_selection.begin(), *std::next(s.editor.node_selection.begin())};
+  if (doc(s).editor.node_selection.size() != 2 || !editing_drawing(s)) return std::nullopt;
+  return std::pair{*doc(s).editor.node_selection.begin(), *std::next(doc(s).editor.node_selection.begin())};
 }
 
 }  // namespace
 
 void open_at_selected_node(AppState& s) {
-  if (s.editor.node_selection.size() != 1) return set_status(s, std::string(kOpenRefused.in(s.lang)));
-  const NodeRef at = *s.editor.node_selection.begin();
+  if (doc(s).editor.node_selection.size() != 1) return set_status(s, std::string(kOpenRefused.in(s.lang)));
+  const NodeRef at = *doc(s).editor.node_selection.begin();
   apply_to_target_layers(s, LayerScope::Edited, false, [at](Layer& layer, const NodeSelection&) -> uint64_t {
     open_contour_at_node(layer, at.contour, at.node);
     return 0;
@@ -48,11 +48,11 @@ void open_at_selected_node(AppState& s) {
 }
 
 void open_selected_corners(AppState& s) {
-  const NodeSelection kept = s.editor.node_selection;
+  const NodeSelection kept = doc(s).editor.node_selection;
   const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, false, [](Layer& layer, const NodeSelection& sel) {
     return uint64_t(open_corners(layer, sel, kCornerExtension));
   });
-  if (r.total == 0) s.editor.node_selection = kept;
+  if (r.total == 0) doc(s).editor.node_selection = kept;
   set_status(s, counted(r.total, kCornerOpened, kCornersOpened, s.lang));
 }
 
@@ -72,8 +72,8 @@ void join_touching_strokes(AppState& s) {
   const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, false, [](Layer& layer, const NodeSelection&) {
     return join_touching_ends(layer, kTouchTolerance);
   });
-  clear_node_selection(s.editor);
-  s.editor.ends_touch_hint = false;
+  clear_node_selection(doc(s).editor);
+  doc(s).editor.ends_touch_hint = false;
   set_status(s, r.total > 0 ? counted(r.total, kStrokeJoin, kStrokeJoins, s.lang, kCountExactlyOne)
                             : std::string(kNoTouchingEnd.in(s.lang)));
 }
@@ -92,7 +92,7 @@ void join_selected_ends(AppState& s) {
 }
 
 void set_stroke_cap(AppState& s, bool cut, double angle) {
-  const NodeSelection chosen = s.editor.node_selection;
+  const NodeSelection chosen = doc(s).editor.node_selection;
   apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection&) -> uint64_t {
     for (const NodeRef& r : chosen) {
       if (r.contour >= layer.contours.size()) continue;

@@ -112,7 +112,7 @@ const SvgLayerContours& svg_contours_for_mode(AppState& s, PendingSvgImport& pen
 }
 
 double svg_reference_height(const AppState& s, int mode) {
-  return svg_reference_height(s.font.get(), s.current_master, mode);
+  return svg_reference_height(doc(s).font.get(), doc(s).current_master, mode);
 }
 
 double svg_reference_height(const Font* font, std::string_view master, int mode) {
@@ -167,11 +167,11 @@ size_t import_pasted_svg(AppState& s, const SvgDocument& svg, int mode, const st
   }
   const std::string key = edited_layer_key(s);
   push_layer_undo(s, *g, key, tr(s.lang, "Importer un SVG", "Import SVG"));
-  Layer& layer = edit_glyph(*s.font, *g).layers[key];
+  Layer& layer = edit_glyph(*doc(s).font, *g).layers[key];
   const size_t first = layer.contours.size();
-  s.editor.node_selection.clear();
+  doc(s).editor.node_selection.clear();
   for (size_t i = 0; i < n; ++i) {
-    for (size_t k = 0; k < converted.contours[i].nodes.size(); ++k) s.editor.node_selection.insert({first + i, k});
+    for (size_t k = 0; k < converted.contours[i].nodes.size(); ++k) doc(s).editor.node_selection.insert({first + i, k});
     layer.contours.push_back(std::move(converted.contours[i]));
   }
   mark_glyph_edited(s, *g);
@@ -194,7 +194,7 @@ void open_svg_file(AppState& s, const std::filesystem::path& path) {
     show_error(s, path.string() + name_separator(s.lang) + " " + bytes.error().description);
     return;
   }
-  CanvasContext c{*s.font, s.editor, s.settings, s.current_master, s.selected_layer.value_or(""), s.lang,
+  CanvasContext c{*doc(s).font, doc(s).editor, s.settings, doc(s).current_master, doc(s).selected_layer.value_or(""), s.lang,
                   s.status_text};
   c.svg_import = &s.svg_import;
   paste_svg_into_glyph(c, *bytes, lossy_text(path.filename().string()));
@@ -215,7 +215,7 @@ void show_paste_hint(AppState& s) {
 }
 
 void svg_command(AppState& s, const std::vector<std::string>& words) {
-  if (words.empty() || !s.font) return;
+  if (words.empty() || !doc(s).font) return;
   auto join = [](std::vector<std::string>::const_iterator a, std::vector<std::string>::const_iterator b) {
     std::string out;
     for (; a != b; ++a) out += (out.empty() ? "" : " ") + *a;

@@ -51,7 +51,7 @@ CrossList build_cross_list(const CrossSource& source, TaskProgress& progress) {
 
 void refresh_cross_list(AppState& s) {
   CrossViewState& c = s.cross;
-  const std::shared_ptr<const CrossSource> current = s.font ? s.font->cross : nullptr;
+  const std::shared_ptr<const CrossSource> current = doc(s).font ? doc(s).font->cross : nullptr;
   // Analyses of sources the font no longer has are cancelled, unheard.
   if (c.task && c.pending_source != current) {
     c.task->progress->cancel = true;
@@ -105,11 +105,11 @@ bool cross_row_shown(const MorphRecord& plan, bool swapped, CrossFilter filter, 
 
 CrossCounts cross_counts(const AppState& s) {
   CrossCounts n;
-  if (!s.font) return n;
+  if (!doc(s).font) return n;
   const CrossViewState& c = s.cross;
   std::set<std::string_view> swapped_names;
   for (const CrossRow& row : c.rows) {
-    const bool swapped = is_swapped(*s.font, row.glyph);
+    const bool swapped = is_swapped(*doc(s).font, row.glyph);
     ++n.all;
     if (swapped) swapped_names.insert(row.glyph);
     if (cross_needs_check(*row.plan, c.threshold)) ++n.to_check;
@@ -133,34 +133,34 @@ std::vector<std::tuple<std::string, std::shared_ptr<const MorphRecord>, bool>> c
 namespace {
 
 void after_cross_change(AppState& s) {
-  sync_tabs_with_font(s.editor, *s.font);
-  s.font_view.selection.clear();
+  sync_tabs_with_font(doc(s).editor, *doc(s).font);
+  doc(s).font_view.selection.clear();
   touch(s);
 }
 
 }  // namespace
 
 bool apply_swap_advice(AppState& s) {
-  if (!s.font) return false;
-  const auto changes = collect_swap_changes(s.cross.rows, s.cross.threshold, *s.font);
+  if (!doc(s).font) return false;
+  const auto changes = collect_swap_changes(s.cross.rows, s.cross.threshold, *doc(s).font);
   if (changes.empty()) return false;
   record_font_undo(s);
-  for (const auto& [glyph, plan, swap] : changes) morph_glyph(*s.font, glyph, *plan, swap);
+  for (const auto& [glyph, plan, swap] : changes) morph_glyph(*doc(s).font, glyph, *plan, swap);
   after_cross_change(s);
   return true;
 }
 
 bool choose_cross_mode(AppState& s, const CrossRow& row, bool swap) {
-  if (!s.font || is_swapped(*s.font, row.glyph) == swap) return false;
+  if (!doc(s).font || is_swapped(*doc(s).font, row.glyph) == swap) return false;
   record_font_undo(s);
-  morph_glyph(*s.font, row.glyph, *row.plan, swap);
+  morph_glyph(*doc(s).font, row.glyph, *row.plan, swap);
   after_cross_change(s);
   return true;
 }
 
 void set_cross_swap_point(AppState& s, double value) {
-  if (!s.font) return;
-  set_swap_point(*s.font, value);
+  if (!doc(s).font) return;
+  set_swap_point(*doc(s).font, value);
   touch(s);
 }
 
@@ -194,12 +194,12 @@ Layer interpolate_plan_layers(const Layer& a, const Layer& b, double t) {
 std::string swap_point_text(double value) { return shortest(value); }
 
 std::vector<std::string> cross_report_lines(const AppState& s) {
-  if (!s.font || !s.font->cross) return {};
+  if (!doc(s).font || !doc(s).font->cross) return {};
   const CrossCounts n = cross_counts(s);
   return {fmt::format("croisement : {} glyphes · {} échangés · {} sans équivalent · {} conseillés non appliqués · "
                       "seuil {} · point d'échange {}",
                       n.all, n.swapped, s.cross.missing, n.advised_not_applied, shortest(s.cross.threshold),
-                      shortest(swap_point(*s.font)))};
+                      shortest(swap_point(*doc(s).font)))};
 }
 
 }  // namespace quillora

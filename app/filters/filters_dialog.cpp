@@ -112,7 +112,7 @@ bool store_read(const std::optional<T>& value, T& field) {
 
 // The edited glyph's index and name, when it exists.
 std::optional<std::size_t> previewed_glyph(const AppState& s) {
-  if (!s.font) return std::nullopt;
+  if (!doc(s).font) return std::nullopt;
   return edited_glyph(s);
 }
 
@@ -125,7 +125,7 @@ void forget_preview(AppState& s) {
 void ask_for_preview(AppState& s, const std::string& key) {
   const FilterPreviewSnapshot& snapshot = *s.filter_preview;
   const FiltersDialogState& d = s.filters;
-  const double upm = s.font->info.upm == 0 ? 1.0 : double(s.font->info.upm);
+  const double upm = doc(s).font->info.upm == 0 ? 1.0 : double(doc(s).font->info.upm);
   s.filters.job.submit([key, kind = *d.kind, params = d.params, snapshot, upm] {
     FilterPreviewResult result{key, snapshot.glyph, snapshot.layer_key, snapshot.layer};
     apply_filter_params(kind, params, result.layer, snapshot.selection, upm);
@@ -143,11 +143,11 @@ void take_preview_answer(AppState& s) {
   if (r.key != d.preview_key || !s.filter_preview || s.filter_preview->glyph != r.glyph ||
       s.filter_preview->layer_key != r.layer_key)
     return;
-  const auto index = glyph_index(*s.font, r.glyph);
+  const auto index = glyph_index(*doc(s).font, r.glyph);
   if (!index) return;
   // The layer replaced is most often the worker's previous answer: freed off
   // this thread.
-  Layer& layer = edit_glyph(*s.font, *index).layers[r.layer_key];
+  Layer& layer = edit_glyph(*doc(s).font, *index).layers[r.layer_key];
   release_in_background(std::make_shared<Layer>(std::exchange(layer, std::move(r.layer))));
   s.edit_generation += 1;
   d.previews += 1;
@@ -187,7 +187,7 @@ void scale_filter_lengths(FiltersDialogState& d, double em) {
 
 void open_filter_dialog(AppState& s, FilterKind kind) {
   revert_filter_preview(s);
-  if (s.font) scale_filter_lengths(s.filters, em_scale(*s.font));
+  if (doc(s).font) scale_filter_lengths(s.filters, em_scale(*doc(s).font));
   s.filters.kind = kind;
   s.filters.preview_key.clear();
 }
@@ -206,26 +206,26 @@ std::string filter_preview_key(const AppState& s) {
       number_text(p.slant), p.copies, number_text(p.t), number_text(p.threshold), p.invert, p.replace,
       number_text(p.v_smooth), number_text(p.v_corner), number_text(p.v_speckle), number_text(p.v_close),
       int(p.v_engine), int(p.warp_kind), number_text(p.warp_amount), env, g ? int64_t(*g) : -1,
-      g ? s.font->glyphs[*g]->name : std::string(), s.current_master);
+      g ? doc(s).font->glyphs[*g]->name : std::string(), doc(s).current_master);
 }
 
 void run_filter_preview(AppState& s) {
   FiltersDialogState& d = s.filters;
-  if (!d.kind || !s.font) return;
+  if (!d.kind || !doc(s).font) return;
   if (!d.live_preview || !filter_unavailable_text(s).empty()) {
     if (s.filter_preview) forget_preview(s);
     d.preview_key.clear();
-  } else if (const auto g = previewed_glyph(s); s.view == View::Edit && g) {
+  } else if (const auto g = previewed_glyph(s); doc(s).view == View::Edit && g) {
     const std::string key = filter_preview_key(s);
     if (key != d.preview_key) {
-      const Glyph& glyph = *s.font->glyphs[*g];
+      const Glyph& glyph = *doc(s).font->glyphs[*g];
       if (!s.filter_preview) {
-        const auto it = glyph.layers.find(s.current_master);
+        const auto it = glyph.layers.find(doc(s).current_master);
         if (it != glyph.layers.end())
-          s.filter_preview = FilterPreviewSnapshot{glyph.name, s.current_master, it->second,
-                                                   s.editor.node_selection, s.modified};
+          s.filter_preview = FilterPreviewSnapshot{glyph.name, doc(s).current_master, it->second,
+                                                   doc(s).editor.node_selection, doc(s).modified};
         if (s.filter_preview) ask_for_preview(s, key);
-      } else if (s.filter_preview->glyph != glyph.name || s.filter_preview->layer_key != s.current_master) {
+      } else if (s.filter_preview->glyph != glyph.name || s.filter_preview->layer_key != doc(s).current_master) {
         revert_filter_preview(s);
       } else {
         ask_for_preview(s, key);
@@ -238,11 +238,11 @@ void run_filter_preview(AppState& s) {
 
 std::string filter_unavailable_text(const AppState& s) {
   const FiltersDialogState& d = s.filters;
-  if (!d.kind || *d.kind != FilterKind::BgVectorize || !s.font) return {};
+  if (!d.kind || *d.kind != FilterKind::BgVectorize || !doc(s).font) return {};
   const std::vector<std::size_t> targets = target_glyphs(s);
   const std::string key = edited_layer_key(s);
   for (std::size_t g : targets) {
-    const auto& layers = s.font->glyphs[g]->layers;
+    const auto& layers = doc(s).font->glyphs[g]->layers;
     if (const auto it = layers.find(key); it != layers.end() && it->second.image) return {};
   }
   if (targets.size() > 1)
@@ -257,17 +257,17 @@ std::string filter_unavailable_text(const AppState& s) {
 
 void apply_filter_dialog(AppState& s) {
   FiltersDialogState& d = s.filters;
-  if (!d.kind || !s.font) return;
+  if (!d.kind || !doc(s).font) return;
   if (std::string why = filter_unavailable_text(s); !why.empty()) {
     cancel_filter_dialog(s);
     s.status_text = std::move(why);
     return;
   }
-  const FilterRequest request{*d.kind, d.params, s.font->info.upm == 0 ? 1.0 : double(s.font->info.upm)};
+  const FilterRequest request{*d.kind, d.params, doc(s).font->info.upm == 0 ? 1.0 : double(doc(s).font->info.upm)};
   if (s.filter_preview) {
     NodeSelection saved = s.filter_preview->selection;
     revert_filter_preview(s);
-    s.editor.node_selection = std::move(saved);
+    doc(s).editor.node_selection = std::move(saved);
   }
   // The step is named after the filter ("Round corners"), as the dialog is.
   apply_filter(s, request, filter_title(*d.kind, s.lang));

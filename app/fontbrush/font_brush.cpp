@@ -55,13 +55,13 @@ void rewrite_master(AppState& s) {
   FontBrushState& fb = s.font_brush;
   const Brush target = scaled_brush(fb.brush, fb.scale);
   for (const InkedLayer& entry : fb.inked) {
-    Layer* layer = writable_layer(*s.font, entry.glyph, fb.layer_key);
+    Layer* layer = writable_layer(*doc(s).font, entry.glyph, fb.layer_key);
     if (!layer) continue;
     layer->ink = target;
     const std::size_t count = std::min(layer->contours.size(), entry.stroke_brushes.size());
     restyle_strokes(layer->contours, count, entry.stroke_brushes, entry.brush, target, fb.brush,
                     fb.keep_stroke_brushes);
-    mark_glyph_edited(s, *glyph_index(*s.font, entry.glyph));
+    mark_glyph_edited(s, *glyph_index(*doc(s).font, entry.glyph));
   }
 }
 
@@ -70,7 +70,7 @@ void rewrite_master(AppState& s) {
 // document's history).
 bool left_behind(AppState& s) {
   FontBrushState& fb = s.font_brush;
-  if (fb.document == s.id) return false;
+  if (fb.document == doc(s).id) return false;
   fb.open = false;
   fb.opening_step.reset();
   return true;
@@ -78,8 +78,8 @@ bool left_behind(AppState& s) {
 
 bool is_opening_step(const AppState& s) {
   const auto step = s.font_brush.opening_step.lock();
-  if (!step || s.undo.empty()) return false;
-  const auto* whole = std::get_if<WholeFontChange>(&s.undo.back().change);
+  if (!step || doc(s).undo.empty()) return false;
+  const auto* whole = std::get_if<WholeFontChange>(&doc(s).undo.back().change);
   return whole && whole->font == step;
 }
 
@@ -120,11 +120,11 @@ Brush proposed_brush(const std::vector<InkedLayer>& inked, double em) {
 
 bool open_font_brush(AppState& s) {
   FontBrushState& fb = s.font_brush;
-  if (!s.font) return false;
-  if (fb.open && fb.document == s.id) return true;  // the session under way goes on
+  if (!doc(s).font) return false;
+  if (fb.open && fb.document == doc(s).id) return true;  // the session under way goes on
   const std::string key = edited_layer_key(s);
   std::vector<InkedLayer> inked;
-  for (const auto& glyph : s.font->glyphs) {
+  for (const auto& glyph : doc(s).font->glyphs) {
     const auto it = glyph->layers.find(key);
     if (it == glyph->layers.end() || !it->second.ink) continue;
     InkedLayer entry{*it->second.ink, glyph->name, {}};
@@ -139,9 +139,9 @@ bool open_font_brush(AppState& s) {
     return false;
   }
   record_font_undo(s);
-  fb.document = s.id;
-  fb.opening_step = std::get<WholeFontChange>(s.undo.back().change).font;
-  fb.brush = proposed_brush(inked, em_scale(*s.font));
+  fb.document = doc(s).id;
+  fb.opening_step = std::get<WholeFontChange>(doc(s).undo.back().change).font;
+  fb.brush = proposed_brush(inked, em_scale(*doc(s).font));
   fb.scale = 1;
   fb.inked = std::move(inked);
   fb.layer_key = key;
@@ -176,10 +176,10 @@ void commit_font_brush(AppState& s) {
   rewrite_master(s);
   const Brush target = scaled_brush(fb.brush, fb.scale);
   if (fb.all_masters) {
-    for (const Master& master : s.font->masters) {
+    for (const Master& master : doc(s).font->masters) {
       if (master.id == fb.layer_key) continue;
       for (const InkedLayer& entry : fb.inked) {
-        Layer* layer = writable_layer(*s.font, entry.glyph, master.id);
+        Layer* layer = writable_layer(*doc(s).font, entry.glyph, master.id);
         if (!layer || !layer->ink) continue;
         const Brush own = *layer->ink;
         const Brush master_target = proportional_brush(own, entry.brush, target, fb.brush);
@@ -188,7 +188,7 @@ void commit_font_brush(AppState& s) {
         for (const Contour& c : layer->contours) strokes.push_back(c.ink);
         restyle_strokes(layer->contours, strokes.size(), strokes, own, master_target, fb.brush,
                         fb.keep_stroke_brushes);
-        mark_glyph_edited(s, *glyph_index(*s.font, entry.glyph));
+        mark_glyph_edited(s, *glyph_index(*doc(s).font, entry.glyph));
       }
     }
   }
@@ -207,21 +207,21 @@ void cancel_font_brush(AppState& s) {
   if (is_opening_step(s)) {
     // Nothing was recorded since the opening: its step goes, redo included.
     if (undo(s)) {
-      if (!s.redo.empty()) s.redo.pop_back();
-      clear_node_selection(s.editor);
+      if (!doc(s).redo.empty()) doc(s).redo.pop_back();
+      clear_node_selection(doc(s).editor);
       touch(s);
     }
-  } else if (s.font) {
+  } else if (doc(s).font) {
     // Other edits came after the opening: only the brushes go back, as a step.
     PendingStep step = begin_font_step(s);
     for (const InkedLayer& entry : fb.inked) {
-      Layer* layer = writable_layer(*s.font, entry.glyph, fb.layer_key);
+      Layer* layer = writable_layer(*doc(s).font, entry.glyph, fb.layer_key);
       if (!layer) continue;
       layer->ink = entry.brush;
       const std::size_t count = std::min(layer->contours.size(), entry.stroke_brushes.size());
       for (std::size_t c = 0; c < count; ++c) layer->contours[c].ink = entry.stroke_brushes[c];
     }
-    if (end_step(s, std::move(step))) clear_node_selection(s.editor);
+    if (end_step(s, std::move(step))) clear_node_selection(doc(s).editor);
   }
   fb.open = false;
   fb.opening_step.reset();
@@ -238,7 +238,7 @@ void font_brush_command(AppState& s, const std::vector<std::string>& words) {
     else name += (name.empty() ? "" : " ") + word;
   }
   if (!name.empty())
-    if (auto preset = find_brush_preset(brush_presets(em_scale(*s.font)), name)) fb.brush = *preset;
+    if (auto preset = find_brush_preset(brush_presets(em_scale(*doc(s).font)), name)) fb.brush = *preset;
   fb.applied = fb.brush;
   fb.applied_scale = fb.scale;
   fb.applied_keep = fb.keep_stroke_brushes;

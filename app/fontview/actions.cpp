@@ -20,23 +20,23 @@ namespace quillora {
 namespace {
 
 std::vector<size_t> selected(const AppState& s) {
-  const size_t n = s.font ? s.font->glyphs.size() : 0;
-  return selected_glyph_list(s.font_view.selection, n);
+  const size_t n = doc(s).font ? doc(s).font->glyphs.size() : 0;
+  return selected_glyph_list(doc(s).font_view.selection, n);
 }
 
 // The new glyphs become the selection; the search and the filter are reset
 // so that they show.
 void show_created(AppState& s, const std::vector<size_t>& created) {
-  s.font_view.selection = std::set<size_t>(created.begin(), created.end());
-  s.font_view.search.clear();
-  s.font_view.filter = GlyphFilter{};
+  doc(s).font_view.selection = std::set<size_t>(created.begin(), created.end());
+  doc(s).font_view.search.clear();
+  doc(s).font_view.filter = GlyphFilter{};
 }
 
 }  // namespace
 
 void font_view_numeric_edit(AppState& s, size_t glyph, ListColumn column, std::string_view text) {
-  if (!s.font) return;
-  CellValueEdit e = plan_cell_value_edit(*s.font, s.current_master, glyph, column, text, s.lang);
+  if (!doc(s).font) return;
+  CellValueEdit e = plan_cell_value_edit(*doc(s).font, doc(s).current_master, glyph, column, text, s.lang);
   switch (e.kind) {
     case CellValueEdit::Kind::Nothing: return;
     case CellValueEdit::Kind::Refused: s.status_text = e.status; return;
@@ -45,16 +45,16 @@ void font_view_numeric_edit(AppState& s, size_t glyph, ListColumn column, std::s
       edit_glyph(font_view_font(s), glyph).note = e.note;
       break;
     case CellValueEdit::Kind::Layer:
-      font_view_record_layer_step(s, glyph, s.current_master, e.label);
-      edit_glyph(font_view_font(s), glyph).layers[s.current_master] = std::move(e.layer);
+      font_view_record_layer_step(s, glyph, doc(s).current_master, e.label);
+      edit_glyph(font_view_font(s), glyph).layers[doc(s).current_master] = std::move(e.layer);
       break;
   }
   font_view_touch(s);
 }
 
 void font_view_export_toggle(AppState& s, size_t glyph, bool value) {
-  if (!s.font) return;
-  auto plan = plan_export_toggle(*s.font, s.font_view.selection, glyph, value, s.lang);
+  if (!doc(s).font) return;
+  auto plan = plan_export_toggle(*doc(s).font, doc(s).font_view.selection, glyph, value, s.lang);
   if (!plan) return;
   font_view_record_font_step(s, plan->label);
   for (size_t g : plan->targets) edit_glyph(font_view_font(s), g).export_ = value;
@@ -66,7 +66,7 @@ void set_selection_mark(AppState& s, std::string_view id) {
   const auto targets = selected(s);
   // A step only when some glyph changes, so a repeated choice keeps the redo list.
   bool changes = false;
-  for (size_t g : targets) changes = changes || s.font->glyphs[g]->mark != mark;
+  for (size_t g : targets) changes = changes || doc(s).font->glyphs[g]->mark != mark;
   if (!changes) return;
   font_view_record_action_step(s);
   for (size_t g : targets) edit_glyph(font_view_font(s), g).mark = mark;
@@ -97,7 +97,7 @@ void add_language_to_font(AppState& s, const Language& language) {
   }
   font_view_record_font_step(s, language_undo_label(language, lang));
   const std::vector<size_t> created = add_language_glyphs(font, language);
-  const size_t composites = count_composites(font, s.current_master, created);
+  const size_t composites = count_composites(font, doc(s).current_master, created);
   show_created(s, created);
   const size_t to_draw = undrawn_language_chars(font, language).size();
   s.status_text = language_added_text(language, lang, created.size(), composites, to_draw);
@@ -129,10 +129,10 @@ void run_suggestion(AppState& s, SuggestionCommand command, const SuggestionList
 }
 
 void font_list_command(AppState& s, const std::vector<std::string>& words) {
-  if (words.empty() || !s.font) return;
+  if (words.empty() || !doc(s).font) return;
   const std::string& verb = words[0];
   if (verb == "set" && words.size() >= 3) {
-    const auto glyph = glyph_index(*s.font, words[1]);
+    const auto glyph = glyph_index(*doc(s).font, words[1]);
     const auto column = parse_list_column(words[2]);
     if (!glyph || !column) return;
     std::string value;
@@ -144,15 +144,15 @@ void font_list_command(AppState& s, const std::vector<std::string>& words) {
     }
   } else if (verb == "list") {
     s.settings.font_list = !(words.size() >= 2 && (words[1] == "0" || words[1] == "off"));
-    s.font_view.cell_edit.reset();
+    doc(s).font_view.cell_edit.reset();
   } else if (verb == "sort") {
     const auto column = words.size() >= 2 ? parse_list_column(words[1]) : std::nullopt;
     if (column) {
-      s.font_view.sort.column = *column;
-      s.font_view.sort.direction =
+      doc(s).font_view.sort.column = *column;
+      doc(s).font_view.sort.direction =
           words.size() >= 3 && words[2] == "desc" ? SortDirection::Descending : SortDirection::Ascending;
     } else {
-      s.font_view.sort.direction = SortDirection::None;
+      doc(s).font_view.sort.direction = SortDirection::None;
     }
   } else if (verb == "cols" && words.size() >= 3) {
     if (auto column = parse_list_column(words[1])) set_list_column_hidden(s, *column, words[2] != "hide");
@@ -174,7 +174,7 @@ void language_scenario_command(AppState& s, const std::vector<std::string>& word
     const Font& after = font_view_font(s);
     std::vector<size_t> created;
     for (size_t g = before; g < after.glyphs.size(); ++g) created.push_back(g);
-    out << language_add_line(language->key, created.size(), count_composites(after, s.current_master, created))
+    out << language_add_line(language->key, created.size(), count_composites(after, doc(s).current_master, created))
         << '\n';
     return;
   }

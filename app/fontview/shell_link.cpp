@@ -24,9 +24,9 @@ void font_view_open_glyphs(AppState& s, const std::vector<size_t>& glyphs) { ope
 
 bool font_view_background_idle(const AppState& s) {
   if (s.opening) return false;
-  if (!s.font) return true;
-  const FontViewState& v = s.font_view;
-  return suggestion_lists_current(v.suggestions, s.current_master, s.edit_generation, s.id) && !v.measuring;
+  if (!doc(s).font) return true;
+  const FontViewState& v = doc(s).font_view;
+  return suggestion_lists_current(v.suggestions, doc(s).current_master, s.edit_generation, doc(s).id) && !v.measuring;
 }
 
 }  // namespace quillora

@@ -40,8 +40,8 @@ void launch_scan(AppState& s, uint64_t generation) {
     c.superseded = std::move(c.task);
     drop_task(c);
   }
-  auto font = std::make_shared<const Font>(*s.font);
-  std::string master = s.current_master;
+  auto font = std::make_shared<const Font>(*doc(s).font);
+  std::string master = doc(s).current_master;
   const double tolerance = c.tolerance;
   auto channel = make_channel<ScanBatch>();
   c.task.emplace(spawn_task<ScanResults>(
@@ -131,10 +131,10 @@ void start_pair_scan(AppState& s) {
   const uint64_t generation = s.edit_generation;
   // A replaced scan has ended once its channel answers or closes.
   if (c.superseded && c.superseded->receiver.try_receive().status != ReceiveStatus::Empty) c.superseded.reset();
-  const bool needed = generation != c.scan_generation || s.current_master != c.scan_master ||
+  const bool needed = generation != c.scan_generation || doc(s).current_master != c.scan_master ||
                       c.tolerance != c.scan_tolerance || (!c.task && !c.results);
   const bool would_pile_up = c.task && c.superseded;
-  if (needed && s.font && !would_pile_up) launch_scan(s, generation);
+  if (needed && doc(s).font && !would_pile_up) launch_scan(s, generation);
   if (!c.results) {
     c.results = std::make_shared<ScanResults>();
     ++c.revision;
@@ -164,7 +164,7 @@ CollisionSummary collision_scan_summary(const AppState& s) {
   const CollisionsState& c = s.collisions;
   if (!c.results) return {};
   static const std::vector<Fix> kNoFixes;
-  const CollisionTableCache& table = settled_rows(c, s.font ? s.font->fixes : kNoFixes);
+  const CollisionTableCache& table = settled_rows(c, doc(s).font ? doc(s).font->fixes : kNoFixes);
   // Where the scan found more pairs than its list keeps, the count is the scan's.
   const uint64_t colliding = std::max<uint64_t>(c.results->rows.size(), c.results->colliding);
   return CollisionSummary{c.results->scanned, colliding, table.settled_count};

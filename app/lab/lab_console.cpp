@@ -124,7 +124,7 @@ void lab_word_gen(AppState& s, const std::vector<std::string>& w) {
   } else if (sub == "model" && w.size() > 2) {
     if (const auto kind = effect_kind_by_name(w[2])) {
       const std::uint64_t seed = p.seed;
-      p = effect_defaults(*kind, s.font ? em_scale(*s.font) : 1.0);
+      p = effect_defaults(*kind, doc(s).font ? em_scale(*doc(s).font) : 1.0);
       p.seed = seed;
     }
   } else if (sub == "apply") {
@@ -149,7 +149,7 @@ void lab_word_gen(AppState& s, const std::vector<std::string>& w) {
 }  // namespace
 
 void lab_console_command(AppState& s, const std::vector<std::string>& w) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   ensure_lab_glyph(s);
   sync_style_controls(s);
   if (w.empty()) return;
@@ -195,8 +195,8 @@ void lab_console_command(AppState& s, const std::vector<std::string>& w) {
   } else if (c == "glyph") {
     s.lab_glyph.reset();
     if (w.size() > 1)
-      for (std::size_t i = 0; i < s.font->glyphs.size(); ++i)
-        if (s.font->glyphs[i]->name == w[1]) {
+      for (std::size_t i = 0; i < doc(s).font->glyphs.size(); ++i)
+        if (doc(s).font->glyphs[i]->name == w[1]) {
           s.lab_glyph = i;
           break;
         }

@@ -32,7 +32,7 @@ double inflate_slider_step(const InflateSettingInfo& row) { return row.hi - row.
 
 void reset_effect(AppState& s) {
   EffectParams& p = s.gen_params;
-  const EffectParams d = effect_defaults(p.kind, s.font ? em_scale(*s.font) : 1.0);
+  const EffectParams d = effect_defaults(p.kind, doc(s).font ? em_scale(*doc(s).font) : 1.0);
   p.p1 = d.p1;
   p.p2 = d.p2;
   p.angle = d.angle;

@@ -37,22 +37,22 @@ std::optional<std::size_t> first_letter_glyph(const Font& font, const std::vecto
 }  // namespace
 
 bool ensure_lab_glyph(AppState& s) {
-  const std::size_t n = s.font ? s.font->glyphs.size() : 0;
+  const std::size_t n = doc(s).font ? doc(s).font->glyphs.size() : 0;
   if (s.lab_glyph && *s.lab_glyph < n) return true;
   s.lab_glyph.reset();
   if (n == 0) return false;
   // The glyph being edited in the Edit view, else the Font view's selection.
-  if (const auto edited = active_tab_glyph_index(s.editor, *s.font); edited && *edited < n) {
+  if (const auto edited = active_tab_glyph_index(doc(s).editor, *doc(s).font); edited && *edited < n) {
     s.lab_glyph = *edited;
     return true;
   }
-  const auto& selection = s.font_view.selection;
+  const auto& selection = doc(s).font_view.selection;
   if (!selection.empty() && *selection.begin() < n) {
     s.lab_glyph = *selection.begin();
     return true;
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const Glyph& g = *s.font->glyphs[i];
+    const Glyph& g = *doc(s).font->glyphs[i];
     if (!g.modules.empty() || !g.liquid.empty()) {
       s.lab_glyph = i;
       return true;
@@ -60,14 +60,14 @@ bool ensure_lab_glyph(AppState& s) {
   }
   std::vector<std::size_t> all(n);
   for (std::size_t i = 0; i < n; ++i) all[i] = i;
-  s.lab_glyph = first_letter_glyph(*s.font, all);
+  s.lab_glyph = first_letter_glyph(*doc(s).font, all);
   return true;
 }
 
 bool is_drawn_glyph(const AppState& s, std::size_t glyph) {
-  if (!s.font || glyph >= s.font->glyphs.size()) return false;
-  const auto& layers = s.font->glyphs[glyph]->layers;
-  const auto it = layers.find(s.current_master);
+  if (!doc(s).font || glyph >= doc(s).font->glyphs.size()) return false;
+  const auto& layers = doc(s).font->glyphs[glyph]->layers;
+  const auto it = layers.find(doc(s).current_master);
   if (it == layers.end()) return false;
   const Layer& l = it->second;
   return !l.contours.empty() || !l.components.empty() || !l.background.empty();
@@ -75,8 +75,8 @@ bool is_drawn_glyph(const AppState& s, std::size_t glyph) {
 
 std::vector<std::size_t> drawn_glyphs(const AppState& s) {
   std::vector<std::size_t> out;
-  if (!s.font) return out;
-  for (std::size_t i = 0; i < s.font->glyphs.size(); ++i)
+  if (!doc(s).font) return out;
+  for (std::size_t i = 0; i < doc(s).font->glyphs.size(); ++i)
     if (is_drawn_glyph(s, i)) out.push_back(i);
   return out;
 }
@@ -90,16 +90,16 @@ std::vector<std::size_t> module_glyph_indices(const std::vector<GlyphHandle>& gl
 
 std::vector<std::size_t> module_strip_glyphs(const AppState& s) {
   std::vector<std::size_t> out;
-  if (!s.font) return out;
-  for (std::size_t i = 0; i < s.font->glyphs.size(); ++i)
-    if (!s.font->glyphs[i]->modules.empty() || s.lab_glyph == i) out.push_back(i);
+  if (!doc(s).font) return out;
+  for (std::size_t i = 0; i < doc(s).font->glyphs.size(); ++i)
+    if (!doc(s).font->glyphs[i]->modules.empty() || s.lab_glyph == i) out.push_back(i);
   return out;
 }
 
 void follow_drawn_glyphs(AppState& s, const std::vector<std::size_t>& drawn) {
   if (drawn.empty()) return;
   if (!s.lab_glyph || !std::binary_search(drawn.begin(), drawn.end(), *s.lab_glyph))
-    s.lab_glyph = first_letter_glyph(*s.font, drawn);
+    s.lab_glyph = first_letter_glyph(*doc(s).font, drawn);
 }
 
 // ---- grid and style ----
@@ -118,7 +118,7 @@ double lab_cap_height(const Font& font, std::string_view master) {
 }
 
 double lab_cell_units(const AppState& s) {
-  return cell_size_units(shown_module_grid(*s.font), s.font->masters, s.current_master);
+  return cell_size_units(shown_module_grid(*doc(s).font), doc(s).font->masters, doc(s).current_master);
 }
 
 namespace {
@@ -140,17 +140,17 @@ ShapeGradient derive_gradient(const ModuleStyle& style) {
 }
 
 void sync_style_controls(AppState& s) {
-  const ModuleGrid grid = shown_module_grid(*s.font);
-  const ModuleStyle& style = module_style_for_master(grid, s.current_master);
+  const ModuleGrid grid = shown_module_grid(*doc(s).font);
+  const ModuleStyle& style = module_style_for_master(grid, doc(s).current_master);
   const std::uint64_t hash = module_style_hash(style);
   ModuleStyleControls& c = s.lab.style_controls;
-  if (c.synced_master == s.current_master && c.synced_hash == hash) return;
+  if (c.synced_master == doc(s).current_master && c.synced_hash == hash) return;
   c.gradient = derive_gradient(style);
   c.shape_from = style.shape[0];
   c.shape_to = style.shape[3];
   c.size_from = style.size[0];
   c.size_to = style.size[3];
-  c.synced_master = s.current_master;
+  c.synced_master = doc(s).current_master;
   c.synced_hash = hash;
 }
 
@@ -175,9 +175,9 @@ void lab_font_change(AppState& s, Change&& change) {
     recorded_font_edit(s, change, std::string(tr(s.lang, "Cellules du Lab", "Lab cells")));
     return;
   }
-  const std::optional<ModuleGrid> before = s.font->modules;
-  change(*s.font);
-  if (before != s.font->modules) {
+  const std::optional<ModuleGrid> before = doc(s).font->modules;
+  change(*doc(s).font);
+  if (before != doc(s).font->modules) {
     mark_font_edited(s);
     touch(s);
   }
@@ -206,10 +206,10 @@ void set_module_fillet(AppState& s, double fillet) {
 void apply_style_controls(AppState& s) {
   const ModuleStyle style = style_from_controls(s.lab.style_controls);
   lab_font_change(s, [&](Font& f) {
-    ModuleStyle& target = module_style_for_master(writable_module_grid(f), s.current_master);
+    ModuleStyle& target = module_style_for_master(writable_module_grid(f), doc(s).current_master);
     if (target != style) target = style;
   });
-  s.lab.style_controls.synced_master = s.current_master;
+  s.lab.style_controls.synced_master = doc(s).current_master;
   s.lab.style_controls.synced_hash = module_style_hash(style);
 }
 
@@ -220,11 +220,11 @@ std::string master_style_summary(const ModuleGrid& grid, std::string_view master
 }
 
 void toggle_own_module_style(AppState& s) {
-  const bool own = s.font->modules && s.font->modules->per_master.count(s.current_master) > 0;
+  const bool own = doc(s).font->modules && doc(s).font->modules->per_master.count(doc(s).current_master) > 0;
   recorded_font_edit(s, [&](Font& f) {
     ModuleGrid& grid = writable_module_grid(f);
-    if (own) grid.per_master.erase(s.current_master);
-    else grid.per_master[s.current_master] = grid.style;
+    if (own) grid.per_master.erase(doc(s).current_master);
+    else grid.per_master[doc(s).current_master] = grid.style;
   });
   if (own) s.lab.style_controls.synced_master.reset();
 }
@@ -264,11 +264,11 @@ std::uint64_t module_outline_fingerprint(const ModuleGrid& grid, std::string_vie
 }
 
 std::optional<ModuleOutlinePreview> build_module_preview(const AppState& s, std::size_t glyph) {
-  if (!s.font || glyph >= s.font->glyphs.size() || s.font->glyphs[glyph]->modules.empty()) return std::nullopt;
-  const ModuleGrid grid = shown_module_grid(*s.font);
-  const double cell = cell_size_units(grid, s.font->masters, s.current_master);
+  if (!doc(s).font || glyph >= doc(s).font->glyphs.size() || doc(s).font->glyphs[glyph]->modules.empty()) return std::nullopt;
+  const ModuleGrid grid = shown_module_grid(*doc(s).font);
+  const double cell = cell_size_units(grid, doc(s).font->masters, doc(s).current_master);
   const auto built =
-      module_outline_single(grid, module_style_for_master(grid, s.current_master), cell, s.font->glyphs[glyph]->modules);
+      module_outline_single(grid, module_style_for_master(grid, doc(s).current_master), cell, doc(s).font->glyphs[glyph]->modules);
   if (!built) return std::nullopt;
   ModuleOutlinePreview p;
   p.advance = built->width;
@@ -283,13 +283,13 @@ std::optional<ModuleOutlinePreview> build_module_preview(const AppState& s, std:
 
 std::optional<ModuleOutlinePreview> module_outline_preview(AppState& s, std::size_t glyph) {
   auto& cache = s.lab.module_outline_cache;
-  if (!s.font || glyph >= s.font->glyphs.size() || s.font->glyphs[glyph]->modules.empty()) {
+  if (!doc(s).font || glyph >= doc(s).font->glyphs.size() || doc(s).font->glyphs[glyph]->modules.empty()) {
     cache.erase(glyph);
     return std::nullopt;
   }
   const std::uint64_t fp =
-      module_outline_fingerprint(shown_module_grid(*s.font), s.current_master, s.font->glyphs[glyph]->modules,
-                                 lab_cap_height(*s.font, s.current_master));
+      module_outline_fingerprint(shown_module_grid(*doc(s).font), doc(s).current_master, doc(s).font->glyphs[glyph]->modules,
+                                 lab_cap_height(*doc(s).font, doc(s).current_master));
   if (const auto it = cache.find(glyph); it != cache.end() && it->second.fingerprint == fp) return it->second.preview;
   auto built = build_module_preview(s, glyph);
   ++s.lab.module_outline_builds;
@@ -338,10 +338,10 @@ bool lab_cell_lit(const Glyph& g, ModuleCell cell) {
 // One change of the Lab glyph's cells inside the open stroke: touch follows
 // each change so that the outline and the previews follow the pointer.
 void lab_paint_cell(AppState& s, ModuleCell cell, bool light) {
-  if (!s.lab_glyph || *s.lab_glyph >= s.font->glyphs.size()) return;
-  const bool lit = lab_cell_lit(*s.font->glyphs[*s.lab_glyph], cell);
+  if (!s.lab_glyph || *s.lab_glyph >= doc(s).font->glyphs.size()) return;
+  const bool lit = lab_cell_lit(*doc(s).font->glyphs[*s.lab_glyph], cell);
   if (lit == light) return;
-  Glyph& g = edit_glyph(*s.font, *s.lab_glyph);
+  Glyph& g = edit_glyph(*doc(s).font, *s.lab_glyph);
   if (light) g.modules.push_back(cell);
   else remove_cell(g.modules, cell);
   mark_glyph_edited(s, *s.lab_glyph);
@@ -351,10 +351,10 @@ void lab_paint_cell(AppState& s, ModuleCell cell, bool light) {
 }  // namespace
 
 void paint_press(AppState& s, ModuleCell cell, bool alt) {
-  if (!s.lab_glyph || *s.lab_glyph >= s.font->glyphs.size()) return;
+  if (!s.lab_glyph || *s.lab_glyph >= doc(s).font->glyphs.size()) return;
   if (s.lab.paint_step) paint_end(s);
   s.lab.paint_step.emplace(begin_font_step(s));
-  const bool clear = alt || lab_cell_lit(*s.font->glyphs[*s.lab_glyph], cell);
+  const bool clear = alt || lab_cell_lit(*doc(s).font->glyphs[*s.lab_glyph], cell);
   lab_paint_cell(s, cell, !clear);
   s.lab.cell_paint = clear ? CellPaint::Off : CellPaint::On;
 }

@@ -53,7 +53,7 @@ std::uint64_t preview_base_key(const std::vector<std::string>& values) {
 }
 
 std::uint64_t current_base_key(const AppState& s) {
-  return preview_base_key({std::to_string(s.edit_generation), s.current_master,
+  return preview_base_key({std::to_string(s.edit_generation), doc(s).current_master,
                            s.lab.from_background ? "true" : "false"});
 }
 
@@ -71,14 +71,14 @@ std::uint64_t lab_job_key(const AppState& s) {
 
 std::optional<EffectParams> preview_params(const AppState& s, PreviewKey key) {
   const std::size_t glyph = key.kind == PreviewKind::Glyph ? key.value : s.lab_glyph.value_or(SIZE_MAX);
-  if (!s.font || glyph >= s.font->glyphs.size()) return std::nullopt;
+  if (!doc(s).font || glyph >= doc(s).font->glyphs.size()) return std::nullopt;
   EffectParams start = s.gen_params;
   if (key.kind == PreviewKind::Vignette && EffectKind(key.value) != s.gen_params.kind) {
-    start = effect_defaults(EffectKind(key.value), em_scale(*s.font));
+    start = effect_defaults(EffectKind(key.value), em_scale(*doc(s).font));
     start.seed = s.gen_params.seed;
     start.variation = s.gen_params.variation;
   }
-  return vary_effect_params(start, s.font->glyphs[glyph]->name);
+  return vary_effect_params(start, doc(s).font->glyphs[glyph]->name);
 }
 
 std::uint64_t preview_hash(const AppState& s, std::uint64_t base, PreviewKey key) {
@@ -105,8 +105,8 @@ Path cached_filled_contours(AppState& s, std::size_t glyph) {
   auto& cache = s.lab.contour_cache;
   if (const auto it = cache.find(glyph); it != cache.end() && it->second.base_key == base) return it->second.path;
   Path path;
-  if (s.font && glyph < s.font->glyphs.size())
-    for (const Contour& c : glyph_filled_contours(*s.font, glyph, s.current_master, s.lab.from_background))
+  if (doc(s).font && glyph < doc(s).font->glyphs.size())
+    for (const Contour& c : glyph_filled_contours(*doc(s).font, glyph, doc(s).current_master, s.lab.from_background))
       append_contour_path(c, path);
   cache[glyph] = FilledOutlineEntry{base, path};
   return path;
@@ -170,8 +170,8 @@ void lab_repaint_after(AppState& s, double seconds) {
 std::shared_ptr<EffectJob> new_lab_job(AppState& s, std::vector<EffectGlyphJob> items, bool from_background) {
   auto job = std::make_shared<EffectJob>();
   job->glyphs = std::move(items);
-  job->font = std::make_shared<const Font>(*s.font);
-  job->master = s.current_master;
+  job->font = std::make_shared<const Font>(*doc(s).font);
+  job->master = doc(s).current_master;
   job->from_background = from_background;
   job->progress.total = job->glyphs.size();
   return job;
@@ -318,8 +318,8 @@ bool write_from_preview(AppState& s, Font& font, std::size_t glyph) {
   const PreviewKey key = PreviewKey::glyph(glyph);
   const auto it = s.lab.preview_cache.find(key);
   if (it != s.lab.preview_cache.end() && it->second.hash == preview_hash(s, current_base_key(s), key))
-    return write_effect_result(font, glyph, s.current_master, it->second.source, it->second.result);
-  return apply_effect(font, glyph, s.current_master, s.gen_params, s.lab.from_background);
+    return write_effect_result(font, glyph, doc(s).current_master, it->second.source, it->second.result);
+  return apply_effect(font, glyph, doc(s).current_master, s.gen_params, s.lab.from_background);
 }
 
 std::string drawn_status(const AppState& s, std::size_t n, std::string_view effect, std::size_t m, std::size_t k) {
@@ -334,9 +334,9 @@ std::string drawn_status(const AppState& s, std::size_t n, std::string_view effe
 }  // namespace
 
 bool apply_effect_from_preview(AppState& s, std::size_t glyph) {
-  if (!s.font || glyph >= s.font->glyphs.size()) return false;
+  if (!doc(s).font || glyph >= doc(s).font->glyphs.size()) return false;
   // The preview's hash reads the font as it stands: decide before writing.
-  return write_from_preview(s, *s.font, glyph);
+  return write_from_preview(s, *doc(s).font, glyph);
 }
 
 // The step of an effect applied, named as the apply buttons' tool is: "Lab
@@ -348,21 +348,21 @@ std::string lab_effect_step_label(const AppState& s, std::size_t glyphs) {
 }  // namespace
 
 void apply_effect_to_glyph(AppState& s, std::size_t glyph) {
-  if (!s.font || glyph >= s.font->glyphs.size()) return;
+  if (!doc(s).font || glyph >= doc(s).font->glyphs.size()) return;
   bool wrote = false;
   recorded_font_edit(s, [&](Font&) { wrote = apply_effect_from_preview(s, glyph); }, lab_effect_step_label(s, 1));
   if (!wrote) return;
   s.status_text =
-      fmt::format(fmt::runtime(tr(s.lang, "{} : {} {}", "{}: {} {}")), s.font->glyphs[glyph]->name, lab_effect_name(s),
+      fmt::format(fmt::runtime(tr(s.lang, "{} : {} {}", "{}: {} {}")), doc(s).font->glyphs[glyph]->name, lab_effect_name(s),
                   tr(s.lang, "appliqué, l'original est en arrière-plan", "applied, the original is in the background"));
 }
 
 void apply_effect_to_drawn(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   std::vector<std::string> others;
   if (s.lab.gen_all_masters)
-    for (const Master& m : s.font->masters)
-      if (m.id != s.current_master) others.push_back(m.id);
+    for (const Master& m : doc(s).font->masters)
+      if (m.id != doc(s).current_master) others.push_back(m.id);
   if (others.empty()) {
     const std::vector<std::size_t> drawn = drawn_glyphs(s);
     std::size_t n = 0;
@@ -381,15 +381,15 @@ void apply_effect_to_drawn(AppState& s) {
   if (s.lab.apply_job) return;
   std::vector<EffectGlyphJob> items;
   for (const std::string& master : others)
-    for (std::size_t g = 0; g < s.font->glyphs.size(); ++g)
+    for (std::size_t g = 0; g < doc(s).font->glyphs.size(); ++g)
       items.push_back({.key = PreviewKey::glyph(g),
                        .glyph = g,
-                       .params = vary_effect_params(s.gen_params, s.font->glyphs[g]->name),
+                       .params = vary_effect_params(s.gen_params, doc(s).font->glyphs[g]->name),
                        .master = master});
   ApplyJobState a;
   a.items = items.size();
   a.generation = s.edit_generation;
-  a.master = s.current_master;
+  a.master = doc(s).current_master;
   a.params = s.gen_params;
   a.from_background = s.lab.from_background;
   a.other_masters = others.size();
@@ -420,7 +420,7 @@ void drive_apply_job(AppState& s) {
   ApplyJobState done = std::move(*s.lab.apply_job);
   s.lab.apply_job.reset();
   if (done.results.size() < done.items) return;  // cancelled
-  if (s.edit_generation != done.generation || s.current_master != done.master) {
+  if (s.edit_generation != done.generation || doc(s).current_master != done.master) {
     s.status_text = tr(s.lang, "Application abandonnée : la fonte a changé pendant le calcul",
                        "Apply dropped: the font changed during the computation");
     return;
@@ -464,26 +464,26 @@ void request_apply_to_drawn(AppState& s) {
 }
 
 void apply_modules_to_glyph(AppState& s, std::size_t glyph) {
-  if (!s.font || glyph >= s.font->glyphs.size()) return;
+  if (!doc(s).font || glyph >= doc(s).font->glyphs.size()) return;
   bool wrote = false;
   recorded_font_edit(s, [&](Font& f) {
     // The grid the canvas shows is the font's from now on, untouched
     // steppers or not.
     if (!f.glyphs[glyph]->modules.empty()) writable_module_grid(f);
-    wrote = module_outline(f, glyph, s.current_master);
+    wrote = module_outline(f, glyph, doc(s).current_master);
   }, std::string(tr(s.lang, "Contour en modules", "Module outline")));
   if (!wrote) return;
   s.status_text =
-      fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), s.font->glyphs[glyph]->name,
+      fmt::format(fmt::runtime(tr(s.lang, "{} : {}", "{}: {}")), doc(s).font->glyphs[glyph]->name,
                   tr(s.lang, "contour en modules posé dans le calque", "module outline written to the layer"));
 }
 
 void apply_modules_to_all(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   std::size_t n = 0;
   recorded_font_edit(s, [&](Font& f) {
     if (!module_glyph_indices(f.glyphs).empty()) writable_module_grid(f);
-    n = rebuild_module_glyphs(f, s.current_master);
+    n = rebuild_module_glyphs(f, doc(s).current_master);
   });
   s.status_text = counted_format(tr(s.lang, "{} {glyphe|glyphes} en modules {posé|posés} dans le master",
                                     "{} module {glyph|glyphs} written to the master"),

@@ -9,8 +9,8 @@ namespace quillora {
 
 std::vector<std::string> lab_report_lines(const AppState& s) {
   std::vector<std::string> out;
-  if (!s.font) return out;
-  const Font& font = *s.font;
+  if (!doc(s).font) return out;
+  const Font& font = *doc(s).font;
   const bool has_glyph = s.lab_glyph && *s.lab_glyph < font.glyphs.size();
   out.push_back(fmt::format("labo {} glyphe {} effet {} graine {}",
                             s.lab.mode == LabMode::Modules ? "modules" : "génératif",
@@ -29,7 +29,7 @@ std::vector<std::string> lab_report_lines(const AppState& s) {
   out.push_back(fmt::format("labo aperçus {}/{} travail {}", fresh, keys.size(), work));
   if (has_glyph) {
     const Glyph& g = *font.glyphs[*s.lab_glyph];
-    const auto layer = g.layers.find(s.current_master);
+    const auto layer = g.layers.find(doc(s).current_master);
     const std::size_t contours = layer != g.layers.end() ? layer->second.contours.size() : 0;
     const std::size_t background = layer != g.layers.end() ? layer->second.background.size() : 0;
     out.push_back(fmt::format("labo calque {} cellules {} contours {} arrière-plan {}", g.name, g.modules.size(),

@@ -14,22 +14,22 @@
 namespace quillora {
 
 void apply_liquid_to_glyph(AppState& s, std::size_t g) {
-  if (!s.font || g >= s.font->glyphs.size()) return;
-  const std::string master = s.current_master;
+  if (!doc(s).font || g >= doc(s).font->glyphs.size()) return;
+  const std::string master = doc(s).current_master;
   // A layer step covers an existing layer; a layer the outline is about to
   // create could not be taken back by one, so that case takes a font step.
   const std::string label(tr(s.lang, "Appliquer le liquide", "Apply liquid"));
-  if (s.font->glyphs[g]->layers.count(master)) push_layer_undo(s, g, master, label);
+  if (doc(s).font->glyphs[g]->layers.count(master)) push_layer_undo(s, g, master, label);
   else record_font_undo_labelled(s, label);
-  if (!write_liquid_outline(*s.font, g, master)) return;
+  if (!write_liquid_outline(*doc(s).font, g, master)) return;
   mark_glyph_edited(s, g);
   touch(s);
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   s.status_text = glyph.name + tr(s.lang, " : ", ": ") +
                   (tr(s.lang, "silhouette liquide posée dans le calque", "liquid outline written to the layer"));
   auto own = glyph.layers.find(master);
   if (own == glyph.layers.end()) return;
-  for (const Master& m : s.font->masters) {
+  for (const Master& m : doc(s).font->masters) {
     if (m.id == master) continue;
     auto other = glyph.layers.find(m.id);
     if (other == glyph.layers.end() || other->second.contours.empty()) continue;
@@ -44,12 +44,12 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
 }
 
 void apply_liquid_to_all(AppState& s) {
-  if (!s.font) return;
-  const std::string master = s.current_master;
+  if (!doc(s).font) return;
+  const std::string master = doc(s).current_master;
   record_font_undo_labelled(s, std::string(tr(s.lang, "Appliquer le liquide à tous", "Apply liquid to all")));
   std::size_t n = 0;
-  for (std::size_t g = 0; g < s.font->glyphs.size(); ++g)
-    if (!s.font->glyphs[g]->liquid.empty() && write_liquid_outline(*s.font, g, master)) ++n;
+  for (std::size_t g = 0; g < doc(s).font->glyphs.size(); ++g)
+    if (!doc(s).font->glyphs[g]->liquid.empty() && write_liquid_outline(*doc(s).font, g, master)) ++n;
   mark_font_edited(s);
   touch(s);
   s.status_text = counted_format(tr(s.lang, "{} {glyphe liquide posé|glyphes liquides posés} dans le master",

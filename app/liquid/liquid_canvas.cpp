@@ -20,7 +20,7 @@ void touch_liquid_glyph(AppState& s, std::size_t g) {
   touch(s);
 }
 
-std::vector<LiquidStroke>& liquid_strokes_for_writing(AppState& s, std::size_t g) { return edit_glyph(*s.font, g).liquid; }
+std::vector<LiquidStroke>& liquid_strokes_for_writing(AppState& s, std::size_t g) { return edit_glyph(*doc(s).font, g).liquid; }
 
 bool finite_point(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -30,11 +30,11 @@ bool finite_point(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 std::optional<std::size_t> lay_liquid_stroke(AppState& s, std::size_t g, LiquidNode node) {
   if (!liquid_node_valid(node)) return std::nullopt;
   record_font_undo_labelled(s, tr(s.lang, "Trait liquide", "Liquid stroke"));
-  prepare_liquid_base(*s.font, g);
+  prepare_liquid_base(*doc(s).font, g);
   auto& w = liquid_strokes_for_writing(s, g);
   w.push_back(LiquidStroke{{node}});
   touch_liquid_glyph(s, g);
-  return s.font->glyphs[g]->liquid.size() - 1;
+  return doc(s).font->glyphs[g]->liquid.size() - 1;
 }
 
 bool is_acted_on(const std::vector<LiquidRef>& acted, LiquidRef r) {
@@ -57,7 +57,7 @@ void draw_tool(AppState& s, std::size_t g, const LiquidFit& fit, const LiquidInp
       v.primary.reset();
     }
   } else if (in.dragging && F && v.drawing_stroke) {
-    const auto& strokes = s.font->glyphs[g]->liquid;
+    const auto& strokes = doc(s).font->glyphs[g]->liquid;
     const std::size_t i = *v.drawing_stroke;
     if (i < strokes.size() && liquid_node_valid({F->x, F->y, r})) {
       const double step = std::max(std::min(std::max(style.spacing, 0.1), 1.0) * r * mass, 2 / fit.s);
@@ -165,7 +165,7 @@ void wheel_radii(AppState& s, std::size_t g, const LiquidInput& in, std::optiona
     targets = {*H};
     hovered_alone = true;
   }
-  const auto& strokes = s.font->glyphs[g]->liquid;
+  const auto& strokes = doc(s).font->glyphs[g]->liquid;
   std::erase_if(targets, [&](LiquidRef r) { return !liquid_ref_valid(strokes, r); });
   if (targets.empty()) return;
   if (!v.wheel_undo) {
@@ -199,7 +199,7 @@ void liquid_keys(AppState& s, std::size_t g, const LiquidInput& in, const std::v
   else if (has_key(in, CanvasKey::Down)) dy = -step;
   if (dx != 0 || dy != 0) {
     std::vector<LiquidRef> acted = liquid_working_list(v);
-    const auto& now = s.font->glyphs[g]->liquid;
+    const auto& now = doc(s).font->glyphs[g]->liquid;
     std::erase_if(acted, [&](LiquidRef r) { return !liquid_ref_valid(now, r); });
     if (!acted.empty()) {
       record_font_undo_labelled(s, tr(s.lang, "Déplacer", "Move"));
@@ -246,7 +246,7 @@ std::optional<LiquidRef> liquid_hovered_node(const std::vector<LiquidStroke>& st
 
 void liquid_canvas_interaction(AppState& s, std::size_t g, const LiquidFit& fit, const std::vector<LiquidStroke>& strokes,
                                const LiquidInput& in) {
-  if (!s.font || g >= s.font->glyphs.size()) return;
+  if (!doc(s).font || g >= doc(s).font->glyphs.size()) return;
   const LiquidStyle style = displayed_liquid_style(s);
   const double mass = std::isfinite(style.mass) ? std::max(style.mass, 0.05) : 0.05;
   std::optional<Point> F;

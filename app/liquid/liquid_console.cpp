@@ -68,11 +68,11 @@ std::vector<LiquidNode> parse_liquid_stroke_words(const std::vector<std::string>
 }
 
 void open_liquid_editing(AppState& s) {
-  const auto& glyphs = s.font->glyphs;
+  const auto& glyphs = doc(s).font->glyphs;
   std::optional<std::size_t> glyph = edited_glyph(s);
   if (!glyph && s.lab_glyph && *s.lab_glyph < glyphs.size()) glyph = s.lab_glyph;
-  if (!glyph && !s.font_view.selection.empty() && *s.font_view.selection.begin() < glyphs.size())
-    glyph = *s.font_view.selection.begin();
+  if (!glyph && !doc(s).font_view.selection.empty() && *doc(s).font_view.selection.begin() < glyphs.size())
+    glyph = *doc(s).font_view.selection.begin();
   for (std::size_t i = 0; i < glyphs.size() && !glyph; ++i)
     for (const auto& [key, layer] : glyphs[i]->layers)
       if (!layer.contours.empty()) {
@@ -80,17 +80,17 @@ void open_liquid_editing(AppState& s) {
         break;
       }
   if (!glyph) return;
-  if (edited_glyph(s) != glyph) open_glyph_tab(s.editor, {glyphs[*glyph]->name});
-  s.editor.tool = Tool::Liquid;
-  s.view = View::Edit;
+  if (edited_glyph(s) != glyph) open_glyph_tab(doc(s).editor, {glyphs[*glyph]->name});
+  doc(s).editor.tool = Tool::Liquid;
+  doc(s).view = View::Edit;
 }
 
 void liquid_console_command(AppState& s, const std::vector<std::string>& words) {
-  if (!s.font || words.empty() || words[0].size() < 3 || words[0].size() > 8) return;
+  if (!doc(s).font || words.empty() || words[0].size() < 3 || words[0].size() > 8) return;
   const std::string& sub = words[0];
   const std::optional<std::string> value = words.size() > 1 ? std::optional(words[1]) : std::nullopt;
   LiquidViewState& v = s.liquid;
-  const bool has_glyph = v.glyph && *v.glyph < s.font->glyphs.size();
+  const bool has_glyph = v.glyph && *v.glyph < doc(s).font->glyphs.size();
   if (auto field = matter_field(sub)) {
     if (!value) return;
     if (auto n = liquid_console_number(*value)) set_liquid_value(s, *field, *n);
@@ -101,23 +101,23 @@ void liquid_console_command(AppState& s, const std::vector<std::string>& words) 
   } else if (sub == "tool") {
     v.tool = value == "move" ? LiquidTool::Move : LiquidTool::Draw;
   } else if (sub == "master") {
-    if (value && master_by_id(*s.font, *value)) s.current_master = *value;
+    if (value && master_by_id(*doc(s).font, *value)) doc(s).current_master = *value;
   } else if (sub == "own") {
     record_font_undo(s);
-    Font& f = *s.font;
-    if (value == "off") f.liquid_masters.erase(s.current_master);
-    else if (!f.liquid_masters.count(s.current_master))
-      f.liquid_masters[s.current_master] = f.liquid.value_or(default_liquid_style(f));
+    Font& f = *doc(s).font;
+    if (value == "off") f.liquid_masters.erase(doc(s).current_master);
+    else if (!f.liquid_masters.count(doc(s).current_master))
+      f.liquid_masters[doc(s).current_master] = f.liquid.value_or(default_liquid_style(f));
     touch(s);
   } else if (sub == "base" && has_glyph) {
     record_font_undo(s);
-    if (value == "off") edit_glyph(*s.font, *v.glyph).liquid_base.clear();
-    else capture_liquid_base(*s.font, *v.glyph);
+    if (value == "off") edit_glyph(*doc(s).font, *v.glyph).liquid_base.clear();
+    else capture_liquid_base(*doc(s).font, *v.glyph);
     mark_glyph_edited(s, *v.glyph);
     touch(s);
   } else if (sub == "clear" && has_glyph) {
     record_font_undo(s);
-    edit_glyph(*s.font, *v.glyph).liquid.clear();
+    edit_glyph(*doc(s).font, *v.glyph).liquid.clear();
     mark_glyph_edited(s, *v.glyph);
     touch(s);
   } else if (sub == "apply" && has_glyph) {
@@ -125,14 +125,14 @@ void liquid_console_command(AppState& s, const std::vector<std::string>& words) 
   } else if (sub == "applyall") {
     apply_liquid_to_all(s);
   } else if (sub == "stroke" && has_glyph) {
-    const double R = liquid_style_for_master(*s.font, s.current_master).radius;
+    const double R = liquid_style_for_master(*doc(s).font, doc(s).current_master).radius;
     const std::vector<LiquidNode> nodes =
         parse_liquid_stroke_words(std::vector<std::string>(words.begin() + 1, words.end()), R);
     // A node the tracer cannot use (non-finite, negative radius) refuses the stroke.
     if (nodes.empty() || !std::all_of(nodes.begin(), nodes.end(), liquid_node_valid)) return;
     record_font_undo(s);
-    prepare_liquid_base(*s.font, *v.glyph);
-    edit_glyph(*s.font, *v.glyph).liquid.push_back(LiquidStroke{nodes});
+    prepare_liquid_base(*doc(s).font, *v.glyph);
+    edit_glyph(*doc(s).font, *v.glyph).liquid.push_back(LiquidStroke{nodes});
     mark_glyph_edited(s, *v.glyph);
     touch(s);
   }

@@ -19,11 +19,11 @@
 
 namespace quillora {
 
-LiquidStyle displayed_liquid_style(const AppState& s) { return liquid_style_for_master(*s.font, s.current_master); }
+LiquidStyle displayed_liquid_style(const AppState& s) { return liquid_style_for_master(*doc(s).font, doc(s).current_master); }
 
 LiquidStyle& editable_liquid_style(AppState& s) {
-  Font& f = *s.font;
-  if (auto it = f.liquid_masters.find(s.current_master); it != f.liquid_masters.end()) return it->second;
+  Font& f = *doc(s).font;
+  if (auto it = f.liquid_masters.find(doc(s).current_master); it != f.liquid_masters.end()) return it->second;
   if (!f.liquid) f.liquid = default_liquid_style(f);
   return *f.liquid;
 }
@@ -101,8 +101,8 @@ double liquid_advance(const Glyph& g, std::string_view master_id) {
 
 std::string liquid_report_line(const AppState& s) {
   const LiquidViewState& v = s.liquid;
-  if (!v.glyph || *v.glyph >= s.font->glyphs.size()) return "liquide : aucun glyphe";
-  const Glyph& g = *s.font->glyphs[*v.glyph];
+  if (!v.glyph || *v.glyph >= doc(s).font->glyphs.size()) return "liquide : aucun glyphe";
+  const Glyph& g = *doc(s).font->glyphs[*v.glyph];
   std::size_t nodes = 0;
   for (const LiquidStroke& st : g.liquid) nodes += st.nodes.size();
   std::string sel;
@@ -117,10 +117,10 @@ std::string liquid_report_line(const AppState& s) {
 
 void sync_liquid_glyph(AppState& s) {
   LiquidViewState& v = s.liquid;
-  const Font& f = *s.font;
+  const Font& f = *doc(s).font;
   const bool in_range = v.glyph && *v.glyph < f.glyphs.size();
   if (!in_range || v.glyph == v.synced_glyph) {
-    const std::optional<std::size_t> tab = active_tab_glyph_index(s.editor, f);
+    const std::optional<std::size_t> tab = active_tab_glyph_index(doc(s).editor, f);
     if (tab != v.glyph) {
       v.primary.reset();
       v.selection.clear();
@@ -128,9 +128,9 @@ void sync_liquid_glyph(AppState& s) {
     v.glyph = tab;
   } else {
     const std::string& name = f.glyphs[*v.glyph]->name;
-    auto it = std::find(s.editor.tabs.begin(), s.editor.tabs.end(), name);
-    if (it != s.editor.tabs.end()) set_active_cell(s.editor, std::size_t(it - s.editor.tabs.begin()));
-    else open_glyph_tab(s.editor, {name});
+    auto it = std::find(doc(s).editor.tabs.begin(), doc(s).editor.tabs.end(), name);
+    if (it != doc(s).editor.tabs.end()) set_active_cell(doc(s).editor, std::size_t(it - doc(s).editor.tabs.begin()));
+    else open_glyph_tab(doc(s).editor, {name});
   }
   v.synced_glyph = v.glyph;
 }

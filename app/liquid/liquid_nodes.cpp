@@ -11,8 +11,8 @@
 namespace quillora {
 namespace {
 
-const std::vector<LiquidStroke>& strokes_of(const AppState& s, std::size_t g) { return s.font->glyphs[g]->liquid; }
-std::vector<LiquidStroke>& writable_strokes(AppState& s, std::size_t g) { return edit_glyph(*s.font, g).liquid; }
+const std::vector<LiquidStroke>& strokes_of(const AppState& s, std::size_t g) { return doc(s).font->glyphs[g]->liquid; }
+std::vector<LiquidStroke>& writable_strokes(AppState& s, std::size_t g) { return edit_glyph(*doc(s).font, g).liquid; }
 
 void clear_liquid_selection(LiquidViewState& v) {
   v.selection.clear();
@@ -65,7 +65,7 @@ std::vector<LiquidRef> all_liquid_nodes(const std::vector<LiquidStroke>& strokes
 }
 
 void join_liquid_strokes(AppState& s, std::size_t g) {
-  if (g >= s.font->glyphs.size()) return;
+  if (g >= doc(s).font->glyphs.size()) return;
   const auto& strokes = strokes_of(s, g);
   std::vector<LiquidRef> ends;
   for (LiquidRef r : liquid_working_list(s.liquid))
@@ -90,7 +90,7 @@ void join_liquid_strokes(AppState& s, std::size_t g) {
 }
 
 void cut_liquid_strokes(AppState& s, std::size_t g) {
-  if (g >= s.font->glyphs.size()) return;
+  if (g >= doc(s).font->glyphs.size()) return;
   const auto& strokes = strokes_of(s, g);
   std::vector<LiquidRef> inner;
   for (LiquidRef r : liquid_working_list(s.liquid))
@@ -111,7 +111,7 @@ void cut_liquid_strokes(AppState& s, std::size_t g) {
 }
 
 void delete_liquid_nodes(AppState& s, std::size_t g) {
-  if (g >= s.font->glyphs.size()) return;
+  if (g >= doc(s).font->glyphs.size()) return;
   const std::vector<LiquidRef> work = liquid_working_list(s.liquid);
   if (work.empty()) return;
   record_font_undo(s);
@@ -147,7 +147,7 @@ std::vector<std::tuple<std::size_t, std::size_t, double, double>> smoothed_node_
 }
 
 void smooth_liquid_nodes(AppState& s, std::size_t g) {
-  if (g >= s.font->glyphs.size()) return;
+  if (g >= doc(s).font->glyphs.size()) return;
   const std::vector<LiquidStroke> copy = strokes_of(s, g);
   const auto moves = smoothed_node_positions(liquid_working_list(s.liquid), copy);
   if (moves.empty()) return;
@@ -168,7 +168,7 @@ std::vector<LiquidRef> selected_segments(const std::vector<LiquidRef>& refs) {
 }
 
 void insert_liquid_nodes(AppState& s, std::size_t g) {
-  if (g >= s.font->glyphs.size()) return;
+  if (g >= doc(s).font->glyphs.size()) return;
   std::vector<LiquidRef> segs = selected_segments(liquid_working_list(s.liquid));
   const auto& strokes = strokes_of(s, g);
   std::erase_if(segs, [&](LiquidRef r) { return !liquid_ref_valid(strokes, {r.first, r.second + 1}); });

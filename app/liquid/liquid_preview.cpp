@@ -51,14 +51,14 @@ struct PreviewInputs {
 const std::vector<Contour> kNoBase;
 
 std::optional<PreviewInputs> preview_inputs(const AppState& s, std::size_t g) {
-  if (!s.font || g >= s.font->glyphs.size()) return std::nullopt;
-  const Glyph& glyph = *s.font->glyphs[g];
+  if (!doc(s).font || g >= doc(s).font->glyphs.size()) return std::nullopt;
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   if (glyph.liquid.empty()) return std::nullopt;
   PreviewInputs in;
-  in.matter = liquid_style_for_master(*s.font, s.current_master);
-  if (auto it = glyph.layers.find(s.current_master); it != glyph.layers.end()) in.width = it->second.width;
+  in.matter = liquid_style_for_master(*doc(s).font, doc(s).current_master);
+  if (auto it = glyph.layers.find(doc(s).current_master); it != glyph.layers.end()) in.width = it->second.width;
   in.strokes = &glyph.liquid;
-  auto it = glyph.liquid_base.find(s.current_master);
+  auto it = glyph.liquid_base.find(doc(s).current_master);
   in.base = it != glyph.liquid_base.end() ? &it->second : &kNoBase;
   in.hash = liquid_preview_hash(*in.base, *in.strokes, in.matter, in.width);
   return in;

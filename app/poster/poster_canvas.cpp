@@ -36,8 +36,8 @@ PosterItem new_created_item(AppState& s, PosterTool tool, const Rect& band) {
   if (tool == PosterTool::TextFrame) {
     TextFrame frame;
     frame.text = tr(s.lang, "Texte", "Text");
-    frame.master = s.current_master;
-    frame.vars = master_location(s, s.current_master);
+    frame.master = doc(s).current_master;
+    frame.vars = master_location(s, doc(s).current_master);
     frame.x = band.x_min;
     frame.y = band.y_min;
     frame.w = std::max(w, 5.0);
@@ -69,21 +69,21 @@ PosterItem new_created_item(AppState& s, PosterTool tool, const Rect& band) {
 
 void place_selected(AppState& s, const Rect& r) {
   Poster* p = current_poster(s);
-  if (!p || !s.poster.selection || *s.poster.selection >= p->items.size()) return;
-  set_item_rect(p->items[*s.poster.selection], {r.x_min, r.y_min}, {r.x_max, r.y_max});
+  if (!p || !doc(s).poster.selection || *doc(s).poster.selection >= p->items.size()) return;
+  set_item_rect(p->items[*doc(s).poster.selection], {r.x_min, r.y_min}, {r.x_max, r.y_max});
   touch_poster(s);
 }
 
 void take_drag_undo(AppState& s) {
-  if (s.poster.undo_taken) return;
+  if (doc(s).poster.undo_taken) return;
   record_font_undo_labelled(s, std::string(tr(s.lang, "Déplacer", "Move")));
-  s.poster.undo_taken = true;
+  doc(s).poster.undo_taken = true;
 }
 
 Rect moved_rect(const Rect& r, double dx, double dy) { return {r.x_min + dx, r.y_min + dy, r.x_max + dx, r.y_max + dy}; }
 
 void press(AppState& s, const PosterInput& in, Point pp, double tol) {
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   const Poster* poster = current_poster(s);
   v.press_pos = pp;
   v.undo_taken = false;
@@ -126,7 +126,7 @@ void press(AppState& s, const PosterInput& in, Point pp, double tol) {
 }
 
 void drag(AppState& s, const PosterInput& in, Point pp, double tol) {
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   const Poster& poster = *current_poster(s);
   if (std::hypot(pp.x - v.press_pos->x, pp.y - v.press_pos->y) > tol / 2) v.dragged = true;
   const bool has_item = v.selection && *v.selection < poster.items.size();
@@ -174,7 +174,7 @@ void drag(AppState& s, const PosterInput& in, Point pp, double tol) {
 }
 
 void release(AppState& s) {
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   if (v.drag == PosterDrag::Create && v.rubber_band && v.dragged) {
     const Rect band = *v.rubber_band;
     if (band.x_max - band.x_min > 1 || band.y_max - band.y_min > 1) {
@@ -193,7 +193,7 @@ void release(AppState& s) {
 }
 
 void keys(AppState& s, const PosterInput& in) {
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   if (!in.arrow_held) v.nudge_step.reset();
   const Poster* p = current_poster(s);
   if (v.selection && *v.selection < p->items.size()) {
@@ -205,9 +205,9 @@ void keys(AppState& s, const PosterInput& in) {
         const double step = in.shift ? 10 : 1;
         // A held key's repeats join the step its first press opened, while
         // that step is still the last one taken.
-        if (!v.nudge_step || s.undo.empty() || s.undo.back().time != *v.nudge_step) {
+        if (!v.nudge_step || doc(s).undo.empty() || doc(s).undo.back().time != *v.nudge_step) {
           record_font_undo_labelled(s, tr(s.lang, "Déplacer", "Move"));
-          v.nudge_step = s.undo.empty() ? std::nullopt : std::optional(s.undo.back().time);
+          v.nudge_step = doc(s).undo.empty() ? std::nullopt : std::optional(doc(s).undo.back().time);
         }
         const Rect r = poster_item_rect(current_poster(s)->items[*v.selection]);
         place_selected(s, moved_rect(r, dx * step, dy * step));
@@ -272,7 +272,7 @@ void fit_poster_page(PosterViewState& v, const ui::Rect& canvas, const Poster& p
 
 PosterCanvasOutcome poster_canvas_input(AppState& s, const PosterInput& in) {
   PosterCanvasOutcome out;
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   const Poster* poster = current_poster(s);
   if (!poster) return out;
   if (!v.fitted || v.zoom <= 0) fit_poster_page(v, in.canvas, *poster);

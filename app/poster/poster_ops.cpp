@@ -69,13 +69,13 @@ const PageFormat* format_by_name(std::string_view name) {
 
 // The state's request was left by a build of the font as it stands that failed.
 bool current_build_failed(const AppState& s) {
-  return !s.preview.building() && s.preview.build_error && s.preview.preview_generation == s.edit_generation;
+  return !doc(s).preview.building() && doc(s).preview.build_error && doc(s).preview.preview_generation == s.edit_generation;
 }
 
 void set_poster_status(AppState& s, std::string message) { s.status_text = std::move(message); }
 
 void report_export(AppState& s, std::string message, bool echo) {
-  s.poster.export_message = message;
+  doc(s).poster.export_message = message;
   if (echo) std::cerr << "poster export : " << message << '\n';
   set_poster_status(s, std::move(message));
 }
@@ -117,14 +117,14 @@ const char* tool_label_fr(PosterTool tool) {
 void touch_poster(AppState& s) {
   const uint64_t before = s.edit_generation;
   touch(s);
-  auto& run = s.poster.poster_only_edits;
+  auto& run = doc(s).poster.poster_only_edits;
   if (run && run->second == before) run->second = s.edit_generation;
   else run = std::pair{before, s.edit_generation};
 }
 
 void adopt_build_for_poster_edits(AppState& s) {
-  auto& run = s.poster.poster_only_edits;
-  PreviewState& preview = s.preview;
+  auto& run = doc(s).poster.poster_only_edits;
+  PreviewState& preview = doc(s).preview;
   if (!run || run->second != s.edit_generation || preview.building() || !preview.preview_font ||
       preview.build_error)
     return;
@@ -134,54 +134,54 @@ void adopt_build_for_poster_edits(AppState& s) {
 }
 
 void change_current_poster(AppState& s, const std::function<void(Poster&)>& change) {
-  if (!s.poster.gesture_step) record_font_undo(s);
+  if (!doc(s).poster.gesture_step) record_font_undo(s);
   if (Poster* p = current_poster(s)) change(*p);
   touch_poster(s);
 }
 
 void begin_poster_gesture(AppState& s, std::optional<std::string> label) {
-  if (!s.poster.gesture_step) s.poster.gesture_step = std::make_shared<PendingStep>(begin_font_step(s, std::move(label)));
+  if (!doc(s).poster.gesture_step) doc(s).poster.gesture_step = std::make_shared<PendingStep>(begin_font_step(s, std::move(label)));
 }
 
 void end_poster_gesture(AppState& s) {
-  if (auto step = std::move(s.poster.gesture_step)) end_step(s, std::move(*step));
+  if (auto step = std::move(doc(s).poster.gesture_step)) end_step(s, std::move(*step));
 }
 
 // ---- The compiled font ----
 
 const ShapingFont* poster_drawing_font(AppState& s) {
-  PosterViewState& v = s.poster;
-  if (!s.preview.preview_font) return nullptr;
-  if (!v.shaping || v.shaping_source != s.preview.preview_font->bytes) {
+  PosterViewState& v = doc(s).poster;
+  if (!doc(s).preview.preview_font) return nullptr;
+  if (!v.shaping || v.shaping_source != doc(s).preview.preview_font->bytes) {
     v.shaping = std::make_shared<const ShapingFont>(
-        text_layout_ops(std::make_shared<const LoadedFont>(*s.preview.preview_font)));
-    v.shaping_source = s.preview.preview_font->bytes;
+        text_layout_ops(std::make_shared<const LoadedFont>(*doc(s).preview.preview_font)));
+    v.shaping_source = doc(s).preview.preview_font->bytes;
     v.shaping_serial += 1;
   }
   return v.shaping.get();
 }
 
 const ShapingFont* poster_current_font(AppState& s) {
-  if (!s.preview.preview_font || s.preview.preview_generation != s.edit_generation) return nullptr;
+  if (!doc(s).preview.preview_font || doc(s).preview.preview_generation != s.edit_generation) return nullptr;
   return poster_drawing_font(s);
 }
 
 // ---- Housekeeping ----
 
 Poster* current_poster(AppState& s) {
-  if (!s.font || s.font->posters.empty()) return nullptr;
-  return &s.font->posters[std::min(s.poster.current_poster, s.font->posters.size() - 1)];
+  if (!doc(s).font || doc(s).font->posters.empty()) return nullptr;
+  return &doc(s).font->posters[std::min(doc(s).poster.current_poster, doc(s).font->posters.size() - 1)];
 }
 
 const Poster* current_poster(const AppState& s) {
-  if (!s.font || s.font->posters.empty()) return nullptr;
-  return &s.font->posters[std::min(s.poster.current_poster, s.font->posters.size() - 1)];
+  if (!doc(s).font || doc(s).font->posters.empty()) return nullptr;
+  return &doc(s).font->posters[std::min(doc(s).poster.current_poster, doc(s).font->posters.size() - 1)];
 }
 
 std::vector<Poster> specimen_posters(AppState& s, const SpecimenRequest& request, const ShapingFont& font) {
   std::vector<std::string> features;
-  for (const auto& [tag, on] : s.preview.features) features.push_back(tag);
-  const CardFacts facts = collect_card_facts(*s.font, s.current_master, features, s.lang);
+  for (const auto& [tag, on] : doc(s).preview.features) features.push_back(tag);
+  const CardFacts facts = collect_card_facts(*doc(s).font, doc(s).current_master, features, s.lang);
   if (request.kind != 2) return {build_specimen_page(facts, font)};
   auto card = build_specimen_card(facts, font, request.card_a4);
   return {std::move(card[0]), std::move(card[1])};
@@ -190,7 +190,7 @@ std::vector<Poster> specimen_posters(AppState& s, const SpecimenRequest& request
 std::optional<std::vector<Poster>> build_specimen_posters(AppState& s, const SpecimenRequest& request) {
   const ShapingFont* font = poster_current_font(s);
   if (!font) return std::nullopt;
-  std::vector<Poster> posters = s.poster.specimen_builder ? s.poster.specimen_builder(s, request, *font)
+  std::vector<Poster> posters = doc(s).poster.specimen_builder ? doc(s).poster.specimen_builder(s, request, *font)
                                                           : specimen_posters(s, request, *font);
   if (request.kind == 1 && !posters.empty()) {
     posters.front().width = request.width;
@@ -211,28 +211,28 @@ std::string unique_poster_name(const std::vector<Poster>& posters, const std::st
 void add_specimen_posters(AppState& s, const SpecimenRequest& request) {
   auto built = build_specimen_posters(s, request);
   if (!built) {
-    s.poster.pending_specimen = request;
+    doc(s).poster.pending_specimen = request;
     set_poster_status(s, tr(s.lang, "La fonte compile : l'affiche viendra dès qu'elle sera prête.",
                             "The font is building: the poster will follow as soon as it is ready."));
     return;
   }
   if (built->empty()) return;
   record_font_undo(s);
-  const std::size_t n = s.font->posters.size();
+  const std::size_t n = doc(s).font->posters.size();
   for (Poster& p : *built) {
-    p.name = unique_poster_name(s.font->posters, p.name);
-    s.font->posters.push_back(std::move(p));
+    p.name = unique_poster_name(doc(s).font->posters, p.name);
+    doc(s).font->posters.push_back(std::move(p));
   }
-  s.poster.current_poster = n;
-  s.poster.selection.reset();
-  s.poster.fitted = false;
+  doc(s).poster.current_poster = n;
+  doc(s).poster.selection.reset();
+  doc(s).poster.fitted = false;
   touch_poster(s);
 }
 
 void ensure_poster_state(AppState& s) {
-  if (!s.font) return;
-  PosterViewState& v = s.poster;
-  std::vector<Poster>& posters = s.font->posters;
+  if (!doc(s).font) return;
+  PosterViewState& v = doc(s).poster;
+  std::vector<Poster>& posters = doc(s).font->posters;
   if (posters.empty()) {
     auto built = build_specimen_posters(s, SpecimenRequest{});
     if (built && !built->empty()) {
@@ -263,7 +263,7 @@ void ensure_poster_state(AppState& s) {
         s,
         fmt::format("{} · {}",
                     tr(s.lang, "Export abandonné : la fonte ne compile pas", "Export dropped: the font does not build"),
-                    *s.preview.build_error),
+                    *doc(s).preview.build_error),
         echo);
   }
   if (v.pending_specimen && poster_current_font(s)) {
@@ -292,8 +292,8 @@ std::string kibibyte_size(std::size_t bytes, Lang lang) {
 std::pair<std::string, std::string> export_file_choice(const AppState& s, const std::string& format) {
   std::string name;
   std::string id = format;
-  if (format == "pdf" && s.poster.export_all_pdf && s.font && s.font->posters.size() > 1) {
-    name = s.font->info.family + " — " + tr(s.lang, "affiches", "posters");
+  if (format == "pdf" && doc(s).poster.export_all_pdf && doc(s).font && doc(s).font->posters.size() > 1) {
+    name = doc(s).font->info.family + " — " + tr(s.lang, "affiches", "posters");
     id = "pdf-all";
   } else if (const Poster* p = current_poster(s)) {
     name = p->name;
@@ -305,7 +305,7 @@ std::pair<std::string, std::string> export_file_choice(const AppState& s, const 
 
 void export_poster(AppState& s, const std::string& format, const std::filesystem::path& path, bool echo) {
   ensure_poster_state(s);
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   if (format != "pdf" && format != "svg" && format != "png" && format != "pdf-all") {
     report_export(s, fmt::format("{} {}", tr(s.lang, "Format d'export inconnu :", "Unknown export format:"), format),
                   echo);
@@ -325,7 +325,7 @@ void export_poster(AppState& s, const std::string& format, const std::filesystem
   std::string name;
   std::optional<std::string> refusal;
   if (format == "pdf" || format == "pdf-all") {
-    const std::vector<Poster> list = format == "pdf" ? std::vector<Poster>{*poster} : s.font->posters;
+    const std::vector<Poster> list = format == "pdf" ? std::vector<Poster>{*poster} : doc(s).font->posters;
     const auto pdf = posters_to_pdf(list, *font, v.export_options);
     bytes.assign(pdf.begin(), pdf.end());
     name = format == "pdf" ? "PDF"
@@ -357,8 +357,8 @@ void export_poster(AppState& s, const std::string& format, const std::filesystem
 
 std::vector<FrameVar> master_location(const AppState& s, const std::string& master_id) {
   std::vector<FrameVar> vars;
-  if (!s.font) return vars;
-  for (const Master& m : s.font->masters)
+  if (!doc(s).font) return vars;
+  for (const Master& m : doc(s).font->masters)
     if (m.id == master_id) {
       for (const auto& [tag, value] : m.location) vars.emplace_back(tag, float(value));
       break;
@@ -409,7 +409,7 @@ void delete_poster_item(AppState& s, std::size_t index) {
   p = current_poster(s);
   p->items.erase(p->items.begin() + std::ptrdiff_t(index));
   touch_poster(s);
-  s.poster.selection.reset();
+  doc(s).poster.selection.reset();
 }
 
 void swap_poster_items(AppState& s, std::size_t from, std::size_t to) {
@@ -419,7 +419,7 @@ void swap_poster_items(AppState& s, std::size_t from, std::size_t to) {
   p = current_poster(s);
   std::swap(p->items[from], p->items[to]);
   touch_poster(s);
-  s.poster.selection = to;
+  doc(s).poster.selection = to;
 }
 
 void set_shape_fill(AppState& s, std::size_t index, std::optional<Rgb> fill) {
@@ -469,14 +469,14 @@ void set_page_format(AppState& s, const PageFormat& format) {
     p.width = landscape ? format.long_side : format.short_side;
     p.height = landscape ? format.short_side : format.long_side;
   });
-  s.poster.fitted = false;
+  doc(s).poster.fitted = false;
 }
 
 void set_page_landscape(AppState& s, bool landscape) {
   edit_current_poster(s, [&](Poster& p) {
     if ((p.width > p.height) != landscape && p.width != p.height) std::swap(p.width, p.height);
   });
-  s.poster.fitted = false;
+  doc(s).poster.fitted = false;
 }
 
 std::string short_number(double value, int decimals) {
@@ -496,7 +496,7 @@ std::string poster_status_line(const Poster& p, Lang lang) {
 void poster_scenario_command(AppState& s, const std::vector<std::string>& w) {
   ensure_poster_state(s);
   if (w.empty() || !current_poster(s)) return;
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   const std::string& word = w[0];
   const auto number = [&](std::size_t i) { return i < w.size() ? poster_number(w[i]) : std::nullopt; };
   if (word == "new") {
@@ -509,7 +509,7 @@ void poster_scenario_command(AppState& s, const std::vector<std::string>& w) {
   } else if (word == "show") {
     if (auto n = number(1)) {
       const std::size_t i = poster_count(*n);
-      if (i < s.font->posters.size()) {
+      if (i < doc(s).font->posters.size()) {
         v.current_poster = i;
         v.selection.reset();
         v.fitted = false;
@@ -529,7 +529,7 @@ void poster_scenario_command(AppState& s, const std::vector<std::string>& w) {
   } else if (word == "text") {
     const auto x = number(1), y = number(2), width = number(3), height = number(4), size = number(5);
     if (!x || !y || !width || !height || !size) return;
-    add_text_frame(s, joined_words(w, 6), s.current_master, master_location(s, s.current_master), *x, *y, *width,
+    add_text_frame(s, joined_words(w, 6), doc(s).current_master, master_location(s, doc(s).current_master), *x, *y, *width,
                    *height, *size);
     v.selection = current_poster(s)->items.size() - 1;
   } else if (word == "rect") {
@@ -562,7 +562,7 @@ const TextLayout* poster_frame_layout(AppState& s, std::size_t index) {
   if (!font || !poster || index >= poster->items.size()) return nullptr;
   const auto* frame = std::get_if<TextFrame>(&poster->items[index]);
   if (!frame) return nullptr;
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   if (v.layouts.size() != poster->items.size()) v.layouts.resize(poster->items.size());
   auto& slot = v.layouts[index];
   // A frame set in a caption face does not follow the build: its layout outlives it.
@@ -615,11 +615,11 @@ const TextLayout* poster_frame_layout(AppState& s, std::size_t index) {
 
 std::vector<std::string> poster_report_lines(const AppState& s) {
   std::vector<std::string> lines;
-  if (!s.font || s.font->posters.empty()) return lines;
-  const PosterViewState& v = s.poster;
-  const std::size_t n = s.font->posters.size();
+  if (!doc(s).font || doc(s).font->posters.empty()) return lines;
+  const PosterViewState& v = doc(s).poster;
+  const std::size_t n = doc(s).font->posters.size();
   const std::size_t i = std::min(v.current_poster, n - 1);
-  const Poster& p = s.font->posters[i];
+  const Poster& p = doc(s).font->posters[i];
   lines.push_back(fmt::format("affiche {}/{} « {} » {}×{} mm · marges {},{},{},{} · {} éléments", i + 1, n, p.name,
                               short_number(p.width), short_number(p.height), short_number(p.margins[0]),
                               short_number(p.margins[1]), short_number(p.margins[2]), short_number(p.margins[3]),
@@ -627,8 +627,8 @@ std::vector<std::string> poster_report_lines(const AppState& s) {
   lines.push_back(fmt::format("vue affiche zoom {} outil {} sélection {}", short_number(v.zoom),
                               tool_label_fr(v.tool), v.selection ? std::to_string(*v.selection) : "aucune"));
   std::shared_ptr<const ShapingFont> font;
-  if (s.preview.preview_font)
-    font = std::make_shared<const ShapingFont>(text_layout_ops(std::make_shared<const LoadedFont>(*s.preview.preview_font)));
+  if (doc(s).preview.preview_font)
+    font = std::make_shared<const ShapingFont>(text_layout_ops(std::make_shared<const LoadedFont>(*doc(s).preview.preview_font)));
   for (std::size_t k = 0; k < p.items.size(); ++k) {
     const Rect r = poster_item_rect(p.items[k]);
     const std::string where = fmt::format("{},{} {}×{}", short_number(r.x_min), short_number(r.y_min),

@@ -67,7 +67,7 @@ void duplicate_poster_item(AppState& s, std::size_t index) {
     p.items.push_back(copy);
     placed = p.items.size() - 1;
   });
-  s.poster.selection = placed;
+  doc(s).poster.selection = placed;
 }
 
 void set_poster_name(AppState& s, const std::string& name) {
@@ -79,7 +79,7 @@ void set_poster_page_size(AppState& s, double width, double height) {
     p.width = std::clamp(width, kPageSideMin, kPageSideMax);
     p.height = std::clamp(height, kPageSideMin, kPageSideMax);
   });
-  s.poster.fitted = false;
+  doc(s).poster.fitted = false;
 }
 
 void set_poster_margins(AppState& s, std::array<double, 4> margins) {
@@ -105,26 +105,26 @@ void duplicate_current_poster(AppState& s) {
   Poster copy = *poster;
   copy.name += tr(s.lang, " (copie)", " (copy)");
   record_font_undo(s);
-  s.font->posters.push_back(std::move(copy));
+  doc(s).font->posters.push_back(std::move(copy));
   touch(s);
-  s.poster.current_poster = s.font->posters.size() - 1;
-  s.poster.selection.reset();
+  doc(s).poster.current_poster = doc(s).font->posters.size() - 1;
+  doc(s).poster.selection.reset();
 }
 
 void delete_current_poster(AppState& s) {
-  if (!s.font || s.font->posters.size() < 2 || s.poster.current_poster >= s.font->posters.size()) return;
+  if (!doc(s).font || doc(s).font->posters.size() < 2 || doc(s).poster.current_poster >= doc(s).font->posters.size()) return;
   record_font_undo(s);
-  s.font->posters.erase(s.font->posters.begin() + std::ptrdiff_t(s.poster.current_poster));
+  doc(s).font->posters.erase(doc(s).font->posters.begin() + std::ptrdiff_t(doc(s).poster.current_poster));
   touch(s);
-  if (s.poster.current_poster > 0) --s.poster.current_poster;
-  s.poster.selection.reset();
-  s.poster.fitted = false;
+  if (doc(s).poster.current_poster > 0) --doc(s).poster.current_poster;
+  doc(s).poster.selection.reset();
+  doc(s).poster.fitted = false;
 }
 
 void choose_poster(AppState& s, std::size_t index) {
-  s.poster.current_poster = index;
-  s.poster.selection.reset();
-  s.poster.fitted = false;
+  doc(s).poster.current_poster = index;
+  doc(s).poster.selection.reset();
+  doc(s).poster.fitted = false;
 }
 
 }  // namespace quillora

@@ -11,10 +11,10 @@ namespace quillora {
 
 std::vector<std::string> proof_report_lines(const AppState& s) {
   std::vector<std::string> out;
-  if (!s.font || s.view != View::Edit || !s.settings.show_witness) return out;
+  if (!doc(s).font || doc(s).view != View::Edit || !s.settings.show_witness) return out;
   const auto edited = edited_glyph(s);
   if (!edited) return out;
-  const Font& f = *s.font;
+  const Font& f = *doc(s).font;
   const auto reference = reference_code_point(f, *edited);
   const ProofClass klass = proof_class(reference);
   static const char* const kClassWords[] = {"capitales", "minuscules", "chiffres", "autres signes"};
@@ -32,7 +32,7 @@ std::vector<std::string> proof_report_lines(const AppState& s) {
   if (!s.settings.witness_table) return out;
   const std::string edited_key = edited_layer_key(s);
   for (std::size_t g : glyphs) {
-    const std::string& key = g == *edited ? edited_key : s.current_master;
+    const std::string& key = g == *edited ? edited_key : doc(s).current_master;
     const Layer* layer = spacing_layer(f, g, key);
     auto value = [&](MetricRow row) {
       const auto v = layer ? metric_value(f, *layer, key, row) : std::nullopt;

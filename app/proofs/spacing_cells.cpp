@@ -152,10 +152,10 @@ std::optional<long long> parse_metric_value(std::string_view text) {
 
 void set_glyph_metric(AppState& s, std::size_t glyph, const std::string& key, MetricRow row, double value,
                       bool& undo_done) {
-  if (!s.font) return;
-  const Layer* found = spacing_layer(*s.font, glyph, key);
+  if (!doc(s).font) return;
+  const Layer* found = spacing_layer(*doc(s).font, glyph, key);
   if (!found) return;
-  const auto current = metric_value(*s.font, *found, key, row);
+  const auto current = metric_value(*doc(s).font, *found, key, row);
   if (!current) return;
   const double target = row == MetricRow::AdvanceWidth ? std::max(value, 0.0) : value;
   if (std::fabs(double(std::llround(*current)) - target) < 1e-6) return;
@@ -176,7 +176,7 @@ void set_glyph_metric(AppState& s, std::size_t glyph, const std::string& key, Me
     case MetricRow::RightSide: copy.width = copy.width - *current + target; break;
     case MetricRow::AdvanceWidth: copy.width = target; break;
   }
-  edit_glyph(*s.font, glyph).layers[key] = std::move(copy);
+  edit_glyph(*doc(s).font, glyph).layers[key] = std::move(copy);
   mark_glyph_edited(s, glyph);
   touch(s);
 }

@@ -69,7 +69,7 @@ void run_console_command(AppState& s, std::string_view line) {
   auto report = execute_batch_line(active_font(s), s.scripts.console_batch, command, s.lang);
   if (report) {
     log.push_back({false, std::move(*report)});
-    clear_node_selection(s.editor);
+    clear_node_selection(doc(s).editor);
   } else {
     log.push_back({true, "! " + report.error()});
   }

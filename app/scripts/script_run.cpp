@@ -98,16 +98,16 @@ bool request_script_run(AppState& s, std::string text, std::string name, std::de
   auto stop = std::make_shared<std::atomic<bool>>(false);
   lua::ScriptContext context;
   context.script_name = name;
-  const Font& font = *s.font;
+  const Font& font = *doc(s).font;
   for (std::size_t i : target_glyphs(s))
     if (i < font.glyphs.size()) context.selection.push_back(font.glyphs[i]->name);
-  context.current_master = s.current_master;
+  context.current_master = doc(s).current_master;
   if (own_folder) context.allowed_folders.push_back(*own_folder);
   context.allowed_folders.push_back(scripts_dir());
   context.allowed_folders.push_back(plugins_dir());
   // The script reads its own folders, and writes beside the document it edits only.
-  if (s.path && s.path->has_parent_path()) {
-    context.write_folders.push_back(lua::folder_holding(*s.path));
+  if (doc(s).path && doc(s).path->has_parent_path()) {
+    context.write_folders.push_back(lua::folder_holding(*doc(s).path));
     context.project_folder = context.write_folders.back();
   }
   context.stop_flag = stop;
@@ -122,7 +122,7 @@ bool request_script_run(AppState& s, std::string text, std::string name, std::de
     return false;
   }
   ScriptRun run{.receiver = std::move(receiver), .name = std::move(name), .prepared_answers = std::move(prepared_answers),
-                .started = script_now(s), .stop = std::move(stop), .generation = s.edit_generation, .document = s.id};
+                .started = script_now(s), .stop = std::move(stop), .generation = s.edit_generation, .document = doc(s).id};
   const std::string line = script_status_line(s.lang, run.name, tr(s.lang, "script en cours…", "script running…"));
   sc.script_run.emplace(std::move(run));
   run_status(s, line);
@@ -227,7 +227,7 @@ void apply_script_outcome(AppState& s, std::string_view name, lua::ScriptOutcome
   const std::string text =
       only_blank(outcome.output) ? std::string(tr(s.lang, "(pas de sortie)", "(no output)")) : outcome.output;
   std::string_view word;
-  if (outcome.changed && (s.edit_generation != generation || s.id != document)) {
+  if (outcome.changed && (s.edit_generation != generation || doc(s).id != document)) {
     sc.script_output =
         std::string(without_trailing_blank(text)) + "\n" +
         std::string(tr(s.lang, "La fonte a été modifiée pendant le script : son résultat est écarté. Relancez-le.",
@@ -238,11 +238,11 @@ void apply_script_outcome(AppState& s, std::string_view name, lua::ScriptOutcome
     // The step carries the script's name: the result comes in a later frame
     // than the action that started it.
     record_font_undo_labelled(s, std::string(name));
-    *s.font = std::move(*outcome.font);
-    reindex_glyphs(*s.font);
-    if (!master_by_id(*s.font, s.current_master))
-      s.current_master = s.font->masters.empty() ? std::string() : s.font->masters.front().id;
-    sync_tabs_with_font(s.editor, *s.font);
+    *doc(s).font = std::move(*outcome.font);
+    reindex_glyphs(*doc(s).font);
+    if (!master_by_id(*doc(s).font, doc(s).current_master))
+      doc(s).current_master = doc(s).font->masters.empty() ? std::string() : doc(s).font->masters.front().id;
+    sync_tabs_with_font(doc(s).editor, *doc(s).font);
     mark_font_edited(s);
     touch(s);
     sc.script_output = text;

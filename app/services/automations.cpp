@@ -81,17 +81,17 @@ void begin_automation(AppState& s, AutomationKind kind) {
     case AutomationKind::Width: {
       // The offsets are font units given for a 1000-unit em.
       const AutomationSettings start;
-      const double em = em_scale(*s.font);
+      const double em = em_scale(*doc(s).font);
       follow_em(a.offset_x, a.em_offset_x, start.offset_x, em, 1);
       follow_em(a.offset_y, a.em_offset_y, start.offset_y, em, 1);
-      a.source_master = default_master_id(*s.font);
+      a.source_master = default_master_id(*doc(s).font);
       a.name = kind == AutomationKind::BolderOrLighter ? (a.offset_x >= 0 ? "Bold" : "Light")
                : kind == AutomationKind::Italic       ? "Italic"
                                                       : (a.width_percent >= 100 ? "Extended" : "Condensed");
       break;
     }
     case AutomationKind::AutoSpacing: {
-      const SpacingParams spacing = spacing_params(*s.font);
+      const SpacingParams spacing = spacing_params(*doc(s).font);
       a.spacing_white = spacing.space;
       a.spacing_depth = spacing.depth;
       break;
@@ -203,17 +203,17 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
 
 void apply_automation(AppState& s) {
   const AutomationSettings& a = s.automation;
-  if (!a.kind || !s.font) return;
+  if (!a.kind || !doc(s).font) return;
   const AutomationKind kind = *a.kind;
   const bool master_kind = kind <= AutomationKind::Width;
-  AutomationParams p{a, kind, master_kind && has_master(*s.font, a.source_master) ? a.source_master : s.current_master,
+  AutomationParams p{a, kind, master_kind && has_master(*doc(s).font, a.source_master) ? a.source_master : doc(s).current_master,
                      s.lang, {}};
-  if (kind == AutomationKind::AutoSpacing && s.view == View::Font) p.targets = target_glyphs(s);
+  if (kind == AutomationKind::AutoSpacing && doc(s).view == View::Font) p.targets = target_glyphs(s);
   if (kind == AutomationKind::AutoSpacing && a.keep_updated) {
     record_font_undo(s);
-    s.font->spacing = SpacingParams{a.spacing_white, a.spacing_depth};
-    const size_t n = set_auto_metric_keys(*s.font, p.targets);
-    s.editor.node_selection.clear();
+    doc(s).font->spacing = SpacingParams{a.spacing_white, a.spacing_depth};
+    const size_t n = set_auto_metric_keys(*doc(s).font, p.targets);
+    doc(s).editor.node_selection.clear();
     mark_font_edited(s);
     touch(s);
     s.status_text = counted_format(tr(s.lang, "{} {glyphe gardé|glyphes gardés} à jour par la clé =auto",
@@ -228,16 +228,16 @@ void apply_automation(AppState& s) {
 }
 
 void live_spacing_update(AppState& s, double space, double depth, bool record_undo) {
-  if (!s.font || !s.font->spacing) return;
+  if (!doc(s).font || !doc(s).font->spacing) return;
   bool keyed = false;
-  for (const auto& g : s.font->glyphs) {
+  for (const auto& g : doc(s).font->glyphs) {
     for (const auto& entry : g->layers)
       if (entry.second.lsb_key == "=auto" || entry.second.rsb_key == "=auto") keyed = true;
     if (keyed) break;
   }
   if (!keyed) return;
   if (record_undo) record_font_undo(s);
-  s.font->spacing = SpacingParams{space, depth};
+  doc(s).font->spacing = SpacingParams{space, depth};
   mark_font_edited(s);
   touch(s);
 }

@@ -248,8 +248,8 @@ std::string shown_export_files(const std::vector<std::string>& names) {
 }
 
 std::optional<std::string> export_report_line(const AppState& s) {
-  if (!s.export_state.open || !s.font) return std::nullopt;
-  return fmt::format("export fichiers : {}", fmt::join(export_file_names(s.export_state, *s.font), " "));
+  if (!s.export_state.open || !doc(s).font) return std::nullopt;
+  return fmt::format("export fichiers : {}", fmt::join(export_file_names(s.export_state, *doc(s).font), " "));
 }
 
 std::string display_path(const std::filesystem::path& path, const std::filesystem::path& profile) {
@@ -351,8 +351,8 @@ void start_export(AppState& s) {
                        "An export is already running: wait for its end or cancel it.");
     return;
   }
-  if (!x.folder || !s.font) return;
-  const std::string& family = s.font->info.family;
+  if (!x.folder || !doc(s).font) return;
+  const std::string& family = doc(s).font->info.family;
   if (family.find_first_not_of(" \t\r\n") == std::string::npos) {
     show_error(s, tr(s.lang, "Donnez un nom de famille à la fonte (Infos de fonte, Ctrl+I) avant de l’exporter.",
                      "Give the font a family name (Font Info, Ctrl+I) before exporting it."));
@@ -360,9 +360,9 @@ void start_export(AppState& s) {
   }
   revert_filter_preview(s);
   ExportJob job;
-  job.font = std::make_shared<const Font>(*s.font);
+  job.font = std::make_shared<const Font>(*doc(s).font);
   job.folder = *x.folder;
-  if (s.path) job.build.project_folder = s.path->parent_path();
+  if (doc(s).path) job.build.project_folder = doc(s).path->parent_path();
   job.choices = export_choices(x, *job.font, s.lang);
   job.files = plan_export_files(*job.font, job.choices);
   job.sources = x.sources;
@@ -445,7 +445,7 @@ std::optional<std::filesystem::path> default_export_folder(const AppState& s) {
   if (x.folder && fs::is_directory(*x.folder, ec)) return x.folder;
   auto usable = [&](const fs::path& p) { return !p.empty() && fs::is_directory(p, ec) && folder_is_writable(p); };
   if (!s.settings.export_dir.empty() && usable(s.settings.export_dir)) return fs::path(s.settings.export_dir);
-  if (s.path && usable(s.path->parent_path())) return s.path->parent_path();
+  if (doc(s).path && usable(doc(s).path->parent_path())) return doc(s).path->parent_path();
   fs::path downloads = downloads_dir();
   if (auto canonical = fs::canonical(downloads, ec); !ec) downloads = canonical;
   if (usable(downloads)) return downloads;
@@ -461,11 +461,11 @@ void export_frame_step(AppState& s) {
     x.initialised = false;
     return;
   }
-  if (!x.initialised && s.font) {
+  if (!x.initialised && doc(s).font) {
     x.autohinter.reset();
-    const bool possible = export_variable_possible(*s.font);
+    const bool possible = export_variable_possible(*doc(s).font);
     x.variable = possible;
-    x.static_instances = possible && !s.font->instances.empty();
+    x.static_instances = possible && !doc(s).font->instances.empty();
     x.static_masters = !possible;
     x.sources = false;
     x.folder = default_export_folder(s);

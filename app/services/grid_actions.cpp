@@ -74,8 +74,8 @@ std::size_t node_count(const Layer& layer) {
 }  // namespace
 
 WritingGridSheet current_grid_sheet(const AppState& s) {
-  if (!s.font) return writing_grid_sheet(Font{}, s.current_master);
-  return writing_grid_sheet(*s.font, s.current_master);
+  if (!doc(s).font) return writing_grid_sheet(Font{}, doc(s).current_master);
+  return writing_grid_sheet(*doc(s).font, doc(s).current_master);
 }
 
 std::string grid_pdf_file_name(std::string_view family, Lang lang) {
@@ -105,21 +105,21 @@ std::optional<std::string> write_writing_grid_pdf(AppState& s, const std::string
 }
 
 void start_writing_grid_on_screen(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   bool missing = false;
   for (char32_t c : writing_grid_chars())
-    if (!glyph_index_by_unicode(*s.font, c)) missing = true;
+    if (!glyph_index_by_unicode(*doc(s).font, c)) missing = true;
   std::vector<std::string> names;
   if (missing) {
     record_font_undo(s);
-    names = ensure_writing_grid_glyphs(*s.font);
+    names = ensure_writing_grid_glyphs(*doc(s).font);
     touch(s);
   } else {
-    for (char32_t c : writing_grid_chars()) names.push_back(grid_cell_glyph_name(*s.font, c));
+    for (char32_t c : writing_grid_chars()) names.push_back(grid_cell_glyph_name(*doc(s).font, c));
   }
-  open_glyph_tab(s.editor, names);
-  s.editor.writing_grid = true;
-  s.view = View::Edit;
+  open_glyph_tab(doc(s).editor, names);
+  doc(s).editor.writing_grid = true;
+  doc(s).view = View::Edit;
   s.grid.window_open = false;
   s.status_text = tr(s.lang,
                      "Grille d\u2019écriture\u00A0: zoomez où vous voulez et dessinez dans n\u2019importe quelle "
@@ -177,8 +177,8 @@ std::string grid_read_key(const AppState& s) {
                      k.width_tolerance, k.max_inserted_nodes, k.carried_b, k.fit_factor, k.optimise_passes);
   key += fmt::format("{}|{}|{}|{}|{}|{}|", sheet.upm, sheet.ascender, sheet.descender, sheet.x_height,
                      sheet.cap_height, g.picture);
-  if (s.font)
-    for (char32_t c : writing_grid_chars()) key += grid_cell_glyph_name(*s.font, c) + ' ';
+  if (doc(s).font)
+    for (char32_t c : writing_grid_chars()) key += grid_cell_glyph_name(*doc(s).font, c) + ' ';
   return key;
 }
 
@@ -187,11 +187,11 @@ void reread_writing_grid(AppState& s) {
   const std::string key = grid_read_key(s);
   take_grid_read(s, key);
   if (key == g.read_key || (g.reading && g.reading->key == key)) return;
-  if (!g.image || !g.markers || !s.font) {
+  if (!g.image || !g.markers || !doc(s).font) {
     g.read_key = key;
     return;
   }
-  GridReadJob job{std::make_shared<const Font>(*s.font), s.current_master, g.image, *g.markers,
+  GridReadJob job{std::make_shared<const Font>(*doc(s).font), doc(s).current_master, g.image, *g.markers,
                   current_grid_sheet(s), g.settings};
   job.settings.manual_threshold = true;
   // A reading of older inputs still under way is left to end on its own; its
@@ -211,11 +211,11 @@ void finish_writing_grid_read(AppState& s) {
 
 void create_glyphs_from_grid(AppState& s) {
   GridState& g = s.grid;
-  if (g.cells.empty() || !s.font) return;
+  if (g.cells.empty() || !doc(s).font) return;
   std::vector<std::string> names;
   for (const ReadCell& c : g.cells) names.push_back(c.name);
   record_font_undo(s);
-  const GridWrite w = write_grid_glyphs(*s.font, g.cells, s.current_master, g.direct);
+  const GridWrite w = write_grid_glyphs(*doc(s).font, g.cells, doc(s).current_master, g.direct);
   touch(s);
   s.status_text = counted_format(
       g.direct ? tr(s.lang, "{} {glyphe dessiné|glyphes dessinés} depuis {}", "{} {glyph|glyphs} drawn from {}")
@@ -229,8 +229,8 @@ void create_glyphs_from_grid(AppState& s) {
            "; {} inked {cell|cells} traced to nothing {keeps its glyph|keep their glyphs}: {}"),
         s.lang, w.untraced.size(), names);
   }
-  open_glyph_tab(s.editor, names);
-  s.view = View::Edit;
+  open_glyph_tab(doc(s).editor, names);
+  doc(s).view = View::Edit;
   g.window_open = false;
 }
 
@@ -251,10 +251,10 @@ GridPreview grid_preview_pixels(const GreyScan& image) {
 void run_grid_requests(AppState& s, const WritingGridRequests& r) {
   // Scripted runs open no dialog: the scenario words drive the same actions.
   const bool dialogs = !reports_on_stderr(s);
-  if (r.pdf && dialogs && s.font) {
+  if (r.pdf && dialogs && doc(s).font) {
     auto chosen =
         save_file_dialog(tr(s.lang, "Enregistrer la grille d'écriture", "Save the writing grid"),
-                         {FileFilter{"PDF", {"pdf"}}}, grid_pdf_file_name(s.font->info.family, s.lang));
+                         {FileFilter{"PDF", {"pdf"}}}, grid_pdf_file_name(doc(s).font->info.family, s.lang));
     if (chosen && *chosen) {
       const std::string path = (*chosen)->string();
       if (auto error = write_writing_grid_pdf(s, path)) show_error(s, path + " : " + *error);
@@ -275,7 +275,7 @@ void run_grid_requests(AppState& s, const WritingGridRequests& r) {
 }
 
 void grid_command(AppState& s, const std::vector<std::string>& w) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   auto path_from = [&](std::size_t first) {
     std::string out;
     for (std::size_t i = first; i < w.size(); ++i) out += (i > first ? " " : "") + w[i];

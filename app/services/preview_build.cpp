@@ -76,9 +76,9 @@ bool default_on_feature(std::string_view tag) {
 }
 
 void start_preview_build(AppState& s, PreviewCompiler compile) {
-  if (!s.font) return;
-  PreviewState& p = s.preview;
-  auto snapshot = std::make_shared<const Font>(*s.font);
+  if (!doc(s).font) return;
+  PreviewState& p = doc(s).preview;
+  auto snapshot = std::make_shared<const Font>(*doc(s).font);
   auto channel = make_channel<PreviewBuildMessage>();
   p.build_started = std::chrono::steady_clock::now();
   // A previous job's receiver goes: its worker runs to its end unheard.
@@ -101,7 +101,7 @@ void start_preview_build(AppState& s, PreviewCompiler compile) {
 }
 
 void poll_preview_build(AppState& s) {
-  PreviewState& p = s.preview;
+  PreviewState& p = doc(s).preview;
   if (!p.build_job) return;
   auto got = p.build_job->try_receive();
   if (got.status == ReceiveStatus::Empty) return;
@@ -125,13 +125,13 @@ void poll_preview_build(AppState& s) {
 
 void ensure_preview_font(AppState& s) {
   poll_preview_build(s);
-  const PreviewState& p = s.preview;
+  const PreviewState& p = doc(s).preview;
   if (!p.building() && !p.preview_font && !p.build_error) start_preview_build(s);
 }
 
 void refresh_preview_font(AppState& s) {
   poll_preview_build(s);
-  const PreviewState& p = s.preview;
+  const PreviewState& p = doc(s).preview;
   if (!p.building() && p.preview_generation != s.edit_generation) start_preview_build(s);
 }
 

@@ -352,16 +352,16 @@ void install_fatal_signal_marker() {
 // ---- The application side.
 
 bool rescue_copy_needed(const AppState& s) {
-  if (!s.modified || !s.font) return false;
+  if (!doc(s).modified || !doc(s).font) return false;
   if (capture_run(s) && !env_set("QUILLORA_SECOURS_DIR")) return false;
-  return s.edit_generation != s.backed_up_generation || !rescue_copy_exists(s.id);
+  return s.edit_generation != s.backed_up_generation || !rescue_copy_exists(doc(s).id);
 }
 
 void backup_active_document(AppState& s) {
   revert_filter_preview(s);
   finish_pending_write(s);
   if (!rescue_copy_needed(s)) return;
-  if (auto error = copy_error(s.id, *s.font, s.path, s.lang)) {
+  if (auto error = copy_error(doc(s).id, *doc(s).font, doc(s).path, s.lang)) {
     report_copy_failure(s.lang, *error);
     return;
   }
@@ -475,11 +475,11 @@ void backup_tick(AppState& s) {
   // The writer gets its own copy: glyphs are shared until edited, so this
   // costs the interface thread pointer copies only.
   auto state = std::make_shared<RescueJobState>();
-  if (!hand_to_writer(RescueJob{s.id, font_without_filter_preview(s), s.path, state, s.lang})) {
+  if (!hand_to_writer(RescueJob{doc(s).id, font_without_filter_preview(s), doc(s).path, state, s.lang})) {
     backup_active_document(s);
     return;
   }
-  s.rescue_write = PendingRescueWrite{s.id, s.edit_generation, std::move(state)};
+  s.rescue_write = PendingRescueWrite{doc(s).id, s.edit_generation, std::move(state)};
   s.last_backup_tick = Clock::now();
 }
 
@@ -499,7 +499,7 @@ void finish_pending_write(AppState& s) {
     report_copy_failure(s.lang, *failure);
     return;
   }
-  if (w.id == s.id) s.backed_up_generation = w.generation;
+  if (w.id == doc(s).id) s.backed_up_generation = w.generation;
 }
 
 void rescue_frame_step(AppState& s, GuiContext& ctx) {
@@ -517,7 +517,7 @@ void rescue_frame_step(AppState& s, GuiContext& ctx) {
   s.last_backup_tick = now;
   backup_tick(s);
   const std::optional<uint64_t> writing = s.rescue_write ? std::optional(s.rescue_write->id) : std::nullopt;
-  if (s.font && writing != s.id && rescue_copy_exists(s.id)) (void)write_rescue_meta(s.id, s.font->info.family, s.path);
+  if (doc(s).font && writing != doc(s).id && rescue_copy_exists(doc(s).id)) (void)write_rescue_meta(doc(s).id, doc(s).font->info.family, doc(s).path);
   for (const auto& d : s.documents) {
     if (!d || !d->font || writing == d->id || !rescue_copy_exists(d->id)) continue;
     (void)write_rescue_meta(d->id, d->font->info.family, d->path);
@@ -527,7 +527,7 @@ void rescue_frame_step(AppState& s, GuiContext& ctx) {
 
 void delete_own_rescue_copies(AppState& s) {
   finish_pending_write(s);
-  delete_rescue_copy(s.id);
+  delete_rescue_copy(doc(s).id);
   for (const auto& d : s.documents)
     if (d) delete_rescue_copy(d->id);
   release_instance_lock();
@@ -546,10 +546,10 @@ void reopen_rescue_offer(AppState& s, size_t index) {
   std::optional<fs::path> path;
   if (e.meta.path) path = fs::path(*e.meta.path);
   install_document(s, std::make_shared<Font>(std::move(*font)), path);
-  s.modified = true;
-  s.id = e.meta.id;
+  doc(s).modified = true;
+  doc(s).id = e.meta.id;
   s.backed_up_generation = s.edit_generation;
-  (void)write_rescue_meta(s.id, s.font->info.family, s.path);
+  (void)write_rescue_meta(doc(s).id, doc(s).font->info.family, doc(s).path);
   s.status_text = tr(s.lang, "Fonte récupérée\xC2\xA0: enregistrez-la (Fichier › Enregistrer sous…).",
                      "Font recovered: save it (File › Save As…).");
 }
@@ -571,7 +571,7 @@ void start_rescue_service(AppState& s, bool scripted_capture, bool scenario) {
   };
   rescue_hooks().drop_copy = [](AppState& state) {
     finish_pending_write(state);
-    delete_rescue_copy(state.id);
+    delete_rescue_copy(doc(state).id);
   };
   chain_crash_hook();
   install_fatal_signal_marker();
@@ -585,11 +585,11 @@ void recover_after_internal_error(AppState& s, const std::string& message) {
   backup_active_document(s);
   s.crash_notice |= 1;
   CrashSummary summary;
-  if (s.font) {
-    summary.family = s.font->info.family;
-    summary.glyph_count = s.font->glyphs.size();
+  if (doc(s).font) {
+    summary.family = doc(s).font->info.family;
+    summary.glyph_count = doc(s).font->glyphs.size();
   }
-  if (s.path && s.path->has_filename()) summary.file_name = lossy_text(s.path->filename().string());
+  if (doc(s).path && doc(s).path->has_filename()) summary.file_name = lossy_text(doc(s).path->filename().string());
   summary.rescue_copies = list_rescue_copies();
   if (auto report = write_crash_report(summary))
     std::cerr << tr(s.lang, "rapport de plantage : ", "crash report: ") << report->string() << '\n';

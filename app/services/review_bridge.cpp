@@ -111,7 +111,7 @@ std::optional<size_t> match_request(const AppState& s, const ReviewLink& r) {
   const std::string key = family_key(r.family);
   if (key.empty()) return std::nullopt;
   auto family_of = [&](size_t i) -> std::string {
-    if (i == s.active) return s.font ? s.font->info.family : std::string();
+    if (i == s.active) return doc(s).font ? doc(s).font->info.family : std::string();
     return s.documents[i] && s.documents[i]->font ? s.documents[i]->font->info.family : std::string();
   };
   if (family_key(family_of(s.active)) == key) return s.active;
@@ -335,15 +335,15 @@ std::string family_key(std::string_view text) {
 }
 
 void send_to_review_tool(AppState& s) {
-  if (!s.path || s.modified) {
-    if (!save_document(s) || !s.path) return;
+  if (!doc(s).path || doc(s).modified) {
+    if (!save_document(s) || !doc(s).path) return;
   }
   const auto targets = target_glyphs(s);
   ReviewLink link;
-  link.file = *s.path;
-  link.family = s.font->info.family;
-  if (!targets.empty() && targets[0] < s.font->glyphs.size()) {
-    const Glyph& g = *s.font->glyphs[targets[0]];
+  link.file = *doc(s).path;
+  link.family = doc(s).font->info.family;
+  if (!targets.empty() && targets[0] < doc(s).font->glyphs.size()) {
+    const Glyph& g = *doc(s).font->glyphs[targets[0]];
     link.names = {g.name};
     link.codes = {g.unicodes.empty() ? 0u : g.unicodes.front()};
   }
@@ -351,7 +351,7 @@ void send_to_review_tool(AppState& s) {
   switch (out.kind) {
     case SendKind::Sent:
       s.status_text = std::string(tr(s.lang, "Confié à Quillora Control\xC2\xA0:", "Sent to Quillora Control:")) + " " +
-                      (s.path->has_filename() ? lossy_text(s.path->filename().string()) : std::string());
+                      (doc(s).path->has_filename() ? lossy_text(doc(s).path->filename().string()) : std::string());
       break;
     case SendKind::NotInstalled: {
       std::string host = kProductSite;
@@ -388,16 +388,16 @@ void review_requests_step(AppState& s, GuiContext& ctx) {
     // The answer shows in this window: it comes to the front.
     ctx.raise_window();
     switch_document(s, *match);
-    const auto indices = review_glyph_indices(r, *s.font);
-    const auto names = glyph_names_at(indices, *s.font);
+    const auto indices = review_glyph_indices(r, *doc(s).font);
+    const auto names = glyph_names_at(indices, *doc(s).font);
     if (!names.empty()) {
-      open_glyph_tab(s.editor, names);
-      s.view = View::Edit;
+      open_glyph_tab(doc(s).editor, names);
+      doc(s).view = View::Edit;
       s.status_text = std::string(tr(s.lang, "Depuis Quillora Control\xC2\xA0:", "From Quillora Control:")) + " " +
                       join(r.names, " ");
     } else {
       s.status_text = quoted_names(r, s.lang) + " " + (tr(s.lang, "est introuvable dans", "is not in")) + " " +
-                      s.font->info.family + ".";
+                      doc(s).font->info.family + ".";
     }
     return;
   }

@@ -26,7 +26,7 @@ bool wait_for_current_preview(AppState& s, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     refresh_preview_font(s);
-    const PreviewState& p = s.preview;
+    const PreviewState& p = doc(s).preview;
     if (!p.building() && p.preview_generation == s.edit_generation) return p.preview_font && !p.build_error;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -44,15 +44,15 @@ std::optional<SpecimenKind> specimen_kind_from_word(const std::string& word) {
 
 bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::string>& folder,
                    std::chrono::milliseconds limit) {
-  if (!s.font || !wait_for_current_preview(s, limit)) {
+  if (!doc(s).font || !wait_for_current_preview(s, limit)) {
     std::cerr << "fiche : la fonte ne compile pas\n";
     return false;
   }
   std::vector<std::string> features;
-  for (const auto& [tag, on] : s.preview.features) features.push_back(tag);
-  const CardFacts facts = collect_card_facts(*s.font, s.current_master, features, s.lang);
+  for (const auto& [tag, on] : doc(s).preview.features) features.push_back(tag);
+  const CardFacts facts = collect_card_facts(*doc(s).font, doc(s).current_master, features, s.lang);
   // The preview font outlives this call: the layout font borrows it.
-  const LayoutFont font = text_layout_ops(std::shared_ptr<const LoadedFont>(std::shared_ptr<void>(), &*s.preview.preview_font));
+  const LayoutFont font = text_layout_ops(std::shared_ptr<const LoadedFont>(std::shared_ptr<void>(), &*doc(s).preview.preview_font));
 
   std::vector<std::pair<Poster, std::string>> pages;
   std::string transcription;  // the large rows printed, for reading the scan back
@@ -69,7 +69,7 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
   record_font_undo_labelled(s, kind == SpecimenKind::Page ? tr(s.lang, "Page de spécimen", "Specimen page")
                                                           : tr(s.lang, "Fiche de spécimen", "Specimen card"));
   for (const auto& [page, file] : pages) {
-    s.font->posters.push_back(page);
+    doc(s).font->posters.push_back(page);
     std::cerr << fmt::format("affiche « {} » {}×{} mm, {} éléments\n", page.name, page.width, page.height,
                              page.items.size());
   }

@@ -92,73 +92,73 @@ Document park_document(AppState& s) {
   // A modified document goes on being copied while it is parked.
   if (rescue_hooks().before_park) rescue_hooks().before_park(s);
   Document d;
-  d.font = std::exchange(s.font, std::make_shared<Font>(new_font()));
-  d.path = std::exchange(s.path, std::nullopt);
-  d.read_from = std::exchange(s.read_from, std::nullopt);
-  d.modified = std::exchange(s.modified, false);
-  d.current_master = std::exchange(s.current_master, std::string());
-  d.view = std::exchange(s.view, View::Font);
-  d.selected_layer = std::exchange(s.selected_layer, std::nullopt);
-  d.newer_source = std::exchange(s.newer_source, std::nullopt);
-  d.undo = std::exchange(s.undo, {});
-  d.redo = std::exchange(s.redo, {});
-  d.font_view = std::exchange(s.font_view, FontViewState{});
-  d.editor = std::exchange(s.editor, EditorState{});
-  d.board = std::exchange(s.board, BoardViewState{});
-  d.preview = std::exchange(s.preview, PreviewState{});
-  d.poster = std::exchange(s.poster, fresh_poster_state(s.poster));
-  d.id = s.id;
+  d.font = std::exchange(doc(s).font, std::make_shared<Font>(new_font()));
+  d.path = std::exchange(doc(s).path, std::nullopt);
+  d.read_from = std::exchange(doc(s).read_from, std::nullopt);
+  d.modified = std::exchange(doc(s).modified, false);
+  d.current_master = std::exchange(doc(s).current_master, std::string());
+  d.view = std::exchange(doc(s).view, View::Font);
+  d.selected_layer = std::exchange(doc(s).selected_layer, std::nullopt);
+  d.newer_source = std::exchange(doc(s).newer_source, std::nullopt);
+  d.undo = std::exchange(doc(s).undo, {});
+  d.redo = std::exchange(doc(s).redo, {});
+  d.font_view = std::exchange(doc(s).font_view, FontViewState{});
+  d.editor = std::exchange(doc(s).editor, EditorState{});
+  d.board = std::exchange(doc(s).board, BoardViewState{});
+  d.preview = std::exchange(doc(s).preview, PreviewState{});
+  d.poster = std::exchange(doc(s).poster, fresh_poster_state(doc(s).poster));
+  d.id = doc(s).id;
   return d;
 }
 
 void activate_parked_document(AppState& s, Document d) {
-  s.font = std::move(d.font);
-  s.path = std::move(d.path);
-  s.read_from = std::move(d.read_from);
-  s.modified = d.modified;
-  s.current_master = std::move(d.current_master);
-  s.view = d.view;
-  s.selected_layer = std::move(d.selected_layer);
-  s.newer_source = std::move(d.newer_source);
-  s.undo = std::move(d.undo);
-  s.redo = std::move(d.redo);
-  s.font_view = std::move(d.font_view);
-  s.editor = std::move(d.editor);
-  s.board = std::move(d.board);
-  s.preview = std::move(d.preview);
+  doc(s).font = std::move(d.font);
+  doc(s).path = std::move(d.path);
+  doc(s).read_from = std::move(d.read_from);
+  doc(s).modified = d.modified;
+  doc(s).current_master = std::move(d.current_master);
+  doc(s).view = d.view;
+  doc(s).selected_layer = std::move(d.selected_layer);
+  doc(s).newer_source = std::move(d.newer_source);
+  doc(s).undo = std::move(d.undo);
+  doc(s).redo = std::move(d.redo);
+  doc(s).font_view = std::move(d.font_view);
+  doc(s).editor = std::move(d.editor);
+  doc(s).board = std::move(d.board);
+  doc(s).preview = std::move(d.preview);
   s.preview_paint = {};
-  s.poster = std::move(d.poster);
+  doc(s).poster = std::move(d.poster);
   s.edit_generation += 1;
   s.inked_cache = {};
   s.touch_scope = {};
-  s.id = d.id;
+  doc(s).id = d.id;
   s.backed_up_generation = s.edit_generation;
 }
 
 void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional<std::filesystem::path> path) {
-  s.font = std::move(font);
-  reindex_glyphs(*s.font);
-  s.read_from = path;
-  s.path = std::move(path);
-  s.modified = false;
+  doc(s).font = std::move(font);
+  reindex_glyphs(*doc(s).font);
+  doc(s).read_from = path;
+  doc(s).path = std::move(path);
+  doc(s).modified = false;
   s.edit_generation += 1;
-  s.current_master = initial_master_id(*s.font);
-  s.selected_layer.reset();
-  s.newer_source.reset();
-  s.undo.clear();
-  s.redo.clear();
-  s.font_view = {};
-  s.editor = {};
-  s.board = {};
-  s.preview = fresh_preview_state(std::move(s.preview));
+  doc(s).current_master = initial_master_id(*doc(s).font);
+  doc(s).selected_layer.reset();
+  doc(s).newer_source.reset();
+  doc(s).undo.clear();
+  doc(s).redo.clear();
+  doc(s).font_view = {};
+  doc(s).editor = {};
+  doc(s).board = {};
+  doc(s).preview = fresh_preview_state(std::move(doc(s).preview));
   s.preview_paint = {};
   reset_preview_options_for_document(s.preview_options);
-  s.preview_text_override = script_sample_fallback(s.settings.sample, *s.font);
-  s.poster = fresh_poster_state(s.poster);
+  s.preview_text_override = script_sample_fallback(s.settings.sample, *doc(s).font);
+  doc(s).poster = fresh_poster_state(doc(s).poster);
   s.inked_cache = {};
   s.touch_scope = {};
-  s.view = View::Font;
-  s.id = new_document_id();
+  doc(s).view = View::Font;
+  doc(s).id = new_document_id();
   s.backed_up_generation = s.edit_generation;
   if (s.documents.empty()) {
     s.documents.emplace_back();
@@ -185,8 +185,8 @@ void cycle_document(AppState& s, int step) {
 }
 
 bool active_document_untouched(const AppState& s) {
-  if (s.modified || s.path || !s.undo.empty()) return false;
-  return !s.font || !(has_cross_sources(*s.font) || has_drawn_glyph(*s.font));
+  if (doc(s).modified || doc(s).path || !doc(s).undo.empty()) return false;
+  return !doc(s).font || !(has_cross_sources(*doc(s).font) || has_drawn_glyph(*doc(s).font));
 }
 
 void install_document(AppState& s, std::shared_ptr<Font> font, std::optional<std::filesystem::path> path) {
@@ -197,7 +197,7 @@ void install_document(AppState& s, std::shared_ptr<Font> font, std::optional<std
 }
 
 void new_document(AppState& s) {
-  if (s.show_welcome && s.view == View::Font && active_document_untouched(s)) {
+  if (s.show_welcome && doc(s).view == View::Font && active_document_untouched(s)) {
     s.show_welcome = false;
     return;
   }
@@ -239,7 +239,7 @@ std::optional<size_t> find_document_by_path(const AppState& s, const std::filesy
     return p && same_document_path(canonical_or_same(*p), wanted);
   };
   for (size_t i = 0; i < s.documents.size(); ++i) {
-    if (i == s.active ? at(s.path) || at(s.read_from)
+    if (i == s.active ? at(doc(s).path) || at(doc(s).read_from)
                       : s.documents[i] && (at(s.documents[i]->path) || at(s.documents[i]->read_from)))
       return i;
   }
@@ -270,7 +270,7 @@ bool modal_dialog_allowed(std::string_view title) {
 
 std::string document_title(const AppState& s, const std::optional<std::filesystem::path>& path) {
   if (path) return lossy_text(path->filename().string());
-  return s.font ? font_family(*s.font) : std::string();
+  return doc(s).font ? font_family(*doc(s).font) : std::string();
 }
 
 std::optional<std::string> translate_untitled_name(std::string_view family,

@@ -9,16 +9,16 @@ namespace quillora {
 void revert_filter_preview(AppState& s) {
   auto snapshot = std::exchange(s.filter_preview, std::nullopt);
   if (!snapshot) return;
-  if (s.font)
-    if (auto g = glyph_index(*s.font, snapshot->glyph))
-      edit_glyph(*s.font, *g).layers[snapshot->layer_key] = std::move(snapshot->layer);
-  s.editor.node_selection = std::move(snapshot->selection);
+  if (doc(s).font)
+    if (auto g = glyph_index(*doc(s).font, snapshot->glyph))
+      edit_glyph(*doc(s).font, *g).layers[snapshot->layer_key] = std::move(snapshot->layer);
+  doc(s).editor.node_selection = std::move(snapshot->selection);
   s.edit_generation += 1;
-  s.modified = snapshot->modified;
+  doc(s).modified = snapshot->modified;
 }
 
 std::shared_ptr<const Font> font_without_filter_preview(const AppState& s) {
-  auto copy = std::make_shared<Font>(*s.font);
+  auto copy = std::make_shared<Font>(*doc(s).font);
   if (s.filter_preview)
     if (auto g = glyph_index(*copy, s.filter_preview->glyph))
       edit_glyph(*copy, *g).layers[s.filter_preview->layer_key] = s.filter_preview->layer;

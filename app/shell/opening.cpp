@@ -67,7 +67,7 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
                                        });
   s.opening = OpeningJob{std::move(task)};
   s.opening_path = *canonical;
-  s.opening_origin = OpeningOrigin{s.active, s.view};
+  s.opening_origin = OpeningOrigin{s.active, doc(s).view};
 }
 
 void open_path_now(AppState& s, const std::filesystem::path& path) {
@@ -98,9 +98,9 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
   const size_t glyphs = font->glyphs.size();
   const std::shared_ptr<const ImportReport> report = font->import_report;
   install_document(s, std::move(font), project ? std::optional(path) : std::nullopt);
-  s.read_from = path;
+  doc(s).read_from = path;
   if (newer) {
-    s.newer_source = path;
+    doc(s).newer_source = path;
     show_error(s, quoted_name(name, s.lang) + " " +
                       (tr(s.lang,
                           "a été écrit par une version plus récente de Quillora. Il s’ouvre, mais ce que cette "
@@ -183,7 +183,7 @@ void poll_opening(AppState& s) {
   if (!taken) return;
   auto& [job, outcome] = *taken;
   const std::filesystem::path path = s.opening_path;
-  const View view_now = s.view;
+  const View view_now = doc(s).view;
   switch (outcome.kind) {
     case OutcomeKind::Pending: return;
     case OutcomeKind::Done:
@@ -196,7 +196,7 @@ void poll_opening(AppState& s) {
     case OutcomeKind::Failed: report_open_failure(s, path, outcome.text); break;
   }
   if (auto options = std::exchange(s.pending_startup_options, std::nullopt)) apply_startup_options(s, *options);
-  if (s.opening_origin.active == s.active && s.opening_origin.view != view_now) s.view = view_now;
+  if (s.opening_origin.active == s.active && s.opening_origin.view != view_now) doc(s).view = view_now;
   while (!s.opening && !s.opening_queue.empty()) {
     const auto next = s.opening_queue.front();
     s.opening_queue.pop_front();

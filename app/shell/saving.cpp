@@ -82,15 +82,15 @@ std::string default_save_name(const std::string& family) {
 }
 
 bool save_document(AppState& s, bool background) {
-  if (s.path && !(s.newer_source && is_same_file(*s.path, *s.newer_source)))
-    return background ? save_in_background(s, *s.path) : save_to(s, *s.path);
+  if (doc(s).path && !(doc(s).newer_source && is_same_file(*doc(s).path, *doc(s).newer_source)))
+    return background ? save_in_background(s, *doc(s).path) : save_to(s, *doc(s).path);
   return save_as(s, background);
 }
 
 bool save_as(AppState& s, bool background) {
   const std::string title = tr(s.lang, "Enregistrer sous", "Save As");
   if (!modal_dialog_allowed(title)) return false;
-  auto chosen = save_file_dialog(title, {{"Quillora", {"quillora"}}}, default_save_name(s.font->info.family));
+  auto chosen = save_file_dialog(title, {{"Quillora", {"quillora"}}}, default_save_name(doc(s).font->info.family));
   if (!chosen) {
     show_error(s, tr(s.lang,
                      "La fenêtre «\xC2\xA0"
@@ -120,11 +120,11 @@ bool take_save_outcome(AppState& s, const std::filesystem::path& path, const Sta
     // The format follows the extension; a .ufo or .glyphs copy leaves the
     // document tied to its project file, if any.
     if (!is_project_file(path) || !same_document) return true;
-    s.path = path;
+    doc(s).path = path;
     add_recent_file(s.settings.recent, path);
     save_settings(s.settings);
     if (edited_since) return true;
-    s.modified = false;
+    doc(s).modified = false;
     // The saved file holds the work now: its rescue copy goes, once a
     // writer still busy with it has finished.
     if (rescue_hooks().drop_copy) rescue_hooks().drop_copy(s);
@@ -152,7 +152,7 @@ std::string saving_text(const AppState& s, const BackgroundSave& job) {
 }
 
 void take_background_outcome(AppState& s, BackgroundSave job, TaskOutcome<Status> outcome) {
-  const bool same_document = job.task.document == s.id;
+  const bool same_document = job.task.document == doc(s).id;
   const bool edited_since = job.task.generation != s.edit_generation;
   const bool ok = outcome.kind == OutcomeKind::Done
                       ? take_save_outcome(s, job.path, *outcome.value, same_document, edited_since)
@@ -165,7 +165,7 @@ void take_background_outcome(AppState& s, BackgroundSave job, TaskOutcome<Status
 bool save_to(AppState& s, const std::filesystem::path& path) {
   finish_background_save(s);
   revert_filter_preview(s);
-  const Status saved = save_font_copy(*s.font, path, s.newer_source, s.lang);
+  const Status saved = save_font_copy(*doc(s).font, path, doc(s).newer_source, s.lang);
   return take_save_outcome(s, path, saved, true, false);
 }
 
@@ -177,11 +177,11 @@ bool save_in_background(AppState& s, const std::filesystem::path& path) {
   revert_filter_preview(s);
   // The copy shares the glyphs: it costs pointers, and the edits made while
   // it is written copy what they change.
-  auto copy = std::make_shared<const Font>(*s.font);
-  auto write = [copy, path, newer = s.newer_source, lang = s.lang](TaskProgress&) {
+  auto copy = std::make_shared<const Font>(*doc(s).font);
+  auto write = [copy, path, newer = doc(s).newer_source, lang = s.lang](TaskProgress&) {
     return save_font_copy(*copy, path, newer, lang);
   };
-  s.saving = BackgroundSave{spawn_task<Status>(s.edit_generation, s.id, "enregistrement", std::move(write)), path};
+  s.saving = BackgroundSave{spawn_task<Status>(s.edit_generation, doc(s).id, "enregistrement", std::move(write)), path};
   s.status_text = saving_text(s, *s.saving);
   return true;
 }
@@ -218,8 +218,8 @@ void finish_background_save(AppState& s) {
 
 bool confirm_close(AppState& s) {
   finish_background_save(s);
-  if (!s.modified) return true;
-  const std::string name = quoted_name(document_title(s, s.path), s.lang);
+  if (!doc(s).modified) return true;
+  const std::string name = quoted_name(document_title(s, doc(s).path), s.lang);
   const std::string title =
       tr(s.lang, "Enregistrer les modifications de " + name + "\xC2\xA0?", "Save changes to " + name + "?");
   if (!modal_dialog_allowed(title)) return false;

@@ -24,7 +24,7 @@ bool start_computation(AppState& s, const std::string& name, bool clear_selectio
                     " " + s.computation->task.name;
     return false;
   }
-  auto copy = std::make_shared<Font>(*s.font);
+  auto copy = std::make_shared<Font>(*doc(s).font);
   auto task = spawn_task<ComputationResult>(s.edit_generation, s.active, name,
                                             [job = std::move(job), copy](TaskProgress& p) { return job(copy, p); });
   s.computation = Computation{std::move(task), name, clear_selection};
@@ -62,7 +62,7 @@ void cancel_document_jobs(AppState& s) {
   raise_cancel(s.collisions.superseded);
   raise_cancel(s.cross.task);
   if (s.export_state.progress) s.export_state.progress->cancel = true;
-  cancel_font_view_jobs(s.font_view);
+  cancel_font_view_jobs(doc(s).font_view);
 }
 
 void cancel_all_jobs(AppState& s) {
@@ -103,12 +103,12 @@ void poll_computation(AppState& s) {
     return;
   }
   record_font_undo_labelled(s, job.label);
-  s.font = std::move(result.font);
-  reindex_glyphs(*s.font);
-  if (!master_by_id(*s.font, s.current_master))
-    s.current_master = s.font->masters.empty() ? std::string() : s.font->masters.front().id;
-  sync_tabs_with_font(s.editor, *s.font);
-  if (job.clear_selection) clear_node_selection(s.editor);
+  doc(s).font = std::move(result.font);
+  reindex_glyphs(*doc(s).font);
+  if (!master_by_id(*doc(s).font, doc(s).current_master))
+    doc(s).current_master = doc(s).font->masters.empty() ? std::string() : doc(s).font->masters.front().id;
+  sync_tabs_with_font(doc(s).editor, *doc(s).font);
+  if (job.clear_selection) clear_node_selection(doc(s).editor);
   mark_font_edited(s);
   touch(s);
   s.status_text = result.text;

@@ -52,7 +52,7 @@ void realign_glyphs(Font& font, const std::set<std::size_t>& glyphs) {
 }
 
 void whole_font_passes(AppState& s, Font& font) {
-  update_metrics_from_keys(font, s.current_master);
+  update_metrics_from_keys(font, doc(s).current_master);
   realign_components(font);
   std::set<std::size_t> dependants;
   for (std::size_t g = 0; g < font.glyphs.size(); ++g) {
@@ -74,7 +74,7 @@ void glyph_passes(AppState& s, Font& font) {
   }
   // The order of the whole-font passes: keys, components, then star nodes
   // and live seams.
-  update_metrics_from_keys(font, s.current_master, std::vector<std::size_t>(involved.begin(), involved.end()));
+  update_metrics_from_keys(font, doc(s).current_master, std::vector<std::size_t>(involved.begin(), involved.end()));
   realign_glyphs(font, involved);
   for (std::size_t g : s.touch_scope.glyphs)
     if (g < font.glyphs.size()) refresh_glyph_after_edit(font, g);
@@ -84,10 +84,10 @@ void glyph_passes(AppState& s, Font& font) {
 
 void touch(AppState& s) {
   s.edit_generation += 1;
-  s.modified = true;
+  doc(s).modified = true;
   const auto start = std::chrono::steady_clock::now();
-  if (s.font) {
-    Font& font = *s.font;
+  if (doc(s).font) {
+    Font& font = *doc(s).font;
     TouchScope& scope = s.touch_scope;
     const bool known =
         scope.narrowed && !scope.widened && scope.dependants && scope.glyph_count == font.glyphs.size();
@@ -114,16 +114,16 @@ void mark_glyph_edited(AppState& s, std::size_t glyph_index) {
 void mark_font_edited(AppState& s) { s.touch_scope.widened = true; }
 
 std::optional<std::size_t> edited_glyph(const AppState& s) {
-  if (!s.font || s.editor.active_tab >= s.editor.tabs.size()) return std::nullopt;
-  return glyph_index(*s.font, s.editor.tabs[s.editor.active_tab]);
+  if (!doc(s).font || doc(s).editor.active_tab >= doc(s).editor.tabs.size()) return std::nullopt;
+  return glyph_index(*doc(s).font, doc(s).editor.tabs[doc(s).editor.active_tab]);
 }
 
 std::vector<std::size_t> target_glyphs(const AppState& s) {
   std::vector<std::size_t> out;
-  const std::size_t n = s.font ? s.font->glyphs.size() : 0;
-  switch (s.view) {
+  const std::size_t n = doc(s).font ? doc(s).font->glyphs.size() : 0;
+  switch (doc(s).view) {
     case View::Font:
-      for (std::size_t g : s.font_view.selection)
+      for (std::size_t g : doc(s).font_view.selection)
         if (g < n) out.push_back(g);
       break;
     case View::Lab:
@@ -131,7 +131,7 @@ std::vector<std::size_t> target_glyphs(const AppState& s) {
       break;
     case View::Poster: break;
     case View::Board:
-      if (!s.editor.board_drawing) break;
+      if (!doc(s).editor.board_drawing) break;
       [[fallthrough]];
     default:
       if (auto g = edited_glyph(s)) out.push_back(*g);
@@ -140,18 +140,18 @@ std::vector<std::size_t> target_glyphs(const AppState& s) {
 }
 
 std::string edited_layer_key(const AppState& s) {
-  if (s.view == View::Edit && s.selected_layer) {
-    if (auto g = edited_glyph(s); g && s.font->glyphs[*g]->layers.count(*s.selected_layer)) return *s.selected_layer;
+  if (doc(s).view == View::Edit && doc(s).selected_layer) {
+    if (auto g = edited_glyph(s); g && doc(s).font->glyphs[*g]->layers.count(*doc(s).selected_layer)) return *doc(s).selected_layer;
   }
-  return s.current_master;
+  return doc(s).current_master;
 }
 
 std::shared_ptr<const Layer> inked_layer(AppState& s, std::size_t glyph_index) {
   const std::string key = edited_layer_key(s);
   const InkedCache& c = s.inked_cache;
   if (c.layer && c.key == key && c.generation == s.edit_generation && c.glyph == glyph_index) return c.layer;
-  if (!s.font || glyph_index >= s.font->glyphs.size()) return nullptr;
-  const auto& layers = s.font->glyphs[glyph_index]->layers;
+  if (!doc(s).font || glyph_index >= doc(s).font->glyphs.size()) return nullptr;
+  const auto& layers = doc(s).font->glyphs[glyph_index]->layers;
   const auto it = layers.find(key);
   if (it == layers.end()) return nullptr;
   // Inking a brush layer joins with the brush tools; until then the layer's
@@ -184,10 +184,10 @@ std::vector<std::size_t> glyph_indices_of(const std::vector<std::string>& names,
 }
 
 void open_glyphs_in_editor(AppState& s, const std::vector<std::size_t>& indices) {
-  const auto names = glyph_names_at(indices, *s.font);
+  const auto names = glyph_names_at(indices, *doc(s).font);
   if (names.empty()) return;
-  open_glyph_tab(s.editor, names);
-  s.view = View::Edit;
+  open_glyph_tab(doc(s).editor, names);
+  doc(s).view = View::Edit;
 }
 
 std::vector<std::string> glyph_names_for_text(std::string_view text, const Font& font) {

@@ -27,7 +27,7 @@ bool move_step(AppState& s, std::vector<HistoryEntry>& from, std::vector<History
 }
 
 void after_history_move(AppState& s) {
-  clear_node_selection(s.editor);
+  clear_node_selection(doc(s).editor);
   touch(s);
 }
 
@@ -49,7 +49,7 @@ void settle_filter_preview(AppState& s) {
 
 }  // namespace
 
-Font& active_font(AppState& s) { return *s.font; }
+Font& active_font(AppState& s) { return *doc(s).font; }
 
 std::string default_undo_label(Lang lang) { return tr(lang, "Modification", "Edit"); }
 
@@ -67,13 +67,13 @@ void push_history(std::vector<HistoryEntry>& undo, std::vector<HistoryEntry>& re
 }
 
 void push_undo(AppState& s, std::string label, HistoryChange change) {
-  push_history(s.undo, s.redo, std::move(label), std::move(change));
+  push_history(doc(s).undo, doc(s).redo, std::move(label), std::move(change));
 }
 
 void push_layer_undo(AppState& s, std::size_t glyph_index, const std::string& key, const std::string& label) {
   settle_filter_preview(s);
-  if (!s.font || glyph_index >= s.font->glyphs.size()) return;
-  const Glyph& g = *s.font->glyphs[glyph_index];
+  if (!doc(s).font || glyph_index >= doc(s).font->glyphs.size()) return;
+  const Glyph& g = *doc(s).font->glyphs[glyph_index];
   const auto it = g.layers.find(key);
   if (it == g.layers.end()) return;
   push_undo(s, label + " \xC2\xB7 " + g.name, LayerChange{it->second, g.name, key});
@@ -96,21 +96,21 @@ void record_font_undo(AppState& s) { record_font_undo_labelled(s, font_undo_labe
 
 void record_font_undo_labelled(AppState& s, std::string label) {
   settle_filter_preview(s);
-  push_undo(s, std::move(label), WholeFontChange{std::make_shared<Font>(*s.font)});
+  push_undo(s, std::move(label), WholeFontChange{std::make_shared<Font>(*doc(s).font)});
 }
 
 std::optional<HistoryChange> apply_change(AppState& s, HistoryChange change) {
   if (auto* whole = std::get_if<WholeFontChange>(&change)) {
     if (!whole->font) return std::nullopt;
-    std::swap(s.font, whole->font);
-    reindex_glyphs(*s.font);
-    if (!s.font->masters.empty() && !master_by_id(*s.font, s.current_master))
-      s.current_master = s.font->masters.front().id;
+    std::swap(doc(s).font, whole->font);
+    reindex_glyphs(*doc(s).font);
+    if (!doc(s).font->masters.empty() && !master_by_id(*doc(s).font, doc(s).current_master))
+      doc(s).current_master = doc(s).font->masters.front().id;
     mark_font_edited(s);
     return change;  // now holding the font it replaced
   }
   auto& layer = std::get<LayerChange>(change);
-  Font& font = *s.font;
+  Font& font = *doc(s).font;
   if (const auto board = board_of(font, layer.glyph)) {
     if (*board >= font.boards.size()) return std::nullopt;
     std::swap(font.boards.edit()[*board].canvas, layer.layer);
@@ -128,11 +128,11 @@ std::optional<HistoryChange> apply_change(AppState& s, HistoryChange change) {
 
 bool undo(AppState& s) {
   settle_filter_preview(s);
-  return move_step(s, s.undo, s.redo);
+  return move_step(s, doc(s).undo, doc(s).redo);
 }
 bool redo(AppState& s) {
   settle_filter_preview(s);
-  return move_step(s, s.redo, s.undo);
+  return move_step(s, doc(s).redo, doc(s).undo);
 }
 
 void undo_command(AppState& s) {
@@ -145,19 +145,19 @@ void redo_command(AppState& s) {
 
 void go_to_history(AppState& s, std::size_t n) {
   bool moved = false;
-  while (s.undo.size() > n && undo(s)) moved = true;
-  while (s.undo.size() < n && redo(s)) moved = true;
+  while (doc(s).undo.size() > n && undo(s)) moved = true;
+  while (doc(s).undo.size() < n && redo(s)) moved = true;
   if (moved) after_history_move(s);
 }
 
 std::vector<std::string> history_lines(const AppState& s) {
   std::vector<std::string> out;
-  const std::size_t k = s.undo.size(), m = s.redo.size();
+  const std::size_t k = doc(s).undo.size(), m = doc(s).redo.size();
   // The redo list's last entry is the next to redo: position k + 1.
   for (std::size_t j = 0; j < m; ++j)
-    out.push_back(fmt::format("historique {} (annulé) : {}", k + m - j, s.redo[j].label));
+    out.push_back(fmt::format("historique {} (annulé) : {}", k + m - j, doc(s).redo[j].label));
   for (std::size_t i = k; i-- > 0;)
-    out.push_back(fmt::format("historique {}{} : {}", i + 1, i + 1 == k ? " (courant)" : "", s.undo[i].label));
+    out.push_back(fmt::format("historique {}{} : {}", i + 1, i + 1 == k ? " (courant)" : "", doc(s).undo[i].label));
   return out;
 }
 
@@ -165,15 +165,15 @@ PendingStep begin_font_step(AppState& s, std::optional<std::string> label) {
   settle_filter_preview(s);
   PendingStep step;
   step.label_ = label ? std::move(*label) : font_undo_label(s);
-  step.font_ = std::make_shared<Font>(*s.font);
+  step.font_ = std::make_shared<Font>(*doc(s).font);
   step.generation_ = s.edit_generation;
   return step;
 }
 
 std::optional<PendingStep> begin_glyph_step(AppState& s, std::size_t glyph_index, std::optional<std::string> label) {
   settle_filter_preview(s);
-  if (!s.font || glyph_index >= s.font->glyphs.size()) return std::nullopt;
-  const Glyph& g = *s.font->glyphs[glyph_index];
+  if (!doc(s).font || glyph_index >= doc(s).font->glyphs.size()) return std::nullopt;
+  const Glyph& g = *doc(s).font->glyphs[glyph_index];
   const std::string key = edited_layer_key(s);
   const auto it = g.layers.find(key);
   if (it == g.layers.end()) return std::nullopt;
@@ -186,7 +186,7 @@ std::optional<PendingStep> begin_glyph_step(AppState& s, std::size_t glyph_index
 }
 
 bool end_step(AppState& s, PendingStep&& step) {
-  Font& font = *s.font;
+  Font& font = *doc(s).font;
   if (step.layer_) {
     const LayerChange& before = *step.layer_;
     const auto index = step.glyph_index_;

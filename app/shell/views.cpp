@@ -13,7 +13,7 @@ std::array<float, 4> window_clear_colour(const AppState& s) {
 }
 
 bool welcome_due(const AppState& s) {
-  return s.show_welcome && s.view == View::Font && active_document_untouched(s);
+  return s.show_welcome && doc(s).view == View::Font && active_document_untouched(s);
 }
 
 }  // namespace quillora

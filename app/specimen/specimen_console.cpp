@@ -85,7 +85,7 @@ std::string specimen_dump_text(AppState& s) {
     std::string glyphs;
     for (const NamedMarks& n : a.names) {
       marks += n.marks.size();
-      glyphs += (glyphs.empty() ? "" : " ") + (s.font ? sign_glyph_name(*s.font, n.name) : n.name);
+      glyphs += (glyphs.empty() ? "" : " ") + (doc(s).font ? sign_glyph_name(*doc(s).font, n.name) : n.name);
     }
     out += fmt::format("  {} taches associées\n", marks);
     out += fmt::format("  glyphes : {}\n", glyphs);

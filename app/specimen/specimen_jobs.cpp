@@ -581,13 +581,13 @@ std::string specimen_file_stem(std::string_view name) {
 
 std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
   SpecimenState& sp = s.specimen;
-  if (!s.font) return 0;
+  if (!doc(s).font) return 0;
   switch (sp.specimen_output) {
     case OutputMode::Ghosts: {
-      const double k = ghost_scale_factor(*s.font, s.current_master, result, sp.ghost_reference);
-      std::vector<ScanGlyph> ghosts = scale_ghost_glyphs(result, *s.font, k);
+      const double k = ghost_scale_factor(*doc(s).font, doc(s).current_master, result, sp.ghost_reference);
+      std::vector<ScanGlyph> ghosts = scale_ghost_glyphs(result, *doc(s).font, k);
       record_font_undo(s);
-      const std::size_t n = write_scan_glyphs(*s.font, std::move(ghosts));
+      const std::size_t n = write_scan_glyphs(*doc(s).font, std::move(ghosts));
       touch(s);
       s.status_text =
           counted_format(tr(s.lang, "{} {fantôme tiré|fantômes tirés} de {}", "{} {ghost|ghosts} taken from {}"),
@@ -596,7 +596,7 @@ std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
     }
     case OutputMode::Glyphs: {
       record_font_undo(s);
-      const std::size_t n = install_specimen_glyphs(*s.font, s.current_master, result, sp.apply_metrics);
+      const std::size_t n = install_specimen_glyphs(*doc(s).font, doc(s).current_master, result, sp.apply_metrics);
       touch(s);
       s.status_text =
           counted_format(tr(s.lang, "{} {glyphe tiré|glyphes tirés} de {}", "{} {glyph|glyphs} taken from {}"),

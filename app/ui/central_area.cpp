@@ -12,7 +12,7 @@ void central_view(bool welcome, AppState& s, Rect area) {
     welcome_screen(s, area);
     return;
   }
-  view_entry(s.view).central(s, area);
+  view_entry(doc(s).view).central(s, area);
 }
 
 }  // namespace quillora::ui

@@ -156,7 +156,7 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
 
 void filters_dialog(AppState& s) {
   FiltersDialogState& d = s.filters;
-  if (!d.kind || !s.font) return;
+  if (!d.kind || !doc(s).font) return;
   const Palette& p = s.palette;
   const FilterKind kind = *d.kind;
   bool still_open = true, apply = false, cancel = false;

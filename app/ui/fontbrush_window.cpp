@@ -41,10 +41,10 @@ void refresh_sample(AppState& s, const Brush& p) {
   FontBrushState& fb = s.font_brush;
   const std::string key = sample_request_key(s, p);
   if (key != fb.sample_key) {
-    std::vector<Layer> layers = sample_layers(*s.font, fb.layer_key, fb.sample, p);
+    std::vector<Layer> layers = sample_layers(*doc(s).font, fb.layer_key, fb.sample, p);
     fb.sample_key = key;
     fb.sample_empty = layers.empty();
-    const auto metrics = sample_metrics(*s.font, s.current_master);
+    const auto metrics = sample_metrics(*doc(s).font, doc(s).current_master);
     const auto ascender = metrics.first;
     const auto descender = metrics.second;
     fb.sample_job.submit([layers = std::move(layers), ascender, descender] {
@@ -107,7 +107,7 @@ PanelOutcome font_brush_panel(AppState& s) {
       p, fmt::format("{} {} {}",
                      counted(fb.inked.size(), {"calque encré", "inked layer"}, {"calques encrés", "inked layers"}, s.lang),
                      tr(s.lang, "dans le master", "in master"),
-                     s.font ? master_display_name(*s.font, fb.layer_key) : std::string_view(fb.layer_key)));
+                     doc(s).font ? master_display_name(*doc(s).font, fb.layer_key) : std::string_view(fb.layer_key)));
   // Style: the preset chooser, then the profile editor on a copy of the draft.
   muted_label(p, "Style");
   ImGui::SameLine();
@@ -115,7 +115,7 @@ PanelOutcome font_brush_panel(AppState& s) {
                                         brush_display_name(fb.brush.name, s.lang));
   ImGui::SetNextItemWidth(150);
   if (ImGui::BeginCombo("##fontbrush-preset", shown.c_str())) {
-    for (const Brush& preset : brush_presets(em_scale(*s.font)))
+    for (const Brush& preset : brush_presets(em_scale(*doc(s).font)))
       if (selectable_button(preset.name == fb.brush.name, brush_display_name(preset.name, s.lang)).clicked) fb.brush = preset;
     ImGui::EndCombo();
   }
@@ -170,7 +170,7 @@ PanelOutcome font_brush_panel(AppState& s) {
 
 void font_brush_window(AppState& s) {
   FontBrushState& fb = s.font_brush;
-  if (!fb.open || !s.font) return;
+  if (!fb.open || !doc(s).font) return;
   bool still_open = true;
   PanelOutcome outcome;
   const std::string title = std::string(tr(s.lang, "Pinceau de la fonte", "Font brush")) + "###fontbrush";

@@ -18,16 +18,16 @@ float glyphs_top(const AppState& s, float ascender, float descender) {
     float ascender = 0, descender = 0, top = 0;
   };
   static Kept kept;
-  if (kept.font == s.font.get() && kept.generation == s.edit_generation && kept.master == s.current_master &&
+  if (kept.font == doc(s).font.get() && kept.generation == s.edit_generation && kept.master == doc(s).current_master &&
       kept.ascender == ascender && kept.descender == descender)
     return kept.top;
   double highest = ascender;
-  for (const auto& g : s.font->glyphs)
-    if (const Layer* layer = glyph_master_layer(*g, s.current_master))
-      if (const auto box = layer_bounds(*s.font, *layer, s.current_master); box && std::isfinite(box->y_max))
+  for (const auto& g : doc(s).font->glyphs)
+    if (const Layer* layer = glyph_master_layer(*g, doc(s).current_master))
+      if (const auto box = layer_bounds(*doc(s).font, *layer, doc(s).current_master); box && std::isfinite(box->y_max))
         highest = std::max(highest, box->y_max);
   const double limit = ascender + 0.5 * std::max(ascender - descender, 1.0f);
-  kept = {s.font.get(), s.edit_generation, s.current_master, ascender, descender, float(std::min(highest, limit))};
+  kept = {doc(s).font.get(), s.edit_generation, doc(s).current_master, ascender, descender, float(std::min(highest, limit))};
   return kept.top;
 }
 

@@ -25,10 +25,10 @@ std::string age_of(const HistoryEntry& e, std::chrono::steady_clock::time_point 
 
 std::vector<HistoryRow> history_panel_rows(const AppState& s, std::chrono::steady_clock::time_point now) {
   std::vector<HistoryRow> rows;
-  const std::size_t k = s.undo.size(), m = s.redo.size();
+  const std::size_t k = doc(s).undo.size(), m = doc(s).redo.size();
   // redo[0] is redone last: it is the farthest line.
-  for (std::size_t j = 0; j < m; ++j) rows.push_back({s.redo[j].label, age_of(s.redo[j], now, s.lang), k + m - j, true});
-  for (std::size_t i = k; i-- > 0;) rows.push_back({s.undo[i].label, age_of(s.undo[i], now, s.lang), i + 1, false});
+  for (std::size_t j = 0; j < m; ++j) rows.push_back({doc(s).redo[j].label, age_of(doc(s).redo[j], now, s.lang), k + m - j, true});
+  for (std::size_t i = k; i-- > 0;) rows.push_back({doc(s).undo[i].label, age_of(doc(s).undo[i], now, s.lang), i + 1, false});
   rows.push_back({tr(s.lang, "Ouverture", "Opened"), "", 0, false});
   return rows;
 }
@@ -68,12 +68,12 @@ std::string history_count_line(std::size_t undo_count, std::size_t redo_count, L
 
 void history_list(AppState& s) {
   const Palette& p = s.palette;
-  if (text_button_if(p, tr(s.lang, "Annuler", "Undo"), !s.undo.empty()).clicked) undo_command(s);
+  if (text_button_if(p, tr(s.lang, "Annuler", "Undo"), !doc(s).undo.empty()).clicked) undo_command(s);
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Ctrl+Z");
   ImGui::SameLine();
-  if (text_button_if(p, tr(s.lang, "Rétablir", "Redo"), !s.redo.empty()).clicked) redo_command(s);
+  if (text_button_if(p, tr(s.lang, "Rétablir", "Redo"), !doc(s).redo.empty()).clicked) redo_command(s);
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Ctrl+Shift+Z");
-  caption_label(p, history_count_line(s.undo.size(), s.redo.size(), s.lang));
+  caption_label(p, history_count_line(doc(s).undo.size(), doc(s).redo.size(), s.lang));
   note_paragraph(p, tr(s.lang,
                        "Un clic sur une ligne revient à cet état\xC2\xA0; les lignes grisées sont les opérations "
                        "annulées.",
@@ -106,7 +106,7 @@ void history_panel(AppState& s) {
   const auto rows = history_panel_rows(s, std::chrono::steady_clock::now());
   history_list(s);
   ImGui::BeginChild("historique");
-  const auto chosen = history_list_body(s.palette, rows, s.undo.size(), s.lang);
+  const auto chosen = history_list_body(s.palette, rows, doc(s).undo.size(), s.lang);
   ImGui::EndChild();
   if (chosen) go_to_history(s, *chosen);
 }

@@ -208,9 +208,9 @@ DocumentMenuRequests document_menu(Lang lang, const std::vector<std::string>& re
 // A view chosen by its tab. The Edit view chosen with no glyph open opens the
 // glyphs the Font view has selected, as a double-click would.
 void choose_view(AppState& s, View view) {
-  if (view == View::Edit && s.view == View::Font && s.font && s.editor.tabs.empty() && !s.font_view.selection.empty())
-    open_glyphs_in_editor(s, std::vector<std::size_t>(s.font_view.selection.begin(), s.font_view.selection.end()));
-  s.view = view;
+  if (view == View::Edit && doc(s).view == View::Font && doc(s).font && doc(s).editor.tabs.empty() && !doc(s).font_view.selection.empty())
+    open_glyphs_in_editor(s, std::vector<std::size_t>(doc(s).font_view.selection.begin(), doc(s).font_view.selection.end()));
+  doc(s).view = view;
 }
 
 std::vector<DocumentEntry> document_entries(const AppState& s) {
@@ -221,10 +221,10 @@ std::vector<DocumentEntry> document_entries(const AppState& s) {
   std::vector<Raw> raw;
   for (size_t i = 0; i < s.documents.size(); ++i) {
     const bool active = i == s.active || !s.documents[i];
-    const Font* font = active ? s.font.get() : s.documents[i]->font.get();
-    const auto& path = active ? s.path : s.documents[i]->path;
+    const Font* font = active ? doc(s).font.get() : s.documents[i]->font.get();
+    const auto& path = active ? doc(s).path : s.documents[i]->path;
     Raw r;
-    r.modified = active ? s.modified : s.documents[i]->modified;
+    r.modified = active ? doc(s).modified : s.documents[i]->modified;
     if (path) r.title = path->filename().string();
     else r.title = font ? font_family(*font) : std::string();
     if (!path && font) r.extra = only_master_name(*font);
@@ -325,7 +325,7 @@ void main_frame(AppState& s) {
   x += remembered + g;
 
   // View tab measures.
-  const auto items = view_tab_items(s.font && has_cross_sources(*s.font));
+  const auto items = view_tab_items(doc(s).font && has_cross_sources(*doc(s).font));
   const FontId tab_font = proportional(kBodyTextSize);
   const float pad = ImGui::GetStyle().FramePadding.x;
   const auto widths = view_tab_widths(items, s.lang, tab_font, pad);
@@ -451,14 +451,14 @@ void main_frame(AppState& s) {
   for (size_t i = 0; i < plan.visible && i < items.size(); ++i) {
     const auto& item = items[i];
     const float w = (plan.compact ? compact : widths)[i];
-    if (view_button(item.en, tr(s.lang, item.fr, item.en), w, tab_pad, s.view == item.view)) choose_view(s, item.view);
+    if (view_button(item.en, tr(s.lang, item.fr, item.en), w, tab_pad, doc(s).view == item.view)) choose_view(s, item.view);
   }
   if (plan.visible < items.size()) {
     std::vector<ViewItem> overflow(items.begin() + std::ptrdiff_t(plan.visible), items.end());
     bool selected = false;
     std::string names;
     for (const auto& o : overflow) {
-      selected = selected || o.view == s.view;
+      selected = selected || o.view == doc(s).view;
       if (!names.empty()) names += ", ";
       names += tr(s.lang, o.fr, o.en);
     }
@@ -467,7 +467,7 @@ void main_frame(AppState& s) {
     if (RecordedWidget* w = recorded_widget(int(widget_record().size()) - 1)) w->tooltip = more;
     tooltip(more);
     if (begin_placed_popup("overflow-views")) {
-      if (auto v = view_menu(overflow, s.view, s.lang)) choose_view(s, *v);
+      if (auto v = view_menu(overflow, doc(s).view, s.lang)) choose_view(s, *v);
       ImGui::EndPopup();
     }
   }

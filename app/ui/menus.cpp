@@ -119,7 +119,7 @@ void help_search(AppState& s, MenuCtx& ctx) {
 
 // Whether the active document holds anything a new font would lose.
 bool document_in_use(const AppState& s) {
-  return !active_document_untouched(s) || (s.font && s.font->modules);
+  return !active_document_untouched(s) || (doc(s).font && doc(s).font->modules);
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ std::string update_entry_address(std::string_view manifest_url) {
 void help_menu(AppState& s, MenuCtx& ctx) {
   if (ctx.mode == MenuMode::Show) help_search(s, ctx);
   if (menu_item(ctx, tr(s.lang, "Écran d’accueil", "Welcome screen"))) {
-    s.view = View::Font;
+    doc(s).view = View::Font;
     if (document_in_use(s)) new_document(s);
     s.show_welcome = true;
   }

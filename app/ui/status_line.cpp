@@ -99,7 +99,7 @@ std::string compatible_text(size_t masters, Lang lang) {
 std::string glyph_counts_text(const AppState& s) {
   const auto g = edited_glyph(s);
   if (!g) return {};
-  const auto& layers = s.font->glyphs[*g]->layers;
+  const auto& layers = doc(s).font->glyphs[*g]->layers;
   const auto it = layers.find(edited_layer_key(s));
   if (it == layers.end()) return {};
   size_t nodes = 0;
@@ -121,17 +121,17 @@ namespace {
 // master or the glyph and master lists change, never in every frame.
 size_t not_interpolable_count(AppState& s) {
   NotInterpolableMemo& m = s.status_line.not_interpolable;
-  const Font& f = *s.font;
-  if (m.valid && m.document == s.id && m.generation == s.edit_generation && m.master == s.current_master &&
+  const Font& f = *doc(s).font;
+  if (m.valid && m.document == doc(s).id && m.generation == s.edit_generation && m.master == doc(s).current_master &&
       m.glyph_count == f.glyphs.size() && m.master_count == f.masters.size())
     return m.count;
-  refresh_filter_memberships(s.font_view.memberships, f, s.edit_generation, s.id, s.current_master);
-  const FilterContext ctx{f, s.current_master, s.font_view.memberships};
+  refresh_filter_memberships(doc(s).font_view.memberships, f, s.edit_generation, doc(s).id, doc(s).current_master);
+  const FilterContext ctx{f, doc(s).current_master, doc(s).font_view.memberships};
   const GlyphFilter filter{uint8_t(GlyphFilterKind::NotInterpolable), 0};
   size_t count = 0;
   for (size_t i = 0; i < f.glyphs.size(); ++i)
     if (f.glyphs[i]->export_ && glyph_matches_filter(ctx, i, filter)) ++count;
-  m = NotInterpolableMemo{true, s.id, s.edit_generation, s.current_master, f.glyphs.size(), f.masters.size(), count};
+  m = NotInterpolableMemo{true, doc(s).id, s.edit_generation, doc(s).current_master, f.glyphs.size(), f.masters.size(), count};
   return count;
 }
 
@@ -139,19 +139,19 @@ size_t not_interpolable_count(AppState& s) {
 
 StatusLineTexts status_line_texts(AppState& s) {
   StatusLineTexts t;
-  if (!s.font) return t;
-  const Font& f = *s.font;
+  if (!doc(s).font) return t;
+  const Font& f = *doc(s).font;
   const auto glyph = edited_glyph(s);
-  if (s.view == View::Edit) {
+  if (doc(s).view == View::Edit) {
     const std::string key = edited_layer_key(s);
-    t.zoom = zoom_text(s.editor.zoom, s.lang);
-    t.master = master_text(f, s.current_master, key, s.lang);
-    t.master_layer = key != s.current_master;
-    t.pointer = pointer_text(s.editor.hover_pos);
+    t.zoom = zoom_text(doc(s).editor.zoom, s.lang);
+    t.master = master_text(f, doc(s).current_master, key, s.lang);
+    t.master_layer = key != doc(s).current_master;
+    t.pointer = pointer_text(doc(s).editor.hover_pos);
     t.counts = glyph_counts_text(s);
   }
   const bool several = f.masters.size() >= 2;
-  if (several && s.view == View::Edit && glyph) {
+  if (several && doc(s).view == View::Edit && glyph) {
     // One glyph: checked in every frame, as cheap as the glyph is small.
     if (auto problem = check_compatibility(f, *f.glyphs[*glyph], s.lang)) {
       t.right = std::move(*problem);
@@ -165,7 +165,7 @@ StatusLineTexts status_line_texts(AppState& s) {
   // the edit generation every frame, and the count reads the whole font.
   const size_t k = several ? not_interpolable_count(s) : 0;
   // A board drawing staged as a hidden glyph for this frame is not counted.
-  t.right = font_summary(f, s.board.staged_board ? 1 : 0, s.lang, k);
+  t.right = font_summary(f, doc(s).board.staged_board ? 1 : 0, s.lang, k);
   t.right_warning = k > 0;
   return t;
 }

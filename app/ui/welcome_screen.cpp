@@ -246,7 +246,7 @@ void welcome_screen(AppState& s, Rect area) {
     case Action::Demo: install_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt); break;
     case Action::Specimen: import_specimen_image(s); break;
     case Action::Grid: s.grid.window_open = true; break;
-    case Action::Lab: s.view = View::Lab; break;
+    case Action::Lab: doc(s).view = View::Lab; break;
     default: break;
   }
 }

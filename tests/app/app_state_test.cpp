@@ -267,7 +267,7 @@ TEST_F(AppStateTest, TheFontGridLeavesItsCellsToTheClear) {
   EXPECT_EQ(window_clear_colour(*s), (std::array<float, 4>{alt.r / 255.0f, alt.g / 255.0f, alt.b / 255.0f, 1}));
   // In the Edit view the side panels paint their fill again from the second
   // frame, and the window is cleared to the central panel's.
-  s->view = View::Edit;
+  doc(*s).view = View::Edit;
   run(*s);
   EXPECT_TRUE(s->panel_ground.holes.empty());
   EXPECT_TRUE(s->panel_ground.cleared_to_panel_fill);
@@ -275,7 +275,7 @@ TEST_F(AppStateTest, TheFontGridLeavesItsCellsToTheClear) {
   EXPECT_FALSE(s->panel_ground.panels_cleared);
   EXPECT_EQ(window_clear_colour(*s), panel);
   // The list has no cells to leave.
-  s->view = View::Font;
+  doc(*s).view = View::Font;
   s->settings.font_list = true;
   run(*s);
   run(*s);
@@ -284,19 +284,19 @@ TEST_F(AppStateTest, TheFontGridLeavesItsCellsToTheClear) {
 
 TEST_F(AppStateTest, StartsOnTheUntitledFontInTheFontView) {
   auto s = new_app_state({"quillora"}, ctx);
-  EXPECT_EQ(s->view, View::Font);
+  EXPECT_EQ(doc(*s).view, View::Font);
   EXPECT_TRUE(s->show_welcome);
   EXPECT_TRUE(welcome_due(*s));
-  ASSERT_TRUE(s->font);
-  EXPECT_EQ(font_family(*s->font), s->lang == Lang::En ? "Untitled" : "Sans titre");
-  EXPECT_EQ(master_count(*s->font), 1u);
+  ASSERT_TRUE(doc(*s).font);
+  EXPECT_EQ(font_family(*doc(*s).font), s->lang == Lang::En ? "Untitled" : "Sans titre");
+  EXPECT_EQ(master_count(*doc(*s).font), 1u);
   EXPECT_EQ(s->documents.size(), 1u);
   EXPECT_EQ(s->palette, palette_for_theme(Theme::Dark));
   EXPECT_FALSE(s->screenshot_request);
   EXPECT_EQ(s->settings.window_w, 1360);
   run(*s);
   EXPECT_EQ(ctx.screenshots, 0);
-  s->view = View::Edit;
+  doc(*s).view = View::Edit;
   run(*s);
   EXPECT_FALSE(s->show_welcome);  // leaving the Font view ends the welcome
 }
@@ -306,7 +306,7 @@ TEST_F(AppStateTest, ScreenshotRunWritesThePngAndCloses) {
   const auto out = dir.path() / "out.png";
   auto s = new_app_state({"quillora", "--screenshot=" + out.string()}, ctx);
   ASSERT_TRUE(s->screenshot_request);
-  s->modified = true;
+  doc(*s).modified = true;
   // No capture before the 30th frame; from then on it is asked once, as soon
   // as the Font view's background suggestion lines have arrived (a slow or
   // instrumented build may need more frames for them).
@@ -327,7 +327,7 @@ TEST_F(AppStateTest, ScreenshotRunWritesThePngAndCloses) {
   in.screenshot = CapturedImage{2, 1, {1, 2, 3, 255, 4, 5, 6, 255}};
   run(*s, std::move(in));
   EXPECT_TRUE(ctx.closed);
-  EXPECT_FALSE(s->modified);  // closes without questions
+  EXPECT_FALSE(doc(*s).modified);  // closes without questions
   EXPECT_EQ(s->exit_status, 0);
   auto bytes = read_file(out);
   ASSERT_TRUE(bytes);
@@ -352,13 +352,13 @@ TEST_F(AppStateTest, UnwritableScreenshotFailsTheRun) {
 
 TEST_F(AppStateTest, CloseWaitsForUnsavedWork) {
   auto s = new_app_state({"quillora"}, ctx);
-  s->modified = true;
+  doc(*s).modified = true;
   RawInput close;
   close.close_requested = true;
   run(*s, close);
   EXPECT_TRUE(ctx.cancelled);
   EXPECT_FALSE(ctx.closed);
-  s->modified = false;
+  doc(*s).modified = false;
   run(*s, close);
   EXPECT_TRUE(ctx.closed);
 }
@@ -389,9 +389,9 @@ TEST(RepaintContext, FirstRegistrationServesEveryThread) {
 
 TEST_F(AppStateTest, ViewWordOpensTheViewItNames) {
   auto s = new_app_state({"quillora"}, ctx);
-  auto crossed = std::make_shared<Font>(*s->font);
-  crossed->cross = make_cross_source(Font(*s->font), Font(*s->font));
-  s->font = crossed;
+  auto crossed = std::make_shared<Font>(*doc(*s).font);
+  crossed->cross = make_cross_source(Font(*doc(*s).font), Font(*doc(*s).font));
+  doc(*s).font = crossed;
   s->show_welcome = false;
   const std::pair<const char*, View> cases[] = {
       {"cross", View::Cross},   {"font", View::Font},       {"edit", View::Edit},
@@ -402,6 +402,6 @@ TEST_F(AppStateTest, ViewWordOpensTheViewItNames) {
   for (const auto& [word, view] : cases) {
     run_scenario_command(*s, std::string("view ") + word);
     run(*s);  // the frame's housekeeping keeps a view the font can show
-    EXPECT_EQ(s->view, view) << word;
+    EXPECT_EQ(doc(*s).view, view) << word;
   }
 }

@@ -30,7 +30,7 @@ TEST_F(Automations, OpeningAMasterKindProposesItsStyleWord) {
     s().lang = Lang::Fr;  // the words are English in both languages
     begin_automation(s(), c.kind);
     EXPECT_EQ(s().automation.name, c.name);
-    EXPECT_EQ(s().automation.source_master, s().font->masters[0].id);
+    EXPECT_EQ(s().automation.source_master, doc(s()).font->masters[0].id);
   }
 }
 
@@ -111,21 +111,21 @@ TEST_F(Automations, ATenFrameSliderDragIsOneStepAndRespacesEachFrame) {
     layer.lsb_key = layer.rsb_key = "=auto";
   }
   make_active_document(s(), font, std::nullopt);
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   double last_lsb = -1;
   int respaced = 0;
   for (int frame = 0; frame < 10; ++frame) {
     live_spacing_update(s(), 60 + 10 * frame, 15, frame == 0);
-    EXPECT_EQ(s().font->spacing->space, 60 + 10 * frame);
-    const Layer& layer = s().font->glyphs[0]->layers.begin()->second;
+    EXPECT_EQ(doc(s()).font->spacing->space, 60 + 10 * frame);
+    const Layer& layer = doc(s()).font->glyphs[0]->layers.begin()->second;
     const double lsb = layer.contours[0].nodes[0].x;
     if (lsb != last_lsb) ++respaced;
     last_lsb = lsb;
   }
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   EXPECT_EQ(respaced, 10);
   undo(s());
-  EXPECT_EQ(s().font->spacing->space, 60);
+  EXPECT_EQ(doc(s()).font->spacing->space, 60);
 }
 
 TEST_F(Automations, WithoutSpacingParamsOrAutoKeysTheSlidersChangeNothing) {
@@ -135,13 +135,13 @@ TEST_F(Automations, WithoutSpacingParamsOrAutoKeysTheSlidersChangeNothing) {
   plain->spacing = SpacingParams{60, 15};
   for (const auto& font : {keyed, plain}) {
     make_active_document(s(), font, std::nullopt);
-    const auto spacing = s().font->spacing;
-    const Layer before = s().font->glyphs[0]->layers.begin()->second;
-    const std::size_t steps = s().undo.size();
+    const auto spacing = doc(s()).font->spacing;
+    const Layer before = doc(s()).font->glyphs[0]->layers.begin()->second;
+    const std::size_t steps = doc(s()).undo.size();
     live_spacing_update(s(), 120, 40, true);
-    EXPECT_EQ(s().font->spacing, spacing);
-    EXPECT_EQ(s().font->glyphs[0]->layers.begin()->second, before);
-    EXPECT_EQ(s().undo.size(), steps);
+    EXPECT_EQ(doc(s()).font->spacing, spacing);
+    EXPECT_EQ(doc(s()).font->glyphs[0]->layers.begin()->second, before);
+    EXPECT_EQ(doc(s()).undo.size(), steps);
   }
 }
 

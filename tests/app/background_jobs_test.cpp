@@ -262,7 +262,7 @@ TEST_F(PairScan, ScansOnceForEachFontMasterAndTolerance) {
 
   start_pair_scan(s());  // nothing changed: no new scan
   EXPECT_FALSE(c.task);
-  s().font->fixes.push_back(Fix{"g0", "g1"});
+  doc(s()).font->fixes.push_back(Fix{"g0", "g1"});
   EXPECT_EQ(collision_scan_summary(s()), (CollisionSummary{16, 16, 1}));
   c.selected = {"g0", "g1"};
   ASSERT_TRUE(selected_collision(s()));
@@ -277,7 +277,7 @@ TEST_F(PairScan, ScansOnceForEachFontMasterAndTolerance) {
   // call returns, so the running task is not what is asked).
   EXPECT_EQ(c.scans_started, started + 1);
   wait_for_scan();
-  s().current_master = "elsewhere";  // a master without layers: nothing to pair
+  doc(s()).current_master = "elsewhere";  // a master without layers: nothing to pair
   start_pair_scan(s());
   wait_for_scan();
   EXPECT_EQ(c.results->master, "elsewhere");

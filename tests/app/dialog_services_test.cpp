@@ -16,18 +16,18 @@ class FilterPreview : public AppFixture {
   // drawing as it was.
   void show_preview() {
     make_active_document(s(), drawn_font(2), std::nullopt);
-    s().modified = false;
-    const std::string key = s().font->masters[0].id;
-    Glyph& g = edit_glyph(*s().font, 1);
+    doc(s()).modified = false;
+    const std::string key = doc(s()).font->masters[0].id;
+    Glyph& g = edit_glyph(*doc(s()).font, 1);
     FilterPreviewSnapshot snapshot{.glyph = g.name, .layer_key = key, .layer = g.layers[key],
                                    .selection = {{0, 1}}, .modified = false};
     s().filter_preview = std::move(snapshot);
     g.layers[key].contours.clear();
-    s().editor.node_selection = {{0, 0}, {0, 2}};
-    s().modified = true;
+    doc(s()).editor.node_selection = {{0, 0}, {0, 2}};
+    doc(s()).modified = true;
     generation = s().edit_generation;
   }
-  const Layer& previewed_layer() { return s().font->glyphs[1]->layers.at(s().font->masters[0].id); }
+  const Layer& previewed_layer() { return doc(s()).font->glyphs[1]->layers.at(doc(s()).font->masters[0].id); }
   uint64_t generation = 0;
 };
 
@@ -36,34 +36,34 @@ TEST_F(FilterPreview, RevertPutsTheLayerSelectionAndModifiedFlagBackOnce) {
   revert_filter_preview(s());
   EXPECT_FALSE(s().filter_preview);
   EXPECT_EQ(previewed_layer().contours.size(), 1u);
-  EXPECT_EQ(s().editor.node_selection, (NodeSelection{{0, 1}}));
-  EXPECT_FALSE(s().modified);
+  EXPECT_EQ(doc(s()).editor.node_selection, (NodeSelection{{0, 1}}));
+  EXPECT_FALSE(doc(s()).modified);
   EXPECT_EQ(s().edit_generation, generation + 1);
-  EXPECT_TRUE(s().undo.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());
   // A second revert has nothing to put back.
-  s().modified = true;
+  doc(s()).modified = true;
   revert_filter_preview(s());
-  EXPECT_TRUE(s().modified);
+  EXPECT_TRUE(doc(s()).modified);
   EXPECT_EQ(s().edit_generation, generation + 1);
 }
 
 TEST_F(FilterPreview, AGlyphGoneMeanwhileGetsNoLayerButTheRestIsRestored) {
   show_preview();
   // The previewed glyph removed, another glyph now at its index.
-  s().font->glyphs.erase(s().font->glyphs.begin() + 1);
-  s().font->glyphs.emplace_back(new_glyph("other", 0));
-  reindex_glyphs(*s().font);
+  doc(s()).font->glyphs.erase(doc(s()).font->glyphs.begin() + 1);
+  doc(s()).font->glyphs.emplace_back(new_glyph("other", 0));
+  reindex_glyphs(*doc(s()).font);
   revert_filter_preview(s());
-  EXPECT_TRUE(s().font->glyphs[1]->layers.empty());
-  EXPECT_EQ(s().editor.node_selection, (NodeSelection{{0, 1}}));
-  EXPECT_FALSE(s().modified);
+  EXPECT_TRUE(doc(s()).font->glyphs[1]->layers.empty());
+  EXPECT_EQ(doc(s()).editor.node_selection, (NodeSelection{{0, 1}}));
+  EXPECT_FALSE(doc(s()).modified);
   EXPECT_EQ(s().edit_generation, generation + 1);
 }
 
 TEST_F(FilterPreview, TheRescueCopySeesTheDrawingWithoutCuttingThePreview) {
   show_preview();
   auto copy = font_without_filter_preview(s());
-  EXPECT_EQ(copy->glyphs[1]->layers.at(s().font->masters[0].id).contours.size(), 1u);
+  EXPECT_EQ(copy->glyphs[1]->layers.at(doc(s()).font->masters[0].id).contours.size(), 1u);
   EXPECT_TRUE(previewed_layer().contours.empty());
   EXPECT_TRUE(s().filter_preview);
 }

@@ -27,7 +27,7 @@ class Documents : public AppFixture {
     for (const char* name : {"A", "B", "C"}) install_document(s(), drawn_font(1, name), std::nullopt);
     ASSERT_EQ(s().documents.size(), 3u);
   }
-  std::string active_family() { return s().font->info.family; }
+  std::string active_family() { return doc(s()).font->info.family; }
 };
 
 std::string nbsp(std::string t) {
@@ -59,21 +59,21 @@ TEST_F(Documents, NewInstallSwitchCycleAndClose) {
 
   // Switching keeps each document's history, selection, view, path and flag,
   // and every switch raises the generation.
-  s().undo.push_back({WholeFontChange{drawn_font(1)}, "pas", {}});
-  s().font_view.selection = {0};
-  s().view = View::Edit;
-  s().modified = true;
+  doc(s()).undo.push_back({WholeFontChange{drawn_font(1)}, "pas", {}});
+  doc(s()).font_view.selection = {0};
+  doc(s()).view = View::Edit;
+  doc(s()).modified = true;
   const uint64_t g = s().edit_generation;
   switch_document(s(), 0);
-  EXPECT_TRUE(s().undo.empty());
-  EXPECT_EQ(s().view, View::Font);
+  EXPECT_TRUE(doc(s()).undo.empty());
+  EXPECT_EQ(doc(s()).view, View::Font);
   EXPECT_GT(s().edit_generation, g);
   switch_document(s(), 1);
-  EXPECT_EQ(s().undo.size(), 1u);
-  EXPECT_EQ(s().font_view.selection, std::set<size_t>{0});
-  EXPECT_EQ(s().view, View::Edit);
-  EXPECT_TRUE(s().modified);
-  s().modified = false;
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
+  EXPECT_EQ(doc(s()).font_view.selection, std::set<size_t>{0});
+  EXPECT_EQ(doc(s()).view, View::Edit);
+  EXPECT_TRUE(doc(s()).modified);
+  doc(s()).modified = false;
 
   // cycle_document wraps both ways.
   switch_document(s(), 0);
@@ -153,7 +153,7 @@ class History : public AppFixture {
     install_document(s(), drawn_font(8), std::nullopt);
   }
   double x0(size_t glyph, const std::string& key = "m01") {
-    return s().font->glyphs[glyph]->layers.at(key).contours[0].nodes[0].x;
+    return doc(s()).font->glyphs[glyph]->layers.at(key).contours[0].nodes[0].x;
   }
   // A one-glyph command recorded as a whole-font step.
   bool move_glyph(size_t glyph, double dx) {
@@ -163,92 +163,92 @@ class History : public AppFixture {
 
 TEST_F(History, TwoHundredStepsAreKeptAndUndoneInOrder) {
   for (int i = 0; i < 201; ++i) ASSERT_TRUE(move_glyph(0, 1));
-  EXPECT_EQ(s().undo.size(), kUndoLimit);
+  EXPECT_EQ(doc(s()).undo.size(), kUndoLimit);
   EXPECT_EQ(x0(0), 201);
   for (int i = 0; i < 200; ++i) ASSERT_TRUE(undo(s()));
   EXPECT_FALSE(undo(s()));
   EXPECT_EQ(x0(0), 1);  // the state after the first step, not the opened one
-  EXPECT_EQ(s().redo.size(), 200u);
+  EXPECT_EQ(doc(s()).redo.size(), 200u);
   go_to_history(s(), 200);
   EXPECT_EQ(x0(0), 201);
   // A new step after two undos empties redo.
   undo_command(s());
   undo_command(s());
-  EXPECT_EQ(s().redo.size(), 2u);
+  EXPECT_EQ(doc(s()).redo.size(), 2u);
   move_glyph(1, 5);
-  EXPECT_TRUE(s().redo.empty());
+  EXPECT_TRUE(doc(s()).redo.empty());
 }
 
 TEST_F(History, ANoOpCommandKeepsRedoAndLeavesTheDocumentAlone) {
   move_glyph(0, 10);
   undo_command(s());
-  s().modified = false;
+  doc(s()).modified = false;
   const uint64_t g = s().edit_generation;
   // Written to (the glyph is cloned) but left as it was.
   EXPECT_FALSE(recorded_font_edit(s(), [](Font& f) { edit_glyph(f, 3).note = ""; }));
-  EXPECT_EQ(s().redo.size(), 1u);
-  EXPECT_EQ(s().undo.size(), 0u);
-  EXPECT_FALSE(s().modified);
+  EXPECT_EQ(doc(s()).redo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 0u);
+  EXPECT_FALSE(doc(s()).modified);
   EXPECT_EQ(s().edit_generation, g);  // no touch
   // The same through a layer step.
   auto step = begin_glyph_step(s(), 2);
   ASSERT_TRUE(step);
   EXPECT_FALSE(end_step(s(), std::move(*step)));
-  EXPECT_EQ(s().redo.size(), 1u);
+  EXPECT_EQ(doc(s()).redo.size(), 1u);
   redo_command(s());
   EXPECT_EQ(x0(0), 10);
 }
 
 TEST_F(History, UnchangedGlyphsKeepSharingWithTheStep) {
-  const Font before = *s().font;
+  const Font before = *doc(s()).font;
   recorded_font_edit(s(), [](Font& f) {
     for (size_t i = 0; i < f.glyphs.size(); ++i) edit_glyph(f, i);  // every glyph cloned
     edit_glyph(f, 4).layers["m01"].width = 600;
   });
-  const auto& step = std::get<WholeFontChange>(s().undo.back().change);
+  const auto& step = std::get<WholeFontChange>(doc(s()).undo.back().change);
   for (size_t i = 0; i < 8; ++i)
-    EXPECT_EQ(s().font->glyphs[i].shares_with(step.font->glyphs[i]), i != 4) << i;
-  EXPECT_TRUE(before.glyphs[0].shares_with(s().font->glyphs[0]));
+    EXPECT_EQ(doc(s()).font->glyphs[i].shares_with(step.font->glyphs[i]), i != 4) << i;
+  EXPECT_TRUE(before.glyphs[0].shares_with(doc(s()).font->glyphs[0]));
 }
 
 TEST_F(History, LabelsLayersAndBoards) {
   // Five selected glyphs in the Font view: the count joins the label.
-  s().view = View::Font;
-  s().font_view.selection = {0, 1, 2, 3, 4};
+  doc(s()).view = View::Font;
+  doc(s()).font_view.selection = {0, 1, 2, 3, 4};
   s().lang = Lang::En;
   record_font_undo(s());
-  EXPECT_EQ(s().undo.back().label, nbsp("Edit · 5_glyphs"));
-  s().font_view.selection = {0};
+  EXPECT_EQ(doc(s()).undo.back().label, nbsp("Edit · 5_glyphs"));
+  doc(s()).font_view.selection = {0};
   record_font_undo(s());
-  EXPECT_EQ(s().undo.back().label, "Edit");
+  EXPECT_EQ(doc(s()).undo.back().label, "Edit");
   s().lang = Lang::Fr;
 
   // An intermediate layer chosen in the Edit view is the one restored.
-  edit_glyph(*s().font, 2).layers["wght=500"] = s().font->glyphs[2]->layers.at("m01");
-  open_glyph_tab(s().editor, {"g2"});
-  s().view = View::Edit;
-  s().selected_layer = "wght=500";
+  edit_glyph(*doc(s()).font, 2).layers["wght=500"] = doc(s()).font->glyphs[2]->layers.at("m01");
+  open_glyph_tab(doc(s()).editor, {"g2"});
+  doc(s()).view = View::Edit;
+  doc(s()).selected_layer = "wght=500";
   auto step = begin_glyph_step(s(), 2);
   ASSERT_TRUE(step);
-  edit_glyph(*s().font, 2).layers["wght=500"].contours[0].nodes[0].x = 77;
+  edit_glyph(*doc(s()).font, 2).layers["wght=500"].contours[0].nodes[0].x = 77;
   EXPECT_TRUE(end_step(s(), std::move(*step)));
-  EXPECT_EQ(s().undo.back().label, "Modification · g2");
+  EXPECT_EQ(doc(s()).undo.back().label, "Modification · g2");
   undo_command(s());
   EXPECT_EQ(x0(2, "wght=500"), 0);
   redo_command(s());
   EXPECT_EQ(x0(2, "wght=500"), 77);
 
   // A board canvas travels as a pseudo-glyph that no real glyph has.
-  s().font->boards.edit().emplace_back();
+  doc(s()).font->boards.edit().emplace_back();
   Layer canvas;
   canvas.width = 42;
   push_undo(s(), "planche", LayerChange{canvas, canvas_glyph_name(0), "m01"});
   undo_command(s());
-  EXPECT_EQ(s().font->boards[0].canvas.width, 42);
+  EXPECT_EQ(doc(s()).font->boards[0].canvas.width, 42);
   // A step whose glyph is gone is consumed without effect.
   push_undo(s(), "perdu", LayerChange{canvas, "absent", "m01"});
   EXPECT_TRUE(undo(s()));
-  EXPECT_TRUE(s().redo.empty());
+  EXPECT_TRUE(doc(s()).redo.empty());
 }
 
 TEST_F(History, HistoryWordPrintsNewestFirst) {
@@ -269,10 +269,10 @@ TEST_F(History, HistoryWordPrintsNewestFirst) {
 
 TEST_F(History, TouchTargetsAndTheInkedCache) {
   const uint64_t g = s().edit_generation;
-  s().modified = false;
+  doc(s()).modified = false;
   touch(s());
   EXPECT_EQ(s().edit_generation, g + 1);
-  EXPECT_TRUE(s().modified);
+  EXPECT_TRUE(doc(s()).modified);
 
   struct Case {
     View view;
@@ -290,13 +290,13 @@ TEST_F(History, TouchTargetsAndTheInkedCache) {
       {View::Poster, {1}, {"g5"}, false, {}},
   };
   for (const auto& c : cases) {
-    s().view = c.view;
-    s().font_view.selection = c.selection;
-    open_glyph_tab(s().editor, c.tabs);
-    s().editor.board_drawing = c.board_open;
+    doc(s()).view = c.view;
+    doc(s()).font_view.selection = c.selection;
+    open_glyph_tab(doc(s()).editor, c.tabs);
+    doc(s()).editor.board_drawing = c.board_open;
     EXPECT_EQ(target_glyphs(s()), c.expected) << int(c.view);
   }
-  EXPECT_EQ(glyph_indices_of({"g6", "nope", "g1"}, *s().font), (std::vector<size_t>{6, 1}));
+  EXPECT_EQ(glyph_indices_of({"g6", "nope", "g1"}, *doc(s()).font), (std::vector<size_t>{6, 1}));
 
   const auto a = inked_layer(s(), 5), b = inked_layer(s(), 5);
   ASSERT_TRUE(a);
@@ -307,7 +307,7 @@ TEST_F(History, TouchTargetsAndTheInkedCache) {
 }
 
 TEST_F(History, TouchRebuildsTheGeneratedFeatureCodeWhileAutomaticFeaturesAreOn) {
-  Font& font = *s().font;
+  Font& font = *doc(s()).font;
   font.features = "# mine";
   font.glyphs.push_back(new_glyph("g0.sc"));
   reindex_glyphs(font);
@@ -330,16 +330,16 @@ TEST_F(History, TouchRebuildsTheGeneratedFeatureCodeWhileAutomaticFeaturesAreOn)
 
 TEST_F(History, TouchAfterAGlyphEditStillFollowsKeysOfOtherGlyphs) {
   // g1's width follows g0's; only g0 is edited.
-  edit_glyph(*s().font, 1).layers["m01"].width_key = "=g0";
+  edit_glyph(*doc(s()).font, 1).layers["m01"].width_key = "=g0";
   touch(s());
-  EXPECT_EQ(s().font->glyphs[1]->layers.at("m01").width, 500);
+  EXPECT_EQ(doc(s()).font->glyphs[1]->layers.at("m01").width, 500);
   auto step = begin_glyph_step(s(), 0);
   ASSERT_TRUE(step);
-  edit_glyph(*s().font, 0).layers["m01"].width = 640;
+  edit_glyph(*doc(s()).font, 0).layers["m01"].width = 640;
   EXPECT_TRUE(end_step(s(), std::move(*step)));
-  EXPECT_EQ(s().font->glyphs[1]->layers.at("m01").width, 640);
+  EXPECT_EQ(doc(s()).font->glyphs[1]->layers.at("m01").width, 640);
   // A layer step for a glyph without that layer records nothing.
-  s().current_master = "absent";
+  doc(s()).current_master = "absent";
   EXPECT_FALSE(begin_glyph_step(s(), 0));
 }
 
@@ -358,7 +358,7 @@ TEST_F(Saving, NamesRecentFilesAndFailures) {
 
   // A read-only target: refused, the document stays modified and pathless.
   install_document(s(), drawn_font(2), std::nullopt);
-  s().modified = true;
+  doc(s()).modified = true;
   const auto target = dir.path() / "lu.quillora";
   ASSERT_TRUE(write_file_safely(target, "x"));
   std::filesystem::permissions(target, std::filesystem::perms::owner_read);
@@ -367,15 +367,15 @@ TEST_F(Saving, NamesRecentFilesAndFailures) {
   EXPECT_FALSE(save_to(s(), target));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("erreur : Impossible d’enregistrer"), std::string::npos) << err;
-  EXPECT_TRUE(s().modified);
-  EXPECT_FALSE(s().path);
+  EXPECT_TRUE(doc(s()).modified);
+  EXPECT_FALSE(doc(s()).path);
   EXPECT_EQ(*read_file(target), "x");
 
   // A good save gives the path, clears the flag and enters the recent files.
   const auto good = dir.path() / "bon.quillora";
   EXPECT_TRUE(save_to(s(), good));
-  EXPECT_EQ(s().path, good);
-  EXPECT_FALSE(s().modified);
+  EXPECT_EQ(doc(s()).path, good);
+  EXPECT_FALSE(doc(s()).modified);
   EXPECT_EQ(s().settings.recent.front(), std::filesystem::canonical(good).string());
   EXPECT_EQ(s().status_text, "Enregistré\xC2\xA0: " + good.string());
 }
@@ -386,7 +386,7 @@ TEST_F(Saving, NamesRecentFilesAndFailures) {
 TEST_F(Saving, ABackgroundSaveKeepsAnEditMadeMeanwhileModified) {
   TempDir dir;
   install_document(s(), drawn_font(2), std::nullopt);
-  s().modified = true;
+  doc(s()).modified = true;
   const auto project = dir.path() / "fond.quillora";
   ASSERT_TRUE(save_in_background(s(), project));
   EXPECT_TRUE(s().saving.has_value());
@@ -395,8 +395,8 @@ TEST_F(Saving, ABackgroundSaveKeepsAnEditMadeMeanwhileModified) {
   touch(s());  // an edit while the copy is written
   finish_background_save(s());
   EXPECT_FALSE(s().saving.has_value());
-  EXPECT_EQ(s().path, project);
-  EXPECT_TRUE(s().modified);
+  EXPECT_EQ(doc(s()).path, project);
+  EXPECT_TRUE(doc(s()).modified);
   EXPECT_TRUE(std::filesystem::exists(project));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "autre.quillora"));
 
@@ -407,7 +407,7 @@ TEST_F(Saving, ABackgroundSaveKeepsAnEditMadeMeanwhileModified) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_FALSE(s().saving.has_value());
-  EXPECT_FALSE(s().modified);
+  EXPECT_FALSE(doc(s()).modified);
   EXPECT_EQ(s().status_text, "Enregistré\xC2\xA0: " + project.string());
 
   // A UFO copy: written, the document still tied to its project file.
@@ -416,24 +416,24 @@ TEST_F(Saving, ABackgroundSaveKeepsAnEditMadeMeanwhileModified) {
   ASSERT_TRUE(save_in_background(s(), ufo));
   finish_background_save(s());
   EXPECT_TRUE(std::filesystem::exists(ufo / "fontinfo.plist"));
-  EXPECT_EQ(s().path, project);
-  EXPECT_TRUE(s().modified);
+  EXPECT_EQ(doc(s()).path, project);
+  EXPECT_TRUE(doc(s()).modified);
 }
 
 TEST_F(Saving, ConfirmCloseAnswers) {
   if (is_scripted_mode()) GTEST_SKIP() << "another test of this process raised the scripted flag";
   TempDir dir;
   install_document(s(), drawn_font(1, "Q"), dir.path() / "q.quillora");
-  s().modified = false;
+  doc(s()).modified = false;
   EXPECT_TRUE(confirm_close(s()));  // nothing unsaved: no question
   EXPECT_TRUE(ctx.boxes.empty());
-  s().modified = true;
+  doc(s()).modified = true;
   ctx.answers = {2, 1, 0};  // Cancel, Don't save, Save
   EXPECT_FALSE(confirm_close(s()));
   EXPECT_EQ(ctx.boxes.back(), "Enregistrer les modifications de «\xC2\xA0q.quillora\xC2\xA0»\xC2\xA0?");
   EXPECT_TRUE(confirm_close(s()));
   EXPECT_TRUE(confirm_close(s()));
-  EXPECT_FALSE(s().modified);
+  EXPECT_FALSE(doc(s()).modified);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "q.quillora"));
 }
 
@@ -443,7 +443,7 @@ TEST_F(History, PanelRowsTargetsAndHints) {
   move_glyph(2, 1);
   undo(s());
   undo(s());
-  s().undo[0].label = "premier";
+  doc(s()).undo[0].label = "premier";
   const auto rows = ui::history_panel_rows(s(), std::chrono::steady_clock::now() + std::chrono::seconds(75));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0], (ui::HistoryRow{"Modification", nbsp("1_min"), 3, true}));  // redone last
@@ -469,7 +469,7 @@ TEST_F(History, PanelRowsTargetsAndHints) {
 TEST_F(Documents, ClosingTheWindowAsksForEachModifiedDocument) {
   if (is_scripted_mode()) GTEST_SKIP() << "another test of this process raised the scripted flag";
   three_tabs();
-  for (size_t i : {1u, 2u}) s().documents[i] ? (void)(s().documents[i]->modified = true) : (void)(s().modified = true);
+  for (size_t i : {1u, 2u}) s().documents[i] ? (void)(s().documents[i]->modified = true) : (void)(doc(s()).modified = true);
   switch_document(s(), 0);
   ctx.answers = {std::nullopt};  // the first question closed without an answer: Cancel
   RawInput close;
@@ -526,33 +526,33 @@ TEST_F(Documents, EveryChangeOfTheGlyphListReturnsCanvasGlyphsToTheirBoard) {
          install_document(s(), font, std::nullopt);
        }},
       {"undo", [&] {
-         with_canvas_glyph(*s().font);
+         with_canvas_glyph(*doc(s()).font);
          record_font_undo(s());
-         edit_glyph(*s().font, 2).name = "g2";
-         reindex_glyphs(*s().font);
+         edit_glyph(*doc(s()).font, 2).name = "g2";
+         reindex_glyphs(*doc(s()).font);
          touch(s());
          frame();
          undo_command(s());
        }},
       {"script", [&] {
-         Font result = *s().font;
+         Font result = *doc(s()).font;
          with_canvas_glyph(result);
          lua::ScriptOutcome outcome;
          outcome.font = std::move(result);
          outcome.changed = true;
-         apply_script_outcome(s(), "essai", std::move(outcome), s().edit_generation, s().id);
+         apply_script_outcome(s(), "essai", std::move(outcome), s().edit_generation, doc(s()).id);
        }},
       {"rename in place", [&] {
-         with_canvas_glyph(*s().font);
+         with_canvas_glyph(*doc(s()).font);
          touch(s());
        }},
       {"glyph added without a touch", [&] {
          Glyph g = new_glyph(canvas_glyph_name(0));
          g.layers["m01"].width = 42;
-         s().font->glyphs.reserve(s().font->glyphs.size() + 8);
-         const GlyphHandle* storage = s().font->glyphs.data();
-         s().font->glyphs.push_back(std::move(g));
-         ASSERT_EQ(s().font->glyphs.data(), storage);  // only the length tells
+         doc(s()).font->glyphs.reserve(doc(s()).font->glyphs.size() + 8);
+         const GlyphHandle* storage = doc(s()).font->glyphs.data();
+         doc(s()).font->glyphs.push_back(std::move(g));
+         ASSERT_EQ(doc(s()).font->glyphs.data(), storage);  // only the length tells
        }},
   };
   for (const Case& c : cases) {
@@ -560,13 +560,13 @@ TEST_F(Documents, EveryChangeOfTheGlyphListReturnsCanvasGlyphsToTheirBoard) {
     fresh_document();
     // The list looked at, then its storage moved once more (a reserve): the
     // next frame looks again and finds nothing.
-    s().font->glyphs.reserve(s().font->glyphs.capacity() + 8);
+    doc(s()).font->glyphs.reserve(doc(s()).font->glyphs.capacity() + 8);
     frame();
     c.make();
     frame();
-    for (const GlyphHandle& g : s().font->glyphs) EXPECT_FALSE(canvas_glyph_board_index(g->name)) << g->name;
-    ASSERT_EQ(s().font->boards.size(), 1u);
-    EXPECT_EQ(s().font->boards[0].canvas.width, 42);
+    for (const GlyphHandle& g : doc(s()).font->glyphs) EXPECT_FALSE(canvas_glyph_board_index(g->name)) << g->name;
+    ASSERT_EQ(doc(s()).font->boards.size(), 1u);
+    EXPECT_EQ(doc(s()).font->boards[0].canvas.width, 42);
   }
 }
 
@@ -575,23 +575,23 @@ TEST_F(Documents, StartupOptionsForDocuments) {
   apply_startup_options(s(), {"quillora", "--charset=latin1"});  // nothing missing: the generation still moves
   EXPECT_EQ(s().edit_generation, g + 1);
   apply_startup_options(s(), {"quillora", "--text=a\\nb"});
-  EXPECT_EQ(s().editor.tabs, (std::vector<std::string>{"a", "backslash", "n", "b"}));
+  EXPECT_EQ(doc(s()).editor.tabs, (std::vector<std::string>{"a", "backslash", "n", "b"}));
   EXPECT_EQ(s().preview_text_override, "a\nb");
   apply_startup_options(s(), {"quillora", "--text=ab", "--sample=x"});
   EXPECT_FALSE(s().preview_text_override);
   apply_startup_options(s(), {"quillora", "--demo"});
-  EXPECT_FALSE(s().path);
-  EXPECT_GT(s().font->masters.size(), 1u);
-  EXPECT_EQ(s().current_master, s().font->masters[0].id);
+  EXPECT_FALSE(doc(s()).path);
+  EXPECT_GT(doc(s()).font->masters.size(), 1u);
+  EXPECT_EQ(doc(s()).current_master, doc(s()).font->masters[0].id);
 }
 
 TEST_F(Documents, StatusLineShowsTheOpeningAndCountsTheEditedGlyph) {
   install_document(s(), drawn_font(2), std::nullopt);
-  s().view = View::Edit;
-  open_glyph_tab(s().editor, {"g1"});
+  doc(s()).view = View::Edit;
+  open_glyph_tab(doc(s()).editor, {"g1"});
   EXPECT_EQ(ui::glyph_counts_text(s()), nbsp("1_contour · 4_nœuds"));
   s().lang = Lang::En;
-  edit_glyph(*s().font, 1).layers["m01"].contours.clear();
+  edit_glyph(*doc(s()).font, 1).layers["m01"].contours.clear();
   EXPECT_EQ(ui::glyph_counts_text(s()), nbsp("0_contours · 0_nodes"));
   // An opening that never answers: its progress line with a Cancel button.
   auto [sender, receiver] = make_channel<TaskMessage<Result<Font>>>();
@@ -611,7 +611,7 @@ namespace quillora {
 namespace {
 
 TEST_F(History, BraceAddsAnInterpolatedIntermediateLayerAsOneStep) {
-  Font& f = *s().font;
+  Font& f = *doc(s()).font;
   f.axes.push_back(new_axis("wght", "Weight", 400, 400, 700));
   Master bold = f.masters[0];
   bold.id = "m02";
@@ -621,23 +621,23 @@ TEST_F(History, BraceAddsAnInterpolatedIntermediateLayerAsOneStep) {
   Layer wide = f.glyphs[0]->layers.at("m01");
   wide.contours[0].nodes[1].x = 400;
   edit_glyph(f, 0).layers["m02"] = wide;
-  s().view = View::Edit;
-  s().editor.tabs = {"g0"};
-  s().editor.active_tab = 0;
-  const size_t steps = s().undo.size();
+  doc(s()).view = View::Edit;
+  doc(s()).editor.tabs = {"g0"};
+  doc(s()).editor.active_tab = 0;
+  const size_t steps = doc(s()).undo.size();
   run_scenario_command(s(), "brace 550");
-  ASSERT_TRUE(s().font->glyphs[0]->layers.count("{wght=550}"));
+  ASSERT_TRUE(doc(s()).font->glyphs[0]->layers.count("{wght=550}"));
   EXPECT_EQ(x0(0, "m01"), 0);
-  EXPECT_EQ(s().font->glyphs[0]->layers.at("{wght=550}").contours[0].nodes[1].x, 250);
-  EXPECT_EQ(s().selected_layer, "{wght=550}");
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).font->glyphs[0]->layers.at("{wght=550}").contours[0].nodes[1].x, 250);
+  EXPECT_EQ(doc(s()).selected_layer, "{wght=550}");
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   // Without a value: the axis default; an incompatible glyph gets a copy of the current master's layer.
-  edit_glyph(*s().font, 0).layers["m02"].contours.clear();
+  edit_glyph(*doc(s()).font, 0).layers["m02"].contours.clear();
   run_scenario_command(s(), "brace x");
-  EXPECT_EQ(s().font->glyphs[0]->layers.at("{wght=400}").contours, s().font->glyphs[0]->layers.at("m01").contours);
+  EXPECT_EQ(doc(s()).font->glyphs[0]->layers.at("{wght=400}").contours, doc(s()).font->glyphs[0]->layers.at("m01").contours);
   undo(s());
   undo(s());
-  EXPECT_FALSE(s().font->glyphs[0]->layers.count("{wght=550}"));
+  EXPECT_FALSE(doc(s()).font->glyphs[0]->layers.count("{wght=550}"));
 }
 
 TEST_F(History, InflateWordsSetTheLabSettings) {

@@ -106,7 +106,7 @@ TEST_F(MainFrameTest, TabsOfTheTopBarSwitchTheViewAndFoldIntoMore) {
   EXPECT_TRUE(find("…").empty());
 
   // A narrow top bar keeps three view tabs and folds the rest into "…".
-  state->view = View::Lab;
+  doc(*state).view = View::Lab;
   ImGui::GetIO().DisplaySize = ImVec2(560, 860);
   frame_at(560);
   for (const char* tab : {"Fonte", "Aperçu"}) EXPECT_EQ(find(tab).size(), 1u) << tab;
@@ -128,14 +128,14 @@ TEST_F(MainFrameTest, DocumentTabsNameTheirFontsAndNewAddsOne) {
   // Equal families and equal master names: the family alone.
   EXPECT_EQ(document_entries(*state),
             (std::vector<DocumentEntry>{{"Sans titre", false}, {"Sans titre", false}}));
-  state->modified = true;
+  doc(*state).modified = true;
   switch_document(*state, 0);
   EXPECT_EQ(state->active, 0u);
   EXPECT_EQ(document_entries(*state)[1], (DocumentEntry{"Sans titre", true}));
   switch_document(*state, 1);
   close_document(*state);  // unsaved changes: it stays open
   EXPECT_EQ(state->documents.size(), 2u);
-  state->modified = false;
+  doc(*state).modified = false;
   close_document(*state);
   EXPECT_EQ(state->documents.size(), 1u);
   close_document(*state);  // the last one gives a fresh untitled font
@@ -173,10 +173,10 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
   EXPECT_TRUE(menu_search_results(collect.entries, {"ctrl"}).empty());  // shortcuts are not searched
 
   // A chosen search result fires on the next frame and records its place.
-  state->view = View::Edit;
+  doc(*state).view = View::Edit;
   state->pending_menu_action = MenuTarget{{"Aide"}, "Écran d’accueil"};
   frame_at(1360);
-  EXPECT_EQ(state->view, View::Font);
+  EXPECT_EQ(doc(*state).view, View::Font);
   EXPECT_EQ(state->last_action, "Aide › Écran d’accueil");
   EXPECT_FALSE(state->pending_menu_action);
   state->pending_menu_action = MenuTarget{{"Fichier"}, "Imprimer"};
@@ -209,7 +209,7 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
 
 TEST_F(MainFrameTest, StatusLineAndStartupOptions) {
   // The untitled font holds the latin1 characters, undrawn.
-  EXPECT_EQ(font_summary(*state->font, 0, Lang::Fr), "190\xC2\xA0glyphes · 1\xC2\xA0master · UPM 1000");
+  EXPECT_EQ(font_summary(*doc(*state).font, 0, Lang::Fr), "190\xC2\xA0glyphes · 1\xC2\xA0master · UPM 1000");
   EXPECT_EQ(font_summary(Font{}, 0, Lang::Fr), "0\xC2\xA0glyphe · 1\xC2\xA0master · UPM 1000");
   EXPECT_EQ(font_summary(Font{}, 0, Lang::En), "0\xC2\xA0glyphs · 1\xC2\xA0master · UPM 1000");
   EXPECT_EQ(slow_frame_text(25), "");
@@ -230,13 +230,13 @@ TEST_F(MainFrameTest, StatusLineAndStartupOptions) {
   const Case cases[] = {{"--view=edit", View::Edit}, {"--view=planche", View::Board}, {"--view=board", View::Board},
                         {"--view=Edit", View::Font}, {"--view=", View::Font}};
   for (const auto& c : cases) {
-    state->view = View::Font;
+    doc(*state).view = View::Font;
     apply_startup_options(*state, {"quillora", c.option});
-    EXPECT_EQ(state->view, c.view) << c.option;
+    EXPECT_EQ(doc(*state).view, c.view) << c.option;
   }
   // Options apply in order; --dump asks for the report.
   apply_startup_options(*state, {"quillora", "--view=lab", "--dump", "--view=preview"});
-  EXPECT_EQ(state->view, View::Preview);
+  EXPECT_EQ(doc(*state).view, View::Preview);
   EXPECT_TRUE(state->dump_requested);
   const std::string dock = "dock 2 haut 0 « Texte » · bas 0 « Compilation »\n"
                            "grille fenêtre fermée, 0 cases lues, seuil 128, squelettes oui, pose directe\n"
@@ -316,7 +316,7 @@ class StatusLine : public AppFixture {
     }
     edit_glyph(*f, 3).export_ = false;
     install_document(s(), f, std::nullopt);
-    s().current_master = "m01";
+    doc(s()).current_master = "m01";
   }
 };
 
@@ -355,9 +355,9 @@ TEST(StatusLineTexts, ItemsInBothLanguages) {
 
 TEST_F(StatusLine, EditViewShowsTheEditedGlyphAndItsCompatibility) {
   two_masters();
-  s().view = View::Edit;
-  s().editor.zoom = 1;
-  open_glyph_tab(s().editor, {"g0"});
+  doc(s()).view = View::Edit;
+  doc(s()).editor.zoom = 1;
+  open_glyph_tab(doc(s()).editor, {"g0"});
   StatusLineTexts t = status_line_texts(s());
   EXPECT_EQ(t.zoom, with_nbsp(" 100_%"));
   EXPECT_EQ(t.master, "Light · wght 100");
@@ -372,8 +372,8 @@ TEST_F(StatusLine, EditViewShowsTheEditedGlyphAndItsCompatibility) {
   EXPECT_FALSE(s().status_line.not_interpolable.valid);
 
   // An intermediate layer being edited: named after the master, in the accent colour.
-  edit_glyph(*s().font, 0).layers["{wght=500}"] = s().font->glyphs[0]->layers.at("m01");
-  s().selected_layer = "{wght=500}";
+  edit_glyph(*doc(s()).font, 0).layers["{wght=500}"] = doc(s()).font->glyphs[0]->layers.at("m01");
+  doc(s()).selected_layer = "{wght=500}";
   touch(s());
   t = status_line_texts(s());
   EXPECT_EQ(t.master, "Light · wght 100 · calque {wght=500}");
@@ -381,16 +381,16 @@ TEST_F(StatusLine, EditViewShowsTheEditedGlyphAndItsCompatibility) {
 
   // A glyph without its Bold layer: the checker's own text, as a warning.
   s().lang = Lang::En;
-  s().editor.hover_pos = Point{250.5, -12};
-  open_glyph_tab(s().editor, {"g2"});
+  doc(s()).editor.hover_pos = Point{250.5, -12};
+  open_glyph_tab(doc(s()).editor, {"g2"});
   t = status_line_texts(s());
   EXPECT_EQ(t.pointer, "x 251   · y -12  ");
   EXPECT_EQ(t.master, "Light · wght 100");  // g2 has no such layer: the master is edited
-  EXPECT_EQ(t.right, check_compatibility(*s().font, *s().font->glyphs[2], Lang::En).value_or("none"));
+  EXPECT_EQ(t.right, check_compatibility(*doc(s()).font, *doc(s()).font->glyphs[2], Lang::En).value_or("none"));
   EXPECT_TRUE(t.right_warning);
 
   // A tab naming no glyph: no counts, and the summary on the right.
-  open_glyph_tab(s().editor, {"gone"});
+  open_glyph_tab(doc(s()).editor, {"gone"});
   t = status_line_texts(s());
   EXPECT_EQ(t.counts, "");
   EXPECT_EQ(t.right, with_nbsp("4_glyphs · 2_masters · UPM 1000 · 1_not interpolable"));
@@ -399,21 +399,21 @@ TEST_F(StatusLine, EditViewShowsTheEditedGlyphAndItsCompatibility) {
 
 TEST_F(StatusLine, SummaryCountsNonInterpolableGlyphsOncePerEdit) {
   two_masters();
-  s().view = View::Font;
+  doc(s()).view = View::Font;
   StatusLineTexts t = status_line_texts(s());
   EXPECT_TRUE(t.zoom.empty() && t.master.empty() && t.pointer.empty() && t.counts.empty());
   // g2 only: g3 is not exported.
   EXPECT_EQ(t.right, with_nbsp("4_glyphes · 2_masters · UPM 1000 · 1_non interpolable"));
   EXPECT_TRUE(t.right_warning);
   // The count is kept for the edit generation: an edit shows once touched.
-  edit_glyph(*s().font, 1).layers.erase("m02");
+  edit_glyph(*doc(s()).font, 1).layers.erase("m02");
   EXPECT_EQ(status_line_texts(s()).right, t.right);
   mark_glyph_edited(s(), 1);
   touch(s());
   EXPECT_EQ(status_line_texts(s()).right, with_nbsp("4_glyphes · 2_masters · UPM 1000 · 2_non interpolables"));
   // Mended: the summary is muted again.
   for (size_t i : {1, 2}) {
-    Glyph& g = edit_glyph(*s().font, i);
+    Glyph& g = edit_glyph(*doc(s()).font, i);
     g.layers["m02"] = g.layers["m01"];
   }
   touch(s());
@@ -424,18 +424,18 @@ TEST_F(StatusLine, SummaryCountsNonInterpolableGlyphsOncePerEdit) {
 
 TEST_F(StatusLine, SingleMasterAndStagedBoardDrawingShowTheSummary) {
   install_document(s(), drawn_font(2), std::nullopt);
-  s().view = View::Edit;
-  open_glyph_tab(s().editor, {"g0"});
+  doc(s()).view = View::Edit;
+  open_glyph_tab(doc(s()).editor, {"g0"});
   EXPECT_EQ(status_line_texts(s()).right, with_nbsp("2_glyphes · 1_master · UPM 1000"));
   // The board's drawing is a hidden glyph for the frame: not counted.
-  s().font->boards = std::vector<Board>(1);
-  s().view = View::Board;
-  s().board.board_draw_tool = Tool::Pencil;
+  doc(s()).font->boards = std::vector<Board>(1);
+  doc(s()).view = View::Board;
+  doc(s()).board.board_draw_tool = Tool::Pencil;
   ASSERT_TRUE(open_board_drawing(s()));
-  EXPECT_EQ(s().font->glyphs.size(), 3u);
+  EXPECT_EQ(doc(s()).font->glyphs.size(), 3u);
   EXPECT_EQ(status_line_texts(s()).right, with_nbsp("2_glyphes · 1_master · UPM 1000"));
   close_board_drawing(s());
-  EXPECT_EQ(s().font->glyphs.size(), 2u);
+  EXPECT_EQ(doc(s()).font->glyphs.size(), 2u);
 }
 
 // The Lab's previews and the Font view's cells make room for the accents that
@@ -452,7 +452,7 @@ TEST_F(GlyphBoxes, LabPreviewsFitTheAccentsAboveTheAscender) {
   const ui::Rect box{{0, 0}, {100, 140}};
   for (const auto& [height, top] : {std::pair{1100.0, 1100.0}, {2000.0, 1300.0}}) {
     // an accented capital, above the ascender
-    for (Node& n : s().font->glyphs[1].edit().layers[master].contours[0].nodes)
+    for (Node& n : doc(s()).font->glyphs[1].edit().layers[master].contours[0].nodes)
       if (n.y > 0) n.y = height;
     ++s().edit_generation;
     SCOPED_TRACE(height);

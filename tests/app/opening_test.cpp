@@ -83,17 +83,17 @@ TEST(OpenErrors, ProjectFilesByExtension) {
 TEST_F(Opening, AtOnceProjectsKeepTheirPathOthersDoNot) {
   const auto p = project("Un.quillora");
   open_path_now(s(), p);
-  EXPECT_EQ(s().path, p);
+  EXPECT_EQ(doc(s()).path, p);
   EXPECT_EQ(s().documents.size(), 1u);  // the untouched untitled font was replaced
   EXPECT_EQ(s().status_text, nbsp("Un.quillora_: 3_glyphes"));
   EXPECT_EQ(s().settings.recent.front(), p.string());
   open_path_now(s(), kUfo);
-  EXPECT_FALSE(s().path);  // a UFO must be saved under a new name
+  EXPECT_FALSE(doc(s()).path);  // a UFO must be saved under a new name
   EXPECT_EQ(s().documents.size(), 2u);
   EXPECT_EQ(s().settings.recent.size(), 1u);
   // A compiled font: no path, no recent file, the import's report in the status.
   open_path_now(s(), kUfo.parent_path() / "MutatorSans.ttf");
-  EXPECT_FALSE(s().path);
+  EXPECT_FALSE(doc(s()).path);
   EXPECT_EQ(s().documents.size(), 3u);
   EXPECT_EQ(s().settings.recent.size(), 1u);
   EXPECT_EQ(s().status_text.rfind(nbsp("MutatorSans.ttf_: "), 0), 0u) << s().status_text;
@@ -106,7 +106,7 @@ TEST_F(Opening, AtOnceProjectsKeepTheirPathOthersDoNot) {
   for (const auto& [file, index] : {std::pair{kUfo, size_t(1)}, {kUfo.parent_path() / "MutatorSans.ttf", size_t(2)}}) {
     open_path_now(s(), file);
     EXPECT_EQ(s().active, index) << file;
-    EXPECT_FALSE(s().path) << file;
+    EXPECT_FALSE(doc(s()).path) << file;
     EXPECT_EQ(s().status_text, nbsp(file.filename().string() + "_: déjà ouverte"));
   }
   EXPECT_EQ(s().documents.size(), 3u);
@@ -122,7 +122,7 @@ TEST_F(Opening, NewerFormatOpensWarnsAndIsNeverWrittenOver) {
   EXPECT_NE(err.find("erreur : «\xC2\xA0Neuf.quillora\xC2\xA0» a été écrit par une version plus récente"),
             std::string::npos)
       << err;
-  EXPECT_EQ(s().path, p);
+  EXPECT_EQ(doc(s()).path, p);
   EXPECT_EQ(s().status_text.find("glyphes"), std::string::npos);  // no glyph count
   testing::internal::CaptureStderr();
   EXPECT_FALSE(save_to(s(), p));
@@ -138,7 +138,7 @@ TEST_F(Opening, NewerFormatOpensWarnsAndIsNeverWrittenOver) {
   // A tag of major version 1 is not newer.
   const auto minor = project("Mineur.quillora", 2, "quillora/1.7");
   open_path_now(s(), minor);
-  EXPECT_FALSE(s().newer_source);
+  EXPECT_FALSE(doc(s()).newer_source);
 }
 
 TEST_F(Opening, FailuresAreExplainedInTwoParts) {
@@ -166,7 +166,7 @@ TEST_F(Opening, BackgroundOpeningsQueueWithoutDuplicatesAndCancel) {
   EXPECT_EQ(s().opening_queue.size(), 1u);
   settle();
   EXPECT_EQ(s().documents.size(), 2u);  // A replaced the untitled font, then B
-  EXPECT_EQ(s().path, b);
+  EXPECT_EQ(doc(s()).path, b);
 
   // Cancelling while two more wait: both are forgotten.
   open_path_in_background(s(), c);
@@ -182,11 +182,11 @@ TEST_F(Opening, StartupOptionsWaitForTheFileOfTheCommandLine) {
   const auto p = project("Ligne.quillora", 3);
   state = new_app_state({"quillora", p.string(), "--text=ba", "--view=edit"}, ctx);
   if (!state->opening) GTEST_SKIP() << "another test of this process raised the scripted flag";
-  EXPECT_EQ(state->view, View::Font);
+  EXPECT_EQ(doc(*state).view, View::Font);
   settle();
-  EXPECT_EQ(state->path, p);
-  EXPECT_EQ(state->editor.tabs, (std::vector<std::string>{"g1", "g0"}));
-  EXPECT_EQ(state->view, View::Edit);
+  EXPECT_EQ(doc(*state).path, p);
+  EXPECT_EQ(doc(*state).editor.tabs, (std::vector<std::string>{"g1", "g0"}));
+  EXPECT_EQ(doc(*state).view, View::Edit);
 }
 
 TEST_F(Opening, JobOutcomes) {
@@ -203,9 +203,9 @@ TEST_F(Opening, JobOutcomes) {
   EXPECT_EQ(s().status_text, "Un calcul est déjà en cours : Graisse");
   settle();
   EXPECT_EQ(s().status_text, "fait");
-  EXPECT_EQ(s().undo.size(), 1u);
-  EXPECT_EQ(s().undo.back().label, "Graisse");
-  EXPECT_EQ(s().font->glyphs[0]->layers.at("m01").width, 999);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.back().label, "Graisse");
+  EXPECT_EQ(doc(s()).font->glyphs[0]->layers.at("m01").width, 999);
 
   // Stale: an edit while it ran.
   start_computation(s(), "Graisse", false, [](std::shared_ptr<Font> f, TaskProgress&) {
@@ -216,7 +216,7 @@ TEST_F(Opening, JobOutcomes) {
   settle();
   EXPECT_EQ(s().status_text,
             nbsp("Graisse_: la fonte a été modifiée pendant le calcul : son résultat est écarté. Relancez-le."));
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
 
   // Cancel: the result that arrives is dropped.
   start_computation(s(), "Graisse", false, finish("fait"));
@@ -224,7 +224,7 @@ TEST_F(Opening, JobOutcomes) {
   EXPECT_EQ(s().status_text, nbsp("Graisse_: arrêt demandé…"));
   settle();
   EXPECT_EQ(s().status_text, nbsp("Graisse_: annulé, la fonte est intacte."));
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
 
   set_scripted_mode();
   struct Failing {
@@ -325,30 +325,30 @@ TEST_F(Opening, ScenarioWordsOnDocuments) {
   run_scenario_command(s(), "tab prev");
   EXPECT_EQ(s().active, 1u);
   run_scenario_command(s(), "view cross");
-  EXPECT_EQ(s().view, View::Cross);
+  EXPECT_EQ(doc(s()).view, View::Cross);
   run_scenario_command(s(), "view nowhere");
-  EXPECT_EQ(s().view, View::Edit);  // a name the scripts do not know
+  EXPECT_EQ(doc(s()).view, View::Edit);  // a name the scripts do not know
   run_scenario_command(s(), "view planche");
-  EXPECT_EQ(s().view, View::Board);
+  EXPECT_EQ(doc(s()).view, View::Board);
   run_scenario_command(s(), "show fill of");
   EXPECT_TRUE(s().settings.show_fill);
   run_scenario_command(s(), "show rulers off");
   EXPECT_FALSE(s().settings.show_rulers);
   run_scenario_command(s(), "text cab");
-  EXPECT_EQ(s().editor.tabs, (std::vector<std::string>{"g2", "g0", "g1"}));
+  EXPECT_EQ(doc(s()).editor.tabs, (std::vector<std::string>{"g2", "g0", "g1"}));
   run_scenario_command(s(), "select g2 nope g0");
-  EXPECT_EQ(s().font_view.selection, (std::set<size_t>{0, 2}));
+  EXPECT_EQ(doc(s()).font_view.selection, (std::set<size_t>{0, 2}));
 
   run_scenario_command(s(), "addglyph g1");  // an existing name: nothing
-  EXPECT_TRUE(s().undo.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());
   run_scenario_command(s(), "addglyph neuf");
-  EXPECT_EQ(s().undo.size(), 1u);
-  EXPECT_TRUE(glyph_index(*s().font, "neuf"));
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
+  EXPECT_TRUE(glyph_index(*doc(s()).font, "neuf"));
   run_scenario_command(s(), "family Ma   Fonte");
-  EXPECT_EQ(s().font->info.family, "Ma Fonte");
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).font->info.family, "Ma Fonte");
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   run_scenario_command(s(), "metrickey droite g0");
-  EXPECT_EQ(s().font->glyphs[2]->layers.at("m01").rsb_key, "g0");
+  EXPECT_EQ(doc(s()).font->glyphs[2]->layers.at("m01").rsb_key, "g0");
   run_scenario_command(s(), "melt 2");
   EXPECT_EQ(s().settings.brush.melt, 1);
   run_scenario_command(s(), "melt x");
@@ -357,7 +357,7 @@ TEST_F(Opening, ScenarioWordsOnDocuments) {
   EXPECT_TRUE(s().settings.brush_skeleton);
 
   // `save` writes straight to the path and leaves the document alone.
-  s().modified = true;
+  doc(s()).modified = true;
   testing::internal::CaptureStderr();
   run_scenario_command(s(), "save " + (dir.path() / "direct.quillora").string());
   run_scenario_command(s(), "save " + (dir.path() / "absent" / "x.quillora").string());
@@ -367,10 +367,10 @@ TEST_F(Opening, ScenarioWordsOnDocuments) {
   EXPECT_NE(err.find("x.quillora : échec"), std::string::npos) << err;
   EXPECT_NE(err.find("savefont " + (dir.path() / "doc.quillora").string() + " : ok"), std::string::npos) << err;
   EXPECT_EQ(open_project(dir.path() / "direct.quillora", Lang::Fr)->info.family, "Ma Fonte");
-  EXPECT_FALSE(s().modified);  // by savefont
+  EXPECT_FALSE(doc(s()).modified);  // by savefont
 
   // `tab close` on a modified document: the dialog line, and the tab stays.
-  s().modified = true;
+  doc(s()).modified = true;
   testing::internal::CaptureStderr();
   run_scenario_command(s(), "tab close");
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Enregistrer les modifications de"), std::string::npos);
@@ -387,7 +387,7 @@ TEST_F(Opening, DroppedFilesOpenInDropOrder) {
   ImGui::Render();
   settle();
   ASSERT_EQ(s().documents.size(), 2u);
-  EXPECT_EQ(s().path, b);
+  EXPECT_EQ(doc(s()).path, b);
   switch_document(s(), 0);
-  EXPECT_EQ(s().path, a);
+  EXPECT_EQ(doc(s()).path, a);
 }

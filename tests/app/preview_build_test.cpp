@@ -19,7 +19,7 @@ class PreviewBuild : public AppFixture {
  protected:
   void wait_for_build() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (s().preview.building() && std::chrono::steady_clock::now() < until) {
+    while (doc(s()).preview.building() && std::chrono::steady_clock::now() < until) {
       poll_preview_build(s());
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -42,12 +42,12 @@ TEST_F(PreviewBuild, NewFontsKeepTheUsersChoices) {
 TEST_F(PreviewBuild, TheFontBuildInstallsAPreviewFont) {
   make_active_document(s(), drawn_font(3), std::nullopt);
   ensure_preview_font(s());
-  ASSERT_TRUE(s().preview.building());
+  ASSERT_TRUE(doc(s()).preview.building());
   wait_for_build();
-  ASSERT_TRUE(s().preview.preview_font) << s().preview.build_error.value_or("");
-  EXPECT_EQ(s().preview.preview_generation, s().edit_generation);
+  ASSERT_TRUE(doc(s()).preview.preview_font) << doc(s()).preview.build_error.value_or("");
+  EXPECT_EQ(doc(s()).preview.preview_generation, s().edit_generation);
   ensure_preview_font(s());  // nothing to do any more
-  EXPECT_FALSE(s().preview.building());
+  EXPECT_FALSE(doc(s()).preview.building());
 }
 
 TEST_F(PreviewBuild, AnEditDuringTheBuildStartsOneMore) {
@@ -63,13 +63,13 @@ TEST_F(PreviewBuild, AnEditDuringTheBuildStartsOneMore) {
   const uint64_t first = s().edit_generation;
   s().edit_generation += 1;  // an edit while the build runs
   refresh_preview_font(s());
-  EXPECT_TRUE(s().preview.building());
+  EXPECT_TRUE(doc(s()).preview.building());
   release.set_value();
   wait_for_build();
-  EXPECT_TRUE(s().preview.preview_font);
-  EXPECT_EQ(s().preview.preview_generation, first);
+  EXPECT_TRUE(doc(s()).preview.preview_font);
+  EXPECT_EQ(doc(s()).preview.preview_generation, first);
   refresh_preview_font(s());
-  EXPECT_TRUE(s().preview.building());
+  EXPECT_TRUE(doc(s()).preview.building());
   wait_for_build();
 }
 
@@ -88,27 +88,27 @@ TEST_F(PreviewBuild, FailuresAreRecordedOnceAndNeverLeftRunning) {
     make_active_document(s(), drawn_font(1), std::nullopt);
     start_preview_build(s(), c.compile);
     wait_for_build();
-    ASSERT_TRUE(s().preview.build_error);
-    if (!c.error.empty()) { EXPECT_EQ(*s().preview.build_error, c.error); }
-    EXPECT_FALSE(s().preview.preview_font);
+    ASSERT_TRUE(doc(s()).preview.build_error);
+    if (!c.error.empty()) { EXPECT_EQ(*doc(s()).preview.build_error, c.error); }
+    EXPECT_FALSE(doc(s()).preview.preview_font);
     refresh_preview_font(s());  // the same generation is not tried again
-    EXPECT_FALSE(s().preview.building());
+    EXPECT_FALSE(doc(s()).preview.building());
   }
 }
 
 TEST_F(PreviewBuild, EachDocumentKeepsItsOwnPreview) {
   make_active_document(s(), drawn_font(1), std::nullopt);
-  s().preview.user_axis_values = {{"wght", 700}};
-  s().preview.build_error = "x";
+  doc(s()).preview.user_axis_values = {{"wght", 700}};
+  doc(s()).preview.build_error = "x";
   make_active_document(s(), drawn_font(1), std::nullopt);  // a new font in the same document
-  EXPECT_FALSE(s().preview.build_error);
-  EXPECT_EQ(s().preview.user_axis_values.size(), 1u);
-  s().preview.build_error = "x";
+  EXPECT_FALSE(doc(s()).preview.build_error);
+  EXPECT_EQ(doc(s()).preview.user_axis_values.size(), 1u);
+  doc(s()).preview.build_error = "x";
   install_document(s(), drawn_font(2), std::nullopt);  // a new tab starts afresh
-  EXPECT_FALSE(s().preview.build_error);
-  EXPECT_TRUE(s().preview.user_axis_values.empty());
+  EXPECT_FALSE(doc(s()).preview.build_error);
+  EXPECT_TRUE(doc(s()).preview.user_axis_values.empty());
   switch_document(s(), 0);
-  EXPECT_EQ(s().preview.build_error, std::optional<std::string>("x"));
+  EXPECT_EQ(doc(s()).preview.build_error, std::optional<std::string>("x"));
 }
 
 // A compiler stand-in that holds every build until released and counts the
@@ -156,8 +156,8 @@ TEST_F(PreviewBuild, ABuildNotStartedYetGivesWayToTheNewestOnTheKeptThread) {
   start_preview_build(s(), held.compiler());  // takes the waiting one's place
   held.shared->release.set_value();
   wait_for_build();
-  ASSERT_TRUE(s().preview.preview_font) << s().preview.build_error.value_or("");
-  EXPECT_EQ(s().preview.preview_generation, s().edit_generation);
+  ASSERT_TRUE(doc(s()).preview.preview_font) << doc(s()).preview.build_error.value_or("");
+  EXPECT_EQ(doc(s()).preview.preview_generation, s().edit_generation);
   EXPECT_EQ(held.runs(), 2);
   s().edit_generation += 1;
   start_preview_build(s(), held.compiler());

@@ -171,7 +171,7 @@ TEST(RescueLabels, AgesAndSavedPaths) {
 class RescueApp : public AppFixture {
  protected:
   void edit_family(const std::string& family) {
-    s().font->info.family = family;
+    doc(s()).font->info.family = family;
     touch(s());
   }
   std::optional<std::string> family_in(const fs::path& p) {
@@ -189,14 +189,14 @@ TEST_F(RescueApp, ACopyIsWrittenOnTheThreadAndGoesWhenSaved) {
   finish_pending_write(s());
   EXPECT_EQ(s().backed_up_generation, s().edit_generation);
   EXPECT_FALSE(rescue_copy_needed(s()));
-  EXPECT_EQ(family_in(rescue_copy_path(s().id)), "Premier");
-  auto meta = meta_from_json(read_file(rescue_meta_path(s().id)).value());
+  EXPECT_EQ(family_in(rescue_copy_path(doc(s()).id)), "Premier");
+  auto meta = meta_from_json(read_file(rescue_meta_path(doc(s()).id)).value());
   ASSERT_TRUE(meta);
   EXPECT_EQ(meta->path, std::nullopt);
   // A save while the writer still runs: the writer finishes, then both files go.
   edit_family("Second");
   backup_tick(s());
-  const uint64_t id = s().id;
+  const uint64_t id = doc(s()).id;
   ASSERT_TRUE(save_to(s(), settings_folder() / "Second.quillora"));
   EXPECT_FALSE(s().rescue_write);
   EXPECT_FALSE(fs::exists(rescue_copy_path(id)));
@@ -213,10 +213,10 @@ TEST_F(RescueApp, ReopenAndDiscardAnswerTheOffers) {
   s().rescue_offers[2].copy = rescue_dir() / "000000000000bad0.quillora";
 
   reopen_rescue_offer(s(), 0);
-  EXPECT_EQ(s().font->info.family, "Rescapée");
-  EXPECT_TRUE(s().modified);
-  EXPECT_EQ(s().id, 0xabcu);
-  EXPECT_EQ(s().path, std::nullopt);
+  EXPECT_EQ(doc(s()).font->info.family, "Rescapée");
+  EXPECT_TRUE(doc(s()).modified);
+  EXPECT_EQ(doc(s()).id, 0xabcu);
+  EXPECT_EQ(doc(s()).path, std::nullopt);
   EXPECT_EQ(meta_from_json(read_file(rescue_meta_path(0xabc)).value())->pid, current_process_id());
   EXPECT_EQ(s().status_text, "Fonte récupérée\xC2\xA0: enregistrez-la (Fichier › Enregistrer sous…).");
   ASSERT_EQ(s().rescue_offers.size(), 2u);
@@ -259,7 +259,7 @@ TEST_F(RescueApp, SavesFailingAtEveryStepOfTheSafeWriteLoseNothing) {
     backup_active_document(s());
     set_safe_write_fault(SafeWriteFault::None);
     if (i % 5 == 0) in_copy = family;
-    ASSERT_EQ(family_in(rescue_copy_path(s().id)), in_copy) << i;
+    ASSERT_EQ(family_in(rescue_copy_path(doc(s()).id)), in_copy) << i;
     set_safe_write_fault(faults[(i / 5) % 5]);
     const bool saved = save_to(s(), target);
     set_safe_write_fault(SafeWriteFault::None);
@@ -267,12 +267,12 @@ TEST_F(RescueApp, SavesFailingAtEveryStepOfTheSafeWriteLoseNothing) {
     if (saved) {
       on_disk = family;
       in_copy.reset();
-      ASSERT_FALSE(s().modified);
-      ASSERT_FALSE(fs::exists(rescue_copy_path(s().id))) << i;
-      ASSERT_FALSE(fs::exists(rescue_meta_path(s().id))) << i;
+      ASSERT_FALSE(doc(s()).modified);
+      ASSERT_FALSE(fs::exists(rescue_copy_path(doc(s()).id))) << i;
+      ASSERT_FALSE(fs::exists(rescue_meta_path(doc(s()).id))) << i;
     } else {
-      ASSERT_TRUE(s().modified);
-      if (in_copy) { ASSERT_TRUE(fs::exists(rescue_meta_path(s().id))) << i; }
+      ASSERT_TRUE(doc(s()).modified);
+      if (in_copy) { ASSERT_TRUE(fs::exists(rescue_meta_path(doc(s()).id))) << i; }
     }
     ASSERT_EQ(family_in(target), on_disk) << i;
   }
@@ -281,15 +281,15 @@ TEST_F(RescueApp, SavesFailingAtEveryStepOfTheSafeWriteLoseNothing) {
 TEST_F(RescueApp, ExitDeletesEveryCopyOfThisProcess) {
   edit_family("Un");
   backup_active_document(s());
-  const uint64_t first = s().id;
+  const uint64_t first = doc(s()).id;
   install_document(s(), drawn_font(2, "Deux"), std::nullopt);
   edit_family("Deux bis");
   backup_active_document(s());
   ASSERT_TRUE(rescue_copy_exists(first));
-  ASSERT_TRUE(rescue_copy_exists(s().id));
+  ASSERT_TRUE(rescue_copy_exists(doc(s()).id));
   delete_own_rescue_copies(s());
   EXPECT_FALSE(rescue_copy_exists(first));
-  EXPECT_FALSE(rescue_copy_exists(s().id));
+  EXPECT_FALSE(rescue_copy_exists(doc(s()).id));
 }
 
 }  // namespace

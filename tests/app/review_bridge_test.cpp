@@ -67,8 +67,8 @@ TEST_F(ReviewRequests, TheLastLinkOfAFrameOpensItsGlyphsByNameOrCode) {
   drop("200.url", "quillora://glyphes?famille=MY%20FONT&noms=zz+g0&codes=63+0");
   drop("300.tmp", "quillora://glyphes?famille=my-font&noms=g0");
   frame_with_requests();
-  EXPECT_EQ(s().view, View::Edit);
-  EXPECT_EQ(s().editor.tabs, (std::vector<std::string>{"g2", "g0"}));
+  EXPECT_EQ(doc(s()).view, View::Edit);
+  EXPECT_EQ(doc(s()).editor.tabs, (std::vector<std::string>{"g2", "g0"}));
   EXPECT_EQ(s().status_text, "Depuis Quillora Control\xC2\xA0: zz g0");
   EXPECT_FALSE(s().review_request);
   // The request met, the window comes to the front, once.
@@ -84,7 +84,7 @@ TEST_F(ReviewRequests, RequestsForAnOpenSourceShowThatDocumentInsteadOfACopy) {
   open_path_now(s(), ufo);
   install_document(s(), drawn_font(2, "Autre"), std::nullopt);
   ASSERT_EQ(s().documents.size(), 2u);
-  ASSERT_FALSE(s().path);  // a source is never saved in place
+  ASSERT_FALSE(doc(s()).path);  // a source is never saved in place
   // The file under another written form, then the very path.
   drop("100.url", "quillora://glyphes?fichier=" + percent_encode_value((ufo.parent_path() / "." / ufo.filename()).string()) +
                       "&noms=A");
@@ -94,8 +94,8 @@ TEST_F(ReviewRequests, RequestsForAnOpenSourceShowThatDocumentInsteadOfACopy) {
   frame_with_requests();
   EXPECT_EQ(s().documents.size(), 2u);
   EXPECT_EQ(s().active, 0u);
-  EXPECT_EQ(s().view, View::Edit);
-  EXPECT_EQ(s().editor.tabs, std::vector<std::string>{"B"});
+  EXPECT_EQ(doc(s()).view, View::Edit);
+  EXPECT_EQ(doc(s()).editor.tabs, std::vector<std::string>{"B"});
   EXPECT_FALSE(s().review_request);
 }
 

@@ -388,7 +388,7 @@ TEST_F(AppSettingsTest, TheStateStartsFromTheSavedSettings) {
   QuietContext ctx;
   auto s = new_app_state({"quillora"}, ctx);
   EXPECT_EQ(s->lang, Lang::En);
-  EXPECT_EQ(font_family(*s->font), "Untitled");
+  EXPECT_EQ(font_family(*doc(*s).font), "Untitled");
   EXPECT_EQ(s->palette, ui::palette_for_theme(Theme::Light));
   EXPECT_FLOAT_EQ(s->zoom_factor, 5.0f);  // applied within 0.2..5
   RawInput input;

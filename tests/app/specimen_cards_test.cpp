@@ -24,12 +24,12 @@ using SpecimenCards = AppFixture;
 
 TEST_F(SpecimenCards, CardPagesJoinThePostersInOneStepAndTheFolder) {
   make_active_document(s(), drawn_font(3), std::nullopt);
-  const std::size_t before = s().font->posters.size();
+  const std::size_t before = doc(s()).font->posters.size();
   TempDir dir;
   testing::internal::CaptureStderr();
   ASSERT_TRUE(make_specimen(s(), SpecimenKind::CardA5, dir.path().string()));
   const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(s().font->posters.size(), before + 2) << err;
+  ASSERT_EQ(doc(s()).font->posters.size(), before + 2) << err;
   EXPECT_TRUE(std::regex_search(err, std::regex("affiche « Essai .* — fiche (recto|verso) » 210×148 mm, \\d+ éléments\n"
                                                 "affiche « Essai .* — fiche verso » 210×148 mm, \\d+ éléments\n")))
       << err;
@@ -40,7 +40,7 @@ TEST_F(SpecimenCards, CardPagesJoinThePostersInOneStepAndTheFolder) {
   const auto text = read_file(dir.path() / "transcription.txt");
   ASSERT_TRUE(text);
   bool printed = false;
-  for (const PosterItem& item : s().font->posters[before].items)
+  for (const PosterItem& item : doc(s()).font->posters[before].items)
     if (const auto* frame = std::get_if<TextFrame>(&item); frame && !frame->text.empty() && *text == frame->text + "\n")
       printed = true;
   EXPECT_TRUE(printed) << *text;
@@ -48,29 +48,29 @@ TEST_F(SpecimenCards, CardPagesJoinThePostersInOneStepAndTheFolder) {
   // The page writes its alphabets block beside its PDF, as the card does.
   TempDir page_dir;
   ASSERT_TRUE(make_specimen(s(), SpecimenKind::Page, page_dir.path().string()));
-  EXPECT_EQ(s().font->posters.size(), before + 3);
-  EXPECT_EQ(s().font->posters.back().height, 297);
+  EXPECT_EQ(doc(s()).font->posters.size(), before + 3);
+  EXPECT_EQ(doc(s()).font->posters.back().height, 297);
   for (const char* file : {"page.pdf", "transcription.txt"})
     EXPECT_TRUE(fs::exists(page_dir.path() / file)) << file;
   const auto page_text = read_file(page_dir.path() / "transcription.txt");
   ASSERT_TRUE(page_text);
-  const auto* alphabets = std::get_if<TextFrame>(&s().font->posters.back().items[2]);
+  const auto* alphabets = std::get_if<TextFrame>(&doc(s()).font->posters.back().items[2]);
   ASSERT_TRUE(alphabets);
   EXPECT_EQ(*page_text, alphabets->text + "\n");
   ASSERT_TRUE(undo(s()));
-  EXPECT_EQ(s().font->posters.size(), before + 2);
+  EXPECT_EQ(doc(s()).font->posters.size(), before + 2);
   ASSERT_TRUE(undo(s()));
-  EXPECT_EQ(s().font->posters.size(), before) << "the two card pages are one step";
+  EXPECT_EQ(doc(s()).font->posters.size(), before) << "the two card pages are one step";
 }
 
 TEST_F(SpecimenCards, AFontThatDoesNotCompileMakesNoPage) {
   make_active_document(s(), drawn_font(2), std::nullopt);
   start_preview_build(s(), [](const Font&, const std::atomic<bool>&, Lang) -> PreviewBuildMessage { return fail("cassé"); });
-  const std::size_t before = s().font->posters.size();
+  const std::size_t before = doc(s()).font->posters.size();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(make_specimen(s(), SpecimenKind::CardA4, std::nullopt));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "fiche : la fonte ne compile pas\n");
-  EXPECT_EQ(s().font->posters.size(), before);
+  EXPECT_EQ(doc(s()).font->posters.size(), before);
 }
 
 TEST_F(SpecimenCards, AFolderThatCannotBeWrittenIsSaid) {

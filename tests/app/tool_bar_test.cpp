@@ -15,9 +15,9 @@ class ToolBar : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     install_document(s(), drawn_font(2), std::nullopt);
-    s().view = View::Edit;
-    s().editor.tabs = {"g0"};
-    s().editor.active_tab = 0;
+    doc(s()).view = View::Edit;
+    doc(s()).editor.tabs = {"g0"};
+    doc(s()).editor.active_tab = 0;
   }
   void bar() {
     frame([&] { ui::edit_tool_panel(s(), [&](const Settings&) { ++writes; }); }, ImVec2(2400, 60));
@@ -38,7 +38,7 @@ class ToolBar : public AppFixture {
       bar();
     }
   }
-  Layer& layer() { return edit_glyph(*s().font, 0).layers.at(s().font->masters[0].id); }
+  Layer& layer() { return edit_glyph(*doc(s()).font, 0).layers.at(doc(s()).font->masters[0].id); }
   void ink_an_open_stroke() {
     Contour stroke;
     stroke.closed = false;
@@ -69,33 +69,33 @@ TEST_F(ToolBar, ADisplayToggleWritesOnceAndTheSnapMenuAloneWritesNothing) {
 
 TEST_F(ToolBar, RoundOnRoundEndsRecordsNothingAndCutCutsAtZero) {
   ink_an_open_stroke();
-  s().editor.node_selection = {{1, 0}};
-  const std::size_t steps = s().undo.size();
+  doc(s()).editor.node_selection = {{1, 0}};
+  const std::size_t steps = doc(s()).undo.size();
   const auto round = control("Rond");
   ASSERT_TRUE(round);
   click(*round);
-  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
   EXPECT_FALSE(layer().contours[1].nodes[0].cap());
   click(*control("Coupé"));
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   EXPECT_EQ(layer().contours[1].nodes[0].cap(), std::optional<double>(0));
   // The cut end now shows its angle field, and clicking Cut again changes nothing.
   EXPECT_TRUE(control("Angle de la ligne de coupe"));
   click(*control("Coupé"));
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
 }
 
 TEST_F(ToolBar, ThePressureFieldRecordsNothingForAMereStart) {
   ink_an_open_stroke();
-  s().editor.node_selection = {{1, 1}};
-  const std::size_t steps = s().undo.size();
+  doc(s()).editor.node_selection = {{1, 1}};
+  const std::size_t steps = doc(s()).undo.size();
   const auto field = control("Pression");
   ASSERT_TRUE(field);
   // A press and release without movement starts the field: no step.
   click(*field);
-  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
   bar();
-  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
   EXPECT_FALSE(layer().contours[1].nodes[1].w());
 }
 

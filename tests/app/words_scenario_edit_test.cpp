@@ -21,7 +21,7 @@ class EditWords : public AppFixture {
     make_active_document(s(), font, std::nullopt);
     run_scenario_command(s(), "text a");
   }
-  const Layer& layer() { return s().font->glyphs[0]->layers.at(s().current_master); }
+  const Layer& layer() { return doc(s()).font->glyphs[0]->layers.at(doc(s()).current_master); }
 };
 
 TEST_F(EditWords, SwitchesAndValuesFollowTheirWords) {
@@ -61,13 +61,13 @@ TEST_F(EditWords, GuidesCapsAndContourSelections) {
   EXPECT_EQ(layer().guides[0].angle, 0);
   EXPECT_EQ(layer().guides[1].angle, 90);
   run_scenario_command(s(), "guide global v");
-  ASSERT_EQ(s().font->masters[0].guides.size(), 1u);
-  EXPECT_EQ(s().font->masters[0].guides[0].angle, 90);
+  ASSERT_EQ(doc(s()).font->masters[0].guides.size(), 1u);
+  EXPECT_EQ(doc(s()).font->masters[0].guides[0].angle, 90);
 
   run_scenario_command(s(), "color select 7 0 zz");  // no contour 7, not an index: skipped
-  EXPECT_EQ(s().editor.node_selection.size(), 4u);
+  EXPECT_EQ(doc(s()).editor.node_selection.size(), 4u);
   run_scenario_command(s(), "cap cut 30");
-  EXPECT_TRUE(s().editor.node_selection.empty());
+  EXPECT_TRUE(doc(s()).editor.node_selection.empty());
   for (const Node& n : layer().contours[0].nodes) EXPECT_EQ(n.cap(), std::optional<double>(30));
   run_scenario_command(s(), "seam select 0 1");
   run_scenario_command(s(), "cap");

@@ -26,7 +26,7 @@ TEST_F(BoardCommand, ItemsFromWords) {
   ASSERT_EQ(board().items.size(), 1u);
   EXPECT_EQ(std::get<TextLine>(board().items[0]).text, "");
   EXPECT_EQ(std::get<TextLine>(board().items[0]).size, 1000);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{0}));
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{0}));
 
   run({"guide", "120"});
   EXPECT_EQ(std::get<Guide>(board().items.back()), (Guide{0, 0, 0, false}));
@@ -34,7 +34,7 @@ TEST_F(BoardCommand, ItemsFromWords) {
   EXPECT_EQ(std::get<Guide>(board().items.back()), (Guide{0, 120, 0, false}));
   run({"guide", "v", "120"});
   EXPECT_EQ(std::get<Guide>(board().items.back()), (Guide{120, 0, 90, false}));
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{3}));
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{3}));
 
   const std::size_t n = board().items.size();
   run({"rect", "0", "0", "10"});
@@ -43,7 +43,7 @@ TEST_F(BoardCommand, ItemsFromWords) {
   run({"rect", "100", "0", "300", "700"});
   ASSERT_EQ(board().items.size(), n + 1);
   EXPECT_EQ(std::get<Drawing>(board().items.back()).name, "Rectangle");
-  EXPECT_EQ(s.undo.back().label, "Rectangle");
+  EXPECT_EQ(doc(s).undo.back().label, "Rectangle");
 
   // A text line goes 1400 below the selection's bounds.
   run({"text", "Hello", "world"});
@@ -56,33 +56,33 @@ TEST_F(BoardCommand, ItemsFromWords) {
 TEST_F(BoardCommand, SelectToolsAndDissolve) {
   for (int i = 0; i < 3; ++i) add(board_drawing(board_square(0, 0, 10, 10)));
   run({"select", "2", "0", "2", "99", "-1", "+1"});
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{0, 1, 2}));
   run({"select", "+", "1x"});
-  EXPECT_TRUE(s.board.board_selection.empty());
+  EXPECT_TRUE(doc(s).board.board_selection.empty());
 
   for (auto [word, tool] : {std::pair{"Texte", BoardTool::Text}, {"text", BoardTool::Text},
                             {"STAFF", BoardTool::Staff}, {"main", BoardTool::Hand}}) {
-    s.board.board_tool = BoardTool::Objects;
+    doc(s).board.board_tool = BoardTool::Objects;
     run({"tool", word});
-    EXPECT_EQ(s.board.board_tool, tool) << word;
+    EXPECT_EQ(doc(s).board.board_tool, tool) << word;
   }
   for (const char* none : {"zoom", "objets"}) {
-    s.board.board_tool = BoardTool::Guide;
+    doc(s).board.board_tool = BoardTool::Guide;
     run({"tool", none});
-    EXPECT_EQ(s.board.board_tool, BoardTool::Guide) << none;
+    EXPECT_EQ(doc(s).board.board_tool, BoardTool::Guide) << none;
   }
 
-  s.board.board_selection = {1};
+  doc(s).board.board_selection = {1};
   run({"etool", "pen"});
-  EXPECT_EQ(s.board.board_draw_tool, Tool::Pen);
-  EXPECT_TRUE(s.board.board_selection.empty());
-  s.board.board_selection = {1};
+  EXPECT_EQ(doc(s).board.board_draw_tool, Tool::Pen);
+  EXPECT_TRUE(doc(s).board.board_selection.empty());
+  doc(s).board.board_selection = {1};
   for (std::vector<std::string> words : {std::vector<std::string>{"etool"}, {"etool", "lasso"}}) {
-    s.board.board_draw_tool = Tool::Pen;
+    doc(s).board.board_draw_tool = Tool::Pen;
     run(words);
-    EXPECT_FALSE(s.board.board_draw_tool);
-    EXPECT_EQ(s.board.board_tool, BoardTool::Objects);
-    EXPECT_EQ(s.board.board_selection.size(), 1u);
+    EXPECT_FALSE(doc(s).board.board_draw_tool);
+    EXPECT_EQ(doc(s).board.board_tool, BoardTool::Objects);
+    EXPECT_EQ(doc(s).board.board_selection.size(), 1u);
   }
 
   run({"dissolve", "x"});
@@ -98,20 +98,20 @@ TEST_F(BoardCommand, SelectToolsAndDissolve) {
 TEST_F(BoardCommand, SendApplyAndExportLines) {
   run({"rect", "100", "0", "300", "700"});
   EXPECT_EQ(run({"send", "bartest", "asis"}), "board send : Envoyé \xE2\x86\x92 bartest\n");
-  EXPECT_FALSE(s.board.board_send_on_staff);
-  EXPECT_TRUE(s.board.board_send_replace);
+  EXPECT_FALSE(doc(s).board.board_send_on_staff);
+  EXPECT_TRUE(doc(s).board.board_send_replace);
   EXPECT_EQ(run({"send", "x", "add"}), "board send : Envoyé \xE2\x86\x92 x\n");
-  EXPECT_FALSE(s.board.board_send_replace);
-  EXPECT_TRUE(s.board.board_send_on_staff);
+  EXPECT_FALSE(doc(s).board.board_send_replace);
+  EXPECT_TRUE(doc(s).board.board_send_on_staff);
   run({"send", "add"});
-  EXPECT_EQ(s.board.board_send_name, "add");
-  EXPECT_FALSE(s.board.board_send_replace);
+  EXPECT_EQ(doc(s).board.board_send_name, "add");
+  EXPECT_FALSE(doc(s).board.board_send_replace);
 
   // apply without a staff prints nothing and records nothing.
   run({"guide", "h", "120"});
-  const std::size_t steps = s.undo.size();
+  const std::size_t steps = doc(s).undo.size();
   EXPECT_EQ(run({"apply"}), "");
-  EXPECT_EQ(s.undo.size(), steps);
+  EXPECT_EQ(doc(s).undo.size(), steps);
   run({"staff", "0", "0"});
   run({"select", "1", "2"});
   EXPECT_EQ(run({"apply", "a"}), "board apply : 1 repères · 1\xC2\xA0repère posé \xE2\x86\x92 a\n");
@@ -130,22 +130,22 @@ TEST_F(BoardCommand, SendApplyAndExportLines) {
 }
 
 TEST_F(BoardCommand, SvgLineAndDuplicate) {
-  s.board.board_view_centre = {0, 0};
+  doc(s).board.board_view_centre = {0, 0};
   const std::string path = std::string(QUILLORA_TEST_DATA) + "/svg/two_squares.svg";
   EXPECT_EQ(run({"svg", path}),
             "board svg : two_squares.svg\xC2\xA0: 2\xC2\xA0" "contours posés au centre de la vue, 1 unité = 1 unité\n");
-  EXPECT_TRUE(s.board.board_fit_request);
+  EXPECT_TRUE(doc(s).board.board_fit_request);
   EXPECT_EQ(run({"svg", "/nonexistent/x.svg"}), "board svg : échec\n");
   run({"select", "0"});
   run({"duplicate"});
   EXPECT_EQ(board().items.size(), 2u);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{1}));
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{1}));
   run({"new", "Second", "board"});
-  EXPECT_EQ(s.font->boards.size(), 2u);
+  EXPECT_EQ(doc(s).font->boards.size(), 2u);
   EXPECT_EQ(board().name, "Second board");
   run({"sendwin", "zz"});
-  EXPECT_TRUE(s.board.board_send_open);
-  EXPECT_EQ(s.board.board_send_name, "zz");
+  EXPECT_TRUE(doc(s).board.board_send_open);
+  EXPECT_EQ(doc(s).board.board_send_name, "zz");
 }
 
 }  // namespace

@@ -40,17 +40,17 @@ class BoardTest : public ::testing::Test {
     a.layers[font->masters[0].id] = layer;
     font->glyphs.push_back(std::move(a));
     reindex_glyphs(*font);
-    s.font = font;
-    s.current_master = font->masters[0].id;
+    doc(s).font = font;
+    doc(s).current_master = font->masters[0].id;
     s.settings.snap_grid = false;
     ensure_board(s);
-    s.board.board_fit_request = false;
-    s.board.board_zoom = 1;
-    s.board.board_pan_x = 0;
-    s.board.board_pan_y = 800;
+    doc(s).board.board_fit_request = false;
+    doc(s).board.board_zoom = 1;
+    doc(s).board.board_pan_x = 0;
+    doc(s).board.board_pan_y = 800;
   }
 
-  Board& board() { return s.font->boards.edit()[s.board.board_index]; }
+  Board& board() { return doc(s).font->boards.edit()[doc(s).board.board_index]; }
   std::size_t add(BoardItem item) {
     board().items.push_back(std::move(item));
     return board().items.size() - 1;

@@ -87,11 +87,11 @@ TEST_F(BoardHits, CanvasContoursClosedInsideOpenAlongTheirInk) {
 TEST_F(BoardHits, SelectionBoundsCoverItemsAndContoursAndIgnoreStaleIndexes) {
   add(board_drawing(board_square(0, 0, 100, 100)));
   board().canvas.contours = {board_square(500, 500, 600, 700)};
-  s.board.board_selection = {0};
-  s.board.board_canvas_selection = {0};
+  doc(s).board.board_selection = {0};
+  doc(s).board.board_canvas_selection = {0};
   EXPECT_EQ(board_selection_bounds(s), (Rect{0, 0, 600, 700}));
-  s.board.board_selection = {7};
-  s.board.board_canvas_selection = {3};
+  doc(s).board.board_selection = {7};
+  doc(s).board.board_canvas_selection = {3};
   EXPECT_EQ(board_selection_bounds(s), std::nullopt);
 }
 
@@ -99,7 +99,7 @@ TEST_F(BoardHits, SelectionBoundsCoverItemsAndContoursAndIgnoreStaleIndexes) {
 // between frames: after every kind of change they are the freshly computed ones,
 // and a frame at rest or a move lays out nothing again.
 TEST_F(BoardHits, KeptTextExtentsFollowEveryChange) {
-  Font& font = *s.font;
+  Font& font = *doc(s).font;
   Master second = font.masters[0];
   second.id = "second";
   second.ascender += 300;
@@ -112,18 +112,18 @@ TEST_F(BoardHits, KeptTextExtentsFollowEveryChange) {
   line.size = 1000;
   const std::size_t t = add(line);
   const std::size_t other = add(line);
-  s.board.board_selection = {t, other};
-  const auto& kept = s.board.board_text_extents;
+  doc(s).board.board_selection = {t, other};
+  const auto& kept = doc(s).board.board_text_extents;
   auto fresh = [&] {
     const Board& b = board();
-    const Rect a = *board_item_bounds(b.items[t], *s.font), c = *board_item_bounds(b.items[other], *s.font);
+    const Rect a = *board_item_bounds(b.items[t], *doc(s).font), c = *board_item_bounds(b.items[other], *doc(s).font);
     return Rect{std::fmin(a.x_min, c.x_min), std::fmin(a.y_min, c.y_min), std::fmax(a.x_max, c.x_max),
                 std::fmax(a.y_max, c.y_max)};
   };
   auto text = [&]() -> TextLine& { return std::get<TextLine>(board().items[t]); };
   auto check = [&](const char* what) {
     EXPECT_EQ(board_selection_bounds(s), fresh()) << what;
-    EXPECT_EQ(board_item_extent(s, board().items[t]), board_item_bounds(board().items[t], *s.font)) << what;
+    EXPECT_EQ(board_item_extent(s, board().items[t]), board_item_bounds(board().items[t], *doc(s).font)) << what;
   };
   check("first frame");
   const auto built = kept.builds();
@@ -157,14 +157,14 @@ TEST_F(BoardHits, KeptTextExtentsFollowEveryChange) {
   GlyphCopy copy{"a", "", 10, 20, 0.5, false};
   const std::size_t c = add(copy);
   auto copy_check = [&](const char* what) {
-    EXPECT_EQ(board_item_extent(s, board().items[c]), board_item_bounds(board().items[c], *s.font)) << what;
+    EXPECT_EQ(board_item_extent(s, board().items[c]), board_item_bounds(board().items[c], *doc(s).font)) << what;
   };
   copy_check("a copy");
   move_board_item(board().items[c], 30, 40);
   copy_check("the copy moved");
   std::get<GlyphCopy>(board().items[c]).master = "second";
   copy_check("the copy's master");
-  edit_glyph(*s.font, 0).layers["second"].contours = {board_square(0, 0, 2000, 2000)};
+  edit_glyph(*doc(s).font, 0).layers["second"].contours = {board_square(0, 0, 2000, 2000)};
   touch(s);
   copy_check("the glyph edited");
 }
@@ -174,10 +174,10 @@ TEST_F(BoardHits, StaffUnderTheSelectionIgnoresSelectedStaves) {
   staff.x = 0, staff.y = 0, staff.width = 0;  // counts 1 unit wide
   const std::size_t st = add(staff);
   const std::size_t d = add(board_drawing(board_square(-50, 100, 50.5, 200)));  // its centre at x 0.25
-  s.board.board_selection = {d};
+  doc(s).board.board_selection = {d};
   ASSERT_TRUE(staff_under_selection(s).has_value());
   EXPECT_EQ(staff_under_selection(s)->width, 0);
-  s.board.board_selection = {d, st};
+  doc(s).board.board_selection = {d, st};
   EXPECT_EQ(staff_under_selection(s), std::nullopt);
 }
 

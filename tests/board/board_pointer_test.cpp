@@ -24,42 +24,42 @@ Staff staff_at(double x, double y, double width = 1000) {
 TEST_F(BoardPointer, FitFramesTheBoardOrItsDefaultArea) {
   const ui::Rect canvas{{0, 0}, {1048, 848}};
   fit_board(s, canvas);  // empty: (-100, -300) to (1100, 900), grown by 8 %
-  EXPECT_FLOAT_EQ(s.board.board_zoom, float(std::min(1000 / (1200 * 1.16), 800 / (1200 * 1.16))));
-  EXPECT_FALSE(s.board.board_fit_request);
+  EXPECT_FLOAT_EQ(doc(s).board.board_zoom, float(std::min(1000 / (1200 * 1.16), 800 / (1200 * 1.16))));
+  EXPECT_FALSE(doc(s).board.board_fit_request);
   const Point centre = screen_to_board(s, canvas, {524, 424});
   EXPECT_NEAR(centre.x, 500, 1e-3);
   EXPECT_NEAR(centre.y, 300, 1e-3);
 
   board().canvas.contours = {Contour{{Node{40, 60}}, false, {}}};  // a single point: 100 × 100 about it
   fit_board(s, canvas);
-  EXPECT_FLOAT_EQ(s.board.board_zoom, float(800 / 116.0));
+  EXPECT_FLOAT_EQ(doc(s).board.board_zoom, float(800 / 116.0));
   fit_board(s, ui::Rect{{0, 0}, {40, 600}});
-  EXPECT_FLOAT_EQ(s.board.board_zoom, 0.02f);
+  EXPECT_FLOAT_EQ(doc(s).board.board_zoom, 0.02f);
 }
 
 TEST_F(BoardPointer, ZoomKeepsThePointUnderThePointerAndScrollPans) {
-  s.board.board_canvas_rect = Rect{0, 0, 1000, 800};
+  doc(s).board.board_canvas_rect = Rect{0, 0, 1000, 800};
   const Point before = screen_to_board(s, kCanvas, {300, 200});
   zoom_at(s, 2.5f, {300, 200});
   const Point after = screen_to_board(s, kCanvas, {300, 200});
   EXPECT_NEAR(before.x, after.x, 1e-3);
   EXPECT_NEAR(before.y, after.y, 1e-3);
   zoom_at(s, 1000, {0, 0});
-  EXPECT_EQ(s.board.board_zoom, 40);
+  EXPECT_EQ(doc(s).board.board_zoom, 40);
 
-  s.board.board_zoom = 1;
-  s.board.board_pan_x = 0;
-  s.board.board_pan_y = 800;
+  doc(s).board.board_zoom = 1;
+  doc(s).board.board_pan_x = 0;
+  doc(s).board.board_pan_y = 800;
   BoardInput wheel = input_at(100, 100);
   wheel.scroll = {0, 50};
   frame(wheel);
-  EXPECT_EQ(s.board.board_pan_y, 850);
-  EXPECT_EQ(s.board.board_zoom, 1);
+  EXPECT_EQ(doc(s).board.board_pan_y, 850);
+  EXPECT_EQ(doc(s).board.board_zoom, 1);
   BoardInput ctrl_wheel = input_at(100, 100);
   ctrl_wheel.zoom_factor = 1.1f;
   frame(ctrl_wheel);
-  EXPECT_FLOAT_EQ(s.board.board_zoom, 1.1f);
-  EXPECT_FLOAT_EQ(s.board.board_pan_y, 700 - (700 - 850) * 1.1f);
+  EXPECT_FLOAT_EQ(doc(s).board.board_zoom, 1.1f);
+  EXPECT_FLOAT_EQ(doc(s).board.board_pan_y, 700 - (700 - 850) * 1.1f);
 }
 
 // --- snapping ---------------------------------------------------------------
@@ -96,17 +96,17 @@ TEST_F(BoardPointer, ADraggedStaffIsNotHeldOnItsOwnLines) {
 }
 
 TEST_F(BoardPointer, APlacedGuideIsNotHeldOnItself) {
-  s.board.board_tool = BoardTool::Guide;
+  doc(s).board.board_tool = BoardTool::Guide;
   press(200, 100);
   for (int k = 1; k <= 20; ++k) drag_to(200, 100 + k);
   release(200, 120);
   ASSERT_EQ(board().items.size(), 1u);
   EXPECT_DOUBLE_EQ(std::get<Guide>(board().items[0]).y, 120);
-  EXPECT_EQ(s.board.board_tool, BoardTool::Guide);
+  EXPECT_EQ(doc(s).board.board_tool, BoardTool::Guide);
 }
 
 TEST_F(BoardPointer, AVerticalGuideMovesAlongXOnly) {
-  s.board.board_tool = BoardTool::Guide;
+  doc(s).board.board_tool = BoardTool::Guide;
   BoardInput in = input_at(200, 100);
   in.pressed = in.down = in.alt = true;
   frame(in);
@@ -122,62 +122,62 @@ TEST_F(BoardPointer, AVerticalGuideMovesAlongXOnly) {
 
 TEST_F(BoardPointer, APressOnEmptyCanvasLeavesNoStepAndTheReleaseDecides) {
   add(board_drawing(board_square(0, 0, 100, 100)));
-  s.board.board_selection = {0};
+  doc(s).board.board_selection = {0};
   press(500, 500);
-  EXPECT_TRUE(s.undo.empty());
-  EXPECT_EQ(s.board.board_drag.kind, BoardDrag::Kind::Marquee);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{0}));
+  EXPECT_TRUE(doc(s).undo.empty());
+  EXPECT_EQ(doc(s).board.board_drag.kind, BoardDrag::Kind::Marquee);
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{0}));
   release(500, 500, true);  // with Shift the selection stays
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{0}));
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{0}));
   click(500, 500);
-  EXPECT_TRUE(s.board.board_selection.empty());
+  EXPECT_TRUE(doc(s).board.board_selection.empty());
 }
 
 TEST_F(BoardPointer, HandlesWinOverTheItemUnderThePointer) {
   add(board_drawing(board_square(0, 0, 100, 100)));
   add(board_drawing(board_square(95, 95, 300, 300)));  // lies under the top-right handle
-  s.board.board_selection = {0};
+  doc(s).board.board_selection = {0};
   press(99, 101);
-  EXPECT_EQ(s.board.board_drag.kind, BoardDrag::Kind::ScaleItems);
-  EXPECT_EQ(s.board.board_drag.anchor, (Point{0, 0}));
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{0}));
-  ASSERT_EQ(s.undo.size(), 1u);
-  EXPECT_EQ(s.undo.back().label, "Mettre à l'échelle");
+  EXPECT_EQ(doc(s).board.board_drag.kind, BoardDrag::Kind::ScaleItems);
+  EXPECT_EQ(doc(s).board.board_drag.anchor, (Point{0, 0}));
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{0}));
+  ASSERT_EQ(doc(s).undo.size(), 1u);
+  EXPECT_EQ(doc(s).undo.back().label, "Mettre à l'échelle");
 }
 
 TEST_F(BoardPointer, ShiftOnASelectedNodeTogglesItAndStartsANodeMove) {
   add(board_drawing(board_square(0, 0, 100, 100)));
-  s.board.board_selection = {0};
-  s.board.board_node_selection = {{0, 0}, {0, 1}};
+  doc(s).board.board_selection = {0};
+  doc(s).board.board_node_selection = {{0, 0}, {0, 1}};
   press(101, 1, true);
-  EXPECT_EQ(s.board.board_node_selection, (NodeSelection{{0, 0}}));
-  EXPECT_EQ(s.board.board_drag.kind, BoardDrag::Kind::MoveNodes);
-  EXPECT_EQ(s.undo.back().label, "Déplacer des nœuds");
+  EXPECT_EQ(doc(s).board.board_node_selection, (NodeSelection{{0, 0}}));
+  EXPECT_EQ(doc(s).board.board_drag.kind, BoardDrag::Kind::MoveNodes);
+  EXPECT_EQ(doc(s).undo.back().label, "Déplacer des nœuds");
   release(101, 1, true);
-  s.board.board_node_selection = {{0, 0}, {0, 1}};
+  doc(s).board.board_node_selection = {{0, 0}, {0, 1}};
   press(100, 0);  // without Shift a selected node keeps the others
-  EXPECT_EQ(s.board.board_node_selection, (NodeSelection{{0, 0}, {0, 1}}));
+  EXPECT_EQ(doc(s).board.board_node_selection, (NodeSelection{{0, 0}, {0, 1}}));
 }
 
 TEST_F(BoardPointer, PressingANodeOfAGlyphCopyTurnsItIntoADrawingAndTouches) {
   GlyphCopy copy;
   copy.glyph = "a";
-  copy.master = s.current_master;
+  copy.master = doc(s).current_master;
   copy.x = 200;
   add(copy);
-  s.board.board_selection = {0};
+  doc(s).board.board_selection = {0};
   const auto generation = s.edit_generation;
   press(300, 100);
   ASSERT_TRUE(std::holds_alternative<Drawing>(board().items[0]));
   EXPECT_EQ(std::get<Drawing>(board().items[0]).name, "a");
   release(300, 100);  // no movement, yet the font changed: its step stays and the font is touched
-  EXPECT_EQ(s.undo.size(), 1u);
+  EXPECT_EQ(doc(s).undo.size(), 1u);
   EXPECT_GT(s.edit_generation, generation);
-  EXPECT_TRUE(s.modified);
+  EXPECT_TRUE(doc(s).modified);
   // A node press that neither moves nor converts leaves no step.
   press(300, 100);
   release(300, 100);
-  EXPECT_EQ(s.undo.size(), 1u);
+  EXPECT_EQ(doc(s).undo.size(), 1u);
 }
 
 TEST_F(BoardPointer, ItemPressesKeepAMultipleSelectionOrSelectAlone) {
@@ -185,21 +185,21 @@ TEST_F(BoardPointer, ItemPressesKeepAMultipleSelectionOrSelectAlone) {
   add(board_drawing(board_square(200, 0, 300, 100)));
   add(board_drawing(board_square(400, 0, 500, 100)));
   board().canvas.contours = {board_square(600, 0, 700, 100)};
-  s.board.board_selection = {0, 1};
-  s.board.board_canvas_selection = {0};
+  doc(s).board.board_selection = {0, 1};
+  doc(s).board.board_canvas_selection = {0};
   press(50, 50);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{0, 1}));
-  EXPECT_EQ(s.board.board_canvas_selection, (std::set<std::size_t>{0}));
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{0, 1}));
+  EXPECT_EQ(doc(s).board.board_canvas_selection, (std::set<std::size_t>{0}));
   release(50, 50, true);
   press(450, 50);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{2}));
-  EXPECT_TRUE(s.board.board_canvas_selection.empty());
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{2}));
+  EXPECT_TRUE(doc(s).board.board_canvas_selection.empty());
   release(450, 50);
   press(650, 50, true);  // Shift on a contour adds it and still moves
   press(650, 50, true);  // and on a selected one removes it
-  EXPECT_TRUE(s.board.board_canvas_selection.empty());
-  EXPECT_EQ(s.board.board_drag.kind, BoardDrag::Kind::MoveItems);
-  EXPECT_EQ(s.undo.back().label, "Déplacer");
+  EXPECT_TRUE(doc(s).board.board_canvas_selection.empty());
+  EXPECT_EQ(doc(s).board.board_drag.kind, BoardDrag::Kind::MoveItems);
+  EXPECT_EQ(doc(s).undo.back().label, "Déplacer");
 }
 
 // --- marquee ----------------------------------------------------------------
@@ -212,27 +212,27 @@ TEST_F(BoardPointer, MarqueeTakesOverlapsAndCentresButNotTouchesOrLockedItems) {
   add(board_drawing(stroke));
   const Rect touching{100, 0, 150, 100};
   finish_marquee(s, board().items, touching, false);
-  EXPECT_TRUE(s.board.board_selection.empty());
+  EXPECT_TRUE(doc(s).board.board_selection.empty());
   finish_marquee(s, board().items, Rect{150, -10, 510, 110}, false);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{2}));
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{2}));
   finish_marquee(s, board().items, Rect{-10, -10, 50, 50}, true);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{0, 2}));
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{0, 2}));
 }
 
 TEST_F(BoardPointer, MarqueeOverTheSelectedDrawingSelectsItsNodes) {
   add(board_drawing(board_square(0, 0, 100, 100)));
   add(board_drawing(board_square(300, 0, 400, 100)));
-  s.board.board_selection = {0};
+  doc(s).board.board_selection = {0};
   press(-20, -20);
   drag_to(50, 150);
   release(50, 150);
-  EXPECT_EQ(s.board.board_node_selection, (NodeSelection{{0, 0}, {0, 3}}));
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{0}));
+  EXPECT_EQ(doc(s).board.board_node_selection, (NodeSelection{{0, 0}, {0, 3}}));
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{0}));
   press(250, -20, true);  // with Shift it selects items
   drag_to(500, 150, true);
   release(500, 150, true);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{0, 1}));
-  EXPECT_TRUE(s.board.board_node_selection.empty());
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{0, 1}));
+  EXPECT_TRUE(doc(s).board.board_node_selection.empty());
 }
 
 // --- moves, release and scale -----------------------------------------------
@@ -240,26 +240,26 @@ TEST_F(BoardPointer, MarqueeOverTheSelectedDrawingSelectsItsNodes) {
 TEST_F(BoardPointer, AClickOnOneOfSeveralItemsSelectsItAloneAndDropsItsStep) {
   add(board_drawing(board_square(0, 0, 100, 100)));
   add(board_drawing(board_square(200, 0, 300, 100)));
-  s.board.board_selection = {0, 1};
+  doc(s).board.board_selection = {0, 1};
   click(50, 50, true);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{1}));  // Shift toggled 0 off
-  s.board.board_selection = {0, 1};
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{1}));  // Shift toggled 0 off
+  doc(s).board.board_selection = {0, 1};
   click(250, 50);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{1}));
-  EXPECT_TRUE(s.undo.empty());
-  EXPECT_FALSE(s.modified);
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{1}));
+  EXPECT_TRUE(doc(s).undo.empty());
+  EXPECT_FALSE(doc(s).modified);
 }
 
 TEST_F(BoardPointer, AMoveTakesOneStepAndOneTouchAndLeavesLockedItems) {
   add(board_drawing(board_square(0, 0, 100, 100)));
   add(board_drawing(board_square(200, 0, 300, 100), true));
-  s.board.board_selection = {0, 1};
+  doc(s).board.board_selection = {0, 1};
   slow_drag(50, 50, 90, 80, 4);
-  EXPECT_EQ(board_item_bounds(board().items[0], *s.font), (Rect{40, 30, 140, 130}));
-  EXPECT_EQ(board_item_bounds(board().items[1], *s.font), (Rect{200, 0, 300, 100}));
-  ASSERT_EQ(s.undo.size(), 1u);
-  EXPECT_EQ(s.undo.back().label, "Déplacer");
-  EXPECT_TRUE(s.modified);
+  EXPECT_EQ(board_item_bounds(board().items[0], *doc(s).font), (Rect{40, 30, 140, 130}));
+  EXPECT_EQ(board_item_bounds(board().items[1], *doc(s).font), (Rect{200, 0, 300, 100}));
+  ASSERT_EQ(doc(s).undo.size(), 1u);
+  EXPECT_EQ(doc(s).undo.back().label, "Déplacer");
+  EXPECT_TRUE(doc(s).modified);
 }
 
 TEST_F(BoardPointer, ShiftConstrainsAMoveToOneAxisTheVerticalOnATie) {
@@ -267,7 +267,7 @@ TEST_F(BoardPointer, ShiftConstrainsAMoveToOneAxisTheVerticalOnATie) {
   press(50, 50);
   drag_to(80, 80, true);
   release(80, 80, true);
-  EXPECT_EQ(board_item_bounds(board().items[0], *s.font), (Rect{0, 30, 100, 130}));
+  EXPECT_EQ(board_item_bounds(board().items[0], *doc(s).font), (Rect{0, 30, 100, 130}));
 }
 
 TEST_F(BoardPointer, ScalingKeepsTextSizesAtOneAndLeavesGuides) {
@@ -278,40 +278,40 @@ TEST_F(BoardPointer, ScalingKeepsTextSizesAtOneAndLeavesGuides) {
   add(line);
   add(Guide{0, 300, 0, false});
   add(board_drawing(board_square(0, 0, 100, 100)));
-  s.board.board_selection = {0, 1, 2};
+  doc(s).board.board_selection = {0, 1, 2};
   press(100, 100);  // the top-right handle of the frame, anchored at (0, 0)
-  ASSERT_EQ(s.board.board_drag.kind, BoardDrag::Kind::ScaleItems);
+  ASSERT_EQ(doc(s).board.board_drag.kind, BoardDrag::Kind::ScaleItems);
   drag_to(50, 50);
   drag_to(25, 25);
   release(25, 25);
   EXPECT_EQ(std::get<TextLine>(board().items[0]).size, 1);
   EXPECT_EQ(std::get<Guide>(board().items[1]), (Guide{0, 300, 0, false}));
-  EXPECT_EQ(board_item_bounds(board().items[2], *s.font), (Rect{0, 0, 25, 25}));
-  EXPECT_EQ(s.undo.size(), 1u);
+  EXPECT_EQ(board_item_bounds(board().items[2], *doc(s).font), (Rect{0, 0, 25, 25}));
+  EXPECT_EQ(doc(s).undo.size(), 1u);
 }
 
 // --- tools and double clicks ------------------------------------------------
 
 TEST_F(BoardPointer, StaffAndTextToolsPlaceAndReturnToObjects) {
-  s.board.board_tool = BoardTool::Staff;
+  doc(s).board.board_tool = BoardTool::Staff;
   click(100, 200);
   ASSERT_EQ(board().items.size(), 1u);
   EXPECT_EQ(std::get<Staff>(board().items[0]).x, 100);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{0}));
-  EXPECT_EQ(s.board.board_tool, BoardTool::Objects);
-  EXPECT_EQ(s.undo.back().label, "Portée");
-  s.board.board_tool = BoardTool::Text;
-  s.board.board_text_draft = "aa";
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{0}));
+  EXPECT_EQ(doc(s).board.board_tool, BoardTool::Objects);
+  EXPECT_EQ(doc(s).undo.back().label, "Portée");
+  doc(s).board.board_tool = BoardTool::Text;
+  doc(s).board.board_text_draft = "aa";
   click(0, 500);
   EXPECT_EQ(std::get<TextLine>(board().items[1]).size, 1000);
-  EXPECT_EQ(s.board.board_selection, (std::set<std::size_t>{1}));
-  EXPECT_EQ(s.undo.back().label, "Texte");
+  EXPECT_EQ(doc(s).board.board_selection, (std::set<std::size_t>{1}));
+  EXPECT_EQ(doc(s).undo.back().label, "Texte");
 }
 
 TEST_F(BoardPointer, DoubleClickOnADrawingOpensItInTheFreeDrawing) {
   add(board_drawing(board_square(0, 0, 100, 100)));
   add(board_drawing(board_square(1000, 1000, 1100, 1100)));
-  s.board.board_selection = {1};
+  doc(s).board.board_selection = {1};
   BoardInput dbl = input_at(1050, 1050);
   dbl.double_clicked = true;
   const auto message = frame(dbl);
@@ -321,45 +321,45 @@ TEST_F(BoardPointer, DoubleClickOnADrawingOpensItInTheFreeDrawing) {
             "retour aux objets).");
   EXPECT_EQ(board().items.size(), 1u);
   EXPECT_EQ(board().canvas.contours.size(), 1u);
-  EXPECT_TRUE(s.board.board_selection.empty());
-  EXPECT_EQ(s.board.board_draw_tool, Tool::Select);
-  EXPECT_EQ(s.board.board_drawing_editor.node_selection.size(), 4u);
-  EXPECT_EQ(s.undo.back().label, "Ouvrir dans le dessin libre");
+  EXPECT_TRUE(doc(s).board.board_selection.empty());
+  EXPECT_EQ(doc(s).board.board_draw_tool, Tool::Select);
+  EXPECT_EQ(doc(s).board.board_drawing_editor.node_selection.size(), 4u);
+  EXPECT_EQ(doc(s).undo.back().label, "Ouvrir dans le dessin libre");
 }
 
 TEST_F(BoardPointer, TheReleaseAfterADoubleClickTakesBackOnlyThePressStep) {
   add(board_drawing(board_square(0, 0, 100, 100)));
-  s.board.board_selection = {0};
+  doc(s).board.board_selection = {0};
   BoardInput dbl = input_at(100, 100);  // a node of the selected drawing
   dbl.pressed = dbl.down = dbl.double_clicked = true;
   frame(dbl);
-  ASSERT_EQ(s.undo.size(), 2u);
+  ASSERT_EQ(doc(s).undo.size(), 2u);
   release(100, 100);
-  ASSERT_EQ(s.undo.size(), 1u);
-  EXPECT_EQ(s.undo.back().label, "Ouvrir dans le dessin libre");
+  ASSERT_EQ(doc(s).undo.size(), 1u);
+  EXPECT_EQ(doc(s).undo.back().label, "Ouvrir dans le dessin libre");
 }
 
 TEST_F(BoardPointer, DoubleClickOnANodeOfALockedSelectedDrawingTogglesItsSmoothFlag) {
   // Locked, the drawing is not hit, so the double click reaches its node.
   add(board_drawing(board_square(0, 0, 100, 100), true));
-  s.board.board_selection = {0};
+  doc(s).board.board_selection = {0};
   BoardInput dbl = input_at(100, 100);
   dbl.double_clicked = true;
   frame(dbl);
   EXPECT_TRUE(std::get<Drawing>(board().items[0]).layer.contours[0].nodes[2].smooth);
-  EXPECT_EQ(s.undo.back().label, "Lisse ou angle");
+  EXPECT_EQ(doc(s).undo.back().label, "Lisse ou angle");
   frame(dbl);
   EXPECT_FALSE(std::get<Drawing>(board().items[0]).layer.contours[0].nodes[2].smooth);
 }
 
 TEST_F(BoardPointer, HandAndSpacePanFromTheFirstFrame) {
-  s.board.board_tool = BoardTool::Hand;
+  doc(s).board.board_tool = BoardTool::Hand;
   press(100, 100);
   BoardInput in = input_at(101, 100);
   in.down = true;
   in.pointer_delta = {1, 0};
   frame(in);
-  EXPECT_EQ(s.board.board_pan_x, 1);
+  EXPECT_EQ(doc(s).board.board_pan_x, 1);
 }
 
 }  // namespace

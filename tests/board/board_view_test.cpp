@@ -65,7 +65,7 @@ TEST_F(BoardView, TheRailHoldsTwentyFourNamedButtonsAndTheCanvas) {
   for (const auto& b : buttons) EXPECT_EQ(b.find("Liquide"), std::string::npos);
   EXPECT_EQ(ui::rail_drawing_tools().size(), 18u);
   // Every frame starts with a board.
-  EXPECT_EQ(s().font->boards.size(), 1u);
+  EXPECT_EQ(doc(s()).font->boards.size(), 1u);
 }
 
 TEST_F(BoardView, RailPitchFollowsTheHeightWithinItsLimits) {
@@ -75,17 +75,17 @@ TEST_F(BoardView, RailPitchFollowsTheHeightWithinItsLimits) {
 
 TEST_F(BoardView, ChoosingADrawingToolClearsTheSelectionAndUnlightsTheBoardTools) {
   fixture.board().items.push_back(Guide{});
-  s().board.board_selection = {0};
+  doc(s()).board.board_selection = {0};
   choose_board_draw_tool(s(), Tool::Pen);
-  EXPECT_TRUE(s().board.board_selection.empty());
-  EXPECT_EQ(s().board.board_drawing_editor.tool, Tool::Pen);
+  EXPECT_TRUE(doc(s()).board.board_selection.empty());
+  EXPECT_EQ(doc(s()).board.board_drawing_editor.tool, Tool::Pen);
   frame([&] { ui::board_view(s(), {{0, 0}, {1000, 860}}); }, ImVec2(1000, 860));
   int lit = 0;
   for (const auto& w : ui::widget_record())
     if (w.selected && *w.selected) ++lit;
   EXPECT_EQ(lit, 1);  // the pen alone
   choose_board_tool(s(), BoardTool::Objects);
-  EXPECT_FALSE(s().board.board_draw_tool.has_value());
+  EXPECT_FALSE(doc(s()).board.board_draw_tool.has_value());
 }
 
 TEST_F(BoardView, NodeMarkersShowAWrappedHandleOnlyOnClosedContours) {
@@ -149,10 +149,10 @@ TEST_F(BoardView, APictureTextureServesOnlyTheBytesItWasMadeFrom) {
 }
 
 TEST_F(BoardView, ReportLinesGiveTheViewTheToolTheSelectionAndEachItem) {
-  s().board.board_canvas_rect = Rect{40, 84, 1000, 836.5};
-  s().board.board_zoom = 0.3f;
-  s().board.board_pan_x = 100.125f;
-  s().board.board_pan_y = -20;
+  doc(s()).board.board_canvas_rect = Rect{40, 84, 1000, 836.5};
+  doc(s()).board.board_zoom = 0.3f;
+  doc(s()).board.board_pan_x = 100.125f;
+  doc(s()).board.board_pan_y = -20;
   Board& b = fixture.board();
   b.items.push_back(board_drawing(board_square(0, 0, 10.004, 20)));
   b.items.push_back(TextLine{"a", "m01", 1000, 5, 6, false});
@@ -163,8 +163,8 @@ TEST_F(BoardView, ReportLinesGiveTheViewTheToolTheSelectionAndEachItem) {
   GlyphCopy g;
   g.glyph = "a", g.x = 1, g.y = 2, g.scale = 0.5;
   b.items.push_back(g);
-  s().board.board_selection = {0, 1};
-  s().board.board_node_selection = {{0, 0}};
+  doc(s()).board.board_selection = {0, 1};
+  doc(s()).board.board_node_selection = {{0, 0}};
   const std::vector<std::string> want = {
       "planche vue 40 84 1000 836.5 zoom 0.3 origine 140.13 64",
       "planche outil objets",
@@ -176,20 +176,20 @@ TEST_F(BoardView, ReportLinesGiveTheViewTheToolTheSelectionAndEachItem) {
       "objet 4 glyphe a 1 2 0.5",
   };
   EXPECT_EQ(board_report_lines(s()), want);
-  s().board.board_draw_tool = Tool::Pen;
+  doc(s()).board.board_draw_tool = Tool::Pen;
   EXPECT_EQ(board_report_lines(s())[1], "planche outil tracé Pen");
   EXPECT_EQ(board_number(-0.001), "0");
 }
 
 TEST_F(BoardView, TheBoardViewStateIsParkedWithItsDocument) {
-  s().board.board_zoom = 7;
-  s().board.board_selection = {3};
+  doc(s()).board.board_zoom = 7;
+  doc(s()).board.board_selection = {3};
   Document d = park_document(s());
-  EXPECT_EQ(s().board.board_zoom, 0.3f);
-  EXPECT_TRUE(s().board.board_fit_request);
+  EXPECT_EQ(doc(s()).board.board_zoom, 0.3f);
+  EXPECT_TRUE(doc(s()).board.board_fit_request);
   activate_parked_document(s(), std::move(d));
-  EXPECT_EQ(s().board.board_zoom, 7);
-  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{3}));
+  EXPECT_EQ(doc(s()).board.board_zoom, 7);
+  EXPECT_EQ(doc(s()).board.board_selection, (std::set<std::size_t>{3}));
 }
 
 }  // namespace
@@ -202,29 +202,29 @@ using BoardDrawingMode = BoardTest;
 
 TEST_F(BoardDrawingMode, TheFreeDrawingVisitsTheEditorForOneFrame) {
   board().canvas.contours = {board_square(0, 0, 10, 10)};
-  s.view = View::Board;
+  doc(s).view = View::Board;
   EXPECT_FALSE(open_board_drawing(s));  // no drawing tool: the board canvas runs
   choose_board_draw_tool(s, Tool::Pen);
   ASSERT_TRUE(open_board_drawing(s));
-  EXPECT_TRUE(s.editor.board_drawing);
-  EXPECT_EQ(s.editor.tool, Tool::Pen);
-  ASSERT_EQ(s.editor.tabs.size(), 1u);
-  const auto glyph = glyph_index(*s.font, s.editor.tabs[0]);
+  EXPECT_TRUE(doc(s).editor.board_drawing);
+  EXPECT_EQ(doc(s).editor.tool, Tool::Pen);
+  ASSERT_EQ(doc(s).editor.tabs.size(), 1u);
+  const auto glyph = glyph_index(*doc(s).font, doc(s).editor.tabs[0]);
   ASSERT_TRUE(glyph.has_value());
-  EXPECT_FALSE(s.font->glyphs[*glyph]->export_);
+  EXPECT_FALSE(doc(s).font->glyphs[*glyph]->export_);
   EXPECT_TRUE(board().canvas.contours.empty());  // the canvas lives in the glyph meanwhile
-  s.editor.tool = Tool::Brush;  // what the editor chose during the frame
+  doc(s).editor.tool = Tool::Brush;  // what the editor chose during the frame
   close_board_drawing(s);
-  EXPECT_FALSE(s.editor.board_drawing);
+  EXPECT_FALSE(doc(s).editor.board_drawing);
   EXPECT_EQ(board().canvas.contours.size(), 1u);
-  EXPECT_EQ(s.font->glyphs.size(), 1u);
-  EXPECT_EQ(s.board.board_draw_tool, Tool::Brush);
+  EXPECT_EQ(doc(s).font->glyphs.size(), 1u);
+  EXPECT_EQ(doc(s).board.board_draw_tool, Tool::Brush);
   // The editor's Text tool becomes the board's own.
   ASSERT_TRUE(open_board_drawing(s));
-  s.editor.tool = Tool::Text;
+  doc(s).editor.tool = Tool::Text;
   close_board_drawing(s);
-  EXPECT_EQ(s.board.board_draw_tool, std::nullopt);
-  EXPECT_EQ(s.board.board_tool, BoardTool::Text);
+  EXPECT_EQ(doc(s).board.board_draw_tool, std::nullopt);
+  EXPECT_EQ(doc(s).board.board_tool, BoardTool::Text);
 }
 
 // The end of the frame folds every canvas glyph back into the board its name
@@ -233,28 +233,28 @@ TEST_F(BoardDrawingMode, TheFreeDrawingVisitsTheEditorForOneFrame) {
 // not exist is dropped. Ordinary glyphs stay.
 TEST_F(BoardDrawingMode, EveryCanvasGlyphGoesBackToItsBoard) {
   board().canvas.contours = {board_square(0, 0, 10, 10)};
-  s.font->boards.edit().push_back(Board{});
-  s.font->boards.edit()[1].canvas.contours = {board_square(0, 0, 5, 5), board_square(10, 10, 15, 15)};
-  s.view = View::Board;
+  doc(s).font->boards.edit().push_back(Board{});
+  doc(s).font->boards.edit()[1].canvas.contours = {board_square(0, 0, 5, 5), board_square(10, 10, 15, 15)};
+  doc(s).view = View::Board;
   choose_board_draw_tool(s, Tool::Pen);
   ASSERT_TRUE(open_board_drawing(s));
-  ASSERT_TRUE(s.board.staged_board);
-  EXPECT_EQ(s.board.staged_board->index, 0u);
-  EXPECT_EQ(s.board.staged_board->master, s.current_master);
-  const std::size_t glyphs = s.font->glyphs.size() - 1;
+  ASSERT_TRUE(doc(s).board.staged_board);
+  EXPECT_EQ(doc(s).board.staged_board->index, 0u);
+  EXPECT_EQ(doc(s).board.staged_board->master, doc(s).current_master);
+  const std::size_t glyphs = doc(s).font->glyphs.size() - 1;
   Glyph other = new_glyph(canvas_glyph_name(1));
-  other.layers[s.current_master].contours = {board_square(0, 0, 1, 1)};
+  other.layers[doc(s).current_master].contours = {board_square(0, 0, 1, 1)};
   Glyph gone = new_glyph(canvas_glyph_name(7));
-  gone.layers[s.current_master].contours = {board_square(0, 0, 2, 2)};
-  s.font->glyphs.insert(s.font->glyphs.begin(), std::move(other));
-  s.font->glyphs.insert(s.font->glyphs.begin(), std::move(gone));
-  reindex_glyphs(*s.font);
+  gone.layers[doc(s).current_master].contours = {board_square(0, 0, 2, 2)};
+  doc(s).font->glyphs.insert(doc(s).font->glyphs.begin(), std::move(other));
+  doc(s).font->glyphs.insert(doc(s).font->glyphs.begin(), std::move(gone));
+  reindex_glyphs(*doc(s).font);
   close_board_drawing(s);
-  EXPECT_FALSE(s.board.staged_board);
+  EXPECT_FALSE(doc(s).board.staged_board);
   EXPECT_EQ(board().canvas.contours.size(), 1u);
-  EXPECT_EQ(s.font->boards[1].canvas.contours.size(), 1u);
-  EXPECT_EQ(s.font->glyphs.size(), glyphs);
-  for (std::uint64_t b : {0, 1, 7}) EXPECT_FALSE(glyph_index(*s.font, canvas_glyph_name(b)).has_value());
+  EXPECT_EQ(doc(s).font->boards[1].canvas.contours.size(), 1u);
+  EXPECT_EQ(doc(s).font->glyphs.size(), glyphs);
+  for (std::uint64_t b : {0, 1, 7}) EXPECT_FALSE(glyph_index(*doc(s).font, canvas_glyph_name(b)).has_value());
 }
 
 }  // namespace
@@ -289,16 +289,16 @@ TEST_F(BoardPainting, GridOriginLabelsPlaceholderAndFrame) {
   Staff st;
   add(st);
   EXPECT_EQ(count(Kind::Text, "base"), 1u);
-  s.board.board_zoom = 0.08f;
+  doc(s).board.board_zoom = 0.08f;
   EXPECT_EQ(count(Kind::Text, "base"), 0u);
-  s.board.board_zoom = 1;
+  doc(s).board.board_zoom = 1;
   TextLine empty;
   empty.text = "  ";
   add(empty);
   EXPECT_EQ(count(Kind::Text, "Texte vide"), 1u);
   // Only guides selected: no frame; with a free-drawing contour too: the frame and its four handles.
   board().items.push_back(Guide{});
-  s.board.board_selection = {board().items.size() - 1};
+  doc(s).board.board_selection = {board().items.size() - 1};
   const auto frames = [&] {
     std::size_t n = 0;
     for (const auto& prim : paint())
@@ -307,7 +307,7 @@ TEST_F(BoardPainting, GridOriginLabelsPlaceholderAndFrame) {
   };
   EXPECT_EQ(frames(), 0u);
   board().canvas.contours = {board_square(100, 100, 200, 200)};
-  s.board.board_canvas_selection = {0};
+  doc(s).board.board_canvas_selection = {0};
   EXPECT_EQ(frames(), 4u);
 }
 
@@ -329,11 +329,11 @@ Contour board_circle() {
 // they always had; at a small zoom from coarser ones, which follow an edit of
 // the glyph and a drawing put back by an undo.
 TEST_F(BoardPainting, SmallZoomFillsAreCoarserAndFollowEdits) {
-  const std::string master = s.font->masters[0].id;
+  const std::string master = doc(s).font->masters[0].id;
   const auto set_glyph = [&](Contour c) {
-    Glyph g = *s.font->glyphs[0];
+    Glyph g = *doc(s).font->glyphs[0];
     g.layers[master].contours = {std::move(c)};
-    s.font->glyphs[0] = std::move(g);
+    doc(s).font->glyphs[0] = std::move(g);
     s.edit_generation += 1;
   };
   set_glyph(board_circle());
@@ -349,12 +349,12 @@ TEST_F(BoardPainting, SmallZoomFillsAreCoarserAndFollowEdits) {
       if (prim.kind == ui::PaintPrimitive::Kind::Mesh) n.push_back(prim.triangles);
     return n;
   };
-  const std::size_t glyph_fine = cached_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, 0, master)->triangle_count();
+  const std::size_t glyph_fine = cached_glyph_fill(s.glyph_meshes, *doc(s).font, s.edit_generation, 0, master)->triangle_count();
   const std::size_t drawing_fine =
       tessellate_outline(drawing_outline_path(std::get<Drawing>(board().items[drawing]).layer).first, ui::fill_tolerance(1))
           .triangle_count();
   EXPECT_EQ(meshes(), (std::vector<std::size_t>{glyph_fine, drawing_fine}));
-  s.board.board_zoom = 0.01f;  // the circle 10 points wide
+  doc(s).board.board_zoom = 0.01f;  // the circle 10 points wide
   const auto small = meshes();
   ASSERT_EQ(small.size(), 2u);
   EXPECT_GT(small[0], 0u);
@@ -367,7 +367,7 @@ TEST_F(BoardPainting, SmallZoomFillsAreCoarserAndFollowEdits) {
   EXPECT_EQ(meshes(), (std::vector<std::size_t>{2, 2}));
   board().items[drawing] = board_drawing(board_circle());  // the undo
   EXPECT_EQ(meshes(), (std::vector<std::size_t>{2, small[1]}));
-  s.board.board_zoom = 1;
+  doc(s).board.board_zoom = 1;
   EXPECT_EQ(meshes(), (std::vector<std::size_t>{2, drawing_fine}));
 }
 
@@ -377,11 +377,11 @@ TEST_F(BoardPainting, SmallZoomFillsAreCoarserAndFollowEdits) {
 // is drawn in, the font an undo puts back and the zoom's fills each lay the
 // line out again, and the painting shows the change.
 TEST_F(BoardPainting, ATextLineKeepsItsGlyphsWhileNothingTheyComeFromChanges) {
-  const std::string m1 = s.font->masters[0].id;
-  Master second = s.font->masters[0];
+  const std::string m1 = doc(s).font->masters[0].id;
+  Master second = doc(s).font->masters[0];
   second.id = "m2";
-  s.font->masters.push_back(second);
-  edit_glyph(*s.font, 0).layers["m2"].contours = {board_circle()};
+  doc(s).font->masters.push_back(second);
+  edit_glyph(*doc(s).font, 0).layers["m2"].contours = {board_circle()};
   s.edit_generation += 1;
   TextLine t;
   t.text = "a";
@@ -406,20 +406,20 @@ TEST_F(BoardPainting, ATextLineKeepsItsGlyphsWhileNothingTheyComeFromChanges) {
   std::get<TextLine>(board().items[line]).text = "aa";
   EXPECT_EQ(mesh().first, 4u);
   EXPECT_EQ(layouts(), laid + 1);
-  const auto before_edit = std::make_shared<Font>(*s.font);
-  edit_glyph(*s.font, 0).layers[m1].contours.push_back(board_square(200, 0, 300, 100));  // no new generation
+  const auto before_edit = std::make_shared<Font>(*doc(s).font);
+  edit_glyph(*doc(s).font, 0).layers[m1].contours.push_back(board_square(200, 0, 300, 100));  // no new generation
   EXPECT_EQ(mesh().first, 8u);
   std::get<TextLine>(board().items[line]).master = "gone";  // drawn in the current master
   EXPECT_EQ(mesh().first, 8u);
-  s.current_master = "m2";  // the circle
+  doc(s).current_master = "m2";  // the circle
   const std::size_t circles = mesh().first;
   EXPECT_GT(circles, 16u);
-  s.current_master = m1;
+  doc(s).current_master = m1;
   EXPECT_EQ(mesh().first, 8u);
-  s.font = before_edit;  // the undo
+  doc(s).font = before_edit;  // the undo
   EXPECT_EQ(mesh().first, 4u);
   const auto undone = layouts();
-  s.board.board_zoom = 0.01f;
+  doc(s).board.board_zoom = 0.01f;
   EXPECT_EQ(layouts(), undone);
   mesh();
   EXPECT_EQ(layouts(), undone + 1);
@@ -477,33 +477,33 @@ TEST_F(BoardPainting, AMovedDrawingKeepsItsFillShifted) {
 TEST_F(BoardPainting, KeptFillsExtentsAndRowsFollowEveryChange) {
   const std::size_t d = add(board_drawing(board_circle()));
   Staff staff;
-  staff.master = s.font->masters[0].id;
+  staff.master = doc(s).font->masters[0].id;
   add(staff);
-  const auto next_frame = [&] { s.font->boards.settle(); };
+  const auto next_frame = [&] { doc(s).font->boards.settle(); };
   const auto expect_current = [&](const std::string& what) {
-    s.board.board_selection = {d};
+    doc(s).board.board_selection = {d};
     board_keys_and_clipboard(s, BoardInput{});
     paint();
     const Board& b = *current_board(std::as_const(s));
     ASSERT_GT(b.items.size(), d) << what;
     EXPECT_EQ(s.board_meshes.drawings.at(d).layer, std::get<Drawing>(b.items[d]).layer) << what;
-    EXPECT_EQ(board_selection_bounds(s), board_item_bounds(b.items[d], *s.font)) << what;
+    EXPECT_EQ(board_selection_bounds(s), board_item_bounds(b.items[d], *doc(s).font)) << what;
     const auto& rows = board_object_rows(s);
     ASSERT_EQ(rows.size(), b.items.size()) << what;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(rows[i].label, board_item_label(b.items[i], *s.font, s.lang)) << what << " " << i;
+      EXPECT_EQ(rows[i].label, board_item_label(b.items[i], *doc(s).font, s.lang)) << what << " " << i;
       EXPECT_EQ(rows[i].locked, std::visit([](const auto& it) { return it.locked; }, b.items[i])) << what;
     }
   };
   next_frame();
   expect_current("at rest");
-  const auto rows_made = s.board.board_object_rows.builds;
+  const auto rows_made = doc(s).board.board_object_rows.builds;
   const auto fills_made = s.board_meshes.drawing_builds;
   next_frame();
   expect_current("at rest, the next frame");
-  EXPECT_EQ(s.board.board_object_rows.builds, rows_made);
+  EXPECT_EQ(doc(s).board.board_object_rows.builds, rows_made);
   EXPECT_EQ(s.board_meshes.drawing_builds, fills_made);
-  EXPECT_TRUE(s.font->boards.settled_version());  // a frame at rest asks nothing for writing
+  EXPECT_TRUE(doc(s).font->boards.settled_version());  // a frame at rest asks nothing for writing
 
   // Written through a board asked for before the caches looked, in the frame
   // and after it; asked for after they looked and written before the next.
@@ -542,10 +542,10 @@ TEST_F(BoardPainting, KeptFillsExtentsAndRowsFollowEveryChange) {
   EXPECT_EQ(std::get<Drawing>(current_board(std::as_const(s))->items[d]).layer, dragged);
 
   // A font edited elsewhere and settled there takes the document's place.
-  Font edited = *s.font;
-  move_board_item(edited.boards.edit()[s.board.board_index].items[d], 0, 40);
+  Font edited = *doc(s).font;
+  move_board_item(edited.boards.edit()[doc(s).board.board_index].items[d], 0, 40);
   edited.boards.settle();
-  *s.font = edited;
+  *doc(s).font = edited;
   expect_current("a font put in place, in the frame");
   next_frame();
   expect_current("a font put in place");
@@ -553,7 +553,7 @@ TEST_F(BoardPainting, KeptFillsExtentsAndRowsFollowEveryChange) {
   // The labels follow the language, the staff's master name and a lock.
   s.lang = Lang::En;
   expect_current("English");
-  s.font->masters[0].name = "Gras";
+  doc(s).font->masters[0].name = "Gras";
   expect_current("a master renamed");
   next_frame();
   set_board_item_locked(s, d, true);
@@ -564,7 +564,7 @@ TEST_F(BoardPainting, KeptFillsExtentsAndRowsFollowEveryChange) {
   font->boards.edit().push_back(Board{});
   font->boards.edit()[0].items.push_back(board_drawing(board_square(0, 0, 10, 10)));
   make_active_document(s, font, std::nullopt);
-  s.view = View::Board;
+  doc(s).view = View::Board;
   next_frame();
   expect_current("a new document");
 }

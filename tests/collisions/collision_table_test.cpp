@@ -209,12 +209,12 @@ TEST_F(CollisionAnswers, AnAnswerIsOneStepAndStartsNoScan) {
   CollisionsState& c = s().collisions;
   ASSERT_EQ(c.results->rows.size(), 9u);
   const uint64_t scans = c.scans_started;
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   answer_collision_pair(s(), "g0", "g1", FixKind::Ligature);
   EXPECT_EQ(*c.selected, (std::pair<std::string, std::string>{"g0", "g1"}));
-  EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, s().lang == Lang::En ? "Collision answer" : "Réponse aux collisions");
-  EXPECT_TRUE(glyph_by_name(*s().font, "g0_g1"));
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, s().lang == Lang::En ? "Collision answer" : "Réponse aux collisions");
+  EXPECT_TRUE(glyph_by_name(*doc(s()).font, "g0_g1"));
   start_pair_scan(s());
   EXPECT_FALSE(c.task);
   EXPECT_EQ(c.scans_started, scans);
@@ -227,7 +227,7 @@ TEST_F(CollisionAnswers, AnAnswerIsOneStepAndStartsNoScan) {
   EXPECT_NE(report.find("réponse g0 · g1 ligature g0_g1 à dessiner"), std::string::npos) << report;
   // Taking the answer back removes the untouched ligature.
   answer_collision_pair(s(), "g0", "g1", std::nullopt);
-  EXPECT_FALSE(glyph_by_name(*s().font, "g0_g1"));
+  EXPECT_FALSE(glyph_by_name(*doc(s()).font, "g0_g1"));
   EXPECT_EQ(collision_scan_summary(s()).settled, 0u);
   // An edit of an outline does start a scan.
   touch(s());
@@ -250,7 +250,7 @@ TEST_F(CollisionAnswers, AnAnswerDuringAScanLetsTheNextFrameRescan) {
 
 TEST_F(CollisionAnswers, OpeningAPairListsItsAnswerGlyphs) {
   make_active_document(s(), drawn_font(3), std::nullopt);
-  Font& font = *s().font;
+  Font& font = *doc(s()).font;
   EXPECT_EQ(pair_open_names(font, "g0", "g1"), (std::vector<std::string>{"g0", "g1"}));
   EXPECT_EQ(pair_open_names(font, "g0", "absent"), (std::vector<std::string>{"g0"}));
   set_collision_fix(font, "g0", "g1", FixKind::Alternate);
@@ -258,12 +258,12 @@ TEST_F(CollisionAnswers, OpeningAPairListsItsAnswerGlyphs) {
   set_collision_fix(font, "g2", "g1", FixKind::Ligature);
   EXPECT_EQ(pair_open_names(font, "g2", "g1"), (std::vector<std::string>{"g2", "g1", "g2_g1"}));
   open_pair_in_edit(s(), "g2", "g1");
-  EXPECT_EQ(s().view, View::Edit);
-  EXPECT_EQ(s().editor.tabs, (std::vector<std::string>{"g2", "g1", "g2_g1"}));
+  EXPECT_EQ(doc(s()).view, View::Edit);
+  EXPECT_EQ(doc(s()).editor.tabs, (std::vector<std::string>{"g2", "g1", "g2_g1"}));
   // Nothing the font has: the view stays.
-  s().view = View::Collisions;
+  doc(s()).view = View::Collisions;
   open_pair_in_edit(s(), "x", "y");
-  EXPECT_EQ(s().view, View::Collisions);
+  EXPECT_EQ(doc(s()).view, View::Collisions);
 }
 
 }  // namespace

@@ -71,15 +71,15 @@ class CommandTest : public AppFixture {
   // Makes the built font the active document, shown in `view`.
   void open(View view = View::Edit, const std::string& glyph = {}) {
     install_document(s(), font_, std::nullopt);
-    s().view = view;
-    if (!glyph.empty()) open_glyph_tab(s().editor, {glyph});
+    doc(s()).view = view;
+    if (!glyph.empty()) open_glyph_tab(doc(s()).editor, {glyph});
   }
-  void select(std::initializer_list<NodeRef> nodes) { s().editor.node_selection = nodes; }
+  void select(std::initializer_list<NodeRef> nodes) { doc(s()).editor.node_selection = nodes; }
 
   const Layer& layer(const std::string& glyph) {
-    return s().font->glyphs[*glyph_index(*s().font, glyph)]->layers.at(s().current_master);
+    return doc(s()).font->glyphs[*glyph_index(*doc(s()).font, glyph)]->layers.at(doc(s()).current_master);
   }
-  std::string json() { return project_to_json(*s().font).value(); }
+  std::string json() { return project_to_json(*doc(s()).font).value(); }
 
   // Runs the command and checks that it changed the font by one step that undo
   // and redo take back and forth; `right_after` looks at the state the
@@ -87,13 +87,13 @@ class CommandTest : public AppFixture {
   void expect_one_undoable_step(const std::function<void()>& command,
                                 const std::function<void()>& right_after = {}) {
     const std::string before = json();
-    const std::size_t steps = s().undo.size();
+    const std::size_t steps = doc(s()).undo.size();
     command();
     if (right_after) right_after();
     const std::string after = json();
     ASSERT_NE(before, after);
-    ASSERT_EQ(s().undo.size(), steps + 1);
-    EXPECT_TRUE(s().modified);
+    ASSERT_EQ(doc(s()).undo.size(), steps + 1);
+    EXPECT_TRUE(doc(s()).modified);
     undo_command(s());
     EXPECT_EQ(json(), before);
     redo_command(s());
@@ -103,16 +103,16 @@ class CommandTest : public AppFixture {
   // Runs the command on a document with a step waiting on the redo list and
   // checks that both lists, the modified flag and the font stay as they were.
   void expect_no_trace(const std::function<void()>& command) {
-    s().redo.assign(1, HistoryEntry{WholeFontChange{std::make_shared<Font>(*s().font)}, "rétablir", {}});
-    s().modified = false;
+    doc(s()).redo.assign(1, HistoryEntry{WholeFontChange{std::make_shared<Font>(*doc(s()).font)}, "rétablir", {}});
+    doc(s()).modified = false;
     const std::string before = json();
-    const std::size_t undo_steps = s().undo.size();
+    const std::size_t undo_steps = doc(s()).undo.size();
     const uint64_t generation = s().edit_generation;
     command();
     EXPECT_EQ(json(), before);
-    EXPECT_EQ(s().undo.size(), undo_steps);
-    EXPECT_EQ(s().redo.size(), 1u);
-    EXPECT_FALSE(s().modified);
+    EXPECT_EQ(doc(s()).undo.size(), undo_steps);
+    EXPECT_EQ(doc(s()).redo.size(), 1u);
+    EXPECT_FALSE(doc(s()).modified);
     EXPECT_EQ(s().edit_generation, generation);
   }
 

@@ -29,7 +29,7 @@ TEST_F(ContourCommands, ASingleContourAlignsOnTheGlyphFrame) {
     const std::size_t g = add("a", layer_of({box_contour(10, 40, 110, 90)}, 500));
     if (!k.master_known) font_->glyphs[g].edit().layers = {{"zz", layer_of({box_contour(10, 40, 110, 90)}, 500)}};
     open(View::Edit, "a");
-    if (!k.master_known) s().current_master = "zz";
+    if (!k.master_known) doc(s()).current_master = "zz";
     select({{0, 2}});
     english();
     expect_one_undoable_step([&] { align_selected_contours(s(), k.mode); });
@@ -50,7 +50,7 @@ TEST_F(ContourCommands, SeveralContoursAlignOnTheirCommonBoxOrSpreadEvenly) {
   align_selected_contours(s(), AlignMode::Left);
   EXPECT_EQ(box(2).x_min, 0);
   EXPECT_EQ(s().status_text, "1" + kNbsp + "contour aligned");
-  EXPECT_EQ(s().editor.node_selection, (NodeSelection{{0, 0}, {2, 1}}));
+  EXPECT_EQ(doc(s()).editor.node_selection, (NodeSelection{{0, 0}, {2, 1}}));
 }
 
 TEST_F(ContourCommands, RefusalsRecordNothing) {
@@ -97,16 +97,16 @@ TEST_F(ContourCommands, DuplicatesAreOffsetAndBecomeTheSelection) {
   select({{1, 0}, {1, 2}});
   english();
   expect_one_undoable_step([&] { duplicate_contours(s()); }, [&] {
-    EXPECT_EQ(s().editor.node_selection, (NodeSelection{{3, 0}, {3, 1}, {3, 2}, {3, 3}}));
+    EXPECT_EQ(doc(s()).editor.node_selection, (NodeSelection{{3, 0}, {3, 1}, {3, 2}, {3, 3}}));
   });
   ASSERT_EQ(layer("a").contours.size(), 4u);
   EXPECT_EQ(box(3), (Rect{50, 20, 60, 30}));
-  EXPECT_EQ(s().undo.back().label, "Duplicate contours \xC2\xB7 a");
+  EXPECT_EQ(doc(s()).undo.back().label, "Duplicate contours \xC2\xB7 a");
   s().lang = Lang::Fr;
   duplicate_contours(s());  // nothing selected: every contour
   EXPECT_EQ(layer("a").contours.size(), 8u);
   EXPECT_EQ(s().status_text, "Contours dupliqués (décalés de 20" + kNbsp + "unités)" + kNbsp + "; glissez-les.");
-  s().view = View::Font;
+  doc(s()).view = View::Font;
   s().status_text = "avant";
   expect_no_trace([&] { duplicate_contours(s()); });
   EXPECT_EQ(s().status_text, "avant");

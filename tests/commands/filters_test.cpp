@@ -32,7 +32,7 @@ TEST_F(Filters, TheEditViewsSelectionOrElseTheWholeLayerIsFiltered) {
   open(View::Edit, "a");
   select({{0, 0}, {0, 1}});
   expect_one_undoable_step([&] { apply_filter(s(), rotate); },
-                           [&] { EXPECT_TRUE(s().editor.node_selection.empty()); });
+                           [&] { EXPECT_TRUE(doc(s()).editor.node_selection.empty()); });
   // About the selection's centre (250, 350): (350, 350) goes to (250, 450).
   const Contour& turned = layer("a").contours[0];
   EXPECT_EQ(turned.nodes[1].x, 250);
@@ -40,15 +40,15 @@ TEST_F(Filters, TheEditViewsSelectionOrElseTheWholeLayerIsFiltered) {
   EXPECT_EQ(layer("a").contours[1], two_lines().contours[1]);
   // From the Font view the selection is not handed over: the whole layer
   // turns about the centre of its box (175, 175).
-  s().view = View::Font;
-  s().font_view.selection = {1};
+  doc(s()).view = View::Font;
+  doc(s()).font_view.selection = {1};
   select({{0, 0}, {0, 1}});
   expect_one_undoable_step([&] { apply_filter(s(), rotate); });
   EXPECT_EQ(layer("b").contours[1].nodes[0].x, 350);
   EXPECT_EQ(layer("b").contours[1].nodes[0].y, 0);
   // Nothing to act on: no trace; no target: nothing happens.
   expect_no_trace([&] { apply_filter(s(), FilterRequest{FilterKind::BgVectorize, {}, 1000}); });
-  s().font_view.selection.clear();
+  doc(s()).font_view.selection.clear();
   expect_no_trace([&] { apply_filter(s(), rotate); });
 }
 

@@ -51,10 +51,10 @@ TEST_F(FontWide, ComponentAlignmentChangesOnlyWhatDiffers) {
   expect_no_trace([&] { EXPECT_EQ(set_component_alignment(s(), g, 0, true), 0u); });
   expect_no_trace([&] { EXPECT_EQ(set_component_alignment(s(), g, 7, true), 0u); });
   expect_one_undoable_step([&] { EXPECT_EQ(set_component_alignment(s(), g, std::nullopt, false), 2u); });
-  EXPECT_EQ(s().undo.back().label, "Unalign component \xC2\xB7 comp");
-  s().selected_layer = "m01{300}";
+  EXPECT_EQ(doc(s()).undo.back().label, "Unalign component \xC2\xB7 comp");
+  doc(s()).selected_layer = "m01{300}";
   expect_one_undoable_step([&] { EXPECT_EQ(set_component_alignment(s(), g, 1, true), 1u); });
-  EXPECT_EQ(s().undo.back().label, "Align component");
+  EXPECT_EQ(doc(s()).undo.back().label, "Align component");
   EXPECT_TRUE(layer("comp").components[1].aligned);
 }
 
@@ -73,7 +73,7 @@ TEST_F(FontWide, MetricKeysReportWhatTheyUpdated) {
   open(View::Font);
   // (Undo is followed by touch, which applies the keys again: no round trip here.)
   apply_metric_keys_command(s(), true);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   EXPECT_EQ(layer("n").width, 600);
   EXPECT_EQ(s().status_text, "1" + kNbsp + "métrique mise à jour d\xE2\x80\x99" "après les clés");
   english();
@@ -93,10 +93,10 @@ TEST_F(FontWide, VerticalMetricsReachTheOpenDocumentsOfTheFamily) {
   install_document(s(), sans(800), std::nullopt);
   const VerticalMetrics v{750, -200, 0};
   EXPECT_EQ(apply_vertical_metrics(s(), {NAN, -200, 0}), 0u);
-  EXPECT_TRUE(s().undo.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());
   english();
   EXPECT_EQ(apply_vertical_metrics(s(), v), 2u);
-  EXPECT_EQ(s().font->masters[0].ascender, 750);
+  EXPECT_EQ(doc(s()).font->masters[0].ascender, 750);
   ASSERT_EQ(s().documents.size(), 4u);
   const Document& changed = *s().documents[0];
   ASSERT_EQ(changed.undo.size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(FontWide, AWeightAxisIsInstalledOnlyWhenItCouldBeBuilt) {
   expect_no_trace([&] { create_weight_axis(s()); });
   EXPECT_EQ(ctx.boxes.size(), 2u);
   EXPECT_FALSE(s().status_text.empty());
-  EXPECT_EQ(s().font->masters.size(), 1u);
+  EXPECT_EQ(doc(s()).font->masters.size(), 1u);
   double light = 0, bold = 0;
   expect_one_undoable_step([&] {
     create_weight_axis_with(s(), [&](Font& font, std::string_view, double l, double b) -> Result<std::vector<std::string>> {
@@ -148,7 +148,7 @@ TEST_F(FontWide, AWeightAxisFromBrushDrawingsAddsLightAndBold) {
   open(View::Font);
   english();
   expect_one_undoable_step([&] { create_weight_axis(s()); });
-  ASSERT_EQ(s().font->masters.size(), 3u);
+  ASSERT_EQ(doc(s()).font->masters.size(), 3u);
   EXPECT_EQ(s().status_text, "Weight axis: masters Light, Bold \xC2\xB7 the font compiles as variable; Preview "
                              "\xE2\x80\xBA Axes and features for the weight");
 }

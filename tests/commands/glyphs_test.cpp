@@ -6,13 +6,13 @@ namespace {
 
 class GlyphCommands : public CommandTest {
  protected:
-  std::vector<std::string> names() { return glyph_names_at(all(), *s().font); }
+  std::vector<std::string> names() { return glyph_names_at(all(), *doc(s()).font); }
   std::vector<std::size_t> all() {
-    std::vector<std::size_t> v(s().font->glyphs.size());
+    std::vector<std::size_t> v(doc(s()).font->glyphs.size());
     for (std::size_t i = 0; i < v.size(); ++i) v[i] = i;
     return v;
   }
-  const Glyph& glyph(const std::string& name) { return *s().font->glyphs[*glyph_index(*s().font, name)]; }
+  const Glyph& glyph(const std::string& name) { return *doc(s()).font->glyphs[*glyph_index(*doc(s()).font, name)]; }
   void add_char(const std::string& name, uint32_t cp, Layer l = layer_of({box_contour(0, 0, 100, 100)})) {
     const std::size_t g = add(name, std::move(l));
     font_->glyphs[g].edit().unicodes = {cp};
@@ -22,10 +22,10 @@ class GlyphCommands : public CommandTest {
 TEST_F(GlyphCommands, DuplicatesLandAfterTheirSourcesUnderTheFirstFreeName) {
   for (const char* n : {"g0", "g1", "g2", "a", "g4", "g5", "a.001"}) add_char(n, 0xE000 + uint32_t(font_->glyphs.size()));
   open(View::Font);
-  s().font_view.selection = {3, 5};
+  doc(s()).font_view.selection = {3, 5};
   s().status_text = "avant";
   expect_one_undoable_step([&] { duplicate_glyphs(s()); },
-                           [&] { EXPECT_TRUE(s().font_view.selection.empty()); });
+                           [&] { EXPECT_TRUE(doc(s()).font_view.selection.empty()); });
   EXPECT_EQ(names(), (std::vector<std::string>{"g0", "g1", "g2", "a", "a.002", "g4", "g5", "g5.001", "a.001"}));
   EXPECT_TRUE(glyph("a.002").unicodes.empty());
   EXPECT_EQ(glyph("a.002").layers, glyph("a").layers);
@@ -36,7 +36,7 @@ TEST_F(GlyphCommands, AlternatesSkipSuffixedNamesAndTakeTheNextFreeNumber) {
   for (const char* n : {"a", "a.alt1", "b.ss01", "c"}) add(n, layer_of({box_contour(0, 0, 10, 10)}));
   open(View::Font);
   english();
-  s().font_view.selection = {0, 1, 2};
+  doc(s()).font_view.selection = {0, 1, 2};
   expect_one_undoable_step([&] { create_alternates_for_selection(s()); });
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "a.alt2", "a.alt1", "b.ss01", "c"}));
   EXPECT_EQ(s().status_text, "1" + kNbsp + "alternate created, to be modified so that it differs: a.alt2");
@@ -71,7 +71,7 @@ TEST_F(GlyphCommands, CompositesAreBuiltOnlyWhereARecipeAndEmptinessAllow) {
   EXPECT_EQ(s().status_text, "1" + kNbsp + "composite built");
   EXPECT_FALSE(layer("eacute").components.empty());
   EXPECT_TRUE(layer("a").components.empty());
-  s().font_view.selection = {3};  // a: no recipe
+  doc(s()).font_view.selection = {3};  // a: no recipe
   s().lang = Lang::Fr;
   expect_no_trace([&] { build_composites(s(), false); });
   EXPECT_EQ(s().status_text, "0" + kNbsp + "composite construit");
@@ -84,8 +84,8 @@ TEST_F(GlyphCommands, AccentedLettersAreComposedFromTheirParts) {
   english();
   expect_one_undoable_step([&] { compose_accented_letters(s(), {0xE9, 0x1E9B}); });
   EXPECT_EQ(s().status_text, "1" + kNbsp + "accented letter composed");
-  EXPECT_EQ(s().undo.back().label, "Compose accented letters");
-  ASSERT_TRUE(glyph_index(*s().font, "eacute"));
+  EXPECT_EQ(doc(s()).undo.back().label, "Compose accented letters");
+  ASSERT_TRUE(glyph_index(*doc(s()).font, "eacute"));
   EXPECT_FALSE(layer("eacute").components.empty());
   EXPECT_TRUE(layer("eacute").components[0].aligned);
   expect_no_trace([&] { compose_accented_letters(s(), {}); });
@@ -95,18 +95,18 @@ TEST_F(GlyphCommands, DeletionTakesTheFontViewSelectionWhateverTheView) {
   for (const char* n : {"a", "b", "c"}) add(n, layer_of({}));
   open(View::Edit, "b");
   expect_no_trace([&] { delete_glyphs_command(s()); });
-  s().font_view.selection = {1, 9};
+  doc(s()).font_view.selection = {1, 9};
   expect_one_undoable_step([&] { delete_glyphs_command(s()); }, [&] {
-    EXPECT_TRUE(s().font_view.selection.empty());
-    EXPECT_TRUE(s().editor.tabs.empty());
+    EXPECT_TRUE(doc(s()).font_view.selection.empty());
+    EXPECT_TRUE(doc(s()).editor.tabs.empty());
   });
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
   // The step is named: the action and the glyph, or the count of glyphs.
-  EXPECT_EQ(s().undo.back().label, "Supprimer \u00b7 b");
-  s().font_view.selection = {0, 1};
+  EXPECT_EQ(doc(s()).undo.back().label, "Supprimer \u00b7 b");
+  doc(s()).font_view.selection = {0, 1};
   english();
   delete_glyphs_command(s());
-  EXPECT_EQ(s().undo.back().label, "Delete \u00b7 2\u00a0glyphs");
+  EXPECT_EQ(doc(s()).undo.back().label, "Delete \u00b7 2\u00a0glyphs");
 }
 
 TEST_F(GlyphCommands, InitialAndFinalFormsTurnTheAutomaticFeaturesOn) {
@@ -114,24 +114,24 @@ TEST_F(GlyphCommands, InitialAndFinalFormsTurnTheAutomaticFeaturesOn) {
   open(View::Font);
   english();
   expect_one_undoable_step([&] { create_initial_final_forms(s()); });
-  EXPECT_TRUE(s().font->auto_features);
-  EXPECT_TRUE(glyph_index(*s().font, "a.init") && glyph_index(*s().font, "a.fina"));
+  EXPECT_TRUE(doc(s()).font->auto_features);
+  EXPECT_TRUE(glyph_index(*doc(s()).font, "a.init") && glyph_index(*doc(s()).font, "a.fina"));
   EXPECT_EQ(s().status_text, "2\u00A0initial and final forms created, wired into calt by the automatic features");
 }
 
 TEST_F(GlyphCommands, MarkGlyphsPointTheFontViewAtTheMarksEvenWhenNoneIsAdded) {
   add_char("acutecomb", 0x301);
   open(View::Font);
-  s().font_view.selection = {0};
+  doc(s()).font_view.selection = {0};
   s().dock_bottom_tab[0] = 1;  // Masters
   expect_no_trace([&] { add_mark_glyphs(s(), {"acutecomb"}); });
-  EXPECT_EQ(s().font_view.filter, (GlyphFilter{1, 5}));
+  EXPECT_EQ(doc(s()).font_view.filter, (GlyphFilter{1, 5}));
   EXPECT_EQ(s().dock_bottom_tab[0], 0u);  // Categories
-  EXPECT_TRUE(s().font_view.selection.empty());
+  EXPECT_TRUE(doc(s()).font_view.selection.empty());
   EXPECT_EQ(s().status_text, "Dessinez les signes (ou adoptez leurs fantômes)" + kNbsp +
                                  ": les lettres accentuées seront proposées ensuite.");
   expect_one_undoable_step([&] { add_mark_glyphs(s(), {"gravecomb", "acutecomb"}); });
-  EXPECT_TRUE(glyph_index(*s().font, "gravecomb"));
+  EXPECT_TRUE(glyph_index(*doc(s()).font, "gravecomb"));
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ TEST_F(GuideCommands, ALocalGuideStandsAtTheCentreOfTheSelectionOrAtHalfTheXHeig
     build();
     open(View::Edit, k.glyph);
     s().settings.show_guides = false;
-    s().editor.node_selection = k.selection;
+    doc(s()).editor.node_selection = k.selection;
     expect_one_undoable_step([&] { add_guide(s(), false, 90); }, [&] {
-      EXPECT_EQ(s().editor.guide_selection, (GuideRef{GuideKind::Glyph, 0}));
+      EXPECT_EQ(doc(s()).editor.guide_selection, (GuideRef{GuideKind::Glyph, 0}));
       EXPECT_TRUE(s().settings.show_guides);
     });
     ASSERT_EQ(layer(k.glyph).guides.size(), 1u);
@@ -43,9 +43,9 @@ TEST_F(GuideCommands, ALocalGuideStandsAtTheCentreOfTheSelectionOrAtHalfTheXHeig
 TEST_F(GuideCommands, AGlobalGuideGoesToTheCurrentMaster) {
   open(View::Edit, "o");
   expect_one_undoable_step([&] { add_guide(s(), true, 0); },
-                           [&] { EXPECT_EQ(s().editor.guide_selection, (GuideRef{GuideKind::Master, 0})); });
-  EXPECT_EQ(s().font->masters[0].guides, (std::vector<Guide>{{300, 250, 0, false}}));
-  EXPECT_TRUE(std::holds_alternative<WholeFontChange>(s().undo.back().change));
+                           [&] { EXPECT_EQ(doc(s()).editor.guide_selection, (GuideRef{GuideKind::Master, 0})); });
+  EXPECT_EQ(doc(s()).font->masters[0].guides, (std::vector<Guide>{{300, 250, 0, false}}));
+  EXPECT_TRUE(std::holds_alternative<WholeFontChange>(doc(s()).undo.back().change));
   open(View::Edit);
   english();
   add_guide(s(), true, 0);
@@ -61,11 +61,11 @@ TEST_F(GuideCommands, TheGuideThroughTwoNodesTakesTheirAngle) {
   open(View::Edit, "t");
   select({{0, 0}, {0, 1}});
   expect_one_undoable_step([&] { invoke_entry(s(), guides_menu, "Par deux nœuds sélectionnés"); },
-                           [&] { EXPECT_EQ(s().editor.node_selection, (NodeSelection{{0, 0}, {0, 1}})); });
+                           [&] { EXPECT_EQ(doc(s()).editor.node_selection, (NodeSelection{{0, 0}, {0, 1}})); });
   EXPECT_EQ(layer("t").guides, (std::vector<Guide>{{100, 100, 135, false}}));
   english();
   for (NodeSelection wrong : {NodeSelection{{0, 0}, {0, 1}, {0, 2}}, NodeSelection{{0, 0}, {4, 0}}}) {
-    s().editor.node_selection = wrong;
+    doc(s()).editor.node_selection = wrong;
     expect_no_trace([&] { add_guide_through_two_nodes(s()); });
     EXPECT_EQ(s().status_text, "Select exactly two nodes.");
   }
@@ -86,7 +86,7 @@ TEST_F(GuideCommands, TheSubmenuListsFiveEntriesInEachLanguage) {
     for (const std::string& label : got) EXPECT_TRUE(invoke_entry(s(), guides_menu, label)) << label;
   }
   EXPECT_EQ(layer("o").guides.size(), 4u);
-  EXPECT_EQ(s().font->masters[0].guides.size(), 4u);
+  EXPECT_EQ(doc(s()).font->masters[0].guides.size(), 4u);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class NodeCommands : public CommandTest {
     for (std::size_t i = 0; i < xs.size(); ++i) points.push_back({xs[i], 10.0 * double(i)});
     add("a", layer_of({closed_contour(points)}));
     open(View::Edit, "a");
-    for (std::size_t i = 0; i < xs.size(); ++i) s().editor.node_selection.insert({0, i});
+    for (std::size_t i = 0; i < xs.size(); ++i) doc(s()).editor.node_selection.insert({0, i});
   }
   std::vector<double> xs() {
     std::vector<double> out;
@@ -46,10 +46,10 @@ TEST_F(NodeCommands, AlignmentAndDistributionRoundTheirTargets) {
     fresh_font();
     nodes_at(k.before);
     english();
-    const NodeSelection chosen = s().editor.node_selection;
+    const NodeSelection chosen = doc(s()).editor.node_selection;
     expect_one_undoable_step([&] { align_or_distribute_nodes(s(), k.mode); }, [&] {
       EXPECT_EQ(xs(), k.after) << int(k.mode);
-      EXPECT_EQ(s().editor.node_selection, chosen);  // kept after a change
+      EXPECT_EQ(doc(s()).editor.node_selection, chosen);  // kept after a change
     });
   }
 }
@@ -63,9 +63,9 @@ TEST_F(NodeCommands, AlignmentMessageCountsTheMovedNodes) {
 
 TEST_F(NodeCommands, NothingToAlignLeavesNoStepAndClearsTheSelection) {
   nodes_at({5, 5, 40});
-  s().editor.node_selection = {{0, 0}, {0, 1}};
+  doc(s()).editor.node_selection = {{0, 0}, {0, 1}};
   expect_no_trace([&] { align_or_distribute_nodes(s(), 0); });
-  EXPECT_TRUE(s().editor.node_selection.empty());
+  EXPECT_TRUE(doc(s()).editor.node_selection.empty());
   EXPECT_EQ(s().status_text, "0" + kNbsp + "nœud déplacé \xC2\xB7 il faut au moins deux nœuds (trois pour répartir)");
   english();
   align_or_distribute_nodes(s(), 6);  // two nodes cannot be distributed
@@ -93,7 +93,7 @@ TEST_F(NodeCommands, SlidingMovesOnlySmoothNodesBetweenCurves) {
   EXPECT_EQ(s().status_text, "Slide: select a smooth node between two curves.");
   select({{0, 3}});
   expect_one_undoable_step([&] { slide_node_command(s(), 10); });
-  EXPECT_EQ(s().undo.back().label, "Slide along the curve \xC2\xB7 a");
+  EXPECT_EQ(doc(s()).undo.back().label, "Slide along the curve \xC2\xB7 a");
   EXPECT_GT(layer("a").contours[0].nodes[3].x, 100);
   EXPECT_EQ(s().status_text, "Node slid along its curve, drawing unchanged (Ctrl + Alt + \xE2\x86\x90 \xE2\x86\x92, "
                              "Shift: by 10).");

@@ -74,20 +74,20 @@ TEST_F(SeamCommands, TheSelectionDecidesTheRequest) {
 TEST_F(SeamCommands, SewingRepeatsOnTheMatchingMastersAndCountsTheOthers) {
   sewable(3, true);
   expect_one_undoable_step([&] { EXPECT_TRUE(sew_seam(s(), SeamBridge{0, 2, 1, 0}, mark_bridge)); },
-                           [&] { EXPECT_EQ(s().editor.node_selection, (NodeSelection{{0, 2}})); });
+                           [&] { EXPECT_EQ(doc(s()).editor.node_selection, (NodeSelection{{0, 2}})); });
   EXPECT_EQ(s().status_text, "Bridge sewn \xC2\xB7 2" + kNbsp + "masters \xC2\xB7 1" + kNbsp +
                                  "master left (different contours)");
-  EXPECT_EQ(s().undo.back().label, "Sew (Bridge)");
-  const Glyph& a = *s().font->glyphs[0];
+  EXPECT_EQ(doc(s()).undo.back().label, "Sew (Bridge)");
+  const Glyph& a = *doc(s()).font->glyphs[0];
   EXPECT_EQ(a.layers.at("m02").contours[0].nodes[2].seam(), 1u);
   EXPECT_EQ(a.layers.at("m03").contours[0].nodes[2].seam(), std::nullopt);
   // Unsewing takes the seam out of every layer in one step.
   select({{0, 2}});
   expect_one_undoable_step([&] { unsew_seam(s()); });
-  EXPECT_EQ(s().undo.back().label, "Unsew");
+  EXPECT_EQ(doc(s()).undo.back().label, "Unsew");
   for (const char* m : {"m01", "m02"}) {
-    EXPECT_TRUE(s().font->glyphs[0]->layers.at(m).seams.empty());
-    EXPECT_EQ(s().font->glyphs[0]->layers.at(m).contours[0].nodes[2].seam(), std::nullopt);
+    EXPECT_TRUE(doc(s()).font->glyphs[0]->layers.at(m).seams.empty());
+    EXPECT_EQ(doc(s()).font->glyphs[0]->layers.at(m).contours[0].nodes[2].seam(), std::nullopt);
   }
   expect_no_trace([&] { unsew_seam(s()); });
   EXPECT_EQ(s().status_text, "Select a sewn node (orange dashes).");
@@ -96,13 +96,13 @@ TEST_F(SeamCommands, SewingRepeatsOnTheMatchingMastersAndCountsTheOthers) {
 TEST_F(SeamCommands, OneMasterGivesALayerStepAndAnIntermediateLayerNoLeftOver) {
   sewable(1, false);
   sew_from_selection(s(), mark_bridge);
-  EXPECT_EQ(s().undo.back().label, "Sew (Bridge) \xC2\xB7 a");
+  EXPECT_EQ(doc(s()).undo.back().label, "Sew (Bridge) \xC2\xB7 a");
   EXPECT_EQ(s().status_text, "Bridge sewn \xC2\xB7 1" + kNbsp + "master");
   fresh_font();
   sewable(3, true);
-  edit_glyph(*s().font, 0).layers["m02"].contours[0].nodes.push_back(Node{150, 0});
-  edit_glyph(*s().font, 0).layers["m01{200}"] = strokes();
-  s().selected_layer = "m01{200}";
+  edit_glyph(*doc(s()).font, 0).layers["m02"].contours[0].nodes.push_back(Node{150, 0});
+  edit_glyph(*doc(s()).font, 0).layers["m01{200}"] = strokes();
+  doc(s()).selected_layer = "m01{200}";
   select({{0, 2}, {1, 0}});
   s().lang = Lang::Fr;
   sew_from_selection(s(), mark_bridge);
@@ -115,11 +115,11 @@ TEST_F(SeamCommands, TheEngineSewsABridgeOnEveryMatchingMaster) {
   NodeRef at;
   expect_one_undoable_step([&] { sew_from_selection(s()); },
                            [&] {
-                             ASSERT_EQ(s().editor.node_selection.size(), 1u);
-                             at = *s().editor.node_selection.begin();
+                             ASSERT_EQ(doc(s()).editor.node_selection.size(), 1u);
+                             at = *doc(s()).editor.node_selection.begin();
                            });
   EXPECT_EQ(s().status_text, "Bridge sewn \xC2\xB7 2" + kNbsp + "masters");
-  for (const auto& entry : s().font->glyphs[0]->layers) {
+  for (const auto& entry : doc(s()).font->glyphs[0]->layers) {
     const Layer& l = entry.second;
     ASSERT_EQ(l.seams.size(), 1u) << entry.first;
     EXPECT_EQ(l.seams[0].id, 1u);
@@ -131,10 +131,10 @@ TEST_F(SeamCommands, TheEngineSewsABridgeOnEveryMatchingMaster) {
   // The next seam of the glyph takes the next id: a Spiro conversion of a box,
   // which selects nothing.
   expect_one_undoable_step([&] { EXPECT_TRUE(sew_seam(s(), SeamSpiro{1})); },
-                           [&] { EXPECT_TRUE(s().editor.node_selection.empty()); });
-  EXPECT_EQ(s().undo.back().label, "Convert to Spiro");
-  EXPECT_EQ(s().font->glyphs[0]->layers.at("m02").seams.back().kind, SeamKind::Spiro);
-  EXPECT_EQ(s().font->glyphs[0]->layers.at("m02").seams.back().id, 2u);
+                           [&] { EXPECT_TRUE(doc(s()).editor.node_selection.empty()); });
+  EXPECT_EQ(doc(s()).undo.back().label, "Convert to Spiro");
+  EXPECT_EQ(doc(s()).font->glyphs[0]->layers.at("m02").seams.back().kind, SeamKind::Spiro);
+  EXPECT_EQ(doc(s()).font->glyphs[0]->layers.at("m02").seams.back().id, 2u);
 }
 
 TEST_F(SeamCommands, ARefusedRequestLeavesNoTrace) {
@@ -145,7 +145,7 @@ TEST_F(SeamCommands, ARefusedRequestLeavesNoTrace) {
   };
   Layer one_point = strokes();
   one_point.contours.push_back(open_stroke({{400, 0}}));
-  edit_glyph(*s().font, 0).layers["m01"] = one_point;
+  edit_glyph(*doc(s()).font, 0).layers["m01"] = one_point;
   for (const Case& k : {Case{SeamBridge{0, 0, 0, 0}, "Bridge: the two ends must differ."},
                         Case{SeamBridge{0, 1, 1, 0}, "Bridge: choose two ends of open paths (for two closed contours, "
                                                      "use Edge to edge)."},
@@ -171,14 +171,14 @@ TEST_F(SeamCommands, AnEditAfterSewingSolvesALiveSeamAgain) {
     sewable(1, false);
     ASSERT_TRUE(sew_seam(s(), SeamBridge{0, 2, 1, 0}));
     // The far end of the second stroke goes up: the bridge's neighbour turns.
-    Layer& l = edit_glyph(*s().font, 0).layers.at("m01");
+    Layer& l = edit_glyph(*doc(s()).font, 0).layers.at("m01");
     for (Contour& c : l.contours)
       for (Node& n : c.nodes)
         if (n.x == 300 && n.y == 0) n.y = 100;
     const Layer moved = l;
     mark_glyph_edited(s(), 0);
     touch(s());
-    const Layer& after = s().font->glyphs[0]->layers.at("m01");
+    const Layer& after = doc(s()).font->glyphs[0]->layers.at("m01");
     EXPECT_EQ(after.seams.size(), 1u);
     if (live) EXPECT_NE(after.contours, moved.contours);
     else EXPECT_EQ(after.contours, moved.contours);

@@ -39,13 +39,13 @@ TEST_F(SelectedGlyphs, RoundingTakesNodesAnchorsAndWidthToWholeUnitsInEveryMaste
     for (const char* m : {"m02", "m03"}) font_->glyphs[g].edit().layers[m] = l;
   }
   open(View::Font);
-  s().font_view.selection = {0, 1};
+  doc(s()).font_view.selection = {0, 1};
   s().status_text = "avant";
   expect_one_undoable_step([&] { round_coordinates_in_all_masters(s()); });
   EXPECT_EQ(s().status_text, "avant");
   for (std::size_t g : {0, 1})
     for (const char* m : {"m01", "m02", "m03"}) {
-      const Layer& r = s().font->glyphs[g]->layers.at(m);
+      const Layer& r = doc(s()).font->glyphs[g]->layers.at(m);
       EXPECT_EQ(r.contours[0].nodes[0].x, 11);
       EXPECT_EQ(r.contours[0].nodes[0].y, -11);
       EXPECT_EQ(r.contours[0].nodes[1].x, 3);
@@ -65,8 +65,8 @@ TEST_F(SelectedGlyphs, ACounterDrawnLikeItsOuterContourIsReversedInEveryMaster) 
   font_->glyphs[g].edit().layers["m02"] = l;
   open(View::Edit, "o");  // one glyph, yet a whole-font step: every master changes
   expect_one_undoable_step([&] { correct_direction_in_all_masters(s()); });
-  EXPECT_TRUE(std::holds_alternative<WholeFontChange>(s().undo.back().change));
-  for (const char* m : {"m01", "m02"}) EXPECT_NE(s().font->glyphs[g]->layers.at(m).contours[1], l.contours[1]) << m;
+  EXPECT_TRUE(std::holds_alternative<WholeFontChange>(doc(s()).undo.back().change));
+  for (const char* m : {"m01", "m02"}) EXPECT_NE(doc(s()).font->glyphs[g]->layers.at(m).contours[1], l.contours[1]) << m;
   expect_no_trace([&] { correct_direction_in_all_masters(s()); });
 }
 
@@ -78,16 +78,16 @@ TEST_F(SelectedGlyphs, CorrectingTheDirectionTwiceRecordsOneStep) {
   ASSERT_TRUE(mutator) << mutator.error();
   *font_ = std::move(*mutator);
   open(View::Font);
-  for (std::size_t g = 0; g < font_->glyphs.size(); ++g) s().font_view.selection.insert(g);
+  for (std::size_t g = 0; g < font_->glyphs.size(); ++g) doc(s()).font_view.selection.insert(g);
   correct_direction_in_all_masters(s());
   correct_direction_in_all_masters(s());
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
 }
 
 TEST_F(SelectedGlyphs, TheSectionNamesTheCountAndRunsItsButtons) {
   add("a", layer_of({closed_contour({{0.4, 0}, {100, 0}, {100, 100}})}));
   open(View::Font);
-  s().font_view.selection = {0};
+  doc(s()).font_view.selection = {0};
   english();
   const auto section = [&] { selected_glyphs_section(s(), {Lang::En, 1}); };
   frame(section);
@@ -97,7 +97,7 @@ TEST_F(SelectedGlyphs, TheSectionNamesTheCountAndRunsItsButtons) {
                                               "Correct contour direction", "Round coordinates"}));
   click_button("Round coordinates", section);
   EXPECT_EQ(layer("a").contours[0].nodes[0].x, 0);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
 }
 
 class Curvature : public CommandTest {
@@ -136,7 +136,7 @@ TEST_F(Curvature, BalancingKeepsTheSelectionAndCountsSegments) {
   english();
   select({{0, 0}});
   expect_one_undoable_step([&] { balance_handles_command(s()); },
-                           [&] { EXPECT_EQ(s().editor.node_selection, (NodeSelection{{0, 0}})); });
+                           [&] { EXPECT_EQ(doc(s()).editor.node_selection, (NodeSelection{{0, 0}})); });
   EXPECT_EQ(s().status_text, "1" + kNbsp + "segment balanced");
   open(View::Poster, "a");
   expect_no_trace([&] { refine_curvature(s(), 1); });
@@ -156,12 +156,12 @@ TEST_F(Ghosts, AMirroredGhostIsAdoptedInEveryMasterWithoutANote) {
   font_->glyphs[gb].edit().layers["m02"] = layer_of({});
   open(View::Font);
   english();
-  s().font_view.selection = {gb};
+  doc(s()).font_view.selection = {gb};
   expect_one_undoable_step([&] { adopt_ghosts(s()); });
   EXPECT_EQ(s().status_text, "2" + kNbsp + "ghosts adopted");
   EXPECT_FALSE(layer("b").contours.empty());
-  EXPECT_FALSE(s().font->glyphs[gb]->layers.at("m02").contours.empty());
-  EXPECT_EQ(s().font->glyphs[gb]->note, "");
+  EXPECT_FALSE(doc(s()).font->glyphs[gb]->layers.at("m02").contours.empty());
+  EXPECT_EQ(doc(s()).font->glyphs[gb]->note, "");
   s().lang = Lang::Fr;
   expect_no_trace([&] { adopt_ghosts(s()); });  // drawn now: nothing proposed
   EXPECT_EQ(s().status_text, "0" + kNbsp + "fantôme adopté");

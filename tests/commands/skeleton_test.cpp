@@ -90,7 +90,7 @@ TEST_F(Skeleton, TargetsBecomeStrokesInOneUndoableStep) {
   add("c", layer_of({box_contour(0, 0, 400, 60)}));
   open(View::Font);
   english();
-  s().font_view.selection = {0, 1, 2};
+  doc(s()).font_view.selection = {0, 1, 2};
   expect_one_undoable_step([&] { skeletonise(s()); },
                            [&] {
                              EXPECT_EQ(s().status_text.rfind("2" + kNbsp + "glyphs skeletonised, 2" + kNbsp + "strokes", 0), 0u)
@@ -109,7 +109,7 @@ TEST_F(Skeleton, NothingToSkeletoniseLeavesNoTrace) {
   add("b", layer_of({}));
   open(View::Font);
   english();
-  s().font_view.selection = {0, 1};
+  doc(s()).font_view.selection = {0, 1};
   expect_no_trace([&] { skeletonise(s()); });
   EXPECT_EQ(s().status_text, "Nothing to skeletonise: empty drawing, composite or already inked.");
 }
@@ -163,7 +163,7 @@ TEST_F(Skeleton, OneWorkerAndEightGiveTheSameFont) {
   add("minus", layer_of({box_contour(40, 250, 460, 310)}));
   add("l", layer_of({box_contour(100, 0, 160, 700)}));
   open(View::Font);
-  s().font_view.selection = {0, 1, 2, 3, 4};
+  doc(s()).font_view.selection = {0, 1, 2, 3, 4};
   std::vector<std::string> fonts, messages;
   for (std::size_t workers : {1u, 8u}) {
     skeletonise_on_workers(s(), SkeletonParams{}, workers);
@@ -199,9 +199,9 @@ TEST_F(Bake, TheEditedLayersSkeletonsBecomeFilledContoursInOneStep) {
                              EXPECT_FALSE(l.ink);
                              ASSERT_FALSE(l.contours.empty());
                              for (const Contour& c : l.contours) EXPECT_TRUE(c.closed);
-                             EXPECT_TRUE(s().editor.node_selection.empty());
-                             EXPECT_TRUE(s().font->glyphs[0]->layers.at("m02").ink) << "other masters keep their brush";
-                             EXPECT_EQ(s().undo.back().label, "Bake \u00b7 a");
+                             EXPECT_TRUE(doc(s()).editor.node_selection.empty());
+                             EXPECT_TRUE(doc(s()).font->glyphs[0]->layers.at("m02").ink) << "other masters keep their brush";
+                             EXPECT_EQ(doc(s()).undo.back().label, "Bake \u00b7 a");
                            });
   // Baked once, a second bake finds no brush and leaves no trace.
   expect_no_trace([&] { apply_brush(s()); });
@@ -215,7 +215,7 @@ TEST_F(Bake, PathMenuBakesLikeTheBrushButton) {
   undo_command(s());
   expect_one_undoable_step([&] { EXPECT_TRUE(invoke_entry(s(), ui::path_menu, "Bake the ink")); });
   EXPECT_EQ(json(), by_button);
-  EXPECT_EQ(s().undo.back().label, "Bake the ink \u00b7 a");  // the entry names the step
+  EXPECT_EQ(doc(s()).undo.back().label, "Bake the ink \u00b7 a");  // the entry names the step
 }
 
 TEST_F(Bake, NothingToBakeLeavesNoTrace) {
@@ -228,8 +228,8 @@ TEST_F(Bake, NothingToBakeLeavesNoTrace) {
   expect_no_trace([&] { invoke_entry(s(), ui::path_menu, "Figer l\u2019encrage"); });
   EXPECT_TRUE(layer("b").contours[0].ink);
   // No target glyph: the Font view with nothing selected.
-  s().view = View::Font;
-  s().font_view.selection.clear();
+  doc(s()).view = View::Font;
+  doc(s()).font_view.selection.clear();
   expect_no_trace([&] { apply_brush(s()); });
 }
 

@@ -17,12 +17,12 @@ TEST_F(StrokeCommands, TouchingEndsJoinWithinFourUnits) {
     add("a", layer_of({open_stroke({{0, 0}, {100, 0}}), open_stroke({{100 + k.gap, 0}, {200, 0}})}));
     open(View::Edit, "a");
     english();
-    s().editor.ends_touch_hint = true;
+    doc(s()).editor.ends_touch_hint = true;
     if (k.contours_after == 1) expect_one_undoable_step([&] { join_touching_strokes(s()); });
     else expect_no_trace([&] { join_touching_strokes(s()); });
     EXPECT_EQ(layer("a").contours.size(), k.contours_after) << k.gap;
     EXPECT_EQ(s().status_text, k.message);
-    EXPECT_FALSE(s().editor.ends_touch_hint);
+    EXPECT_FALSE(doc(s()).editor.ends_touch_hint);
   }
 }
 
@@ -36,10 +36,10 @@ TEST_F(StrokeCommands, JoiningSelectedEndsFallsBackOnTouchingEnds) {
   EXPECT_EQ(s().status_text, "Ends joined by a straight segment.");
   EXPECT_EQ(layer("a").contours.size(), 2u);
   // An inner node cannot be joined: the touching ends are joined instead, in one step.
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   select({{0, 1}, {0, 3}});
   join_selected_ends(s());
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   EXPECT_EQ(layer("a").contours.size(), 1u);
   EXPECT_EQ(s().status_text, "1" + kNbsp + "stroke join");
 }
@@ -96,7 +96,7 @@ TEST_F(StrokeCommands, CapsAreSetOnOpenContoursOnly) {
   open(View::Edit, "a");
   select({{0, 0}, {0, 2}, {1, 0}, {7, 0}});
   expect_one_undoable_step([&] { set_stroke_cap(s(), true, 90); },
-                           [&] { EXPECT_TRUE(s().editor.node_selection.empty()); });
+                           [&] { EXPECT_TRUE(doc(s()).editor.node_selection.empty()); });
   EXPECT_EQ(layer("a").contours[0].nodes[0].cap(), 90.0);
   EXPECT_EQ(layer("a").contours[0].nodes[2].cap(), 90.0);
   EXPECT_EQ(layer("a").contours[0].nodes[1].cap(), std::nullopt);

@@ -14,10 +14,10 @@ TEST_F(Transforms, ScalingTwoNodesMovesOnlyThemAndKeepsTheirSelection) {
   add("a", layer_of({box_contour(0, 0, 100, 100), closed_contour({{12.25, 300}, {40, 300}, {40, 340}})}));
   open(View::Edit, "a");
   select({{0, 0}, {0, 1}});
-  s().editor.component_selection = {0};
+  doc(s()).editor.component_selection = {0};
   expect_one_undoable_step([&] { scale_selection(s(), 1.5); }, [&] {
-    EXPECT_EQ(s().editor.node_selection, (NodeSelection{{0, 0}, {0, 1}}));
-    EXPECT_TRUE(s().editor.component_selection.empty());
+    EXPECT_EQ(doc(s()).editor.node_selection, (NodeSelection{{0, 0}, {0, 1}}));
+    EXPECT_TRUE(doc(s()).editor.component_selection.empty());
   });
   const Layer& l = layer("a");
   EXPECT_EQ(l.contours[0].nodes[0].x, -25);
@@ -25,7 +25,7 @@ TEST_F(Transforms, ScalingTwoNodesMovesOnlyThemAndKeepsTheirSelection) {
   EXPECT_EQ(l.contours[0].nodes[2].x, 100);
   EXPECT_EQ(l.contours[0].nodes[2].y, 100);
   EXPECT_EQ(l.contours[1].nodes[0].x, 12);  // whole units: every node is rounded
-  EXPECT_EQ(s().undo.back().label, "Modification \xC2\xB7 a");
+  EXPECT_EQ(doc(s()).undo.back().label, "Modification \xC2\xB7 a");
 }
 
 TEST_F(Transforms, RotatingNothingSelectedTurnsTheLayerWithItsComponents) {
@@ -54,13 +54,13 @@ TEST_F(Transforms, FontViewGlyphsEachScaleAboutTheirOwnCentreUnderOneStep) {
   const std::size_t c = add("c", layer_of({box_contour(0, 0, 10, 10)}));
   font_->glyphs[c].edit().layers = {{"autre", layer_of({box_contour(0, 0, 10, 10)})}};
   open(View::Font);
-  s().font_view.selection = {0, 1, 2};
+  doc(s()).font_view.selection = {0, 1, 2};
   expect_one_undoable_step([&] { scale_selection(s(), 2); });
-  EXPECT_EQ(s().undo.back().label, "Modification \xC2\xB7 3" + kNbsp + "glyphes");
+  EXPECT_EQ(doc(s()).undo.back().label, "Modification \xC2\xB7 3" + kNbsp + "glyphes");
   EXPECT_EQ(layer("a").contours[0].nodes[0].x, -50);
   EXPECT_EQ(layer("b").contours[0].nodes[0].x, 150);
   EXPECT_EQ(layer("b").contours[0].nodes[0].y, -5);
-  EXPECT_EQ(s().font->glyphs[c]->layers.at("autre").contours[0].nodes[2].x, 10);
+  EXPECT_EQ(doc(s()).font->glyphs[c]->layers.at("autre").contours[0].nodes[2].x, 10);
 }
 
 TEST_F(Transforms, RoundingGoesToTenthsOrWholeUnitsHalvesAwayFromZero) {
@@ -87,10 +87,10 @@ TEST_F(Transforms, ThePosterViewHasNoTargetAndKeepsTheSelection) {
   add("a", layer_of({box_contour(0, 0, 100, 100)}));
   open(View::Poster, "a");
   select({{0, 0}});
-  s().editor.anchor_selection = {0};
+  doc(s()).editor.anchor_selection = {0};
   expect_no_trace([&] { flip_selection(s(), true); });
-  EXPECT_EQ(s().editor.node_selection, (NodeSelection{{0, 0}}));
-  EXPECT_EQ(s().editor.anchor_selection, (std::set<std::size_t>{0}));
+  EXPECT_EQ(doc(s()).editor.node_selection, (NodeSelection{{0, 0}}));
+  EXPECT_EQ(doc(s()).editor.anchor_selection, (std::set<std::size_t>{0}));
 }
 
 TEST_F(Transforms, TheFlipSubmenuMirrorsAndTwoFlipsGiveTheDrawingBack) {
@@ -145,25 +145,25 @@ TEST_F(Transforms, UndoLabelsNameTheActionChosenInTheFrame) {
   };
   for (const Case& c : cases) {
     s().lang = c.lang;
-    s().view = c.font_view ? View::Font : View::Edit;
-    s().font_view.selection = {0, 1, 2};
+    doc(s()).view = c.font_view ? View::Font : View::Edit;
+    doc(s()).font_view.selection = {0, 1, 2};
     set_last_action(c.kind, c.action, c.name);
     scale_selection(s(), 1.5);
-    ASSERT_FALSE(s().undo.empty());
-    EXPECT_EQ(s().undo.back().label, c.label) << c.action;
+    ASSERT_FALSE(doc(s()).undo.empty());
+    EXPECT_EQ(doc(s()).undo.back().label, c.label) << c.action;
   }
   // Through the menu machinery and a panel button, in both languages.
-  s().view = View::Edit;
+  doc(s()).view = View::Edit;
   s().lang = Lang::Fr;
   ASSERT_TRUE(invoke_entry(s(), flip_submenu, "Miroir horizontal"));
-  EXPECT_EQ(s().undo.back().label, "Miroir horizontal · a");
+  EXPECT_EQ(doc(s()).undo.back().label, "Miroir horizontal · a");
   english();
   panel_transform(s(), PanelTransform::RotateLeft, {}, "Rotate left");
-  EXPECT_EQ(s().undo.back().label, "Rotate left · a");
+  EXPECT_EQ(doc(s()).undo.back().label, "Rotate left · a");
   // An action chosen before this frame started names nothing.
   s().frame_started = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
   flip_selection(s(), true);
-  EXPECT_EQ(s().undo.back().label, "Edit · a");
+  EXPECT_EQ(doc(s()).undo.back().label, "Edit · a");
 }
 
 TEST_F(Transforms, LabelledGlyphStepsNeedTheEditedLayer) {
@@ -172,13 +172,13 @@ TEST_F(Transforms, LabelledGlyphStepsNeedTheEditedLayer) {
   font_->glyphs[b].edit().layers.at(font_->masters[0].id).width = 600;
   font_->glyphs[b].edit().layers["m01{300}"] = layer_of({}, 321);
   open(View::Edit, "b");
-  s().selected_layer = "m01{300}";
+  doc(s()).selected_layer = "m01{300}";
   record_glyph_undo_labelled(s(), 0, "Déplacer");  // a has no such layer
-  EXPECT_TRUE(s().undo.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());
   record_glyph_undo_labelled(s(), b, "Déplacer");
-  ASSERT_EQ(s().undo.size(), 1u);
-  EXPECT_EQ(s().undo.back().label, "Déplacer \xC2\xB7 b");
-  EXPECT_EQ(std::get<LayerChange>(s().undo.back().change).key, "m01{300}");
+  ASSERT_EQ(doc(s()).undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.back().label, "Déplacer \xC2\xB7 b");
+  EXPECT_EQ(std::get<LayerChange>(doc(s()).undo.back().change).key, "m01{300}");
 }
 
 }  // namespace

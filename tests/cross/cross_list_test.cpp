@@ -119,7 +119,7 @@ class CrossView : public AppFixture {
   void open_crossing() {
     const auto [a, b] = crossing_sources();
     make_active_document(s(), std::make_shared<Font>(cross_fonts(a, b).font), std::nullopt);
-    ASSERT_TRUE(s().font->cross);
+    ASSERT_TRUE(doc(s()).font->cross);
     refresh_until_listed();
   }
   void refresh_until_listed() {
@@ -150,7 +150,7 @@ TEST_F(CrossView, AdviceIsAppliedAsOneStepAndOnlyOnce) {
   open_crossing();
   CrossViewState& c = s().cross;
   c.threshold = 0.02;
-  for (const CrossRow& row : c.rows) ASSERT_FALSE(is_swapped(*s().font, row.glyph));
+  for (const CrossRow& row : c.rows) ASSERT_FALSE(is_swapped(*doc(s()).font, row.glyph));
   // Make every row advised whatever its measures.
   for (CrossRow& row : c.rows) {
     auto strained = std::make_shared<MorphRecord>(*row.plan);
@@ -158,17 +158,17 @@ TEST_F(CrossView, AdviceIsAppliedAsOneStepAndOnlyOnce) {
     row.plan = strained;
   }
   EXPECT_EQ(cross_counts(s()).advised_not_applied, 2u);
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   EXPECT_TRUE(apply_swap_advice(s()));
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   EXPECT_EQ(cross_counts(s()).swapped, 2u);
   EXPECT_EQ(cross_counts(s()).advised_not_applied, 0u);
   EXPECT_FALSE(apply_swap_advice(s()));
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   // The current choice clicked again changes nothing; the other one is a step.
   EXPECT_FALSE(choose_cross_mode(s(), c.rows[0], true));
   EXPECT_TRUE(choose_cross_mode(s(), c.rows[0], false));
-  EXPECT_EQ(s().undo.size(), steps + 2);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 2);
   const std::string report = fmt::format("{}", cross_report_lines(s()).at(0));
   EXPECT_EQ(report, "croisement : 2 glyphes · 1 échangés · 1 sans équivalent · 1 conseillés non appliqués · seuil 0.02 · "
                     "point d'échange 50");

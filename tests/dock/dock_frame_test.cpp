@@ -108,14 +108,14 @@ class Dock : public AppFixture {
 
 TEST_F(Dock, EveryViewStartsOnItsFirstTabsAndRecordsThemAsTabs) {
   for (View v : {View::Font, View::Edit, View::Preview, View::Collisions, View::Lab, View::Poster, View::Board}) {
-    s().view = v;
+    doc(s()).view = v;
     dock();
     SCOPED_TRACE(view_name(v));
     EXPECT_EQ(tab_selected(std::string(ui::dock_tabs(s(), DockPanel::Top)[0].label.fr)), true);
     EXPECT_EQ(tab_selected(std::string(ui::dock_tabs(s(), DockPanel::Bottom)[0].label.fr)), true);
   }
   // The Poster view's Page tab draws the page's rows.
-  s().view = View::Poster;
+  doc(s()).view = View::Poster;
   s().dock_top_tab[dock_slot(View::Poster)] = 1;
   dock();
   EXPECT_TRUE(widget_drawn("Canon de Van de Graaf"));
@@ -123,7 +123,7 @@ TEST_F(Dock, EveryViewStartsOnItsFirstTabsAndRecordsThemAsTabs) {
 }
 
 TEST_F(Dock, AStoredIndexPastTheLastTabShowsTheLastOneAndStaysLowered) {
-  s().view = View::Font;
+  doc(s()).view = View::Font;
   s().dock_top_tab[0] = 9;
   s().dock_bottom_tab[0] = 9;
   dock();
@@ -133,32 +133,32 @@ TEST_F(Dock, AStoredIndexPastTheLastTabShowsTheLastOneAndStaysLowered) {
   EXPECT_EQ(tab_selected("Masters"), true);
   EXPECT_TRUE(widget_drawn("Infos de fonte…"));  // the Masters tab's footer
   // The Edit view's lists change under a kept index: the index stays.
-  s().view = View::Edit;
+  doc(s()).view = View::Edit;
   s().dock_top_tab[1] = 2;
-  s().editor.tool = Tool::Liquid;
+  doc(s()).editor.tool = Tool::Liquid;
   dock();
   EXPECT_EQ(tab_selected("Masters"), true);
   EXPECT_TRUE(widget_drawn("Résultat"));
-  s().editor.board_drawing = true;  // a board drawing keeps the glyph tabs
+  doc(s()).editor.board_drawing = true;  // a board drawing keeps the glyph tabs
   dock();
   EXPECT_TRUE(widget_drawn("Propriétés"));
   EXPECT_EQ(s().dock_top_tab[1], 2u);
 }
 
 TEST_F(Dock, EachViewKeepsItsTabsAndTheBoardUsesTheNinthSlot) {
-  s().view = View::Edit;
+  doc(s()).view = View::Edit;
   click("Historique");
   EXPECT_EQ(s().dock_bottom_tab[1], 1u);
   EXPECT_TRUE(widget_drawn("Ouverture"));  // the history's first row
-  s().view = View::Font;
+  doc(s()).view = View::Font;
   dock();
   EXPECT_EQ(tab_selected("Catégories"), true);
-  s().view = View::Board;
+  doc(s()).view = View::Board;
   click("Planche");
   click("Export");
   EXPECT_EQ(s().dock_top_tab[8], 1u);
   EXPECT_EQ(s().dock_bottom_tab[8], 1u);
-  s().view = View::Edit;
+  doc(s()).view = View::Edit;
   dock();
   EXPECT_EQ(tab_selected("Historique"), true);
   EXPECT_EQ(s().dock_top_tab[7], 0u);
@@ -166,7 +166,7 @@ TEST_F(Dock, EachViewKeepsItsTabsAndTheBoardUsesTheNinthSlot) {
 }
 
 TEST_F(Dock, ScenarioWordsChooseTheCurrentViewsTabs) {
-  s().view = View::Edit;
+  doc(s()).view = View::Edit;
   run_scenario_command(s(), "dock 2");
   run_scenario_command(s(), "dock bottom 1");
   EXPECT_EQ(s().dock_top_tab[1], 2u);
@@ -179,7 +179,7 @@ TEST_F(Dock, ScenarioWordsChooseTheCurrentViewsTabs) {
   run_scenario_command(s(), "dock");
   EXPECT_EQ(s().dock_top_tab[1], 0u);
   EXPECT_EQ(s().dock_bottom_tab[1], 0u);
-  s().view = View::Board;
+  doc(s()).view = View::Board;
   run_scenario_command(s(), "dock 7");
   dock();
   EXPECT_EQ(s().dock_top_tab[8], 1u);  // lowered to the last tab
@@ -187,7 +187,7 @@ TEST_F(Dock, ScenarioWordsChooseTheCurrentViewsTabs) {
 }
 
 TEST_F(Dock, TheLowerPanelsHeightIsKeptPerView) {
-  s().view = View::Edit;
+  doc(s()).view = View::Edit;
   dock();
   auto lower_strip_top = [&] {
     for (const auto& w : ui::widget_record())
@@ -209,9 +209,9 @@ TEST_F(Dock, TheLowerPanelsHeightIsKeptPerView) {
   dock();
   const float moved = lower_strip_top();
   EXPECT_NEAR(moved, before - 100, 1);
-  s().view = View::Font;
+  doc(s()).view = View::Font;
   dock();
-  s().view = View::Edit;
+  doc(s()).view = View::Edit;
   dock();
   EXPECT_NEAR(lower_strip_top(), moved, 0.5);
 }

@@ -104,8 +104,8 @@ class DockPanels : public AppFixture {
   }
   // Makes the glyph's second master layer incompatible (two contours).
   void break_glyph(const std::string& name) {
-    const std::size_t g = *glyph_index(*s().font, name);
-    Layer& layer = edit_glyph(*s().font, g).layers[s().font->masters[1].id];
+    const std::size_t g = *glyph_index(*doc(s()).font, name);
+    Layer& layer = edit_glyph(*doc(s()).font, g).layers[doc(s()).font->masters[1].id];
     layer.contours.push_back(square(50).contours[0]);
     touch(s());
   }
@@ -125,15 +125,15 @@ class DockPanels : public AppFixture {
     draw(body);
   }
   const FilterCounts& counts() {
-    return refresh_filter_counts(s().dock_counts, s().font_view.memberships, *s().font, s().edit_generation, s().id,
-                                 s().current_master);
+    return refresh_filter_counts(s().dock_counts, doc(s()).font_view.memberships, *doc(s()).font, s().edit_generation, doc(s()).id,
+                                 doc(s()).current_master);
   }
 };
 
 TEST_F(DockPanels, OneMasterShowsItsRowAndTheNoteOnly) {
   use_font(1);
   draw(ui::masters_panel);
-  const auto* row = find(s().font->masters[0].name + " \xC2\xB7 Ctrl+1");
+  const auto* row = find(doc(s()).font->masters[0].name + " \xC2\xB7 Ctrl+1");
   ASSERT_TRUE(row);
   EXPECT_EQ(row->selected, true);
   EXPECT_TRUE(find("A single master. Axes and masters are created in Font info."));
@@ -146,7 +146,7 @@ TEST_F(DockPanels, FooterCountsExportedGlyphsThatCannotBeInterpolated) {
   draw(ui::masters_panel);
   EXPECT_TRUE(find("All glyphs are compatible."));
   for (const char* name : {"A", "B", "one", "Alpha"}) break_glyph(name);
-  edit_glyph(*s().font, *glyph_index(*s().font, "Alpha")).export_ = false;
+  edit_glyph(*doc(s()).font, *glyph_index(*doc(s()).font, "Alpha")).export_ = false;
   touch(s());
   draw(ui::masters_panel);
   EXPECT_TRUE(find("3" + nb + "glyphs not interpolable."));
@@ -155,23 +155,23 @@ TEST_F(DockPanels, FooterCountsExportedGlyphsThatCannotBeInterpolated) {
 
 TEST_F(DockPanels, ARowClickSwitchesTheMasterAndClearsTheNodeSelection) {
   use_font(3);
-  s().current_master = "gone";  // a deleted master: no row is current
-  s().editor.node_selection.insert(NodeRef{0, 0});
+  doc(s()).current_master = "gone";  // a deleted master: no row is current
+  doc(s()).editor.node_selection.insert(NodeRef{0, 0});
   draw(ui::masters_panel);
   for (const auto& w : ui::widget_record())
     if (w.role == ui::WidgetRole::Button && w.label.find("Ctrl+") != std::string::npos) { EXPECT_EQ(w.selected, false) << w.label; }
-  const auto* second = find(s().font->masters[1].name + " \xC2\xB7 Ctrl+2");
+  const auto* second = find(doc(s()).font->masters[1].name + " \xC2\xB7 Ctrl+2");
   ASSERT_TRUE(second);
   click_at(ImVec2(second->rect.centre().x, second->rect.centre().y), ui::masters_panel);
-  EXPECT_EQ(s().current_master, s().font->masters[1].id);
-  EXPECT_TRUE(s().editor.node_selection.empty());
-  EXPECT_TRUE(s().undo.empty());  // view state, not font data
+  EXPECT_EQ(doc(s()).current_master, doc(s()).font->masters[1].id);
+  EXPECT_TRUE(doc(s()).editor.node_selection.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());  // view state, not font data
 }
 
 TEST_F(DockPanels, CountsComeFromOnePassPerGenerationAndMatchTheFilters) {
   use_font(2);
   break_glyph("B");
-  edit_glyph(*s().font, 0).color_layers = {{"B", 0}};
+  edit_glyph(*doc(s()).font, 0).color_layers = {{"B", 0}};
   Glyph empty = new_glyph("space", 0x20);
   recorded_font_edit(s(), [&](Font& f) {
     insert_glyph(f, std::move(empty));
@@ -180,15 +180,15 @@ TEST_F(DockPanels, CountsComeFromOnePassPerGenerationAndMatchTheFilters) {
   const FilterCounts& c = counts();
   const uint64_t passes = c.rebuilt;
   FilterMemberships fresh;
-  refresh_filter_memberships(fresh, *s().font, s().edit_generation, s().id, s().current_master);
-  const FilterContext ctx{*s().font, s().current_master, fresh};
+  refresh_filter_memberships(fresh, *doc(s()).font, s().edit_generation, doc(s()).id, doc(s()).current_master);
+  const FilterContext ctx{*doc(s()).font, doc(s()).current_master, fresh};
   const GlyphFilter colour{7, 0};
   for (const auto& rows : {glyph_filter_rows(c, colour, Lang::En), script_filter_rows(c, colour, Lang::En)})
     for (const FilterRow& row : rows) EXPECT_EQ(row.count, filter_member_count(ctx, row.filter)) << row.label;
   counts();
   draw(ui::glyph_filter_panel);
   EXPECT_EQ(s().dock_counts.rebuilt, passes);  // steady frames reuse the pass
-  s().current_master = s().font->masters[1].id;
+  doc(s()).current_master = doc(s()).font->masters[1].id;
   draw(ui::glyph_filter_panel);
   EXPECT_EQ(s().dock_counts.rebuilt, passes + 1);  // a master switch
   break_glyph("one");
@@ -209,20 +209,20 @@ TEST_F(DockPanels, FilterLineCountFollowsEditsWithoutAScanPerFrame) {
            std::to_string(n) + nb + (n == 1 ? "glyph" : "glyphs");
   };
   draw(body);  // the view takes the document (and drops any filter)
-  s().font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Drawn), 0};
+  doc(s()).font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Drawn), 0};
   draw(body);
   EXPECT_TRUE(find(line(GlyphFilterKind::Drawn, 4))) << line(GlyphFilterKind::Drawn, 4);
   const uint64_t passes = s().dock_counts.rebuilt;
   draw(body);
   EXPECT_EQ(s().dock_counts.rebuilt, passes);  // steady frames reuse the pass
   // An edit that empties a glyph: the next frame counts one drawn glyph less.
-  edit_glyph(*s().font, *glyph_index(*s().font, "B")).layers[s().font->masters[0].id].contours.clear();
+  edit_glyph(*doc(s()).font, *glyph_index(*doc(s()).font, "B")).layers[doc(s()).font->masters[0].id].contours.clear();
   touch(s());
   draw(body);
   EXPECT_TRUE(find(line(GlyphFilterKind::Drawn, 3)));
   EXPECT_EQ(s().dock_counts.rebuilt, passes + 1);
   // Another filter takes its count from the same pass.
-  s().font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::GhostsAndEmpty), 0};
+  doc(s()).font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::GhostsAndEmpty), 0};
   draw(body);
   EXPECT_TRUE(find(line(GlyphFilterKind::GhostsAndEmpty, 1)));
   EXPECT_EQ(s().dock_counts.rebuilt, passes + 1);
@@ -248,19 +248,19 @@ TEST_F(DockPanels, ConditionalRowsAndTheScriptsKeptWhileChosen) {
   rows = shown({8, 0});  // Colour layers chosen in a font without any
   EXPECT_TRUE(has(rows, "Colour") && has(rows, "Colour layers"));
   // The last Greek glyph deleted while the Greek filter is active.
-  s().font_view.filter = GlyphFilter{2, uint8_t(CharScript::Greek)};
+  doc(s()).font_view.filter = GlyphFilter{2, uint8_t(CharScript::Greek)};
   recorded_font_edit(s(), [&](Font& f) {
     f.glyphs.erase(f.glyphs.begin() + 2);
     reindex_glyphs(f);
   });
-  EXPECT_TRUE(has(shown(s().font_view.filter), "Greek 0"));
+  EXPECT_TRUE(has(shown(doc(s()).font_view.filter), "Greek 0"));
   EXPECT_FALSE(has(shown({}), "Greek 0"));
   // A click on a row makes it the filter.
   draw(ui::glyph_filter_panel);
   const auto* upper = find("Uppercase 2");
   ASSERT_TRUE(upper);
   click_at(ImVec2(upper->rect.centre().x, upper->rect.centre().y), ui::glyph_filter_panel);
-  EXPECT_EQ(s().font_view.filter, (GlyphFilter{1, 0}));
+  EXPECT_EQ(doc(s()).font_view.filter, (GlyphFilter{1, 0}));
   draw(ui::glyph_filter_panel);
   EXPECT_EQ(find("Uppercase 2")->selected, true);
   EXPECT_TRUE(find("An amber dot marks a ghost: the drawing proposed for a still empty glyph."));
@@ -318,7 +318,7 @@ TEST_F(DockPanels, ProofHeaderClosesTheBandAndKeepsTheTableChoice) {
 
 TEST_F(DockPanels, APresetOfTheCellSizeIsSaved) {
   use_font(1);
-  s().font_view.selection = {0, 1};
+  doc(s()).font_view.selection = {0, 1};
   auto bar = [&] { frame([&] { ui::font_view_options(s()); }, ImVec2(1400, 60)); };
   bar();
   EXPECT_TRUE(find("2" + nb + "selected"));

@@ -53,29 +53,29 @@ TEST_F(BoardTabs, ObjectsListTheTopItemFirstAndShiftTogglesTheSelection) {
   fill_abc();
   draw([&] { objects(); });
   EXPECT_EQ(row_labels(), (std::vector<std::string>{"C", "B", "A"}));
-  s().board.board_node_selection = {{0, 1}};
-  s().board.board_canvas_selection = {3};
+  doc(s()).board.board_node_selection = {{0, 1}};
+  doc(s()).board.board_canvas_selection = {3};
   click("A", [&] { objects(); });
-  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{0}));
-  EXPECT_TRUE(s().board.board_node_selection.empty());
-  EXPECT_EQ(s().board.board_canvas_selection, (std::set<std::size_t>{3}));
+  EXPECT_EQ(doc(s()).board.board_selection, (std::set<std::size_t>{0}));
+  EXPECT_TRUE(doc(s()).board.board_node_selection.empty());
+  EXPECT_EQ(doc(s()).board.board_canvas_selection, (std::set<std::size_t>{3}));
   click("C", [&] { objects(); }, 0, true);
-  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{0, 2}));
+  EXPECT_EQ(doc(s()).board.board_selection, (std::set<std::size_t>{0, 2}));
   click("A", [&] { objects(); }, 0, true);
-  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{2}));
+  EXPECT_EQ(doc(s()).board.board_selection, (std::set<std::size_t>{2}));
   click("B", [&] { objects(); });
-  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{1}));
+  EXPECT_EQ(doc(s()).board.board_selection, (std::set<std::size_t>{1}));
 }
 
 TEST_F(BoardTabs, ARightClickLocksAndUnlocksWithoutTouchingTheSelection) {
   fill_abc();
-  s().board.board_selection = {2};
-  const std::size_t steps = s().undo.size();
+  doc(s()).board.board_selection = {2};
+  const std::size_t steps = doc(s()).undo.size();
   click("B", [&] { objects(); }, 1);
   EXPECT_TRUE(std::get<Drawing>(board().items[1]).locked);
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   EXPECT_EQ(last_step(), "Lock");
-  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{2}));
+  EXPECT_EQ(doc(s()).board.board_selection, (std::set<std::size_t>{2}));
   draw([&] { objects(); });
   EXPECT_TRUE(widget_drawn("B \xF0\x9F\x94\x92"));
   click("B \xF0\x9F\x94\x92", [&] { objects(); }, 1);
@@ -128,15 +128,15 @@ TEST_F(BoardTabs, BoardTabCountsRenamesWithoutAStepAndPlacesAStaffAtTheOrigin) {
   EXPECT_EQ(board_counts_caption(1, 1, Lang::Fr), "1" + nb + "objet · 1" + nb + "planche");
   EXPECT_EQ(board_counts_caption(2, 3, Lang::Fr), "2" + nb + "objets · 3" + nb + "planches");
   // The pointer over the dock: the staff goes to x = 0.
-  s().board.board_hovered = false;
-  s().board.board_pointer = Point{250.6, 10};
+  doc(s()).board.board_hovered = false;
+  doc(s()).board.board_pointer = Point{250.6, 10};
   click("Staff from master", tab);
   ASSERT_EQ(board().items.size(), 1u);
   EXPECT_EQ(std::get<Staff>(board().items[0]).x, 0);
   // Typing a name renames at every letter, marks the document changed and
   // records no undo step.
-  const std::size_t steps = s().undo.size();
-  s().modified = false;
+  const std::size_t steps = doc(s()).undo.size();
+  doc(s()).modified = false;
   click("Name", tab);
   ImGuiIO& io = ImGui::GetIO();
   for (const char* c : {"X", "Y"}) {
@@ -144,20 +144,20 @@ TEST_F(BoardTabs, BoardTabCountsRenamesWithoutAStepAndPlacesAStaffAtTheOrigin) {
     draw(tab);
   }
   EXPECT_EQ(board().name, "Board 1XY");
-  EXPECT_EQ(s().undo.size(), steps);
-  EXPECT_TRUE(s().modified);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
+  EXPECT_TRUE(doc(s()).modified);
 }
 
 TEST_F(BoardTabs, DeletingTheLastBoardLeavesAFreshOneAndCancelChangesNothing) {
   board().items.push_back(named_square("A"));
-  s().board.board_delete_open = true;
+  doc(s()).board.board_delete_open = true;
   const auto buttons = [&] { ui::board_delete_buttons(s(), s().palette); };
   click("Cancel", buttons);
-  EXPECT_FALSE(s().board.board_delete_open);
+  EXPECT_FALSE(doc(s()).board.board_delete_open);
   EXPECT_EQ(board().items.size(), 1u);
-  s().board.board_delete_open = true;
+  doc(s()).board.board_delete_open = true;
   click("Delete", buttons);
-  ASSERT_EQ(s().font->boards.size(), 1u);
+  ASSERT_EQ(doc(s()).font->boards.size(), 1u);
   EXPECT_EQ(board().name, "Board 1");
   EXPECT_TRUE(board().items.empty());
   EXPECT_EQ(last_step(), "Delete board");
@@ -191,12 +191,12 @@ TEST_F(BoardTabs, ZoomInStopsAt40AndZoomOutAt002) {
     wide(bar);
   };
   // The zoom buttons go by their accessible names; Fit tells its shortcut.
-  s().board.board_zoom = 32;
+  doc(s()).board.board_zoom = 32;
   press("Zoom in");
-  EXPECT_FLOAT_EQ(s().board.board_zoom, 40);
-  s().board.board_zoom = 0.02f;
+  EXPECT_FLOAT_EQ(doc(s()).board.board_zoom, 40);
+  doc(s()).board.board_zoom = 0.02f;
   press("Zoom out");
-  EXPECT_FLOAT_EQ(s().board.board_zoom, 0.02f);
+  EXPECT_FLOAT_EQ(doc(s()).board.board_zoom, 0.02f);
   const auto fit_tooltip = [&] {
     for (const auto& w : ui::widget_record())
       if (w.label == "Fit" || w.label == "Ajuster") return w.tooltip;
@@ -215,12 +215,12 @@ TEST_F(BoardTabs, TheExportBlockShowsTheSelectionPartOnlyWithASelection) {
   draw(block);
   EXPECT_FALSE(widget_drawn("Copy as PNG"));
   EXPECT_TRUE(widget_drawn("300 dpi"));
-  s().board.board_selection = {0};
+  doc(s()).board.board_selection = {0};
   draw(block);
   EXPECT_TRUE(widget_drawn("Selection · 1" + nb + "element"));
   EXPECT_TRUE(widget_drawn("Whole board"));
   click("600 dpi", block);
-  EXPECT_EQ(s().board.board_png_dpi, 600);
+  EXPECT_EQ(doc(s()).board.board_png_dpi, 600);
 }
 
 TEST(BoardExportNames, SlashesBackslashesAndColonsBecomeDashes) {
@@ -252,12 +252,12 @@ class BoardExports : public BoardTabs {
 TEST_F(BoardExports, WholeBoardSvgHasItsWhitePageAndTheSelectionNone) {
   board().items.push_back(named_square("A"));
   board().items.push_back(named_square("B", 300));
-  s().board.board_selection = {0};
+  doc(s()).board.board_selection = {0};
   ASSERT_TRUE(export_whole_board(s(), "svg", dir.path() / "whole.svg"));
-  EXPECT_EQ(s().board.board_export_message, "SVG written · 1 KB");
-  EXPECT_EQ(s().status_text, s().board.board_export_message);
+  EXPECT_EQ(doc(s()).board.board_export_message, "SVG written · 1 KB");
+  EXPECT_EQ(s().status_text, doc(s()).board.board_export_message);
   ASSERT_TRUE(export_board_selection(s(), "svg", dir.path() / "part.svg"));
-  EXPECT_EQ(s().board.board_export_message, "SVG of the selection written · 1 KB");
+  EXPECT_EQ(doc(s()).board.board_export_message, "SVG of the selection written · 1 KB");
   EXPECT_NE(read("whole.svg").find("fill=\"#ffffff\""), std::string::npos) << read("whole.svg");
   EXPECT_EQ(read("part.svg").find("#ffffff"), std::string::npos);
   const auto page = board_selection_poster(s());
@@ -265,7 +265,7 @@ TEST_F(BoardExports, WholeBoardSvgHasItsWhitePageAndTheSelectionNone) {
   EXPECT_EQ(page->name, "Board 1 · selection");
   // The page of 100 units is 10 mm inside two 10 mm margins.
   EXPECT_NEAR(page->width, 30, 1e-9);
-  s().board.board_selection.clear();
+  doc(s()).board.board_selection.clear();
   EXPECT_FALSE(board_selection_poster(s()));
   EXPECT_FALSE(export_board_selection(s(), "pdf", dir.path() / "none.pdf"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.pdf"));
@@ -276,7 +276,7 @@ TEST_F(BoardExports, FailuresAreReportedWithTheSystemsReasonAndKeepTheOldFile) {
   // A folder that does not exist.
   const auto missing = dir.path() / "no-such-folder" / "b.pdf";
   EXPECT_FALSE(export_whole_board(s(), "pdf", missing));
-  const std::string& m = s().board.board_export_message;
+  const std::string& m = doc(s()).board.board_export_message;
   EXPECT_EQ(m.rfind("Write failed: " + missing.string() + " (", 0), 0u) << m;
   EXPECT_GT(m.size(), ("Write failed: " + missing.string() + " ()").size());
   // An oversized whole-board PNG is refused, not written.
@@ -284,21 +284,21 @@ TEST_F(BoardExports, FailuresAreReportedWithTheSystemsReasonAndKeepTheOldFile) {
   Staff wide;
   wide.width = 3e6;
   board().items.push_back(wide);
-  s().board.board_png_dpi = 600;
+  doc(s()).board.board_png_dpi = 600;
   EXPECT_FALSE(export_whole_board(s(), "png", dir.path() / "big.png"));
-  EXPECT_NE(s().board.board_export_message.find("200 Mpx"), std::string::npos) << s().board.board_export_message;
+  EXPECT_NE(doc(s()).board.board_export_message.find("200 Mpx"), std::string::npos) << doc(s()).board.board_export_message;
   EXPECT_EQ(read("big.png"), "old");
 }
 
 TEST_F(BoardExports, CopiesSayWhatHappenedAndAMissingToolIsNoSuccess) {
   board().items.push_back(named_square("A", 300));
-  s().board.board_selection = {0};
+  doc(s()).board.board_selection = {0};
   std::string pasted;
   ASSERT_TRUE(copy_board_selection(s(), "svg", [&](const std::string& t) {
     pasted = t;
     return true;
   }));
-  EXPECT_EQ(s().board.board_export_message, "SVG of the selection copied: paste it into an editor or a page.");
+  EXPECT_EQ(doc(s()).board.board_export_message, "SVG of the selection copied: paste it into an editor or a page.");
   EXPECT_NE(pasted.find("<svg"), std::string::npos);
   EXPECT_EQ(pasted.find("#ffffff"), std::string::npos);
   EXPECT_FALSE(copy_board_selection(s(), "svg", [](const std::string&) { return false; }));
@@ -307,17 +307,17 @@ TEST_F(BoardExports, CopiesSayWhatHappenedAndAMissingToolIsNoSuccess) {
     EnvVar no_wayland("WAYLAND_DISPLAY", nullptr);
     EXPECT_TRUE(image_copy_tool().program.empty());
     EXPECT_FALSE(copy_board_selection(s(), "png", nullptr));
-    EXPECT_EQ(s().board.board_export_message, "Cannot copy the image: install xclip or wl-clipboard");
+    EXPECT_EQ(doc(s()).board.board_export_message, "Cannot copy the image: install xclip or wl-clipboard");
   }
   s().lang = Lang::Fr;
   EnvVar no_path("PATH", "");
   EXPECT_FALSE(copy_board_selection(s(), "png", nullptr));
-  EXPECT_EQ(s().board.board_export_message, "Copie d'image impossible\u00A0: installez xclip ou wl-clipboard");
+  EXPECT_EQ(doc(s()).board.board_export_message, "Copie d'image impossible\u00A0: installez xclip ou wl-clipboard");
 }
 
 TEST_F(BoardExports, TheWholeBoardsButtonsAnswerBesideTheSelectionsOfTheSameName) {
   board().items.push_back(named_square("A"));
-  s().board.board_selection = {0};
+  doc(s()).board.board_selection = {0};
   const auto block = [&] { ui::board_export_menu(s()); };
   draw(block);
   // The last "PDF" is the whole board's; the dialog answers a file of the test's folder.
@@ -337,7 +337,7 @@ TEST_F(BoardExports, TheWholeBoardsButtonsAnswerBesideTheSelectionsOfTheSameName
   io.MouseDown[0] = false;
   draw(block);
   set_file_dialog_responder({});
-  EXPECT_EQ(s().board.board_export_message, "PDF written · 1 KB");
+  EXPECT_EQ(doc(s()).board.board_export_message, "PDF written · 1 KB");
   EXPECT_EQ(read("whole.pdf").rfind("%PDF", 0), 0u);
   bool proposed = false;
   for (const std::string& a : asked) proposed |= a.find("Board 1.pdf") != std::string::npos;
@@ -348,8 +348,8 @@ TEST_F(BoardExports, ReportLinesNameTheBoardItsItemsAndTheLastMessage) {
   board().items.push_back(named_square("A"));
   board().items.push_back(named_square("B"));
   std::get<Drawing>(board().items[1]).locked = true;
-  s().board.board_selection = {0, 1};
-  s().board.board_export_message = "PDF written · 1 KB";
+  doc(s()).board.board_selection = {0, 1};
+  doc(s()).board.board_export_message = "PDF written · 1 KB";
   const std::vector<std::string> want = {
       "planche 1/1 « Board 1 » objets 2 · sélection 0,1",
       "objet 0 A",
@@ -357,7 +357,7 @@ TEST_F(BoardExports, ReportLinesNameTheBoardItsItemsAndTheLastMessage) {
       "export planche : PDF written · 1 KB",
   };
   EXPECT_EQ(board_export_report_lines(s()), want);
-  s().board.board_selection.clear();
+  doc(s()).board.board_selection.clear();
   EXPECT_EQ(board_export_report_lines(s())[0], "planche 1/1 « Board 1 » objets 2 · sélection aucune");
 }
 

@@ -45,8 +45,8 @@ class DockTabs : public PosterFixture {
     ADD_FAILURE() << "no control " << label;
     return ImVec2(-100, -100);
   }
-  Board& board() { return s().font->boards.edit()[s().board.board_index]; }
-  const std::string& last_step() { return s().undo.back().label; }
+  Board& board() { return doc(s()).font->boards.edit()[doc(s()).board.board_index]; }
+  const std::string& last_step() { return doc(s()).undo.back().label; }
   std::vector<std::string> button_labels() {
     std::vector<std::string> out;
     for (const auto& w : ui::widget_record())

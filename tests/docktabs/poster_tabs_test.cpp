@@ -49,10 +49,10 @@ TEST_F(PosterTabs, NothingSelectedShowsTheEmptyState) {
 TEST_F(PosterTabs, ADragOnTheSizeIsOneStepAndTheSizeStaysInItsBounds) {
   add_text_frame(s(), "Titre", "", {}, 10, 10, 40, 20, 12);
   view().selection = 0;
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   drag_field("Size", [&] { element(); }, 60);
   EXPECT_GT(frame_at(0).size, 12);
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   undo_command(s());
   EXPECT_EQ(frame_at(0).size, 12);
   set_frame_size(s(), 0, 1);
@@ -129,18 +129,18 @@ TEST_F(PosterTabs, DuplicatingAndDeletingPosters) {
   EXPECT_FALSE(widget_drawn("Delete poster"));
   s().lang = Lang::Fr;
   click("Dupliquer l'affiche", [&] { page(); });
-  ASSERT_EQ(s().font->posters.size(), 2u);
-  EXPECT_EQ(s().font->posters[1].name, "Affiche (copie)");
+  ASSERT_EQ(doc(s()).font->posters.size(), 2u);
+  EXPECT_EQ(doc(s()).font->posters[1].name, "Affiche (copie)");
   EXPECT_EQ(view().current_poster, 1u);
   s().lang = Lang::En;
   view().current_poster = 0;
   view().selection = 0;
   duplicate_current_poster(s());
-  EXPECT_EQ(s().font->posters.back().name, "Affiche (copy)");
+  EXPECT_EQ(doc(s()).font->posters.back().name, "Affiche (copy)");
   view().current_poster = 0;
-  s().font->posters[1].name = "Second";
+  doc(s()).font->posters[1].name = "Second";
   click("Delete poster", [&] { page(); });
-  EXPECT_EQ(s().font->posters.size(), 2u);
+  EXPECT_EQ(doc(s()).font->posters.size(), 2u);
   EXPECT_EQ(poster().name, "Second");
   EXPECT_EQ(view().current_poster, 0u);
 }
@@ -168,7 +168,7 @@ TEST_F(PosterTabs, ExportPanelBleedBoxAndTheEveryPosterBox) {
   EXPECT_EQ(view().export_options.bleed, 0);
   EXPECT_FALSE(view().export_options.crop_marks);
   view().export_options.bleed = 5;
-  s().font->posters.push_back(Poster{});
+  doc(s()).font->posters.push_back(Poster{});
   draw(panel);
   EXPECT_TRUE(widget_drawn("PDF: every poster (2 pages)"));
   for (const auto& w : ui::widget_record())
@@ -193,10 +193,10 @@ TEST_F(PosterTabs, PageFormatsKeepTheOrientationAndEachClickIsAStep) {
   set_page_format(s(), format("A4"));
   EXPECT_EQ(poster().width, 210);
   EXPECT_EQ(poster().height, 297);
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   set_page_format(s(), format("Carré 210"));
   set_page_format(s(), format("Carré 210"));
-  EXPECT_EQ(s().undo.size(), steps + 2);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 2);
   EXPECT_EQ(poster().width, 210);
   EXPECT_EQ(poster().height, 210);
   view().selection = 0;

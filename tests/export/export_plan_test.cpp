@@ -46,7 +46,7 @@ class ExportPlan : public AppFixture {
     s().export_state.initialised = false;
     export_frame_step(s());
   }
-  std::vector<std::string> names() { return export_file_names(s().export_state, *s().font); }
+  std::vector<std::string> names() { return export_file_names(s().export_state, *doc(s()).font); }
   TempDir out;
 };
 

@@ -21,14 +21,14 @@ class FiltersDialog : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     make_active_document(s(), drawn_font(2), std::nullopt);
-    s().modified = false;
-    s().view = View::Edit;
-    open_glyph_tab(s().editor, {"g0"});
+    doc(s()).modified = false;
+    doc(s()).view = View::Edit;
+    open_glyph_tab(doc(s()).editor, {"g0"});
     s().filters.job.runner = synchronous_runner();
     original = layer("g0");
   }
   Layer& layer(std::string_view glyph) {
-    return edit_glyph(*s().font, *glyph_index(*s().font, glyph)).layers.at(s().font->masters[0].id);
+    return edit_glyph(*doc(s()).font, *glyph_index(*doc(s()).font, glyph)).layers.at(doc(s()).font->masters[0].id);
   }
   Layer filtered(const Layer& from) {
     Layer l = from;
@@ -50,8 +50,8 @@ TEST_F(FiltersDialog, EachNewValueIsOnePreviewFromTheUnfilteredLayer) {
   run_filter_preview(s());
   EXPECT_EQ(s().filters.previews, 2u);
   EXPECT_EQ(layer("g0"), filtered(original));  // from the drawing, not from the last preview
-  EXPECT_TRUE(s().undo.empty());
-  EXPECT_FALSE(s().modified);
+  EXPECT_TRUE(doc(s()).undo.empty());
+  EXPECT_FALSE(doc(s()).modified);
 }
 
 TEST_F(FiltersDialog, LengthsTheUserHasNotSetFollowTheFontsEm) {
@@ -69,7 +69,7 @@ TEST_F(FiltersDialog, LengthsTheUserHasNotSetFollowTheFontsEm) {
   const FilterParams& p = s().filters.params;
   for (const auto& o : openings) {
     if (o.set_dx) s().filters.params.dx = *o.set_dx;
-    s().font->info.upm = o.upm;
+    doc(s()).font->info.upm = o.upm;
     open_filter_dialog(s(), FilterKind::Offset);
     EXPECT_EQ((std::array{p.radius, p.dx, p.dy, p.tolerance}), o.radius_dx_dy_tolerance) << o.upm;
     EXPECT_EQ(p.redraw_tolerance, 4.5);  // already per 1000 of the em
@@ -80,22 +80,22 @@ TEST_F(FiltersDialog, LengthsTheUserHasNotSetFollowTheFontsEm) {
 TEST_F(FiltersDialog, TheFontViewKeepsThePreviewUntilCancel) {
   open_filter_dialog(s(), FilterKind::RoundCorners);
   run_filter_preview(s());
-  s().view = View::Font;
+  doc(s()).view = View::Font;
   s().filters.params.radius = 40;
   run_filter_preview(s());
   EXPECT_NE(layer("g0"), original);
   EXPECT_EQ(s().filters.previews, 1u);
-  s().modified = true;  // as a preview never leaves it
+  doc(s()).modified = true;  // as a preview never leaves it
   cancel_filter_dialog(s());
   EXPECT_EQ(layer("g0"), original);
-  EXPECT_FALSE(s().modified);
+  EXPECT_FALSE(doc(s()).modified);
   EXPECT_FALSE(s().filters.kind);
 }
 
 TEST_F(FiltersDialog, AnotherGlyphsTabRestoresTheFirstAndWaitsForAChange) {
   open_filter_dialog(s(), FilterKind::RoundCorners);
   run_filter_preview(s());
-  open_glyph_tab(s().editor, {"g1"});
+  open_glyph_tab(doc(s()).editor, {"g1"});
   const Layer second = layer("g1");
   run_filter_preview(s());
   EXPECT_EQ(layer("g0"), original);
@@ -114,7 +114,7 @@ TEST_F(FiltersDialog, ApplyAfterAPreviewIsOneStepThatUndoesToTheDrawing) {
   const Layer expected = filtered(original);
   apply_filter_dialog(s());
   EXPECT_EQ(layer("g0"), expected);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   EXPECT_FALSE(s().filters.kind);
   EXPECT_FALSE(s().filter_preview);
   undo_command(s());

@@ -31,8 +31,8 @@ TEST_F(FilterWindows, EachKindShowsItsCaptionsAndHelpInTheInterfaceLanguage) {
   make_active_document(s(), drawn_font(1), std::nullopt);
   s().filters.job.runner = synchronous_runner();
   // A selected glyph with a background image, for the vectorising filter.
-  s().font_view.selection = {0};
-  edit_glyph(*s().font, 0).layers.begin()->second.image = ScanImage{4, 4, {}, 0, 0, 1, std::nullopt};
+  doc(s()).font_view.selection = {0};
+  edit_glyph(*doc(s()).font, 0).layers.begin()->second.image = ScanImage{4, 4, {}, 0, 0, 1, std::nullopt};
   struct Caption {
     FilterKind kind;
     const char *fr, *en;
@@ -90,7 +90,7 @@ TEST_F(FilterWindows, TracingWithoutABackgroundImageSaysSoAndOffersNoApply) {
   for (const Lang lang : {Lang::Fr, Lang::En})
     for (const Case& c : cases) {
       s().lang = lang;
-      s().font_view.selection = c.selection;
+      doc(s()).font_view.selection = c.selection;
       const bool en = lang == Lang::En;
       open_filter_dialog(s(), FilterKind::BgVectorize);
       frame([&] { ui::filters_dialog(s()); });
@@ -102,13 +102,13 @@ TEST_F(FilterWindows, TracingWithoutABackgroundImageSaysSoAndOffersNoApply) {
       const auto generation = s().edit_generation;
       apply_filter_dialog(s());
       EXPECT_EQ(s().edit_generation, generation);
-      EXPECT_TRUE(s().undo.empty());
+      EXPECT_TRUE(doc(s()).undo.empty());
       EXPECT_EQ(s().status_text, en ? c.en : c.fr);
       EXPECT_FALSE(s().filters.kind);
     }
   // One selected glyph with an image among three: the filter can run.
-  s().font_view.selection = {0, 1, 2};
-  edit_glyph(*s().font, 1).layers.begin()->second.image = ScanImage{4, 4, {}, 0, 0, 1, std::nullopt};
+  doc(s()).font_view.selection = {0, 1, 2};
+  edit_glyph(*doc(s()).font, 1).layers.begin()->second.image = ScanImage{4, 4, {}, 0, 0, 1, std::nullopt};
   open_filter_dialog(s(), FilterKind::BgVectorize);
   EXPECT_EQ(filter_unavailable_text(s()), "");
   cancel_filter_dialog(s());
@@ -128,7 +128,7 @@ TEST_F(FilterWindows, TheFontBrushWindowFollowsItsDraftAndShowsTheScaledWidths) 
   s().font_brush.scale = 0.3;
   frame([&] { ui::font_brush_window(s()); }, ImVec2(1360, 860));
   EXPECT_TRUE(s().font_brush.applied);
-  EXPECT_EQ(s().font->glyphs[0]->layers.begin()->second.ink->max, 39);
+  EXPECT_EQ(doc(s()).font->glyphs[0]->layers.begin()->second.ink->max, 39);
   EXPECT_TRUE(shows("Pinceau d\u2019essai\u00a0: Pinceau"));
   EXPECT_TRUE(shows("2\u201339 unités"));
   // The master is named as the user knows it, never by its identifier.
@@ -136,7 +136,7 @@ TEST_F(FilterWindows, TheFontBrushWindowFollowsItsDraftAndShowsTheScaledWidths) 
   for (const std::string& label : labels()) EXPECT_EQ(label.find("m01"), std::string::npos) << label;
   ASSERT_TRUE(s().font_brush.picture);
   EXPECT_EQ(s().font_brush.picture->fills.size(), 2u);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   s().font_brush.sample = "xyz";
   frame([&] { ui::font_brush_window(s()); }, ImVec2(1360, 860));
   EXPECT_TRUE(shows("Aucun glyphe dessiné dans le texte d'essai"));

@@ -54,10 +54,10 @@ class FontBrush : public AppFixture {
     }
     reindex_glyphs(*f);
     make_active_document(s(), f, std::nullopt);
-    s().current_master = "m01";
+    doc(s()).current_master = "m01";
   }
   Layer& layer(std::string_view glyph, const std::string& key = "m01") {
-    return edit_glyph(*s().font, *glyph_index(*s().font, glyph)).layers.at(key);
+    return edit_glyph(*doc(s()).font, *glyph_index(*doc(s()).font, glyph)).layers.at(key);
   }
   FontBrushState& fb() { return s().font_brush; }
 };
@@ -119,7 +119,7 @@ TEST_F(FontBrush, OpeningWritesTheProposalEverywhereAndCancelBringsBothBack) {
   ASSERT_TRUE(open_font_brush(s()));
   EXPECT_EQ(fb().inked.size(), 12u);
   EXPECT_EQ(fb().brush.name, "A");
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   // The window's first frame: the draft differs from nothing applied.
   EXPECT_TRUE(follow_font_brush_draft(s()));
   EXPECT_FALSE(follow_font_brush_draft(s()));
@@ -131,20 +131,20 @@ TEST_F(FontBrush, OpeningWritesTheProposalEverywhereAndCancelBringsBothBack) {
   }
   EXPECT_EQ(layer("c").ink->min, 4);
   EXPECT_EQ(layer("c").ink->max, 65);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   cancel_font_brush(s());
   EXPECT_FALSE(fb().open);
   EXPECT_EQ(layer("c").ink->name, "B");
   EXPECT_EQ(layer("a").ink->name, "A");
-  EXPECT_TRUE(s().undo.empty());
-  EXPECT_TRUE(s().redo.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());
+  EXPECT_TRUE(doc(s()).redo.empty());
 }
 
 TEST_F(FontBrush, NoInkedLayerGivesTheMessageAndNoStep) {
   make_active_document(s(), drawn_font(3), std::nullopt);
   EXPECT_FALSE(open_font_brush(s()));
   EXPECT_FALSE(fb().open);
-  EXPECT_TRUE(s().undo.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());
   EXPECT_EQ(s().status_text,
             "Aucun calque encré dans ce master : encrez des tracés ouverts ou squelettisez le dessin d'abord.");
 }
@@ -193,7 +193,7 @@ TEST_F(FontBrush, ApplyCarriesTheChangeToTheOtherMastersInProportion) {
   EXPECT_EQ(c.contours[1].ink->min, 38);
   EXPECT_EQ(c.contours[1].ink->max, 113);
   EXPECT_EQ(s().status_text, "Pinceau de la fonte : Neuf 10\u201350 \u00b7 3 calques encrés");
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   undo_command(s());
   EXPECT_EQ(layer("a", "bold").ink->max, 80);
   EXPECT_EQ(layer("a").ink->max, 40);
@@ -220,11 +220,11 @@ TEST_F(FontBrush, CancelUndoesNoOtherEditAndSkipsGlyphsThatAreGone) {
   // (the snapshot knows glyphs by name: "c" is skipped, "b" found again).
   record_glyph_undo(s(), 0);
   layer("a").width = 999;
-  s().font->glyphs.erase(s().font->glyphs.begin() + 2);
-  s().font->glyphs.erase(s().font->glyphs.begin() + 1);
-  s().font->glyphs.push_back(new_glyph("b", 'b'));
-  edit_glyph(*s().font, 1).layers["m01"] = Layer{.contours = {stroke(0)}, .ink = widths(30, 90)};
-  reindex_glyphs(*s().font);
+  doc(s()).font->glyphs.erase(doc(s()).font->glyphs.begin() + 2);
+  doc(s()).font->glyphs.erase(doc(s()).font->glyphs.begin() + 1);
+  doc(s()).font->glyphs.push_back(new_glyph("b", 'b'));
+  edit_glyph(*doc(s()).font, 1).layers["m01"] = Layer{.contours = {stroke(0)}, .ink = widths(30, 90)};
+  reindex_glyphs(*doc(s()).font);
   fb().scale = 2;
   follow_font_brush_draft(s());
   EXPECT_EQ(layer("b").ink->max, 180);
@@ -232,7 +232,7 @@ TEST_F(FontBrush, CancelUndoesNoOtherEditAndSkipsGlyphsThatAreGone) {
   EXPECT_EQ(layer("a").width, 999);  // the other edit stands
   EXPECT_EQ(layer("a").ink->name, "A");
   EXPECT_EQ(layer("b").ink->name, "A");
-  EXPECT_EQ(s().undo.size(), 3u);  // opening, the edit, the restoration
+  EXPECT_EQ(doc(s()).undo.size(), 3u);  // opening, the edit, the restoration
 }
 
 TEST_F(FontBrush, AnotherDocumentMadeActiveEndsTheSessionUntouched) {
@@ -244,7 +244,7 @@ TEST_F(FontBrush, AnotherDocumentMadeActiveEndsTheSessionUntouched) {
   EXPECT_FALSE(fb().open);
   cancel_font_brush(s());
   EXPECT_EQ(layer("a").ink->name, "Autre");
-  EXPECT_TRUE(s().undo.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());
 }
 
 TEST_F(FontBrush, TheConsoleCommand) {
@@ -253,7 +253,7 @@ TEST_F(FontBrush, TheConsoleCommand) {
   EXPECT_FALSE(fb().open);
   const Brush expected = scaled_brush(*find_brush_preset(brush_presets(), "Plume biseautée"), 1.2);
   EXPECT_EQ(*layer("a").ink, expected);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   // The accented letter must be typed the same; an unknown name is silent and
   // the draft stays the proposal; the scale is held to the slider's range and a
   // word that is not a finite number is a name word.
@@ -274,11 +274,11 @@ TEST_F(FontBrush, TheSampleLineTakesInkedGlyphsOnlyAndAtMostFourteen) {
   inked_font(brushes);
   layer("d").ink.reset();  // drawn but not inked
   const Brush p = widths(3, 9, "P");
-  const auto line = sample_layers(*s().font, "m01", "abxdcé", p);
+  const auto line = sample_layers(*doc(s()).font, "m01", "abxdcé", p);
   ASSERT_EQ(line.size(), 3u);  // a, b, c: x and é have no glyph, d no ink
   for (const Layer& l : line) EXPECT_EQ(*l.ink, p);
-  EXPECT_EQ(sample_layers(*s().font, "m01", "abcabcabcabcabcabcab", p).size(), 14u);
-  EXPECT_TRUE(sample_layers(*s().font, "other", "abc", p).empty());
+  EXPECT_EQ(sample_layers(*doc(s()).font, "m01", "abcabcabcabcabcabcab", p).size(), 14u);
+  EXPECT_TRUE(sample_layers(*doc(s()).font, "other", "abc", p).empty());
   EXPECT_FALSE(ink_sample_layer(line[0]).ink);
 }
 

@@ -82,7 +82,7 @@ TEST_F(AutomationBody, TheDropDownComesWithASecondMasterAndAStaleSourceIsReplace
   EXPECT_NE(find("Derived from \u201CRegular\u201D"), nullptr);
   EXPECT_EQ(find("Source master", WidgetRole::Button), nullptr);
 
-  s().font->masters.push_back(master("b", "Bold"));
+  doc(s()).font->masters.push_back(master("b", "Bold"));
   s().automation.source_master = "gone";  // deleted while the dialog is open
   body();
   EXPECT_EQ(s().automation.source_master, "a");
@@ -176,7 +176,7 @@ TEST_F(AutomationBody, ASpacingDragAsksForOneUndoStepInItsFirstFrameOnly) {
 
   // Through the dialog, the whole drag is one step on the font.
   const double white = s().automation.spacing_white;
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   // An auto-sized window shows from its second frame and is placed again
   // until its size has settled.
   for (int i = 0; i < 6; ++i) frame([&] { automations_dialog(s()); });
@@ -189,8 +189,8 @@ TEST_F(AutomationBody, ASpacingDragAsksForOneUndoStepInItsFirstFrameOnly) {
     frame([&] { automations_dialog(s()); });
   }
   EXPECT_NE(s().automation.spacing_white, white);
-  EXPECT_EQ(s().font->spacing->space, s().automation.spacing_white);
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).font->spacing->space, s().automation.spacing_white);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
 }
 
 TEST_F(AutomationBody, CloseKeepsTheSettingsAndReopeningPresetsTheNameAgain) {

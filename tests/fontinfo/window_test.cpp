@@ -32,7 +32,7 @@ class FontInfoWindow : public AppFixture {
     s().show_welcome = false;
     s().font_info.open = true;
   }
-  Font& font() { return *s().font; }
+  Font& font() { return *doc(s()).font; }
   void window() {
     frame([&] { open_font_info_window(s()); }, ImVec2(50, 50));
   }
@@ -82,14 +82,14 @@ TEST_F(FontInfoWindow, OneGestureIsOneStepAndAnEmptyOneLeavesNoStep) {
   // A change undone leaves a redo step and an unmodified document.
   recorded_font_edit(s(), [](Font& f) { f.info.copyright = "x"; });
   ASSERT_TRUE(undo(s()));
-  s().modified = false;
-  ASSERT_EQ(s().redo.size(), 1u);
+  doc(s()).modified = false;
+  ASSERT_EQ(doc(s()).redo.size(), 1u);
 
   click(at("Designer"));
   click_away();
-  EXPECT_TRUE(s().undo.empty());
-  EXPECT_EQ(s().redo.size(), 1u) << "entering a field without typing keeps the redo list";
-  EXPECT_FALSE(s().modified);
+  EXPECT_TRUE(doc(s()).undo.empty());
+  EXPECT_EQ(doc(s()).redo.size(), 1u) << "entering a field without typing keeps the redo list";
+  EXPECT_FALSE(doc(s()).modified);
 
   font().info.family.clear();
   window();
@@ -97,7 +97,7 @@ TEST_F(FontInfoWindow, OneGestureIsOneStepAndAnEmptyOneLeavesNoStep) {
   type("Sans");
   click_away();
   EXPECT_EQ(font().info.family, "Sans");
-  EXPECT_EQ(s().undo.size(), 1u) << "four keystrokes, one step";
+  EXPECT_EQ(doc(s()).undo.size(), 1u) << "four keystrokes, one step";
   ASSERT_TRUE(undo(s()));
   EXPECT_EQ(font().info.family, "");
 }
@@ -105,9 +105,9 @@ TEST_F(FontInfoWindow, OneGestureIsOneStepAndAnEmptyOneLeavesNoStep) {
 TEST_F(FontInfoWindow, AGestureDoesNotCrossADocumentSwitch) {
   on_tab(FontInfoTab::General);
   click(at("Designer"));
-  const uint64_t first = s().id;
+  const uint64_t first = doc(s()).id;
   new_document(s());
-  ASSERT_NE(s().id, first);
+  ASSERT_NE(doc(s()).id, first);
   frames(2);
   type("Zed");
   click_away();
@@ -124,13 +124,13 @@ TEST_F(FontInfoWindow, MapAndTagFieldsRefuseBadInputAndKeepTheStoredValue) {
   click_away();
   EXPECT_TRUE(font().axes[0].map.empty());
   EXPECT_EQ(s().status_text, "Mapping refused: rising, finite values expected.");
-  EXPECT_TRUE(s().undo.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());
 
   click(at("Axis mapping"));
   type("500:520 400:450");
   click_away();
   EXPECT_EQ(font().axes[0].map, (std::vector<AxisMapPair>{{400, 450}, {500, 520}}));
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
 
   // A tag is judged when the field lets go, not per keystroke.
   click(at("Axis tag"));
@@ -139,7 +139,7 @@ TEST_F(FontInfoWindow, MapAndTagFieldsRefuseBadInputAndKeepTheStoredValue) {
   click_away();
   EXPECT_EQ(font().axes[0].tag, "wght");
   EXPECT_EQ(s().status_text, "Empty or taken tag.");
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
 }
 
 TEST_F(FontInfoWindow, InstancesDeleteInOneStepAndWarnOfSameNames) {
@@ -148,7 +148,7 @@ TEST_F(FontInfoWindow, InstancesDeleteInOneStepAndWarnOfSameNames) {
   const size_t before = font().instances.size();
   click(at("Delete the instance Medium", WidgetRole::Button));
   EXPECT_EQ(font().instances.size(), before - 1);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   ASSERT_TRUE(undo(s()));
   EXPECT_EQ(font().instances.size(), before);
 }
@@ -162,7 +162,7 @@ TEST_F(FontInfoWindow, CompressionToleranceTheUserHasNotSetFollowsTheEm) {
     return plan;
   };
   const auto plan_on = [&](std::uint16_t upm) {
-    s().font->info.upm = upm;
+    doc(s()).font->info.upm = upm;
     s().font_info.tool = KerningTool::Compression;
     s().font_info.tool_request = true;
     on_tab(FontInfoTab::Kerning);
@@ -214,7 +214,7 @@ TEST_F(FontInfoWindow, KerningToolResultsAreDroppedWhenTheKerningChanged) {
   // The fresh result applies in one labelled step.
   window();
   click(at("Apply (1)", WidgetRole::Button));
-  EXPECT_EQ(s().undo.back().label, "Kerning groups");
+  EXPECT_EQ(doc(s()).undo.back().label, "Kerning groups");
   EXPECT_TRUE(font().groups.count("public.kern2.H"));
 }
 
@@ -233,7 +233,7 @@ TEST_F(FontInfoWindow, TheReportIsCachedWithinAGenerationAndFollowsTheFactor) {
 TEST_F(FontInfoWindow, ThePreviewLineFollowsThePreviewBuild) {
   on_tab(FontInfoTab::Features);
   auto wait = [&] {
-    for (int i = 0; i < 5000 && s().preview.building(); ++i) {
+    for (int i = 0; i < 5000 && doc(s()).preview.building(); ++i) {
       poll_preview_build(s());
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

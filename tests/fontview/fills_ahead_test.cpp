@@ -58,8 +58,8 @@ class FillsAheadTest : public AppFixture {
   }
   // The square of glyph g made wider, as a recorded edit.
   void widen(std::size_t g) {
-    push_layer_undo(s(), g, s().current_master, "élargir");
-    for (Node& n : edit_glyph(*s().font, g).layers.at(s().current_master).contours[0].nodes) n.x *= 3;
+    push_layer_undo(s(), g, doc(s()).current_master, "élargir");
+    for (Node& n : edit_glyph(*doc(s()).font, g).layers.at(doc(s()).current_master).contours[0].nodes) n.x *= 3;
     mark_glyph_edited(s(), g);
     touch(s());
   }
@@ -67,7 +67,7 @@ class FillsAheadTest : public AppFixture {
   // fills are taken in.
   void scroll_frames() {
     const auto all = std::make_shared<std::vector<std::size_t>>();
-    for (std::size_t g = 0; g < s().font->glyphs.size(); ++g) all->push_back(g);
+    for (std::size_t g = 0; g < doc(s()).font->glyphs.size(); ++g) all->push_back(g);
     sequence = all;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     do {
@@ -83,9 +83,9 @@ class FillsAheadTest : public AppFixture {
     for (std::size_t p = kInView; p < kAhead; ++p) {
       const std::size_t g = (*sequence)[p];
       const SharedTessellation drawn =
-          cached_glyph_fill_at(s().glyph_meshes, *s().font, s().edit_generation, g, s().current_master, kScale);
+          cached_glyph_fill_at(s().glyph_meshes, *doc(s()).font, s().edit_generation, g, doc(s()).current_master, kScale);
       GlyphMeshCache own;
-      const SharedTessellation now = cached_glyph_fill_at(own, *s().font, 1, g, s().current_master, kScale);
+      const SharedTessellation now = cached_glyph_fill_at(own, *doc(s()).font, 1, g, doc(s()).current_master, kScale);
       ASSERT_TRUE(drawn && now) << g;
       EXPECT_FALSE(now->xy.empty()) << g;
       EXPECT_EQ(drawn->xy, now->xy) << "g" << g;
@@ -121,12 +121,12 @@ TEST_F(FillsAheadTest, TheRowsBelowAreFilledAheadAsTheirGlyphsAreNow) {
        }},
       {"edits while the fills are made",
        [this] {
-         s().current_master = "m02";
+         doc(s()).current_master = "m02";
          ui::fill_glyphs_ahead(s(), sequence, 0, kInView, kScale);
          widen(12);
          widen(5);
        }},
-      {"another master", [this] { s().current_master = "m02"; }},
+      {"another master", [this] { doc(s()).current_master = "m02"; }},
       {"another document", [this] { make_active_document(s(), shapes_font(0.5), std::nullopt); }},
   };
   for (const Case& c : cases) {
@@ -144,13 +144,13 @@ TEST_F(FillsAheadTest, TheRowsBelowAreFilledAheadAsTheirGlyphsAreNow) {
 TEST_F(FillsAheadTest, ABatchMadeBeforeAnEditKeepsOnlyTheUnchangedGlyphs) {
   for (const std::optional<double> scale : {std::optional<double>(kScale), std::optional<double>()}) {
     fresh();
-    const Font before = *s().font;
+    const Font before = *doc(s()).font;
     const std::atomic<bool> cancel{false};
-    GlyphFillBatch batch = make_glyph_fills(before, {5, 12, 20, 30}, s().current_master, cancel, scale);
+    GlyphFillBatch batch = make_glyph_fills(before, {5, 12, 20, 30}, doc(s()).current_master, cancel, scale);
     widen(5);
-    adopt_glyph_fills(s().glyph_meshes, *s().font, s().edit_generation, std::move(batch));
+    adopt_glyph_fills(s().glyph_meshes, *doc(s()).font, s().edit_generation, std::move(batch));
     for (const auto& [g, kept] : {std::pair{5, false}, {12, true}, {20, false}, {30, true}})
-      EXPECT_EQ(glyph_fill_cached(s().glyph_meshes, *s().font, g, s().current_master, scale), kept) << g;
+      EXPECT_EQ(glyph_fill_cached(s().glyph_meshes, *doc(s()).font, g, doc(s()).current_master, scale), kept) << g;
   }
 }
 

@@ -17,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   AppState s;
-  s.font = std::make_shared<Font>();
-  s.current_master = s.font->masters[0].id;
+  doc(s).font = std::make_shared<Font>();
+  doc(s).current_master = doc(s).font->masters[0].id;
   ensure_board(s);
   Drawing d;
   d.layer.contours.push_back(Contour{{Node{0, 0}, Node{10, 0}, Node{10, 10}}, true, {}});
-  s.font->boards.edit()[0].items.push_back(d);
-  const Board before = s.font->boards[0];
+  doc(s).font->boards.edit()[0].items.push_back(d);
+  const Board before = doc(s).font->boards[0];
   board_paste_text(s, text);
   // A refused paste records no step and leaves the board as it was.
-  if (s.undo.empty() && !(s.font->boards[0] == before)) std::abort();
+  if (doc(s).undo.empty() && !(doc(s).font->boards[0] == before)) std::abort();
   return 0;
 }

@@ -16,18 +16,18 @@ using namespace quillora;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
   AppState s;
-  s.font = std::make_shared<Font>();
-  s.current_master = s.font->masters[0].id;
+  doc(s).font = std::make_shared<Font>();
+  doc(s).current_master = doc(s).font->masters[0].id;
   ensure_board(s);
-  s.font->boards.edit()[0].items.push_back(Staff{});
-  const Board before = s.font->boards[0];
+  doc(s).font->boards.edit()[0].items.push_back(Staff{});
+  const Board before = doc(s).font->boards[0];
   const bool placed = board_place_picture_bytes(s, std::span<const uint8_t>(data, size), 0, 0);
-  const Board& after = s.font->boards[0];
+  const Board& after = doc(s).font->boards[0];
   if (placed) {
-    if (s.undo.size() != 1 || after.items.size() != 2 || !std::holds_alternative<Picture>(after.items[0])) std::abort();
+    if (doc(s).undo.size() != 1 || after.items.size() != 2 || !std::holds_alternative<Picture>(after.items[0])) std::abort();
     const Picture& p = std::get<Picture>(after.items[0]);
     if (!(p.image.scale > 0) || p.image.w > 2400 || p.image.h > 2400) std::abort();
-  } else if (!s.undo.empty() || !(after == before) || s.board.board_status.empty()) {
+  } else if (!doc(s).undo.empty() || !(after == before) || doc(s).board.board_status.empty()) {
     std::abort();
   }
   return 0;

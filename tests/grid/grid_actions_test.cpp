@@ -94,28 +94,28 @@ TEST_F(GridActions, PdfIsWrittenWholeOrNotAtAll) {
 }
 
 TEST_F(GridActions, FillingInTheAppAddsWhatIsMissingOnce) {
-  s().font = drawn_font(3);
-  s().current_master = s().font->masters[0].id;
+  doc(s()).font = drawn_font(3);
+  doc(s()).current_master = doc(s()).font->masters[0].id;
   s().grid.window_open = true;
   s().lang = Lang::En;
   start_writing_grid_on_screen(s());
-  EXPECT_EQ(s().undo.size(), 1u);
-  EXPECT_TRUE(s().modified);
-  EXPECT_EQ(s().editor.tabs.size(), kGridCellCount);
-  EXPECT_TRUE(s().editor.writing_grid);
-  EXPECT_EQ(s().view, View::Edit);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
+  EXPECT_TRUE(doc(s()).modified);
+  EXPECT_EQ(doc(s()).editor.tabs.size(), kGridCellCount);
+  EXPECT_TRUE(doc(s()).editor.writing_grid);
+  EXPECT_EQ(doc(s()).view, View::Edit);
   EXPECT_FALSE(s().grid.window_open);
   // The font's own glyph of a character keeps its name: g0 carries "a".
-  EXPECT_EQ(s().editor.tabs[26], "g0");
-  for (char32_t c : writing_grid_chars()) EXPECT_TRUE(glyph_index_by_unicode(*s().font, c)) << uint32_t(c);
+  EXPECT_EQ(doc(s()).editor.tabs[26], "g0");
+  for (char32_t c : writing_grid_chars()) EXPECT_TRUE(glyph_index_by_unicode(*doc(s()).font, c)) << uint32_t(c);
   EXPECT_EQ(s().status_text.rfind("Writing grid: zoom where you like", 0), 0u);
 
   // On a complete font: no undo step, the document stays unmodified.
-  s().modified = false;
+  doc(s()).modified = false;
   const uint64_t generation = s().edit_generation;
   start_writing_grid_on_screen(s());
-  EXPECT_EQ(s().undo.size(), 1u);
-  EXPECT_FALSE(s().modified);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
+  EXPECT_FALSE(doc(s()).modified);
   EXPECT_EQ(s().edit_generation, generation);
   s().lang = Lang::Fr;
   start_writing_grid_on_screen(s());
@@ -210,32 +210,32 @@ TEST_F(GridActions, ReadingAgainOnlyWhenWhatItReadsChanges) {
 TEST_F(GridActions, CreatingTwiceWritesTheSameCellsTwice) {
   grid_command(s(), {"import", filled_picture(0).string()});
   ASSERT_EQ(read_indices().size(), 2u);
-  const std::size_t before = s().undo.size();
+  const std::size_t before = doc(s()).undo.size();
   s().lang = Lang::En;
   grid_command(s(), {"apply"});
-  EXPECT_EQ(s().undo.size(), before + 1);
+  EXPECT_EQ(doc(s()).undo.size(), before + 1);
   EXPECT_EQ(s().status_text, "2 glyphs drawn from sheet.png");
-  EXPECT_EQ(s().editor.tabs, (std::vector<std::string>{"A", "e"}));
-  EXPECT_FALSE(s().editor.writing_grid);
-  EXPECT_EQ(s().view, View::Edit);
+  EXPECT_EQ(doc(s()).editor.tabs, (std::vector<std::string>{"A", "e"}));
+  EXPECT_FALSE(doc(s()).editor.writing_grid);
+  EXPECT_EQ(doc(s()).view, View::Edit);
   EXPECT_FALSE(s().grid.window_open);
-  const auto a = glyph_index(*s().font, "A");
+  const auto a = glyph_index(*doc(s()).font, "A");
   ASSERT_TRUE(a);
-  EXPECT_FALSE(s().font->glyphs[*a]->layers.at(s().current_master).contours.empty());
+  EXPECT_FALSE(doc(s()).font->glyphs[*a]->layers.at(doc(s()).current_master).contours.empty());
   // The cells stay: a second creation writes them again, as ghosts this time.
   ASSERT_EQ(read_indices().size(), 2u);
   s().lang = Lang::Fr;
   grid_command(s(), {"apply", "ghost"});
-  EXPECT_EQ(s().undo.size(), before + 2);
+  EXPECT_EQ(doc(s()).undo.size(), before + 2);
   EXPECT_EQ(s().status_text, "2 fantômes scan tirés de sheet.png");
   EXPECT_FALSE(s().grid.direct);
   std::size_t ghosts = 0;
-  for (const ScanGlyph& g : s().font->scans) ghosts += g.name == "A" || g.name == "e";
+  for (const ScanGlyph& g : doc(s()).font->scans) ghosts += g.name == "A" || g.name == "e";
   EXPECT_GE(ghosts, 2u);
   // Without read cells nothing happens.
   s().grid.cells.clear();
   create_glyphs_from_grid(s());
-  EXPECT_EQ(s().undo.size(), before + 2);
+  EXPECT_EQ(doc(s()).undo.size(), before + 2);
 }
 
 }  // namespace

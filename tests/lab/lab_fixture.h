@@ -14,7 +14,7 @@ class LabFixture : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     make_active_document(s(), drawn_font(3), std::nullopt);
-    s().view = View::Lab;
+    doc(s()).view = View::Lab;
     s().lab.clock = [this] { return now; };
     s().lab.start_job = [this](std::shared_ptr<EffectJob> job) {
       started.push_back(job);
@@ -28,7 +28,7 @@ class LabFixture : public AppFixture {
   }
   void wait_ms(int ms) { now += std::chrono::milliseconds(ms); }
   void frame() { drive_preview_job(s(), drawn_glyphs(s())); }
-  const std::string& master() { return s().font->masters[0].id; }
+  const std::string& master() { return doc(s()).font->masters[0].id; }
 
   std::chrono::steady_clock::time_point now{std::chrono::seconds(1000)};
   std::vector<std::shared_ptr<EffectJob>> started;

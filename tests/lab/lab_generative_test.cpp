@@ -50,7 +50,7 @@ TEST_F(LabGenerative, TheFingerprintFollowsTheInflateSettingsOnlyUnderInflate) {
       [](AppState& a) { a.gen_params.p1 += 1; },        [](AppState& a) { a.gen_params.p2 += 1; },
       [](AppState& a) { a.gen_params.angle += 1; },     [](AppState& a) { a.gen_params.p4 += 1; },
       [](AppState& a) { a.gen_params.variation = 0.5; }, [](AppState& a) { a.gen_params.seed = 12; },
-      [](AppState& a) { a.edit_generation += 1; },      [](AppState& a) { a.current_master = "m09"; },
+      [](AppState& a) { a.edit_generation += 1; },      [](AppState& a) { doc(a).current_master = "m09"; },
       [](AppState& a) { a.lab.from_background = true; },
   };
   for (std::size_t i = 0; i < std::size(changes); ++i) {
@@ -168,7 +168,7 @@ TEST_F(LabGenerative, WithoutALabGlyphOnlyGlyphsAndWithoutDrawingOnlyVignettes) 
   s().lab_glyph.reset();
   EXPECT_EQ(lab_work_list(s(), drawn_glyphs(s())).size(), 3u);
   s().lab_glyph = 1;
-  for (std::size_t g = 0; g < 3; ++g) edit_glyph(*s().font, g).layers[master()].contours.clear();
+  for (std::size_t g = 0; g < 3; ++g) edit_glyph(*doc(s()).font, g).layers[master()].contours.clear();
   const auto keys = lab_work_list(s(), drawn_glyphs(s()));
   EXPECT_EQ(keys.size(), 18u);
   // The Lab glyph has no drawing: its jobs carry it all the same, to empty results.
@@ -186,27 +186,27 @@ TEST_F(LabGenerative, ApplyWhenDoneWaitsForTheGlyphPreviewsAndUsesThem) {
   frame();
   EXPECT_FALSE(s().lab.apply_when_done);
   request_apply_to_drawn(s());
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   compute_all();
   EXPECT_FALSE(s().lab.apply_when_done);
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   EXPECT_EQ(s().status_text, "3 glyphs in Stripes");
-  const Layer& layer = s().font->glyphs[0]->layers.at(master());
+  const Layer& layer = doc(s()).font->glyphs[0]->layers.at(master());
   EXPECT_EQ(layer.background.size(), 1u);  // the original square
   EXPECT_FALSE(layer.contours.empty());
 }
 
 TEST_F(LabGenerative, AppliesWriteOnceAndSayWhatTheyDid) {
   s().lang = Lang::En;
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   apply_effect_to_glyph(s(), 1);
   EXPECT_EQ(s().status_text, "g1: Stripes applied, the original is in the background");
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   // A glyph with nothing to start from: no step, no message.
-  edit_glyph(*s().font, 2).layers[master()].contours.clear();
+  edit_glyph(*doc(s()).font, 2).layers[master()].contours.clear();
   s().status_text.clear();
   apply_effect_to_glyph(s(), 2);
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   EXPECT_TRUE(s().status_text.empty());
   // One master: All masters has nothing else to treat.
   s().lab.gen_all_masters = true;
@@ -217,13 +217,13 @@ TEST_F(LabGenerative, AppliesWriteOnceAndSayWhatTheyDid) {
 
 TEST_F(LabGenerative, AllMastersRunsAsAJobAndWritesOneStepWithANoBreakSpace) {
   s().lang = Lang::En;
-  Font& f = *s().font;
+  Font& f = *doc(s()).font;
   Master second = f.masters[0];
   second.id = "m02";
   second.name = "Bold";
   f.masters.push_back(second);
   for (std::size_t g = 0; g < f.glyphs.size(); ++g) edit_glyph(f, g).layers["m02"] = f.glyphs[g]->layers.at(master());
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   apply_effect_to_drawn(s());
   ASSERT_TRUE(s().lab.apply_job);
   EXPECT_TRUE(lab_jobs_busy(s()));
@@ -231,11 +231,11 @@ TEST_F(LabGenerative, AllMastersRunsAsAJobAndWritesOneStepWithANoBreakSpace) {
   EXPECT_EQ(started[0]->glyphs.size(), 3u);
   EXPECT_EQ(started[0]->glyphs[0].master, "m02");
   drive_apply_job(s());  // nothing in yet: nothing written
-  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
   run_last_job();
   drive_apply_job(s());
   EXPECT_FALSE(s().lab.apply_job);
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   EXPECT_EQ(s().status_text, "3 glyphs in Stripes \u00b7 3 drawings in 1\u00a0other master");
   EXPECT_EQ(f.glyphs[2]->layers.at("m02").background.size(), 1u);
 
@@ -243,9 +243,9 @@ TEST_F(LabGenerative, AllMastersRunsAsAJobAndWritesOneStepWithANoBreakSpace) {
   apply_effect_to_drawn(s());
   touch(s());
   run_last_job();
-  const std::size_t now_steps = s().undo.size();
+  const std::size_t now_steps = doc(s()).undo.size();
   drive_apply_job(s());
-  EXPECT_EQ(s().undo.size(), now_steps);
+  EXPECT_EQ(doc(s()).undo.size(), now_steps);
   EXPECT_EQ(s().status_text, "Apply dropped: the font changed during the computation");
   // Cancel: the job's flag goes up and nothing is written.
   apply_effect_to_drawn(s());
@@ -310,7 +310,7 @@ TEST_F(LabGenerative, ChoosingAnEffectResetsItsSlotsButKeepsTheSeed) {
 }
 
 TEST_F(LabGenerative, EffectsStartFromLengthsOfTheFontsEm) {
-  s().font->info.upm = 2000;
+  doc(s()).font->info.upm = 2000;
   choose_effect(s(), EffectKind::Stripes);
   EXPECT_EQ(s().gen_params.p1, 88);
   EXPECT_EQ(s().gen_params.p2, 48);
@@ -321,17 +321,17 @@ TEST_F(LabGenerative, EffectsStartFromLengthsOfTheFontsEm) {
 class LabConsole : public LabFixture {
  protected:
   void lab(const std::string& words) { run_scenario_command(s(), "lab " + words); }
-  const ModuleGrid& grid() { return *s().font->modules; }
+  const ModuleGrid& grid() { return *doc(s()).font->modules; }
 };
 
 TEST_F(LabConsole, GridWordsClampToThePanelRanges) {
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   lab("grid");
-  ASSERT_TRUE(s().font->modules);
+  ASSERT_TRUE(doc(s()).font->modules);
   EXPECT_EQ(grid(), ModuleGrid{});
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   lab("grid");  // nothing new: no step
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   const struct {
     const char* words;
     std::uint64_t cols, rows, below;
@@ -355,23 +355,23 @@ TEST_F(LabConsole, GridWordsClampToThePanelRanges) {
     EXPECT_EQ(grid().fillet, c.fillet) << c.words;
     EXPECT_EQ(grid().diagonals, c.diagonals) << c.words;
   }
-  const std::size_t before = s().undo.size();
+  const std::size_t before = doc(s()).undo.size();
   lab("bridge x");
-  EXPECT_EQ(s().undo.size(), before);
+  EXPECT_EQ(doc(s()).undo.size(), before);
 }
 
 TEST_F(LabConsole, CellsToggleGlyphAndMode) {
   lab("glyph g1");
   EXPECT_EQ(s().lab_glyph, 1u);
-  edit_glyph(*s().font, 1).modules = {{4, 4}};
+  edit_glyph(*doc(s()).font, 1).modules = {{4, 4}};
   lab("cells #.#|.#.");
-  EXPECT_EQ(s().font->glyphs[1]->modules, (std::vector<ModuleCell>{{0, 0}, {2, 0}, {1, 1}}));
+  EXPECT_EQ(doc(s()).font->glyphs[1]->modules, (std::vector<ModuleCell>{{0, 0}, {2, 0}, {1, 1}}));
   lab("toggle 300 -2");
-  EXPECT_EQ(s().font->glyphs[1]->modules.back(), (ModuleCell{255, 0}));
+  EXPECT_EQ(doc(s()).font->glyphs[1]->modules.back(), (ModuleCell{255, 0}));
   lab("toggle 255 0");
-  EXPECT_EQ(s().font->glyphs[1]->modules.size(), 3u);
+  EXPECT_EQ(doc(s()).font->glyphs[1]->modules.size(), 3u);
   lab("cells ...");
-  EXPECT_TRUE(s().font->glyphs[1]->modules.empty());
+  EXPECT_TRUE(doc(s()).font->glyphs[1]->modules.empty());
   lab("glyph nobody");
   EXPECT_FALSE(s().lab_glyph);
   lab("");  // repairs the Lab glyph
@@ -436,17 +436,17 @@ TEST_F(LabConsole, ModuleAppliesWriteTheLayerAndKeepTheCells) {
   s().lang = Lang::En;
   lab("glyph g0");
   lab("cells #|#|#");
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   // No grid stepper touched yet: the grid the canvas shows is written too.
   lab("apply");
   EXPECT_EQ(s().status_text, "g0: module outline written to the layer");
-  EXPECT_TRUE(s().font->modules.has_value());
-  EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().font->glyphs[0]->modules.size(), 3u);
-  EXPECT_EQ(s().font->glyphs[0]->layers.at(master()).contours.size(), 1u);
+  EXPECT_TRUE(doc(s()).font->modules.has_value());
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).font->glyphs[0]->modules.size(), 3u);
+  EXPECT_EQ(doc(s()).font->glyphs[0]->layers.at(master()).contours.size(), 1u);
   lab("applyall");
   EXPECT_EQ(s().status_text, "1 module glyph written to the master");
-  EXPECT_EQ(s().undo.size(), steps + 1);  // the same outline again: no step
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);  // the same outline again: no step
 }
 
 }  // namespace

@@ -78,16 +78,16 @@ TEST(ModuleRecords, JsonKeepsTheNineKeysInOrderAndNamesAMissingSize) {
 class LabModules : public LabFixture {};
 
 TEST_F(LabModules, TheLabGlyphIsRepairedInOrder) {
-  Font& f = *s().font;
+  Font& f = *doc(s()).font;
   // Out of range: the Font view's smallest selected glyph, then the first with
   // cells or liquid strokes, then the first letter (not an unencoded
   // `.notdef`), then the first glyph.
   s().lab_glyph = 7;
-  s().font_view.selection = {2, 1};
+  doc(s()).font_view.selection = {2, 1};
   EXPECT_TRUE(ensure_lab_glyph(s()));
   EXPECT_EQ(s().lab_glyph, 1u);
   s().lab_glyph = 9;
-  s().font_view.selection = {5};
+  doc(s()).font_view.selection = {5};
   edit_glyph(f, 2).modules = {{0, 0}};
   ensure_lab_glyph(s());
   EXPECT_EQ(s().lab_glyph, 2u);
@@ -108,7 +108,7 @@ TEST_F(LabModules, TheLabGlyphIsRepairedInOrder) {
 }
 
 TEST_F(LabModules, DrawnGlyphsCountBackgroundsAndComponents) {
-  Font& f = *s().font;
+  Font& f = *doc(s()).font;
   edit_glyph(f, 0).layers[master()].contours.clear();
   edit_glyph(f, 0).layers[master()].background = f.glyphs[1]->layers.at(master()).contours;  // background only
   edit_glyph(f, 1).layers[master()].contours.clear();                                      // empty
@@ -131,32 +131,32 @@ TEST_F(LabModules, StyleControlsAreDerivedAndWrittenBack) {
                {{2, 7, 7, 12}, ShapeGradient::Diagonal},
                {{4, 4, 4, 4}, ShapeGradient::None}};
   for (const auto& c : cases) {
-    s().font->modules = ModuleGrid{};
-    s().font->modules->style.shape = c.shape;
+    doc(s()).font->modules = ModuleGrid{};
+    doc(s()).font->modules->style.shape = c.shape;
     sync_style_controls(s());
     EXPECT_EQ(s().lab.style_controls.gradient, c.gradient) << c.shape[1];
     EXPECT_EQ(s().lab.style_controls.shape_from, c.shape[0]);
     EXPECT_EQ(s().lab.style_controls.shape_to, c.shape[3]);
   }
   // Vertical 2 → 12, switched to Diagonal: 2, 7, 7, 12 at once, one step.
-  s().font->modules->style.shape = {2, 2, 12, 12};
+  doc(s()).font->modules->style.shape = {2, 2, 12, 12};
   sync_style_controls(s());
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   s().lab.style_controls.gradient = ShapeGradient::Diagonal;
   apply_style_controls(s());
-  EXPECT_EQ(s().font->modules->style.shape, (std::array<double, 4>{2, 7, 7, 12}));
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).font->modules->style.shape, (std::array<double, 4>{2, 7, 7, 12}));
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   // The panel's own write keeps its gradient; the same values again record nothing.
   sync_style_controls(s());
   EXPECT_EQ(s().lab.style_controls.gradient, ShapeGradient::Diagonal);
   apply_style_controls(s());
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   // None writes the first shape and size into all four corners.
   s().lab.style_controls.gradient = ShapeGradient::None;
   s().lab.style_controls.size_from = 0.8;
   apply_style_controls(s());
-  EXPECT_EQ(s().font->modules->style.shape, (std::array<double, 4>{2, 2, 2, 2}));
-  EXPECT_EQ(s().font->modules->style.size, (std::array<double, 4>{0.8, 0.8, 0.8, 0.8}));
+  EXPECT_EQ(doc(s()).font->modules->style.shape, (std::array<double, 4>{2, 2, 2, 2}));
+  EXPECT_EQ(doc(s()).font->modules->style.size, (std::array<double, 4>{0.8, 0.8, 0.8, 0.8}));
   // An undo changes the style's hash: the controls follow it again.
   undo(s());
   sync_style_controls(s());
@@ -164,35 +164,35 @@ TEST_F(LabModules, StyleControlsAreDerivedAndWrittenBack) {
 
   // A master of its own, then back to the shared style.
   toggle_own_module_style(s());
-  EXPECT_EQ(master_style_summary(*s().font->modules, master(), Lang::En), "Round \u2192 Square \u00b7 100 %");
+  EXPECT_EQ(master_style_summary(*doc(s()).font->modules, master(), Lang::En), "Round \u2192 Square \u00b7 100 %");
   s().lab.style_controls.gradient = ShapeGradient::None;
   s().lab.style_controls.shape_from = 12;
   apply_style_controls(s());
-  EXPECT_EQ(s().font->modules->per_master.at(master()).shape[0], 12);
-  EXPECT_EQ(s().font->modules->style.shape[0], 2);
+  EXPECT_EQ(doc(s()).font->modules->per_master.at(master()).shape[0], 12);
+  EXPECT_EQ(doc(s()).font->modules->style.shape[0], 2);
   toggle_own_module_style(s());
   EXPECT_FALSE(s().lab.style_controls.synced_master);
-  EXPECT_EQ(master_style_summary(*s().font->modules, master(), Lang::Fr), "Rond \u2192 Carré \u00b7 100 % \u00b7 commun");
+  EXPECT_EQ(master_style_summary(*doc(s()).font->modules, master(), Lang::Fr), "Rond \u2192 Carré \u00b7 100 % \u00b7 commun");
 }
 
 TEST_F(LabModules, NoGridShowsTheDefaultsAndTheFirstChangeStoresIt) {
-  s().font->modules.reset();
+  doc(s()).font->modules.reset();
   sync_style_controls(s());
   EXPECT_EQ(s().lab.style_controls.shape_from, 2);
   EXPECT_EQ(s().lab.style_controls.size_from, 1);
   set_grid_count(s(), GridField::Cols, 5);  // the default already: nothing stored
-  EXPECT_FALSE(s().font->modules);
+  EXPECT_FALSE(doc(s()).font->modules);
   set_grid_count(s(), GridField::Cols, 6);
-  ASSERT_TRUE(s().font->modules);
+  ASSERT_TRUE(doc(s()).font->modules);
   ModuleGrid expected;
   expected.cols = 6;
-  EXPECT_EQ(*s().font->modules, expected);
+  EXPECT_EQ(*doc(s()).font->modules, expected);
   // Thin bridges: 0.7 counts as thin and goes back to 1.
-  s().font->modules->bridge = 0.7;
+  doc(s()).font->modules->bridge = 0.7;
   toggle_thin_bridges(s());
-  EXPECT_EQ(s().font->modules->bridge, 1);
+  EXPECT_EQ(doc(s()).font->modules->bridge, 1);
   toggle_thin_bridges(s());
-  EXPECT_EQ(s().font->modules->bridge, 0.5);
+  EXPECT_EQ(doc(s()).font->modules->bridge, 0.5);
   EXPECT_EQ(stepped_value(1, -1, 1, 64), std::nullopt);
   EXPECT_EQ(stepped_value(64, +1, 1, 64), std::nullopt);
   EXPECT_EQ(stepped_value(5, +1, 1, 64), 6u);
@@ -200,7 +200,7 @@ TEST_F(LabModules, NoGridShowsTheDefaultsAndTheFirstChangeStoresIt) {
 }
 
 TEST_F(LabModules, TheOutlineCacheRebuildsOnlyWhatChanged) {
-  Font& f = *s().font;
+  Font& f = *doc(s()).font;
   f.modules = ModuleGrid{};
   edit_glyph(f, 0).modules = {{0, 0}, {0, 1}, {1, 1}};
   const auto first = module_outline_preview(s(), 0);
@@ -249,8 +249,8 @@ TEST(ModuleCanvas, CellSizeIsFittedAndLimited) {
 
 TEST_F(LabModules, PaintingTogglesClearsAndMakesOneStepAStroke) {
   s().lab_glyph = 0;
-  const auto cells = [&] { return s().font->glyphs[0]->modules; };
-  const std::size_t steps = s().undo.size();
+  const auto cells = [&] { return doc(s()).font->glyphs[0]->modules; };
+  const std::size_t steps = doc(s()).undo.size();
   // A click lights, a second click clears.
   paint_press(s(), {1, 1}, false);
   EXPECT_EQ(s().lab.cell_paint, CellPaint::On);
@@ -260,13 +260,13 @@ TEST_F(LabModules, PaintingTogglesClearsAndMakesOneStepAStroke) {
   EXPECT_EQ(s().lab.cell_paint, CellPaint::Off);
   paint_end(s());
   EXPECT_TRUE(cells().empty());
-  EXPECT_EQ(s().undo.size(), steps + 2);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 2);
   // Alt on an unlit cell clears nothing: no step, no touch.
   const auto generation = s().edit_generation;
   paint_press(s(), {2, 2}, true);
   EXPECT_EQ(s().lab.cell_paint, CellPaint::Off);
   paint_end(s());
-  EXPECT_EQ(s().undo.size(), steps + 2);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 2);
   EXPECT_EQ(s().edit_generation, generation);
   // A drag back and forth stores each cell once, in one step.
   paint_press(s(), {0, 0}, false);
@@ -274,7 +274,7 @@ TEST_F(LabModules, PaintingTogglesClearsAndMakesOneStepAStroke) {
     paint_drag(s(), c);
   paint_end(s());
   EXPECT_EQ(cells(), (std::vector<ModuleCell>{{0, 0}, {0, 1}, {0, 2}}));
-  EXPECT_EQ(s().undo.size(), steps + 3);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 3);
   EXPECT_EQ(s().lab.cell_paint, CellPaint::Idle);
   // A drag from a lit cell clears what it crosses; one undo brings all back.
   paint_press(s(), {0, 1}, false);

@@ -26,9 +26,9 @@ TEST_F(LiquidFixture, MatterEditsGoToTheOwnMatterElseTheSharedOneCreatedWithDefa
   expected.melt = 80;
   EXPECT_EQ(*font().liquid, expected);
   // An own matter takes the edits; the shared one keeps its values.
-  font().liquid_masters[s().current_master] = LiquidStyle{};
+  font().liquid_masters[doc(s()).current_master] = LiquidStyle{};
   set_liquid_value(s(), LiquidField::Mass, 2);
-  EXPECT_EQ(font().liquid_masters[s().current_master].mass, 2);
+  EXPECT_EQ(font().liquid_masters[doc(s()).current_master].mass, 2);
   EXPECT_EQ(font().liquid->mass, 1);
   EXPECT_EQ(displayed_liquid_style(s()).mass, 2);
 }
@@ -36,7 +36,7 @@ TEST_F(LiquidFixture, MatterEditsGoToTheOwnMatterElseTheSharedOneCreatedWithDefa
 TEST_F(LiquidFixture, ApplyWritesTheLayerAndNamesTheFirstMasterThatDoesNotMatch) {
   use_font(3);
   const auto& masters = font().masters;
-  s().current_master = masters[0].id;
+  doc(s()).current_master = masters[0].id;
   set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}})}, 2);  // c: no layer yet
   apply_liquid_to_glyph(s(), 2);
   ASSERT_TRUE(glyph(2).layers.count(masters[0].id));
@@ -49,7 +49,7 @@ TEST_F(LiquidFixture, ApplyWritesTheLayerAndNamesTheFirstMasterThatDoesNotMatch)
   for (Lang lang : {Lang::En, Lang::Fr}) {
     s().lang = lang;
     apply_liquid_to_glyph(s(), 0);
-    EXPECT_EQ(s().undo.back().label, lang == Lang::En ? "Apply liquid · a" : "Appliquer le liquide · a");
+    EXPECT_EQ(doc(s()).undo.back().label, lang == Lang::En ? "Apply liquid · a" : "Appliquer le liquide · a");
     const Layer& own = glyph(0).layers.at(masters[0].id);
     EXPECT_TRUE(own.components.empty());
     const auto why = compare_layers(own, glyph(0).layers.at(masters[1].id), lang);
@@ -70,7 +70,7 @@ TEST_F(LiquidFixture, ApplyToAllCountsWhatWasWrittenWithOneStep) {
     const std::size_t before = undo_count();
     apply_liquid_to_all(s());
     EXPECT_EQ(undo_count(), before + 1);
-    EXPECT_EQ(s().undo.back().label, lang == Lang::En ? "Apply liquid to all" : "Appliquer le liquide à tous");
+    EXPECT_EQ(doc(s()).undo.back().label, lang == Lang::En ? "Apply liquid to all" : "Appliquer le liquide à tous");
     EXPECT_EQ(s().status_text, lang == Lang::En ? "0 liquid glyphs written to the master"
                                                 : "0 glyphe liquide posé dans le master");
   }
@@ -196,10 +196,10 @@ TEST_F(LiquidFixture, EditedGlyphIsBuiltOnAWorkerAndEndsAsAFreshBuild) {
   settled();
   font().liquid_masters[other] = LiquidStyle{};
   font().liquid_masters[other].melt = 55;
-  s().current_master = other;
+  doc(s()).current_master = other;
   frame();
   settled();
-  s().current_master = light;
+  doc(s()).current_master = light;
   frame();
   settled();
   // What Apply writes is the fresh build too.
@@ -246,11 +246,11 @@ TEST_F(LiquidFixture, ConsoleWordsDriveTheToolWithoutThePointer) {
   EXPECT_TRUE(glyph().liquid.empty());
   EXPECT_FALSE(glyph().liquid_base.empty());
   run_line({"own"});
-  const LiquidStyle own = font().liquid_masters.at(s().current_master);
+  const LiquidStyle own = font().liquid_masters.at(doc(s()).current_master);
   before = undo_count();
   run_line({"own"});
   EXPECT_EQ(undo_count(), before + 1);
-  EXPECT_EQ(font().liquid_masters.at(s().current_master), own);
+  EXPECT_EQ(font().liquid_masters.at(doc(s()).current_master), own);
   run_line({"own", "off"});
   EXPECT_TRUE(font().liquid_masters.empty());
   run_line({"base", "off"});
@@ -269,8 +269,8 @@ TEST_F(LiquidFixture, ScenarioWordLabLiquidReachesTheConsole) {
   run_scenario_command(s(), "lab liquid stroke 100,200 300,200,40");
   ASSERT_EQ(glyph().liquid.size(), 1u);
   EXPECT_EQ(glyph().liquid[0].nodes.size(), 2u);
-  s().editor.tool = Tool::Liquid;
-  s().view = View::Edit;
+  doc(s()).editor.tool = Tool::Liquid;
+  doc(s()).view = View::Edit;
   const std::string report = state_report(s());
   EXPECT_NE(report.find("liquide : glyphe a · outil tracer · 1 trait(s) · 2 nœuds · sélection [] · fond oui · aperçu "),
             std::string::npos)

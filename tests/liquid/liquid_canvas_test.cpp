@@ -52,8 +52,8 @@ TEST_F(LiquidFixture, HeaderAndNote) {
 }
 
 TEST_F(LiquidFixture, GlyphFollowsTheEditorTabAndOpensItsOwn) {
-  s().editor.tabs = {"b"};
-  s().editor.active_tab = 0;
+  doc(s()).editor.tabs = {"b"};
+  doc(s()).editor.active_tab = 0;
   view().glyph.reset();
   view().selection = {{0, 0}};
   sync_liquid_glyph(s());
@@ -62,7 +62,7 @@ TEST_F(LiquidFixture, GlyphFollowsTheEditorTabAndOpensItsOwn) {
   // The view chose another glyph: the editor opens it.
   view().glyph = 2;
   sync_liquid_glyph(s());
-  EXPECT_EQ(active_tab_name(s().editor), "c");
+  EXPECT_EQ(active_tab_name(doc(s()).editor), "c");
   EXPECT_EQ(view().synced_glyph, 2u);
   // Out of range: the tab's glyph again.
   view().glyph = 99;

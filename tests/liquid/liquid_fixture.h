@@ -21,11 +21,11 @@ namespace quillora {
 
 // The outline a build from nothing gives for the glyph's inputs in the shown master.
 inline Path fresh_outline_path(const AppState& s, std::size_t g) {
-  const Glyph& glyph = *s.font->glyphs[g];
-  const auto layer = glyph.layers.find(s.current_master);
-  const auto base = glyph.liquid_base.find(s.current_master);
+  const Glyph& glyph = *doc(s).font->glyphs[g];
+  const auto layer = glyph.layers.find(doc(s).current_master);
+  const auto base = glyph.liquid_base.find(doc(s).current_master);
   const auto outline = liquid_outline(glyph.liquid, base != glyph.liquid_base.end() ? base->second : std::vector<Contour>{},
-                                      liquid_style_for_master(*s.font, s.current_master),
+                                      liquid_style_for_master(*doc(s).font, doc(s).current_master),
                                       layer != glyph.layers.end() ? layer->second.width : 0);
   Path path;
   if (outline)
@@ -68,10 +68,10 @@ class LiquidFixture : public AppFixture {
     use_font(1);
   }
 
-  Font& font() { return *s().font; }
+  Font& font() { return *doc(s()).font; }
   const Glyph& glyph(std::size_t g = 0) { return *font().glyphs[g]; }
   std::vector<LiquidStroke>& strokes(std::size_t g = 0) { return edit_glyph(font(), g).liquid; }
-  std::size_t undo_count() { return s().undo.size(); }
+  std::size_t undo_count() { return doc(s()).undo.size(); }
   LiquidViewState& view() { return s().liquid; }
 
   // Scale 1, origin (0, 1000): font (x, y) is screen (x, 1000 − y).

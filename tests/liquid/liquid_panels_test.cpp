@@ -71,7 +71,7 @@ TEST_F(LiquidPanels, OwnMatterButtonWithTwoMasters) {
   use_font(2);
   auto body = [&] { ui::liquid_matter_panel(s()); };
   click("Own matter for this master", body);
-  EXPECT_EQ(font().liquid_masters.at(s().current_master), LiquidStyle{});
+  EXPECT_EQ(font().liquid_masters.at(doc(s()).current_master), LiquidStyle{});
   EXPECT_FALSE(font().liquid);  // the shared matter stays absent
   draw(body);
   EXPECT_TRUE(shows("100 % · 40 u"));
@@ -233,7 +233,7 @@ TEST_F(LiquidPanels, ViewDrawsEachChangeOfItsGlyphInTheNextFrame) {
   const std::string light = font().masters[0].id, bold = font().masters[1].id;
   edit_glyph(font(), 0).layers[bold] = liquid_square(0, 300);
   strokes().push_back(LiquidStroke{{{50, 50, 30}, {250, 80, 30}}});
-  s().current_master = light;
+  doc(s()).current_master = light;
   auto drawn = [&] {
     auto one = [&] { frame([&] { ui::liquid_view(s(), {{0, 0}, {900, 700}}); }, ImVec2(900, 700)); };
     one();
@@ -252,14 +252,14 @@ TEST_F(LiquidPanels, ViewDrawsEachChangeOfItsGlyphInTheNextFrame) {
     float lo = 1e9f, hi = -1e9f;
     for (const auto& [x, y, col] : drawn_vertices())
       if (col == fill) lo = std::min(lo, x), hi = std::max(hi, x);
-    const MasterMetrics m = master_metrics(font(), s().current_master);
-    const LiquidFit fit = liquid_fit(0, 50, 900, 600, liquid_advance(glyph(), s().current_master), m.ascender, m.descender);
+    const MasterMetrics m = master_metrics(font(), doc(s()).current_master);
+    const LiquidFit fit = liquid_fit(0, 50, 900, 600, liquid_advance(glyph(), doc(s()).current_master), m.ascender, m.descender);
     EXPECT_NEAR(lo, fit.sx(x0), 0.5);
     EXPECT_NEAR(hi, fit.sx(x1), 0.5);
   };
   const auto first = drawn();
   fill_drawn_as(0, 100);
-  s().current_master = bold;
+  doc(s()).current_master = bold;
   const auto other_master = drawn();
   EXPECT_NE(other_master, first);
   fill_drawn_as(0, 300);
@@ -267,7 +267,7 @@ TEST_F(LiquidPanels, ViewDrawsEachChangeOfItsGlyphInTheNextFrame) {
   record_font_undo(s());
   edit_glyph(font(), 0).layers[light] = liquid_square(100, 200);
   touch(s());
-  s().current_master = light;
+  doc(s()).current_master = light;
   const auto edited = drawn();
   EXPECT_NE(edited, first);
   fill_drawn_as(100, 300);
@@ -276,7 +276,7 @@ TEST_F(LiquidPanels, ViewDrawsEachChangeOfItsGlyphInTheNextFrame) {
   fill_drawn_as(0, 100);
   redo_command(s());
   EXPECT_EQ(drawn(), edited);
-  s().current_master = bold;
+  doc(s()).current_master = bold;
   EXPECT_EQ(drawn(), other_master);
   // The language of the labels.
   s().lang = Lang::Fr;
@@ -284,13 +284,13 @@ TEST_F(LiquidPanels, ViewDrawsEachChangeOfItsGlyphInTheNextFrame) {
   s().lang = Lang::En;
   EXPECT_EQ(drawn(), other_master);
   // Another document with the same glyph drawn elsewhere, then back.
-  s().current_master = light;
+  doc(s()).current_master = light;
   drawn();
   auto other = std::make_shared<Font>(font());
   edit_glyph(*other, 0).layers[light] = liquid_square(0, 50);
-  s().modified = true;
+  doc(s()).modified = true;
   install_document(s(), other, std::nullopt);
-  s().current_master = light;
+  doc(s()).current_master = light;
   EXPECT_NE(drawn(), edited);
   fill_drawn_as(0, 50);
   switch_document(s(), 0);

@@ -192,7 +192,7 @@ TEST_F(MenuTest, TheGlyphsExportProposesACleanNameAndWritesAReadableFile) {
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->info.family, "A/B: C");
   EXPECT_TRUE(glyph_index(*back, "H"));
-  EXPECT_FALSE(s().modified);
+  EXPECT_FALSE(doc(s()).modified);
 }
 
 TEST_F(MenuTest, TheUpdateEntryOpensOnlyTheProductsOwnAddresses) {
@@ -221,7 +221,7 @@ TEST_F(MenuTest, ATestSentenceGoesToThePreviewAndIsSaved) {
       "The pairs AV, Ta, To, Ty, Ya, LT, PA and F. call for kerning that WAVY, VOYAGE and TYPO reveal at once.";
   EXPECT_EQ(s().settings.sample, sentence);
   EXPECT_FALSE(s().preview_text_override);
-  EXPECT_EQ(s().view, View::Preview);
+  EXPECT_EQ(doc(s()).view, View::Preview);
   EXPECT_EQ(load_settings().sample, sentence);
   // All sentences: 26 lines, kept when the language changes.
   invoke = {};

@@ -16,8 +16,8 @@ using PanelRowTest = CommandTest;
 HistoryEntry step(const std::string& label) { return HistoryEntry{WholeFontChange{std::make_shared<Font>()}, label, {}}; }
 
 TEST_F(PanelRowTest, HistoryLinesRunFromTheFarthestRedoToTheOpenedState) {
-  s().undo = {step("u1"), step("u2")};
-  s().redo = {step("r2"), step("r1")};  // r1 is redone next
+  doc(s()).undo = {step("u1"), step("u2")};
+  doc(s()).redo = {step("r2"), step("r1")};  // r1 is redone next
   const auto rows = ui::history_panel_rows(s(), std::chrono::steady_clock::now());
   std::vector<std::size_t> targets;
   for (const auto& r : rows) targets.push_back(r.target);
@@ -38,12 +38,12 @@ TEST_F(PanelRowTest, HistoryLinesRunFromTheFarthestRedoToTheOpenedState) {
 }
 
 TEST_F(PanelRowTest, Past200LinesTheOldestFoldUnderOneHeader) {
-  s().undo.assign(200, step("u"));
-  s().redo.assign(3, step("r"));
+  doc(s()).undo.assign(200, step("u"));
+  doc(s()).redo.assign(3, step("r"));
   const auto rows = ui::history_panel_rows(s(), std::chrono::steady_clock::now());
   ASSERT_EQ(rows.size(), 204u);
   std::optional<std::size_t> chosen;
-  frame([&] { chosen = ui::history_list_body(s().palette, rows, s().undo.size(), Lang::En); });
+  frame([&] { chosen = ui::history_list_body(s().palette, rows, doc(s()).undo.size(), Lang::En); });
   EXPECT_FALSE(chosen);
   std::size_t lines = 0;
   bool header = false;
@@ -66,7 +66,7 @@ TEST_F(PanelRowTest, SlantMovesANodeAboveTheCentreByTheTangent) {
   EXPECT_NEAR(layer("a").contours[0].nodes[2].x, 100 + 21.3, 1e-9);
   EXPECT_NEAR(layer("a").contours[0].nodes[1].x, 100 - 21.3, 1e-9);
   EXPECT_EQ(s().last_action, "panneau › Slant");
-  EXPECT_EQ(s().undo.back().label, "Slant · a");  // the button's text names the step
+  EXPECT_EQ(doc(s()).undo.back().label, "Slant · a");  // the button's text names the step
   undo_command(s());
   s().settings.int_coords = true;
   panel_transform(s(), PanelTransform::Slant, v, "Slant");
@@ -81,7 +81,7 @@ TEST_F(PanelRowTest, SlantMovesANodeAboveTheCentreByTheTangent) {
   EXPECT_EQ(layer("a").contours[0].nodes[0].y, 50);
   panel_transform(s(), PanelTransform::RotateRight, v, "Rotate right");
   EXPECT_EQ(layer("a").contours[0].nodes, before);
-  EXPECT_EQ(s().editor.node_selection.size(), 4u);
+  EXPECT_EQ(doc(s()).editor.node_selection.size(), 4u);
   // A layer of components only has no box: nothing changes, no step.
   fresh_font();
   Layer only_components;
@@ -94,13 +94,13 @@ TEST_F(PanelRowTest, SlantMovesANodeAboveTheCentreByTheTangent) {
 TEST_F(PanelRowTest, ANamedAnchorIsTrimmedAndCentredOnTheAdvance) {
   const std::size_t g = add("a", layer_of({box_contour(0, 0, 100, 100)}, 501));
   open(View::Edit, "a");
-  add_named_anchor(s(), g, s().current_master, " top ");
+  add_named_anchor(s(), g, doc(s()).current_master, " top ");
   ASSERT_EQ(layer("a").anchors.size(), 1u);
   EXPECT_EQ(layer("a").anchors[0], (Anchor{"top", 251, 0}));
-  ASSERT_EQ(s().undo.size(), 1u);
-  EXPECT_EQ(std::get<LayerChange>(s().undo[0].change).key, s().current_master);
+  ASSERT_EQ(doc(s()).undo.size(), 1u);
+  EXPECT_EQ(std::get<LayerChange>(doc(s()).undo[0].change).key, doc(s()).current_master);
   // Blank names and a layer that is gone take no step.
-  expect_no_trace([&] { add_named_anchor(s(), g, s().current_master, "   "); });
+  expect_no_trace([&] { add_named_anchor(s(), g, doc(s()).current_master, "   "); });
   expect_no_trace([&] { add_named_anchor(s(), g, "gone", "top"); });
 }
 
@@ -135,7 +135,7 @@ TEST_F(PanelRowTest, APlacedImageIsFittedOnTheLayerThatGotIt) {
   ASSERT_TRUE(png);
   place_image_bytes(s(), *png);
   ASSERT_TRUE(layer("a").image);
-  EXPECT_EQ(s().undo.size(), 1u);  // the image and its first fit are one step
+  EXPECT_EQ(doc(s()).undo.size(), 1u);  // the image and its first fit are one step
   fit_background_image(s(), 1);
   const ScanImage& im = *layer("a").image;
   EXPECT_DOUBLE_EQ(im.scale, 1.75);
@@ -145,10 +145,10 @@ TEST_F(PanelRowTest, APlacedImageIsFittedOnTheLayerThatGotIt) {
   fresh_font();
   for (const char* n : {"a", "b", "c"}) add(n, layer_of({box_contour(0, 0, 10, 10)}));
   open(View::Font);
-  s().font_view.selection = {0, 1, 2};
+  doc(s()).font_view.selection = {0, 1, 2};
   set_backgrounds(s(), 0);
   EXPECT_EQ(s().status_text, "3" + kNbsp + "arrière-plans modifiés");
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST_F(ShortcutTest, EachCombinationMatchesItsOwnEntryAndNoPlainerOne) {
   // Two documents and two masters, so that every condition holds.
   install_document(s(), drawn_font(1), std::nullopt);
   install_document(s(), drawn_font(1), std::nullopt);
-  s().font->masters.push_back(s().font->masters[0]);
-  s().font->masters.back().id = "m2";
+  doc(s()).font->masters.push_back(doc(s()).font->masters[0]);
+  doc(s()).font->masters.back().id = "m2";
   for (std::size_t i = 0; i < kShortcuts.size(); ++i) {
     const Shortcut& sc = kShortcuts[i];
     const uint8_t n = uint8_t(i + 1);
@@ -88,10 +88,10 @@ TEST_F(ShortcutTest, RepeatsOfCtrlZUndoOneStepEach) {
   add("a", layer_of({box_contour(0, 0, 100, 100)}));
   open(View::Edit, "a");
   for (int i = 0; i < 4; ++i) set_backgrounds(s(), uint8_t(2 * (i % 2)));  // four steps: copy, clear, copy, clear
-  ASSERT_EQ(s().undo.size(), 4u);
+  ASSERT_EQ(doc(s()).undo.size(), 4u);
   frame_with({press('z'), press('z', false, false, true), press('z', false, false, true)});
-  EXPECT_EQ(s().undo.size(), 1u);
-  EXPECT_EQ(s().redo.size(), 3u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
+  EXPECT_EQ(doc(s()).redo.size(), 3u);
 }
 
 TEST_F(ShortcutTest, AMatchedPressNeverReachesAFocusedTextField) {
@@ -110,7 +110,7 @@ TEST_F(ShortcutTest, CtrlDWaitsForTheBoardAndDocumentsCycleRound) {
   add("a", layer_of({box_contour(0, 0, 100, 100)}));
   open(View::Board);
   EXPECT_TRUE(take({press('d')}).empty());
-  s().view = View::Font;
+  doc(s()).view = View::Font;
   EXPECT_EQ(take({press('d')}), std::vector<uint8_t>{25});
   // One document: the brackets do nothing.
   EXPECT_TRUE(take({press(']', true)}).empty());
@@ -151,7 +151,7 @@ TEST_F(ShortcutTest, ChosenContoursAreSubtractedIntersectedAndXoredByArea) {
     double area = 0;
     for (const Contour& k : layer("a").contours) area += contour_area(k);
     EXPECT_NEAR(std::fabs(area), c.area, 1e-6) << int(c.op);
-    EXPECT_EQ(s().undo.size(), 1u);
+    EXPECT_EQ(doc(s()).undo.size(), 1u);
   }
   // Every closed contour chosen: nothing on the other side, no step taken.
   fresh_font();
@@ -199,19 +199,19 @@ TEST_F(ShortcutTest, RoundingTakesNodesAnchorsAndWidthHalvesAwayFromZero) {
 TEST_F(ShortcutTest, TabStepsTheActiveCellOfTheSideBySideLine) {
   for (const char* name : {"a", "b", "c"}) add(name, layer_of({}));
   open(View::Edit);
-  open_glyph_tab(s().editor, {"a", "b", "c"});
-  s().editor.side_by_side = true;
+  open_glyph_tab(doc(s()).editor, {"a", "b", "c"});
+  doc(s()).editor.side_by_side = true;
   struct Case { bool shift; bool field; std::size_t from, to; };
   for (const Case c : {Case{false, false, 0, 1}, Case{false, false, 2, 0}, Case{true, false, 0, 2},
                        Case{false, true, 1, 1}}) {
-    s().editor.active_tab = c.from;
+    doc(s()).editor.active_tab = c.from;
     s().keyboard_focus = c.field;
     RawInput in;
     in.events = {press('\t', c.shift)};
     in.events[0].key = 43;  // the Tab key's code
     in.events[0].modifiers.ctrl = in.events[0].modifiers.command = false;
     input_hook(s(), ctx, in);
-    EXPECT_EQ(s().editor.active_tab, c.to) << c.from << " shift " << c.shift << " field " << c.field;
+    EXPECT_EQ(doc(s()).editor.active_tab, c.to) << c.from << " shift " << c.shift << " field " << c.field;
     EXPECT_EQ(in.events.size(), c.field ? 1u : 0u);
   }
 }

@@ -37,23 +37,23 @@ TEST_F(PosterCanvas, CreationToolsMakeTheirItemsFromTheDraggedBand) {
     s().lang = Lang::En;
     place_page();
     view().tool = c.tool;
-    const std::size_t steps = s().undo.size();
+    const std::size_t steps = doc(s()).undo.size();
     drag(c.from, c.to);
     if (!c.created) {
       EXPECT_TRUE(poster().items.empty());
       EXPECT_EQ(view().tool, c.tool);  // the tool stays
-      EXPECT_EQ(s().undo.size(), steps);
+      EXPECT_EQ(doc(s()).undo.size(), steps);
       continue;
     }
     ASSERT_EQ(poster().items.size(), 1u);
     EXPECT_EQ(rect_of(poster(), 0), c.expected);
     EXPECT_EQ(view().selection, std::optional<std::size_t>(0));
     EXPECT_EQ(view().tool, PosterTool::Select);
-    EXPECT_EQ(s().undo.size(), steps + 1);
+    EXPECT_EQ(doc(s()).undo.size(), steps + 1);
     if (c.tool == PosterTool::TextFrame) {
       const auto& f = std::get<TextFrame>(poster().items[0]);
       EXPECT_EQ(f.text, "Text");
-      EXPECT_EQ(f.master, s().current_master);
+      EXPECT_EQ(f.master, doc(s()).current_master);
       EXPECT_EQ(f.size, 12);
     } else {
       const auto& shape = std::get<ShapeItem>(poster().items[0]);
@@ -83,13 +83,13 @@ TEST_F(PosterCanvas, MovesSnapTheLeftEdgeFirstUnlessCtrlIsHeld) {
     poster().grid.baseline = 0;
     s().settings.snap = c.snap;
     add_rectangle(s(), 50, 100, 25, 10);
-    const std::size_t steps = s().undo.size();
+    const std::size_t steps = doc(s()).undo.size();
     drag({60, 105}, {26, 105}, c.ctrl);
     const Rect r = rect_of(poster(), 0);
     EXPECT_NEAR(r.x_min, c.x_min, 1e-9);
     EXPECT_NEAR(r.x_max - r.x_min, 25, 1e-9);
     EXPECT_NEAR(r.y_min, 100, 1e-9);
-    EXPECT_EQ(s().undo.size(), steps + 1);  // one step for the whole drag
+    EXPECT_EQ(doc(s()).undo.size(), steps + 1);  // one step for the whole drag
   }
 }
 
@@ -97,14 +97,14 @@ TEST_F(PosterCanvas, ClicksPickTheTopmostItemAndNeverRecordAStep) {
   place_page();
   add_rectangle(s(), 10, 10, 50, 50);
   add_rectangle(s(), 30, 30, 50, 50);
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   click({40, 40});
   EXPECT_EQ(view().selection, std::optional<std::size_t>(1));
   click({15, 15});
   EXPECT_EQ(view().selection, std::optional<std::size_t>(0));
   click({150, 200});
   EXPECT_FALSE(view().selection);
-  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
   EXPECT_EQ(rect_of(poster(), 0), (Rect{10, 10, 60, 60}));
 }
 
@@ -177,16 +177,16 @@ TEST_F(PosterCanvas, KeysNudgeDeleteAndPickTools) {
   place_page();
   add_rectangle(s(), 20, 20, 10, 10);
   view().selection = 0;
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   PosterInput both = input_at(150, 200);
   both.left = both.right = true;
   run(both);
-  EXPECT_EQ(s().undo.size(), steps);  // opposite keys cancel, no step
+  EXPECT_EQ(doc(s()).undo.size(), steps);  // opposite keys cancel, no step
   PosterInput shifted = input_at(150, 200);
   shifted.right = shifted.down_key = shifted.shift = true;
   run(shifted);
   EXPECT_EQ(rect_of(poster(), 0), (Rect{30, 30, 40, 40}));
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   // Under text focus the keys belong to the field.
   PosterInput typing = input_at(150, 200);
   typing.text_focus = typing.delete_key = typing.up = true;
@@ -212,7 +212,7 @@ TEST_F(PosterCanvas, KeysNudgeDeleteAndPickTools) {
 
 TEST_F(PosterCanvas, DoubleClickOnAFrameAsksForTheTextField) {
   place_page();
-  add_text_frame(s(), "Essai", s().current_master, {}, 20, 20, 60, 30, 12);
+  add_text_frame(s(), "Essai", doc(s()).current_master, {}, 20, 20, 60, 30, 12);
   view().export_open = true;
   PosterInput in = input_at(30, 30);
   in.pressed = in.down = true;

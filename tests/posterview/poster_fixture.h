@@ -27,19 +27,19 @@ class PosterFixture : public AppFixture {
     }();
     auto loaded = load_binary_font(bytes, Lang::Fr);
     ASSERT_TRUE(loaded) << loaded.error();
-    s().preview.preview_font = std::move(loaded).value();
-    s().preview.preview_generation = s().edit_generation;
-    s().preview.build_error.reset();
+    doc(s()).preview.preview_font = std::move(loaded).value();
+    doc(s()).preview.preview_generation = s().edit_generation;
+    doc(s()).preview.build_error.reset();
   }
   // A build of the font as it stands that failed.
   void build_failed(const std::string& message) {
-    s().preview.preview_font.reset();
-    s().preview.build_error = message;
-    s().preview.preview_generation = s().edit_generation;
+    doc(s()).preview.preview_font.reset();
+    doc(s()).preview.build_error = message;
+    doc(s()).preview.preview_generation = s().edit_generation;
   }
 
   Poster& poster() { return *current_poster(s()); }
-  PosterViewState& view() { return s().poster; }
+  PosterViewState& view() { return doc(s()).poster; }
 
   // The page at 2 pixels a millimetre, its corner on the canvas corner.
   void place_page() {

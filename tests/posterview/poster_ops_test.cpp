@@ -83,11 +83,11 @@ TEST_F(PosterOps, ScenarioSubCommands) {
 
 TEST_F(PosterOps, ScenarioFramesFacesAndUndoSteps) {
   ensure_poster_state(s());
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   poster_scenario_command(s(), words("text 10 10 80 40 24"));
   const auto& frame = std::get<TextFrame>(poster().items.at(0));
   EXPECT_EQ(frame.text, "");
-  EXPECT_EQ(frame.master, s().current_master);
+  EXPECT_EQ(frame.master, doc(s()).current_master);
   EXPECT_EQ(view().selection, std::optional<std::size_t>(0));
   struct {
     const char* line;
@@ -102,7 +102,7 @@ TEST_F(PosterOps, ScenarioFramesFacesAndUndoSteps) {
   poster_scenario_command(s(), words("landscape"));
   poster_scenario_command(s(), words("select 0"));
   poster_scenario_command(s(), words("show 0"));
-  EXPECT_EQ(s().undo.size(), steps + 1 + 4 + 2);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1 + 4 + 2);
   poster_scenario_command(s(), words("bleed"));
   EXPECT_EQ(view().export_options.bleed, 3);
   EXPECT_TRUE(view().export_options.crop_marks);
@@ -131,7 +131,7 @@ TEST_F(PosterOps, ThePlaceholderGivesWayToTheSpecimenUnlessItWasFilled) {
   s().lang = Lang::En;
   view().specimen_builder = fake_specimen;
   ensure_poster_state(s());  // no build yet: the placeholder
-  ASSERT_EQ(s().font->posters.size(), 1u);
+  ASSERT_EQ(doc(s()).font->posters.size(), 1u);
   EXPECT_EQ(poster().name, "Specimen");
   EXPECT_TRUE(poster().items.empty());
   built();
@@ -145,7 +145,7 @@ TEST_F(PosterOps, ThePlaceholderGivesWayToTheSpecimenUnlessItWasFilled) {
   add_rectangle(s(), 1, 2, 3, 4);  // the user fills the placeholder first
   built();
   ensure_poster_state(s());
-  ASSERT_EQ(s().font->posters.size(), 1u);
+  ASSERT_EQ(doc(s()).font->posters.size(), 1u);
   EXPECT_EQ(poster().name, "Specimen");  // the placeholder, kept
   EXPECT_TRUE(std::holds_alternative<ShapeItem>(poster().items.at(0)));
 }
@@ -163,18 +163,18 @@ TEST_F(PosterOps, SpecimenRequestsWaitAndNameTheirPostersUniquely) {
   export_poster(s(), "pdf-all", *dir / "all.pdf");
   built();
   ensure_poster_state(s());
-  ASSERT_EQ(s().font->posters.size(), 3u);  // the specimen in place of the placeholder, then the card
-  EXPECT_EQ(s().font->posters[1].name, "Fiche A4 recto");
+  ASSERT_EQ(doc(s()).font->posters.size(), 3u);  // the specimen in place of the placeholder, then the card
+  EXPECT_EQ(doc(s()).font->posters[1].name, "Fiche A4 recto");
   EXPECT_EQ(view().current_poster, 1u);
   EXPECT_TRUE(view().pending_export);  // it waits for a build with the new posters in
   built();
   ensure_poster_state(s());
   EXPECT_EQ(view().export_message.rfind("PDF 3 pages écrit · ", 0), 0u) << view().export_message;
   // Spécimen and Spécimen 2 taken: the next is Spécimen 3.
-  s().font->posters[2].name = "Spécimen 2";
+  doc(s()).font->posters[2].name = "Spécimen 2";
   built();
   add_specimen_posters(s(), {});
-  EXPECT_EQ(s().font->posters.back().name, "Spécimen 3");
+  EXPECT_EQ(doc(s()).font->posters.back().name, "Spécimen 3");
   EXPECT_EQ(view().current_poster, 3u);
 }
 
@@ -182,13 +182,13 @@ TEST_F(PosterOps, WithoutAStandInTheProgramsSpecimenPageAndCardAreMade) {
   ensure_poster_state(s());
   built();
   ensure_poster_state(s());  // the placeholder gives way to the specimen page
-  ASSERT_EQ(s().font->posters.size(), 1u);
+  ASSERT_EQ(doc(s()).font->posters.size(), 1u);
   EXPECT_FALSE(poster().items.empty());
   const Poster page = poster();
   add_specimen_posters(s(), {2, 0, 0, true});
-  ASSERT_EQ(s().font->posters.size(), 3u);
+  ASSERT_EQ(doc(s()).font->posters.size(), 3u);
   for (std::size_t i = 1; i < 3; ++i) {
-    const Poster& side = s().font->posters[i];
+    const Poster& side = doc(s()).font->posters[i];
     EXPECT_FALSE(side.items.empty()) << side.name;
     EXPECT_GT(side.width, side.height) << side.name;  // the A4 card lies in landscape
     EXPECT_NE(side.name, page.name);
@@ -263,12 +263,12 @@ TEST_F(PosterOps, EveryPosterInOnePdfOnlyWithSeveral) {
   ensure_poster_state(s());
   view().export_all_pdf = true;
   EXPECT_EQ(export_file_choice(s(), "pdf").second, "pdf");  // one poster: just this one
-  s().font->info.family = "Essai/Un";
-  s().font->posters.push_back(Poster{});
+  doc(s()).font->info.family = "Essai/Un";
+  doc(s()).font->posters.push_back(Poster{});
   EXPECT_EQ(export_file_choice(s(), "pdf"), (std::pair<std::string, std::string>{"Essai-Un — affiches", "pdf-all"}));
   TempDir temp;
   const auto* dir = &temp.path();
-  s().font->posters.pop_back();
+  doc(s()).font->posters.pop_back();
   built();
   export_poster(s(), "pdf-all", *dir / "one.pdf");
   EXPECT_EQ(view().export_message.rfind("PDF 1 page écrit", 0), 0u) << view().export_message;
@@ -276,7 +276,7 @@ TEST_F(PosterOps, EveryPosterInOnePdfOnlyWithSeveral) {
 
 TEST_F(PosterOps, IndicesAreClampedAndThePosterStateTravelsWithItsDocument) {
   ensure_poster_state(s());
-  s().font->posters.push_back(Poster{});
+  doc(s()).font->posters.push_back(Poster{});
   view().current_poster = 4;
   view().selection = 3;
   view().png_dpi = 0;
@@ -343,7 +343,7 @@ TEST_F(PosterOps, FrameLayoutsFollowTheFrameNotItsPlace) {
   frame_layouts();
   delete_poster_item(s(), 0);
   frame_layouts();
-  s().font->posters.push_back(Poster{});
+  doc(s()).font->posters.push_back(Poster{});
   view().current_poster = 1;
   add_text_frame(s(), "autre", "", {}, 0, 0, 40, 20, 12);
   frame_layouts();
@@ -368,30 +368,30 @@ TEST_F(PosterOps, APosterOnlyEditKeepsTheBuild) {
   built();
   add_rectangle(s(), 1, 2, 3, 4);
   change_current_poster(s(), [](Poster& p) { std::get<ShapeItem>(p.items[0]).x += 1; });
-  EXPECT_NE(s().preview.preview_generation, s().edit_generation);
+  EXPECT_NE(doc(s()).preview.preview_generation, s().edit_generation);
   adopt_build_for_poster_edits(s());
-  EXPECT_EQ(s().preview.preview_generation, s().edit_generation);
+  EXPECT_EQ(doc(s()).preview.preview_generation, s().edit_generation);
   change_current_poster(s(), [](Poster& p) { std::get<ShapeItem>(p.items[0]).x += 1; });
   adopt_build_for_poster_edits(s());
-  EXPECT_EQ(s().preview.preview_generation, s().edit_generation);
+  EXPECT_EQ(doc(s()).preview.preview_generation, s().edit_generation);
 
   touch(s());  // an edit of the font itself
-  const uint64_t built_for = s().preview.preview_generation;
+  const uint64_t built_for = doc(s()).preview.preview_generation;
   change_current_poster(s(), [](Poster& p) { std::get<ShapeItem>(p.items[0]).x += 1; });
   adopt_build_for_poster_edits(s());
-  EXPECT_EQ(s().preview.preview_generation, built_for);
+  EXPECT_EQ(doc(s()).preview.preview_generation, built_for);
 
   built();
   change_current_poster(s(), [](Poster& p) { std::get<ShapeItem>(p.items[0]).x += 1; });
   touch(s());  // after the run
   adopt_build_for_poster_edits(s());
-  EXPECT_NE(s().preview.preview_generation, s().edit_generation);
+  EXPECT_NE(doc(s()).preview.preview_generation, s().edit_generation);
 
   built();
   change_current_poster(s(), [](Poster& p) { std::get<ShapeItem>(p.items[0]).x += 1; });
-  s().preview.build_error = "échec";
+  doc(s()).preview.build_error = "échec";
   adopt_build_for_poster_edits(s());
-  EXPECT_NE(s().preview.preview_generation, s().edit_generation);
+  EXPECT_NE(doc(s()).preview.preview_generation, s().edit_generation);
 }
 
 TEST_F(PosterOps, TheReportDescribesPageViewAndItems) {

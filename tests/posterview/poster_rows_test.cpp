@@ -32,10 +32,10 @@ TEST_F(PosterRows, FillRowTicksTheDefaultInkAndIsAbsentForRules) {
   set_shape_fill(s(), 0, std::nullopt);
   const auto body = [&] { ui::poster_element_body(s(), s().palette); };
   view().selection = 0;
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   click("Fill", body);
   EXPECT_EQ(std::get<ShapeItem>(poster().items[0]).fill, std::optional<Rgb>(Rgb{17, 17, 17}));
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   poster().items.push_back(ShapeItem{.kind = ShapeKind::Line});
   view().selection = 1;
   draw(body);

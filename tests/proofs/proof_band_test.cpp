@@ -14,7 +14,7 @@ class ProofBand : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     make_active_document(s(), std::make_shared<Font>(build_demo_project()), std::nullopt);
-    s().view = View::Edit;
+    doc(s()).view = View::Edit;
     s().settings.show_witness = true;
   }
   float strips(float height) {
@@ -38,8 +38,8 @@ TEST_F(ProofBand, StoredHeightIsRepairedButASmallWindowKeepsIt) {
 
 TEST_F(ProofBand, ReportFollowsTheEditedGlyphAndTheWordText) {
   EXPECT_TRUE(proof_report_lines(s()).empty());  // no edited glyph
-  s().editor.tabs = {"H"};
-  s().editor.active_tab = 0;
+  doc(s()).editor.tabs = {"H"};
+  doc(s()).editor.active_tab = 0;
   s().settings.witness_word = "/?n";
   const auto lines = proof_report_lines(s());
   ASSERT_GE(lines.size(), 3u);

@@ -76,12 +76,12 @@ class SpacingEdit : public AppFixture {
     reindex_glyphs(*f);
     make_active_document(s(), f, std::nullopt);
   }
-  const Layer& layer(size_t g) { return s().font->glyphs[g]->layers.at(m); }
+  const Layer& layer(size_t g) { return doc(s()).font->glyphs[g]->layers.at(m); }
   std::string m;
 };
 
 TEST_F(SpacingEdit, HeldAndEditableCells) {
-  const Font& f = *s().font;
+  const Font& f = *doc(s()).font;
   using R = MetricRow;
   EXPECT_EQ(metric_holder(layer(1), R::LeftSide), "=H");
   EXPECT_FALSE(metric_holder(layer(1), R::RightSide));  // blanks hold nothing
@@ -114,36 +114,36 @@ TEST_F(SpacingEdit, LeftSidebearingMovesTheOutlineAndKeepsTheRight) {
   EXPECT_TRUE(undo_done);
   EXPECT_DOUBLE_EQ(layer(0).contours[0].nodes[0].x, 60);
   EXPECT_DOUBLE_EQ(layer(0).width, 510);
-  EXPECT_DOUBLE_EQ(*metric_value(*s().font, layer(0), m, MetricRow::RightSide), 50);
-  ASSERT_EQ(s().undo.size(), 1u);
-  EXPECT_EQ(s().undo.back().label, "Approche gauche \xC2\xB7 n");
+  EXPECT_DOUBLE_EQ(*metric_value(*doc(s()).font, layer(0), m, MetricRow::RightSide), 50);
+  ASSERT_EQ(doc(s()).undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.back().label, "Approche gauche \xC2\xB7 n");
   // More edits in the same stay of the focus add no step.
   set_glyph_metric(s(), 0, m, MetricRow::LeftSide, 70, undo_done);
   set_glyph_metric(s(), 0, m, MetricRow::RightSide, 30, undo_done);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   EXPECT_DOUBLE_EQ(layer(0).width, 70 + 400 + 30);
   // A new stay records a new step.
   undo_done = false;
   set_glyph_metric(s(), 0, m, MetricRow::AdvanceWidth, 600, undo_done);
-  EXPECT_EQ(s().undo.size(), 2u);
-  EXPECT_EQ(s().undo.back().label, "Chasse \xC2\xB7 n");
+  EXPECT_EQ(doc(s()).undo.size(), 2u);
+  EXPECT_EQ(doc(s()).undo.back().label, "Chasse \xC2\xB7 n");
 }
 
 TEST_F(SpacingEdit, WidthNeverNegativeAndNoStepWithoutChange) {
   bool undo_done = false;
   set_glyph_metric(s(), 4, m, MetricRow::AdvanceWidth, -5, undo_done);
   EXPECT_DOUBLE_EQ(layer(4).width, 0);
-  EXPECT_EQ(s().undo.size(), 0u);  // the width was 0 already
+  EXPECT_EQ(doc(s()).undo.size(), 0u);  // the width was 0 already
   EXPECT_FALSE(undo_done);
   set_glyph_metric(s(), 0, m, MetricRow::AdvanceWidth, -5, undo_done);
   EXPECT_DOUBLE_EQ(layer(0).width, 0);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   // No outline, no sidebearing to set; a missing layer is left alone.
   undo_done = false;
   set_glyph_metric(s(), 4, m, MetricRow::LeftSide, 10, undo_done);
   set_glyph_metric(s(), 0, "no-such-layer", MetricRow::AdvanceWidth, 10, undo_done);
   EXPECT_FALSE(undo_done);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class Console : public AppFixture {
   }
   std::vector<ConsoleLine>& log() { return s().scripts.console_log; }
   std::size_t nodes_of(const std::string& glyph) {
-    const Font& f = *s().font;
+    const Font& f = *doc(s()).font;
     return f.glyphs[*glyph_index(f, glyph)]->layers.at(f.masters[0].id).contours[0].nodes.size();
   }
 };
@@ -34,8 +34,8 @@ TEST_F(Console, BlanksDoNothingAndTheHelpWordsListTheCommandsWithoutAStep) {
     EXPECT_EQ(log()[0].text, echo);
     EXPECT_EQ(log()[1].text, "select all | upper | lower | digits | noms…   master id|nom");
   }
-  EXPECT_TRUE(s().undo.empty());
-  EXPECT_FALSE(s().modified);
+  EXPECT_TRUE(doc(s()).undo.empty());
+  EXPECT_FALSE(doc(s()).modified);
   // In English the arguments are named in English: no French word is left.
   s().lang = Lang::En;
   log().clear();
@@ -59,16 +59,16 @@ TEST_F(Console, ACommandIsOneStepAndAFailureKeepsBothHistories) {
   ASSERT_EQ(log().size(), 2u);
   EXPECT_EQ(log()[0].text, "> round 12");
   EXPECT_FALSE(log()[1].is_error);
-  ASSERT_EQ(s().undo.size(), 1u);
+  ASSERT_EQ(doc(s()).undo.size(), 1u);
   EXPECT_GT(nodes_of("g0"), 4u);
   undo_command(s());
   EXPECT_EQ(nodes_of("g0"), 4u);
-  ASSERT_EQ(s().redo.size(), 1u);
+  ASSERT_EQ(doc(s()).redo.size(), 1u);
   // A failing command and one that changes nothing leave undo and redo alone.
   for (const char* line : {"bogus", "round -5", "select g1"}) {
     run_console_command(s(), line);
-    EXPECT_TRUE(s().undo.empty()) << line;
-    EXPECT_EQ(s().redo.size(), 1u) << line;
+    EXPECT_TRUE(doc(s()).undo.empty()) << line;
+    EXPECT_EQ(doc(s()).redo.size(), 1u) << line;
   }
   EXPECT_TRUE(log()[3].is_error);
   EXPECT_EQ(log()[3].text.rfind("! ", 0), 0u);

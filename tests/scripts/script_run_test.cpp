@@ -67,7 +67,7 @@ class ScriptRunTest : public AppFixture {
     return path;
   }
   double width_of(const std::string& glyph) {
-    const Font& f = *s().font;
+    const Font& f = *doc(s()).font;
     return f.glyphs[*glyph_index(f, glyph)]->layers.at(f.masters[0].id).width;
   }
 
@@ -124,16 +124,16 @@ TEST(DialogEscape, AcknowledgesAMessageAndCancelsTheOtherKinds) {
 TEST_F(ScriptRunTest, ARunGetsTheSelectionTheMasterTheFoldersAndTheLanguage) {
   fake_runner();
   const fs::path project = dir.path() / "projets" / "essai.quillora";
-  s().path = project;
+  doc(s()).path = project;
   s().lang = Lang::En;
-  s().font_view.selection = {2, 0, 99};
+  doc(s()).font_view.selection = {2, 0, 99};
   const fs::path elsewhere = dir.path() / "ailleurs";
   ASSERT_TRUE(request_script_run(s(), "print(1)", "outil.lua", {"a"}, elsewhere));
   ASSERT_EQ(jobs.size(), 1u);
   const lua::ScriptContext& c = jobs[0].context;
   EXPECT_EQ(c.allowed_folders, (std::vector<fs::path>{elsewhere, scripts_dir(), plugins_dir()}));
   EXPECT_EQ(c.write_folders, (std::vector<fs::path>{project.parent_path()}));  // beside the document only
-  EXPECT_EQ(c.current_master, s().current_master);
+  EXPECT_EQ(c.current_master, doc(s()).current_master);
   EXPECT_EQ(jobs[0].language, "en");
   EXPECT_EQ(jobs[0].script, "print(1)");
   EXPECT_FALSE(c.stop_flag->load());
@@ -173,7 +173,7 @@ TEST_F(ScriptRunTest, PreparedAnswersRunARealScriptWithoutADialog) {
   EXPECT_EQ(s().scripts.script_output, "Oui\t2\n");
   EXPECT_FALSE(s().scripts.script_output_is_error);
   EXPECT_EQ(width_of("g1"), 777);
-  ASSERT_EQ(s().undo.size(), 1u);
+  ASSERT_EQ(doc(s()).undo.size(), 1u);
   EXPECT_EQ(s().status_text, "largeur.lua\xC2\xA0: fonte modifiée");
   // The whole script is one step.
   undo_command(s());
@@ -190,7 +190,7 @@ TEST_F(ScriptRunTest, TheResultOfARunIsAppliedOrReported) {
   EXPECT_FALSE(s().scripts.script_run);
   EXPECT_EQ(s().scripts.script_output, "(no output)");
   EXPECT_EQ(s().status_text, "Script: no change");
-  EXPECT_TRUE(s().undo.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());
   // A font edited while the script ran: the result is discarded.
   request_script_run(s(), "", "Script", {}, std::nullopt);
   touch(s());
@@ -200,19 +200,19 @@ TEST_F(ScriptRunTest, TheResultOfARunIsAppliedOrReported) {
             "fait\nThe font was modified while the script ran: its result is discarded. Run it again.");
   EXPECT_TRUE(s().scripts.script_output_is_error);
   EXPECT_EQ(s().status_text, "Script: result discarded");
-  EXPECT_TRUE(s().undo.empty());
-  EXPECT_EQ(s().font->info.family, "Essai");
+  EXPECT_TRUE(doc(s()).undo.empty());
+  EXPECT_EQ(doc(s()).font->info.family, "Essai");
   // A script that removes the current master: the first master left becomes current.
-  Master second = s().font->masters[0];
+  Master second = doc(s()).font->masters[0];
   second.id = "m2";
-  s().font->masters.push_back(second);
-  s().current_master = "m2";
+  doc(s()).font->masters.push_back(second);
+  doc(s()).current_master = "m2";
   request_script_run(s(), "", "Script", {}, std::nullopt);
   finish(changed_outcome([](Font& f) { f.masters.pop_back(); }));
   script_run_step(s());
-  EXPECT_EQ(s().font->masters.size(), 1u);
-  EXPECT_EQ(s().current_master, s().font->masters[0].id);
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).font->masters.size(), 1u);
+  EXPECT_EQ(doc(s()).current_master, doc(s()).font->masters[0].id);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   EXPECT_EQ(s().status_text, "Script: font modified");
   EXPECT_FALSE(s().scripts.script_output_is_error);
   // A failure after some output: trailing blank lines go before the message.
@@ -222,7 +222,7 @@ TEST_F(ScriptRunTest, TheResultOfARunIsAppliedOrReported) {
   EXPECT_EQ(s().scripts.script_output, "un\ndeux\n[script]:3: boom");
   EXPECT_TRUE(s().scripts.script_output_is_error);
   EXPECT_EQ(s().status_text, "Script: error");
-  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(doc(s()).undo.size(), 1u);
   // A worker that ends without a result.
   request_script_run(s(), "", "Script", {}, std::nullopt);
   senders.clear();
@@ -268,7 +268,7 @@ TEST_F(ScriptRunTest, ADialogWaitsForTheUserAndStopCancelsIt) {
   script_run_step(s());
   EXPECT_EQ(s().scripts.script_output, "Script arrêté (bouton Arrêter) : rien n'est appliqué.");
   EXPECT_EQ(s().status_text, "Script\xC2\xA0: arrêté");
-  EXPECT_TRUE(s().undo.empty());
+  EXPECT_TRUE(doc(s()).undo.empty());
 }
 
 TEST_F(ScriptRunTest, ACallbackWhoseRunIsGoneGetsCancel) {

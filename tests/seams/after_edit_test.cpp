@@ -157,15 +157,15 @@ TEST(AfterEdit, RepeatedPassesLeaveEachLayerAsSolvingItAlone) {
 
 TEST(AfterEdit, TouchSolvesTheEditedGlyphsSeams) {
   AppState s;
-  s.font = std::make_shared<Font>();
-  s.font->glyphs.push_back(bridged_glyph());
+  doc(s).font = std::make_shared<Font>();
+  doc(s).font->glyphs.push_back(bridged_glyph());
   touch(s);
-  EXPECT_NEAR(s.font->glyphs[0]->layers.at("m01").contours[0].nodes[2].y, 0, 1e-9);
-  edit_glyph(*s.font, 0).layers["m01"].contours[0].nodes[4].y = 140;
+  EXPECT_NEAR(doc(s).font->glyphs[0]->layers.at("m01").contours[0].nodes[2].y, 0, 1e-9);
+  edit_glyph(*doc(s).font, 0).layers["m01"].contours[0].nodes[4].y = 140;
   mark_glyph_edited(s, 0);
   touch(s);
   // The bridge arrives along the line that leaves its moved end.
-  const auto& n = s.font->glyphs[0]->layers.at("m01").contours[0].nodes;
+  const auto& n = doc(s).font->glyphs[0]->layers.at("m01").contours[0].nodes;
   const Point h{n[3].x - n[4].x, n[3].y - n[4].y}, line{n[5].x - n[4].x, n[5].y - n[4].y};
   EXPECT_NEAR(h.x * line.y - h.y * line.x, 0, 1e-6);
   EXPECT_LT(h.x * line.x + h.y * line.y, 0);

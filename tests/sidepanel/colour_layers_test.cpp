@@ -95,12 +95,12 @@ TEST_F(ColourSection, RowsRunFromTheTopLayerAndMonochromeKeepsTheLayerGlyphs) {
   ASSERT_NE(widget("Open the layer"), nullptr);
   EXPECT_TRUE(widget("Open the layer")->enabled);
 
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   click(at("Monochrome", WidgetRole::Button));
   EXPECT_TRUE(font().glyphs[0]->color_layers.empty());
   EXPECT_TRUE(glyph_index(font(), "A.accent"));
-  ASSERT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, "Monochrome");
+  ASSERT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Monochrome");
   EXPECT_FALSE(s().side_panel.selected_color_layer);
   panel();
   EXPECT_TRUE(drawn("Monochrome glyph."));
@@ -124,29 +124,29 @@ TEST_F(ColourSection, DraggingAGripMovesTheLayerAndADropOnItselfIsNoStep) {
   };
   const ImVec2 bottom = grip_of("Layer A.base \xC2\xB7 Text");
   const ImVec2 top = grip_of("Layer b \xC2\xB7 0 \xC2\xB7 #4ade80");
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   drag(bottom, ImVec2(bottom.x + 60, bottom.y - 2));  // onto its own row
-  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
   drag(bottom, ImVec2(top.x + 60, top.y));
   ASSERT_EQ(font().glyphs[0]->color_layers.size(), 3u);
   EXPECT_EQ(font().glyphs[0]->color_layers[2].glyph, "A.base");
   EXPECT_EQ(font().glyphs[0]->color_layers[0].glyph, "A.accent");
   EXPECT_EQ(s().side_panel.selected_color_layer, 2u);
-  EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, "Colour");
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Colour");
 }
 
 TEST_F(ColourSection, ALayerGlyphNamesItsFirstParentAndOpensIt) {
   colour_font({{"A.base", 0xFFFF}});
   edit_glyph(font(), 3).color_layers = {{"A.base", 0}};  // b uses it too, later in glyph order
-  s().view = View::Font;
-  s().font_view.selection = {1};
+  doc(s()).view = View::Font;
+  doc(s()).font_view.selection = {1};
   s().dock_top_tab[0] = 0;  // the Font view's Glyph tab
   frames(2);
   EXPECT_TRUE(drawn("Layer of A \xC2\xB7 Text"));
   click(at("Open A", WidgetRole::Button));
-  EXPECT_EQ(s().view, View::Edit);
-  EXPECT_EQ(active_tab_name(s().editor), "A");
+  EXPECT_EQ(doc(s()).view, View::Edit);
+  EXPECT_EQ(active_tab_name(doc(s()).editor), "A");
 }
 
 TEST_F(ColourSection, AddTakesOnlyAnotherGlyphOfTheFont) {
@@ -170,7 +170,7 @@ TEST_F(ColourSection, AddTakesOnlyAnotherGlyphOfTheFont) {
   EXPECT_EQ(font().glyphs[0]->color_layers.back().glyph, "b");
   EXPECT_EQ(font().glyphs[0]->color_layers.back().color, 0);
   EXPECT_TRUE(s().side_panel.existing_layer_name.empty());
-  EXPECT_EQ(s().undo.back().label, "Colour");
+  EXPECT_EQ(doc(s()).undo.back().label, "Colour");
 }
 
 TEST_F(ColourSection, TheFormMakesTheGlyphAColourGlyphAndCancelChangesNothing) {
@@ -183,9 +183,9 @@ TEST_F(ColourSection, TheFormMakesTheGlyphAColourGlyphAndCancelChangesNothing) {
   panel();
   EXPECT_TRUE(drawn("The selection (0\xC2\xA0" "contours)"));
   EXPECT_TRUE(drawn("\xE2\x86\x92 A.base \xC2\xB7 Text"));
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   click(at("Cancel", WidgetRole::Button));
-  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
   EXPECT_FALSE(s().side_panel.color_glyph_form_open);
 
   panel();
@@ -197,8 +197,8 @@ TEST_F(ColourSection, TheFormMakesTheGlyphAColourGlyphAndCancelChangesNothing) {
   ASSERT_EQ(font().palettes.size(), 1u);
   EXPECT_EQ(font().palettes[0], (quillora::Palette{kDefaultPaletteColor}));
   ASSERT_EQ(font().glyphs[0]->color_layers.size(), 2u);
-  EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, "Colour");
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Colour");
   panel();
   EXPECT_EQ(row_labels().size(), 2u);
 }

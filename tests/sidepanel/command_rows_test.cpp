@@ -99,7 +99,7 @@ TEST_F(CommandRows, EachPropertiesRowIsOneStepOrNone) {
          EXPECT_EQ(guides[0].x, 150);
          EXPECT_EQ(guides[0].y, 250);
          EXPECT_EQ(guides[0].angle, 0);
-         EXPECT_EQ(t.s().editor.guide_selection, (GuideRef{GuideKind::Glyph, 0}));
+         EXPECT_EQ(doc(t.s()).editor.guide_selection, (GuideRef{GuideKind::Glyph, 0}));
          EXPECT_TRUE(t.s().settings.show_guides);
        },
        1, nullptr},
@@ -164,12 +164,12 @@ TEST_F(CommandRows, EachPropertiesRowIsOneStepOrNone) {
     s().side_panel.open_metrics = s().side_panel.open_transform = false;
     if (c.setup) c.setup(*this);
     const Font before = font();
-    const std::size_t steps = s().undo.size();
+    const std::size_t steps = doc(s()).undo.size();
     ASSERT_TRUE(click_button(c.button));
     EXPECT_EQ(s().status_text.find("not available"), std::string::npos) << s().status_text;
     if (c.check) c.check(*this);
-    ASSERT_EQ(s().undo.size(), steps + c.steps);
-    if (c.label) EXPECT_EQ(s().undo.back().label, c.label);
+    ASSERT_EQ(doc(s()).undo.size(), steps + c.steps);
+    if (c.label) EXPECT_EQ(doc(s()).undo.back().label, c.label);
     if (c.steps == 0) continue;
     undo_command(s());
     EXPECT_EQ(glyph_by_name(font(), c.glyph)->layers, glyph_by_name(before, c.glyph)->layers);
@@ -189,10 +189,10 @@ TEST_F(CommandRows, TheSameRowsWithNothingToDoRecordNothing) {
     components_font("Aacute");
     show_only_transform();
     if (c.second) ASSERT_TRUE(click_button(button));
-    const std::size_t steps = s().undo.size();
+    const std::size_t steps = doc(s()).undo.size();
     const uint64_t generation = s().edit_generation;
     ASSERT_TRUE(click_button(button));
-    EXPECT_EQ(s().undo.size(), steps);
+    EXPECT_EQ(doc(s()).undo.size(), steps);
     EXPECT_EQ(s().edit_generation, generation);
   }
 }
@@ -201,10 +201,10 @@ TEST_F(CommandRows, TheSameRowsWithNothingToDoRecordNothing) {
 TEST_F(CommandRows, TracingOpensTheVectorisingFilter) {
   components_font("a");
   font().glyphs[0].edit().layers.begin()->second.image = ScanImage{1200, 800, {}, 0, 700, 0.5};
-  const std::size_t steps = s().undo.size();
+  const std::size_t steps = doc(s()).undo.size();
   ASSERT_TRUE(click_button("Trace\xE2\x80\xA6"));
   EXPECT_EQ(s().filters.kind, FilterKind::BgVectorize);
-  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
 }
 
 TEST_F(CommandRows, SeveralSelectedGlyphsRunTheSectionCommandsAsOneStep) {
@@ -231,22 +231,22 @@ TEST_F(CommandRows, SeveralSelectedGlyphsRunTheSectionCommandsAsOneStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     components_font("", View::Font);
-    s().font_view.selection = {0, 1, 3};
+    doc(s()).font_view.selection = {0, 1, 3};
     c.setup(*this);
     const Font before = font();
-    const std::size_t steps = s().undo.size();
+    const std::size_t steps = doc(s()).undo.size();
     ASSERT_TRUE(click_button(c.button));
     c.check(*this);
-    ASSERT_EQ(s().undo.size(), steps + 1);
-    EXPECT_TRUE(std::holds_alternative<WholeFontChange>(s().undo.back().change));
+    ASSERT_EQ(doc(s()).undo.size(), steps + 1);
+    EXPECT_TRUE(std::holds_alternative<WholeFontChange>(doc(s()).undo.back().change));
     undo_command(s());
     for (const char* name : {"a", "A", "Aacute"})
       EXPECT_EQ(glyph_by_name(font(), name)->layers, glyph_by_name(before, name)->layers) << name;
     // Done once, the same button has nothing left to do.
     ASSERT_TRUE(click_button(c.button));
-    const std::size_t after = s().undo.size();
+    const std::size_t after = doc(s()).undo.size();
     ASSERT_TRUE(click_button(c.button));
-    EXPECT_EQ(s().undo.size(), after);
+    EXPECT_EQ(doc(s()).undo.size(), after);
   }
 }
 
@@ -267,17 +267,17 @@ TEST_F(CommandRows, AdoptingTheGhostShownTakesItsProposalAndItsReference) {
     SCOPED_TRACE(with_reference ? "reference font" : "the font itself");
     use_font({"n", "u"}, {}, View::Font);
     font().glyphs[1].edit().layers.begin()->second = Layer{};
-    s().font_view.selection = {1};
+    doc(s()).font_view.selection = {1};
     s().ghosts.proposer = square_proposal;
     if (with_reference) {
       load_reference_font(s(), std::nullopt);  // the built-in one
       ASSERT_TRUE(s().reference_profile);
     }
-    const std::size_t steps = s().undo.size();
+    const std::size_t steps = doc(s()).undo.size();
     ASSERT_TRUE(click_button("Adopt the ghost"));
     EXPECT_EQ(layer_of("u"), square_layer(20, 220, 640));
     EXPECT_EQ(s().status_text, "1\xC2\xA0ghost adopted");
-    ASSERT_EQ(s().undo.size(), steps + 1);
+    ASSERT_EQ(doc(s()).undo.size(), steps + 1);
     const std::string note = glyph_by_name(font(), "u")->note;
     if (with_reference)
       EXPECT_EQ(note, ghost_source_note(s().reference_profile->family,

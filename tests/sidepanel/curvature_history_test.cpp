@@ -70,8 +70,8 @@ class CurvatureSection : public AppFixture {
     f->glyphs.push_back(std::move(g));
     reindex_glyphs(*f);
     make_active_document(s(), f, std::nullopt);
-    s().view = View::Edit;
-    open_glyph_tab(s().editor, {"o"});
+    doc(s()).view = View::Edit;
+    open_glyph_tab(doc(s()).editor, {"o"});
     s().show_welcome = false;
   }
   void section(const CurvatureInputs& in) { frame([&] { curvature_section(s(), in); }, ImVec2(284, 700)); }
@@ -120,7 +120,7 @@ TEST_F(CurvatureSection, InputsCountTheSelectedNodesOnly) {
   ASSERT_FALSE(whole.joins.empty());
   EXPECT_FALSE(whole.nodes_selected);
   EXPECT_EQ(whole.kinks + whole.line_joins, whole.joins.size());
-  s().editor.node_selection = {NodeRef{0, 5}};
+  doc(s()).editor.node_selection = {NodeRef{0, 5}};
   const CurvatureInputs some = curvature_inputs(s(), layer);
   EXPECT_TRUE(some.nodes_selected);
   EXPECT_EQ(some.joins.size(), whole.joins.size());
@@ -174,7 +174,7 @@ TEST_F(CurvatureSection, HistoryTabOfTheLowerDockReturnsToAState) {
   // Two steps: widths 510 and 520.
   for (double w : {510.0, 520.0}) {
     record_font_undo_labelled(s(), "Width " + std::to_string(int(w)));
-    edit_glyph(*s().font, 0).layers.begin()->second.width = w;
+    edit_glyph(*doc(s()).font, 0).layers.begin()->second.width = w;
   }
   auto dock = [&] { frame([&] { ui::dock_column(s()); }, ImVec2(284, 860)); };
   auto click = [&](const std::string& label) {
@@ -193,13 +193,13 @@ TEST_F(CurvatureSection, HistoryTabOfTheLowerDockReturnsToAState) {
   EXPECT_EQ(s().dock_bottom_tab[1], 1u);
   EXPECT_TRUE(widget_drawn("2" + nb + "undoable changes · 0" + nb + "redoable"));
   click("Opened");
-  EXPECT_TRUE(s().undo.empty());
-  EXPECT_EQ(s().redo.size(), 2u);
-  EXPECT_EQ(s().font->glyphs[0]->layers.begin()->second.width, 500);
+  EXPECT_TRUE(doc(s()).undo.empty());
+  EXPECT_EQ(doc(s()).redo.size(), 2u);
+  EXPECT_EQ(doc(s()).font->glyphs[0]->layers.begin()->second.width, 500);
   // The tab stays chosen through a visit to the Font view.
-  s().view = View::Font;
+  doc(s()).view = View::Font;
   dock();
-  s().view = View::Edit;
+  doc(s()).view = View::Edit;
   dock();
   EXPECT_TRUE(widget_drawn("Opened"));
 }

@@ -41,11 +41,11 @@ class SidePanel : public AppFixture {
   }
   void use(std::shared_ptr<Font> f, const std::vector<std::string>& line, View view = View::Edit) {
     make_active_document(s(), std::move(f), std::nullopt);
-    s().view = view;
-    open_glyph_tab(s().editor, line);
+    doc(s()).view = view;
+    open_glyph_tab(doc(s()).editor, line);
     s().show_welcome = false;
   }
-  Font& font() { return *s().font; }
+  Font& font() { return *doc(s()).font; }
   const Layer& layer_of(const std::string& glyph) { return glyph_by_name(font(), glyph)->layers.at(font().masters[0].id); }
 
   // One frame of the dock's chosen tab. The column is tall enough that the

@@ -19,14 +19,14 @@ using namespace quillora::ui;
 
 TEST_F(SidePanel, WidthDragIsOneStepAndNegativeWidthStoresZero) {
   use_font({"n"}, {"n"});
-  const size_t steps = s().undo.size();
+  const size_t steps = doc(s()).undo.size();
   drag("Width", 30, 30);
   EXPECT_GT(layer_of("n").width, 310);
-  ASSERT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, "Width \xC2\xB7 n");
+  ASSERT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Width \xC2\xB7 n");
   // A second drag of the same field is a step of its own.
   drag("Width", 10, 5);
-  EXPECT_EQ(s().undo.size(), steps + 2);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 2);
 
   type_into_number("Width", "-5");
   click_away();
@@ -41,7 +41,7 @@ TEST_F(SidePanel, LeftSidebearingMovesTheOutlineAndTheWidth) {
   EXPECT_DOUBLE_EQ(l.contours[0].nodes[0].x, 60);
   EXPECT_DOUBLE_EQ(l.contours[0].nodes[1].x, 160);
   EXPECT_DOUBLE_EQ(l.width, 310);  // the right sidebearing keeps its 150
-  EXPECT_EQ(s().undo.back().label, "Left sidebearing \xC2\xB7 n");
+  EXPECT_EQ(doc(s()).undo.back().label, "Left sidebearing \xC2\xB7 n");
   // Undo brings back the layer before the whole typing.
   undo_command(s());
   EXPECT_DOUBLE_EQ(layer_of("n").contours[0].nodes[0].x, 50);
@@ -54,20 +54,20 @@ TEST_F(SidePanel, MetricKeyFieldRecordsItsStepWithTheFirstChange) {
   type_into_number("Width", "400");
   click_away();
   undo_command(s());
-  s().modified = false;
-  ASSERT_EQ(s().redo.size(), 1u);
+  doc(s()).modified = false;
+  ASSERT_EQ(doc(s()).redo.size(), 1u);
   panel();
   click(at("Keys left"));
   click_away();
-  EXPECT_EQ(s().redo.size(), 1u);
-  EXPECT_FALSE(s().modified);
+  EXPECT_EQ(doc(s()).redo.size(), 1u);
+  EXPECT_FALSE(doc(s()).modified);
 
   click(at("Keys left"));
   type(" =H ");
   click_away();
   EXPECT_EQ(layer_of("n").lsb_key, "=H");
-  EXPECT_TRUE(s().redo.empty());
-  EXPECT_EQ(s().undo.back().label, "Metric key \xC2\xB7 n");
+  EXPECT_TRUE(doc(s()).redo.empty());
+  EXPECT_EQ(doc(s()).undo.back().label, "Metric key \xC2\xB7 n");
 }
 
 // An empty key field offers its examples on hover, never as a text that
@@ -112,7 +112,7 @@ TEST_F(SidePanel, NewAnchorFieldProposesAMissingUsualAnchor) {
 
 TEST_F(SidePanel, RenameDeducesTheCodePointAndRewritesKeysAndRules) {
   use_font({"newglyph", "o"}, {"newglyph"}, View::Font);
-  s().font_view.selection = {0};
+  doc(s()).font_view.selection = {0};
   font().glyphs[1].edit().layers.begin()->second.lsb_key = "=|newglyph+10";
   font().rules.push_back(Rule{"r", "wght", 0, 1, {{"newglyph", "o"}}});
   font().features = "feature liga { sub newglyph o by o; } liga;";
@@ -127,7 +127,7 @@ TEST_F(SidePanel, RenameDeducesTheCodePointAndRewritesKeysAndRules) {
             "Unicode U+00E9 deduced from the name \xC2\xB7 the feature code still names newglyph");
   EXPECT_EQ(layer_of("o").lsb_key, "=|eacute+10");
   EXPECT_EQ(font().rules[0].subs[0].first, "eacute");
-  EXPECT_EQ(s().undo.back().label, "Rename glyph");
+  EXPECT_EQ(doc(s()).undo.back().label, "Rename glyph");
   panel();
   EXPECT_EQ(s().side_panel.unicode_text, "00E9");
 
@@ -141,7 +141,7 @@ TEST_F(SidePanel, RenameDeducesTheCodePointAndRewritesKeysAndRules) {
 
 TEST_F(SidePanel, UnicodeFieldStoresTheTypedCodePointsInCanonicalForm) {
   use_font({"a"}, {"a"}, View::Font);
-  s().font_view.selection = {0};
+  doc(s()).font_view.selection = {0};
   panel();
   s().side_panel.unicode_text = "41, 0x42;\xC3\xA9";
   click(at("Unicode"));
@@ -153,16 +153,16 @@ TEST_F(SidePanel, UnicodeFieldStoresTheTypedCodePointsInCanonicalForm) {
 
 TEST_F(SidePanel, GroupFieldJoinsAndLeavesGroupsInOneStep) {
   use_font({"o"}, {"o"}, View::Font);
-  s().font_view.selection = {0};
+  doc(s()).font_view.selection = {0};
   panel();
-  const size_t steps = s().undo.size();
+  const size_t steps = doc(s()).undo.size();
   s().side_panel.left_group_text = "round";
   click(at("Left grp"));
   click_away();
   EXPECT_EQ(kerning_group_of(font(), "o", kKern2Prefix), "public.kern2.round");
   EXPECT_FALSE(kerning_group_of(font(), "o", kKern1Prefix));
-  EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, "Kerning group");
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Kerning group");
   // Only spaces: the glyph leaves the group; leaving again changes nothing.
   s().side_panel.left_group_text = "  ";
   click(at("Left grp"));
@@ -170,7 +170,7 @@ TEST_F(SidePanel, GroupFieldJoinsAndLeavesGroupsInOneStep) {
   EXPECT_FALSE(kerning_group_of(font(), "o", kKern2Prefix));
   click(at("Left grp"));
   click_away();
-  EXPECT_EQ(s().undo.size(), steps + 2);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 2);
 }
 
 namespace {
@@ -195,16 +195,16 @@ std::shared_ptr<Font> kerned_font() {
 
 TEST_F(SidePanel, PairFieldKeepsItsKeysThroughZeroAndRemovesTheEntryEndingAtZero) {
   use(kerned_font(), {"A", "V"});
-  s().editor.active_tab = 1;
+  doc(s()).editor.active_tab = 1;
   s().side_panel.open_kerning = true;
   const std::string m = font().masters[0].id;
-  const size_t steps = s().undo.size();
+  const size_t steps = doc(s()).undo.size();
   type_into_number("Kerning A \xC2\xB7 V", "07");  // passes through 0
   click_away();
   EXPECT_EQ(font().masters[0].kerning.at("A").at("V"), 7);
   EXPECT_EQ(font().masters[0].kerning.at("A").at("public.kern2.V"), -20);
-  EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, "Kerning AV");
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Kerning AV");
 
   type_into_number("Kerning A \xC2\xB7 V", "0");
   click_away();
@@ -216,15 +216,15 @@ TEST_F(SidePanel, KerningOnAnIntermediateLayerIsReadOnly) {
   auto f = kerned_font();
   f->glyphs[1].edit().layers["{wght=500}"] = square_layer(50, 150, 300);
   use(f, {"A", "V"});
-  s().editor.active_tab = 1;
-  s().selected_layer = "{wght=500}";
+  doc(s()).editor.active_tab = 1;
+  doc(s()).selected_layer = "{wght=500}";
   s().side_panel.open_kerning = true;
-  const size_t steps = s().undo.size();
+  const size_t steps = doc(s()).undo.size();
   panel();
   EXPECT_TRUE(drawn("Kerning is set in a master."));
   const uint64_t generation = s().edit_generation;
   drag("Kerning A \xC2\xB7 V", 20, 10);
-  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
   EXPECT_EQ(s().edit_generation, generation);
   EXPECT_EQ(font().masters[0].kerning.at("A").at("V"), -50);
 }
@@ -233,10 +233,10 @@ TEST_F(SidePanel, EmptyStatesAndSeveralGlyphs) {
   use_font({"a", "b", "c"}, {}, View::Edit);
   panel();
   EXPECT_TRUE(drawn("No active glyph: open one from the Font view, or type text with the Text tool."));
-  s().view = View::Font;
+  doc(s()).view = View::Font;
   panel();
   EXPECT_TRUE(drawn("No glyph selected: click a cell in the grid."));
-  s().font_view.selection = {0, 1, 2};
+  doc(s()).font_view.selection = {0, 1, 2};
   panel();
   EXPECT_TRUE(drawn("3 glyphs selected"));
   EXPECT_FALSE(drawn("Name"));
@@ -246,11 +246,11 @@ TEST_F(SidePanel, AnchorDragIsOneStepAndDeletionKeepsTheOthersInOrder) {
   use_font({"a"}, {"a"});
   Layer& l = font().glyphs[0].edit().layers.begin()->second;
   l.anchors = {{"top", 100, 700}, {"bottom", 100, 0}, {"ogonek", 150, 0}};
-  const size_t steps = s().undo.size();
+  const size_t steps = doc(s()).undo.size();
   drag("top x", 20, 12);
   EXPECT_GT(layer_of("a").anchors[0].x, 110);
-  ASSERT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, "Anchor \xC2\xB7 a");
+  ASSERT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Anchor \xC2\xB7 a");
   undo_command(s());
   EXPECT_EQ(layer_of("a").anchors[0].x, 100);
 
@@ -274,7 +274,7 @@ TEST_F(SidePanel, ComponentsShowOnlyWhenThereAreSome) {
   EXPECT_TRUE(drawn("13, 120"));
   click(at("Aligned acutecomb", WidgetRole::CheckBox));
   EXPECT_FALSE(layer_of("Aacute").components[1].aligned);
-  EXPECT_EQ(s().undo.back().label, "Unalign component \xC2\xB7 Aacute");
+  EXPECT_EQ(doc(s()).undo.back().label, "Unalign component \xC2\xB7 Aacute");
   panel();
   click(at("Remove the component A", WidgetRole::Button));
   click(at("Remove the component acutecomb", WidgetRole::Button));
@@ -286,7 +286,7 @@ TEST_F(SidePanel, ComponentsShowOnlyWhenThereAreSome) {
 TEST_F(SidePanel, GlyphCardShowsTheGhostOfAnEmptyGlyphAndOpensItInEdit) {
   use_font({"n", "u"}, {}, View::Font);
   font().glyphs[1].edit().layers.begin()->second = Layer{};
-  s().font_view.selection = {1};
+  doc(s()).font_view.selection = {1};
   s().ghosts.proposer = [](const Font&, std::string_view, std::string_view, const ReferenceProfile*, StemArgument,
                            bool) -> std::optional<GlyphProposal> {
     GlyphProposal p;
@@ -298,24 +298,24 @@ TEST_F(SidePanel, GlyphCardShowsTheGhostOfAnEmptyGlyphAndOpensItInEdit) {
   EXPECT_TRUE(drawn("empty \xC2\xB7 n rotated"));
   EXPECT_TRUE(drawn("Ghost: n rotated \xC2\xB7 640 advance width. A starting point to rework."));
   click(at("Open in edit", WidgetRole::Button));
-  EXPECT_EQ(s().view, View::Edit);
-  EXPECT_EQ(active_tab_name(s().editor), "u");
+  EXPECT_EQ(doc(s()).view, View::Edit);
+  EXPECT_EQ(active_tab_name(doc(s()).editor), "u");
 }
 
 TEST_F(SidePanel, ExportAndLabelClicksAreOneStepEach) {
   use_font({"a"}, {}, View::Font);
-  s().font_view.selection = {0};
-  const size_t steps = s().undo.size();
+  doc(s()).font_view.selection = {0};
+  const size_t steps = doc(s()).undo.size();
   panel();
   click(at("Label Red", WidgetRole::Button));
   EXPECT_EQ(font().glyphs[0]->mark, 0);
   click(at("Label Red", WidgetRole::Button));
   EXPECT_FALSE(font().glyphs[0]->mark);
-  EXPECT_EQ(s().undo.back().label, "Label");
+  EXPECT_EQ(doc(s()).undo.back().label, "Label");
   click(at("Export", WidgetRole::CheckBox));
   EXPECT_FALSE(font().glyphs[0]->export_);
-  EXPECT_EQ(s().undo.back().label, "Export glyph");
-  EXPECT_EQ(s().undo.size(), steps + 3);
+  EXPECT_EQ(doc(s()).undo.back().label, "Export glyph");
+  EXPECT_EQ(doc(s()).undo.size(), steps + 3);
 }
 
 TEST_F(SidePanel, IntermediateLayerIsAddedWhereNoMasterSits) {
@@ -346,8 +346,8 @@ TEST_F(SidePanel, IntermediateLayerIsAddedWhereNoMasterSits) {
   const auto& layers = glyph_by_name(font(), "e")->layers;
   ASSERT_TRUE(layers.count("{wght=500}"));
   EXPECT_DOUBLE_EQ(layers.at("{wght=500}").width, 350);  // halfway between the masters
-  EXPECT_EQ(s().selected_layer, "{wght=500}");
-  EXPECT_EQ(s().undo.back().label, "Intermediate layer");
+  EXPECT_EQ(doc(s()).selected_layer, "{wght=500}");
+  EXPECT_EQ(doc(s()).undo.back().label, "Intermediate layer");
   layers_tab();
   EXPECT_TRUE(drawn("A master or a layer already sits at this position: change an axis value."));
   // Deleting the selected layer brings the master's layer back into the editor.
@@ -358,7 +358,7 @@ TEST_F(SidePanel, IntermediateLayerIsAddedWhereNoMasterSits) {
     layers_tab();
   }
   EXPECT_FALSE(glyph_by_name(font(), "e")->layers.count("{wght=500}"));
-  EXPECT_FALSE(s().selected_layer);
+  EXPECT_FALSE(doc(s()).selected_layer);
 }
 
 TEST_F(SidePanel, BackgroundImageMovesAndScalesAloneInOneStepPerField) {
@@ -368,12 +368,12 @@ TEST_F(SidePanel, BackgroundImageMovesAndScalesAloneInOneStepPerField) {
   s().side_panel.open_metrics = s().side_panel.open_transform = false;
   panel();
   EXPECT_TRUE(drawn("1200 \xC3\x97 800 px \xC2\xB7 shown behind the drawing, never exported"));
-  const size_t steps = s().undo.size();
+  const size_t steps = doc(s()).undo.size();
   drag("X", 20, 10);
   EXPECT_GT(layer_of("a").image->x, 10);
   EXPECT_DOUBLE_EQ(layer_of("a").contours[0].nodes[0].x, 50);  // the outline stays
-  EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, "Transform \xC2\xB7 a");
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Transform \xC2\xB7 a");
   type_into_number("Scale", "0.5");
   click_away();
   EXPECT_DOUBLE_EQ(layer_of("a").image->scale, 0.01);  // the lower limit, 1 %
@@ -383,7 +383,7 @@ TEST_F(SidePanel, PaletteEntryRemovalMovesTheLayersAndHexTextIsReadOnLeaving) {
   use_font({"a", "l0", "l1", "l2"}, {}, View::Font);
   font().palettes = {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}};
   font().glyphs[0].edit().color_layers = {{"l0", 0}, {"l1", 1}, {"l2", 2}, {"l2", 0}};
-  s().font_view.selection = {0};
+  doc(s()).font_view.selection = {0};
   panel();
   // Usage counts glyphs: two layers of entry 0 in one glyph count once.
   EXPECT_FALSE(drawn("2 gl."));
@@ -396,20 +396,20 @@ TEST_F(SidePanel, PaletteEntryRemovalMovesTheLayersAndHexTextIsReadOnLeaving) {
   EXPECT_EQ(layers[1].color, kTextColorEntry);
   EXPECT_EQ(layers[2].color, 1);
   EXPECT_EQ(layers[3].color, 0);
-  EXPECT_EQ(s().undo.back().label, "Palette");
+  EXPECT_EQ(doc(s()).undo.back().label, "Palette");
 
-  const size_t steps = s().undo.size();
+  const size_t steps = doc(s()).undo.size();
   panel();
   s().side_panel.hex_edit = SidePanelState::HexEdit{0, 0, "12345"};  // as typed: five digits
   click(at("Hex colour 1"));
   click_away();
   EXPECT_EQ(font().palettes[0][0], (quillora::Rgba{255, 0, 0, 255}));
-  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(doc(s()).undo.size(), steps);
   s().side_panel.hex_edit = SidePanelState::HexEdit{0, 0, "#4ADE80"};
   click(at("Hex colour 1"));
   click_away();
   EXPECT_EQ(font().palettes[0][0], (quillora::Rgba{0x4a, 0xde, 0x80, 255}));
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
   EXPECT_FALSE(s().side_panel.hex_edit);
 }
 
@@ -426,27 +426,27 @@ TEST_F(SidePanel, SeamSliderDragIsOneStepReachingEveryLayer) {
   f->glyphs.push_back(g);
   reindex_glyphs(*f);
   use(f, {"s"});
-  s().editor.node_selection = {NodeRef{0, 0}};
+  doc(s()).editor.node_selection = {NodeRef{0, 0}};
   s().side_panel.open_seam = true;
   s().side_panel.open_metrics = s().side_panel.open_transform = false;
   s().side_panel.open_anchors = false;
-  const size_t steps = s().undo.size();
+  const size_t steps = doc(s()).undo.size();
   panel();
   EXPECT_TRUE(drawn("Seam \xC2\xB7 Bridge"));
   drag("Ease", 40, 12);
-  EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, "Seam setting");
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Seam setting");
   const double ease = glyph_by_name(font(), "s")->layers.begin()->second.seams[0].params.ease;
   EXPECT_GT(ease, 0.25);
   for (const auto& [key, layer] : glyph_by_name(font(), "s")->layers) EXPECT_DOUBLE_EQ(layer.seams[0].params.ease, ease) << key;
 
   // Without a seam the sliders set the options of the next one, with no step.
-  s().editor.node_selection.clear();
+  doc(s()).editor.node_selection.clear();
   panel();
   EXPECT_TRUE(drawn("Next seam"));
   drag("Tension", 30, 6);
   EXPECT_GT(s().settings.seam_tension, 45);
-  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
 }
 
 TEST_F(SidePanel, SewAndUnsewRowsAndAContinuityChangeResolvesTheSeamInEveryMaster) {
@@ -465,17 +465,17 @@ TEST_F(SidePanel, SewAndUnsewRowsAndAContinuityChangeResolvesTheSeamInEveryMaste
   f->glyphs.push_back(g);
   reindex_glyphs(*f);
   use(f, {"j"});
-  s().editor.node_selection = {NodeRef{0, 1}, NodeRef{1, 0}};
+  doc(s()).editor.node_selection = {NodeRef{0, 1}, NodeRef{1, 0}};
   s().side_panel.open_seam = true;
   s().side_panel.open_metrics = s().side_panel.open_transform = false;
   s().side_panel.open_anchors = false;
   s().settings.seam_continuity = 1;
-  const size_t steps = s().undo.size();
+  const size_t steps = doc(s()).undo.size();
   panel();
   EXPECT_FALSE(drawn("Unsew"));  // no seam yet
   click(at("Sew", WidgetRole::Button));
-  ASSERT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().undo.back().label, "Sew (Bridge)");
+  ASSERT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Sew (Bridge)");
   const auto outlines = [&] {
     std::vector<std::vector<Contour>> out;
     for (const auto& entry : glyph_by_name(font(), "j")->layers) {
@@ -490,16 +490,16 @@ TEST_F(SidePanel, SewAndUnsewRowsAndAContinuityChangeResolvesTheSeamInEveryMaste
   panel();
   ASSERT_TRUE(drawn("Seam \xC2\xB7 Bridge"));
   click(at("Corner", WidgetRole::CheckBox));
-  EXPECT_EQ(s().undo.size(), steps + 2);
-  EXPECT_EQ(s().undo.back().label, "Seam setting");
+  EXPECT_EQ(doc(s()).undo.size(), steps + 2);
+  EXPECT_EQ(doc(s()).undo.back().label, "Seam setting");
   const auto corner = outlines();
   for (std::size_t m = 0; m < corner.size(); ++m) EXPECT_NE(corner[m], tangent[m]) << m;
   for (const auto& entry : glyph_by_name(font(), "j")->layers)
     EXPECT_EQ(entry.second.seams[0].params.continuity, Continuity::Angle);
   panel();
   click(at("Unsew", WidgetRole::Button));
-  EXPECT_EQ(s().undo.size(), steps + 3);
-  EXPECT_EQ(s().undo.back().label, "Unsew");
+  EXPECT_EQ(doc(s()).undo.size(), steps + 3);
+  EXPECT_EQ(doc(s()).undo.back().label, "Unsew");
   // The outline stays as the seam left it; only the seam and its node marks go.
   std::size_t m = 0;
   for (const auto& entry : glyph_by_name(font(), "j")->layers) {

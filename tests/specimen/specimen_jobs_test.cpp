@@ -295,13 +295,13 @@ TEST_F(SpecimenJobs, StartUpOptionsReadRecogniseAndApply) {
   // Without a text nothing is created: the line is not taken for an alphabet.
   s().specimen.text = " \n";
   apply_startup_options(s(), {"quillora", "--specimen-apply"});
-  EXPECT_EQ(s().font->scans.size(), 0u);
+  EXPECT_EQ(doc(s()).font->scans.size(), 0u);
   EXPECT_EQ(s().status_text,
             "Tapez le texte de chaque ligne de taches (ou Reconna\u00EEtre) avant de cr\u00E9er les glyphes");
   s().specimen.text = "HAMBUR";
   apply_startup_options(s(), {"quillora", "--specimen-apply"});
   EXPECT_FALSE(s().specimen.window_open);
-  EXPECT_EQ(s().font->scans.size(), 6u);
+  EXPECT_EQ(doc(s()).font->scans.size(), 6u);
   EXPECT_EQ(s().status_text, "6 fantômes tirés de HAMBUR.png");
 }
 
@@ -401,11 +401,11 @@ TEST_F(SpecimenJobs, GhostsGlyphsAndANewFont) {
   SpecimenState& sp = s().specimen;
   sp.file_name = "card.final.png";
 
-  EXPECT_EQ(ghost_scale_factor(*s().font, s().current_master, one_sign("a", 0x61), false), 1);
-  EXPECT_EQ(ghost_scale_factor(*s().font, "no such master", one_sign("a", 0x61), true), 1);
-  EXPECT_DOUBLE_EQ(ghost_scale_factor(*s().font, s().current_master, one_sign("a", 0x61), true),
-                   s().font->masters[0].x_height / 250);
-  const std::vector<ScanGlyph> scaled = scale_ghost_glyphs(one_sign("a", 0x61), *s().font, 2);
+  EXPECT_EQ(ghost_scale_factor(*doc(s()).font, doc(s()).current_master, one_sign("a", 0x61), false), 1);
+  EXPECT_EQ(ghost_scale_factor(*doc(s()).font, "no such master", one_sign("a", 0x61), true), 1);
+  EXPECT_DOUBLE_EQ(ghost_scale_factor(*doc(s()).font, doc(s()).current_master, one_sign("a", 0x61), true),
+                   doc(s()).font->masters[0].x_height / 250);
+  const std::vector<ScanGlyph> scaled = scale_ghost_glyphs(one_sign("a", 0x61), *doc(s()).font, 2);
   ASSERT_EQ(scaled.size(), 1u);
   EXPECT_EQ(scaled[0].name, "a.ss01");
   EXPECT_EQ(scaled[0].layer.contours[0].nodes[0].x, 1);      // 0.5 × 2, rounded
@@ -415,12 +415,12 @@ TEST_F(SpecimenJobs, GhostsGlyphsAndANewFont) {
   EXPECT_EQ(scaled[0].image->scale, 4);
 
   sp.specimen_output = OutputMode::Ghosts;
-  const std::size_t undo_before = s().undo.size();
+  const std::size_t undo_before = doc(s()).undo.size();
   EXPECT_EQ(apply_specimen_result(s(), one_sign("a", 0x61)), 1u);
-  EXPECT_EQ(s().undo.size(), undo_before + 1);
-  ASSERT_EQ(s().font->scans.size(), 1u);
-  EXPECT_EQ(s().font->scans[0].name, "a.ss01");
-  EXPECT_EQ(s().font->scans[0].layer.width, 101);  // cap height 0: scale 1
+  EXPECT_EQ(doc(s()).undo.size(), undo_before + 1);
+  ASSERT_EQ(doc(s()).font->scans.size(), 1u);
+  EXPECT_EQ(doc(s()).font->scans[0].name, "a.ss01");
+  EXPECT_EQ(doc(s()).font->scans[0].layer.width, 101);  // cap height 0: scale 1
   EXPECT_EQ(s().status_text, "1 fantôme tiré de card.final.png");
 
   for (auto [stem, name] : {std::pair{"card.final", "card.final.png"}, {".hidden", ".hidden"}, {"..", ".."},
@@ -430,7 +430,7 @@ TEST_F(SpecimenJobs, GhostsGlyphsAndANewFont) {
   const std::size_t documents = s().documents.size();
   EXPECT_EQ(apply_specimen_result(s(), one_sign("a", 0x61)), 1u);
   EXPECT_EQ(s().documents.size(), documents + 1);
-  EXPECT_EQ(s().font->info.family, "card.final");
+  EXPECT_EQ(doc(s()).font->info.family, "card.final");
   EXPECT_EQ(s().status_text, "1 glyphe tiré de card.final.png");
 }
 

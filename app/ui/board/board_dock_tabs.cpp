@@ -69,7 +69,7 @@ void rename_current_board(AppState& s, const std::string& name) {
   if (!b) return;
   // Naming is not an undoable edit: the document is only marked changed.
   b->name = name;
-  s.modified = true;
+  doc(s).modified = true;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ void no_objects_note(const Palette& p, Lang lang) {
 }
 
 void board_objects_list(AppState& s, const Palette& p) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   ensure_board(s);
   const Board* board = current_board(std::as_const(s));
   if (!board) return;
@@ -107,7 +107,7 @@ void board_objects_list(AppState& s, const Palette& p) {
         texts.detail_icon = IconKind::Lock;
         texts.detail_size = {14, 14};
       }
-      const Response r = list_row(p, s.board.board_selection.count(i) > 0, texts);
+      const Response r = list_row(p, doc(s).board.board_selection.count(i) > 0, texts);
       if (r.clicked) click = i;
       const bool hovered = ImGui::IsItemHovered();
       if ((hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ||
@@ -117,11 +117,11 @@ void board_objects_list(AppState& s, const Palette& p) {
     }
   });
   if (click) {
-    auto& sel = s.board.board_selection;
+    auto& sel = doc(s).board.board_selection;
     if (!shift) sel = {*click};
     else if (sel.count(*click)) sel.erase(*click);
     else sel.insert(*click);
-    s.board.board_node_selection.clear();
+    doc(s).board.board_node_selection.clear();
   }
   if (lock) {
     Board* b = current_board(s);
@@ -180,7 +180,7 @@ void png_export_options(const Palette& p, Lang lang, double& dpi) {
 }
 
 void board_export_menu(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   const Palette& p = s.palette;
   const Lang lang = s.lang;
   const std::size_t n = board_selection_count(s);
@@ -201,17 +201,17 @@ void board_export_menu(AppState& s) {
     ImGui::Dummy(ImVec2(0, 4));
     strong_label(p, tr(lang, "Planche entière", "Whole board"));
   }
-  png_export_options(p, lang, s.board.board_png_dpi);
+  png_export_options(p, lang, doc(s).board.board_png_dpi);
   std::optional<std::string> whole;
   ImGui::PushID("whole");
   board_export_menu_items(p, whole);
   ImGui::PopID();
-  if (!s.board.board_export_message.empty()) caption_label(p, s.board.board_export_message);
+  if (!doc(s).board.board_export_message.empty()) caption_label(p, doc(s).board.board_export_message);
   if (whole) save_board_export(s, *whole, false);
 }
 
 void board_export_tab(AppState& s, const Palette& p) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   ensure_board(s);
   ImGui::Dummy(ImVec2(0, 8));
   note_paragraph(p, tr(s.lang,
@@ -223,7 +223,7 @@ void board_export_tab(AppState& s, const Palette& p) {
 }
 
 void board_tab(AppState& s, const Palette& p) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   ensure_board(s);
   const Board* board = current_board(std::as_const(s));
   if (!board) return;
@@ -233,14 +233,14 @@ void board_tab(AppState& s, const Palette& p) {
   std::string name = board->name;
   if (labelled_text_field(p, tr(lang, "Nom", "Name"), name).changed) rename_current_board(s, name);
   board = current_board(std::as_const(s));
-  caption_label(p, board_counts_caption(board->items.size(), s.font->boards.size(), lang));
+  caption_label(p, board_counts_caption(board->items.size(), doc(s).font->boards.size(), lang));
   // 4. Place.
   ImGui::Dummy(ImVec2(0, 8));
   section_heading(p, tr(lang, "Poser", "Place"));
   if (text_button(p, tr(lang, "Un glyphe sur la planche…", "A glyph on the board…")).clicked)
-    s.board.board_place_open = true;
+    doc(s).board.board_place_open = true;
   if (text_button(p, tr(lang, "Portée depuis le master", "Staff from master")).clicked) {
-    const double x = s.board.board_hovered ? std::round(s.board.board_pointer.x) : 0.0;
+    const double x = doc(s).board.board_hovered ? std::round(doc(s).board.board_pointer.x) : 0.0;
     add_staff(s, x, 0);
   }
   if (text_button(p, tr(lang, "Une image…", "An image…")).clicked) {
@@ -281,7 +281,7 @@ std::string board_delete_question(std::string_view name, std::size_t items, Lang
 void board_delete_buttons(AppState& s, const Palette& p) {
   if (accent_styled_button(p, tr(s.lang, "Supprimer", "Delete")).clicked) delete_current_board(s);
   ImGui::SameLine();
-  if (text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked) s.board.board_delete_open = false;
+  if (text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked) doc(s).board.board_delete_open = false;
 }
 
 Response board_name_field(const Palette& p, Lang lang, std::string& buffer, bool& focus_request) {

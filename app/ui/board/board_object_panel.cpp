@@ -64,18 +64,18 @@ void text_section(AppState& s, const Palette& p, std::size_t index, const TextLi
   TextLine copy = line;
   bool changed = false;
   muted_label(p, tr(lang, "Texte", "Text"));
-  if (std::exchange(s.board.board_focus_text, false)) ImGui::SetKeyboardFocusHere();
+  if (std::exchange(doc(s).board.board_focus_text, false)) ImGui::SetKeyboardFocusHere();
   escape_keeps_typed_text("board-text-line");
   changed |= text_field(p, "board-text-line", tr(lang, "Texte", "Text"), copy.text, "", proportional(kBodyTextSize), -1)
                  .changed;
   const Response size = labelled_number_field(p, tr(lang, "Corps", "Size"), copy.size, 5, kObjectFieldWidth);
-  if (s.font->masters.size() >= 2) {
+  if (doc(s).font->masters.size() >= 2) {
     form_row(p, "Master", 56);
-    const std::string closed = master_name_of(*s.font, copy.master);
+    const std::string closed = master_name_of(*doc(s).font, copy.master);
     if (begin_fitted_combo("##board-item-master", "Master", closed, 130,
                            std::max(130.0f, ImGui::GetContentRegionAvail().x))) {
-      for (std::size_t i = 0; i < s.font->masters.size(); ++i) {
-        const Master& m = s.font->masters[i];
+      for (std::size_t i = 0; i < doc(s).font->masters.size(); ++i) {
+        const Master& m = doc(s).font->masters[i];
         if (ImGui::Selectable(fmt::format("{}##{}", m.name, i).c_str(), m.id == copy.master)) {
           copy.master = m.id;
           changed = true;
@@ -88,7 +88,7 @@ void text_section(AppState& s, const Palette& p, std::size_t index, const TextLi
   if (changed) edit();
   else board_row_edit(s, size.id, size.active, size.changed, edit);
   if (text_button(p, tr(lang, "Convertir en dessin", "Convert to drawing")).clicked)
-    if (auto layer = board_item_outline(BoardItem{line}, *s.font))
+    if (auto layer = board_item_outline(BoardItem{line}, *doc(s).font))
       replace_with_drawing(s, {"Convertir en dessin", "Convert to drawing"}, index, std::move(*layer),
                            trimmed_first_chars(line.text, 24));
 }
@@ -127,7 +127,7 @@ void guide_section(AppState& s, const Palette& p, std::size_t index, const Guide
 
 void glyph_copy_section(AppState& s, const Palette& p, std::size_t index, const GlyphCopy& copy) {
   const Lang lang = s.lang;
-  muted_label(p, copy.glyph + " \xC2\xB7 " + master_name_of(*s.font, copy.master));
+  muted_label(p, copy.glyph + " \xC2\xB7 " + master_name_of(*doc(s).font, copy.master));
   double scale = copy.scale;
   number_row(s, p, tr(lang, "Échelle", "Scale"), scale, 0.01f,
              [&] { set_glyph_copy_scale(s, {"Mettre à l'échelle", "Scale"}, index, scale); });
@@ -145,7 +145,7 @@ void glyph_copy_section(AppState& s, const Palette& p, std::size_t index, const 
 
 void one_item(AppState& s, const Palette& p, std::size_t index, const BoardItem& item) {
   const Lang lang = s.lang;
-  strong_label(p, board_item_label(item, *s.font, lang));
+  strong_label(p, board_item_label(item, *doc(s).font, lang));
   bool locked = std::visit([](const auto& i) { return i.locked; }, item);
   if (check_box(p, tr(lang, "Verrouillé", "Locked"), locked).changed) set_board_item_locked(s, index, locked);
   if (const auto box = board_item_extent(s, item)) position_row(s, p, index, *box);
@@ -181,10 +181,10 @@ void object_actions(AppState& s, const Palette& p) {
                            {"repères avec la portée", "guides with the staff"}, lang, kCountPlain));
     muted_label(p, tr(lang, "Glyphe", "Glyph"));
     ImGui::SameLine();
-    text_field(p, "board-guide-glyph", tr(lang, "Glyphe", "Glyph"), s.board.board_send_name, "a",
+    text_field(p, "board-guide-glyph", tr(lang, "Glyphe", "Glyph"), doc(s).board.board_send_name, "a",
                proportional(kBodyTextSize), 60);
     if (text_button(p, tr(lang, "Appliquer les repères au glyphe", "Apply guides to the glyph")).clicked)
-      apply_board_guides(s, *staff, guides, s.board.board_send_name);
+      apply_board_guides(s, *staff, guides, doc(s).board.board_send_name);
     if (with_hover_text(text_button(p, tr(lang, "\xE2\x80\xA6 à tous les glyphes du master",
                                           "\xE2\x80\xA6 to every glyph of the master")),
                         tr(lang, "Repères globaux du master courant", "Global guides of the current master"))
@@ -205,10 +205,10 @@ void board_object_panel(AppState& s, const Palette& p) {
   const Board* board = current_board(std::as_const(s));
   if (!board) return;
   const Lang lang = s.lang;
-  const auto& selection = s.board.board_selection;
+  const auto& selection = doc(s).board.board_selection;
   ImGui::Dummy(ImVec2(0, 8));
   if (selection.empty()) {
-    const std::size_t paths = s.board.board_canvas_selection.size();
+    const std::size_t paths = doc(s).board.board_canvas_selection.size();
     if (paths > 0) {
       strong_label(p, counted(paths, {"tracé du dessin libre", "free-drawing path"},
                               {"tracés du dessin libre", "free-drawing paths"}, lang));

@@ -26,8 +26,8 @@ void board_picker(AppState& s, const Palette& p) {
   std::optional<std::size_t> chosen;
   bool add = false;
   if (ImGui::BeginCombo("##board-pick", closed.c_str())) {
-    for (std::size_t i = 0; i < s.font->boards.size(); ++i)
-      if (ImGui::Selectable(fmt::format("{}##{}", s.font->boards[i].name, i).c_str(), i == s.board.board_index))
+    for (std::size_t i = 0; i < doc(s).font->boards.size(); ++i)
+      if (ImGui::Selectable(fmt::format("{}##{}", doc(s).font->boards[i].name, i).c_str(), i == doc(s).board.board_index))
         chosen = i;
     ImGui::Separator();
     if (ImGui::Selectable(tr(lang, "+ Nouvelle planche", "+ New board"))) add = true;
@@ -36,19 +36,19 @@ void board_picker(AppState& s, const Palette& p) {
   (void)p;
   if (add) {
     add_board(s);
-  } else if (chosen && *chosen != s.board.board_index) {
-    s.board.board_index = *chosen;
+  } else if (chosen && *chosen != doc(s).board.board_index) {
+    doc(s).board.board_index = *chosen;
     clear_board_selections(s);
-    s.board.board_scale_prev.reset();
-    s.board.board_press.reset();
-    s.board.board_picture_cache.clear();
-    s.board.board_fit_request = true;
+    doc(s).board.board_scale_prev.reset();
+    doc(s).board.board_press.reset();
+    doc(s).board.board_picture_cache.clear();
+    doc(s).board.board_fit_request = true;
   }
 }
 
 void tool_settings(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   const bool board_tool = !v.board_draw_tool;
   if (board_tool && v.board_tool == BoardTool::Staff) {
     muted_label(p, tr(lang, "Largeur", "Width"));
@@ -66,15 +66,15 @@ void tool_settings(AppState& s, const Palette& p) {
     ImGui::SameLine();
     text_field(p, "board-text-draft", tr(lang, "Texte", "Text"), v.board_text_draft, "", proportional(kBodyTextSize),
                180);
-    if (s.font->masters.size() > 1) {
+    if (doc(s).font->masters.size() > 1) {
       ImGui::SameLine();
-      const Master* m = master_by_id(*s.font, s.current_master);
+      const Master* m = master_by_id(*doc(s).font, doc(s).current_master);
       const std::string closed = fmt::format("Master{} {}", name_separator(lang), m ? m->name : std::string());
       if (begin_fitted_combo("##board-text-master", "Master", closed, 110, 260)) {
-        for (std::size_t i = 0; i < s.font->masters.size(); ++i) {
-          const Master& each = s.font->masters[i];
-          if (ImGui::Selectable(fmt::format("{}##{}", each.name, i).c_str(), each.id == s.current_master))
-            s.current_master = each.id;
+        for (std::size_t i = 0; i < doc(s).font->masters.size(); ++i) {
+          const Master& each = doc(s).font->masters[i];
+          if (ImGui::Selectable(fmt::format("{}##{}", each.name, i).c_str(), each.id == doc(s).current_master))
+            doc(s).current_master = each.id;
         }
         ImGui::EndCombo();
       }
@@ -106,10 +106,10 @@ void grid_and_snap(AppState& s, const Palette& p) {
       number_field("board-grid-step", step_name, s.settings.grid_step, 56, {1, 1.0, 1000.0, "%.0f"}), std::nullopt,
       step_name);
   // Saved once the drag or the typing ends, not at every frame of it.
-  if (step.changed) s.board.board_grid_step_unsaved = true;
-  if (s.board.board_grid_step_unsaved && !step.active) {
+  if (step.changed) doc(s).board.board_grid_step_unsaved = true;
+  if (doc(s).board.board_grid_step_unsaved && !step.active) {
     save_settings(s.settings);
-    s.board.board_grid_step_unsaved = false;
+    doc(s).board.board_grid_step_unsaved = false;
   }
   ImGui::SameLine();
   if (with_hover_text(
@@ -123,7 +123,7 @@ void grid_and_snap(AppState& s, const Palette& p) {
 
 void zoom_group(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   if (accent_button(p, tr(lang, "Exporter…", "Export…")).clicked) v.board_export_open = true;
   ImGui::SameLine();
   if (describe_response(text_button(p, "+"), std::nullopt, tr(lang, "Agrandir", "Zoom in")).clicked)
@@ -140,7 +140,7 @@ void zoom_group(AppState& s, const Palette& p) {
 }  // namespace
 
 void board_options(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   ensure_board(s);
   if (!current_board(std::as_const(s))) return;
   const Palette& p = s.palette;
@@ -152,9 +152,9 @@ void board_options(AppState& s) {
   board_picker(s, p);
   ImGui::SameLine();
   if (text_button(p, tr(lang, "Renommer…", "Rename…")).clicked)
-    s.board.board_rename_text = current_board(std::as_const(s))->name;
+    doc(s).board.board_rename_text = current_board(std::as_const(s))->name;
   ImGui::SameLine();
-  if (text_button(p, tr(lang, "Supprimer", "Delete")).clicked) s.board.board_delete_open = true;
+  if (text_button(p, tr(lang, "Supprimer", "Delete")).clicked) doc(s).board.board_delete_open = true;
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();

@@ -41,16 +41,16 @@ const Rgba& colour(const AppState& s, int n) { return palette_colour(s.palette, 
 // The master a text line or glyph copy is drawn in: its own when the font has
 // it, else the current one.
 std::string drawn_master(const AppState& s, const std::string& id) {
-  for (const auto& m : s.font->masters)
+  for (const auto& m : doc(s).font->masters)
     if (m.id == id) return id;
-  return s.current_master;
+  return doc(s).current_master;
 }
 
 // The picture's texture, made again only when its stored bytes change.
 std::optional<uint64_t> picture_texture(AppState& s, std::size_t index, const Picture& pic, TextureUploader* up) {
   if (!up) return std::nullopt;
   const auto& png = pic.image.png;
-  auto& cache = s.board.board_picture_cache;
+  auto& cache = doc(s).board.board_picture_cache;
   const auto it = cache.find(index);
   // The entry holds the bytes it was made from: while the picture shares
   // them, no copy could have written them.
@@ -82,7 +82,7 @@ std::optional<int> board_coarse_level(double scale, double em) {
   return coarse_fill_level(pixels / scale, kBoardCoarseFromUnits);
 }
 
-double board_em(const AppState& s) { return s.font->info.upm > 0 ? double(s.font->info.upm) : 1000.0; }
+double board_em(const AppState& s) { return doc(s).font->info.upm > 0 ? double(doc(s).font->info.upm) : 1000.0; }
 
 // A fill for a small zoom, its curves flattened within `tolerance` units (a
 // fraction of a point there) and each polygon then reduced within as much:
@@ -97,13 +97,13 @@ Tessellation coarse_fill(const Path& outline, double tolerance) {
 SharedTessellation board_glyph_fill(AppState& s, const SharedTessellation& fine, std::size_t glyph,
                                     const std::string& master, double scale) {
   const auto level = board_coarse_level(scale, board_em(s));
-  if (!level || fine->indices.empty() || glyph >= s.font->glyphs.size()) return fine;
+  if (!level || fine->indices.empty() || glyph >= doc(s).font->glyphs.size()) return fine;
   auto& coarse = s.board_meshes.coarse;
   const auto key = std::make_pair(fine.get(), *level);
   if (const auto it = coarse.find(key); it != coarse.end() && !it->second.fine.expired()) return it->second.fill;
   if (coarse.size() >= kBoardCoarseSweep)
     std::erase_if(coarse, [](const auto& entry) { return entry.second.fine.expired(); });
-  const Path outline = glyph_outline(*s.font, s.font->glyphs[glyph]->name, master);
+  const Path outline = glyph_outline(*doc(s).font, doc(s).font->glyphs[glyph]->name, master);
   // An outline slow to fill (its fine fill came from a thread) is drawn
   // with that fill rather than filled again here.
   if (!fill_is_quick(outline)) return fine;
@@ -195,7 +195,7 @@ void join_line_fills(BoardLineMesh& line) {
 // frame (on the first line laid out).
 const BoardLineMesh& board_line_mesh(AppState& s, std::size_t slot, const TextLine& t, const std::string& master,
                                      float zoom, std::optional<CodePointIndex>& code_points) {
-  const Font& font = *s.font;
+  const Font& font = *doc(s).font;
   BoardLineMesh& mesh = s.board_meshes.lines[slot];
   if (mesh.font == &font && mesh.generation == s.edit_generation && mesh.text == t.text && mesh.size == t.size &&
       mesh.line_master == t.master && mesh.master == master &&
@@ -253,8 +253,8 @@ void paint_grid(CanvasPainter& p, const AppState& s, Rect canvas, BoardScreen v)
 void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::size_t i, const BoardItem& item,
                 std::optional<std::size_t> edited, TextureUploader* up, std::optional<CodePointIndex>& code_points,
                 const std::optional<BoardStamp>& stamp) {
-  const Font& font = *s.font;
-  const bool selected = s.board.board_selection.count(i) > 0;
+  const Font& font = *doc(s).font;
+  const bool selected = doc(s).board.board_selection.count(i) > 0;
   const bool is_edited = edited == i;
   const float z = v.zoom;
   auto at = [&](double x, double y) { return Point2{v.origin.x + float(x) * z, v.origin.y - float(y) * z}; };
@@ -265,7 +265,7 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
     if (!is_edited) p.stroke_path(mesh.open, mx, my, z, {1, colour(s, 10)});
     if (is_edited || d->layer.ink)
       p.stroke_path(contours_path(d->layer), v.origin.x, v.origin.y, z, {1, colour(s, is_edited ? 11 : 12)});
-    if (is_edited) paint_board_nodes(p, s.palette, d->layer.contours, v, s.board.board_node_selection);
+    if (is_edited) paint_board_nodes(p, s.palette, d->layer.contours, v, doc(s).board.board_node_selection);
   } else if (const auto* t = std::get_if<TextLine>(&item)) {
     const auto trimmed = t->text.find_first_not_of(" \t\r\n");
     if (trimmed == std::string::npos) {
@@ -320,7 +320,7 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
     if (is_edited) {
       const Layer outline = glyph_copy_outline(*copy, font);
       p.stroke_path(contours_path(outline), v.origin.x, v.origin.y, z, {1, colour(s, 11)});
-      paint_board_nodes(p, s.palette, outline.contours, v, s.board.board_node_selection);
+      paint_board_nodes(p, s.palette, outline.contours, v, doc(s).board.board_node_selection);
     }
   }
 }
@@ -366,24 +366,24 @@ void paint_board_nodes(CanvasPainter& p, const Palette& palette, const std::vect
 void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up) {
   p.push_clip(canvas);
   p.filled_rect(canvas, colour(s, 1));
-  const BoardScreen v{board_to_screen(s, canvas, {0, 0}), s.board.board_zoom};
+  const BoardScreen v{board_to_screen(s, canvas, {0, 0}), doc(s).board.board_zoom};
   paint_grid(p, s, canvas, v);
   const Board* b = current_board(std::as_const(s));
-  if (!b || !s.font) {
+  if (!b || !doc(s).font) {
     p.pop_clip();
     return;
   }
   // Textures of pictures whose index is gone (deletion, undo) are given back;
   // one whose index now holds other bytes is made again when it is drawn.
   if (up)
-    for (auto it = s.board.board_picture_cache.begin(); it != s.board.board_picture_cache.end();) {
+    for (auto it = doc(s).board.board_picture_cache.begin(); it != doc(s).board.board_picture_cache.end();) {
       const bool gone = it->first >= b->items.size() || !std::holds_alternative<Picture>(b->items[it->first]);
       if (!gone) {
         ++it;
         continue;
       }
       if (it->second.texture != 0) up->release(it->second.texture);
-      it = s.board.board_picture_cache.erase(it);
+      it = doc(s).board.board_picture_cache.erase(it);
     }
   // Drawing fills of indexes that hold no drawing any more are dropped.
   std::erase_if(s.board_meshes.drawings, [&](const auto& entry) {
@@ -405,7 +405,7 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
     const float mx = v.origin.x + float(mesh.offset_x) * v.zoom, my = v.origin.y - float(mesh.offset_y) * v.zoom;
     p.mesh(*mesh.fill, mx, my, v.zoom, colour(s, 10), mesh.bounds);
     p.stroke_path(mesh.open, mx, my, v.zoom, {1, colour(s, 10)});
-    for (std::size_t c : s.board.board_canvas_selection)
+    for (std::size_t c : doc(s).board.board_canvas_selection)
       if (c < b->canvas.contours.size())
         p.stroke_path(contour_path(b->canvas.contours[c]), v.origin.x, v.origin.y, v.zoom, {1.5f, colour(s, 14)});
   }
@@ -416,9 +416,9 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
     for (const Point2 corner : {a, Point2{c.x, a.y}, c, Point2{a.x, c.y}})
       p.filled_rect({{corner.x - 3.5f, corner.y - 3.5f}, {corner.x + 3.5f, corner.y + 3.5f}}, colour(s, 14), 1);
   }
-  if (s.board.board_drag.kind == BoardDrag::Kind::Marquee && s.board.board_moved && s.board.board_press) {
-    const Point2 a = board_to_screen(s, canvas, *s.board.board_press);
-    const Point2 c = board_to_screen(s, canvas, s.board.board_pointer);
+  if (doc(s).board.board_drag.kind == BoardDrag::Kind::Marquee && doc(s).board.board_moved && doc(s).board.board_press) {
+    const Point2 a = board_to_screen(s, canvas, *doc(s).board.board_press);
+    const Point2 c = board_to_screen(s, canvas, doc(s).board.board_pointer);
     const Rect r{{std::min(a.x, c.x), std::min(a.y, c.y)}, {std::max(a.x, c.x), std::max(a.y, c.y)}};
     const Rgba& accent = colour(s, 14);
     auto eight = [](uint8_t ch) { return uint8_t(std::lround(ch * 0.08)); };

@@ -68,7 +68,7 @@ void board_rail(AppState& s, Rect rail) {
   float top = rail.min.y + 6;
   for (int k = 0; k < 6; ++k, top += pitch) {
     const BoardRailRow& row = kBoardRailRows[k];
-    const bool active = s.board.board_tool == row.tool && !s.board.board_draw_tool;
+    const bool active = doc(s).board.board_tool == row.tool && !doc(s).board.board_draw_tool;
     if (board_rail_button(s, "board-tool" + std::to_string(k), box_at(top), 20, board_tool_icon(row.tool), active,
                           board_rail_tooltip(row, s.lang)))
       choose_board_tool(s, row.tool);
@@ -79,7 +79,7 @@ void board_rail(AppState& s, Rect rail) {
   const float icon = std::max(side - 10, 14.0f);
   for (std::size_t k = 0; k < drawing.size(); ++k, top += pitch) {
     const ToolRailRow& row = drawing[k];
-    const bool active = s.board.board_draw_tool == row.tool();
+    const bool active = doc(s).board.board_draw_tool == row.tool();
     const std::string tip = std::string(tr(s.lang, row.fr, row.en)) + " (" + row.shortcut + ")";
     if (board_rail_button(s, "board-tool" + std::to_string(6 + k), box_at(top), icon, IconKind(row.icon()), active,
                           tip))
@@ -150,7 +150,7 @@ BoardInput board_input_snapshot(const AppState& s, bool hovered) {
 void board_cursor(AppState& s) {
   PointerShape shape = PointerShape::Toolkit;
   ImGuiMouseCursor cursor = ImGuiMouseCursor_Arrow;
-  switch (s.board.board_tool) {
+  switch (doc(s).board.board_tool) {
     case BoardTool::Objects: break;
     case BoardTool::Text: cursor = ImGuiMouseCursor_TextInput; break;
     case BoardTool::Hand: shape = PointerShape::OpenHand; cursor = ImGuiMouseCursor_Hand; break;
@@ -163,9 +163,9 @@ void board_cursor(AppState& s) {
 }
 
 void move_board_status(AppState& s) {
-  if (s.board.board_status.empty()) return;
-  s.status_text = std::move(s.board.board_status);
-  s.board.board_status.clear();
+  if (doc(s).board.board_status.empty()) return;
+  s.status_text = std::move(doc(s).board.board_status);
+  doc(s).board.board_status.clear();
 }
 
 void board_canvas(AppState& s, Rect canvas) {
@@ -184,14 +184,14 @@ void board_canvas(AppState& s, Rect canvas) {
   update_viewport(s, canvas, in);
   if (auto message = board_pointer_frame(s, canvas, in)) s.status_text = *message;
   // The text line's field is on the Object tab: shown, it takes the typing.
-  if (s.board.board_focus_text) s.dock_top_tab[dock_slot(View::Board)] = 0;
+  if (doc(s).board.board_focus_text) s.dock_top_tab[dock_slot(View::Board)] = 0;
   if (auto clip = board_keys_and_clipboard(s, in)) ImGui::SetClipboardText(clip->c_str());
 
   std::optional<WindowTextures> uploader;
   if (s.gui) uploader.emplace(*s.gui);
   CanvasPainter painter(ImGui::GetWindowDrawList(), canvas, false);
   paint_board(painter, s, canvas, uploader ? &*uploader : nullptr);
-  if (s.board.board_hovered) board_cursor(s);
+  if (doc(s).board.board_hovered) board_cursor(s);
 }
 
 }  // namespace
@@ -218,19 +218,19 @@ std::string board_rail_tooltip(const BoardRailRow& row, Lang lang) {
 }
 
 void board_view(AppState& s, Rect view) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   ensure_board(s);
   const Rect rail{view.min, {std::min(view.max.x, view.min.x + kBoardRailWidth), view.max.y}};
   board_rail(s, rail);
   const Rect canvas{{rail.max.x, view.min.y}, view.max};
-  if (s.editor.board_drawing) {
+  if (doc(s).editor.board_drawing) {
     // Drawing mode: the glyph editor's canvas works on the free drawing. A V
     // while its tool is already Select comes back to the board's objects.
     const ImGuiIO& io = ImGui::GetIO();
     const bool plain = !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
-    if (plain && !field_has_keyboard() && s.editor.tool == Tool::Select && ImGui::IsKeyPressed(kBoardCodeV, false)) {
+    if (plain && !field_has_keyboard() && doc(s).editor.tool == Tool::Select && ImGui::IsKeyPressed(kBoardCodeV, false)) {
       choose_board_tool(s, BoardTool::Objects);
-      s.board.board_hovered = false;
+      doc(s).board.board_hovered = false;
     }
     if (canvas.width() > 1 && canvas.height() > 1) edit_canvas(s, canvas);
   } else if (canvas.width() > 1 && canvas.height() > 1) {

@@ -47,12 +47,12 @@ struct RowSpacing8 {
 };
 
 void rename_window(AppState& s) {
-  if (!s.board.board_rename_text) return;
+  if (!doc(s).board.board_rename_text) return;
   const Lang lang = s.lang;
   const Palette& p = s.palette;
   bool open = true;
   bool confirmed = false;
-  std::string copy = *s.board.board_rename_text;
+  std::string copy = *doc(s).board.board_rename_text;
   const std::string title = std::string(tr(lang, "Renommer la planche", "Rename board")) + "###board-rename";
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place())) {
     bool focus = ImGui::IsWindowAppearing();
@@ -67,12 +67,12 @@ void rename_window(AppState& s) {
   }
   ImGui::End();
   if (confirmed) confirm_board_rename(s, copy);
-  else if (open) s.board.board_rename_text = copy;
-  else s.board.board_rename_text.reset();
+  else if (open) doc(s).board.board_rename_text = copy;
+  else doc(s).board.board_rename_text.reset();
 }
 
 void delete_window(AppState& s) {
-  if (!s.board.board_delete_open) return;
+  if (!doc(s).board.board_delete_open) return;
   const Lang lang = s.lang;
   const Palette& p = s.palette;
   bool open = true;
@@ -81,11 +81,11 @@ void delete_window(AppState& s) {
     if (const Board* b = current_board(std::as_const(s))) {
       muted_label(p, board_delete_question(b->name, b->items.size(), lang));
       board_delete_buttons(s, p);
-      if (!s.board.board_delete_open) open = false;
+      if (!doc(s).board.board_delete_open) open = false;
     }
   }
   ImGui::End();
-  if (!open) s.board.board_delete_open = false;
+  if (!open) doc(s).board.board_delete_open = false;
 }
 
 // The merged drawing the send would write, over the master's metric lines.
@@ -118,7 +118,7 @@ void send_preview(const Palette& p, Lang lang, const Layer& layer, const Master&
 }
 
 void send_window(AppState& s) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   if (!v.board_send_open) return;
   const std::optional<Staff> staff = staff_under_selection(s);
   const std::vector<std::size_t> items = board_selected_items(s);
@@ -133,21 +133,21 @@ void send_window(AppState& s) {
 }
 
 void place_window(AppState& s) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   if (!v.board_place_open) return;
   bool open = true;
   bool place = false;
   const std::string title =
       std::string(tr(s.lang, "Poser un glyphe sur la planche", "Place a glyph on the board")) + "###board-place";
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place()))
-    place_glyph_window_body(s.palette, s.lang, *s.font, v.board_place_name, v.board_place_open, place);
+    place_glyph_window_body(s.palette, s.lang, *doc(s).font, v.board_place_name, v.board_place_open, place);
   ImGui::End();
   if (!open) v.board_place_open = false;
   if (place) place_glyph_from_window(s);
 }
 
 void export_window(AppState& s) {
-  if (!s.board.board_export_open) return;
+  if (!doc(s).board.board_export_open) return;
   const Lang lang = s.lang;
   const Palette& p = s.palette;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -160,7 +160,7 @@ void export_window(AppState& s) {
     board_export_menu(s);
   }
   ImGui::End();
-  if (!open) s.board.board_export_open = false;
+  if (!open) doc(s).board.board_export_open = false;
 }
 
 }  // namespace
@@ -207,7 +207,7 @@ void place_glyph_window_body(const Palette& p, Lang lang, const Font& font, std:
 
 void send_window_body(const Palette& p, Lang lang, AppState& s, const std::optional<Staff>& staff,
                       const std::vector<std::size_t>& items, bool& send) {
-  BoardViewState& v = s.board;
+  BoardViewState& v = doc(s).board;
   const RowSpacing8 spacing;
   const int label_record = form_row(p, tr(lang, "Glyphe", "Glyph"), 56);
   const Response field =
@@ -215,16 +215,16 @@ void send_window_body(const Palette& p, Lang lang, AppState& s, const std::optio
                  tr(lang, "nom ou caractère : a, eacute, U+00E9", "name or character: a, eacute, U+00E9"),
                  proportional(kBodyTextSize), 200);
   if (RecordedWidget* w = recorded_widget(field.record)) w->labelled_by = label_record;
-  const SendTarget target = send_target(*s.font, v.board_send_name, lang);
+  const SendTarget target = send_target(*doc(s).font, v.board_send_name, lang);
   if (!target.line.empty()) muted_label(p, target.line);
   send_scale_choice(p, lang, v.board_send_on_staff, staff);
   if (!staff) muted_label(p, tr(lang, "Aucune portée sous la sélection.", "No staff under the selection."));
   send_layer_mode_choice(p, lang, v.board_send_replace);
-  if (const Master* master = master_by_id(*s.font, s.current_master)) {
+  if (const Master* master = master_by_id(*doc(s).font, doc(s).current_master)) {
     const Board* b = current_board(std::as_const(s));
     if (b) {
       const std::optional<Staff> used = v.board_send_on_staff && staff ? staff : std::nullopt;
-      send_preview(p, lang, board_items_to_layer(*s.font, *b, items, used, *master), *master);
+      send_preview(p, lang, board_items_to_layer(*doc(s).font, *b, items, used, *master), *master);
     }
   }
   if (accent_button(p, tr(lang, "Envoyer", "Send")).clicked && !target.empty && target.acceptable) send = true;
@@ -233,7 +233,7 @@ void send_window_body(const Palette& p, Lang lang, AppState& s, const std::optio
 }
 
 void board_windows(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   rename_window(s);
   delete_window(s);
   send_window(s);

@@ -115,11 +115,11 @@ bool apply_compare_text(EditorState& e, const Font& font, std::string_view text)
 }
 
 void compare_window(AppState& s) {
-  EditorState& e = s.editor;
-  if (!e.compare_text || !s.font) return;
+  EditorState& e = doc(s).editor;
+  if (!e.compare_text || !doc(s).font) return;
   std::string text = *e.compare_text;
   std::optional<std::string> glyph;
-  if (e.active_tab < e.tabs.size() && glyph_index(*s.font, e.tabs[e.active_tab])) glyph = e.tabs[e.active_tab];
+  if (e.active_tab < e.tabs.size() && glyph_index(*doc(s).font, e.tabs[e.active_tab])) glyph = e.tabs[e.active_tab];
   bool open = true, apply = false, cancel = false;
   if (begin_placed_window(
           std::string(tr(s.lang, "Comparer avec", "Compare with")) + "###compare-window", &open,
@@ -128,7 +128,7 @@ void compare_window(AppState& s) {
     glyph_pairs_panel(s, glyph, text, apply, cancel);
   ImGui::End();
   if (apply) {
-    apply_compare_text(e, *s.font, text);
+    apply_compare_text(e, *doc(s).font, text);
     e.compare_text.reset();
   } else if (!cancel && open && !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
     e.compare_text = std::move(text);

@@ -125,8 +125,8 @@ PointerShape pointer_shape(CursorKind k) {
 
 // The board whose free drawing is open in the editor: the one the view shows.
 const Board* board_of_drawing(const AppState& s) {
-  if (!s.font || s.font->boards.empty()) return nullptr;
-  return &s.font->boards[std::min(s.board.board_index, s.font->boards.size() - 1)];
+  if (!doc(s).font || doc(s).font->boards.empty()) return nullptr;
+  return &doc(s).font->boards[std::min(doc(s).board.board_index, doc(s).font->boards.size() - 1)];
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ std::optional<TextureHandle> WindowTextures::upload(const std::string& name, con
 void WindowTextures::release(TextureHandle handle) { gui_.release_texture(handle); }
 
 CanvasContext app_canvas_context(AppState& s, std::optional<std::size_t>& edited) {
-  CanvasContext c{*s.font, s.editor, s.settings, s.current_master, s.selected_layer.value_or(""), s.lang,
+  CanvasContext c{*doc(s).font, doc(s).editor, s.settings, doc(s).current_master, doc(s).selected_layer.value_or(""), s.lang,
                   s.status_text};
   c.hooks.record_glyph_undo = [&s, &edited](std::size_t g, const std::string& label) {
     edited = g;
@@ -175,17 +175,17 @@ CanvasContext app_canvas_context(AppState& s, std::optional<std::size_t>& edited
   c.hooks.set_last_action = [&s](const std::string& a) { s.last_action = a; };
   c.hooks.sew_seam = [&s](const SeamRequest& request) { sew_seam(s, request); };
   c.hooks.preview_font = [&s]() -> const LoadedFont* {
-    return s.preview.preview_font ? &*s.preview.preview_font : nullptr;
+    return doc(s).preview.preview_font ? &*doc(s).preview.preview_font : nullptr;
   };
   c.hooks.serve_preview_font = [&s] { ensure_preview_font(s); };
   return c;
 }
 
 void edit_canvas(AppState& s, Rect available) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   // The item that senses the pointer: windows and menus above it take
   // their clicks first.
-  const float strip = s.editor.board_drawing ? 0 : kReadingStripHeight;
+  const float strip = doc(s).editor.board_drawing ? 0 : kReadingStripHeight;
   const float h = std::max(available.height() - strip, 100.0f);
   ImGui::SetCursorScreenPos(ImVec2(available.min.x, available.min.y));
   ImGui::InvisibleButton("canvas", ImVec2(std::max(available.width(), 1.0f), std::max(h, 1.0f)));
@@ -215,12 +215,12 @@ void edit_canvas(AppState& s, Rect available) {
   CanvasPainter painter(ImGui::GetWindowDrawList(), available, false);
   std::optional<WindowTextures> uploader;
   if (s.gui) uploader.emplace(*s.gui);
-  const PaintContext pc{*s.font,        s.editor,         s.settings,
-                        s.palette,      s.lang,           s.current_master,
-                        s.selected_layer.value_or(""),    s.glyph_meshes,
+  const PaintContext pc{*doc(s).font,        doc(s).editor,         s.settings,
+                        s.palette,      s.lang,           doc(s).current_master,
+                        doc(s).selected_layer.value_or(""),    s.glyph_meshes,
                         s.edit_generation, &canvas_texture_cache(), uploader ? &*uploader : nullptr,
                         &s.ghosts,      s.reference_profile.get(),
-                        s.editor.board_drawing ? board_of_drawing(s) : nullptr, &canvas_mark_cache()};
+                        doc(s).editor.board_drawing ? board_of_drawing(s) : nullptr, &canvas_mark_cache()};
   paint_canvas(pc, f, painter);
   // Last of the overlays, in a floating area of its own above the canvas.
   guide_editor_popup(s, c, f);

@@ -33,10 +33,10 @@ void zoom_controls(AppState& s) {
   const Palette& p = s.palette;
   const float h = ImGui::GetFrameHeight();
   if (rail_button(p, IconKind::Plus, false, tr(s.lang, "Zoom avant", "Zoom in"), h).clicked)
-    zoom_about_centre(s.editor, 1.25f);
+    zoom_about_centre(doc(s).editor, 1.25f);
   ImGui::SameLine();
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const std::string pct = zoom_percent_text(s.editor.zoom, s.lang);
+  const std::string pct = zoom_percent_text(doc(s).editor.zoom, s.lang);
   const Point2 size = text_size(proportional(11), pct);
   ImGui::SetCursorScreenPos(ImVec2(at.x + (52 - size.x) / 2, at.y + (h - size.y) / 2));
   coloured_label(proportional(11), p.text, pct);
@@ -44,15 +44,15 @@ void zoom_controls(AppState& s) {
   ImGui::Dummy(ImVec2(52, h));
   ImGui::SameLine();
   if (rail_button(p, IconKind::Minus, false, tr(s.lang, "Zoom arrière", "Zoom out"), h).clicked)
-    zoom_about_centre(s.editor, 0.8f);
+    zoom_about_centre(doc(s).editor, 0.8f);
   ImGui::SameLine();
-  if (with_hover_text(text_button(p, tr(s.lang, "Ajuster", "Fit")), "Ctrl+0").clicked) s.editor.fit_requested = true;
+  if (with_hover_text(text_button(p, tr(s.lang, "Ajuster", "Fit")), "Ctrl+0").clicked) doc(s).editor.fit_requested = true;
   ImGui::SameLine();
   edit_tool_panel(s);
 }
 
 void edit_view_options(AppState& s) {
-  if (s.editor.tool == Tool::Liquid && !s.editor.board_drawing) liquid_apply_buttons(s);
+  if (doc(s).editor.tool == Tool::Liquid && !doc(s).editor.board_drawing) liquid_apply_buttons(s);
   else zoom_controls(s);
 }
 

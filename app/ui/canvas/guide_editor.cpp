@@ -212,7 +212,7 @@ void guide_editor_popup(AppState& s, CanvasContext& c, const CanvasFrame& f) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGui::GetStyle().WindowPadding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, ImGui::GetStyle().PopupRounding);
-  const std::string id = "##guide-editor-" + s.font->glyphs[glyph]->name;
+  const std::string id = "##guide-editor-" + doc(s).font->glyphs[glyph]->name;
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoFocusOnAppearing;

@@ -36,8 +36,8 @@ void set_test_sentence(EditorState& e, const Font& font, const std::string& sent
 }
 
 void text_tool_options(AppState& s) {
-  EditorState& e = s.editor;
-  const bool automatic = s.font && automatic_line_rtl(e, *s.font, s.current_master);
+  EditorState& e = doc(s).editor;
+  const bool automatic = doc(s).font && automatic_line_rtl(e, *doc(s).font, doc(s).current_master);
   const bool rtl = e.line_rtl.value_or(automatic);
   ImGui::SameLine();
   Response dir = choice_button(s.palette, tr(s.lang, "Droite à gauche", "Right to left"), rtl);
@@ -72,7 +72,7 @@ void text_tool_options(AppState& s) {
       const bool chosen = selectable_button(false, std::string(t.label.in(s.lang))).clicked;
       if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(t.sentence.in(s.lang)).c_str());
       ImGui::PopID();
-      if (chosen && s.font) set_test_sentence(e, *s.font, std::string(t.sentence.in(s.lang)));
+      if (chosen && doc(s).font) set_test_sentence(e, *doc(s).font, std::string(t.sentence.in(s.lang)));
     }
     ImGui::EndCombo();
   }

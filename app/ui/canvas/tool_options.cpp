@@ -108,7 +108,7 @@ void divider(const AppState& s) {
 }
 
 void hint(const AppState& s) {
-  const std::string text = tool_hint(s.editor.tool, s.lang, s.editor.seam_first_node.has_value());
+  const std::string text = tool_hint(doc(s).editor.tool, s.lang, doc(s).editor.seam_first_node.has_value());
   if (text.empty()) return;
   same_row();
   bar_hint_label(s.palette, text);
@@ -170,10 +170,10 @@ struct Edited {
 
 Edited edited_target(const AppState& s) {
   Edited e;
-  if (!s.font) return e;
-  e.glyph = active_tab_glyph_index(s.editor, *s.font);
+  if (!doc(s).font) return e;
+  e.glyph = active_tab_glyph_index(doc(s).editor, *doc(s).font);
   if (!e.glyph) return e;
-  const auto& layers = s.font->glyphs[*e.glyph]->layers;
+  const auto& layers = doc(s).font->glyphs[*e.glyph]->layers;
   const auto it = layers.find(edited_layer_key(s));
   if (it != layers.end()) e.layer = &it->second;
   return e;
@@ -181,7 +181,7 @@ Edited edited_target(const AppState& s) {
 
 // The layer for writing (the glyph cloned first when shared).
 Layer* writable_layer(AppState& s, std::size_t glyph) {
-  auto& layers = edit_glyph(*s.font, glyph).layers;
+  auto& layers = edit_glyph(*doc(s).font, glyph).layers;
   const auto it = layers.find(edited_layer_key(s));
   return it == layers.end() ? nullptr : &it->second;
 }
@@ -214,8 +214,8 @@ void begin_field_step(AppState& s, const char* field, std::size_t glyph, const L
 
 void commit_field_step(AppState& s, const char* field, std::size_t glyph) {
   PendingFieldStep& p = pending_field_step();
-  if (p.field != field || p.glyph != glyph || !p.before || !s.font || glyph >= s.font->glyphs.size()) return;
-  const std::string& name = s.font->glyphs[glyph]->name;
+  if (p.field != field || p.glyph != glyph || !p.before || !doc(s).font || glyph >= doc(s).font->glyphs.size()) return;
+  const std::string& name = doc(s).font->glyphs[glyph]->name;
   push_undo(s, p.label + " \xC2\xB7 " + name, LayerChange{std::move(*p.before), name, p.key});
   p.before.reset();
 }
@@ -297,7 +297,7 @@ void align_buttons(AppState& s, std::size_t nodes, bool with_distribute, std::op
 void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   const Brush& brush = *layer.ink;
   std::vector<NodeRef> skeleton;
-  for (const NodeRef& r : s.editor.node_selection) {
+  for (const NodeRef& r : doc(s).editor.node_selection) {
     if (r.contour >= layer.contours.size()) continue;
     const Contour& c = layer.contours[r.contour];
     if (c.closed || r.node >= c.nodes.size() || c.nodes[r.node].kind == NodeKind::Off) continue;
@@ -376,7 +376,7 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
 }
 
 void join_button(AppState& s) {
-  if (!s.editor.ends_touch_hint) return;
+  if (!doc(s).editor.ends_touch_hint) return;
   divider(s);
   same_row();
   Response r = accent_button(s.palette, tr(s.lang, "Fusionner les traits", "Join strokes"));
@@ -393,8 +393,8 @@ void select_group(AppState& s, const SettingsWriter& write) {
   // 1. Readout.
   std::optional<quillora::Rect> bounds;
   if (ed.glyph) {
-    if (!s.editor.node_selection.empty()) {
-      if (ed.layer) bounds = selection_bounds(*ed.layer, s.editor.node_selection);
+    if (!doc(s).editor.node_selection.empty()) {
+      if (ed.layer) bounds = selection_bounds(*ed.layer, doc(s).editor.node_selection);
     } else {
       bounds = inked_bounds(s, *ed.glyph);
     }
@@ -423,7 +423,7 @@ void select_group(AppState& s, const SettingsWriter& write) {
   // 3. Alignment.
   std::size_t on_curve = 0;
   if (ed.layer)
-    for (const NodeRef& r : s.editor.node_selection)
+    for (const NodeRef& r : doc(s).editor.node_selection)
       if (const Node* n = selected_node(*ed.layer, r); n && n->kind != NodeKind::Off) ++on_curve;
   if (on_curve >= 2) {
     divider(s);
@@ -478,7 +478,7 @@ void pen_ink_options(AppState& s) {
   if (!inked_before || !now.layer || !now.layer->ink) return;
   const Layer& layer = *now.layer;
   std::vector<std::size_t> strokes;
-  for (const NodeRef& r : s.editor.node_selection)
+  for (const NodeRef& r : doc(s).editor.node_selection)
     if (r.contour < layer.contours.size() && !layer.contours[r.contour].closed &&
         r.node < layer.contours[r.contour].nodes.size() &&
         (strokes.empty() || strokes.back() != r.contour))
@@ -487,7 +487,7 @@ void pen_ink_options(AppState& s) {
   strokes.erase(std::unique(strokes.begin(), strokes.end()), strokes.end());
   Brush working = strokes.empty() || !layer.contours[strokes[0]].ink ? *layer.ink : *layer.contours[strokes[0]].ink;
   // The presets' widths are given for a 1000-unit em.
-  const std::vector<Brush> presets = brush_presets(em_scale(*s.font));
+  const std::vector<Brush> presets = brush_presets(em_scale(*doc(s).font));
   std::optional<std::size_t> current;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < presets.size(); ++i) {
@@ -553,7 +553,7 @@ void pen_ink_options(AppState& s) {
 }
 
 void brush_group(AppState& s) {
-  const std::vector<Brush> presets = brush_presets(s.font ? em_scale(*s.font) : 1.0);
+  const std::vector<Brush> presets = brush_presets(doc(s).font ? em_scale(*doc(s).font) : 1.0);
   std::vector<std::string> names;
   for (const Brush& b : presets) names.push_back(brush_display_name(b.name, s.lang));
   const std::size_t index = std::min<std::size_t>(s.settings.brush_preset, presets.size() - 1);
@@ -574,9 +574,9 @@ void brush_group(AppState& s) {
                           std::string(tr(s.lang, "Pression", "Pressure")) + separator(s) + " " + sources[source],
                           sources[source], 90, sources, source))
     s.settings.pressure = PressureSource(*i);
-  if (!s.editor.pressure_label.empty()) {
+  if (!doc(s).editor.pressure_label.empty()) {
     same_row();
-    caption_label(s.palette, s.editor.pressure_label);
+    caption_label(s.palette, doc(s).editor.pressure_label);
   }
   if (s.settings.brush.nib == Nib::Broad) {
     divider(s);
@@ -622,7 +622,7 @@ void brush_group(AppState& s) {
 }
 
 void transform_group(AppState& s, bool rotate) {
-  EditorState& e = s.editor;
+  EditorState& e = doc(s).editor;
   if (rotate && e.drag_mode == DragMode::Rotating) {
     same_row();
     caption_label(s.palette, rotation_readout(e.transform_angle));
@@ -656,7 +656,7 @@ void transform_group(AppState& s, bool rotate) {
 }
 
 void polygon_group(AppState& s) {
-  EditorState& e = s.editor;
+  EditorState& e = doc(s).editor;
   field_label(s, {"Côtés", "Sides"});
   double sides = double(e.polygon_sides);
   NumberStyle style;
@@ -683,7 +683,7 @@ void eraser_group(AppState& s) {
   style.min = 2;
   style.max = 300;
   style.format = "%.0f u";
-  number_field("eraser-radius", tr(s.lang, "Rayon", "Radius"), s.editor.eraser_radius, 64, style);
+  number_field("eraser-radius", tr(s.lang, "Rayon", "Radius"), doc(s).editor.eraser_radius, 64, style);
   divider_and_hint(s);
 }
 
@@ -707,13 +707,13 @@ void smooth_group(AppState& s, const SettingsWriter& write) {
 
 void note_group(AppState& s) {
   field_label(s, {"Texte", "Text"});
-  text_field(s.palette, "note-text", tr(s.lang, "Texte", "Text"), s.editor.note_text,
+  text_field(s.palette, "note-text", tr(s.lang, "Texte", "Text"), doc(s).editor.note_text,
              tr(s.lang, "note à poser", "note to place"), proportional(kBodyTextSize), 220);
   divider_and_hint(s);
 }
 
 void measure_group(AppState& s) {
-  const EditorState& e = s.editor;
+  const EditorState& e = doc(s).editor;
   const std::string readout = e.line_active ? measure_readout(e.line_start, e.line_end) : std::string();
   if (readout.empty()) {
     hint(s);
@@ -860,8 +860,8 @@ void snap_options(AppState& s, const SettingsWriter& write) {
 }
 
 void edit_tool_panel(AppState& s, const SettingsWriter& write) {
-  const Tool tool = s.editor.tool;
-  if (tool == Tool::Liquid && !s.editor.board_drawing) return;
+  const Tool tool = doc(s).editor.tool;
+  if (tool == Tool::Liquid && !doc(s).editor.board_drawing) return;
   const ToolRailRow& row = tool_rail_row(tool);
   strong_label(s.palette, tr(s.lang, row.fr, row.en));
   divider(s);
@@ -900,7 +900,7 @@ void edit_tool_panel(AppState& s, const SettingsWriter& write) {
 void edit_tool_panel(AppState& s) { edit_tool_panel(s, [](const Settings& st) { save_settings(st); }); }
 
 void edit_view_central(AppState& s, Rect area) {
-  const bool liquid = s.editor.tool == Tool::Liquid && !s.editor.board_drawing;
+  const bool liquid = doc(s).editor.tool == Tool::Liquid && !doc(s).editor.board_drawing;
   ImGui::SetCursorScreenPos(ImVec2(area.min.x, area.min.y));
   // The bar takes as many rows as its groups of controls need at this width
   // (as many as in the frame before). A group wider than a whole row still

@@ -32,13 +32,13 @@ void tool_rail(AppState& s) {
   const float side = tool_rail_button_side(ImGui::GetContentRegionAvail().y, kToolRailSpacing);
   for (const auto& row : tool_rail_table) {
     const Response r =
-        rail_button(s.palette, IconKind(row.icon()), s.editor.tool == row.tool(), tool_rail_tooltip(row, s.lang), side);
-    if (r.clicked && s.font) {
+        rail_button(s.palette, IconKind(row.icon()), doc(s).editor.tool == row.tool(), tool_rail_tooltip(row, s.lang), side);
+    if (r.clicked && doc(s).font) {
       std::optional<std::size_t> edited;
       CanvasContext c = app_canvas_context(s, edited);
       select_tool(c, row.tool());
     } else if (r.clicked) {
-      s.editor.tool = row.tool();
+      doc(s).editor.tool = row.tool();
     }
   }
   ImGui::PopStyleVar();

@@ -71,8 +71,8 @@ void give_answer(AppState& s, const Collision& pair, std::optional<FixKind> curr
 void collision_pair_detail(AppState& s, const Collision& pair, std::optional<FixKind> answer) {
   const Palette& p = s.palette;
   const Lang lang = s.lang;
-  const Font& font = *s.font;
-  const CollisionMetrics m = collision_metrics(font, s.current_master);
+  const Font& font = *doc(s).font;
+  const CollisionMetrics m = collision_metrics(font, doc(s).current_master);
   const std::string ligature = ligature_name(pair.first, pair.second);
   const std::string alternate = short_variant_name(pair.first);
   // 1. Header.
@@ -91,8 +91,8 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
   {
     CanvasPainter painter(frame.list, frame.clip);
     const Rect r = box.rect;
-    const double a = collision_advance(font, pair.first, s.current_master) + pair.kern_value;
-    const double b = collision_advance(font, pair.second, s.current_master);
+    const double a = collision_advance(font, pair.first, doc(s).current_master) + pair.kern_value;
+    const double b = collision_advance(font, pair.second, doc(s).current_master);
     const double total = std::max(a + b, 1.0);
     const float f = std::min(collision_glyph_scale(m.ascender, m.descender, r.height() - 20),
                              float((r.width() - 30) / total));
@@ -109,9 +109,9 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
     auto glyph = [&](std::string_view name, float x, Rgba fill, Rgba edge) {
       const auto index = glyph_index(font, name);
       if (!index) return;
-      if (const auto mesh = cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, *index, s.current_master))
+      if (const auto mesh = cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, *index, doc(s).current_master))
         painter.mesh(*mesh, x, baseline, f, fill);
-      painter.stroke_path(glyph_outline(font, name, s.current_master), x, baseline, f, {1, edge});
+      painter.stroke_path(glyph_outline(font, name, doc(s).current_master), x, baseline, f, {1, edge});
     };
     glyph(pair.first, left, scaled_colour(tab_colour(p, 20), 0.35f), tab_colour(p, 20));
     glyph(pair.second, left + float(a) * f, scaled_colour(tab_colour(p, 11), 0.25f), tab_colour(p, 12));
@@ -137,7 +137,7 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
                                 "is still a copy: shorten its hook to clear the way.")),
                  tab_colour(p, 20));
     } else {
-      const double still = pair_overlap(font, s.current_master, alternate, pair.second).value_or(0);
+      const double still = pair_overlap(font, doc(s).current_master, alternate, pair.second).value_or(0);
       const std::string text =
           still > s.collisions.tolerance
               ? fmt::format("{} {} {:.0f} u.", alternate,
@@ -146,7 +146,7 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
       detail_row(p, tr(lang, "État", "State"), text, tab_colour(p, 18));
     }
   }
-  const int zone = m.found ? collision_zone(font, s.current_master, pair) : 3;
+  const int zone = m.found ? collision_zone(font, doc(s).current_master, pair) : 3;
   detail_row(p, "Contact",
              fmt::format(fmt::runtime(tr(lang, "{} · y {:.0f} à {:.0f}", "{} · y {:.0f} to {:.0f}")),
                          contact_zone_text(zone, lang), pair.zone_bottom, pair.zone_top),
@@ -209,22 +209,22 @@ void collisions_dock_panel(AppState& s) {
   muted_label(p, "Master");
   ImGui::SameLine();
   std::string current_name;
-  if (s.font)
-    if (const Master* m = master_by_id(*s.font, s.current_master)) current_name = m->name;
+  if (doc(s).font)
+    if (const Master* m = master_by_id(*doc(s).font, doc(s).current_master)) current_name = m->name;
   // The label before it says "Master": the combo shows the name alone, as wide
   // as it needs up to a bound.
   const bool open = begin_fitted_combo("##cl-master", "Master", current_name, 110, 220);
-  if (open && !s.font) ImGui::EndCombo();
-  if (open && s.font) {
+  if (open && !doc(s).font) ImGui::EndCombo();
+  if (open && doc(s).font) {
     std::optional<std::size_t> chosen;
-    for (std::size_t i = 0; i < s.font->masters.size(); ++i)
-      if (ImGui::Selectable(fmt::format("{}##{}", s.font->masters[i].name, i).c_str(),
-                            s.font->masters[i].id == s.current_master))
+    for (std::size_t i = 0; i < doc(s).font->masters.size(); ++i)
+      if (ImGui::Selectable(fmt::format("{}##{}", doc(s).font->masters[i].name, i).c_str(),
+                            doc(s).font->masters[i].id == doc(s).current_master))
         chosen = i;
     ImGui::EndCombo();
-    if (chosen && s.font->masters[*chosen].id != s.current_master) {
-      s.current_master = s.font->masters[*chosen].id;
-      clear_node_selection(s.editor);
+    if (chosen && doc(s).font->masters[*chosen].id != doc(s).current_master) {
+      doc(s).current_master = doc(s).font->masters[*chosen].id;
+      clear_node_selection(doc(s).editor);
     }
   }
   ImGui::SameLine();
@@ -275,11 +275,11 @@ void pair_tab_panel(AppState& s, const Palette& p) {
   start_pair_scan(s);
   PanelFrame frame(10, 8);
   const auto pair = selected_collision(s);
-  if (!pair || !s.font) {
+  if (!pair || !doc(s).font) {
     muted_label(p, tr(s.lang, "Aucune collision.", "No collision."));
     return;
   }
-  collision_pair_detail(s, *pair, fix_for_pair(s.font->fixes, pair->first, pair->second));
+  collision_pair_detail(s, *pair, fix_for_pair(doc(s).font->fixes, pair->first, pair->second));
 }
 
 void languages_tab(AppState& s, const Palette& p) {
@@ -315,7 +315,7 @@ void languages_tab(AppState& s, const Palette& p) {
 
 void features_block_tab(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
-  const std::string block = s.font ? collision_feature_block(*s.font) : std::string();
+  const std::string block = doc(s).font ? collision_feature_block(*doc(s).font) : std::string();
   if (block.empty()) {
     PanelFrame frame(10, 0);
     muted_label(
@@ -359,10 +359,10 @@ void log_tab(AppState& s, const Palette& p) {
                                counted(summary.settled, {"réglée", "settled"}, {"réglées", "settled"}, lang),
                                s.collisions.last_scan_ms));
   section_heading(p, tr(lang, "Réponses", "Answers"));
-  if (!s.font || s.font->fixes.empty()) {
+  if (!doc(s).font || doc(s).font->fixes.empty()) {
     muted_label(p, tr(lang, "Aucune pour l'instant.", "None yet."));
   } else {
-    for (const Fix& f : s.font->fixes) {
+    for (const Fix& f : doc(s).font->fixes) {
       caption_label(p, fmt::format("{} · {}", f.first, f.second));
       ImGui::SameLine();
       coloured_label(proportional(kBodyTextSize), tab_colour(p, 11),

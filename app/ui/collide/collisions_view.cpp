@@ -40,9 +40,9 @@ struct RowActions {
 // One glyph's fill at (x, baseline), `scale` points per unit.
 void paint_collision_glyph(CanvasPainter& painter, AppState& s, std::string_view name, float x, float baseline,
                            float scale, Rgba colour) {
-  const auto index = glyph_index(*s.font, name);
+  const auto index = glyph_index(*doc(s).font, name);
   if (!index) return;
-  if (const auto fill = cached_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, *index, s.current_master))
+  if (const auto fill = cached_glyph_fill(s.glyph_meshes, *doc(s).font, s.edit_generation, *index, doc(s).current_master))
     painter.mesh(*fill, x, baseline, scale, colour);
 }
 
@@ -50,7 +50,7 @@ void collision_row(AppState& s, const Collision& row, std::size_t position, floa
                    const CollisionMetrics& metrics, Rect visible, RowActions& actions) {
   const Palette& p = s.palette;
   const Lang lang = s.lang;
-  const Font& font = *s.font;
+  const Font& font = *doc(s).font;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const Rect rect{{origin.x, origin.y}, {origin.x + width, origin.y + kRowHeight}};
   const bool selected = s.collisions.selected && s.collisions.selected->first == row.first &&
@@ -74,8 +74,8 @@ void collision_row(AppState& s, const Collision& row, std::size_t position, floa
   painter.push_clip(clip);
   const float scale = collision_glyph_scale(metrics.ascender, metrics.descender, 34 - 4);
   const float baseline = cell.min.y + 2 + float(metrics.ascender) * scale;
-  const double first_advance = collision_advance(font, row.first, s.current_master);
-  const double second_advance = collision_advance(font, row.second, s.current_master);
+  const double first_advance = collision_advance(font, row.first, doc(s).current_master);
+  const double second_advance = collision_advance(font, row.second, doc(s).current_master);
   const Rgba fill = pal(p, selected ? 10 : 11);
   paint_collision_glyph(painter, s, row.first, rect.min.x + 16, baseline, scale, fill);
   paint_collision_glyph(painter, s, row.second, rect.min.x + 16 + float(first_advance + row.kern_value) * scale,
@@ -98,7 +98,7 @@ void collision_row(AppState& s, const Collision& row, std::size_t position, floa
                collision_kern_text(row.kern_value));
   if (contact_column_shown(width))
     painter.text({rect.min.x + 420, centre}, TextAnchor::LeftCentre, proportional(12), pal(p, 12),
-                 contact_zone_text(metrics.found ? collision_zone(font, s.current_master, row) : 3, lang));
+                 contact_zone_text(metrics.found ? collision_zone(font, doc(s).current_master, row) : 3, lang));
   const CollisionStateText state = collision_state_text(font, row.first, row.second, lang);
   painter.text({rect.min.x + state_column_x(width), centre}, TextAnchor::LeftCentre, proportional(12),
                pal(p, state.drawn ? 18 : 12), state.text);
@@ -138,7 +138,7 @@ void fill_row_glyphs(AppState& s) {
     auto outcome = take_task_outcome(*c.fills);
     if (outcome.kind == OutcomeKind::Pending) return;
     if (outcome.kind == OutcomeKind::Done && *outcome.value)
-      adopt_glyph_fills(s.glyph_meshes, *s.font, s.edit_generation, std::move(**outcome.value));
+      adopt_glyph_fills(s.glyph_meshes, *doc(s).font, s.edit_generation, std::move(**outcome.value));
     c.fills.reset();
   }
   if (c.task || !c.results || c.results->rows.empty() || c.fills_revision == c.revision) return;
@@ -148,11 +148,11 @@ void fill_row_glyphs(AppState& s) {
   std::unordered_set<std::size_t> seen;
   for (const Collision& row : c.results->rows)
     for (const std::string* name : {&row.first, &row.second})
-      if (const auto index = glyph_index(*s.font, *name);
-          index && seen.insert(*index).second && !glyph_fill_cached(s.glyph_meshes, *s.font, *index, master))
+      if (const auto index = glyph_index(*doc(s).font, *name);
+          index && seen.insert(*index).second && !glyph_fill_cached(s.glyph_meshes, *doc(s).font, *index, master))
         glyphs.push_back(*index);
   if (glyphs.empty()) return;
-  auto font = std::make_shared<const Font>(*s.font);
+  auto font = std::make_shared<const Font>(*doc(s).font);
   c.fills.emplace(spawn_task<std::shared_ptr<GlyphFillBatch>>(
       s.edit_generation, s.active, "remplissages", [font, glyphs = std::move(glyphs), master](TaskProgress& progress) {
         return std::make_shared<GlyphFillBatch>(make_glyph_fills(*font, glyphs, master, progress.cancel));
@@ -185,15 +185,15 @@ void collisions_view(AppState& s, Rect area) {
   start_pair_scan(s);
   CollisionsState& c = s.collisions;
   if (c.task && s.gui) s.gui->request_repaint_after(0.1);
-  if (!s.font) return;
+  if (!doc(s).font) return;
   fill_row_glyphs(s);
   const std::shared_ptr<const ScanResults> results =
       c.results ? std::shared_ptr<const ScanResults>(c.results) : std::make_shared<ScanResults>();
   // 5. to 7. Settled rows, the selection kept valid, the filter.
-  const std::size_t settled = settled_rows(c, s.font->fixes).settled_count;
+  const std::size_t settled = settled_rows(c, doc(s).font->fixes).settled_count;
   repair_collision_selection(c);
-  const std::vector<std::size_t>& kept = kept_collision_rows(c, s.font->fixes, c.filter);
-  const CollisionMetrics metrics = collision_metrics(*s.font, s.current_master);
+  const std::vector<std::size_t>& kept = kept_collision_rows(c, doc(s).font->fixes, c.filter);
+  const CollisionMetrics metrics = collision_metrics(*doc(s).font, doc(s).current_master);
   // 8. The summary strip along the bottom.
   const Rect strip{{area.min.x, area.max.y - kStripHeight}, area.max};
   summary_strip(s, strip, *results, settled);

@@ -143,7 +143,7 @@ void cross_row(AppState& s, std::size_t index, const CrossRow& row, bool swapped
   const float inset_top = rect.min.y + 4, inset_bottom = rect.max.y - 4, left = rect.min.x + 12;
   painter.text({left, inset_top + 8}, TextAnchor::LeftCentre, monospace(12), cr_colour(p, hovered ? 14 : 10),
                row.glyph);
-  if (const Glyph* g = glyph_by_name(*s.font, row.glyph); g && !g->unicodes.empty() &&
+  if (const Glyph* g = glyph_by_name(*doc(s).font, row.glyph); g && !g->unicodes.empty() &&
                                                           !unicode::is_white_space(char32_t(g->unicodes.front()))) {
     painter.text({left, inset_top + 28}, TextAnchor::LeftCentre, proportional(13), cr_colour(p, 12),
                  unicode::utf32_to_utf8(std::u32string(1, char32_t(g->unicodes.front()))));
@@ -208,14 +208,14 @@ void cross_view(AppState& s, Rect area) {
   CrossViewState& c = s.cross;
   // 1. The rows, analysed in the background when the sources changed.
   refresh_cross_list(s);
-  if (!s.font || !s.font->cross) {
+  if (!doc(s).font || !doc(s).font->cross) {
     centred_text_label(
         p, area,
         tr(lang, "Cette fonte n'est pas issue d'un croisement (Fichier › Croiser avec une autre fonte…).",
            "This font does not come from a crossing (File › Cross with another font…)."));
     return;
   }
-  if (c.task && c.source != s.font->cross) {
+  if (c.task && c.source != doc(s).font->cross) {
     if (s.gui) s.gui->request_repaint_after(0.1);
     const TaskProgress& progress = *c.task->progress;
     centred_text_label(p, area,
@@ -223,21 +223,21 @@ void cross_view(AppState& s, Rect area) {
     return;
   }
   // 3. The previews, which the swap point chooses among.
-  const double swap = swap_point(*s.font);
+  const double swap = swap_point(*doc(s).font);
   cross_previews(c);
   // 4. and 5. Swap states and the filtered rows.
   std::vector<std::size_t> kept;
   std::vector<uint8_t> swapped(c.rows.size());
   for (std::size_t i = 0; i < c.rows.size(); ++i) {
-    swapped[i] = is_swapped(*s.font, c.rows[i].glyph);
+    swapped[i] = is_swapped(*doc(s).font, c.rows[i].glyph);
     if (cross_row_shown(*c.rows[i].plan, swapped[i], c.filter, c.threshold)) kept.push_back(i);
   }
   const float width = area.width();
   const float column_w = std::max((width - 150 - 36) / 2, 200.0f);
   double ascender = 800, descender = -200;
-  if (!s.font->masters.empty()) {
-    ascender = s.font->masters.front().ascender;
-    descender = s.font->masters.front().descender;
+  if (!doc(s).font->masters.empty()) {
+    ascender = doc(s).font->masters.front().ascender;
+    descender = doc(s).font->masters.front().descender;
   }
   // 6. Header.
   const Rect header = rect_from_size(area.min, width, 26);
@@ -282,9 +282,9 @@ void cross_view(AppState& s, Rect area) {
     const CrossRow row = c.rows[actions.choose->first];
     choose_cross_mode(s, row, actions.choose->second == 1);
   }
-  if (actions.open && glyph_index(*s.font, *actions.open)) {
-    open_glyph_tab(s.editor, {*actions.open});
-    s.view = View::Edit;
+  if (actions.open && glyph_index(*doc(s).font, *actions.open)) {
+    open_glyph_tab(doc(s).editor, {*actions.open});
+    doc(s).view = View::Edit;
   }
 }
 
@@ -294,12 +294,12 @@ void crossing_tab(AppState& s, const Palette& p) {
   // The dock's crossing frame gives the margins.
   ImGui::BeginGroup();
   ImGui::PushTextWrapPos(ImGui::GetContentRegionMax().x);
-  if (!s.font || !s.font->cross) {
+  if (!doc(s).font || !doc(s).font->cross) {
     muted_label(p,
                 tr(lang, "Cette fonte n'est pas issue d'un croisement.", "This font does not come from a crossing."));
   } else {
     CrossViewState& c = s.cross;
-    strong_label(p, fmt::format("{} × {}", s.font->cross->a.info.family, s.font->cross->b.info.family));
+    strong_label(p, fmt::format("{} × {}", doc(s).font->cross->a.info.family, doc(s).font->cross->b.info.family));
     muted_label(p, tr(lang,
                       "Chaque glyphe se transforme en continu de la première fonte à la seconde, ou échange une "
                       "forme contre l'autre au point d'échange. Les plus tendus sont en tête de liste.",
@@ -345,7 +345,7 @@ void cross_options(AppState& s) {
   const Lang lang = s.lang;
   refresh_cross_list(s);
   ImGui::SetCursorPosY(5);
-  if (!s.font || !s.font->cross) {
+  if (!doc(s).font || !doc(s).font->cross) {
     muted_label(p, tr(lang, "Fichier › Croiser avec une autre fonte…", "File › Cross with another font…"));
     return;
   }
@@ -369,14 +369,14 @@ void cross_options(AppState& s) {
   const char* label = tr(lang, "Point d'échange", "Swap point");
   muted_label(p, label);
   ImGui::SameLine();
-  float value = float(swap_point(*s.font));
+  float value = float(swap_point(*doc(s).font));
   ImGui::BeginDisabled(n.swapped == 0);
   const Response slider = slider_field("cross-swap-point", label, value, 5, 95, 140);
   ImGui::EndDisabled();
   if (ImGui::IsItemActivated()) record_font_undo(s);
   if (slider.changed) set_cross_swap_point(s, std::round(value));
   ImGui::SameLine();
-  caption_label(p, swap_point_text(swap_point(*s.font)));
+  caption_label(p, swap_point_text(swap_point(*doc(s).font)));
   // The counts apart from the swap point's value, not read as one number with it.
   ImGui::SameLine();
   toolbar_divider(p);

@@ -52,17 +52,17 @@ void create_handwritten_font(AppState& s) {
     s.settings.brush = *chosen.brush;
     s.settings.brush_preset = d.brush_preset;
   }
-  s.editor.tool = Tool::Brush;
+  doc(s).editor.tool = Tool::Brush;
   d.open = false;
   std::vector<std::string> names;
   for (uint32_t c : {uint32_t('a'), uint32_t('b'), uint32_t('c')})
-    for (const auto& g : s.font->glyphs)
+    for (const auto& g : doc(s).font->glyphs)
       if (!g->unicodes.empty() && g->unicodes.front() == c) {
         names.push_back(g->name);
         break;
       }
-  if (!names.empty()) open_glyph_tab(s.editor, names);
-  s.view = View::Edit;
+  if (!names.empty()) open_glyph_tab(doc(s).editor, names);
+  doc(s).view = View::Edit;
   s.show_welcome = false;
   s.status_text = tr(s.lang, "Fonte manuscrite créée\xC2\xA0: dessinez les squelettes, le pinceau fait le trait.",
                      "Handwritten font created: draw the skeletons, the brush makes the stroke.");

@@ -135,9 +135,9 @@ void dock_top_body(AppState& s, uint32_t index) { draw_body(s, dock_tabs(s, Dock
 void dock_bottom_body(AppState& s, uint32_t index) { draw_body(s, dock_tabs(s, DockPanel::Bottom), index); }
 
 void dock_column(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   clamp_dock_tabs(s);
-  const std::size_t slot = dock_slot(s.view);
+  const std::size_t slot = dock_slot(doc(s).view);
   const std::span<const DockTab> top = dock_tabs(s, DockPanel::Top);
   const std::span<const DockTab> bottom = dock_tabs(s, DockPanel::Bottom);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
@@ -145,7 +145,7 @@ void dock_column(AppState& s) {
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const float width = std::max(avail.x, 1.0f), height = std::max(avail.y, 1.0f);
   // The lower panel's height, dragged by the user, is kept per slot.
-  const DockSplit split = dock_split(height, s.view);
+  const DockSplit split = dock_split(height, doc(s).view);
   ImGuiStorage* memory = ImGui::GetStateStorage();
   ImGui::PushID("dock-bas");
   ImGui::PushID(int(slot));

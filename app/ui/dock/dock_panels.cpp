@@ -26,8 +26,8 @@ constexpr float kMasterRowHeight = 26;
 
 
 const FilterCounts& font_counts(AppState& s) {
-  return refresh_filter_counts(s.dock_counts, s.font_view.memberships, *s.font, s.edit_generation, s.id,
-                               s.current_master);
+  return refresh_filter_counts(s.dock_counts, doc(s).font_view.memberships, *doc(s).font, s.edit_generation, doc(s).id,
+                               doc(s).current_master);
 }
 
 // Rows that follow each other without a gap, each drawing its own hairline.
@@ -74,18 +74,18 @@ bool same_fonts(const ImFont* const (&kept)[2], FontId a, FontId b) {
 MasterRowsMemo& master_rows_memo(AppState& s) {
   MasterRowsMemo& m = s.dock_rows.masters;
   const FontId name_font = proportional(12.5f), location_font = monospace(11);
-  if (m.valid && m.font == s.font.get() && m.document == s.id && m.generation == s.edit_generation &&
-      m.masters == s.font->masters.size() && same_fonts(m.fonts, name_font, location_font))
+  if (m.valid && m.font == doc(s).font.get() && m.document == doc(s).id && m.generation == s.edit_generation &&
+      m.masters == doc(s).font->masters.size() && same_fonts(m.fonts, name_font, location_font))
     return m;
   m = MasterRowsMemo{};
   m.valid = true;
-  m.font = s.font.get();
-  m.document = s.id;
+  m.font = doc(s).font.get();
+  m.document = doc(s).id;
   m.generation = s.edit_generation;
-  m.masters = s.font->masters.size();
+  m.masters = doc(s).font->masters.size();
   m.fonts[0] = interface_font(name_font);
   m.fonts[1] = interface_font(location_font);
-  m.rows = master_rows(s.font->masters, s.font->axes);
+  m.rows = master_rows(doc(s).font->masters, doc(s).font->axes);
   for (const MasterRow& row : m.rows) {
     MasterRowTexts& t = m.texts.emplace_back();
     t.description = master_row_description(row);
@@ -97,7 +97,7 @@ MasterRowsMemo& master_rows_memo(AppState& s) {
 // The Categories rows for the counts and the current filter.
 FilterRowsMemo& filter_rows_memo(AppState& s, const FilterCounts& counts) {
   FilterRowsMemo& m = s.dock_rows.filters;
-  const GlyphFilter current = s.font_view.filter;
+  const GlyphFilter current = doc(s).font_view.filter;
   const FontId label_font = proportional(kBodyTextSize), detail_font = monospace(11);
   if (m.valid && m.passes == counts.rebuilt && m.filter == current && m.lang == s.lang &&
       same_fonts(m.fonts, label_font, detail_font))
@@ -119,27 +119,27 @@ FilterRowsMemo& filter_rows_memo(AppState& s, const FilterCounts& counts) {
 }  // namespace
 
 void masters_panel(AppState& s, const Palette& p) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   MasterRowsMemo& memo = master_rows_memo(s);
   std::optional<std::size_t> clicked;
   {
     RowsWithoutGap rows_scope;
     for (std::size_t i = 0; i < memo.rows.size(); ++i) {
       const MasterRow& row = memo.rows[i];
-      if (master_row(p, row, memo.texts[i], row.id == s.current_master)) clicked = row.index;
+      if (master_row(p, row, memo.texts[i], row.id == doc(s).current_master)) clicked = row.index;
     }
   }
   // The current master is view state: no undo step.
-  if (clicked && *clicked < s.font->masters.size()) {
-    s.current_master = s.font->masters[*clicked].id;
-    clear_node_selection(s.editor);
+  if (clicked && *clicked < doc(s).font->masters.size()) {
+    doc(s).current_master = doc(s).font->masters[*clicked].id;
+    clear_node_selection(doc(s).editor);
   }
   masters_panel_footer(s, p);
 }
 
 void masters_panel_footer(AppState& s, const Palette& p) {
   BodyFrame frame;
-  const std::size_t masters = s.font->masters.size();
+  const std::size_t masters = doc(s).font->masters.size();
   const std::size_t problems = masters >= 2 ? font_counts(s).not_interpolable_exported : 0;
   MasterRowsMemo& memo = master_rows_memo(s);
   if (!memo.footer_valid || memo.lang != s.lang || memo.problems != problems) {
@@ -155,7 +155,7 @@ void masters_panel_footer(AppState& s, const Palette& p) {
 }
 
 void font_info_tab(AppState& s, const Palette& p) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   {
     BodyFrame frame;
     font_card(s);
@@ -169,7 +169,7 @@ void font_info_tab(AppState& s, const Palette& p) {
 void font_info_colours_body(AppState& s) { palette_editor(s); }
 
 void glyph_filter_panel(AppState& s, const Palette& p) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   FilterRowsMemo& memo = filter_rows_memo(s, font_counts(s));
   std::optional<GlyphFilter> pending;
   {
@@ -186,7 +186,7 @@ void glyph_filter_panel(AppState& s, const Palette& p) {
     for (std::size_t i = 0; i < memo.scripts.size(); ++i)
       if (list_row(p, memo.scripts[i].selected, memo.script_texts[i]).clicked) pending = memo.scripts[i].filter;
   }
-  if (pending) s.font_view.filter = *pending;
+  if (pending) doc(s).font_view.filter = *pending;
   InsetFrame frame({10, 10, 8, 8});
   note_paragraph(p,
                  tr(s.lang, "Un point ambre marque un fantôme\xC2\xA0: le dessin proposé pour un glyphe encore vide.",

@@ -24,14 +24,14 @@ std::span<const DockTab> dock_tabs(View view, bool liquid, DockPanel panel) {
   return liquid && !entry.dock_top_liquid.empty() ? entry.dock_top_liquid : entry.dock_top;
 }
 
-bool dock_liquid_mode(const AppState& s) { return s.editor.tool == Tool::Liquid && !s.editor.board_drawing; }
+bool dock_liquid_mode(const AppState& s) { return doc(s).editor.tool == Tool::Liquid && !doc(s).editor.board_drawing; }
 
 std::span<const DockTab> dock_tabs(const AppState& s, DockPanel panel) {
-  return dock_tabs(s.view, s.view == View::Edit && dock_liquid_mode(s), panel);
+  return dock_tabs(doc(s).view, doc(s).view == View::Edit && dock_liquid_mode(s), panel);
 }
 
 void clamp_dock_tabs(AppState& s) {
-  const std::size_t slot = dock_slot(s.view);
+  const std::size_t slot = dock_slot(doc(s).view);
   auto clamp = [&](uint32_t& index, DockPanel panel) {
     const std::size_t n = dock_tabs(s, panel).size();
     if (n > 0 && index > n - 1) index = uint32_t(n - 1);
@@ -41,7 +41,7 @@ void clamp_dock_tabs(AppState& s) {
 }
 
 std::string dock_report_line(const AppState& s) {
-  const std::size_t slot = dock_slot(s.view);
+  const std::size_t slot = dock_slot(doc(s).view);
   auto part = [&](uint32_t index, DockPanel panel) {
     const auto tabs = dock_tabs(s, panel);
     const std::string_view label = index < tabs.size() ? tabs[index].label.in(s.lang) : std::string_view();

@@ -11,8 +11,8 @@ namespace quillora::ui {
 namespace {
 
 FontFillsAhead& ahead_of(AppState& s) {
-  if (!s.font_view.fills_ahead) s.font_view.fills_ahead = std::make_shared<FontFillsAhead>();
-  return *s.font_view.fills_ahead;
+  if (!doc(s).font_view.fills_ahead) doc(s).font_view.fills_ahead = std::make_shared<FontFillsAhead>();
+  return *doc(s).font_view.fills_ahead;
 }
 
 // Whether the cell draws a fill of the glyph: its layer under the master has
@@ -30,8 +30,8 @@ void fill_glyphs_ahead(AppState& s, const std::shared_ptr<const std::vector<std:
   const std::vector<std::size_t>& seq = *visible;
   end = std::min(end, seq.size());
   const int level = glyph_fill_level(scale);
-  const bool same = a.sequence == visible && a.document == s.id && a.generation == s.edit_generation &&
-                    a.master == s.current_master && a.level == level;
+  const bool same = a.sequence == visible && a.document == doc(s).id && a.generation == s.edit_generation &&
+                    a.master == doc(s).current_master && a.level == level;
   if (a.task) {
     auto outcome = take_task_outcome(*a.task);
     if (outcome.kind == OutcomeKind::Pending) {
@@ -39,7 +39,7 @@ void fill_glyphs_ahead(AppState& s, const std::shared_ptr<const std::vector<std:
       // Asked for another sequence, master or scale: its fills are not waited for.
       a.task->progress->cancel = true;
     } else if (outcome.kind == OutcomeKind::Done && *outcome.value) {
-      adopt_glyph_fills(s.glyph_meshes, *s.font, s.edit_generation, std::move(**outcome.value));
+      adopt_glyph_fills(s.glyph_meshes, *doc(s).font, s.edit_generation, std::move(**outcome.value));
     }
     a.task.reset();
   }
@@ -54,8 +54,8 @@ void fill_glyphs_ahead(AppState& s, const std::shared_ptr<const std::vector<std:
   auto look = [&](std::size_t p) {
     if (same && p >= a.first && p < a.end) return;
     const std::size_t g = seq[p];
-    if (g < s.font->glyphs.size() && drawn_filled(*s.font, g, s.current_master) &&
-        !glyph_fill_cached(s.glyph_meshes, *s.font, g, s.current_master, scale))
+    if (g < doc(s).font->glyphs.size() && drawn_filled(*doc(s).font, g, doc(s).current_master) &&
+        !glyph_fill_cached(s.glyph_meshes, *doc(s).font, g, doc(s).current_master, scale))
       glyphs.push_back(g);
   };
   for (std::size_t d = 0; end + d < want_end || first > want_first + d; ++d) {
@@ -63,9 +63,9 @@ void fill_glyphs_ahead(AppState& s, const std::shared_ptr<const std::vector<std:
     if (first > want_first + d) look(first - 1 - d);
   }
   a.sequence = visible;
-  a.document = s.id;
+  a.document = doc(s).id;
   a.generation = s.edit_generation;
-  a.master = s.current_master;
+  a.master = doc(s).current_master;
   a.level = level;
   a.first = want_first;
   a.end = want_end;
@@ -73,22 +73,22 @@ void fill_glyphs_ahead(AppState& s, const std::shared_ptr<const std::vector<std:
   // A copy of another generation, or one whose glyphs are not those of the
   // font any more (the generation tells every edit; the glyphs, a change
   // made without one), is taken again.
-  const bool copy_current = a.copy && a.copy_document == s.id && a.copy_generation == s.edit_generation &&
-                            a.copy->glyphs.size() == s.font->glyphs.size() &&
+  const bool copy_current = a.copy && a.copy_document == doc(s).id && a.copy_generation == s.edit_generation &&
+                            a.copy->glyphs.size() == doc(s).font->glyphs.size() &&
                             std::all_of(glyphs.begin(), glyphs.end(),
-                                        [&](std::size_t g) { return a.copy->glyphs[g].shares_with(s.font->glyphs[g]); });
+                                        [&](std::size_t g) { return a.copy->glyphs[g].shares_with(doc(s).font->glyphs[g]); });
   if (!copy_current) {
-    a.copy = std::make_shared<const Font>(*s.font);
-    a.copy_document = s.id;
+    a.copy = std::make_shared<const Font>(*doc(s).font);
+    a.copy_document = doc(s).id;
     a.copy_generation = s.edit_generation;
   }
   a.task.emplace(spawn_task<std::shared_ptr<GlyphFillBatch>>(
       s.edit_generation, s.active, "cases",
-      [font = a.copy, glyphs = std::move(glyphs), master = s.current_master, scale](TaskProgress& progress) {
+      [font = a.copy, glyphs = std::move(glyphs), master = doc(s).current_master, scale](TaskProgress& progress) {
         return std::make_shared<GlyphFillBatch>(make_glyph_fills(*font, glyphs, master, progress.cancel, scale));
       }));
 }
 
-bool glyph_fills_ahead_idle(const AppState& s) { return !s.font_view.fills_ahead || !s.font_view.fills_ahead->task; }
+bool glyph_fills_ahead_idle(const AppState& s) { return !doc(s).font_view.fills_ahead || !doc(s).font_view.fills_ahead->task; }
 
 }  // namespace quillora::ui

@@ -65,17 +65,17 @@ std::optional<SharedTessellation> budgeted_fill(AppState& s, size_t glyph, float
                        now - *mesh_budget.first < std::chrono::milliseconds(3);
   if (allowed) {
     const uint64_t before = cache.builds;
-    SharedTessellation fill = cached_glyph_fill_at(cache, *s.font, s.edit_generation, glyph, s.current_master, scale);
+    SharedTessellation fill = cached_glyph_fill_at(cache, *doc(s).font, s.edit_generation, glyph, doc(s).current_master, scale);
     if (cache.builds != before) {
       if (!mesh_budget.first) mesh_budget.first = now;
       ++mesh_budget.built;
     }
     // A large glyph's fill still being built: its last fill, if any, meanwhile.
-    if (!fill) fill = last_glyph_fill_at(cache, glyph, s.current_master, scale);
+    if (!fill) fill = last_glyph_fill_at(cache, glyph, doc(s).current_master, scale);
     return fill;
   }
   mesh_budget.denied = true;
-  if (SharedTessellation last = last_glyph_fill_at(cache, glyph, s.current_master, scale)) return last;
+  if (SharedTessellation last = last_glyph_fill_at(cache, glyph, doc(s).current_master, scale)) return last;
   return std::nullopt;
 }
 
@@ -98,8 +98,8 @@ bool blank_code_point(uint32_t cp) {
 // The glyph drawn in the rectangle from `top` down to `bottom` (font units);
 // true when its layer is empty and a placeholder stood in.
 bool draw_glyph_preview(AppState& s, ImDrawList* dl, Rect r, float margin, size_t glyph, float top, float bottom) {
-  const Glyph& g = *s.font->glyphs[glyph];
-  const Layer* layer = glyph_master_layer(g, s.current_master);
+  const Glyph& g = *doc(s).font->glyphs[glyph];
+  const Layer* layer = glyph_master_layer(g, doc(s).current_master);
   const bool empty = !layer || (layer->contours.empty() && layer->components.empty());
   const float scale = preview_scale(r.height(), margin, top, bottom);
   const float width = layer ? float(layer->width) : 0;
@@ -109,7 +109,7 @@ bool draw_glyph_preview(AppState& s, ImDrawList* dl, Rect r, float margin, size_
   if (!empty) {
     CanvasPainter painter(dl, r);
     if (!g.color_layers.empty()) {
-      auto pieces = cached_colour_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, glyph, s.current_master);
+      auto pieces = cached_colour_glyph_fill(s.glyph_meshes, *doc(s).font, s.edit_generation, glyph, doc(s).current_master);
       if (pieces) {
         for (const ColourPiece& piece : *pieces)
           if (piece.fill) {
@@ -212,7 +212,7 @@ struct FrameInput {
 };
 
 void cell_events(FrameInput& in, size_t g, const CellItem& c) {
-  FontViewState& v = in.s.font_view;
+  FontViewState& v = doc(in.s).font_view;
   if (c.double_clicked) in.report.double_click = g;
   else if (c.clicked) in.report.click = click_of(g);
   if (c.right_clicked) {
@@ -227,7 +227,7 @@ void cell_events(FrameInput& in, size_t g, const CellItem& c) {
 }
 
 void request_focus(FrameInput& in, size_t g, ImGuiID id) {
-  if (in.take_focus && in.s.font_view.cursor == g) ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
+  if (in.take_focus && doc(in.s).font_view.cursor == g) ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
 }
 
 // The cell or row of a glyph as one item with the glyph's identity: focus,
@@ -243,8 +243,8 @@ GlyphItem glyph_item(FrameInput& in, size_t g, Rect r) {
   ImGui::SetCursorScreenPos(iv(r.min));
   request_focus(in, g, id);
   item.c = cell_item(id, r);
-  item.selected = in.s.font_view.selection.count(g) > 0;
-  item.description = glyph_description(in.s.lang, *in.s.font->glyphs[g]);
+  item.selected = doc(in.s).font_view.selection.count(g) > 0;
+  item.description = glyph_description(in.s.lang, *doc(in.s).font->glyphs[g]);
   record_item(WidgetRole::Button, item.description, r, id, item.selected, item.c.hovered, item.c.focused,
               item.description);
   cell_events(in, g, item.c);
@@ -254,7 +254,7 @@ GlyphItem glyph_item(FrameInput& in, size_t g, Rect r) {
 void draw_cell(FrameInput& in, size_t g, Point2 pos) {
   AppState& s = in.s;
   const Palette& p = s.palette;
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   const Rect cell = rect_from_size(pos, in.cell_size + 4, in.layout.cell_height + 4);
   const GlyphItem item = glyph_item(in, g, cell);
   const CellItem& c = item.c;
@@ -290,8 +290,8 @@ void draw_cell(FrameInput& in, size_t g, Point2 pos) {
 void cell_menu(AppState& s, CellReport& report) {
   if (!begin_placed_popup("fv-cell-menu")) return;
   const Palette& p = s.palette;
-  const size_t g = s.font_view.menu_glyph.value_or(0);
-  const bool known = s.font_view.menu_glyph && g < s.font->glyphs.size();
+  const size_t g = doc(s).font_view.menu_glyph.value_or(0);
+  const bool known = doc(s).font_view.menu_glyph && g < doc(s).font->glyphs.size();
   struct Entry {
     const char* id;
     const char* fr;
@@ -312,7 +312,7 @@ void cell_menu(AppState& s, CellReport& report) {
   ImGui::Spacing();
   ImGui::Separator();
   ImGui::Spacing();
-  const std::optional<uint8_t> current = known ? s.font->glyphs[g]->mark : std::nullopt;
+  const std::optional<uint8_t> current = known ? doc(s).font->glyphs[g]->mark : std::nullopt;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
   for (uint8_t m = 0; m < 8; ++m) {
     ImGui::PushID(m);
@@ -352,7 +352,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
   AppState& s = in.s;
   const Palette& p = s.palette;
   const size_t g = in.visible[position];
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   float total = 20;
   for (float w : in.widths) total += w;
   const Rect row = rect_from_size(pos, total, 30);
@@ -360,8 +360,8 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
   const CellItem& c = item.c;
   const bool selected = item.selected;
   const std::string& description = item.description;
-  MeasureContext mctx{*s.font, s.current_master, s.edit_generation, s.id, s.font_view.sidebearings,
-                      s.font_view.budget};
+  MeasureContext mctx{*doc(s).font, doc(s).current_master, s.edit_generation, doc(s).id, doc(s).font_view.sidebearings,
+                      doc(s).font_view.budget};
   const GlyphMeasures m = glyph_measures(mctx, g);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const bool painted = ImGui::IsRectVisible(iv(row.min), iv(row.max));
@@ -372,7 +372,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
     else if (c.hovered) dl->AddRect(iv(row.min), iv(row.max), packed(p.dim_line));
   }
   const Rgba text = selected ? p.text_strong : p.text;
-  const Layer* layer = glyph_master_layer(glyph, s.current_master);
+  const Layer* layer = glyph_master_layer(glyph, doc(s).current_master);
   float cx = pos.x + 10;
   const float cy = pos.y + 15;
   bool row_tooltip = c.hovered;
@@ -389,9 +389,9 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
       paint_text(painted ? dl : nullptr, f, {x, cy - text_size(f, e.text).y / 2}, colour, e.text);
       return e.cut;
     };
-    const bool editing = s.font_view.cell_edit && s.font_view.cell_edit->glyph == g && s.font_view.cell_edit->column == col;
+    const bool editing = doc(s).font_view.cell_edit && doc(s).font_view.cell_edit->glyph == g && doc(s).font_view.cell_edit->column == col;
     if (editing) {
-      CellEdit& edit = *s.font_view.cell_edit;
+      CellEdit& edit = *doc(s).font_view.cell_edit;
       ImGui::SetCursorScreenPos(ImVec2(cx + 3, pos.y + 4));
       ImGui::PushFont(interface_font(monospace(11)));
       ImGui::SetNextItemWidth(w - 6);
@@ -410,11 +410,11 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
       if (edit.focus_request) {
         edit.focus_request = false;
       } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
-        s.font_view.cell_edit.reset();
+        doc(s).font_view.cell_edit.reset();
       } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                  ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)) || !active) {
         in.report.finished_edit = CellEditCommit{g, col, edit.text};
-        s.font_view.cell_edit.reset();
+        doc(s).font_view.cell_edit.reset();
       }
       cx += w;
       continue;
@@ -475,12 +475,12 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
         }
         if (ci.double_clicked) {
           if (has_key) s.status_text = std::string(metric_key_message(s.lang));
-          else if (value && layer) s.font_view.cell_edit = CellEdit{shown, g, col, true};
+          else if (value && layer) doc(s).font_view.cell_edit = CellEdit{shown, g, col, true};
         } else if (ci.clicked) {
           in.report.click = click_of(g);
         }
         if (ci.right_clicked) {
-          s.font_view.menu_glyph = g;
+          doc(s).font_view.menu_glyph = g;
           ImGui::OpenPopup("fv-cell-menu");
         }
         break;
@@ -512,10 +512,10 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
           const char* hint = tr(s.lang, "Double-clic pour modifier", "Double-click to edit");
           tooltip_text(glyph.note.empty() ? std::string(hint) : glyph.note + "\n" + hint);
         }
-        if (ci.double_clicked) s.font_view.cell_edit = CellEdit{glyph.note, g, col, true};
+        if (ci.double_clicked) doc(s).font_view.cell_edit = CellEdit{glyph.note, g, col, true};
         else if (ci.clicked) in.report.click = click_of(g);
         if (ci.right_clicked) {
-          s.font_view.menu_glyph = g;
+          doc(s).font_view.menu_glyph = g;
           ImGui::OpenPopup("fv-cell-menu");
         }
         break;
@@ -565,7 +565,7 @@ void list_header(AppState& s, const std::vector<ListColumn>& columns, const std:
     const ListColumnInfo& info = list_column_info(col);
     const float w = widths[k];
     const Rect r{{x, start.y}, {x + w, start.y + 24}};
-    const bool sorted = s.font_view.sort.column == col && s.font_view.sort.direction != SortDirection::None;
+    const bool sorted = doc(s).font_view.sort.column == col && doc(s).font_view.sort.direction != SortDirection::None;
     bool hovered = false;
     if (col != ListColumn::Preview) {
       ImGui::SetCursorScreenPos(iv(r.min));
@@ -581,7 +581,7 @@ void list_header(AppState& s, const std::vector<ListColumn>& columns, const std:
         dl->AddRectFilled(iv(r.min), iv(r.max), packed(p.raised));
         tooltip_text(tooltip);
       }
-      if (clicked) cycle_list_sort(s.font_view.sort, col);
+      if (clicked) cycle_list_sort(doc(s).font_view.sort, col);
     }
     const FontId f = monospace(10);
     const ElidedText title = elide_to_width(f, info.title.in(s.lang), w - (sorted ? 24 : 12));
@@ -591,7 +591,7 @@ void list_header(AppState& s, const std::vector<ListColumn>& columns, const std:
     dl->AddText(interface_font(f), f.size, ImVec2(tx, ty), packed(sorted ? p.text_strong : p.text_muted),
                 title.text.c_str());
     if (sorted) {
-      const char* arrow = s.font_view.sort.direction == SortDirection::Ascending ? "▲" : "▼";
+      const char* arrow = doc(s).font_view.sort.direction == SortDirection::Ascending ? "▲" : "▼";
       const FontId af = proportional(8);
       dl->AddText(interface_font(af), af.size, ImVec2(tx + size.x + 3, start.y + 12 - text_size(af, arrow).y / 2),
                   packed(p.accent), arrow);
@@ -612,7 +612,7 @@ void empty_state(AppState& s) {
   auto centred = [&](float width) {
     ImGui::SetCursorPosX(std::max(0.0f, (380 - width) / 2));
   };
-  const std::string search(trim_white_space(s.font_view.search));
+  const std::string search(trim_white_space(doc(s).font_view.search));
   auto quoted = [&](std::string_view t) {
     return tr(s.lang, fmt::format("«{}{}{}»", kGridNbsp, t, kGridNbsp), fmt::format("“{}”", t));
   };
@@ -623,7 +623,7 @@ void empty_state(AppState& s) {
     muted_label(p, text);
     std::vector<GlyphSpec> remaining;
     for (GlyphSpec& e : parse_glyph_list(search))
-      if (!glyph_entry_present(*s.font, e)) remaining.push_back(std::move(e));
+      if (!glyph_entry_present(*doc(s).font, e)) remaining.push_back(std::move(e));
     if (!remaining.empty()) {
       ImGui::Dummy(ImVec2(1, 6));
       const std::string what = remaining.size() == 1
@@ -635,7 +635,7 @@ void empty_state(AppState& s) {
     }
   } else {
     // A filter that leaves nothing, or a font without glyphs.
-    const bool filtered = !s.font->glyphs.empty();
+    const bool filtered = !doc(s).font->glyphs.empty();
     const std::string_view text =
         filtered ? tr(s.lang, "Aucun glyphe dans ce filtre.", "No glyph in this filter.")
                  : tr(s.lang, "Cette fonte n’a pas encore de glyphes.", "This font has no glyphs yet.");
@@ -645,9 +645,9 @@ void empty_state(AppState& s) {
     const std::string_view button = filtered ? tr(s.lang, "Afficher tous les glyphes", "Show all glyphs")
                                              : tr(s.lang, "Ajouter des glyphes…", "Add glyphs…");
     centred(text_size(proportional(kButtonTextSize), button).x + 16);
-    if (filtered && text_button(p, button).clicked) s.font_view.filter = GlyphFilter{};
+    if (filtered && text_button(p, button).clicked) doc(s).font_view.filter = GlyphFilter{};
     if (!filtered && styled_button({button, p.on_accent}, p.accent, p.accent, p.accent).clicked)
-      s.font_view.add_glyphs_open = true;
+      doc(s).font_view.add_glyphs_open = true;
   }
   ImGui::EndChild();
 }
@@ -656,33 +656,33 @@ void filter_line(AppState& s) {
   const Palette& p = s.palette;
   // The count comes from the pass the Categories tab shows, taken once per
   // edit, document and master, not from a look at every glyph each frame.
-  const size_t count = filter_count(refresh_filter_counts(s.dock_counts, s.font_view.memberships, *s.font,
-                                                          s.edit_generation, s.id, s.current_master),
-                                    s.font_view.filter);
+  const size_t count = filter_count(refresh_filter_counts(s.dock_counts, doc(s).font_view.memberships, *doc(s).font,
+                                                          s.edit_generation, doc(s).id, doc(s).current_master),
+                                    doc(s).font_view.filter);
   const std::string label = fmt::format("{} {} · {}", tr(s.lang, std::string("Filtre") + kGridNbsp + ":", "Filter:"),
-                                        glyph_filter_name(s.font_view.filter, s.lang),
+                                        glyph_filter_name(doc(s).font_view.filter, s.lang),
                                         counted(count, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, s.lang));
   ImGui::Dummy(ImVec2(10, 0));
   ImGui::SameLine();
   muted_label(p, label);
   ImGui::SameLine();
   const std::string button = fmt::format("{} ({})", tr(s.lang, "Tous les glyphes", "All glyphs"),
-                                         grouped_count(s.font->glyphs.size(), s.lang));
+                                         grouped_count(doc(s).font->glyphs.size(), s.lang));
   Response r = text_button(p, button);
   describe_response(r, std::nullopt,
                     tr(s.lang, "Retire le filtre (onglet Catégories, en bas à droite)",
                        "Removes the filter (Categories tab, bottom right)"));
-  if (r.clicked) s.font_view.filter = GlyphFilter{};
+  if (r.clicked) doc(s).font_view.filter = GlyphFilter{};
 }
 
 void suggestion_cards(AppState& s) {
   const Palette& p = s.palette;
   // The lists come from the background; until the first answer there is no line.
   const ShownSuggestions suggested =
-      suggestion_lists_in_background(s.font_view.suggestions, *s.font, s.current_master, s.edit_generation, s.id);
+      suggestion_lists_in_background(doc(s).font_view.suggestions, *doc(s).font, doc(s).current_master, s.edit_generation, doc(s).id);
   if (!suggested.current && s.gui) s.gui->request_repaint_after(0.05);
   if (!suggested.lists) return;
-  const auto lines = suggestion_lines(*suggested.lists, s.font_view.filter, s.font_view.suggestions_hidden, s.lang);
+  const auto lines = suggestion_lines(*suggested.lists, doc(s).font_view.filter, doc(s).font_view.suggestions_hidden, s.lang);
   std::optional<SuggestionCommand> run;
   for (size_t i = 0; i < lines.size(); ++i) {
     const SuggestionLine& l = lines[i];
@@ -718,7 +718,7 @@ void suggestion_cards(AppState& s) {
     describe_response(hide, std::nullopt,
                       tr(s.lang, "Masquer pour cette fonte (le menu Glyphe garde les commandes)",
                          "Hide for this font (the Glyph menu keeps the commands)"));
-    if (hide.clicked) s.font_view.suggestions_hidden = true;
+    if (hide.clicked) doc(s).font_view.suggestions_hidden = true;
     ImGui::SetCursorScreenPos(ImVec2(top.x, box_min.y + height + 2));
     ImGui::Dummy(ImVec2(1, 0));
     ImGui::PopID();
@@ -728,14 +728,14 @@ void suggestion_cards(AppState& s) {
     // lists of the font as it is now.
     const auto keep = suggested.current ? suggested.lists
                                     : std::make_shared<const SuggestionLists>(
-                                          compute_suggestion_lists(*s.font, s.current_master));
+                                          compute_suggestion_lists(*doc(s).font, doc(s).current_master));
     run_suggestion(s, *run, *keep);
   }
 }
 
 bool measure_progress_line(AppState& s) {
   const Palette& p = s.palette;
-  const MeasureProgress& progress = *s.font_view.measuring->progress;
+  const MeasureProgress& progress = *doc(s).font_view.measuring->progress;
   ImGui::Dummy(ImVec2(10, 0));
   ImGui::SameLine();
   muted_label(p, counted_format("{} {} / {}", s.lang, tr(s.lang, "Calcul des approches", "Measuring sidebearings"),
@@ -747,14 +747,14 @@ bool measure_progress_line(AppState& s) {
 // Step 3 of a list frame sorted by a sidebearing: take a result, start a task
 // for what is still unmeasured.
 void sidebearing_task(AppState& s, const std::vector<size_t>& visible) {
-  FontViewState& v = s.font_view;
-  refresh_sidebearing_cache(v.sidebearings, *s.font, s.current_master, s.edit_generation, s.id);
+  FontViewState& v = doc(s).font_view;
+  refresh_sidebearing_cache(v.sidebearings, *doc(s).font, doc(s).current_master, s.edit_generation, doc(s).id);
   if (v.measuring) {
     std::vector<SidebearingRecord> records;
     const MeasurePoll poll = poll_measuring_task(*v.measuring, records);
     if (poll == MeasurePoll::Done) {
-      const bool current = v.measuring->generation == s.edit_generation && v.measuring->document == s.id &&
-                           v.measuring->master == s.current_master;
+      const bool current = v.measuring->generation == s.edit_generation && v.measuring->document == doc(s).id &&
+                           v.measuring->master == doc(s).current_master;
       if (current)
         for (auto& r : records) store_sidebearing_record(v.sidebearings, std::move(r));
       v.measuring.reset();
@@ -767,32 +767,32 @@ void sidebearing_task(AppState& s, const std::vector<size_t>& visible) {
   std::vector<size_t> missing;
   for (size_t g : visible)
     if (g < v.sidebearings.results.size() && v.sidebearings.results[g].state == MeasureState::NotMeasured) {
-      const Layer* layer = glyph_master_layer(*s.font->glyphs[g], s.current_master);
+      const Layer* layer = glyph_master_layer(*doc(s).font->glyphs[g], doc(s).current_master);
       if (layer && (!layer->contours.empty() || !layer->components.empty())) missing.push_back(g);
       else store_sidebearing_record(v.sidebearings, SidebearingRecord{g, std::nullopt, std::nullopt});
     }
   if (missing.empty()) return;
-  if (v.measuring && v.measuring->generation == s.edit_generation && v.measuring->document == s.id &&
-      v.measuring->master == s.current_master)
+  if (v.measuring && v.measuring->generation == s.edit_generation && v.measuring->document == doc(s).id &&
+      v.measuring->master == doc(s).current_master)
     return;
   v.measuring.reset();  // cancelled and joined
-  v.measuring = start_sidebearing_measure(std::make_shared<const Font>(*s.font), s.current_master,
-                                          std::move(missing), s.edit_generation, s.id);
+  v.measuring = start_sidebearing_measure(std::make_shared<const Font>(*doc(s).font), doc(s).current_master,
+                                          std::move(missing), s.edit_generation, doc(s).id);
 }
 
 std::shared_ptr<const std::vector<size_t>> visible_sequence(AppState& s) {
-  FontViewState& v = s.font_view;
+  FontViewState& v = doc(s).font_view;
   VisibleCache& c = v.visible;
   const bool list = s.settings.font_list;
   const bool by_side = list && (v.sort.column == ListColumn::Lsb || v.sort.column == ListColumn::Rsb) &&
                        v.sort.direction != SortDirection::None;
   const uint64_t revision = by_side ? v.sidebearings.stored : 0;
-  if (c.valid && c.generation == s.edit_generation && c.document == s.id && c.master == s.current_master &&
-      c.glyph_count == s.font->glyphs.size() && c.filter == v.filter && c.search == v.search &&
+  if (c.valid && c.generation == s.edit_generation && c.document == doc(s).id && c.master == doc(s).current_master &&
+      c.glyph_count == doc(s).font->glyphs.size() && c.filter == v.filter && c.search == v.search &&
       c.list_mode == list && (!list || c.sort == v.sort) && c.measure_revision == revision)
     return c.glyphs;
-  refresh_filter_memberships(v.memberships, *s.font, s.edit_generation, s.id, s.current_master);
-  FilterContext ctx{*s.font, s.current_master, v.memberships};
+  refresh_filter_memberships(v.memberships, *doc(s).font, s.edit_generation, doc(s).id, doc(s).current_master);
+  FilterContext ctx{*doc(s).font, doc(s).current_master, v.memberships};
   std::vector<size_t> glyphs = visible_glyphs(ctx, v.filter, make_glyph_search(v.search));
   if (list) {
     const bool left = v.sort.column == ListColumn::Lsb;
@@ -802,14 +802,14 @@ std::shared_ptr<const std::vector<size_t>> visible_sequence(AppState& s) {
       const auto& value = v.sidebearings.results[g].value;
       return left ? value.first : value.second;
     };
-    sort_visible_glyphs(*s.font, s.current_master, v.sort, glyphs, lookup);
+    sort_visible_glyphs(*doc(s).font, doc(s).current_master, v.sort, glyphs, lookup);
   }
   c.glyphs = std::make_shared<const std::vector<size_t>>(std::move(glyphs));
   c.valid = true;
   c.generation = s.edit_generation;
-  c.document = s.id;
-  c.master = s.current_master;
-  c.glyph_count = s.font->glyphs.size();
+  c.document = doc(s).id;
+  c.master = doc(s).current_master;
+  c.glyph_count = doc(s).font->glyphs.size();
   c.filter = v.filter;
   c.search = v.search;
   c.list_mode = list;
@@ -846,18 +846,18 @@ std::string add_glyphs_preview_text(Lang lang, const std::vector<std::string>& n
 }
 
 void font_grid(AppState& s) {
-  if (!s.font) return;
-  FontViewState& v = s.font_view;
+  if (!doc(s).font) return;
+  FontViewState& v = doc(s).font_view;
   // 1. The frame's start.
-  if (v.document != s.id) {
+  if (v.document != doc(s).id) {
     // Add glyphs… asked from another view before this document's grid was
     // first drawn: the request is this document's, and holds.
     const bool add_glyphs = v.add_glyphs_open;
     reset_font_view_for_document(v);
-    v.document = s.id;
+    v.document = doc(s).id;
     v.add_glyphs_open = add_glyphs;
   }
-  follow_glyph_names(v, *s.font, s.edit_generation);
+  follow_glyph_names(v, *doc(s).font, s.edit_generation);
   v.measurement_missing = false;
   v.budget = MeasureBudget{};
   mesh_budget = MeshBudget{};
@@ -910,8 +910,8 @@ void font_grid(AppState& s) {
   ImGui::BeginChild("fv-rows", ImVec2(0, avail_h), false,
                     ImGuiWindowFlags_NoBackground | (list ? ImGuiWindowFlags_HorizontalScrollbar : 0));
   const Master* master = nullptr;
-  for (const Master& m : s.font->masters)
-    if (m.id == s.current_master) master = &m;
+  for (const Master& m : doc(s).font->masters)
+    if (m.id == doc(s).current_master) master = &m;
   const float ascender = master ? float(master->ascender) : 800.0f, descender = master ? float(master->descender) : -200.0f;
   FrameInput in{s, visible, layout, cell_size, glyphs_top(s, ascender, descender), descender,
                 requests.move_focus, report, columns, widths};
@@ -973,11 +973,11 @@ void font_grid(AppState& s) {
   if (report.click) apply_cell_click(v, visible, *report.click);
   // What the selection and cursors name before the edits below, so that the
   // next frame finds them again whatever the edits do to the glyph list.
-  remember_glyph_names(v, *s.font);
+  remember_glyph_names(v, *doc(s).font);
   if (report.finished_edit)
     font_view_numeric_edit(s, report.finished_edit->glyph, report.finished_edit->column, report.finished_edit->text);
-  if (report.export_mark && *report.export_mark < s.font->glyphs.size())
-    font_view_export_toggle(s, *report.export_mark, !s.font->glyphs[*report.export_mark]->export_);
+  if (report.export_mark && *report.export_mark < doc(s).font->glyphs.size())
+    font_view_export_toggle(s, *report.export_mark, !doc(s).font->glyphs[*report.export_mark]->export_);
   if (report.double_click) font_view_open_glyphs(s, glyphs_to_open(v, *report.double_click));
   if (report.context_action) {
     select_for_menu_action(v, report.context_action->second);
@@ -1005,7 +1005,7 @@ void font_view_action_strip(AppState& s) {
   if (rail_button(p, IconKind::Plus, false,
                   tr(s.lang, "Ajouter des glyphes (Ctrl+Shift+G)", "Add glyphs (Ctrl+Shift+G)"), 30)
           .clicked)
-    s.font_view.add_glyphs_open = true;
+    doc(s).font_view.add_glyphs_open = true;
   if (rail_button(p, IconKind::Ghost, false,
                   tr(s.lang, "Adopter les fantômes de la sélection (Ctrl+Shift+A)",
                      "Adopt the ghosts of the selection (Ctrl+Shift+A)"),
@@ -1019,8 +1019,8 @@ void font_view_action_strip(AppState& s) {
 }
 
 void add_glyphs_dialog(AppState& s) {
-  FontViewState& v = s.font_view;
-  if (!v.add_glyphs_open || !s.font) return;
+  FontViewState& v = doc(s).font_view;
+  if (!v.add_glyphs_open || !doc(s).font) return;
   const Palette& p = s.palette;
   struct Set {
     const char* key;
@@ -1044,7 +1044,7 @@ void add_glyphs_dialog(AppState& s) {
   std::vector<GlyphSpec> fresh;
   size_t existing = 0;
   for (GlyphSpec& e : entries) {
-    if (glyph_entry_present(*s.font, e)) ++existing;
+    if (glyph_entry_present(*doc(s).font, e)) ++existing;
     else fresh.push_back(std::move(e));
   }
   std::optional<std::vector<GlyphSpec>> pending;
@@ -1109,7 +1109,7 @@ void add_glyphs_dialog(AppState& s) {
                          "mark exist."));
     section_heading(p, tr(s.lang, "Langues", "Languages"));
     ImGui::BeginChild("fv-languages", ImVec2(0, 210), false);
-    auto rows = language_coverage_report(*s.font);
+    auto rows = language_coverage_report(*doc(s).font);
     std::stable_partition(rows.begin(), rows.end(),
                           [](const LanguageCoverage& r) { return !r.missing.empty() || !r.to_draw.empty(); });
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -73,14 +73,14 @@ struct SummaryLineCache {
 
 const std::string& cached_summary_text(AppState& s) {
   static SummaryLineCache cache;
-  if (!cache.valid || cache.document != s.id || cache.generation != s.edit_generation ||
-      cache.master != s.current_master || cache.lang != s.lang || cache.glyphs != s.font->glyphs.size()) {
-    cache.text = font_summary_text(*s.font, s.current_master, s.lang);
-    cache.document = s.id;
+  if (!cache.valid || cache.document != doc(s).id || cache.generation != s.edit_generation ||
+      cache.master != doc(s).current_master || cache.lang != s.lang || cache.glyphs != doc(s).font->glyphs.size()) {
+    cache.text = font_summary_text(*doc(s).font, doc(s).current_master, s.lang);
+    cache.document = doc(s).id;
     cache.generation = s.edit_generation;
-    cache.master = s.current_master;
+    cache.master = doc(s).current_master;
     cache.lang = s.lang;
-    cache.glyphs = s.font->glyphs.size();
+    cache.glyphs = doc(s).font->glyphs.size();
     cache.valid = true;
   }
   return cache.text;
@@ -90,7 +90,7 @@ const std::string& cached_summary_text(AppState& s) {
 
 void font_view_options(AppState& s) {
   const Palette& p = s.palette;
-  FontViewState& v = s.font_view;
+  FontViewState& v = doc(s).font_view;
   if (text_button(p, tr(s.lang, "Ajouter des glyphes…", "Add glyphs…")).clicked) v.add_glyphs_open = true;
   divider(p);
   text_field(p, "fv-search", tr(s.lang, "Rechercher un glyphe", "Search glyphs"), v.search,
@@ -115,7 +115,7 @@ void font_view_options(AppState& s) {
   } else {
     cell_size_controls(s, s.lang);
   }
-  const std::vector<size_t> selected = selected_glyph_list(v.selection, s.font ? s.font->glyphs.size() : 0);
+  const std::vector<size_t> selected = selected_glyph_list(v.selection, doc(s).font ? doc(s).font->glyphs.size() : 0);
   if (!selected.empty()) {
     divider(p);
     caption_label(p, selection_caption(selected.size(), s.lang));
@@ -124,7 +124,7 @@ void font_view_options(AppState& s) {
     next(4);
     if (text_button(p, tr(s.lang, "Supprimer", "Delete")).clicked) delete_glyphs_command(s);
   }
-  if (s.font) {
+  if (doc(s).font) {
     next(16);
     font_summary_line(cached_summary_text(s), p.text_muted);
   }

@@ -91,7 +91,7 @@ void internal_error_caught(AppState& s) {
 }
 
 void close_window_step(AppState& s, GuiContext& ctx) {
-  bool unsaved = s.modified;
+  bool unsaved = doc(s).modified;
   for (const auto& d : s.documents) unsaved = unsaved || (d && d->modified);
   if (!unsaved) {
     ctx.close_window();
@@ -99,11 +99,11 @@ void close_window_step(AppState& s, GuiContext& ctx) {
   }
   ctx.cancel_close();
   for (size_t i = 0; i < s.documents.size(); ++i) {
-    const bool modified = i == s.active ? s.modified : (s.documents[i] && s.documents[i]->modified);
+    const bool modified = i == s.active ? doc(s).modified : (s.documents[i] && s.documents[i]->modified);
     if (!modified) continue;
     switch_document(s, i);
     if (!confirm_close(s)) return;
-    s.modified = false;
+    doc(s).modified = false;
   }
   ctx.close_window();
 }
@@ -138,7 +138,7 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
   s->frame_started = s->last_backup_tick = Clock::now();
   s->palette = ui::palette_for_theme(s->settings.theme);
   s->lang = s->settings.lang;
-  s->view = View::Font;
+  doc(*s).view = View::Font;
   s->edit_generation = 1;
   s->gui = &context;
   make_active_document(*s, untitled_font(s->lang), std::nullopt);
@@ -184,10 +184,10 @@ std::unique_ptr<Application> new_application(const std::vector<std::string>& arg
 // presses and releases are taken from the frame, so the canvas never sees them.
 static void take_grid_tab_presses(AppState& s, std::vector<InputEvent>& events) {
   constexpr int kTabKey = 43;  // the key code of Tab
-  if (s.view != View::Edit || s.keyboard_focus || !(s.editor.writing_grid || s.editor.side_by_side)) return;
+  if (doc(s).view != View::Edit || s.keyboard_focus || !(doc(s).editor.writing_grid || doc(s).editor.side_by_side)) return;
   std::erase_if(events, [&s](const InputEvent& e) {
     if (e.kind != InputEvent::Kind::Key || e.key != kTabKey) return false;
-    if (e.pressed) move_active_cell(s.editor, e.modifiers.shift ? -1 : 1, 0);
+    if (e.pressed) move_active_cell(doc(s).editor, e.modifiers.shift ? -1 : 1, 0);
     return true;
   });
 }
@@ -257,10 +257,10 @@ void frame_update(AppState& s, GuiContext& context) {
   try {
     // Boards written in the last frame get a new version: what caches keep
     // between frames is checked against their contents once more.
-    if (s.font) s.font->boards.settle();
+    if (doc(s).font) doc(s).font->boards.settle();
     // A canvas glyph met outside a frame's drawing mode goes back to its board:
     // looked for only when the glyph list may have changed since the last look.
-    if (s.font) sync_board_canvas_glyphs(*s.font, s.edit_generation, s.board_canvas_checked);
+    if (doc(s).font) sync_board_canvas_glyphs(*doc(s).font, s.edit_generation, s.board_canvas_checked);
     const bool drawing = open_board_drawing(s);
     try {
       run_frame(s, context);
@@ -354,18 +354,18 @@ void run_frame(AppState& s, GuiContext& ctx) {
   // 9. Keyboard shortcuts.
   run_shortcuts(s, std::exchange(s.shortcut_presses, {}));
   // 10. View housekeeping.
-  if (ui::view_entry(s.view).needs_cross_sources && !(s.font && has_cross_sources(*s.font))) s.view = View::Font;
-  else if (s.view != View::Font) s.show_welcome = false;
+  if (ui::view_entry(doc(s).view).needs_cross_sources && !(doc(s).font && has_cross_sources(*doc(s).font))) doc(s).view = View::Font;
+  else if (doc(s).view != View::Font) s.show_welcome = false;
   // A message of the view left (a tool's hint, the result of its last
   // command) does not stay under another; one the switch itself wrote does.
-  if (s.view != s.status_view && s.status_text == s.status_view_text) s.status_text.clear();
-  s.status_view = s.view;
+  if (doc(s).view != s.status_view && s.status_text == s.status_view_text) s.status_text.clear();
+  s.status_view = doc(s).view;
   s.status_view_text = s.status_text;
   // 11. Panels.
   draw_main_panels(s);
   draw_windows_and_dialogs(s, ctx);
   // 12. Cells whose mesh or measurement was put off ask for another frame.
-  if (s.font_view.measurement_missing || s.font_view.measuring) ctx.request_repaint();
+  if (doc(s).font_view.measurement_missing || doc(s).font_view.measuring) ctx.request_repaint();
   // 13. Screenshot run.
   if (s.stop_shot) {
     // A capture in the middle of a scenario: asked once, written when it comes.

@@ -166,7 +166,7 @@ void draw_main_panels(AppState& s) {
     style.cleared = ground.panels_cleared && style.fill == p.panel_alt;
     return style;
   };
-  panel("top_bar", main_panel_layout(display.x, display.y, welcome_due(s), s.view).top_bar,
+  panel("top_bar", main_panel_layout(display.x, display.y, welcome_due(s), doc(s).view).top_bar,
         side({p.panel_alt, 0, 0, 0, 0, Edge::Bottom}), p, [&] {
           const ui::BarScope bar;
           ui::main_frame(s);
@@ -175,8 +175,8 @@ void draw_main_panels(AppState& s) {
   // other panels are laid out for what they leave, so that a frame never
   // draws the view of a document that is no longer shown.
   const bool welcome = welcome_due(s);
-  const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
-  const ui::ViewEntry& view = ui::view_entry(s.view);
+  const MainPanels layout = main_panel_layout(display.x, display.y, welcome, doc(s).view);
+  const ui::ViewEntry& view = ui::view_entry(doc(s).view);
   if (layout.strip)
     panel("boards_strip", *layout.strip, side({p.panel_alt, 10, 10, 0, 0, Edge::Bottom}), p, [&] {
       const ui::BarRows bar(kStripBar, layout.strip->max.x - 10);

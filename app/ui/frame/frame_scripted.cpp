@@ -55,14 +55,14 @@ void write_capture(AppState& s, const CapturedImage& image) { write_capture_to(s
 // in the Font view while its suggestion lines are computed, nor while glyph
 // fills are made on workers.
 bool ready_for_screenshot(const AppState& s) {
-  const PreviewState& p = s.preview;
-  if (s.view == View::Preview && (p.building() || (!p.preview_font && !p.build_error))) return false;
+  const PreviewState& p = doc(s).preview;
+  if (doc(s).view == View::Preview && (p.building() || (!p.preview_font && !p.build_error))) return false;
   // So is the autohinter run by the screen rendering, whose hinted rasters
   // it draws when the run ends.
-  if (s.view == View::Preview && s.screen_rendering.job.running) return false;
-  if (s.view == View::Lab && lab_jobs_busy(s)) return false;
+  if (doc(s).view == View::Preview && s.screen_rendering.job.running) return false;
+  if (doc(s).view == View::Lab && lab_jobs_busy(s)) return false;
   // The suggestion lines the Font view computes in the background are waited for.
-  if (s.view == View::Font && s.font_view.suggestions.job) return false;
+  if (doc(s).view == View::Font && doc(s).font_view.suggestions.job) return false;
   // So are the fills made on worker threads: the cells' fills of inked
   // glyphs, and in every view the fills of outlines too large or crossing
   // themselves too often to be filled by the frame.
@@ -76,8 +76,8 @@ std::vector<std::string> glyph_report_lines(const AppState& s) {
   std::vector<std::string> out;
   const auto g = edited_glyph(s);
   if (!g) return out;
-  const Glyph& glyph = *s.font->glyphs[*g];
-  const auto it = glyph.layers.find(s.current_master);
+  const Glyph& glyph = *doc(s).font->glyphs[*g];
+  const auto it = glyph.layers.find(doc(s).current_master);
   if (it == glyph.layers.end()) return out;
   const Layer& layer = it->second;
   for (const Contour& c : layer.contours) {
@@ -90,15 +90,15 @@ std::vector<std::string> glyph_report_lines(const AppState& s) {
     out.push_back(std::move(line));
   }
   std::string selection = "[";
-  for (const NodeRef& r : s.editor.node_selection)
+  for (const NodeRef& r : doc(s).editor.node_selection)
     selection += fmt::format("{}({}, {})", selection.size() > 1 ? ", " : "", r.contour, r.node);
   selection += "]";
   std::string tabs = "[";
-  for (size_t i = 0; i < s.editor.tabs.size() && i < 12; ++i)
-    tabs += fmt::format("{}\"{}\"", i ? ", " : "", s.editor.tabs[i]);
+  for (size_t i = 0; i < doc(s).editor.tabs.size() && i < 12; ++i)
+    tabs += fmt::format("{}\"{}\"", i ? ", " : "", doc(s).editor.tabs[i]);
   tabs += "]";
   out.push_back(fmt::format("chasse {} · sélection {} · glyphe actif {} ({}) · texte {}", layer.width, selection,
-                            glyph.name, s.editor.active_tab, tabs));
+                            glyph.name, doc(s).editor.active_tab, tabs));
   return out;
 }
 
@@ -120,7 +120,7 @@ void write_capture_to(AppState& s, const CapturedImage& image, const std::filesy
 
 // Scripted runs end by closing the window: nothing counts as unsaved any more.
 void close_without_questions(AppState& s, GuiContext& ctx) {
-  s.modified = false;
+  doc(s).modified = false;
   for (auto& d : s.documents)
     if (d) d->modified = false;
   ctx.close_window();
@@ -132,20 +132,20 @@ void close_without_questions(AppState& s, GuiContext& ctx) {
 // keyboard focus asked for but not given yet, a script running (not one waiting for its question's answer); nothing when
 // all is done.
 std::string work_in_progress(const AppState& s) {
-  const PreviewState& p = s.preview;
-  const bool preview_due = (s.view == View::Preview || s.view == View::Poster) && !p.preview_font && !p.build_error;
+  const PreviewState& p = doc(s).preview;
+  const bool preview_due = (doc(s).view == View::Preview || doc(s).view == View::Poster) && !p.preview_font && !p.build_error;
   const std::pair<bool, const char*> jobs[] = {
       {s.pending_menu_action.has_value(), "entrée de menu"},
       {ui::focus_request_pending(), "focus à donner"},
       {s.opening.has_value(), "ouverture"},
       {s.computation.has_value(), "calcul"},
       {p.building() || preview_due, "fonte d'aperçu"},
-      {s.view == View::Preview && s.screen_rendering.job.running.has_value(), "rendu écran hinté"},
+      {doc(s).view == View::Preview && s.screen_rendering.job.running.has_value(), "rendu écran hinté"},
       {s.lab.job.has_value() || lab_jobs_busy(s), "Labo"},
       {s.collisions.task.has_value(), "recherche de paires"},
       {s.cross.task.has_value(), "croisements"},
       {s.export_state.running() || s.export_state.pending_request.has_value(), "export"},
-      {s.view == View::Font && (s.font_view.suggestions.job || s.font_view.measuring || s.font_view.measurement_missing),
+      {doc(s).view == View::Font && (doc(s).font_view.suggestions.job || doc(s).font_view.measuring || doc(s).font_view.measurement_missing),
        "mesures de la vue Fonte"},
       {s.specimen.job.has_value() || s.specimen.batch_job.has_value() || s.specimen.naming_job.has_value() ||
            s.specimen.signs_job.has_value(),
@@ -185,7 +185,7 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
   for (const auto& a : args) {
     if (a == "--dump") s.dump_requested = true;
     if (begins_with(a, "--view=")) {
-      if (auto v = view_from_name(a.substr(7))) s.view = *v;
+      if (auto v = view_from_name(a.substr(7))) doc(s).view = *v;
     }
     if (a == "--demo") make_active_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt);
     if (a == "--info") ui::show_font_info(s);
@@ -193,14 +193,14 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
     if (begins_with(a, "--info=")) ui::show_font_info(s, ui::font_info_tab_from_name(a.substr(7)));
     if (begins_with(a, "--charset=")) {
       const auto chars = charset_chars(a.substr(10));
-      add_glyphs_for_code_points(*s.font, chars);
-      reindex_glyphs(*s.font);
+      add_glyphs_for_code_points(*doc(s).font, chars);
+      reindex_glyphs(*doc(s).font);
       s.edit_generation += 1;
     }
     if (begins_with(a, "--text=")) {
       const std::string text = a.substr(7);
-      open_glyph_tab(s.editor, glyph_names_for_text(text, *s.font));
-      apply_contextual_forms(s.editor, *s.font, s.preview.preview_font ? &*s.preview.preview_font : nullptr);
+      open_glyph_tab(doc(s).editor, glyph_names_for_text(text, *doc(s).font));
+      apply_contextual_forms(doc(s).editor, *doc(s).font, doc(s).preview.preview_font ? &*doc(s).preview.preview_font : nullptr);
       s.preview_text_override = with_line_breaks(text);
     }
     if (begins_with(a, "--var=")) {
@@ -211,7 +211,7 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
         char* end = nullptr;
         float v = std::strtof(value.c_str(), &end);
         if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(v)) v = 0;
-        s.preview.axis_values.emplace_back(rest.substr(0, colon), v);
+        doc(s).preview.axis_values.emplace_back(rest.substr(0, colon), v);
       }
     }
     if (begins_with(a, "--filter="))
@@ -245,15 +245,15 @@ std::vector<VisibleText> collect_visible_texts() {
 std::string state_report(const AppState& s) {
   std::string r;
   // The view the run ended in, so that scripts can check where a scenario led.
-  r += fmt::format("vue {}\n", view_name(s.view));
-  if (s.font) {
-    for (const auto& line : rule_report_lines(*s.font)) r += line + '\n';
+  r += fmt::format("vue {}\n", view_name(doc(s).view));
+  if (doc(s).font) {
+    for (const auto& line : rule_report_lines(*doc(s).font)) r += line + '\n';
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
-    if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
-    if (s.view == View::Edit && s.editor.tool == Tool::Liquid && !s.editor.board_drawing) r += liquid_report_line(s) + '\n';
-    if (s.view == View::Board)
+    if (doc(s).view == View::Edit && s.canvas_area) r += canvas_report_line(doc(s).editor, *s.canvas_area) + '\n';
+    if (doc(s).view == View::Edit && doc(s).editor.tool == Tool::Liquid && !doc(s).editor.board_drawing) r += liquid_report_line(s) + '\n';
+    if (doc(s).view == View::Board)
       for (const auto& line : board_report_lines(s)) r += line + '\n';
-    if (s.view == View::Board)
+    if (doc(s).view == View::Board)
       for (const auto& line : board_export_report_lines(s)) r += line + '\n';
     r += ui::dock_report_line(s) + '\n';
     r += grid_report_line(s) + '\n';
@@ -264,7 +264,7 @@ std::string state_report(const AppState& s) {
     for (const auto& line : ui::scripts_report_lines(s)) r += line + '\n';
     r += font_brush_report_line(s) + '\n';
     r += filters_report_line(s) + '\n';
-    if (s.view == View::Lab)
+    if (doc(s).view == View::Lab)
       for (const auto& line : lab_report_lines(s)) r += line + '\n';
     for (const auto& line : proof_report_lines(s)) r += line + '\n';
     if (auto line = export_report_line(s)) r += *line + '\n';
@@ -284,7 +284,7 @@ std::string accessibility_survey(const AppState& s) {
   for (const auto& w : record)
     if (w.label.find_first_not_of(" \t") == std::string::npos) ++unnamed;
   std::string out = fmt::format("relevé a11y ({}) : {} contrôles, {} sans nom, 0 éléments internes écartés\n",
-                                view_name(s.view), record.size(), unnamed);
+                                view_name(doc(s).view), record.size(), unnamed);
   for (const auto& w : record) {
     out += fmt::format("  {} « {} »", ui::widget_role_name(w.role), w.label);
     if (w.selected) out += *w.selected ? " [sélectionné]" : " [non sélectionné]";

@@ -50,7 +50,7 @@ bool has_word(const std::vector<std::string>& w, std::string_view word) {
 const Layer* active_layer(const AppState& s) {
   const auto g = edited_glyph(s);
   if (!g) return nullptr;
-  const auto& layers = s.font->glyphs[*g]->layers;
+  const auto& layers = doc(s).font->glyphs[*g]->layers;
   const auto it = layers.find(edited_layer_key(s));
   return it == layers.end() ? nullptr : &it->second;
 }
@@ -93,7 +93,7 @@ void word_cap(AppState& s, const std::vector<std::string>& w) {
   const bool cut = w.size() > 1 && w[1] == "cut";
   const double x = cut && w.size() > 2 ? parse_real(w[2]).value_or(0) : 0;
   set_stroke_cap(s, cut, x);
-  s.editor.node_selection.clear();
+  doc(s).editor.node_selection.clear();
   touch(s);
 }
 
@@ -114,12 +114,12 @@ void word_guide(AppState& s, const std::vector<std::string>& w) {
 }
 
 void word_addglyph(AppState& s, const std::vector<std::string>& w) {
-  if (w.size() < 2 || glyph_index(*s.font, w[1])) return;
+  if (w.size() < 2 || glyph_index(*doc(s).font, w[1])) return;
   // A name that stands for a character ("Q", "eacute") carries it, unless
   // another glyph has it already; a variant ("Q.alt") carries none.
   Glyph g = new_glyph(w[1]);
   const auto cp = w[1].find('.') == std::string::npos ? char_of_glyph_name(w[1]) : std::nullopt;
-  if (cp && !glyph_index_by_unicode(*s.font, *cp)) g.unicodes.push_back(*cp);
+  if (cp && !glyph_index_by_unicode(*doc(s).font, *cp)) g.unicodes.push_back(*cp);
   recorded_font_edit(s, [&](Font& f) {
     insert_glyph(f, std::move(g));
     reindex_glyphs(f);
@@ -128,7 +128,7 @@ void word_addglyph(AppState& s, const std::vector<std::string>& w) {
 
 void word_dropmaster(AppState& s, const std::string& name) {
   const Master* found = nullptr;
-  for (const Master& m : s.font->masters)
+  for (const Master& m : doc(s).font->masters)
     if (m.name == name) {
       found = &m;
       break;
@@ -137,19 +137,19 @@ void word_dropmaster(AppState& s, const std::string& name) {
   const std::string id = found->id;
   recorded_font_edit(s, [&](Font& f) {
     delete_master(f, id);
-    s.current_master = f.masters.empty() ? std::string() : f.masters.front().id;
+    doc(s).current_master = f.masters.empty() ? std::string() : f.masters.front().id;
   });
 }
 
 void word_components(AppState& s) {
-  const uint64_t moved = realign_components(*s.font);
+  const uint64_t moved = realign_components(*doc(s).font);
   touch(s);
   std::cerr << fmt::format("components resolve : {} calque(s) replacé(s)\n", moved);
 }
 
 void word_brush(AppState& s, const std::vector<std::string>& w) {
   // The presets' widths are given for a 1000-unit em.
-  const auto presets = brush_presets(s.font ? em_scale(*s.font) : 1.0);
+  const auto presets = brush_presets(doc(s).font ? em_scale(*doc(s).font) : 1.0);
   std::optional<size_t> index;
   if (w.size() > 1) {
     for (size_t i = 0; i < presets.size() && !index; ++i)
@@ -171,7 +171,7 @@ void word_melt(AppState& s, const std::vector<std::string>& w) {
   s.settings.brush.melt = x;
   const auto g = edited_glyph(s);
   if (!g) return;
-  const auto& layers = s.font->glyphs[*g]->layers;
+  const auto& layers = doc(s).font->glyphs[*g]->layers;
   const auto it = layers.find(edited_layer_key(s));
   if (it == layers.end() || !it->second.ink) return;
   edited_layer(s, *g)->ink->melt = x;
@@ -182,7 +182,7 @@ void word_melt(AppState& s, const std::vector<std::string>& w) {
 void word_metrickey(AppState& s, const std::vector<std::string>& w) {
   const auto g = edited_glyph(s);
   if (!g || w.size() < 3) return;
-  if (!s.font->glyphs[*g]->layers.count(edited_layer_key(s))) return;
+  if (!doc(s).font->glyphs[*g]->layers.count(edited_layer_key(s))) return;
   Layer* layer = edited_layer(s, *g);
   (w[1] == "gauche" ? layer->lsb_key : w[1] == "droite" ? layer->rsb_key : layer->width_key) = w[2];
   mark_glyph_edited(s, *g);
@@ -194,20 +194,20 @@ void word_metrickey(AppState& s, const std::vector<std::string>& w) {
 // masters, else a copy of the current master's layer, else empty.
 void word_brace(AppState& s, const std::vector<std::string>& w) {
   const auto g = edited_glyph(s);
-  if (!g || s.font->axes.empty()) return;
-  const Axis& axis = s.font->axes.front();
+  if (!g || doc(s).font->axes.empty()) return;
+  const Axis& axis = doc(s).font->axes.front();
   const double value = (w.size() > 1 ? parse_real(w[1]) : std::nullopt).value_or(axis.default_);
   Location location;
   location[axis.tag] = value;
   const std::string key = format_location_key(location);
-  const Glyph& glyph = *s.font->glyphs[*g];
-  std::optional<Layer> layer = interpolate_layer_at(normalized_master_locations(*s.font), glyph, location);
+  const Glyph& glyph = *doc(s).font->glyphs[*g];
+  std::optional<Layer> layer = interpolate_layer_at(normalized_master_locations(*doc(s).font), glyph, location);
   if (!layer) {
-    const auto own = glyph.layers.find(s.current_master);
+    const auto own = glyph.layers.find(doc(s).current_master);
     layer = own != glyph.layers.end() ? own->second : Layer{};
   }
   recorded_font_edit(s, [&](Font& f) { edit_glyph(f, *g).layers[key] = std::move(*layer); });
-  s.selected_layer = key;
+  doc(s).selected_layer = key;
 }
 
 // "vmetrics [info | apply [factor] | window]": opens the Font info window's
@@ -267,7 +267,7 @@ void word_seam(AppState& s, const std::vector<std::string>& w) {
   } else if (sub == "unsew") {
     unsew_seam(s);
   } else if (sub == "select") {
-    if (const auto i = indices(2)) s.editor.node_selection.insert(NodeRef{(*i)[0], (*i)[1]});
+    if (const auto i = indices(2)) doc(s).editor.node_selection.insert(NodeRef{(*i)[0], (*i)[1]});
   } else if (sub == "continuity") {
     const auto n = w.size() > 2 ? parse_index(w[2]) : std::nullopt;
     s.settings.seam_continuity = uint8_t(std::min<uint64_t>(n.value_or(2), 2));
@@ -275,7 +275,7 @@ void word_seam(AppState& s, const std::vector<std::string>& w) {
   const Layer* layer = active_layer(s);
   if (!layer) return;
   std::cerr << fmt::format("couture {} : {} couture(s), {} contour(s), {} à-coup(s) · {}\n",
-                           s.font->glyphs[*edited_glyph(s)]->name, layer->seams.size(), layer->contours.size(),
+                           doc(s).font->glyphs[*edited_glyph(s)]->name, layer->seams.size(), layer->contours.size(),
                            layer_continuity_report(*layer).size(), s.status_text);
 }
 
@@ -303,7 +303,7 @@ void word_curvature(AppState& s, const std::vector<std::string>& w) {
   const auto jumps = layer_continuity_report(*layer);
   const auto line_joins = std::count_if(jumps.begin(), jumps.end(), [](const ContinuityJump& j) { return j.line_join; });
   std::cerr << fmt::format("courbure {} : {} à-coup(s) ({} droite → courbe) · {}\n",
-                           s.font->glyphs[*edited_glyph(s)]->name, jumps.size(), line_joins, s.status_text);
+                           doc(s).font->glyphs[*edited_glyph(s)]->name, jumps.size(), line_joins, s.status_text);
 }
 
 // "component [align [off] [index]]": (un)aligns the active glyph's
@@ -322,8 +322,8 @@ void word_component(AppState& s, const std::vector<std::string>& w) {
     const size_t changed = set_component_alignment(s, *g, component, on);
     std::cerr << fmt::format("component align : {} composant(s) {}\n", changed, on ? "aligné(s)" : "désaligné(s)");
   }
-  const Glyph& glyph = *s.font->glyphs[*g];
-  const auto it = glyph.layers.find(s.current_master);
+  const Glyph& glyph = *doc(s).font->glyphs[*g];
+  const auto it = glyph.layers.find(doc(s).current_master);
   if (it == glyph.layers.end()) return;
   const Layer& layer = it->second;
   for (size_t c = 0; c < layer.components.size(); ++c) {
@@ -341,24 +341,24 @@ void word_color(AppState& s, const std::vector<std::string>& w) {
   if (w[1] == "plan") {
     s.side_panel.open_colour = true;
   } else if (w[1] == "make") {
-    const ContourSelection chosen = contours_of(s.editor.node_selection);
+    const ContourSelection chosen = contours_of(doc(s).editor.node_selection);
     const bool components = has_word(w, "components");
     std::optional<std::string> failure;
     recorded_font_edit(s, [&](Font& f) {
       if (auto made = make_color_glyph(f, *g, chosen, components); !made) failure = made.error();
     });
     if (failure) s.status_text = *failure;
-    s.editor.node_selection.clear();
+    doc(s).editor.node_selection.clear();
     touch(s);
   } else if (w[1] == "select") {
-    s.editor.node_selection.clear();
+    doc(s).editor.node_selection.clear();
     const Layer* layer = active_layer(s);
     if (!layer) return;
     for (size_t i = 2; i < w.size(); ++i) {
       const auto c = parse_index(w[i]);
       if (!c || *c >= layer->contours.size()) continue;
       for (size_t n = 0; n < layer->contours[*c].nodes.size(); ++n)
-        s.editor.node_selection.insert(NodeRef{size_t(*c), n});
+        doc(s).editor.node_selection.insert(NodeRef{size_t(*c), n});
     }
   }
 }
@@ -374,7 +374,7 @@ void word_kerning(AppState& s, const std::vector<std::string>& w) {
     if (const auto t = parse_real(w[2])) threshold = *t, given = true;
   const std::string sub = w.size() > 1 ? w[1] : std::string();
   if (sub == "groups" && apply) {
-    const KernGroupPlan plan = plan_kern_groups(*s.font, s.current_master, given ? threshold : 0.1);
+    const KernGroupPlan plan = plan_kern_groups(*doc(s).font, doc(s).current_master, given ? threshold : 0.1);
     size_t placed = 0;
     recorded_font_edit(
         s,
@@ -398,7 +398,7 @@ void word_kerning(AppState& s, const std::vector<std::string>& w) {
   } else if (sub == "compress" && apply) {
     KerningCompression c;
     recorded_font_edit(
-        s, [&](Font& f) { c = compress_master_kerning(f, s.current_master, given ? threshold : 5); },
+        s, [&](Font& f) { c = compress_master_kerning(f, doc(s).current_master, given ? threshold : 5); },
         tr(s.lang, "Compression du crénage", "Kerning compression"));
     touch(s);
     std::cerr << fmt::format(
@@ -426,7 +426,7 @@ bool run_scenario_edit_word(AppState& s, const std::vector<std::string>& w) {
   else if (word == "skeletonize") word_skeletonize(s, w);
   else if (word == "guide") word_guide(s, w);
   else if (word == "family") {
-    s.font->info.family = rest(w);
+    doc(s).font->info.family = rest(w);
     touch(s);
   } else if (word == "addglyph") word_addglyph(s, w);
   else if (word == "dropmaster") word_dropmaster(s, rest(w));

@@ -91,7 +91,7 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 }
 
 Layer* edited_layer(AppState& s, std::size_t glyph) {
-  auto& layers = edit_glyph(*s.font, glyph).layers;
+  auto& layers = edit_glyph(*doc(s).font, glyph).layers;
   const auto it = layers.find(edited_layer_key(s));
   return it == layers.end() ? nullptr : &it->second;
 }
@@ -115,14 +115,14 @@ void word_tab(AppState& s, const std::vector<std::string>& w) {
 void word_save(AppState& s, const std::string& path) {
   // Straight to the path, in the format its extension names, the document left
   // as it is; written safely all the same. A refused format says why.
-  const auto saved = save_font_file(*s.font, path, s.lang);
+  const auto saved = save_font_file(*doc(s).font, path, s.lang);
   std::cerr << fmt::format("save {} : {}\n", path, saved ? "ok" : "échec");
   if (!saved) std::cerr << saved.error() << '\n';
 }
 
 void word_view(AppState& s, const std::string& name) {
   // A name the scripts do not know opens the Edit view, as a bare "view" does.
-  s.view = view_from_name(name).value_or(View::Edit);
+  doc(s).view = view_from_name(name).value_or(View::Edit);
 }
 
 void word_show(AppState& s, const std::vector<std::string>& w) {
@@ -133,7 +133,7 @@ void word_show(AppState& s, const std::vector<std::string>& w) {
       {"metrics", &t.show_metrics}, {"fill", &t.show_fill},           {"coords", &t.show_coords},
       {"ghost", &t.show_ghost},     {"rulers", &t.show_rulers},       {"witness", &t.show_witness},
       {"spacing", &t.witness_table}, {"background", &t.show_background}, {"guides", &t.show_guides},
-      {"solid", &s.editor.solid_preview},      {"screen", &s.preview_options.screen_rendering},
+      {"solid", &doc(s).editor.solid_preview},      {"screen", &s.preview_options.screen_rendering},
   };
   for (const auto& [name, flag] : switches)
     if (w[1] == name) *flag = on;
@@ -161,7 +161,7 @@ void word_dock(AppState& s, const std::vector<std::string>& w) {
   const std::size_t at = bottom ? 2 : 1;
   const uint64_t n = (w.size() > at ? parse_index(w[at]) : std::nullopt).value_or(0);
   const uint32_t index = uint32_t(std::min<uint64_t>(n, UINT32_MAX));
-  (bottom ? s.dock_bottom_tab : s.dock_top_tab)[dock_slot(s.view)] = index;
+  (bottom ? s.dock_bottom_tab : s.dock_top_tab)[dock_slot(doc(s).view)] = index;
 }
 
 }  // namespace
@@ -191,13 +191,13 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "show") word_show(s, w);
   else if (word == "sample") s.settings.sample = rest(w);
   else if (word == "text") {
-    open_glyph_tab(s.editor, glyph_names_for_text(rest(w), *s.font));
-    apply_contextual_forms(s.editor, *s.font, s.preview.preview_font ? &*s.preview.preview_font : nullptr);
-    s.view = View::Edit;
+    open_glyph_tab(doc(s).editor, glyph_names_for_text(rest(w), *doc(s).font));
+    apply_contextual_forms(doc(s).editor, *doc(s).font, doc(s).preview.preview_font ? &*doc(s).preview.preview_font : nullptr);
+    doc(s).view = View::Edit;
   } else if (word == "select") {
-    s.font_view.selection.clear();
-    for (size_t i : glyph_indices_of(std::vector<std::string>(w.begin() + 1, w.end()), *s.font))
-      s.font_view.selection.insert(i);
+    doc(s).font_view.selection.clear();
+    for (size_t i : glyph_indices_of(std::vector<std::string>(w.begin() + 1, w.end()), *doc(s).font))
+      doc(s).font_view.selection.insert(i);
   } else if (word == "history") word_history(s, w);
   else if (word == "inflate") word_inflate(s, w);
   else if (word == "font") font_list_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
@@ -206,7 +206,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
     if (w.size() > 1 && w[1] == "close") s.font_info.open = false;
     else ui::show_font_info(s, w.size() > 1 ? ui::font_info_tab_from_name(w[1]) : std::nullopt);
   } else if (word == "var" && w.size() > 2) {
-    if (auto v = parse_real(w[2])) set_preview_axis_value(s.preview, w[1], float(*v));
+    if (auto v = parse_real(w[2])) set_preview_axis_value(doc(s).preview, w[1], float(*v));
   } else if (word == "export") export_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "grid") grid_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "specimen") specimen_console(s, std::vector<std::string>(w.begin() + 1, w.end()));

@@ -34,8 +34,8 @@ bool testable(const AppState& s, std::size_t n, const std::vector<uint8_t>& take
   if (n == 2) return !matched(1);
   if (n == 13) return !matched(12);
   if (n == 16 || n == 17) return s.documents.size() >= 2;
-  if (n == 25) return s.view != View::Board;
-  if (n >= 28 && n <= 36) return s.font && s.font->masters.size() >= n - 27;
+  if (n == 25) return doc(s).view != View::Board;
+  if (n >= 28 && n <= 36) return doc(s).font && doc(s).font->masters.size() >= n - 27;
   return true;
 }
 
@@ -71,8 +71,8 @@ void run_one(AppState& s, uint8_t n) {
     case 21: return ui::show_font_info(s, std::nullopt, true);
     case 22: return open_export_window(s);
     case 23:
-      s.font_view.add_glyphs_open = true;
-      s.view = View::Font;
+      doc(s).font_view.add_glyphs_open = true;
+      doc(s).view = View::Font;
       return;
     case 24: return ui::decompose_edited_layers(s);
     case 25: return duplicate_glyphs(s);
@@ -83,9 +83,9 @@ void run_one(AppState& s, uint8_t n) {
     // The window's close box: each unsaved document is asked about.
     case kQuit: s.close_requested = true; return;
     default:
-      if (n >= 28 && n <= 36 && s.font && s.font->masters.size() >= std::size_t(n - 27)) {
-        s.current_master = s.font->masters[n - 28].id;
-        clear_node_selection(s.editor);
+      if (n >= 28 && n <= 36 && doc(s).font && doc(s).font->masters.size() >= std::size_t(n - 27)) {
+        doc(s).current_master = doc(s).font->masters[n - 28].id;
+        clear_node_selection(doc(s).editor);
       }
   }
 }

@@ -72,7 +72,7 @@ const Master* master_by_id(const Font& font, const std::string& id) {
 
 // The entries of the source drop-down: every master, in list order.
 void source_master_list(AppState& s, std::string& source) {
-  for (const Master& m : s.font->masters) {
+  for (const Master& m : doc(s).font->masters) {
     ImGui::PushID(m.id.c_str());
     if (ImGui::Selectable(m.name.c_str(), m.id == source)) source = m.id;
     RecordedWidget w;
@@ -92,11 +92,11 @@ void source_block(AppState& s) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
   // A master deleted while the dialog is open is replaced at once.
-  if (!master_by_id(*s.font, a.source_master)) a.source_master = default_master_id(*s.font);
-  const Master* source = master_by_id(*s.font, a.source_master);
+  if (!master_by_id(*doc(s).font, a.source_master)) a.source_master = default_master_id(*doc(s).font);
+  const Master* source = master_by_id(*doc(s).font, a.source_master);
   const std::string name = source ? source->name : std::string();
   muted_label(p, std::string(tr(l, "Dérivé de", "Derived from")) + " " + quoted_name(name, l));
-  if (s.font->masters.size() >= 2) {
+  if (doc(s).font->masters.size() >= 2) {
     const std::string caption = tr(l, "Master source", "Source master");
     const int label = automation_field_label(p, caption);
     ImGui::SetNextItemWidth(200);
@@ -141,7 +141,7 @@ void weight_controls(AppState& s) {
   ImGui::BeginDisabled(a.keep_structure);
   check_box(p, tr(l, "Angles ronds", "Round corners"), a.round_corners);
   ImGui::EndDisabled();
-  if (master_has_inked_layers(*s.font, a.source_master))
+  if (master_has_inked_layers(*doc(s).font, a.source_master))
     wrapped_note(p, tr(l,
                        "Calques encrés\xC2\xA0: le pinceau s'élargit de deux fois le décalage horizontal, le squelette "
                        "garde ses nœuds (master interpolable).",
@@ -159,7 +159,7 @@ void spacing_controls(AppState& s, AutomationRequests& out) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
   // The white's range is that of a 1000-unit em scaled to the font's, as its default is.
-  const double em = s.font ? em_scale(*s.font) : 1.0;
+  const double em = doc(s).font ? em_scale(*doc(s).font) : 1.0;
   const SliderMove white = slider(p, "##white",
                                   tr(l, "Blanc moyen visé de chaque côté (unités)",
                                      "Target average white on each side (units)"),
@@ -296,7 +296,7 @@ bool master_has_inked_layers(const Font& font, const std::string& master_id) {
 
 AutomationRequests automation_settings_body(AppState& s) {
   AutomationRequests out;
-  if (!s.automation.kind || !s.font) return out;
+  if (!s.automation.kind || !doc(s).font) return out;
   const AutomationKind kind = *s.automation.kind;
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(kBodyWidth, 0));

@@ -25,8 +25,8 @@ namespace {
 
 void drop_typed_texts_of_other_documents(AppState& s) {
   FontInfoState& fi = s.font_info;
-  if (fi.typed_document == s.id) return;
-  fi.typed_document = s.id;
+  if (fi.typed_document == doc(s).id) return;
+  fi.typed_document = doc(s).id;
   fi.typed_tags.clear();
   fi.typed_maps.clear();
 }
@@ -35,7 +35,7 @@ void axis_row(AppState& s, size_t i, std::optional<size_t>& deletion) {
   const Lang l = s.lang;
   const Palette& p = s.palette;
   FontInfoState& fi = s.font_info;
-  const Axis& axis = s.font->axes[i];
+  const Axis& axis = doc(s).font->axes[i];
   // The tag: typed freely, committed when the field lets the focus go.
   std::string tag = fi.typed_tags.count(i) ? fi.typed_tags[i] : axis.tag;
   const Response tr_ = text_field(p, "tag", tr(l, "Étiquette de l’axe", "Axis tag"), tag, "", monospace(11), 44);
@@ -44,7 +44,7 @@ void axis_row(AppState& s, size_t i, std::optional<size_t>& deletion) {
     const std::string typed = fi.typed_tags[i];
     fi.typed_tags.erase(i);
     if (typed != axis.tag) {
-      if (auto refusal = axis_tag_refusal(*s.font, i, typed, l)) s.status_text = *refusal;
+      if (auto refusal = axis_tag_refusal(*doc(s).font, i, typed, l)) s.status_text = *refusal;
       else recorded_font_edit(s, [&](Font& f) { rename_axis_tag(f, i, typed); });
     }
   }
@@ -64,7 +64,7 @@ void axis_row(AppState& s, size_t i, std::optional<size_t>& deletion) {
                           {&Axis::max, "max ", "max ", "Maximum de l’axe", "Axis maximum"}};
   for (const Bound& b : bounds) {
     ImGui::SameLine(0, 6);
-    double value = s.font->axes[i].*(b.field);
+    double value = doc(s).font->axes[i].*(b.field);
     NumberStyle style{1, std::nullopt, std::nullopt, std::string(tr(l, b.prefix_fr, b.prefix_en)) + "%g"};
     const Response r = number_field(b.fr, tr(l, b.fr, b.en), value, 100, style);
     field_edit(s, r, [&](Font& f) {
@@ -75,7 +75,7 @@ void axis_row(AppState& s, size_t i, std::optional<size_t>& deletion) {
   ImGui::SameLine(0, 6);
   const Response del =
       describe_response(text_button(p, "\xC3\x97"), std::nullopt,
-                        std::string(tr(l, "Supprimer l’axe", "Delete the axis")) + " " + s.font->axes[i].tag);
+                        std::string(tr(l, "Supprimer l’axe", "Delete the axis")) + " " + doc(s).font->axes[i].tag);
   if (del.clicked) deletion = i;
 }
 
@@ -87,7 +87,7 @@ void axis_map_row(AppState& s, size_t i) {
   ImGui::SameLine(0, 0);
   small_coloured_label(tr(l, "correspondance", "mapping"), p.text_muted);
   ImGui::SameLine(0, 6);
-  std::string text = fi.typed_maps.count(i) ? fi.typed_maps[i] : axis_map_text(s.font->axes[i].map);
+  std::string text = fi.typed_maps.count(i) ? fi.typed_maps[i] : axis_map_text(doc(s).font->axes[i].map);
   const Response r = with_tooltip(
       text_field(p, "map", tr(l, "Correspondance de l’axe", "Axis mapping"), text,
                  tr(l, "utilisateur:dessin … (vide = identité)", "user:design … (empty = identity)"), monospace(11), 220),
@@ -116,14 +116,14 @@ void axes_section(AppState& s) {
   drop_typed_texts_of_other_documents(s);
   section_heading(p, tr(l, "AXES DE VARIATION", "VARIATION AXES"));
   std::optional<size_t> deletion;
-  for (size_t i = 0; i < s.font->axes.size(); ++i) {
+  for (size_t i = 0; i < doc(s).font->axes.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     axis_row(s, i, deletion);
     axis_map_row(s, i);
     ImGui::PopID();
   }
-  if (deletion && *deletion < s.font->axes.size()) {
-    const std::string tag = s.font->axes[*deletion].tag;
+  if (deletion && *deletion < doc(s).font->axes.size()) {
+    const std::string tag = doc(s).font->axes[*deletion].tag;
     std::pair<size_t, size_t> still{0, 0};
     recorded_font_edit(s, [&](Font& f) { still = delete_axis(f, *deletion); });
     if (still.first || still.second) s.status_text = axis_still_named_text(l, still.first, still.second, tag);
@@ -132,7 +132,7 @@ void axes_section(AppState& s) {
   }
   bool first = true;
   for (const AxisPreset& preset : axis_presets()) {
-    const bool present = std::any_of(s.font->axes.begin(), s.font->axes.end(),
+    const bool present = std::any_of(doc(s).font->axes.begin(), doc(s).font->axes.end(),
                                      [&](const Axis& a) { return a.tag == preset.tag; });
     if (present) continue;
     if (!first) ImGui::SameLine(0, 6);
@@ -155,27 +155,27 @@ void masters_section(AppState& s) {
   const Palette& p = s.palette;
   section_heading(p, "MASTERS");
   std::optional<std::string> deletion;
-  for (size_t i = 0; i < s.font->masters.size(); ++i) {
+  for (size_t i = 0; i < doc(s).font->masters.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    const Master& m = s.font->masters[i];
+    const Master& m = doc(s).font->masters[i];
     std::string name = m.name;
     const Response nr = text_field(p, "name", tr(l, "Nom du master", "Master name"), name, "", proportional(kBodyTextSize), 140);
     field_edit(s, nr, [&](Font& f) { f.masters[i].name = name; });
-    for (const Axis& axis : s.font->axes) {
+    for (const Axis& axis : doc(s).font->axes) {
       ImGui::SameLine(0, 6);
-      const auto it = s.font->masters[i].location.find(axis.tag);
-      double value = it != s.font->masters[i].location.end() ? it->second : axis.default_;
+      const auto it = doc(s).font->masters[i].location.find(axis.tag);
+      double value = it != doc(s).font->masters[i].location.end() ? it->second : axis.default_;
       NumberStyle style{1, axis.min, axis.max, axis.tag + " %g"};
       const Response r = number_field("loc-" + axis.tag, axis.tag, value, 100, style);
       const std::string tag = axis.tag;
       field_edit(s, r, [&](Font& f) { f.masters[i].location[tag] = value; });
     }
-    if (s.font->masters.size() > 1) {
+    if (doc(s).font->masters.size() > 1) {
       ImGui::SameLine(0, 6);
       const Response del = describe_response(
           text_button(p, "\xC3\x97"), std::nullopt,
-          std::string(tr(l, "Supprimer le master", "Delete the master")) + " " + s.font->masters[i].name);
-      if (del.clicked) deletion = s.font->masters[i].id;
+          std::string(tr(l, "Supprimer le master", "Delete the master")) + " " + doc(s).font->masters[i].name);
+      if (del.clicked) deletion = doc(s).font->masters[i].id;
     }
     // The metrics row.
     struct Metric {
@@ -198,7 +198,7 @@ void masters_section(AppState& s) {
         ImGui::SameLine(0, 6);
       else if (k)
         ImGui::SetCursorPosX(row_left);
-      double value = s.font->masters[i].*(mt.field);
+      double value = doc(s).font->masters[i].*(mt.field);
       NumberStyle style{1, std::nullopt, std::nullopt, label + " %g"};
       const Response r = number_field(mt.en, label, value, width, style);
       field_edit(s, r, [&](Font& f) { f.masters[i].*(mt.field) = value; });
@@ -210,18 +210,18 @@ void masters_section(AppState& s) {
     recorded_font_edit(s, [&](Font& f) {
       if (f.masters.size() < 2) return;
       delete_master(f, *deletion);
-      if (s.current_master == *deletion) s.current_master = f.masters.front().id;
+      if (doc(s).current_master == *deletion) doc(s).current_master = f.masters.front().id;
     });
   // Adding a master.
   if (text_button(p, tr(l, "Ajouter un master (copie du master courant)", "Add a master (copy of the current master)")).clicked) {
-    const std::string source = s.current_master;
+    const std::string source = doc(s).current_master;
     std::string source_name;
-    for (const Master& m : s.font->masters)
+    for (const Master& m : doc(s).font->masters)
       if (m.id == source) source_name = m.name;
     std::string id;
     recorded_font_edit(s, [&](Font& f) { id = create_master(f, "Bold", source); });
-    s.current_master = id;
-    if (!s.font->axes.empty())
+    doc(s).current_master = id;
+    if (!doc(s).font->axes.empty())
       s.status_text =
           fmt::format(fmt::runtime(tr(l,
                                       "Nouveau master à la même position d'axe que « {} »\xC2\xA0: donnez-lui sa "
@@ -236,12 +236,12 @@ void masters_section(AppState& s) {
     if (!chosen) show_error(s, chosen.error());
     else if (*chosen) {
       // Read into a copy: a failure leaves the font and both undo lists as they were.
-      Font copy = *s.font;
+      Font copy = *doc(s).font;
       auto added = add_master_from_ufo(copy, **chosen, s.lang);
       if (!added) show_error(s, added.error());
       else {
         recorded_font_edit(s, [&](Font& f) { f = std::move(copy); });
-        s.current_master = *added;
+        doc(s).current_master = *added;
       }
     }
   }
@@ -256,9 +256,9 @@ std::shared_ptr<const VerticalMetricsAnalysis> family_vertical_metrics_report(Ap
     return c.report;
   std::vector<const Font*> others;
   for (size_t i = 0; i < s.documents.size(); ++i)
-    if (i != s.active && s.documents[i] && s.documents[i]->font && s.documents[i]->font->info.family == s.font->info.family)
+    if (i != s.active && s.documents[i] && s.documents[i]->font && s.documents[i]->font->info.family == doc(s).font->info.family)
       others.push_back(s.documents[i]->font.get());
-  c.report = std::make_shared<VerticalMetricsAnalysis>(analyze_vertical_metrics(*s.font, others, factor));
+  c.report = std::make_shared<VerticalMetricsAnalysis>(analyze_vertical_metrics(*doc(s).font, others, factor));
   c.generation = s.edit_generation;
   c.slots = s.documents.size();
   c.factor = factor;
@@ -284,12 +284,12 @@ void apply_vertical_metrics_buttons(AppState& s, const VerticalMetricsAnalysis& 
 }
 
 void vertical_metrics_summary(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   const auto report = family_vertical_metrics_report(s);
   if (report->masters.empty() || !analysis_warns(*report)) return;
   const Lang l = s.lang;
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x, 200.0f));
-  small_coloured_label(tr(l, "Métriques verticales\xC2\xA0: ", "Vertical metrics: ") + vertical_metrics_check(*s.font, *report, l),
+  small_coloured_label(tr(l, "Métriques verticales\xC2\xA0: ", "Vertical metrics: ") + vertical_metrics_check(*doc(s).font, *report, l),
                        s.palette.warning);
   ImGui::PopTextWrapPos();
   ImGui::PushID("export-vertical-metrics");
@@ -319,7 +319,7 @@ void vertical_metrics_section(AppState& s) {
   vertical_space(4);
   const auto report = family_vertical_metrics_report(s);
   for (const auto& m : report->masters)
-    small_coloured_label(master_metrics_line(*s.font, m, report->upm, l), master_overlap(m) > 0 ? p.warning : p.text);
+    small_coloured_label(master_metrics_line(*doc(s).font, m, report->upm, l), master_overlap(m) > 0 ? p.warning : p.text);
   if (!report->other_masters.empty()) {
     std::string names;
     for (const auto& n : report->other_masters) names += (names.empty() ? "" : ", ") + n;
@@ -329,7 +329,7 @@ void vertical_metrics_section(AppState& s) {
   vertical_space(4);
   target_line_height_field(l, p.text_muted, s.font_info.target_line_height);
   const bool warns = analysis_warns(*report);
-  small_coloured_label(vertical_metrics_check(*s.font, *report, l), warns ? p.warning : p.text);
+  small_coloured_label(vertical_metrics_check(*doc(s).font, *report, l), warns ? p.warning : p.text);
   const bool applied = analysis_applied(*report);
   if (applied) small_coloured_label(tr(l, "Déjà appliqué.", "Already applied."), p.success);
   ImGui::PopTextWrapPos();

@@ -65,7 +65,7 @@ void font_info_body(AppState& s) {
 void info_text_row(AppState& s, std::string_view label, std::string Info::*field) {
   ImGui::PushID(label.data(), label.data() + label.size());
   const int label_index = form_row(s.palette, label, 190);
-  std::string text = s.font->info.*field;
+  std::string text = doc(s).font->info.*field;
   const Response r = text_field(s.palette, "text", label, text, "", proportional(kBodyTextSize), -1);
   if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
   field_edit(s, r, [&](Font& f) { f.info.*field = text; });
@@ -74,7 +74,7 @@ void info_text_row(AppState& s, std::string_view label, std::string Info::*field
 
 void info_version_row(AppState& s) {
   const Lang l = s.lang;
-  Info& info = s.font->info;
+  Info& info = doc(s).font->info;
   struct Field {
     uint16_t Info::*field;
     const char* prefix_fr;
@@ -134,7 +134,7 @@ void info_embedding_row(AppState& s) {
   const std::string label = tr(l, "Intégration", "Embedding");
   ImGui::PushID("embedding");
   form_row(s.palette, label, 190);
-  const EmbeddingLevel& current = embedding_level(s.font->info.fs_type);
+  const EmbeddingLevel& current = embedding_level(doc(s).font->info.fs_type);
   for (const EmbeddingLevel& level : kEmbeddingLevels) {
     if (&level != &kEmbeddingLevels[0]) ImGui::SameLine(0, 4);
     Response r = choice_button(s.palette, tr(l, level.fr, level.en), &level == &current);
@@ -155,11 +155,11 @@ void info_embedding_row(AppState& s) {
 
 void field_edit(AppState& s, const Response& r, const std::function<void(Font&)>& write) {
   FieldGesture& g = s.font_info.gesture;
-  if (g.widget != 0 && g.document != s.id) g = {};
+  if (g.widget != 0 && g.document != doc(s).id) g = {};
   if ((r.started || r.gained_focus) && g.widget != r.id) {
     g = {};
     g.widget = r.id;
-    g.document = s.id;
+    g.document = doc(s).id;
     g.step = begin_font_step(s);
   }
   if (r.changed) {
@@ -210,7 +210,7 @@ void instances_tab(AppState& s) {
   const Lang l = s.lang;
   const Palette& p = s.palette;
   section_heading(p, tr(l, "INSTANCES (STYLES EXPORTÉS)", "INSTANCES (EXPORTED STYLES)"));
-  Font& font = *s.font;
+  Font& font = *doc(s).font;
   if (font.axes.empty()) {
     ImGui::PushTextWrapPos(0);
     muted_label(p, tr(l,
@@ -245,7 +245,7 @@ void instances_tab(AppState& s) {
   }
   if (deletion && *deletion < font.instances.size())
     recorded_font_edit(s, [&](Font& f) { f.instances.erase(f.instances.begin() + static_cast<std::ptrdiff_t>(*deletion)); });
-  const auto colliding = masters_named_like_instances(*s.font);
+  const auto colliding = masters_named_like_instances(*doc(s).font);
   if (!colliding.empty()) {
     ImGui::PushTextWrapPos(0);
     small_coloured_label(same_name_warning(l, colliding), p.warning);
@@ -262,7 +262,7 @@ void instances_tab(AppState& s) {
 void features_tab(AppState& s) {
   const Lang l = s.lang;
   const Palette& p = s.palette;
-  bool on = s.font->auto_features;
+  bool on = doc(s).font->auto_features;
   const Response cb =
       with_tooltip(check_box(p, tr(l, "Générer les features d'après les noms des glyphes",
                                         "Generate features from glyph names"),
@@ -295,7 +295,7 @@ void features_tab(AppState& s) {
                           "at build time: no need to write them here."),
                        p.text_muted);
   vertical_space(4);
-  const PreviewState& preview = s.preview;
+  const PreviewState& preview = doc(s).preview;
   const FeaturePreviewLine line =
       feature_preview_line(l, preview.build_error, preview.preview_font.has_value(), preview.building());
   if (line.kind == FeaturePreviewLine::Error) small_coloured_label(line.text, p.error);
@@ -305,8 +305,8 @@ void features_tab(AppState& s) {
   if (text_button(p, tr(l, "Compiler et vérifier", "Build and check")).clicked) {
     BuildContext context;
     context.lang = s.lang;
-    if (s.path) context.project_folder = s.path->parent_path();
-    auto built = compile_ttf(*s.font, context);
+    if (doc(s).path) context.project_folder = doc(s).path->parent_path();
+    auto built = compile_ttf(*doc(s).font, context);
     if (built) s.font_info.check_result = FontCheckResult{true, fmt::format("{:.0f} ko", built->bytes.size() / 1024.0)};
     else s.font_info.check_result = FontCheckResult{false, built.error()};
   }
@@ -325,7 +325,7 @@ void features_tab(AppState& s) {
       ImGui::PopTextWrapPos();
     }
   }
-  auto split = split_feature_code(*s.font);
+  auto split = split_feature_code(*doc(s).font);
   std::string& user = split.first;
   const std::string& generated = split.second;
   if (!generated.empty()) {
@@ -366,14 +366,14 @@ void features_tab(AppState& s) {
 }
 
 void open_font_info_window(AppState& s) {
-  if (!s.font_info.open || !s.font) return;
+  if (!s.font_info.open || !doc(s).font) return;
   const Lang l = s.lang;
   bool open = true;
   const std::string title = std::string(tr(l, "Infos de fonte", "Font info")) + "###font-info";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse,
                           {.width = 720, .height = 560, .min_width = 620, .min_height = 200})) {
     // Widget identities carry the document: no focus or typing crosses a switch.
-    ImGui::PushID(static_cast<int>(s.id));
+    ImGui::PushID(static_cast<int>(doc(s).id));
     font_info_tab_row(s);
     ImGui::Spacing();
     ImGui::Separator();
@@ -405,7 +405,7 @@ std::optional<FontInfoTab> font_info_tab_from_name(std::string_view name) {
 void font_card(AppState& s) {
   const Lang l = s.lang;
   const Palette& p = s.palette;
-  const Font& font = *s.font;
+  const Font& font = *doc(s).font;
   strong_label(p, font.info.family);
   std::string masters;
   for (const Master& m : font.masters) masters += (masters.empty() ? "" : ", ") + m.name;

@@ -32,8 +32,8 @@ std::string compression_summary(Lang l, const KerningCompression& c) {
 }
 
 const Master* current_master(const AppState& s) {
-  for (const Master& m : s.font->masters)
-    if (m.id == s.current_master) return &m;
+  for (const Master& m : doc(s).font->masters)
+    if (m.id == doc(s).current_master) return &m;
   return nullptr;
 }
 
@@ -42,13 +42,13 @@ const Master* current_master(const AppState& s) {
 const FontInfoState::PairList& pair_list(AppState& s) {
   FontInfoState::PairList& list = s.font_info.pairs;
   const std::string filter = normalized_filter(s.font_info.filter_text);
-  if (list.document == s.id && list.generation == s.edit_generation && list.master == s.current_master &&
+  if (list.document == doc(s).id && list.generation == s.edit_generation && list.master == doc(s).current_master &&
       list.filter == filter)
     return list;
   list = {};
-  list.document = s.id;
+  list.document = doc(s).id;
   list.generation = s.edit_generation;
-  list.master = s.current_master;
+  list.master = doc(s).current_master;
   list.filter = filter;
   if (const Master* m = current_master(s))
     for (const auto& [first, seconds] : m->kerning) {
@@ -61,7 +61,7 @@ const FontInfoState::PairList& pair_list(AppState& s) {
 }
 
 KerningToolStamp current_stamp(AppState& s) {
-  return {s.id, s.current_master, kerning_fingerprint(*s.font, s.current_master)};
+  return {doc(s).id, doc(s).current_master, kerning_fingerprint(*doc(s).font, doc(s).current_master)};
 }
 
 void cancel_task(FontInfoState& fi) {
@@ -74,8 +74,8 @@ void start_tool_task(AppState& s) {
   FontInfoState& fi = s.font_info;
   cancel_task(fi);
   const Lang l = s.lang;
-  auto copy = std::make_shared<const Font>(*s.font);
-  const std::string master = s.current_master;
+  auto copy = std::make_shared<const Font>(*doc(s).font);
+  const std::string master = doc(s).current_master;
   const KerningToolStamp stamp = current_stamp(s);
   if (fi.tool == KerningTool::Proposal) {
     GroupPlanner planner = fi.group_planner;
@@ -91,7 +91,7 @@ void start_tool_task(AppState& s) {
     if (!planner)
       planner = [](const Font& f, const std::string& m, double t, TaskProgress&) { return plan_kerning_compression(f, m, t); };
     follow_em(fi.compression_tolerance, fi.em_compression_tolerance, FontInfoState{}.compression_tolerance,
-              em_scale(*s.font), 1);
+              em_scale(*doc(s).font), 1);
     const double tolerance = fi.compression_tolerance;
     fi.task.emplace(KerningTask{fi.tool, stamp,
                                 spawn_task<KerningCompressionPlan>(s.edit_generation, s.active,
@@ -262,7 +262,7 @@ void compression_panel(AppState& s, bool running, bool fresh) {
                    fi.compression_tolerance, 80, NumberStyle{1, 0.0, 100.0, "%.0f"})
           .changed)
     fi.tool_request = true;
-  const bool has_groups = std::any_of(s.font->groups.begin(), s.font->groups.end(), [](const auto& g) {
+  const bool has_groups = std::any_of(doc(s).font->groups.begin(), doc(s).font->groups.end(), [](const auto& g) {
     return g.first.size() > 10 && g.first.compare(0, 11, "public.kern") == 0;
   });
   if (!has_groups)
@@ -377,7 +377,7 @@ void kerning_tab(AppState& s) {
   ImGui::SameLine(0, 6);
   if (text_button(p, tr(l, "Ajouter la paire", "Add pair")).clicked) {
     const std::string first = typed_kerning_key(fi.first_text, true), second = typed_kerning_key(fi.second_text, false);
-    const std::string id = s.current_master;
+    const std::string id = doc(s).current_master;
     if (!first.empty() && !second.empty())
       recorded_font_edit(s, [&](Font& f) { set_kerning_pair(f, id, first, second, -20); });
   }
@@ -393,7 +393,7 @@ void kerning_tab(AppState& s) {
          "pairs smaller than the threshold."));
   if (clean.clicked) {
     KernCleanCounts counts;
-    const std::string id = s.current_master;
+    const std::string id = doc(s).current_master;
     const double threshold = fi.clean_threshold;
     recorded_font_edit(s, [&](Font& f) { counts = clean_up_kerning(f, id, threshold); });
     s.status_text = clean_up_message(l, counts);
@@ -407,7 +407,7 @@ void kerning_tab(AppState& s) {
   const FontInfoState::PairList& list = pair_list(s);
   tiny_label(p, fmt::format("{} {}", list.total, tr(l, "PAIRES", "PAIRS")));
   std::optional<std::pair<std::string, std::string>> deletion;
-  const std::string id = s.current_master;
+  const std::string id = doc(s).current_master;
   // The rows edit copies: the list may be rebuilt by a change inside the loop.
   const auto shown = list.shown;
   for (const auto& row : shown) {

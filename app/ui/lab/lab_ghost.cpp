@@ -9,12 +9,12 @@ namespace quillora::ui {
 
 void lab_ghost_drawing(AppState& s, CanvasPainter& painter, std::size_t glyph, float origin_x, float baseline_y,
                        float scale, float label_x, float label_y) {
-  if (!s.settings.show_ghost || !s.font || glyph >= s.font->glyphs.size()) return;
-  const auto& layers = s.font->glyphs[glyph]->layers;
-  const auto it = layers.find(s.current_master);
+  if (!s.settings.show_ghost || !doc(s).font || glyph >= doc(s).font->glyphs.size()) return;
+  const auto& layers = doc(s).font->glyphs[glyph]->layers;
+  const auto it = layers.find(doc(s).current_master);
   const bool drawn = it != layers.end() && (!it->second.contours.empty() || !it->second.components.empty());
   if (drawn && !s.settings.ghost_always) return;
-  const auto ghost = glyph_ghost(s.ghosts, *s.font, s.edit_generation, s.current_master, glyph,
+  const auto ghost = glyph_ghost(s.ghosts, *doc(s).font, s.edit_generation, doc(s).current_master, glyph,
                                  s.reference_profile.get(), drawn);
   if (!ghost) return;
   const Palette& p = s.palette;

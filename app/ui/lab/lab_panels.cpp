@@ -60,13 +60,13 @@ void lab_master_choice(AppState& s) {
   muted_label(p, "Master");
   ImGui::SameLine();
   std::string shown;
-  for (const Master& m : s.font->masters)
-    if (m.id == s.current_master) shown = m.name;
+  for (const Master& m : doc(s).font->masters)
+    if (m.id == doc(s).current_master) shown = m.name;
   ImGui::SetNextItemWidth(combo_width_for(shown, 110, 220));
   if (ImGui::BeginCombo("##lab-master", shown.c_str())) {
-    for (const Master& m : s.font->masters)
-      if (ImGui::Selectable(fmt::format("{}##{}", m.name, m.id).c_str(), m.id == s.current_master))
-        s.current_master = m.id;
+    for (const Master& m : doc(s).font->masters)
+      if (ImGui::Selectable(fmt::format("{}##{}", m.name, m.id).c_str(), m.id == doc(s).current_master))
+        doc(s).current_master = m.id;
     ImGui::EndCombo();
   }
   RecordedWidget w;
@@ -138,7 +138,7 @@ void lab_generative_controls(AppState& s) {
 
 void lab_module_controls(AppState& s) {
   const Palette& p = s.palette;
-  const ModuleGrid grid = shown_module_grid(*s.font);
+  const ModuleGrid grid = shown_module_grid(*doc(s).font);
   if (const auto v = module_stepper(s, tr(s.lang, "Colonnes", "Columns"), grid.cols, 1, 64))
     set_grid_count(s, GridField::Cols, *v);
   ImGui::SameLine();
@@ -151,7 +151,7 @@ void lab_module_controls(AppState& s) {
   with_hover_text(
       caption_label(p, fmt::format("{} {} u", tr(s.lang, "cellule", "cell"), std::llround(lab_cell_units(s)))),
       fmt::format("{} {}", tr(s.lang, "Hauteur de capitales", "Cap height"),
-                  std::llround(lab_cap_height(*s.font, s.current_master))));
+                  std::llround(lab_cap_height(*doc(s).font, doc(s).current_master))));
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
@@ -178,11 +178,11 @@ float lab_apply_group(AppState& s, float right, float y, bool draw) {
   if (gen && (s.lab.apply_when_done || s.lab.apply_job)) {
     all_text = tr(s.lang, "Annuler l'application", "Cancel apply");
   } else {
-    const std::size_t n = gen ? drawn_glyphs(s).size() : module_glyph_indices(s.font->glyphs).size();
+    const std::size_t n = gen ? drawn_glyphs(s).size() : module_glyph_indices(doc(s).font->glyphs).size();
     all_text = counted_format(tr(s.lang, "Appliquer aux {} dessinés", "Apply to all {} drawn"), s.lang, n);
     all_enabled = n > 0;
   }
-  const bool masters = gen && s.font->masters.size() >= 2;
+  const bool masters = gen && doc(s).font->masters.size() >= 2;
   const std::string check_text = tr(s.lang, "Tous les masters", "All masters");
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float width = lab_button_width(glyph_text) + spacing + lab_button_width(all_text) +
@@ -221,7 +221,7 @@ float lab_apply_group(AppState& s, float right, float y, bool draw) {
   }
   if (text_button_if(p, all_text, all_enabled).clicked) apply_modules_to_all(s);
   ImGui::SameLine();
-  const bool can = s.lab_glyph && !s.font->glyphs[*s.lab_glyph]->modules.empty();
+  const bool can = s.lab_glyph && !doc(s).font->glyphs[*s.lab_glyph]->modules.empty();
   if (with_hover_text(accent_button(p, glyph_text, can),
                       tr(s.lang, "Pose le contour dans le calque du master ; les cellules restent",
                          "Writes the outline into the master layer; the cells stay"))
@@ -240,7 +240,7 @@ void before_after_view(AppState& s) {
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::Dummy(ImVec2(1, 8));
   if (s.lab.mode == LabMode::Generative) {
-    strong_label(p, s.font->glyphs[g]->name);
+    strong_label(p, doc(s).font->glyphs[g]->name);
     ImGui::SameLine();
     caption_label(p, effect_display_name(s.gen_params.kind).in(s.lang));
     muted_label(p, tr(s.lang, "Avant", "Before"));
@@ -292,10 +292,10 @@ void before_after_view(AppState& s) {
   if (with_hover_text(text_button(p, "\u25c0"), tr(s.lang, "Glyphe précédent", "Previous glyph")).clicked && g > 0)
     next = g - 1;
   ImGui::SameLine();
-  strong_label(p, s.font->glyphs[g]->name);
+  strong_label(p, doc(s).font->glyphs[g]->name);
   ImGui::SameLine();
   if (with_hover_text(text_button(p, "\u25b6"), tr(s.lang, "Glyphe suivant", "Next glyph")).clicked &&
-      g + 1 < s.font->glyphs.size())
+      g + 1 < doc(s).font->glyphs.size())
     next = g + 1;
   const auto outline = module_outline_preview(s, g);
   {
@@ -305,7 +305,7 @@ void before_after_view(AppState& s) {
       painter.text(r.rect.centre(), TextAnchor::CentreCentre, proportional(12), p.text_faint,
                    tr(s.lang, "Allumez des cellules sur la grille.", "Light up cells on the grid."));
     } else {
-      const ModuleGrid grid = shown_module_grid(*s.font);
+      const ModuleGrid grid = shown_module_grid(*doc(s).font);
       const double cell = lab_cell_units(s);
       const float scale = float(std::min((r.rect.width() - 24) / std::max(outline->advance, 1.0),
                                          (r.rect.height() - 24) / (double(grid.rows + grid.below) * cell)));
@@ -344,9 +344,9 @@ void lab_glyph_list(AppState& s) {
     ImGui::PopTextWrapPos();
     return;
   }
-  muted_label(p, counted(module_glyph_indices(s.font->glyphs).size(), {"glyphe en modules", "module glyph"},
+  muted_label(p, counted(module_glyph_indices(doc(s).font->glyphs).size(), {"glyphe en modules", "module glyph"},
                          {"glyphes en modules", "module glyphs"}, s.lang));
-  const ModuleGrid grid = shown_module_grid(*s.font);
+  const ModuleGrid grid = shown_module_grid(*doc(s).font);
   const double c = lab_cell_units(s);
   const double H = double(grid.rows + grid.below) * c;
   ImGui::Dummy(ImVec2(1, 4));
@@ -354,12 +354,12 @@ void lab_glyph_list(AppState& s) {
   const float avail = ImGui::GetContentRegionAvail().x;
   const int per_row = std::max(1, int((avail + 6) / 60));
   std::optional<std::size_t> picked;
-  for (std::size_t g = 0; g < s.font->glyphs.size(); ++g) {
+  for (std::size_t g = 0; g < doc(s).font->glyphs.size(); ++g) {
     if (g % std::size_t(per_row) != 0) ImGui::SameLine();
     ImGui::PushID(int(g));
     const Response r = clickable_area("lab-cell", 54, 64);
     ImGui::PopID();
-    const Glyph& glyph = *s.font->glyphs[g];
+    const Glyph& glyph = *doc(s).font->glyphs[g];
     const bool current = s.lab_glyph == g;
     describe_response(r, current, glyph.name);
     if (ImGui::IsRectVisible(ImVec2(r.rect.min.x, r.rect.min.y), ImVec2(r.rect.max.x, r.rect.max.y))) {
@@ -405,7 +405,7 @@ void lab_settings_row(AppState& s, float right) {
 }  // namespace
 
 void lab_apply_panel(AppState& s) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   lab_frame_start(s);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float right = origin.x + ImGui::GetContentRegionAvail().x;

@@ -64,7 +64,7 @@ void module_strip(AppState& s, CanvasPainter& painter, Rect panel, const ModuleG
     const auto outline = module_outline_preview(s, g);
     const float w = outline ? std::max(float(outline->advance) * scale, 14.0f) : 30.0f;
     if (x + w > panel.max.x - 20) break;
-    const std::string& name = s.font->glyphs[g]->name;
+    const std::string& name = doc(s).font->glyphs[g]->name;
     ImGui::SetCursorScreenPos({x, panel.max.y - 68});
     ImGui::PushID(int(g));
     const Response r = clickable_area("lab-strip", w, 50);
@@ -89,10 +89,10 @@ void module_grid_canvas(AppState& s, Rect panel) {
     return;
   }
   const std::size_t gi = *s.lab_glyph;
-  const ModuleGrid grid = shown_module_grid(*s.font);
+  const ModuleGrid grid = shown_module_grid(*doc(s).font);
   const double U = lab_cell_units(s);
   {
-    const Glyph& g = *s.font->glyphs[gi];
+    const Glyph& g = *doc(s).font->glyphs[gi];
     std::string header = g.name;
     if (!g.unicodes.empty()) header += fmt::format(" \u00b7 U+{:04X}", g.unicodes.front());
     header += fmt::format(" \u00b7 {} {}", g.modules.size(), tr(s.lang, "cellules", "cells"));
@@ -117,7 +117,7 @@ void module_grid_canvas(AppState& s, Rect panel) {
   for (std::size_t l = 0; l <= geo.cols; ++l)
     painter.line({geo.gx + float(l) * u, gr.min.y}, {geo.gx + float(l) * u, gr.max.y}, {1, p.metric_line});
   {
-    const auto& cells = s.font->glyphs[gi]->modules;
+    const auto& cells = doc(s).font->glyphs[gi]->modules;
     std::vector<bool> lit(geo.cols * geo.rows, false);
     for (const ModuleCell& c : cells)
       if (c.first < geo.cols && c.second < geo.rows) lit[c.second * geo.cols + c.first] = true;
@@ -158,7 +158,7 @@ void module_grid_canvas(AppState& s, Rect panel) {
   // Caption under the grid, then the strip.
   const auto outline = module_outline_preview(s, gi);
   const std::string caption =
-      fmt::format("{} \u00b7 {}", s.font->glyphs[gi]->name, outline ? std::llround(outline->advance) : 0);
+      fmt::format("{} \u00b7 {}", doc(s).font->glyphs[gi]->name, outline ? std::llround(outline->advance) : 0);
   const Point2 csize = measure_text(monospace(11), caption);
   painter.text({(gr.min.x + gr.max.x) / 2 - csize.x / 2, gr.max.y + 10}, TextAnchor::LeftTop, monospace(11),
                p.text_faint, caption);
@@ -265,7 +265,7 @@ void module_style_panel(AppState& s) {
     apply_style_controls(s);
   }
   section_heading(p, tr(s.lang, "Jonctions", "Joins"));
-  double fillet = s.font->modules ? s.font->modules->fillet * 100 : 0;
+  double fillet = doc(s).font->modules ? doc(s).font->modules->fillet * 100 : 0;
   form_row(p, tr(s.lang, "Congé", "Fillet"), 84);
   if (lab_slider(s, "fillet", tr(s.lang, "Congé", "Fillet"), fillet, 0, 50, 1, " %", slider_w))
     set_module_fillet(s, fillet / 100);
@@ -276,10 +276,10 @@ void module_style_panel(AppState& s) {
                     "Rounds the corners of the outline, as a share of the cell: pixels become rounded pixels, "
                     "bridges blend smoothly."));
   section_heading(p, "Masters");
-  const ModuleGrid grid = shown_module_grid(*s.font);
-  for (const Master& m : s.font->masters) {
+  const ModuleGrid grid = shown_module_grid(*doc(s).font);
+  for (const Master& m : doc(s).font->masters) {
     ImGui::PushID(m.id.c_str());
-    if (m.id == s.current_master) strong_label(p, m.name);
+    if (m.id == doc(s).current_master) strong_label(p, m.name);
     else muted_label(p, m.name);
     const std::string summary = master_style_summary(grid, m.id, s.lang);
     ImGui::SameLine(std::max(ImGui::GetContentRegionAvail().x + 14 - measure_text(monospace(11), summary).x, 90.0f));
@@ -287,8 +287,8 @@ void module_style_panel(AppState& s) {
     module_style_caption(p, s.lang, style.shape[0], style.shape[3], style.size[0], grid.per_master.count(m.id) > 0);
     ImGui::PopID();
   }
-  if (s.font->masters.size() >= 2) {
-    const bool own = grid.per_master.count(s.current_master) > 0;
+  if (doc(s).font->masters.size() >= 2) {
+    const bool own = grid.per_master.count(doc(s).current_master) > 0;
     if (text_button(p, own ? tr(s.lang, "Revenir au style commun", "Back to the shared style")
                            : tr(s.lang, "Style propre à ce master", "Own style for this master"))
             .clicked)
@@ -443,7 +443,7 @@ void preview_grid(AppState& s, Rect area, const std::vector<std::size_t>& drawn)
     const Response r = clickable_area("gen-cell", 124, 142);
     ImGui::PopID();
     const bool current = s.lab_glyph == g;
-    const std::string& name = s.font->glyphs[g]->name;
+    const std::string& name = doc(s).font->glyphs[g]->name;
     describe_response(r, current, name);
     painter.filled_rect(frame, current ? p.raised : p.panel, 4);
     if (current || r.hovered)

@@ -29,9 +29,9 @@ const Tessellation* lab_cached_mesh(const AppState& s, LabMeshPlace place, Previ
   static std::map<std::tuple<std::uint64_t, LabMeshPlace, PreviewKey>, Slot> meshes;
   static OutlineFillJobs jobs;
   if (meshes.size() > 4096) meshes.clear();
-  Slot& slot = meshes[{s.id, place, key}];
+  Slot& slot = meshes[{doc(s).id, place, key}];
   if (!slot.mesh || slot.hash != hash || slot.tolerance != tolerance) {
-    const std::string job = fmt::format("{} {} {} {}", s.id, int(place), int(key.kind), key.value);
+    const std::string job = fmt::format("{} {} {} {}", doc(s).id, int(place), int(key.kind), key.value);
     SharedTessellation mesh = outline_fill_off_thread(jobs, job, outline(), tolerance);
     if (!mesh) return nullptr;
     slot = {hash, tolerance, std::move(mesh)};
@@ -86,14 +86,14 @@ bool lab_slider(AppState& s, std::string_view id, std::string_view label, double
 
 LabGlyphFit lab_glyph_fit(const AppState& s, std::size_t glyph, Rect box, float m) {
   double asc = 800, desc = -200;
-  for (const Master& ms : s.font->masters)
-    if (ms.id == s.current_master) asc = ms.ascender, desc = ms.descender;
+  for (const Master& ms : doc(s).font->masters)
+    if (ms.id == doc(s).current_master) asc = ms.ascender, desc = ms.descender;
   // Accents above the capitals stay inside the box, as in the Font view.
   asc = glyphs_top(s, float(asc), float(desc));
   const double extent = std::max(asc - desc, 1.0);
   double width = 500;
-  const auto& layers = s.font->glyphs[glyph]->layers;
-  if (const auto it = layers.find(s.current_master); it != layers.end()) width = it->second.width;
+  const auto& layers = doc(s).font->glyphs[glyph]->layers;
+  if (const auto it = layers.find(doc(s).current_master); it != layers.end()) width = it->second.width;
   width = std::max(width, extent / 2);
   const Rect in{{box.min.x + m, box.min.y + m}, {box.max.x - m, box.max.y - m}};
   const float scale = float(std::min(in.width() / width, in.height() / extent));

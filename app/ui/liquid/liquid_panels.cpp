@@ -155,7 +155,7 @@ std::string liquid_result_stats_text(Lang lang, std::size_t contours, std::size_
 void liquid_matter_panel(AppState& s) {
   const Palette& p = s.palette;
   const Lang lang = s.lang;
-  Font& f = *s.font;
+  Font& f = *doc(s).font;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
   LiquidStyle copy = displayed_liquid_style(s);
   bool dragging = false;
@@ -176,7 +176,7 @@ void liquid_matter_panel(AppState& s) {
   changed |= matter_grid(s, "liquid-pressure-grid", kPressureRows, copy, dragging);
   if (changed) {
     widget_step(s, dragging);
-    if (auto it = f.liquid_masters.find(s.current_master); it != f.liquid_masters.end()) it->second = copy;
+    if (auto it = f.liquid_masters.find(doc(s).current_master); it != f.liquid_masters.end()) it->second = copy;
     else f.liquid = copy;
     mark_font_edited(s);
     touch(s);
@@ -186,7 +186,7 @@ void liquid_matter_panel(AppState& s) {
   section_heading(p, "Masters");
   for (const Master& m : f.masters) {
     const LiquidStyle st = liquid_style_for_master(f, m.id);
-    if (m.id == s.current_master) strong_label(p, m.name);
+    if (m.id == doc(s).current_master) strong_label(p, m.name);
     else muted_label(p, m.name);
     std::string summary = fmt::format("{:.0f} % · {:.0f} u", st.mass * 100, st.melt);
     if (!f.liquid_masters.count(m.id)) summary += tr(lang, " · commun", " · shared");
@@ -196,13 +196,13 @@ void liquid_matter_panel(AppState& s) {
     caption_label(p, summary);
   }
   if (f.masters.size() >= 2) {
-    const bool own = f.liquid_masters.count(s.current_master) > 0;
+    const bool own = f.liquid_masters.count(doc(s).current_master) > 0;
     if (text_button(p, own ? tr(lang, "Revenir à la matière commune", "Back to the shared matter")
                            : tr(lang, "Matière propre à ce master", "Own matter for this master"))
             .clicked) {
       record_font_undo(s);
-      if (own) f.liquid_masters.erase(s.current_master);
-      else f.liquid_masters[s.current_master] = f.liquid.value_or(default_liquid_style(f));
+      if (own) f.liquid_masters.erase(doc(s).current_master);
+      else f.liquid_masters[doc(s).current_master] = f.liquid.value_or(default_liquid_style(f));
       mark_font_edited(s);
       touch(s);
     }
@@ -246,7 +246,7 @@ void liquid_matter_panel(AppState& s) {
 void liquid_apply_buttons(AppState& s) {
   const Palette& p = s.palette;
   const Lang lang = s.lang;
-  const Font& f = *s.font;
+  const Font& f = *doc(s).font;
   const std::optional<std::size_t> g = s.liquid.glyph && *s.liquid.glyph < f.glyphs.size() ? s.liquid.glyph : std::nullopt;
   const bool can = g && !f.glyphs[*g]->liquid.empty();
   Response a = accent_button(p, tr(lang, "Appliquer au glyphe", "Apply to glyph"), can);
@@ -266,14 +266,14 @@ void liquid_apply_buttons(AppState& s) {
 void liquid_toolbar(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   LiquidViewState& v = s.liquid;
-  strong_label(p, tr(lang, tool_rail_row(s.editor.tool).fr, tool_rail_row(s.editor.tool).en));
+  strong_label(p, tr(lang, tool_rail_row(doc(s).editor.tool).fr, tool_rail_row(doc(s).editor.tool).en));
   bar_rule(p);
   if (with_hover_text(choice_button(p, tr(lang, "Tracer", "Draw"), v.tool == LiquidTool::Draw), "D").clicked)
     v.tool = LiquidTool::Draw;
   ImGui::SameLine();
   if (with_hover_text(choice_button(p, tr(lang, "Déplacer", "Move"), v.tool == LiquidTool::Move), "V").clicked)
     v.tool = LiquidTool::Move;
-  const bool has_glyph = v.glyph && *v.glyph < s.font->glyphs.size();
+  const bool has_glyph = v.glyph && *v.glyph < doc(s).font->glyphs.size();
   if (v.tool == LiquidTool::Move && has_glyph) {
     bar_rule(p);
     const std::size_t n = liquid_working_list(v).size();
@@ -335,7 +335,7 @@ void liquid_toolbar(AppState& s, const Palette& p) {
     touch(s);
   }
   if (has_glyph) {
-    const Glyph& g = *s.font->glyphs[*v.glyph];
+    const Glyph& g = *doc(s).font->glyphs[*v.glyph];
     const bool drawn = std::any_of(g.layers.begin(), g.layers.end(), [](const auto& e) {
       return !e.second.contours.empty() || !e.second.components.empty();
     });
@@ -354,8 +354,8 @@ void liquid_toolbar(AppState& s, const Palette& p) {
       if (b.clicked) {
         const std::size_t gi = *v.glyph;
         record_font_undo(s);
-        if (based) edit_glyph(*s.font, gi).liquid_base.clear();
-        else capture_liquid_base(*s.font, gi);
+        if (based) edit_glyph(*doc(s).font, gi).liquid_base.clear();
+        else capture_liquid_base(*doc(s).font, gi);
         mark_glyph_edited(s, gi);
         touch(s);
       }
@@ -365,15 +365,15 @@ void liquid_toolbar(AppState& s, const Palette& p) {
 
 void liquid_glyph_stepper(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
-  if (!s.liquid.glyph || *s.liquid.glyph >= s.font->glyphs.size()) return;
+  if (!s.liquid.glyph || *s.liquid.glyph >= doc(s).font->glyphs.size()) return;
   const std::size_t g = *s.liquid.glyph;
   if (with_hover_text(text_button(p, "◀"), tr(lang, "Glyphe précédent", "Previous glyph")).clicked && g > 0)
     s.liquid.glyph = g - 1;
   ImGui::SameLine();
-  strong_label(p, s.font->glyphs[g]->name);
+  strong_label(p, doc(s).font->glyphs[g]->name);
   ImGui::SameLine();
   if (with_hover_text(text_button(p, "▶"), tr(lang, "Glyphe suivant", "Next glyph")).clicked &&
-      g + 1 < s.font->glyphs.size())
+      g + 1 < doc(s).font->glyphs.size())
     s.liquid.glyph = g + 1;
 }
 
@@ -389,12 +389,12 @@ void liquid_help_label(const Palette& p, Lang lang) {
 }
 
 void liquid_result_tab(AppState& s, const Palette& p) {
-  if (!s.liquid.glyph || *s.liquid.glyph >= s.font->glyphs.size()) return;
+  if (!s.liquid.glyph || *s.liquid.glyph >= doc(s).font->glyphs.size()) return;
   ImGui::Dummy(ImVec2(1, 8));
   liquid_glyph_stepper(s, p);
   if (!s.liquid.glyph) return;
   const std::optional<LiquidPreview> result = liquid_preview_latest(s, *s.liquid.glyph);
-  const MasterMetrics m = master_metrics(*s.font, s.current_master);
+  const MasterMetrics m = master_metrics(*doc(s).font, doc(s).current_master);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
   auto [box, painter] = framed_box(p, width, 190);
   CanvasPainter cp(painter.list, painter.clip);
@@ -420,7 +420,7 @@ void liquid_result_tab(AppState& s, const Palette& p) {
 void liquid_glyphs_tab(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   std::size_t n = 0;
-  for (const GlyphHandle& each : s.font->glyphs)
+  for (const GlyphHandle& each : doc(s).font->glyphs)
     if (!each->liquid.empty()) ++n;
   ImGui::Dummy(ImVec2(1, 8));
   muted_label(p, counted(n, {"glyphe liquide", "liquid glyph"}, {"glyphes liquides", "liquid glyphs"}, lang));
@@ -436,8 +436,8 @@ void liquid_glyphs_tab(AppState& s, const Palette& p) {
     if (!typed.empty()) {
       add_glyphs_to_font(s, typed);
       for (const GlyphSpec& wanted : typed) {
-        std::optional<std::size_t> found = glyph_index(*s.font, wanted.name);
-        if (!found && wanted.code_point) found = glyph_index_by_unicode(*s.font, *wanted.code_point);
+        std::optional<std::size_t> found = glyph_index(*doc(s).font, wanted.name);
+        if (!found && wanted.code_point) found = glyph_index_by_unicode(*doc(s).font, *wanted.code_point);
         if (found) {
           s.liquid.glyph = found;
           s.liquid.primary.reset();
@@ -447,7 +447,7 @@ void liquid_glyphs_tab(AppState& s, const Palette& p) {
       s.liquid.add_text.clear();
     }
   }
-  const MasterMetrics m = master_metrics(*s.font, s.current_master);
+  const MasterMetrics m = master_metrics(*doc(s).font, doc(s).current_master);
   ImGui::Dummy(ImVec2(1, 4));
   if (auto clicked = liquid_glyph_grid(s, std::max(m.ascender - m.descender, 100.0), m.descender)) {
     s.liquid.glyph = clicked;
@@ -465,7 +465,7 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
   // edited; others are rebuilt within the frame's budget (shared with the
   // strip), a stale one staying drawn until its turn.
   const auto until = liquid_rebuild_deadline();
-  const std::size_t count = s.font->glyphs.size();
+  const std::size_t count = doc(s).font->glyphs.size();
   ImGuiListClipper clipper;
   const std::size_t rows = (count + per_row - 1) / per_row;
   clipper.Begin(int(rows), 70);
@@ -475,7 +475,7 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
         const std::size_t g = std::size_t(row) * per_row + col;
         if (g >= count) break;
         if (col > 0) ImGui::SameLine();
-        const Glyph& glyph = *s.font->glyphs[g];
+        const Glyph& glyph = *doc(s).font->glyphs[g];
         const bool open = s.liquid.glyph == g;
         const bool has_strokes = !glyph.liquid.empty();
         std::optional<LiquidPreview> fresh;
@@ -506,7 +506,7 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
                                liquid_thumbnail_tolerance(sc), open ? p.text_strong : p.text, true);
         }
         if (has_strokes) {
-          auto layer = glyph.layers.find(s.current_master);
+          auto layer = glyph.layers.find(doc(s).current_master);
           const bool applied = layer != glyph.layers.end() && !layer->second.contours.empty();
           cp.dot({c.max.x - 7, c.min.y + 7}, applied ? p.success : p.warning);
         }

@@ -91,13 +91,13 @@ LiquidInput liquid_input_snapshot(const AppState& s, bool hovered, bool active) 
 
 Path glyph_drawing(AppState& s, std::size_t g) {
   Path path;
-  const Glyph& glyph = *s.font->glyphs[g];
-  auto it = glyph.layers.find(s.current_master);
+  const Glyph& glyph = *doc(s).font->glyphs[g];
+  auto it = glyph.layers.find(doc(s).current_master);
   if (it == glyph.layers.end()) return path;
   if (auto inked = inked_layer(s, g))
     for (const Contour& c : inked->contours) append_contour_path(c, path);
   for (const Component& c : it->second.components)
-    append_path(path, glyph_outline(*s.font, c.base, s.current_master), c.xform);
+    append_path(path, glyph_outline(*doc(s).font, c.base, doc(s).current_master), c.xform);
   return path;
 }
 
@@ -156,9 +156,9 @@ float held_to_float(double v) { return float(std::clamp(std::isfinite(v) ? v : 0
 void paint_liquid_pictures(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit& fit) {
   if (!s.gui) return;
   WindowTextures uploader(*s.gui);
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   const std::string& name = glyph.name;
-  auto layer = glyph.layers.find(s.current_master);
+  auto layer = glyph.layers.find(doc(s).current_master);
   auto paint = [&](const ScanImage& im, const std::string& key, const std::string& texture_name, bool scan,
                    const std::optional<Affine>& then, uint8_t alpha) {
     const auto texture = cached_texture(canvas_texture_cache(), &uploader, key, texture_name, im.png,
@@ -178,8 +178,8 @@ void paint_liquid_pictures(AppState& s, CanvasPainter& p, std::size_t g, const L
   if (layer != glyph.layers.end() && layer->second.image && s.settings.show_background)
     paint(*layer->second.image, name + "#image", "image-" + name + "#image", false, std::nullopt, 110);
   if (s.settings.show_scan) {
-    const auto scan = std::find_if(s.font->scans.begin(), s.font->scans.end(), [&](const ScanGlyph& sg) { return sg.name == name; });
-    if (scan != s.font->scans.end() && scan->image)
+    const auto scan = std::find_if(doc(s).font->scans.begin(), doc(s).font->scans.end(), [&](const ScanGlyph& sg) { return sg.name == name; });
+    if (scan != doc(s).font->scans.end() && scan->image)
       paint(*scan->image, name, "scan-" + name, true,
             layer != glyph.layers.end() ? layer->second.scan_xform : std::nullopt, 70);
   }
@@ -191,9 +191,9 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
                   const std::vector<LiquidStroke>& strokes, double mass) {
   const Palette& pal = s.palette;
   const Lang lang = s.lang;
-  const MasterMetrics m = master_metrics(*s.font, s.current_master);
-  const Glyph& glyph = *s.font->glyphs[g];
-  const double advance = liquid_advance(glyph, s.current_master);
+  const MasterMetrics m = master_metrics(*doc(s).font, doc(s).current_master);
+  const Glyph& glyph = *doc(s).font->glyphs[g];
+  const double advance = liquid_advance(glyph, doc(s).current_master);
   const FontId label_font = proportional(11);
   const std::pair<const char*, const char*> names[] = {{"ascendante", "ascender"}, {"capitales", "cap height"},
                                                        {"hauteur d'x", "x-height"}, {"ligne de base", "baseline"},
@@ -277,7 +277,7 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
     const float width = preview ? std::max(float(t * preview->width), 14.0f) : 30.0f;
     if (x + width > R.max.x - 20) break;
     const bool open = s.liquid.glyph == g;
-    const std::string& name = s.font->glyphs[g]->name;
+    const std::string& name = doc(s).font->glyphs[g]->name;
     ImGui::SetCursorScreenPos(ImVec2(x, y0));
     ImGui::PushID(int(g));
     Response r = clickable_area("liquid-strip", width, y1 - y0);
@@ -348,15 +348,15 @@ const char* liquid_canvas_label(Lang lang) { return tr(lang, "Zone de dessin Liq
 
 std::vector<std::size_t> liquid_strip_glyphs(const AppState& s, std::optional<std::size_t> liquid_glyph) {
   std::vector<std::size_t> out;
-  for (std::size_t g = 0; g < s.font->glyphs.size(); ++g)
-    if (!s.font->glyphs[g]->liquid.empty() || liquid_glyph == g) out.push_back(g);
+  for (std::size_t g = 0; g < doc(s).font->glyphs.size(); ++g)
+    if (!doc(s).font->glyphs[g]->liquid.empty() || liquid_glyph == g) out.push_back(g);
   return out;
 }
 
 void liquid_view(AppState& s, Rect R) {
   const Palette& pal = s.palette;
   const Lang lang = s.lang;
-  if (!s.liquid.glyph || *s.liquid.glyph >= s.font->glyphs.size()) {
+  if (!s.liquid.glyph || *s.liquid.glyph >= doc(s).font->glyphs.size()) {
     const std::string text = liquid_no_glyph_text(lang);
     const Point2 size = text_size(proportional(kBodyTextSize), text);
     ImGui::SetCursorScreenPos(ImVec2(R.centre().x - size.x / 2, R.centre().y - size.y / 2));
@@ -364,12 +364,12 @@ void liquid_view(AppState& s, Rect R) {
     return;
   }
   const std::size_t g = *s.liquid.glyph;
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   const std::vector<LiquidStroke> strokes = glyph.liquid;
   const LiquidStyle style = displayed_liquid_style(s);
   const double mass = std::isfinite(style.mass) ? std::max(style.mass, 0.05) : 0.05;
-  const MasterMetrics m = master_metrics(*s.font, s.current_master);
-  const double advance = liquid_advance(glyph, s.current_master);
+  const MasterMetrics m = master_metrics(*doc(s).font, doc(s).current_master);
+  const double advance = liquid_advance(glyph, doc(s).current_master);
   CanvasPainter p(ImGui::GetWindowDrawList(), R);
   p.text({R.min.x + 20, R.min.y + 14}, TextAnchor::LeftTop, proportional(13), pal.text_muted, liquid_header_text(glyph, lang));
   p.text({R.min.x + 20, R.min.y + 32}, TextAnchor::LeftTop, proportional(11), pal.text_faint,
@@ -382,7 +382,7 @@ void liquid_view(AppState& s, Rect R) {
                   "glisser : déplacer · flèches : décaler · Alt+molette : rayons · J K I S · Suppr · D : tracer",
                   "click: pick · Shift+click: add · double-click: the stroke · drag in empty space: marquee · drag: "
                   "move · arrows: nudge · Alt+wheel: radii · J K I S · Delete · D: draw"));
-  if (liquid_note_due(glyph, s.current_master))
+  if (liquid_note_due(glyph, doc(s).current_master))
     p.text({R.min.x + 20, R.min.y + 50}, TextAnchor::LeftTop, proportional(12.5f), pal.warning,
            tr(lang, "Pas encore dans la fonte : « Appliquer au glyphe » écrit cette silhouette dans le calque.",
               "Not in the font yet: “Apply to glyph” writes this outline into the layer."));
@@ -406,7 +406,7 @@ void liquid_view(AppState& s, Rect R) {
 }
 
 void liquid_edit_area(AppState& s, Rect area) {
-  if (!s.font) return;
+  if (!doc(s).font) return;
   sync_liquid_glyph(s);
   const float side = std::min(300.0f, std::max(area.width() - 100, 0.0f));
   const Rect panel{area.min, {area.min.x + side, area.max.y}};

@@ -33,10 +33,10 @@ void align_nodes_menu(AppState& s, MenuCtx& ctx) {
 void edit_menu(AppState& s, MenuCtx& ctx) {
   // With nothing to undo (or redo) the entry is greyed.
   const bool shown = ctx.mode == MenuMode::Show;
-  if (shown) ImGui::BeginDisabled(s.undo.empty() && !s.filter_preview);
+  if (shown) ImGui::BeginDisabled(doc(s).undo.empty() && !s.filter_preview);
   if (menu_item(ctx, tr(s.lang, "Annuler", "Undo"), "Ctrl+Z")) undo_command(s);
   if (shown) ImGui::EndDisabled();
-  if (shown) ImGui::BeginDisabled(s.redo.empty() && !s.filter_preview);
+  if (shown) ImGui::BeginDisabled(doc(s).redo.empty() && !s.filter_preview);
   if (menu_item(ctx, tr(s.lang, "Rétablir", "Redo"), "Ctrl+Shift+Z")) redo_command(s);
   if (shown) ImGui::EndDisabled();
   menu_separator(ctx);

@@ -51,13 +51,13 @@ void cross_with_another_font(AppState& s) {
   if (!*chosen) return;
   auto other = load_font_file(**chosen, s.lang);
   if (!other) return report_open_failure(s, **chosen, other.error());
-  CrossResult crossed = cross_fonts(*s.font, *other);
+  CrossResult crossed = cross_fonts(*doc(s).font, *other);
   if (crossed.crossed == 0)
     return show_error(s, tr(s.lang, "Les deux fontes n’ont aucun caractère en commun.",
                             "The two fonts have no character in common."));
   install_document(s, std::make_shared<Font>(std::move(crossed.font)), std::nullopt);
-  s.modified = true;
-  s.view = View::Cross;
+  doc(s).modified = true;
+  doc(s).view = View::Cross;
   set_status(s, std::to_string(crossed.crossed) + (tr(s.lang, " glyphes croisés · ", " glyphs crossed · ")) +
                     std::to_string(crossed.strained.size()) +
                     (tr(s.lang, " très tendus, échange conseillé · ", " under high strain, swap advised · ")) +
@@ -67,10 +67,10 @@ void cross_with_another_font(AppState& s) {
 
 void export_glyphs(AppState& s) {
   auto chosen = save_file_dialog(tr(s.lang, "Exporter en .glyphs", "Export as .glyphs"), {{"Glyphs", {"glyphs"}}},
-                                 glyphs_export_name(s.font->info.family));
+                                 glyphs_export_name(doc(s).font->info.family));
   if (!chosen) return dialog_failed(s, chosen.error());
   if (!*chosen) return;
-  if (auto written = write_glyphs_file(*s.font, **chosen, s.lang); !written) return show_error(s, written.error());
+  if (auto written = write_glyphs_file(*doc(s).font, **chosen, s.lang); !written) return show_error(s, written.error());
   set_status(s, std::string(tr(s.lang, "Écrit\u00a0: ", "Written: ")) + (*chosen)->string());
 }
 

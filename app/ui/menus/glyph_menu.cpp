@@ -49,26 +49,26 @@ std::string counted_label(std::string_view label, std::size_t n) {
 
 const GlyphMenuCounts& glyph_menu_counts(AppState& s) {
   GlyphMenuCounts& c = s.glyph_menu_counts;
-  if (c.font != s.font.get() || c.generation != s.edit_generation || c.master != s.current_master) {
+  if (c.font != doc(s).font.get() || c.generation != s.edit_generation || c.master != doc(s).current_master) {
     c.accented = glyph_menu_accented(s);
     c.ligatures = glyph_menu_ligatures(s);
     c.doubled = glyph_menu_doubled(s);
-    c.font = s.font.get();
+    c.font = doc(s).font.get();
     c.generation = s.edit_generation;
-    c.master = s.current_master;
+    c.master = doc(s).current_master;
   }
   return c;
 }
 
 std::vector<uint32_t> glyph_menu_accented(const AppState& s) {
-  return addable_accented_letters(*s.font, s.current_master);
+  return addable_accented_letters(*doc(s).font, doc(s).current_master);
 }
 
 std::vector<std::string> glyph_menu_ligatures(const AppState& s) {
   std::vector<std::string> out;
   for (const Ligature& l : kLigatures) {
-    if (glyph_index(*s.font, l.name)) continue;
-    if (std::all_of(l.parts.begin(), l.parts.end(), [&](const char* p) { return drawn_in(*s.font, p, s.current_master); }))
+    if (glyph_index(*doc(s).font, l.name)) continue;
+    if (std::all_of(l.parts.begin(), l.parts.end(), [&](const char* p) { return drawn_in(*doc(s).font, p, doc(s).current_master); }))
       out.push_back(l.name);
   }
   return out;
@@ -78,16 +78,16 @@ std::vector<std::string> glyph_menu_doubled(const AppState& s) {
   std::vector<std::string> out;
   std::string alternate;
   for (const char* name : kDoubled) {
-    if (!drawn_in(*s.font, name, s.current_master)) continue;
+    if (!drawn_in(*doc(s).font, name, doc(s).current_master)) continue;
     alternate.assign(name).append(".alt1");
-    if (!glyph_index(*s.font, alternate)) out.push_back(name);
+    if (!glyph_index(*doc(s).font, alternate)) out.push_back(name);
   }
   return out;
 }
 
 void decompose_edited_layers(AppState& s) {
   const std::string key = edited_layer_key(s);
-  const Font& font = *s.font;
+  const Font& font = *doc(s).font;
   apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection&) {
     decompose_layer_components(font, layer, key);
     return uint64_t(0);
@@ -96,15 +96,15 @@ void decompose_edited_layers(AppState& s) {
 
 void glyph_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, tr(s.lang, "Ajouter des glyphes…", "Add glyphs…"), "Ctrl+Shift+G")) {
-    s.font_view.add_glyphs_open = true;
-    s.view = View::Font;
+    doc(s).font_view.add_glyphs_open = true;
+    doc(s).view = View::Font;
   }
   if (menu_item(ctx, tr(s.lang, "Dupliquer", "Duplicate"), "Ctrl+D")) duplicate_glyphs(s);
   // The shortcut texts are labels: the canvas handles End and Home itself.
-  if (menu_item(ctx, tr(s.lang, "Glyphe suivant", "Next glyph"), "End") && s.view == View::Edit)
-    next_glyph(s.editor, *s.font, 1);
-  if (menu_item(ctx, tr(s.lang, "Glyphe précédent", "Previous glyph"), "Home") && s.view == View::Edit)
-    next_glyph(s.editor, *s.font, -1);
+  if (menu_item(ctx, tr(s.lang, "Glyphe suivant", "Next glyph"), "End") && doc(s).view == View::Edit)
+    next_glyph(doc(s).editor, *doc(s).font, 1);
+  if (menu_item(ctx, tr(s.lang, "Glyphe précédent", "Previous glyph"), "Home") && doc(s).view == View::Edit)
+    next_glyph(doc(s).editor, *doc(s).font, -1);
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Adopter le fantôme", "Adopt the ghost"), "Ctrl+Shift+A")) adopt_ghosts(s);
   if (menu_item(ctx, tr(s.lang, "Construire le composite", "Build composite"))) build_composites(s, false);

@@ -56,7 +56,7 @@ void combine_chosen_contours(AppState& s, uint8_t operation) {
                             "Select at least one node of the contour to combine with the others."));
   const std::string nothing = tr(s.lang, "Rien à combiner\u00a0: il faut des contours fermés des deux côtés.",
                                  "Nothing to combine: closed contours are needed on both sides.");
-  if (!s.font->glyphs[*g]->layers.count(edited_layer_key(s))) return set_status(s, nothing);
+  if (!doc(s).font->glyphs[*g]->layers.count(edited_layer_key(s))) return set_status(s, nothing);
   // A combination that cannot be made leaves the layer as it was, so no step
   // is taken and the redo list stays.
   bool combined = false;
@@ -86,10 +86,10 @@ void frame(AppState& s, TextPair label, const Op& op) {
 }
 
 void first_node(AppState& s) {
-  if (s.editor.node_selection.size() != 1)
+  if (doc(s).editor.node_selection.size() != 1)
     return set_status(
         s, tr(s.lang, "Sélectionnez un seul nœud d’un contour fermé.", "Select a single node of a closed contour."));
-  const NodeRef r = *s.editor.node_selection.begin();
+  const NodeRef r = *doc(s).editor.node_selection.begin();
   frame(s, {"Nœud sélectionné en premier", "Make the selected node first"}, [&](Layer& l, const NodeSelection&) { make_node_first(l, r.contour, r.node); });
 }
 
@@ -148,14 +148,14 @@ void seam_submenu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, tr(s.lang, "Outil Spiro", "Spiro tool"), "O",
                 tr(s.lang, "Clic\u00a0: point lisse · Alt + clic\u00a0: point d’angle · les poignées sont calculées.",
                    "Click: smooth point · Alt + click: corner point · handles are computed."))) {
-    s.view = View::Edit;
-    s.editor.tool = Tool::Spiro;
+    doc(s).view = View::Edit;
+    doc(s).editor.tool = Tool::Spiro;
   }
   if (menu_item(ctx, tr(s.lang, "Outil Couture", "Seam tool"), "J",
                 tr(s.lang, "Clic sur un point, puis sur un autre bout (Pont) ou sur un autre tracé (Tangence).",
                    "Click a point, then another end (Bridge) or another path (Tangent)."))) {
-    s.view = View::Edit;
-    s.editor.tool = Tool::Seam;
+    doc(s).view = View::Edit;
+    doc(s).editor.tool = Tool::Seam;
   }
 }
 

@@ -87,33 +87,33 @@ constexpr TextPair kCollection[] = {
 };
 
 void open_compare_prompt(AppState& s) {
-  s.view = View::Edit;
-  s.editor.compare_text = std::string();
+  doc(s).view = View::Edit;
+  doc(s).editor.compare_text = std::string();
 }
 
 void side_by_side_changed(AppState& s) {
-  s.view = View::Edit;
-  if (s.editor.side_by_side) {
-    s.editor.writing_grid = false;
-    if (s.editor.tabs.size() <= 1) s.editor.compare_text = std::string();
+  doc(s).view = View::Edit;
+  if (doc(s).editor.side_by_side) {
+    doc(s).editor.writing_grid = false;
+    if (doc(s).editor.tabs.size() <= 1) doc(s).editor.compare_text = std::string();
   }
-  clear_node_selection(s.editor);
-  s.editor.fit_requested = true;
+  clear_node_selection(doc(s).editor);
+  doc(s).editor.fit_requested = true;
 }
 
 void board_submenu(AppState& s, MenuCtx& ctx) {
   // The board windows are drawn by the Board view, which the entries show.
   const auto on_board = [&] {
-    s.view = View::Board;
+    doc(s).view = View::Board;
     ensure_board(s);
   };
   if (menu_item(ctx, tr(s.lang, "Envoyer vers le glyphe…", "Send to glyph…"))) {
     on_board();
-    s.board.board_send_open = true;
+    doc(s).board.board_send_open = true;
   }
   if (menu_item(ctx, tr(s.lang, "Poser un glyphe sur la planche…", "Place a glyph on the board…"))) {
     on_board();
-    s.board.board_place_open = true;
+    doc(s).board.board_place_open = true;
   }
   if (menu_item(ctx, tr(s.lang, "Portée depuis le master", "Staff from master"))) {
     on_board();
@@ -121,7 +121,7 @@ void board_submenu(AppState& s, MenuCtx& ctx) {
   }
   if (menu_item(ctx, tr(s.lang, "Exporter…", "Export…"))) {
     on_board();
-    s.board.board_export_open = true;
+    doc(s).board.board_export_open = true;
   }
 }
 
@@ -179,7 +179,7 @@ void test_sentence_submenu(AppState& s, MenuCtx& ctx, bool& changed) {
   auto show = [&](std::string sample) {
     s.settings.sample = std::move(sample);
     s.preview_text_override.reset();
-    s.view = View::Preview;
+    doc(s).view = View::Preview;
     changed = true;
   };
   for (const TestSentence& t : kTestSentences)
@@ -191,8 +191,8 @@ void test_sentence_submenu(AppState& s, MenuCtx& ctx, bool& changed) {
 void switch_language(AppState& s) {
   const Lang lang = s.lang == Lang::En ? Lang::Fr : Lang::En;
   s.lang = s.settings.lang = lang;
-  if (s.font)
-    if (auto name = translate_untitled_name(s.font->info.family, s.path, lang)) s.font->info.family = *name;
+  if (doc(s).font)
+    if (auto name = translate_untitled_name(doc(s).font->info.family, doc(s).path, lang)) doc(s).font->info.family = *name;
   for (auto& d : s.documents)
     if (d && d->font)
       if (auto name = translate_untitled_name(d->font->info.family, d->path, lang)) d->font->info.family = *name;
@@ -212,18 +212,18 @@ void view_menu(AppState& s, MenuCtx& ctx) {
   if (menu_checkbox(ctx, tr(s.lang, "Témoins au-dessus du dessin", "Proofs above the drawing"),
                     s.settings.show_witness)) {
     changed = true;
-    if (s.settings.show_witness) s.view = View::Edit;
+    if (s.settings.show_witness) doc(s).view = View::Edit;
   }
-  if (menu_checkbox(ctx, tr(s.lang, "Noir plein (X tenu)", "Solid black (hold X)"), s.editor.solid_preview) &&
-      s.editor.solid_preview)
-    s.view = View::Edit;
+  if (menu_checkbox(ctx, tr(s.lang, "Noir plein (X tenu)", "Solid black (hold X)"), doc(s).editor.solid_preview) &&
+      doc(s).editor.solid_preview)
+    doc(s).view = View::Edit;
   for (const SettingSwitch& sw : kLaterSwitches)
     changed = menu_checkbox(ctx, sw.label.in(s.lang), s.settings.*sw.value) || changed;
   menu_separator(ctx);
-  if (menu_checkbox(ctx, tr(s.lang, "Côte à côte", "Side by side"), s.editor.side_by_side)) side_by_side_changed(s);
+  if (menu_checkbox(ctx, tr(s.lang, "Côte à côte", "Side by side"), doc(s).editor.side_by_side)) side_by_side_changed(s);
   if (menu_checkbox(ctx, tr(s.lang, "Côte à côte en carré (dès 4 cases)", "Side by side as a square (from 4 cells)"),
-                    s.editor.square_grid))
-    s.editor.fit_requested = true;
+                    doc(s).editor.square_grid))
+    doc(s).editor.fit_requested = true;
   if (menu_item(ctx, tr(s.lang, "Comparer avec…", "Compare with…"), {},
                 tr(s.lang,
                    "Pose d’autres glyphes à côté du glyphe actif, chacun dans sa case (le H à côté du N)\u00a0; un "

@@ -199,7 +199,7 @@ void poster_page_tab(AppState& s, const Palette& p) {
   row_start();
   const bool duplicate = text_button(p, tr(lang, "Dupliquer l'affiche", "Duplicate poster")).clicked;
   bool remove = false;
-  if (s.font->posters.size() > 1) {
+  if (doc(s).font->posters.size() > 1) {
     ImGui::SameLine();
     remove = error_text_button(p, tr(lang, "Supprimer l'affiche", "Delete poster")).clicked;
   }
@@ -240,7 +240,7 @@ void poster_export_tab(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   ImGui::Dummy(ImVec2(0, 8));
   row_start();
-  if (accent_button(p, tr(lang, "Exporter l'affiche…", "Export poster…")).clicked) s.poster.export_open = true;
+  if (accent_button(p, tr(lang, "Exporter l'affiche…", "Export poster…")).clicked) doc(s).poster.export_open = true;
   const DockMargins frame{10, 10, 0, 12};
   const auto framed = [&](const std::function<void()>& body) {
     ImGui::Indent(frame.left);
@@ -251,8 +251,8 @@ void poster_export_tab(AppState& s, const Palette& p) {
     ImGui::Dummy(ImVec2(0, frame.bottom));
   };
   framed([&] { poster_export_note(p, lang); });
-  if (!s.poster.export_message.empty()) {
-    const std::string message = s.poster.export_message;
+  if (!doc(s).poster.export_message.empty()) {
+    const std::string message = doc(s).poster.export_message;
     framed([&] { caption_label(p, message); });
   }
 }

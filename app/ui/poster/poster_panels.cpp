@@ -120,13 +120,13 @@ void text_colour_row(AppState& s, const Palette& p, std::size_t index) {
 }
 
 void text_frame_features_row(AppState& s, const Palette& p, std::size_t index) {
-  if (!s.preview.preview_font || s.preview.preview_font->feature_tags.empty()) return;
+  if (!doc(s).preview.preview_font || doc(s).preview.preview_font->feature_tags.empty()) return;
   const auto* frame = selected_item(s, index) ? std::get_if<TextFrame>(selected_item(s, index)) : nullptr;
   if (!frame) return;
   const std::vector<std::string> features = frame->features;
   form_row(p, "Features", kElementLabelWidth);
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-  for (const std::string& tag : s.preview.preview_font->feature_tags) {
+  for (const std::string& tag : doc(s).preview.preview_font->feature_tags) {
     const bool on = std::find(features.begin(), features.end(), tag) != features.end();
     if (ImGui::GetItemRectMax().x + 60 < right) ImGui::SameLine();
     if (choice_button(p, tag, on).clicked) toggle_frame_feature(s, index, tag);
@@ -135,12 +135,12 @@ void text_frame_features_row(AppState& s, const Palette& p, std::size_t index) {
 
 void text_frame_master_row(AppState& s, const Palette& p, std::size_t index) {
   const auto* frame = selected_item(s, index) ? std::get_if<TextFrame>(selected_item(s, index)) : nullptr;
-  if (!frame || !s.font) return;
+  if (!frame || !doc(s).font) return;
   std::string closed = "Master";
-  for (const Master& m : s.font->masters)
+  for (const Master& m : doc(s).font->masters)
     if (m.id == frame->master) closed = m.name;
   const std::string current = frame->master;
-  const std::vector<Master> masters = s.font->masters;
+  const std::vector<Master> masters = doc(s).font->masters;
   poster_master_row(p, closed, [&] {
     for (const Master& m : masters)
       if (ImGui::Selectable((m.name + "##" + m.id).c_str(), m.id == current))
@@ -189,7 +189,7 @@ void poster_element_body(AppState& s, const Palette& p) {
   ensure_poster_state(s);
   ImGui::Dummy(ImVec2(0, 4));
   ImGui::Indent(12);
-  const auto selection = s.poster.selection;
+  const auto selection = doc(s).poster.selection;
   const Poster* poster = current_poster(s);
   if (!poster || !selection || *selection >= poster->items.size()) {
     element_empty_state(p, s.lang);
@@ -202,9 +202,9 @@ void poster_element_body(AppState& s, const Palette& p) {
                                                           : poster_item_label(copy, s.lang));
   if (const auto* frame = std::get_if<TextFrame>(&copy)) {
     std::string text = frame->text;
-    if (s.poster.focus_frame_text) {
+    if (doc(s).poster.focus_frame_text) {
       ImGui::SetKeyboardFocusHere();
-      s.poster.focus_frame_text = false;
+      doc(s).poster.focus_frame_text = false;
     }
     escape_keeps_typed_text("poster-frame-text");
     ImGui::InputTextMultiline("##poster-frame-text", &text, ImVec2(-12, ImGui::GetTextLineHeight() * 4 + 8));
@@ -277,11 +277,11 @@ void poster_layers_body(AppState& s, const Palette& p) {
   std::optional<std::size_t> clicked;
   std::optional<std::pair<std::size_t, std::size_t>> move;
   for (std::size_t i = items.size(); i-- > 0;) {
-    const bool selected = s.poster.selection == i;
+    const bool selected = doc(s).poster.selection == i;
     poster_layer_row(p, s.lang, items[i], selected, i, clicked);
     if (selected) stacking_buttons(p, s.lang, i, items.size(), move);
   }
-  if (clicked) s.poster.selection = clicked;
+  if (clicked) doc(s).poster.selection = clicked;
   if (move) swap_poster_items(s, move->first, move->second);
 }
 
@@ -289,7 +289,7 @@ void poster_layers_body(AppState& s, const Palette& p) {
 
 std::optional<std::string> poster_export_panel(AppState& s) {
   const Palette& p = s.palette;
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 8));
   if (const Poster* poster = current_poster(s)) strong_label(p, poster->name);
   bool bleed = v.export_options.bleed > 0;
@@ -299,8 +299,8 @@ std::optional<std::string> poster_export_panel(AppState& s) {
   }
   check_box(p, tr(s.lang, "Imprimer marges et grille (épreuve)", "Print margins and grid (proof)"),
             v.export_options.proof_guides);
-  if (s.font && s.font->posters.size() > 1) {
-    const std::size_t n = s.font->posters.size();
+  if (doc(s).font && doc(s).font->posters.size() > 1) {
+    const std::size_t n = doc(s).font->posters.size();
     with_hover_text(check_box(p,
                               fmt::format(fmt::runtime(tr(s.lang, "PDF\u00A0: toutes les affiches ({} pages)",
                                                           "PDF: every poster ({} pages)")),
@@ -326,16 +326,16 @@ std::optional<std::string> poster_export_panel(AppState& s) {
 // ---- The options bar ----
 
 void view_options_bar(AppState& s) {
-  if (s.view == View::Poster) poster_options(s);
-  if (s.view == View::Collisions) collisions_dock_panel(s);
-  if (s.view == View::Cross) cross_options(s);
-  if (s.view == View::Board && !s.editor.board_drawing) board_options(s);
+  if (doc(s).view == View::Poster) poster_options(s);
+  if (doc(s).view == View::Collisions) collisions_dock_panel(s);
+  if (doc(s).view == View::Cross) cross_options(s);
+  if (doc(s).view == View::Board && !doc(s).editor.board_drawing) board_options(s);
 }
 
 void poster_options(AppState& s) {
   const Palette& p = s.palette;
   const Lang lang = s.lang;
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   // 1. A poster exists from here on; the fields show a copy taken now.
   ensure_poster_state(s);
   if (!current_poster(s)) return;
@@ -344,14 +344,14 @@ void poster_options(AppState& s) {
   ImGui::AlignTextToFramePadding();  // the title on the line of the fields beside it
   // 2. and 3. Title and picker.
   strong_label(p, tr(lang, "Affiche", "Poster"));
-  if (s.font->posters.size() >= 2) {
+  if (doc(s).font->posters.size() >= 2) {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(150);
     const std::string closed = fmt::format("{}{} {}", tr(lang, "Affiche", "Poster"), name_separator(lang), poster.name);
     if (ImGui::BeginCombo("##poster-pick", closed.c_str())) {
       const std::vector<std::string> names = [&] {
         std::vector<std::string> n;
-        for (const Poster& each : s.font->posters) n.push_back(each.name);
+        for (const Poster& each : doc(s).font->posters) n.push_back(each.name);
         return n;
       }();
       for (std::size_t i = 0; i < names.size(); ++i)
@@ -389,7 +389,7 @@ void poster_options(AppState& s) {
     if (ImGui::Selectable(tr(lang, "Fiche recto verso A4", "Type card, front and back, A4")))
       request = SpecimenRequest{2, 0, 0, true};
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", card_hover);
-    if (!s.preview.preview_font)
+    if (!doc(s).preview.preview_font)
       muted_label(p, tr(lang, "La fonte compile : l'affiche viendra dès qu'elle sera prête.",
                         "The font is building: the poster will follow as soon as it is ready."));
     ImGui::EndPopup();

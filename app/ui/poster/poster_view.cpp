@@ -121,7 +121,7 @@ void poster_rail(AppState& s, Rect rail) {
     const bool hovered = ImGui::IsItemHovered();
     ImGui::PopID();
     ImGui::PopID();
-    const bool active = s.poster.tool == row.tool;
+    const bool active = doc(s).poster.tool == row.tool;
     const std::string label = fmt::format("{} ({})", tr(s.lang, row.fr, row.en), row.key);
     if (active) list->AddRectFilled(iv(button.min), iv(button.max), packed(p.accent), 4);
     else if (hovered) list->AddRectFilled(iv(button.min), iv(button.max), packed(p.hover), 4);
@@ -136,7 +136,7 @@ void poster_rail(AppState& s, Rect rail) {
     w.hovered = hovered;
     w.id = ImGui::GetItemID();
     record_widget(std::move(w));
-    if (clicked) s.poster.tool = row.tool;
+    if (clicked) doc(s).poster.tool = row.tool;
   }
 }
 
@@ -197,7 +197,7 @@ SharedTessellation glyph_mesh(AppState& s, const ShapingFont& face, const TextFr
 // kept while the frame has the same layout and the zoom is the same.
 const PosterFrameMesh& frame_mesh(AppState& s, std::size_t index, const TextFrame& frame, const ShapingFont& face,
                                   const std::shared_ptr<const CachedFrameLayout>& layout) {
-  const float zoom = s.poster.zoom;
+  const float zoom = doc(s).poster.zoom;
   PosterFrameMesh& mesh = s.poster_meshes.frames[index];
   if (mesh.layout == layout && mesh.zoom == zoom && !mesh.pending) return mesh;
   mesh = PosterFrameMesh{layout, zoom, {}, {}, {}, false};
@@ -218,7 +218,7 @@ const PosterFrameMesh& frame_mesh(AppState& s, std::size_t index, const TextFram
 
 // The shape's fill at the zoom, tessellated again only when the shape or the zoom changes.
 const PosterShapeFill& shape_fill(AppState& s, std::size_t index, const ShapeItem& shape, const Path& path) {
-  const float zoom = s.poster.zoom;
+  const float zoom = doc(s).poster.zoom;
   PosterShapeFill& kept = s.poster_meshes.shapes[index];
   if (kept.zoom == zoom && kept.shape == shape && !kept.fill.xy.empty()) return kept;
   kept.shape = shape;
@@ -246,7 +246,7 @@ void paint_grid(CanvasPainter& painter, const Poster& poster, const PosterViewSt
 }
 
 void paint_items(AppState& s, CanvasPainter& painter, const Poster& poster, const Rect& canvas) {
-  const PosterViewState& v = s.poster;
+  const PosterViewState& v = doc(s).poster;
   const ShapingFont* font = poster_drawing_font(s);
   if (!font) return;
   const Point2 origin = poster_screen_point(v, canvas, {0, 0});
@@ -269,7 +269,7 @@ void paint_items(AppState& s, CanvasPainter& painter, const Poster& poster, cons
     const TextLayout* layout = poster_frame_layout(s, i);
     if (!layout) continue;
     const ShapingFont& face = text_frame_face(frame, *font);
-    const PosterFrameMesh& mesh = frame_mesh(s, i, frame, face, s.poster.layouts[i]);
+    const PosterFrameMesh& mesh = frame_mesh(s, i, frame, face, doc(s).poster.layouts[i]);
     painter.mesh_pieces(mesh.fill, mesh.pieces, origin.x, origin.y, v.zoom, opaque(frame.color), mesh.bounds);
     fill_pending = fill_pending || mesh.pending;
     if (layout->overflow) {
@@ -284,7 +284,7 @@ void paint_items(AppState& s, CanvasPainter& painter, const Poster& poster, cons
 }
 
 void paint_selection(AppState& s, CanvasPainter& painter, const Poster& poster, const Rect& canvas) {
-  const PosterViewState& v = s.poster;
+  const PosterViewState& v = doc(s).poster;
   const Palette& p = s.palette;
   for (std::size_t i = 0; i < poster.items.size(); ++i)
     if (std::holds_alternative<TextFrame>(poster.items[i]) && v.selection != i)
@@ -303,7 +303,7 @@ void paint_selection(AppState& s, CanvasPainter& painter, const Poster& poster, 
 }
 
 void poster_export_window(AppState& s) {
-  PosterViewState& v = s.poster;
+  PosterViewState& v = doc(s).poster;
   if (!v.export_open) return;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   bool open = true;
@@ -334,7 +334,7 @@ void poster_view(AppState& s, Rect area) {
   const Lang lang = s.lang;
   // 1. Housekeeping and the compiled font: the view draws with whatever build is there.
   ensure_poster_state(s);
-  if (s.poster.gesture_step && !ImGui::IsAnyItemActive()) end_poster_gesture(s);
+  if (doc(s).poster.gesture_step && !ImGui::IsAnyItemActive()) end_poster_gesture(s);
   adopt_build_for_poster_edits(s);
   refresh_preview_font(s);
   ensure_poster_state(s);  // a build that just came in serves waiting work at once
@@ -361,20 +361,20 @@ void poster_view(AppState& s, Rect area) {
   CanvasPainter painter(ImGui::GetWindowDrawList(), canvas, false);
   painter.opaque_rect(canvas, p.panel);
   // 10. The meshes follow the build.
-  if (s.preview.preview_font && s.poster_meshes.source != s.preview.preview_font->bytes) {
+  if (doc(s).preview.preview_font && s.poster_meshes.source != doc(s).preview.preview_font->bytes) {
     // The caption faces' meshes do not come from the build: they stay.
     const std::string font_face = std::to_string(int(Face::Font));
     std::erase_if(s.poster_meshes.meshes, [&](const auto& entry) {
       const std::string& key = entry.first.second;
       return key.compare(0, font_face.size(), font_face) == 0 && (key.size() == font_face.size() || key[font_face.size()] == ' ');
     });
-    s.poster_meshes.source = s.preview.preview_font->bytes;
+    s.poster_meshes.source = doc(s).preview.preview_font->bytes;
   }
   const Poster* current = current_poster(s);
   if (current) {
     // The poster is copied once per frame, so that the input above may change the document freely.
     const Poster poster = *current;
-    const PosterViewState& v = s.poster;
+    const PosterViewState& v = doc(s).poster;
     // 12. Page.
     const ui::Rect page = poster_screen_rect(v, canvas, {0, 0, poster.width, poster.height});
     // The shadow where the page leaves it showing, right and below, so that
@@ -388,7 +388,7 @@ void poster_view(AppState& s, Rect area) {
     // 13. to 18.
     if (poster.grid.show) paint_grid(painter, poster, v, canvas);
     paint_items(s, painter, poster, canvas);
-    if (!s.preview.preview_font)
+    if (!doc(s).preview.preview_font)
       painter.text(page.centre(), TextAnchor::CentreCentre, proportional(13), p.text_muted,
                    tr(lang, "Compilation de la fonte…", "Building the font…"));
     paint_selection(s, painter, poster, canvas);

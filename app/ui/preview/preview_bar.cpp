@@ -20,7 +20,7 @@
 namespace quillora {
 
 std::optional<BuildFacts> preview_build_facts(const AppState& s) {
-  const PreviewState& p = s.preview;
+  const PreviewState& p = doc(s).preview;
   if (!p.preview_font) return std::nullopt;
   const LoadedFont& f = *p.preview_font;
   return BuildFacts{!f.axis_ranges.empty(), f.glyph_names.size(), f.bytes ? f.bytes->size() : 0, p.build_millis};
@@ -83,7 +83,7 @@ void instance_picker(AppState& s, const std::vector<Instance>& instances) {
   const auto widths = instance_button_widths(instances);
   float needed = 8;
   for (float w : widths) needed += w;
-  auto& location = s.preview.axis_values;
+  auto& location = doc(s).preview.axis_values;
   ImGui::SameLine();
   const float available = ImGui::GetContentRegionAvail().x;
   if (available >= needed) {
@@ -144,7 +144,7 @@ void busy_spinner(AppState& s, float radius) {
 }
 
 void preview_build_status(AppState& s) {
-  const PreviewState& p = s.preview;
+  const PreviewState& p = doc(s).preview;
   ImGui::SameLine();
   const float left = ImGui::GetContentRegionAvail().x;
   // Right-aligned in the room the row leaves.
@@ -242,7 +242,7 @@ void preview_options_bar(AppState& s) {
                                proportional(11), sizes_field_width(o.bar_squeeze)),
                     tr(s.lang, "Pixels par em, séparés par des espaces", "Pixels per em, separated by spaces"));
   }
-  const LoadedFont* font = s.preview.preview_font ? &*s.preview.preview_font : nullptr;
+  const LoadedFont* font = doc(s).preview.preview_font ? &*doc(s).preview.preview_font : nullptr;
   if (font && !font->axis_ranges.empty()) {
     ImGui::SameLine();
     toolbar_divider(p);
@@ -253,10 +253,10 @@ void preview_options_bar(AppState& s) {
             .clicked)
       o.waterfall = !o.waterfall;
   }
-  if (s.font && !s.font->instances.empty()) {
+  if (doc(s).font && !doc(s).font->instances.empty()) {
     ImGui::SameLine();
     toolbar_divider(p);
-    instance_picker(s, s.font->instances);
+    instance_picker(s, doc(s).font->instances);
   }
   measure_squeeze(s, right);
   preview_build_status(s);

@@ -19,13 +19,13 @@ namespace quillora {
 
 std::vector<FeatureSetting> preview_feature_settings(const AppState& s) {
   std::vector<FeatureSetting> out;
-  for (const auto& f : s.preview.features) out.push_back({f.first, f.second});
+  for (const auto& f : doc(s).preview.features) out.push_back({f.first, f.second});
   return out;
 }
 
 std::vector<AxisSetting> preview_axis_settings(const AppState& s) {
   std::vector<AxisSetting> out;
-  for (const auto& a : s.preview.axis_values) out.push_back({a.first, a.second});
+  for (const auto& a : doc(s).preview.axis_values) out.push_back({a.first, a.second});
   return out;
 }
 
@@ -94,7 +94,7 @@ namespace {
 // The shapes belong to one font and one location: a change of either starts afresh.
 PreviewShapeCache& current_shapes(AppState& s, const std::vector<AxisSetting>& location) {
   PreviewShapeCache& c = s.preview_paint.shapes;
-  refresh_shape_cache(c, s.preview.cache_epoch, printed_location(location));
+  refresh_shape_cache(c, doc(s).preview.cache_epoch, printed_location(location));
   return c;
 }
 
@@ -158,7 +158,7 @@ bool line_visible(const Rect& visible, float baseline, float size) {
 }  // namespace
 
 void paint_text_mode(AppState& s, Rect area) {
-  const LoadedFont& font = *s.preview.preview_font;
+  const LoadedFont& font = *doc(s).preview.preview_font;
   PreviewPaintState& ps = s.preview_paint;
   const auto features = preview_feature_settings(s);
   const auto location = preview_axis_settings(s);
@@ -168,7 +168,7 @@ void paint_text_mode(AppState& s, Rect area) {
   const TextDirection setting = s.preview_options.direction;
   const std::string& text = preview_text(s);
   const float W = text_mode_wrap_width(area.width() - ImGui::GetStyle().ScrollbarSize);
-  const std::string key = preview_layout_key(s.preview.preview_generation, W, size, t, features, location, setting, text);
+  const std::string key = preview_layout_key(doc(s).preview.preview_generation, W, size, t, features, location, setting, text);
   if (key != ps.layout_key) {
     // Lines are shaped once per layout: the key holds every input of the shaping.
     TextModeLayout layout = layout_text_mode(font, text, W, size, t, features, location, setting);
@@ -200,7 +200,7 @@ void paint_text_mode(AppState& s, Rect area) {
 }
 
 float text_mode_least_width(AppState& s) {
-  const LoadedFont& font = *s.preview.preview_font;
+  const LoadedFont& font = *doc(s).preview.preview_font;
   PreviewPaintState& ps = s.preview_paint;
   const auto features = preview_feature_settings(s);
   const auto location = preview_axis_settings(s);
@@ -208,7 +208,7 @@ float text_mode_least_width(AppState& s) {
   const float t = s.preview_options.tracking;
   const TextDirection setting = s.preview_options.direction;
   const std::string& text = preview_text(s);
-  const std::string key = preview_layout_key(s.preview.preview_generation, 0, size, t, features, location, setting, text);
+  const std::string key = preview_layout_key(doc(s).preview.preview_generation, 0, size, t, features, location, setting, text);
   if (key != ps.widest_word_key) {
     // Wrapped at no width, every word stands on its own line.
     ps.widest_word = layout_text_mode(font, text, 0, size, t, features, location, setting).widest;
@@ -218,7 +218,7 @@ float text_mode_least_width(AppState& s) {
 }
 
 void paint_waterfall(AppState& s, Rect area) {
-  const LoadedFont& font = *s.preview.preview_font;
+  const LoadedFont& font = *doc(s).preview.preview_font;
   PreviewPaintState& ps = s.preview_paint;
   const AxisRange& axis = font.axis_ranges.front();
   const auto features = preview_feature_settings(s);
@@ -229,7 +229,7 @@ void paint_waterfall(AppState& s, Rect area) {
   const TextDirection setting = s.preview_options.direction;
   const std::string first(first_text_line(preview_text(s)));
   const float W = waterfall_wrap_width(area.width() - ImGui::GetStyle().ScrollbarSize);
-  const std::string key = preview_layout_key(s.preview.preview_generation, W, size, t, features, location, setting, first);
+  const std::string key = preview_layout_key(doc(s).preview.preview_generation, W, size, t, features, location, setting, first);
   const auto steps = waterfall_locations(location, axis.tag, axis.minimum, axis.maximum);
   if (key != ps.waterfall_key) {
     const TextDirection direction = text_direction(first, setting);
@@ -296,19 +296,19 @@ FontId sheet_font(const SheetText& t) {
 
 const SpecimenSheet& current_specimen_sheet(AppState& s, float available) {
   PreviewPaintState& ps = s.preview_paint;
-  const LoadedFont& font = *s.preview.preview_font;
+  const LoadedFont& font = *doc(s).preview.preview_font;
   const auto features = preview_feature_settings(s);
   const auto location = preview_axis_settings(s);
   const bool en = s.lang == Lang::En;
   const float width = sheet_page_width(available);
-  const std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", s.preview.cache_epoch, s.edit_generation, width,
+  const std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", doc(s).preview.cache_epoch, s.edit_generation, width,
                                       s.preview_options.tracking, printed_features(features),
-                                      printed_location(location), en, s.current_master, s.font.get() != nullptr);
+                                      printed_location(location), en, doc(s).current_master, doc(s).font.get() != nullptr);
   if (key == ps.sheet_key) return ps.sheet;
   SheetInputs in;
-  in.font = s.font.get();
-  if (s.font)
-    if (const Master* m = master_by_id(*s.font, s.current_master)) in.master_name = m->name;
+  in.font = doc(s).font.get();
+  if (doc(s).font)
+    if (const Master* m = master_by_id(*doc(s).font, doc(s).current_master)) in.master_name = m->name;
   in.shape = [&font, features, location](std::string_view text) { return shape_run(font, text, features, location); };
   in.tracking = s.preview_options.tracking;
   in.units_per_em = float(font.units_per_em);
@@ -322,7 +322,7 @@ const SpecimenSheet& current_specimen_sheet(AppState& s, float available) {
 }
 
 std::optional<Rect> paint_specimen_sheet(AppState& s, Rect area) {
-  const LoadedFont& font = *s.preview.preview_font;
+  const LoadedFont& font = *doc(s).preview.preview_font;
   const float available = std::max(area.width() - ImGui::GetStyle().ScrollbarSize, 1.0f);
   const SpecimenSheet& sheet = current_specimen_sheet(s, available);
   const auto location = preview_axis_settings(s);
@@ -381,8 +381,8 @@ std::string glyph_names_of(const LoadedFont& font, const ShapedParagraph& line) 
 
 std::vector<std::string> preview_report_lines(const AppState& s) {
   std::vector<std::string> out;
-  if (s.view != View::Preview || !s.preview.preview_font) return out;
-  const LoadedFont& font = *s.preview.preview_font;
+  if (doc(s).view != View::Preview || !doc(s).preview.preview_font) return out;
+  const LoadedFont& font = *doc(s).preview.preview_font;
   const PreviewOptions& o = s.preview_options;
   const PreviewPaintState& ps = s.preview_paint;
   const bool waterfall = o.waterfall && !font.axis_ranges.empty();
@@ -399,10 +399,10 @@ std::vector<std::string> preview_report_lines(const AppState& s) {
     for (int n = 0; n < kWaterfallSteps; ++n) labels += " " + waterfall_label(waterfall_value(n, axis.minimum, axis.maximum));
     out.push_back(fmt::format("aperçu cascade {}{}", axis.tag, labels));
     // The line as the preview's own position sets it.
-    auto at = std::find_if(s.preview.axis_values.begin(), s.preview.axis_values.end(),
+    auto at = std::find_if(doc(s).preview.axis_values.begin(), doc(s).preview.axis_values.end(),
                            [&](const auto& e) { return e.first == axis.tag; });
     size_t step = 0;
-    if (at != s.preview.axis_values.end())
+    if (at != doc(s).preview.axis_values.end())
       for (int n = 0; n < kWaterfallSteps; ++n)
         if (std::abs(waterfall_value(n, axis.minimum, axis.maximum) - at->second) <
             std::abs(waterfall_value(int(step), axis.minimum, axis.maximum) - at->second))

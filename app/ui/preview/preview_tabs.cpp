@@ -177,7 +177,7 @@ void test_sentences_editor(AppState& s) {
   if (text_button(s.palette, tr(s.lang, "Pangramme", "Pangram")).clicked) {
     const std::string pangram = default_sample(s.lang);
     std::optional<std::string> replacement;
-    if (s.font) replacement = script_sample_fallback(pangram, *s.font);
+    if (doc(s).font) replacement = script_sample_fallback(pangram, *doc(s).font);
     if (replacement) {
       s.preview_text_override = std::move(*replacement);
     } else {
@@ -204,19 +204,19 @@ void preview_text_tab(AppState& s, const Palette&) { panel_frame("preview-text-t
 
 void preview_axes_features_tab(AppState& s, const Palette& p) {
   panel_frame("preview-axes-tab", [&] {
-    if (!s.preview.preview_font) {
+    if (!doc(s).preview.preview_font) {
       muted_label(p, tr(s.lang, "Disponible après la compilation.", "Available after the build."));
       return;
     }
     // Copies: the sliders below must not hold on to the build result.
-    const std::vector<AxisRange> axes = s.preview.preview_font->axis_ranges;
-    const std::vector<std::string> tags = s.preview.preview_font->feature_tags;
+    const std::vector<AxisRange> axes = doc(s).preview.preview_font->axis_ranges;
+    const std::vector<std::string> tags = doc(s).preview.preview_font->feature_tags;
     if (!axes.empty()) {
       section_heading(p, tr(s.lang, "Axes de variation", "Variation axes"));
       for (const AxisRange& axis : axes) {
-        auto entry = std::find_if(s.preview.axis_values.begin(), s.preview.axis_values.end(),
+        auto entry = std::find_if(doc(s).preview.axis_values.begin(), doc(s).preview.axis_values.end(),
                                   [&](const auto& e) { return e.first == axis.tag; });
-        if (entry == s.preview.axis_values.end()) continue;
+        if (entry == doc(s).preview.axis_values.end()) continue;
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImGui::Dummy(ImVec2(40, 22));
         const Point2 ts = text_size(monospace(11), axis.tag);
@@ -233,7 +233,7 @@ void preview_axes_features_tab(AppState& s, const Palette& p) {
     }
     if (!tags.empty()) {
       section_heading(p, tr(s.lang, "Fonctionnalités OpenType", "OpenType features"));
-      auto& features = s.preview.features;
+      auto& features = doc(s).preview.features;
       for (size_t i = 0; i < tags.size(); ++i) {
         const std::string& tag = tags[i];
         auto it = std::find_if(features.begin(), features.end(), [&](const auto& f) { return f.first == tag; });
@@ -249,7 +249,7 @@ void preview_axes_features_tab(AppState& s, const Palette& p) {
 
 void preview_build_tab(AppState& s, const Palette& p) {
   panel_frame("preview-build-tab", [&] {
-    const PreviewState& b = s.preview;
+    const PreviewState& b = doc(s).preview;
     if (b.building()) {
       busy_spinner(s);
       ImGui::SameLine();

@@ -34,9 +34,9 @@ Rect screen_rendering_side(AppState& s, Rect whole) {
   float& width = s.preview_options.screen_panel_width;
   float preferred = width > 0 ? width : std::max(whole.width() * 0.55f, 160.0f);
   const PreviewOptions& o = s.preview_options;
-  const bool text_mode = !o.specimen_sheet && !(o.waterfall && s.preview.preview_font &&
-                                                !s.preview.preview_font->axis_ranges.empty());
-  if (width <= 0 && text_mode && s.preview.preview_font && usable_units_per_em(s.preview.preview_font->units_per_em))
+  const bool text_mode = !o.specimen_sheet && !(o.waterfall && doc(s).preview.preview_font &&
+                                                !doc(s).preview.preview_font->axis_ranges.empty());
+  if (width <= 0 && text_mode && doc(s).preview.preview_font && usable_units_per_em(doc(s).preview.preview_font->units_per_em))
     preferred = std::min(preferred, whole.width() - text_mode_least_width(s));
   // Never narrower than its size labels and a column of samples beside them:
   // a long text in the sample field gives way to the panel.
@@ -99,7 +99,7 @@ void preview_content(AppState& s, Rect whole, std::optional<Rect>& page) {
     area.max.x = right.min.x;
     screen_rendering_panel(s, right);
   }
-  const PreviewState& p = s.preview;
+  const PreviewState& p = doc(s).preview;
   if (!p.preview_font) {
     if (p.building())
       preview_message(s, area, tr(s.lang, "Compilation de l’aperçu…", "Building the preview…"), s.palette.text_muted);

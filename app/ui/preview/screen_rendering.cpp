@@ -298,7 +298,7 @@ const RasterEntry& raster_for(AppState& s, const ScreenLayout& layout, const Siz
   std::vector<std::vector<ShapedGlyph>> lines;
   std::vector<bool> right;
   for (const PreviewLine& line : size.lines) {
-    lines.push_back(shape_paragraph(*s.preview.preview_font, line.text, features, location, std::nullopt,
+    lines.push_back(shape_paragraph(*doc(s).preview.preview_font, line.text, features, location, std::nullopt,
                                     line.rtl() ? 2 : shaping_direction(s.preview_options.direction))
                         .glyphs);
     right.push_back(line.rtl());
@@ -325,8 +325,8 @@ void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<Axis
     for (const bool hinted : {false, true}) {
       const std::string caption = raster_caption(size.size, hinted, s.lang);
       std::optional<ByteView> bytes;
-      if (!hinted) bytes = s.preview.preview_font->data();
-      else if (job.result_ready && job.result_generation == s.preview.preview_generation && job.hinted)
+      if (!hinted) bytes = doc(s).preview.preview_font->data();
+      else if (job.result_ready && job.result_generation == doc(s).preview.preview_generation && job.hinted)
         bytes = ByteView(*job.hinted);
       caption_line(caption);
       if (!bytes) {
@@ -356,7 +356,7 @@ void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<Axis
 
 void screen_rendering_panel(AppState& s, Rect area) {
   ScreenRenderingState& st = s.screen_rendering;
-  const PreviewState& p = s.preview;
+  const PreviewState& p = doc(s).preview;
   std::optional<ByteView> bytes;
   if (p.preview_font) bytes = p.preview_font->data();
   hint_job_step(st.job, st.lookup, bytes, p.preview_generation, s.lang);

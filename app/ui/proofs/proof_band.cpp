@@ -97,7 +97,7 @@ double band_fill_tolerance(double scale) {
 }
 
 SharedTessellation band_glyph_fill(AppState& s, std::size_t glyph, const std::string& key, double scale) {
-  SharedTessellation shared = cached_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, glyph, key);
+  SharedTessellation shared = cached_glyph_fill(s.glyph_meshes, *doc(s).font, s.edit_generation, glyph, key);
   const double tolerance = band_fill_tolerance(scale);
   if (!shared || shared->indices.empty() || tolerance == 0) return shared;
   BandFill& entry = band_fills().fills[{glyph, key}];
@@ -107,7 +107,7 @@ SharedTessellation band_glyph_fill(AppState& s, std::size_t glyph, const std::st
     // Reducing pays on straight-sided letters and not on round ones, whose
     // corners it flattens at half the tolerance to start with: the fill with
     // fewer triangles is kept.
-    const Path outline = glyph_outline(*s.font, s.font->glyphs[glyph]->name, key);
+    const Path outline = glyph_outline(*doc(s).font, doc(s).font->glyphs[glyph]->name, key);
     // An outline slow to fill keeps the cache's fill, made on a thread.
     if (!fill_is_quick(outline)) {
       entry.fill = shared;
@@ -124,8 +124,8 @@ SharedTessellation band_glyph_fill(AppState& s, std::size_t glyph, const std::st
 void paint_proof_glyph(AppState& s, CanvasPainter& painter, const ProofItem& item, const std::string& key, float ox,
                        float oy, float scale) {
   const Palette& p = s.palette;
-  if (!s.font->glyphs[item.glyph]->color_layers.empty())
-    if (auto pieces = cached_colour_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, item.glyph, key)) {
+  if (!doc(s).font->glyphs[item.glyph]->color_layers.empty())
+    if (auto pieces = cached_colour_glyph_fill(s.glyph_meshes, *doc(s).font, s.edit_generation, item.glyph, key)) {
       for (const ColourPiece& piece : *pieces)
         if (piece.fill && !piece.fill->indices.empty())
           painter.mesh(*piece.fill, ox, oy, scale,
@@ -151,8 +151,8 @@ const char* proof_title(ProofClass klass, Lang lang) {
 void witness_rows(AppState& s, Rect area) {
   const Palette& p = s.palette;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 0));
-  const std::optional<std::size_t> edited = s.font ? edited_glyph(s) : std::nullopt;
-  const std::optional<char32_t> reference = edited ? reference_code_point(*s.font, *edited) : std::nullopt;
+  const std::optional<std::size_t> edited = doc(s).font ? edited_glyph(s) : std::nullopt;
+  const std::optional<char32_t> reference = edited ? reference_code_point(*doc(s).font, *edited) : std::nullopt;
   const ProofClass klass = edited ? proof_class(reference) : ProofClass::Other;
   ImGui::SetCursorScreenPos(ImVec2(area.min.x, area.min.y + 6));
   bool changed = false;
@@ -166,12 +166,12 @@ void witness_rows(AppState& s, Rect area) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (edited) {
     const bool rtl = proof_is_right_to_left(reference);
-    std::vector<ProofRow> rows = proof_rows(*s.font, proof_texts(s.settings, klass), *edited);
+    std::vector<ProofRow> rows = proof_rows(*doc(s).font, proof_texts(s.settings, klass), *edited);
     if (rtl) reverse_proof_rows(rows);
     const std::string key = edited_layer_key(s);
     std::vector<RowAdvances> advances;
-    for (const ProofRow& row : rows) advances.push_back(proof_row_advances(*s.font, row, s.current_master, key));
-    const ProofPlacement place = place_proof_rows(advances, proof_extent(*s.font, s.current_master), rtl,
+    for (const ProofRow& row : rows) advances.push_back(proof_row_advances(*doc(s).font, row, doc(s).current_master, key));
+    const ProofPlacement place = place_proof_rows(advances, proof_extent(*doc(s).font, doc(s).current_master), rtl,
                                                   rows_area.min.x, rows_area.min.y, rows_area.max.x, rows_area.max.y);
     if (place.drawn) {
       CanvasPainter painter(dl, rows_area);
@@ -179,7 +179,7 @@ void witness_rows(AppState& s, Rect area) {
         for (size_t j = 0; j < rows[i].size(); ++j) {
           const ProofItem& item = rows[i][j];
           if (item.gap) continue;
-          const std::string& layer = proof_item_layer_key(*s.font, item, s.current_master, key);
+          const std::string& layer = proof_item_layer_key(*doc(s).font, item, doc(s).current_master, key);
           paint_proof_glyph(s, painter, item, layer, float(place.starts[i] + advances[i].positions[j] * place.scale),
                             float(place.baselines[i]), float(place.scale));
         }

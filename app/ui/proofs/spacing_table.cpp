@@ -79,7 +79,7 @@ void editable_cell(TableContext& t, std::size_t column, MetricRow row, long long
   AppState& s = t.s;
   const std::size_t glyph = t.glyphs[column];
   const std::string& key = t.keys[column];
-  const std::string& name = s.font->glyphs[glyph]->name;
+  const std::string& name = doc(s).font->glyphs[glyph]->name;
   DraftSlot& slot = draft_slot();
   const ImGuiID id = spacing_cell_id(name, row);
   const bool focused_at_start = ImGui::GetActiveID() == id;
@@ -103,8 +103,8 @@ void editable_cell(TableContext& t, std::size_t column, MetricRow row, long long
       const double base = double(parse_metric_value(d.text).value_or(value));
       set_glyph_metric(s, glyph, key, row, base + step, d.undo_done);
       long long now = value;
-      if (const Layer* layer = spacing_layer(*s.font, glyph, key))
-        if (auto v = metric_value(*s.font, *layer, key, row)) now = shown_metric(*v);
+      if (const Layer* layer = spacing_layer(*doc(s).font, glyph, key))
+        if (auto v = metric_value(*doc(s).font, *layer, key, row)) now = shown_metric(*v);
       d.value = now;
       d.text = std::to_string(now);
       reload.text = &d.text;
@@ -154,11 +154,11 @@ void editable_cell(TableContext& t, std::size_t column, MetricRow row, long long
     if (auto typed = parse_metric_value(d.text)) set_glyph_metric(s, glyph, key, row, double(*typed), d.undo_done);
     if (enters > 0) {
       std::vector<std::string> keys = t.keys;
-      const auto order = editable_spacing_cells(*s.font, t.glyphs, keys);
+      const auto order = editable_spacing_cells(*doc(s).font, t.glyphs, keys);
       const auto here = std::find(order.begin(), order.end(), SpacingCell{glyph, row});
       if (here != order.end()) {
         const SpacingCell next = std::next(here) == order.end() ? order.front() : *std::next(here);
-        slot.focus_next = spacing_cell_id(s.font->glyphs[next.glyph]->name, next.row);
+        slot.focus_next = spacing_cell_id(doc(s).font->glyphs[next.glyph]->name, next.row);
       }
     }
   }
@@ -181,7 +181,7 @@ void spacing_table_cells(TableContext& t, Rgba selection) {
   for (std::size_t c = 0; c < t.glyphs.size(); ++c) {
     const float cx = x0 + kSpacingColumn * float(c);
     const bool edited = t.glyphs[c] == t.edited;
-    const std::string shown = shorten_middle(s.font->glyphs[t.glyphs[c]]->name, 8);
+    const std::string shown = shorten_middle(doc(s).font->glyphs[t.glyphs[c]]->name, 8);
     const FontId font = monospace(10);
     const Point2 size = text_size(font, shown);
     paint_text(dl, font, {cx + 27 - size.x / 2, y + 10 - size.y / 2}, edited ? p.text_strong : p.text_muted, shown);
@@ -190,9 +190,9 @@ void spacing_table_cells(TableContext& t, Rgba selection) {
   for (MetricRow row : {MetricRow::LeftSide, MetricRow::RightSide, MetricRow::AdvanceWidth}) {
     const float cy = y + 20 * (float(row) + 1);
     for (std::size_t c = 0; c < t.glyphs.size(); ++c) {
-      const Layer* layer = spacing_layer(*s.font, t.glyphs[c], t.keys[c]);
+      const Layer* layer = spacing_layer(*doc(s).font, t.glyphs[c], t.keys[c]);
       if (!layer) continue;
-      const auto value = metric_value(*s.font, *layer, t.keys[c], row);
+      const auto value = metric_value(*doc(s).font, *layer, t.keys[c], row);
       if (!value) continue;
       const Rect cell = rect_from_size({x0 + kSpacingColumn * float(c), cy}, kSpacingCellW, kSpacingCellH);
       const long long shown = shown_metric(*value);
@@ -217,14 +217,14 @@ void spacing_table_cells(TableContext& t, Rgba selection) {
 void witness_spacing_table(AppState& s, Rect area) {
   const Palette& p = s.palette;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const std::optional<std::size_t> edited = s.font ? edited_glyph(s) : std::nullopt;
+  const std::optional<std::size_t> edited = doc(s).font ? edited_glyph(s) : std::nullopt;
   if (edited) {
-    const ProofClass klass = proof_class(reference_code_point(*s.font, *edited));
-    const std::vector<ProofRow> rows = proof_rows(*s.font, proof_texts(s.settings, klass), *edited);
-    const std::vector<std::size_t> glyphs = spacing_glyph_list(*s.font, rows, *edited);
+    const ProofClass klass = proof_class(reference_code_point(*doc(s).font, *edited));
+    const std::vector<ProofRow> rows = proof_rows(*doc(s).font, proof_texts(s.settings, klass), *edited);
+    const std::vector<std::size_t> glyphs = spacing_glyph_list(*doc(s).font, rows, *edited);
     const std::string edited_key = edited_layer_key(s);
     std::vector<std::string> keys;
-    for (std::size_t g : glyphs) keys.push_back(g == *edited ? edited_key : s.current_master);
+    for (std::size_t g : glyphs) keys.push_back(g == *edited ? edited_key : doc(s).current_master);
     const FontId label_font = proportional(kSmallTextSize);
     const float centres[] = {33, 53, 73};
     for (MetricRow row : {MetricRow::LeftSide, MetricRow::RightSide, MetricRow::AdvanceWidth}) {

@@ -15,8 +15,8 @@ namespace quillora::ui {
 namespace {
 
 const Layer* master_layer(const AppState& s, std::size_t g) {
-  const auto& layers = s.font->glyphs[g]->layers;
-  const auto it = layers.find(s.current_master);
+  const auto& layers = doc(s).font->glyphs[g]->layers;
+  const auto it = layers.find(doc(s).current_master);
   return it == layers.end() ? nullptr : &it->second;
 }
 
@@ -34,14 +34,14 @@ void boxed_name(const Palette& p, std::string_view name, float width, float heig
 }
 
 void remove_at(AppState& s, std::size_t g, const std::string& label, bool anchors, std::size_t index) {
-  push_layer_undo(s, g, s.current_master, label);
-  Layer& layer = edit_glyph(*s.font, g).layers.at(s.current_master);
+  push_layer_undo(s, g, doc(s).current_master, label);
+  Layer& layer = edit_glyph(*doc(s).font, g).layers.at(doc(s).current_master);
   if (anchors) {
     if (index < layer.anchors.size()) layer.anchors.erase(layer.anchors.begin() + std::ptrdiff_t(index));
-    s.editor.anchor_selection.clear();
+    doc(s).editor.anchor_selection.clear();
   } else {
     if (index < layer.components.size()) layer.components.erase(layer.components.begin() + std::ptrdiff_t(index));
-    s.editor.component_selection.clear();
+    doc(s).editor.component_selection.clear();
   }
   mark_glyph_edited(s, g);
   touch(s);
@@ -87,12 +87,12 @@ void components_section(AppState& s, std::size_t g) {
   }
   if (align) {
     // The flag of one component, in one layer step.
-    Layer& target = edit_glyph(*s.font, g).layers.at(s.current_master);
+    Layer& target = edit_glyph(*doc(s).font, g).layers.at(doc(s).current_master);
     if (align->first < target.components.size() && target.components[align->first].aligned != align->second) {
-      push_layer_undo(s, g, s.current_master,
+      push_layer_undo(s, g, doc(s).current_master,
                       align->second ? tr(l, "Aligner un composant", "Align component")
                                     : tr(l, "Désaligner un composant", "Unalign component"));
-      edit_glyph(*s.font, g).layers.at(s.current_master).components[align->first].aligned = align->second;
+      edit_glyph(*doc(s).font, g).layers.at(doc(s).current_master).components[align->first].aligned = align->second;
       mark_glyph_edited(s, g);
       touch(s);
     }
@@ -118,7 +118,7 @@ void propose_new_anchor_name(const AppState& s, std::size_t g, const std::vector
                              std::string& name) {
   if (!has_anchor_named(anchors, name)) return;
   name.clear();
-  for (const Anchor& usual : default_anchors(*s.font, *s.font->glyphs[g], s.current_master))
+  for (const Anchor& usual : default_anchors(*doc(s).font, *doc(s).font->glyphs[g], doc(s).current_master))
     if (!has_anchor_named(anchors, usual.name)) {
       name = usual.name;
       return;
@@ -147,10 +147,10 @@ void anchors_section(AppState& s, std::size_t g) {
     ImGui::SameLine();
     Response ry = number_field("y", a.name + " y", a.y, field);
     const std::string undo_label = tr(l, "Ancre", "Anchor");
-    record_field_undo(s, rx.id, rx, g, s.current_master, undo_label);
-    record_field_undo(s, ry.id, ry, g, s.current_master, undo_label);
+    record_field_undo(s, rx.id, rx, g, doc(s).current_master, undo_label);
+    record_field_undo(s, ry.id, ry, g, doc(s).current_master, undo_label);
     if (rx.changed || ry.changed) {
-      Layer& target = edit_glyph(*s.font, g).layers.at(s.current_master);
+      Layer& target = edit_glyph(*doc(s).font, g).layers.at(doc(s).current_master);
       if (i < target.anchors.size()) {
         target.anchors[i].x = a.x;
         target.anchors[i].y = a.y;
@@ -176,7 +176,7 @@ void anchors_section(AppState& s, std::size_t g) {
   describe_response(plus, std::nullopt, tr(l, "Ajouter l\xE2\x80\x99" "ancre de ce nom", "Add the anchor with this name"));
   ImGui::SameLine();
   const bool defaults = text_button(p, tr(l, "Usuelles", "Defaults")).clicked;
-  if (plus.clicked) add_named_anchor(s, g, s.current_master, s.side_panel.new_anchor_name);
+  if (plus.clicked) add_named_anchor(s, g, doc(s).current_master, s.side_panel.new_anchor_name);
   if (defaults) add_default_anchors(s);
 }
 

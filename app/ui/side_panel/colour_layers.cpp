@@ -95,15 +95,15 @@ void swatch(const ui::Palette& p, std::optional<Rgba> colour, float side) {
 template <class F>
 void colour_step(AppState& s, const std::string& label, F&& change) {
   record_font_undo_labelled(s, label);
-  change(*s.font);
+  change(*doc(s).font);
   mark_font_edited(s);
   touch(s);
 }
 
 void open_in_editor(AppState& s, const std::string& name) {
-  if (!glyph_index(*s.font, name)) return;
-  open_glyph_tab(s.editor, {name});
-  s.view = View::Edit;
+  if (!glyph_index(*doc(s).font, name)) return;
+  open_glyph_tab(doc(s).editor, {name});
+  doc(s).view = View::Edit;
 }
 
 Response item_button(std::string_view label) {
@@ -240,7 +240,7 @@ void layer_row(AppState& s, std::size_t glyph, std::size_t index, std::size_t co
 
   // The name, cut to the room between the swatch and the colour list.
   const FontId font = proportional(11);
-  const bool missing = !glyph_index(*s.font, layer.glyph);
+  const bool missing = !glyph_index(*doc(s).font, layer.glyph);
   const ElidedText name = elide_to_width(font, layer.glyph, std::max(combo_x - 7 - x, 10.0f));
   const Point2 ts = text_size(font, name.text);
   paint_text(dl, font, {x, mid - ts.y / 2}, missing ? p.error : p.text_strong, name.text);
@@ -258,7 +258,7 @@ void action_row(AppState& s, std::size_t glyph, const ContourSelection& selectio
   const ui::Palette& p = s.palette;
   const Lang l = s.lang;
   SidePanelState& sp = s.side_panel;
-  const std::string name = s.font->glyphs[glyph]->name;
+  const std::string name = doc(s).font->glyphs[glyph]->name;
   const std::string layer_label = tr(l, "Couleur", "Colour");
   auto added = [&](const Result<std::string>& made) {
     if (made) s.status_text = tr(l, "Calque ajouté\xC2\xA0: ", "Layer added: ") + *made;
@@ -282,7 +282,7 @@ void action_row(AppState& s, std::size_t glyph, const ContourSelection& selectio
     text_field(p, "existing-layer", field, sp.existing_layer_name, "", proportional(11), 110);
     ImGui::SameLine();
     const std::string typed(trimmed(sp.existing_layer_name));
-    const bool can_add = !typed.empty() && typed != name && glyph_index(*s.font, typed).has_value();
+    const bool can_add = !typed.empty() && typed != name && glyph_index(*doc(s).font, typed).has_value();
     if (text_button_if(p, tr(l, "Ajouter", "Add"), can_add).clicked && can_add) {
       colour_step(s, layer_label, [&](Font& f) {
         ensure_palette_color(f);
@@ -310,7 +310,7 @@ void action_row(AppState& s, std::size_t glyph, const ContourSelection& selectio
   const bool can_open = sp.selected_color_layer && *sp.selected_color_layer < layer_count;
   const Response open = text_button_if(p, tr(l, "Ouvrir le calque", "Open the layer"), can_open);
   if (!can_open) tip_even_when_disabled(tr(l, "Choisir un calque dans la liste", "Pick a layer in the list"));
-  if (open.clicked && can_open) req.open = s.font->glyphs[glyph]->color_layers[*sp.selected_color_layer].glyph;
+  if (open.clicked && can_open) req.open = doc(s).font->glyphs[glyph]->color_layers[*sp.selected_color_layer].glyph;
   ImGui::PopStyleVar();
 }
 
@@ -319,8 +319,8 @@ void layer_list_state(AppState& s, std::size_t glyph, const ContourSelection& se
   const ui::Palette& p = s.palette;
   const Lang l = s.lang;
   SidePanelState& sp = s.side_panel;
-  const std::vector<ColorLayer> layers = s.font->glyphs[glyph]->color_layers;
-  const FontPalette palette = first_palette(*s.font);
+  const std::vector<ColorLayer> layers = doc(s).font->glyphs[glyph]->color_layers;
+  const FontPalette palette = first_palette(*doc(s).font);
   const std::string label = tr(l, "Couleur", "Colour");
   muted_label(p, tr(l, "Calques, du dessus vers le fond", "Layers, top to bottom"));
   vertical_space(2);
@@ -396,8 +396,8 @@ void layer_list_state(AppState& s, std::size_t glyph, const ContourSelection& se
 void layer_of_state(AppState& s, const LayerParent& parent) {
   const ui::Palette& p = s.palette;
   const Lang l = s.lang;
-  const FontPalette& palette = first_palette(*s.font);
-  const std::string parent_name = s.font->glyphs[parent.glyph]->name;
+  const FontPalette& palette = first_palette(*doc(s).font);
+  const std::string parent_name = doc(s).font->glyphs[parent.glyph]->name;
   swatch(p, swatch_colour(palette, parent.entry), 13);
   ImGui::SameLine(0, 6);
   label_at(p.text, 12.5f,
@@ -412,9 +412,9 @@ void colour_glyph_form(AppState& s, std::size_t glyph, const ContourSelection& s
   const ui::Palette& p = s.palette;
   const Lang l = s.lang;
   SidePanelState& sp = s.side_panel;
-  const FontPalette& palette = first_palette(*s.font);
-  const std::string name = s.font->glyphs[glyph]->name;
-  const ColourGlyphPlan plan = colour_glyph_plan(l, *s.font, glyph, selection.size(), contours, components);
+  const FontPalette& palette = first_palette(*doc(s).font);
+  const std::string name = doc(s).font->glyphs[glyph]->name;
+  const ColourGlyphPlan plan = colour_glyph_plan(l, *doc(s).font, glyph, selection.size(), contours, components);
   strong_label(p, tr(l, "Faire un glyphe couleur", "Make a colour glyph"));
   vertical_space(4);
   auto plan_row = [&](std::optional<Rgba> colour, const std::string& first, const std::string& second) {
@@ -439,17 +439,17 @@ void colour_glyph_form(AppState& s, std::size_t glyph, const ContourSelection& s
   if (styled_button({tr(l, "Créer", "Create"), p.on_accent}, p.accent, p.accent, hover).clicked) {
     // Made on a copy: the step is recorded only once the glyph is made, so a
     // refusal leaves the history, the redo list and the font as they were.
-    Font made_font = *s.font;
+    Font made_font = *doc(s).font;
     auto made = make_color_glyph(made_font, glyph, selection, sp.fallback_as_components);
     sp.color_glyph_form_open = false;
     if (!made) {
       s.status_text = made.error();
     } else {
       record_font_undo_labelled(s, tr(l, "Couleur", "Colour"));
-      *s.font = std::move(made_font);
+      *doc(s).font = std::move(made_font);
       s.status_text = name + tr(l, "\xC2\xA0: glyphe couleur, ", ": colour glyph, ") + made->first + " + " +
                       made->second;
-      clear_node_selection(s.editor);
+      clear_node_selection(doc(s).editor);
       mark_font_edited(s);
       touch(s);
     }
@@ -529,11 +529,11 @@ ColourGlyphPlan colour_glyph_plan(Lang lang, const Font& font, std::size_t glyph
 
 ContourSelection colour_contour_selection(const AppState& s, std::size_t glyph) {
   ContourSelection out;
-  if (s.view != View::Edit || ui::active_glyph(s) != glyph) return out;
-  const auto& layers = s.font->glyphs[glyph]->layers;
-  const auto it = layers.find(s.current_master);
+  if (doc(s).view != View::Edit || ui::active_glyph(s) != glyph) return out;
+  const auto& layers = doc(s).font->glyphs[glyph]->layers;
+  const auto it = layers.find(doc(s).current_master);
   const std::size_t count = it == layers.end() ? 0 : it->second.contours.size();
-  for (const NodeRef& n : s.editor.node_selection)
+  for (const NodeRef& n : doc(s).editor.node_selection)
     if (n.contour < count) out.insert(n.contour);
   return out;
 }
@@ -546,8 +546,8 @@ std::optional<LayerParent> colour_layer_parent(const Font& font, std::string_vie
 }
 
 void colour_layers_section(AppState& s, std::size_t glyph) {
-  const Glyph& g = *s.font->glyphs[glyph];
-  const auto it = g.layers.find(s.current_master);
+  const Glyph& g = *doc(s).font->glyphs[glyph];
+  const auto it = g.layers.find(doc(s).current_master);
   const std::size_t contours = it == g.layers.end() ? 0 : it->second.contours.size();
   const std::size_t components = it == g.layers.end() ? 0 : it->second.components.size();
   const ContourSelection selection = colour_contour_selection(s, glyph);
@@ -555,7 +555,7 @@ void colour_layers_section(AppState& s, std::size_t glyph) {
     layer_list_state(s, glyph, selection, contours, components);
     return;
   }
-  if (const auto parent = colour_layer_parent(*s.font, g.name)) {
+  if (const auto parent = colour_layer_parent(*doc(s).font, g.name)) {
     layer_of_state(s, *parent);
     return;
   }

@@ -18,7 +18,7 @@ namespace quillora::ui {
 CurvatureInputs curvature_inputs(const AppState& s, const Layer& layer) {
   CurvatureInputs in;
   in.joins = layer_report_reusing_contours(layer);
-  const NodeSelection& selection = s.editor.node_selection;
+  const NodeSelection& selection = doc(s).editor.node_selection;
   in.nodes_selected = !selection.empty();
   for (const ContinuityJump& j : in.joins) {
     if (in.nodes_selected && !selection.count(NodeRef{std::size_t(j.contour), std::size_t(j.node)})) continue;

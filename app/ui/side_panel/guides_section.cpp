@@ -31,16 +31,16 @@ void guides_section(AppState& s, const std::vector<Guide>& master_guides, const 
       if (guides[i].locked) detail += tr(l, " \xC2\xB7 verrouillé", " \xC2\xB7 locked");
       const GuideRef ref{kind, i};
       ImGui::PushID(int(kind) * 100000 + int(i));
-      if (list_row(p, s.editor.guide_selection == ref, guide_label(guides[i]), detail).clicked) clicked = ref;
+      if (list_row(p, doc(s).editor.guide_selection == ref, guide_label(guides[i]), detail).clicked) clicked = ref;
       ImGui::PopID();
     }
   };
   rows(master_guides, GuideKind::Master);
   rows(layer_guides, GuideKind::Glyph);
   if (clicked) {
-    clear_node_selection(s.editor);
-    s.editor.guide_selection = clicked;
-    s.editor.guide_editor = clicked;
+    clear_node_selection(doc(s).editor);
+    doc(s).editor.guide_selection = clicked;
+    doc(s).editor.guide_editor = clicked;
   }
   // A new guide of the glyph, through the centre of the selection, else across
   // the middle of the advance at half the x-height.

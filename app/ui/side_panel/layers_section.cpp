@@ -31,8 +31,8 @@ namespace {
 // Fills the tags the typed position lacks: the current master's value, else
 // the axis default.
 void fill_missing_tags(AppState& s) {
-  const Master* m = master_by_id(*s.font, s.current_master);
-  for (const Axis& a : s.font->axes) {
+  const Master* m = master_by_id(*doc(s).font, doc(s).current_master);
+  for (const Axis& a : doc(s).font->axes) {
     if (s.side_panel.new_layer_location.count(a.tag)) continue;
     double v = a.default_;
     if (m)
@@ -44,15 +44,15 @@ void fill_missing_tags(AppState& s) {
 void create_layer(AppState& s, std::size_t g, const Location& position, const std::string& key) {
   const Lang l = s.lang;
   record_font_undo_labelled(s, tr(l, "Calque intermédiaire", "Intermediate layer"));
-  const Glyph& glyph = *s.font->glyphs[g];
-  std::optional<Layer> layer = interpolate_layer_at(normalized_master_locations(*s.font), glyph, position);
+  const Glyph& glyph = *doc(s).font->glyphs[g];
+  std::optional<Layer> layer = interpolate_layer_at(normalized_master_locations(*doc(s).font), glyph, position);
   if (!layer) {
-    const auto it = glyph.layers.find(s.current_master);
+    const auto it = glyph.layers.find(doc(s).current_master);
     layer = it != glyph.layers.end() ? it->second : Layer{};
   }
-  edit_glyph(*s.font, g).layers[key] = std::move(*layer);
-  s.selected_layer = key;
-  clear_node_selection(s.editor);
+  edit_glyph(*doc(s).font, g).layers[key] = std::move(*layer);
+  doc(s).selected_layer = key;
+  clear_node_selection(doc(s).editor);
   mark_glyph_edited(s, g);
   touch(s);
 }
@@ -63,16 +63,16 @@ void intermediate_layers_section(AppState& s, std::size_t g) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
   section_heading(p, tr(l, "Calques intermédiaires", "Intermediate layers"));
-  const Master* master = master_by_id(*s.font, s.current_master);
-  if (choice_button(p, "Master " + (master ? master->name : std::string()), !s.selected_layer).clicked)
-    s.selected_layer.reset();
+  const Master* master = master_by_id(*doc(s).font, doc(s).current_master);
+  if (choice_button(p, "Master " + (master ? master->name : std::string()), !doc(s).selected_layer).clicked)
+    doc(s).selected_layer.reset();
   std::vector<std::string> keys;
-  for (const auto& [key, layer] : s.font->glyphs[g]->layers)
+  for (const auto& [key, layer] : doc(s).font->glyphs[g]->layers)
     if (!key.empty() && key.front() == '{') keys.push_back(key);
   std::optional<std::string> remove;
   for (const std::string& key : keys) {
     ImGui::PushID(key.c_str());
-    if (choice_button(p, key, s.selected_layer == key).clicked) s.selected_layer = key;
+    if (choice_button(p, key, doc(s).selected_layer == key).clicked) doc(s).selected_layer = key;
     ImGui::SameLine();
     Response x = icon_button(IconKind::Close, p.text_muted);
     describe_response(x, std::nullopt, tr(l, "Supprimer le calque ", "Delete the layer ") + key);
@@ -81,9 +81,9 @@ void intermediate_layers_section(AppState& s, std::size_t g) {
   }
   if (remove) {
     record_font_undo_labelled(s, tr(l, "Supprimer un calque intermédiaire", "Delete intermediate layer"));
-    edit_glyph(*s.font, g).layers.erase(*remove);
-    if (s.selected_layer == remove) s.selected_layer.reset();
-    clear_node_selection(s.editor);
+    edit_glyph(*doc(s).font, g).layers.erase(*remove);
+    if (doc(s).selected_layer == remove) doc(s).selected_layer.reset();
+    clear_node_selection(doc(s).editor);
     mark_glyph_edited(s, g);
     touch(s);
   }
@@ -91,7 +91,7 @@ void intermediate_layers_section(AppState& s, std::size_t g) {
   muted_label(p, tr(l, "Nouveau calque à la position\xC2\xA0:", "New layer at position:"));
   fill_missing_tags(s);
   bool first = true;
-  for (const Axis& a : s.font->axes) {
+  for (const Axis& a : doc(s).font->axes) {
     if (!first) ImGui::SameLine();
     first = false;
     ImGui::AlignTextToFramePadding();
@@ -105,10 +105,10 @@ void intermediate_layers_section(AppState& s, std::size_t g) {
     number_field("position", a.tag, v, 64, range);
     ImGui::PopID();
   }
-  const Location position = complete_location(s.font->axes, s.side_panel.new_layer_location);
+  const Location position = complete_location(doc(s).font->axes, s.side_panel.new_layer_location);
   const std::string key = format_location_key(position);
   const bool taken = std::find(keys.begin(), keys.end(), key) != keys.end() ||
-                     std::any_of(s.font->masters.begin(), s.font->masters.end(),
+                     std::any_of(doc(s).font->masters.begin(), doc(s).font->masters.end(),
                                  [&](const Master& m) { return m.location == position; });
   const std::string why = tr(l, "Un master ou un calque occupe déjà cette position\xC2\xA0: changez une valeur d\xE2\x80\x99" "axe.",
                              "A master or a layer already sits at this position: change an axis value.");

@@ -21,8 +21,8 @@ namespace {
 
 // The glyph's stored layer under the key, for writing; none when missing.
 Layer* stored_layer(AppState& s, std::size_t g, const std::string& key) {
-  if (!s.font->glyphs[g]->layers.count(key)) return nullptr;
-  return &edit_glyph(*s.font, g).layers.at(key);
+  if (!doc(s).font->glyphs[g]->layers.count(key)) return nullptr;
+  return &edit_glyph(*doc(s).font, g).layers.at(key);
 }
 
 void layer_edited(AppState& s, std::size_t g) {
@@ -46,7 +46,7 @@ void lsb_changed(AppState& s, std::size_t g, const std::string& key, double v) {
   Layer* layer = stored_layer(s, g, key);
   if (!layer) return;
   Layer copy = *layer;
-  const auto box = decomposed_bounds(*s.font, copy, key);
+  const auto box = decomposed_bounds(*doc(s).font, copy, key);
   if (!box) return;
   const double dx = v - box->x_min;
   transform_layer(copy, Affine{1, 0, 0, 1, dx, 0});
@@ -58,7 +58,7 @@ void lsb_changed(AppState& s, std::size_t g, const std::string& key, double v) {
 void rsb_changed(AppState& s, std::size_t g, const std::string& key, double v) {
   Layer* layer = stored_layer(s, g, key);
   if (!layer) return;
-  const auto box = decomposed_bounds(*s.font, *layer, key);
+  const auto box = decomposed_bounds(*doc(s).font, *layer, key);
   if (!box) return;
   layer->width = box->x_max + v;
   layer_edited(s, g);
@@ -79,7 +79,7 @@ void metric_keys_row(AppState& s, std::size_t g, const std::string& key, const s
   const KeyField fields[] = {{&Layer::lsb_key, "gauche", "left", "=H \xC2\xB7 =auto"},
                              {&Layer::rsb_key, "droite", "right", "=|H"},
                              {&Layer::width_key, "chasse", "width", "=H+10"}};
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   const auto it = glyph.layers.find(key);
   if (it == glyph.layers.end()) return;
   const Layer stored = it->second;
@@ -163,7 +163,7 @@ void metrics_rows(AppState& s, std::size_t g, const Layer& shown, const std::str
   const Lang l = s.lang;
   // Kept between frames: a drag in the canvas measures the moved contours only.
   static KeptLayerBounds kept;
-  const auto bounds = kept.of(*s.font, shown, key);
+  const auto bounds = kept.of(*doc(s).font, shown, key);
   const float w2 = field_width(2);
   if (bounds) {
     double lsb = std::round(bounds->x_min);
@@ -190,7 +190,7 @@ void metrics_rows(AppState& s, std::size_t g, const Layer& shown, const std::str
     release_field_undo(s, rr);
   }
   kerning_groups_row(s, g);
-  metric_keys_row(s, g, key, evaluate_metric_keys(*s.font, key, s.font->glyphs[g]->name));
+  metric_keys_row(s, g, key, evaluate_metric_keys(*doc(s).font, key, doc(s).font->glyphs[g]->name));
 }
 
 void kerning_groups_row(AppState& s, std::size_t g) {
@@ -244,18 +244,18 @@ void pair_row(AppState& s, std::size_t index, const std::string& left, const std
   const std::string id = fmt::format("pair{}", index);
   const uint32_t field = ImGui::GetID(("##" + id).c_str());
   const bool in_gesture = sp.pair_gesture && sp.pair_gesture->field == field;
-  double value = in_gesture ? sp.pair_gesture->value : pair_kerning(*s.font, master_id, left, right);
+  double value = in_gesture ? sp.pair_gesture->value : pair_kerning(*doc(s).font, master_id, left, right);
   ImGui::BeginDisabled(!enabled);
   Response r = number_field(id, tr(l, "Crénage ", "Kerning ") + text, value, -1);
   ImGui::EndDisabled();
   if (r.changed && enabled) {
-    Master* m = master_for_writing(*s.font, master_id);
+    Master* m = master_for_writing(*doc(s).font, master_id);
     if (m && !in_gesture) {
       record_font_undo_labelled(s, tr(l, "Crénage ", "Kerning ") + left + right);
       sp.undo_field = field;
-      const auto [first, second] = pair_target(*s.font, *m, left, right);
+      const auto [first, second] = pair_target(*doc(s).font, *m, left, right);
       sp.pair_gesture = PairGesture{field, master_id, first, second, 0};
-      m = master_for_writing(*s.font, master_id);
+      m = master_for_writing(*doc(s).font, master_id);
     }
     if (m && sp.pair_gesture) {
       sp.pair_gesture->value = std::round(value);
@@ -271,7 +271,7 @@ void pair_row(AppState& s, std::size_t index, const std::string& left, const std
     sp.pair_gesture.reset();
     if (sp.undo_field == field) sp.undo_field.reset();
     if (ended.value == 0) {
-      set_kerning_pair(*s.font, ended.master, ended.first, ended.second, 0);
+      set_kerning_pair(*doc(s).font, ended.master, ended.first, ended.second, 0);
       mark_font_edited(s);
       touch(s);
     }
@@ -282,16 +282,16 @@ void pair_row(AppState& s, std::size_t index, const std::string& left, const std
 
 void kerning_pairs_section(AppState& s, std::size_t g, const std::string& key) {
   const Lang l = s.lang;
-  const std::string& name = s.font->glyphs[g]->name;
-  const auto& tabs = s.editor.tabs;
-  const std::size_t at = s.editor.active_tab;
+  const std::string& name = doc(s).font->glyphs[g]->name;
+  const auto& tabs = doc(s).editor.tabs;
+  const std::size_t at = doc(s).editor.active_tab;
   // On an intermediate layer the rows show the current master's kerning and
   // cannot be changed: kerning belongs to masters.
-  const bool master_layer = master_by_id(*s.font, key) != nullptr;
-  const std::string master_id = master_layer ? key : s.current_master;
+  const bool master_layer = master_by_id(*doc(s).font, key) != nullptr;
+  const std::string master_id = master_layer ? key : doc(s).current_master;
   std::size_t rows = 0;
-  if (at > 0 && at < tabs.size() && glyph_index(*s.font, tabs[at - 1])) pair_row(s, rows++, tabs[at - 1], name, master_id, master_layer);
-  if (at + 1 < tabs.size() && glyph_index(*s.font, tabs[at + 1])) pair_row(s, rows++, name, tabs[at + 1], master_id, master_layer);
+  if (at > 0 && at < tabs.size() && glyph_index(*doc(s).font, tabs[at - 1])) pair_row(s, rows++, tabs[at - 1], name, master_id, master_layer);
+  if (at + 1 < tabs.size() && glyph_index(*doc(s).font, tabs[at + 1])) pair_row(s, rows++, name, tabs[at + 1], master_id, master_layer);
   if (!master_layer) note_paragraph(s.palette, tr(l, "Le crénage se règle dans un master.", "Kerning is set in a master."));
   if (rows > 0)
     note_paragraph(s.palette, tr(l, "Outil Texte\xC2\xA0: Alt+flèches crènent la paire au curseur.",

@@ -133,18 +133,18 @@ bool is_visible_char(uint32_t cp) {
 }
 
 std::optional<std::string> glyph_name_proposal(const AppState& s, std::size_t g) {
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   if (glyph.unicodes.empty()) return std::nullopt;
   std::string p = glyph_name_for_char(glyph.unicodes.front());
-  if (p == glyph.name || (p.size() > 2 && p.starts_with("uni")) || glyph_index(*s.font, p)) return std::nullopt;
+  if (p == glyph.name || (p.size() > 2 && p.starts_with("uni")) || glyph_index(*doc(s).font, p)) return std::nullopt;
   return p;
 }
 
 std::optional<uint32_t> code_point_proposal(const AppState& s, std::size_t g) {
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   if (!glyph.unicodes.empty() || glyph.name.find('.') != std::string::npos) return std::nullopt;
   const auto c = char_of_glyph_name(glyph.name);
-  if (!c || glyph_index_by_unicode(*s.font, *c)) return std::nullopt;
+  if (!c || glyph_index_by_unicode(*doc(s).font, *c)) return std::nullopt;
   return c;
 }
 
@@ -163,24 +163,24 @@ namespace {
 // The rename itself; `warning` receives the note about feature code that
 // still names the old glyph.
 bool rename_glyph(AppState& s, std::size_t g, std::string_view text, std::string& warning) {
-  const std::string old = s.font->glyphs[g]->name;
+  const std::string old = doc(s).font->glyphs[g]->name;
   const std::string name = trimmed_name(text);
   if (name == old) return false;
-  if (name.empty() || glyph_index(*s.font, name)) {
+  if (name.empty() || glyph_index(*doc(s).font, name)) {
     s.side_panel.name_text = old;
     s.status_text = tr(s.lang, "Nom vide ou déjà utilisé.", "Empty or already used name.");
     return false;
   }
   record_font_undo_labelled(s, tr(s.lang, "Renommer le glyphe", "Rename glyph"));
-  rename_glyph_and_refs(*s.font, old, name);
-  rename_keys_and_rules(*s.font, old, name);
-  for (std::string& tab : s.editor.tabs)
+  rename_glyph_and_refs(*doc(s).font, old, name);
+  rename_keys_and_rules(*doc(s).font, old, name);
+  for (std::string& tab : doc(s).editor.tabs)
     if (tab == old) tab = name;
   s.side_panel.synced_glyph.reset();
   mark_font_edited(s);
   touch(s);
   warning.clear();
-  if (feature_code_names(s.font->features, old))
+  if (feature_code_names(doc(s).font->features, old))
     warning = tr(s.lang, " \xC2\xB7 le code des features nomme encore " + old,
                  " \xC2\xB7 the feature code still names " + old);
   return true;
@@ -194,10 +194,10 @@ void set_status_after_rename(AppState& s, std::string_view name, std::string_vie
 // Gives the renamed glyph the code point its new name stands for, inside the
 // rename's undo step; the status says so.
 void deduce_code_point(AppState& s, std::size_t g, std::string_view name, const std::string& warning) {
-  Glyph& glyph = edit_glyph(*s.font, g);
+  Glyph& glyph = edit_glyph(*doc(s).font, g);
   if (!glyph.unicodes.empty() || name.find('.') != std::string_view::npos) return;
   const auto c = char_of_glyph_name(name);
-  if (!c || glyph_index_by_unicode(*s.font, *c)) return;
+  if (!c || glyph_index_by_unicode(*doc(s).font, *c)) return;
   glyph.unicodes = {*c};
   s.side_panel.synced_glyph.reset();
   s.status_text =
@@ -207,21 +207,21 @@ void deduce_code_point(AppState& s, std::size_t g, std::string_view name, const 
 }  // namespace
 
 bool commit_glyph_rename(AppState& s, std::size_t g, std::string_view text) {
-  const std::string old = s.font->glyphs[g]->name;
+  const std::string old = doc(s).font->glyphs[g]->name;
   std::string warning;
   if (!rename_glyph(s, g, text, warning)) return false;
-  set_status_after_rename(s, s.font->glyphs[g]->name, old, warning);
+  set_status_after_rename(s, doc(s).font->glyphs[g]->name, old, warning);
   return true;
 }
 
 void commit_group_field(AppState& s, std::size_t g, std::string_view prefix, std::string_view text) {
   const std::string name = trimmed_name(text);
-  const std::string glyph = s.font->glyphs[g]->name;
-  const auto current = kerning_group_of(*s.font, glyph, prefix);
+  const std::string glyph = doc(s).font->glyphs[g]->name;
+  const auto current = kerning_group_of(*doc(s).font, glyph, prefix);
   const std::string current_name = current ? current->substr(prefix.size()) : std::string();
   if (name == current_name) return;
   record_font_undo_labelled(s, tr(s.lang, "Groupe de crénage", "Kerning group"));
-  set_kern_group(*s.font, glyph, prefix, name);
+  set_kern_group(*doc(s).font, glyph, prefix, name);
   mark_font_edited(s);
   touch(s);
 }
@@ -242,20 +242,20 @@ void preview_box(AppState& s, std::size_t g, bool empty, const Ghost* ghost) {
   const Palette& p = s.palette;
   auto [response, box_painter] = framed_box(p, 56, 56);
   const Rect box = response.rect;
-  const Master* m = master_by_id(*s.font, s.current_master);
+  const Master* m = master_by_id(*doc(s).font, doc(s).current_master);
   const double asc = m ? m->ascender : 800, desc = m ? m->descender : -200;
   const float scale = float((box.height() - 10) / std::max(asc - desc, 1.0));
   CanvasPainter painter(box_painter.list, box_painter.clip);
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   if (!empty) {
-    const double w = glyph.layers.at(s.current_master).width;
-    if (auto colour = cached_colour_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, g, s.current_master)) {
+    const double w = glyph.layers.at(doc(s).current_master).width;
+    if (auto colour = cached_colour_glyph_fill(s.glyph_meshes, *doc(s).font, s.edit_generation, g, doc(s).current_master)) {
       for (const ColourPiece& piece : *colour)
         if (piece.fill && !piece.fill->indices.empty())
           paint_centred(painter, *piece.fill, box, w, asc, scale,
                         piece.colour ? Rgba{piece.colour->r, piece.colour->g, piece.colour->b, piece.colour->a}
                                      : p.text_strong);
-    } else if (auto fill = cached_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, g, s.current_master)) {
+    } else if (auto fill = cached_glyph_fill(s.glyph_meshes, *doc(s).font, s.edit_generation, g, doc(s).current_master)) {
       paint_centred(painter, *fill, box, w, asc, scale, p.text_strong);
     }
     return;
@@ -275,7 +275,7 @@ void status_column(AppState& s, std::size_t g, bool empty, const Ghost* ghost,
                    const std::optional<std::string>& incompatibility) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
   strong_label(p, glyph.name);
   std::string cps;
@@ -286,7 +286,7 @@ void status_column(AppState& s, std::size_t g, bool empty, const Ghost* ghost,
                       std::string(tr(l, "vide", "empty")) + kDot + describe_ghost_source(l, ghost->proposal.source));
   else if (empty) tinted_label_info(p.text_muted, tr(l, "vide", "empty"));
   else if (incompatibility) tinted_label_info(p.warning, *incompatibility);
-  else if (s.font->masters.size() < 2) tinted_label_info(p.text_muted, tr(l, "dessiné", "drawn"));
+  else if (doc(s).font->masters.size() < 2) tinted_label_info(p.text_muted, tr(l, "dessiné", "drawn"));
   else tinted_label_info(p.text_muted, tr(l, "dessiné · compatible", "drawn · compatible"));
   ImGui::PopStyleVar();
 }
@@ -350,7 +350,7 @@ void name_row(AppState& s, std::size_t g) {
   const int label_index = form_row(p, label, kLabelColumn);
   Response r = text_field(p, "glyph-name", label, sp.name_text, "", proportional(kBodyTextSize), -1);
   if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
-  const std::string old = s.font->glyphs[g]->name;
+  const std::string old = doc(s).font->glyphs[g]->name;
   const std::string typed = trimmed_name(sp.name_text);
   if (!typed.empty() && r.focused && typed != old) sp.name_completions_open = true;
   bool pressed = false;
@@ -363,7 +363,7 @@ void name_row(AppState& s, std::size_t g) {
     const float avail = ImGui::GetContentRegionAvail().x;
     for (size_t i = 0; i < completions.size(); ++i) {
       const NameSuggestion& c = completions[i];
-      const auto other = glyph_index(*s.font, c.name);
+      const auto other = glyph_index(*doc(s).font, c.name);
       const bool taken = other && *other != g;
       std::string text = c.name;
       if (is_visible_char(c.code_point)) unicode::append_utf8(text += "  ", char32_t(c.code_point));
@@ -386,8 +386,8 @@ void name_row(AppState& s, std::size_t g) {
     sp.name_completions_open = false;
     std::string warning;
     if (rename_glyph(s, g, picked->name, warning)) {
-      Glyph& glyph = edit_glyph(*s.font, g);
-      if (glyph.unicodes.empty() && !glyph_index_by_unicode(*s.font, picked->code_point))
+      Glyph& glyph = edit_glyph(*doc(s).font, g);
+      if (glyph.unicodes.empty() && !glyph_index_by_unicode(*doc(s).font, picked->code_point))
         glyph.unicodes = {picked->code_point};
       set_status_after_rename(s, picked->name, old, warning);
     }
@@ -409,9 +409,9 @@ void unicode_row(AppState& s, std::size_t g) {
   if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
   if (!r.lost_focus) return;
   const std::vector<uint32_t> list = parse_code_points(sp.unicode_text);
-  if (list != s.font->glyphs[g]->unicodes) {
+  if (list != doc(s).font->glyphs[g]->unicodes) {
     record_font_undo_labelled(s, "Unicode");
-    edit_glyph(*s.font, g).unicodes = list;
+    edit_glyph(*doc(s).font, g).unicodes = list;
     mark_font_edited(s);
     touch(s);
   }
@@ -439,7 +439,7 @@ void proposals_row(AppState& s, std::size_t g) {
     if (is_visible_char(*cp)) unicode::append_utf8(text += ' ', char32_t(*cp));
     if (text_button(p, text).clicked) {
       record_font_undo_labelled(s, "Unicode");
-      edit_glyph(*s.font, g).unicodes = {*cp};
+      edit_glyph(*doc(s).font, g).unicodes = {*cp};
       s.side_panel.synced_glyph.reset();
       mark_font_edited(s);
       touch(s);
@@ -465,11 +465,11 @@ void group_rows(AppState& s, std::size_t g) {
 void export_and_label_row(AppState& s, std::size_t g) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   bool exported = glyph.export_;
   if (check_box(p, tr(l, "Exporter", "Export"), exported).changed) {
     record_font_undo_labelled(s, tr(l, "Exporter le glyphe", "Export glyph"));
-    edit_glyph(*s.font, g).export_ = exported;
+    edit_glyph(*doc(s).font, g).export_ = exported;
     mark_font_edited(s);
     touch(s);
   }
@@ -478,7 +478,7 @@ void export_and_label_row(AppState& s, std::size_t g) {
   const float gap = std::clamp((ImGui::GetContentRegionAvail().x - 8 * 14) / 7, 2.0f, 10.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(gap, ImGui::GetStyle().ItemSpacing.y));
   std::optional<std::optional<uint8_t>> chosen;
-  const std::optional<uint8_t> mark = s.font->glyphs[g]->mark;
+  const std::optional<uint8_t> mark = doc(s).font->glyphs[g]->mark;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // The swatches are centred on the checkbox row.
   const float top = ImGui::GetCursorScreenPos().y + (ImGui::GetFrameHeight() - 14) / 2;
@@ -510,7 +510,7 @@ void export_and_label_row(AppState& s, std::size_t g) {
   ImGui::PopStyleVar();
   if (chosen) {
     record_font_undo_labelled(s, tr(l, "Étiquette", "Label"));
-    edit_glyph(*s.font, g).mark = *chosen;
+    edit_glyph(*doc(s).font, g).mark = *chosen;
     mark_font_edited(s);
     touch(s);
   }
@@ -521,13 +521,13 @@ void ghost_actions_row(AppState& s, std::size_t g, const Ghost* ghost) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
   bool first = true;
-  if (s.view != View::Edit) {
+  if (doc(s).view != View::Edit) {
     first = false;
     if (text_button(p, tr(l, "Ouvrir en édition", "Open in edit")).clicked) {
-      const auto names = glyph_names_at({g}, *s.font);
+      const auto names = glyph_names_at({g}, *doc(s).font);
       if (!names.empty()) {
-        open_glyph_tab(s.editor, names);
-        s.view = View::Edit;
+        open_glyph_tab(doc(s).editor, names);
+        doc(s).view = View::Edit;
       }
     }
   }

@@ -58,7 +58,7 @@ void colour_row(AppState& s, std::size_t pal, std::size_t e, const std::map<uint
   SidePanelState& sp = s.side_panel;
   ImGui::PushID(int(e));
   entry_number(p, std::to_string(e));
-  const quillora::Rgba stored = s.font->palettes[pal][e];
+  const quillora::Rgba stored = doc(s).font->palettes[pal][e];
   float rgba[4] = {stored.r / 255.0f, stored.g / 255.0f, stored.b / 255.0f, stored.a / 255.0f};
   const bool changed = ImGui::ColorEdit4("##colour", rgba,
                                          ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel |
@@ -75,7 +75,7 @@ void colour_row(AppState& s, std::size_t pal, std::size_t e, const std::map<uint
   if (ImGui::IsItemClicked()) palette_step(s);
   if (changed) {
     auto channel = [](float v) { return uint8_t(std::clamp(int(v * 255 + 0.5f), 0, 255)); };
-    s.font->palettes[pal][e] = {channel(rgba[0]), channel(rgba[1]), channel(rgba[2]), channel(rgba[3])};
+    doc(s).font->palettes[pal][e] = {channel(rgba[0]), channel(rgba[1]), channel(rgba[2]), channel(rgba[3])};
     sp.hex_edit.reset();
     palettes_changed(s);
   }
@@ -90,9 +90,9 @@ void colour_row(AppState& s, std::size_t pal, std::size_t e, const std::map<uint
                                           ? sp.hex_edit->text
                                           : text);
     sp.hex_edit.reset();
-    if (read && !(*read == s.font->palettes[pal][e])) {
+    if (read && !(*read == doc(s).font->palettes[pal][e])) {
       palette_step(s);
-      s.font->palettes[pal][e] = *read;
+      doc(s).font->palettes[pal][e] = *read;
       palettes_changed(s);
     }
   }
@@ -123,13 +123,13 @@ void palette_editor(AppState& s) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
   SidePanelState& sp = s.side_panel;
-  Font& font = *s.font;
+  Font& font = *doc(s).font;
   if (font.palettes.empty()) {
     muted_label(p, tr(l, "Aucune couleur\xC2\xA0: la fonte est monochrome.", "No colour: the font is monochrome."));
     vertical_space(4);
     if (text_button(p, tr(l, "+ Couleur", "+ Colour")).clicked) {
       record_font_undo_labelled(s, tr(l, "Couleur", "Colour"));
-      ensure_palette_color(*s.font);
+      ensure_palette_color(*doc(s).font);
       palettes_changed(s);
     }
     return;
@@ -140,7 +140,7 @@ void palette_editor(AppState& s) {
   if (choice_button(p, "Palette 1 \xC2\xB7 " + std::string(tr(l, "défaut", "default")), sp.selected_palette == 0)
           .clicked)
     sp.selected_palette = 0;
-  for (std::size_t i = 1; i < s.font->palettes.size(); ++i) {
+  for (std::size_t i = 1; i < doc(s).font->palettes.size(); ++i) {
     ImGui::SameLine();
     if (choice_button(p, fmt::format("Palette {}", i + 1), sp.selected_palette == i).clicked) sp.selected_palette = i;
   }
@@ -149,8 +149,8 @@ void palette_editor(AppState& s) {
   describe_response(add, std::nullopt, tr(l, "Nouvelle palette, copie de la première", "New palette, a copy of the first"));
   if (add.clicked) {
     palette_step(s);
-    s.font->palettes.push_back(s.font->palettes.front());
-    sp.selected_palette = s.font->palettes.size() - 1;
+    doc(s).font->palettes.push_back(doc(s).font->palettes.front());
+    sp.selected_palette = doc(s).font->palettes.size() - 1;
     palettes_changed(s);
   }
   if (sp.selected_palette != 0) {
@@ -159,7 +159,7 @@ void palette_editor(AppState& s) {
     describe_response(del, std::nullopt, tr(l, "Supprimer cette palette", "Delete this palette"));
     if (del.clicked) {
       palette_step(s);
-      s.font->palettes.erase(s.font->palettes.begin() + std::ptrdiff_t(sp.selected_palette));
+      doc(s).font->palettes.erase(doc(s).font->palettes.begin() + std::ptrdiff_t(sp.selected_palette));
       sp.selected_palette -= 1;
       palettes_changed(s);
     }
@@ -168,26 +168,26 @@ void palette_editor(AppState& s) {
   vertical_space(4);
   std::optional<std::size_t> remove;
   const std::size_t pal = sp.selected_palette;
-  for (std::size_t e = 0; e < s.font->palettes[pal].size(); ++e) colour_row(s, pal, e, usage, remove);
+  for (std::size_t e = 0; e < doc(s).font->palettes[pal].size(); ++e) colour_row(s, pal, e, usage, remove);
   text_colour_row(s, usage);
   if (remove) {
     palette_step(s);
-    remove_palette_entry(*s.font, uint16_t(*remove));
+    remove_palette_entry(*doc(s).font, uint16_t(*remove));
     palettes_changed(s);
   }
   vertical_space(6);
   if (text_button(p, tr(l, "+ Couleur", "+ Colour")).clicked) {
     palette_step(s);
-    const std::size_t n = s.font->palettes.front().size();
+    const std::size_t n = doc(s).font->palettes.front().size();
     const ui::Rgba c = rgb_hex(kColourCycle[n % 6]);
-    for (auto& palette : s.font->palettes) palette.push_back({c.r, c.g, c.b, c.a});
+    for (auto& palette : doc(s).font->palettes) palette.push_back({c.r, c.g, c.b, c.a});
     palettes_changed(s);
   }
-  if (has_color_glyphs(*s.font)) {
+  if (has_color_glyphs(*doc(s).font)) {
     ImGui::SameLine();
     if (text_button(p, tr(l, "Voir les glyphes couleur", "Show the colour glyphs")).clicked) {
-      s.font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Colour), 0};
-      s.view = View::Font;
+      doc(s).font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Colour), 0};
+      doc(s).view = View::Font;
     }
   }
   vertical_space(4);

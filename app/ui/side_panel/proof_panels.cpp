@@ -56,12 +56,12 @@ float proof_panels(AppState& s, Rect area) {
   const ImGuiID used_key = ImGui::GetID("proof-panels-used");
   const auto follow = [&](float used, bool dragging) {
     if (!dragging && std::fabs(memory->GetFloat(used_key, 0) - used) > 0.5f) {
-      s.editor.fit_requested = true;
+      doc(s).editor.fit_requested = true;
       memory->SetFloat(used_key, used);
     }
     return used;
   };
-  if (s.view != View::Edit || !s.settings.show_witness) return follow(0, false);
+  if (doc(s).view != View::Edit || !s.settings.show_witness) return follow(0, false);
   const Palette& p = s.palette;
   // The toolkit keeps the height the user chose under the panel's
   // identifier; a small window shows less of it without changing it.

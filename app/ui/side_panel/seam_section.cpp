@@ -16,7 +16,7 @@
 namespace quillora::ui {
 
 std::optional<Seam> seam_at_selected_node(const AppState& s, const Layer& layer) {
-  for (const NodeRef& r : s.editor.node_selection) {
+  for (const NodeRef& r : doc(s).editor.node_selection) {
     if (r.contour >= layer.contours.size() || r.node >= layer.contours[r.contour].nodes.size()) continue;
     const auto id = layer.contours[r.contour].nodes[r.node].seam();
     if (!id) continue;
@@ -60,7 +60,7 @@ const char* kind_word(SeamKind k, Lang l) {
 // the seam solved again there with them (forced: an unchanged outline is
 // recomputed too).
 void write_seam(AppState& s, std::size_t g, uint32_t id, const SeamParams& params) {
-  Glyph& glyph = edit_glyph(*s.font, g);
+  Glyph& glyph = edit_glyph(*doc(s).font, g);
   for (auto& entry : glyph.layers) set_seam_params(entry.second, id, params);
   mark_glyph_edited(s, g);
   touch(s);

@@ -45,8 +45,8 @@ void vertical_space(float amount) {
 }
 
 std::optional<std::size_t> active_glyph(const AppState& s) {
-  if (!s.font) return std::nullopt;
-  return active_tab_glyph_index(s.editor, *s.font);
+  if (!doc(s).font) return std::nullopt;
+  return active_tab_glyph_index(doc(s).editor, *doc(s).font);
 }
 
 void contour_repair_row(AppState& s) {
@@ -98,7 +98,7 @@ bool font_has_colour(const Font& f) {
 
 void sync_side_fields(AppState& s, std::size_t glyph_index) {
   SidePanelState& sp = s.side_panel;
-  const Glyph& g = *s.font->glyphs[glyph_index];
+  const Glyph& g = *doc(s).font->glyphs[glyph_index];
   if (sp.synced_glyph == g.name) return;
   sp.synced_glyph = g.name;
   sp.name_text = g.name;
@@ -108,7 +108,7 @@ void sync_side_fields(AppState& s, std::size_t glyph_index) {
     sp.unicode_text += hex;
   }
   auto group = [&](std::string_view prefix) {
-    const auto name = kerning_group_of(*s.font, g.name, prefix);
+    const auto name = kerning_group_of(*doc(s).font, g.name, prefix);
     return name ? name->substr(prefix.size()) : std::string();
   };
   sp.right_group_text = group(kKern1Prefix);
@@ -125,7 +125,7 @@ void glyph_side_panel(AppState& s) {
   const std::string key = edited_layer_key(s);
   // The sections read the layer as the frame began, never write it: the
   // handle held keeps that glyph while an edit clones the font's.
-  const GlyphHandle held = s.font->glyphs[*g];
+  const GlyphHandle held = doc(s).font->glyphs[*g];
   const auto it = held->layers.find(key);
   if (it == held->layers.end()) return;
   const Layer& snapshot = it->second;
@@ -146,7 +146,7 @@ void glyph_side_panel(AppState& s) {
     BodyFrame frame;
     background_image_section(s, *g, key, *snapshot.image);
   }
-  const Master* master = master_by_id(*s.font, s.current_master);
+  const Master* master = master_by_id(*doc(s).font, doc(s).current_master);
   const std::vector<Guide> master_guides = master ? master->guides : std::vector<Guide>{};
   const std::string guides_title =
       fmt::format("{} ({} + {})", tr(l, "Repères", "Guides"), master_guides.size(), snapshot.guides.size());
@@ -158,7 +158,7 @@ void glyph_side_panel(AppState& s) {
     BodyFrame frame;
     kerning_pairs_section(s, *g, key);
   }
-  if (s.font->masters.size() > 1 && collapsible_header(p, "Interpolation", sp.open_interpolation)) {
+  if (doc(s).font->masters.size() > 1 && collapsible_header(p, "Interpolation", sp.open_interpolation)) {
     BodyFrame frame;
     compatibility_section(s, *g);
   }
@@ -168,7 +168,7 @@ void glyph_side_panel(AppState& s) {
     BodyFrame frame;
     curvature_section(s, curvature_inputs(s, snapshot));
   }
-  const bool seam_tool = s.editor.tool == Tool::Seam;
+  const bool seam_tool = doc(s).editor.tool == Tool::Seam;
   if (seam_tool && !sp.seam_tool_seen) sp.open_seam = true;
   sp.seam_tool_seen = seam_tool;
   if (optional_header(p, tr(l, "Couture", "Seam"), sp.open_seam, !snapshot.seams.empty() || seam_tool)) {
@@ -195,20 +195,20 @@ void multi_glyph_panel(AppState& s) {
   }
   const std::size_t g = targets.front();
   sync_side_fields(s, g);
-  const Glyph& glyph = *s.font->glyphs[g];
-  const auto it = glyph.layers.find(s.current_master);
+  const Glyph& glyph = *doc(s).font->glyphs[g];
+  const auto it = glyph.layers.find(doc(s).current_master);
   const bool empty = it == glyph.layers.end() || (it->second.contours.empty() && it->second.components.empty());
   std::optional<std::string> incompatibility;
-  if (s.font->masters.size() >= 2) incompatibility = check_compatibility(*s.font, glyph, s.lang);
+  if (doc(s).font->masters.size() >= 2) incompatibility = check_compatibility(*doc(s).font, glyph, s.lang);
   // Only an empty glyph asks for its ghost.
   const std::shared_ptr<const Ghost> ghost =
-      empty ? glyph_ghost(s.ghosts, *s.font, s.edit_generation, s.current_master, g, s.reference_profile.get(), false) : nullptr;
+      empty ? glyph_ghost(s.ghosts, *doc(s).font, s.edit_generation, doc(s).current_master, g, s.reference_profile.get(), false) : nullptr;
   {
     BodyFrame frame;
     name_section(s, g, empty, ghost, incompatibility);
   }
   const Lang l = s.lang;
-  if (optional_header(s.palette, tr(l, "Couleur", "Colour"), s.side_panel.open_colour, font_has_colour(*s.font))) {
+  if (optional_header(s.palette, tr(l, "Couleur", "Colour"), s.side_panel.open_colour, font_has_colour(*doc(s).font))) {
     BodyFrame frame;
     colour_layers_section(s, g);
     vertical_space(8);

@@ -127,7 +127,7 @@ void canvas_layers_panel(AppState& s) {
   vertical_space(4);
   canvas_layers_hint(p, l);
   const auto glyph = active_glyph(s);
-  if (s.font && !s.font->axes.empty() && glyph) {
+  if (doc(s).font && !doc(s).font->axes.empty() && glyph) {
     vertical_space(8);
     BodyFrame frame;
     intermediate_layers_section(s, *glyph);

@@ -22,13 +22,13 @@ namespace quillora::ui {
 void transform_block(AppState& s, std::size_t g, const std::string& key) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
-  const bool selection = !s.editor.node_selection.empty();
+  const bool selection = !doc(s).editor.node_selection.empty();
   muted_label(p, selection ? tr(l, "Sélection", "Selection") : tr(l, "Calque entier", "Whole layer"));
-  const Glyph& glyph = *s.font->glyphs[g];
+  const Glyph& glyph = *doc(s).font->glyphs[g];
   const auto it = glyph.layers.find(key);
   std::optional<quillora::Rect> box;
   if (it != glyph.layers.end())
-    box = selection ? selection_bounds(it->second, s.editor.node_selection) : inked_bounds(s, g);
+    box = selection ? selection_bounds(it->second, doc(s).editor.node_selection) : inked_bounds(s, g);
   if (box) {
     ImGui::PushID(int(g));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
@@ -48,9 +48,9 @@ void transform_block(AppState& s, std::size_t g, const std::string& key) {
     Response ry = axis("Y", y);
     if (rx.changed || ry.changed) {
       const double dx = std::round(x) - box->x_min, dy = std::round(y) - box->y_min;
-      const NodeSelection chosen = selection ? s.editor.node_selection : NodeSelection{};
-      if (edit_glyph(*s.font, g).layers.count(key)) {
-        transform_selection(edit_glyph(*s.font, g).layers.at(key), chosen, Affine{1, 0, 0, 1, dx, dy});
+      const NodeSelection chosen = selection ? doc(s).editor.node_selection : NodeSelection{};
+      if (edit_glyph(*doc(s).font, g).layers.count(key)) {
+        transform_selection(edit_glyph(*doc(s).font, g).layers.at(key), chosen, Affine{1, 0, 0, 1, dx, dy});
         mark_glyph_edited(s, g);
         touch(s);
       }
@@ -116,8 +116,8 @@ void compatibility_section(AppState& s, std::size_t g) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
   const std::string key = edited_layer_key(s);
-  const Glyph& glyph = *s.font->glyphs[g];
-  if (const auto problem = check_compatibility(*s.font, glyph, l))
+  const Glyph& glyph = *doc(s).font->glyphs[g];
+  if (const auto problem = check_compatibility(*doc(s).font, glyph, l))
     tinted_label_info(p.warning, *problem);
   else
     tinted_label_info(p.text_muted, tr(l, "Compatible entre tous les masters.", "Compatible across all masters."));
@@ -137,8 +137,8 @@ void compatibility_section(AppState& s, std::size_t g) {
   if (r.clicked && it != glyph.layers.end()) {
     const Layer copy = it->second;
     record_font_undo_labelled(s, tr(l, "Copier le calque vers les masters", "Copy layer to masters"));
-    Glyph& target = edit_glyph(*s.font, g);
-    for (const Master& m : s.font->masters)
+    Glyph& target = edit_glyph(*doc(s).font, g);
+    for (const Master& m : doc(s).font->masters)
       if (m.id != key) target.layers[m.id] = copy;
     mark_glyph_edited(s, g);
     touch(s);
@@ -181,7 +181,7 @@ void background_image_section(AppState& s, std::size_t g, const std::string& key
     fields.push_back(r);
   }
   if (std::any_of(fields.begin(), fields.end(), [](const Response& r) { return r.changed; })) {
-    Glyph& glyph = edit_glyph(*s.font, g);
+    Glyph& glyph = edit_glyph(*doc(s).font, g);
     if (const auto it = glyph.layers.find(key); it != glyph.layers.end() && it->second.image) {
       it->second.image->x = image.x;
       it->second.image->y = image.y;

@@ -11,7 +11,7 @@ namespace quillora::ui {
 
 void automations_dialog(AppState& s) {
   AutomationSettings& a = s.automation;
-  if (!a.kind || !s.font) return;
+  if (!a.kind || !doc(s).font) return;
   const AutomationKind kind = *a.kind;
   bool open = true;
   AutomationRequests requests;

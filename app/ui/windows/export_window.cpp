@@ -50,7 +50,7 @@ void note_text(const Palette& p, const std::string& text) {
 void formats_rows(AppState& s, ExportState& x, bool possible, const std::optional<std::filesystem::path>& hinter) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
-  const Font& f = *s.font;
+  const Font& f = *doc(s).font;
   tiny_label(p, "FORMATS");
   ImGui::BeginDisabled(!possible);
   check_box(p, tr(l, "Fonte variable (un seul fichier TTF)", "Variable font (single TTF file)"), x.variable);
@@ -143,7 +143,7 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const Export
   const std::vector<std::string>& files = listing.names;
   const Palette& p = s.palette;
   const Lang l = s.lang;
-  const Font& f = *s.font;
+  const Font& f = *doc(s).font;
   const ExportReports& reports = export_reports(x, f, s.edit_generation);
   if (!reports.open_contours.empty()) {
     vertical_space(6);
@@ -267,8 +267,8 @@ void action_rows(AppState& s, ExportState& x, bool has_files) {
 void export_window(AppState& s) {
   export_frame_step(s);
   ExportState& x = s.export_state;
-  if (!x.open || !s.font) return;
-  const bool possible = export_variable_possible(*s.font);
+  if (!x.open || !doc(s).font) return;
+  const bool possible = export_variable_possible(*doc(s).font);
   bool open = true;
   const std::string title = std::string(tr(s.lang, "Exporter", "Export")) + "###export-window";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
@@ -279,7 +279,7 @@ void export_window(AppState& s) {
     formats_rows(s, x, possible, hinter);
     folder_rows(s, x);
     ImGui::EndDisabled();
-    const ExportListing listing = export_listing(x, *s.font);
+    const ExportListing listing = export_listing(x, *doc(s).font);
     warnings_and_files(s, x, possible, listing);
     action_rows(s, x, !listing.names.empty());
     ImGui::PopItemWidth();

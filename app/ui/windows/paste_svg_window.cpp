@@ -30,7 +30,7 @@ void svg_reading_window(AppState& s, const std::string& title) {
 }
 
 void paste_svg_window(AppState& s) {
-  if (!s.svg_import || !s.font) return;
+  if (!s.svg_import || !doc(s).font) return;
   const std::string title = std::string(tr(s.lang, "Coller un SVG", "Paste an SVG")) + "###paste-svg";
   const std::optional<bool> read = take_svg_reading(s, *s.svg_import);
   if (!read) {

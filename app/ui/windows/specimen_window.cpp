@@ -220,8 +220,8 @@ void specimen_preview_box(AppState& s) {
     return;
   }
   double ascender = 800, descender = -200;
-  if (s.font)
-    if (const Master* m = master_by_id(*s.font, s.current_master)) {
+  if (doc(s).font)
+    if (const Master* m = master_by_id(*doc(s).font, doc(s).current_master)) {
       ascender = m->ascender;
       descender = m->descender;
     }

@@ -127,7 +127,7 @@ void writing_grid_panel(AppState& s, const Palette& p, Lang lang, const WritingG
     if (fill.clicked) requests.on_screen = true;
   }
   muted_label(p, fmt::format("{} · {} {:03} · {} {}", sheet.name, "code", sheet.code, "master",
-                             s.font ? master_display_name(*s.font, s.current_master) : std::string_view(s.current_master)));
+                             doc(s).font ? master_display_name(*doc(s).font, doc(s).current_master) : std::string_view(doc(s).current_master)));
   section_heading(p, tr(lang, "Feuille remplie", "Filled sheet"));
   if (text_button(p, tr(lang, "Importer une photo ou un scan…", "Import a photo or a scan…")).clicked)
     requests.import = true;
@@ -291,7 +291,7 @@ void writing_grid_sheet_panel(const Palette& p, const WritingGridSheet& sheet, c
 
 void writing_grid_window(AppState& s) {
   GridState& g = s.grid;
-  if (!g.window_open || !s.font) return;
+  if (!g.window_open || !doc(s).font) return;
   // The picture's reduced copy, made once for each imported picture.
   if (!g.texture && g.image && s.gui) {
     const GridPreview preview = grid_preview_pixels(*g.image);
