@@ -70,14 +70,15 @@ std::size_t apply_vertical_metrics(AppState& s, const VerticalMetrics& v) {
   std::size_t changed = 0;
   if (recorded_font_edit(s, [&](Font& font) { set_vertical_metrics(font, v); })) ++changed;
   const std::string& family = doc(s).font->info.family;
-  for (std::optional<Document>& slot : s.documents) {
-    if (!slot || !slot->font || slot->font->info.family != family) continue;
-    auto edited = std::make_shared<Font>(*slot->font);
+  for (size_t i = 0; i < s.documents.size(); ++i) {
+    Document& other = s.documents[i];
+    if (i == s.active || !other.font || other.font->info.family != family) continue;
+    auto edited = std::make_shared<Font>(*other.font);
     if (!set_vertical_metrics(*edited, v)) continue;
-    push_history(slot->undo, slot->redo, std::string(kVerticalMetrics.in(s.lang)),
-                 WholeFontChange{std::move(slot->font)});
-    slot->font = std::move(edited);
-    slot->modified = true;
+    push_history(other.undo, other.redo, std::string(kVerticalMetrics.in(s.lang)),
+                 WholeFontChange{std::move(other.font)});
+    other.font = std::move(edited);
+    other.modified = true;
     ++changed;
   }
   return changed;

@@ -517,19 +517,16 @@ void rescue_frame_step(AppState& s, GuiContext& ctx) {
   s.last_backup_tick = now;
   backup_tick(s);
   const std::optional<uint64_t> writing = s.rescue_write ? std::optional(s.rescue_write->id) : std::nullopt;
-  if (doc(s).font && writing != doc(s).id && rescue_copy_exists(doc(s).id)) (void)write_rescue_meta(doc(s).id, doc(s).font->info.family, doc(s).path);
   for (const auto& d : s.documents) {
-    if (!d || !d->font || writing == d->id || !rescue_copy_exists(d->id)) continue;
-    (void)write_rescue_meta(d->id, d->font->info.family, d->path);
+    if (!d.font || writing == d.id || !rescue_copy_exists(d.id)) continue;
+    (void)write_rescue_meta(d.id, d.font->info.family, d.path);
   }
   if (s.rescue_write) ctx.request_repaint_after(0.2);
 }
 
 void delete_own_rescue_copies(AppState& s) {
   finish_pending_write(s);
-  delete_rescue_copy(doc(s).id);
-  for (const auto& d : s.documents)
-    if (d) delete_rescue_copy(d->id);
+  for (const auto& d : s.documents) delete_rescue_copy(d.id);
   release_instance_lock();
 }
 

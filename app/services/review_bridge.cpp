@@ -111,8 +111,7 @@ std::optional<size_t> match_request(const AppState& s, const ReviewLink& r) {
   const std::string key = family_key(r.family);
   if (key.empty()) return std::nullopt;
   auto family_of = [&](size_t i) -> std::string {
-    if (i == s.active) return doc(s).font ? doc(s).font->info.family : std::string();
-    return s.documents[i] && s.documents[i]->font ? s.documents[i]->font->info.family : std::string();
+    return s.documents[i].font ? s.documents[i].font->info.family : std::string();
   };
   if (family_key(family_of(s.active)) == key) return s.active;
   for (size_t i = 0; i < s.documents.size(); ++i)

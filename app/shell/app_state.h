@@ -76,33 +76,14 @@ struct ScreenshotRequest {
 using Clock = std::chrono::steady_clock;
 
 struct AppState {
-  // The active document.
-  std::shared_ptr<Font> font;  // the untitled font until a file is opened
-  std::optional<std::filesystem::path> path;
-  // The file the font was read from, a source or a compiled font included:
-  // matched against files asked to open, never saved to.
-  std::optional<std::filesystem::path> read_from;
-  bool modified = false;
-  std::string current_master;
-  uint64_t id = 0;
-  EditorState editor;
-  BoardViewState board;  // the Board view of this document
-  PreviewState preview;  // the compiled preview font of this document
-  PosterViewState poster;  // the Poster view of this document
+  // The open documents in tab order (never none) and the index of the one shown.
+  std::vector<Document> documents = std::vector<Document>(1);
+  size_t active = 0;
   PosterMeshCache poster_meshes;  // the glyphs the Poster canvas draws
   BoardMeshCache board_meshes;    // the board canvas's drawing fills and small-zoom glyph fills
   CanvasGlyphsChecked board_canvas_checked;  // the glyph list last seen free of canvas glyphs
-  FontViewState font_view;
-  std::vector<HistoryEntry> undo, redo;
-  std::optional<std::string> selected_layer;
-  // The project file this document came from when a newer version wrote it:
-  // never written over.
-  std::optional<std::filesystem::path> newer_source;
   uint64_t edit_generation = 1;
   uint64_t backed_up_generation = 0;
-  // The open documents in tab order; the active one's slot is empty.
-  std::vector<std::optional<Document>> documents;
-  size_t active = 0;
   InkedCache inked_cache;
   TouchScope touch_scope;
   LiquidViewState liquid;               // the Liquid view of the Edit view
@@ -161,7 +142,6 @@ struct AppState {
   Lang lang = Lang::Fr;
   ui::Palette palette;
   PanelGround panel_ground;  // what the window is cleared to, and the central panel's ground
-  View view = View::Font;
   bool show_welcome = true;
   std::string status_text;
   // The view and status text of the last frame: a message left from the view
@@ -236,8 +216,8 @@ struct AppState {
 };
 
 // The active document.
-inline AppState& doc(AppState& state) { return state; }
-inline const AppState& doc(const AppState& state) { return state; }
+inline Document& doc(AppState& state) { return state.documents[state.active]; }
+inline const Document& doc(const AppState& state) { return state.documents[state.active]; }
 
 // The frame procedure. The shell declares it and calls it (the program entry
 // starts the application, opening applies the start-up options, the scenario

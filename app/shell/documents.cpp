@@ -44,10 +44,31 @@ std::vector<std::string> path_components(const std::string& text) {
   return out;
 }
 
+// The active document stops being shown: a filter's live preview is put
+// back, and a modified document goes on being copied while it waits.
+void leave_active_document(AppState& s) {
+  revert_filter_preview(s);
+  if (rescue_hooks().before_park) rescue_hooks().before_park(s);
+}
+
+// What the window keeps of the shown document only, forgotten when another
+// is shown: a new edit generation so that no earlier result is taken for it.
+void forget_active_document_caches(AppState& s) {
+  s.preview_paint = {};
+  s.edit_generation += 1;
+  s.inked_cache = {};
+  s.touch_scope = {};
+  s.backed_up_generation = s.edit_generation;
+}
+
+// A new slot right after the active one becomes active; its poster keeps the
+// specimen choice of the one left.
 void insert_slot_after_active(AppState& s) {
-  s.documents[s.active] = park_document(s);
+  leave_active_document(s);
+  Document fresh;
+  fresh.poster = fresh_poster_state(doc(s).poster);
+  s.documents.insert(s.documents.begin() + std::ptrdiff_t(s.active) + 1, std::move(fresh));
   s.active += 1;
-  s.documents.insert(s.documents.begin() + std::ptrdiff_t(s.active), std::nullopt);
 }
 
 // Another document became active: the Export window forgets its log, its
@@ -87,93 +108,32 @@ std::shared_ptr<Font> untitled_font(Lang lang) {
   return f;
 }
 
-Document park_document(AppState& s) {
-  revert_filter_preview(s);
-  // A modified document goes on being copied while it is parked.
-  if (rescue_hooks().before_park) rescue_hooks().before_park(s);
-  Document d;
-  d.font = std::exchange(doc(s).font, std::make_shared<Font>(new_font()));
-  d.path = std::exchange(doc(s).path, std::nullopt);
-  d.read_from = std::exchange(doc(s).read_from, std::nullopt);
-  d.modified = std::exchange(doc(s).modified, false);
-  d.current_master = std::exchange(doc(s).current_master, std::string());
-  d.view = std::exchange(doc(s).view, View::Font);
-  d.selected_layer = std::exchange(doc(s).selected_layer, std::nullopt);
-  d.newer_source = std::exchange(doc(s).newer_source, std::nullopt);
-  d.undo = std::exchange(doc(s).undo, {});
-  d.redo = std::exchange(doc(s).redo, {});
-  d.font_view = std::exchange(doc(s).font_view, FontViewState{});
-  d.editor = std::exchange(doc(s).editor, EditorState{});
-  d.board = std::exchange(doc(s).board, BoardViewState{});
-  d.preview = std::exchange(doc(s).preview, PreviewState{});
-  d.poster = std::exchange(doc(s).poster, fresh_poster_state(doc(s).poster));
-  d.id = doc(s).id;
-  return d;
-}
-
-void activate_parked_document(AppState& s, Document d) {
-  doc(s).font = std::move(d.font);
-  doc(s).path = std::move(d.path);
-  doc(s).read_from = std::move(d.read_from);
-  doc(s).modified = d.modified;
-  doc(s).current_master = std::move(d.current_master);
-  doc(s).view = d.view;
-  doc(s).selected_layer = std::move(d.selected_layer);
-  doc(s).newer_source = std::move(d.newer_source);
-  doc(s).undo = std::move(d.undo);
-  doc(s).redo = std::move(d.redo);
-  doc(s).font_view = std::move(d.font_view);
-  doc(s).editor = std::move(d.editor);
-  doc(s).board = std::move(d.board);
-  doc(s).preview = std::move(d.preview);
-  s.preview_paint = {};
-  doc(s).poster = std::move(d.poster);
-  s.edit_generation += 1;
-  s.inked_cache = {};
-  s.touch_scope = {};
-  doc(s).id = d.id;
-  s.backed_up_generation = s.edit_generation;
-}
-
 void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional<std::filesystem::path> path) {
-  doc(s).font = std::move(font);
-  reindex_glyphs(*doc(s).font);
-  doc(s).read_from = path;
-  doc(s).path = std::move(path);
-  doc(s).modified = false;
-  s.edit_generation += 1;
-  doc(s).current_master = initial_master_id(*doc(s).font);
-  doc(s).selected_layer.reset();
-  doc(s).newer_source.reset();
-  doc(s).undo.clear();
-  doc(s).redo.clear();
-  doc(s).font_view = {};
-  doc(s).editor = {};
-  doc(s).board = {};
-  doc(s).preview = fresh_preview_state(std::move(doc(s).preview));
-  s.preview_paint = {};
+  Document& d = doc(s);
+  Document fresh;
+  fresh.font = std::move(font);
+  reindex_glyphs(*fresh.font);
+  fresh.read_from = path;
+  fresh.path = std::move(path);
+  fresh.current_master = initial_master_id(*fresh.font);
+  // The preview's axis settings and worker, and the poster's specimen
+  // choice, carry over from the font this one replaces.
+  fresh.preview = fresh_preview_state(std::move(d.preview));
+  fresh.poster = fresh_poster_state(d.poster);
+  fresh.view = View::Font;
+  fresh.id = new_document_id();
+  d = std::move(fresh);
   reset_preview_options_for_document(s.preview_options);
-  s.preview_text_override = script_sample_fallback(s.settings.sample, *doc(s).font);
-  doc(s).poster = fresh_poster_state(doc(s).poster);
-  s.inked_cache = {};
-  s.touch_scope = {};
-  doc(s).view = View::Font;
-  doc(s).id = new_document_id();
-  s.backed_up_generation = s.edit_generation;
-  if (s.documents.empty()) {
-    s.documents.emplace_back();
-    s.active = 0;
-  }
+  s.preview_text_override = script_sample_fallback(s.settings.sample, *d.font);
+  forget_active_document_caches(s);
 }
 
 void switch_document(AppState& s, size_t index) {
   reset_export_state(s);
-  if (index >= s.documents.size() || index == s.active || !s.documents[index]) return;
-  Document taken = std::move(*s.documents[index]);
-  s.documents[index].reset();
-  s.documents[s.active] = park_document(s);
-  activate_parked_document(s, std::move(taken));
+  if (index >= s.documents.size() || index == s.active) return;
+  leave_active_document(s);
   s.active = index;
+  forget_active_document_caches(s);
 }
 
 void cycle_document(AppState& s, int step) {
@@ -211,8 +171,7 @@ void close_document(AppState& s) {
   cancel_document_jobs(s);
   if (rescue_hooks().drop_copy) rescue_hooks().drop_copy(s);
   if (s.documents.size() <= 1) {
-    s.documents.clear();
-    s.documents.emplace_back();
+    s.documents.resize(1);
     s.active = 0;
     make_active_document(s, untitled_font(s.lang), std::nullopt);
     s.show_welcome = true;
@@ -222,11 +181,8 @@ void close_document(AppState& s) {
   }
   s.documents.erase(s.documents.begin() + std::ptrdiff_t(s.active));
   // The tab to the right takes the place, or the one to the left at the end.
-  const size_t next = s.active < s.documents.size() ? s.active : s.documents.size() - 1;
-  Document taken = std::move(*s.documents[next]);
-  s.documents[next].reset();
-  activate_parked_document(s, std::move(taken));
-  s.active = next;
+  if (s.active >= s.documents.size()) s.active = s.documents.size() - 1;
+  forget_active_document_caches(s);
 }
 
 bool same_document_path(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -238,11 +194,8 @@ std::optional<size_t> find_document_by_path(const AppState& s, const std::filesy
   auto at = [&](const std::optional<std::filesystem::path>& p) {
     return p && same_document_path(canonical_or_same(*p), wanted);
   };
-  for (size_t i = 0; i < s.documents.size(); ++i) {
-    if (i == s.active ? at(doc(s).path) || at(doc(s).read_from)
-                      : s.documents[i] && (at(s.documents[i]->path) || at(s.documents[i]->read_from)))
-      return i;
-  }
+  for (size_t i = 0; i < s.documents.size(); ++i)
+    if (at(s.documents[i].path) || at(s.documents[i].read_from)) return i;
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The open documents: the active one lives inline in AppState, the others are
-// parked in their tab slots.
+// The open documents, one to a tab; the application state holds them in tab
+// order with the index of the active one.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,19 +22,24 @@ struct AppState;
 struct Font;
 enum class View : uint8_t;
 
-// A parked open document (the active one's slot holds none).
+// An open document: its font, where it comes from, its history and what each
+// view keeps of it.
 struct Document {
   std::shared_ptr<Font> font;
   EditorState editor;
   BoardViewState board;
   PreviewState preview;
   PosterViewState poster;
-  std::optional<std::filesystem::path> path;
+  std::optional<std::filesystem::path> path;  // the project file, if any
+  // The file the font was read from, a source or a compiled font included:
+  // matched against files asked to open, never saved to.
   std::optional<std::filesystem::path> read_from;
   FontViewState font_view;
   std::string current_master;
   std::vector<HistoryEntry> undo, redo;
   std::optional<std::string> selected_layer;
+  // The project file this document came from when a newer version wrote it:
+  // never written over.
   std::optional<std::filesystem::path> newer_source;
   uint64_t id = 0;
   bool modified = false;
@@ -59,13 +64,11 @@ std::string quoted_name(std::string_view name, Lang lang);
 // character of the latin1 set.
 std::shared_ptr<Font> untitled_font(Lang lang);
 
-Document park_document(AppState& state);
-void activate_parked_document(AppState& state, Document document);
-// Fills the active fields with a new font: fresh id, master, history, editor,
-// and a new edit generation so that no earlier result is taken for it.
+// Fills the active document with a new font: fresh id, master, history,
+// editor, and a new edit generation so that no earlier result is taken for it.
 void make_active_document(AppState& state, std::shared_ptr<Font> font, std::optional<std::filesystem::path> path);
-// Parks the active document and activates slot `index`; an out-of-range,
-// active or empty slot changes nothing.
+// Makes slot `index` the active document; an out-of-range or active slot
+// changes nothing.
 void switch_document(AppState& state, size_t index);
 // With two documents or more, the one `step` tabs away, wrapping around.
 void cycle_document(AppState& state, int step);

@@ -67,8 +67,8 @@ void cancel_document_jobs(AppState& s) {
 
 void cancel_all_jobs(AppState& s) {
   cancel_document_jobs(s);
-  for (auto& d : s.documents)
-    if (d) cancel_font_view_jobs(d->font_view);
+  for (size_t i = 0; i < s.documents.size(); ++i)
+    if (i != s.active) cancel_font_view_jobs(s.documents[i].font_view);
   if (s.opening) s.opening->task.progress->cancel = true;
   raise_cancel(s.reference_download);
   if (s.specimen.job) s.specimen.job->task.progress->cancel = true;

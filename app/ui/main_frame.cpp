@@ -220,11 +220,11 @@ std::vector<DocumentEntry> document_entries(const AppState& s) {
   };
   std::vector<Raw> raw;
   for (size_t i = 0; i < s.documents.size(); ++i) {
-    const bool active = i == s.active || !s.documents[i];
-    const Font* font = active ? doc(s).font.get() : s.documents[i]->font.get();
-    const auto& path = active ? doc(s).path : s.documents[i]->path;
+    const Document& d = s.documents[i];
+    const Font* font = d.font.get();
+    const auto& path = d.path;
     Raw r;
-    r.modified = active ? doc(s).modified : s.documents[i]->modified;
+    r.modified = d.modified;
     if (path) r.title = path->filename().string();
     else r.title = font ? font_family(*font) : std::string();
     if (!path && font) r.extra = only_master_name(*font);

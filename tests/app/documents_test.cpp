@@ -469,7 +469,7 @@ TEST_F(History, PanelRowsTargetsAndHints) {
 TEST_F(Documents, ClosingTheWindowAsksForEachModifiedDocument) {
   if (is_scripted_mode()) GTEST_SKIP() << "another test of this process raised the scripted flag";
   three_tabs();
-  for (size_t i : {1u, 2u}) s().documents[i] ? (void)(s().documents[i]->modified = true) : (void)(doc(s()).modified = true);
+  for (size_t i : {1u, 2u}) s().documents[i].modified = true;
   switch_document(s(), 0);
   ctx.answers = {std::nullopt};  // the first question closed without an answer: Cancel
   RawInput close;

@@ -181,13 +181,14 @@ TEST_F(BoardView, ReportLinesGiveTheViewTheToolTheSelectionAndEachItem) {
   EXPECT_EQ(board_number(-0.001), "0");
 }
 
-TEST_F(BoardView, TheBoardViewStateIsParkedWithItsDocument) {
+TEST_F(BoardView, TheBoardViewStateStaysWithItsDocument) {
   doc(s()).board.board_zoom = 7;
   doc(s()).board.board_selection = {3};
-  Document d = park_document(s());
+  s().documents.emplace_back();
+  switch_document(s(), 1);
   EXPECT_EQ(doc(s()).board.board_zoom, 0.3f);
   EXPECT_TRUE(doc(s()).board.board_fit_request);
-  activate_parked_document(s(), std::move(d));
+  switch_document(s(), 0);
   EXPECT_EQ(doc(s()).board.board_zoom, 7);
   EXPECT_EQ(doc(s()).board.board_selection, (std::set<std::size_t>{3}));
 }

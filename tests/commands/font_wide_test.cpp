@@ -98,15 +98,15 @@ TEST_F(FontWide, VerticalMetricsReachTheOpenDocumentsOfTheFamily) {
   EXPECT_EQ(apply_vertical_metrics(s(), v), 2u);
   EXPECT_EQ(doc(s()).font->masters[0].ascender, 750);
   ASSERT_EQ(s().documents.size(), 4u);
-  const Document& changed = *s().documents[0];
+  const Document& changed = s().documents[0];
   ASSERT_EQ(changed.undo.size(), 1u);
   EXPECT_EQ(changed.undo.back().label, "Vertical metrics");
   EXPECT_TRUE(changed.modified);
   EXPECT_EQ(changed.font->masters[0].ascender, 750);
-  EXPECT_TRUE(s().documents[1]->undo.empty());
-  EXPECT_FALSE(s().documents[1]->modified);
-  EXPECT_TRUE(s().documents[2]->undo.empty());
-  EXPECT_EQ(s().documents[2]->font->masters[0].ascender, 800);
+  EXPECT_TRUE(s().documents[1].undo.empty());
+  EXPECT_FALSE(s().documents[1].modified);
+  EXPECT_TRUE(s().documents[2].undo.empty());
+  EXPECT_EQ(s().documents[2].font->masters[0].ascender, 800);
 }
 
 TEST_F(FontWide, AWeightAxisIsInstalledOnlyWhenItCouldBeBuilt) {

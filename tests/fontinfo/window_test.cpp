@@ -112,8 +112,8 @@ TEST_F(FontInfoWindow, AGestureDoesNotCrossADocumentSwitch) {
   type("Zed");
   click_away();
   // Typing after the switch reaches no field of the first document.
-  for (const auto& d : s().documents)
-    if (d && d->font) { EXPECT_EQ(d->font->info.designer, ""); }
+  for (size_t i = 0; i < s().documents.size(); ++i)
+    if (i != s().active && s().documents[i].font) { EXPECT_EQ(s().documents[i].font->info.designer, ""); }
   EXPECT_NE(font().info.designer, "Zed");
 }
 

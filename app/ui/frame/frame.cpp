@@ -91,16 +91,15 @@ void internal_error_caught(AppState& s) {
 }
 
 void close_window_step(AppState& s, GuiContext& ctx) {
-  bool unsaved = doc(s).modified;
-  for (const auto& d : s.documents) unsaved = unsaved || (d && d->modified);
+  bool unsaved = false;
+  for (const auto& d : s.documents) unsaved = unsaved || d.modified;
   if (!unsaved) {
     ctx.close_window();
     return;
   }
   ctx.cancel_close();
   for (size_t i = 0; i < s.documents.size(); ++i) {
-    const bool modified = i == s.active ? doc(s).modified : (s.documents[i] && s.documents[i]->modified);
-    if (!modified) continue;
+    if (!s.documents[i].modified) continue;
     switch_document(s, i);
     if (!confirm_close(s)) return;
     doc(s).modified = false;

@@ -120,9 +120,7 @@ void write_capture_to(AppState& s, const CapturedImage& image, const std::filesy
 
 // Scripted runs end by closing the window: nothing counts as unsaved any more.
 void close_without_questions(AppState& s, GuiContext& ctx) {
-  doc(s).modified = false;
-  for (auto& d : s.documents)
-    if (d) d->modified = false;
+  for (auto& d : s.documents) d.modified = false;
   ctx.close_window();
 }
 

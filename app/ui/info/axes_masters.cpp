@@ -256,8 +256,8 @@ std::shared_ptr<const VerticalMetricsAnalysis> family_vertical_metrics_report(Ap
     return c.report;
   std::vector<const Font*> others;
   for (size_t i = 0; i < s.documents.size(); ++i)
-    if (i != s.active && s.documents[i] && s.documents[i]->font && s.documents[i]->font->info.family == doc(s).font->info.family)
-      others.push_back(s.documents[i]->font.get());
+    if (i != s.active && s.documents[i].font && s.documents[i].font->info.family == doc(s).font->info.family)
+      others.push_back(s.documents[i].font.get());
   c.report = std::make_shared<VerticalMetricsAnalysis>(analyze_vertical_metrics(*doc(s).font, others, factor));
   c.generation = s.edit_generation;
   c.slots = s.documents.size();

@@ -191,11 +191,9 @@ void test_sentence_submenu(AppState& s, MenuCtx& ctx, bool& changed) {
 void switch_language(AppState& s) {
   const Lang lang = s.lang == Lang::En ? Lang::Fr : Lang::En;
   s.lang = s.settings.lang = lang;
-  if (doc(s).font)
-    if (auto name = translate_untitled_name(doc(s).font->info.family, doc(s).path, lang)) doc(s).font->info.family = *name;
   for (auto& d : s.documents)
-    if (d && d->font)
-      if (auto name = translate_untitled_name(d->font->info.family, d->path, lang)) d->font->info.family = *name;
+    if (d.font)
+      if (auto name = translate_untitled_name(d.font->info.family, d.path, lang)) d.font->info.family = *name;
 }
 
 }  // namespace
