@@ -424,11 +424,12 @@ bool long_pressed_on(const Rect& r) {
   const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
   if (!window || !window->ClipRect.Contains(at)) return false;
   // The front-most window under the point, as the toolkit finds the one
-  // under the pointer: windows are kept back to front.
+  // under the pointer: windows are kept back to front, and those not drawn
+  // yet in this frame count as the last frame showed them.
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   for (int i = g.Windows.Size - 1; i >= 0; --i) {
     const ImGuiWindow* w = g.Windows[i];
-    if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+    if (!(w->Active || w->WasActive) || w->Hidden || (w->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
     if (w->OuterRectClipped.Contains(at)) return w->RootWindow == window->RootWindow;
   }
   return false;
