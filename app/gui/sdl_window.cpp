@@ -484,11 +484,18 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
         ImGui_ImplSDL2_ProcessEvent(&ev);
       }
       if (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERMOTION || ev.type == SDL_FINGERUP) {
-        // The contact's force reaches the strokes; the pointer itself comes
-        // from the mouse events SDL derives from the touch.
+        // The contact's force reaches the strokes and its place the long
+        // press; the pointer itself comes from the mouse events SDL derives
+        // from the touch.
         InputEvent t;
         t.kind = InputEvent::Kind::Touch;
         t.touch_phase = ev.type == SDL_FINGERDOWN ? 0 : ev.type == SDL_FINGERMOTION ? 1 : 2;
+        // SDL gives the place as a fraction of the window.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w.window, &ww, &wh);
+        t.x = ev.tfinger.x * float(ww);
+        t.y = ev.tfinger.y * float(wh);
+        t.finger = uint64_t(ev.tfinger.fingerId);
         // Devices without force sensing report a constant 0 or 1: a device
         // counts as sensing force once it has reported a value in between.
         const float force = ev.tfinger.pressure;

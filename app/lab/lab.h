@@ -91,12 +91,16 @@ struct ModuleCanvasGeometry {
 ModuleCanvasGeometry module_canvas_geometry(ui::Rect panel, const ModuleGrid& grid);
 // The cell under the point, none outside the grid's cells.
 std::optional<ModuleCell> canvas_cell_at(const ModuleCanvasGeometry& geometry, ui::Point2 point);
+// The grid's cells the segment passes over, in order from `from` to `to`,
+// both ends' cells included: a pointer that moves more than a cell between
+// two frames still paints every cell on its way.
+std::vector<ModuleCell> canvas_cells_along(const ModuleCanvasGeometry& geometry, ui::Point2 from, ui::Point2 to);
 
 // A press on a cell of the Lab glyph: opens the stroke's undo step, clears
 // (Alt, or a lit cell) or lights it, and sets cell_paint to match.
 void paint_press(AppState& state, ModuleCell cell, bool alt);
-// A later frame of the same drag over a cell: paints with the press's action.
-void paint_drag(AppState& state, ModuleCell cell);
+// A later frame of the same drag over cells: paints them with the press's action.
+void paint_drag(AppState& state, const std::vector<ModuleCell>& cells);
 // The drag stopped: cell_paint back to Idle, the stroke's step pushed when
 // it changed anything.
 void paint_end(AppState& state);

@@ -327,6 +327,47 @@ std::optional<ModuleCell> canvas_cell_at(const ModuleCanvasGeometry& g, ui::Poin
   return ModuleCell{std::uint8_t(c), std::uint8_t(row)};
 }
 
+std::vector<ModuleCell> canvas_cells_along(const ModuleCanvasGeometry& g, ui::Point2 from, ui::Point2 to) {
+  std::vector<ModuleCell> out;
+  if (!(g.u > 0) || g.cols == 0 || g.rows == 0) return out;
+  // In grid units, the segment cut to the grid (the pointer may be far
+  // outside it, or nowhere: the toolkit's "no pointer" is a huge value).
+  const double x0 = (double(from.x) - g.gx) / g.u, y0 = (double(from.y) - g.gy) / g.u;
+  const double dx = (double(to.x) - g.gx) / g.u - x0, dy = (double(to.y) - g.gy) / g.u - y0;
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(dx) || !std::isfinite(dy)) return out;
+  const double cols = double(g.cols), rows = double(g.rows);
+  double t0 = 0, t1 = 1;
+  const auto keep = [&](double p, double q) {  // the part where p·t ≤ q
+    if (p == 0) return q >= 0;
+    const double t = q / p;
+    if (p < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    return t0 <= t1;
+  };
+  if (!keep(-dx, x0) || !keep(dx, cols - x0) || !keep(-dy, y0) || !keep(dy, rows - y0)) return out;
+  // Walk the cells from the cut segment's start, one border crossed a step,
+  // the next border being the nearer one along the segment.
+  const auto cell = [](double v, double n) { return std::clamp(std::floor(v), 0.0, n - 1); };
+  const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+  double cx = cell(ax, cols), cy = cell(ay, rows);
+  const double ex = cell(x0 + t1 * dx, cols), ey = cell(y0 + t1 * dy, rows);
+  const double step_x = dx != 0 ? std::abs(1 / dx) : INFINITY, step_y = dy != 0 ? std::abs(1 / dy) : INFINITY;
+  double next_x = dx > 0 ? t0 + (cx + 1 - ax) * step_x : dx < 0 ? t0 + (ax - cx) * step_x : INFINITY;
+  double next_y = dy > 0 ? t0 + (cy + 1 - ay) * step_y : dy < 0 ? t0 + (ay - cy) * step_y : INFINITY;
+  out.emplace_back(std::uint8_t(cx), std::uint8_t(cy));
+  for (std::size_t left = g.cols + g.rows; left > 0 && (cx != ex || cy != ey); --left) {
+    if (next_x <= next_y) {
+      cx = std::clamp(cx + (dx > 0 ? 1 : -1), 0.0, cols - 1);
+      next_x += step_x;
+    } else {
+      cy = std::clamp(cy + (dy > 0 ? 1 : -1), 0.0, rows - 1);
+      next_y += step_y;
+    }
+    if (out.back() != ModuleCell{std::uint8_t(cx), std::uint8_t(cy)}) out.emplace_back(std::uint8_t(cx), std::uint8_t(cy));
+  }
+  return out;
+}
+
 // ---- painting ----
 
 namespace {
@@ -335,15 +376,19 @@ bool lab_cell_lit(const Glyph& g, ModuleCell cell) {
   return std::find(g.modules.begin(), g.modules.end(), cell) != g.modules.end();
 }
 
-// One change of the Lab glyph's cells inside the open stroke: touch follows
-// each change so that the outline and the previews follow the pointer.
-void lab_paint_cell(AppState& s, ModuleCell cell, bool light) {
+// Changes of the Lab glyph's cells inside the open stroke: one touch follows
+// the frame's changes so that the outline and the previews follow the pointer.
+void lab_paint_cells(AppState& s, const std::vector<ModuleCell>& cells, bool light) {
   if (!s.lab_glyph || *s.lab_glyph >= doc(s).font->glyphs.size()) return;
-  const bool lit = lab_cell_lit(*doc(s).font->glyphs[*s.lab_glyph], cell);
-  if (lit == light) return;
-  Glyph& g = edit_glyph(*doc(s).font, *s.lab_glyph);
-  if (light) g.modules.push_back(cell);
-  else remove_cell(g.modules, cell);
+  bool changed = false;
+  for (const ModuleCell& cell : cells) {
+    if (lab_cell_lit(*doc(s).font->glyphs[*s.lab_glyph], cell) == light) continue;
+    Glyph& g = edit_glyph(*doc(s).font, *s.lab_glyph);
+    if (light) g.modules.push_back(cell);
+    else remove_cell(g.modules, cell);
+    changed = true;
+  }
+  if (!changed) return;
   mark_glyph_edited(s, *s.lab_glyph);
   touch(s);
 }
@@ -355,13 +400,13 @@ void paint_press(AppState& s, ModuleCell cell, bool alt) {
   if (s.lab.paint_step) paint_end(s);
   s.lab.paint_step.emplace(begin_font_step(s));
   const bool clear = alt || lab_cell_lit(*doc(s).font->glyphs[*s.lab_glyph], cell);
-  lab_paint_cell(s, cell, !clear);
+  lab_paint_cells(s, {cell}, !clear);
   s.lab.cell_paint = clear ? CellPaint::Off : CellPaint::On;
 }
 
-void paint_drag(AppState& s, ModuleCell cell) {
+void paint_drag(AppState& s, const std::vector<ModuleCell>& cells) {
   if (s.lab.cell_paint == CellPaint::Idle) return;
-  lab_paint_cell(s, cell, s.lab.cell_paint == CellPaint::On);
+  lab_paint_cells(s, cells, s.lab.cell_paint == CellPaint::On);
 }
 
 void paint_end(AppState& s) {

@@ -98,6 +98,8 @@ struct ApplyJobState {
 struct LabState {
   LabMode mode = LabMode::Modules;
   CellPaint cell_paint = CellPaint::Idle;
+  // Where the pointer was in the stroke's last frame, on the screen.
+  float paint_from_x = 0, paint_from_y = 0;
   ModuleStyleControls style_controls;
   std::map<std::size_t, ModuleOutlineEntry> module_outline_cache;
   std::uint64_t module_outline_builds = 0;  // outlines built so far

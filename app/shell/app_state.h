@@ -26,6 +26,7 @@
 #include "app/services/grid_state.h"
 #include "app/services/ghost_cache_state.h"
 #include "app/shell/gui_context.h"
+#include "app/shell/long_press.h"
 #include "app/cross/cross_state.h"
 #include "app/jobs/pair_scan_state.h"
 #include "app/liquid/liquid_view_state.h"
@@ -205,6 +206,7 @@ struct AppState {
   // What the raw input of this frame brought, taken by the frame routine.
   std::optional<CapturedImage> pending_capture;
   std::vector<CanvasEvent> frame_touches;  // this frame's finger and pen contacts, for the canvas
+  LongPressTracker long_press;             // a finger held still, across frames
   // A capture asked by the scenario word `shot` (a path), written when it comes.
   std::optional<std::filesystem::path> stop_shot;
   bool stop_shot_asked = false;

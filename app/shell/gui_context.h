@@ -47,10 +47,12 @@ struct InputEvent {
   bool repeat = false;  // an auto-repeated press of a held key
   Modifiers modifiers;
   std::string text;
-  // Touch: a finger or pen contact (0 start, 1 move, 2 end) and the force the
-  // device reports, 0 to 1; below 0 when the device senses no force.
+  // Touch: a finger or pen contact (0 start, 1 move, 2 end) at x, y in
+  // window points, the finger it comes from, and the force the device
+  // reports, 0 to 1; below 0 when the device senses no force.
   uint8_t touch_phase = 0;
   float force = -1;
+  uint64_t finger = 0;
 };
 
 // The input of one frame, which the input hook may change before ImGui reads

@@ -147,6 +147,10 @@ void parse_line(std::string_view line, Lang lang, std::deque<ScenarioStep>& out)
     append_click(out, x, y, frames, cmd == "click" ? 1 : 2);
   } else if (cmd == "move") {
     out.push_back(MoveTo{number(word(1)), number(word(2))});
+  } else if (cmd == "touch" && (word(1) == "down" || word(1) == "move" || word(1) == "up")) {
+    Touch t{uint8_t(word(1) == "down" ? 0 : word(1) == "move" ? 1 : 2), std::nullopt};
+    if (words.size() > 3) t.at = ui::Point2{number(word(2)), number(word(3))};
+    out.push_back(t);
   } else if (cmd == "nudge") {
     out.push_back(Nudge{number(word(1)), number(word(2)), std::max<uint32_t>(frames_of(word(3)), 1)});
   } else if (cmd == "down" || cmd == "up") {
@@ -543,6 +547,18 @@ void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>&
       e.x = s.pointer_pos.x, e.y = s.pointer_pos.y;
       e.pressed = b->down;
       e.modifiers = s.modifiers;
+      input.events.push_back(e);
+    } else if (auto* t = std::get_if<Touch>(&one)) {
+      if (t->at) s.touch_pos = *t->at;
+      s.step_label = fmt::format("touch {} {} {}", t->phase == 0 ? "down" : t->phase == 1 ? "move" : "up",
+                                 round_text(s.touch_pos.x), round_text(s.touch_pos.y));
+      // One finger, as the window layer gives it; the pointer stays where
+      // it is (the scripted pointer is the mouse).
+      InputEvent e;
+      e.kind = InputEvent::Kind::Touch;
+      e.touch_phase = t->phase;
+      e.x = s.touch_pos.x, e.y = s.touch_pos.y;
+      e.finger = 1;
       input.events.push_back(e);
     } else if (auto* k = std::get_if<KeyEvent>(&one)) {
       std::string name = std::to_string(k->key);

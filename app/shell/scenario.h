@@ -39,6 +39,9 @@ struct Mark { std::string text; };
 struct Idle {};
 struct GlideTo { float x = 0, y = 0; uint32_t frames = 1; };
 struct Nudge { float dx = 0, dy = 0; uint32_t frames = 1; };
+// A finger contact of a touch screen: 0 lands, 1 moves, 2 lifts (where it
+// last was when no place is given).
+struct Touch { uint8_t phase = 0; std::optional<ui::Point2> at; };
 enum class TargetKind { Glide, Click, DoubleClick };
 struct Target {
   std::string label;
@@ -64,7 +67,7 @@ struct WaitIdle {
 
 using ScenarioStep =
     std::variant<step::MoveTo, step::Button, step::KeyEvent, step::TextEvent, step::Action, step::Mark, step::Idle,
-                 step::GlideTo, step::Nudge, step::Target, step::WaitFor, step::WaitIdle>;
+                 step::GlideTo, step::Nudge, step::Target, step::WaitFor, step::WaitIdle, step::Touch>;
 
 struct Scenario {
   std::deque<ScenarioStep> steps;
@@ -72,6 +75,7 @@ struct Scenario {
   std::string step_label;
   std::vector<std::string> pending_marks;
   ui::Point2 pointer_pos{0, 0};
+  ui::Point2 touch_pos{0, 0};  // where the scripted finger last was
   uint32_t frame_count = 0;
   Modifiers modifiers;
   bool button_down = false;

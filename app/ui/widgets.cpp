@@ -411,10 +411,39 @@ Response list_row(const Palette& p, bool selected, std::string_view label_text, 
   return list_row(p, selected, texts);
 }
 
+namespace {
+
+std::optional<Point2> g_long_press;
+
+// Whether the frame's long press fell on the rectangle where the current
+// window shows it: inside its clip rectangle, with no window in front.
+bool long_pressed_on(const Rect& r) {
+  if (!g_long_press) return false;
+  const ImVec2 at(g_long_press->x, g_long_press->y);
+  if (!(at.x >= r.min.x && at.x < r.max.x && at.y >= r.min.y && at.y < r.max.y)) return false;
+  const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+  if (!window || !window->ClipRect.Contains(at)) return false;
+  // The front-most window under the point, as the toolkit finds the one
+  // under the pointer: windows are kept back to front, and those not drawn
+  // yet in this frame count as the last frame showed them.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (int i = g.Windows.Size - 1; i >= 0; --i) {
+    const ImGuiWindow* w = g.Windows[i];
+    if (!(w->Active || w->WasActive) || w->Hidden || (w->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+    if (w->OuterRectClipped.Contains(at)) return w->RootWindow == window->RootWindow;
+  }
+  return false;
+}
+
+}  // namespace
+
+void set_frame_long_press(std::optional<Point2> at) { g_long_press = at; }
+
 Response list_row(const Palette& p, bool selected, ListRowTexts& t) {
   const float w = ImGui::GetContentRegionAvail().x;
   bool clicked = sensing_item(t.id, w, kWidgetRowHeight);
   Response r = item_response(WidgetRole::Button, t.name, clicked, selected);
+  r.long_pressed = long_pressed_on(r.rect);
   // A row scrolled out of sight is only recorded.
   ImDrawList* dl = ImGui::IsItemVisible() ? ImGui::GetWindowDrawList() : nullptr;
   const Rect b = r.rect;

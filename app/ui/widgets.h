@@ -29,6 +29,7 @@ struct Response {
   bool started = false;     // became active in this frame
   bool lost_focus = false;  // stopped being active in this frame (Enter, a click elsewhere)
   bool enabled = true;
+  bool long_pressed = false;  // a list row a finger was held on (set_frame_long_press)
   Rect rect;
   uint32_t id = 0;
   int record = -1;  // index in this frame's widget record
@@ -199,5 +200,9 @@ ListRowTexts list_row_texts(std::string_view label, std::string_view detail);
 // The row of list_row from prepared texts; a row outside the visible part of
 // its window is recorded but not painted.
 Response list_row(const Palette& palette, bool selected, ListRowTexts& row);
+
+// Where a finger was held long enough in this frame to make a long press,
+// set by the frame before the panels draw: the list row there reports it.
+void set_frame_long_press(std::optional<Point2> at);
 
 }  // namespace quillora::ui

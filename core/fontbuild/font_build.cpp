@@ -142,10 +142,6 @@ std::string include_refusal(const BuildContext& context) {
   return std::string(context.includes_refused ? kIncludesRefused.in(context.lang) : kUnsavedIncludes.in(context.lang));
 }
 
-std::size_t exported_glyph_count(const Font& font) {
-  return std::count_if(font.glyphs.begin(), font.glyphs.end(), [](const GlyphHandle& g) { return g->export_; });
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font, Lang lang,
@@ -246,7 +242,7 @@ Font font_for_master(const Font& font, std::string_view master_id) {
 Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& context) {
   if (auto refusal = cycle_refusal(font, context.lang)) return fail(*refusal);
   const Lang lang = context.lang;
-  if (exported_glyph_count(font) == 0)
+  if (count_glyphs(font).exported == 0)
     return fail(tr(lang, "la fonte ne contient aucun glyphe à exporter", "the font has no glyph to export"));
   if (estimate_cmap_format4_size(font) > kCmapFormat4Limit)
     return fail(tr(lang,

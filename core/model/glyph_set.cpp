@@ -322,4 +322,12 @@ std::vector<std::string> break_component_cycles(Font& font) {
   return broken;
 }
 
+GlyphCounts count_glyphs(const Font& font) {
+  GlyphCounts counts;
+  counts.glyphs = font.glyphs.size();
+  for (const GlyphHandle& g : font.glyphs)
+    if (g->export_) ++counts.exported;
+  return counts;
+}
+
 }  // namespace quillora

@@ -62,6 +62,16 @@ bool rename_glyph_and_refs(Font& font, std::string_view old_name, std::string_vi
 // and scans that name them; kerning pairs stay.
 void delete_glyphs(Font& font, const std::vector<std::string>& names);
 
+// The two glyph counts every view of a font shows: all its glyphs, as the
+// Font view lists them, and those whose export flag is set (".notdef"
+// included when it is one of them), which the built font holds.
+struct GlyphCounts {
+  std::size_t glyphs = 0;
+  std::size_t exported = 0;
+  friend bool operator==(const GlyphCounts&, const GlyphCounts&) = default;
+};
+GlyphCounts count_glyphs(const Font& font);
+
 const Master* master_by_id(const Font& font, std::string_view id);
 // The name a user knows the master by: its name, else (no such master or an
 // empty name) its identifier.

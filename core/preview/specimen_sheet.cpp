@@ -8,6 +8,7 @@
 #include "base/lang_text.h"
 #include "core/model/font.h"
 #include "core/model/glyph_set.h"
+#include "core/specimen/card_texts.h"
 #include "core/unicode/unicode.h"
 
 namespace quillora {
@@ -150,8 +151,10 @@ SpecimenSheet build_specimen_sheet(const SheetInputs& in) {
   layout_specimen_text(c, sampled ? first_words(sheet.sample->text, 3) : font.info.family, 112, items, y, true);
   y += 6;
 
-  caption(y, fmt::format("{} · {} · {} {} · {}", font.info.family, in.master_name, font.glyphs.size(),
-                         tr(lang, "glyphes", "glyphs"),
+  // The glyphs the built font holds, counted and named as the poster's
+  // specimen page counts them.
+  caption(y, fmt::format("{} · {} · {} {} · {}", font.info.family, in.master_name, count_glyphs(font).exported,
+                         card_text::kGlyphs.in(lang),
                          tr(lang, "spécimen composé par Quillora", "specimen set by Quillora")));
   items.push_back(SheetRule{y + 22});
   y += 22 + 28;

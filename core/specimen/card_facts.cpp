@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/model/font.h"
+#include "core/model/glyph_set.h"
 #include "core/specimen/card_context.h"
 #include "core/unicode/unicode.h"
 
@@ -52,10 +53,10 @@ CardFacts collect_card_facts(const Font& font, std::string_view master_id, const
   for (const Instance& instance : font.instances) add_style(instance.name);
 
   facts.features = features;
+  facts.glyph_count = count_glyphs(font).exported;
   for (const GlyphHandle& handle : font.glyphs) {
     const Glyph& glyph = *handle;
     if (!glyph.export_) continue;
-    if (glyph.name != ".notdef") ++facts.glyph_count;
     for (std::uint32_t c : glyph.unicodes)
       if (valid_scalar(c)) facts.chars.push_back(c);
   }

@@ -16,7 +16,7 @@ inline constexpr std::string_view kFigures = "1234567890";
 inline constexpr std::string_view kLigatures[] = {"ch", "ck", "ff", "fi", "fl", "ffi", "ffl", "\u00DF"};
 
 inline constexpr TextPair kSpecimen = {"Spécimen", "Specimen"};
-// The glyphs counted are the exported ones (.notdef aside).
+// The glyphs counted are the exported ones, as count_glyphs counts them.
 inline constexpr TextPair kGlyphs = {"glyphes exportés", "exported glyphs"};
 inline constexpr TextPair kPosterView = {"vue Affiche", "Poster view"};
 inline constexpr TextPair kSpecimenLower = {"spécimen", "specimen"};

@@ -10,8 +10,9 @@
 #include "app/ui/widgets.h"
 #include "imgui_fixture.h"
 
-using namespace quillora;
-using namespace quillora::ui;
+// Inside the widget kit's namespace its Rect and Rgba come before the
+// model's, whatever a unity build put before this file.
+namespace quillora::ui {
 
 namespace {
 
@@ -369,3 +370,5 @@ TEST_F(RoundedFill, TransparentColourPaintsNothing) {
 }
 
 }  // namespace
+
+}  // namespace quillora::ui

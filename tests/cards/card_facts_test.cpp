@@ -81,7 +81,7 @@ TEST(CardFacts, StylesCharactersGlyphsAndKerning) {
   const CardFacts facts = collect_card_facts(font, "m01", {"liga", "smcp"}, Lang::Fr);
   EXPECT_EQ(facts.other_styles, (std::vector<std::string>{"Bold", "Medium"}));
   EXPECT_EQ(facts.chars, (std::vector<std::uint32_t>{0x41, 0x61}));
-  EXPECT_EQ(facts.glyph_count, 3u);  // A, A.alt, bad; not .notdef nor the unexported B
+  EXPECT_EQ(facts.glyph_count, 4u);  // .notdef, A, A.alt, bad; not the unexported B
   EXPECT_EQ(facts.kerning_pairs, 3u);
   EXPECT_EQ(facts.features, (std::vector<std::string>{"liga", "smcp"}));
   EXPECT_EQ(collect_card_facts(font, "m02", {}, Lang::Fr).kerning_pairs, 0u);

@@ -92,6 +92,44 @@ TEST_F(BoardRun, AFullObjectsListScrollsInItsOwnArea) {
   EXPECT_NE(r.out.find("objet 19 portée "), std::string::npos) << r.out;
 }
 
+// A finger held still on a row of the Objects list locks its item, as a
+// right click does; a tap, or a finger that slides away, does not. The
+// touches come as the window layer gives them, with no pointer events.
+TEST_F(BoardRun, ALongPressOnAnObjectsRowLocksItsItem) {
+  NEEDS_XVFB();
+  const std::string setup = "waitidle\naction board rect 100 0 300 700\nwaitidle\n";
+  const auto measured = board(setup + "action a11y\nwaitidle\n", "en_US.UTF-8", "Dark");
+  ASSERT_EQ(measured.exit_code, 0) << measured.err;
+  // The row's rectangle: "button « Rectangle » [sélectionné] x,y w×h".
+  static const std::regex row(R"(button « Rectangle » \[sélectionné\] (\d+),(\d+) (\d+)×(\d+))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(measured.err, m, row)) << measured.err;
+  const int x = std::stoi(m[1]) + std::stoi(m[3]) / 2, y = std::stoi(m[2]) + std::stoi(m[4]) / 2;
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  struct Case {
+    const char* what;
+    std::string touches;
+    bool locked;
+    const char* step;  // the history's current step
+  };
+  const std::string hold = "touch down " + at + "\nwait 20\ntouch up\n";
+  const Case cases[] = {
+      {"held for 20 frames", hold, true, "historique 2 (courant) : Lock\n"},
+      {"a tap of 5 frames", "touch down " + at + "\nwait 5\ntouch up\n", false, "historique 1 (courant) : Rectangle\n"},
+      {"slid away",
+       "touch down " + at + "\ntouch move " + std::to_string(x) + " " + std::to_string(y + 40) + "\nwait 20\ntouch up\n",
+       false, "historique 1 (courant) : Rectangle\n"},
+      {"held twice", hold + "wait 2\n" + hold, false, "historique 3 (courant) : Unlock\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = board(setup + c.touches + "waitidle\naction history\nwaitidle\n", "en_US.UTF-8", "Dark");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.find("objet 0 Rectangle verrouillé\n") != std::string::npos, c.locked) << r.out;
+    EXPECT_NE(r.err.find(c.step), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(BoardRun, TheEmptyBoardAndASelectionFrameInBothThemes) {
   NEEDS_XVFB();
   for (const std::string theme : {"Dark", "Light"}) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <fmt/format.h>
+
 #include "app/shell/png_image.h"
 #include "app/theme/palette.h"
 #include "gui_harness.h"
@@ -239,4 +241,28 @@ TEST_F(GuiRun, TheDisabledApplyToGlyphLooksDisabled) {
       }
     }
   }
+}
+
+// A quick stroke down the right column of a 5 × 8 + 2 grid, eight frames
+// from the top cell to the bottom one, lights every cell it passes over:
+// the pointer moves more than a cell a frame, and the cells between two
+// frames' places are lit too.
+TEST_F(GuiRun, AFastPaintStrokeLightsEveryCellItCrosses) {
+  NEEDS_XVFB();
+  const std::string setup = "waitidle\naction view lab\naction lab glyph H\naction lab grid 5 8 2\naction lab cells .\n";
+  const auto measured = run({kWeightOnly, script(setup + "waitidle\naction a11y\nwaitidle\n"), "--screenshot=grid.png"},
+                            {.lang = "en_US.UTF-8"});
+  ASSERT_EQ(measured.exit_code, 0) << measured.err;
+  const auto grid = surveyed_rect(lab_survey(measured.err), "button « Module grid »");
+  ASSERT_TRUE(grid) << lab_survey(measured.err);
+  const float cell = grid->h / 10;
+  const int x = int(grid->x + grid->w - cell / 2);
+  const int top = int(grid->y + cell / 2), bottom = int(grid->y + grid->h - cell / 2);
+  const auto r = run({kWeightOnly,
+                      script(setup + "waitidle\n" + fmt::format("move {} {}\ndown\nglide {} {} 8\nup\n", x, top, x, bottom) +
+                             "waitidle\n"),
+                      "--screenshot=stroke.png", "--dump"},
+                     {.lang = "en_US.UTF-8"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("labo calque H cellules 10 "), std::string::npos) << r.out;
 }

@@ -1,6 +1,8 @@
 // The Lab's Modules mode without a window: the module records' lookups and
 // JSON, the Lab glyph, the style controls, the outline cache, the canvas
 // geometry and the painting of cells.
+#include <cfloat>
+
 #include <gtest/gtest.h>
 
 #include "core/json/mapping.h"
@@ -242,6 +244,28 @@ TEST(ModuleCanvas, CellSizeIsFittedAndLimited) {
   EXPECT_EQ(canvas_cell_at(g, {g.gx + 43 * 2.5f, g.gy + 43 * 9.5f}), (ModuleCell{2, 9}));
   EXPECT_FALSE(canvas_cell_at(g, {g.gx + 215, g.gy + 10}));
   EXPECT_FALSE(canvas_cell_at(g, {g.gx - 1, g.gy + 10}));
+  // The cells a segment crosses, from its start to its end, within the grid.
+  struct Case {
+    const char* what;
+    ui::Point2 from, to;  // in cells from the grid's corner
+    std::vector<ModuleCell> cells;
+  };
+  const Case cases[] = {
+      {"down a column, more than a cell at once", {4.5f, 0.5f}, {4.5f, 3.7f}, {{4, 0}, {4, 1}, {4, 2}, {4, 3}}},
+      {"up", {1.5f, 2.5f}, {1.5f, 0.2f}, {{1, 2}, {1, 1}, {1, 0}}},
+      {"within one cell", {2.2f, 2.2f}, {2.8f, 2.9f}, {{2, 2}}},
+      {"a slope", {0.5f, 0.5f}, {2.5f, 1.5f}, {{0, 0}, {1, 0}, {1, 1}, {2, 1}}},
+      {"from outside in", {-3.0f, 1.5f}, {1.5f, 1.5f}, {{0, 1}, {1, 1}}},
+      {"across and out", {3.5f, 9.5f}, {7.0f, 9.5f}, {{3, 9}, {4, 9}}},
+      {"beside the grid", {-2.0f, 0.5f}, {-1.0f, 9.0f}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto at = [&](ui::Point2 p) { return ui::Point2{g.gx + p.x * g.u, g.gy + p.y * g.u}; };
+    EXPECT_EQ(canvas_cells_along(g, at(c.from), at(c.to)), c.cells) << c.what;
+  }
+  // A pointer thrown far away crosses only the cells on its way.
+  EXPECT_EQ(canvas_cells_along(g, {g.gx + 1.5f * g.u, g.gy + 0.5f * g.u}, {FLT_MAX, g.gy + 0.5f * g.u}),
+            (std::vector<ModuleCell>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
   // A file's grid beyond 255 columns is drawn as 255.
   grid.cols = 100000;
   EXPECT_EQ(module_canvas_geometry({{0, 0}, {800, 600}}, grid).cols, 255u);
@@ -271,21 +295,21 @@ TEST_F(LabModules, PaintingTogglesClearsAndMakesOneStepAStroke) {
   // A drag back and forth stores each cell once, in one step.
   paint_press(s(), {0, 0}, false);
   for (ModuleCell c : {ModuleCell{0, 1}, ModuleCell{0, 2}, ModuleCell{0, 1}, ModuleCell{0, 0}, ModuleCell{0, 2}})
-    paint_drag(s(), c);
+    paint_drag(s(), {c});
   paint_end(s());
   EXPECT_EQ(cells(), (std::vector<ModuleCell>{{0, 0}, {0, 1}, {0, 2}}));
   EXPECT_EQ(doc(s()).undo.size(), steps + 3);
   EXPECT_EQ(s().lab.cell_paint, CellPaint::Idle);
   // A drag from a lit cell clears what it crosses; one undo brings all back.
   paint_press(s(), {0, 1}, false);
-  paint_drag(s(), {0, 2});
-  paint_drag(s(), {3, 3});
+  paint_drag(s(), {ModuleCell{0, 2}});
+  paint_drag(s(), {ModuleCell{3, 3}});
   paint_end(s());
   EXPECT_EQ(cells(), (std::vector<ModuleCell>{{0, 0}}));
   undo(s());
   EXPECT_EQ(cells(), (std::vector<ModuleCell>{{0, 0}, {0, 1}, {0, 2}}));
   // Without a press, a drag paints nothing.
-  paint_drag(s(), {4, 4});
+  paint_drag(s(), {ModuleCell{4, 4}});
   EXPECT_EQ(cells().size(), 3u);
 }
 

@@ -56,9 +56,9 @@ TEST(PreviewOptionsBar, BuildSummaryWordsAndSizes) {
     const char* fr;
     const char* en;
   };
-  const Case cases[] = {{0, "0\u00a0glyphe compil\u00e9", "0\u00a0compiled glyphs"},
-                        {1, "1\u00a0glyphe compil\u00e9", "1\u00a0compiled glyph"},
-                        {2, "2\u00a0glyphes compil\u00e9s", "2\u00a0compiled glyphs"}};
+  const Case cases[] = {{0, "0\u00a0glyphe compil\u00e9 (.notdef compris)", "0\u00a0compiled glyphs (.notdef included)"},
+                        {1, "1\u00a0glyphe compil\u00e9 (.notdef compris)", "1\u00a0compiled glyph (.notdef included)"},
+                        {2, "2\u00a0glyphes compil\u00e9s (.notdef compris)", "2\u00a0compiled glyphs (.notdef included)"}};
   for (const Case& c : cases) {
     EXPECT_EQ(glyph_count_text(c.count, Lang::Fr), c.fr);
     EXPECT_EQ(glyph_count_text(c.count, Lang::En), c.en);
@@ -66,8 +66,8 @@ TEST(PreviewOptionsBar, BuildSummaryWordsAndSizes) {
   EXPECT_EQ(build_size_text(1535, Lang::En), "1\u00a0KB");
   EXPECT_EQ(build_size_text(1537, Lang::Fr), "2\u00a0ko");
   const BuildFacts facts{true, 9, 3000, 83};
-  EXPECT_EQ(preview_build_summary(facts, Lang::Fr), "TTF variable · 9\u00a0glyphes compil\u00e9s · 3\u00a0ko · 83\u00a0ms");
-  EXPECT_EQ(preview_build_summary({false, 1, 0, 5}, Lang::En), "Static TTF · 1\u00a0compiled glyph · 0\u00a0KB · 5\u00a0ms");
+  EXPECT_EQ(preview_build_summary(facts, Lang::Fr), "TTF variable · 9\u00a0glyphes compil\u00e9s (.notdef compris) · 3\u00a0ko · 83\u00a0ms");
+  EXPECT_EQ(preview_build_summary({false, 1, 0, 5}, Lang::En), "Static TTF · 1\u00a0compiled glyph (.notdef included) · 0\u00a0KB · 5\u00a0ms");
   EXPECT_EQ(preview_build_short(facts, Lang::En), "3\u00a0KB · 83\u00a0ms");
 }
 

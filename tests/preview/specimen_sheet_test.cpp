@@ -131,7 +131,7 @@ TEST(SpecimenSheet, CapitalsOnlyFontKeepsWhatItDraws) {
   EXPECT_EQ(alphabet_texts[1], "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   EXPECT_EQ(alphabet_texts[2], "0123456789 ÀÉ  ");
   const auto texts = texts_of(sheet.items);
-  EXPECT_EQ(texts.front(), "SANS TITRE · REGULAR · 39 GLYPHS · SPECIMEN SET BY QUILLORA");
+  EXPECT_EQ(texts.front(), "SANS TITRE · REGULAR · 39 EXPORTED GLYPHS · SPECIMEN SET BY QUILLORA");
   EXPECT_EQ(texts[1], "ROW 1 · 64 PX");
   EXPECT_EQ(texts.back(), "RUNNING PARAGRAPH · 15 PX");
   EXPECT_EQ(texts.size(), 28u);

@@ -111,7 +111,7 @@ void board_objects_list(AppState& s, const Palette& p) {
       if (r.clicked) click = i;
       const bool hovered = ImGui::IsItemHovered();
       if ((hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ||
-          (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)))
+          (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) || r.long_pressed)
         lock = i;
       ImGui::PopID();
     }

@@ -221,6 +221,7 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
     auto taken = take_shortcut_presses(s, input.events);
     s.shortcut_presses.insert(s.shortcut_presses.end(), taken.begin(), taken.end());
     apply_input_events(input);
+    feed_touches(s.long_press, input.events);
     s.frame_touches.clear();
     for (const InputEvent& e : input.events) {
       if (e.kind != InputEvent::Kind::Touch) continue;
@@ -260,6 +261,11 @@ void frame_update(AppState& s, GuiContext& context) {
     // A canvas glyph met outside a frame's drawing mode goes back to its board:
     // looked for only when the glyph list may have changed since the last look.
     if (doc(s).font) sync_board_canvas_glyphs(*doc(s).font, s.edit_generation, s.board_canvas_checked);
+    // A finger held still long enough acts on the widget where it landed; a
+    // frame is asked for the moment the hold becomes one.
+    const double now = ImGui::GetTime();
+    ui::set_frame_long_press(take_long_press(s.long_press, now));
+    if (const auto due = long_press_due_in(s.long_press, now)) context.request_repaint_after(*due);
     const bool drawing = open_board_drawing(s);
     try {
       run_frame(s, context);

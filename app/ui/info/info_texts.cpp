@@ -307,10 +307,9 @@ std::string card_axes_text(const std::vector<Axis>& axes) {
 }
 
 std::string card_glyphs_text(Lang lang, const Font& font) {
-  const size_t exported = static_cast<size_t>(
-      std::count_if(font.glyphs.begin(), font.glyphs.end(), [](const GlyphHandle& g) { return g->export_; }));
-  return fmt::format("{} \xC2\xB7 {}", grouped_count(font.glyphs.size(), lang),
-                     counted(exported, {"exporté", "exported"}, {"exportés", "exported"}, lang));
+  const GlyphCounts counts = count_glyphs(font);
+  return fmt::format("{} \xC2\xB7 {}", grouped_count(counts.glyphs, lang),
+                     counted(counts.exported, {"exporté", "exported"}, {"exportés", "exported"}, lang));
 }
 
 std::string metrics_number(double v) {

@@ -151,8 +151,13 @@ void module_grid_canvas(AppState& s, Rect panel) {
     const Point2 a{geo.gx + float(cell->first) * u, geo.gy + float(cell->second) * u};
     painter.rect({{a.x + 0.75f, a.y + 0.75f}, {a.x + u - 0.75f, a.y + u - 0.75f}}, {1.5f, p.accent});
   }
-  if (activated && cell) paint_press(s, *cell, ImGui::GetIO().KeyAlt);
-  else if (active && cell && !activated) paint_drag(s, *cell);
+  if (activated && cell) {
+    paint_press(s, *cell, ImGui::GetIO().KeyAlt);
+  } else if (active && !activated && ImGui::IsMousePosValid(&mouse)) {
+    // Every cell between the last frame's place and this one's.
+    paint_drag(s, canvas_cells_along(geo, {s.lab.paint_from_x, s.lab.paint_from_y}, {mouse.x, mouse.y}));
+  }
+  if (active && ImGui::IsMousePosValid(&mouse)) s.lab.paint_from_x = mouse.x, s.lab.paint_from_y = mouse.y;
   if (!active) paint_end(s);
 
   // Caption under the grid, then the strip.

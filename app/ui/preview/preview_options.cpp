@@ -47,10 +47,12 @@ void apply_instance(PreviewLocation& location, const Location& instance) {
     if (const auto it = instance.find(tag); it != instance.end()) value = float(it->second);
 }
 
-// The glyphs of the built font: the exported ones and the .notdef the build
-// adds, not every glyph of the Font view.
+// The glyphs of the built font: the exported ones and a .notdef, which the
+// build adds when the font exports none. The label says so, since that one
+// can make it a glyph more than the exported count the other views show.
 std::string glyph_count_text(uint64_t count, Lang lang) {
-  return counted(count, {"glyphe compil\u00e9", "compiled glyph"}, {"glyphes compil\u00e9s", "compiled glyphs"}, lang);
+  return counted(count, {"glyphe compil\u00e9", "compiled glyph"}, {"glyphes compil\u00e9s", "compiled glyphs"}, lang) +
+         tr(lang, " (.notdef compris)", " (.notdef included)");
 }
 
 std::string build_size_text(uint64_t bytes, Lang lang) {
