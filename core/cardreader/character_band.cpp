@@ -495,14 +495,16 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
       };
       // Both a face of hairlines and a blurred face (a phone photo, a turned
       // 150 dpi scan) lose marks at the lighter cut; the hairline face's
-      // letters come whole by joining their pieces, one join for eight of
-      // Otsu's tall marks or more, where the blurred face's letters only run
-      // into their neighbours. Where the lighter cut loses under a tenth of
+      // letters come whole by joining their pieces, one join for ten of
+      // Otsu's tall marks or more (a display serif at 150 dpi, whose
+      // hairlines fall into specks, joins one for nine), where the blurred
+      // face's letters only run into their neighbours (one for twelve at
+      // most). Where the lighter cut loses under a tenth of
       // the marks it runs few letters together, and one join for twelve
       // tall marks tells the hairlines (a bold display serif at 300 dpi, an
       // extra-light sans at 150).
       const std::size_t joins = joins_across_hairlines(band.marks, held, band.char_height);
-      const bool in_pieces = 10 * held.size() < 9 * band.marks.size() ? 8 * joins >= tall(band.marks)
+      const bool in_pieces = 10 * held.size() < 9 * band.marks.size() ? 10 * joins >= tall(band.marks)
                                                                        : 12 * joins >= tall(band.marks);
       if (in_pieces) {
         band.threshold = lighter;

@@ -428,15 +428,16 @@ TEST(PrintedCard, SpecimenPageUnderALongTitleReadsItsAlphabets) {
   }
 }
 
-// The one-page specimens of italics scanned at 150 dpi. The ascenders and
-// descenders of the alphabets' lines stand close, and at a quarter of the
-// scan two of the lines run into one, as high as the title above them;
-// the alphabets are found at their height as at 300 dpi, and the glyphs come
-// back right.
+// The one-page specimens of italics and of a display serif scanned at 150
+// dpi. The ascenders and descenders of an italic's alphabets stand close,
+// and at a quarter of the scan two of its lines run into one, as high as the
+// title above them; the display serif's hairlines print lighter than its
+// stems and fall apart at Otsu's threshold. The alphabets are found at their
+// height as at 300 dpi, and the glyphs come back right.
 TEST(PrintedCard, SpecimenPageAt150DpiFindsEveryLine) {
   for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
                            "/usr/share/fonts/truetype/noto/NotoSerif-Italic.ttf",
-                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf"}) {
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf", "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf"}) {
     if (!font_present(path)) {
       std::cout << "skipped: " << path << " is not installed\n";
       continue;
