@@ -376,6 +376,15 @@ ReducedLines reduced_lines(const GreyScan& reduced, std::uint32_t factor) {
   return out;
 }
 
+// The lines of 15 signs or more whose median height matches the large
+// characters' height (from three quarters to four thirds of it).
+std::size_t lines_at_height(const ReducedLines& r) {
+  return std::size_t(std::count_if(r.stats.begin(), r.stats.end(), [&](const LineStats& st) {
+    return st.signs >= 15 && 4 * std::uint64_t(st.median) >= 3 * std::uint64_t(r.u) &&
+           3 * std::uint64_t(st.median) <= 4 * std::uint64_t(r.u);
+  }));
+}
+
 }  // namespace
 
 std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
@@ -392,16 +401,25 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   // run into its capitals there, the two alphabets make one line twice
   // their height, and the lines left to match are the card's small print.
   // Half scale is kept when it matches lines taller than those.
+  // So, last, is a quarter scale where fewer than three lines of 15 signs
+  // stand at the matched height: a card or page prints its capitals, its
+  // lowercase and its figures in three lines of one height or more, and
+  // where the lines of a small face stand close (an italic's ascenders and
+  // descenders at 150 dpi) two of them run together into one line twice as
+  // high, which a title of like height then matches. Half scale is kept when
+  // more of its lines stand at its matched height.
   std::uint32_t factor = 4;
   ReducedLines found = reduced_lines(reduced_scan(scan, factor), factor);
   const bool run_together =
       found.matched && std::any_of(found.stats.begin(), found.stats.end(),
                                    [&](const LineStats& st) { return st.signs >= 15 && st.median > 2 * found.u; });
-  if (found.kept.empty() || found.u == 0 || !found.matched || run_together) {
+  const bool few = found.matched && lines_at_height(found) < 3;
+  if (found.kept.empty() || found.u == 0 || !found.matched || run_together || few) {
     ReducedLines half = reduced_lines(reduced_scan(scan, 2), 2);
     const bool taller = half.matched && !half.kept.empty() && 2 * half.u > 4 * found.u;
-    if (found.kept.empty() || found.u == 0 || (!run_together && half.matched && !half.kept.empty()) ||
-        (run_together && taller)) {
+    const bool more = half.matched && !half.kept.empty() && lines_at_height(half) > lines_at_height(found);
+    if (found.kept.empty() || found.u == 0 || (!run_together && !few && half.matched && !half.kept.empty()) ||
+        (run_together && taller) || (few && !run_together && more)) {
       factor = 2;
       found = std::move(half);
     }
@@ -477,14 +495,16 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
       };
       // Both a face of hairlines and a blurred face (a phone photo, a turned
       // 150 dpi scan) lose marks at the lighter cut; the hairline face's
-      // letters come whole by joining their pieces, one join for eight of
-      // Otsu's tall marks or more, where the blurred face's letters only run
-      // into their neighbours. Where the lighter cut loses under a tenth of
+      // letters come whole by joining their pieces, one join for ten of
+      // Otsu's tall marks or more (a display serif at 150 dpi, whose
+      // hairlines fall into specks, joins one for nine), where the blurred
+      // face's letters only run into their neighbours (one for twelve at
+      // most). Where the lighter cut loses under a tenth of
       // the marks it runs few letters together, and one join for twelve
       // tall marks tells the hairlines (a bold display serif at 300 dpi, an
       // extra-light sans at 150).
       const std::size_t joins = joins_across_hairlines(band.marks, held, band.char_height);
-      const bool in_pieces = 10 * held.size() < 9 * band.marks.size() ? 8 * joins >= tall(band.marks)
+      const bool in_pieces = 10 * held.size() < 9 * band.marks.size() ? 10 * joins >= tall(band.marks)
                                                                        : 12 * joins >= tall(band.marks);
       if (in_pieces) {
         band.threshold = lighter;

@@ -2,6 +2,7 @@
 // marks of one line, on pages of painted bars and on marks set by hand.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,23 @@ TEST(CharacterBand, MarginsAndMinimumAreasFollowTheReferenceHeight) {
     for (const InkMark& m : band->marks) flat += m.height() == 1 ? m.area : 0;
     EXPECT_EQ(flat, c.least + 1) << c.u;
   }
+}
+
+TEST(CharacterBand, LinesRunTogetherAtQuarterScaleAreReadAtHalf) {
+  // A title of 15 bars 88 high over three lines of bars 36 high, two rows of
+  // paper apart. At a quarter of the scan the first two lines run into one
+  // of 18 quarter rows, which the title's 22 match, and only two lines of 15
+  // signs stand at that height; at half scale the three lines stand apart,
+  // and the characters are the lines' 36 rows high.
+  std::vector<Bar> bars = row_of(15, 40, 88);
+  for (const std::uint32_t y : {200u, 238u, 276u}) bars = joined(bars, row_of(15, y, 36));
+  const auto band = find_character_band(page_of(800, 400, bars));
+  ASSERT_TRUE(band);
+  EXPECT_EQ(band->char_height, 36);
+  std::set<std::uint32_t> lines;
+  for (const InkMark& m : band->marks)
+    if (m.height() == 36) lines.insert(m.line);
+  EXPECT_EQ(lines.size(), 3u);
 }
 
 TEST(CharacterBand, BandAtThePageBottom) {

@@ -428,6 +428,46 @@ TEST(PrintedCard, SpecimenPageUnderALongTitleReadsItsAlphabets) {
   }
 }
 
+// The one-page specimens of italics and of a display serif scanned at 150
+// dpi. The ascenders and descenders of an italic's alphabets stand close,
+// and at a quarter of the scan two of its lines run into one, as high as the
+// title above them; the display serif's hairlines print lighter than its
+// stems and fall apart at Otsu's threshold. The alphabets are found at their
+// height as at 300 dpi, and the glyphs come back right.
+TEST(PrintedCard, SpecimenPageAt150DpiFindsEveryLine) {
+  for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
+                           "/usr/share/fonts/truetype/noto/NotoSerif-Italic.ttf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf", "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf"}) {
+    if (!font_present(path)) {
+      std::cout << "skipped: " << path << " is not installed\n";
+      continue;
+    }
+    double height_at_300 = 0;
+    for (double dpi : {300.0, 150.0}) {
+      SCOPED_TRACE(std::string(path) + " " + std::to_string(dpi) + " dpi");
+      const auto page = print_specimen_page(path, dpi);
+      ASSERT_TRUE(page);
+      const auto band = find_character_band(page->scan);
+      ASSERT_TRUE(band);
+      // The large characters' height, half as many pixels at half the
+      // resolution: that of the alphabets, not of two lines run together.
+      if (dpi == 300) height_at_300 = band->char_height;
+      else EXPECT_NEAR(2 * band->char_height, height_at_300, 0.15 * height_at_300);
+      auto reading = read_specimen_card(card_png(page->scan), page->transcription, CardMetadata{"Serif", "", "", "", ""},
+                                        VecParams{}, {}, Lang::Fr);
+      ASSERT_TRUE(reading) << reading.error();
+      const CardScore score = score_card_reading(*reading, path, page->transcription);
+      std::string wrong;
+      for (const std::string& w : score.wrong) wrong += " " + w;
+      std::cout << path << " " << dpi << " dpi: characters " << band->char_height << " pixels high, " << score.right() << "/" << score.total()
+                << "; wrong" << wrong << "\n";
+      EXPECT_EQ(score.total(), 70u);
+      EXPECT_GE(score.right() * 100, score.total() * 95) << wrong;
+      EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    }
+  }
+}
+
 // The same page with only its capitals typed: their widths fit the 26 signs
 // of the lowercase line about as well as the capitals line, where two
 // capitals touch; the height of the signs tells them apart, and the capitals
