@@ -8,7 +8,6 @@
 #include "base/lang_text.h"
 #include "core/model/font.h"
 #include "core/model/glyph_set.h"
-#include "core/specimen/card_texts.h"
 #include "core/unicode/unicode.h"
 
 namespace quillora {
@@ -17,6 +16,9 @@ namespace {
 constexpr float kSheetSizes[] = {64, 48, 38, 30, 24, 19};
 constexpr const char* kCaptionFamily = "mono-bold";
 constexpr float kCaptionSize = 9.5f;
+// The caption counts the glyphs count_glyphs calls exported, in the words
+// the specimen card uses for them.
+constexpr TextPair kSheetExportedGlyphs = {"glyphes exportés", "exported glyphs"};
 
 float glyph_width(const ShapedGlyph& g, float tracking, float scale) {
   return (float(g.x_advance) + tracking) * scale;
@@ -154,7 +156,7 @@ SpecimenSheet build_specimen_sheet(const SheetInputs& in) {
   // The glyphs the built font holds, counted and named as the poster's
   // specimen page counts them.
   caption(y, fmt::format("{} · {} · {} {} · {}", font.info.family, in.master_name, count_glyphs(font).exported,
-                         card_text::kGlyphs.in(lang),
+                         kSheetExportedGlyphs.in(lang),
                          tr(lang, "spécimen composé par Quillora", "specimen set by Quillora")));
   items.push_back(SheetRule{y + 22});
   y += 22 + 28;

@@ -105,6 +105,14 @@ class OneLanguage : public ::testing::Test {
                                   "print(pcall(export_ttf, '/etc/out.ttf'))\n"));
   }
   fs::path project() const { return work.path() / "demo.quillora"; }
+  // The text with the folders of the run's files left out: their names are
+  // the checkout's and the temporary folder's, in no language of the program.
+  std::string without_folders(std::string text) const {
+    for (const std::string& folder : {std::string(QUILLORA_TEST_DATA), work.path().string()})
+      for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
+        text.replace(at, folder.size(), "//");
+    return text;
+  }
   std::string path(const char* name) const { return (work.path() / name).string(); }
   static std::string data(const char* name) { return std::string(QUILLORA_TEST_DATA) + "/" + name; }
   // A commands file of one line.
@@ -163,7 +171,7 @@ TEST_F(OneLanguage, EveryCommandPrintsOnlyTheRunsLanguage) {
       for (const auto& a : args) shown += " " + a;
       EXPECT_FALSE(r.timed_out) << shown;
       const std::string printed = r.out + r.err;
-      EXPECT_EQ(other_language_in(printed, lang), "")
+      EXPECT_EQ(other_language_in(without_folders(printed), lang), "")
           << (lang == Lang::En ? "English" : "French") << " run of" << shown << " prints:\n" << printed;
     }
   }
