@@ -9,15 +9,22 @@
 #include "core/model/em_scale.h"
 #include "core/model/glyph_set.h"
 #include "core/model/align.h"
+#include "core/unicode/unicode.h"
 
 namespace quillora::batch {
 
 namespace {
 
 // Argument 1 names the new master whenever the line has arguments; the
-// default name only when the command word stands alone.
-std::string master_name(const Call& call, std::string_view fallback) {
-  return call.words.size() > 1 ? std::string(call.arg(1)) : std::string(fallback);
+// default name only when the command word stands alone. A name that is not
+// UTF-8 is refused here: the project could not be saved with it.
+Result<std::string> master_name(const Call& call, std::string_view fallback) {
+  if (call.words.size() < 2) return std::string(fallback);
+  if (!unicode::is_valid_utf8(call.arg(1))) {
+    return fail(say(call.lang, {"nom de master refusé : ce n’est pas de l’Unicode valide (UTF-8)",
+                                "master name refused: it is not valid Unicode (UTF-8)"}));
+  }
+  return std::string(call.arg(1));
 }
 
 Result<std::string> master_report(const Call& call, const Result<GeneratedMaster>& made, const std::string& name) {
@@ -35,25 +42,28 @@ Result<std::string> run_weight(Call& call) {
   if (!dy) return fail(dy.error());
   auto wght = parse_number_arg(call.words, 2, 700, name(call.lang, {"weight wght", "weight wght"}), 1, 1000, call.lang);
   if (!wght) return fail(wght.error());
-  const std::string master = master_name(call, "Bold");
+  const auto master = master_name(call, "Bold");
+  if (!master) return fail(master.error());
   const WeightChange change{.dx = *dx, .dy = *dy, .keep_height = true, .round_joins = false,
                             .keep_structure = !call.flag("exact")};
-  return master_report(call, make_weight_master(call.font, call.master, master, *wght, change, call.lang), master);
+  return master_report(call, make_weight_master(call.font, call.master, *master, *wght, change, call.lang), *master);
 }
 
 Result<std::string> run_italic(Call& call) {
   auto degrees = parse_number_arg_strict(call.words, 2, 10, name(call.lang, {"italic degrés", "italic degrees"}), -60, 60, call.lang);
   if (!degrees) return fail(degrees.error());
-  const std::string master = master_name(call, "Italic");
-  return master_report(call, make_italic_master(call.font, call.master, master, *degrees, call.lang), master);
+  const auto master = master_name(call, "Italic");
+  if (!master) return fail(master.error());
+  return master_report(call, make_italic_master(call.font, call.master, *master, *degrees, call.lang), *master);
 }
 
 Result<std::string> run_width(Call& call) {
   auto pct = parse_number_arg(call.words, 2, 80, "width pct", 1, 1000, call.lang);
   if (!pct) return fail(pct.error());
-  const std::string master = master_name(call, "Condensed");
-  return master_report(call, make_width_master(call.font, call.master, master, *pct / 100, !call.flag("nostems"),
-                                         call.lang), master);
+  const auto master = master_name(call, "Condensed");
+  if (!master) return fail(master.error());
+  return master_report(call, make_width_master(call.font, call.master, *master, *pct / 100, !call.flag("nostems"),
+                                         call.lang), *master);
 }
 
 Result<std::string> run_weightaxis(Call& call) {

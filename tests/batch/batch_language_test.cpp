@@ -152,6 +152,25 @@ TEST(BatchLine, EnglishMessagesForTheLineOnly) {
   EXPECT_EQ(execute_batch_line(font, state, "Fit", Lang::Fr).error(), "commande inconnue : Fit");
 }
 
+// A new master's name that is not UTF-8 would make the project unsavable: the
+// line refuses it and the font still saves.
+TEST(BatchLine, AMasterNameThatIsNotUnicodeIsRefused) {
+  const Font demo = build_demo_project();
+  for (const char* line : {"weight \xFF\xFE", "weight \xC3 700", "italic Ob\xE9lique 10", "width \x80x 80"}) {
+    Font font = demo;
+    BatchState state;
+    const auto result = run_batch_line(font, state, line, "en");
+    ASSERT_FALSE(result) << line;
+    EXPECT_EQ(result.error(), "master name refused: it is not valid Unicode (UTF-8)");
+    EXPECT_EQ(font.masters.size(), demo.masters.size());
+    EXPECT_TRUE(project_to_json(font)) << line;
+  }
+  Font font = demo;
+  BatchState state;
+  EXPECT_EQ(run_batch_line(font, state, "weight \xFF", "fr").error(),
+            "nom de master refusé : ce n’est pas de l’Unicode valide (UTF-8)");
+}
+
 TEST(BatchLine, DamagedDrawingsStopEveryLineButTheExemptOnes) {
   for (const std::size_t damaged : {8u, 9u}) {
     Font font = rectangles({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
