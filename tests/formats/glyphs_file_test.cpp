@@ -277,7 +277,7 @@ glyphs = (
 {glyphname = a; kernRight = O; kernLeft = H; unicode = (97, 65);
  layers = ({layerId = A; width = 500;
    shapes = ({closed = 1; nodes = ((1,1,o),(2,2,o),(3,3,c),(4,4,l));},
-             {closed = 1; nodes = ((0,0,l),(5,5,q),(9,9,l));},
+             {closed = 1; nodes = ((0,0,l),(50,90,o),(100,0,q));},
              {closed = 0; nodes = ((0,0,l),(10,10,ls));},
              {ref = b; pos = (10,20);},
              {ref = b; alignment = -1;});
@@ -291,15 +291,26 @@ kerningLTR = {A = {"@MMK_L_O" = {"@MMK_R_H" = -40; b = 10;}; T = {a = -5;};};};)
   const Glyph& a = *glyph_by_name(*f, "a");
   EXPECT_EQ(a.unicodes, (std::vector<uint32_t>{65, 97}));
   const Layer& l = a.layers.at("A");
-  ASSERT_EQ(l.contours.size(), 2u);  // the quadratic path is dropped
+  ASSERT_EQ(l.contours.size(), 3u);
   std::vector<NodeKind> kinds;
   for (const auto& n : l.contours[0].nodes) kinds.push_back(n.kind);
   // A closed path starts at its last node.
   EXPECT_EQ(kinds, (std::vector<NodeKind>{NodeKind::Line, NodeKind::Off, NodeKind::Off, NodeKind::Curve}));
   EXPECT_EQ(l.contours[0].nodes[0].x, 4);
-  EXPECT_FALSE(l.contours[1].closed);
-  EXPECT_EQ(l.contours[1].nodes[0].kind, NodeKind::Move);
-  EXPECT_TRUE(l.contours[1].nodes[1].smooth);
+  // The quadratic path keeps its place and its shape, raised to a cubic: its
+  // handles stand two thirds of the way to the quadratic one.
+  const Contour& raised = l.contours[1];
+  EXPECT_TRUE(raised.closed);
+  std::vector<std::pair<double, double>> handles;
+  for (const auto& n : raised.nodes)
+    if (n.kind == NodeKind::Off) handles.emplace_back(n.x, n.y);
+  ASSERT_EQ(handles.size(), 2u);
+  EXPECT_NEAR(handles[0].second, 60, 1e-9);
+  EXPECT_NEAR(handles[1].second, 60, 1e-9);
+  EXPECT_NEAR(handles[0].first + handles[1].first, 100, 1e-9);
+  EXPECT_FALSE(l.contours[2].closed);
+  EXPECT_EQ(l.contours[2].nodes[0].kind, NodeKind::Move);
+  EXPECT_TRUE(l.contours[2].nodes[1].smooth);
   ASSERT_EQ(l.components.size(), 2u);
   EXPECT_EQ(l.components[0].xform, (Affine{1, 0, 0, 1, 10, 20}));
   EXPECT_FALSE(l.components[1].aligned);

@@ -10,6 +10,7 @@
 #include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/glyphs/glyphs_source.h"
+#include "core/formats/ufo/ufo_convert.h"
 #include "core/glyphdata/glyph_names.h"
 #include "core/model/align.h"
 #include "core/model/glyph_set.h"
@@ -386,13 +387,38 @@ void collect_component_alignment(const PlistValue& glyph, ComponentAlignmentTabl
 
 namespace {
 
-// A path of the file as a contour; none for a quadratic one, which the model
-// does not hold.
+// A quadratic path raised to cubics, as a UFO's quadratic contour is; none
+// when its nodes make no outline.
+std::optional<Contour> raised_contour_of(const SourcePath& path) {
+  ufo::GlifContour glif;
+  glif.points.reserve(path.nodes.size());
+  for (const auto& n : path.nodes) {
+    ufo::GlifPoint point{.x = n.x, .y = n.y};
+    switch (n.type) {
+      case NodeType::OffCurve: point.type = ufo::PointType::OffCurve; break;
+      case NodeType::Line: case NodeType::LineSmooth: point.type = ufo::PointType::Line; break;
+      case NodeType::Curve: case NodeType::CurveSmooth: point.type = ufo::PointType::Curve; break;
+      case NodeType::QCurve: case NodeType::QCurveSmooth: point.type = ufo::PointType::QCurve; break;
+    }
+    point.smooth = n.type == NodeType::LineSmooth || n.type == NodeType::CurveSmooth || n.type == NodeType::QCurveSmooth;
+    glif.points.push_back(point);
+  }
+  // An open path starts at its first node.
+  if (!path.closed && !glif.points.empty() && glif.points.front().type != ufo::PointType::OffCurve)
+    glif.points.front().type = ufo::PointType::Move;
+  auto raised = raised_quadratic_contours(glif);
+  if (raised.size() != 1) return std::nullopt;
+  return std::move(raised.front());
+}
+
+// A path of the file as a contour. The model holds cubic curves only, so a
+// quadratic path is raised to cubics: it keeps its shape and its place among
+// the layer's paths, which hints count by.
 std::optional<Contour> contour_of(const SourcePath& path) {
   bool quadratic = std::any_of(path.nodes.begin(), path.nodes.end(), [](const SourceNode& n) {
     return n.type == NodeType::QCurve || n.type == NodeType::QCurveSmooth;
   });
-  if (quadratic) return std::nullopt;
+  if (quadratic) return raised_contour_of(path);
   Contour c;
   c.closed = path.closed;
   c.nodes.reserve(path.nodes.size());

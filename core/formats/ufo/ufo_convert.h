@@ -48,6 +48,12 @@ using GroupMembers = std::vector<std::pair<std::string, std::string>>;
 GroupMembers first_side_group_members(const OrderedMap<std::vector<std::string>>& groups);
 GroupMembers second_side_group_members(const OrderedMap<std::vector<std::string>>& groups);
 
+// ---- outlines ----
+
+// A contour with quadratic curves as the model holds it: raised to cubics,
+// and none when its points make no outline.
+std::vector<Contour> raised_quadratic_contours(const ufo::GlifContour& contour);
+
 // ---- font information ----
 
 struct StyleMapNames {

@@ -121,6 +121,12 @@ Path model_path(const std::vector<ufo::PathElement>& elements) {
 
 }  // namespace
 
+std::vector<Contour> raised_quadratic_contours(const ufo::GlifContour& contour) {
+  auto path = ufo::contour_to_path(contour, Lang::Fr);
+  if (!path) return {};  // not interpretable: left out (the message is not kept)
+  return contours_from_path(model_path(*path));
+}
+
 std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours, bool for_build) {
   std::vector<ufo::GlifContour> out;
   out.reserve(contours.size());
@@ -196,9 +202,7 @@ Layer layer_from_glif(const ufo::Glif& glif) {
     bool quadratic = std::any_of(gc.points.begin(), gc.points.end(),
                                  [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; });
     if (quadratic) {
-      auto path = ufo::contour_to_path(gc, Lang::Fr);
-      if (!path) continue;  // not interpretable: left out (the message is not kept)
-      for (auto& c : contours_from_path(model_path(*path))) layer.contours.push_back(std::move(c));
+      for (auto& c : raised_quadratic_contours(gc)) layer.contours.push_back(std::move(c));
       continue;
     }
     if (gc.points.empty()) continue;
