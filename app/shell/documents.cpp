@@ -145,7 +145,7 @@ void cycle_document(AppState& s, int step) {
 }
 
 bool active_document_untouched(const AppState& s) {
-  if (doc(s).modified || doc(s).path || !doc(s).undo.empty()) return false;
+  if (doc(s).modified || doc(s).path || doc(s).read_from || !doc(s).undo.empty()) return false;
   return !doc(s).font || !(has_cross_sources(*doc(s).font) || has_drawn_glyph(*doc(s).font));
 }
 

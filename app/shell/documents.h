@@ -82,7 +82,8 @@ void new_document(AppState& state);
 // one leaves a fresh untitled font.
 void close_document(AppState& state);
 
-// Unmodified, without path, history, crossing sources or any drawn layer.
+// Unmodified, read from no file, without path, history, crossing sources or
+// any drawn layer.
 bool active_document_untouched(const AppState& state);
 
 // Paths compared component by component, "/" and "\" alike, a trailing

@@ -9,6 +9,7 @@
 #include "app/ui/frame/scenario_words.h"
 #include "app/ui/progress.h"
 #include "core/formats/load_font_file.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "app/services/writing_grid_layout.h"
 #include "app_fixture.h"
 #include "platform/files.h"
@@ -110,6 +111,20 @@ TEST_F(Opening, AtOnceProjectsKeepTheirPathOthersDoNot) {
     EXPECT_EQ(s().status_text, nbsp(file.filename().string() + "_: déjà ouverte"));
   }
   EXPECT_EQ(s().documents.size(), 3u);
+}
+
+// A source read from a file stays open when the next font is opened, even
+// with nothing drawn in it yet: only the untitled font of a fresh start gives
+// its place.
+TEST_F(Opening, AFileWithNothingDrawnKeepsItsTab) {
+  const auto written = write_ufo_sources(*untitled_font(Lang::Fr), dir.path() / "empty");
+  ASSERT_TRUE(written) << written.error();
+  open_path_now(s(), *written);
+  ASSERT_EQ(s().documents.size(), 1u);
+  EXPECT_TRUE(doc(s()).read_from);
+  open_path_now(s(), kUfo);
+  ASSERT_EQ(s().documents.size(), 2u);
+  EXPECT_EQ(s().documents[0].read_from, std::filesystem::canonical(*written));
 }
 
 TEST_F(Opening, NewerFormatOpensWarnsAndIsNeverWrittenOver) {
