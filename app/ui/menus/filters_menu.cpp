@@ -1,5 +1,6 @@
 // Filters and Automations: the outline filters, the 45° tangent nodes, the
 // font-wide generators, connection anchors and initial and final forms.
+#include "app/commands/command_names.h"
 #include "app/shell/app_state.h"
 #include "app/services/automations.h"
 #include "app/commands/commands.h"
@@ -56,7 +57,7 @@ void filters_menu(AppState& s, MenuCtx& ctx) {
 
 void automations_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, tr(s.lang, "Pinceau de la fonte…", "Font brush…"))) open_font_brush(s);
-  if (menu_item(ctx, tr(s.lang, "Axe de graisse depuis le pinceau", "Weight axis from the brush")))
+  if (menu_item(ctx, command_names::kWeightAxisFromBrush.in(s.lang)))
     create_weight_axis(s);
   // The automation dialogs, in the order of their kinds.
   auto automation = [&](const TextPair& a, size_t kind) {
@@ -69,15 +70,13 @@ void automations_menu(AppState& s, MenuCtx& ctx) {
   for (size_t i = 0; i < std::size(kSpacingAutomations); ++i) automation(kSpacingAutomations[i], 6 + i);
   if (menu_item(ctx, tr(s.lang, "Console de commandes…", "Command console…"), "Ctrl+Shift+K"))
     s.scripts.console_open = true;
-  if (menu_item(ctx, tr(s.lang, "Poser les ancres de liaison (entry, exit)", "Place connection anchors (entry, exit)")))
+  if (menu_item(ctx, command_names::kPlaceConnectionAnchors.in(s.lang)))
     add_connection_anchors(s);
-  if (menu_item(ctx, tr(s.lang, "Recalculer les ancres de liaison d’après le dessin",
-                        "Recompute connection anchors from the drawing")))
+  if (menu_item(ctx, command_names::kRecomputeConnectionAnchors.in(s.lang)))
     recompute_connection_anchors(s);
-  if (menu_item(ctx, tr(s.lang, "Retirer les ancres de liaison (lettres détachées)",
-                        "Remove connection anchors (unjoined letters)")))
+  if (menu_item(ctx, command_names::kRemoveConnectionAnchors.in(s.lang)))
     remove_connection_anchors(s);
-  if (menu_item(ctx, tr(s.lang, "Créer les formes initiales et finales", "Create initial and final forms")))
+  if (menu_item(ctx, command_names::kInitialFinalForms.in(s.lang)))
     create_initial_final_forms(s);
 }
 
