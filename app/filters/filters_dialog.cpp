@@ -54,12 +54,12 @@ constexpr KindTexts kKindTexts[kFilterKinds] = {
      "une fois de plus que la précédente (rosace, escalier).",
      "Around the selection centre. With copies, the original stays and each copy gets the transformation once more "
      "than the previous one (rosette, staircase)."},
-    {"Interpolate", "Interpoler avec l'arrière-plan", "Interpolate with background",
+    {"Interpolate", "Interpoler avec l’arrière-plan", "Interpolate with background",
      "0 : le dessin, 100 : l'arrière-plan, au-delà : extrapolation. Seuls les contours compatibles bougent : même "
      "rang, même nombre de nœuds (Glyphe › Copier dans l'arrière-plan, puis modifiez le dessin).",
      "0: the drawing, 100: the background, beyond: extrapolation. Only compatible outlines move: same rank, same "
      "node count (Glyph › Copy to background, then edit the drawing)."},
-    {"BgVectorize", "Vectoriser l'image de fond", "Trace the background image",
+    {"BgVectorize", "Vectoriser l’image de fond", "Trace the background image",
      "L'image de fond se place par Glyphe › Image de fond ; sa position et son échelle se règlent dans le panneau "
      "latéral. Les contours obtenus sont des courbes à retoucher.",
      "The background image is placed via Glyph › Background image; its position and scale are set in the side "

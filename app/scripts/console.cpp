@@ -1,12 +1,17 @@
 #include "app/scripts/console.h"
 
+#include "app/commands/command_names.h"
 #include "app/edit/editor_state.h"
 #include "app/filters/filters_dialog.h"
+#include "app/fontview/edits.h"
+#include "app/services/automations.h"
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/undo.h"
 #include "base/lang_text.h"
 #include "core/batch/batch.h"
+#include "core/glyphdata/langues/languages.h"
+#include "core/stroke/skeletonize.h"
 
 namespace quillora {
 namespace {
@@ -38,16 +43,80 @@ std::string_view console_trimmed(std::string_view t) {
   return t.substr(a, t.find_last_not_of(" \t\r\n\f\v") - a + 1);
 }
 
-// A command that does a filter's work names its step as the filter does
-// ("transform slant 10": "Transform"); the others keep the command as typed.
+// Each command that changes the font names its step as the menu entry, button
+// or tool that does the same work is named ("transform slant 10": "Transform",
+// "tidy": "Tidy up paths"); a line the tables do not know keeps its words.
 std::string console_step_label(const std::string& command, Lang lang) {
+  std::vector<std::string> words;
+  for (std::size_t at = command.find_first_not_of(" \t"); at != std::string::npos;) {
+    const std::size_t end = command.find_first_of(" \t", at);
+    words.push_back(command.substr(at, end - at));
+    at = command.find_first_not_of(" \t", end);
+  }
+  const std::string_view word = words.empty() ? std::string_view() : std::string_view(words[0]);
+  const std::string_view form = words.size() > 1 ? std::string_view(words[1]) : std::string_view();
+
   static constexpr std::pair<std::string_view, FilterKind> kFilterWords[] = {
-      {"round", FilterKind::RoundCorners}, {"offset", FilterKind::Offset},      {"fit", FilterKind::FitCurve},
-      {"simplify", FilterKind::Simplify},  {"transform", FilterKind::Transform},
+      {"round", FilterKind::RoundCorners}, {"offset", FilterKind::Offset},       {"fit", FilterKind::FitCurve},
+      {"simplify", FilterKind::Simplify},  {"redraw", FilterKind::Redraw},       {"transform", FilterKind::Transform},
   };
-  const std::string_view word = std::string_view(command).substr(0, command.find_first_of(" \t"));
   for (const auto& [name, kind] : kFilterWords)
     if (word == name) return filter_title(kind, lang);
+
+  static constexpr std::pair<std::string_view, AutomationKind> kAutomationWords[] = {
+      {"weight", AutomationKind::BolderOrLighter}, {"italic", AutomationKind::Italic},
+      {"width", AutomationKind::Width},            {"smallcaps", AutomationKind::SmallCaps},
+      {"tabular", AutomationKind::TabularFigures}, {"smallforms", AutomationKind::SmallForms},
+      {"autospace", AutomationKind::AutoSpacing},  {"autokern", AutomationKind::AutoKerning},
+  };
+  for (const auto& [name, kind] : kAutomationWords)
+    if (word == name) return automation_title(kind, lang);
+
+  if (word == "skeletonize")
+    return std::string(
+        command_names::skeleton_entry(skeleton_preset_named({words.begin() + 1, words.end()})).in(lang));
+  if (word == "language" && form == "add" && words.size() > 2) {
+    std::string typed = words[2];
+    for (std::size_t i = 3; i < words.size(); ++i) typed += ' ' + words[i];
+    if (const Language* language = language_by_name(typed)) return language_undo_label(*language, lang);
+  }
+  if (word == "components" && form == "align" && words.size() > 2 && words[2] == "off")
+    return std::string(command_names::kComponentsUnaligned.in(lang));
+
+  // The command word, the first argument when it picks the work (empty: any
+  // other), and the name.
+  struct Named {
+    std::string_view word, form;
+    const TextPair& name;
+  };
+  using namespace command_names;
+  static const Named kNamed[] = {
+      {"correct", {}, kCorrectDirection},
+      {"overlap", {}, kRemoveOverlap},
+      {"extremes", {}, kAddExtremes},
+      {"smooth", {}, kSmoothNodes},
+      {"tidy", {}, kTidyUp},
+      {"align-zones", {}, kAlignToZones},
+      {"harmonize", {}, kHarmonize},
+      {"balance", {}, kBalanceHandles},
+      {"curvetoline", {}, kCurveToLine},
+      {"metrics-update", {}, kUpdateMetrics},
+      {"components", "align", kComponentsAligned},
+      {"components", "resolve", kRealignComponents},
+      {"weightaxis", {}, kWeightAxisFromBrush},
+      {"anchors", "refresh", kRecomputeConnectionAnchors},
+      {"anchors", "off", kRemoveConnectionAnchors},
+      {"anchors", {}, kPlaceConnectionAnchors},
+      {"forms", {}, kInitialFinalForms},
+      {"autofeatures", {}, kFeaturesFromNames},
+      {"kern-clean", {}, kCleanUpKerning},
+      {"kerngroups", "propose", kKerningGroups},
+      {"kerngroups", "compress", kKerningCompression},
+      {"space-classes", {}, kSpaceClasses},
+      {"rule-stems", {}, kUnifyStems},
+  };
+  for (const Named& n : kNamed)
+    if (word == n.word && (n.form.empty() || form == n.form)) return std::string(n.name.in(lang));
   return command;
 }
 

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "app/commands/command_names.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/filters/filters_dialog.h"
@@ -89,7 +90,6 @@ constexpr TextPair kThroughTwoNodes{"Par deux nœuds sélectionnés", "Through t
 constexpr TextPair kGlyphsSelected{"glyphes sélectionnés", "glyphs selected"};
 constexpr TextPair kBuildComposites{"Construire les composites", "Build composites"};
 constexpr TextPair kAdoptGhosts{"Adopter les fantômes", "Adopt the ghosts"};
-constexpr TextPair kCorrectDirection{"Corriger le sens des contours", "Correct contour direction"};
 constexpr TextPair kRoundCoordinates{"Arrondir les coordonnées", "Round coordinates"};
 
 }  // namespace
@@ -137,7 +137,7 @@ TextPair guide_entry_label(bool global, double angle) {
 
 
 void selected_glyphs_section(AppState& s, const SelectedGlyphsContext& ctx) {
-  const TextPair pairs[] = {kBuildComposites, kAdoptGhosts, kCorrectDirection, kRoundCoordinates};
+  const TextPair pairs[] = {kBuildComposites, kAdoptGhosts, command_names::kCorrectDirection, kRoundCoordinates};
   void (*const actions[])(AppState&) = {[](AppState& st) { build_composites(st, false); }, adopt_ghosts,
                                         correct_direction_in_all_masters, round_coordinates_in_all_masters};
   ui::strong_label(s.palette, std::to_string(ctx.selected) + " " + std::string(kGlyphsSelected.in(ctx.lang)));

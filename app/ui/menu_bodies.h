@@ -25,9 +25,6 @@ void path_menu(AppState& state, MenuCtx& ctx);
 void seam_submenu(AppState& state, MenuCtx& ctx);
 void curvature_submenu(AppState& state, MenuCtx& ctx);
 void skeleton_submenu(AppState& state, MenuCtx& ctx);
-// The entry of Path › Skeletonise the drawing that the preset word names
-// ("editable", "faithful", "exact"; Editable for any other).
-TextPair skeleton_entry_label(std::string_view word);
 void filters_menu(AppState& state, MenuCtx& ctx);
 void automations_menu(AppState& state, MenuCtx& ctx);
 void scripts_menu(AppState& state, MenuCtx& ctx);

@@ -29,8 +29,42 @@ TextDirection text_direction(std::string_view text, TextDirection setting) {
   return TextDirection::Ltr;
 }
 
+namespace {
+
+// Whether a cut may fall before the character: one that belongs to the
+// cluster before it (a mark, a joiner, one after a zero-width joiner) may not.
+bool starts_cluster(char32_t c, char32_t before) {
+  constexpr char32_t kZwnj = 0x200C, kZwj = 0x200D;
+  return before != kZwj && c != kZwj && c != kZwnj && !unicode::is_mark(c);
+}
+
+// The word cut into pieces no wider than `max_width`, each the longest run of
+// whole clusters that fits, and at least one cluster.
+std::vector<std::string_view> cut_word(std::string_view word, float max_width, const MeasureWord& measure) {
+  std::vector<size_t> cuts;  // the byte offsets where a cut may fall, the end included
+  char32_t before = 0;
+  for (size_t i = 0; i < word.size();) {
+    const size_t at = i;
+    const char32_t c = unicode::next_utf8_char(word, i);
+    if (at > 0 && starts_cluster(c, before)) cuts.push_back(at);
+    before = c;
+  }
+  cuts.push_back(word.size());
+  std::vector<std::string_view> pieces;
+  size_t start = 0, next = 0;
+  while (start < word.size()) {
+    size_t end = cuts[next++];
+    while (next < cuts.size() && measure(word.substr(start, cuts[next] - start)) <= max_width) end = cuts[next++];
+    pieces.push_back(word.substr(start, end - start));
+    start = end;
+  }
+  return pieces;
+}
+
+}  // namespace
+
 std::vector<std::string> wrap_line(std::string_view line, float max_width, float space_width,
-                                   const MeasureWord& measure) {
+                                   const MeasureWord& measure, LongWords long_words) {
   std::vector<std::string> out;
   std::string current;
   float width = 0;
@@ -42,17 +76,20 @@ std::vector<std::string> wrap_line(std::string_view line, float max_width, float
     i = j + 1;
     if (word.empty()) continue;
     const float m = measure(word);
-    if (current.empty()) {
-      current = word;
-      width = m;
-    } else if (max_width >= width + space_width + m) {
+    if (!current.empty() && max_width >= width + space_width + m) {
       current += ' ';
       current += word;
       width += space_width + m;
-    } else {
-      out.push_back(std::move(current));
-      current = word;
-      width = m;
+      continue;
+    }
+    if (!current.empty()) out.push_back(std::move(current));
+    current = word;
+    width = m;
+    if (long_words == LongWords::Cut && m > max_width) {
+      const std::vector<std::string_view> pieces = cut_word(word, max_width, measure);
+      for (size_t p = 0; p + 1 < pieces.size(); ++p) out.emplace_back(pieces[p]);
+      current = pieces.back();
+      width = measure(pieces.back());
     }
   }
   if (!current.empty() || out.empty()) out.push_back(std::move(current));
@@ -80,11 +117,11 @@ std::string_view first_text_line(std::string_view text) {
 }
 
 std::vector<PreviewLine> layout_text_lines(std::string_view text, float max_width, float space_width,
-                                           TextDirection setting, const MeasureWord& measure) {
+                                           TextDirection setting, const MeasureWord& measure, LongWords long_words) {
   std::vector<PreviewLine> out;
   for (const std::string_view piece : text_paragraphs(text)) {
     const TextDirection direction = text_direction(piece, setting);
-    for (std::string& line : wrap_line(piece, max_width, space_width, measure))
+    for (std::string& line : wrap_line(piece, max_width, space_width, measure, long_words))
       out.push_back({std::move(line), direction});
   }
   if (out.empty())

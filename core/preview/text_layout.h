@@ -36,17 +36,25 @@ std::vector<BidiClass> bidi_classes(std::string_view text);
 // strong character (L, or R and AL), left to right when there is none.
 TextDirection text_direction(std::string_view text, TextDirection setting);
 
+// What wrapping does with a word wider than the line: keeps it whole on a
+// line of its own, or cuts it into pieces that each fit, one a line.
+enum class LongWords : std::uint8_t { Whole, Cut };
+
 // Greedy wrapping at U+0020: the words (empty ones dropped) joined by one
 // space as long as the line fits `max_width` (equality fits); a word wider
-// than the line stands alone. Never empty.
+// than the line starts a line, whole or cut. A cut falls only between two
+// characters that start their own cluster (never before a mark nor beside a
+// joiner), and a piece holds at least one cluster; the last piece goes on as
+// the start of the next line. Never empty.
 std::vector<std::string> wrap_line(std::string_view line, float max_width, float space_width,
-                                   const MeasureWord& measure);
+                                   const MeasureWord& measure, LongWords long_words = LongWords::Whole);
 
 // The paragraphs (split at "\n", a "\r" before it dropped, no empty line after
 // a final "\n"), each resolved and wrapped. Never empty: the empty text gives
 // one empty line in the setting's direction, left to right under Auto.
 std::vector<PreviewLine> layout_text_lines(std::string_view text, float max_width, float space_width,
-                                           TextDirection setting, const MeasureWord& measure);
+                                           TextDirection setting, const MeasureWord& measure,
+                                           LongWords long_words = LongWords::Whole);
 
 // The paragraphs of the text as layout_text_lines splits them.
 std::vector<std::string_view> text_paragraphs(std::string_view text);

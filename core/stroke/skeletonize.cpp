@@ -236,13 +236,17 @@ SkeletonParams skeleton_preset(SkeletonPreset preset) {
   return p;
 }
 
-SkeletonParams skeleton_preset_from_words(const std::vector<std::string>& words) {
+SkeletonPreset skeleton_preset_named(const std::vector<std::string>& words) {
   for (const std::string& w : words) {
-    if (w == "editable" || w == "éditable") return skeleton_preset(SkeletonPreset::Editable);
-    if (w == "faithful" || w == "fidele" || w == "fidèle") return skeleton_preset(SkeletonPreset::Faithful);
-    if (w == "exact") return skeleton_preset(SkeletonPreset::Exact);
+    if (w == "editable" || w == "éditable") return SkeletonPreset::Editable;
+    if (w == "faithful" || w == "fidele" || w == "fidèle") return SkeletonPreset::Faithful;
+    if (w == "exact") return SkeletonPreset::Exact;
   }
-  return skeleton_preset(SkeletonPreset::Editable);
+  return SkeletonPreset::Editable;
+}
+
+SkeletonParams skeleton_preset_from_words(const std::vector<std::string>& words) {
+  return skeleton_preset(skeleton_preset_named(words));
 }
 
 double pressure_for_width(const Brush& brush, double width) {

@@ -21,8 +21,9 @@ namespace quillora {
 enum class SkeletonPreset : std::uint8_t { Editable, Faithful, Exact };
 SkeletonParams skeleton_preset(SkeletonPreset preset);
 
-// The skeleton settings named by the first word that names a preset:
-// "editable"/"éditable" (also the default), "faithful"/"fidele"/"fidèle", "exact".
+// The preset named by the first word that names one: "editable"/"éditable"
+// (also the default), "faithful"/"fidele"/"fidèle", "exact"; and its settings.
+SkeletonPreset skeleton_preset_named(const std::vector<std::string>& words);
 SkeletonParams skeleton_preset_from_words(const std::vector<std::string>& words);
 
 // Replaces the layer's drawing by stroke contours along the centre lines and

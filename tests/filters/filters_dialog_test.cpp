@@ -213,7 +213,7 @@ TEST(FilterSettings, EveryKindHasItsNameTitleAndHelpInBothLanguages) {
     }
     EXPECT_NE(filter_help(kind, Lang::Fr), filter_help(kind, Lang::En));
   }
-  EXPECT_EQ(filter_title(FilterKind::BgVectorize, Lang::Fr), "Vectoriser l'image de fond");
+  EXPECT_EQ(filter_title(FilterKind::BgVectorize, Lang::Fr), "Vectoriser l’image de fond");
   EXPECT_EQ(filter_title(FilterKind::Offset, Lang::En), "Offset curve");
   EXPECT_EQ(filter_kind_from_name("roundcorners"), FilterKind::RoundCorners);
   EXPECT_FALSE(filter_kind_from_name("round"));

@@ -41,11 +41,12 @@ TEST_F(GuiRun, TheBrushOptionsBarScrollsToItsLastControlsInBothLanguages) {
     const char* pressure;  // the pressure source's button
     const char* skeleton;  // the Skeleton and Merge buttons, named as they read
     const char* merge;
+    const char* smooth;  // the brush panel's Smooth pressure, named as it reads
   } cases[] = {
       {"fr_FR.UTF-8", "button « Pression\u00a0: auto", "checkbox « Squelette »",
-       "checkbox « Fusion »"},
+       "checkbox « Fusion »", "checkbox « Pression douce »"},
       {"en_US.UTF-8", "button « Pressure: auto", "checkbox « Skeleton »",
-       "checkbox « Merge »"},
+       "checkbox « Merge »", "checkbox « Smooth pressure »"},
   };
   for (const auto& c : cases) {
     // The bar's scroll bar runs along its foot; dragged to its end.
@@ -63,5 +64,6 @@ TEST_F(GuiRun, TheBrushOptionsBarScrollsToItsLastControlsInBothLanguages) {
       EXPECT_GT(button->w, 40) << start;
       EXPECT_LE(button->x + button->w, 1076) << start;
     }
+    EXPECT_NE(r.err.find(c.smooth), std::string::npos) << c.lang << r.err;
   }
 }

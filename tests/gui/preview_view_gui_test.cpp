@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "app/shell/png_image.h"
 #include "gui_harness.h"
@@ -192,33 +193,42 @@ TEST_F(GuiRun, PreviewTextFieldWrapsAndKeepsTheSpaces) {
   EXPECT_EQ(r.out.find("aperçu ligne 2 :"), std::string::npos) << r.out;
 }
 
+namespace {
+
+constexpr int kPreviewInk = 0xe8;  // grey level of the dark theme's strong text, the preview's ink
+
+// The pixels of the preview's ink left of the screen rendering's paper (left
+// of `dock_edge` when there is no paper), and the paper's edge.
+std::pair<std::size_t, uint32_t> ink_left_of_paper(const std::filesystem::path& shot, uint32_t dock_edge) {
+  auto bytes = read_file(shot);
+  EXPECT_TRUE(bytes) << shot;
+  if (!bytes) return {0, 0};
+  auto img = decode_png_rgba8(*bytes);
+  EXPECT_TRUE(img) << shot;
+  if (!img) return {0, 0};
+  auto at = [&](uint32_t x, uint32_t y) { return img->rgba.data() + (std::size_t(y) * img->width + x) * 4; };
+  uint32_t edge = dock_edge;
+  for (uint32_t x = 0; x < edge; ++x)
+    if (const uint8_t* p = at(x, img->height / 2); p[0] == 245 && p[1] == 242 && p[2] == 235) edge = x;
+  std::size_t n = 0;
+  for (int y = 0; y < img->height; ++y)
+    for (uint32_t x = 0; x < edge; ++x) {
+      const uint8_t* p = at(x, y);
+      n += std::abs(p[0] - kPreviewInk) + std::abs(p[1] - kPreviewInk) + std::abs(p[2] - kPreviewInk) <= 3;
+    }
+  return {n, edge};
+}
+
+constexpr const char* kShowScreenRendering =
+    "waitidle\naction show screen\nwaitfor \"1 pixel de la fonte = 1 pixel de l’écran.\" 60\nwaitidle\n";
+
+}  // namespace
+
 // Beside the screen rendering, the text mode keeps the room of its widest
 // word at 72 px: the first line is drawn whole, as without the panel, not cut
 // at the panel's edge.
 TEST_F(GuiRun, PreviewScreenRenderingLeavesTheFirstLineWhole) {
   NEEDS_XVFB();
-  constexpr int kInk = 0xe8;  // grey level of the dark theme's strong text, the preview's ink
-  // The pixels of the ink left of the paper's edge (the whole central area
-  // when there is no paper), and that edge.
-  auto inked = [&](const std::string& name) {
-    auto bytes = read_file(dir.path() / name);
-    EXPECT_TRUE(bytes);
-    if (!bytes) return std::pair<std::size_t, uint32_t>{0, 0};
-    auto img = decode_png_rgba8(*bytes);
-    EXPECT_TRUE(img);
-    if (!img) return std::pair<std::size_t, uint32_t>{0, 0};
-    auto at = [&](uint32_t x, uint32_t y) { return img->rgba.data() + (std::size_t(y) * img->width + x) * 4; };
-    uint32_t edge = 1076;  // the dock's edge
-    for (uint32_t x = 0; x < edge; ++x)
-      if (const uint8_t* p = at(x, img->height / 2); p[0] == 245 && p[1] == 242 && p[2] == 235) edge = x;
-    std::size_t n = 0;
-    for (int y = 0; y < img->height; ++y)
-      for (uint32_t x = 0; x < edge; ++x) {
-        const uint8_t* p = at(x, y);
-        n += std::abs(p[0] - kInk) + std::abs(p[1] - kInk) + std::abs(p[2] - kInk) <= 3;
-      }
-    return std::pair{n, edge};
-  };
   const std::vector<std::string> font = {
       std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans-weight-only.designspace", "--view=preview",
       "--text=HAMBURGEFONSTIV"};
@@ -229,13 +239,47 @@ TEST_F(GuiRun, PreviewScreenRenderingLeavesTheFirstLineWhole) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
   };
   with("waitidle\n", "alone.png");
-  with("waitidle\naction show screen\nwaitfor \"1 pixel de la fonte = 1 pixel de l’écran.\" 60\nwaitidle\n", "beside.png");
-  const auto [alone, whole] = inked("alone.png");
-  const auto [beside, edge] = inked("beside.png");
+  with(kShowScreenRendering, "beside.png");
+  const auto [alone, whole] = ink_left_of_paper(dir.path() / "alone.png", 1076);
+  const auto [beside, edge] = ink_left_of_paper(dir.path() / "beside.png", 1076);
   EXPECT_EQ(whole, 1076u);
   EXPECT_LT(edge, 1076u);  // the paper is there
   EXPECT_GT(alone, 1000u);
   EXPECT_EQ(beside, alone) << "paper from x = " << edge;
+}
+
+// In the smallest window the screen rendering leaves the text mode less room
+// than its widest word at 72 px: the word goes on over the next line, cut
+// where a letter ends, so that every letter shows at its size and none is
+// cut at the pane's edge; without the panel the word stays whole on one line.
+TEST_F(GuiRun, PreviewCutsAWordWiderThanItsPaneAcrossLines) {
+  NEEDS_XVFB();
+  ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", "{\"window_w\": 1100, \"window_h\": 680}\n"));
+  const std::string word = "H A M B U R G E F O N S T I V";
+  std::map<std::string, std::pair<std::size_t, std::string>> seen;  // the ink and the dump of each run
+  for (const auto& [name, steps] : {std::pair<std::string, std::string>{"alone.png", "waitidle\n"},
+                                    {"beside.png", kShowScreenRendering}}) {
+    const auto r = run({std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans-weight-only.designspace",
+                        "--view=preview", "--text=HAMBURGEFONSTIV", script(steps, name + ".scn"),
+                        "--screenshot=" + name, "--dump"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    seen[name] = {ink_left_of_paper(dir.path() / name, 816).first, r.out};
+  }
+  EXPECT_NE(seen["alone.png"].second.find("aperçu ligne 1 : " + word + "\n"), std::string::npos) << seen["alone.png"].second;
+  const std::string& beside = seen["beside.png"].second;
+  const auto first = beside.find("aperçu ligne 1 : "), second = beside.find("aperçu ligne 2 : ");
+  ASSERT_NE(first, std::string::npos) << beside;
+  ASSERT_NE(second, std::string::npos) << beside;
+  auto line_at = [&](std::size_t at) {
+    at = beside.find(" : ", at) + 3;
+    return beside.substr(at, beside.find('\n', at) - at);
+  };
+  EXPECT_EQ(line_at(first) + " " + line_at(second), word) << beside;
+  EXPECT_EQ(beside.find("aperçu ligne 3 : "), std::string::npos) << beside;
+  // The same letters at the same size: as much ink on two lines as on one.
+  const double alone = double(seen["alone.png"].first), cut = double(seen["beside.png"].first);
+  EXPECT_GT(alone, 1000);
+  EXPECT_NEAR(cut, alone, 0.03 * alone);
 }
 
 // The screen rendering is laid out to its pane: the rasters start at the

@@ -52,6 +52,30 @@ TEST(PreviewTextLayout, ParagraphsDirectionsAndWrapping) {
   EXPECT_EQ(wrap_line("   ", 10, 5, measure), std::vector<std::string>{""});
 }
 
+// A word wider than the line, cut: a word that fits is never cut, the long
+// one starts its line, the pieces are as long as fit, a cut never parts a
+// letter from its mark, and the last piece goes on with the next words.
+TEST(PreviewTextLayout, ALongWordIsCutIntoPiecesThatFit) {
+  const MeasureWord measure = [](std::string_view w) { return 10.0f * float(w.size()); };
+  const std::string acute = "e\xCC\x81";  // e and a combining acute: 30 wide, one cluster
+  struct Case {
+    std::string line;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"aaaaaaaa b", 35, {"aaa", "aaa", "aa b"}},
+      {"ab cdefgh", 40, {"ab", "cdef", "gh"}},
+      {"ab cd ef", 50, {"ab cd", "ef"}},
+      {acute + acute + acute, 40, {acute, acute, acute}},
+      {"abc", 5, {"a", "b", "c"}},  // at least one cluster a line
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(wrap_line(c.line, c.width, 5, measure, LongWords::Cut), c.lines) << c.line;
+  EXPECT_EQ(layout_text_lines("aaaa\nbb", 20, 5, A, measure, LongWords::Cut),
+            (std::vector<PreviewLine>{{"aa", L}, {"aa", L}, {"bb", L}}));
+}
+
 TEST(PreviewTextLayout, StrongClassesDecideTheDirection) {
   EXPECT_EQ(text_direction("123 \xD8\xB3", A), R);  // Arabic seen after digits
   EXPECT_EQ(text_direction(std::string("x") + kShalom, A), L);

@@ -5,6 +5,7 @@
 #include "app/scripts/console.h"
 #include "app/shell/documents.h"
 #include "app/shell/undo.h"
+#include "core/glyphdata/demo.h"
 #include "core/model/glyph_set.h"
 #include "../app/app_fixture.h"
 
@@ -81,6 +82,59 @@ TEST_F(Console, TheSelectionCarriesOverToTheNextCommands) {
   EXPECT_GT(nodes_of("g1"), 4u);
   EXPECT_EQ(nodes_of("g2"), 4u);
   EXPECT_EQ(s().scripts.console_batch.selection, std::vector<std::string>{"g1"});
+}
+
+// Each command that changes the font takes a step named as the menu entry,
+// panel button or tool that does the same work, in the interface language.
+TEST_F(Console, EachStepIsNamedAsTheEntryThatDoesItsWork) {
+  struct Case {
+    const char* line;
+    const char* fr;
+    const char* en;
+  };
+  static const Case kCases[] = {
+      {"round 12", "Arrondir les coins", "Round corners"},
+      {"offset 10 10", "Décaler le contour", "Offset curve"},
+      {"transform slant 10", "Transformer", "Transform"},
+      {"extremes", "Ajouter les extrêmes", "Add extremes"},
+      {"overlap", "Fusionner les chevauchements", "Remove overlap"},
+      {"smooth", "Lisser les nœuds", "Smooth nodes"},
+      {"tidy", "Mettre au net", "Tidy up paths"},
+      {"harmonize", "Harmoniser", "Harmonize"},
+      {"balance", "Équilibrer les poignées (Tunni)", "Balance handles (Tunni)"},
+      {"curvetoline", "Courbe vers droite sans à-coup", "Curve to line without a kink"},
+      {"simplify 20", "Simplifier le tracé", "Simplify path"},
+      {"fit 50", "Ajuster les courbes", "Fit curve"},
+      {"align-zones", "Aligner sur les zones d’alignement", "Align to the alignment zones"},
+      {"skeletonize faithful", "Fidèle", "Faithful"},
+      {"anchors", "Poser les ancres de liaison (entry, exit)", "Place connection anchors (entry, exit)"},
+      {"anchors off", "Retirer les ancres de liaison (lettres détachées)", "Remove connection anchors (unjoined letters)"},
+      {"forms", "Créer les formes initiales et finales", "Create initial and final forms"},
+      {"autofeatures off", "Générer les features d'après les noms des glyphes", "Generate features from glyph names"},
+      {"autospace", "Espacement automatique", "Automatic spacing"},
+      {"space-classes", "Espacer par classes d’approches", "Space by side-bearing classes"},
+      {"autokern", "Crénage automatique", "Automatic kerning"},
+      {"kerngroups propose", "Groupes de crénage", "Kerning groups"},
+      {"kern-clean 1000", "Nettoyer le crénage", "Clean up kerning"},
+      {"language add polish", "Ajouter une langue\u00a0: polonais", "Add language: Polish"},
+      {"smallcaps", "Petites capitales", "Small caps"},
+      {"smallforms", "Exposants, indices, fractions", "Superiors, inferiors, fractions"},
+      {"components align off", "Composants désalignés", "Unaligned components"},
+      {"components align", "Composants alignés", "Aligned components"},
+      {"weight Noir 900 40 30", "Master plus gras ou plus maigre", "Bolder or lighter master"},
+      {"italic Italique 10", "Master italique", "Italic master"},
+      {"width Étroit 80", "Master condensé ou étendu", "Condensed or extended master"},
+  };
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    s().lang = lang;
+    make_active_document(s(), std::make_shared<Font>(build_demo_project()), std::nullopt);
+    for (const Case& c : kCases) {
+      const std::size_t before = doc(s()).undo.size();
+      run_console_command(s(), c.line);
+      ASSERT_EQ(doc(s()).undo.size(), before + 1) << c.line << ": " << log().back().text;
+      EXPECT_EQ(doc(s()).undo.back().label, lang == Lang::En ? c.en : c.fr) << c.line;
+    }
+  }
 }
 
 TEST_F(Console, TheLogDropsItsHundredOldestLinesPastFourHundred) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "app/commands/command_names.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/commands/seams.h"
@@ -99,9 +100,11 @@ void word_cap(AppState& s, const std::vector<std::string>& w) {
 
 // The words that do a menu entry's work name their step as the entry does.
 void word_skeletonize(AppState& s, const std::vector<std::string>& w) {
-  const std::string entry(ui::skeleton_entry_label(w.size() > 1 ? w[1] : std::string()).in(s.lang));
+  const SkeletonPreset preset =
+      skeleton_preset_named(w.size() > 1 ? std::vector<std::string>{w[1]} : std::vector<std::string>{});
+  const std::string entry(command_names::skeleton_entry(preset).in(s.lang));
   set_last_action(ActionKind::Menu, entry, entry);
-  skeletonise(s, skeleton_preset_from_words(w.size() > 1 ? std::vector<std::string>{w[1]} : std::vector<std::string>{}));
+  skeletonise(s, skeleton_preset(preset));
 }
 
 // "guide [global] [_ v]": the `v` must be the third word.

@@ -3,6 +3,8 @@
 #include "app/ui/info/font_info.h"
 #include "app/ui/placement.h"
 
+#include "app/commands/command_names.h"
+
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -264,9 +266,7 @@ void features_tab(AppState& s) {
   const Palette& p = s.palette;
   bool on = doc(s).font->auto_features;
   const Response cb =
-      with_tooltip(check_box(p, tr(l, "Générer les features d'après les noms des glyphes",
-                                        "Generate features from glyph names"),
-                                  on),
+      with_tooltip(check_box(p, command_names::kFeaturesFromNames.in(l), on),
                         tr(l,
                            "f_i → liga · a.sc → smcp · A.sc → c2sc · .osf .lf .tf .tosf → onum lnum tnum pnum · .sups "
                            ".subs .sinf .numr .dnom → leurs features et frac · .case · .ss01…ss20 · .salt .swsh "
@@ -277,10 +277,13 @@ void features_tab(AppState& s) {
                            ".titl .hist · .loclNLD → locl · ordinals. The block is rewritten after every change, at "
                            "the top of the code; your code follows, untouched."));
   if (cb.clicked)
-    recorded_font_edit(s, [&](Font& f) {
-      f.auto_features = on;
-      assemble_feature_code(f);
-    });
+    recorded_font_edit(
+        s,
+        [&](Font& f) {
+          f.auto_features = on;
+          assemble_feature_code(f);
+        },
+        std::string(command_names::kFeaturesFromNames.in(l)));
   ImGui::PushTextWrapPos(0);
   small_coloured_label(tr(l,
                           "Le crénage (kern) et le placement des signes (mark, mkmk) sont toujours générés à la "

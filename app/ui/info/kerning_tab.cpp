@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "app/commands/command_names.h"
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
 #include "app/ui/side_panel/side_panel_state.h"
@@ -210,7 +211,7 @@ void proposal_panel(AppState& s, bool running, bool fresh) {
       if (g.ticked) plan.proposals.push_back(g.proposal);
     std::optional<Result<size_t>> placed;
     const bool changed = recorded_font_edit(s, [&](Font& f) { placed.emplace(apply_kern_groups(f, plan, s.lang)); },
-                                            tr(l, "Groupes de crénage", "Kerning groups"));
+                                            std::string(command_names::kKerningGroups.in(l)));
     (void)changed;
     if (placed && !*placed) s.status_text = placed->error();
     else if (placed)
@@ -284,7 +285,7 @@ void compression_panel(AppState& s, bool running, bool fresh) {
     std::optional<Result<KerningCompression>> done;
     const KerningCompressionPlan plan = *fi.plan;
     recorded_font_edit(s, [&](Font& f) { done.emplace(apply_kerning_compression(f, plan.master_id, plan, s.lang)); },
-                       tr(l, "Compression du crénage", "Kerning compression"));
+                       std::string(command_names::kKerningCompression.in(l)));
     if (done && !*done) s.status_text = done->error();
     else if (done)
       s.status_text = compression_summary(l, done->value());
@@ -385,7 +386,7 @@ void kerning_tab(AppState& s) {
   text_field(p, "filter", tr(l, "filtrer", "filter"), fi.filter_text, tr(l, "filtrer", "filter"), proportional(kBodyTextSize), 110);
   // Clean-up.
   const Response clean = with_tooltip(
-      text_button(p, tr(l, "Nettoyer le crénage", "Clean up kerning")),
+      text_button(p, command_names::kCleanUpKerning.in(l)),
       tr(l,
          "Retire les paires à zéro, celles dont un glyphe ou un groupe n'existe plus, les exceptions égales à leur "
          "paire de groupes, et les paires plus petites que le seuil.",
@@ -395,7 +396,8 @@ void kerning_tab(AppState& s) {
     KernCleanCounts counts;
     const std::string id = doc(s).current_master;
     const double threshold = fi.clean_threshold;
-    recorded_font_edit(s, [&](Font& f) { counts = clean_up_kerning(f, id, threshold); });
+    recorded_font_edit(s, [&](Font& f) { counts = clean_up_kerning(f, id, threshold); },
+                       std::string(command_names::kCleanUpKerning.in(l)));
     s.status_text = clean_up_message(l, counts);
   }
   ImGui::SameLine(0, 6);

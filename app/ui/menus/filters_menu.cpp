@@ -1,5 +1,6 @@
 // Filters and Automations: the outline filters, the 45° tangent nodes, the
 // font-wide generators, connection anchors and initial and final forms.
+#include "app/commands/command_names.h"
 #include "app/shell/app_state.h"
 #include "app/services/automations.h"
 #include "app/commands/commands.h"
@@ -11,41 +12,11 @@
 #include "core/outline/handles.h"
 
 namespace quillora::ui {
-namespace {
-
-constexpr TextPair kFilters[] = {
-    {"Arrondir les coins…", "Round corners…"},
-    {"Décaler le contour…", "Offset curve…"},
-    {"Ajuster les courbes…", "Fit curve…"},
-    {"Simplifier le tracé…", "Simplify path…"},
-    {"Redessiner le scan…", "Redraw scan…"},
-    {"Transformer…", "Transform…"},
-    {"Interpoler avec l’arrière-plan…", "Interpolate with background…"},
-    {"Vectoriser l’image de fond…", "Trace the background image…"},
-    {"Déformer…", "Warp…"},
-    {"Enveloppe…", "Envelope…"},
-};
-
-constexpr TextPair kMasterAutomations[] = {
-    {"Master plus gras ou plus maigre…", "Bolder or lighter master…"},
-    {"Master italique…", "Italic master…"},
-    {"Master condensé ou étendu…", "Condensed or extended master…"},
-};
-constexpr TextPair kGlyphAutomations[] = {
-    {"Petites capitales…", "Small caps…"},
-    {"Chiffres tabulaires", "Tabular figures"},
-    {"Exposants, indices, fractions…", "Superiors, inferiors, fractions…"},
-};
-constexpr TextPair kSpacingAutomations[] = {
-    {"Espacement automatique…", "Automatic spacing…"},
-    {"Crénage automatique…", "Automatic kerning…"},
-};
-
-}  // namespace
 
 void filters_menu(AppState& s, MenuCtx& ctx) {
-  for (std::size_t i = 0; i < std::size(kFilters); ++i)
-    if (menu_item(ctx, kFilters[i].in(s.lang))) open_filter_dialog(s, FilterKind(i));
+  // Each entry is the filter's title, and opens its dialog.
+  for (std::size_t i = 0; i < kFilterKinds; ++i)
+    if (menu_item(ctx, filter_title(FilterKind(i), s.lang) + "…")) open_filter_dialog(s, FilterKind(i));
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Ajouter les nœuds tangents à 45°", "Add 45° tangent nodes")))
     apply_to_target_layers(s, LayerScope::Edited, false, [](Layer& l, const NodeSelection&) {
@@ -56,28 +27,30 @@ void filters_menu(AppState& s, MenuCtx& ctx) {
 
 void automations_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, tr(s.lang, "Pinceau de la fonte…", "Font brush…"))) open_font_brush(s);
-  if (menu_item(ctx, tr(s.lang, "Axe de graisse depuis le pinceau", "Weight axis from the brush")))
+  if (menu_item(ctx, command_names::kWeightAxisFromBrush.in(s.lang)))
     create_weight_axis(s);
-  // The automation dialogs, in the order of their kinds.
-  auto automation = [&](const TextPair& a, size_t kind) {
-    if (menu_item(ctx, a.in(s.lang))) begin_automation(s, AutomationKind(kind));
+  // The automations, in the order of their kinds, each entry its title; all
+  // but the tabular figures ask for their settings first.
+  auto automation = [&](AutomationKind kind) {
+    const std::string title = automation_title(kind, s.lang);
+    if (menu_item(ctx, kind == AutomationKind::TabularFigures ? title : title + "…")) begin_automation(s, kind);
   };
-  for (size_t i = 0; i < std::size(kMasterAutomations); ++i) automation(kMasterAutomations[i], i);
+  for (AutomationKind kind : {AutomationKind::BolderOrLighter, AutomationKind::Italic, AutomationKind::Width})
+    automation(kind);
   menu_separator(ctx);
-  for (size_t i = 0; i < std::size(kGlyphAutomations); ++i) automation(kGlyphAutomations[i], 3 + i);
+  for (AutomationKind kind : {AutomationKind::SmallCaps, AutomationKind::TabularFigures, AutomationKind::SmallForms})
+    automation(kind);
   menu_separator(ctx);
-  for (size_t i = 0; i < std::size(kSpacingAutomations); ++i) automation(kSpacingAutomations[i], 6 + i);
+  for (AutomationKind kind : {AutomationKind::AutoSpacing, AutomationKind::AutoKerning}) automation(kind);
   if (menu_item(ctx, tr(s.lang, "Console de commandes…", "Command console…"), "Ctrl+Shift+K"))
     s.scripts.console_open = true;
-  if (menu_item(ctx, tr(s.lang, "Poser les ancres de liaison (entry, exit)", "Place connection anchors (entry, exit)")))
+  if (menu_item(ctx, command_names::kPlaceConnectionAnchors.in(s.lang)))
     add_connection_anchors(s);
-  if (menu_item(ctx, tr(s.lang, "Recalculer les ancres de liaison d’après le dessin",
-                        "Recompute connection anchors from the drawing")))
+  if (menu_item(ctx, command_names::kRecomputeConnectionAnchors.in(s.lang)))
     recompute_connection_anchors(s);
-  if (menu_item(ctx, tr(s.lang, "Retirer les ancres de liaison (lettres détachées)",
-                        "Remove connection anchors (unjoined letters)")))
+  if (menu_item(ctx, command_names::kRemoveConnectionAnchors.in(s.lang)))
     remove_connection_anchors(s);
-  if (menu_item(ctx, tr(s.lang, "Créer les formes initiales et finales", "Create initial and final forms")))
+  if (menu_item(ctx, command_names::kInitialFinalForms.in(s.lang)))
     create_initial_final_forms(s);
 }
 

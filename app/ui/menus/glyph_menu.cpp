@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/commands/command_names.h"
 #include "app/shell/app_state.h"
 #include "app/commands/svg_import.h"
 #include "app/commands/commands.h"
@@ -150,7 +151,7 @@ void glyph_menu(AppState& s, MenuCtx& ctx) {
     show_paste_hint(s);
   menu_separator(ctx);
   submenu(ctx, tr(s.lang, "Repères", "Guides"), [&](MenuCtx& c) { guides_menu(s, c); });
-  if (menu_item(ctx, tr(s.lang, "Mettre à jour les métriques (clés)", "Update metrics (keys)"), "Ctrl+Alt+M"))
+  if (menu_item(ctx, command_names::kUpdateMetrics.in(s.lang), "Ctrl+Alt+M"))
     apply_metric_keys_command(s, true);
 }
 

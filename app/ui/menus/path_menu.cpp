@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/shell/app_state.h"
+#include "app/commands/command_names.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/commands/seams.h"
@@ -120,12 +121,13 @@ void convert_to_spiro(AppState& s) {
 }  // namespace
 
 void repair_edited_layers(AppState& s, LayerRepair repair) {
+  using namespace command_names;
   switch (repair) {
-    case LayerRepair::Direction: return frame(s, {"Corriger le sens des contours", "Correct contour direction"}, [](Layer& l, const NodeSelection&) { correct_contour_direction(l); });
-    case LayerRepair::Overlap: return frame(s, {"Fusionner les chevauchements", "Remove overlap"}, [](Layer& l, const NodeSelection&) { remove_overlap(l); });
-    case LayerRepair::Smooth: return frame(s, {"Lisser les nœuds", "Smooth nodes"}, [](Layer& l, const NodeSelection& sel) { smooth_nodes(l, sel); });
-    case LayerRepair::Tidy: return frame(s, {"Mettre au net", "Tidy up paths"}, [](Layer& l, const NodeSelection&) { tidy_layer(l); });
-    case LayerRepair::Extremes: return frame(s, {"Ajouter les extrêmes", "Add extremes"}, [](Layer& l, const NodeSelection&) { add_extremes(l); });
+    case LayerRepair::Direction: return frame(s, kCorrectDirection, [](Layer& l, const NodeSelection&) { correct_contour_direction(l); });
+    case LayerRepair::Overlap: return frame(s, kRemoveOverlap, [](Layer& l, const NodeSelection&) { remove_overlap(l); });
+    case LayerRepair::Smooth: return frame(s, kSmoothNodes, [](Layer& l, const NodeSelection& sel) { smooth_nodes(l, sel); });
+    case LayerRepair::Tidy: return frame(s, kTidyUp, [](Layer& l, const NodeSelection&) { tidy_layer(l); });
+    case LayerRepair::Extremes: return frame(s, kAddExtremes, [](Layer& l, const NodeSelection&) { add_extremes(l); });
   }
 }
 
@@ -160,7 +162,7 @@ void seam_submenu(AppState& s, MenuCtx& ctx) {
 }
 
 void curvature_submenu(AppState& s, MenuCtx& ctx) {
-  if (menu_item(ctx, tr(s.lang, "Harmoniser", "Harmonize"), {},
+  if (menu_item(ctx, command_names::kHarmonize.in(s.lang), {},
                 tr(s.lang,
                    "Même courbure de part et d’autre des nœuds lisses entre deux courbes (sélection, sinon tout le "
                    "glyphe)\u00a0; mode et fidélité dans le panneau Courbure.",
@@ -168,13 +170,13 @@ void curvature_submenu(AppState& s, MenuCtx& ctx) {
                    "glyph); mode and fidelity in the Curvature panel.")))
     harmonize_nodes(s);
   if (menu_item(
-          ctx, tr(s.lang, "Équilibrer les poignées (Tunni)", "Balance handles (Tunni)"), {},
+          ctx, command_names::kBalanceHandles.in(s.lang), {},
           tr(s.lang,
              "Les deux poignées d’un segment prennent la même proportion\u00a0: la ligne de Tunni devient "
              "parallèle à la corde.",
              "Both handles of a segment take the same proportion: the Tunni line becomes parallel to the chord.")))
     balance_handles_command(s);
-  if (menu_item(ctx, tr(s.lang, "Courbe vers droite sans à-coup", "Curve to line without a kink"), {},
+  if (menu_item(ctx, command_names::kCurveToLine.in(s.lang), {},
                 tr(s.lang, "Là où une droite se prolonge en courbe, la courbe naît avec une courbure nulle.",
                    "Where a line runs on into a curve, the curve starts with zero curvature.")))
     smooth_joins_command(s);
@@ -186,45 +188,34 @@ void curvature_submenu(AppState& s, MenuCtx& ctx) {
 
 namespace {
 struct SkeletonEntry {
-  TextPair label, tooltip;
   SkeletonPreset preset;
+  TextPair tooltip;
 };
 constexpr SkeletonEntry kSkeletonEntries[] = {
-      {{"Éditable (nœuds rares)", "Editable (few nodes)"},
-       {"Peu de nœuds, bien placés\u00a0: le squelette se retouche à la main. Recouvrement de l’ordre de 90\u00a0%.",
-        "Few nodes, well placed: the skeleton is easy to rework. Overlap around 90%."},
-       SkeletonPreset::Editable},
-      {{"Fidèle", "Faithful"},
-       {"Plus de nœuds, les pleins et déliés suivis de près. Recouvrement de l’ordre de 93\u00a0%.",
-        "More nodes, thicks and thins followed closely. Overlap around 93%."},
-       SkeletonPreset::Faithful},
-      {{"Exact", "Exact"},
-       {"Le dessin d’origine au plus près, au prix de nombreux nœuds.",
-        "As close as possible to the original drawing, at the cost of many nodes."},
-       SkeletonPreset::Exact},
+    {SkeletonPreset::Editable,
+     {"Peu de nœuds, bien placés\u00a0: le squelette se retouche à la main. Recouvrement de l’ordre de 90\u00a0%.",
+      "Few nodes, well placed: the skeleton is easy to rework. Overlap around 90%."}},
+    {SkeletonPreset::Faithful,
+     {"Plus de nœuds, les pleins et déliés suivis de près. Recouvrement de l’ordre de 93\u00a0%.",
+      "More nodes, thicks and thins followed closely. Overlap around 93%."}},
+    {SkeletonPreset::Exact,
+     {"Le dessin d’origine au plus près, au prix de nombreux nœuds.",
+      "As close as possible to the original drawing, at the cost of many nodes."}},
 };
 }  // namespace
 
 void skeleton_submenu(AppState& s, MenuCtx& ctx) {
   for (const SkeletonEntry& e : kSkeletonEntries)
-    if (menu_item(ctx, e.label.in(s.lang), {}, e.tooltip.in(s.lang))) skeletonise(s, skeleton_preset(e.preset));
-}
-
-TextPair skeleton_entry_label(std::string_view word) {
-  const SkeletonPreset preset = word == "faithful" || word == "fidele" || word == "fidèle" ? SkeletonPreset::Faithful
-                                : word == "exact"                                        ? SkeletonPreset::Exact
-                                                                                         : SkeletonPreset::Editable;
-  for (const SkeletonEntry& e : kSkeletonEntries)
-    if (e.preset == preset) return e.label;
-  return kSkeletonEntries[0].label;
+    if (menu_item(ctx, command_names::skeleton_entry(e.preset).in(s.lang), {}, e.tooltip.in(s.lang)))
+      skeletonise(s, skeleton_preset(e.preset));
 }
 
 void path_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, tr(s.lang, "Nœud étoile (courbure continue)", "Star node (continuous curvature)")))
     toggle_star_nodes(s);
-  if (menu_item(ctx, tr(s.lang, "Corriger le sens des contours", "Correct contour direction"), "Ctrl+Shift+R"))
+  if (menu_item(ctx, command_names::kCorrectDirection.in(s.lang), "Ctrl+Shift+R"))
     repair_edited_layers(s, LayerRepair::Direction);
-  if (menu_item(ctx, tr(s.lang, "Fusionner les chevauchements", "Remove overlap"), "Ctrl+Shift+O"))
+  if (menu_item(ctx, command_names::kRemoveOverlap.in(s.lang), "Ctrl+Shift+O"))
     repair_edited_layers(s, LayerRepair::Overlap);
   if (menu_item(ctx, tr(s.lang, "Soustraire les contours choisis", "Subtract the chosen contours")))
     combine_chosen_contours(s, 1);
@@ -233,12 +224,12 @@ void path_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, tr(s.lang, "Ou exclusif avec les contours choisis", "Exclusive or with the chosen contours")))
     combine_chosen_contours(s, 3);
   if (menu_item(ctx, tr(s.lang, "Inverser les contours", "Reverse contours"))) frame(s, {"Inverser les contours", "Reverse contours"}, reverse_contours);
-  if (menu_item(ctx, tr(s.lang, "Ajouter les extrêmes", "Add extremes")))
+  if (menu_item(ctx, command_names::kAddExtremes.in(s.lang)))
     repair_edited_layers(s, LayerRepair::Extremes);
   if (menu_item(ctx, tr(s.lang, "Arrondir les coordonnées", "Round coordinates")))
     frame(s, {"Arrondir les coordonnées", "Round coordinates"}, [](Layer& l, const NodeSelection&) { round_coordinates(l); });
   menu_separator(ctx);
-  if (menu_item(ctx, tr(s.lang, "Lisser les nœuds", "Smooth nodes"), "Ctrl+Shift+L"))
+  if (menu_item(ctx, command_names::kSmoothNodes.in(s.lang), "Ctrl+Shift+L"))
     repair_edited_layers(s, LayerRepair::Smooth);
   submenu(ctx, tr(s.lang, "Couture", "Seam"), [&](MenuCtx& c) { seam_submenu(s, c); });
   submenu(ctx, tr(s.lang, "Courbure", "Curvature"), [&](MenuCtx& c) { curvature_submenu(s, c); });
@@ -253,7 +244,7 @@ void path_menu(AppState& s, MenuCtx& ctx) {
     duplicate_contours(s);
   submenu(ctx, tr(s.lang, "Aligner les contours", "Align contours"), [&](MenuCtx& c) { align_contours_submenu(s, c); });
   menu_separator(ctx);
-  if (menu_item(ctx, tr(s.lang, "Mettre au net", "Tidy up paths"), "Ctrl+Alt+Shift+T"))
+  if (menu_item(ctx, command_names::kTidyUp.in(s.lang), "Ctrl+Alt+Shift+T"))
     repair_edited_layers(s, LayerRepair::Tidy);
   // The same two filters as the Filters menu's, in the Filters dialog.
   if (menu_item(ctx, tr(s.lang, "Simplifier le tracé…", "Simplify path…"))) open_filter_dialog(s, FilterKind::Simplify);

@@ -69,7 +69,7 @@ float shaped_width(const std::vector<ShapedGlyph>& glyphs, float tracking, float
 
 TextModeLayout layout_text_mode(const LoadedFont& font, std::string_view text, float W, float size, float t,
                                 const std::vector<FeatureSetting>& features, const std::vector<AxisSetting>& location,
-                                TextDirection setting) {
+                                TextDirection setting, LongWords long_words) {
   const float k = float(size / font.units_per_em);
   std::map<std::string, float, std::less<>> memo;
   const MeasureWord measure = [&](std::string_view word) {
@@ -80,7 +80,7 @@ TextModeLayout layout_text_mode(const LoadedFont& font, std::string_view text, f
     return w;
   };
   TextModeLayout out;
-  out.lines = layout_text_lines(text, W, measure(" "), setting, measure);
+  out.lines = layout_text_lines(text, W, measure(" "), setting, measure, long_words);
   for (const PreviewLine& line : out.lines) {
     out.shaped.push_back(shape_paragraph(font, line.text, features, location, std::nullopt, line.rtl() ? 2 : 1));
     out.widest = std::max(out.widest, shaped_width(out.shaped.back().glyphs, t, k));
@@ -171,7 +171,9 @@ void paint_text_mode(AppState& s, Rect area) {
   const std::string key = preview_layout_key(doc(s).preview.preview_generation, W, size, t, features, location, setting, text);
   if (key != ps.layout_key) {
     // Lines are shaped once per layout: the key holds every input of the shaping.
-    TextModeLayout layout = layout_text_mode(font, text, W, size, t, features, location, setting);
+    // A word wider than the lines is cut so that the whole text shows at
+    // its size, which is what the view is read for.
+    TextModeLayout layout = layout_text_mode(font, text, W, size, t, features, location, setting, LongWords::Cut);
     ps.layout_lines = std::move(layout.lines);
     ps.shaped_lines = std::move(layout.shaped);
     ps.content_width = layout.widest;

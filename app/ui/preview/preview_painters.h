@@ -36,7 +36,9 @@ ColourFill preview_glyph_shapes(const LoadedFont& font, uint32_t glyph, const st
                                 double tolerance, OutlineFillJobs* jobs = nullptr, std::string_view key = {});
 
 // The text mode's lines at a wrap width W in points: laid out with word
-// widths shaped once each, then shaped line by line in their direction.
+// widths shaped once each, then shaped line by line in their direction. The
+// view cuts a word wider than its lines so that the whole text shows at its
+// size; its least width measures the words whole.
 struct TextModeLayout {
   std::vector<PreviewLine> lines;
   std::vector<ShapedParagraph> shaped;
@@ -44,13 +46,14 @@ struct TextModeLayout {
 };
 TextModeLayout layout_text_mode(const LoadedFont& font, std::string_view text, float wrap_width, float size,
                                 float tracking, const std::vector<FeatureSetting>& features,
-                                const std::vector<AxisSetting>& location, TextDirection direction);
+                                const std::vector<AxisSetting>& location, TextDirection direction,
+                                LongWords long_words = LongWords::Whole);
 
 namespace ui {
 
 void paint_text_mode(AppState& state, Rect area);
-// The narrowest area the text mode sets its text in without cutting a line:
-// its widest word (words are never split), the margins and the scroll bar.
+// The narrowest area the text mode sets its text in without cutting a word:
+// its widest word, the margins and the scroll bar.
 // Shaped again only when the font, the size, the settings or the text change.
 // Needs the preview font.
 float text_mode_least_width(AppState& state);

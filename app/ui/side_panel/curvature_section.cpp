@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "app/commands/command_names.h"
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/shell/lang_text.h"
@@ -40,7 +41,7 @@ std::string curvature_summary(const std::vector<ContinuityJump>& joins, Lang l) 
 }
 
 std::string harmonize_button_text(std::size_t kinks, Lang l) {
-  const std::string word = tr(l, "Harmoniser", "Harmonize");
+  const std::string word(command_names::kHarmonize.in(l));
   if (kinks == 0) return word;
   const char* noun = kinks == 1 ? tr(l, "à-coup", "kink") : tr(l, "à-coups", "kinks");
   return fmt::format("{} ({}{}{})", word, kinks, kNbsp, noun);
@@ -138,7 +139,7 @@ void curvature_section(AppState& s, const CurvatureInputs& in) {
 
   if (accent_button(p, harmonize_button_text(in.kinks, l)).clicked) harmonize_nodes(s);
   vertical_space(4);
-  const Response balance = text_button(p, tr(l, "Équilibrer les poignées (Tunni)", "Balance handles (Tunni)"));
+  const Response balance = text_button(p, command_names::kBalanceHandles.in(l));
   if (balance.hovered)
     ImGui::SetTooltip("%s", tr(l,
                                "Même proportion pour les deux poignées de chaque segment\xC2\xA0: la ligne de Tunni "
