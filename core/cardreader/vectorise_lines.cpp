@@ -274,49 +274,6 @@ std::vector<std::optional<std::size_t>> transcribed_words(const SpecimenLine& li
   return out;
 }
 
-// The leftmost and rightmost ink of every pixel row of a sign, from `top`.
-struct RowInk {
-  std::uint32_t top = 0;
-  std::vector<std::pair<double, double>> rows;  // (left, right) edges; left > right for a row without ink
-};
-
-RowInk row_ink(const SpecimenSign& sign, std::span<const InkMark> marks) {
-  RowInk r;
-  r.top = sign.y0;
-  r.rows.assign(sign.y1 - sign.y0, {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
-  for (std::uint64_t mi : sign.marks) {
-    const InkMark& m = marks[mi];
-    for (std::uint32_t y = 0; y < m.height(); ++y) {
-      const std::uint32_t row = m.y0 + y;
-      if (row < sign.y0 || row >= sign.y1) continue;
-      auto& [left, right] = r.rows[row - sign.y0];
-      for (std::uint32_t x = 0; x < m.width(); ++x)
-        if (m.mask[std::size_t(y) * m.width() + x]) {
-          left = std::min(left, double(m.x0 + x));
-          right = std::max(right, double(m.x0 + x + 1));
-        }
-    }
-  }
-  return r;
-}
-
-// Where one sign's advance ends and the next one's begins: halfway between
-// their inks on the rows they share. A hook or a tail reaching over or under
-// the neighbour (the arch of f, the tail of j) is left out, and stands out of
-// its advance as printed. Signs without a shared row of ink split the blank
-// between their boxes.
-double advance_boundary(const SpecimenSign& a, const RowInk& ra, const SpecimenSign& b, const RowInk& rb) {
-  double right = -std::numeric_limits<double>::infinity(), left = std::numeric_limits<double>::infinity();
-  const std::uint32_t y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
-  for (std::uint32_t y = y0; y < y1; ++y) {
-    const auto& [al, ar] = ra.rows[y - ra.top];
-    const auto& [bl, br] = rb.rows[y - rb.top];
-    if (al > ar || bl > br) continue;
-    right = std::max(right, ar), left = std::min(left, bl);
-  }
-  return right <= left ? (right + left) / 2 : (double(a.x1) + double(b.x0)) / 2;
-}
-
 }  // namespace
 
 std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading) {
@@ -561,12 +518,27 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     };
     std::vector<RowInk> inks;
     for (const SpecimenSign& s : line.signs) inks.push_back(row_ink(s, marks));
-    // The advance boundaries between neighbours in a word, in pixels; a sign
-    // at a word's end takes half the line's letter gap on that side.
+    // The advance boundaries between neighbours in a word, in pixels. A side
+    // without a neighbour in its word holds the white its line's neighbours
+    // hold on the median, or, where no two of them face each other, half the
+    // line's letter gap.
     std::vector<double> boundary(line.signs.size() + 1);
-    for (std::size_t j = 0; j + 1 < line.signs.size(); ++j)
-      boundary[j + 1] = joined(j) ? advance_boundary(line.signs[j], inks[j], line.signs[j + 1], inks[j + 1])
-                                  : std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> whites;
+    for (std::size_t j = 0; j + 1 < line.signs.size(); ++j) {
+      boundary[j + 1] = std::numeric_limits<double>::quiet_NaN();
+      if (!joined(j)) continue;
+      const AdvanceBoundary b = advance_boundary(line.signs[j], inks[j], line.signs[j + 1], inks[j + 1]);
+      boundary[j + 1] = b.x;
+      if (b.white) whites.push_back(*b.white);
+    }
+    const std::optional<double> line_white = whites.empty() ? std::nullopt : std::optional(upper_median(whites));
+    auto lone_edge = [&](std::size_t i, bool right) {
+      const SpecimenSign& s = line.signs[i];
+      if (line_white)
+        if (const auto side = open_side(inks[i], s.y0, s.y1, right))
+          return side->extreme + (right ? 1 : -1) * (*line_white - side->open);
+      return right ? double(s.x1) + 0.5 * g : double(s.x0) - 0.5 * g;
+    };
     // On one pitch, each cell's left edge lies on the lattice whose phase the
     // boundaries between neighbours give, on the median.
     std::optional<double> cell_phase;
@@ -583,12 +555,11 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         const double lattice = *cell_phase + pitches[l]->pitch * double(pitches[l]->cell[i]);
         return lattice + (pitches[l]->pitch - cell_width) / 2;
       }
-      return i > 0 && !std::isnan(boundary[i]) ? boundary[i] : double(line.signs[i].x0) - 0.5 * g;
+      return i > 0 && !std::isnan(boundary[i]) ? boundary[i] : lone_edge(i, false);
     };
     auto right_edge = [&](std::size_t i) {
       if (cell_phase) return left_edge(i) + cell_width;
-      return i + 1 < line.signs.size() && !std::isnan(boundary[i + 1]) ? boundary[i + 1]
-                                                                        : double(line.signs[i].x1) + 0.5 * g;
+      return i + 1 < line.signs.size() && !std::isnan(boundary[i + 1]) ? boundary[i + 1] : lone_edge(i, true);
     };
     // The glyphs of the line; a flat foot may stand off the baseline by 1 %
     // of the line's height and the pixel the threshold rounds an edge to.
