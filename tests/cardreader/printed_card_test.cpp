@@ -924,6 +924,31 @@ TEST(PrintedCard, ACloseUpOfAFramedCardReadsByItsFrame) {
 // pixel and a half about a straight fit: that is no curled sheet, the
 // perspective still comes out by the lines, and the capitals are named in
 // their places (the blur runs V, W, Y and Z into one another).
+// A phone photo of a monospaced card at 5 % of perspective: its en dash and
+// em dash each fill their cell and run into one sign there, and the cut
+// between them falls on the boundary of their cells, though the line of
+// signs (quotes in two pieces, dashes run together) does not show its pitch.
+TEST(PrintedCard, TheDashesOfAMonospacedCardPhotographedComeBackApart) {
+  const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (!font_present(mono)) GTEST_SKIP() << "DejaVu Sans Mono (fonts-dejavu-core) is not installed";
+  for (double dpi : {200.0, 300.0}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    const auto card = print_card_front(mono, dpi);
+    ASSERT_TRUE(card);
+    PhotoSettings settings;
+    settings.keystone = 0.05, settings.lean = 0.05, settings.turn_degrees = 1.5, settings.blur = 1;
+    auto reading = read_specimen_card(photograph_page(card->scan, settings).file, card->transcription,
+                                      CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    const CardScore score = score_card_reading(*reading, mono, card->transcription);
+    for (const std::string& w : score.wrong) {
+      EXPECT_NE(w.substr(0, 6), "endash") << w;
+      EXPECT_NE(w.substr(0, 6), "emdash") << w;
+      EXPECT_NE(w.back(), '!') << w << " is wrong and not listed";
+    }
+  }
+}
+
 TEST(PrintedCard, AnItalicCardPhotographedAtFivePerCentReadsLikeAScan) {
   const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf";
   if (!font_present(path)) GTEST_SKIP() << "DejaVu Serif Italic (fonts-dejavu-extra) is not installed";
