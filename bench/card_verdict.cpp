@@ -87,46 +87,15 @@ struct SideBearings {
 
 SideBearings side_bearings(const CardReading& reading, const char* path) {
   SideBearings out;
-  FT_Library lib = nullptr;
-  FT_Face face = nullptr;
-  if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, path, 0, &face) != 0) {
-    if (lib) FT_Done_FreeType(lib);
-    return out;
+  const std::vector<ReadSide> sides = read_letter_sides(reading, path);
+  double sum = 0;
+  for (const ReadSide& s : sides) {
+    sum += s.error();
+    if (s.name == "f L" || s.name == "j L") out.f_and_j += " " + s.name.substr(0, 1);
+    if (s.name.size() == 3 && (s.name[0] == 'f' || s.name[0] == 'j'))
+      out.f_and_j += " " + std::to_string(std::lround(s.read)) + "/" + std::to_string(std::lround(s.printed));
   }
-  struct Sides {
-    double lsb, rsb, height;
-  };
-  std::map<std::string, std::pair<Sides, Sides>> both;
-  for (const auto& [g, code] : reading.vectorised.glyphs) {
-    if (!code || g.layer.contours.empty()) continue;
-    const char32_t c = *code;
-    if (!((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))) continue;
-    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
-    if (!index || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) continue;
-    FT_BBox box;
-    FT_Outline_Get_CBox(&face->glyph->outline, &box);
-    const GlyphBox read = read_glyph_box(g);
-    both[g.name] = {Sides{read.x0, g.layer.width - read.x1, read.height()},
-                    Sides{double(box.xMin), double(face->glyph->advance.x) - double(box.xMax), double(box.yMax - box.yMin)}};
-  }
-  std::vector<double> ratios;
-  for (const auto& [name, s] : both)
-    if (s.second.height > 0) ratios.push_back(s.first.height / s.second.height);
-  if (!ratios.empty()) {
-    std::sort(ratios.begin(), ratios.end());
-    const double scale = ratios[ratios.size() / 2];
-    double sum = 0;
-    for (const auto& [name, s] : both) {
-      sum += std::fabs(s.first.lsb / scale - s.second.lsb) + std::fabs(s.first.rsb / scale - s.second.rsb);
-      if (name == "f" || name == "j")
-        out.f_and_j += " " + name + " " + std::to_string(std::lround(s.first.lsb / scale)) + "/" +
-                       std::to_string(std::lround(s.second.lsb)) + " " + std::to_string(std::lround(s.first.rsb / scale)) +
-                       "/" + std::to_string(std::lround(s.second.rsb));
-    }
-    out.mean_error = sum / double(2 * both.size());
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
+  if (!sides.empty()) out.mean_error = sum / double(sides.size());
   return out;
 }
 

@@ -16,6 +16,69 @@ const std::array<double, 26> kUpperLetterWidths = {1.05, 0.85, 0.95, 0.95, 0.75,
                                                    0.55, 0.9,  0.7,  1.2,  1.0,  1.05, 0.8, 1.05, 0.85,
                                                    0.8,  0.85, 0.95, 1.0,  1.45, 1.0,  1.0, 0.85};
 
+RowInk row_ink(const SpecimenSign& sign, std::span<const InkMark> marks) {
+  RowInk r;
+  r.top = sign.y0;
+  r.rows.assign(sign.y1 - sign.y0, {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
+  for (std::uint64_t mi : sign.marks) {
+    const InkMark& m = marks[mi];
+    for (std::uint32_t y = 0; y < m.height(); ++y) {
+      const std::uint32_t row = m.y0 + y;
+      if (row < sign.y0 || row >= sign.y1) continue;
+      auto& [left, right] = r.rows[row - sign.y0];
+      for (std::uint32_t x = 0; x < m.width(); ++x)
+        if (m.mask[std::size_t(y) * m.width() + x]) {
+          left = std::min(left, double(m.x0 + x));
+          right = std::max(right, double(m.x0 + x + 1));
+        }
+    }
+  }
+  return r;
+}
+
+// How deep into a side its open white counts, as a share of the rows
+// measured, and how much of it counts: a face's spacing makes up for part of
+// the paper a side's shape leaves open, not all of it.
+constexpr double kOpenDepth = 0.2, kOpenWeight = 0.7;
+
+std::optional<OpenSide> open_side(const RowInk& r, std::uint32_t y0, std::uint32_t y1, bool right) {
+  if (y0 < r.top) y0 = r.top;
+  y1 = std::min<std::uint32_t>(y1, r.top + std::uint32_t(r.rows.size()));
+  if (y1 <= y0) return std::nullopt;
+  double extreme = right ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    const auto& [l, rr] = r.rows[y - r.top];
+    if (l > rr) continue;
+    extreme = right ? std::max(extreme, rr) : std::min(extreme, l);
+  }
+  if (!std::isfinite(extreme)) return std::nullopt;
+  const double rows = double(y1 - y0), depth = kOpenDepth * rows;
+  double open = 0;
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    const auto& [l, rr] = r.rows[y - r.top];
+    open += l > rr ? depth : std::min(right ? extreme - rr : l - extreme, depth);
+  }
+  return OpenSide{extreme, kOpenWeight * open / rows};
+}
+
+AdvanceBoundary advance_boundary(const SpecimenSign& a, const RowInk& ra, const SpecimenSign& b, const RowInk& rb) {
+  double right = -std::numeric_limits<double>::infinity(), left = std::numeric_limits<double>::infinity();
+  const std::uint32_t y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    const auto& [al, ar] = ra.rows[y - ra.top];
+    const auto& [bl, br] = rb.rows[y - rb.top];
+    if (al > ar || bl > br) continue;
+    right = std::max(right, ar), left = std::min(left, bl);
+  }
+  if (!(right <= left)) return {(double(a.x1) + double(b.x0)) / 2, std::nullopt};
+  const auto sa = open_side(ra, y0, y1, true), sb = open_side(rb, y0, y1, false);
+  if (!sa || !sb) return {(right + left) / 2, std::nullopt};
+  // Each side's white, its open part and the blank to the boundary, made
+  // equal: x − a's farthest ink + a's open = b's farthest ink − x + b's open.
+  const double white = (sb->extreme - sa->extreme + sa->open + sb->open) / 2;
+  return {sa->extreme + white - sa->open, white};
+}
+
 bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents) {
   std::size_t overlapping = 0;
   for (std::size_t i = 0; i + 1 < h_extents.size(); ++i) overlapping += h_extents[i + 1].first < h_extents[i].second;

@@ -50,6 +50,45 @@ struct PitchCells {
 };
 std::optional<PitchCells> pitch_cells(const std::vector<std::pair<double, double>>& h_extents);
 
+// The leftmost and rightmost ink of every pixel row of a sign, from `top`.
+struct RowInk {
+  std::uint32_t top = 0;
+  std::vector<std::pair<double, double>> rows;  // (left, right) edges; left > right for a row without ink
+};
+RowInk row_ink(const SpecimenSign& sign, std::span<const InkMark> marks);
+
+// The white one side of a sign leaves open on the rows [y0, y1): its
+// farthest ink on them (right: the largest right edge, left: the smallest
+// left edge), and the mean over the rows of the paper between that farthest
+// ink and the row's ink, no deeper than a fifth of the rows (a row without
+// ink is open to that depth), of which seven tenths count: a face's spacing
+// makes up for part of the paper a side's shape leaves open, not all of it.
+// Nothing when the sign has no ink on them.
+struct OpenSide {
+  double extreme = 0;
+  double open = 0;  // pixels
+};
+std::optional<OpenSide> open_side(const RowInk& r, std::uint32_t y0, std::uint32_t y1, bool right);
+
+// Where one sign's advance ends and the next one's begins, in pixels, from
+// the two sides facing each other on the rows both signs span. A face is
+// spaced so that the paper between neighbours looks even: each side holds
+// about the same white, the blank from its farthest ink to the boundary plus
+// what its own shape leaves open (open_side). So a side that stands out on a
+// few rows only (the bar of f or t, the arm of r, the foot of L) gives its
+// neighbour more of the blank and may reach beyond its advance, as drawn;
+// two straight stems share the blank evenly. A hook or a tail reaching over
+// or under the neighbour (the arch of f, the tail of j) lies outside those
+// rows and stands out of its advance as printed. `white` is that white of
+// each side, in pixels. Signs whose inks overlap on those rows are split
+// halfway between their boxes, as are signs without a shared row of ink;
+// neither gives a white.
+struct AdvanceBoundary {
+  double x = 0;
+  std::optional<double> white;
+};
+AdvanceBoundary advance_boundary(const SpecimenSign& a, const RowInk& ra, const SpecimenSign& b, const RowInk& rb);
+
 // Relative widths of the letters a–z and A–Z, in alphabetical order.
 extern const std::array<double, 26> kLowerLetterWidths;
 extern const std::array<double, 26> kUpperLetterWidths;

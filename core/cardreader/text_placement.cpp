@@ -294,6 +294,16 @@ double unit_pixels(const LineMatch& match, const std::string& unit) {
   return match_unit_width(match, unit) * match.scale;
 }
 
+// The share of a cut a unit takes: its width at the line's scale, or in a
+// monospaced face one cell, whatever its ink (signs run into each other there
+// at the boundary of their cells: an en dash and an em dash each fill one).
+// A line of signs, whose quotes fall in two pieces and whose dashes run
+// together, may not show its pitch; `monospaced_page` tells that most of
+// the page's lines do.
+double cut_width(const LineMatch& match, bool monospaced_page, const std::string& unit) {
+  return match.monospaced || monospaced_page ? 1.0 : match_unit_width(match, unit);
+}
+
 // Whether a sign `width` pixels wide may be the unit at the line's scale: at
 // most twice or half its width (a cut through a blurred pair lands a little
 // off; a sliver cut off a whole letter is far narrower).
@@ -529,6 +539,12 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
   }
 
   // Stage 6: the signs of every line, named from the steps of the matcher.
+  // The page is set in a monospaced face when two or more of its placed
+  // lines, and at least half of them, stand on one pitch.
+  std::size_t on_pitch = 0;
+  for (const KeptLine& k : kept)
+    if (placed.count(k.line)) on_pitch += monospaced_line(k.measures.h_extents);
+  const bool monospaced_page = on_pitch >= 2 && 2 * on_pitch >= placed.size();
   std::vector<std::vector<SpecimenSign>> groups;
   std::map<std::size_t, PlacedLine> results;
   // Lines read without a text whose alphabet word was refitted to 26 letters.
@@ -644,8 +660,8 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           SpecimenSign rest = signs[a];
           bool cut = true;
           for (std::size_t p = 0; p + 1 < count && cut; ++p) {
-            double left = match_unit_width(match, line_units[u + p]), right = 0;
-            for (std::size_t q = p + 1; q < count; ++q) right += match_unit_width(match, line_units[u + q]);
+            double left = cut_width(match, monospaced_page, line_units[u + p]), right = 0;
+            for (std::size_t q = p + 1; q < count; ++q) right += cut_width(match, monospaced_page, line_units[u + q]);
             auto halves = split_sign(marks, rest.marks, left / (left + right));
             if (!halves) {
               cut = false;
@@ -682,7 +698,8 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // The run is cut where the boundary of its two units falls by
           // their widths, at the least ink nearby; the halves go to the user.
           const SpecimenSign run = merged_run(signs, a, s.count);
-          const double share = shared_boundary(match_unit_width(match, line_units[u]), match_unit_width(match, line_units[u + 1]), 0);
+          const double share = shared_boundary(cut_width(match, monospaced_page, line_units[u]),
+                                               cut_width(match, monospaced_page, line_units[u + 1]), 0);
           const double width = double(run.x1) - double(run.x0);
           auto halves = split_sign_at(marks, run.marks, double(run.x0) + share * width, 0.15 * width);
           bad_cut[k] = true;

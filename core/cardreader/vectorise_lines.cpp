@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -190,6 +191,48 @@ double flat_foot_row(const SpecimenSign& sign, std::span<const InkMark> marks) {
   return double(sign.y0 + bottom);
 }
 
+// The edge under a flat foot to a fraction of a pixel, from the scan's grey:
+// the threshold puts every foot on a whole row, and a line's feet then share
+// a row or step once along it, which tells its slope no better than a pixel
+// over its length. Down each column of the foot (ink on its last two rows),
+// the ink from the row above its last row to two rows under it, each pixel
+// counted by its darkness between the paper under the foot and the foot's
+// own ink, is the depth of the ink there; the edge is the mean over the
+// columns. The row as it is where the scan does not tell (no scan, a foot
+// too thin, no contrast).
+double foot_edge(const SpecimenSign& sign, std::span<const InkMark> marks, const GreyScan* scan, double row) {
+  const auto last = std::int64_t(row) - 1;
+  if (!scan || last < 1 || std::uint64_t(last) + 3 > scan->height || sign.x1 > scan->width) return row;
+  std::vector<std::uint8_t> solid(sign.x1 - sign.x0, 0);
+  for (std::uint64_t mi : sign.marks) {
+    if (mi >= marks.size()) continue;
+    const InkMark& m = marks[mi];
+    if (std::int64_t(m.y0) > last - 1 || std::int64_t(m.y1) <= last) continue;
+    for (std::uint32_t x = 0; x < m.width(); ++x) {
+      const std::size_t above = std::size_t(last - 1 - m.y0) * m.width() + x, at = std::size_t(last - m.y0) * m.width() + x;
+      if (m.x0 + x >= sign.x0 && m.x0 + x < sign.x1 && m.mask[above] && m.mask[at]) solid[m.x0 + x - sign.x0] = 1;
+    }
+  }
+  auto grey = [&](std::int64_t y, std::uint32_t x) {
+    const std::uint8_t v = scan->pixels[std::size_t(y) * scan->width + x];
+    return double(scan->light_ink ? 255 - v : v);
+  };
+  std::vector<double> ink, paper;
+  for (std::uint32_t x = sign.x0; x < sign.x1; ++x)
+    if (solid[x - sign.x0]) ink.push_back(grey(last - 1, x)), paper.push_back(grey(last + 2, x));
+  if (ink.size() < 2) return row;
+  const double dark = upper_median(ink), light = upper_median(paper);
+  if (light - dark < 64) return row;
+  double sum = 0;
+  for (std::uint32_t x = sign.x0; x < sign.x1; ++x) {
+    if (!solid[x - sign.x0]) continue;
+    for (std::int64_t y = last - 1; y <= last + 1; ++y) sum += std::clamp((light - grey(y, x)) / (light - dark), 0.0, 1.0);
+  }
+  const double edge = double(last - 1) + sum / double(ink.size());
+  // The grey only moves the edge within the pixel about it.
+  return std::clamp(edge, row - 1, row + 1);
+}
+
 // Whether the line's signs are the capitals of a script whose swashes reach
 // over their neighbours.
 bool joined_line(const SpecimenLine& line) {
@@ -203,7 +246,7 @@ bool joined_line(const SpecimenLine& line) {
 // baseline as a round bowl does, a little further (about 2 % of the line's
 // height); the feet of its letters, raised by that much, stand on it. The
 // fit through them leaves out a descender (the J's loop).
-std::vector<Point> baseline_feet(const SpecimenLine& line, std::span<const InkMark> marks) {
+std::vector<Point> baseline_feet(const SpecimenLine& line, std::span<const InkMark> marks, const GreyScan* scan) {
   std::vector<Point> points;
   if (joined_line(line)) {
     std::vector<double> heights;
@@ -219,7 +262,7 @@ std::vector<Point> baseline_feet(const SpecimenLine& line, std::span<const InkMa
   for (const SignName& n : line.named)
     if (flat_on_baseline(n.glyph) && n.sign < line.signs.size()) {
       const SpecimenSign& s = line.signs[n.sign];
-      points.push_back({(double(s.x0) + double(s.x1)) / 2, flat_foot_row(s, marks)});
+      points.push_back({(double(s.x0) + double(s.x1)) / 2, foot_edge(s, marks, scan, flat_foot_row(s, marks))});
     }
   return points;
 }
@@ -274,52 +317,9 @@ std::vector<std::optional<std::size_t>> transcribed_words(const SpecimenLine& li
   return out;
 }
 
-// The leftmost and rightmost ink of every pixel row of a sign, from `top`.
-struct RowInk {
-  std::uint32_t top = 0;
-  std::vector<std::pair<double, double>> rows;  // (left, right) edges; left > right for a row without ink
-};
-
-RowInk row_ink(const SpecimenSign& sign, std::span<const InkMark> marks) {
-  RowInk r;
-  r.top = sign.y0;
-  r.rows.assign(sign.y1 - sign.y0, {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
-  for (std::uint64_t mi : sign.marks) {
-    const InkMark& m = marks[mi];
-    for (std::uint32_t y = 0; y < m.height(); ++y) {
-      const std::uint32_t row = m.y0 + y;
-      if (row < sign.y0 || row >= sign.y1) continue;
-      auto& [left, right] = r.rows[row - sign.y0];
-      for (std::uint32_t x = 0; x < m.width(); ++x)
-        if (m.mask[std::size_t(y) * m.width() + x]) {
-          left = std::min(left, double(m.x0 + x));
-          right = std::max(right, double(m.x0 + x + 1));
-        }
-    }
-  }
-  return r;
-}
-
-// Where one sign's advance ends and the next one's begins: halfway between
-// their inks on the rows they share. A hook or a tail reaching over or under
-// the neighbour (the arch of f, the tail of j) is left out, and stands out of
-// its advance as printed. Signs without a shared row of ink split the blank
-// between their boxes.
-double advance_boundary(const SpecimenSign& a, const RowInk& ra, const SpecimenSign& b, const RowInk& rb) {
-  double right = -std::numeric_limits<double>::infinity(), left = std::numeric_limits<double>::infinity();
-  const std::uint32_t y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
-  for (std::uint32_t y = y0; y < y1; ++y) {
-    const auto& [al, ar] = ra.rows[y - ra.top];
-    const auto& [bl, br] = rb.rows[y - rb.top];
-    if (al > ar || bl > br) continue;
-    right = std::max(right, ar), left = std::min(left, bl);
-  }
-  return right <= left ? (right + left) / 2 : (double(a.x1) + double(b.x0)) / 2;
-}
-
 }  // namespace
 
-std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading) {
+std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading, const GreyScan* scan) {
   // The page was turned straight before its lines were found, so its lines
   // run parallel: the slope comes from the lines whose flat feet span them,
   // and every line is set at that slope through its own feet. A line of
@@ -327,12 +327,23 @@ std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading)
   // carry the signs at its far end off their baseline.
   // Each line's slope counts once for each of its feet: a short line with
   // three feet, one of them a cut sign, does not tilt a line of twelve.
-  std::vector<std::vector<Point>> feet;
+  // The threshold puts every foot on a whole row, though, so one line's feet
+  // often share a row or step once along it, and the slope of the line with
+  // the most feet is its rounding. That slope only sorts out the feet off
+  // their lines (a cut sign); the page slope is then fitted through the
+  // remaining feet of all those lines at once, each line about its own mean,
+  // with the scan at feet found to a fraction of a pixel from its grey. Each
+  // line then goes through its feet's whole rows at that slope, where the
+  // outlines traced from the threshold put their flat feet.
+  std::vector<std::vector<Point>> feet, fine_feet;
   std::vector<std::pair<double, std::size_t>> slopes;
+  std::vector<bool> spanning;
   std::size_t weight = 0;
   for (const SpecimenLine& line : reading.lines) {
-    feet.push_back(baseline_feet(line, reading.marks));
-    if (spans_line(feet.back(), line, 0.4)) {
+    feet.push_back(baseline_feet(line, reading.marks, nullptr));
+    fine_feet.push_back(scan ? baseline_feet(line, reading.marks, scan) : feet.back());
+    spanning.push_back(spans_line(feet.back(), line, 0.4));
+    if (spanning.back()) {
       slopes.emplace_back(fit_line_robust(feet.back()).second, feet.back().size());
       weight += feet.back().size();
     }
@@ -347,6 +358,29 @@ std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading)
       if (2 * below > weight) page_slope = slopes[i].first;
       else if (2 * below == weight) page_slope = (slopes[i].first + slopes[i + 1].first) / 2;
     }
+    // The feet within 2.5 times the median distance (plus a pixel) of their
+    // line at that slope, and the slope through them.
+    std::vector<double> residuals;
+    for (std::size_t l = 0; l < feet.size(); ++l)
+      if (spanning[l]) {
+        const double offset = offset_at_slope(fine_feet[l], *page_slope);
+        for (const Point& p : fine_feet[l]) residuals.push_back(std::fabs(p.y - offset - *page_slope * p.x));
+      }
+    const double limit = 2.5 * upper_median(residuals) + 1;
+    double sxy = 0, sxx = 0;
+    for (std::size_t l = 0; l < feet.size(); ++l) {
+      if (!spanning[l]) continue;
+      const double offset = offset_at_slope(fine_feet[l], *page_slope);
+      std::vector<Point> kept;
+      for (const Point& p : fine_feet[l])
+        if (std::fabs(p.y - offset - *page_slope * p.x) <= limit) kept.push_back(p);
+      if (kept.size() < 2) continue;
+      double mx = 0, my = 0;
+      for (const Point& p : kept) mx += p.x, my += p.y;
+      mx /= double(kept.size()), my /= double(kept.size());
+      for (const Point& p : kept) sxy += (p.x - mx) * (p.y - my), sxx += (p.x - mx) * (p.x - mx);
+    }
+    if (sxx > 0) page_slope = sxy / sxx;
   }
   std::vector<LineBaseline> out;
   for (std::size_t l = 0; l < reading.lines.size(); ++l) {
@@ -436,7 +470,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
   const std::span<const InkMark> marks(reading.marks);
   VectorisedCard card;
   std::vector<LineFit> fits;
-  const std::vector<LineBaseline> baselines = fit_specimen_baselines(reading);
+  const std::vector<LineBaseline> baselines = fit_specimen_baselines(reading, scan);
   for (std::size_t l = 0; l < lines.size(); ++l) fits.push_back(fit_line(lines[l], baselines[l], marks));
 
   // Type sizes: a line joins the first size whose opening line it is not
@@ -561,12 +595,27 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     };
     std::vector<RowInk> inks;
     for (const SpecimenSign& s : line.signs) inks.push_back(row_ink(s, marks));
-    // The advance boundaries between neighbours in a word, in pixels; a sign
-    // at a word's end takes half the line's letter gap on that side.
+    // The advance boundaries between neighbours in a word, in pixels. A side
+    // without a neighbour in its word holds the white its line's neighbours
+    // hold on the median, or, where no two of them face each other, half the
+    // line's letter gap.
     std::vector<double> boundary(line.signs.size() + 1);
-    for (std::size_t j = 0; j + 1 < line.signs.size(); ++j)
-      boundary[j + 1] = joined(j) ? advance_boundary(line.signs[j], inks[j], line.signs[j + 1], inks[j + 1])
-                                  : std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> whites;
+    for (std::size_t j = 0; j + 1 < line.signs.size(); ++j) {
+      boundary[j + 1] = std::numeric_limits<double>::quiet_NaN();
+      if (!joined(j)) continue;
+      const AdvanceBoundary b = advance_boundary(line.signs[j], inks[j], line.signs[j + 1], inks[j + 1]);
+      boundary[j + 1] = b.x;
+      if (b.white) whites.push_back(*b.white);
+    }
+    const std::optional<double> line_white = whites.empty() ? std::nullopt : std::optional(upper_median(whites));
+    auto lone_edge = [&](std::size_t i, bool right) {
+      const SpecimenSign& s = line.signs[i];
+      if (line_white)
+        if (const auto side = open_side(inks[i], s.y0, s.y1, right))
+          return side->extreme + (right ? 1 : -1) * (*line_white - side->open);
+      return right ? double(s.x1) + 0.5 * g : double(s.x0) - 0.5 * g;
+    };
     // On one pitch, each cell's left edge lies on the lattice whose phase the
     // boundaries between neighbours give, on the median.
     std::optional<double> cell_phase;
@@ -583,12 +632,11 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         const double lattice = *cell_phase + pitches[l]->pitch * double(pitches[l]->cell[i]);
         return lattice + (pitches[l]->pitch - cell_width) / 2;
       }
-      return i > 0 && !std::isnan(boundary[i]) ? boundary[i] : double(line.signs[i].x0) - 0.5 * g;
+      return i > 0 && !std::isnan(boundary[i]) ? boundary[i] : lone_edge(i, false);
     };
     auto right_edge = [&](std::size_t i) {
       if (cell_phase) return left_edge(i) + cell_width;
-      return i + 1 < line.signs.size() && !std::isnan(boundary[i + 1]) ? boundary[i + 1]
-                                                                        : double(line.signs[i].x1) + 0.5 * g;
+      return i + 1 < line.signs.size() && !std::isnan(boundary[i + 1]) ? boundary[i + 1] : lone_edge(i, true);
     };
     // The glyphs of the line; a flat foot may stand off the baseline by 1 %
     // of the line's height and the pixel the threshold rounds an edge to.

@@ -49,7 +49,9 @@ struct LineBaseline {
 // The baseline of every line of the reading, in line order: the lines of a
 // straightened page share one slope, taken from the lines whose flat feet
 // span them, and each goes through its own feet at that slope.
-std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading);
+// With the scan the marks were read from, the feet are found to a fraction
+// of a pixel from its grey.
+std::vector<LineBaseline> fit_specimen_baselines(const SpecimenReading& reading, const GreyScan* scan = nullptr);
 
 // Called before each sign with (signs visited, all signs); false stops.
 using SpecimenProgress = std::function<bool(std::uint64_t, std::uint64_t)>;

@@ -552,6 +552,35 @@ TEST(SignLineMeasures, HairlineAgainstTheNinetiethPercentile) {
   }
 }
 
+// Where the advance of a sign ends and its neighbour's begins: two stems share
+// the blank between them evenly; a bar standing out on a few rows (the bar of
+// an f) gives the stem beside it more of the blank and reaches past the
+// boundary; signs whose inks overlap split between their boxes.
+TEST(SignLineMeasures, AdvanceBoundariesFollowTheWhiteOfEachSide) {
+  InkMark bar = solid_mark(0, 12, 40);  // a stem 4 wide with a bar 12 wide on its top 4 rows
+  for (std::uint32_t y = 4; y < 40; ++y)
+    for (std::uint32_t x = 4; x < 12; ++x) bar.mask[y * 12 + x] = 0;
+  bar.area = 12 * 4 + 4 * 36;
+  struct Case {
+    const char* what;
+    InkMark a, b;
+    double low, high;
+  };
+  const std::vector<Case> cases = {
+      {"two stems", solid_mark(0, 4, 40), solid_mark(24, 4, 40), 14, 14},
+      {"a bar facing a stem", bar, solid_mark(16, 4, 40), 10, 12},
+      {"overlapping inks", solid_mark(0, 20, 40), solid_mark(16, 20, 40), 18, 18},
+  };
+  for (const Case& c : cases) {
+    const std::vector<InkMark> marks = {c.a, c.b};
+    const SpecimenSign a{{0}, c.a.x0, c.a.x1, c.a.y0, c.a.y1}, b{{1}, c.b.x0, c.b.x1, c.b.y0, c.b.y1};
+    const AdvanceBoundary at = advance_boundary(a, row_ink(a, marks), b, row_ink(b, marks));
+    EXPECT_GE(at.x, c.low) << c.what;
+    EXPECT_LE(at.x, c.high) << c.what;
+    EXPECT_EQ(at.white.has_value(), std::string(c.what) != "overlapping inks") << c.what;
+  }
+}
+
 TEST(AlphabetFit, Cases) {
   const auto& lower = kLowerLetterWidths;
   const double scale = 30, gap = 6;

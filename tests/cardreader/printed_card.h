@@ -336,4 +336,53 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
   return score;
 }
 
+// A letter's side as read against the side the font that printed it has, in
+// the printing font's units (the read outlines brought back by the median
+// ratio of the letters' heights).
+struct ReadSide {
+  std::string name;  // the glyph's name, then " L" or " R"
+  double read = 0, printed = 0;
+  double error() const { return std::fabs(read - printed); }
+};
+
+// The left and right sides of every letter a–z and A–Z read from the card.
+inline std::vector<ReadSide> read_letter_sides(const CardReading& reading, const char* font_path) {
+  std::vector<ReadSide> out;
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, font_path, 0, &face) != 0) {
+    if (lib) FT_Done_FreeType(lib);
+    return out;
+  }
+  struct Sides {
+    double left, right, height;
+  };
+  std::map<std::string, std::pair<Sides, Sides>> both;  // read, printed
+  for (const auto& [g, code] : reading.vectorised.glyphs) {
+    if (!code || g.layer.contours.empty()) continue;
+    const char32_t c = *code;
+    if (!((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))) continue;
+    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
+    if (!index || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) continue;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    const GlyphBox read = read_glyph_box(g);
+    both[g.name] = {Sides{read.x0, g.layer.width - read.x1, read.height()},
+                    Sides{double(box.xMin), double(face->glyph->advance.x) - double(box.xMax), double(box.yMax - box.yMin)}};
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  std::vector<double> ratios;
+  for (const auto& [name, s] : both)
+    if (s.second.height > 0) ratios.push_back(s.first.height / s.second.height);
+  if (ratios.empty()) return out;
+  std::sort(ratios.begin(), ratios.end());
+  const double scale = ratios[ratios.size() / 2];
+  for (const auto& [name, s] : both) {
+    out.push_back({name + " L", s.first.left / scale, s.second.left});
+    out.push_back({name + " R", s.first.right / scale, s.second.right});
+  }
+  return out;
+}
+
 }  // namespace quillora::testing_pages

@@ -154,6 +154,38 @@ TEST(PrintedCard, AMonospacedCardReadsBackWithItsOneAdvance) {
   }
 }
 
+// A card of a sans and a serif read back at 200 and 300 dpi with noise: the
+// letters keep the sides they were printed with, f's bar reaching beyond its
+// advance towards the g after it and j's tail beyond its own towards the i,
+// within 1.5 % of the em, and the letters' sides on the mean within 1 %.
+TEST(PrintedCard, LettersComeBackWithTheSidesTheyWerePrintedWith) {
+  for (const char* path : {kDejaVuSans, kDejaVuSerif}) {
+    if (!font_present(path)) GTEST_SKIP() << path << " (fonts-dejavu) is not installed";
+    const double em = 2048;
+    for (double dpi : {200.0, 300.0}) {
+      SCOPED_TRACE(std::string(path) + " " + std::to_string(dpi) + " dpi");
+      const auto card = print_card_front(path, dpi);
+      ASSERT_TRUE(card);
+      RenderedPage page{card->scan, {}};
+      add_grey_noise(page.scan, 6, 3);
+      auto reading = read_specimen_card(card_png(page.scan), card->transcription,
+                                        CardMetadata{"Sides", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+      ASSERT_TRUE(reading) << reading.error();
+      const std::vector<ReadSide> sides = read_letter_sides(*reading, path);
+      ASSERT_GE(sides.size(), 100u);
+      double sum = 0;
+      for (const ReadSide& s : sides) {
+        sum += s.error();
+        if (s.name == "f R" || s.name == "j L") {
+          EXPECT_LT(s.read, 0) << s.name;
+          EXPECT_LE(s.error(), 0.015 * em) << s.name << " read " << s.read << ", printed " << s.printed;
+        }
+      }
+      EXPECT_LE(sum / double(sides.size()), 0.01 * em);
+    }
+  }
+}
+
 // Lexend's Regular, a Latin family of the test data, interpolated and built
 // by the program from its Glyphs source: its card printed, read back at 150
 // and 300 dpi, straight and turned by 1.5°, with noise, gives every letter,
@@ -892,6 +924,31 @@ TEST(PrintedCard, ACloseUpOfAFramedCardReadsByItsFrame) {
 // pixel and a half about a straight fit: that is no curled sheet, the
 // perspective still comes out by the lines, and the capitals are named in
 // their places (the blur runs V, W, Y and Z into one another).
+// A phone photo of a monospaced card at 5 % of perspective: its en dash and
+// em dash each fill their cell and run into one sign there, and the cut
+// between them falls on the boundary of their cells, though the line of
+// signs (quotes in two pieces, dashes run together) does not show its pitch.
+TEST(PrintedCard, TheDashesOfAMonospacedCardPhotographedComeBackApart) {
+  const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (!font_present(mono)) GTEST_SKIP() << "DejaVu Sans Mono (fonts-dejavu-core) is not installed";
+  for (double dpi : {200.0, 300.0}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    const auto card = print_card_front(mono, dpi);
+    ASSERT_TRUE(card);
+    PhotoSettings settings;
+    settings.keystone = 0.05, settings.lean = 0.05, settings.turn_degrees = 1.5, settings.blur = 1;
+    auto reading = read_specimen_card(photograph_page(card->scan, settings).file, card->transcription,
+                                      CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    const CardScore score = score_card_reading(*reading, mono, card->transcription);
+    for (const std::string& w : score.wrong) {
+      EXPECT_NE(w.substr(0, 6), "endash") << w;
+      EXPECT_NE(w.substr(0, 6), "emdash") << w;
+      EXPECT_NE(w.back(), '!') << w << " is wrong and not listed";
+    }
+  }
+}
+
 TEST(PrintedCard, AnItalicCardPhotographedAtFivePerCentReadsLikeAScan) {
   const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf";
   if (!font_present(path)) GTEST_SKIP() << "DejaVu Serif Italic (fonts-dejavu-extra) is not installed";

@@ -2,6 +2,8 @@
 // type sizes, names used once, side bearings, scan pieces and the limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -279,6 +281,58 @@ TEST(SpecimenBaselines, TheLineWithMoreFeetGivesThePageSlope) {
   EXPECT_NEAR(b[0].slope, 0.0, 1e-9);
   EXPECT_NEAR(b[0].at(20), 160, 0.5);
   EXPECT_NEAR(b[0].at(640), 160, 0.5);
+}
+
+// Three lines of a page turned by 0.0008 (a turn left after straightening):
+// the lowercase line's feet all fall on one row, the capitals' step once
+// along it, the signs line has its feet (1 and 2) at its start. The slope
+// of the line with the most feet, the capitals' step, would carry the far
+// end of the signs line more than a pixel off; the slope through all the
+// feet keeps it within three quarters of one, and the scan's grey under
+// the feet within a tenth of a pixel's slope over the line.
+TEST(SpecimenBaselines, ThePageSlopeGoesThroughTheFeetOfAllItsLines) {
+  constexpr double kSlope = 0.0008;
+  const std::uint32_t width = 1100, height = 340;
+  GreyScan scan;
+  scan.width = width, scan.height = height;
+  scan.pixels.assign(std::size_t(width) * height, 255);
+  SpecimenReading r;
+  // A foot 10 wide whose edge lies at `base` + slope · x, inked where a row
+  // is covered by half or more, its grey the coverage.
+  auto add_line = [&](double base, const std::string& names, std::uint32_t x0, std::uint32_t step) {
+    SpecimenLine line;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::uint32_t x = x0 + step * std::uint32_t(i);
+      const double edge = base + kSlope * (x + 5.0);
+      const std::uint32_t top = std::uint32_t(base) - 30, bottom = std::uint32_t(std::lround(edge));
+      InkMark m;
+      m.x0 = x, m.x1 = x + 10, m.y0 = top, m.y1 = bottom;
+      m.mask.assign(std::size_t(10) * (bottom - top), 1);
+      m.area = 10 * (bottom - top);
+      for (std::uint32_t y = top; y < bottom + 2; ++y)
+        for (std::uint32_t c = x; c < x + 10; ++c) {
+          const double cover = std::clamp(edge - double(y), 0.0, 1.0);
+          scan.pixels[std::size_t(y) * width + c] = std::uint8_t(std::lround(255 * (1 - cover)));
+        }
+      line.named.push_back(sign_name_for_text(std::string(1, names[i]), line.signs.size()));
+      line.signs.push_back({{r.marks.size()}, m.x0, m.x1, m.y0, m.y1});
+      r.marks.push_back(std::move(m));
+    }
+    // The signs line runs on without feet to its far end.
+    if (names == "12") line.signs.push_back({{}, 1000, 1010, std::uint32_t(base) - 30, std::uint32_t(base)});
+    r.lines.push_back(std::move(line));
+  };
+  add_line(100.0, "fhiklmnrxz", 20, 60);
+  add_line(200.3, "EFHIKLMNPRTXZ", 20, 50);
+  add_line(300.0, "12", 20, 30);
+  const GreyScan* without = nullptr;
+  for (const GreyScan* grey : {without, static_cast<const GreyScan*>(&scan)}) {
+    SCOPED_TRACE(grey ? "with the scan" : "without the scan");
+    const std::vector<LineBaseline> b = fit_specimen_baselines(r, grey);
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_NEAR(b[0].slope, kSlope, grey ? 0.0001 : 0.0007);
+    EXPECT_NEAR(b[2].at(1005), 300 + kSlope * 1005, 0.75);
+  }
 }
 
 // A letter that never reaches below the baseline but by the overshoot of its
