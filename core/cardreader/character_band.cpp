@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 #include "core/cardreader/card_text.h"
 #include "core/scan/closed_counters.h"
@@ -12,6 +13,7 @@
 #include "core/scan/ink_segment.h"
 #include "core/scan/mark_split.h"
 #include "core/scan/small_marks.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 
@@ -471,7 +473,21 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
     return apart;
   };
   band.threshold = otsu_threshold(strip);
+  // The lighter threshold's marks (see below) are cut on a helper thread
+  // while Otsu's are.
+  std::optional<std::uint8_t> lighter;
+  if (!strip.light_ink) {
+    std::vector<std::uint8_t> sample;
+    for (std::size_t i = 0; i < strip.pixels.size(); i += 7) sample.push_back(strip.pixels[i]);
+    const int paper = upper_median(sample);
+    if (paper > band.threshold) lighter = std::uint8_t(band.threshold + (paper - band.threshold) * 55 / 100);
+  }
+  std::vector<InkMark> held;
+  std::optional<BackgroundWork> lighter_cut;
+  if (lighter) lighter_cut.emplace(BackgroundWork::start([&] { held = marks_at(*lighter); }));
   band.marks = marks_at(band.threshold);
+  if (lighter_cut)
+    if (auto failure = lighter_cut->wait()) throw std::runtime_error(*failure);
   // A face of hairlines (a display serif at 150 dpi, or photographed)
   // prints them lighter than the threshold between its stems and the paper,
   // and its letters fall apart into their stems. Read again at a threshold
@@ -481,36 +497,29 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   // opened from the grey below). A face without hairlines loses a few marks
   // there, those of neighbours that touch, and keeps its threshold; so does
   // a hairline face at 300 dpi whose hairlines hold but in a letter or two.
-  if (!strip.light_ink && !band.marks.empty()) {
-    std::vector<std::uint8_t> sample;
-    for (std::size_t i = 0; i < strip.pixels.size(); i += 7) sample.push_back(strip.pixels[i]);
-    const int paper = upper_median(sample);
-    if (paper > band.threshold) {
-      const auto lighter = std::uint8_t(band.threshold + (paper - band.threshold) * 55 / 100);
-      std::vector<InkMark> held = marks_at(lighter);
-      // The tall marks, over 0.6 of the characters' height: a letter in
-      // pieces (the two sides of an o) counts two of them.
-      auto tall = [&](const std::vector<InkMark>& ms) {
-        return std::size_t(std::count_if(ms.begin(), ms.end(), [&](const InkMark& m) { return m.height() > 0.6 * band.char_height; }));
-      };
-      // Both a face of hairlines and a blurred face (a phone photo, a turned
-      // 150 dpi scan) lose marks at the lighter cut; the hairline face's
-      // letters come whole by joining their pieces, one join for ten of
-      // Otsu's tall marks or more (a display serif at 150 dpi, whose
-      // hairlines fall into specks, joins one for nine), where the blurred
-      // face's letters only run into their neighbours (one for twelve at
-      // most). Where the lighter cut loses under a tenth of
-      // the marks it runs few letters together, and one join for twelve
-      // tall marks tells the hairlines (a bold display serif at 300 dpi, an
-      // extra-light sans at 150).
-      const std::size_t joins = joins_across_hairlines(band.marks, held, band.char_height);
-      const bool in_pieces = 10 * held.size() < 9 * band.marks.size() ? 10 * joins >= tall(band.marks)
-                                                                       : 12 * joins >= tall(band.marks);
-      if (in_pieces) {
-        band.threshold = lighter;
-        band.marks = std::move(held);
-        band.hairlines = true;
-      }
+  if (lighter && !band.marks.empty()) {
+    // The tall marks, over 0.6 of the characters' height: a letter in
+    // pieces (the two sides of an o) counts two of them.
+    auto tall = [&](const std::vector<InkMark>& ms) {
+      return std::size_t(std::count_if(ms.begin(), ms.end(), [&](const InkMark& m) { return m.height() > 0.6 * band.char_height; }));
+    };
+    // Both a face of hairlines and a blurred face (a phone photo, a turned
+    // 150 dpi scan) lose marks at the lighter cut; the hairline face's
+    // letters come whole by joining their pieces, one join for ten of
+    // Otsu's tall marks or more (a display serif at 150 dpi, whose
+    // hairlines fall into specks, joins one for nine), where the blurred
+    // face's letters only run into their neighbours (one for twelve at
+    // most). Where the lighter cut loses under a tenth of
+    // the marks it runs few letters together, and one join for twelve
+    // tall marks tells the hairlines (a bold display serif at 300 dpi, an
+    // extra-light sans at 150).
+    const std::size_t joins = joins_across_hairlines(band.marks, held, band.char_height);
+    const bool in_pieces = 10 * held.size() < 9 * band.marks.size() ? 10 * joins >= tall(band.marks)
+                                                                     : 12 * joins >= tall(band.marks);
+    if (in_pieces) {
+      band.threshold = *lighter;
+      band.marks = std::move(held);
+      band.hairlines = true;
     }
   }
   // Small loops whose hairlines the threshold ran together come back from
