@@ -8,6 +8,9 @@
 #include <string>
 
 #include <png.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "core/scan/grey_rows.h"
 #include "core/scan/image_codecs.h"
@@ -33,6 +36,19 @@ struct PngRead {
   std::vector<std::uint8_t> rows;  // the decoded rows when they are not grey already
   GreyImage image;
 };
+
+// Room for `size` bytes in `buffer`, asked of the system in large pages
+// where it has them: a page's pixels then fault in some hundred times
+// fewer pieces as they are first written.
+void reserve_page_buffer(std::vector<std::uint8_t>& buffer, std::size_t size) {
+  buffer.reserve(size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(buffer.data()) + kLarge - 1) & ~(kLarge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(buffer.data()) + size) & ~(kLarge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
 
 void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
@@ -102,6 +118,7 @@ bool read_png_rows(PngRead& state) {
   state.channels = channels;
   state.image.width = width;
   state.image.height = height;
+  reserve_page_buffer(state.image.pixels, std::size_t(width) * height);
   state.image.pixels.resize(std::size_t(width) * height);
   std::uint8_t* grey = state.image.pixels.data();
   if (channels == 1) {
