@@ -457,18 +457,23 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
     std::vector<InkMark> marks = segment_marks(strip, threshold);
     // A descender run into a quote of the line below is cut between the lines.
     split_line_bridges(marks);
-    std::vector<double> strokes;
+    // The stroke widths of the tall marks and each mark's quote strokes are
+    // measured mark by mark on the helper threads.
+    std::vector<const InkMark*> tall_marks;
     for (const InkMark& m : marks)
-      if (m.height() > 0.6 * band.char_height) strokes.push_back(mark_stroke_width(m));
+      if (m.height() > 0.6 * band.char_height) tall_marks.push_back(&m);
+    std::vector<double> strokes(tall_marks.size());
+    for_each_index(tall_marks.size(), 8, [&](std::size_t i) { strokes[i] = mark_stroke_width(*tall_marks[i]); });
     std::sort(strokes.begin(), strokes.end());
     const double stroke = strokes.empty() ? side : 0.8 * strokes[strokes.size() / 2];
     const std::uint64_t min_area = std::uint64_t(std::max(std::min(side, stroke) * std::min(side, stroke), 5.0));
     std::erase_if(marks, [&](const InkMark& m) { return m.area <= min_area; });
+    std::vector<std::vector<InkMark>> quotes(marks.size());
+    for_each_index(marks.size(), 64, [&](std::size_t i) { quotes[i] = quote_strokes(marks[i], 0.6 * band.char_height); });
     std::vector<InkMark> apart;
-    for (InkMark& m : marks) {
-      std::vector<InkMark> strokes = quote_strokes(m, 0.6 * band.char_height);
-      if (strokes.empty()) apart.push_back(std::move(m));
-      else std::move(strokes.begin(), strokes.end(), std::back_inserter(apart));
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      if (quotes[i].empty()) apart.push_back(std::move(marks[i]));
+      else std::move(quotes[i].begin(), quotes[i].end(), std::back_inserter(apart));
     }
     return apart;
   };
