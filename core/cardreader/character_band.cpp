@@ -293,12 +293,14 @@ GreyScan reduced_scan(const GreyScan& scan, std::uint32_t factor) {
   out.width = scan.width / factor;
   out.height = scan.height / factor;
   out.pixels.assign(std::size_t(out.width) * out.height, 255);
-  for (std::uint32_t y = 0; y < out.height; ++y) {
+  // Rows of blocks on the helper threads, each writing its own row.
+  for_each_index(out.height, 32, [&](std::size_t row) {
+    const auto y = std::uint32_t(row);
     const std::uint8_t* rows = scan.pixels.data() + std::size_t(factor * y) * scan.width;
     std::uint8_t* dst = out.pixels.data() + std::size_t(y) * out.width;
     if (factor == 4) {
       darkest_of_blocks(rows, scan.width, out.width, dst);
-      continue;
+      return;
     }
     for (std::uint32_t x = 0; x < out.width; ++x) {
       std::uint8_t m = 255;
@@ -306,7 +308,7 @@ GreyScan reduced_scan(const GreyScan& scan, std::uint32_t factor) {
         for (std::uint32_t j = 0; j < factor; ++j) m = std::min(m, rows[std::size_t(k) * scan.width + factor * x + j]);
       dst[x] = m;
     }
-  }
+  });
   const std::uint64_t sum = grey_sum(out.pixels.data(), out.pixels.size());
   out.light_ink = !out.pixels.empty() && sum / out.pixels.size() < 110;
   return out;

@@ -1,9 +1,11 @@
 #include "core/scan/photo_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/scan/deskew.h"
@@ -211,14 +213,29 @@ std::optional<PageOutline> find_page_outline(const GreyScan& scan) {
     if (f.edge) edges[std::size_t(side)].push_back({along, from + sign * *f.edge});
     if (f.rule) rules[std::size_t(side)].push_back({along, from + sign * *f.rule}), rule_widths.push_back(f.rule_width);
   };
-  for (int k = 0; k < kEdgeSamples; ++k) {
+  // The lines are scanned on the helper threads and their finds kept in order.
+  std::vector<std::array<LineFinds, 4>> finds(kEdgeSamples);
+  auto place = [&](int k) {
     const double t = 0.15 + 0.7 * k / (kEdgeSamples - 1);
-    const auto x = std::clamp<std::uint32_t>(std::uint32_t(t * w), 1, w - 2);
-    const auto y = std::clamp<std::uint32_t>(std::uint32_t(t * h), 1, h - 2);
-    keep(0, x, scan_line([&](std::uint32_t i) { return column(x, i); }, h / 3), 0, 1);
-    keep(1, x, scan_line([&](std::uint32_t i) { return column(x, h - 1 - i); }, h / 3), h - 1, -1);
-    keep(2, y, scan_line([&](std::uint32_t i) { return row(i, y); }, w / 3), 0, 1);
-    keep(3, y, scan_line([&](std::uint32_t i) { return row(w - 1 - i, y); }, w / 3), w - 1, -1);
+    return std::pair{std::clamp<std::uint32_t>(std::uint32_t(t * w), 1, w - 2),
+                     std::clamp<std::uint32_t>(std::uint32_t(t * h), 1, h - 2)};
+  };
+  for_each_index(std::size_t(kEdgeSamples) * 4, 8, [&](std::size_t job) {
+    const int k = int(job / 4), side = int(job % 4);
+    const auto [x, y] = place(k);
+    LineFinds& f = finds[std::size_t(k)][std::size_t(side)];
+    if (side == 0) f = scan_line([&, x = x](std::uint32_t i) { return column(x, i); }, h / 3);
+    if (side == 1) f = scan_line([&, x = x](std::uint32_t i) { return column(x, h - 1 - i); }, h / 3);
+    if (side == 2) f = scan_line([&, y = y](std::uint32_t i) { return row(i, y); }, w / 3);
+    if (side == 3) f = scan_line([&, y = y](std::uint32_t i) { return row(w - 1 - i, y); }, w / 3);
+  });
+  for (int k = 0; k < kEdgeSamples; ++k) {
+    const auto [x, y] = place(k);
+    const std::array<LineFinds, 4>& f = finds[std::size_t(k)];
+    keep(0, x, f[0], 0, 1);
+    keep(1, x, f[1], h - 1, -1);
+    keep(2, y, f[2], 0, 1);
+    keep(3, y, f[3], w - 1, -1);
   }
   // The printed frame first: it was drawn square on the card, where a cut
   // edge may be a little off.
