@@ -118,27 +118,37 @@ bool read_png_rows(PngRead& state) {
   state.channels = channels;
   state.image.width = width;
   state.image.height = height;
-  reserve_page_buffer(state.image.pixels, std::size_t(width) * height);
-  state.image.pixels.resize(std::size_t(width) * height);
-  std::uint8_t* grey = state.image.pixels.data();
-  if (channels == 1) {
-    // Grey rows are decoded straight into the picture.
-    for (int pass = 0; pass < passes; ++pass)
-      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, grey + std::size_t(y) * width, nullptr);
-  } else if (passes == 1) {
-    // One row of colour at a time, turned into grey as it comes.
-    state.rows.resize(std::size_t(row_bytes));
+  std::vector<std::uint8_t>& pixels = state.image.pixels;
+  reserve_page_buffer(pixels, std::size_t(width) * height);
+  if (passes == 1) {
+    // One row at a time, the picture grown by each as it comes (within the
+    // room reserved), so that its bytes are written once, while in the cache:
+    // grey rows are decoded straight into the picture, colour ones turned
+    // into grey.
+    if (channels != 1) state.rows.resize(std::size_t(row_bytes));
     for (png_uint_32 y = 0; y < height; ++y) {
-      png_read_row(png, state.rows.data(), nullptr);
-      grey_from_row(state.rows.data(), channels, width, grey + std::size_t(y) * width);
+      pixels.resize(pixels.size() + width);
+      std::uint8_t* out = pixels.data() + std::size_t(y) * width;
+      if (channels == 1) {
+        png_read_row(png, out, nullptr);
+      } else {
+        png_read_row(png, state.rows.data(), nullptr);
+        grey_from_row(state.rows.data(), channels, width, out);
+      }
     }
+  } else if (channels == 1) {
+    // Interlaced grey: every pass refines the whole picture.
+    pixels.resize(std::size_t(width) * height);
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels.data() + std::size_t(y) * width, nullptr);
   } else {
     // Interlaced colour: every pass refines the whole picture first.
+    pixels.resize(std::size_t(width) * height);
     state.rows.resize(std::size_t(row_bytes * height));
     for (int pass = 0; pass < passes; ++pass)
       for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, state.rows.data() + y * row_bytes, nullptr);
     for (png_uint_32 y = 0; y < height; ++y)
-      grey_from_row(state.rows.data() + y * row_bytes, channels, width, grey + std::size_t(y) * width);
+      grey_from_row(state.rows.data() + y * row_bytes, channels, width, pixels.data() + std::size_t(y) * width);
   }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
