@@ -1,10 +1,13 @@
 // Reading a whole specimen card: an A4 card drawn by FreeType at 300 dpi
 // (heading, capitals, lowercase with äöü, digits and signs, 9 pt text, in
 // DejaVu Sans) read from its PNG bytes into a font, beside potrace tracing the
-// same page as a bitmap at Otsu's threshold. Counters: x_potrace (potrace's
-// time over ours), growth (the card at 600 dpi over 300 dpi), named (share of
-// the card text's units that became glyphs of their name) and bytes_per_px
-// (peak working bytes of the reading over the page's pixels).
+// same page as a bitmap at Otsu's threshold, each of our reads followed by a
+// potrace run so that both meet the same load. Counters: read_ms and
+// potrace_ms (the best of the runs) and their medians, x_potrace (potrace's
+// best time over ours), times_potrace and times_potrace_median (ours over
+// potrace's, best and median), growth (the card at 600 dpi over 300 dpi),
+// named (share of the card text's units that became glyphs of their name) and
+// bytes_per_px (peak working bytes of the reading over the page's pixels).
 //
 // The round trip: the program's own A5 card of DejaVu Serif, printed by the
 // card front with its transcription, rendered at 150 and 300 dpi, turned by
@@ -98,20 +101,41 @@ std::string page_pbm(const GreyScan& scan) {
   return out;
 }
 
+// One potrace run on the P4 file, in milliseconds; nothing when it fails.
+std::optional<double> potrace_run_ms(const std::filesystem::path& pbm, const std::filesystem::path& svg) {
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_process(
+      {.program = "potrace", .args = {"--svg", "-o", svg.string(), pbm.string()}, .time_limit = std::chrono::seconds(30)});
+  if (!r || !r->succeeded()) return std::nullopt;
+  return bench::ms_since(start);
+}
+
 void BM_ReadSpecimenCard(benchmark::State& state) {
   if (!font_present(kDejaVuSans)) {
     state.SkipWithError("DejaVu Sans (fonts-dejavu-core) is not installed");
     return;
   }
   const CardInput& card = card_at(300);
+  const bool peer = find_program("potrace").has_value();
+  const auto pbm = bench::run_folder() / "card-page.pbm";
+  const auto svg = bench::run_folder() / "card-page.svg";
+  if (peer) std::ofstream(pbm, std::ios::binary) << page_pbm(card.card.page.scan);
   Result<CardReading, CardReadError> reading = fail_with(CardReadError{CardFailure::Interrupted, {}});
-  double ours = 1e30;
-  for (auto _ : state) ours = std::min(ours, best_read_ms(card, 1, &reading));
+  std::vector<double> ours, theirs;
+  bool peer_failed = false;
+  for (auto _ : state) {
+    ours.push_back(best_read_ms(card, 1, &reading));
+    if (!peer || peer_failed) continue;
+    if (const auto ms = potrace_run_ms(pbm, svg)) theirs.push_back(*ms);
+    else peer_failed = true;
+  }
   if (!reading.ok()) {
     state.SkipWithError(card_failure_text(reading.error(), Lang::Fr).c_str());
     return;
   }
-  state.counters["read_ms"] = ours;
+  const double best = *std::min_element(ours.begin(), ours.end());
+  state.counters["read_ms"] = best;
+  state.counters["read_median_ms"] = bench::percentile_of(ours, 0.5);
 
   // Named: the units of the card text that became a glyph of their name.
   std::set<std::string> names;
@@ -135,32 +159,24 @@ void BM_ReadSpecimenCard(benchmark::State& state) {
   // Growth: the same card at 600 dpi.
   const double at600 = best_read_ms(card_at(600), 2);
   state.counters["read_600_ms"] = at600;
-  state.counters["growth"] = at600 / ours;
+  state.counters["growth"] = at600 / best;
 
-  if (!find_program("potrace")) {
+  if (!peer) {
     state.SetLabel("potrace is not installed (Debian potrace): no peer figure");
     return;
   }
-  const auto pbm = bench::run_folder() / "card-page.pbm";
-  const auto svg = bench::run_folder() / "card-page.svg";
-  std::ofstream(pbm, std::ios::binary) << page_pbm(card.card.page.scan);
-  double theirs = 1e30;
-  for (int k = 0; k < 3; ++k) {
-    const auto start = std::chrono::steady_clock::now();
-    auto r = run_process({.program = "potrace",
-                          .args = {"--svg", "-o", svg.string(), pbm.string()},
-                          .time_limit = std::chrono::seconds(30)});
-    const double ms = bench::ms_since(start);
-    if (!r || !r->succeeded()) {
-      state.SetLabel("potrace did not run: no peer figure");
-      return;
-    }
-    theirs = std::min(theirs, ms);
+  if (peer_failed || theirs.empty()) {
+    state.SetLabel("potrace did not run: no peer figure");
+    return;
   }
-  state.counters["potrace_ms"] = theirs;
-  state.counters["x_potrace"] = theirs / ours;
+  const double their_best = *std::min_element(theirs.begin(), theirs.end());
+  state.counters["potrace_ms"] = their_best;
+  state.counters["potrace_median_ms"] = bench::percentile_of(theirs, 0.5);
+  state.counters["x_potrace"] = their_best / best;
+  state.counters["times_potrace"] = best / their_best;
+  state.counters["times_potrace_median"] = bench::percentile_of(ours, 0.5) / bench::percentile_of(theirs, 0.5);
 }
-BENCHMARK(BM_ReadSpecimenCard)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadSpecimenCard)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The best of three potrace runs on the page, in milliseconds; nothing
 // without potrace.
@@ -171,11 +187,9 @@ std::optional<double> potrace_ms(const GreyScan& page) {
   std::ofstream(pbm, std::ios::binary) << page_pbm(page);
   double best = 1e30;
   for (int k = 0; k < 3; ++k) {
-    const auto start = std::chrono::steady_clock::now();
-    auto r = run_process(
-        {.program = "potrace", .args = {"--svg", "-o", svg.string(), pbm.string()}, .time_limit = std::chrono::seconds(30)});
-    if (!r || !r->succeeded()) return std::nullopt;
-    best = std::min(best, bench::ms_since(start));
+    const auto ms = potrace_run_ms(pbm, svg);
+    if (!ms) return std::nullopt;
+    best = std::min(best, *ms);
   }
   return best;
 }

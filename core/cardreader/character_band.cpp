@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 #include "core/cardreader/card_text.h"
 #include "core/scan/closed_counters.h"
@@ -12,6 +13,7 @@
 #include "core/scan/ink_segment.h"
 #include "core/scan/mark_split.h"
 #include "core/scan/small_marks.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 
@@ -291,12 +293,14 @@ GreyScan reduced_scan(const GreyScan& scan, std::uint32_t factor) {
   out.width = scan.width / factor;
   out.height = scan.height / factor;
   out.pixels.assign(std::size_t(out.width) * out.height, 255);
-  for (std::uint32_t y = 0; y < out.height; ++y) {
+  // Rows of blocks on the helper threads, each writing its own row.
+  for_each_index(out.height, 32, [&](std::size_t row) {
+    const auto y = std::uint32_t(row);
     const std::uint8_t* rows = scan.pixels.data() + std::size_t(factor * y) * scan.width;
     std::uint8_t* dst = out.pixels.data() + std::size_t(y) * out.width;
     if (factor == 4) {
       darkest_of_blocks(rows, scan.width, out.width, dst);
-      continue;
+      return;
     }
     for (std::uint32_t x = 0; x < out.width; ++x) {
       std::uint8_t m = 255;
@@ -304,7 +308,7 @@ GreyScan reduced_scan(const GreyScan& scan, std::uint32_t factor) {
         for (std::uint32_t j = 0; j < factor; ++j) m = std::min(m, rows[std::size_t(k) * scan.width + factor * x + j]);
       dst[x] = m;
     }
-  }
+  });
   const std::uint64_t sum = grey_sum(out.pixels.data(), out.pixels.size());
   out.light_ink = !out.pixels.empty() && sum / out.pixels.size() < 110;
   return out;
@@ -455,23 +459,42 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
     std::vector<InkMark> marks = segment_marks(strip, threshold);
     // A descender run into a quote of the line below is cut between the lines.
     split_line_bridges(marks);
-    std::vector<double> strokes;
+    // The stroke widths of the tall marks and each mark's quote strokes are
+    // measured mark by mark on the helper threads.
+    std::vector<const InkMark*> tall_marks;
     for (const InkMark& m : marks)
-      if (m.height() > 0.6 * band.char_height) strokes.push_back(mark_stroke_width(m));
+      if (m.height() > 0.6 * band.char_height) tall_marks.push_back(&m);
+    std::vector<double> strokes(tall_marks.size());
+    for_each_index(tall_marks.size(), 8, [&](std::size_t i) { strokes[i] = mark_stroke_width(*tall_marks[i]); });
     std::sort(strokes.begin(), strokes.end());
     const double stroke = strokes.empty() ? side : 0.8 * strokes[strokes.size() / 2];
     const std::uint64_t min_area = std::uint64_t(std::max(std::min(side, stroke) * std::min(side, stroke), 5.0));
     std::erase_if(marks, [&](const InkMark& m) { return m.area <= min_area; });
+    std::vector<std::vector<InkMark>> quotes(marks.size());
+    for_each_index(marks.size(), 64, [&](std::size_t i) { quotes[i] = quote_strokes(marks[i], 0.6 * band.char_height); });
     std::vector<InkMark> apart;
-    for (InkMark& m : marks) {
-      std::vector<InkMark> strokes = quote_strokes(m, 0.6 * band.char_height);
-      if (strokes.empty()) apart.push_back(std::move(m));
-      else std::move(strokes.begin(), strokes.end(), std::back_inserter(apart));
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      if (quotes[i].empty()) apart.push_back(std::move(marks[i]));
+      else std::move(quotes[i].begin(), quotes[i].end(), std::back_inserter(apart));
     }
     return apart;
   };
   band.threshold = otsu_threshold(strip);
+  // The lighter threshold's marks (see below) are cut on a helper thread
+  // while Otsu's are.
+  std::optional<std::uint8_t> lighter;
+  if (!strip.light_ink) {
+    std::vector<std::uint8_t> sample;
+    for (std::size_t i = 0; i < strip.pixels.size(); i += 7) sample.push_back(strip.pixels[i]);
+    const int paper = upper_median(sample);
+    if (paper > band.threshold) lighter = std::uint8_t(band.threshold + (paper - band.threshold) * 55 / 100);
+  }
+  std::vector<InkMark> held;
+  std::optional<BackgroundWork> lighter_cut;
+  if (lighter) lighter_cut.emplace(BackgroundWork::start([&] { held = marks_at(*lighter); }));
   band.marks = marks_at(band.threshold);
+  if (lighter_cut)
+    if (auto failure = lighter_cut->wait()) throw std::runtime_error(*failure);
   // A face of hairlines (a display serif at 150 dpi, or photographed)
   // prints them lighter than the threshold between its stems and the paper,
   // and its letters fall apart into their stems. Read again at a threshold
@@ -481,36 +504,29 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   // opened from the grey below). A face without hairlines loses a few marks
   // there, those of neighbours that touch, and keeps its threshold; so does
   // a hairline face at 300 dpi whose hairlines hold but in a letter or two.
-  if (!strip.light_ink && !band.marks.empty()) {
-    std::vector<std::uint8_t> sample;
-    for (std::size_t i = 0; i < strip.pixels.size(); i += 7) sample.push_back(strip.pixels[i]);
-    const int paper = upper_median(sample);
-    if (paper > band.threshold) {
-      const auto lighter = std::uint8_t(band.threshold + (paper - band.threshold) * 55 / 100);
-      std::vector<InkMark> held = marks_at(lighter);
-      // The tall marks, over 0.6 of the characters' height: a letter in
-      // pieces (the two sides of an o) counts two of them.
-      auto tall = [&](const std::vector<InkMark>& ms) {
-        return std::size_t(std::count_if(ms.begin(), ms.end(), [&](const InkMark& m) { return m.height() > 0.6 * band.char_height; }));
-      };
-      // Both a face of hairlines and a blurred face (a phone photo, a turned
-      // 150 dpi scan) lose marks at the lighter cut; the hairline face's
-      // letters come whole by joining their pieces, one join for ten of
-      // Otsu's tall marks or more (a display serif at 150 dpi, whose
-      // hairlines fall into specks, joins one for nine), where the blurred
-      // face's letters only run into their neighbours (one for twelve at
-      // most). Where the lighter cut loses under a tenth of
-      // the marks it runs few letters together, and one join for twelve
-      // tall marks tells the hairlines (a bold display serif at 300 dpi, an
-      // extra-light sans at 150).
-      const std::size_t joins = joins_across_hairlines(band.marks, held, band.char_height);
-      const bool in_pieces = 10 * held.size() < 9 * band.marks.size() ? 10 * joins >= tall(band.marks)
-                                                                       : 12 * joins >= tall(band.marks);
-      if (in_pieces) {
-        band.threshold = lighter;
-        band.marks = std::move(held);
-        band.hairlines = true;
-      }
+  if (lighter && !band.marks.empty()) {
+    // The tall marks, over 0.6 of the characters' height: a letter in
+    // pieces (the two sides of an o) counts two of them.
+    auto tall = [&](const std::vector<InkMark>& ms) {
+      return std::size_t(std::count_if(ms.begin(), ms.end(), [&](const InkMark& m) { return m.height() > 0.6 * band.char_height; }));
+    };
+    // Both a face of hairlines and a blurred face (a phone photo, a turned
+    // 150 dpi scan) lose marks at the lighter cut; the hairline face's
+    // letters come whole by joining their pieces, one join for ten of
+    // Otsu's tall marks or more (a display serif at 150 dpi, whose
+    // hairlines fall into specks, joins one for nine), where the blurred
+    // face's letters only run into their neighbours (one for twelve at
+    // most). Where the lighter cut loses under a tenth of
+    // the marks it runs few letters together, and one join for twelve
+    // tall marks tells the hairlines (a bold display serif at 300 dpi, an
+    // extra-light sans at 150).
+    const std::size_t joins = joins_across_hairlines(band.marks, held, band.char_height);
+    const bool in_pieces = 10 * held.size() < 9 * band.marks.size() ? 10 * joins >= tall(band.marks)
+                                                                     : 12 * joins >= tall(band.marks);
+    if (in_pieces) {
+      band.threshold = *lighter;
+      band.marks = std::move(held);
+      band.hairlines = true;
     }
   }
   // Small loops whose hairlines the threshold ran together come back from

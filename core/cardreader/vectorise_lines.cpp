@@ -20,6 +20,7 @@
 #include "core/scan/small_marks.h"
 #include "core/scan/vectorise.h"
 #include "core/unicode/unicode.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 
@@ -111,6 +112,40 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   if (mask_topology(thinned, w, h).holes > as_cut.holes) return true;
   const MaskTopology with_grey = mask_topology(grown, w, h);
   return with_grey.pieces < as_cut.pieces || with_grey.holes != as_cut.holes;
+}
+
+// The sign's piece of the scan, a margin of an eighth of its height (4
+// pixels at least) round it, dark ink on light paper, as a picture set under
+// the glyph in font units: `k` units a pixel, the sign's left edge at `lsb`,
+// the baseline at `base`.
+std::optional<ScanImage> scan_piece(const GreyScan& scan, const SpecimenSign& sign, double k, double lsb, double base) {
+  const std::uint32_t sh = sign.y1 - sign.y0;
+  const std::uint32_t margin = sh / 8 < 5 ? 4 : sh / 8;
+  const std::uint32_t cx0 = sign.x0 >= margin ? sign.x0 - margin : 0;
+  const std::uint32_t cy0 = sign.y0 >= margin ? sign.y0 - margin : 0;
+  const std::uint32_t cx1 = std::min<std::uint64_t>(std::uint64_t(sign.x1) + margin, scan.width);
+  const std::uint32_t cy1 = std::min<std::uint64_t>(std::uint64_t(sign.y1) + margin, scan.height);
+  if (cx1 <= cx0 || cy1 <= cy0) return std::nullopt;
+  GreyImage piece{cx1 - cx0, cy1 - cy0, {}};
+  piece.pixels.resize(std::size_t(piece.width) * piece.height);
+  std::uint8_t* out = piece.pixels.data();
+  for (std::uint32_t y = cy0; y < cy1; ++y, out += piece.width) {
+    const std::uint8_t* row = scan.pixels.data() + std::size_t(y) * scan.width + cx0;
+    if (scan.light_ink)
+      std::transform(row, row + piece.width, out, [](std::uint8_t v) { return std::uint8_t(255 - v); });
+    else
+      std::copy(row, row + piece.width, out);
+  }
+  auto png = encode_grey_png(piece);
+  if (!png.ok()) return std::nullopt;
+  ScanImage image;
+  image.w = piece.width;
+  image.h = piece.height;
+  image.png = std::move(png.value());
+  image.scale = k;
+  image.x = lsb - k * (double(sign.x0) - double(cx0));
+  image.y = k * (base - double(cy0));
+  return image;
 }
 
 // The share of a sign's ink that is pale: pixels the threshold took as ink
@@ -643,6 +678,51 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     std::vector<std::string> line_glyphs;
     const double foot_tolerance = k * (0.01 * fit.tall + 1.0);
     const bool script = joined_line(line);
+    // Where the sign's glyph stands: its advance's edges, its left side
+    // bearing as printed (negative where the ink reaches beyond the
+    // advance) and the baseline under its middle.
+    struct SignPlace {
+      double origin, end, lsb, base;
+    };
+    auto place_of = [&](std::size_t i) {
+      const SpecimenSign& sign = line.signs[i];
+      const double origin = left_edge(i), end = std::max(right_edge(i), origin + 1);
+      const double lsb = round_away((double(sign.x0) - origin) * k);
+      return SignPlace{origin, end, lsb, fit.at((double(sign.x0) + double(sign.x1)) / 2)};
+    };
+    // What a sign's glyph takes from the scan, each sign apart from the
+    // others: its outline set on its place (not yet rounded) and, for a sign
+    // the text names, its piece of the scan as a picture and whether the
+    // threshold decided its shape. A whole reading works out a line's signs
+    // at once on the helper threads and then takes them in order; a reading
+    // held to a few glyphs works out only those it keeps.
+    struct SignWork {
+      std::vector<Contour> contours;
+      std::optional<ScanImage> image;
+      bool threshold_decides = false;
+    };
+    auto work_out = [&](std::size_t i) {
+      SignWork work;
+      const SpecimenSign& sign = line.signs[i];
+      const SignPlace at = place_of(i);
+      for (std::uint64_t mi : sign.marks) {
+        const InkMark& mark = marks[mi];
+        const MarkPlacement place = [&](Point p) {
+          return Point{(double(mark.x0) + p.x - double(sign.x0)) * k + at.lsb, (at.base - (double(mark.y0) + p.y)) * k};
+        };
+        std::vector<Contour> contours = vectorise_marks(mark, params, place, k);
+        work.contours.insert(work.contours.end(), std::make_move_iterator(contours.begin()),
+                             std::make_move_iterator(contours.end()));
+      }
+      const bool named =
+          std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i; });
+      if (!scan || !named || work.contours.empty()) return work;
+      work.image = scan_piece(*scan, sign, k, at.lsb, at.base);
+      work.threshold_decides = threshold_decides_shape(*scan, line, i, marks);
+      return work;
+    };
+    std::vector<SignWork> worked(limit ? 0 : line.signs.size());
+    if (!limit) for_each_index(worked.size(), 2, [&](std::size_t i) { worked[i] = work_out(i); });
     for (std::size_t i = 0; i < line.signs.size(); ++i) {
       ++done;
       if (progress && !progress(done, total)) return std::nullopt;
@@ -661,22 +741,11 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         }
         if (!name) continue;
       }
-      // Side bearings as printed, negative where the ink reaches beyond the
-      // advance.
-      const double origin = left_edge(i), end = std::max(right_edge(i), origin + 1);
-      const double lsb = round_away((double(sign.x0) - origin) * k);
-      const double cx = (double(sign.x0) + double(sign.x1)) / 2;
-      const double base = fit.at(cx);
+      const SignPlace at = place_of(i);
+      const double origin = at.origin, end = at.end, lsb = at.lsb, base = at.base;
+      SignWork work = limit ? work_out(i) : std::move(worked[i]);
       Layer layer;
-      for (std::uint64_t mi : sign.marks) {
-        const InkMark& mark = marks[mi];
-        const MarkPlacement place = [&](Point p) {
-          return Point{(double(mark.x0) + p.x - double(sign.x0)) * k + lsb, (base - (double(mark.y0) + p.y)) * k};
-        };
-        std::vector<Contour> contours = vectorise_marks(mark, params, place, k);
-        layer.contours.insert(layer.contours.end(), std::make_move_iterator(contours.begin()),
-                              std::make_move_iterator(contours.end()));
-      }
+      layer.contours = std::move(work.contours);
       if (layer.contours.empty()) continue;
       layer.width = round_away((end - origin) * k);
       correct_contour_direction(layer);
@@ -688,36 +757,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         depth = std::max(depth, k * (double(sign.y1) - base));
         height = std::max(height, k * (base - double(sign.y0)));
         ScanGlyph glyph{name->glyph, std::move(layer), std::nullopt};
-        if (scan) {
-          const std::uint32_t sh = sign.y1 - sign.y0;
-          const std::uint32_t margin = sh / 8 < 5 ? 4 : sh / 8;
-          const std::uint32_t cx0 = sign.x0 >= margin ? sign.x0 - margin : 0;
-          const std::uint32_t cy0 = sign.y0 >= margin ? sign.y0 - margin : 0;
-          const std::uint32_t cx1 = std::min<std::uint64_t>(std::uint64_t(sign.x1) + margin, scan->width);
-          const std::uint32_t cy1 = std::min<std::uint64_t>(std::uint64_t(sign.y1) + margin, scan->height);
-          if (cx1 > cx0 && cy1 > cy0) {
-            GreyImage piece{cx1 - cx0, cy1 - cy0, {}};
-            piece.pixels.resize(std::size_t(piece.width) * piece.height);
-            std::uint8_t* out = piece.pixels.data();
-            for (std::uint32_t y = cy0; y < cy1; ++y, out += piece.width) {
-              const std::uint8_t* row = scan->pixels.data() + std::size_t(y) * scan->width + cx0;
-              if (scan->light_ink)
-                std::transform(row, row + piece.width, out, [](std::uint8_t v) { return std::uint8_t(255 - v); });
-              else
-                std::copy(row, row + piece.width, out);
-            }
-            if (auto png = encode_grey_png(piece); png.ok()) {
-              ScanImage image;
-              image.w = piece.width;
-              image.h = piece.height;
-              image.png = std::move(png.value());
-              image.scale = k;
-              image.x = lsb - k * (double(sign.x0) - double(cx0));
-              image.y = k * (base - double(cy0));
-              glyph.image = std::move(image);
-            }
-          }
-        }
+        glyph.image = std::move(work.image);
         std::optional<char32_t> ch;
         if (name->single) ch = name->ch;
         line_glyphs.push_back(name->glyph);
@@ -733,7 +773,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
                            std::fabs(top - k * (base - double(sign.y0))) > foot_tolerance ||
                            std::fabs(left - lsb) > foot_tolerance ||
                            std::fabs(right - (lsb + k * (double(sign.x1) - double(sign.x0)))) > foot_tolerance;
-        if (crude || (scan && threshold_decides_shape(*scan, line, i, marks))) card.glyphs_unsure.push_back(name->glyph);
+        if (crude || work.threshold_decides) card.glyphs_unsure.push_back(name->glyph);
         if (scan && reading.hairline_threshold) pale_shares.push_back(pale_ink_share(*scan, sign, marks));
         // Ink hanging below a letter that never descends: a speck stuck
         // under it, or a piece of the line below.

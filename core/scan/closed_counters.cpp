@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/thread_pool.h"
+
 namespace quillora {
 
 namespace {
@@ -201,18 +203,23 @@ void open_closed_counters(const GreyScan& scan, std::uint8_t threshold, std::vec
   if (scan.pixels.size() < std::size_t(scan.width) * scan.height) return;
   // The threshold as a lightness: ink at or under it.
   const int threshold_light = scan.light_ink ? 254 - threshold : threshold;
-  for (InkMark& mark : marks) {
+  // Each mark is opened on its own: the marks are shared out among the
+  // helper threads.
+  for_each_index(marks.size(), 8, [&](std::size_t i) {
+    InkMark& mark = marks[i];
     const std::uint32_t turned = open_mark_domes(scan, threshold_light, mark);
     mark.area = mark.area > turned ? mark.area - turned : 0;
-  }
+  });
 }
 
 void join_pinched_corners(const GreyScan& scan, std::uint8_t threshold, std::vector<InkMark>& marks) {
   if (scan.pixels.size() < std::size_t(scan.width) * scan.height) return;
   const int threshold_light = scan.light_ink ? 254 - threshold : threshold;
-  for (InkMark& mark : marks) {
+  // Each mark is joined on its own, on the helper threads.
+  for_each_index(marks.size(), 8, [&](std::size_t i) {
+    InkMark& mark = marks[i];
     const std::uint32_t w = mark.width(), h = mark.height();
-    if (w < 2 || h < 2 || mark.mask.size() < std::size_t(w) * h || mark.x1 > scan.width || mark.y1 > scan.height) continue;
+    if (w < 2 || h < 2 || mark.mask.size() < std::size_t(w) * h || mark.x1 > scan.width || mark.y1 > scan.height) return;
     auto light = [&](std::uint32_t x, std::uint32_t y) {
       const std::uint8_t v = scan.pixels[std::size_t(mark.y0 + y) * scan.width + mark.x0 + x];
       return scan.light_ink ? 255 - int(v) : int(v);
@@ -223,10 +230,10 @@ void join_pinched_corners(const GreyScan& scan, std::uint8_t threshold, std::vec
     for (std::uint32_t y = 0; y < h; ++y)
       for (std::uint32_t x = 0; x < w; ++x)
         if (mark.mask[std::size_t(y) * w + x] != 1) paper.push_back(light(x, y));
-    if (paper.empty()) continue;
+    if (paper.empty()) return;
     std::nth_element(paper.begin(), paper.begin() + std::ptrdiff_t(paper.size() * 9 / 10), paper.end());
     const int paper_light = paper[paper.size() * 9 / 10];
-    if (paper_light <= threshold_light) continue;
+    if (paper_light <= threshold_light) return;
     const int level = threshold_light + (paper_light - threshold_light) * 7 / 8;
     auto at = [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t& { return mark.mask[std::size_t(y) * w + x]; };
     // A filled pixel may leave a corner of its own with the pixels before
@@ -260,7 +267,7 @@ void join_pinched_corners(const GreyScan& scan, std::uint8_t threshold, std::vec
         }
       if (!filled) break;
     }
-  }
+  });
 }
 
 }  // namespace quillora

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/scan/ink_segment.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 
@@ -59,11 +60,21 @@ double estimate_skew_degrees(const GreyScan& scan) {
   const std::vector<InkSample> ink = ink_samples(scan, step);
   if (ink.empty()) return 0;
   const double half = std::hypot(double(scan.width), double(scan.height)) / (2.0 * step) + 2;
-  std::vector<std::uint32_t> bins(std::size_t(2 * half) + 1);
+  const std::size_t bin_count = std::size_t(2 * half) + 1;
+  std::vector<std::uint32_t> bins(bin_count);
   double best = 0, best_score = profile_sharpness(ink, 0, bins, half);
+  // The angles of a sweep are scored at once on the helper threads, each
+  // with rows of its own, and then weighed in order.
   auto search = [&](double from, double to, double by) {
-    for (double d = from; d <= to + 1e-9; d += by) {
-      const double score = profile_sharpness(ink, d, bins, half);
+    std::vector<double> angles;
+    for (double d = from; d <= to + 1e-9; d += by) angles.push_back(d);
+    std::vector<double> scores(angles.size());
+    for_each_index(angles.size(), 4, [&](std::size_t i) {
+      std::vector<std::uint32_t> rows(bin_count);
+      scores[i] = profile_sharpness(ink, angles[i], rows, half);
+    });
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+      const double d = angles[i], score = scores[i];
       // Ties keep the angle nearer to straight.
       if (score > best_score || (score == best_score && std::abs(d) < std::abs(best))) best_score = score, best = d;
     }
@@ -85,7 +96,9 @@ GreyScan rotate_scan(const GreyScan& scan, double degrees) {
     if (x < 0 || y < 0 || x >= std::int64_t(scan.width) || y >= std::int64_t(scan.height)) return paper;
     return scan.pixels[std::size_t(y) * scan.width + std::size_t(x)];
   };
-  for (std::uint32_t y = 0; y < scan.height; ++y)
+  // Rows on the helper threads, each writing its own.
+  for_each_index(scan.height, 64, [&](std::size_t row) {
+    const auto y = std::uint32_t(row);
     for (std::uint32_t x = 0; x < scan.width; ++x) {
       // The source of each output pixel: the output turned back by `degrees`.
       const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
@@ -94,6 +107,7 @@ GreyScan rotate_scan(const GreyScan& scan, double degrees) {
       // and run thin gaps (touching serifs) together.
       out.pixels[std::size_t(y) * scan.width + x] = at(std::llround(sx), std::llround(sy));
     }
+  });
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/scan/grey_rows.h"
 #include "core/scan/mark_lines.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 
@@ -760,8 +761,18 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
 }
 
 std::uint8_t otsu_threshold(const GreyScan& scan) {
+  // A page's histogram is counted a stretch of a megabyte at a time on the
+  // helper threads, and the counts summed.
+  constexpr std::size_t kStretch = std::size_t(1) << 20;
+  const std::size_t stretches = (scan.pixels.size() + kStretch - 1) / kStretch;
+  std::vector<std::array<std::uint64_t, 256>> parts(stretches, std::array<std::uint64_t, 256>{});
+  for_each_index(stretches, 2, [&](std::size_t k) {
+    const std::size_t begin = k * kStretch, end = std::min(scan.pixels.size(), begin + kStretch);
+    add_grey_histogram(scan.pixels.data() + begin, end - begin, parts[k].data());
+  });
   std::uint64_t histogram[256] = {};
-  add_grey_histogram(scan.pixels.data(), scan.pixels.size(), histogram);
+  for (const auto& part : parts)
+    for (int v = 0; v < 256; ++v) histogram[v] += part[std::size_t(v)];
   const double n = double(scan.pixels.size());
   double total = 0;
   for (int v = 0; v < 256; ++v) total += double(v) * double(histogram[v]);

@@ -1,14 +1,17 @@
 #include "core/scan/photo_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/scan/deskew.h"
 #include "core/scan/ink_segment.h"
 #include "core/scan/mark_lines.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 
@@ -210,14 +213,29 @@ std::optional<PageOutline> find_page_outline(const GreyScan& scan) {
     if (f.edge) edges[std::size_t(side)].push_back({along, from + sign * *f.edge});
     if (f.rule) rules[std::size_t(side)].push_back({along, from + sign * *f.rule}), rule_widths.push_back(f.rule_width);
   };
-  for (int k = 0; k < kEdgeSamples; ++k) {
+  // The lines are scanned on the helper threads and their finds kept in order.
+  std::vector<std::array<LineFinds, 4>> finds(kEdgeSamples);
+  auto place = [&](int k) {
     const double t = 0.15 + 0.7 * k / (kEdgeSamples - 1);
-    const auto x = std::clamp<std::uint32_t>(std::uint32_t(t * w), 1, w - 2);
-    const auto y = std::clamp<std::uint32_t>(std::uint32_t(t * h), 1, h - 2);
-    keep(0, x, scan_line([&](std::uint32_t i) { return column(x, i); }, h / 3), 0, 1);
-    keep(1, x, scan_line([&](std::uint32_t i) { return column(x, h - 1 - i); }, h / 3), h - 1, -1);
-    keep(2, y, scan_line([&](std::uint32_t i) { return row(i, y); }, w / 3), 0, 1);
-    keep(3, y, scan_line([&](std::uint32_t i) { return row(w - 1 - i, y); }, w / 3), w - 1, -1);
+    return std::pair{std::clamp<std::uint32_t>(std::uint32_t(t * w), 1, w - 2),
+                     std::clamp<std::uint32_t>(std::uint32_t(t * h), 1, h - 2)};
+  };
+  for_each_index(std::size_t(kEdgeSamples) * 4, 8, [&](std::size_t job) {
+    const int k = int(job / 4), side = int(job % 4);
+    const auto [x, y] = place(k);
+    LineFinds& f = finds[std::size_t(k)][std::size_t(side)];
+    if (side == 0) f = scan_line([&, x = x](std::uint32_t i) { return column(x, i); }, h / 3);
+    if (side == 1) f = scan_line([&, x = x](std::uint32_t i) { return column(x, h - 1 - i); }, h / 3);
+    if (side == 2) f = scan_line([&, y = y](std::uint32_t i) { return row(i, y); }, w / 3);
+    if (side == 3) f = scan_line([&, y = y](std::uint32_t i) { return row(w - 1 - i, y); }, w / 3);
+  });
+  for (int k = 0; k < kEdgeSamples; ++k) {
+    const auto [x, y] = place(k);
+    const std::array<LineFinds, 4>& f = finds[std::size_t(k)];
+    keep(0, x, f[0], 0, 1);
+    keep(1, x, f[1], h - 1, -1);
+    keep(2, y, f[2], 0, 1);
+    keep(3, y, f[3], w - 1, -1);
   }
   // The printed frame first: it was drawn square on the card, where a cut
   // edge may be a little off.
@@ -266,7 +284,9 @@ GreyScan even_paper_light(GreyScan scan, bool* evened) {
   const std::uint32_t block = std::max<std::uint32_t>(16, std::max(w, h) / 48);
   const std::uint32_t gx = (w + block - 1) / block, gy = (h + block - 1) / block;
   std::vector<double> level(std::size_t(gx) * gy);
-  for (std::uint32_t by = 0; by < gy; ++by)
+  // Each row of blocks on its own, on the helper threads.
+  for_each_index(gy, 2, [&](std::size_t row_of_blocks) {
+    const auto by = std::uint32_t(row_of_blocks);
     for (std::uint32_t bx = 0; bx < gx; ++bx) {
       std::uint32_t counts[256] = {};
       std::uint32_t n = 0;
@@ -280,6 +300,7 @@ GreyScan even_paper_light(GreyScan scan, bool* evened) {
       while (v < 255 && (seen += counts[v]) < n * 85 / 100) ++v;
       level[std::size_t(by) * gx + bx] = v;
     }
+  });
   std::vector<double> sorted = level;
   std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
   const double median = sorted[sorted.size() / 2];
@@ -330,24 +351,28 @@ GreyScan even_paper_light(GreyScan scan, bool* evened) {
   if (*hi - *lo < kEvenLightShare * *hi || !(*lo > 0)) return scan;
   if (evened) *evened = true;
   // The paper's level at each pixel, bilinear between the block centres,
-  // and each pixel divided by it.
-  std::vector<double> line(w);
-  for (std::uint32_t y = 0; y < h; ++y) {
-    const double fy = std::clamp((y + 0.5) / block - 0.5, 0.0, double(gy - 1));
-    const auto iy = std::min<std::uint32_t>(std::uint32_t(fy), gy - 1), jy = std::min(iy + 1, gy - 1);
-    const double ty = fy - iy;
-    for (std::uint32_t x = 0; x < w; ++x) {
-      const double fx = std::clamp((x + 0.5) / block - 0.5, 0.0, double(gx - 1));
-      const auto ix = std::min<std::uint32_t>(std::uint32_t(fx), gx - 1), jx = std::min(ix + 1, gx - 1);
-      const double tx = fx - ix;
-      const double top = smooth[std::size_t(iy) * gx + ix] * (1 - tx) + smooth[std::size_t(iy) * gx + jx] * tx;
-      const double bottom = smooth[std::size_t(jy) * gx + ix] * (1 - tx) + smooth[std::size_t(jy) * gx + jx] * tx;
-      line[x] = top * (1 - ty) + bottom * ty;
+  // and each pixel divided by it; a row of blocks' pixel rows at a time, on
+  // the helper threads.
+  for_each_index(gy, 2, [&](std::size_t row_of_blocks) {
+    std::vector<double> line(w);
+    const auto y_end = std::min<std::uint64_t>(h, std::uint64_t(row_of_blocks + 1) * block);
+    for (auto y = std::uint32_t(row_of_blocks * block); y < y_end; ++y) {
+      const double fy = std::clamp((y + 0.5) / block - 0.5, 0.0, double(gy - 1));
+      const auto iy = std::min<std::uint32_t>(std::uint32_t(fy), gy - 1), jy = std::min(iy + 1, gy - 1);
+      const double ty = fy - iy;
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const double fx = std::clamp((x + 0.5) / block - 0.5, 0.0, double(gx - 1));
+        const auto ix = std::min<std::uint32_t>(std::uint32_t(fx), gx - 1), jx = std::min(ix + 1, gx - 1);
+        const double tx = fx - ix;
+        const double top = smooth[std::size_t(iy) * gx + ix] * (1 - tx) + smooth[std::size_t(iy) * gx + jx] * tx;
+        const double bottom = smooth[std::size_t(jy) * gx + ix] * (1 - tx) + smooth[std::size_t(jy) * gx + jx] * tx;
+        line[x] = top * (1 - ty) + bottom * ty;
+      }
+      std::uint8_t* row = scan.pixels.data() + std::size_t(y) * w;
+      for (std::uint32_t x = 0; x < w; ++x)
+        row[x] = std::uint8_t(std::clamp(std::lround(row[x] * 255.0 / line[x]), 0L, 255L));
     }
-    std::uint8_t* row = scan.pixels.data() + std::size_t(y) * w;
-    for (std::uint32_t x = 0; x < w; ++x)
-      row[x] = std::uint8_t(std::clamp(std::lround(row[x] * 255.0 / line[x]), 0L, 255L));
-  }
+  });
   return grey_scan_from_pixels(std::move(scan.pixels), w, h);
 }
 

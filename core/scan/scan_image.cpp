@@ -8,6 +8,9 @@
 #include <string>
 
 #include <png.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "core/scan/grey_rows.h"
 #include "core/scan/image_codecs.h"
@@ -33,6 +36,19 @@ struct PngRead {
   std::vector<std::uint8_t> rows;  // the decoded rows when they are not grey already
   GreyImage image;
 };
+
+// Room for `size` bytes in `buffer`, asked of the system in large pages
+// where it has them: a page's pixels then fault in some hundred times
+// fewer pieces as they are first written.
+void reserve_page_buffer(std::vector<std::uint8_t>& buffer, std::size_t size) {
+  buffer.reserve(size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(buffer.data()) + kLarge - 1) & ~(kLarge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(buffer.data()) + size) & ~(kLarge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
 
 void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
@@ -76,6 +92,12 @@ bool read_png_rows(PngRead& state) {
   }
   png_set_read_fn(png, &state, on_png_read);
   png_set_user_limits(png, 1u << 24, 1u << 24);
+#ifdef PNG_IGNORE_ADLER32
+  // Every chunk's CRC-32 already guards the compressed bytes; the stream's
+  // Adler-32 over the decoded page (a tenth of the decoding's time) is not
+  // summed a second time.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
@@ -102,26 +124,37 @@ bool read_png_rows(PngRead& state) {
   state.channels = channels;
   state.image.width = width;
   state.image.height = height;
-  state.image.pixels.resize(std::size_t(width) * height);
-  std::uint8_t* grey = state.image.pixels.data();
-  if (channels == 1) {
-    // Grey rows are decoded straight into the picture.
-    for (int pass = 0; pass < passes; ++pass)
-      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, grey + std::size_t(y) * width, nullptr);
-  } else if (passes == 1) {
-    // One row of colour at a time, turned into grey as it comes.
-    state.rows.resize(std::size_t(row_bytes));
+  std::vector<std::uint8_t>& pixels = state.image.pixels;
+  reserve_page_buffer(pixels, std::size_t(width) * height);
+  if (passes == 1) {
+    // One row at a time, the picture grown by each as it comes (within the
+    // room reserved), so that its bytes are written once, while in the cache:
+    // grey rows are decoded straight into the picture, colour ones turned
+    // into grey.
+    if (channels != 1) state.rows.resize(std::size_t(row_bytes));
     for (png_uint_32 y = 0; y < height; ++y) {
-      png_read_row(png, state.rows.data(), nullptr);
-      grey_from_row(state.rows.data(), channels, width, grey + std::size_t(y) * width);
+      pixels.resize(pixels.size() + width);
+      std::uint8_t* out = pixels.data() + std::size_t(y) * width;
+      if (channels == 1) {
+        png_read_row(png, out, nullptr);
+      } else {
+        png_read_row(png, state.rows.data(), nullptr);
+        grey_from_row(state.rows.data(), channels, width, out);
+      }
     }
+  } else if (channels == 1) {
+    // Interlaced grey: every pass refines the whole picture.
+    pixels.resize(std::size_t(width) * height);
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels.data() + std::size_t(y) * width, nullptr);
   } else {
     // Interlaced colour: every pass refines the whole picture first.
+    pixels.resize(std::size_t(width) * height);
     state.rows.resize(std::size_t(row_bytes * height));
     for (int pass = 0; pass < passes; ++pass)
       for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, state.rows.data() + y * row_bytes, nullptr);
     for (png_uint_32 y = 0; y < height; ++y)
-      grey_from_row(state.rows.data() + y * row_bytes, channels, width, grey + std::size_t(y) * width);
+      grey_from_row(state.rows.data() + y * row_bytes, channels, width, pixels.data() + std::size_t(y) * width);
   }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
