@@ -92,12 +92,6 @@ bool read_png_rows(PngRead& state) {
   }
   png_set_read_fn(png, &state, on_png_read);
   png_set_user_limits(png, 1u << 24, 1u << 24);
-#ifdef PNG_IGNORE_ADLER32
-  // Every chunk's CRC-32 already guards the compressed bytes; the stream's
-  // Adler-32 over the decoded page (a tenth of the decoding's time) is not
-  // summed a second time.
-  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
