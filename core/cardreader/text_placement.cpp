@@ -312,14 +312,17 @@ bool is_card_ligature(const std::string& letters) {
 
 // Whether a part cut off touching letters vouches for its name: it comes
 // out within a quarter of its unit's width. Bars that touch (dashes, low
-// lines) run into one long bar, letters of a monospaced line are all matched
-// at one width, and ligatures, whose widths vary most from face to face, run
-// their f's into each other: a cut there has no shape or width to be
-// checked by.
+// lines) run into one long bar cut where their units' widths put the
+// boundary: a proportional face draws its dashes at those widths' ratio,
+// so the parts vouch for their names (on one pitch, where every dash fills
+// a cell, a part that overruns its cell is listed when the line is
+// vectorised). Letters of a monospaced line are all matched at one width,
+// and ligatures, whose widths vary most from face to face, run their f's
+// into each other: a cut there has no shape or width to be checked by.
 bool cut_vouched(double width, const std::string& unit, const LineMatch& match) {
   if (match.monospaced || unicode::utf8_to_utf32(unit).size() > 1) return false;
   static const std::string_view kBars[] = {"-", "\u2012", "\u2013", "\u2014", "\u2015", "_"};
-  if (std::find(std::begin(kBars), std::end(kBars), unit) != std::end(kBars)) return false;
+  if (std::find(std::begin(kBars), std::end(kBars), unit) != std::end(kBars)) return true;
   const double expected = unit_pixels(match, unit);
   return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) < std::log(1.25);
 }
@@ -400,9 +403,9 @@ void mark_neighbours_of_narrow_cuts(PlacedLine& result, const LineMatch& match,
 }
 
 // Whether the one-sign steps strictly between the steps `from` and `to` fit
-// their own units clearly better than the units one place before or after
-// theirs: the names of such a run were not slid along it by the steps that
-// moved the pairing at its ends. Fewer than two such steps tell nothing.
+// their own units better than the units one place before or after theirs:
+// the names of such a run were not slid along it by the steps that moved
+// the pairing at its ends. Fewer than two such steps tell nothing.
 bool run_fits_its_own_units(const LineMatch& match, const std::vector<SpecimenSign>& rebuilt,
                             const std::vector<std::string>& line_units, const std::vector<std::size_t>& first_sign,
                             const std::vector<std::size_t>& first_unit, std::size_t from, std::size_t to) {
@@ -422,7 +425,7 @@ bool run_fits_its_own_units(const LineMatch& match, const std::vector<SpecimenSi
   }
   if (n < 2) return false;
   const double shifted = std::min(before, after);
-  return shifted >= 1.5 * own && shifted >= own + 0.1 * double(n);
+  return shifted > own;
 }
 
 // Marks the names of a matched line that the matching could not vouch for: a
@@ -611,7 +614,12 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // whole quote) is named, but not vouched for.
           const double expected = unit_pixels(match, line_units[u]);
           const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
-          bad_cut[k] = expected > 0 && std::fabs(std::log(width / expected)) > std::log(2.5);
+          // A unit drawn as one upright stroke (I, l, |, ', !, :) is as
+          // wide as the face's weight makes it: far narrower than its advance
+          // in a light face, which says nothing against its name.
+          static const std::string_view kStrokes[] = {"I", "l", "|", "'", "!", "\u00A1", ":", ";", ".", ",", "i", "j"};
+          const bool stroke = std::find(std::begin(kStrokes), std::end(kStrokes), line_units[u]) != std::end(kStrokes);
+          bad_cut[k] = expected > 0 && (stroke ? width / expected > 2.5 : std::fabs(std::log(width / expected)) > std::log(2.5));
           if (expected > 0) width_ratio[k] = width / expected;
           rebuilt.push_back(signs[a]);
           result.names.push_back(line_units[u]);

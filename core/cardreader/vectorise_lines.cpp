@@ -101,15 +101,26 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
       }
   }
   const MaskTopology as_cut = mask_topology(own, w, h);
+  // A counter of a pixel or two on a line 60 pixels tall or more is no
+  // counter of the face: the antialiased inside of an acute join (M, 4, an
+  // italic n's shoulder), which the tracing rightly drops and grey or a
+  // darker threshold may close or open. On a smaller sign it may be a
+  // ring's counter lost to the blur.
+  std::uint32_t tallest = 0;
+  for (const SpecimenSign& s : line.signs) tallest = std::max(tallest, s.y1 - s.y0);
+  const bool large = tallest >= 60;
   // A counter of one or two pixels is too small for the tracing, which
   // drops it.
-  if (as_cut.tiny_holes > 0) return true;
+  if (as_cut.tiny_holes > 0 && !large) return true;
+  const std::size_t holes = as_cut.holes - (large ? as_cut.tiny_holes : 0);
   // The tracing lets paper through where two ink pixels touch at a corner:
   // a counter pinched there comes out open, one the ink still closes.
-  if (mask_topology(own, w, h, true).holes < as_cut.holes) return true;
-  if (mask_topology(thinned, w, h).holes > as_cut.holes) return true;
+  const MaskTopology through_corners = mask_topology(own, w, h, true);
+  if (through_corners.holes - (large ? through_corners.tiny_holes : 0) < holes) return true;
+  const MaskTopology darker_cut = mask_topology(thinned, w, h);
+  if (darker_cut.holes - (large ? darker_cut.tiny_holes : 0) > holes) return true;
   const MaskTopology with_grey = mask_topology(grown, w, h);
-  return with_grey.pieces < as_cut.pieces || with_grey.holes != as_cut.holes;
+  return with_grey.pieces < as_cut.pieces || with_grey.holes - (large ? with_grey.tiny_holes : 0) != holes;
 }
 
 // The share of a sign's ink that is pale: pixels the threshold took as ink
@@ -691,7 +702,11 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         // under it, or a piece of the line below.
         if (!script && never_descends(name->glyph) && foot < -(foot_tolerance + k * 0.03 * fit.tall))
           card.glyphs_unsure.push_back(name->glyph);
-        if (!script && flat_on_baseline(name->glyph) && std::fabs(foot) > foot_tolerance)
+        // A foot that stands off the baseline; one far below it (by an
+        // eighth of the line's height) is a descender the face draws there
+        // (an italic f, a swash z), not a foot set off its line.
+        if (!script && flat_on_baseline(name->glyph) && std::fabs(foot) > foot_tolerance &&
+            foot > -0.125 * k * fit.tall)
           card.glyphs_unsure.push_back(name->glyph);
         card.glyphs.emplace_back(std::move(glyph), ch);
       } else if (!limit) {
@@ -709,6 +724,19 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     // surely than a text face's counters.
     if (!fit.baseline.from_feet || script)
       card.glyphs_unsure.insert(card.glyphs_unsure.end(), line_glyphs.begin(), line_glyphs.end());
+    // On one pitch no glyph's ink is much wider than its cell: a named sign
+    // over 1.15 cells wide holds ink of its neighbour (a cut through
+    // touching bars that fell off the cells' boundary), and the names on
+    // either side of it go with it.
+    if (pitches[l])
+      for (std::size_t q = 0; q < line.named.size(); ++q) {
+        const SignName& n = line.named[q];
+        if (n.sign >= line.signs.size() ||
+            double(line.signs[n.sign].x1) - double(line.signs[n.sign].x0) <= 1.15 * pitches[l]->pitch)
+          continue;
+        for (std::size_t m = q == 0 ? 0 : q - 1; m <= q + 1 && m < line.named.size(); ++m)
+          card.glyphs_unsure.push_back(line.named[m].glyph);
+      }
     page_glyphs.insert(page_glyphs.end(), line_glyphs.begin(), line_glyphs.end());
   }
   // A page read at the lighter threshold whose strokes came in grey (half

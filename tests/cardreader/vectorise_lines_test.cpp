@@ -285,13 +285,43 @@ TEST(SpecimenBaselines, TheLineWithMoreFeetGivesThePageSlope) {
 // round bottom, whose ink hangs lower (a speck stuck under a U), is listed to
 // check; an overshoot of a pixel is not.
 TEST(SpecimenVectorise, InkBelowALetterThatNeverDescendsIsUnsure) {
-  for (const auto& [depth, unsure] : {std::pair{1u, false}, std::pair{6u, true}}) {
-    SCOPED_TRACE(depth);
+  // A flat foot a little off its line's baseline is listed too; one far
+  // below it is a descender the face draws there (an italic f), not a foot
+  // set off its line.
+  struct Case {
+    const char* name;
+    std::uint32_t depth;
+    bool unsure;
+  };
+  for (const Case& c : {Case{"o", 1, false}, Case{"o", 6, true}, Case{"f", 0, false}, Case{"f", 2, true},
+                        Case{"f", 12, false}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.depth));
     const VectorisedCard card = vectorised(reading_of({{{0, 70, 20, 30, "x"}, {30, 70, 20, 30, "z"},
                                                          {60, 70, 20, 30, "n"}, {90, 70, 20, 30, "m"},
-                                                         {120, 70, 20, 30, "r"}, {150, 70, 20, 30 + depth, "o"}}}));
+                                                         {120, 70, 20, 30, "r"}, {150, 70, 20, 30 + c.depth, c.name}}}));
     ASSERT_EQ(card.glyphs.size(), 6u);
-    EXPECT_EQ(card.glyphs_unsure, unsure ? std::vector<std::string>{"o"} : std::vector<std::string>{});
+    EXPECT_EQ(card.glyphs_unsure, c.unsure ? std::vector<std::string>{c.name} : std::vector<std::string>{});
+  }
+}
+
+// On one pitch every glyph's ink stays within its cell: a sign that
+// overruns it (a cut through touching bars off the cells' boundary) is
+// listed with the names on either side of it.
+TEST(SpecimenVectorise, ASignOverrunningItsCellOnOnePitchIsUnsure) {
+  for (const auto& [width, unsure] : {std::pair{24u, false}, std::pair{44u, true}}) {
+    SCOPED_TRACE(width);
+    std::vector<Piece> line;
+    const char* names[] = {"x", "z", "n", "m", "r", "k", "h", "l"};
+    // Every sign centred on its cell, 30 pixels apart; the fifth as wide as
+    // its width says.
+    for (std::uint32_t i = 0; i < 8; ++i) {
+      const std::uint32_t w = i == 4 ? width : 24;
+      line.push_back({i * 30 + 15 - w / 2, 70, w, 30, names[i]});
+    }
+    const VectorisedCard card = vectorised(reading_of({line}));
+    ASSERT_EQ(card.glyphs.size(), 8u);
+    const std::vector<std::string> listed{"m", "r", "k"};
+    EXPECT_EQ(card.glyphs_unsure, unsure ? listed : std::vector<std::string>{});
   }
 }
 
