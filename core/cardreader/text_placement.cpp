@@ -1,6 +1,7 @@
 #include "core/cardreader/text_placement.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -319,10 +320,14 @@ bool is_card_ligature(const std::string& letters) {
 // vectorised). Letters of a monospaced line are all matched at one width,
 // and ligatures, whose widths vary most from face to face, run their f's
 // into each other: a cut there has no shape or width to be checked by.
+bool is_bar(const std::string& unit) {
+  static const std::string_view kBars[] = {"-", "\u2012", "\u2013", "\u2014", "\u2015", "_"};
+  return std::find(std::begin(kBars), std::end(kBars), unit) != std::end(kBars);
+}
+
 bool cut_vouched(double width, const std::string& unit, const LineMatch& match) {
   if (match.monospaced || unicode::utf8_to_utf32(unit).size() > 1) return false;
-  static const std::string_view kBars[] = {"-", "\u2012", "\u2013", "\u2014", "\u2015", "_"};
-  if (std::find(std::begin(kBars), std::end(kBars), unit) != std::end(kBars)) return true;
+  if (is_bar(unit)) return true;
   const double expected = unit_pixels(match, unit);
   return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) < std::log(1.25);
 }
@@ -446,7 +451,14 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     const double cost = match.step_costs[k];
     const MatchStep& step = match.steps[k];
     moves[k] = unbalanced_step(step, cost);
-    doubt[k] = cost >= 1.0 || bad_cut[k] || 
+    // A cut of touching letters pays for each piece beyond the first: its
+    // cost says nothing once every part came out at its unit's width. Only
+    // letters and figures, whose widths vary little from face to face, are
+    // vouched so; signs (a bar, a per cent sign) keep their cost.
+    bool vouched_cut = step.code == MatchCode::Fused && !bad_cut[k];
+    for (std::size_t u = first_unit[k]; vouched_cut && u < first_unit[k] + step_units(step) && u < line_units.size(); ++u)
+      vouched_cut = line_units[u].size() == 1 && std::isalnum(static_cast<unsigned char>(line_units[u][0]));
+    doubt[k] = (cost >= 1.0 && !vouched_cut) || bad_cut[k] ||
                step.code == MatchCode::SkipChar ||
                (step.code == MatchCode::SkipSign && cost >= 1.0);
   }
@@ -721,6 +733,18 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       }
     }
     first_sign.push_back(result.names.size());
+    // Whether the signs step k named all come out within a quarter of their
+    // units' widths.
+    auto steps_fit_their_units = [&](std::size_t k) {
+      if (first_sign[k] == first_sign[k + 1]) return false;
+      for (std::size_t i = first_sign[k]; i < first_sign[k + 1]; ++i) {
+        const std::size_t unit = first_unit[k] + (i - first_sign[k]);
+        const double expected = unit < line_units.size() ? unit_pixels(match, line_units[unit]) : 0;
+        const double width = std::max(double(rebuilt[i].x1) - double(rebuilt[i].x0), 1.0);
+        if (!result.names[i] || !(expected > 0) || std::fabs(std::log(width / expected)) >= std::log(1.25)) return false;
+      }
+      return true;
+    };
     // A sign far wider than its unit beside one far narrower than its own
     // (beyond 1.8 times each way): ink went from one to the other (a quote
     // taking in the first stroke of the double quote after it); both names
@@ -729,9 +753,12 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       const double a = width_ratio[k], b = width_ratio[k + 1];
       if (a > 0 && b > 0 && ((a > 1.8 && b < 1 / 1.8) || (a < 1 / 1.8 && b > 1.8))) bad_cut[k] = bad_cut[k + 1] = true;
       // Marks joined into one sign beside a sign cut in two: where the one
-      // ends and the other begins is the reader's guess.
+      // ends and the other begins is the reader's guess, vouched for only
+      // when every sign of both comes out within a quarter of its unit's
+      // width.
       const MatchCode here = match.steps[k].code, next = match.steps[k + 1].code;
-      if ((here == MatchCode::Fused && next == MatchCode::Broken) || (here == MatchCode::Broken && next == MatchCode::Fused))
+      if (((here == MatchCode::Fused && next == MatchCode::Broken) || (here == MatchCode::Broken && next == MatchCode::Fused)) &&
+          !(steps_fit_their_units(k) && steps_fit_their_units(k + 1)))
         bad_cut[k] = bad_cut[k + 1] = true;
     }
     // A face that prints some of its ligatures as letters side by side (an
