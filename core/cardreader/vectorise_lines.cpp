@@ -1,6 +1,7 @@
 #include "core/cardreader/vectorise_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -25,6 +26,19 @@ namespace quillora {
 namespace {
 
 double round_away(double v) { return std::round(v); }
+
+// Calls f with the index of each of the eight neighbours of pixel p of a
+// w × h box that lie within it.
+template <class F>
+void for_each_neighbour(std::size_t p, std::uint32_t w, std::uint32_t h, F f) {
+  const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const std::int64_t u = x + dx, v = y + dy;
+      if ((dx || dy) && u >= 0 && v >= 0 && u < std::int64_t(w) && v < std::int64_t(h))
+        f(std::size_t(v) * w + std::size_t(u));
+    }
+}
 
 // Whether the ink threshold decided the shape of the sign: grey a little
 // lighter than the threshold joins its pieces or closes a bowl (a hairline
@@ -91,14 +105,9 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   while (!stack.empty()) {
     const std::size_t p = stack.back();
     stack.pop_back();
-    const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const std::int64_t u = x + dx, v = y + dy;
-        if (u < 0 || v < 0 || u >= std::int64_t(w) || v >= std::int64_t(h)) continue;
-        const std::size_t q = std::size_t(v) * w + std::size_t(u);
-        if (!grown[q] && owner[q] == 0 && light[q] < lighter) grown[q] = 1, stack.push_back(q);
-      }
+    for_each_neighbour(p, w, h, [&](std::size_t q) {
+      if (!grown[q] && owner[q] == 0 && light[q] < lighter) grown[q] = 1, stack.push_back(q);
+    });
   }
   const MaskTopology as_cut = mask_topology(own, w, h);
   // A counter of a pixel or two on a line 60 pixels tall or more is no
@@ -157,6 +166,51 @@ double pale_ink_share(const GreyScan& scan, const SpecimenSign& sign, std::span<
   const int middle = (*dark_at + *paper_at) / 2;
   const auto pale = std::count_if(ink.begin(), ink.end(), [&](int v) { return v >= middle; });
   return double(pale) / double(ink.size());
+}
+
+// The box of a sign without the specks of its ink (pieces of four pixels
+// or fewer, which the tracing drops), in scan pixels: x0, y0, x1, y1. Each
+// side of the sign's box comes in by as much as the specks alone pushed
+// its ink out; the sign's own box where every piece is a speck.
+std::array<double, 4> ink_box_without_specks(const SpecimenSign& sign, std::span<const InkMark> marks) {
+  const std::array<double, 4> whole{double(sign.x0), double(sign.y0), double(sign.x1), double(sign.y1)};
+  if (sign.x1 <= sign.x0 || sign.y1 <= sign.y0) return whole;
+  const std::uint32_t w = sign.x1 - sign.x0, h = sign.y1 - sign.y0;
+  std::vector<std::uint8_t> ink(std::size_t(w) * h, 0);
+  for (std::uint64_t mi : sign.marks) {
+    if (mi >= marks.size()) continue;
+    const InkMark& m = marks[mi];
+    for (std::uint32_t y = std::max(m.y0, sign.y0); y < std::min(m.y1, sign.y1); ++y)
+      for (std::uint32_t x = std::max(m.x0, sign.x0); x < std::min(m.x1, sign.x1); ++x)
+        if (m.mask[std::size_t(y - m.y0) * m.width() + (x - m.x0)] == 1) ink[std::size_t(y - sign.y0) * w + (x - sign.x0)] = 1;
+  }
+  std::array<double, 4> box{double(sign.x1), double(sign.y1), double(sign.x0), double(sign.y0)}, all = box;
+  bool any = false;
+  std::vector<std::size_t> stack, piece;
+  for (std::size_t start = 0; start < ink.size(); ++start) {
+    if (ink[start] != 1) continue;
+    ink[start] = 2;
+    stack.assign(1, start);
+    piece.clear();
+    while (!stack.empty()) {
+      const std::size_t p = stack.back();
+      stack.pop_back();
+      piece.push_back(p);
+      for_each_neighbour(p, w, h, [&](std::size_t q) {
+        if (ink[q] == 1) ink[q] = 2, stack.push_back(q);
+      });
+    }
+    const bool speck = piece.size() <= 4;
+    any = any || !speck;
+    for (std::size_t p : piece) {
+      const double x = double(sign.x0 + p % w), y = double(sign.y0 + p / w);
+      for (std::array<double, 4>* b : {&all, speck ? nullptr : &box})
+        if (b) *b = {std::min((*b)[0], x), std::min((*b)[1], y), std::max((*b)[2], x + 1), std::max((*b)[3], y + 1)};
+    }
+  }
+  if (!any) return whole;
+  return {whole[0] + (box[0] - all[0]), whole[1] + (box[1] - all[1]), whole[2] - (all[2] - box[2]),
+          whole[3] - (all[3] - box[3])};
 }
 
 // Letters whose ink never reaches below the baseline further than the
@@ -692,10 +746,13 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         // either side as its sign's ink: a tracing that lost a piece of the
         // ink (a foot, a point of a guillemet) or whose curves stand out past
         // it gives a crude glyph, set off its place or wider than printed.
-        const bool crude = std::fabs(foot - k * (base - double(sign.y1))) > foot_tolerance ||
-                           std::fabs(top - k * (base - double(sign.y0))) > foot_tolerance ||
-                           std::fabs(left - lsb) > foot_tolerance ||
-                           std::fabs(right - (lsb + k * (double(sign.x1) - double(sign.x0)))) > foot_tolerance;
+        // Specks stuck in the sign's box, which the tracing drops, do not
+        // count.
+        const std::array<double, 4> ink = ink_box_without_specks(sign, marks);
+        const bool crude = std::fabs(foot - k * (base - ink[3])) > foot_tolerance ||
+                           std::fabs(top - k * (base - ink[1])) > foot_tolerance ||
+                           std::fabs(left - (lsb + k * (ink[0] - double(sign.x0)))) > foot_tolerance ||
+                           std::fabs(right - (lsb + k * (ink[2] - double(sign.x0)))) > foot_tolerance;
         if (crude || (scan && threshold_decides_shape(*scan, line, i, marks))) card.glyphs_unsure.push_back(name->glyph);
         if (scan && reading.hairline_threshold) pale_shares.push_back(pale_ink_share(*scan, sign, marks));
         // Ink hanging below a letter that never descends: a speck stuck

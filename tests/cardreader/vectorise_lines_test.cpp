@@ -198,8 +198,9 @@ TEST(SpecimenVectorise, BaselineThroughAllSignsWhenFewBaselineLetters) {
 }
 
 // An outline is vouched for only where it reaches as far as its sign's ink
-// on every side: a tracing that lost ink at the top or at either side, or
-// whose curves stand out past it, gives a glyph listed to check.
+// on every side (specks left out): a tracing that lost ink at the top or at
+// either side, or whose curves stand out past it, gives a glyph listed to
+// check.
 TEST(SpecimenVectorise, AnOutlineShortOfItsInkOnAnySideIsUnsure) {
   struct Case {
     const char* what;
@@ -211,6 +212,10 @@ TEST(SpecimenVectorise, AnOutlineShortOfItsInkOnAnySideIsUnsure) {
       {"its right columns lost", [](std::uint32_t x, std::uint32_t) { return x >= 14; }, true},
       {"its left columns lost", [](std::uint32_t x, std::uint32_t) { return x < 6; }, true},
       {"its top rows lost", [](std::uint32_t, std::uint32_t y) { return y < 6; }, true},
+      // The tracing drops the speck; the outline reaches as far as the
+      // letter's own ink.
+      {"a speck of a pixel at the edge of its box",
+       [](std::uint32_t x, std::uint32_t y) { return x >= 14 && !(x == 19 && y == 15); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
