@@ -55,12 +55,14 @@ std::string unit_glyph(const std::string& unit) { return sign_name_for_text(unit
 // The pieces of ink nearly every Latin font prints a character in, and for
 // the marks drawn of strokes without a counter (the ß among them, whose
 // bowls stay open), that it has no hole;
+// the two counters of the per cent sign's rings, whatever its pieces;
 // nothing known for the others (accented letters, the zero, which is
 // dotted in some fonts, signs whose drawing varies).
 struct UsualTopology {
   std::size_t pieces = 1;
   bool no_holes = false;
   std::optional<std::size_t> holes;  // the holes where every font has as many (the one counter of #)
+  bool pieces_vary = false;          // pieces that vary from font to font (the slash of % apart or joined)
 };
 
 std::optional<UsualTopology> usual_topology(char32_t c) {
@@ -73,6 +75,7 @@ std::optional<UsualTopology> usual_topology(char32_t c) {
     case U'\u2020': case U'\u2021': case U'\u00DF':
       return UsualTopology{1, true};
     case U'#': return UsualTopology{1, false, 1};
+    case U'%': return UsualTopology{1, false, 2, true};
     case U'@': case U'*': return UsualTopology{1, false};
     case U'"': case U'\u201C': case U'\u201D': case U'\u201E': case U':': case U';': case U'!': case U'?':
     case U'\u00A1': case U'\u00BF': case U'=': case U'\u00AB': case U'\u00BB':
@@ -154,7 +157,7 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
       // ink (a sign known by its box alone) tells nothing.
       const MaskTopology ink = sign_topology(reading.marks, line.signs[n.sign]);
       const std::size_t pieces = ink.pieces - ink.specks;
-      if (pieces == 0 || (pieces == usual->pieces && !(usual->no_holes && ink.holes > 0) &&
+      if (pieces == 0 || ((pieces == usual->pieces || usual->pieces_vary) && !(usual->no_holes && ink.holes > 0) &&
                           !(usual->holes && ink.holes != *usual->holes)))
         continue;
       for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) list_one(line.named[m].glyph);
@@ -165,20 +168,22 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
         for (const SignName& other : line.named)
           if (!other.single && other.text.find_first_of("ij") != std::string::npos) list_one(other.glyph);
     }
-  // A line flagged as a whole (dear, or with units that found no sign) may
-  // have any of its names on the wrong sign.
+  // A ligature of letters drawn without a counter (ff, fi, fl, ffi, ffl)
+  // whose ink closes one: blur or a low resolution ran its f's hooks or
+  // bars together, and the tracing keeps the paper between them as a hole.
   for (const SpecimenLine& line : reading.lines)
-    if (line.alignment && line.alignment->flagged) list_line(line);
-  // A line of the text that found no line of ink, or a line of large signs
-  // that received no text: the text's lines may have been set one line off,
-  // on ink that is not theirs, so every name is in doubt, and the units of
-  // the unplaced lines are missing.
-  if (!reading.lignes_du_texte_non_placees.empty() || !reading.lignes_non_transcrites.empty()) {
-    for (const SpecimenLine& line : reading.lines) list_line(line);
-    for (const auto& [index, text] : reading.lignes_du_texte_non_placees)
-      for (const std::string& unit : card_line_units(text))
-        if (const std::string glyph = unit_glyph(unit); !glyph.empty()) list_one(glyph);
-  }
+    for (const SignName& n : line.named) {
+      if (n.single || n.sign >= line.signs.size() || n.text.find_first_not_of("fijlt") != std::string::npos) continue;
+      if (sign_topology(reading.marks, line.signs[n.sign]).holes > 0) list_one(n.glyph);
+    }
+  // A line of the text that found no line of ink: its units are missing.
+  // A line flagged as a whole (dear, or with units that found no sign), or
+  // a line of large signs left without text, lists nothing more by itself:
+  // the steps that made it dear and the units it lacks are listed with
+  // their neighbours, and the reading says "à vérifier".
+  for (const auto& [index, text] : reading.lignes_du_texte_non_placees)
+    for (const std::string& unit : card_line_units(text))
+      if (const std::string glyph = unit_glyph(unit); !glyph.empty()) list_one(glyph);
   std::set<std::string> names;
   if (card) {
     list(specimen_names_without_glyph(reading, *card));
@@ -196,6 +201,16 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   if (reading.perspective_left)
     for (const SpecimenLine& line : reading.lines)
       if (!feet_span_line(line)) list_line(line);
+  // The ligatures that begin with ff join their f's alike: where one of
+  // them is in doubt, so are the others.
+  auto ff = [](const SignName& n) { return !n.single && n.text.rfind("ff", 0) == 0; };
+  bool ff_listed = false;
+  for (const SpecimenLine& line : reading.lines)
+    for (const SignName& n : line.named) ff_listed = ff_listed || (ff(n) && listed.count(n.glyph));
+  if (ff_listed)
+    for (const SpecimenLine& line : reading.lines)
+      for (const SignName& n : line.named)
+        if (ff(n)) list_one(n.glyph);
   j.status = status_of_names(names);
   if (j.status == "complet" && (!j.to_check.empty() || specimen_has_flags(reading) || reading.perspective_left))
     j.status = "\u00E0 v\u00E9rifier";

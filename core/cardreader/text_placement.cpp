@@ -1,6 +1,7 @@
 #include "core/cardreader/text_placement.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -322,14 +323,21 @@ bool is_card_ligature(const std::string& letters) {
 
 // Whether a part cut off touching letters vouches for its name: it comes
 // out within a quarter of its unit's width. Bars that touch (dashes, low
-// lines) run into one long bar, letters of a monospaced line are all matched
-// at one width, and ligatures, whose widths vary most from face to face, run
-// their f's into each other: a cut there has no shape or width to be
-// checked by.
+// lines) run into one long bar cut where their units' widths put the
+// boundary: a proportional face draws its dashes at those widths' ratio,
+// so the parts vouch for their names (on one pitch, where every dash fills
+// a cell, a part that overruns its cell is listed when the line is
+// vectorised). Letters of a monospaced line are all matched at one width,
+// and ligatures, whose widths vary most from face to face, run their f's
+// into each other: a cut there has no shape or width to be checked by.
+bool is_bar(const std::string& unit) {
+  static const std::string_view kBars[] = {"-", "\u2012", "\u2013", "\u2014", "\u2015", "_"};
+  return std::find(std::begin(kBars), std::end(kBars), unit) != std::end(kBars);
+}
+
 bool cut_vouched(double width, const std::string& unit, const LineMatch& match) {
   if (match.monospaced || unicode::utf8_to_utf32(unit).size() > 1) return false;
-  static const std::string_view kBars[] = {"-", "\u2012", "\u2013", "\u2014", "\u2015", "_"};
-  if (std::find(std::begin(kBars), std::end(kBars), unit) != std::end(kBars)) return false;
+  if (is_bar(unit)) return true;
   const double expected = unit_pixels(match, unit);
   return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) < std::log(1.25);
 }
@@ -410,9 +418,9 @@ void mark_neighbours_of_narrow_cuts(PlacedLine& result, const LineMatch& match,
 }
 
 // Whether the one-sign steps strictly between the steps `from` and `to` fit
-// their own units clearly better than the units one place before or after
-// theirs: the names of such a run were not slid along it by the steps that
-// moved the pairing at its ends. Fewer than two such steps tell nothing.
+// their own units better than the units one place before or after theirs:
+// the names of such a run were not slid along it by the steps that moved
+// the pairing at its ends. Fewer than two such steps tell nothing.
 bool run_fits_its_own_units(const LineMatch& match, const std::vector<SpecimenSign>& rebuilt,
                             const std::vector<std::string>& line_units, const std::vector<std::size_t>& first_sign,
                             const std::vector<std::size_t>& first_unit, std::size_t from, std::size_t to) {
@@ -432,7 +440,7 @@ bool run_fits_its_own_units(const LineMatch& match, const std::vector<SpecimenSi
   }
   if (n < 2) return false;
   const double shifted = std::min(before, after);
-  return shifted >= 1.5 * own && shifted >= own + 0.1 * double(n);
+  return shifted > own;
 }
 
 // Marks the names of a matched line that the matching could not vouch for: a
@@ -453,7 +461,14 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     const double cost = match.step_costs[k];
     const MatchStep& step = match.steps[k];
     moves[k] = unbalanced_step(step, cost);
-    doubt[k] = cost >= 1.0 || bad_cut[k] || 
+    // A cut of touching letters pays for each piece beyond the first: its
+    // cost says nothing once every part came out at its unit's width. Only
+    // letters and figures, whose widths vary little from face to face, are
+    // vouched so; signs (a bar, a per cent sign) keep their cost.
+    bool vouched_cut = step.code == MatchCode::Fused && !bad_cut[k];
+    for (std::size_t u = first_unit[k]; vouched_cut && u < first_unit[k] + step_units(step) && u < line_units.size(); ++u)
+      vouched_cut = line_units[u].size() == 1 && std::isalnum(static_cast<unsigned char>(line_units[u][0]));
+    doubt[k] = (cost >= 1.0 && !vouched_cut) || bad_cut[k] ||
                step.code == MatchCode::SkipChar ||
                (step.code == MatchCode::SkipSign && cost >= 1.0);
   }
@@ -627,7 +642,12 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // whole quote) is named, but not vouched for.
           const double expected = unit_pixels(match, line_units[u]);
           const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
-          bad_cut[k] = expected > 0 && std::fabs(std::log(width / expected)) > std::log(2.5);
+          // A unit drawn as one upright stroke (I, l, |, ', !, :) is as
+          // wide as the face's weight makes it: far narrower than its advance
+          // in a light face, which says nothing against its name.
+          static const std::string_view kStrokes[] = {"I", "l", "|", "'", "!", "\u00A1", ":", ";", ".", ",", "i", "j"};
+          const bool stroke = std::find(std::begin(kStrokes), std::end(kStrokes), line_units[u]) != std::end(kStrokes);
+          bad_cut[k] = expected > 0 && (stroke ? width / expected > 2.5 : std::fabs(std::log(width / expected)) > std::log(2.5));
           if (expected > 0) width_ratio[k] = width / expected;
           rebuilt.push_back(signs[a]);
           result.names.push_back(line_units[u]);
@@ -730,6 +750,18 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       }
     }
     first_sign.push_back(result.names.size());
+    // Whether the signs step k named all come out within a quarter of their
+    // units' widths.
+    auto steps_fit_their_units = [&](std::size_t k) {
+      if (first_sign[k] == first_sign[k + 1]) return false;
+      for (std::size_t i = first_sign[k]; i < first_sign[k + 1]; ++i) {
+        const std::size_t unit = first_unit[k] + (i - first_sign[k]);
+        const double expected = unit < line_units.size() ? unit_pixels(match, line_units[unit]) : 0;
+        const double width = std::max(double(rebuilt[i].x1) - double(rebuilt[i].x0), 1.0);
+        if (!result.names[i] || !(expected > 0) || std::fabs(std::log(width / expected)) >= std::log(1.25)) return false;
+      }
+      return true;
+    };
     // A sign far wider than its unit beside one far narrower than its own
     // (beyond 1.8 times each way): ink went from one to the other (a quote
     // taking in the first stroke of the double quote after it); both names
@@ -738,9 +770,12 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       const double a = width_ratio[k], b = width_ratio[k + 1];
       if (a > 0 && b > 0 && ((a > 1.8 && b < 1 / 1.8) || (a < 1 / 1.8 && b > 1.8))) bad_cut[k] = bad_cut[k + 1] = true;
       // Marks joined into one sign beside a sign cut in two: where the one
-      // ends and the other begins is the reader's guess.
+      // ends and the other begins is the reader's guess, vouched for only
+      // when every sign of both comes out within a quarter of its unit's
+      // width.
       const MatchCode here = match.steps[k].code, next = match.steps[k + 1].code;
-      if ((here == MatchCode::Fused && next == MatchCode::Broken) || (here == MatchCode::Broken && next == MatchCode::Fused))
+      if (((here == MatchCode::Fused && next == MatchCode::Broken) || (here == MatchCode::Broken && next == MatchCode::Fused)) &&
+          !(steps_fit_their_units(k) && steps_fit_their_units(k + 1)))
         bad_cut[k] = bad_cut[k + 1] = true;
     }
     // A face that prints some of its ligatures as letters side by side (an

@@ -1,6 +1,7 @@
 #include "core/cardreader/vectorise_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,19 @@ namespace quillora {
 namespace {
 
 double round_away(double v) { return std::round(v); }
+
+// Calls f with the index of each of the eight neighbours of pixel p of a
+// w × h box that lie within it.
+template <class F>
+void for_each_neighbour(std::size_t p, std::uint32_t w, std::uint32_t h, F f) {
+  const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const std::int64_t u = x + dx, v = y + dy;
+      if ((dx || dy) && u >= 0 && v >= 0 && u < std::int64_t(w) && v < std::int64_t(h))
+        f(std::size_t(v) * w + std::size_t(u));
+    }
+}
 
 // Whether the ink threshold decided the shape of the sign: grey a little
 // lighter than the threshold joins its pieces or closes a bowl (a hairline
@@ -93,25 +107,31 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   while (!stack.empty()) {
     const std::size_t p = stack.back();
     stack.pop_back();
-    const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const std::int64_t u = x + dx, v = y + dy;
-        if (u < 0 || v < 0 || u >= std::int64_t(w) || v >= std::int64_t(h)) continue;
-        const std::size_t q = std::size_t(v) * w + std::size_t(u);
-        if (!grown[q] && owner[q] == 0 && light[q] < lighter) grown[q] = 1, stack.push_back(q);
-      }
+    for_each_neighbour(p, w, h, [&](std::size_t q) {
+      if (!grown[q] && owner[q] == 0 && light[q] < lighter) grown[q] = 1, stack.push_back(q);
+    });
   }
   const MaskTopology as_cut = mask_topology(own, w, h);
+  // A counter of a pixel or two on a line 60 pixels tall or more is no
+  // counter of the face: the antialiased inside of an acute join (M, 4, an
+  // italic n's shoulder), which the tracing rightly drops and grey or a
+  // darker threshold may close or open. On a smaller sign it may be a
+  // ring's counter lost to the blur.
+  std::uint32_t tallest = 0;
+  for (const SpecimenSign& s : line.signs) tallest = std::max(tallest, s.y1 - s.y0);
+  const bool large = tallest >= 60;
   // A counter of one or two pixels is too small for the tracing, which
   // drops it.
-  if (as_cut.tiny_holes > 0) return true;
+  if (as_cut.tiny_holes > 0 && !large) return true;
+  const std::size_t holes = as_cut.holes - (large ? as_cut.tiny_holes : 0);
   // The tracing lets paper through where two ink pixels touch at a corner:
   // a counter pinched there comes out open, one the ink still closes.
-  if (mask_topology(own, w, h, true).holes < as_cut.holes) return true;
-  if (mask_topology(thinned, w, h).holes > as_cut.holes) return true;
+  const MaskTopology through_corners = mask_topology(own, w, h, true);
+  if (through_corners.holes - (large ? through_corners.tiny_holes : 0) < holes) return true;
+  const MaskTopology darker_cut = mask_topology(thinned, w, h);
+  if (darker_cut.holes - (large ? darker_cut.tiny_holes : 0) > holes) return true;
   const MaskTopology with_grey = mask_topology(grown, w, h);
-  return with_grey.pieces < as_cut.pieces || with_grey.holes != as_cut.holes;
+  return with_grey.pieces < as_cut.pieces || with_grey.holes - (large ? with_grey.tiny_holes : 0) != holes;
 }
 
 // The sign's piece of the scan, a margin of an eighth of its height (4
@@ -182,6 +202,51 @@ double pale_ink_share(const GreyScan& scan, const SpecimenSign& sign, std::span<
   const int middle = (*dark_at + *paper_at) / 2;
   const auto pale = std::count_if(ink.begin(), ink.end(), [&](int v) { return v >= middle; });
   return double(pale) / double(ink.size());
+}
+
+// The box of a sign without the specks of its ink (pieces of four pixels
+// or fewer, which the tracing drops), in scan pixels: x0, y0, x1, y1. Each
+// side of the sign's box comes in by as much as the specks alone pushed
+// its ink out; the sign's own box where every piece is a speck.
+std::array<double, 4> ink_box_without_specks(const SpecimenSign& sign, std::span<const InkMark> marks) {
+  const std::array<double, 4> whole{double(sign.x0), double(sign.y0), double(sign.x1), double(sign.y1)};
+  if (sign.x1 <= sign.x0 || sign.y1 <= sign.y0) return whole;
+  const std::uint32_t w = sign.x1 - sign.x0, h = sign.y1 - sign.y0;
+  std::vector<std::uint8_t> ink(std::size_t(w) * h, 0);
+  for (std::uint64_t mi : sign.marks) {
+    if (mi >= marks.size()) continue;
+    const InkMark& m = marks[mi];
+    for (std::uint32_t y = std::max(m.y0, sign.y0); y < std::min(m.y1, sign.y1); ++y)
+      for (std::uint32_t x = std::max(m.x0, sign.x0); x < std::min(m.x1, sign.x1); ++x)
+        if (m.mask[std::size_t(y - m.y0) * m.width() + (x - m.x0)] == 1) ink[std::size_t(y - sign.y0) * w + (x - sign.x0)] = 1;
+  }
+  std::array<double, 4> box{double(sign.x1), double(sign.y1), double(sign.x0), double(sign.y0)}, all = box;
+  bool any = false;
+  std::vector<std::size_t> stack, piece;
+  for (std::size_t start = 0; start < ink.size(); ++start) {
+    if (ink[start] != 1) continue;
+    ink[start] = 2;
+    stack.assign(1, start);
+    piece.clear();
+    while (!stack.empty()) {
+      const std::size_t p = stack.back();
+      stack.pop_back();
+      piece.push_back(p);
+      for_each_neighbour(p, w, h, [&](std::size_t q) {
+        if (ink[q] == 1) ink[q] = 2, stack.push_back(q);
+      });
+    }
+    const bool speck = piece.size() <= 4;
+    any = any || !speck;
+    for (std::size_t p : piece) {
+      const double x = double(sign.x0 + p % w), y = double(sign.y0 + p / w);
+      for (std::array<double, 4>* b : {&all, speck ? nullptr : &box})
+        if (b) *b = {std::min((*b)[0], x), std::min((*b)[1], y), std::max((*b)[2], x + 1), std::max((*b)[3], y + 1)};
+    }
+  }
+  if (!any) return whole;
+  return {whole[0] + (box[0] - all[0]), whole[1] + (box[1] - all[1]), whole[2] - (all[2] - box[2]),
+          whole[3] - (all[3] - box[3])};
 }
 
 // Letters whose ink never reaches below the baseline further than the
@@ -769,17 +834,24 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         // either side as its sign's ink: a tracing that lost a piece of the
         // ink (a foot, a point of a guillemet) or whose curves stand out past
         // it gives a crude glyph, set off its place or wider than printed.
-        const bool crude = std::fabs(foot - k * (base - double(sign.y1))) > foot_tolerance ||
-                           std::fabs(top - k * (base - double(sign.y0))) > foot_tolerance ||
-                           std::fabs(left - lsb) > foot_tolerance ||
-                           std::fabs(right - (lsb + k * (double(sign.x1) - double(sign.x0)))) > foot_tolerance;
+        // Specks stuck in the sign's box, which the tracing drops, do not
+        // count.
+        const std::array<double, 4> ink = ink_box_without_specks(sign, marks);
+        const bool crude = std::fabs(foot - k * (base - ink[3])) > foot_tolerance ||
+                           std::fabs(top - k * (base - ink[1])) > foot_tolerance ||
+                           std::fabs(left - (lsb + k * (ink[0] - double(sign.x0)))) > foot_tolerance ||
+                           std::fabs(right - (lsb + k * (ink[2] - double(sign.x0)))) > foot_tolerance;
         if (crude || work.threshold_decides) card.glyphs_unsure.push_back(name->glyph);
         if (scan && reading.hairline_threshold) pale_shares.push_back(pale_ink_share(*scan, sign, marks));
         // Ink hanging below a letter that never descends: a speck stuck
         // under it, or a piece of the line below.
         if (!script && never_descends(name->glyph) && foot < -(foot_tolerance + k * 0.03 * fit.tall))
           card.glyphs_unsure.push_back(name->glyph);
-        if (!script && flat_on_baseline(name->glyph) && std::fabs(foot) > foot_tolerance)
+        // A foot that stands off the baseline; one far below it (by an
+        // eighth of the line's height) is a descender the face draws there
+        // (an italic f, a swash z), not a foot set off its line.
+        if (!script && flat_on_baseline(name->glyph) && std::fabs(foot) > foot_tolerance &&
+            foot > -0.125 * k * fit.tall)
           card.glyphs_unsure.push_back(name->glyph);
         card.glyphs.emplace_back(std::move(glyph), ch);
       } else if (!limit) {
@@ -797,6 +869,19 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     // surely than a text face's counters.
     if (!fit.baseline.from_feet || script)
       card.glyphs_unsure.insert(card.glyphs_unsure.end(), line_glyphs.begin(), line_glyphs.end());
+    // On one pitch no glyph's ink is much wider than its cell: a named sign
+    // over 1.15 cells wide holds ink of its neighbour (a cut through
+    // touching bars that fell off the cells' boundary), and the names on
+    // either side of it go with it.
+    if (pitches[l])
+      for (std::size_t q = 0; q < line.named.size(); ++q) {
+        const SignName& n = line.named[q];
+        if (n.sign >= line.signs.size() ||
+            double(line.signs[n.sign].x1) - double(line.signs[n.sign].x0) <= 1.15 * pitches[l]->pitch)
+          continue;
+        for (std::size_t m = q == 0 ? 0 : q - 1; m <= q + 1 && m < line.named.size(); ++m)
+          card.glyphs_unsure.push_back(line.named[m].glyph);
+      }
     page_glyphs.insert(page_glyphs.end(), line_glyphs.begin(), line_glyphs.end());
   }
   // A page read at the lighter threshold whose strokes came in grey (half

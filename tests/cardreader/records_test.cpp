@@ -149,9 +149,11 @@ TEST(SpecimenReport, StatusOfAFlaggedReading) {
 }
 
 // One judgement for the report, the batch and the window: every glyph that
-// may be wrong is listed (the names of a line flagged as a whole, glyphs
-// whose place against the baseline is not sure), and "complet" never stands
-// over one of them. Without a card the names alone are judged.
+// may be wrong for its own evidence is listed (a doubtful name, a glyph whose
+// place against the baseline is not sure, ink in pieces its character does
+// not have), "complet" never stands over one of them nor over a line
+// flagged as a whole, which lists nothing by itself. Without a card the
+// names alone are judged.
 TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
   auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -170,13 +172,15 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
     SpecimenReading reading;
     VectorisedCard card;
     std::vector<std::string> to_check;
+    bool flags = false;  // "à vérifier" with nothing listed
   };
   std::vector<Case> cases;
   cases.push_back({"clean", clean, full, {}});
   {
-    Case c{"a flagged line lists all its names", clean, full, {}};
+    // Its dear steps and missing units list themselves; its other names
+    // stand on their own evidence.
+    Case c{"a flagged line lists nothing by itself", clean, full, {}, true};
     c.reading.lines[1].alignment->flagged = true;
-    c.to_check = letters('A');
     cases.push_back(std::move(c));
   }
   {
@@ -197,7 +201,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
     cases.push_back(std::move(c));
   }
   {
-    Case c{"a line of the text that found no ink lists every name", clean, full, with(letters('a'), letters('A'))};
+    Case c{"a line of the text that found no ink lists its units", clean, full, {"x", "y"}};
     c.reading.lignes_du_texte_non_placees = {{2, "xy"}};
     cases.push_back(std::move(c));
   }
@@ -251,7 +255,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
       reading.lines.push_back(std::move(line));
     };
     const std::vector<std::string> quotes{"quotedblleft", "quotedblright", "quoteleft", "quoteright", "g",
-                                          "comma", "numbersign", "at", "percent", "f_l", "f_f_i",
+                                          "comma", "numbersign", "at", "percent", "f_f", "f_l", "f_f_i",
                                           "paragraph", "asterisk", "dagger", "germandbls"};
     const VectorisedCard with_quotes = card_named(with(with(letters('A'), letters('a')), quotes));
     const Blob comma{6}, speck{1}, grain{4};
@@ -286,6 +290,14 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
         {"a number sign with a second counter lists it and its neighbours",
          {{"@", {{30, 1}}}, {"#", {{30, 2}}}, {"%", {{30}}}}, false, {"at", "numbersign", "percent"}},
         // Its dot was too small for the scan, and so may be the ligature's.
+        {"a per cent sign with its two counters lists none", {{"g", {{30}}}, {"%", {{30, 2}}}}, false, {}},
+        // One ring run full of ink, whatever the pieces of its slash.
+        {"a per cent sign with one counter lists it and its neighbour", {{"g", {{30}}}, {"%", {{30, 1}}}}, false,
+         {"g", "percent"}},
+        // The f's hooks run together; the ff ligature beside it joins its
+        // f's alike.
+        {"a ligature of f's holding a counter lists it and the other ff ligatures",
+         {{"ff", {{30}}}, {"fl", {{30}}}, {"ffi", {{30, 1}}}}, false, {"f_f_i", "f_f"}},
         {"an i without its dot lists the ligatures of its line with an i",
          {{"i", {{30}}}, {"g", {{30}}}, {"fl", {{30}}}, {"ffi", {{30}, {6}}}}, false, {"i", "g", "f_f_i"}},
     };
@@ -299,7 +311,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
     SCOPED_TRACE(c.what);
     const SpecimenJudgement j = judge_specimen_reading(c.reading, &c.card);
     EXPECT_EQ(j.to_check, c.to_check);
-    EXPECT_EQ(j.status, c.to_check.empty() ? "complet" : "\u00E0 v\u00E9rifier");
+    EXPECT_EQ(j.status, c.to_check.empty() && !c.flags ? "complet" : "\u00E0 v\u00E9rifier");
     // The report's status and list are the judgement's.
     const JsonValue written = specimen_report_json(c.reading, c.card);
     const auto& report = std::get<JsonValue::Object>(written.data);
@@ -308,7 +320,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
   }
   // Without a card: the letters named count, the checks of the names hold.
   EXPECT_EQ(judge_specimen_reading(clean, nullptr).status, "complet");
-  EXPECT_EQ(judge_specimen_reading(cases[1].reading, nullptr).to_check, letters('A'));
+  EXPECT_EQ(judge_specimen_reading(cases[1].reading, nullptr).status, "\u00E0 v\u00E9rifier");
 }
 
 TEST(SpecimenReport, WrittenForm) {

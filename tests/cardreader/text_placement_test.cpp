@@ -357,6 +357,23 @@ TEST(PlacementByHand, ASignFarOffItsUnitsWidthIsDoubtful) {
   for (const SignName& n : r.lines[0].named) EXPECT_EQ(n.doubtful, n.sign == 5) << n.sign;
 }
 
+// Three letters printed as one block (bold serifs run together), cut at
+// their units' widths: the cut pays for its pieces, but each part comes out
+// at its unit's width and vouches for its name.
+TEST(PlacementByHand, LettersCutAtTheirWidthsAreNotDoubtful) {
+  std::vector<InkMark> marks;
+  std::uint32_t x = 0;
+  for (int i = 0; i < 4; ++i, x += 36) marks.push_back(hand_block(x, 100, 30, 30));
+  marks.push_back(hand_block(x, 100, 102, 30));
+  x += 108;
+  for (int i = 0; i < 3; ++i, x += 36) marks.push_back(hand_block(x, 100, 30, 30));
+  const SpecimenReading r = match_specimen_text(marks, "oooooooooo", std::nullopt);
+  ASSERT_EQ(r.lines.size(), 1u);
+  ASSERT_EQ(r.lines[0].named.size(), 10u);
+  EXPECT_EQ(r.coupes, 2u);
+  for (const SignName& n : r.lines[0].named) EXPECT_FALSE(n.doubtful) << n.sign;
+}
+
 TEST(PlacementByHand, ALineOfMostlySpecksIsRejected) {
   // Three o blocks, then hairline specks in pairs (thin, each skipped at
   // 0.03). Two specks cost 0.06 / 3. Four specks set the line's baseline

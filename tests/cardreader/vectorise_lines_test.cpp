@@ -200,8 +200,9 @@ TEST(SpecimenVectorise, BaselineThroughAllSignsWhenFewBaselineLetters) {
 }
 
 // An outline is vouched for only where it reaches as far as its sign's ink
-// on every side: a tracing that lost ink at the top or at either side, or
-// whose curves stand out past it, gives a glyph listed to check.
+// on every side (specks left out): a tracing that lost ink at the top or at
+// either side, or whose curves stand out past it, gives a glyph listed to
+// check.
 TEST(SpecimenVectorise, AnOutlineShortOfItsInkOnAnySideIsUnsure) {
   struct Case {
     const char* what;
@@ -213,6 +214,10 @@ TEST(SpecimenVectorise, AnOutlineShortOfItsInkOnAnySideIsUnsure) {
       {"its right columns lost", [](std::uint32_t x, std::uint32_t) { return x >= 14; }, true},
       {"its left columns lost", [](std::uint32_t x, std::uint32_t) { return x < 6; }, true},
       {"its top rows lost", [](std::uint32_t, std::uint32_t y) { return y < 6; }, true},
+      // The tracing drops the speck; the outline reaches as far as the
+      // letter's own ink.
+      {"a speck of a pixel at the edge of its box",
+       [](std::uint32_t x, std::uint32_t y) { return x >= 14 && !(x == 19 && y == 15); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -339,13 +344,43 @@ TEST(SpecimenBaselines, ThePageSlopeGoesThroughTheFeetOfAllItsLines) {
 // round bottom, whose ink hangs lower (a speck stuck under a U), is listed to
 // check; an overshoot of a pixel is not.
 TEST(SpecimenVectorise, InkBelowALetterThatNeverDescendsIsUnsure) {
-  for (const auto& [depth, unsure] : {std::pair{1u, false}, std::pair{6u, true}}) {
-    SCOPED_TRACE(depth);
+  // A flat foot a little off its line's baseline is listed too; one far
+  // below it is a descender the face draws there (an italic f), not a foot
+  // set off its line.
+  struct Case {
+    const char* name;
+    std::uint32_t depth;
+    bool unsure;
+  };
+  for (const Case& c : {Case{"o", 1, false}, Case{"o", 6, true}, Case{"f", 0, false}, Case{"f", 2, true},
+                        Case{"f", 12, false}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.depth));
     const VectorisedCard card = vectorised(reading_of({{{0, 70, 20, 30, "x"}, {30, 70, 20, 30, "z"},
                                                          {60, 70, 20, 30, "n"}, {90, 70, 20, 30, "m"},
-                                                         {120, 70, 20, 30, "r"}, {150, 70, 20, 30 + depth, "o"}}}));
+                                                         {120, 70, 20, 30, "r"}, {150, 70, 20, 30 + c.depth, c.name}}}));
     ASSERT_EQ(card.glyphs.size(), 6u);
-    EXPECT_EQ(card.glyphs_unsure, unsure ? std::vector<std::string>{"o"} : std::vector<std::string>{});
+    EXPECT_EQ(card.glyphs_unsure, c.unsure ? std::vector<std::string>{c.name} : std::vector<std::string>{});
+  }
+}
+
+// On one pitch every glyph's ink stays within its cell: a sign that
+// overruns it (a cut through touching bars off the cells' boundary) is
+// listed with the names on either side of it.
+TEST(SpecimenVectorise, ASignOverrunningItsCellOnOnePitchIsUnsure) {
+  for (const auto& [width, unsure] : {std::pair{24u, false}, std::pair{44u, true}}) {
+    SCOPED_TRACE(width);
+    std::vector<Piece> line;
+    const char* names[] = {"x", "z", "n", "m", "r", "k", "h", "l"};
+    // Every sign centred on its cell, 30 pixels apart; the fifth as wide as
+    // its width says.
+    for (std::uint32_t i = 0; i < 8; ++i) {
+      const std::uint32_t w = i == 4 ? width : 24;
+      line.push_back({i * 30 + 15 - w / 2, 70, w, 30, names[i]});
+    }
+    const VectorisedCard card = vectorised(reading_of({line}));
+    ASSERT_EQ(card.glyphs.size(), 8u);
+    const std::vector<std::string> listed{"m", "r", "k"};
+    EXPECT_EQ(card.glyphs_unsure, unsure ? listed : std::vector<std::string>{});
   }
 }
 
