@@ -142,7 +142,7 @@ class FrameSessionApp final : public Application {
   void input_hook(GuiContext& c, RawInput& in) override {
     if (phase_ == Phase::Measure && measured_ == frames_) finish();
     if (phase_ == Phase::Capture && in.screenshot) {
-      if (auto png = encode_png_rgba(*in.screenshot))
+      if (auto png = encode_png_rgba(*in.screenshot, Lang::En))
         (void)write_file_safely(std::filesystem::path(capture_folder()) / (capture_name_ + ".png"), *png);
       phase_ = Phase::Close;
     }

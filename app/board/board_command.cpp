@@ -15,6 +15,7 @@
 #include "app/board/board_keys.h"
 #include "app/board/board_rail.h"
 #include "app/shell/app_state.h"
+#include "app/shell/scenario.h"
 #include "core/common/ascii_case.h"
 #include "core/model/path.h"
 #include "core/outline/shapes.h"
@@ -91,7 +92,8 @@ void board_apply_command(AppState& s, const std::vector<std::string>& w, std::os
   std::optional<std::string> target;
   if (w.size() > 1 && w[1] != "master") target = w[1];
   const std::size_t n = apply_board_guides(s, *staff, selected_guides(s), target);
-  out << "board apply : " << n << " repères · " << doc(s).board.board_status << "\n";
+  out << fmt::format(fmt::runtime(tr(s.lang, "board apply : {} repères · {}\n", "board apply: {} guides · {}\n")), n,
+                     doc(s).board.board_status);
 }
 
 }  // namespace
@@ -102,9 +104,11 @@ std::string board_canvas_summary(const AppState& s) {
   std::string first;
   if (!b->canvas.contours.empty())
     if (const auto box = path_bounds(contour_path(b->canvas.contours[0])))
-      first = fmt::format(" · premier tracé x {:.0f} y {:.0f}", box->x_min, box->y_min);
-  return fmt::format("planche {} : {} objet(s), dessin libre {} contour(s){} · choisis {} objet(s), {} tracé(s){}",
-                     b->name, b->items.size(), b->canvas.contours.size(), b->canvas.ink ? ", encré" : "",
+      first = fmt::format(fmt::runtime(tr(s.lang, " · premier tracé x {:.0f} y {:.0f}", " · first path x {:.0f} y {:.0f}")),
+                          box->x_min, box->y_min);
+  return fmt::format(fmt::runtime(tr(s.lang, "planche {} : {} objet(s), dessin libre {} contour(s){} · choisis {} objet(s), {} tracé(s){}",
+                                     "board {}: {} item(s), free drawing {} contour(s){} · chosen {} item(s), {} path(s){}")),
+                     b->name, b->items.size(), b->canvas.contours.size(), b->canvas.ink ? tr(s.lang, ", encré", ", inked") : "",
                      doc(s).board.board_selection.size(), doc(s).board.board_canvas_selection.size(), first);
 }
 
@@ -118,7 +122,7 @@ void run_board_scenario_command(AppState& s, const std::vector<std::string>& w, 
     if (w.size() > 1) current_board(s)->name = joined_from(w, 1);
   } else if (cmd == "svg" && w.size() > 1) {
     const bool ok = import_svg_file_to_board(s, joined_from(w, 1));
-    out << "board svg : " << (ok ? v.board_status : std::string("échec")) << "\n";
+    out << tr(s.lang, "board svg : ", "board svg: ") << (ok ? v.board_status : std::string(tr(s.lang, "échec", "failed"))) << "\n";
     v.board_fit_request = true;
   } else if (cmd == "fit") {
     v.board_fit_request = true;
@@ -147,7 +151,7 @@ void run_board_scenario_command(AppState& s, const std::vector<std::string>& w, 
     v.board_send_on_staff = !asis;
     v.board_send_replace = !add;
     send_board_selection_to_glyph(s, board_selected_items(s), staff_under_selection(s));
-    out << "board send : " << v.board_status << "\n";
+    out << tr(s.lang, "board send : ", "board send: ") << v.board_status << "\n";
   } else if (cmd == "etool") {
     if (const auto tool = w.size() > 1 ? etool_named(w[1]) : std::nullopt) {
       choose_board_draw_tool(s, *tool);
@@ -195,7 +199,8 @@ void run_board_scenario_command(AppState& s, const std::vector<std::string>& w, 
   } else if (cmd == "exportsel" && w.size() > 2) {
     const bool known = w[1] == "pdf" || w[1] == "svg" || w[1] == "png";
     const bool ok = known && export_board_selection(s, w[1], joined_from(w, 2));
-    out << "export de la sélection " << w[1] << " " << w[2] << " : " << (ok ? "ok" : "échec") << "\n";
+    out << scripted_result_line(tr(s.lang, "export de la sélection ", "selection export ") + w[1] + " " + w[2], ok, s.lang)
+        << "\n";
   }
 }
 

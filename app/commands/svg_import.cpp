@@ -249,9 +249,11 @@ void svg_command(AppState& s, const std::vector<std::string>& words) {
   const SvgLayerContours converted = svg_to_layer(svg, scale_mode(mode), svg_reference_height(s, mode));
   std::string listed = "[";
   for (const SvgIssue& issue : all_issues(svg, converted.dropped))
-    listed += fmt::format("{}\"{}\"", listed.size() > 1 ? ", " : "", svg_issue_text(issue, Lang::Fr));
+    listed += fmt::format("{}\"{}\"", listed.size() > 1 ? ", " : "", svg_issue_text(issue, s.lang));
   listed += "]";
-  std::cout << fmt::format("svg {} : {} contour(s), ignoré {}\n", path, n, listed) << std::flush;
+  std::cout << fmt::format(fmt::runtime(tr(s.lang, "svg {} : {} contour(s), ignoré {}\n", "svg {}: {} contour(s), left out {}\n")),
+                           path, n, listed)
+            << std::flush;
 }
 
 }  // namespace quillora

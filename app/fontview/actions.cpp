@@ -166,7 +166,7 @@ void language_scenario_command(AppState& s, const std::vector<std::string>& word
     for (size_t i = 1; i < words.size(); ++i) name += (i > 1 ? " " : "") + words[i];
     const Language* language = language_by_name(name);
     if (!language) {
-      out << unknown_language_line(name) << '\n';
+      out << unknown_language_line(name, s.lang) << '\n';
       return;
     }
     const size_t before = font.glyphs.size();
@@ -174,11 +174,11 @@ void language_scenario_command(AppState& s, const std::vector<std::string>& word
     const Font& after = font_view_font(s);
     std::vector<size_t> created;
     for (size_t g = before; g < after.glyphs.size(); ++g) created.push_back(g);
-    out << language_add_line(language->key, created.size(), count_composites(after, doc(s).current_master, created))
+    out << language_add_line(*language, created.size(), count_composites(after, doc(s).current_master, created), s.lang)
         << '\n';
     return;
   }
-  for (const std::string& line : language_coverage_lines(font)) out << line << '\n';
+  for (const std::string& line : language_coverage_lines(font, s.lang)) out << line << '\n';
 }
 
 }  // namespace quillora

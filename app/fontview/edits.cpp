@@ -206,18 +206,20 @@ size_t count_composites(const Font& font, std::string_view master, const std::ve
   return n;
 }
 
-std::vector<std::string> language_coverage_lines(const Font& font) {
+std::vector<std::string> language_coverage_lines(const Font& font, Lang lang) {
   std::vector<std::string> lines;
-  for (const LanguageCoverage& row : language_coverage_report(font)) lines.push_back("language " + coverage_line(row, Lang::Fr));
+  for (const LanguageCoverage& row : language_coverage_report(font)) lines.push_back("language " + coverage_line(row, lang));
   return lines;
 }
 
-std::string language_add_line(std::string_view key, size_t created, size_t composites) {
-  return fmt::format("language add {} : {} glyphe(s) ajouté(s), dont {} composite(s)", key, created, composites);
+std::string language_add_line(const Language& language, size_t created, size_t composites, Lang lang) {
+  return fmt::format(fmt::runtime(tr(lang, "language add {} : {} glyphe(s) ajouté(s), dont {} composite(s)",
+                                     "language add {}: {} glyph(s) added, {} of them composite")),
+                     language_report_name(language, lang), created, composites);
 }
 
-std::string unknown_language_line(std::string_view name) {
-  return fmt::format("language : langue inconnue « {} »", name);
+std::string unknown_language_line(std::string_view name, Lang lang) {
+  return fmt::format(fmt::runtime(tr(lang, "language : langue inconnue « {} »", "language: unknown language \u201C{}\u201D")), name);
 }
 
 std::optional<ExportToggle> plan_export_toggle(const Font& font, const std::set<size_t>& selection, size_t glyph,

@@ -60,11 +60,11 @@ std::string language_undo_label(const Language& language, Lang lang);
 // The glyphs of `created` whose layer under the master has components.
 size_t count_composites(const Font& font, std::string_view master, const std::vector<size_t>& created);
 
-// The lines the scenario word "language" prints (French, like the whole
-// scenario interpreter): the coverage of the 30 languages.
-std::vector<std::string> language_coverage_lines(const Font& font);
-std::string language_add_line(std::string_view key, size_t created, size_t composites);
-std::string unknown_language_line(std::string_view name);
+// The lines the scenario word "language" prints, in the run's language: the
+// coverage of the 30 languages, a language added, a name no row knows.
+std::vector<std::string> language_coverage_lines(const Font& font, Lang lang);
+std::string language_add_line(const Language& language, size_t created, size_t composites, Lang lang);
+std::string unknown_language_line(std::string_view name, Lang lang);
 
 // The export toggle: the targets and the label of its undo step; nothing
 // when every target already has the value.

@@ -25,7 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string sdl_error(const char* what) { return std::string(what) + " : " + SDL_GetError(); }
+// A failing SDL call and SDL's own reason, which comes in English only.
+std::string sdl_error(Lang lang, const char* what) { return std::string(what) + tr(lang, " : ", ": ") + SDL_GetError(); }
 
 class SdlContext final : public GuiContext {
  public:
@@ -246,7 +247,7 @@ Result<void> open_window(const WindowOptions& o, Window& w) {
                     samples);
       return {};
     }
-    error = sdl_error(w.window ? "contexte OpenGL 3.3" : "fenêtre");
+    error = sdl_error(o.lang, w.window ? tr(o.lang, "contexte OpenGL 3.3", "OpenGL 3.3 context") : tr(o.lang, "fenêtre", "window"));
     if (w.window) SDL_DestroyWindow(w.window);
     w.window = nullptr;
     if (samples == 0) break;
@@ -394,7 +395,7 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", o.app_id.c_str(), 0);
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.app_id.c_str(), 0);
   if (o.scripted) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(sdl_error("SDL_Init"));
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(sdl_error(o.lang, "SDL_Init"));
   struct SdlQuit {
     ~SdlQuit() { SDL_Quit(); }
   } sdl_quit;
@@ -403,9 +404,9 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
-    return fail("aucun affichage disponible (pilote vidéo " + driver + ")");
+    return fail(tr(o.lang, "aucun affichage disponible (pilote vidéo ", "no display available (video driver ") + driver + ")");
   const Uint32 repaint_event = SDL_RegisterEvents(1);
-  if (repaint_event == Uint32(-1)) return fail(sdl_error("SDL_RegisterEvents"));
+  if (repaint_event == Uint32(-1)) return fail(sdl_error(o.lang, "SDL_RegisterEvents"));
 
   Window w;
   if (auto r = open_window(o, w); !r) return fail(r.error());
@@ -428,10 +429,10 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   // A number field takes typing from one click (a click that does not drag);
   // a drag still changes its value.
   io.ConfigDragClickToInputText = true;
-  if (!ImGui_ImplSDL2_InitForOpenGL(w.window, w.gl)) return fail("ImGui : SDL2");
+  if (!ImGui_ImplSDL2_InitForOpenGL(w.window, w.gl)) return fail(tr(o.lang, "ImGui : SDL2", "ImGui: SDL2"));
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
     ImGui_ImplSDL2_Shutdown();
-    return fail("ImGui : OpenGL 3");
+    return fail(tr(o.lang, "ImGui : OpenGL 3", "ImGui: OpenGL 3"));
   }
 
   set_clear_rect_callback(clear_rect);

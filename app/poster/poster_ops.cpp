@@ -76,7 +76,7 @@ void set_poster_status(AppState& s, std::string message) { s.status_text = std::
 
 void report_export(AppState& s, std::string message, bool echo) {
   doc(s).poster.export_message = message;
-  if (echo) std::cerr << "poster export : " << message << '\n';
+  if (echo) std::cerr << "poster export" << tr(s.lang, " : ", ": ") << message << '\n';
   set_poster_status(s, std::move(message));
 }
 

@@ -318,7 +318,7 @@ void script_scenario_command(AppState& s, std::string_view line) {
   rest = skip_blank(rest.substr(next_word(rest).size()));
   const std::string_view first = next_word(rest);
   if (first.empty()) {
-    std::cerr << "script : chemin, window ou stop attendu\n";
+    std::cerr << tr(s.lang, "script : chemin, window ou stop attendu\n", "script: path, window or stop expected\n");
     return;
   }
   if (first == "stop") return stop_script(s);

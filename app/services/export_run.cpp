@@ -397,7 +397,7 @@ void start_export(AppState& s) {
 void drain_export_lines(AppState& s) {
   ExportState& x = s.export_state;
   auto take = [&](std::string line) {
-    if (x.echo) std::cerr << "\texport : " << line << '\n';
+    if (x.echo) std::cerr << "\texport" << tr(s.lang, " : ", ": ") << line << '\n';
     x.log.push_back(std::move(line));
   };
   while (x.receiver) {
@@ -430,7 +430,7 @@ void wait_for_export(AppState& s) {
         x.progress.reset();
         return;
       }
-      if (x.echo) std::cerr << "\texport : " << got.value->line << '\n';
+      if (x.echo) std::cerr << "\texport" << tr(s.lang, " : ", ": ") << got.value->line << '\n';
       x.log.push_back(std::move(got.value->line));
       continue;
     }
@@ -477,7 +477,7 @@ void export_frame_step(AppState& s) {
     x.autohint = request->hint;
     x.static_masters = true;
     x.echo = true;
-    std::cerr << "export : dossier " << (x.folder ? x.folder->string() : std::string()) << '\n';
+    std::cerr << tr(s.lang, "export : dossier ", "export: folder ") << (x.folder ? x.folder->string() : std::string()) << '\n';
     start_export(s);
   }
   if (x.running() && s.gui) s.gui->request_repaint_after(0.1);

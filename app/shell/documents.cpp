@@ -215,9 +215,10 @@ std::optional<std::filesystem::path> check_already_open(AppState& s, const std::
   return std::nullopt;
 }
 
-bool modal_dialog_allowed(std::string_view title) {
+bool modal_dialog_allowed(std::string_view title, Lang lang) {
   if (!is_scripted_mode()) return true;
-  std::cerr << "mode scripté : la boîte de dialogue « " << title << " » n'est pas ouverte (réponse : Annuler)\n";
+  std::cerr << tr(lang, "mode scripté : la boîte de dialogue « ", "scripted mode: the dialog \u201C") << title
+            << tr(lang, " » n'est pas ouverte (réponse : Annuler)\n", "\u201D is not opened (answer: Cancel)\n");
   return false;
 }
 

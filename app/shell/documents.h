@@ -100,7 +100,7 @@ std::filesystem::path canonical_or_same(const std::filesystem::path& path);
 
 // In scripted mode no modal dialog opens: a line on standard error names it
 // and the caller takes the dialog's cancel answer (false).
-bool modal_dialog_allowed(std::string_view title);
+bool modal_dialog_allowed(std::string_view title, Lang lang);
 
 // The file name of the path (lossy text), or the active font's family without one.
 std::string document_title(const AppState& state, const std::optional<std::filesystem::path>& path);

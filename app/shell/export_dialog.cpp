@@ -10,17 +10,18 @@ namespace quillora {
 
 Result<std::optional<std::filesystem::path>> export_save_dialog(const std::string& title,
                                                                 const std::vector<FileFilter>& filters,
-                                                                const std::string& proposed_name) {
+                                                                const std::string& proposed_name, Lang lang) {
   if (is_scripted_mode()) {
     const char* folder = std::getenv("QUILLORA_SCRIPT_SAVE_DIR");
     if (folder && *folder) {
       const std::filesystem::path path = std::filesystem::path(folder) / std::filesystem::path(proposed_name).filename();
       // (a name holding a folder separator stays inside the folder)
-      std::cerr << "mode scripté : enregistrer sous « " << proposed_name << " » → " << path.string() << "\n";
+      std::cerr << tr(lang, "mode scripté : enregistrer sous « ", "scripted mode: save as \u201C") << proposed_name
+                << tr(lang, " » → ", "\u201D → ") << path.string() << "\n";
       return std::optional<std::filesystem::path>(path);
     }
   }
-  if (!modal_dialog_allowed(title)) return std::optional<std::filesystem::path>();
+  if (!modal_dialog_allowed(title, lang)) return std::optional<std::filesystem::path>();
   return save_file_dialog(title, filters, proposed_name);
 }
 

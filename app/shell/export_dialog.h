@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "platform/file_dialog.h"
 
@@ -14,6 +15,6 @@ namespace quillora {
 
 Result<std::optional<std::filesystem::path>> export_save_dialog(const std::string& title,
                                                                 const std::vector<FileFilter>& filters,
-                                                                const std::string& proposed_name);
+                                                                const std::string& proposed_name, Lang lang);
 
 }  // namespace quillora

@@ -6,10 +6,10 @@
 
 namespace quillora {
 
-Result<std::string> encode_png_rgba(const CapturedImage& image) {
+Result<std::string> encode_png_rgba(const CapturedImage& image, Lang lang) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
-    return fail("image vide ou de taille incohérente");
+    return fail(tr(lang, "image vide ou de taille incohérente", "empty image or inconsistent size"));
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
@@ -21,7 +21,7 @@ Result<std::string> encode_png_rgba(const CapturedImage& image) {
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
   std::string out(size, '\0');
   if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr))
-    return fail(std::string("encodage PNG : ") + png.message);
+    return fail(tr(lang, "encodage PNG : ", "PNG encoding: ") + std::string(png.message));
   out.resize(size);
   return out;
 }

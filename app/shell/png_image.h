@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "app/shell/gui_context.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
 
-// An 8-bit RGBA PNG of the image.
-Result<std::string> encode_png_rgba(const CapturedImage& image);
+// An 8-bit RGBA PNG of the image; a failure is worded in the language.
+Result<std::string> encode_png_rgba(const CapturedImage& image, Lang lang);
 
 // The pixels of a PNG whose own format is 8-bit RGBA; nothing for any other
 // colour type or depth, a damaged file, or one larger than 8192 × 8192.

@@ -1,4 +1,5 @@
 #include "app/shell/saving.h"
+#include "app/shell/scenario.h"
 
 #include <chrono>
 #include <iostream>
@@ -89,7 +90,7 @@ bool save_document(AppState& s, bool background) {
 
 bool save_as(AppState& s, bool background) {
   const std::string title = tr(s.lang, "Enregistrer sous", "Save As");
-  if (!modal_dialog_allowed(title)) return false;
+  if (!modal_dialog_allowed(title, s.lang)) return false;
   auto chosen = save_file_dialog(title, {{"Quillora", {"quillora"}}}, default_save_name(doc(s).font->info.family));
   if (!chosen) {
     show_error(s, tr(s.lang,
@@ -157,7 +158,7 @@ void take_background_outcome(AppState& s, BackgroundSave job, TaskOutcome<Status
   const bool ok = outcome.kind == OutcomeKind::Done
                       ? take_save_outcome(s, job.path, *outcome.value, same_document, edited_since)
                       : take_save_outcome(s, job.path, fail(outcome.text), same_document, edited_since);
-  if (s.scenario) std::cerr << fmt::format("saveasync {} : {}\n", lossy_text(job.path.string()), ok ? "ok" : "échec");
+  if (s.scenario) std::cerr << scripted_result_line("saveasync " + lossy_text(job.path.string()), ok, s.lang) << '\n';
 }
 
 }  // namespace
@@ -222,7 +223,7 @@ bool confirm_close(AppState& s) {
   const std::string name = quoted_name(document_title(s, doc(s).path), s.lang);
   const std::string title =
       tr(s.lang, "Enregistrer les modifications de " + name + "\xC2\xA0?", "Save changes to " + name + "?");
-  if (!modal_dialog_allowed(title)) return false;
+  if (!modal_dialog_allowed(title, s.lang)) return false;
   if (!s.gui) return false;
   const auto answer =
       s.gui->show_message_box(MessageLevel::Warning, title,

@@ -271,8 +271,13 @@ std::vector<std::string_view> long_words(std::string_view s) {
   return out;
 }
 
-void report_wait_gave_up(const WaitFor& w, const std::vector<VisibleText>& visible, std::ostream& err) {
-  err << "texte attendu introuvable : « " << w.label << " »\n";
+// A text between the language's quotation marks.
+std::string quoted_in(Lang lang, std::string_view text) {
+  return tr(lang, "« ", "\u201C") + std::string(text) + tr(lang, " »", "\u201D");
+}
+
+void report_wait_gave_up(const WaitFor& w, const std::vector<VisibleText>& visible, Lang lang, std::ostream& err) {
+  err << tr(lang, "texte attendu introuvable : ", "awaited text not found: ") << quoted_in(lang, w.label) << '\n';
   std::string list = "[";
   size_t shown = 0;
   for (auto it = visible.rbegin(); it != visible.rend() && shown < 12; ++it, ++shown) {
@@ -280,7 +285,7 @@ void report_wait_gave_up(const WaitFor& w, const std::vector<VisibleText>& visib
     list += quoted_item(first_chars(it->text, 40));
   }
   list += "]";
-  err << "  " << visible.size() << " textes relevés, dont : " << list << '\n';
+  err << "  " << visible.size() << tr(lang, " textes relevés, dont : ", " texts on screen, among them: ") << list << '\n';
   const auto words = long_words(w.label);
   int lines = 0;
   for (const auto& v : visible) {
@@ -288,7 +293,8 @@ void report_wait_gave_up(const WaitFor& w, const std::vector<VisibleText>& visib
     for (auto word : words) {
       if (v.text.find(word) == std::string::npos) continue;
       const ui::Point2 c = v.rect.centre();
-      err << "  à l'écran : " << first_chars(v.text, 120) << " en " << round_text(c.x) << "," << round_text(c.y) << '\n';
+      err << tr(lang, "  à l'écran : ", "  on screen: ") << first_chars(v.text, 120) << tr(lang, " en ", " at ")
+          << round_text(c.x) << "," << round_text(c.y) << '\n';
       ++lines;
       break;
     }
@@ -299,15 +305,17 @@ void report_wait_gave_up(const WaitFor& w, const std::vector<VisibleText>& visib
 // work, a window still settling, or a text that appeared, went, moved, or
 // took or lost the keyboard focus since the frame before.
 std::optional<std::string> unrest(const Scenario& s, const std::vector<VisibleText>& visible) {
-  if (!s.busy.empty()) return "travail en cours : " + s.busy;
+  const Lang lang = s.lang;
+  if (!s.busy.empty()) return tr(lang, "travail en cours : ", "work in progress: ") + s.busy;
   for (const auto& v : visible)
-    if (v.settling) return "fenêtre en cours de placement : « " + first_chars(v.text, 60) + " »";
+    if (v.settling)
+      return tr(lang, "fenêtre en cours de placement : ", "window still being placed: ") + quoted_in(lang, first_chars(v.text, 60));
   if (visible == s.screen_before) return std::nullopt;
   const size_t n = std::min(visible.size(), s.screen_before.size());
   size_t i = 0;
   while (i < n && visible[i] == s.screen_before[i]) ++i;
   const auto& changed = i < visible.size() ? visible[i] : s.screen_before[i];
-  return "l'écran change encore : « " + first_chars(changed.text, 60) + " »";
+  return tr(lang, "l'écran change encore : ", "the screen is still changing: ") + quoted_in(lang, first_chars(changed.text, 60));
 }
 
 void put_front(std::deque<ScenarioStep>& steps, std::vector<ScenarioStep> front) {
@@ -386,6 +394,10 @@ std::optional<int> key_code(std::string_view name) {
   return std::nullopt;
 }
 
+std::string scripted_result_line(std::string_view command, bool ok, Lang lang) {
+  return std::string(command) + tr(lang, " : ", ": ") + (ok ? "ok" : tr(lang, "échec", "failed"));
+}
+
 std::string pick_language_part(std::string_view text, Lang lang) {
   const size_t bar = text.find(" | ");
   if (bar == std::string_view::npos) return std::string(trim(text));
@@ -394,6 +406,7 @@ std::string pick_language_part(std::string_view text, Lang lang) {
 
 Scenario parse_scenario(std::string_view text, Lang lang) {
   Scenario s;
+  s.lang = lang;
   while (!text.empty()) {
     const size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
@@ -468,10 +481,10 @@ void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>&
       if (!c) {
         t->tries += 1;
         if (t->tries < kTargetTries) {
-          s.step_label = "cible « " + t->label + " »";
+          s.step_label = tr(s.lang, "cible ", "target ") + quoted_in(s.lang, t->label);
           return;
         }
-        err << "cible introuvable : « " << t->label << " »\n";
+        err << tr(s.lang, "cible introuvable : ", "target not found: ") << quoted_in(s.lang, t->label) << '\n';
         s.steps.pop_front();
         continue;
       }
@@ -506,10 +519,10 @@ void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>&
       }
       if (w->waited < w->limit) {
         w->waited += 1;
-        s.step_label = "attente de « " + w->label + " »";
+        s.step_label = tr(s.lang, "attente de ", "waiting for ") + quoted_in(s.lang, w->label);
         return;
       }
-      report_wait_gave_up(*w, visible, err);
+      report_wait_gave_up(*w, visible, s.lang, err);
       s.steps.pop_front();
       continue;
     }
@@ -521,10 +534,10 @@ void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>&
       }
       if (w->waited < w->limit) {
         w->waited += 1;
-        s.step_label = "attente du repos";
+        s.step_label = tr(s.lang, "attente du repos", "waiting for rest");
         return;
       }
-      err << "le programme ne s'est pas mis au repos : " << *why << '\n';
+      err << tr(s.lang, "le programme ne s'est pas mis au repos : ", "the program did not come to rest: ") << *why << '\n';
       s.steps.pop_front();
       continue;
     }

@@ -85,9 +85,12 @@ struct Scenario {
   std::string busy;
   // The texts of the frame before, to tell a screen at rest from one changing.
   std::vector<VisibleText> screen_before;
+  // The language of the run's diagnostics.
+  Lang lang = Lang::Fr;
 };
 
-// The steps of a script text; `french` picks the language part of texts.
+// The steps of a script text; `lang` picks the language part of texts and
+// words the diagnostics.
 Scenario parse_scenario(std::string_view text, Lang lang);
 // Reads the script file; nothing when it cannot be read as text.
 std::optional<Scenario> load_scenario(const std::filesystem::path& path, Lang lang);
@@ -101,6 +104,10 @@ void scenario_step(Scenario& scenario, RawInput& input, const std::vector<Visibl
 // still there while its window settles).
 std::optional<ui::Point2> find_target(const std::vector<VisibleText>& texts, std::string_view label,
                                   std::optional<uint32_t> index, bool settling_too = false);
+
+// The line a scripted command that saves prints: "save x.ufo : ok",
+// "savefont x.ttf: failed".
+std::string scripted_result_line(std::string_view command, bool ok, Lang lang);
 
 // The part of "français | English" for the interface language, trimmed.
 std::string pick_language_part(std::string_view text, Lang lang);

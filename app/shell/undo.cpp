@@ -155,9 +155,11 @@ std::vector<std::string> history_lines(const AppState& s) {
   const std::size_t k = doc(s).undo.size(), m = doc(s).redo.size();
   // The redo list's last entry is the next to redo: position k + 1.
   for (std::size_t j = 0; j < m; ++j)
-    out.push_back(fmt::format("historique {} (annulé) : {}", k + m - j, doc(s).redo[j].label));
+    out.push_back(fmt::format(fmt::runtime(tr(s.lang, "historique {} (annulé) : {}", "history {} (undone): {}")), k + m - j,
+                              doc(s).redo[j].label));
   for (std::size_t i = k; i-- > 0;)
-    out.push_back(fmt::format("historique {}{} : {}", i + 1, i + 1 == k ? " (courant)" : "", doc(s).undo[i].label));
+    out.push_back(fmt::format(fmt::runtime(tr(s.lang, "historique {}{} : {}", "history {}{}: {}")), i + 1,
+                              i + 1 == k ? tr(s.lang, " (courant)", " (current)") : "", doc(s).undo[i].label));
   return out;
 }
 

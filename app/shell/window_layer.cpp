@@ -16,6 +16,7 @@ WindowOptions window_options(const Settings& settings, bool scripted) {
   // An icon that does not decode as 8-bit RGBA is left out without a word.
   o.icon = decode_png_rgba8(resources::window_icon_png.bytes());
   o.scripted = scripted;
+  o.lang = settings.lang;
   return o;
 }
 

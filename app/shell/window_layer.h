@@ -20,6 +20,7 @@ struct WindowOptions {
   bool vsync = true;
   int samples = 4;        // multisampling, dropped when the display offers none
   bool scripted = false;  // the window opens without taking the focus
+  Lang lang = Lang::Fr;   // of the reasons the window could not start
 };
 
 struct WindowLayer {

@@ -54,7 +54,8 @@ void write_specimen_report(AppState& s, const std::string& path, std::ostream& e
   auto card = vectorise_specimen_lines(lines, sp.image.get(), sp.vector_settings, std::nullopt, {});
   if (!card) return;
   if (auto written = write_file_safely(path, specimen_report_text(specimen_report_json(lines, *card))); !written)
-    err << fmt::format("spécimen : rapport non écrit, {} : {}\n", path, written.error().description);
+    err << fmt::format(fmt::runtime(tr(s.lang, "spécimen : rapport non écrit, {} : {}\n", "specimen: report not written, {}: {}\n")),
+                       path, written.error().description);
 }
 
 void specimen_console_band(AppState& s) {
@@ -62,7 +63,7 @@ void specimen_console_band(AppState& s) {
   if (!sp.image) return;
   SpecimenJobMessage message = specimen_band_message(*sp.image);
   if (std::holds_alternative<SpecimenJobMessage::Failed>(message.value)) {
-    s.status_text = "aucune ligne de grands caractères";
+    s.status_text = tr(s.lang, "aucune ligne de grands caractères", "no line of large characters");
     return;
   }
   handle_job_message(s, std::move(message), 0);
@@ -136,7 +137,8 @@ void specimen_console(AppState& s, const std::vector<std::string>& w, std::ostre
   }
   if (word == "batch") {
     const std::string folder = specimen_joined_words(w, 1);
-    err << fmt::format("spécimen : lot de {} : {}\n", folder, run_specimen_batch_now(s, folder));
+    err << fmt::format(fmt::runtime(tr(s.lang, "spécimen : lot de {} : {}\n", "specimen: batch of {}: {}\n")), folder,
+                       run_specimen_batch_now(s, folder));
     return;
   }
   wait_for_reading_step(s);

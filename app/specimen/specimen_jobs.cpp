@@ -214,7 +214,7 @@ void take_batch_summary(AppState& s) {
     return;
   }
   const std::string summary = std::get<0>(*got.value);
-  std::cerr << "spécimen : lot : " << summary << "\n";
+  std::cerr << tr(s.lang, "spécimen : lot : ", "specimen: batch: ") << summary << "\n";
   s.status_text = summary;
 }
 
@@ -377,7 +377,9 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
                                          s.lang, m.lines);
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::GhostsReady>) {
           const std::size_t n = apply_specimen_result(s, std::move(m.glyphs));
-          std::cerr << fmt::format("spécimen : {} glyphes créés en {:.1f} s\n", n, seconds);
+          std::cerr << fmt::format(
+              fmt::runtime(tr(s.lang, "spécimen : {} glyphes créés en {:.1f} s\n", "specimen: {} glyphs made in {:.1f} s\n")),
+              n, seconds);
           sp.window_open = false;
         } else {
           s.status_text = tr(s.lang, "Calcul annulé", "Computation cancelled");
@@ -537,7 +539,9 @@ void apply_specimen_now(AppState& s) {
   auto result = vectorise_specimen_lines(*lines, s.specimen.image.get(), s.specimen.vector_settings, std::nullopt, {});
   if (!result) return;
   const std::size_t n = apply_specimen_result(s, std::move(*result));
-  std::cerr << fmt::format("spécimen : {} glyphes créés en {:.1f} s\n", n, specimen_seconds_since(started));
+  std::cerr << fmt::format(
+      fmt::runtime(tr(s.lang, "spécimen : {} glyphes créés en {:.1f} s\n", "specimen: {} glyphs made in {:.1f} s\n")), n,
+      specimen_seconds_since(started));
 }
 
 double ghost_scale_factor(const Font& font, std::string_view master, const VectorisedCard& r, bool x_height) {

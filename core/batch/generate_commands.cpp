@@ -200,7 +200,7 @@ Result<std::string> run_language(Call& call) {
     if (layer != layers.end() && !layer->second.components.empty()) ++composite;
   }
   return say(call.lang, {"{} : {} {glyphe ajouté|glyphes ajoutés}, dont {} {composite|composites}", "{}: {} {glyph|glyphs} added, {} of them composite"},
-             language->key, added.size(), composite);
+             language_report_name(*language, call.lang), added.size(), composite);
 }
 
 Result<std::string> run_autofeatures(Call& call) {

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <regex>
 #include <vector>
 
 #include <fmt/format.h>
@@ -43,10 +45,15 @@ constexpr std::pair<std::string_view, std::string_view> kFrenchRows[] = {
     {"attempt to index a number value", "indexation d'un nombre"},
     {"attempt to index a string value", "indexation d'une chaîne"},
     {"attempt to index a boolean value", "indexation d'un booléen"},
+    {"attempt to call a boolean value", "appel d'un booléen"},
+    {"attempt to call a function value", "appel d'une fonction"},
+    {"attempt to index a function value", "indexation d'une fonction"},
+    {"attempt to perform arithmetic on a boolean value", "calcul sur un booléen"},
+    {"attempt to perform arithmetic on a function value", "calcul sur une fonction"},
+    {"attempt to concatenate a function value", "concaténation d'une fonction"},
     {"bad argument", "mauvais argument"},
-    {"number expected, got", "nombre attendu, reçu"},
-    {"string expected, got", "chaîne attendue, reçu"},
-    {"table expected, got", "table attendue, reçu"},
+    {"position out of bounds", "position hors limites"},
+    {"value expected", "valeur attendue"},
     {"number has no integer representation", "le nombre n'est pas un entier"},
     {"stack overflow", "pile d'appels saturée (récursion sans fin ?)"},
     {"not enough memory", "mémoire insuffisante"},
@@ -54,12 +61,74 @@ constexpr std::pair<std::string_view, std::string_view> kFrenchRows[] = {
     {"(local '", "(locale « "},
     {"(field '", "(champ « "},
     {"(method '", "(méthode « "},
+    {"(upvalue '", "(valeur englobée « "},
+    {"(constant '", "(constante « "},
     {"')", " »)"},
     {" with nil", " avec nil"},
     {" with number", " avec un nombre"},
     {" with string", " avec une chaîne"},
     {" with table", " avec une table"},
 };
+
+// A Lua type name with its French article, as the messages name a value
+// ("une chaîne", "aucune valeur").
+std::string french_value(std::string_view type) {
+  if (type == "nil") return "nil";
+  if (type == "no value") return "aucune valeur";
+  if (type == "thread") return "un fil";
+  if (type == "userdata") return "un userdata";
+  const std::string fr = type_name_fr(type);
+  const bool feminine = fr == "chaîne" || fr == "table" || fr == "fonction";
+  return (feminine ? "une " : "un ") + fr;
+}
+
+// Rewrites each match of `pattern` in `text` by `with`.
+void rewrite_matches(std::string& text, const std::regex& pattern,
+                     const std::function<std::string(const std::smatch&)>& with) {
+  std::string out;
+  auto from = text.cbegin();
+  for (std::sregex_iterator it(text.cbegin(), text.cend(), pattern), end; it != end; ++it) {
+    out.append(from, (*it)[0].first);
+    out += with(*it);
+    from = (*it)[0].second;
+  }
+  out.append(from, text.cend());
+  text = std::move(out);
+}
+
+// The French of the interpreter's sentences that carry names and types:
+// "bad argument #1 to 'insert'", "table expected, got nil", "attempt to
+// compare number with nil" and their kin.
+void french_sentences(std::string& text) {
+  static const std::regex argument(R"(bad argument #(\d+) to '([^']*)')");
+  static const std::regex expected(R"(\b(number|string|table|boolean|function|integer) expected, got (no value|\w+))");
+  static const std::regex compare(R"(attempt to compare (nil|no value|\w+) with (nil|no value|\w+))");
+  static const std::regex compare_two(R"(attempt to compare two (\w+) values)");
+  static const std::regex arguments(R"(wrong number of arguments to '([^']*)')");
+  static const std::regex bad_self(R"(calling '([^']*)' on bad self)");
+  static const std::regex concat(R"(invalid value \(at index (\d+)\) in table for '([^']*)')");
+  rewrite_matches(text, argument, [](const std::smatch& m) {
+    return fmt::format("mauvais argument n° {} de « {} »", m[1].str(), m[2].str());
+  });
+  rewrite_matches(text, expected, [](const std::smatch& m) {
+    const std::string fr = type_name_fr(m[1].str());
+    const bool feminine = fr == "chaîne" || fr == "table" || fr == "fonction";
+    return fmt::format("{} {}, reçu {}", fr, feminine ? "attendue" : "attendu", french_value(m[2].str()));
+  });
+  rewrite_matches(text, compare, [](const std::smatch& m) {
+    return fmt::format("comparaison impossible : {} avec {}", french_value(m[1].str()), french_value(m[2].str()));
+  });
+  rewrite_matches(text, compare_two, [](const std::smatch& m) {
+    return fmt::format("comparaison impossible entre deux valeurs de type {}", type_name_fr(m[1].str()));
+  });
+  rewrite_matches(text, arguments,
+                  [](const std::smatch& m) { return fmt::format("mauvais nombre d'arguments pour « {} »", m[1].str()); });
+  rewrite_matches(text, bad_self,
+                  [](const std::smatch& m) { return fmt::format("appel de « {} » sur un self invalide", m[1].str()); });
+  rewrite_matches(text, concat, [](const std::smatch& m) {
+    return fmt::format("valeur invalide (indice {}) dans la table pour « {} »", m[1].str(), m[2].str());
+  });
+}
 
 // The French of one line of the interpreter's traceback: "stack traceback:",
 // then "\tPLACE: in WHAT" per call.
@@ -233,6 +302,7 @@ std::string translate_error_text(std::string_view text, Lang lang) {
     const size_t traceback = out.find("stack traceback:");
     std::string calls = traceback == std::string::npos ? std::string() : french_traceback(std::string_view(out).substr(traceback));
     if (traceback != std::string::npos) out.resize(traceback);
+    french_sentences(out);
     for (const auto& [en, fr] : kFrenchRows) replace_all(out, en, fr);
     out += calls;
   }

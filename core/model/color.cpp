@@ -9,7 +9,7 @@ namespace quillora {
 
 namespace {
 
-const char* const kNoGlyph = "glyphe absent";
+std::string no_glyph(Lang lang) { return tr(lang, "glyphe absent", "no such glyph"); }
 
 bool in_selection(const ContourSelection& selection, std::size_t i) { return selection.count(i) != 0; }
 
@@ -52,10 +52,10 @@ void ensure_palette_color(Font& font) {
 
 Result<std::pair<std::string, std::string>> make_color_glyph(Font& font, std::size_t glyph_index,
                                                               const ContourSelection& selection,
-                                                              bool replace_outlines) {
-  if (glyph_index >= font.glyphs.size()) return fail(std::string(kNoGlyph));
+                                                              bool replace_outlines, Lang lang) {
+  if (glyph_index >= font.glyphs.size()) return fail(no_glyph(lang));
   const std::string name = font.glyphs[glyph_index]->name;
-  if (!font.glyphs[glyph_index]->color_layers.empty()) return fail(name + " est déjà en couleur");
+  if (!font.glyphs[glyph_index]->color_layers.empty()) return fail(name + tr(lang, " est déjà en couleur", " is already a colour glyph"));
   const std::string base_name = unique_glyph_name(font, name + ".base");
   const std::string accent_name = unique_glyph_name(font, name + ".accent");
   Glyph base = make_layer_glyph(
@@ -66,7 +66,7 @@ Result<std::pair<std::string, std::string>> make_color_glyph(Font& font, std::si
   insert_glyph(font, std::move(accent));
   ensure_palette_color(font);
   auto index = quillora::glyph_index(font, name);
-  if (!index) return fail(std::string(kNoGlyph));
+  if (!index) return fail(no_glyph(lang));
   edit_glyph(font, *index).color_layers = {{base_name, kTextColorEntry}, {accent_name, 0}};
   if (replace_outlines) components_from_color_layers(font, *index);
   reindex_glyphs(font);
@@ -74,8 +74,8 @@ Result<std::pair<std::string, std::string>> make_color_glyph(Font& font, std::si
 }
 
 Result<std::string> add_color_layer_from_selection(Font& font, std::size_t glyph_index,
-                                                   const ContourSelection& selection) {
-  if (glyph_index >= font.glyphs.size()) return fail(std::string(kNoGlyph));
+                                                   const ContourSelection& selection, Lang lang) {
+  if (glyph_index >= font.glyphs.size()) return fail(no_glyph(lang));
   const std::string name = font.glyphs[glyph_index]->name;
   const std::string accent_name = unique_glyph_name(font, name + ".accent");
   insert_glyph(font, make_layer_glyph(
@@ -88,14 +88,12 @@ Result<std::string> add_color_layer_from_selection(Font& font, std::size_t glyph
   return accent_name;
 }
 
-Status add_color_layer(Font& font, std::size_t glyph_index, std::string_view layer_glyph) {
-  if (glyph_index >= font.glyphs.size()) return fail(std::string(kNoGlyph));
-  if (!quillora::glyph_index(font, layer_glyph)) {
-    return fail(fmt::format("le glyphe {} n'existe pas", layer_glyph));
-  }
-  if (font.glyphs[glyph_index]->name == layer_glyph) {
-    return fail(std::string("un glyphe ne peut pas être son propre calque"));
-  }
+Status add_color_layer(Font& font, std::size_t glyph_index, std::string_view layer_glyph, Lang lang) {
+  if (glyph_index >= font.glyphs.size()) return fail(no_glyph(lang));
+  if (!quillora::glyph_index(font, layer_glyph))
+    return fail(fmt::format(fmt::runtime(tr(lang, "le glyphe {} n'existe pas", "glyph {} does not exist")), layer_glyph));
+  if (font.glyphs[glyph_index]->name == layer_glyph)
+    return fail(std::string(tr(lang, "un glyphe ne peut pas être son propre calque", "a glyph cannot be its own layer")));
   ensure_palette_color(font);
   edit_glyph(font, glyph_index).color_layers.push_back({std::string(layer_glyph), 0});
   return {};

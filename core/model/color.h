@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "base/result.h"
 #include "core/model/font.h"
 
@@ -27,19 +28,20 @@ inline constexpr Rgba kDefaultPaletteColor = {0x4A, 0xDE, 0x80, 0xFF};
 // and the components, drawn in the text colour) and an accent layer glyph (the
 // selected contours, entry 0), adds both, and makes the glyph a colour glyph
 // of those two layers. With `replace_outlines` the glyph's own outlines become
-// components of its layers. Returns (base, accent), or "glyphe absent" or
-// "<name> est déjà en couleur" with the font unchanged.
+// components of its layers. Returns (base, accent), or the refusal worded in
+// the language (no such glyph, a glyph already in colour) with the font
+// unchanged.
 Result<std::pair<std::string, std::string>> make_color_glyph(Font& font, std::size_t glyph_index,
                                                               const ContourSelection& selection,
-                                                              bool replace_outlines);
+                                                              bool replace_outlines, Lang lang);
 
 // Adds a glyph of the selected contours (name + ".accent", made unique) and
 // appends it as a colour layer in entry 0; the glyph's outlines stay.
 Result<std::string> add_color_layer_from_selection(Font& font, std::size_t glyph_index,
-                                                   const ContourSelection& selection);
+                                                   const ContourSelection& selection, Lang lang);
 
 // Appends an existing glyph as a colour layer in entry 0.
-Status add_color_layer(Font& font, std::size_t glyph_index, std::string_view layer_glyph);
+Status add_color_layer(Font& font, std::size_t glyph_index, std::string_view layer_glyph, Lang lang);
 
 // In every layer of the glyph: no contours, and one identity component per
 // colour layer (those naming the glyph itself skipped), in layer order.

@@ -50,7 +50,7 @@ TEST(PngImage, EmbeddedIconIs512SquareRgba) {
 TEST(PngImage, RoundTripAndRefusals) {
   CapturedImage img{3, 2, {}};
   for (int i = 0; i < 3 * 2 * 4; ++i) img.rgba.push_back(uint8_t(i * 10));
-  auto png = encode_png_rgba(img);
+  auto png = encode_png_rgba(img, Lang::Fr);
   ASSERT_TRUE(png);
   auto back = decode_png_rgba8(*png);
   ASSERT_TRUE(back);
@@ -58,7 +58,9 @@ TEST(PngImage, RoundTripAndRefusals) {
   EXPECT_EQ(back->height, 2);
   EXPECT_EQ(back->rgba, img.rgba);
 
-  EXPECT_FALSE(encode_png_rgba(CapturedImage{3, 2, {1, 2, 3}}));  // size does not match
+  // A size that does not match, refused in the language.
+  EXPECT_EQ(encode_png_rgba(CapturedImage{3, 2, {1, 2, 3}}, Lang::Fr).error(), "image vide ou de taille incohérente");
+  EXPECT_EQ(encode_png_rgba(CapturedImage{3, 2, {1, 2, 3}}, Lang::En).error(), "empty image or inconsistent size");
   EXPECT_FALSE(decode_png_rgba8(""));
   EXPECT_FALSE(decode_png_rgba8(png->substr(0, png->size() / 2)));  // cut short
   EXPECT_TRUE(decode_png_rgba8(png_in_format(PNG_FORMAT_RGBA)));

@@ -369,7 +369,7 @@ TEST(BatchLine, LanguageAndComponents) {
   auto b = execute_batch_line(by_tag, state, "language add pl", Lang::Fr);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(*a, *b);
-  EXPECT_EQ(a->rfind("polish : ", 0), 0u);
+  EXPECT_EQ(a->rfind("polonais (polish) : ", 0), 0u);
   EXPECT_EQ(project_text(by_name), project_text(by_tag));
   // The listing has one line per language.
   auto list = execute_batch_line(by_name, state, "language list", Lang::Fr);

@@ -62,7 +62,7 @@ TEST(ColorText, ParseAndFormat) {
 TEST(ColorGlyphs, MakeColorGlyphSplitsEveryMaster) {
   Font font = two_master_font();
   insert_glyph(font, new_glyph("A.base"));  // taken: the base layer becomes A.base2
-  auto names = make_color_glyph(font, 0, {1}, false);
+  auto names = make_color_glyph(font, 0, {1}, false, Lang::Fr);
   ASSERT_TRUE(names) << names.error();
   EXPECT_EQ(*names, (std::pair<std::string, std::string>{"A.base2", "A.accent"}));
   EXPECT_EQ(glyph(font, "A").color_layers,
@@ -85,14 +85,16 @@ TEST(ColorGlyphs, MakeColorGlyphSplitsEveryMaster) {
 
   // A colour glyph cannot be split again, and nothing is added.
   const size_t count = font.glyphs.size();
-  EXPECT_EQ(make_color_glyph(font, 0, {0}, false).error(), "A est déjà en couleur");
-  EXPECT_EQ(make_color_glyph(font, 99, {0}, false).error(), "glyphe absent");
+  EXPECT_EQ(make_color_glyph(font, 0, {0}, false, Lang::Fr).error(), "A est déjà en couleur");
+  EXPECT_EQ(make_color_glyph(font, 0, {0}, false, Lang::En).error(), "A is already a colour glyph");
+  EXPECT_EQ(make_color_glyph(font, 99, {0}, false, Lang::Fr).error(), "glyphe absent");
+  EXPECT_EQ(make_color_glyph(font, 99, {0}, false, Lang::En).error(), "no such glyph");
   EXPECT_EQ(font.glyphs.size(), count);
 }
 
 TEST(ColorGlyphs, ReplacingOutlinesGivesComponentsOfTheLayers) {
   Font font = two_master_font();
-  ASSERT_TRUE(make_color_glyph(font, 0, {0, 2}, true));
+  ASSERT_TRUE(make_color_glyph(font, 0, {0, 2}, true, Lang::En));
   for (const char* id : {"m01", "m02"}) {
     const Layer& l = glyph(font, "A").layers.at(id);
     EXPECT_TRUE(l.contours.empty());
@@ -111,20 +113,30 @@ TEST(ColorGlyphs, ReplacingOutlinesGivesComponentsOfTheLayers) {
 TEST(ColorGlyphs, AddingLayers) {
   Font font = two_master_font();
   font.palettes = {{}, {kRed}};
-  auto accent = add_color_layer_from_selection(font, 0, {2});
+  auto accent = add_color_layer_from_selection(font, 0, {2}, Lang::Fr);
   ASSERT_TRUE(accent) << accent.error();
   EXPECT_EQ(*accent, "A.accent");
   EXPECT_EQ(glyph(font, "A.accent").layers.at("m02").contours, (std::vector<Contour>{square(200, 30)}));
   EXPECT_EQ(font.palettes, (std::vector<Palette>{{kDefaultPaletteColor}, {kRed, kDefaultPaletteColor}}));
-  EXPECT_EQ(*add_color_layer_from_selection(font, 0, {0}), "A.accent2");
+  EXPECT_EQ(*add_color_layer_from_selection(font, 0, {0}, Lang::En), "A.accent2");
 
-  EXPECT_TRUE(add_color_layer(font, 0, "B"));
+  EXPECT_TRUE(add_color_layer(font, 0, "B", Lang::Fr));
   EXPECT_EQ(glyph(font, "A").color_layers,
             (std::vector<ColorLayer>{{"A.accent", 0}, {"A.accent2", 0}, {"B", 0}}));
-  EXPECT_EQ(add_color_layer(font, 0, "Z").error(), "le glyphe Z n'existe pas");
-  EXPECT_EQ(add_color_layer(font, 0, "A").error(), "un glyphe ne peut pas être son propre calque");
-  EXPECT_EQ(add_color_layer(font, 42, "B").error(), "glyphe absent");
-  EXPECT_EQ(add_color_layer_from_selection(font, 42, {}).error(), "glyphe absent");
+  // The refusals, in both languages.
+  struct Refusal {
+    std::string layer;
+    std::size_t glyph;
+    const char* fr;
+    const char* en;
+  };
+  for (const Refusal& r : {Refusal{"Z", 0, "le glyphe Z n'existe pas", "glyph Z does not exist"},
+                           Refusal{"A", 0, "un glyphe ne peut pas être son propre calque", "a glyph cannot be its own layer"},
+                           Refusal{"B", 42, "glyphe absent", "no such glyph"}}) {
+    EXPECT_EQ(add_color_layer(font, r.glyph, r.layer, Lang::Fr).error(), r.fr);
+    EXPECT_EQ(add_color_layer(font, r.glyph, r.layer, Lang::En).error(), r.en);
+  }
+  EXPECT_EQ(add_color_layer_from_selection(font, 42, {}, Lang::En).error(), "no such glyph");
 
   // A first palette that is not empty stays as it is.
   Font other = two_master_font();

@@ -58,7 +58,7 @@ TEST_F(FontViewActions, ALanguageAddedTwiceRecordsOneStep) {
   std::ostringstream out;
   language_scenario_command(s(), {"add", "german"}, out);
   language_scenario_command(s(), {"add"}, out);
-  EXPECT_NE(out.str().find("language add german : "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("language add allemand (german) : "), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("language : langue inconnue «  »\n"), std::string::npos) << out.str();
 }
 

@@ -101,8 +101,11 @@ TEST(FontViewTexts, AddingGlyphsAndLanguages) {
                 "glyphs to draw");
   EXPECT_EQ(language_complete_text(french, Lang::En, 0), "French: complete");
   EXPECT_EQ(language_undo_label(french, Lang::Fr), std::string("Ajouter une langue") + kNoBreakSpace + ": français");
-  EXPECT_EQ(unknown_language_line(""), "language : langue inconnue «  »");
-  EXPECT_EQ(language_add_line("french", 3, 1), "language add french : 3 glyphe(s) ajouté(s), dont 1 composite(s)");
+  EXPECT_EQ(unknown_language_line("", Lang::Fr), "language : langue inconnue «  »");
+  EXPECT_EQ(unknown_language_line("xx", Lang::En), "language: unknown language \u201Cxx\u201D");
+  EXPECT_EQ(language_add_line(french, 3, 1, Lang::Fr),
+            "language add français (french) : 3 glyphe(s) ajouté(s), dont 1 composite(s)");
+  EXPECT_EQ(language_add_line(french, 3, 1, Lang::En), "language add french: 3 glyph(s) added, 1 of them composite");
 }
 
 TEST(FontViewTexts, CoverageLinesOfTheThirtyLanguages) {
@@ -111,13 +114,13 @@ TEST(FontViewTexts, CoverageLinesOfTheThirtyLanguages) {
   for (char c = 'c'; c <= 'z'; ++c) latin.push_back({std::string(1, c), uint32_t(c)});
   add_glyphs_from_specs(f, latin);
   std::string got;
-  for (const std::string& line : language_coverage_lines(f)) got += line + '\n';
+  for (const std::string& line : language_coverage_lines(f, Lang::Fr)) got += line + '\n';
   std::ifstream golden(QUILLORA_TEST_DATA "/fontview/language_lines.txt");
   ASSERT_TRUE(golden) << "golden file missing";
   std::stringstream want;
   want << golden.rdbuf();
   EXPECT_EQ(got, want.str());
-  EXPECT_EQ(language_coverage_lines(f).size(), 30u);
+  EXPECT_EQ(language_coverage_lines(f, Lang::En).size(), 30u);
 }
 
 TEST(FontViewEdits, ExportToggleMarksAndWords) {

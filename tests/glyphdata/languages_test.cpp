@@ -136,9 +136,10 @@ TEST(LanguageCoverage, LinesInBothLanguages) {
   const LanguageCoverage complete{{}, {}, &ru};
   const LanguageCoverage draw_only{{}, {0x142}, &pl};
   {
-    EXPECT_EQ(coverage_line(both, Lang::Fr), "polish : 2 manquants ąę ; 1 à dessiner ł");
-    EXPECT_EQ(coverage_line(complete, Lang::Fr), "russian : complet");
-    EXPECT_EQ(coverage_line(draw_only, Lang::Fr), "polish : 1 à dessiner ł");
+    // The French name, and the key that commands take.
+    EXPECT_EQ(coverage_line(both, Lang::Fr), "polonais (polish) : 2 manquants ąę ; 1 à dessiner ł");
+    EXPECT_EQ(coverage_line(complete, Lang::Fr), "russe (russian) : complet");
+    EXPECT_EQ(coverage_line(draw_only, Lang::Fr), "polonais (polish) : 1 à dessiner ł");
   }
   {
     EXPECT_EQ(coverage_line(both, Lang::En), "polish: 2 missing ąę; 1 to draw ł");

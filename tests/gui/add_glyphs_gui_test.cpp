@@ -17,7 +17,7 @@ TEST_F(GuiRun, AddGlyphsFromTheEditViewOpensItsWindowInTheFontView) {
     const auto r = run({script(steps), "--demo", "--text=H", "--view=edit", "--screenshot=out.png", "--dump"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;
-    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << steps << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << steps << r.err;
     // The window's list field.
     EXPECT_NE(r.err.find("textfield « Caractères, plages ou noms »"), std::string::npos) << steps << r.err;
   }
@@ -33,7 +33,7 @@ TEST_F(GuiRun, AddedAndDeletedGlyphsNameTheirHistorySteps) {
     const char* history;
   } cases[] = {
       {"fr_FR.UTF-8", "historique 2 (courant) : Supprimer \u00b7 Aring\nhistorique 1 : Ajouter des glyphes\n"},
-      {"en_US.UTF-8", "historique 2 (courant) : Delete \u00b7 Aring\nhistorique 1 : Add glyphs\n"},
+      {"en_US.UTF-8", "history 2 (current): Delete \u00b7 Aring\nhistory 1: Add glyphs\n"},
   };
   for (const auto& c : cases) {
     const auto r = run({script("waitidle\nkey G cmd shift\nwaitidle\ntype Aring\nwaitidle\nkey Enter cmd\nwaitidle\n"

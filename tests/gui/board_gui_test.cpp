@@ -100,8 +100,8 @@ TEST_F(BoardRun, ALongPressOnAnObjectsRowLocksItsItem) {
   const std::string setup = "waitidle\naction board rect 100 0 300 700\nwaitidle\n";
   const auto measured = board(setup + "action a11y\nwaitidle\n", "en_US.UTF-8", "Dark");
   ASSERT_EQ(measured.exit_code, 0) << measured.err;
-  // The row's rectangle: "button « Rectangle » [sélectionné] x,y w×h".
-  static const std::regex row(R"(button « Rectangle » \[sélectionné\] (\d+),(\d+) (\d+)×(\d+))");
+  // The row's rectangle: "button \u201CRectangle\u201D [selected] x,y w×h".
+  static const std::regex row(R"(button “Rectangle” \[selected\] (\d+),(\d+) (\d+)×(\d+))");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(measured.err, m, row)) << measured.err;
   const int x = std::stoi(m[1]) + std::stoi(m[3]) / 2, y = std::stoi(m[2]) + std::stoi(m[4]) / 2;
@@ -114,12 +114,12 @@ TEST_F(BoardRun, ALongPressOnAnObjectsRowLocksItsItem) {
   };
   const std::string hold = "touch down " + at + "\nwait 20\ntouch up\n";
   const Case cases[] = {
-      {"held for 20 frames", hold, true, "historique 2 (courant) : Lock\n"},
-      {"a tap of 5 frames", "touch down " + at + "\nwait 5\ntouch up\n", false, "historique 1 (courant) : Rectangle\n"},
+      {"held for 20 frames", hold, true, "history 2 (current): Lock\n"},
+      {"a tap of 5 frames", "touch down " + at + "\nwait 5\ntouch up\n", false, "history 1 (current): Rectangle\n"},
       {"slid away",
        "touch down " + at + "\ntouch move " + std::to_string(x) + " " + std::to_string(y + 40) + "\nwait 20\ntouch up\n",
-       false, "historique 1 (courant) : Rectangle\n"},
-      {"held twice", hold + "wait 2\n" + hold, false, "historique 3 (courant) : Unlock\n"},
+       false, "history 1 (current): Rectangle\n"},
+      {"held twice", hold + "wait 2\n" + hold, false, "history 3 (current): Unlock\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,7 +143,7 @@ TEST_F(BoardRun, TheEmptyBoardAndASelectionFrameInBothThemes) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(empty));
     EXPECT_TRUE(std::filesystem::exists(selected));
-    EXPECT_NE(r.err.find("historique 2 (courant) : Move\nhistorique 1 : Staff"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("history 2 (current): Move\nhistory 1: Staff"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("planche sélection 1 objets \u00B7 0 tracés \u00B7 0 nœuds"), std::string::npos) << r.out;
     // Kept beside the build for a look.
     std::filesystem::copy_file(empty, std::filesystem::current_path() / ("board-empty-" + theme + ".png"),
@@ -165,7 +165,7 @@ TEST_F(GuiRun, BoardGuideAndPolygonHaveAKeyEach) {
     const char* polygon;
   } cases[] = {
       {"fr_FR.UTF-8", "« Repère (Alt\u00a0: vertical) (G) »", "« Polygone (Shift+G) »"},
-      {"en_US.UTF-8", "« Guide (Alt: vertical) (G) »", "« Polygon (Shift+G) »"},
+      {"en_US.UTF-8", "\u201CGuide (Alt: vertical) (G)\u201D", "\u201CPolygon (Shift+G)\u201D"},
   };
   for (const auto& c : cases) {
     for (const auto& [keys, tool] : {std::pair{"key G\n", "planche outil repère\n"},

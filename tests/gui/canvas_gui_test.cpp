@@ -185,7 +185,7 @@ TEST_F(CanvasRun, ArabicLettersJoinAndTheGlyphMenuStepsTheActiveGlyph) {
                              "click \"Glyphe précédent\"\nwaitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(stepped.exit_code, 0) << stepped.err;
-  EXPECT_EQ(stepped.err.find("introuvable"), std::string::npos) << stepped.err;
+  EXPECT_FALSE(script_missed(stepped.err)) << stepped.err;
   const std::string before = font->glyphs[(*fina + n - 1) % n]->name;
   EXPECT_NE(stepped.out.find("glyphe actif " + before + " (2)"), std::string::npos) << stepped.out;
 }

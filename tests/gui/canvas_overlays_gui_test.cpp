@@ -50,10 +50,10 @@ TEST_F(OverlayRun, GuideEditorOpensAndMovesTheGuideToTheMaster) {
   auto r = edit("waitidle\ndrag 700 92 700 300\nwaitidle\ndbl 900 300\nwaitidle\nclick \"Global\"\nwaitidle\naction a11y\n"
                 "waitidle\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("textfield « Position y »"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("textfield « Position x »"), std::string::npos);
-  EXPECT_NE(r.err.find("radio « Global » [sélectionné]"), std::string::npos);
-  EXPECT_NE(r.err.find("header « Guides (1 + 0) »"), std::string::npos);
+  EXPECT_NE(r.err.find("textfield \u201CPosition y\u201D"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("textfield \u201CPosition x\u201D"), std::string::npos);
+  EXPECT_NE(r.err.find("radio \u201CGlobal\u201D [selected]"), std::string::npos);
+  EXPECT_NE(r.err.find("header \u201CGuides (1 + 0)\u201D"), std::string::npos);
 }
 
 // A master guide is drawn across the glyph it measures; once the view holds
@@ -63,7 +63,7 @@ TEST_F(OverlayRun, AnEmptyViewDrawsNoGuides) {
   struct Case {
     const char *lang, *guide, *message;
   };
-  for (const Case& c : {Case{"en_US.UTF-8", "text « guide 250 »", "text « Double-click a glyph"},
+  for (const Case& c : {Case{"en_US.UTF-8", "text \u201Cguide 250\u201D", "text \u201CDouble-click a glyph"},
                         Case{"fr_FR.UTF-8", "text « repère 250 »", "text « Double-cliquez un glyphe"}}) {
     GuiRunOptions o;
     o.lang = c.lang;
@@ -71,7 +71,8 @@ TEST_F(OverlayRun, AnEmptyViewDrawsNoGuides) {
                               "action a11y\n";
     auto r = run({"--demo", "--view=edit", "--text=n", script(steps), "--screenshot=out.png"}, o);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const std::size_t second = r.err.find("relevé a11y", r.err.find("relevé a11y") + 1);
+    const std::string survey = run_words(c.lang).survey;
+    const std::size_t second = r.err.find(survey, r.err.find(survey) + 1);
     ASSERT_NE(second, std::string::npos) << r.err;
     EXPECT_LT(r.err.find(c.guide), second) << c.lang << "\n" << r.err;
     EXPECT_EQ(r.err.find(c.guide, second), std::string::npos) << c.lang << "\n" << r.err;

@@ -30,13 +30,13 @@ TEST_F(GuiRun, CollisionsViewAnswersAPairWithoutScanningAgain) {
   EXPECT_NE(r.out.find(" · balayages 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nréponse "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" ligature "), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find(" 0 sans nom"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" 0 unnamed"), std::string::npos) << r.err;
   // The English run's survey has no French left: the contact band reads
   // "y … to …", the ligature's note has no space before its colon.
   std::istringstream lines(r.err);
   bool contact = false;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("  ", 0) != 0 || line.find("« ") == std::string::npos) continue;
+    if (line.rfind("  ", 0) != 0 || line.find("\u201C") == std::string::npos) continue;
     EXPECT_EQ(line.find(" à "), std::string::npos) << line;
     EXPECT_EQ(line.find(" : "), std::string::npos) << line;
     contact |= line.find(" · y ") != std::string::npos && line.find(" to ") != std::string::npos;
@@ -74,11 +74,11 @@ TEST_F(GuiRun, CrossViewSwapsTheAdvisedGlyphsInOneClick) {
   const std::string marker = "\u00a0advised swaps not applied";
   const auto at = r.err.find(marker);
   ASSERT_NE(at, std::string::npos) << r.err;
-  const auto start = r.err.rfind("« ", at);
+  const auto start = r.err.rfind("\u201C", at);
   ASSERT_NE(start, std::string::npos);
-  const std::string advised = r.err.substr(start + std::string("« ").size(), at - start - std::string("« ").size());
+  const std::string advised = r.err.substr(start + std::string("\u201C").size(), at - start - std::string("\u201C").size());
   EXPECT_NE(advised, "0");
   EXPECT_NE(r.out.find("croisement : 44 glyphes · " + advised + " échangés · "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" · 0 conseillés non appliqués · "), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find(" 0 sans nom"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" 0 unnamed"), std::string::npos) << r.err;
 }

@@ -18,5 +18,5 @@ TEST_F(GuiRun, ColourSectionOpensTheColourGlyphForm) {
                              "waitfor \"→ H.accent · couleur 0\" 30\n"),
                       "--demo", "--view=edit", "--text=H", "--screenshot=colour.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
 }

@@ -20,8 +20,8 @@ struct RunLanguage {
 };
 
 const RunLanguage kLanguages[] = {
-    {"en_US.UTF-8", "« 6,253\u00a0glyphs · 63\u00a0empty · 1\u00a0master · UPM\u00a02048 »", "« All 6,253 »", "Text (T)",
-     "« Master: LightCondensed »"},
+    {"en_US.UTF-8", "\u201C6,253\u00a0glyphs · 63\u00a0empty · 1\u00a0master · UPM\u00a02048\u201D", "\u201CAll 6,253\u201D", "Text (T)",
+     "\u201CMaster: LightCondensed\u201D"},
     {"fr_FR.UTF-8", "« 6\u00a0253\u00a0glyphes · 63\u00a0vides · 1\u00a0master · UPM\u00a02048 »", "« Tous 6\u00a0253 »",
      "Texte (T)", "« Master\u00a0: LightCondensed »"},
 };
@@ -69,7 +69,7 @@ TEST_F(GuiRun, MasterCombosShowTheWholeName) {
     ASSERT_EQ(board.exit_code, 0) << board.err;
     const std::string line = survey_line(board.err, l.board_master);
     ASSERT_FALSE(line.empty()) << board.err;
-    EXPECT_EQ(line.find("[rogné]"), std::string::npos) << line;
+    EXPECT_EQ(line.find(run_words(l.lang).cut), std::string::npos) << line;
     EXPECT_EQ(board.err.find("m01"), std::string::npos) << board.err;
   }
   // The Collisions view's combo beside its "Master" label shows the name alone.
@@ -80,7 +80,7 @@ TEST_F(GuiRun, MasterCombosShowTheWholeName) {
                                "--screenshot=collisions.png"},
                               english);
   ASSERT_EQ(collisions.exit_code, 0) << collisions.err;
-  const std::string line = survey_line(collisions.err, "« LightCondensed »");
+  const std::string line = survey_line(collisions.err, "\u201CLightCondensed\u201D");
   ASSERT_FALSE(line.empty()) << collisions.err;
-  EXPECT_EQ(line.find("[rogné]"), std::string::npos) << line;
+  EXPECT_EQ(line.find("[cut]"), std::string::npos) << line;
 }

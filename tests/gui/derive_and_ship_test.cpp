@@ -58,7 +58,7 @@ TEST_F(DeriveRun, ALargeSvgIsReadOffTheWindowAndCanBeStopped) {
                              "\nwaitidle\naction shot window.png\nwait 2\nclick \"Coller\"\nwaitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "reading.png"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "window.png"));
   EXPECT_NE(r.out.find("large.svg\xC2\xA0: 1\xC2\xA0" "contour collé"), std::string::npos) << r.out;
@@ -82,7 +82,7 @@ TEST_F(DeriveRun, SmallCapsAppliedFromTheDialog) {
                                                 "waitfor \"29 petites capitales créées\" 300\nwaitidle\n"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
 }
 
 TEST_F(DeriveRun, TheExportWordWritesTheMastersFont) {

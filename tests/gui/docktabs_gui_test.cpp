@@ -52,11 +52,11 @@ TEST_F(DockTabsRun, PageCanonThenTheCopyExportedAsSvg) {
   EXPECT_NE(r.out.find("affiche 2/2"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("marges 33,46.67,66,23.33"), std::string::npos) << r.out;
   std::smatch proposed;
-  ASSERT_TRUE(std::regex_search(r.err, proposed, std::regex("enregistrer sous « (.* \\(copy\\)\\.svg) » → (.*)\n")))
+  ASSERT_TRUE(std::regex_search(r.err, proposed, std::regex("save as \u201C(.* \\(copy\\)\\.svg)\u201D → (.*)\n")))
       << r.err;
   EXPECT_EQ(std::filesystem::path(proposed[2].str()), saved() / proposed[1].str());
   EXPECT_NE(file_text(saved() / proposed[1].str()).find("<svg"), std::string::npos);
-  EXPECT_NE(r.err.find(" 0 sans nom"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" 0 unnamed"), std::string::npos) << r.err;
 }
 
 TEST_F(DockTabsRun, StaffFromMasterThenTheWholeBoardAsPdf) {
@@ -70,10 +70,10 @@ TEST_F(DockTabsRun, StaffFromMasterThenTheWholeBoardAsPdf) {
                          "click \"PDF\"\nwaitidle\n"
                          "action a11y\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("enregistrer sous « Board 1.pdf »"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("save as \u201CBoard 1.pdf\u201D"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("\nobjet 0 Staff"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("export planche : PDF written"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find(" 0 sans nom"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" 0 unnamed"), std::string::npos) << r.err;
   const std::string pdf = file_text(saved() / "Board 1.pdf");
   ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
   // 1,000 units of staff are 100 mm, with 10 mm on either side.
@@ -126,6 +126,6 @@ TEST_F(GuiRun, TheGhostEyeIsNamedAsItsMenuItem) {
                       "--screenshot=layers.png"},
                      {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("button « Hide Ghost of empty glyphs » [sélectionné]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button \u201CHide Ghost of empty glyphs\u201D [selected]"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Ghost while drawing"), std::string::npos) << r.err;
 }

@@ -80,9 +80,9 @@ TEST_F(DocumentRun, ClosingAModifiedTabAsksAndKeepsIt) {
                       "--screenshot=out.png", "--dump"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("« Save changes to “Changed”? » n'est pas ouverte (réponse : Annuler)"), std::string::npos)
+  EXPECT_NE(r.err.find("\u201CSave changes to “Changed”?\u201D is not opened (answer: Cancel)"), std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("button « Changed (modified) » [sélectionné]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button \u201CChanged (modified)\u201D [selected]"), std::string::npos) << r.err;
 }
 
 TEST_F(DocumentRun, ANewerProjectOpensWithAWarningAndIsNeverWrittenOver) {

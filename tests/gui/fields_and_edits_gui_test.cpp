@@ -42,7 +42,7 @@ TEST_F(GuiRun, ANumberFieldClickedOnceTakesTheKeys) {
     const auto r = run({"--demo", "--view=edit", "--text=n", script(steps), "--screenshot=typed.png", "--dump"},
                        {.lang = c.lang});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << c.field << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << c.field << r.err;
     const std::string lines = glyph_lines(r.out);
     EXPECT_NE(lines.find(c.expected), std::string::npos) << c.field << " " << c.after << "\n" << lines;
     if (c.after == canvas_keys) {
@@ -79,7 +79,7 @@ TEST_F(GuiRun, EscapeAfterTypingIntoATextFrameKeepsTheText) {
                                "waitidle\ntype Bonjour\nwait 10\nkey Escape\nwaitidle\nkey ArrowRight\nwaitidle\n"),
                         "--screenshot=out.png", "--dump"});
     ASSERT_EQ(r.exit_code, 0) << c.view << r.err;
-    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << c.view << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << c.view << r.err;
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.view << "\n" << r.out;
   }
 }
@@ -98,7 +98,7 @@ TEST_F(GuiRun, TheEditTabOpensTheGlyphSelectedInTheFontView) {
                         "--screenshot=edit.png", "--dump"},
                        {.lang = c.lang});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << r.err;
     EXPECT_NE(r.out.find("glyphe actif H (0) · texte [\"H\"]"), std::string::npos) << c.lang << "\n" << r.out;
   }
 }
@@ -116,8 +116,8 @@ TEST_F(GuiRun, ANewGuideWithNothingSelectedLiesAtHalfTheXHeight) {
                       "--screenshot=guide.png"},
                      {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("« Horizontal \xC2\xB7 y 250 »"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
+  EXPECT_NE(r.err.find("\u201CHorizontal \xC2\xB7 y 250\u201D"), std::string::npos) << r.err;
 }
 
 // Help › Crash reports with no report: the window keeps its 460-point width
@@ -132,7 +132,7 @@ TEST_F(GuiRun, TheCrashReportsWindowKeepsItsWidthWithNoReport) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("No crash recorded."), std::string::npos) << r.err;
   std::smatch folder;
-  ASSERT_TRUE(std::regex_search(r.err, folder, std::regex(R"(button « Open the folder » (\d+),)"))) << r.err;
+  ASSERT_TRUE(std::regex_search(r.err, folder, std::regex(R"(button “Open the folder” (\d+),)"))) << r.err;
   // The window is centred on the 1360-point main window: its left edge, just
   // left of the button, lies at 680 − 230 or further left.
   EXPECT_LE(std::stoi(folder[1]), 680 - 230 + 16) << r.err;

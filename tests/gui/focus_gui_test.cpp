@@ -40,7 +40,7 @@ TEST_F(GuiRun, TheFieldAWindowOpensWithTakesTheTypedKeys) {
   for (const auto& c : cases) {
     const auto r = run({script(c.steps), "--demo", "--screenshot=out.png", "--dump"}, {.lang = c.lang});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << c.steps << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << c.steps << r.err;
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.lang << "\n" << c.steps << r.out;
   }
 }
@@ -55,7 +55,7 @@ TEST_F(GuiRun, EscapeClosesTheHandwrittenFontWindow) {
     std::string opening;
     const char* create;  // the window's button, in the survey while it is open
   } cases[] = {
-      {"en_US.UTF-8", "click \"Handwritten font…\"\nwaitidle\n", "« Create the font »"},
+      {"en_US.UTF-8", "click \"Handwritten font…\"\nwaitidle\n", "\u201CCreate the font\u201D"},
       {"fr_FR.UTF-8",
        "click \"Fichier\"\nwaitidle\nclick \"Nouvelle fonte manuscrite…\"\nwaitidle\nclick \"Famille\" 2\nwaitidle\n"
        "type Zed\nwaitidle\n",
@@ -65,7 +65,7 @@ TEST_F(GuiRun, EscapeClosesTheHandwrittenFontWindow) {
     const auto open = run({script("waitidle\n" + c.opening + "action a11y\nwaitidle\n"), "--screenshot=open.png"},
                           {.lang = c.lang});
     ASSERT_EQ(open.exit_code, 0) << open.err;
-    EXPECT_EQ(open.err.find("introuvable"), std::string::npos) << open.err;
+    EXPECT_FALSE(script_missed(open.err)) << open.err;
     EXPECT_NE(open.err.find(c.create), std::string::npos) << open.err;
 
     const auto closed = run({script("waitidle\n" + c.opening + "key Escape\nwaitidle\naction a11y\nwaitidle\n"),

@@ -22,7 +22,7 @@ TEST_F(GuiRun, FontInfoCleansTheKerningAndWarnsOfSameNames) {
                              "waitfor \"VERSION ET UNITÉS\" 60\n"),
                       "--demo", "--info", "--screenshot=info.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
 }
 
 TEST_F(GuiRun, FontInfoSetsTheTrademarkAndTheEmbeddingPermission) {
@@ -43,7 +43,7 @@ TEST_F(GuiRun, FontInfoSetsTheTrademarkAndTheEmbeddingPermission) {
                              "action savefont " + undone.string() + "\n"),
                       "--demo", "--info", "--screenshot=info-rights.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
   struct Saved {
     std::filesystem::path path;
     std::optional<uint16_t> fs_type;
@@ -79,7 +79,7 @@ TEST_F(GuiRun, HandwrittenFontEndsInTheEditViewOnABC) {
                              "waitfor \"*dessinez les squelettes, le pinceau fait le trait.*\" 60\n"),
                       "--cursive", "--screenshot=cursive.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
   EXPECT_NE(r.out.find("vue edit"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("texte [\"a\", \"b\", \"c\"]"), std::string::npos) << r.out;
 }
@@ -99,7 +99,7 @@ TEST_F(GuiRun, FeaturesTabFollowsThePreviewBuildAndAutomationsShowTheirSettings)
                              "waitgone \"Nom du nouveau master\" 60\n"),
                       "--demo", "--screenshot=features-automations.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
 }
 
 // The scenario word prints the family report, and with "apply" writes the
@@ -119,5 +119,5 @@ TEST_F(GuiRun, VmetricsPrintsTheFamilyReportAndAppliesItsAdvice) {
   const auto applied = r.err.find("vmetrics : appliqué à 1 fonte(s)\nvmetrics :\n  master ", first);
   ASSERT_NE(applied, std::string::npos) << r.err;
   EXPECT_NE(r.err.find("(1.50 em)", applied), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
 }

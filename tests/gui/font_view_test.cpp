@@ -190,10 +190,10 @@ TEST_F(FontViewRun, LanguageWordsPrintTheirLines) {
                       "action language\n"
                       "waitidle\n", "grid.png");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("language add french : "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("language add français (french) : "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" glyphe(s) ajouté(s), dont "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("language : langue inconnue « klingon »"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("language french : "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("language français (french) : "), std::string::npos) << r.err;
 }
 
 TEST_F(FontViewRun, GridAndListInTheLightTheme) {
@@ -305,7 +305,7 @@ TEST_F(FontViewRun, TheEditViewDrawsTheFrameWhileALargeOrSelfCrossingFillIsMade)
     const auto r = run({font.string(), "--view=edit", "--text=O", "--screenshot=" + shot,
                         script("waitgone \"Remplissage en cours…\" 6000\n")});
     EXPECT_EQ(r.exit_code, 0) << c.name << r.err;
-    EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << c.name << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << c.name << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / shot)) << c.name;
   }
 }
@@ -375,7 +375,7 @@ TEST_F(FontViewRun, EveryViewDrawsItsFrameWhileALargeOrSelfCrossingFillIsMade) {
       args.push_back(script(steps));
       const auto r = run(args, options);
       EXPECT_EQ(r.exit_code, 0) << name << r.err;
-      EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << name << r.err;
+      EXPECT_FALSE(script_missed(r.err)) << name << r.err;
       EXPECT_TRUE(fs::exists(dir.path() / (name + (slow ? "-pending.png" : "-done.png")))) << name;
     }
   }
@@ -406,7 +406,7 @@ TEST_F(GuiRun, ListViewAndOffersNameEveryControl) {
   };
   const Case cases[] = {
       {"fr_FR.UTF-8", "Liste", "button « Note · A »", "button « Voir les signes »"},
-      {"en_US.UTF-8", "List", "button « Note · A »", "button « Show the marks »"},
+      {"en_US.UTF-8", "List", "button \u201CNote · A\u201D", "button \u201CShow the marks\u201D"},
   };
   for (const Case& c : cases) {
     const auto r = run({std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo",
@@ -414,8 +414,8 @@ TEST_F(GuiRun, ListViewAndOffersNameEveryControl) {
                         "--screenshot=list.png"},
                        {.lang = c.lang});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err.find("cible introuvable"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(" 0 sans nom,"), std::string::npos) << c.lang << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << r.err;
+    EXPECT_NE(r.err.find(std::string(" 0") + run_words(c.lang).unnamed + ","), std::string::npos) << c.lang << r.err;
     EXPECT_NE(r.err.find(c.note), std::string::npos) << c.lang << r.err;
     EXPECT_NE(r.err.find(c.offer), std::string::npos) << c.lang << r.err;
   }

@@ -104,7 +104,7 @@ TEST_F(FontBrushFiltersRun, BothWindowsOpenFromTheirMenus) {
                              "action filter set radius 40\nwaitidle\naction history\naction a11y\nwaitidle\n"),
                       "--screenshot=both.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
   EXPECT_NE(r.err.find(", 0 sans nom,"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("« Pinceau d’essai\u00a0: Squelette »"), std::string::npos) << r.err;
   // The window opens at the right edge, beside the H it previews in the
@@ -148,14 +148,14 @@ TEST_F(FontBrushFiltersRun, TraceOpensTheVectorisingFilter) {
                            script("waitidle\nwaitfor \"Vectoriser…\" 60\nclick \"Vectoriser…\"\nwaitidle\n"),
                            "--screenshot=button.png", "--dump"});
   ASSERT_EQ(button.exit_code, 0) << button.err;
-  EXPECT_EQ(button.err.find("introuvable"), std::string::npos) << button.err;
+  EXPECT_FALSE(script_missed(button.err)) << button.err;
   EXPECT_NE(button.out.find("filtre BgVectorize aperçu"), std::string::npos) << button.out;
   const auto menu = run({"traced.quillora", "--text=A", "--view=edit",
                          script("waitidle\nclick \"Aide\"\nwaitfor \"Écran d’accueil\" 60\ntype vectoriser\nwaitidle\n"
                                 "click \"Glyphe › Image de fond › Vectoriser l’image…\"\nwaitidle\n"),
                          "--screenshot=trace.png", "--dump"});
   ASSERT_EQ(menu.exit_code, 0) << menu.err;
-  EXPECT_EQ(menu.err.find("introuvable"), std::string::npos) << menu.err;
+  EXPECT_FALSE(script_missed(menu.err)) << menu.err;
   EXPECT_NE(menu.out.find("filtre BgVectorize aperçu"), std::string::npos) << menu.out;
 }
 
@@ -181,7 +181,7 @@ TEST_F(FontBrushFiltersRun, TraceWithoutABackgroundImageSaysSo) {
        "click \"Glyph › Background image › Trace the image…\"\n",
        "This glyph has no background image: there is nothing to trace. Place one first with Glyph › Background image "
        "› Place an image…",
-       "« Apply »"},
+       "\u201CApply\u201D"},
   };
   for (const Case& c : cases) {
     GuiRunOptions o;
@@ -192,9 +192,10 @@ TEST_F(FontBrushFiltersRun, TraceWithoutABackgroundImageSaysSo) {
                             "--screenshot=no-image.png", "--dump"},
                            o);
     ASSERT_EQ(shown.exit_code, 0) << shown.err;
-    EXPECT_EQ(shown.err.find("introuvable"), std::string::npos) << shown.err;
+    EXPECT_FALSE(script_missed(shown.err)) << shown.err;
     EXPECT_NE(shown.out.find("filtre BgVectorize aperçu aucun\n"), std::string::npos) << shown.out;
-    EXPECT_NE(shown.err.find(std::string("« ") + c.why + " »"), std::string::npos) << shown.err;
+    const RunWords& w = run_words(c.lang);
+    EXPECT_NE(shown.err.find(w.open_quote + std::string(c.why) + w.close_quote), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.find(c.apply), std::string::npos) << shown.err;
 
     const auto applied = run({std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo",
@@ -206,7 +207,7 @@ TEST_F(FontBrushFiltersRun, TraceWithoutABackgroundImageSaysSo) {
     ASSERT_EQ(applied.exit_code, 0) << applied.err;
     EXPECT_NE(applied.out.find(std::string("ligne d'état : ") + c.why + "\n"), std::string::npos) << applied.out;
     EXPECT_NE(applied.out.find("filtre aucun aperçu aucun\n"), std::string::npos) << applied.out;
-    EXPECT_EQ(applied.err.find("historique 1"), std::string::npos) << applied.err;
+    EXPECT_EQ(applied.err.find(w.history + std::string("1")), std::string::npos) << applied.err;
   }
 }
 

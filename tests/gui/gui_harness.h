@@ -26,6 +26,53 @@ struct GuiOutcome {
   std::string err;
 };
 
+// The words of a scripted run's own output in the language of its LANG: the
+// diagnostics of the script and the accessibility survey ("action a11y").
+struct RunWords {
+  const char* not_at_rest;    // a `waitidle` that gave up
+  const char* survey;         // the survey's heading, up to the view's name
+  const char* unnamed;        // ", N unnamed" of the heading, after the count
+  const char* open_quote;     // around a control's name
+  const char* close_quote;
+  const char* selected;       // the states of a control
+  const char* not_selected;
+  const char* disabled;
+  const char* out_of_view;
+  const char* cut;
+  const char* in_bar;
+  const char* history;        // "history N" of `action history`
+  const char* current;        // the current step's mark
+};
+
+inline const RunWords& run_words(const std::string& lang) {
+  static const RunWords fr{"ne s'est pas mis au repos", "relevé a11y (", " sans nom", "« ", " »", " [sélectionné]",
+                           " [non sélectionné]", " [inactif]", " [hors champ]", " [rogné]", " [barre]",
+                           "historique ", " (courant)"};
+  static const RunWords en{"did not come to rest", "a11y survey (", " unnamed", "\u201C", "\u201D", " [selected]",
+                           " [not selected]", " [disabled]", " [out of view]", " [cut]", " [bar]", "history ",
+                           " (current)"};
+  return lang.rfind("en", 0) == 0 ? en : fr;
+}
+
+// A survey's line of a control: "  role « name » [states] x,y w×h", with the
+// quotes of the run's language.
+inline std::string survey_control(const std::string& lang, const std::string& role, const std::string& name) {
+  const RunWords& w = run_words(lang);
+  return role + " " + w.open_quote + name + w.close_quote;
+}
+
+// A line of `action history`: "historique 3 (courant) : Rectangle · H",
+// "history 3 (current): Rectangle · H".
+inline std::string history_line(const std::string& lang, std::size_t n, bool current, const std::string& name) {
+  const RunWords& w = run_words(lang);
+  return w.history + std::to_string(n) + (current ? w.current : "") + (lang.rfind("en", 0) == 0 ? ": " : " : ") + name;
+}
+
+// A target or an awaited text that a script did not find, in either language.
+inline bool script_missed(const std::string& err) {
+  return err.find("introuvable") != std::string::npos || err.find(" not found: ") != std::string::npos;
+}
+
 struct GuiRunOptions {
   std::string lang = "fr_FR.UTF-8";
   bool under_xvfb = true;
@@ -87,7 +134,7 @@ class GuiRun : public ::testing::Test {
     auto r = run_process(request);
     if (!r) throw std::runtime_error(r.error().description);
     // A `waitidle` that gave up ran on before the state it waited for.
-    EXPECT_EQ(r->err.find("ne s'est pas mis au repos"), std::string::npos) << r->err;
+    EXPECT_EQ(r->err.find(run_words(o.lang).not_at_rest), std::string::npos) << r->err;
     return {r->exit_code, r->out, r->err};
   }
 

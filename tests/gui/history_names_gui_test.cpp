@@ -81,15 +81,15 @@ TEST_F(HistoryNames, EveryStepIsNamedAsWhatMadeIt) {
     auto r = run({"--demo", "--view=edit", "--text=n", script(kSteps), "--screenshot=out.png"}, o);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     for (std::size_t i = 0; i < c.names.size(); ++i) {
-      const std::string line = "historique " + std::to_string(c.names.size() - i) + (i == 0 ? " (courant)" : "") +
-                               " : " + c.names[i];
+      const std::string line = history_line(c.lang, c.names.size() - i, i == 0, c.names[i]);
       EXPECT_NE(r.err.find(line), std::string::npos) << c.lang << ": " << line << "\n" << r.err;
     }
+    const std::string sep = std::string(c.lang).rfind("en", 0) == 0 ? ": " : " : ";
     for (const char* end : {"\n", " ·"})
-      EXPECT_EQ(r.err.find(std::string(" : ") + c.fallback + end), std::string::npos) << c.lang << "\n" << r.err;
+      EXPECT_EQ(r.err.find(sep + c.fallback + end), std::string::npos) << c.lang << "\n" << r.err;
     EXPECT_EQ(r.err.find("skeletonize editable ·"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(" : guide"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(" : transform slant"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(sep + "guide"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(sep + "transform slant"), std::string::npos) << r.err;
   }
 }
 

@@ -24,8 +24,10 @@ namespace {
 const std::string kWeightOnly =
     std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans-weight-only.designspace";
 
+// The Lab's survey, in either language.
 std::string lab_survey(const std::string& err) {
-  const std::size_t at = err.find("relevé a11y (lab)");
+  std::size_t at = err.find("relevé a11y (lab)");
+  if (at == std::string::npos) at = err.find("a11y survey (lab)");
   return at == std::string::npos ? std::string() : err.substr(at);
 }
 
@@ -68,11 +70,11 @@ TEST_F(GuiRun, LabBuildsAModularHAndSavesItsCells) {
   EXPECT_NE(r.out.find("labo calque H cellules 19 contours 1 arrière-plan 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("statut H: module outline written to the layer\n"), std::string::npos) << r.out;
   // The step is named after the command.
-  EXPECT_NE(r.err.find("(courant) : Module outline\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(current): Module outline\n"), std::string::npos) << r.err;
   const std::string survey = lab_survey(r.err);
-  EXPECT_NE(survey.find(", 0 sans nom"), std::string::npos) << survey;
-  EXPECT_NE(survey.find("« Module grid »"), std::string::npos) << survey;
-  EXPECT_NE(survey.find("« Columns −1 »"), std::string::npos) << survey;
+  EXPECT_NE(survey.find(", 0 unnamed"), std::string::npos) << survey;
+  EXPECT_NE(survey.find("\u201CModule grid\u201D"), std::string::npos) << survey;
+  EXPECT_NE(survey.find("\u201CColumns −1\u201D"), std::string::npos) << survey;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "modules.png"));
 
   const auto python = python_with("json");
@@ -113,7 +115,7 @@ TEST_F(GuiRun, LabAppliesStripesToAFromItsPreview) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("labo génératif glyphe A effet Stripes graine 7\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("statut A: Stripes applied, the original is in the background\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("(courant) : Lab effect\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(current): Lab effect\n"), std::string::npos) << r.err;
   // A's original went to its background; the screenshot waited for every preview.
   const std::size_t layer = r.out.find("labo calque A cellules 0 contours ");
   ASSERT_NE(layer, std::string::npos) << r.out;
@@ -128,11 +130,11 @@ TEST_F(GuiRun, LabAppliesStripesToAFromItsPreview) {
   EXPECT_EQ(counts.substr(0, slash), counts.substr(slash + 1)) << line;
   EXPECT_NE(line.find("travail aucun"), std::string::npos) << line;
   const std::string survey = lab_survey(r.err);
-  EXPECT_NE(survey.find(", 0 sans nom"), std::string::npos) << survey;
+  EXPECT_NE(survey.find(", 0 unnamed"), std::string::npos) << survey;
   for (const char* name : {"Inflate", "Stripes", "Cross-hatch", "Halftone", "Echoes", "Neon", "Wire", "Slices", "Shards",
                            "Voronoi", "Extrude", "Shadow", "Stencil", "Rough", "Teeth", "Truchet", "Mosaic"})
-    EXPECT_NE(survey.find(std::string("button « ") + name + " »"), std::string::npos) << name << "\n" << survey;
-  EXPECT_NE(survey.find("button « Stripes » [sélectionné]"), std::string::npos) << survey;
+    EXPECT_NE(survey.find(std::string("button \u201C") + name + "\u201D"), std::string::npos) << name << "\n" << survey;
+  EXPECT_NE(survey.find("button \u201CStripes\u201D [selected]"), std::string::npos) << survey;
 }
 
 // A font as imported ones come: `.notdef` drawn first, then a blank space and
@@ -184,7 +186,7 @@ TEST_F(GuiRun, LabOpensOnTheEditedGlyphAndAppliesItsModulesOnAFreshFont) {
                              "waitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
   EXPECT_NE(r.out.find("labo modules glyphe H "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("labo calque H cellules 13 contours 1 "), std::string::npos) << r.out;
 }
@@ -203,11 +205,11 @@ TEST_F(GuiRun, TheDisabledApplyToGlyphLooksDisabled) {
     bool enabled;
   };
   const Case cases[] = {
-      {"en_US.UTF-8", "", "button « Apply to glyph » [inactif]", "button « Apply to all 0 drawn » [inactif]", false},
+      {"en_US.UTF-8", "", "button \u201CApply to glyph\u201D [disabled]", "button \u201CApply to all 0 drawn\u201D [disabled]", false},
       {"fr_FR.UTF-8", "", "button « Appliquer au glyphe » [inactif]", "button « Appliquer aux 0 dessinés » [inactif]",
        false},
-      {"en_US.UTF-8", "action lab cells #...#|#####|#...#\n", "button « Apply to glyph » ",
-       "button « Apply to all 1 drawn » ", true},
+      {"en_US.UTF-8", "action lab cells #...#|#####|#...#\n", "button \u201CApply to glyph\u201D ",
+       "button \u201CApply to all 1 drawn\u201D ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lang) + " " + c.glyph_button);
@@ -253,7 +255,7 @@ TEST_F(GuiRun, AFastPaintStrokeLightsEveryCellItCrosses) {
   const auto measured = run({kWeightOnly, script(setup + "waitidle\naction a11y\nwaitidle\n"), "--screenshot=grid.png"},
                             {.lang = "en_US.UTF-8"});
   ASSERT_EQ(measured.exit_code, 0) << measured.err;
-  const auto grid = surveyed_rect(lab_survey(measured.err), "button « Module grid »");
+  const auto grid = surveyed_rect(lab_survey(measured.err), "button \u201CModule grid\u201D");
   ASSERT_TRUE(grid) << lab_survey(measured.err);
   const float cell = grid->h / 10;
   const int x = int(grid->x + grid->w - cell / 2);

@@ -42,10 +42,11 @@ TEST_F(LiquidRun, DrawnAndScriptedStrokesMeltAndApplyRewritesTheGlyph) {
     EXPECT_NE(r.out.find("liquide : glyphe A · outil tracer · 2 trait(s) · "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" · aperçu "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("· aperçu aucun"), std::string::npos) << r.out;
-    static const std::regex survey(R"(relevé a11y \(edit\) : \d+ contrôles, (\d+) sans nom)");
+    // The survey's heading, in either language.
+    static const std::regex survey(R"((?:relevé a11y \(edit\) : \d+ contrôles, (\d+) sans nom|a11y survey \(edit\): \d+ controls, (\d+) unnamed))");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.err, m, survey)) << r.err;
-    EXPECT_EQ(m[1], "0") << r.err;
+    EXPECT_EQ(m[1].matched ? m[1] : m[2], "0") << r.err;
     const std::string drawn = glyph_line(r.out);
     EXPECT_FALSE(drawn.empty()) << r.out;
 

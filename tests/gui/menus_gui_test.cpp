@@ -18,7 +18,7 @@ class MenusRun : public GuiRun {
     english.lang = lang;
     auto r = run({script(steps), "--demo", "--text=H", "--view=edit", "--screenshot=out.png", "--dump"}, english);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err.find("cible introuvable"), std::string::npos) << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << r.err;
     return r;
   }
 };
@@ -64,7 +64,7 @@ TEST_F(MenusRun, TheGhostReferenceSubmenuSaysNoneIsLoaded) {
                               "waitfor \"Current reference: none\" 60\n"
                               "waitidle\n",
                               "en_US.UTF-8");
-  EXPECT_EQ(r.err.find("texte attendu introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
 }
 
 // A Path menu command takes a history step named as its entry, in each
@@ -79,7 +79,7 @@ TEST_F(GuiRun, PathMenuStepsAreNamedAsTheirEntries) {
                         "--screenshot=path.png"},
                        {.lang = lang});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find(std::string("historique 1 (courant) : ") + entry + " · H"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(history_line(lang, 1, true, std::string(entry) + " · H")), std::string::npos) << r.err;
   }
 }
 

@@ -45,8 +45,8 @@ TEST_F(GuiRun, TheBrushOptionsBarScrollsToItsLastControlsInBothLanguages) {
   } cases[] = {
       {"fr_FR.UTF-8", "button « Pression\u00a0: auto", "checkbox « Squelette »",
        "checkbox « Fusion »", "checkbox « Pression douce »"},
-      {"en_US.UTF-8", "button « Pressure: auto", "checkbox « Skeleton »",
-       "checkbox « Merge »", "checkbox « Smooth pressure »"},
+      {"en_US.UTF-8", "button \u201CPressure: auto", "checkbox \u201CSkeleton\u201D",
+       "checkbox \u201CMerge\u201D", "checkbox \u201CSmooth pressure\u201D"},
   };
   for (const auto& c : cases) {
     // The bar's scroll bar runs along its foot; dragged to its end.

@@ -57,9 +57,9 @@ TEST_F(GuiRun, PosterPageTakesFramesAndExportsThem) {
   ASSERT_TRUE(std::regex_search(r.out, frame, text_line)) << r.out;
   EXPECT_GE(std::stod(frame[1]), 5);
   EXPECT_GE(std::stod(frame[2]), 5);
-  for (const char* line : {"poster export : PDF written", "poster export : SVG written", "poster export : PNG written"})
+  for (const char* line : {"poster export: PDF written", "poster export: SVG written", "poster export: PNG written"})
     EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(" 0 sans nom"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" 0 unnamed"), std::string::npos) << r.err;
   EXPECT_NE(slurp(dir.path() / "p.svg").find("M30.000 20.000L70.000 20.000L70.000 50.000L30.000 50.000Z"),
             std::string::npos);
   const std::string png = slurp(dir.path() / "p.png");
@@ -106,7 +106,7 @@ TEST_F(GuiRun, PosterNudgesHeldDownAreOneStep) {
   ASSERT_TRUE(std::regex_search(r.out, moved, std::regex(R"(forme Rect ([0-9]+),21 40×30)"))) << r.out;
   EXPECT_GT(std::stoi(moved[1]), 22) << "the held key repeated";
   std::size_t moves = 0;
-  for (std::size_t at = r.err.find(" : Move\n"); at != std::string::npos; at = r.err.find(" : Move\n", at + 1)) ++moves;
+  for (std::size_t at = r.err.find(": Move\n"); at != std::string::npos; at = r.err.find(": Move\n", at + 1)) ++moves;
   EXPECT_EQ(moves, 2u) << r.err;
 }
 

@@ -43,10 +43,10 @@ TEST_F(GuiRun, SpacingCellsEnterWrapsEscapeRestoresAndEachStayIsOneStep) {
                       "--screenshot=table.png", "--dump"},
                      GuiRunOptions{.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("historique 1 : Left sidebearing \xC2\xB7 n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("historique 2 : Right sidebearing \xC2\xB7 n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("historique 3 (courant) : Right sidebearing \xC2\xB7 n"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("historique 4"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("history 1: Left sidebearing \xC2\xB7 n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("history 2: Right sidebearing \xC2\xB7 n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("history 3 (current): Right sidebearing \xC2\xB7 n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("history 4"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("approches n gauche 71 droite 82 chasse "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("approches o gauche 40 droite 99"), std::string::npos) << r.out;
 }

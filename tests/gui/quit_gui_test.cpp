@@ -72,7 +72,7 @@ TEST_F(GuiRun, FileQuitAndCtrlQCloseTheWindowAskingAboutUnsavedDocuments) {
   for (const auto& c : cases) {
     const auto r = run({script(c.steps)}, {.lang = c.lang, .time_limit = std::chrono::seconds(60)});
     EXPECT_EQ(r.exit_code, 0) << c.steps << r.err;
-    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << c.steps << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << c.steps << r.err;
   }
   // An unsaved document: the question is asked, its Cancel keeps the window,
   // and the scenario's end closes it without questions.

@@ -67,7 +67,7 @@ TEST_F(RescueRun, AKilledRunsEditsComeBackAtTheNextStart) {
                              "reopen.scn"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
   const auto font = open_project(back, Lang::Fr);
   ASSERT_TRUE(font) << r.err;
   EXPECT_EQ(font->info.family, "Tuée Vive");
@@ -93,7 +93,7 @@ TEST_F(RescueRun, APanicWritesAReportAndShowsItsDialog) {
   EXPECT_NE(report->find("\nDernière action : scénario : panic\n"), std::string::npos) << *report;
   EXPECT_NE(report->find("\nFonte : Panique · "), std::string::npos) << *report;
   EXPECT_NE(r.err.find("The last action could not finish."), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("button « Send to Brambleway »"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button \u201CSend to Brambleway\u201D"), std::string::npos) << r.err;
 }
 
 }  // namespace

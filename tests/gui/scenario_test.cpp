@@ -29,7 +29,7 @@ TEST_F(ScenarioRun, TabsSwitchTheViewAndTheReportAndSurveyShowIt) {
   EXPECT_NE(r.err.find("relevé a11y (edit) : "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("button « Édition » [sélectionné]"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("button « Fonte » [non sélectionné]"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("cible introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.png"));
   auto after = read_file(config_dir() / "settings.json");
   ASSERT_TRUE(after);
@@ -60,12 +60,12 @@ TEST_F(ScenarioRun, MissingTargetsAndDialogsAreReportedAndTheRunGoesOn) {
                       "--screenshot=out.png", "--dump", "--view=preview"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("cible introuvable : « Nope »\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("target not found: \u201CNope\u201D\n"), std::string::npos) << r.err;
   // No modal dialog in scripted mode: a line, and the cancel answer.
-  EXPECT_NE(r.err.find("« Open » n'est pas ouverte (réponse : Annuler)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\u201COpen\u201D is not opened (answer: Cancel)"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;  // a new document opens in the Font view
-  EXPECT_NE(r.err.find("button « Untitled » [non sélectionné]"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("button « Untitled » [sélectionné]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button \u201CUntitled\u201D [not selected]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button \u201CUntitled\u201D [selected]"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.png"));
   EXPECT_EQ(fake_calls(), "");
   EXPECT_FALSE(std::filesystem::exists(config_dir() / "settings.json"));

@@ -83,7 +83,7 @@ TEST_F(ScriptsGui, TheScriptWordAloneSaysWhatItExpects) {
   NEEDS_XVFB();
   const auto r = run({script("action script\nwaitidle\n"), "--screenshot=out.png"}, {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("script : chemin, window ou stop attendu\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("script: path, window or stop expected\n"), std::string::npos) << r.err;
 }
 
 // Escape in the console: a typed command is cleared first, the console

@@ -29,7 +29,7 @@ TEST_F(ServicesRun, AnUpdateFoundByCurlIsShownInTheStatusLine) {
                       "--screenshot=out.png"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
   EXPECT_EQ(fake_calls(),
             "curl -fsSL --proto =https --proto-redir =https --max-time 5 -A Quillora/1.3.0 "
             "https://quillora.fr/version.json\n");
@@ -56,7 +56,7 @@ TEST_F(ServicesRun, AClassicReferenceIsDownloadedCachedAndShown) {
   const auto r = run({script("action classic cardo\nwaitfor \"Référence\u00a0: DejaVu Sans · domaine public (libre) · https://fonts.google.com/specimen/Cardo\" 300\nwaitidle\n"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
   EXPECT_TRUE(std::filesystem::exists(config_dir() / "references" / "Cardo-Regular.ttf")) << fake_calls();
 }
 
@@ -66,7 +66,7 @@ TEST_F(ServicesRun, TheHandwrittenDialogTakesTheBuiltInReference) {
                              "click \"Inter\"\nwaitfor \"Fantômes d’après\u00a0: Inter (OFL)\" 60\n"),
                       "--demo", "--view=edit", "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
 }
 
 TEST_F(ServicesRun, AListingNamingAFileOutsideTheCacheWritesNothingThere) {

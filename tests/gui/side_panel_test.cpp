@@ -15,7 +15,7 @@ TEST_F(GuiRun, AnOpenedSectionScrollsIntoView) {
   const auto r = run({script("waitidle\nclick \"Crénage\"\nwaitfor \"H · o\" 60\n"), "--demo", "--text=Ho", "--view=edit",
                       "--screenshot=kerning.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
 }
 
 TEST_F(GuiRun, SidePanelRenamesTheGlyphAndFollowsItInThePairRow) {
@@ -43,7 +43,7 @@ TEST_F(GuiRun, SidePanelRenamesTheGlyphAndFollowsItInThePairRow) {
                              "waitfor \"ntilde · o\" 60\n"),
                       "--demo", "--text=Ho", "--view=edit", "--screenshot=renamed.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
   for (const char* field : {"textfield « Nom »", "textfield « Unicode »", "textfield « Groupe G »"})
     EXPECT_NE(r.err.find(field), std::string::npos) << field << "\n" << r.err;
   EXPECT_NE(r.out.find("glyphe actif ntilde"), std::string::npos) << r.out;

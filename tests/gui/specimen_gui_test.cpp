@@ -53,8 +53,9 @@ TEST_F(ScannedSpecimenRun, ReadFrameAndCreateGlyphsInBothLanguages) {
     const std::size_t framed = r.err.find("spécimen : 2 taches retenues sur 6 ; ", first);
     ASSERT_NE(framed, std::string::npos) << r.err;
     EXPECT_NE(r.err.find("spécimen : 6 taches retenues sur 6 ; ", framed), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("spécimen : 6 glyphes créés en "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(", 0 sans nom,"), std::string::npos) << r.err;
+    const bool en = std::string(lang).rfind("en", 0) == 0;
+    EXPECT_NE(r.err.find(en ? "specimen: 6 glyphs made in " : "spécimen : 6 glyphes créés en "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string(", 0") + run_words(lang).unnamed + ","), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(shot));
     // Created: the window closed, the glyphs written in the current master.
     EXPECT_NE(r.out.find("spécimen fenêtre fermée, 6 taches, 6 retenues, 6 signes, seuil "), std::string::npos) << r.out;

@@ -29,10 +29,10 @@ TEST_F(ToolBarRun, ClickingThePenButtonShowsItsHintAndMarksIt) {
   NEEDS_XVFB();
   const auto r = edit("waitidle\nclick \"Pen (P)\"\nwaitidle\naction a11y\nwaitidle\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("button « Pen (P) » [sélectionné]"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("button « Select (V) » [non sélectionné]"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("label « Click: node · drag: handle · first node: close · Enter: finish · Alt + click: line ↔ "
-                       "curve »"),
+  EXPECT_NE(r.err.find("button \u201CPen (P)\u201D [selected]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button \u201CSelect (V)\u201D [not selected]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("label \u201CClick: node · drag: handle · first node: close · Enter: finish · Alt + click: line ↔ "
+                       "curve\u201D"),
             std::string::npos)
       << r.err;
 }
@@ -49,13 +49,13 @@ TEST_F(ToolBarRun, EveryToolsBarNamesAllItsControls) {
   const auto r = edit(steps);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::size_t surveys = 0;
-  static const std::regex line(R"(relevé a11y \(edit\) : \d+ contrôles, (\d+) sans nom)");
+  static const std::regex line(R"(a11y survey \(edit\): \d+ controls, (\d+) unnamed)");
   for (std::sregex_iterator it(r.err.begin(), r.err.end(), line), end; it != end; ++it) {
     ++surveys;
     EXPECT_EQ((*it)[1], "0") << it->str();
   }
   EXPECT_EQ(surveys, 22u) << r.err;
-  EXPECT_NE(r.err.find("button « Zoom (Z) » [sélectionné]"), std::string::npos);
+  EXPECT_NE(r.err.find("button \u201CZoom (Z)\u201D [selected]"), std::string::npos);
 }
 
 TEST_F(ToolBarRun, TheCombShowsBesideACurve) {
@@ -105,7 +105,7 @@ TEST_F(ToolBarRun, CompareWithSetsTheTypedGlyphsBesideTheEditedOne) {
                             "type n\nkey Escape\nwaitidle\nclick \"Compare\"\nwaitidle\n",
                             "H");
   EXPECT_NE(escaped.out.find("texte [\"H\"]"), std::string::npos) << escaped.out;
-  EXPECT_NE(escaped.err.find("cible introuvable : « Compare »"), std::string::npos) << escaped.err;
+  EXPECT_NE(escaped.err.find("target not found: \u201CCompare\u201D"), std::string::npos) << escaped.err;
 }
 
 }  // namespace

@@ -121,14 +121,16 @@ struct Control {
   float x = 0, y = 0, w = 0, h = 0;
 };
 
-// The surveys of the run's standard error, in order, each a list of controls.
-std::vector<std::vector<Control>> surveys(const std::string& err) {
+// The surveys of the run's standard error, in order, each a list of controls;
+// `lang` is the run's LANG.
+std::vector<std::vector<Control>> surveys(const std::string& err, const std::string& lang) {
+  const RunWords& w = run_words(lang);
   std::vector<std::vector<Control>> out;
   std::istringstream in(err);
   std::string line;
   bool inside = false;
   while (std::getline(in, line)) {
-    if (line.rfind("relevé a11y (", 0) == 0) {
+    if (line.rfind(w.survey, 0) == 0) {
       out.emplace_back();
       inside = true;
       continue;
@@ -140,9 +142,10 @@ std::vector<std::vector<Control>> surveys(const std::string& err) {
     }
     Control c;
     c.line = line;
-    const auto open = line.find("« "), close = line.rfind(" »");
-    if (open != std::string::npos && close != std::string::npos && close >= open + 3)
-      c.label = line.substr(open + 3, close - open - 3);
+    const std::string open_quote = w.open_quote, close_quote = w.close_quote;
+    const auto open = line.find(open_quote), close = line.rfind(close_quote);
+    if (open != std::string::npos && close != std::string::npos && close >= open + open_quote.size())
+      c.label = line.substr(open + open_quote.size(), close - open - open_quote.size());
     const auto size_at = line.rfind(' ');
     const auto pos_at = line.rfind(' ', size_at - 1);
     const std::string pos = line.substr(pos_at + 1, size_at - pos_at - 1), size = line.substr(size_at + 1);
@@ -189,15 +192,16 @@ class Tour : public GuiRun {
                         "--screenshot=" + (shots / "end.png").string()},
                        o);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
-    const auto found = surveys(r.err);
+    EXPECT_FALSE(script_missed(r.err)) << r.err;
+    const auto found = surveys(r.err, l.code);
+    const RunWords& w = run_words(l.code);
     ASSERT_EQ(found.size(), stops.size()) << r.err;
     for (std::size_t i = 0; i < stops.size(); ++i) {
       SCOPED_TRACE(stops[i].name);
       EXPECT_TRUE(fs::exists(shots / (stops[i].name + ".png")));
       for (const Control& c : found[i]) {
         // Controls scrolled wholly away are not on screen; one that shows must show whole.
-        const bool shows = c.line.find(" [hors champ]") == std::string::npos && c.x < width && c.y < height &&
+        const bool shows = c.line.find(w.out_of_view) == std::string::npos && c.x < width && c.y < height &&
                            c.x + c.w > 0 && c.y + c.h > 0;
         if (shows) {
           EXPECT_TRUE(c.x >= -0.5f && c.y >= -0.5f && c.x + c.w <= width + 0.5f && c.y + c.h <= height + 0.5f)
@@ -213,7 +217,7 @@ class Tour : public GuiRun {
                            });
         for (const std::string& w : signs ? std::vector<std::string>{} : words)
           EXPECT_EQ(l.foreign_words.count(w), 0u) << "word of the other language \"" << w << "\": " << c.line;
-        EXPECT_EQ(c.line.find(" [rogné]"), std::string::npos) << "cut by a neighbouring panel: " << c.line;
+        EXPECT_EQ(c.line.find(w.cut), std::string::npos) << "cut by a neighbouring panel: " << c.line;
       }
     }
   }
@@ -267,17 +271,18 @@ class BarWalk : public Tour {
     // One long word: the text mode asks for the most room it can, beside the screen rendering.
     const auto r = run({font, "--text=ABFJOPVABFJOPVJA", script(text), "--screenshot=" + (shots / "end.png").string()}, o);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
-    const auto found = surveys(r.err);
+    EXPECT_FALSE(script_missed(r.err)) << r.err;
+    const auto found = surveys(r.err, l.code);
+    const RunWords& w = run_words(l.code);
     ASSERT_EQ(found.size(), stops.size()) << r.err;
     for (std::size_t i = 0; i < stops.size(); ++i) {
       SCOPED_TRACE(stops[i].name);
       std::size_t in_bars = 0;
       for (const Control& c : found[i]) {
-        if (c.line.find(" [barre]") == std::string::npos) continue;
+        if (c.line.find(w.in_bar) == std::string::npos) continue;
         ++in_bars;
-        EXPECT_EQ(c.line.find(" [hors champ]"), std::string::npos) << "out of view: " << c.line;
-        EXPECT_EQ(c.line.find(" [rogné]"), std::string::npos) << "cut: " << c.line;
+        EXPECT_EQ(c.line.find(w.out_of_view), std::string::npos) << "out of view: " << c.line;
+        EXPECT_EQ(c.line.find(w.cut), std::string::npos) << "cut: " << c.line;
         EXPECT_TRUE(c.x >= -0.5f && c.y >= -0.5f && c.x + c.w <= 1100.5f && c.y + c.h <= 680.5f)
             << "partly outside the window: " << c.line;
       }

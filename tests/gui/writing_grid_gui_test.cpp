@@ -75,10 +75,10 @@ TEST_F(WritingGridRun, FillingACompleteFontRecordsNoStep) {
   const auto r = run({kMutator, script(steps), "--screenshot=end.png", "--dump"}, GuiRunOptions{.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The first fill adds the missing glyphs in one step, the second adds none.
-  const std::size_t first = r.err.find("historique 1 (courant)");
+  const std::size_t first = r.err.find("history 1 (current)");
   ASSERT_NE(first, std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("historique 1 (courant)", first + 1), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("historique 2"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("history 1 (current)", first + 1), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("history 2"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("vue edit\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("texte [\"A\", \"B\", \"C\""), std::string::npos) << r.out;
 }
@@ -107,7 +107,7 @@ TEST_F(WritingGridRun, ACutPhotoSaysItWasReadInPart) {
                      GuiRunOptions{.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(fs::exists(shot));
-  EXPECT_NE(r.err.find("« JPEG file cut short: only part of the picture is read, the rest is left white »"),
+  EXPECT_NE(r.err.find("\u201CJPEG file cut short: only part of the picture is read, the rest is left white\u201D"),
             std::string::npos)
       << r.err;
 }

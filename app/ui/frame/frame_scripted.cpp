@@ -107,7 +107,7 @@ std::vector<std::string> glyph_report_lines(const AppState& s) {
 // Writes the capture; a failure ends the run with status 1, so that a missing
 // image never passes for a successful run.
 void write_capture_to(AppState& s, const CapturedImage& image, const std::filesystem::path& path) {
-  auto png = encode_png_rgba(image);
+  auto png = encode_png_rgba(image, s.lang);
   std::string error;
   if (!png) error = png.error();
   else if (auto w = write_file_safely(path, *png); !w) error = w.error().description;
@@ -132,29 +132,29 @@ void close_without_questions(AppState& s, GuiContext& ctx) {
 std::string work_in_progress(const AppState& s) {
   const PreviewState& p = doc(s).preview;
   const bool preview_due = (doc(s).view == View::Preview || doc(s).view == View::Poster) && !p.preview_font && !p.build_error;
-  const std::pair<bool, const char*> jobs[] = {
-      {s.pending_menu_action.has_value(), "entrée de menu"},
-      {ui::focus_request_pending(), "focus à donner"},
-      {s.opening.has_value(), "ouverture"},
-      {s.computation.has_value(), "calcul"},
-      {p.building() || preview_due, "fonte d'aperçu"},
-      {doc(s).view == View::Preview && s.screen_rendering.job.running.has_value(), "rendu écran hinté"},
-      {s.lab.job.has_value() || lab_jobs_busy(s), "Labo"},
-      {s.collisions.task.has_value(), "recherche de paires"},
-      {s.cross.task.has_value(), "croisements"},
-      {s.export_state.running() || s.export_state.pending_request.has_value(), "export"},
+  const std::pair<bool, TextPair> jobs[] = {
+      {s.pending_menu_action.has_value(), TextPair{"entrée de menu", "menu entry"}},
+      {ui::focus_request_pending(), TextPair{"focus à donner", "focus to give"}},
+      {s.opening.has_value(), TextPair{"ouverture", "opening"}},
+      {s.computation.has_value(), TextPair{"calcul", "computation"}},
+      {p.building() || preview_due, TextPair{"fonte d'aperçu", "preview font"}},
+      {doc(s).view == View::Preview && s.screen_rendering.job.running.has_value(), TextPair{"rendu écran hinté", "hinted screen rendering"}},
+      {s.lab.job.has_value() || lab_jobs_busy(s), TextPair{"Labo", "Lab"}},
+      {s.collisions.task.has_value(), TextPair{"recherche de paires", "pair search"}},
+      {s.cross.task.has_value(), TextPair{"croisements", "crossings"}},
+      {s.export_state.running() || s.export_state.pending_request.has_value(), TextPair{"export", "export"}},
       {doc(s).view == View::Font && (doc(s).font_view.suggestions.job || doc(s).font_view.measuring || doc(s).font_view.measurement_missing),
-       "mesures de la vue Fonte"},
+       TextPair{"mesures de la vue Fonte", "Font view measures"}},
       {s.specimen.job.has_value() || s.specimen.batch_job.has_value() || s.specimen.naming_job.has_value() ||
            s.specimen.signs_job.has_value(),
-       "spécimen"},
-      {s.reference_download.has_value(), "téléchargement"},
-      {s.scripts.script_run && !s.scripts.script_run->pending, "script"},
-      {s.svg_import && s.svg_import->reading, "lecture du SVG"},
-      {s.saving.has_value(), "enregistrement"},
+       TextPair{"spécimen", "specimen"}},
+      {s.reference_download.has_value(), TextPair{"téléchargement", "download"}},
+      {s.scripts.script_run && !s.scripts.script_run->pending, TextPair{"script", "script"}},
+      {s.svg_import && s.svg_import->reading, TextPair{"lecture du SVG", "SVG reading"}},
+      {s.saving.has_value(), TextPair{"enregistrement", "saving"}},
   };
   for (const auto& [running, name] : jobs)
-    if (running) return name;
+    if (running) return std::string(name.in(s.lang));
   return {};
 }
 
@@ -281,15 +281,19 @@ std::string accessibility_survey(const AppState& s) {
   size_t unnamed = 0;
   for (const auto& w : record)
     if (w.label.find_first_not_of(" \t") == std::string::npos) ++unnamed;
-  std::string out = fmt::format("relevé a11y ({}) : {} contrôles, {} sans nom, 0 éléments internes écartés\n",
+  const Lang l = s.lang;
+  std::string out = fmt::format(fmt::runtime(tr(l, "relevé a11y ({}) : {} contrôles, {} sans nom, 0 éléments internes écartés\n",
+                                                "a11y survey ({}): {} controls, {} unnamed, 0 inner items left out\n")),
                                 view_name(doc(s).view), record.size(), unnamed);
+  // The role is the toolkit's name for the kind of control, the same in both
+  // languages; the label is quoted and the states worded in the run's language.
   for (const auto& w : record) {
-    out += fmt::format("  {} « {} »", ui::widget_role_name(w.role), w.label);
-    if (w.selected) out += *w.selected ? " [sélectionné]" : " [non sélectionné]";
-    if (!w.enabled) out += " [inactif]";
-    if (w.clipped) out += " [hors champ]";
-    if (w.cut) out += " [rogné]";
-    if (w.in_bar) out += " [barre]";
+    out += fmt::format(fmt::runtime(tr(l, "  {} « {} »", "  {} \u201C{}\u201D")), ui::widget_role_name(w.role), w.label);
+    if (w.selected) out += *w.selected ? tr(l, " [sélectionné]", " [selected]") : tr(l, " [non sélectionné]", " [not selected]");
+    if (!w.enabled) out += tr(l, " [inactif]", " [disabled]");
+    if (w.clipped) out += tr(l, " [hors champ]", " [out of view]");
+    if (w.cut) out += tr(l, " [rogné]", " [cut]");
+    if (w.in_bar) out += tr(l, " [barre]", " [bar]");
     out += fmt::format(" {},{} {}×{}\n", std::lround(w.rect.min.x), std::lround(w.rect.min.y),
                        std::lround(w.rect.width()), std::lround(w.rect.height()));
   }

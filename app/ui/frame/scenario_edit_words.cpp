@@ -147,7 +147,9 @@ void word_dropmaster(AppState& s, const std::string& name) {
 void word_components(AppState& s) {
   const uint64_t moved = realign_components(*doc(s).font);
   touch(s);
-  std::cerr << fmt::format("components resolve : {} calque(s) replacé(s)\n", moved);
+  std::cerr << fmt::format(fmt::runtime(tr(s.lang, "components resolve : {} calque(s) replacé(s)\n",
+                                            "components resolve: {} layer(s) put back\n")),
+                           moved);
 }
 
 void word_brush(AppState& s, const std::vector<std::string>& w) {
@@ -226,11 +228,11 @@ void word_vmetrics(AppState& s, const std::vector<std::string>& w) {
     const auto report = ui::family_vertical_metrics_report(s);
     const size_t n = apply_vertical_metrics(
         s, {report->recommended_ascender, report->recommended_descender, report->recommended_line_gap});
-    std::cerr << fmt::format("vmetrics : appliqué à {} fonte(s)\n", n);
+    std::cerr << fmt::format(fmt::runtime(tr(s.lang, "vmetrics : appliqué à {} fonte(s)\n", "vmetrics: applied to {} font(s)\n")), n);
   } else if (sub == "window") {
     open_export_window(s);
   }
-  std::cerr << "vmetrics :\n" << format_vertical_metrics_report(*ui::family_vertical_metrics_report(s), s.lang);
+  std::cerr << tr(s.lang, "vmetrics :\n", "vmetrics:\n") << format_vertical_metrics_report(*ui::family_vertical_metrics_report(s), s.lang);
 }
 
 
@@ -277,7 +279,8 @@ void word_seam(AppState& s, const std::vector<std::string>& w) {
   }
   const Layer* layer = active_layer(s);
   if (!layer) return;
-  std::cerr << fmt::format("couture {} : {} couture(s), {} contour(s), {} à-coup(s) · {}\n",
+  std::cerr << fmt::format(fmt::runtime(tr(s.lang, "couture {} : {} couture(s), {} contour(s), {} à-coup(s) · {}\n",
+                                            "seam {}: {} seam(s), {} contour(s), {} jolt(s) · {}\n")),
                            doc(s).font->glyphs[*edited_glyph(s)]->name, layer->seams.size(), layer->contours.size(),
                            layer_continuity_report(*layer).size(), s.status_text);
 }
@@ -305,7 +308,8 @@ void word_curvature(AppState& s, const std::vector<std::string>& w) {
   if (!layer) return;
   const auto jumps = layer_continuity_report(*layer);
   const auto line_joins = std::count_if(jumps.begin(), jumps.end(), [](const ContinuityJump& j) { return j.line_join; });
-  std::cerr << fmt::format("courbure {} : {} à-coup(s) ({} droite → courbe) · {}\n",
+  std::cerr << fmt::format(fmt::runtime(tr(s.lang, "courbure {} : {} à-coup(s) ({} droite → courbe) · {}\n",
+                                            "curvature {}: {} jolt(s) ({} line → curve) · {}\n")),
                            doc(s).font->glyphs[*edited_glyph(s)]->name, jumps.size(), line_joins, s.status_text);
 }
 
@@ -314,7 +318,7 @@ void word_curvature(AppState& s, const std::vector<std::string>& w) {
 void word_component(AppState& s, const std::vector<std::string>& w) {
   const auto g = edited_glyph(s);
   if (!g) {
-    std::cerr << "component : aucun glyphe actif\n";
+    std::cerr << tr(s.lang, "component : aucun glyphe actif\n", "component: no active glyph\n");
     return;
   }
   if (w.size() > 1 && w[1] == "align") {
@@ -323,7 +327,8 @@ void word_component(AppState& s, const std::vector<std::string>& w) {
     if (w.size() > 3)
       if (const auto i = parse_index(w[3])) component = size_t(*i);
     const size_t changed = set_component_alignment(s, *g, component, on);
-    std::cerr << fmt::format("component align : {} composant(s) {}\n", changed, on ? "aligné(s)" : "désaligné(s)");
+    std::cerr << fmt::format(fmt::runtime(tr(s.lang, "component align : {} composant(s) {}\n", "component align: {} component(s) {}\n")),
+                             changed, on ? tr(s.lang, "aligné(s)", "aligned") : tr(s.lang, "désaligné(s)", "unaligned"));
   }
   const Glyph& glyph = *doc(s).font->glyphs[*g];
   const auto it = glyph.layers.find(doc(s).current_master);
@@ -332,9 +337,9 @@ void word_component(AppState& s, const std::vector<std::string>& w) {
   for (size_t c = 0; c < layer.components.size(); ++c) {
     const Component& k = layer.components[c];
     std::cerr << fmt::format("  {} {} {} ({}, {}){}\n", glyph.name, c, k.base, k.xform.dx, k.xform.dy,
-                             k.aligned ? " aligné" : "");
+                             k.aligned ? tr(s.lang, " aligné", " aligned") : "");
   }
-  std::cerr << fmt::format("  chasse {}\n", layer.width);
+  std::cerr << fmt::format(fmt::runtime(tr(s.lang, "  chasse {}\n", "  width {}\n")), layer.width);
 }
 
 // "color plan | make [components] | select indices…" on the active glyph.
@@ -348,7 +353,7 @@ void word_color(AppState& s, const std::vector<std::string>& w) {
     const bool components = has_word(w, "components");
     std::optional<std::string> failure;
     recorded_font_edit(s, [&](Font& f) {
-      if (auto made = make_color_glyph(f, *g, chosen, components); !made) failure = made.error();
+      if (auto made = make_color_glyph(f, *g, chosen, components, s.lang); !made) failure = made.error();
     });
     if (failure) s.status_text = *failure;
     doc(s).editor.node_selection.clear();
@@ -390,9 +395,11 @@ void word_kerning(AppState& s, const std::vector<std::string>& w) {
         tr(s.lang, "Groupes de crénage", "Kerning groups"));
     touch(s);
     reset_cached_label(s);
-    std::cerr << fmt::format("kerning groups : {} groupe(s), {} glyphe(s) rangé(s)\n", plan.proposals.size(), placed);
+    std::cerr << fmt::format(fmt::runtime(tr(s.lang, "kerning groups : {} groupe(s), {} glyphe(s) rangé(s)\n",
+                                              "kerning groups: {} group(s), {} glyph(s) placed\n")),
+                             plan.proposals.size(), placed);
     for (const KernGroupProposal& group : plan.proposals)
-      std::cerr << fmt::format("  {} : {}\n", group.name, fmt::join(group.members, " "));
+      std::cerr << "  " << group.name << tr(s.lang, " : ", ": ") << fmt::format("{}", fmt::join(group.members, " ")) << '\n';
   } else if (sub == "groups") {
     ui::show_font_info(s, FontInfoTab::Kerning);
     s.font_info.tool = KerningTool::Proposal;
@@ -405,7 +412,8 @@ void word_kerning(AppState& s, const std::vector<std::string>& w) {
         tr(s.lang, "Compression du crénage", "Kerning compression"));
     touch(s);
     std::cerr << fmt::format(
-        "kerning compress : {} paire(s) → {} paire(s) de groupes + {} exception(s), {} retirée(s), {} après\n",
+        fmt::runtime(tr(s.lang, "kerning compress : {} paire(s) → {} paire(s) de groupes + {} exception(s), {} retirée(s), {} après\n",
+                        "kerning compress: {} pair(s) → {} group pair(s) + {} exception(s), {} removed, {} after\n")),
         c.before, c.classes, c.exceptions, c.removed, c.after);
   } else if (sub == "compress") {
     ui::show_font_info(s, FontInfoTab::Kerning);
@@ -413,7 +421,7 @@ void word_kerning(AppState& s, const std::vector<std::string>& w) {
     s.font_info.tool_request = true;
     if (given) s.font_info.compression_tolerance = std::max(threshold, 0.0);
   } else {
-    std::cerr << "kerning groups|compress [seuil] [apply]\n";
+    std::cerr << tr(s.lang, "kerning groups|compress [seuil] [apply]\n", "kerning groups|compress [threshold] [apply]\n");
   }
 }
 

@@ -116,7 +116,7 @@ void word_save(AppState& s, const std::string& path) {
   // Straight to the path, in the format its extension names, the document left
   // as it is; written safely all the same. A refused format says why.
   const auto saved = save_font_file(*doc(s).font, path, s.lang);
-  std::cerr << fmt::format("save {} : {}\n", path, saved ? "ok" : "échec");
+  std::cerr << scripted_result_line("save " + path, static_cast<bool>(saved), s.lang) << '\n';
   if (!saved) std::cerr << saved.error() << '\n';
 }
 
@@ -185,7 +185,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "saveasync" && w.size() > 1) save_in_background(s, rest(w));
   else if (word == "savefont" && w.size() > 1) {
     const bool ok = save_to(s, rest(w));
-    std::cerr << fmt::format("savefont {} : {}\n", rest(w), ok ? "ok" : "échec");
+    std::cerr << scripted_result_line("savefont " + rest(w), ok, s.lang) << '\n';
   } else if (word == "view") word_view(s, w.size() > 1 ? w[1] : std::string());
   else if (word == "dock") word_dock(s, w);
   else if (word == "show") word_show(s, w);

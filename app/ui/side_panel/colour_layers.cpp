@@ -270,7 +270,7 @@ void action_row(AppState& s, std::size_t glyph, const ContourSelection& selectio
     if (text_button(p, tr(l, "Nouveau glyphe vide", "New empty glyph")).clicked) {
       colour_step(s, layer_label, [&](Font& f) {
         ensure_palette_color(f);
-        added(add_color_layer_from_selection(f, glyph, {}));
+        added(add_color_layer_from_selection(f, glyph, {}, l));
       });
       ImGui::CloseCurrentPopup();
     }
@@ -286,7 +286,7 @@ void action_row(AppState& s, std::size_t glyph, const ContourSelection& selectio
     if (text_button_if(p, tr(l, "Ajouter", "Add"), can_add).clicked && can_add) {
       colour_step(s, layer_label, [&](Font& f) {
         ensure_palette_color(f);
-        (void)add_color_layer(f, glyph, typed);
+        (void)add_color_layer(f, glyph, typed, l);
       });
       sp.existing_layer_name.clear();
       ImGui::CloseCurrentPopup();
@@ -304,7 +304,7 @@ void action_row(AppState& s, std::size_t glyph, const ContourSelection& selectio
   if (from_selection.clicked && has_selection)
     colour_step(s, layer_label, [&](Font& f) {
       ensure_palette_color(f);
-      added(add_color_layer_from_selection(f, glyph, selection));
+      added(add_color_layer_from_selection(f, glyph, selection, l));
     });
   ImGui::SameLine();
   const bool can_open = sp.selected_color_layer && *sp.selected_color_layer < layer_count;
@@ -440,7 +440,7 @@ void colour_glyph_form(AppState& s, std::size_t glyph, const ContourSelection& s
     // Made on a copy: the step is recorded only once the glyph is made, so a
     // refusal leaves the history, the redo list and the font as they were.
     Font made_font = *doc(s).font;
-    auto made = make_color_glyph(made_font, glyph, selection, sp.fallback_as_components);
+    auto made = make_color_glyph(made_font, glyph, selection, sp.fallback_as_components, l);
     sp.color_glyph_form_open = false;
     if (!made) {
       s.status_text = made.error();

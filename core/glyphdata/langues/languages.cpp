@@ -171,8 +171,13 @@ std::vector<std::pair<const Language*, std::vector<uint32_t>>> language_missing_
   return rows;
 }
 
+std::string language_report_name(const Language& language, Lang lang) {
+  if (lang == Lang::En) return std::string(language.key);
+  return std::string(language.name_fr) + " (" + std::string(language.key) + ")";
+}
+
 std::string coverage_line(const LanguageCoverage& row, Lang lang) {
-  std::string line(row.language ? row.language->key : std::string_view{});
+  std::string line = row.language ? language_report_name(*row.language, lang) : std::string();
   if (row.missing.empty() && row.to_draw.empty()) return line + tr(lang, " : complet", ": complete");
   line += tr(lang, " : ", ": ");
   auto part = [&](const std::vector<uint32_t>& chars, TextPair one, TextPair many) {

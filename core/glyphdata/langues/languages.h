@@ -38,6 +38,11 @@ std::string language_key(std::string_view text);
 // The first row whose key, tag, French or English name matches the text.
 const Language* language_by_name(std::string_view text);
 
+// The language as a report names it: in English its key, which is its English
+// name; in French its French name followed by the key that commands take
+// ("polonais (polish)").
+std::string language_report_name(const Language& language, Lang lang);
+
 // a–z (Latin only), the language's letters, A–Z (Latin only), the single
 // capitals of its letters, the extra characters; no character twice.
 std::vector<uint32_t> language_chars(const Language& language);

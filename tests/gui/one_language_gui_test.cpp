@@ -1,0 +1,76 @@
+// A scripted run speaks the run's language only: every line it prints (the
+// accessibility survey of each view with its controls' names and states, the
+// history, the script's own diagnostics, the scripted commands' reports)
+// holds no word or sign of the other language.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+#include "one_language.h"
+
+using namespace quillora;
+
+namespace {
+
+class OneLanguageRun : public GuiRun {};
+
+// Three views and their surveys, a step in the history, a language listed
+// and added, a target and a text that are never found.
+constexpr const char* kSweep = R"(waitidle
+action view font
+waitidle
+action a11y
+waitidle
+action language add polish
+action language add klingon
+action view edit
+waitidle
+action guide
+waitidle
+action a11y
+waitidle
+action history
+action view preview
+waitidle
+action a11y
+waitidle
+waitfor "Nowhere to be seen" 3
+click "Nowhere to be seen"
+waitidle
+)";
+
+// The text without the names that are no words of the interface: the views'
+// script names in the survey's heading, the demo font's anchors ("top",
+// "bottom") where the Edit view names them, the script's own target.
+std::string without_names(std::string text, const RunWords& w) {
+  auto erase_all = [&text](const std::string& piece) {
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
+  };
+  for (const char* view : {"font", "edit", "preview"}) erase_all(w.survey + std::string(view) + ")");
+  for (const char* anchor : {"top", "bottom"})
+    for (const std::string before : {std::string(w.open_quote), std::string("ancre "), std::string("anchor ")})
+      erase_all(before + anchor);
+  erase_all("Nowhere to be seen");
+  return text;
+}
+
+TEST_F(OneLanguageRun, ViewsSurveysAndDiagnosticsPrintOnlyTheRunsLanguage) {
+  NEEDS_XVFB();
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    GuiRunOptions o;
+    o.lang = lang == Lang::En ? "en_US.UTF-8" : "fr_FR.UTF-8";
+    const auto r = run({"--demo", "--text=Ho", script(kSweep), "--screenshot=out.png"}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const RunWords& w = run_words(o.lang);
+    // What the sweep reads is there: three surveys, the history, the missed target and text.
+    std::size_t surveys = 0;
+    for (std::size_t at = r.err.find(w.survey); at != std::string::npos; at = r.err.find(w.survey, at + 1)) ++surveys;
+    EXPECT_EQ(surveys, 3u) << o.lang << "\n" << r.err;
+    EXPECT_NE(r.err.find(w.history + std::string("2") + w.current), std::string::npos) << o.lang << "\n" << r.err;
+    EXPECT_TRUE(script_missed(r.err)) << o.lang << "\n" << r.err;
+    EXPECT_EQ(other_language_in(without_names(r.err, w), lang, {"main"}), "") << o.lang << " run prints:\n" << r.err;
+  }
+}
+
+}  // namespace
