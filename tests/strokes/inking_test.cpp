@@ -1,5 +1,5 @@
 // The inking of stroke layers: stamped and exact, the entry points, the
-// fallback record, the drawn stroke and its fit.
+// fallback list, the drawn stroke and its fit.
 #include <gtest/gtest.h>
 
 #include <atomic>
