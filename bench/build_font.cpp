@@ -44,10 +44,10 @@ int build(const fs::path& source, const fs::path& out) {
     return 1;
   }
   const BuildContext context{.project_folder = source.parent_path()};
-  Result<BuiltFont> built = ext == ".otf" ? compile_master_otf(*font, font->masters.front().id, context)
+  BuildResult built = ext == ".otf" ? compile_master_otf(*font, font->masters.front().id, context)
                                           : compile_ttf(*font, context);
   if (!built) {
-    std::fprintf(stderr, "%s\n", built.error().c_str());
+    std::fprintf(stderr, "%s\n", built.error().message.c_str());
     return 1;
   }
   Bytes bytes = std::move(built->bytes);

@@ -41,7 +41,7 @@ Font cancel_font() {
   return font;
 }
 
-Result<BuiltFont> build(const Font& font, const Font& one_master, Road road, const BuildContext& context) {
+BuildResult build(const Font& font, const Font& one_master, Road road, const BuildContext& context) {
   switch (road) {
     case Road::Static: return compile_ttf(one_master, context);
     case Road::Variable: return compile_ttf(font, context);
@@ -62,12 +62,12 @@ void BM_Cancel(benchmark::State& state, Road road) {
     const auto start = Clock::now();
     auto whole = build(font, one_master, road, {});
     build_ms = ms(Clock::now() - start);
-    if (!whole) state.SkipWithError(whole.error().c_str());
+    if (!whole) state.SkipWithError(whole.error().message.c_str());
     for (int round = 0; round < kRounds; ++round) {
       std::atomic<bool> cancel{false};
       BuildContext context;
       context.cancel = &cancel;
-      std::optional<Result<BuiltFont>> result;
+      std::optional<BuildResult> result;
       Clock::time_point returned;
       std::thread worker([&] {
         result.emplace(build(font, one_master, road, context));

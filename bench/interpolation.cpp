@@ -54,7 +54,7 @@ void build_instances(benchmark::State& state, const Font& font) {
   for (const Instance& instance : font.instances) {
     auto built = compile_instance_ttf(font, instance.location, instance.name);
     if (!built) {
-      state.SkipWithError(built.error().c_str());
+      state.SkipWithError(built.error().message.c_str());
       return;
     }
     benchmark::DoNotOptimize(built->bytes.data());

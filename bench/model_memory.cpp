@@ -143,7 +143,7 @@ Result<fs::path> generated_font() {
   }
   reindex_glyphs(f);
   auto built = compile_ttf(f);
-  if (!built) return *(made = fail("the generated font did not build: " + built.error()));
+  if (!built) return *(made = fail("the generated font did not build: " + built.error().message));
   const fs::path out = bench::run_folder() / "generated-65535.ttf";
   const auto& bytes = built->bytes;
   if (!write_file_safely(out, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))

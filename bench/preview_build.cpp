@@ -73,7 +73,7 @@ Times compile_alone(const Font& font) {
   const auto start = Clock::now();
   auto built = compile_ttf(font);
   const Times t{bench::process_cpu_ms() - cpu, bench::ms_since(start), minor_faults() - faults};
-  if (!built) std::fprintf(stderr, "compile failed: %s\n", built.error().c_str());
+  if (!built) std::fprintf(stderr, "compile failed: %s\n", built.error().message.c_str());
   benchmark::DoNotOptimize(built);
   return t;
 }

@@ -66,7 +66,7 @@ inline bool prepare_window_benchmark(benchmark::State& state) {
   }
   setenv("HOME", home->c_str(), 1);
   setenv("XDG_CONFIG_HOME", (*home / "config").c_str(), 1);
-  set_scripted_mode();
+  static const ScriptedRun scripted;  // the benchmarks run as scripted runs do
   return true;
 }
 

@@ -56,7 +56,7 @@ Font large_font() {
 }
 
 void BM_WindowSave(benchmark::State& state, const char* extension) {
-  set_scripted_mode();  // a failure goes to the error output, not to a dialog
+  const ScriptedRun scripted;  // a failure goes to the error output, not to a dialog
   AppState s;
   install_document(s, std::make_shared<Font>(large_font()), std::nullopt);
   const auto target = bench::memory_run_folder() / (std::string("copie") + extension);

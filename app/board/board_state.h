@@ -1,7 +1,7 @@
 #pragma once
 // The Board view's state: which board is shown and how, what is selected on
 // it, the gesture in progress and the rail's tools. It belongs to a document
-// and is parked and restored with it.
+// and is kept with it while another document is shown.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

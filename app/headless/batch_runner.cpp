@@ -113,7 +113,6 @@ struct BatchRun {
                                tr(lang, "export variable impossible : la fonte n’a qu’un master (il en faut deux au moins)",
                                   "cannot export a variable font: the font has only one master (it needs two at least)"),
                                lang));
-    take_ink_fallbacks();  // the list fills while the sources are written for compilation
     const Master* current = state.master ? master_by_id(font, *state.master) : nullptr;
     const std::string master_id = current ? current->id : font.masters.front().id;
     const std::string master_stem = ascii_file_stem(current ? current->name : font.masters.front().name);
@@ -121,14 +120,14 @@ struct BatchRun {
                                           : family + "-" + master_stem + "." + kind;
     if (*given_name) name = **given_name;
     const BuildContext context{.project_folder = source.parent_path(), .lang = lang};
-    Result<BuiltFont> built = kind == "variable" ? compile_ttf(font, context)
-                              : kind == "otf"    ? compile_master_otf(font, master_id, context)
-                                                 : compile_master_ttf(font, master_id, context);
+    BuildResult built = kind == "variable" ? compile_ttf(font, context)
+                        : kind == "otf"    ? compile_master_otf(font, master_id, context)
+                                           : compile_master_ttf(font, master_id, context);
     const std::filesystem::path path = folder / name;
     auto build_failed = [&path, lang = lang](const std::string& reason) {
       return fail(said(lang, {"impossible de construire {} : {}", "cannot build {}: {}"}, path.string(), reason));
     };
-    if (!built) return build_failed(built.error());
+    if (!built) return build_failed(built.error().message);
     Bytes bytes = std::move(built->bytes);
     if (kind == "woff" || kind == "woff2") {
       auto packed = kind == "woff" ? write_woff(bytes, lang) : write_woff2(bytes, lang);
@@ -138,7 +137,7 @@ struct BatchRun {
     if (auto written = write_font_file(path, bytes, lang); !written) return fail(written.error());
     std::string report = said(lang, {"écrit {} ({} o)", "written {} ({} bytes)"}, path.string(), bytes.size());
     for (const std::string& note : build_notes(*built, lang)) report += "\n     ! " + note;
-    const std::vector<std::string> fallen = take_ink_fallbacks();
+    const std::vector<std::string>& fallen = built->ink_fallbacks;
     if (!fallen.empty())
       report += counted_format(tr(lang,
                                   "\n     ! {} {glyphe exporté|glyphes exportés} sans fusion des chevauchements "

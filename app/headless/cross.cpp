@@ -73,7 +73,7 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
     return fail(cannot_save_message(output, saved.error(), lang));
   if (!ttf) return {};
   auto built = compile_ttf(font, {.lang = lang});
-  if (!built) return fail(built.error());
+  if (!built) return fail(built.error().message);
   if (auto written = write_font_file(*ttf, built->bytes, lang); !written) return written;
   out << fmt::format(fmt::runtime(tr(lang, "  fonte variable : {} ({} octets)\n", "  variable font: {} ({} bytes)\n")),
                      ttf->string(), built->bytes.size())

@@ -158,7 +158,7 @@ Status run_inspect_command(const std::filesystem::path& file,
   context.project_folder = std::filesystem::absolute(file).parent_path();
   context.lang = lang;
   auto built = compile_ttf(font, context);
-  if (!built) return fail(built.error());
+  if (!built) return fail(built.error().message);
   const std::size_t size = built->bytes.size();
   if (auto written = write_font_file(*ttf, built->bytes, lang); !written) return written;
   auto reread = read_file(*ttf);

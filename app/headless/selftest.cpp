@@ -58,7 +58,7 @@ Status run_selftest(const std::filesystem::path& folder, Lang lang, std::ostream
 
   const auto start = std::chrono::steady_clock::now();
   auto variable = compile_ttf(demo, {.lang = lang});
-  if (!variable) return fail(variable.error());
+  if (!variable) return fail(variable.error().message);
   if (auto w = write_font_file(folder / "QuilloraDemo-Variable.ttf", variable->bytes, lang); !w) return w;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   out << fmt::format(fmt::runtime(tr(lang, "ok  QuilloraDemo-Variable.ttf  {} octets, {} ms\n",
@@ -68,7 +68,7 @@ Status run_selftest(const std::filesystem::path& folder, Lang lang, std::ostream
 
   for (const Instance& instance : demo.instances) {
     auto built = compile_instance_ttf(demo, instance.location, instance.name, {.lang = lang});
-    if (!built) return fail(built.error());
+    if (!built) return fail(built.error().message);
     const std::string name = fmt::format("QuilloraDemo-{}.ttf", instance.name);
     if (auto w = write_font_file(folder / name, built->bytes, lang); !w) return w;
     out << fmt::format(fmt::runtime(tr(lang, "ok  {}  {} octets\n", "ok  {}  {} bytes\n")), name, built->bytes.size())

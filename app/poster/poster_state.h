@@ -2,7 +2,7 @@
 // What the Poster view remembers beside the document: the poster shown, how
 // its page sits on the canvas, the tool, the selection, the drag under way,
 // the export window and the work that waits for the compiled font. Kept with
-// its document (parked with it), never saved.
+// its document, shown or not, never saved.
 #include <array>
 #include <chrono>
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "app/program/program.h"
 
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -136,9 +137,10 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
   bool headless = false;
   for (const auto& cmd : kHeadless) headless = headless || (args.size() >= 2 && args[1] == cmd.word);
   const Lang lang = headless && settings_language_code() == "en" ? Lang::En : Lang::Fr;
+  std::optional<ScriptedRun> scripted;
   for (const auto& a : args) {
     if (starts_scripted(a)) {
-      set_scripted_mode();
+      scripted.emplace();
       break;
     }
   }

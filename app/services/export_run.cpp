@@ -50,7 +50,7 @@ bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-Result<BuiltFont> compile_planned(const Font& font, const ExportFile& file, const BuildContext& build) {
+BuildResult compile_planned(const Font& font, const ExportFile& file, const BuildContext& build) {
   switch (file.source) {
     case ExportFile::Source::Variable: return compile_ttf(font, build);
     case ExportFile::Source::Instance: {
@@ -97,12 +97,12 @@ void write_web_copies(const ExportJob& job, Sender<ExportMessage>& sender, size_
 // One compiled file: counted, hinted when asked, written whole, logged, then
 // its web copies.
 void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, size_t index,
-                          Result<BuiltFont> compiled) {
+                          BuildResult compiled) {
   const ExportFile& file = job.files[index];
   job.progress->step();
-  // Glyphs whose brush inking fell back to the offset outline while this file
-  // was compiled on this thread: they are in the file, overlaps unmerged.
-  const std::vector<std::string> fallen = take_ink_fallbacks();
+  // Glyphs whose brush inking fell back to the offset outline: they are in
+  // the file, overlaps unmerged, and a failed build names them too.
+  const std::vector<std::string>& fallen = compiled ? compiled->ink_fallbacks : compiled.error().ink_fallbacks;
   if (!fallen.empty())
     send_line(sender, file_line(file.name,
                                 fmt::format("{} {} {}", fmt::join(fallen, " "),
@@ -115,7 +115,7 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
   // A build the cancel stopped: the end of the run says so.
   if (!compiled && job.progress->cancelled()) return;
   if (!compiled) {
-    send_line(sender, file_line(file.name, compiled.error(), job.choices.lang));
+    send_line(sender, file_line(file.name, compiled.error().message, job.choices.lang));
     return;
   }
   Bytes bytes = std::move(compiled->bytes);
@@ -320,7 +320,6 @@ void run_export(ExportJob job, Sender<ExportMessage> sender) {
     request_repaint_from_any_thread();
     return;
   }
-  take_ink_fallbacks();  // each file reports only its own glyphs
   for (size_t i = 0; i < job.files.size(); ++i) {
     const ExportFile& file = job.files[i];
     if (job.progress->cancelled()) break;

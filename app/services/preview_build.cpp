@@ -24,7 +24,7 @@ PreviewBuildMessage compile_with_font_build(const Font& snapshot, const std::ato
   context.cancel = &cancel;
   context.lang = lang;
   auto built = compile_ttf(snapshot, context);
-  if (!built) return fail(built.error());
+  if (!built) return fail(built.error().message);
   return std::move(built->bytes);
 }
 

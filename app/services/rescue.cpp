@@ -562,7 +562,7 @@ void discard_rescue_offer(AppState& s, size_t index) {
 void postpone_rescue_offers(AppState& s) { s.rescue_offers.clear(); }
 
 void start_rescue_service(AppState& s, bool scripted_capture, bool scenario) {
-  rescue_hooks().before_park = [](AppState& state) {
+  rescue_hooks().before_leave = [](AppState& state) {
     finish_pending_write(state);
     backup_tick(state);
   };

@@ -15,6 +15,7 @@
 #include "app/board/board_state.h"
 #include "app/dock/dock_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/entry.h"
 #include "app/filters/filters_dialog_state.h"
 #include "app/fontbrush/font_brush_state.h"
 #include "app/edit/canvas_state.h"
@@ -179,9 +180,11 @@ struct AppState {
   std::vector<uint8_t> shortcut_presses;
   float zoom_factor = 1.0f;
 
-  // Scripted mode.
+  // Scripted mode: set from the command line, the run marked scripted while
+  // the state lives.
   std::optional<Scenario> scenario;
   std::optional<ScreenshotRequest> screenshot_request;
+  std::optional<ScriptedRun> scripted_run;
   bool dump_requested = false;
   int a11y_survey = 0;
   double slowest_command_ms = 0;

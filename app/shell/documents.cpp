@@ -48,7 +48,7 @@ std::vector<std::string> path_components(const std::string& text) {
 // back, and a modified document goes on being copied while it waits.
 void leave_active_document(AppState& s) {
   revert_filter_preview(s);
-  if (rescue_hooks().before_park) rescue_hooks().before_park(s);
+  if (rescue_hooks().before_leave) rescue_hooks().before_leave(s);
 }
 
 // What the window keeps of the shown document only, forgotten when another

@@ -6,7 +6,7 @@
 namespace quillora {
 namespace {
 
-std::atomic<bool> g_scripted{false};
+std::atomic<int> g_scripted_marks{0};
 
 constexpr size_t kSynopsisWidth = 54;
 
@@ -20,8 +20,9 @@ void usage_line(std::string& out, std::string_view synopsis, std::string_view de
 
 }  // namespace
 
-void set_scripted_mode() { g_scripted.store(true); }
-bool is_scripted_mode() { return g_scripted.load(); }
+ScriptedRun::ScriptedRun() { g_scripted_marks.fetch_add(1); }
+ScriptedRun::~ScriptedRun() { g_scripted_marks.fetch_sub(1); }
+bool is_scripted_mode() { return g_scripted_marks.load() > 0; }
 
 namespace {
 

@@ -11,9 +11,16 @@ namespace quillora {
 
 inline constexpr const char* kVersionLine = "Quillora 1.3.0";
 
-// Set (never cleared) when the run is driven by a scenario, a recording or a
-// screenshot request; many parts behave differently then.
-void set_scripted_mode();
+// Marks the run as scripted (driven by a scenario, a recording or a
+// screenshot request) while the object lives; many parts behave differently
+// then. Marks nest: the run stays scripted until the last one goes.
+class ScriptedRun {
+ public:
+  ScriptedRun();
+  ~ScriptedRun();
+  ScriptedRun(const ScriptedRun&) = delete;
+  ScriptedRun& operator=(const ScriptedRun&) = delete;
+};
 bool is_scripted_mode();
 
 // The usage text of "--help", ending with a line break.

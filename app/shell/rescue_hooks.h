@@ -10,9 +10,10 @@ namespace quillora {
 struct AppState;
 
 struct RescueHooks {
-  // The active document is about to be parked: the copy being written is
-  // finished, and a modified document is copied now when one is due.
-  void (*before_park)(AppState& state) = nullptr;
+  // The active document is about to stop being shown (another becomes
+  // active): the copy being written is finished, and a modified document is
+  // copied now when one is due.
+  void (*before_leave)(AppState& state) = nullptr;
   // The active document's work is safe (saved) or given up (closed): the copy
   // being written is finished, then the document's copy deleted.
   void (*drop_copy)(AppState& state) = nullptr;

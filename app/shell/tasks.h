@@ -162,8 +162,8 @@ void cancel_computation(AppState& state);
 // the export, the Font view's suggestion lines and measures): its font is
 // closing, nobody is waiting for their answers.
 void cancel_document_jobs(AppState& state);
-// The same for every job of the program, parked documents and the opening and
-// specimen jobs included: the window has closed.
+// The same for every job of the program, those of the documents not shown and
+// the opening and specimen jobs included: the window has closed.
 void cancel_all_jobs(AppState& state);
 // The frame's look at the computation slot: accepts, discards or reports.
 void poll_computation(AppState& state);

@@ -239,7 +239,7 @@ Font font_for_master(const Font& font, std::string_view master_id) {
   return copy;
 }
 
-Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& context) {
+BuildResult run_font_compiler(const Font& font, const BuildContext& context) {
   if (auto refusal = cycle_refusal(font, context.lang)) return fail(*refusal);
   const Lang lang = context.lang;
   if (count_glyphs(font).exported == 0)
@@ -260,7 +260,7 @@ Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& contex
   return compile_sources(font, context);
 }
 
-Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context) {
+BuildResult compile_sources(const Font& font, const BuildContext& context) {
   // The sources stay in memory: nothing is written to a shared folder, so
   // concurrent builds share nothing. A font with an axis and several masters
   // gives a designspace with its masters, compiled as one variable font.
@@ -268,10 +268,15 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
   auto records = build_ufo_sources(font, /*for_build=*/true, context.lang, context.cancel);
   // A stopped build returns at once: the sources it made are freed off its path.
   if (build_cancel_requested(context)) {
+    std::vector<std::string> fallbacks = records ? records->ink_fallbacks : std::vector<std::string>{};
     release_value_later(std::move(records));
-    return fail(build_cancelled_message(context.lang));
+    return fail_with(BuildError(build_cancelled_message(context.lang), std::move(fallbacks)));
   }
   if (!records) return fail(records.error());
+  // Failing from here on, the build still names the glyphs whose inking fell back.
+  const auto failed = [&records](std::string why) {
+    return fail_with(BuildError(std::move(why), records->ink_fallbacks));
+  };
   try {
     std::shared_ptr<const ufo::FontInfo> source_info;
     if (!records->designspace && !records->fonts.empty())
@@ -287,7 +292,7 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
                                            context.lang, std::move(folders.fences));
     };
     auto input = open_input();
-    if (!input) return fail(translate_compile_error(input.error(), context.lang));
+    if (!input) return failed(translate_compile_error(input.error(), context.lang));
     compiler::CompileOptions options = compiler::CompileOptions::from_word(compiler::kFontBuildOptionWord);
     options.cancel = context.cancel;
     options.lang = context.lang;
@@ -296,10 +301,11 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     auto compiled = compiler::compile_font(std::move(*input), options);
     if (build_cancel_requested(context)) {
       release_value_later(std::move(input));
+      auto cancelled = failed(build_cancelled_message(context.lang));
       release_value_later(std::move(records));
-      return fail(build_cancelled_message(context.lang));
+      return cancelled;
     }
-    if (!compiled) return fail(translate_compile_error(compiled.error(), context.lang));
+    if (!compiled) return failed(translate_compile_error(compiled.error(), context.lang));
     BuiltFont out;
     out.bytes = std::move(compiled->bytes);
     out.names.glyph_order = std::move(compiled->glyph_order);
@@ -307,10 +313,11 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     out.source_info = std::move(source_info);
     out.post_without_names = compiled->post_without_names;
     out.left_out = std::move(compiled->warnings);
+    out.ink_fallbacks = std::move(records->ink_fallbacks);
     return out;
   } catch (const std::exception&) {
-    return fail(tr(context.lang, "le compilateur s'est arrêté sur une erreur interne",
-                   "the compiler stopped on an internal error"));
+    return failed(tr(context.lang, "le compilateur s'est arrêté sur une erreur interne",
+                     "the compiler stopped on an internal error"));
   }
 }
 
@@ -329,11 +336,11 @@ std::vector<std::string> build_notes(const BuiltFont& built, Lang lang) {
   return notes;
 }
 
-Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context) {
+BuildResult compile_variable_ttf(const Font& font, const BuildContext& context) {
   return compile_sources(font, context);
 }
 
-Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& context) {
+BuildResult compile_with_color(const Font& font, const BuildContext& context) {
   if (auto aligned = font_with_aligned_components(font)) return compile_with_color(*aligned, context);
   const bool has_color = std::any_of(font.glyphs.begin(), font.glyphs.end(),
                                      [](const GlyphHandle& g) { return !g->color_layers.empty(); });
@@ -344,15 +351,16 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
     if (auto i = glyph_index(copy, name); i && !copy.glyphs[*i]->export_) edit_glyph(copy, *i).export_ = true;
   auto built = run_font_compiler(copy, context);
   if (!built) return built;
-  if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+  if (build_cancel_requested(context))
+    return fail_with(BuildError(build_cancelled_message(context.lang), std::move(built->ink_fallbacks)));
   auto colored = build_color_tables(built->bytes, copy, context.lang, &built->names);
-  if (!colored) return fail(colored.error());
+  if (!colored) return fail_with(BuildError(colored.error(), std::move(built->ink_fallbacks)));
   built->bytes = std::move(colored->font);
   built->dropped_color_layers = std::move(colored->missing_glyphs);
   return built;
 }
 
-Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context) {
+BuildResult compile_ttf(const Font& font, const BuildContext& context) {
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
   if (auto refusal = cycle_refusal(font, context.lang)) return fail(*refusal);
   if (font.masters.size() > 1 && !font.axes.empty()) {
@@ -365,11 +373,11 @@ Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context) {
   return compile_with_color(font_for_master(font, font.masters.front().id), context);
 }
 
-Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context) {
+BuildResult compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context) {
   return compile_with_color(font_for_master(font, master_id), context);
 }
 
-Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
+BuildResult compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
   auto instance = interpolate_font_at(font, location, name, context.lang);

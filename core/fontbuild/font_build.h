@@ -51,8 +51,8 @@ inline bool build_cancel_requested(const BuildContext& context) {
 inline std::string build_cancelled_message(Lang lang) { return std::string(tr(lang, "construction annulée", "build cancelled")); }
 // Whether a build failed with its cancel flag raised: a stopped build is known
 // by the flag that stopped it, never by its message.
-template <class T>
-bool build_was_cancelled(const Result<T>& built, const BuildContext& context) {
+template <class T, class E>
+bool build_was_cancelled(const Result<T, E>& built, const BuildContext& context) {
   return !built && build_cancel_requested(context);
 }
 
@@ -72,7 +72,22 @@ struct BuiltFont {
   // What the compiler left out of the font, in the build's language:
   // instances outside the axes, kerning a kern block of the feature code stands in for.
   std::vector<std::string> left_out;
+  // The glyphs whose brush inking fell back to the plain offset outline: they
+  // are in the font with their overlaps unmerged. Each once (add_ink_fallback).
+  std::vector<std::string> ink_fallbacks;
 };
+
+// Why a build failed, in the build's language, with the glyphs whose inking
+// had fallen back before it stopped: an export reports those with the failure.
+struct BuildError {
+  BuildError(std::string why, std::vector<std::string> fallbacks = {})
+      : message(std::move(why)), ink_fallbacks(std::move(fallbacks)) {}
+  std::string message;
+  std::vector<std::string> ink_fallbacks;
+};
+
+// A built font, or why it could not be built.
+using BuildResult = Result<BuiltFont, BuildError>;
 
 // The build's note on a font written without glyph names; none for a font
 // that has them.
@@ -82,23 +97,23 @@ std::vector<std::string> build_notes(const BuiltFont& built, Lang lang);
 
 // Pre-flight checks, then a variable build (an axis and more than one master,
 // one of them at the default location) or a static build of the first master.
-Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context = {});
+BuildResult compile_ttf(const Font& font, const BuildContext& context = {});
 // font_for_master, then compile_with_color.
-Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context = {});
+BuildResult compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context = {});
 // The font interpolated at the location as a static font with one master
 // named after the instance, then compile_with_color.
-Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
+BuildResult compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context = {});
 // Component re-alignment, colour layers, run_font_compiler, colour tables.
-Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& context = {});
+BuildResult compile_with_color(const Font& font, const BuildContext& context = {});
 // The checks that guard the compiler, the sources built in memory, the
 // compiler run and the translation of its errors.
-Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& context = {});
+BuildResult run_font_compiler(const Font& font, const BuildContext& context = {});
 // The variable road: the one place that answers for variable builds.
-Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context = {});
+BuildResult compile_variable_ttf(const Font& font, const BuildContext& context = {});
 // The font's sources handed to the compiler in memory: one master's UFO, or a
 // designspace with every master for a font with an axis and several masters.
-Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context = {});
+BuildResult compile_sources(const Font& font, const BuildContext& context = {});
 
 // A copy reduced to one master as a static font: the master's rules applied,
 // its layers alone kept, no axes, instances or location. An identifier that

@@ -42,8 +42,10 @@ std::pair<std::string, std::string> cff_font_names(ByteView ttf, std::string_vie
 namespace {
 
 void append_cff_glyph_path(const Font& font, const Glyph& glyph, const Layer& source, std::string_view master_id,
-                           int depth, const Affine& t, Path& path, ComponentBudget& budget) {
-  const Layer inked = source.ink ? export_inked_layer(glyph, source, font.masters.size() > 1) : Layer{};
+                           int depth, const Affine& t, Path& path, ComponentBudget& budget,
+                           std::vector<std::string>& ink_fallbacks) {
+  const Layer inked =
+      source.ink ? export_inked_layer(glyph, source, font.masters.size() > 1, ink_fallbacks) : Layer{};
   const Layer& layer = source.ink ? inked : source;
   Path own;
   for (const auto& c : layer.contours) {
@@ -56,23 +58,26 @@ void append_cff_glyph_path(const Font& font, const Glyph& glyph, const Layer& so
                            [&](const Component& component, const Layer& base) {
                              // The walk found the base glyph under this name, so the lookup holds.
                              append_cff_glyph_path(font, *glyph_by_name(font, component.base), base, master_id,
-                                                   depth + 1, compose(t, component.xform), path, budget);
+                                                   depth + 1, compose(t, component.xform), path, budget,
+                                                   ink_fallbacks);
                            });
 }
 
 }  // namespace
 
 Path cff_glyph_path(const Font& font, const Glyph& glyph, std::string_view master_id, int depth,
-                    ComponentBudget* budget) {
+                    ComponentBudget* budget, std::vector<std::string>* ink_fallbacks) {
   ComponentBudget own;
+  std::vector<std::string> unreported;
   Path path;
   const auto layer = glyph.layers.find(master_id);
   if (layer == glyph.layers.end()) return path;
-  append_cff_glyph_path(font, glyph, layer->second, master_id, depth, Affine{}, path, budget ? *budget : own);
+  append_cff_glyph_path(font, glyph, layer->second, master_id, depth, Affine{}, path, budget ? *budget : own,
+                        ink_fallbacks ? *ink_fallbacks : unreported);
   return path;
 }
 
-Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
+BuildResult compile_otf(const Font& font, const BuildContext& context) {
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
   if (auto aligned = font_with_aligned_components(font)) return compile_otf(*aligned, context);
   const auto cancelled = [&context] { return build_cancel_requested(context); };
@@ -81,8 +86,8 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   // The model's glyphs are drawn before the compiler runs, and their stems,
   // measured on each overlap-free outline (the costly part of the conversion),
   // on helper threads while it runs: the drawings need nothing it makes. Each
-  // glyph's inking fallbacks are kept aside and recorded again in the built
-  // glyph order, after the compiler's own, as when the drawing followed it.
+  // glyph's inking fallbacks are kept aside and added in the built glyph
+  // order, after the compiler's own, as when the drawing followed it.
   struct Drawn {
     Path path;
     GlyphStems stems;
@@ -93,20 +98,15 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   std::vector<Drawn> drawn(font.glyphs.size());
   std::unordered_map<const Glyph*, std::size_t> drawn_index;
   std::vector<std::size_t> measured;
-  {
-    const std::vector<std::string> earlier = take_ink_fallbacks();
-    for (std::size_t k = 0; k < font.glyphs.size(); ++k) {
-      if (cancelled()) return fail(build_cancelled_message(context.lang));
-      const Glyph& g = *font.glyphs[k];
-      if (!g.layers.count(master.id)) continue;
-      ComponentBudget budget;
-      drawn[k].path = cff_glyph_path(font, g, master.id, 0, &budget);
-      drawn[k].exhausted = budget.exhausted;
-      drawn[k].ink_fallbacks = take_ink_fallbacks();
-      drawn_index.emplace(&g, k);
-      if (!budget.exhausted) measured.push_back(k);
-    }
-    for (const auto& name : earlier) record_ink_fallback(name);
+  for (std::size_t k = 0; k < font.glyphs.size(); ++k) {
+    if (cancelled()) return fail(build_cancelled_message(context.lang));
+    const Glyph& g = *font.glyphs[k];
+    if (!g.layers.count(master.id)) continue;
+    ComponentBudget budget;
+    drawn[k].path = cff_glyph_path(font, g, master.id, 0, &budget, &drawn[k].ink_fallbacks);
+    drawn[k].exhausted = budget.exhausted;
+    drawn_index.emplace(&g, k);
+    if (!budget.exhausted) measured.push_back(k);
   }
   // The boolean facility is the calling thread's. The lib2geom module is
   // opened only by a helper whose outline needs a curve's nearest point, which
@@ -129,9 +129,13 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
 
   auto built = compile_with_color(font, context);
   if (!built) return built;  // leaving waits for the measuring pass
+  // Failing from here on, the build still names the glyphs whose inking fell back.
+  const auto failed = [&built](std::string why) {
+    return fail_with(BuildError(std::move(why), std::move(built->ink_fallbacks)));
+  };
   const auto& order = built->names.glyph_order;
   measured_stems();
-  if (cancelled()) return fail(build_cancelled_message(context.lang));
+  if (cancelled()) return failed(build_cancelled_message(context.lang));
 
   // Glyphs are matched to the model by their source name, so a glyph the
   // compiler renamed keeps its cubic drawing; only glyphs the compiler added
@@ -145,9 +149,9 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     const auto found = g ? drawn_index.find(g) : drawn_index.end();
     if (found != drawn_index.end()) {
       Drawn& d = drawn[found->second];
-      for (const auto& name : d.ink_fallbacks) record_ink_fallback(name);
+      add_ink_fallbacks(built->ink_fallbacks, d.ink_fallbacks);
       if (d.exhausted)
-        return fail(fmt::format("glyphe {} : plus de {} composants à dessiner, le contour CFF serait incomplet",
+        return failed(fmt::format("glyphe {} : plus de {} composants à dessiner, le contour CFF serait incomplet",
                                 order[i], kComponentInstanceBudget));
       // A glyph the order names twice gets its drawing each time.
       if (d.used_at) {
@@ -171,7 +175,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     measure(glyphs[compiled_ids[k]].path, stems);
     glyphs[compiled_ids[k]].stems = std::move(stems);
   });
-  if (cancelled()) return fail(build_cancelled_message(context.lang));
+  if (cancelled()) return failed(build_cancelled_message(context.lang));
   const std::string family = font.info.family;
   const auto [ps_name, full_name] = cff_font_names(built->bytes, family, master.name);
   StatedHints stated;
@@ -189,17 +193,17 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   }
   const CffHints hints = cff_private_values(font, master.id, glyphs, stated);
   auto otf = cff_from_ttf(built->bytes, glyphs, ps_name, family, full_name, font.info.upm, &hints, context.lang);
-  if (!otf) return fail(otf.error());
-  if (cancelled()) return fail(build_cancelled_message(context.lang));
+  if (!otf) return failed(otf.error());
+  if (cancelled()) return failed(build_cancelled_message(context.lang));
   built->bytes = std::move(*otf);
   return built;
 }
 
-Result<BuiltFont> compile_master_otf(const Font& font, std::string_view master_id, const BuildContext& context) {
+BuildResult compile_master_otf(const Font& font, std::string_view master_id, const BuildContext& context) {
   return compile_otf(font_for_master(font, master_id), context);
 }
 
-Result<BuiltFont> compile_instance_otf(const Font& font, const Location& location, std::string_view name,
+BuildResult compile_instance_otf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
   auto instance = interpolate_font_at(font, location, name, context.lang);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/binary/byte_io.h"
 #include "core/fontbuild/font_build.h"
@@ -16,9 +17,9 @@
 namespace quillora {
 
 // A static font (one master, or reduced by font_for_master): outlines from its first master.
-Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context = {});
-Result<BuiltFont> compile_master_otf(const Font& font, std::string_view master_id, const BuildContext& context = {});
-Result<BuiltFont> compile_instance_otf(const Font& font, const Location& location, std::string_view name,
+BuildResult compile_otf(const Font& font, const BuildContext& context = {});
+BuildResult compile_master_otf(const Font& font, std::string_view master_id, const BuildContext& context = {});
+BuildResult compile_instance_otf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context = {});
 
 // The PostScript and full names of the CFF table: the compiled font's name
@@ -30,8 +31,9 @@ std::pair<std::string, std::string> cff_font_names(ByteView ttf, std::string_vie
 // The cubic outline for CFF of the glyph's layer under master_id (empty when
 // it has none): inked first as every export inks it when it has a brush,
 // closed contours with at least two on-curve nodes, components flattened down
-// to 16 levels, within the component budget (marked exhausted when cut).
+// to 16 levels, within the component budget (marked exhausted when cut). The
+// glyphs whose inking fell back are added to `ink_fallbacks` when given.
 Path cff_glyph_path(const Font& font, const Glyph& glyph, std::string_view master_id, int depth = 0,
-                    ComponentBudget* budget = nullptr);
+                    ComponentBudget* budget = nullptr, std::vector<std::string>* ink_fallbacks = nullptr);
 
 }  // namespace quillora

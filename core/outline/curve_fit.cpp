@@ -15,35 +15,18 @@ using namespace point_ops;
 
 namespace {
 
-// The cooperative deadline of the fit running on this thread, if any, and
-// whether it was reached; the fit then stops splitting and merging.
-thread_local std::optional<std::chrono::steady_clock::time_point> g_deadline;
-thread_local bool g_timed_out = false;
-
-bool past_deadline() {
-  if (!g_deadline) return false;
-  if (!g_timed_out && std::chrono::steady_clock::now() >= *g_deadline) g_timed_out = true;
-  return g_timed_out;
-}
-
-// Sets the deadline for the lifetime of the object.
-class DeadlineScope {
- public:
-  explicit DeadlineScope(std::optional<std::chrono::steady_clock::time_point> deadline)
-      : saved_(g_deadline), saved_out_(g_timed_out) {
-    g_deadline = deadline;
-    g_timed_out = false;
+// The cooperative deadline of a fit and whether it was reached; the fit then
+// stops splitting and merging.
+struct FitDeadline {
+  std::chrono::steady_clock::time_point at;
+  bool reached = false;
+  bool passed() {
+    if (!reached && std::chrono::steady_clock::now() >= at) reached = true;
+    return reached;
   }
-  ~DeadlineScope() {
-    g_deadline = saved_;
-    g_timed_out = saved_out_;
-  }
-  bool timed_out() const { return g_timed_out; }
-
- private:
-  std::optional<std::chrono::steady_clock::time_point> saved_;
-  bool saved_out_;
 };
+
+bool deadline_passed(FitDeadline* deadline) { return deadline && deadline->passed(); }
 
 struct Bezier {
   Point p0, p1, p2, p3;
@@ -101,6 +84,7 @@ struct Fitter {
   // The source's own unit tangents at the samples, when the samples come
   // from a parametric source rather than a polyline.
   const std::vector<Point>* tangents = nullptr;
+  FitDeadline* deadline = nullptr;  // none: the fit runs to its end
 
   // The polyline vertex strictly inside (first, last) nearest to sample i,
   // or 0 when there is none: the polyline turns only at its vertices.
@@ -340,7 +324,7 @@ struct Fitter {
     double err = 0;
     std::size_t worst = 0;
     const Bezier c = fit_checked(first, last, t1, t2, err, worst);
-    if (err <= accuracy || depth > 40 || past_deadline()) {
+    if (err <= accuracy || depth > 40 || deadline_passed(deadline)) {
       out.push_back(c);
       return;
     }
@@ -420,7 +404,7 @@ void merge_neighbours(Fitter& f, const std::vector<Point>& samples) {
   // since, so fitting them again would only fail again.
   std::vector<char> failed(f.out.size(), 0);
   bool merged = true;
-  while (merged && f.out.size() > 1 && ends.back() == samples.size() - 1 && !past_deadline()) {
+  while (merged && f.out.size() > 1 && ends.back() == samples.size() - 1 && !deadline_passed(f.deadline)) {
     merged = false;
     for (std::size_t i = 0; i + 1 < f.out.size(); ++i) {
       if (failed[i]) continue;
@@ -452,7 +436,7 @@ void merge_neighbours(Fitter& f, const std::vector<Point>& samples) {
 // Fits the vertices of one piece between two joins into `path`, leaving its
 // first vertex along t1 and arriving at its last along t2 (unit vectors).
 void fit_piece(const std::vector<Point>& run, Point t1, Point t2, double accuracy,
-               FitLevel level, Path& path) {
+               FitLevel level, FitDeadline* deadline, Path& path) {
   if (run.size() == 2) {
     // A lone edge between two joins: the arc its end directions describe.
     const double third = distance(run[0], run[1]) / 3;
@@ -463,7 +447,7 @@ void fit_piece(const std::vector<Point>& run, Point t1, Point t2, double accurac
   }
   std::vector<bool> vertex;
   const std::vector<Point> samples = densify(run, std::max(accuracy / 2, 0.05), vertex);
-  Fitter f{samples, vertex, accuracy, level, {}};
+  Fitter f{samples, vertex, accuracy, level, {}, nullptr, deadline};
   f.fit(0, samples.size() - 1, t1, t2, 0);
   if (level == FitLevel::Optimising) merge_neighbours(f, samples);
   emit_cubics(f.out, accuracy, path);
@@ -692,7 +676,7 @@ std::vector<Point> with_turning_points(const std::vector<Point>& v, bool closed,
 }
 
 void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double angle,
-                  FitLevel level, Path& path) {
+                  FitLevel level, FitDeadline* deadline, Path& path) {
   // Repeated points have no direction.
   std::vector<Point> clean;
   for (Point p : pts)
@@ -778,18 +762,30 @@ void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double a
       path.line_to(clean[b]);
       continue;
     }
-    fit_piece(run, t1, t2, accuracy, level, path);
+    fit_piece(run, t1, t2, accuracy, level, deadline, path);
   }
   if (closed) path.close();
+}
+
+Result<Path> fit_path_within(const Path& path, double accuracy, double angle_threshold, FitLevel level,
+                             FitDeadline* deadline) {
+  if (!path_is_finite(path) || !std::isfinite(accuracy) || !std::isfinite(angle_threshold))
+    return fail("the path to fit has a coordinate that is not a number");
+  accuracy = std::max(accuracy, 1e-3);
+  Path out;
+  for (const Polyline& line : flatten_path(path, accuracy / 10))
+    fit_polyline(line.points, line.closed, accuracy, angle_threshold, level, deadline, out);
+  if (!path_is_finite(out)) return fail("the fitted path has a coordinate that is not a number");
+  return out;
 }
 
 }  // namespace
 
 Result<Path> fit_path_cubics(const Path& path, double accuracy, double angle_threshold,
                              FitLevel level, std::chrono::steady_clock::time_point deadline) {
-  DeadlineScope scope(deadline);
-  Result<Path> r = fit_path_cubics(path, accuracy, angle_threshold, level);
-  if (scope.timed_out()) return fail("the curve fit ran past its deadline");
+  FitDeadline within{deadline};
+  Result<Path> r = fit_path_within(path, accuracy, angle_threshold, level, &within);
+  if (within.reached) return fail("the curve fit ran past its deadline");
   return r;
 }
 
@@ -829,14 +825,7 @@ Result<Path> fit_source_cubics(const FitSource& source, double accuracy, FitLeve
 
 Result<Path> fit_path_cubics(const Path& path, double accuracy, double angle_threshold,
                              FitLevel level) {
-  if (!path_is_finite(path) || !std::isfinite(accuracy) || !std::isfinite(angle_threshold))
-    return fail("the path to fit has a coordinate that is not a number");
-  accuracy = std::max(accuracy, 1e-3);
-  Path out;
-  for (const Polyline& line : flatten_path(path, accuracy / 10))
-    fit_polyline(line.points, line.closed, accuracy, angle_threshold, level, out);
-  if (!path_is_finite(out)) return fail("the fitted path has a coordinate that is not a number");
-  return out;
+  return fit_path_within(path, accuracy, angle_threshold, level, nullptr);
 }
 
 }  // namespace quillora::geom

@@ -16,8 +16,6 @@ using namespace point_ops;
 
 namespace {
 
-thread_local std::uint64_t failures = 0;
-
 std::optional<Path> fit_caught(const Path& path, double accuracy, double angle,
                                geom::FitLevel level) {
   const geom::InsideBooleanScope guard;
@@ -31,16 +29,11 @@ std::optional<Path> fit_caught(const Path& path, double accuracy, double angle,
 
 }  // namespace
 
-std::uint64_t simplify_failures() { return failures; }
-
 std::optional<Path> simplify_path_caught(const Path& path, double accuracy,
                                          double angle_threshold) {
   if (auto out = fit_caught(path, accuracy, angle_threshold, geom::FitLevel::Optimising))
     return out;
-  if (auto out = fit_caught(path, accuracy, angle_threshold, geom::FitLevel::Subdividing))
-    return out;
-  ++failures;
-  return std::nullopt;
+  return fit_caught(path, accuracy, angle_threshold, geom::FitLevel::Subdividing);
 }
 
 void simplify_open_polyline(const std::vector<Point>& points, double tolerance,

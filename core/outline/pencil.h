@@ -12,13 +12,10 @@
 namespace quillora {
 
 // The curve fitting under the guard that keeps a failure inside the geometry
-// from reaching the crash report: optimising first, then subdividing; when
-// both fail the thread's simplify_failures grows and there is no result.
+// from reaching the crash report: optimising first, then subdividing; none
+// when both fail.
 std::optional<Path> simplify_path_caught(const Path& path, double accuracy,
                                          double angle_threshold);
-
-// Fittings on this thread that failed twice; never reset.
-std::uint64_t simplify_failures();
 
 // Douglas–Peucker: appends the first point of every kept piece (the caller
 // appends the last point).

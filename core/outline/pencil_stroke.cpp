@@ -116,7 +116,8 @@ std::optional<Contour> fit_freehand_stroke(const std::vector<Point>& trace, doub
 }
 
 std::optional<Contour> fit_pencil_stroke(const std::vector<Point>& trace, double tolerance,
-                                         bool closed, bool precise) {
+                                         bool closed, bool precise, bool* fit_failed) {
+  if (fit_failed) *fit_failed = false;
   const double t = std::max(tolerance, 0.5);
   double h = t / 2;
   if (precise) h = std::min(h, 1.0);
@@ -139,7 +140,10 @@ std::optional<Contour> fit_pencil_stroke(const std::vector<Point>& trace, double
   for (std::size_t i = 1; i < line.size(); ++i) path.line_to(line[i]);
   if (closed) path.close();
   const auto fitted = simplify_path_caught(path, t, 0.6);
-  if (!fitted) return std::nullopt;
+  if (!fitted) {
+    if (fit_failed) *fit_failed = true;
+    return std::nullopt;
+  }
   std::vector<Contour> contours = contours_from_path(*fitted);
   if (contours.empty()) return std::nullopt;
   Contour c = std::move(contours[0]);

@@ -338,7 +338,8 @@ double chord_length(Point chord) {
   return std::hypot(chord.x, chord.y);
 }
 
-// edge_penalty of the edge from point k (k < n) over `steps` positions (less than n).
+// The sum of squared distances of the boundary points on the edge from point k
+// (k < n) over `steps` positions (less than n) to its chord.
 double penalty_of(const PreciseBoundary& b, std::size_t k, std::size_t steps) {
   const std::size_t n = b.points.size();
   const Point pi = b.points[k], pj = b.points[once(k + steps, n)];
@@ -424,7 +425,10 @@ std::size_t straight_reach(const PreciseBoundary& b, std::size_t k) {
 
 namespace {
 
-// best_polygon_from, with the edge penalties kept across searches when given.
+// The polygon with the fewest edges, then the smallest penalty, whose edges
+// all start at `s`'s walk and stay within the straight reach of their first
+// point, with the edge penalties kept across searches when given. None when
+// the walk cannot be closed.
 std::optional<PrecisePolygon> polygon_search(const PreciseBoundary& b, std::size_t s, EdgePenalties* kept) {
   const std::size_t n = b.points.size();
   if (n == 0 || s >= n) return std::nullopt;

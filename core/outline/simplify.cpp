@@ -64,10 +64,10 @@ SimplifyCounts simplify_layer(Layer& layer, const std::set<std::uint64_t>& conto
     Contour& contour = layer.contours[ci];
     if (on_curve_count(contour) < 2) continue;
     const std::vector<Point> trace = contour_trace(contour);
-    const std::uint64_t failures_before = simplify_failures();
     const Path old_path = contour_path(contour);
     std::optional<Contour> result;
-    if (auto fitted = fit_pencil_stroke(trace, t, contour.closed, curves))
+    bool fit_failed = false;
+    if (auto fitted = fit_pencil_stroke(trace, t, contour.closed, curves, &fit_failed))
       if (path_deviation(old_path, contour_path(*fitted)) <= accept) result = std::move(fitted);
     if (!result) {
       const std::vector<EditPoint> pts = contour_points(contour);
@@ -79,7 +79,7 @@ SimplifyCounts simplify_layer(Layer& layer, const std::set<std::uint64_t>& conto
       }
     }
     if (!result) {
-      ++(simplify_failures() > failures_before ? counts.skipped : counts.left);
+      ++(fit_failed ? counts.skipped : counts.left);
       continue;
     }
     const bool smaller = result->nodes.size() < contour.nodes.size() ||

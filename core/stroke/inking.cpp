@@ -19,8 +19,6 @@ namespace quillora {
 
 namespace {
 
-thread_local std::vector<std::string> t_fallbacks;
-
 std::optional<Rect> contours_box(const std::vector<Contour>& contours) {
   Path p;
   for (const Contour& c : contours) append_contour_path(c, p);
@@ -82,12 +80,13 @@ Layer ink_layer_compatible(const Glyph& glyph, const Layer& layer) {
   return gathering ? stroke_offset_outline(layer, running) : stroke_offset_outline(layer);
 }
 
-Layer export_inked_layer(const Glyph& glyph, const Layer& layer, bool several_masters) {
+Layer export_inked_layer(const Glyph& glyph, const Layer& layer, bool several_masters,
+                         std::vector<std::string>& fallbacks) {
   if (!layer.ink) return layer;
   if (several_masters) return ink_layer_compatible(glyph, layer);
   ExportInk inked = ink_layer_for_export(layer);
   // The glyph still exports, with the plain offset outline; the export reports it.
-  if (!inked.clean) record_ink_fallback(glyph.name);
+  if (!inked.clean) add_ink_fallback(fallbacks, glyph.name);
   return std::move(inked.layer);
 }
 
@@ -149,15 +148,12 @@ std::optional<Contour> fit_drawn_stroke(const Brush& brush, const std::vector<St
   return c;
 }
 
-void record_ink_fallback(const std::string& glyph_name) {
-  if (std::find(t_fallbacks.begin(), t_fallbacks.end(), glyph_name) == t_fallbacks.end())
-    t_fallbacks.push_back(glyph_name);
+void add_ink_fallback(std::vector<std::string>& fallbacks, const std::string& glyph_name) {
+  if (std::find(fallbacks.begin(), fallbacks.end(), glyph_name) == fallbacks.end()) fallbacks.push_back(glyph_name);
 }
 
-std::vector<std::string> take_ink_fallbacks() {
-  std::vector<std::string> out;
-  out.swap(t_fallbacks);
-  return out;
+void add_ink_fallbacks(std::vector<std::string>& fallbacks, const std::vector<std::string>& more) {
+  for (const std::string& name : more) add_ink_fallback(fallbacks, name);
 }
 
 }  // namespace quillora

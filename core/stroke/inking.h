@@ -1,6 +1,6 @@
 #pragma once
 // The doors through which the rest of the system asks for inked outlines:
-// the export inking with its clean flag and fallback record, the in-place
+// the export inking with its clean flag and fallback list, the in-place
 // and automatic inking, the inking of a freshly drawn stroke and its fit
 // into a skeleton contour.
 #include <cstddef>
@@ -43,10 +43,11 @@ Layer ink_layer_compatible(const Glyph& glyph, const Layer& layer);
 
 // The inked form of one layer of `glyph` as every export writes it (UFO
 // sources, the TrueType and CFF outlines): in a font of several masters the
-// compatible inking; otherwise ink_layer_for_export, the glyph's name recorded
-// on this thread's fallback list when that inking was not clean. A layer
+// compatible inking; otherwise ink_layer_for_export, the glyph's name added to
+// `fallbacks` (add_ink_fallback) when that inking was not clean. A layer
 // without a brush comes back as it is.
-Layer export_inked_layer(const Glyph& glyph, const Layer& layer, bool several_masters);
+Layer export_inked_layer(const Glyph& glyph, const Layer& layer, bool several_masters,
+                         std::vector<std::string>& fallbacks);
 
 // Replaces the layer by its stamped inking (optimised fit); false, with the
 // layer untouched, when it has no brush.
@@ -68,10 +69,10 @@ std::size_t ink_drawn_stroke(Layer& layer, const Brush& brush, const std::vector
 // The skeleton contour of a freshly drawn stroke; none without samples or fit.
 std::optional<Contour> fit_drawn_stroke(const Brush& brush, const std::vector<StrokeSample>& samples);
 
-// The per-thread list of glyphs whose export inking fell back to the offset
-// outline, in order of first recording, without duplicates.
-void record_ink_fallback(const std::string& glyph_name);
-// The list, emptied.
-std::vector<std::string> take_ink_fallbacks();
+// A list of glyphs whose export inking fell back to the offset outline, as
+// the exports report it: in order of first recording, each name once.
+void add_ink_fallback(std::vector<std::string>& fallbacks, const std::string& glyph_name);
+// Every name of `more` added in its order, those already listed left where they are.
+void add_ink_fallbacks(std::vector<std::string>& fallbacks, const std::vector<std::string>& more);
 
 }  // namespace quillora

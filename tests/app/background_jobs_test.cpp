@@ -366,7 +366,7 @@ class HintJobs : public AppFixture {};
 
 TEST_F(HintJobs, SendsTheScreenHintingOrTheAutohintersMessage) {
   auto built = compile_ttf(*drawn_font(2));
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   struct Case {
     std::string body;
     std::string error;  // empty: the hinted font comes back
@@ -398,7 +398,7 @@ TEST_F(HintJobs, SendsTheScreenHintingOrTheAutohintersMessage) {
 // thread: nothing of it is left running (at the end of the program, say).
 TEST_F(HintJobs, DroppingTheWorkerEndsTheRunningAutohinter) {
   auto built = compile_ttf(*drawn_font(2));
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   TempDir dir;
   auto [sender, receiver] = make_channel<HintJobResult>();
   const auto started = dir.path() / "started";

@@ -363,7 +363,7 @@ TEST_F(Saving, NamesRecentFilesAndFailures) {
   ASSERT_TRUE(write_file_safely(target, "x"));
   std::filesystem::permissions(target, std::filesystem::perms::owner_read);
   testing::internal::CaptureStderr();
-  set_scripted_mode();
+  const ScriptedRun scripted;
   EXPECT_FALSE(save_to(s(), target));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("erreur : Impossible d’enregistrer"), std::string::npos) << err;
@@ -421,7 +421,6 @@ TEST_F(Saving, ABackgroundSaveKeepsAnEditMadeMeanwhileModified) {
 }
 
 TEST_F(Saving, ConfirmCloseAnswers) {
-  if (is_scripted_mode()) GTEST_SKIP() << "another test of this process raised the scripted flag";
   TempDir dir;
   install_document(s(), drawn_font(1, "Q"), dir.path() / "q.quillora");
   doc(s()).modified = false;
@@ -467,7 +466,6 @@ TEST_F(History, PanelRowsTargetsAndHints) {
 }
 
 TEST_F(Documents, ClosingTheWindowAsksForEachModifiedDocument) {
-  if (is_scripted_mode()) GTEST_SKIP() << "another test of this process raised the scripted flag";
   three_tabs();
   for (size_t i : {1u, 2u}) s().documents[i].modified = true;
   switch_document(s(), 0);

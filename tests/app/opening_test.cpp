@@ -128,7 +128,7 @@ TEST_F(Opening, AFileWithNothingDrawnKeepsItsTab) {
 }
 
 TEST_F(Opening, NewerFormatOpensWarnsAndIsNeverWrittenOver) {
-  set_scripted_mode();
+  const ScriptedRun scripted;
   const auto p = project("Neuf.quillora", 2, "quillora/2.1");
   const std::string bytes = *read_file(p);
   testing::internal::CaptureStderr();
@@ -157,7 +157,7 @@ TEST_F(Opening, NewerFormatOpensWarnsAndIsNeverWrittenOver) {
 }
 
 TEST_F(Opening, FailuresAreExplainedInTwoParts) {
-  set_scripted_mode();
+  const ScriptedRun scripted;
   s().lang = Lang::En;
   const auto bad = dir.path() / "vide.ttf";
   ASSERT_TRUE(write_file_safely(bad, ""));
@@ -196,7 +196,6 @@ TEST_F(Opening, BackgroundOpeningsQueueWithoutDuplicatesAndCancel) {
 TEST_F(Opening, StartupOptionsWaitForTheFileOfTheCommandLine) {
   const auto p = project("Ligne.quillora", 3);
   state = new_app_state({"quillora", p.string(), "--text=ba", "--view=edit"}, ctx);
-  if (!state->opening) GTEST_SKIP() << "another test of this process raised the scripted flag";
   EXPECT_EQ(doc(*state).view, View::Font);
   settle();
   EXPECT_EQ(doc(*state).path, p);
@@ -241,7 +240,7 @@ TEST_F(Opening, JobOutcomes) {
   EXPECT_EQ(s().status_text, nbsp("Graisse_: annulé, la fonte est intacte."));
   EXPECT_EQ(doc(s()).undo.size(), 1u);
 
-  set_scripted_mode();
+  const ScriptedRun scripted;
   struct Failing {
     std::function<ComputationResult(std::shared_ptr<Font>, TaskProgress&)> job;
     std::string expected;
@@ -328,7 +327,7 @@ TEST(WritingGrid, CellsAndGuideLines) {
 }
 
 TEST_F(Opening, ScenarioWordsOnDocuments) {
-  set_scripted_mode();
+  const ScriptedRun scripted;
   install_document(s(), drawn_font(3, "A"), std::nullopt);
   install_document(s(), drawn_font(3, "B"), std::nullopt);
   run_scenario_command(s(), "tab 0");

@@ -57,7 +57,7 @@ TEST_F(PreviewBuild, AnEditDuringTheBuildStartsOneMore) {
   start_preview_build(s(), [released](const Font& f, const std::atomic<bool>&, Lang) -> PreviewBuildMessage {
     released.wait();
     auto built = compile_ttf(f);
-    if (!built) return fail(built.error());
+    if (!built) return fail(built.error().message);
     return built->bytes;
   });
   const uint64_t first = s().edit_generation;
@@ -135,7 +135,7 @@ struct HeldCompiler {
       shared->released.wait();
       auto built = compile_ttf(f);
       shared->finished += 1;
-      if (!built) return fail(built.error());
+      if (!built) return fail(built.error().message);
       return built->bytes;
     };
   }

@@ -342,7 +342,7 @@ TEST_F(SettingsTest, ScriptedRunsNeverWrite) {
   write(config_.path() / "Inkhollow" / "settings.json", R"({"lang": "En"})");
   write(file(), "{damaged");
   expect_in_fresh_process([&] {
-    set_scripted_mode();
+    const ScriptedRun scripted;
     save_settings(default_settings());
     const bool kept_as_is = load_settings() == default_settings() && *read_file(file()) == "{damaged" &&
                             !fs::exists(folder() / "settings.json.bad");

@@ -19,7 +19,7 @@ TEST(AutohintOracle, DebianTtfautohintAddsInstructions) {
                              "MutatorSansLightCondensed.ufo", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   auto ttf = compile_ttf(*font);
-  ASSERT_TRUE(ttf) << ttf.error();
+  ASSERT_TRUE(ttf) << ttf.error().message;
   auto hinted = autohint_ttf(ttf->bytes, {});
   ASSERT_TRUE(hinted) << hinted.error();
   for (const auto& tag : {make_tag("fpgm"), make_tag("prep"), make_tag("cvt ")})

@@ -37,7 +37,7 @@ TEST(BuildNotes, KerningLeftOutBesideTheCodesKernBlockIsSaid) {
     const Font font = loaded(kValues / c.ufo);
     for (Lang lang : {Lang::Fr, Lang::En}) {
       auto built = compile_ttf(font, {.project_folder = kValues, .lang = lang});
-      ASSERT_TRUE(built) << built.error();
+      ASSERT_TRUE(built) << built.error().message;
       EXPECT_EQ(holds(build_notes(*built, lang), lang == Lang::Fr ? "paires de crénage laissées de côté"
                                                                   : "kerning pairs left out"),
                 c.left_out)
@@ -55,7 +55,7 @@ TEST(BuildNotes, InstancesBeyondTheMastersAreNamed) {
   thin.location.insert_or_assign(font.axes.front().tag, 100);
   font.instances.push_back(thin);  // below the lightest master, where the axis starts
   auto built = compile_ttf(font, {.lang = Lang::En});
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   const auto notes = build_notes(*built, Lang::En);
   EXPECT_TRUE(holds(notes, "Thin Italic")) << testing::PrintToString(notes);
 }
@@ -63,13 +63,13 @@ TEST(BuildNotes, InstancesBeyondTheMastersAreNamed) {
 TEST(BuildNotes, IncludesOfAFamilyResolveFromItsSourcesFolder) {
   const fs::path family = kValues / "family";
   auto sibling = compile_ttf(loaded(family / "Sibling.designspace"), {.project_folder = family, .lang = Lang::En});
-  ASSERT_TRUE(sibling) << sibling.error();
+  ASSERT_TRUE(sibling) << sibling.error().message;
   auto outside = compile_ttf(loaded(family / "Outside.designspace"), {.project_folder = family, .lang = Lang::En});
   ASSERT_FALSE(outside);
-  EXPECT_NE(outside.error().find("line 4"), std::string::npos) << outside.error();
-  EXPECT_NE(outside.error().find((kValues / "beyond.fea").string() + " lies outside the family's folder"),
+  EXPECT_NE(outside.error().message.find("line 4"), std::string::npos) << outside.error().message;
+  EXPECT_NE(outside.error().message.find((kValues / "beyond.fea").string() + " lies outside the family's folder"),
             std::string::npos)
-      << outside.error();
+      << outside.error().message;
 }
 
 TEST(BuildNotes, AnIncludeMayHaveBlanksBeforeItsParenthesis) {

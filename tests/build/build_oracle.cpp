@@ -75,9 +75,9 @@ TEST(BuildOracle, EveryFormatPassesOtsSanitize) {
   for (auto& s : samples()) {
     SCOPED_TRACE(s.name);
     auto ttf = compile_ttf(s.font);
-    ASSERT_TRUE(ttf) << ttf.error();
+    ASSERT_TRUE(ttf) << ttf.error().message;
     auto otf = compile_otf(s.font);
-    ASSERT_TRUE(otf) << otf.error();
+    ASSERT_TRUE(otf) << otf.error().message;
     for (const auto& [kind, bytes] : {std::pair{"ttf", &ttf->bytes}, std::pair{"otf", &otf->bytes}}) {
       const fs::path base = dir.path() / (std::string(s.name) + "." + kind);
       write_bytes(base, *bytes);
@@ -177,7 +177,7 @@ TEST(BuildOracle, ShapingMatchesFontmake) {
     ASSERT_TRUE(r);
     ASSERT_TRUE(r->succeeded()) << r->err;
     auto ours = compile_master_ttf(c.font, c.font.masters.front().id);
-    ASSERT_TRUE(ours) << ours.error();
+    ASSERT_TRUE(ours) << ours.error().message;
     write_bytes(folder / "ours.ttf", ours->bytes);
     EXPECT_EQ(shape(folder / "ours.ttf", c.text), shape(peer, c.text));
   }
@@ -226,7 +226,7 @@ TEST(BuildOracle, StatedStemsAndZonesReachTheCffAsFontmakeWritesThem) {
     auto font = load_font_file(source, Lang::Fr);
     ASSERT_TRUE(font) << font.error();
     auto built = compile_otf(font_for_master(*font, font->masters.front().id));
-    ASSERT_TRUE(built) << built.error();
+    ASSERT_TRUE(built) << built.error().message;
     write_bytes(ours, built->bytes);
     EXPECT_EQ(dump(ours), dump(peer));
   }

@@ -164,12 +164,12 @@ TEST(CffGlyphPath, FanOutIsRefusedNamingTheGlyph) {
   reindex_glyphs(f);
   auto otf = compile_otf(f);
   ASSERT_FALSE(otf);
-  EXPECT_NE(otf.error().find("glyphe fan4 : "), std::string::npos) << otf.error();
+  EXPECT_NE(otf.error().message.find("glyphe fan4 : "), std::string::npos) << otf.error().message;
 }
 
 TEST(Otf, TableSet) {
   auto otf = compile_otf(test::small_font());
-  ASSERT_TRUE(otf) << otf.error();
+  ASSERT_TRUE(otf) << otf.error().message;
   auto font = read_sfnt_tables(otf->bytes, Lang::Fr);
   ASSERT_TRUE(font);
   EXPECT_EQ(font->sfnt_version, 0x4F54544Fu);

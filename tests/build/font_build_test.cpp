@@ -57,7 +57,7 @@ TEST(FontBuild, StaticRoadForOneMasterOrNoAxis) {
   three.masters.push_back(third);
   for (const Font* f : {&one_axis, &three}) {
     auto built = compile_ttf(*f);
-    ASSERT_TRUE(built) << built.error();
+    ASSERT_TRUE(built) << built.error().message;
     auto tables = read_sfnt_tables(built->bytes, Lang::Fr);
     ASSERT_TRUE(tables);
     EXPECT_TRUE(has_table(built->bytes, "glyf"));
@@ -66,7 +66,7 @@ TEST(FontBuild, StaticRoadForOneMasterOrNoAxis) {
   }
   // An axis and two masters take the variable road.
   auto variable = compile_ttf(two_master_font(true));
-  ASSERT_TRUE(variable) << variable.error();
+  ASSERT_TRUE(variable) << variable.error().message;
   EXPECT_TRUE(has_table(variable->bytes, "fvar"));
   EXPECT_TRUE(has_table(variable->bytes, "gvar"));
 }
@@ -82,7 +82,7 @@ TEST(FontBuild, IncompatibleGlyphsAreListed) {
     reindex_glyphs(f);
     auto built = compile_ttf(f);
     ASSERT_FALSE(built);
-    const std::string& m = built.error();
+    const std::string& m = built.error().message;
     EXPECT_EQ(m.rfind(std::to_string(count) + " glyphes non interpolables : g0 (Bold\u00A0: 1\u00A0contour contre 2), ", 0),
               0u)
         << m;
@@ -102,12 +102,12 @@ TEST(FontBuild, ComponentCycleIsRefusedInBothLanguages) {
   add_component("C", "A");
   auto fr = compile_ttf(f);
   ASSERT_FALSE(fr);
-  EXPECT_NE(fr.error().find("composants en cycle : "), std::string::npos);
-  EXPECT_NE(fr.error().find(" → "), std::string::npos);
-  EXPECT_NE(fr.error().find("(un glyphe ne peut pas se contenir, même de proche en proche)"), std::string::npos);
+  EXPECT_NE(fr.error().message.find("composants en cycle : "), std::string::npos);
+  EXPECT_NE(fr.error().message.find(" → "), std::string::npos);
+  EXPECT_NE(fr.error().message.find("(un glyphe ne peut pas se contenir, même de proche en proche)"), std::string::npos);
   auto en = compile_master_ttf(f, "m01", {.lang = Lang::En});
   ASSERT_FALSE(en);
-  EXPECT_EQ(en.error().rfind("component cycle: ", 0), 0u) << en.error();
+  EXPECT_EQ(en.error().message.rfind("component cycle: ", 0), 0u) << en.error().message;
 }
 
 TEST(FontBuild, ExportedGlyphChecks) {
@@ -115,16 +115,16 @@ TEST(FontBuild, ExportedGlyphChecks) {
   for (std::size_t i = 0; i < none.glyphs.size(); ++i) edit_glyph(none, i).export_ = false;
   auto refused = compile_ttf(none);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "la fonte ne contient aucun glyphe à exporter");
+  EXPECT_EQ(refused.error().message, "la fonte ne contient aucun glyphe à exporter");
   auto refused_en = compile_ttf(none, {.lang = Lang::En});
   ASSERT_FALSE(refused_en);
-  EXPECT_EQ(refused_en.error(), "the font has no glyph to export");
+  EXPECT_EQ(refused_en.error().message, "the font has no glyph to export");
   // .notdef alone passes.
   Font notdef = new_font();
   notdef.glyphs.push_back(rect_glyph(notdef, ".notdef", std::nullopt));
   reindex_glyphs(notdef);
   auto built = compile_ttf(notdef);
-  EXPECT_TRUE(built) << built.error();
+  EXPECT_TRUE(built) << built.error().message;
 }
 
 // What the compiled tables cannot hold fails the build, with the glyph and the
@@ -135,13 +135,13 @@ TEST(FontBuild, ValuesBeyondTheFormatFailTheBuild) {
   const std::string message = "glyphe A : coordonnée x 40127 hors des limites du format (-32768 à 32767)";
   for (const auto& built : {compile_ttf(wide), compile_master_ttf(wide, "m01"), compile_otf(wide)}) {
     ASSERT_FALSE(built);
-    EXPECT_EQ(built.error(), message);
+    EXPECT_EQ(built.error().message, message);
   }
   Font moving = two_master_font(true);
   edit_glyph(moving, *glyph_index(moving, "B")).layers["m02"].width = 40000;
   auto variable = compile_ttf(moving);
   ASSERT_FALSE(variable);
-  EXPECT_EQ(variable.error(), "glyphe B : variation d'avance 39520 hors des limites du format (-32768 à 32767)");
+  EXPECT_EQ(variable.error().message, "glyphe B : variation d'avance 39520 hors des limites du format (-32768 à 32767)");
 }
 
 // The vertical metrics that hhea and OS/2 hold in 16 bits, and the axis
@@ -165,7 +165,7 @@ TEST(FontBuild, MetricsAndAxisValuesBeyondTheirTablesAreNamed) {
     c.change(font.masters.front());
     for (const auto& built : {compile_ttf(font), compile_otf(font)}) {
       ASSERT_FALSE(built) << c.what;
-      EXPECT_EQ(built.error(), c.message) << c.what;
+      EXPECT_EQ(built.error().message, c.message) << c.what;
     }
   }
   Font edge = small_font();
@@ -175,7 +175,7 @@ TEST(FontBuild, MetricsAndAxisValuesBeyondTheirTablesAreNamed) {
   {
     Font font = small_font();
     font.masters.front().ascender = 1e9;
-    EXPECT_EQ(compile_ttf(font, {.lang = Lang::En}).error(),
+    EXPECT_EQ(compile_ttf(font, {.lang = Lang::En}).error().message,
               "master “Regular”: ascender 1000000000 outside the range of the hhea and OS/2 tables (-32768 to 32767)");
   }
 
@@ -183,9 +183,9 @@ TEST(FontBuild, MetricsAndAxisValuesBeyondTheirTablesAreNamed) {
   axis.axes[0].max = 1e43;
   auto variable = compile_ttf(axis);
   ASSERT_FALSE(variable);
-  EXPECT_EQ(variable.error(), "axe « wght » : maximum 1e+43 hors des limites de la table fvar (de -32768 à moins de 32768)");
+  EXPECT_EQ(variable.error().message, "axe « wght » : maximum 1e+43 hors des limites de la table fvar (de -32768 à moins de 32768)");
   axis.axes[0].max = 32768;
-  EXPECT_EQ(compile_ttf(axis).error(), "axe « wght » : maximum 32768 hors des limites de la table fvar (de -32768 à moins de 32768)");
+  EXPECT_EQ(compile_ttf(axis).error().message, "axe « wght » : maximum 32768 hors des limites de la table fvar (de -32768 à moins de 32768)");
 }
 
 // Names too long for the 16-bit offsets of the name table are refused with the
@@ -195,10 +195,10 @@ TEST(FontBuild, NameTextsTooLongForTheNameTableAreRefused) {
   font.info.family = std::string(20000, 'a');
   auto built = compile_ttf(font);
   ASSERT_FALSE(built);
-  EXPECT_TRUE(built.error().starts_with("table name : les textes des noms sont trop longs (")) << built.error();
-  EXPECT_NE(built.error().find("octets en UTF-16 ; la table en place 65535 au plus) : raccourcissez la famille"),
+  EXPECT_TRUE(built.error().message.starts_with("table name : les textes des noms sont trop longs (")) << built.error().message;
+  EXPECT_NE(built.error().message.find("octets en UTF-16 ; la table en place 65535 au plus) : raccourcissez la famille"),
             std::string::npos)
-      << built.error();
+      << built.error().message;
   font.info.family = std::string(5000, 'a');
   EXPECT_TRUE(compile_ttf(font)) << "names within the table build";
 }
@@ -246,7 +246,7 @@ TEST(FontBuild, FontInfoRightsAndVendorAreWritten) {
   f.info.license = "Licence libre d'essai";
   f.info.license_url = "https://example.org/licence";
   for (const auto& built : {compile_master_ttf(f, "m01"), compile_otf(f)}) {
-    ASSERT_TRUE(built) << built.error();
+    ASSERT_TRUE(built) << built.error().message;
     auto os2 = find_sfnt_table(built->bytes, make_tag("OS/2"));
     ASSERT_TRUE(os2 && os2->size() > 61);
     EXPECT_EQ(std::string(os2->begin() + 58, os2->begin() + 62), "QLRA");
@@ -271,7 +271,7 @@ TEST(FontBuild, CharacterMapEstimate) {
   EXPECT_EQ(estimate_cmap_format4_size(one), 33000u);
   auto refused = compile_ttf(one);
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("(fonte de repli couvrant tout Unicode)"), std::string::npos);
+  EXPECT_NE(refused.error().message.find("(fonte de repli couvrant tout Unicode)"), std::string::npos);
 
   // A code point carried twice counts once, for the earlier glyph.
   Font twice = new_font();
@@ -287,7 +287,7 @@ TEST(FontBuild, CodePointTwiceBuildsWithTheEarlierGlyph) {
   Font f = small_font();
   edit_glyph(f, *glyph_index(f, "B")).unicodes = {0x41};
   auto built = compile_ttf(f);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
 }
 
 TEST(FontBuild, FontForMaster) {
@@ -310,7 +310,7 @@ TEST(FontBuild, FontForMaster) {
   EXPECT_EQ(unknown.masters[0].id, "m01");
   EXPECT_EQ(unknown.glyphs[*glyph_index(unknown, "A")]->layers.at("m01").width, 500);
   auto built = compile_master_ttf(f, "zz");
-  EXPECT_TRUE(built) << built.error();
+  EXPECT_TRUE(built) << built.error().message;
   // The caller's font is untouched.
   EXPECT_EQ(f.masters.size(), 2u);
   EXPECT_EQ(f.glyphs[*glyph_index(f, "A")]->layers.size(), 2u);
@@ -341,7 +341,7 @@ TEST(FontBuild, GlyphsBuiltWithoutAdvance) {
   auto one = compile_master_ttf(f, "m02");
   auto instance = compile_instance_ttf(f, {{"wght", 550}}, "Medium");
   for (auto* built : {&variable, &one, &instance}) {
-    ASSERT_TRUE(*built) << built->error();
+    ASSERT_TRUE(*built) << built->error().message;
     EXPECT_EQ(built_advance(**built, "B"), 0);
     EXPECT_EQ(built_advance(**built, "A"), 500);
   }
@@ -358,7 +358,7 @@ TEST(FontBuild, ColorLayerGlyphsExportedOnTheCopyOnly) {
   a.color_layers = {{"A.layer0", 0}, {"missing.layer", 1}};
   reindex_glyphs(f);
   auto built = compile_ttf(f);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   EXPECT_TRUE(has_table(built->bytes, "COLR"));
   EXPECT_TRUE(has_table(built->bytes, "CPAL"));
   EXPECT_EQ(built->dropped_color_layers, std::vector<std::string>{"missing.layer"});
@@ -386,8 +386,8 @@ TEST(FontBuild, FeatureCodeErrorsNameTheirLineInOneForm) {
     for (const Lang lang : {Lang::Fr, Lang::En}) {
       auto built = compile_ttf(f, {.lang = lang});
       ASSERT_FALSE(built) << c.what;
-      EXPECT_EQ(built.error().rfind(lang == Lang::Fr ? c.fr : c.en, 0), 0u) << c.what << ": " << built.error();
-      EXPECT_NE(built.error().find(c.line), std::string::npos) << built.error();
+      EXPECT_EQ(built.error().message.rfind(lang == Lang::Fr ? c.fr : c.en, 0), 0u) << c.what << ": " << built.error().message;
+      EXPECT_NE(built.error().message.find(c.line), std::string::npos) << built.error().message;
     }
   }
 }
@@ -400,17 +400,17 @@ TEST(FontBuild, IncludesResolveBelowTheProjectFolder) {
   // A font never saved has no folder to include from.
   auto unsaved = compile_ttf(f);
   ASSERT_FALSE(unsaved);
-  EXPECT_EQ(unsaved.error().rfind("code de features, ligne 1 : Impossible d'inclure « kern.fea » : la fonte n'a jamais "
-                                  "été enregistrée", 0), 0u) << unsaved.error();
+  EXPECT_EQ(unsaved.error().message.rfind("code de features, ligne 1 : Impossible d'inclure « kern.fea » : la fonte n'a jamais "
+                                  "été enregistrée", 0), 0u) << unsaved.error().message;
   auto saved = compile_ttf(f, {.project_folder = project.path()});
-  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_TRUE(has_table(saved->bytes, "GSUB"));
   // An error inside the included file names that file and its line.
   { std::ofstream(project.path() / "broken.fea") << "# kerning\nfeature liga { sub A B by Z; } liga;\n"; }
   f.features = "\ninclude(broken.fea);\n";
   auto broken = compile_ttf(f, {.project_folder = project.path(), .lang = Lang::En});
   ASSERT_FALSE(broken);
-  EXPECT_EQ(broken.error(), "feature code, broken.fea, line 2: Glyph \"Z\" is not in the glyph set — "
+  EXPECT_EQ(broken.error().message, "feature code, broken.fea, line 2: Glyph \"Z\" is not in the glyph set — "
                             "“feature liga { sub A B by Z; } liga;”");
   f.features = "include(kern.fea);\n";
   // Absolute names and ".." never leave the folder.
@@ -423,7 +423,7 @@ TEST(FontBuild, IncludesResolveBelowTheProjectFolder) {
 
 TEST(FontBuild, ConcurrentBuildsGiveIdenticalBytes) {
   const Font f = small_font();
-  Result<BuiltFont> a = fail(""), b = fail("");
+  BuildResult a = fail(""), b = fail("");
   std::thread ta([&] { a = compile_ttf(f); });
   std::thread tb([&] { b = compile_ttf(f); });
   ta.join();
@@ -469,7 +469,7 @@ TEST(FontBuild, ACancelFlagStopsEveryRoad) {
   }
   reindex_glyphs(big);
   const Font one = font_for_master(big, "m01");
-  using Build = std::function<Result<BuiltFont>(const BuildContext&)>;
+  using Build = std::function<BuildResult(const BuildContext&)>;
   const std::pair<const char*, Build> roads[] = {
       {"static", [&](const BuildContext& c) { return compile_ttf(one, c); }},
       {"variable", [&](const BuildContext& c) { return compile_ttf(big, c); }},
@@ -482,17 +482,17 @@ TEST(FontBuild, ACancelFlagStopsEveryRoad) {
     BuildContext context;
     context.cancel = &cancel;
     auto stopped = build(context);
-    EXPECT_TRUE(build_was_cancelled(stopped, context)) << road << ": " << (stopped ? "built" : stopped.error());
+    EXPECT_TRUE(build_was_cancelled(stopped, context)) << road << ": " << (stopped ? "built" : stopped.error().message);
     if (!stopped) {
       // Said in the build's language.
-      EXPECT_EQ(stopped.error(), "construction annulée") << road;
+      EXPECT_EQ(stopped.error().message, "construction annulée") << road;
       BuildContext english = context;
       english.lang = Lang::En;
-      EXPECT_EQ(build(english).error(), "build cancelled") << road;
+      EXPECT_EQ(build(english).error().message, "build cancelled") << road;
     }
     cancel = false;
     auto built = build(context);
-    EXPECT_TRUE(built) << road << ": " << built.error();
+    EXPECT_TRUE(built) << road << ": " << built.error().message;
     EXPECT_FALSE(build_was_cancelled(built, context)) << road;
     // Raised from another thread while the build runs. On a loaded machine
     // the raiser may only run once the build is over, so a build that ends
@@ -508,7 +508,7 @@ TEST(FontBuild, ACancelFlagStopsEveryRoad) {
       auto midway = build(context);
       raiser.join();
       stopped_midway = build_was_cancelled(midway, context);
-      last = midway ? "built" : midway.error();
+      last = midway ? "built" : midway.error().message;
     }
     EXPECT_TRUE(stopped_midway) << road << ": " << last;
   }

@@ -64,12 +64,12 @@ TEST(FontRights, UfoFontInformationReachesTheBuiltFonts) {
     EXPECT_EQ(font->info.trademark, c.trademark.value_or(""));
 
     auto ttf = compile_ttf(*font);
-    ASSERT_TRUE(ttf) << ttf.error();
+    ASSERT_TRUE(ttf) << ttf.error().message;
     const Rights built = rights_of(ttf->bytes);
     EXPECT_EQ(built.fs_type, c.built_fs_type);
     EXPECT_EQ(built.trademark, c.trademark);
     auto otf = compile_otf(*font);
-    ASSERT_TRUE(otf) << otf.error();
+    ASSERT_TRUE(otf) << otf.error().message;
     const Rights cff = rights_of(otf->bytes);
     EXPECT_EQ(cff.fs_type, c.built_fs_type);
     EXPECT_EQ(cff.trademark, c.trademark);
@@ -92,7 +92,7 @@ TEST(FontRights, VariableFontKeepsTheStatedPermissions) {
   f.info.fs_type = 0;
   f.info.trademark = "Mark";
   auto built = compile_ttf(f);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   ASSERT_TRUE(find_sfnt_table(built->bytes, make_tag("fvar")));
   const Rights r = rights_of(built->bytes);
   EXPECT_EQ(r.fs_type, 0);

@@ -64,7 +64,7 @@ TEST(GlyphCounts, EveryViewShowsTheSameExportedCount) {
     // The built font holds the exported glyphs, and a .notdef where the
     // source has none; its label says that one is counted.
     const auto built = compile_ttf(font);
-    ASSERT_TRUE(built) << built.error();
+    ASSERT_TRUE(built) << built.error().message;
     EXPECT_EQ(built->names.glyph_order.size(), c.compiled) << c.what;
     EXPECT_EQ(glyph_count_text(c.compiled, Lang::En), std::to_string(c.compiled) + "\u00a0compiled glyphs (.notdef included)");
   }

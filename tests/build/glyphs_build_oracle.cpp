@@ -301,7 +301,7 @@ void check_family(const fs::path& path) {
   const fs::path theirs = variable ? theirs_target : only_font(theirs_dir);
   ASSERT_FALSE(theirs.empty());
   auto built = compile_ttf(*font);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   const fs::path ours = dir.path() / "ours.ttf";
   write_bytes(ours, built->bytes);
   EXPECT_EQ(compare_builds(*tools, *font, ours, theirs), 0u) << "from the Glyphs file";
@@ -356,7 +356,7 @@ void check_family(const fs::path& path) {
     FAIL() << "fontmake does not build our UFO sources:\n" << *refused;
   const fs::path ufo_theirs = variable ? ufo_theirs_target : only_font(ufo_theirs_target);
   auto ufo_built = compile_ttf(*from_ufo);
-  ASSERT_TRUE(ufo_built) << ufo_built.error();
+  ASSERT_TRUE(ufo_built) << ufo_built.error().message;
   const fs::path ufo_ours = dir.path() / "ours-ufo.ttf";
   write_bytes(ufo_ours, ufo_built->bytes);
   EXPECT_EQ(compare_builds(*tools, *from_ufo, ufo_ours, ufo_theirs), 0u) << "from the UFO sources";

@@ -72,7 +72,7 @@ TEST(SourceValuesModelOracle, TheFamilyOpenedAndBuiltMatchesFontmake) {
     ASSERT_TRUE(r);
     ASSERT_TRUE(r->succeeded()) << r->err;
     auto built = compile_master_ttf(*font, master.id);
-    ASSERT_TRUE(built) << built.error();
+    ASSERT_TRUE(built) << built.error().message;
     const fs::path ours = dir.path() / "ours.ttf";
     std::ofstream(ours, std::ios::binary)
         .write(reinterpret_cast<const char*>(built->bytes.data()), std::streamsize(built->bytes.size()));

@@ -105,7 +105,7 @@ struct ContextualFormsTest : CanvasTest {
     ASSERT_TRUE(read) << read.error();
     font = std::move(*read);
     auto built = compile_ttf(font);
-    ASSERT_TRUE(built) << built.error();
+    ASSERT_TRUE(built) << built.error().message;
     auto loaded = load_binary_font(std::move(built->bytes), Lang::Fr);
     ASSERT_TRUE(loaded) << loaded.error();
     compiled = std::move(*loaded);

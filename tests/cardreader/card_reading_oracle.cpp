@@ -64,7 +64,7 @@ TEST(CardReadingOracle, A4CardReportFontAndCompiledFont) {
 
   // Compiled, sanitized, and mapped by FreeType.
   auto built = compile_ttf(r->font);
-  ASSERT_TRUE(built.ok()) << built.error();
+  ASSERT_TRUE(built.ok()) << built.error().message;
   const auto ttf = out / "specimen-card.ttf";
   write_file(ttf, built->bytes);
   if (find_program("ots-sanitize")) {

@@ -213,7 +213,7 @@ TEST(PrintedCard, TheCardOfALatinFamilyBuiltByTheProgramReadsBack) {
     }
   }
   auto built = compile_ttf(*font);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   TempDir dir;
   const std::string path = (dir.path() / "Lexend-Regular.ttf").string();
   ASSERT_TRUE(write_file_safely(

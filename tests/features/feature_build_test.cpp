@@ -78,7 +78,7 @@ TEST(FeatureBuild, GlyphNamesBecomeSubstitutions) {
   Font f = named_rect_font({{"a", 'a'}, {"a.sc", {}}, {"f", 'f'}, {"i", 'i'}, {"f_i", {}}, {"one", '1'}, {"one.osf", {}}});
   f.features = "# mine\n";
   auto built = compile_ttf(f);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   EXPECT_EQ(f.features, "# mine\n");  // the build assembles on a copy
   HbFace face(built->bytes);
   EXPECT_EQ(face.gsub_features(), (std::set<std::string>{"liga", "lnum", "onum", "smcp"}));
@@ -94,14 +94,14 @@ TEST(FeatureBuild, GlyphNamesBecomeSubstitutions) {
   // With the flag off the stored code alone is compiled.
   f.auto_features = false;
   auto plain = compile_ttf(f);
-  ASSERT_TRUE(plain) << plain.error();
+  ASSERT_TRUE(plain) << plain.error().message;
   EXPECT_TRUE(HbFace(plain->bytes).gsub_features().empty());
 }
 
 TEST(FeatureBuild, EveryFamilyCompiles) {
   const Font f = test::every_family_font(false);
   auto built = compile_ttf(f);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   HbFace face(built->bytes);
   EXPECT_EQ(face.gsub_features(),
             (std::set<std::string>{"ccmp", "locl", "liga", "smcp", "c2sc", "sups", "numr", "dnom", "frac", "lnum",
@@ -131,7 +131,7 @@ TEST(FeatureBuild, EveryFamilyCompiles) {
 TEST(FeatureBuild, VariableFontWithTheStatBlockBuilds) {
   const Font f = test::every_family_font(true);
   auto built = compile_ttf(f);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   const auto stat = find_sfnt_table(built->bytes, make_tag("STAT"));
   ASSERT_TRUE(stat);
   ASSERT_GE(stat->size(), 20u);

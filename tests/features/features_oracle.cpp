@@ -82,7 +82,7 @@ for fea, names in zip(paths[0::2], paths[1::2]):
   for (const Font& f : fonts) {
     if (f.glyphs.size() < 30) continue;  // the name sets have no outlines to build
     auto built = compile_ttf(f);
-    EXPECT_TRUE(built) << built.error();
+    EXPECT_TRUE(built) << built.error().message;
   }
 }
 
@@ -114,7 +114,7 @@ TEST(FeaturesOracle, FontmakeBuildsOurSourcesIntoTheSameShaping) {
                            .working_dir = dir.path()});
   ASSERT_TRUE(made && made->succeeded()) << (made ? made->err : made.error().description);
   auto built = compile_ttf(f);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   const auto ours = dir.path() / "ours.ttf";
   write_file(ours, std::string_view(reinterpret_cast<const char*>(built->bytes.data()), built->bytes.size()));
   const struct {

@@ -46,7 +46,7 @@ TEST(CursiveOracle, TtxListsTheCursiveLookupOfAJoinedHandwrittenFont) {
   ASSERT_EQ(place_connection_anchors(font, master, connection_height(font, master)), 3u);
 
   auto built = compile_ttf(font);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   TempDir dir;
   const auto path = dir.path() / "joined.ttf";
   {

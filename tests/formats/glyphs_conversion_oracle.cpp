@@ -201,7 +201,7 @@ TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceNamesItsGlyphsAsFontmakeDoes) 
   ASSERT_TRUE(font) << font.error();
   TempDir dir;
   auto built = compile_ttf(*font);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   const fs::path ours = dir.path() / "ours.ttf";
   ASSERT_TRUE(write_file_safely(ours, std::string(built->bytes.begin(), built->bytes.end())));
   ASSERT_NO_FATAL_FAILURE(fontmake_ttf(*fontmake, source, dir.path()));

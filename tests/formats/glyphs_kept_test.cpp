@@ -110,7 +110,7 @@ TEST(GlyphsKept, TheItalicAngleLeansRightInEveryFormat) {
   EXPECT_DOUBLE_EQ(back->masters[0].italic_angle, 7.1);
 
   auto built = compile_master_ttf(f, f.masters[0].id);
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   auto post = find_sfnt_table(built->bytes, {'p', 'o', 's', 't'});
   ASSERT_TRUE(post && post->size() >= 8);
   const auto* b = post->data();

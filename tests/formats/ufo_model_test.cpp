@@ -373,7 +373,8 @@ TEST(UfoModelGlyphs, GlyphRecords) {
   Layer l;
   l.components = {{.base = ""}, {.base = "acutecomb", .aligned = true}};
   l.lsb_key = "=H";
-  auto glif = ufo_glyph(g, l, false, false);
+  std::vector<std::string> fallbacks;
+  auto glif = ufo_glyph(g, l, false, false, fallbacks);
   EXPECT_EQ(glif.unicodes, std::vector<uint32_t>{0x41});
   ASSERT_EQ(glif.components.size(), 1u);
   const auto* info = glif.lib.find(kComponentInfoKey)->array();
@@ -382,7 +383,7 @@ TEST(UfoModelGlyphs, GlyphRecords) {
   EXPECT_EQ(*(*info)[1].dict()->find("alignment")->integer(), 0);
   EXPECT_EQ(*(*info)[0].dict()->find("alignment")->integer(), -1);
   EXPECT_EQ(glif.lib.size(), 3u) << "component records and the lsb pair";
-  EXPECT_EQ(ufo_glyph(g, l, true, false).lib.size(), 2u);
+  EXPECT_EQ(ufo_glyph(g, l, true, false, fallbacks).lib.size(), 2u);
 }
 
 TEST(UfoModelGlyphs, ReadingGlifs) {
@@ -773,15 +774,16 @@ TEST(UfoModelWriter, AStrokeDrawingsCopyWritesTheSameGlyph) {
   layer.contours.push_back(stroke);
 
   const Glyph copy = g;
-  auto written = ufo::write_glif(ufo_glyph(g, g.layers.at("m01"), false, false), Lang::Fr);
-  auto copied = ufo::write_glif(ufo_glyph(copy, copy.layers.at("m01"), false, false), Lang::Fr);
+  std::vector<std::string> fallbacks;
+  auto written = ufo::write_glif(ufo_glyph(g, g.layers.at("m01"), false, false, fallbacks), Lang::Fr);
+  auto copied = ufo::write_glif(ufo_glyph(copy, copy.layers.at("m01"), false, false, fallbacks), Lang::Fr);
   ASSERT_TRUE(written && copied);
   EXPECT_EQ(*copied, *written);
   EXPECT_NE(written->find("<contour>"), std::string::npos);
 
   Glyph wider = g;
   wider.layers["m01"].contours[0].nodes[0].set_w(0.9);
-  auto changed = ufo::write_glif(ufo_glyph(wider, wider.layers.at("m01"), false, false), Lang::Fr);
+  auto changed = ufo::write_glif(ufo_glyph(wider, wider.layers.at("m01"), false, false, fallbacks), Lang::Fr);
   ASSERT_TRUE(changed);
   EXPECT_NE(*changed, *written);
   EXPECT_EQ(g.layers.at("m01").contours[0].nodes[0].w(), 0.2) << "the copy's change stays in the copy";

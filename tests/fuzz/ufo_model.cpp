@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Layer layer = layer_from_glif(*glif);
     Glyph glyph = new_glyph("a");
     glyph.unicodes = glif->unicodes;
-    for (bool for_build : {false, true}) (void)ufo::write_glif(ufo_glyph(glyph, layer, for_build, false), Lang::Fr);
+    std::vector<std::string> fallbacks;
+    for (bool for_build : {false, true})
+      (void)ufo::write_glif(ufo_glyph(glyph, layer, for_build, false, fallbacks), Lang::Fr);
   }
   if (auto doc = ufo::parse_designspace(text, Lang::Fr)) {
     auto axes = axes_from_designspace(doc->axes);

@@ -49,7 +49,7 @@ TEST(CompiledValues, AnImportedFontBuiltAgainStatesItsTables) {
     ASSERT_TRUE(original);
     const ByteView original_bytes(reinterpret_cast<const uint8_t*>(original->data()), original->size());
     auto built = compile_ttf(*font);
-    ASSERT_TRUE(built) << built.error();
+    ASSERT_TRUE(built) << built.error().message;
     EXPECT_EQ(values_of(built->bytes), values_of(original_bytes)) << path;
   }
 }

@@ -156,7 +156,7 @@ TEST(ImportInfo, EmbeddingAndTrademarkKeptThroughExport) {
     EXPECT_EQ(font.info.fs_type, fs_type);
     EXPECT_EQ(font.info.trademark, "Marked is a trademark of Example.");
     auto exported = compile_ttf(font);
-    ASSERT_TRUE(exported) << exported.error();
+    ASSERT_TRUE(exported) << exported.error().message;
     auto os2 = find_sfnt_table(exported->bytes, make_tag("OS/2"));
     ASSERT_TRUE(os2 && os2->size() >= 10);
     EXPECT_EQ(load_u16(os2->data() + 8), fs_type);
@@ -192,13 +192,13 @@ TEST(ImportInfo, NamesKeptThroughExport) {
     for (const auto& [id, text] : names) entries.push_back({3, 1, 0x409, id, text});
     Font font = imported(with_names(base, entries));
     auto exported = compile_ttf(font);
-    ASSERT_TRUE(exported) << exported.error();
+    ASSERT_TRUE(exported) << exported.error().message;
     EXPECT_EQ(names_of(exported->bytes), names);
   }
   Font renamed = imported(with_names(base, {{3, 1, 0x409, 1, "Roboto"}, {3, 1, 0x409, 6, "Roboto-Regular"}}));
   renamed.info.family = "Robota";
   auto exported = compile_ttf(renamed);
-  ASSERT_TRUE(exported) << exported.error();
+  ASSERT_TRUE(exported) << exported.error().message;
   EXPECT_EQ(names_of(exported->bytes), (Names{{1, "Robota"}, {2, "Regular"}, {4, "Robota Regular"}, {6, "Robota-Regular"}}));
 }
 

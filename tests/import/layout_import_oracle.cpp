@@ -65,7 +65,7 @@ struct Rebuilt {
 };
 std::optional<Rebuilt> rebuilt_of(const Font& font) {
   auto bytes = compile_ttf(font);
-  EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error());
+  EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message);
   if (!bytes.ok()) return std::nullopt;
   auto loaded = load_binary_font(bytes->bytes, Lang::Fr);
   auto imported = import_binary_font(bytes->bytes, Lang::Fr);

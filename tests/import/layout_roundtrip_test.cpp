@@ -55,7 +55,7 @@ Font source_font(bool variable) {
 
 Bytes built(const Font& font) {
   auto out = compile_ttf(font);
-  EXPECT_TRUE(out.ok()) << (out.ok() ? "" : out.error());
+  EXPECT_TRUE(out.ok()) << (out.ok() ? "" : out.error().message);
   return out.ok() ? out->bytes : Bytes{};
 }
 

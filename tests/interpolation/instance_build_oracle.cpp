@@ -31,9 +31,9 @@ TEST(InstanceBuildOracle, EveryMutatorSansInstancePassesOts) {
   for (const Instance& instance : font->instances) {
     SCOPED_TRACE(instance.name);
     auto ttf = compile_instance_ttf(*font, instance.location, instance.name);
-    ASSERT_TRUE(ttf) << ttf.error();
+    ASSERT_TRUE(ttf) << ttf.error().message;
     auto otf = compile_instance_otf(*font, instance.location, instance.name);
-    ASSERT_TRUE(otf) << otf.error();
+    ASSERT_TRUE(otf) << otf.error().message;
     for (const auto& [kind, bytes] : {std::pair{".ttf", &ttf->bytes}, std::pair{".otf", &otf->bytes}}) {
       const fs::path path = dir.path() / (instance.name + kind);
       std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
@@ -136,7 +136,7 @@ TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
     const fs::path theirs_path = dir.path() / "out" / ("MutatorSans-" + instance.name + ".ttf");
     if (!fs::exists(theirs_path)) continue;
     auto ours_bytes = compile_instance_ttf(*font, instance.location, instance.name);
-    ASSERT_TRUE(ours_bytes) << ours_bytes.error();
+    ASSERT_TRUE(ours_bytes) << ours_bytes.error().message;
     auto ours = import_binary_font(ours_bytes->bytes, Lang::Fr);
     auto theirs = import_binary_font(read_bytes(theirs_path), Lang::Fr);
     ASSERT_TRUE(ours && theirs);

@@ -30,7 +30,7 @@ TEST(InstanceBuild, MutatorSansInstanceBetweenTwoMastersHasInterpolatedAdvances)
   // Half-way between LightCondensed (weight 0) and BoldCondensed (weight 1000).
   const Location location = {{"wdth", 0}, {"wght", 500}};
   auto built = compile_instance_ttf(*font, location, "Medium");
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   ASSERT_TRUE(read_sfnt_tables(built->bytes, Lang::Fr));
   auto compiled = import_binary_font(built->bytes, Lang::Fr);
   ASSERT_TRUE(compiled) << compiled.error();
@@ -54,7 +54,7 @@ TEST(InstanceBuild, MutatorSansInstanceBetweenTwoMastersHasInterpolatedAdvances)
   EXPECT_GT(checked, 5);
 
   auto otf = compile_instance_otf(*font, location, "Medium");
-  ASSERT_TRUE(otf) << otf.error();
+  ASSERT_TRUE(otf) << otf.error().message;
   EXPECT_TRUE(find_sfnt_table(otf->bytes, make_tag("CFF ")).has_value());
 }
 
@@ -66,10 +66,10 @@ TEST(InstanceBuild, FontWithoutDefaultMasterIsRefusedBeforeCompiling) {
   ASSERT_TRUE(expected);
   auto variable = compile_ttf(*font);
   ASSERT_FALSE(variable);
-  EXPECT_EQ(variable.error(), *expected);
+  EXPECT_EQ(variable.error().message, *expected);
   auto instance = compile_instance_ttf(*font, {{"wght", 500}}, "Medium");
   ASSERT_FALSE(instance);
-  EXPECT_EQ(instance.error(), *expected);
+  EXPECT_EQ(instance.error().message, *expected);
 }
 
 }  // namespace

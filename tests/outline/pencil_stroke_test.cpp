@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,17 @@ TEST(PencilStroke, GentleTurnsBecomeSmoothSharpOnesStayCorners) {
   c = fit_pencil_stroke(trace, 1, false, false);
   ASSERT_TRUE(c);
   EXPECT_EQ(text_of(*c), "m0,0 l400,0 l400,400");
+}
+
+TEST(PencilStroke, SaysWhetherTheCurveFittingFailed) {
+  bool fit_failed = true;
+  EXPECT_FALSE(fit_pencil_stroke({{0, 0}}, 1, false, false, &fit_failed));
+  EXPECT_FALSE(fit_failed) << "too short a trace is no fitting failure";
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(fit_pencil_stroke({{0, 0}, {50, 10}, {inf, 0}, {100, 0}}, 1, false, false, &fit_failed));
+  EXPECT_TRUE(fit_failed);
+  EXPECT_TRUE(fit_pencil_stroke({{0, 0}, {50, 10}, {100, 0}}, 1, false, false, &fit_failed));
+  EXPECT_FALSE(fit_failed);
 }
 
 TEST(PencilStroke, PreciseRefitKeepsTheNodesAndRoundsTheHandles) {

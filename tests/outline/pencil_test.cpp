@@ -99,13 +99,10 @@ TEST(CurveFitting, NodesLandOnTurningPointsAndStraightStretchesStayWhole) {
   EXPECT_LE(path_deviation(polyline_path(u, false), *fitted), 1);
 }
 
-TEST(GuardedFitting, CountsFailuresOnlyWhenTheRetryFails) {
-  const std::uint64_t before = simplify_failures();
+TEST(GuardedFitting, NoResultOnlyWhenTheRetryFails) {
   EXPECT_TRUE(simplify_path_caught(polyline_path(circle_points(50, 60), true), 1, 0.6));
-  EXPECT_EQ(simplify_failures(), before);
   Path bad = polyline_path({{0, 0}, {std::numeric_limits<double>::infinity(), 0}}, false);
   EXPECT_FALSE(simplify_path_caught(bad, 1, 0.6));
-  EXPECT_EQ(simplify_failures(), before + 1);
 }
 
 TEST(Polylines, DouglasPeucker) {

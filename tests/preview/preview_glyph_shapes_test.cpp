@@ -29,7 +29,7 @@ std::pair<float, float> x_extent(const Tessellation& t) {
 
 TEST(PreviewGlyphShapes, ColourLayersCarryTheirPaletteColours) {
   auto built = compile_ttf(testing_colour::two_colour_font());
-  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(built) << built.error().message;
   auto font = load_binary_font(built->bytes, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   ASSERT_TRUE(font->has_color);

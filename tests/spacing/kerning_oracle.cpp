@@ -132,7 +132,7 @@ TEST(KerningOracle, BuiltFontsApplyTheGroupedAndCompressedKerning) {
     for (const ShapedPair& p : pairs) text << text_of(font, p.left) << text_of(font, p.right) << "\n";
   }
   auto ours = compile_master_ttf(font, master);
-  ASSERT_TRUE(ours) << ours.error();
+  ASSERT_TRUE(ours) << ours.error().message;
   std::ofstream(dir.path() / "ours.ttf", std::ios::binary)
       .write(reinterpret_cast<const char*>(ours->bytes.data()), std::streamsize(ours->bytes.size()));
   auto sources = write_ufo_sources(font_for_master(font, master), dir.path() / "src", {.for_build = true});

@@ -1,7 +1,8 @@
 // Every export road inks a stroke glyph the same way: the TrueType and CFF
-// builds and the UFO sources through the export inking with its fallback and
-// record, the vertical metrics through the same fallback; the export window
-// and the batch command report the glyphs that fell back.
+// builds and the UFO sources through the export inking with its fallback,
+// naming the glyphs that fell back in what they return, the vertical metrics
+// through the same fallback; the export window and the batch command report
+// the glyphs that fell back.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -31,37 +32,41 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
-TEST(ExportInk, BuildsAndMetricsFallBackAndOnlyTheBuildsRecord) {
+TEST(ExportInk, BuildsAndMetricsFallBackAndTheBuildsNameTheGlyph) {
   const Font f = test::inked_font(preset("Pinceau"), false);
   const Glyph& a = *glyph_by_name(f, "A");
   const Layer& drawn = a.layers.at("m01");
   const Layer offset = stroke_offset_outline(drawn);
-  take_ink_fallbacks();
   clear_ink_cache();
   FailingBooleans failing;
   for (const char* road : {"ttf", "otf"}) {
     const auto built = std::string(road) == "ttf" ? compile_master_ttf(f, "m01") : compile_master_otf(f, "m01");
-    ASSERT_TRUE(built) << road << ": " << built.error();
-    EXPECT_EQ(take_ink_fallbacks(), std::vector<std::string>{"A"}) << road;
+    ASSERT_TRUE(built) << road << ": " << built.error().message;
+    EXPECT_EQ(built->ink_fallbacks, std::vector<std::string>{"A"}) << road;
   }
+  const auto sources = build_ufo_sources(f, false, Lang::Fr);
+  ASSERT_TRUE(sources) << sources.error();
+  EXPECT_EQ(sources->ink_fallbacks, std::vector<std::string>{"A"});
   // The CFF drawing is the offset outline the sources carry, not a stamped one.
-  EXPECT_EQ(cff_glyph_path(f, a, "m01"), contours_path(offset));
-  take_ink_fallbacks();
+  std::vector<std::string> fallbacks;
+  EXPECT_EQ(cff_glyph_path(f, a, "m01", 0, nullptr, &fallbacks), contours_path(offset));
+  EXPECT_EQ(fallbacks, std::vector<std::string>{"A"});
   EXPECT_EQ(ink_box(f, drawn, "m01"), path_bounds(contours_path(offset)));
-  EXPECT_TRUE(take_ink_fallbacks().empty());  // a measurement is not an export
 }
 
-// The OTF build draws the model's glyphs before compiling: their records still
-// follow what was recorded before the build, once each.
-TEST(ExportInk, OtfBuildKeepsEarlierRecordsFirst) {
-  const Font f = test::inked_font(preset("Pinceau"), false);
-  take_ink_fallbacks();
+// A build that fails after the glyphs were inked still names those that fell
+// back, on both roads, beside the compiler's message.
+TEST(ExportInk, AFailedBuildStillNamesTheGlyphsThatFellBack) {
+  Font f = test::inked_font(preset("Pinceau"), false);
+  f.features = "feature liga {\n  sub A by missing;\n} liga;\n";
   clear_ink_cache();
   FailingBooleans failing;
-  record_ink_fallback("earlier");
-  const auto built = compile_master_otf(f, "m01");
-  ASSERT_TRUE(built) << built.error();
-  EXPECT_EQ(take_ink_fallbacks(), (std::vector<std::string>{"earlier", "A"}));
+  for (const char* road : {"ttf", "otf"}) {
+    const auto built = std::string(road) == "ttf" ? compile_master_ttf(f, "m01") : compile_master_otf(f, "m01");
+    ASSERT_FALSE(built) << road;
+    EXPECT_FALSE(built.error().message.empty()) << road;
+    EXPECT_EQ(built.error().ink_fallbacks, std::vector<std::string>{"A"}) << road;
+  }
 }
 
 TEST(ExportInk, SeveralMastersWriteOneStructureInEveryLayer) {
@@ -92,27 +97,40 @@ TEST(ExportInk, ExportWindowAndBatchReportTheGlyphsThatFellBack) {
   clear_ink_cache();
   FailingBooleans failing;
 
-  ExportJob job;
-  job.font = font;
-  job.folder = out.path();
-  job.choices.master_files = true;
-  job.choices.outlines = OutlineKind::Both;
-  job.files = plan_export_files(*font, job.choices);
-  job.progress = std::make_shared<TaskProgress>();
-  ASSERT_EQ(job.files.size(), 2u);
-  const std::vector<std::string> names{job.files[0].name, job.files[1].name};
-  record_ink_fallback("left over");  // from before the run: not reported
-  auto [sender, receiver] = make_channel<ExportMessage>();
-  run_export(std::move(job), std::move(sender));
-  std::string log;
-  while (auto m = receiver.try_receive().value) log += m->line + "\n";
-  for (const std::string& name : names)
-    EXPECT_EQ(occurrences(log, "! " + name +
-                                   "\u00A0: A exporté sans fusion des chevauchements (contours superposés, l’union a "
-                                   "échoué)\n"),
-              1u)
-        << log;
-  EXPECT_EQ(log.find("left over"), std::string::npos);
+  // The export window's log of the TTF and OTF files of the font's master.
+  auto exported = [](const std::shared_ptr<Font>& exported_font, const std::filesystem::path& folder,
+                     std::vector<std::string>& names) {
+    ExportJob job;
+    job.font = exported_font;
+    job.folder = folder;
+    job.choices.master_files = true;
+    job.choices.outlines = OutlineKind::Both;
+    job.files = plan_export_files(*exported_font, job.choices);
+    job.progress = std::make_shared<TaskProgress>();
+    for (const ExportFile& file : job.files) names.push_back(file.name);
+    auto [sender, receiver] = make_channel<ExportMessage>();
+    run_export(std::move(job), std::move(sender));
+    std::string log;
+    while (auto m = receiver.try_receive().value) log += m->line + "\n";
+    return log;
+  };
+  const std::string fell_back =
+      "\u00A0: A exporté sans fusion des chevauchements (contours superposés, l’union a échoué)\n";
+  std::vector<std::string> names;
+  const std::string log = exported(font, out.path(), names);
+  ASSERT_EQ(names.size(), 2u);
+  for (const std::string& name : names) EXPECT_EQ(occurrences(log, "! " + name + fell_back), 1u) << log;
+  // A file whose build fails names the glyphs that fell back before its failure.
+  auto broken = std::make_shared<Font>(*font);
+  broken->features = "feature liga {\n  sub A by missing;\n} liga;\n";
+  std::vector<std::string> broken_names;
+  const std::string broken_log = exported(broken, out.path() / "broken", broken_names);
+  ASSERT_EQ(broken_names.size(), 2u);
+  for (const std::string& name : broken_names) {
+    EXPECT_EQ(occurrences(broken_log, "! " + name + fell_back), 1u) << broken_log;
+    EXPECT_EQ(occurrences(broken_log, "! " + name + "\u00A0: "), 2u) << broken_log;
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "broken" / name)) << name;
+  }
 
   const auto project = out.path() / "encre.quillora";
   ASSERT_TRUE(save_project(*font, project, Lang::Fr));

@@ -1,5 +1,5 @@
 // The inking of stroke layers: stamped and exact, the entry points, the
-// fallback record, the drawn stroke and its fit.
+// fallback list, the drawn stroke and its fit.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -172,7 +172,6 @@ TEST(ExactInking, RightAngleCornerIsRoundOutside) {
 }
 
 TEST(ExportInking, FallsBackToTheOffsetOutlineWhenABooleanFails) {
-  take_ink_fallbacks();
   const Layer layer = stroke_layer(preset("Pinceau"), {polyline_stroke({{0, 0}, {300, 0}}), polyline_stroke({{150, -100}, {150, 100}})});
   const ExportInk good = ink_layer_for_export(layer);
   EXPECT_TRUE(good.clean);
@@ -182,14 +181,12 @@ TEST(ExportInking, FallsBackToTheOffsetOutlineWhenABooleanFails) {
     const ExportInk fallback = ink_layer_for_export(layer);
     EXPECT_FALSE(fallback.clean);
     EXPECT_EQ(fallback.layer, stroke_offset_outline(layer));
-    if (!fallback.clean) record_ink_fallback("A");
     // A silhouette made through a failed boolean is not cached: inked again,
     // the one-stroke layer falls back again instead of passing for clean.
     const Layer one = stroke_layer(preset("Pinceau"), {polyline_stroke({{0, 250}, {310, 250}})});
     EXPECT_FALSE(ink_layer_for_export(one).clean);
     EXPECT_FALSE(ink_layer_for_export(one).clean);
   }
-  EXPECT_EQ(take_ink_fallbacks(), std::vector<std::string>{"A"});
   // A round nib without taper or melt is inked exactly.
   const Layer felt = stroke_layer(preset("Feutre"), {polyline_stroke({{0, 0}, {300, 0}})});
   const ExportInk exact = ink_layer_for_export(felt);
@@ -197,14 +194,13 @@ TEST(ExportInking, FallsBackToTheOffsetOutlineWhenABooleanFails) {
   EXPECT_EQ(exact.layer, *ink_layer_exact(felt));
 }
 
-TEST(InkFallbacks, PerThreadWithoutDuplicates) {
-  take_ink_fallbacks();
-  record_ink_fallback("a");
-  record_ink_fallback("b");
-  record_ink_fallback("a");
-  std::thread([] { record_ink_fallback("worker"); }).join();
-  EXPECT_EQ(take_ink_fallbacks(), (std::vector<std::string>{"a", "b"}));
-  EXPECT_TRUE(take_ink_fallbacks().empty());
+TEST(InkFallbacks, EachNameOnceWhereItFirstCame) {
+  std::vector<std::string> fallbacks;
+  add_ink_fallback(fallbacks, "a");
+  add_ink_fallback(fallbacks, "b");
+  add_ink_fallback(fallbacks, "a");
+  add_ink_fallbacks(fallbacks, {"c", "b", "d", "c"});
+  EXPECT_EQ(fallbacks, (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 TEST(DrawnStroke, MergesAtTheFirstShapesPlace) {

@@ -150,6 +150,7 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
       s->recorder.emplace(start_recording(a.substr(9)));
     }
   }
+  if (s->screenshot_request || s->scenario || s->recorder) s->scripted_run.emplace();
   start_rescue_service(*s, s->screenshot_request || s->recorder, s->scenario.has_value());
   automatic_update_check(*s, context);
   // The file named on the command line: read at once in scripted runs, else
@@ -196,7 +197,6 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
   // The outline transforms read the backdrop switch from the process-wide copy.
   set_backdrop_follows(s.settings.backdrop_follows);
   try {
-    if (s.screenshot_request || s.scenario || s.recorder) set_scripted_mode();
     if (s.recorder) {
       // A film advances exactly 1/30 second a frame, whatever the real time.
       input.time = double(s.recorder->frame_counter) / 30;

@@ -311,7 +311,7 @@ void features_tab(AppState& s) {
     if (doc(s).path) context.project_folder = doc(s).path->parent_path();
     auto built = compile_ttf(*doc(s).font, context);
     if (built) s.font_info.check_result = FontCheckResult{true, fmt::format("{:.0f} ko", built->bytes.size() / 1024.0)};
-    else s.font_info.check_result = FontCheckResult{false, built.error()};
+    else s.font_info.check_result = FontCheckResult{false, built.error().message};
   }
   for (const char* tag : {"liga", "ss01", "smcp"}) {
     ImGui::SameLine(0, 6);

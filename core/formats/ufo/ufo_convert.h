@@ -100,8 +100,10 @@ inline constexpr std::string_view kGlyphsOriginalWidthKey = "com.schriftgestaltu
 std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours, bool for_build);
 // The layer as one UFO glyph, inked first when it has a brush (through
 // export_inked_layer: `several_masters` tells whether the font written has
-// more than one master, so that inked layers stay compatible).
-ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& layer, bool for_build, bool several_masters);
+// more than one master, so that inked layers stay compatible; a glyph whose
+// inking fell back is added to `ink_fallbacks`).
+ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& layer, bool for_build, bool several_masters,
+                    std::vector<std::string>& ink_fallbacks);
 
 // The drawn width a glyph written without advance carries in its lib.
 std::optional<double> glif_original_width(const ufo::Glif& glif);

@@ -138,8 +138,10 @@ std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours,
   return out;
 }
 
-ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_build, bool several_masters) {
-  const Layer inked = source_layer.ink ? export_inked_layer(glyph, source_layer, several_masters) : Layer{};
+ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_build, bool several_masters,
+                    std::vector<std::string>& ink_fallbacks) {
+  const Layer inked =
+      source_layer.ink ? export_inked_layer(glyph, source_layer, several_masters, ink_fallbacks) : Layer{};
   const Layer& layer = source_layer.ink ? inked : source_layer;
   ufo::Glif g;
   g.name = glyph.name;

@@ -1084,7 +1084,8 @@ void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& ma
   info = ufo::fontinfo_from_plist(*plist);
 }
 
-void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build) {
+void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build,
+                        std::vector<std::string>& ink_fallbacks) {
   if (!for_build) {
     const KeptValue* info = master.kept.find(kFontInfoSection);
     const unsigned changed = changed_basis(font, master);
@@ -1153,7 +1154,7 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
       if (!ufo::is_valid_ufo_name(name) || (!ufo.layers.empty() && name == ufo.layers.front().name)) continue;
       auto it = std::find_if(ufo.layers.begin(), ufo.layers.end(), [&](const ufo::UfoLayer& l) { return l.name == name; });
       if (it == ufo.layers.end()) it = ufo.layers.insert(ufo.layers.end(), ufo::UfoLayer{.name = name});
-      ufo::Glif glif = ufo_glyph(*handle, layer, false, font.masters.size() > 1);
+      ufo::Glif glif = ufo_glyph(*handle, layer, false, font.masters.size() > 1, ink_fallbacks);
       glif.name = handle->name;
       it->glyphs.emplace(handle->name, std::move(glif));
     }

@@ -86,8 +86,10 @@ std::vector<const KeptValue*> holding_fontinfo(const Font& font, const Master& m
 // Kept keys over the computed font information, where they still hold.
 void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& master);
 // Kept lib keys of the master into its package, and for sources that are not
-// a build's its other layers and images too.
-void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build);
+// a build's its other layers and images too (inked as ufo_glyph inks them,
+// with their fallbacks added to `ink_fallbacks`).
+void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build,
+                        std::vector<std::string>& ink_fallbacks);
 // Kept glyph-file values into the written glyph (and its background glyph).
 void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer);
 ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only);

@@ -33,6 +33,9 @@ struct UfoSourceRecords {
   std::vector<ufo::UfoFont> fonts;      // the packages, in the same order
   std::optional<ufo::Designspace> designspace;
   std::string stem;  // the designspace's file name without its extension
+  // The glyphs whose inking fell back to the plain offset outline, master
+  // after master, each once (add_ink_fallback): the export reports them.
+  std::vector<std::string> ink_fallbacks;
 };
 // Once `cancel` is raised the masters stop between glyphs and the records are
 // incomplete: the caller, who raised it, drops them.

@@ -18,6 +18,7 @@
 #include "core/formats/ufo/designspace_records.h"
 #include "core/model/kerning.h"
 #include "core/model/location.h"
+#include "core/stroke/inking.h"
 #include "core/unicode/unicode.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
@@ -130,6 +131,7 @@ bool kerning_side_ok(const GlyphNames& glyphs, const ufo::UfoGroups& groups, std
 struct MasterUfo {
   ufo::UfoFont ufo;
   std::vector<std::string> layer_keys;  // intermediate layers, in creation order
+  std::vector<std::string> ink_fallbacks;  // glyphs whose inking fell back (add_ink_fallback)
 };
 
 // Every layer key of the font's glyphs, the first occurrence in glyph order first.
@@ -167,7 +169,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
     if (it == g.layers.end()) continue;
     // A second glyph of the same name cannot be reached by name: the first wins.
     if (u.layers[0].glyphs.count(g.name)) continue;
-    u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters));
+    u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks));
     order.emplace_back(g.name);
     if (!g.export_) skip.emplace_back(g.name);
     if (!g.category.empty()) categories.entries.push_back({g.name, ufo::PlistValue(g.category)});
@@ -198,7 +200,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   }
   if (!font.features.empty()) u.features = font.features;
   if (!background.glyphs.empty()) u.layers.push_back(std::move(background));
-  apply_kept_package(u, font, master, for_build);
+  apply_kept_package(u, font, master, for_build, out.ink_fallbacks);
 
   if (font.axes.empty()) return out;
   // Intermediate layers: every location key, first occurrence in glyph order,
@@ -211,7 +213,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
       const Glyph& g = *font.glyphs[gi];
       auto it = g.layers.find(key);
       if (it == g.layers.end() || !glyphs.valid[gi] || layer.glyphs.count(g.name)) continue;
-      layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters));
+      layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks));
     }
     u.layers.push_back(std::move(layer));
     out.layer_keys.push_back(key);
@@ -219,9 +221,9 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   return out;
 }
 
-// Inking keeps state of its own on each thread (its cache, the fallbacks it
-// records for the export's report, whether the optimised fit may run), so the
-// masters of a font with a brush anywhere are built on the calling thread.
+// Inking keeps state of its own on each thread (its cache, whether the
+// optimised fit may run), so the masters of a font with a brush anywhere are
+// built on the calling thread.
 bool any_inked_layer(const Font& font) {
   return std::any_of(font.glyphs.begin(), font.glyphs.end(), [](const GlyphHandle& handle) {
     return std::any_of(handle->layers.begin(), handle->layers.end(),
@@ -325,6 +327,7 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, L
   for (MasterUfo& m : masters) {
     out.fonts.push_back(std::move(m.ufo));
     layer_keys.push_back(std::move(m.layer_keys));
+    add_ink_fallbacks(out.ink_fallbacks, m.ink_fallbacks);
   }
   if (font.masters.size() > 1 && !font.axes.empty()) out.designspace = build_designspace(font, out.file_names, layer_keys);
   return out;

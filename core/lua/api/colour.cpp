@@ -373,13 +373,13 @@ void export_otf_body(Call& call) {
   BuildContext context;
   context.cancel = &cancel;
   context.lang = call.lang();
-  Result<BuiltFont> built = fail(std::string());
+  BuildResult built = fail(std::string());
   {
     CancelBridge bridge(run, cancel);
     built = compile_otf(font_for_master(run.font, run.font.masters.front().id), context);
   }
   if (run.cancelled()) return fail_cancelled(call);
-  if (!built) return call.fail(built.error());
+  if (!built) return call.fail(built.error().message);
   const std::string_view bytes(reinterpret_cast<const char*>(built->bytes.data()), built->bytes.size());
   if (auto written = write_permitted(run, *target, bytes); !written) {
     if (met_a_link(written.error())) return call.fail(outside_writable("export_otf", path, run));

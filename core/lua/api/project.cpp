@@ -34,7 +34,7 @@ bool build_ttf(Call& call, BuiltFont& out) {
   context.includes_refused = run.include_folder_outside;
   context.cancel = &cancel;
   context.lang = call.lang();
-  Result<BuiltFont> built = fail(std::string());
+  BuildResult built = fail(std::string());
   {
     CancelBridge bridge(run, cancel);
     built = compile_ttf(run.font, context);
@@ -43,7 +43,7 @@ bool build_ttf(Call& call, BuiltFont& out) {
     fail_cancelled(call);
     return false;
   }
-  if (!built) return fail_text(call, built.error());
+  if (!built) return fail_text(call, built.error().message);
   out = std::move(*built);
   return true;
 }
