@@ -10,6 +10,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
+#include "core/common/text.h"
 #include "core/binary/shaping.h"
 #include "core/model/font.h"
 #include "platform/files.h"
@@ -45,7 +46,7 @@ std::optional<SpecimenKind> specimen_kind_from_word(const std::string& word) {
 bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::string>& folder,
                    std::chrono::milliseconds limit) {
   if (!doc(s).font || !wait_for_current_preview(s, limit)) {
-    std::cerr << "fiche : la fonte ne compile pas\n";
+    std::cerr << tr(s.lang, "fiche : la fonte ne compile pas", "card: the font does not compile") << '\n';
     return false;
   }
   std::vector<std::string> features;
@@ -70,7 +71,8 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
                                                           : tr(s.lang, "Fiche de spécimen", "Specimen card"));
   for (const auto& [page, file] : pages) {
     doc(s).font->posters.push_back(page);
-    std::cerr << fmt::format("affiche « {} » {}×{} mm, {} éléments\n", page.name, page.width, page.height,
+    std::cerr << fmt::format(fmt::runtime(tr(s.lang, "affiche « {} » {}×{} mm, {} éléments\n", "poster \u201C{}\u201D {}×{} mm, {} items\n")),
+                             page.name, page.width, page.height,
                              page.items.size());
   }
   touch(s);
@@ -78,7 +80,7 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
   bool written = true;
   if (folder) {
     for (const auto& [page, file] : pages) {
-      const auto done = write_specimen_pdf(page, font, std::filesystem::path(*folder) / file);
+      const auto done = write_specimen_pdf(page, font, std::filesystem::path(*folder) / file, s.lang);
       if (!done) {
         std::cerr << done.error() << '\n';
         written = false;
@@ -90,7 +92,8 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
     if (!transcription.empty()) {
       const std::filesystem::path path = std::filesystem::path(*folder) / "transcription.txt";
       if (auto done = write_file_safely(path, transcription); !done) {
-        std::cerr << fmt::format("fiche : \u00E9chec d'\u00E9criture {} : {}\n", path.string(), done.error().description);
+        std::cerr << fmt::format(fmt::runtime(tr(s.lang, "fiche : \u00E9chec d'\u00E9criture {} : {}\n", "card: could not write {}: {}\n")),
+                                 path.string(), done.error().description);
         written = false;
       }
     }
@@ -101,7 +104,7 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
 void card_command(AppState& s, const std::vector<std::string>& words) {
   const auto kind = words.empty() ? std::nullopt : specimen_kind_from_word(words[0]);
   if (!kind) {
-    std::cerr << "fiche : a5, a4 ou page attendu\n";
+    std::cerr << tr(s.lang, "fiche : a5, a4 ou page attendu", "card: a5, a4 or page expected") << '\n';
     return;
   }
   std::optional<std::string> folder;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/binary/compiled_glyph.h"
+#include "core/common/text.h"
 #include "platform/files.h"
 #include "core/poster/pdf_writer.h"
 #include "core/specimen/card_back.h"
@@ -39,7 +40,8 @@ std::string specimen_card_transcription(const CardFacts& facts, const LayoutFont
   return card_front_transcription(specimen_card_context(facts, font, large));
 }
 
-Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, const std::filesystem::path& path) {
+Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, const std::filesystem::path& path,
+                                Lang lang) {
   std::vector<std::uint8_t> pdf;
   {
     const GlyphFaceScope faces;
@@ -47,7 +49,9 @@ Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, cons
   }
   const auto written =
       write_file_safely(path, std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
-  if (!written) return fail(fmt::format("fiche : échec d'écriture {} : {}", path.string(), written.error().description));
+  if (!written)
+    return fail(fmt::format(fmt::runtime(tr(lang, "fiche : échec d'écriture {} : {}", "card: could not write {}: {}")),
+                            path.string(), written.error().description));
   return {};
 }
 

@@ -24,6 +24,7 @@ std::string specimen_card_transcription(const CardFacts& facts, const LayoutFont
 // The page alone in a PDF at `path`, written through a temporary sibling and
 // a rename so that a failure leaves no partial file; fails with
 // "fiche : échec d'écriture PATH : REASON".
-Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, const std::filesystem::path& path);
+Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, const std::filesystem::path& path,
+                                Lang lang);
 
 }  // namespace quillora

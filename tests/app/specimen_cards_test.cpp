@@ -71,6 +71,11 @@ TEST_F(SpecimenCards, AFontThatDoesNotCompileMakesNoPage) {
   EXPECT_FALSE(make_specimen(s(), SpecimenKind::CardA4, std::nullopt));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "fiche : la fonte ne compile pas\n");
   EXPECT_EQ(doc(s()).font->posters.size(), before);
+  s().lang = Lang::En;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(make_specimen(s(), SpecimenKind::CardA4, std::nullopt));
+  card_command(s(), {"a3"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "card: the font does not compile\ncard: a5, a4 or page expected\n");
 }
 
 TEST_F(SpecimenCards, AFolderThatCannotBeWrittenIsSaid) {
@@ -82,6 +87,13 @@ TEST_F(SpecimenCards, AFolderThatCannotBeWrittenIsSaid) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("fiche : échec d'écriture " + (missing / "page.pdf").string() + " : "), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(missing));
+  s().lang = Lang::En;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(make_specimen(s(), SpecimenKind::CardA5, missing.string()));
+  const std::string english = testing::internal::GetCapturedStderr();
+  EXPECT_NE(english.find("poster \u201C"), std::string::npos) << english;
+  EXPECT_NE(english.find("card: could not write " + (missing / "recto.pdf").string() + ": "), std::string::npos)
+      << english;
 }
 
 }  // namespace

@@ -371,7 +371,7 @@ TEST(PrintedCard, ThroughPdfAQuoteMergedWithItsNeighbourIsFlagged) {
   const auto pages = build_specimen_card(facts, *font, false);
   const std::string text = specimen_card_transcription(facts, *font, false);
   TempDir dir;
-  ASSERT_TRUE(write_specimen_pdf(pages[0], *font, dir.path() / "recto.pdf"));
+  ASSERT_TRUE(write_specimen_pdf(pages[0], *font, dir.path() / "recto.pdf", Lang::Fr));
   auto run = run_process({.program = pdftoppm->string(),
                           .args = {"-r", "150", "-gray", "-png", "-singlefile", (dir.path() / "recto.pdf").string(),
                                    (dir.path() / "recto").string()},

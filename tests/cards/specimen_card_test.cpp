@@ -57,7 +57,7 @@ TEST(SpecimenCard, PdfIsWrittenWholeOrNotAtAll) {
   const Poster front = build_specimen_card(card_facts(), font.ops, false)[0];
   TempDir dir;
   const fs::path target = dir.path() / "recto.pdf";
-  ASSERT_TRUE(write_specimen_pdf(front, font.ops, target));
+  ASSERT_TRUE(write_specimen_pdf(front, font.ops, target, Lang::Fr));
   std::ifstream in(target, std::ios::binary);
   std::string head(5, '\0');
   in.read(head.data(), 5);
@@ -72,11 +72,14 @@ TEST(SpecimenCard, PdfIsWrittenWholeOrNotAtAll) {
   const Case failures[] = {{"missing folder", dir.path() / "absent" / "verso.pdf"},
                            {"a folder in the way", dir.path() / "taken.pdf"}};
   for (const Case& c : failures) {
-    const auto written = write_specimen_pdf(front, font.ops, c.path);
-    ASSERT_FALSE(written) << c.name;
-    const std::string prefix = "fiche : échec d'écriture " + c.path.string() + " : ";
-    EXPECT_EQ(written.error().rfind(prefix, 0), 0u) << written.error();
-    EXPECT_GT(written.error().size(), prefix.size()) << c.name << ": the reason is given";
+    for (const Lang lang : {Lang::Fr, Lang::En}) {
+      const auto written = write_specimen_pdf(front, font.ops, c.path, lang);
+      ASSERT_FALSE(written) << c.name;
+      const std::string prefix = (lang == Lang::Fr ? "fiche : échec d'écriture " : "card: could not write ") +
+                                 c.path.string() + (lang == Lang::Fr ? " : " : ": ");
+      EXPECT_EQ(written.error().rfind(prefix, 0), 0u) << written.error();
+      EXPECT_GT(written.error().size(), prefix.size()) << c.name << ": the reason is given";
+    }
   }
   EXPECT_FALSE(fs::exists(dir.path() / "absent"));
   EXPECT_TRUE(fs::is_directory(dir.path() / "taken.pdf"));
