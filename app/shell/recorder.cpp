@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/shell/scenario.h"
+#include "core/common/text.h"
 #include "core/json/writer.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -79,43 +80,45 @@ std::vector<std::string> encoder_arguments(int width, int height, const fs::path
           "-preset", "veryfast", "-crf", "12", "-pix_fmt", "yuv420p", "-movflags", "+faststart", output.string()};
 }
 
-EncoderOutcome run_ffmpeg_encoder(FrameChannel& frames, const fs::path& output) {
+EncoderOutcome run_ffmpeg_encoder(FrameChannel& frames, const fs::path& output, Lang lang) {
   std::optional<StreamedInputProcess> program;
   int width = 0, height = 0;
   while (auto image = frames.receive()) {
     const CapturedImage& img = **image;
     if (!program) {
       auto started = StreamedInputProcess::start(encoder_program(), encoder_arguments(img.width, img.height, output));
-      if (!started) return fail_with("ffmpeg introuvable (" + started.error().description + ")");
+      if (!started) return fail_with(tr(lang, "ffmpeg introuvable (", "ffmpeg not found (") + started.error().description + ")");
       program.emplace(std::move(*started));
       width = img.width;
       height = img.height;
     }
     if (img.width != width || img.height != height) continue;
-    if (!program->has_input()) return fail_with(std::string("ffmpeg sans entrée"));
+    if (!program->has_input()) return fail_with(std::string(tr(lang, "ffmpeg sans entrée", "ffmpeg takes no input")));
     if (auto w = program->write_all(img.rgba.data(), img.rgba.size()); !w)
-      return fail_with("écriture vers ffmpeg : " + w.error().description);
+      return fail_with(tr(lang, "écriture vers ffmpeg : ", "writing to ffmpeg: ") + w.error().description);
   }
   if (!program) return std::pair{0, 0};
   auto ended = program->finish(kEncoderFinishLimit);
   if (!ended) return fail_with(ended.error().description);
   if (ended->succeeded()) return std::pair{width, height};
-  if (ended->timed_out) return fail_with(std::string("ffmpeg a échoué (délai dépassé)"));
-  if (ended->signal != 0) return fail_with("ffmpeg a échoué (signal: " + std::to_string(ended->signal) + ")");
-  return fail_with("ffmpeg a échoué (exit code: " + exit_code_text(ended->exit_code) + ")");
+  if (ended->timed_out) return fail_with(std::string(tr(lang, "ffmpeg a échoué (délai dépassé)", "ffmpeg failed (timed out)")));
+  if (ended->signal != 0)
+    return fail_with(tr(lang, "ffmpeg a échoué (signal: ", "ffmpeg failed (signal: ") + std::to_string(ended->signal) + ")");
+  return fail_with(tr(lang, "ffmpeg a échoué (exit code: ", "ffmpeg failed (exit code: ") + exit_code_text(ended->exit_code) + ")");
 }
 
-Recorder start_recording(const fs::path& output) {
+Recorder start_recording(const fs::path& output, Lang lang) {
   Recorder r;
   r.output = output;
+  r.lang = lang;
   r.frames = std::make_shared<FrameChannel>(kChannelCapacity);
   std::promise<EncoderOutcome> promise;
   r.encoder_result = promise.get_future();
-  r.encoder = std::thread([frames = r.frames, output, promise = std::move(promise)]() mutable {
+  r.encoder = std::thread([frames = r.frames, output, lang, promise = std::move(promise)]() mutable {
     try {
-      promise.set_value(run_ffmpeg_encoder(*frames, output));
+      promise.set_value(run_ffmpeg_encoder(*frames, output, lang));
     } catch (...) {
-      promise.set_value(fail_with(std::string("encodeur interrompu")));
+      promise.set_value(fail_with(std::string(tr(lang, "encodeur interrompu", "encoder interrupted"))));
     }
     // Captures sent after the encoder ended are dropped, never waited for.
     frames->close_receiver();
@@ -172,6 +175,7 @@ std::string journal_text(const std::vector<FilmFrame>& frames, int width, int he
 void finish_recording(Recorder& r, std::ostream& err) {
   if (r.done) return;
   r.done = true;
+  const std::string_view film = tr(r.lang, "film : ", "film: ");
   if (r.frames) r.frames->close_sender();
   r.frames.reset();
   int width = 0, height = 0;
@@ -182,18 +186,22 @@ void finish_recording(Recorder& r, std::ostream& err) {
       width = outcome->first;
       height = outcome->second;
     } else {
-      err << "film : " << outcome.error() << "\n";
+      err << film << outcome.error() << "\n";
     }
   } else {
-    err << "film : encodeur interrompu\n";
+    err << film << tr(r.lang, "encodeur interrompu", "encoder interrupted") << "\n";
   }
   if (auto written = write_file_safely(journal_path(r.output), journal_text(r.journal_frames, width, height));
       !written)
-    err << "film : journal non écrit (" << written.error().description << ")\n";
+    err << film << tr(r.lang, "journal non écrit (", "journal not written (") << written.error().description << ")\n";
   const size_t n = r.journal_frames.size();
-  err << "film : " << n << " images (" << one_decimal(double(n) / kFps) << " s), " << width << " × " << height
+  err << film << n << " images (" << one_decimal(double(n) / kFps) << " s), " << width << " × " << height
       << " → " << r.output.string();
-  if (r.lost_shots > 0) err << " (" << r.lost_shots << " captures perdues, remplacées par la précédente)";
+  if (r.lost_shots > 0)
+    err << " ("
+        << counted_format(tr(r.lang, "{} {capture perdue, remplacée|captures perdues, remplacées} par la précédente)",
+                             "{} {capture lost, replaced|captures lost, replaced} by the one before)"),
+                          r.lang, r.lost_shots);
   err << "\n";
 }
 

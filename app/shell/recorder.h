@@ -20,6 +20,7 @@
 
 #include "app/shell/gui_context.h"
 #include "app/shell/geometry.h"
+#include "base/lang_text.h"
 #include "base/result.h"
 
 namespace quillora {
@@ -81,6 +82,7 @@ struct Recorder {
   uint64_t frame_counter = 0;  // raised by the input hook, which sets the frame's time
   uint32_t end_count = 0;
   bool done = false;
+  Lang lang = Lang::Fr;  // of the lines the recording prints
   // The tagged captures of this frame's raw input, taken by record_frame.
   std::vector<TaggedCapture> arrived;
 
@@ -92,7 +94,7 @@ struct Recorder {
 };
 
 // Creates the channel and starts the encoder thread for the film at `output`.
-Recorder start_recording(const std::filesystem::path& output);
+Recorder start_recording(const std::filesystem::path& output, Lang lang);
 
 // One frame of the recording (interface thread). Answers whether the
 // recording has finished; the caller then closes the window.
@@ -104,7 +106,7 @@ void finish_recording(Recorder& recorder, std::ostream& err);
 
 // Feeds the channel's images to the encoder program started for the first
 // image's size; images of another size are left out.
-EncoderOutcome run_ffmpeg_encoder(FrameChannel& frames, const std::filesystem::path& output);
+EncoderOutcome run_ffmpeg_encoder(FrameChannel& frames, const std::filesystem::path& output, Lang lang);
 
 // The encoder's argument list (without the program) for a film of w × h.
 std::vector<std::string> encoder_arguments(int width, int height, const std::filesystem::path& output);

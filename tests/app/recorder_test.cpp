@@ -70,7 +70,7 @@ class Recording : public ::testing::Test {
 
 TEST_F(Recording, WithoutAScenarioTheFilmHas92FramesAndTheEncoderItsArguments) {
   EnvVar program("QUILLORA_FFMPEG", encoder.c_str());
-  Recorder r = start_recording(dir.path() / "film.mp4");
+  Recorder r = start_recording(dir.path() / "film.mp4", Lang::Fr);
   play(r, nullptr);
   ASSERT_TRUE(r.done);
   EXPECT_EQ(r.journal_frames.size(), 92u);
@@ -87,7 +87,7 @@ TEST_F(Recording, WithoutAScenarioTheFilmHas92FramesAndTheEncoderItsArguments) {
 
 TEST_F(Recording, LostCapturesRepeatThePreviousImageAndAreCounted) {
   EnvVar program("QUILLORA_FFMPEG", encoder.c_str());
-  Recorder r = start_recording(dir.path() / "film.mp4");
+  Recorder r = start_recording(dir.path() / "film.mp4", Lang::Fr);
   play(r, nullptr, {5, 6});
   EXPECT_EQ(r.lost_shots, 2u);
   EXPECT_EQ(r.journal_frames.size(), 92u);
@@ -105,7 +105,7 @@ TEST_F(Recording, LostCapturesRepeatThePreviousImageAndAreCounted) {
 TEST_F(Recording, AScenarioIsFilmedFromItsTwelfthFrameWithItsMarks) {
   EnvVar program("QUILLORA_FFMPEG", encoder.c_str());
   Scenario scenario = parse_scenario("wait 4\ncaption Bonjour | Hello\nspeed 2\nwait 56\n", Lang::Fr);
-  Recorder r = start_recording(dir.path() / "film.mp4");
+  Recorder r = start_recording(dir.path() / "film.mp4", Lang::Fr);
   play(r, &scenario);
   ASSERT_EQ(r.journal_frames.size(), 61u);
   EXPECT_EQ(r.journal_frames[4].marks, (std::vector<std::string>{"caption Bonjour", "speed 2"}));
@@ -118,7 +118,7 @@ TEST_F(Recording, AScenarioIsFilmedFromItsTwelfthFrameWithItsMarks) {
 TEST_F(Recording, EncoderFailuresAreReportedOnceAtTheEnd) {
   {
     EnvVar program("QUILLORA_FFMPEG", (dir.path() / "absent-encoder").c_str());
-    Recorder r = start_recording(dir.path() / "film.mp4");
+    Recorder r = start_recording(dir.path() / "film.mp4", Lang::Fr);
     play(r, nullptr);
     const std::string text = err.str();
     EXPECT_EQ(text.rfind("film : ffmpeg introuvable (", 0), 0u) << text;
@@ -129,9 +129,19 @@ TEST_F(Recording, EncoderFailuresAreReportedOnceAtTheEnd) {
   exit_code = 3;
   SetUp();
   EnvVar program("QUILLORA_FFMPEG", encoder.c_str());
-  Recorder r = start_recording(dir.path() / "film.mp4");
-  play(r, nullptr);
-  EXPECT_EQ(err.str().rfind("film : ffmpeg a échoué (exit code: 3)\n", 0), 0u) << err.str();
+  {
+    Recorder r = start_recording(dir.path() / "film.mp4", Lang::Fr);
+    play(r, nullptr);
+    EXPECT_EQ(err.str().rfind("film : ffmpeg a échoué (exit code: 3)\n", 0), 0u) << err.str();
+  }
+  // An English run's lines are English.
+  err.str("");
+  SetUp();
+  Recorder r = start_recording(dir.path() / "film.mp4", Lang::En);
+  play(r, nullptr, {5});
+  const std::string text = err.str();
+  EXPECT_EQ(text.rfind("film: ffmpeg failed (exit code: 3)\nfilm: 92 images (3.1 s), ", 0), 0u) << text;
+  EXPECT_NE(text.find(" (1 capture lost, replaced by the one before)\n"), std::string::npos) << text;
 }
 
 TEST_F(Recording, ImagesOfAnotherSizeAreLeftOutOfTheFilm) {
@@ -143,7 +153,7 @@ TEST_F(Recording, ImagesOfAnotherSizeAreLeftOutOfTheFilm) {
     channel.send(image_for(3));
     channel.close_sender();
   });
-  const EncoderOutcome outcome = run_ffmpeg_encoder(channel, dir.path() / "film.mp4");
+  const EncoderOutcome outcome = run_ffmpeg_encoder(channel, dir.path() / "film.mp4", Lang::Fr);
   feeder.join();
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_EQ(*outcome, (std::pair{4, 2}));

@@ -147,7 +147,7 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
     if (begins_with(a, "--script=")) s->scenario = load_scenario(a.substr(9), s->lang);
     if (begins_with(a, "--record=")) {
       s->recorder.reset();
-      s->recorder.emplace(start_recording(a.substr(9)));
+      s->recorder.emplace(start_recording(a.substr(9), s->lang));
     }
   }
   if (s->screenshot_request || s->scenario || s->recorder) s->scripted_run.emplace();
