@@ -128,6 +128,35 @@ void french_sentences(std::string& text) {
   rewrite_matches(text, concat, [](const std::smatch& m) {
     return fmt::format("valeur invalide (indice {}) dans la table pour « {} »", m[1].str(), m[2].str());
   });
+  // The reader's syntax errors and the loop and length checks.
+  static const std::regex to_close(R"('([^']+)' expected \(to close '([^']+)' at line (\d+)\) near )");
+  static const std::regex expected_near(R"('([^']+)' expected near )");
+  static const std::regex length(R"(attempt to get length of a (\w+) value)");
+  static const std::regex option(R"(invalid option '([^']*)')");
+  rewrite_matches(text, to_close, [](const std::smatch& m) {
+    return fmt::format("« {} » attendu (pour fermer « {} » de la ligne {}) près de ", m[1].str(), m[2].str(), m[3].str());
+  });
+  rewrite_matches(text, expected_near, [](const std::smatch& m) { return fmt::format("« {} » attendu près de ", m[1].str()); });
+  rewrite_matches(text, length, [](const std::smatch& m) {
+    return fmt::format("longueur impossible à prendre : {}", french_value(m[1].str()));
+  });
+  rewrite_matches(text, option, [](const std::smatch& m) { return fmt::format("option invalide « {} »", m[1].str()); });
+  constexpr std::pair<std::string_view, std::string_view> kSyntaxRows[] = {
+      {"unexpected symbol near ", "symbole inattendu près de "},
+      {"<name> expected near ", "nom attendu près de "},
+      {"unfinished string near ", "chaîne non terminée près de "},
+      {"unfinished long string", "chaîne longue non terminée"},
+      {"unfinished long comment", "commentaire long non terminé"},
+      {"malformed number near ", "nombre mal formé près de "},
+      {"function arguments expected near ", "arguments de fonction attendus près de "},
+      {"syntax error near ", "erreur de syntaxe près de "},
+      {"invalid escape sequence", "séquence d'échappement invalide"},
+      {"bad 'for' initial value", "mauvaise valeur initiale de « for »"},
+      {"bad 'for' limit", "mauvaise limite de « for »"},
+      {"bad 'for' step", "mauvais pas de « for »"},
+      {"'for' step is zero", "le pas de « for » est nul"},
+  };
+  for (const auto& [en, fr] : kSyntaxRows) replace_all(text, en, fr);
 }
 
 // The French of one line of the interpreter's traceback: "stack traceback:",
