@@ -42,7 +42,7 @@ double film_through_recorder(const std::filesystem::path& out, const std::vector
   TagContext ctx;
   std::ostringstream err;
   const auto start = Clock::now();
-  Recorder r = start_recording(out);
+  Recorder r = start_recording(out, Lang::Fr);
   for (int frame = 0; frame < 100000; ++frame) {
     r.frame_counter += 1;
     RawInput input;
