@@ -116,7 +116,7 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
   if (!newer) s.status_text = name + sep + counted(glyphs, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, s.lang);
   if (report) {
     s.status_text = name + sep + import_report_text(*report, s.lang);
-    if (reports_on_stderr(s)) std::cerr << "import : " << s.status_text << '\n';
+    if (reports_on_stderr(s)) std::cerr << tr(s.lang, "import : ", "import: ") << s.status_text << '\n';
   }
   if (repaired > 0)
     s.status_text =

@@ -73,4 +73,20 @@ TEST_F(OneLanguageRun, ViewsSurveysAndDiagnosticsPrintOnlyTheRunsLanguage) {
   }
 }
 
+// Opening a compiled font prints its import report in the run's language.
+TEST_F(OneLanguageRun, AnImportedFontsReportPrintsOnlyTheRunsLanguage) {
+  NEEDS_XVFB();
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    GuiRunOptions o;
+    o.lang = lang == Lang::En ? "en_US.UTF-8" : "fr_FR.UTF-8";
+    const auto r = run({std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans.ttf", script("waitidle\n"),
+                        "--screenshot=out.png"},
+                       o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find(lang == Lang::En ? "import: MutatorSans.ttf" : "import : MutatorSans.ttf"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(other_language_in(r.err, lang, {"main"}), "") << o.lang << " run prints:\n" << r.err;
+  }
+}
+
 }  // namespace
