@@ -164,6 +164,7 @@ void filters_dialog(AppState& s) {
   const std::string title = filter_title(kind, s.lang) + "###filters";
   if (begin_placed_window(title, &still_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
                           {.at = Point2{right - 640, 72}, .pivot = {0, 0}, .width = 300})) {
+    close_on_escape(still_open);
     ImGui::BeginGroup();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kColumnWidth);
     if (const std::string why = filter_unavailable_text(s); !why.empty()) {

@@ -81,6 +81,12 @@ bool begin_placed_window(const std::string& title, bool* open, int flags, const 
   return shown;
 }
 
+void close_on_escape(bool& open) {
+  if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && !ImGui::IsAnyItemActive() &&
+      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+    open = false;
+}
+
 bool begin_placed_popup(const char* id, const WindowPlace& w) {
   const Rect frame = placement_frame();
   constrain_next(w, frame);

@@ -46,6 +46,32 @@ TEST_F(GuiRun, EscapeClosesTheExportWindow) {
   EXPECT_EQ(r.err.find("« WOFF2 »", second), std::string::npos) << r.err;
 }
 
+// Escape closes the other windows begun in place as it closes Export: the
+// Writing grid, and a filter's window (which closing cancels), once clicked
+// into.
+TEST_F(GuiRun, EscapeClosesTheWritingGridAndAFiltersWindow) {
+  NEEDS_XVFB();
+  const struct {
+    const char* opening;
+    const char* control;  // a control of the window
+  } cases[] = {
+      {"click \"Fichier\"\nwaitidle\nclick \"Grille d\u2019\u00E9criture*\"\nwaitidle\nclick 500 300\n",
+       "« Enregistrer le PDF… »"},
+      {"click \"Filtres\"\nwaitidle\nclick \"D\u00E9caler le contour*\"\nwaitidle\nclick 800 200\n", "« Annuler »"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run({"--demo",
+                        script(std::string("waitidle\n") + c.opening +
+                               "waitidle\naction a11y\nwaitidle\nkey Escape\nwaitidle\naction a11y\nwaitidle\n"),
+                        "--screenshot=closed.png"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto second = r.err.find("relevé a11y", r.err.find("relevé a11y") + 1);
+    ASSERT_NE(second, std::string::npos) << r.err;
+    EXPECT_NE(r.err.substr(0, second).find(c.control), std::string::npos) << c.control << "\n" << r.err;
+    EXPECT_EQ(r.err.find(c.control, second), std::string::npos) << c.control << "\n" << r.err;
+  }
+}
+
 // What the build left out of a font it wrote is in the export's result: here
 // the kerning pairs a kern block of the feature code stands in for.
 TEST_F(GuiRun, ExportShowsWhatTheBuildLeftOut) {

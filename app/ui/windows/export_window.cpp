@@ -273,6 +273,8 @@ void export_window(AppState& s) {
   const std::string title = std::string(tr(s.lang, "Exporter", "Export")) + "###export-window";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
                           {.width = 460})) {
+    // An export under way goes on after Escape and reports in the status line.
+    close_on_escape(open);
     ImGui::PushItemWidth(-1);
     const std::optional<std::filesystem::path>& hinter = export_autohinter(x);
     ImGui::BeginDisabled(x.running());
@@ -283,11 +285,6 @@ void export_window(AppState& s) {
     warnings_and_files(s, x, possible, listing);
     action_rows(s, x, !listing.names.empty());
     ImGui::PopItemWidth();
-    // Escape closes the window as its close box does; an export under way
-    // goes on and reports in the status line.
-    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
-        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
-      open = false;
   }
   ImGui::End();
   x.open = x.open && open;

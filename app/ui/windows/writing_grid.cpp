@@ -306,6 +306,7 @@ void writing_grid_window(AppState& s) {
   const std::string title = std::string(tr(s.lang, "Grille d'écriture", "Writing grid")) + "###writing-grid";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar,
                           {.width = 1180, .height = 760})) {
+    close_on_escape(open);
     writing_grid_sheet_panel(p, sheet, g);
     ImGui::SameLine(0, 20);
     grid_controls_column(false, [&] { writing_grid_panel(s, p, s.lang, sheet, g, requests); });
