@@ -30,8 +30,8 @@ FontState state_of(const Font& font) {
   return {font.glyphs, project_to_json(rest)};
 }
 
-// A font the project writer refuses (a text that is not UTF-8 a line put in)
-// is the same state when it is refused for the same reason.
+// A font the project writer refuses (should a line ever put in a text that is
+// not UTF-8) is the same state when it is refused for the same reason.
 bool same_state(const FontState& a, const FontState& b) {
   if (a.glyphs != b.glyphs || bool(a.rest) != bool(b.rest)) return false;
   return a.rest ? *a.rest == *b.rest : a.rest.error() == b.rest.error();
