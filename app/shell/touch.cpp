@@ -102,7 +102,7 @@ void touch(AppState& s) {
   s.touch_scope.glyphs.clear();
   if (std::getenv("QUILLORA_PROFILE")) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    std::cerr << "touch · features et clés : " << ms.count() << " ms\n";
+    std::cerr << tr(s.lang, "touch · features et clés : ", "touch · features and keys: ") << ms.count() << " ms\n";
   }
 }
 
