@@ -92,8 +92,7 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
     if (!transcription.empty()) {
       const std::filesystem::path path = std::filesystem::path(*folder) / "transcription.txt";
       if (auto done = write_file_safely(path, transcription); !done) {
-        std::cerr << fmt::format(fmt::runtime(tr(s.lang, "fiche : \u00E9chec d'\u00E9criture {} : {}\n", "card: could not write {}: {}\n")),
-                                 path.string(), done.error().description);
+        std::cerr << card_write_refusal(path, done.error().description, s.lang) << '\n';
         written = false;
       }
     }

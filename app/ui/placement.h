@@ -31,8 +31,8 @@ struct WindowPlace {
 bool begin_placed_window(const std::string& title, bool* open, int flags, const WindowPlace& place = {});
 
 // Escape closes the window just begun, as its close box does, when it or one
-// of its children has the focus. Called right after the window begins, so a
-// field being typed into takes the first Escape (which ends the typing).
+// of its children has the focus. Called right after the window begins, it
+// lets a field being typed into take the first Escape (which ends the typing).
 void close_on_escape(bool& open);
 
 // Begins an open popup, kept inside the main window with the given bounds.

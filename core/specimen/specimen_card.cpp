@@ -40,6 +40,11 @@ std::string specimen_card_transcription(const CardFacts& facts, const LayoutFont
   return card_front_transcription(specimen_card_context(facts, font, large));
 }
 
+std::string card_write_refusal(const std::filesystem::path& path, std::string_view reason, Lang lang) {
+  return fmt::format(fmt::runtime(tr(lang, "fiche : échec d'écriture {} : {}", "card: could not write {}: {}")),
+                     path.string(), reason);
+}
+
 Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, const std::filesystem::path& path,
                                 Lang lang) {
   std::vector<std::uint8_t> pdf;
@@ -49,9 +54,7 @@ Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, cons
   }
   const auto written =
       write_file_safely(path, std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
-  if (!written)
-    return fail(fmt::format(fmt::runtime(tr(lang, "fiche : échec d'écriture {} : {}", "card: could not write {}: {}")),
-                            path.string(), written.error().description));
+  if (!written) return fail(card_write_refusal(path, written.error().description, lang));
   return {};
 }
 

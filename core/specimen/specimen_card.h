@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "core/model/board.h"
@@ -24,6 +25,8 @@ std::string specimen_card_transcription(const CardFacts& facts, const LayoutFont
 // The page alone in a PDF at `path`, written through a temporary sibling and
 // a rename so that a failure leaves no partial file; fails with
 // "fiche : échec d'écriture PATH : REASON".
+// "fiche : échec d'écriture PATH : REASON", the refusal of every file a card writes.
+std::string card_write_refusal(const std::filesystem::path& path, std::string_view reason, Lang lang);
 Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, const std::filesystem::path& path,
                                 Lang lang);
 

@@ -150,11 +150,8 @@ void new_handwritten_font_dialog(AppState& s) {
     ImGui::SameLine(0, 6);
     if (text_button(p, tr(l, "Annuler", "Cancel")).clicked) d.open = false;
     ImGui::PopItemWidth();
-    // Escape closes the window as Cancel does, read through the key map as
-    // the other windows read it.
-    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
-        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
-      d.open = false;
+    // Escape closes the window as Cancel does.
+    close_on_escape(d.open);
   }
   ImGui::End();
   if (!open) d.open = false;
