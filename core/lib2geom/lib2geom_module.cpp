@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <initializer_list>
+#include <optional>
 
 #include <2geom/bezier-curve.h>
 #include <2geom/bezier.h>
@@ -53,17 +55,57 @@ std::unique_ptr<Geom::Curve> lib2geom_curve(const CurvePoints& c) {
   }
 }();
 
+// lib2geom's root finding squares the coordinates: a control point far out
+// (1e80, say) overflows to infinity and its subdivision then recurses until
+// the stack runs out. A curve that reaches past kFarOut is moved to start at
+// the origin and scaled, with the points it is measured against, to a reach of
+// 1 first; times are the same in the scaled curve. Outlines never reach that far, so theirs are used as they are.
+// Null when a coordinate is not finite.
+constexpr double kFarOut = 1e9;
+
+struct ScaledCurve {
+  CurvePoints points;
+  double ox = 0, oy = 0, scale = 1;
+  Geom::Point map(double x, double y) const { return {(x - ox) / scale, (y - oy) / scale}; }
+};
+
+std::optional<ScaledCurve> scaled_curve(const CurvePoints& c, std::initializer_list<double> others = {}) {
+  const int n = std::clamp(c.count, 2, 4);
+  double far = 0;
+  for (int i = 0; i < 2 * n; ++i) far = std::max(far, std::abs(c.xy[i]));
+  for (double v : others) far = std::max(far, std::abs(v));
+  if (!std::isfinite(far)) return std::nullopt;
+  ScaledCurve s{c};
+  if (far <= kFarOut) return s;
+  s.ox = c.xy[0], s.oy = c.xy[1], s.scale = 0;
+  for (int i = 0; i < 2 * n; ++i) s.scale = std::max(s.scale, std::abs(c.xy[i] - (i % 2 == 0 ? s.ox : s.oy)));
+  int k = 0;
+  for (double v : others) s.scale = std::max(s.scale, std::abs(v - (k++ % 2 == 0 ? s.ox : s.oy)));
+  if (!std::isfinite(s.scale)) return std::nullopt;
+  if (s.scale == 0) s.scale = 1;  // a curve of one point: any time is its nearest
+  for (int i = 0; i < 2 * n; ++i) s.points.xy[i] = (c.xy[i] - (i % 2 == 0 ? s.ox : s.oy)) / s.scale;
+  return s;
+}
+
+bool finite_point(Geom::Point p) { return std::isfinite(p[Geom::X]) && std::isfinite(p[Geom::Y]); }
+
 double lib2geom_curve_length(const CurvePoints& curve, double tolerance) {
+  const auto s = scaled_curve(curve);
+  if (!s) return std::nan("");
   try {
-    return lib2geom_curve(curve)->length(tolerance);
+    return lib2geom_curve(s->points)->length(tolerance / s->scale) * s->scale;
   } catch (...) {
     return std::nan("");
   }
 }
 
 bool lib2geom_nearest_time(const CurvePoints& curve, double x, double y, double* t) {
+  const auto s = scaled_curve(curve, {x, y});
+  if (!s) return false;
+  const Geom::Point p = s->map(x, y);
+  if (!finite_point(p)) return false;
   try {
-    *t = lib2geom_curve(curve)->nearestTime(Geom::Point(x, y));
+    *t = lib2geom_curve(s->points)->nearestTime(p);
     return true;
   } catch (...) {
     return false;
@@ -72,10 +114,15 @@ bool lib2geom_nearest_time(const CurvePoints& curve, double x, double y, double*
 
 void lib2geom_line_crossing_times(const CurvePoints& curve, double ax, double ay, double bx, double by,
                                   std::vector<double>* times) {
+  const auto s = scaled_curve(curve, {ax, ay, bx, by});
+  if (!s) return;
+  const Geom::Point a = s->map(ax, ay), b = s->map(bx, by);
+  if (!finite_point(a) || !finite_point(b)) return;
   try {
-    const auto c = lib2geom_curve(curve);
-    const Geom::LineSegment line(Geom::Point(ax, ay), Geom::Point(bx, by));
-    for (const Geom::CurveIntersection& x : c->intersect(line, 1e-9)) times->push_back(x.first);
+    const auto c = lib2geom_curve(s->points);
+    const Geom::LineSegment line(a, b);
+    const double tolerance = std::max(1e-9 / s->scale, 1e-15);
+    for (const Geom::CurveIntersection& x : c->intersect(line, tolerance)) times->push_back(x.first);
   } catch (...) {
   }
 }

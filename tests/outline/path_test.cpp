@@ -140,6 +140,37 @@ TEST(PathGeometry, FlatteningStaysWithinTolerance) {
   EXPECT_EQ(sq[0].points.size(), 4u);
 }
 
+// A control point far out (as a pasted SVG can give) once overflowed
+// lib2geom's root finding, whose subdivision then ran the stack out. Such a
+// curve now gives the times its shape gives: those of the same curve brought
+// near, and nothing for a curve with a coordinate that is not finite.
+TEST(PathGeometry, FarOutCurvesGiveTheirTimes) {
+  for (double far : {8e82, 1e150, 1e300}) {
+    SCOPED_TRACE(far);
+    const PathSegment wild = cubic({0, 0}, {far, 0}, {far, far}, {0, far});
+    const PathSegment tame = cubic({0, 0}, {1, 0}, {1, 1}, {0, 1});
+    const auto near = nearest_point_on_segment(wild, {far, far / 2});
+    const auto near_tame = nearest_point_on_segment(tame, {1, 0.5});
+    ASSERT_TRUE(near && near_tame);
+    EXPECT_NEAR(near->t, near_tame->t, 1e-6);
+    const auto hits = segment_line_crossings(wild, {-far, far / 2}, {2 * far, far / 2});
+    const auto hits_tame = segment_line_crossings(tame, {-1, 0.5}, {2, 0.5});
+    ASSERT_EQ(hits.size(), hits_tame.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_NEAR(hits[i].t, hits_tame[i].t, 1e-6);
+    EXPECT_TRUE(std::isfinite(segment_length(wild, 1e-3 * far)));
+  }
+  // A query point so far from an ordinary curve that every point of it is as
+  // near, to double precision: some time of the curve.
+  const PathSegment s = cubic({0, 0}, {0, 100}, {100, 100}, {100, 0});
+  const auto from_far = nearest_point_on_segment(s, {50, 1e200});
+  ASSERT_TRUE(from_far);
+  EXPECT_GE(from_far->t, 0);
+  EXPECT_LE(from_far->t, 1);
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(nearest_point_on_segment(cubic({0, 0}, {inf, 0}, {1, 1}, {0, 1}), {0, 0}));
+  EXPECT_TRUE(segment_line_crossings(cubic({0, 0}, {inf, 0}, {1, 1}, {0, 1}), {-1, 0.5}, {2, 0.5}).empty());
+}
+
 TEST(PathGeometry, PortionExtremaAndCrossings) {
   const PathSegment s = cubic({0, 0}, {0, 100}, {100, 100}, {100, 0});
   const PathSegment piece = segment_portion(s, 0.25, 0.75);
