@@ -154,6 +154,34 @@ TEST(PrintedCard, AMonospacedCardReadsBackWithItsOneAdvance) {
   }
 }
 
+// An italic display serif at 200 dpi, turned and specked: the hairline of
+// its M breaks the letter in two, and its U and V touch. The two pieces are
+// one M, so the names after it stay on their own letters (the Q on the sign
+// that drops below the line) rather than sliding one place up to the U and
+// V run together; what is still wrong is listed.
+TEST(PrintedCard, ACapitalBrokenByItsHairlineKeepsTheNamesAfterIt) {
+  const char* italic = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Italic.ttf";
+  if (!font_present(italic)) GTEST_SKIP() << "Noto Serif Display Italic (fonts-noto-core) is not installed";
+  const auto card = print_card_front(italic, 200);
+  ASSERT_TRUE(card);
+  RenderedPage page{card->scan, {}};
+  rotate_page(page, 1.5);
+  add_grey_noise(page.scan, 6, 3);
+  add_specks(page.scan, 200, 5);
+  auto reading = read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Italic", "", "", "", ""},
+                                    VecParams{}, {}, Lang::Fr);
+  ASSERT_TRUE(reading) << reading.error();
+  const CardScore score = score_card_reading(*reading, italic, card->transcription);
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+  for (const char* name : {"M", "N", "O", "P", "Q", "R", "S", "T"})
+    for (std::string w : score.wrong) {
+      if (w.back() == '!') w.pop_back();
+      EXPECT_NE(w, name) << wrong;
+    }
+}
+
 // A card of a sans and a serif read back at 200 and 300 dpi with noise: the
 // letters keep the sides they were printed with, f's bar reaching beyond its
 // advance towards the g after it and j's tail beyond its own towards the i,
