@@ -263,13 +263,16 @@ struct MatchContext {
   // Capitals that stand on the baseline named on a sign that drops below
   // it, where the line has only the drops of its J and Q: the names have
   // shifted by a sign (a capital broken in two taken for two, each name
-  // after it one sign early, K on the J).
+  // after it one sign early, K on the J). It costs more than the two
+  // steps that undo such a shift together (the broken capital taken whole,
+  // two touching capitals cut further on), so that the names do not slide
+  // along the run between them.
   double capital_drop(std::size_t a, std::size_t b, std::size_t c, std::size_t e) const {
     if (!few_drops) return 0;
     for (std::size_t s = c; s < e; ++s)
       if (!u.capital_on_baseline[s]) return 0;
     for (std::size_t w = a; w < b; ++w)
-      if (m.extremes[w].second) return 1.0;
+      if (m.extremes[w].second) return 1.5;
     return 0;
   }
 

@@ -494,6 +494,19 @@ void precise_engine(const std::vector<TracedPolygon>& traced, const VecParams& p
     std::optional<Path> refit = refit_traced(*fit, tolerance, corner);
     Path path = refit ? std::move(*refit) : std::move(*fit);
     if (refit) settle_lines_on_edges(path, poly);
+    // A loop of a few pixels across (a dot, a period, a small counter) is
+    // held within the box of the pixels it traces: fitted, a dot three or
+    // four pixels across becomes a triangle whose corners stand half a pixel
+    // or more beyond its ink, which widens the i or the colon of a light
+    // face at a low resolution by a fifth.
+    if (!poly.empty()) {
+      double x0 = poly[0].x, x1 = x0, y0 = poly[0].y, y1 = y0;
+      for (const Point& p : poly) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      if (std::max(x1 - x0, y1 - y0) <= 6)
+        for (PathElement& e : path.elements)
+          for (int i = 0; i < verb_point_count(e.verb); ++i)
+            e.pt(i) = {std::clamp(e.pt(i).x, x0, x1), std::clamp(e.pt(i).y, y0, y1)};
+    }
     for (PathElement& e : path.elements)
       for (int i = 0; i < verb_point_count(e.verb); ++i) e.pt(i) = place({e.pt(i).x - pad, e.pt(i).y - pad});
     flat_cubics_to_lines(path, straight);

@@ -154,6 +154,71 @@ TEST(PrintedCard, AMonospacedCardReadsBackWithItsOneAdvance) {
   }
 }
 
+// An italic display serif at 200 dpi, turned and specked: the hairline of
+// its M breaks the letter in two, and its U and V touch. The two pieces are
+// one M, so the names after it stay on their own letters (the Q on the sign
+// that drops below the line) rather than sliding one place up to the U and
+// V run together; what is still wrong is listed.
+TEST(PrintedCard, ACapitalBrokenByItsHairlineKeepsTheNamesAfterIt) {
+  const char* italic = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Italic.ttf";
+  if (!font_present(italic)) GTEST_SKIP() << "Noto Serif Display Italic (fonts-noto-core) is not installed";
+  const auto card = print_card_front(italic, 200);
+  ASSERT_TRUE(card);
+  RenderedPage page{card->scan, {}};
+  rotate_page(page, 1.5);
+  add_grey_noise(page.scan, 6, 3);
+  add_specks(page.scan, 200, 5);
+  auto reading = read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Italic", "", "", "", ""},
+                                    VecParams{}, {}, Lang::Fr);
+  ASSERT_TRUE(reading) << reading.error();
+  const CardScore score = score_card_reading(*reading, italic, card->transcription);
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+  for (const char* name : {"M", "N", "O", "P", "Q", "R", "S", "T"})
+    for (std::string w : score.wrong) {
+      if (w.back() == '!') w.pop_back();
+      EXPECT_NE(w, name) << wrong;
+    }
+}
+
+// A light sans scanned soft at 150 dpi (blurred, grey noise, JPEG): the dot
+// of its i and the dots of its colon are three or four pixels across, and
+// their outlines keep to the ink they trace, so the i and the colon come
+// back as wide as they were printed, straight or turned.
+TEST(PrintedCard, TheDotsOfALightFaceScannedSoftKeepTheirWidth) {
+  const char* light = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
+  struct Case {
+    const char* path;
+    double angle;
+    const char* glyph;
+  };
+  for (const Case& c : {Case{light, 0.0, "i"}, Case{light, 1.5, "colon"}, Case{kDejaVuSans, 1.5, "i"}}) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.angle) + "\u00B0 " + c.glyph);
+    if (!font_present(c.path)) {
+      std::cout << "skipped: " << c.path << " is not installed\n";
+      continue;
+    }
+    const auto card = print_card_front(c.path, 150);
+    ASSERT_TRUE(card);
+    RenderedPage page{card->scan, {}};
+    if (c.angle != 0) rotate_page(page, c.angle);
+    blur_page(page.scan);
+    add_grey_noise(page.scan, 4, 3);
+    auto reading = read_specimen_card(jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75),
+                                      card->transcription, CardMetadata{"Light", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    const CardScore score = score_card_reading(*reading, c.path, card->transcription);
+    std::string wrong;
+    for (const std::string& w : score.wrong) wrong += " " + w;
+    EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    for (std::string w : score.wrong) {
+      if (w.back() == '!') w.pop_back();
+      EXPECT_NE(w, c.glyph) << wrong;
+    }
+  }
+}
+
 // A card of a sans and a serif read back at 200 and 300 dpi with noise: the
 // letters keep the sides they were printed with, f's bar reaching beyond its
 // advance towards the g after it and j's tail beyond its own towards the i,
