@@ -67,8 +67,7 @@ std::vector<std::string> board_report_lines(const AppState& s) {
     const Rect& r = *v.board_canvas_rect;
     out.push_back(fmt::format(fmt::runtime(tr(l, "planche vue {} {} {} {} zoom {} origine {} {}",
                                               "board view {} {} {} {} zoom {} origin {} {}")),
-                              board_number(r.x_min),
-                              board_number(r.y_min), board_number(r.x_max), board_number(r.y_max),
+                              board_number(r.x_min), board_number(r.y_min), board_number(r.x_max), board_number(r.y_max),
                               board_number(v.board_zoom), board_number(r.x_min + v.board_pan_x),
                               board_number(r.y_min + v.board_pan_y)));
   }
