@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/board/board_items.h"
+#include "app/board/board_report.h"
 #include "app/poster/poster_ops.h"
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
@@ -190,15 +191,19 @@ std::vector<std::string> board_export_report_lines(const AppState& s) {
   std::vector<std::string> out;
   const Board* b = current_board(s);
   if (!b || !doc(s).font) return out;
+  const Lang l = s.lang;
   std::string selected;
   for (std::size_t i : doc(s).board.board_selection) selected += (selected.empty() ? "" : ",") + std::to_string(i);
-  out.push_back(fmt::format("planche {}/{} « {} » objets {} · sélection {}", doc(s).board.board_index + 1,
-                            doc(s).font->boards.size(), b->name, b->items.size(), selected.empty() ? "aucune" : selected));
+  out.push_back(fmt::format(fmt::runtime(tr(l, "planche {}/{} « {} » objets {} · sélection {}",
+                                            "board {}/{} \u201C{}\u201D items {} · selection {}")),
+                            doc(s).board.board_index + 1, doc(s).font->boards.size(), b->name, b->items.size(),
+                            selected.empty() ? tr(l, "aucune", "none") : selected));
   for (std::size_t i = 0; i < b->items.size(); ++i) {
     const bool locked = std::visit([](const auto& it) { return it.locked; }, b->items[i]);
-    out.push_back(fmt::format("objet {} {}{}", i, board_item_label(b->items[i], *doc(s).font, s.lang), locked ? " verrouillé" : ""));
+    out.push_back(board_item_line(i, board_item_label(b->items[i], *doc(s).font, l), locked, l));
   }
-  if (!doc(s).board.board_export_message.empty()) out.push_back("export planche : " + doc(s).board.board_export_message);
+  if (!doc(s).board.board_export_message.empty())
+    out.push_back(tr(l, "export planche : ", "board export: ") + doc(s).board.board_export_message);
   return out;
 }
 

@@ -248,19 +248,24 @@ std::vector<std::string> collision_report_lines(const AppState& s) {
   if (!doc(s).font) return out;
   const CollisionsState& c = s.collisions;
   const CollisionSummary summary = collision_scan_summary(s);
-  const char* filter = c.filter == CollisionFilter::All    ? "toutes"
-                       : c.filter == CollisionFilter::ToDo ? "à traiter"
-                                                           : "réglées";
+  const Lang l = s.lang;
+  const char* filter = c.filter == CollisionFilter::All    ? tr(l, "toutes", "all")
+                       : c.filter == CollisionFilter::ToDo ? tr(l, "à traiter", "to do")
+                                                           : tr(l, "réglées", "settled");
   const std::string selection =
-      c.selected ? fmt::format("{}\u00b7{}", c.selected->first, c.selected->second) : std::string("aucune");
-  out.push_back(fmt::format("collisions : {} paires balayées · {} collisions · {} réglées · filtre {} · sélection {} · "
-                            "balayages {}",
+      c.selected ? fmt::format("{}\u00b7{}", c.selected->first, c.selected->second) : std::string(tr(l, "aucune", "none"));
+  out.push_back(fmt::format(fmt::runtime(tr(l,
+                                            "collisions : {} paires balayées · {} collisions · {} réglées · filtre {} · "
+                                            "sélection {} · balayages {}",
+                                            "collisions: {} pairs scanned · {} collisions · {} settled · filter {} · "
+                                            "selection {} · scans {}")),
                             summary.scanned, summary.colliding, summary.settled, filter, selection, c.scans_started));
   for (const Fix& f : doc(s).font->fixes) {
     const bool ligature = f.kind == FixKind::Ligature;
-    out.push_back(fmt::format("réponse {} · {} {} {} {}", f.first, f.second, ligature ? "ligature" : "remplacement",
+    out.push_back(fmt::format("{} {} · {} {} {} {}", tr(l, "réponse", "fix"), f.first, f.second,
+                              ligature ? "ligature" : tr(l, "remplacement", "replacement"),
                               ligature ? ligature_name(f.first, f.second) : short_variant_name(f.first),
-                              fix_needs_drawing(*doc(s).font, f) ? "à dessiner" : "dessiné"));
+                              fix_needs_drawing(*doc(s).font, f) ? tr(l, "à dessiner", "to draw") : tr(l, "dessiné", "drawn")));
   }
   return out;
 }

@@ -196,8 +196,11 @@ std::string swap_point_text(double value) { return shortest(value); }
 std::vector<std::string> cross_report_lines(const AppState& s) {
   if (!doc(s).font || !doc(s).font->cross) return {};
   const CrossCounts n = cross_counts(s);
-  return {fmt::format("croisement : {} glyphes · {} échangés · {} sans équivalent · {} conseillés non appliqués · "
-                      "seuil {} · point d'échange {}",
+  return {fmt::format(fmt::runtime(tr(s.lang,
+                                     "croisement : {} glyphes · {} échangés · {} sans équivalent · "
+                                     "{} conseillés non appliqués · seuil {} · point d'échange {}",
+                                     "crossing: {} glyphs · {} swapped · {} without counterpart · "
+                                     "{} advised not applied · threshold {} · swap point {}")),
                       n.all, n.swapped, s.cross.missing, n.advised_not_applied, shortest(s.cross.threshold),
                       shortest(swap_point(*doc(s).font)))};
 }

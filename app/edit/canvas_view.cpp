@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/edit/selection_tests.h"
+#include "base/lang_text.h"
 #include "core/model/font.h"
 #include "core/model/glyph_set.h"
 
@@ -146,9 +147,10 @@ Tool effective_tool(Tool tool, bool space_held) {
   return space_held && tool != Tool::Text ? Tool::Hand : tool;
 }
 
-std::string canvas_report_line(const EditorState& e, ui::Rect area) {
-  return fmt::format("canevas zoom {:.2f} origine {:.2f},{:.2f} zone {:.2f},{:.2f} {:.2f},{:.2f}", e.zoom,
-                     area.min.x + e.pan.x, area.min.y + e.pan.y, area.min.x, area.min.y, area.max.x, area.max.y);
+std::string canvas_report_line(const EditorState& e, ui::Rect area, Lang lang) {
+  return fmt::format(fmt::runtime(tr(lang, "canevas zoom {:.2f} origine {:.2f},{:.2f} zone {:.2f},{:.2f} {:.2f},{:.2f}",
+                                     "canvas zoom {:.2f} origin {:.2f},{:.2f} area {:.2f},{:.2f} {:.2f},{:.2f}")),
+                     e.zoom, area.min.x + e.pan.x, area.min.y + e.pan.y, area.min.x, area.min.y, area.max.x, area.max.y);
 }
 
 }  // namespace quillora

@@ -11,6 +11,7 @@
 #include "app/edit/canvas_state.h"
 #include "app/edit/editor_state.h"
 #include "app/shell/geometry.h"
+#include "base/lang_text.h"
 #include "core/model/geometry.h"
 
 namespace quillora {
@@ -108,7 +109,8 @@ Point round_to_step(Point p, double step);
 Tool effective_tool(Tool tool, bool space_held);
 
 // The pan and zoom texts of the state report: "canevas zoom <z> origine
-// <x>,<y> zone <x0>,<y0> <x1>,<y1>" in points with two decimals.
-std::string canvas_report_line(const EditorState& editor, ui::Rect area);
+// <x>,<y> zone <x0>,<y0> <x1>,<y1>" in points with two decimals ("canvas zoom
+// <z> origin … area …" in English).
+std::string canvas_report_line(const EditorState& editor, ui::Rect area, Lang lang);
 
 }  // namespace quillora

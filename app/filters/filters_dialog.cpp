@@ -353,8 +353,10 @@ void filter_command(AppState& s, const std::vector<std::string>& w) {
 
 std::string filters_report_line(const AppState& s) {
   const auto& d = s.filters;
-  return fmt::format("filtre {} aperçu {}", d.kind ? filter_kind_name(*d.kind) : "aucun",
-                     s.filter_preview ? s.filter_preview->glyph : std::string("aucun"));
+  const Lang l = s.lang;
+  const char* none = tr(l, "aucun", "none");
+  return fmt::format(fmt::runtime(tr(l, "filtre {} aperçu {}", "filter {} preview {}")),
+                     d.kind ? filter_kind_name(*d.kind) : none, s.filter_preview ? s.filter_preview->glyph : std::string(none));
 }
 
 }  // namespace quillora

@@ -288,9 +288,11 @@ std::pair<double, double> sample_metrics(const Font& font, const std::string& ma
 std::string font_brush_report_line(const AppState& s) {
   const FontBrushState& fb = s.font_brush;
   const Brush scaled = scaled_brush(fb.brush, fb.scale);
-  return fmt::format("pinceau de la fonte {} {} {}\u2013{} échelle {} calques {}", fb.open ? "ouvert" : "fermé",
-                     fb.brush.name, number_text(scaled.min), number_text(scaled.max), number_text(fb.scale),
-                     fb.inked.size());
+  const Lang l = s.lang;
+  return fmt::format(fmt::runtime(tr(l, "pinceau de la fonte {} {} {}\u2013{} échelle {} calques {}",
+                                     "font brush {} {} {}\u2013{} scale {} layers {}")),
+                     fb.open ? tr(l, "ouvert", "open") : tr(l, "fermé", "closed"), brush_display_name(fb.brush.name, l),
+                     number_text(scaled.min), number_text(scaled.max), number_text(fb.scale), fb.inked.size());
 }
 
 }  // namespace quillora

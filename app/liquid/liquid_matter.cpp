@@ -101,18 +101,22 @@ double liquid_advance(const Glyph& g, std::string_view master_id) {
 
 std::string liquid_report_line(const AppState& s) {
   const LiquidViewState& v = s.liquid;
-  if (!v.glyph || *v.glyph >= doc(s).font->glyphs.size()) return "liquide : aucun glyphe";
+  const Lang l = s.lang;
+  if (!v.glyph || *v.glyph >= doc(s).font->glyphs.size()) return tr(l, "liquide : aucun glyphe", "liquid: no glyph");
   const Glyph& g = *doc(s).font->glyphs[*v.glyph];
   std::size_t nodes = 0;
   for (const LiquidStroke& st : g.liquid) nodes += st.nodes.size();
   std::string sel;
   for (const LiquidRef& r : v.selection) sel += fmt::format("{}({}, {})", sel.empty() ? "" : ", ", r.first, r.second);
   const bool base = std::any_of(g.liquid_base.begin(), g.liquid_base.end(), [](const auto& e) { return !e.second.empty(); });
-  std::string preview = "aperçu aucun";
-  if (auto p = liquid_preview_peek(s, *v.glyph)) preview = fmt::format("aperçu {} contours {} nœuds", p->contours, p->nodes);
-  return fmt::format("liquide : glyphe {} · outil {} · {} trait(s) · {} nœuds · sélection [{}] · fond {} · {}", g.name,
-                     v.tool == LiquidTool::Draw ? "tracer" : "déplacer", g.liquid.size(), nodes, sel,
-                     base ? "oui" : "non", preview);
+  std::string preview = tr(l, "aperçu aucun", "preview none");
+  if (auto p = liquid_preview_peek(s, *v.glyph))
+    preview = fmt::format(fmt::runtime(tr(l, "aperçu {} contours {} nœuds", "preview {} contours {} nodes")), p->contours,
+                          p->nodes);
+  return fmt::format(fmt::runtime(tr(l, "liquide : glyphe {} · outil {} · {} trait(s) · {} nœuds · sélection [{}] · fond {} · {}",
+                                     "liquid: glyph {} · tool {} · {} stroke(s) · {} nodes · selection [{}] · base {} · {}")),
+                     g.name, v.tool == LiquidTool::Draw ? tr(l, "tracer", "draw") : tr(l, "déplacer", "move"),
+                     g.liquid.size(), nodes, sel, base ? tr(l, "oui", "yes") : tr(l, "non", "no"), preview);
 }
 
 void sync_liquid_glyph(AppState& s) {

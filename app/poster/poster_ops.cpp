@@ -105,12 +105,16 @@ std::string_view shape_kind_word(ShapeKind kind) {
   return "Rect";
 }
 
-const char* tool_label_fr(PosterTool tool) {
-  static const char* const labels[] = {"Sélection", "Cadre de texte", "Rectangle", "Ellipse", "Filet", "Main", "Zoom"};
-  return labels[std::size_t(tool)];
-}
-
 }  // namespace
+
+const char* poster_tool_name(PosterTool tool, Lang lang) {
+  static const char* const names[][2] = {{"Sélection", "Select"}, {"Cadre de texte", "Text frame"},
+                                         {"Rectangle", "Rectangle"}, {"Ellipse", "Ellipse"},
+                                         {"Filet", "Rule"},          {"Main", "Hand"},
+                                         {"Zoom", "Zoom"}};
+  const auto& name = names[std::size_t(tool)];
+  return tr(lang, name[0], name[1]);
+}
 
 // ---- Undo steps ----
 
@@ -620,12 +624,17 @@ std::vector<std::string> poster_report_lines(const AppState& s) {
   const std::size_t n = doc(s).font->posters.size();
   const std::size_t i = std::min(v.current_poster, n - 1);
   const Poster& p = doc(s).font->posters[i];
-  lines.push_back(fmt::format("affiche {}/{} « {} » {}×{} mm · marges {},{},{},{} · {} éléments", i + 1, n, p.name,
+  const Lang l = s.lang;
+  lines.push_back(fmt::format(fmt::runtime(tr(l, "affiche {}/{} « {} » {}×{} mm · marges {},{},{},{} · {} éléments",
+                                              "poster {}/{} \u201C{}\u201D {}×{} mm · margins {},{},{},{} · {} items")),
+                              i + 1, n, p.name,
                               short_number(p.width), short_number(p.height), short_number(p.margins[0]),
                               short_number(p.margins[1]), short_number(p.margins[2]), short_number(p.margins[3]),
                               p.items.size()));
-  lines.push_back(fmt::format("vue affiche zoom {} outil {} sélection {}", short_number(v.zoom),
-                              tool_label_fr(v.tool), v.selection ? std::to_string(*v.selection) : "aucune"));
+  lines.push_back(fmt::format(fmt::runtime(tr(l, "vue affiche zoom {} outil {} sélection {}",
+                                              "poster view zoom {} tool {} selection {}")),
+                              short_number(v.zoom), poster_tool_name(v.tool, l),
+                              v.selection ? std::to_string(*v.selection) : tr(l, "aucune", "none")));
   std::shared_ptr<const ShapingFont> font;
   if (doc(s).preview.preview_font)
     font = std::make_shared<const ShapingFont>(text_layout_ops(std::make_shared<const LoadedFont>(*doc(s).preview.preview_font)));
@@ -640,14 +649,19 @@ std::vector<std::string> poster_report_lines(const AppState& s) {
       const bool off_page = r.x_min < -kEdgeSlack || r.y_min < -kEdgeSlack || r.x_max > p.width + kEdgeSlack ||
                             r.y_max > p.height + kEdgeSlack;
       const bool overflow = font && layout_text_frame(*frame, p, *font).overflow;
-      lines.push_back(fmt::format("élément {} texte {} « {} » débordement {}", k, where, poster_item_label(p.items[k]),
-                                  off_page ? "oui (hors de la page)" : overflow ? "oui" : "non"));
+      lines.push_back(fmt::format(fmt::runtime(tr(l, "élément {} texte {} « {} » débordement {}",
+                                                  "item {} text {} \u201C{}\u201D overflow {}")),
+                                  k, where, poster_item_label(p.items[k], l),
+                                  off_page ? tr(l, "oui (hors de la page)", "yes (off the page)")
+                                  : overflow ? tr(l, "oui", "yes")
+                                             : tr(l, "non", "no")));
     } else {
       const auto& shape = std::get<ShapeItem>(p.items[k]);
-      lines.push_back(fmt::format("élément {} forme {} {}", k, shape_kind_word(shape.kind), where));
+      lines.push_back(fmt::format(fmt::runtime(tr(l, "élément {} forme {} {}", "item {} shape {} {}")), k,
+                                  shape_kind_word(shape.kind), where));
     }
   }
-  if (!v.export_message.empty()) lines.push_back("export affiche : " + v.export_message);
+  if (!v.export_message.empty()) lines.push_back(tr(l, "export affiche : ", "poster export: ") + v.export_message);
   return lines;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/poster/poster_state.h"
+#include "base/lang_text.h"
 #include "core/model/board.h"
 
 namespace quillora {
@@ -119,6 +120,8 @@ std::string short_number(double value, int decimals = 2);
 void poster_scenario_command(AppState& state, const std::vector<std::string>& words);
 
 // ---- Report ----
+// A tool's name as the tool rail and the report give it.
+const char* poster_tool_name(PosterTool tool, Lang lang);
 // The `--dump` lines of the Poster view, none when the font has no poster.
 std::vector<std::string> poster_report_lines(const AppState& state);
 

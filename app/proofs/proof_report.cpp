@@ -4,6 +4,7 @@
 
 #include "app/proofs/spacing_cells.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "core/model/font.h"
 
@@ -17,14 +18,16 @@ std::vector<std::string> proof_report_lines(const AppState& s) {
   const Font& f = *doc(s).font;
   const auto reference = reference_code_point(f, *edited);
   const ProofClass klass = proof_class(reference);
-  static const char* const kClassWords[] = {"capitales", "minuscules", "chiffres", "autres signes"};
+  const Lang l = s.lang;
+  static const TextPair kClassWords[] = {
+      {"capitales", "capitals"}, {"minuscules", "lowercase"}, {"chiffres", "figures"}, {"autres signes", "other signs"}};
   std::vector<ProofRow> rows = proof_rows(f, proof_texts(s.settings, klass), *edited);
-  out.push_back(fmt::format("témoins {} : {} ligne{}", kClassWords[size_t(klass)], rows.size(),
-                            rows.size() > 1 ? "s" : ""));
+  out.push_back(fmt::format(fmt::runtime(tr(l, "témoins {} : {} ligne{}", "proofs {}: {} line{}")),
+                            kClassWords[size_t(klass)].in(l), rows.size(), rows.size() > 1 ? "s" : ""));
   const std::vector<std::size_t> glyphs = spacing_glyph_list(f, rows, *edited);
   if (proof_is_right_to_left(reference)) reverse_proof_rows(rows);
   for (size_t i = 0; i < rows.size(); ++i) {
-    std::string line = fmt::format("témoins ligne {} :", i + 1);
+    std::string line = fmt::format(fmt::runtime(tr(l, "témoins ligne {} :", "proofs line {}:")), i + 1);
     for (const ProofItem& item : rows[i])
       line += item.gap ? std::string(" \xC2\xB7") : " " + std::string(item.edited ? "*" : "") + f.glyphs[item.glyph]->name;
     out.push_back(line);
@@ -38,7 +41,9 @@ std::vector<std::string> proof_report_lines(const AppState& s) {
       const auto v = layer ? metric_value(f, *layer, key, row) : std::nullopt;
       return v ? std::to_string(shown_metric(*v)) : std::string("-");
     };
-    out.push_back(fmt::format("approches {} gauche {} droite {} chasse {}", f.glyphs[g]->name,
+    out.push_back(fmt::format(fmt::runtime(tr(l, "approches {} gauche {} droite {} chasse {}",
+                                              "sidebearings {} left {} right {} width {}")),
+                              f.glyphs[g]->name,
                               value(MetricRow::LeftSide), value(MetricRow::RightSide), value(MetricRow::AdvanceWidth)));
   }
   return out;

@@ -249,7 +249,8 @@ std::string shown_export_files(const std::vector<std::string>& names) {
 
 std::optional<std::string> export_report_line(const AppState& s) {
   if (!s.export_state.open || !doc(s).font) return std::nullopt;
-  return fmt::format("export fichiers : {}", fmt::join(export_file_names(s.export_state, *doc(s).font), " "));
+  return fmt::format("{}{}", tr(s.lang, "export fichiers : ", "export files: "),
+                     fmt::join(export_file_names(s.export_state, *doc(s).font), " "));
 }
 
 std::string display_path(const std::filesystem::path& path, const std::filesystem::path& profile) {

@@ -25,7 +25,7 @@
 namespace quillora {
 namespace {
 
-std::string yes_no(bool v) { return v ? "oui" : "non"; }
+std::string yes_no(bool v, Lang l) { return v ? tr(l, "oui", "yes") : tr(l, "non", "no"); }
 
 // The reading of a picture, with copies of everything it reads: it runs on
 // a worker and never touches the application.
@@ -62,7 +62,7 @@ void take_grid_read(AppState& s, const std::string& wanted) {
   g.cells = std::move(*outcome.value);
   g.read_key = key;
   if (std::exchange(g.dump_cells, false))
-    for (const ReadCell& c : g.cells) std::cout << grid_cell_dump_line(c) << '\n';
+    for (const ReadCell& c : g.cells) std::cout << grid_cell_dump_line(c, s.lang) << '\n';
 }
 
 std::size_t node_count(const Layer& layer) {
@@ -157,7 +157,7 @@ std::optional<std::string> import_filled_grid(AppState& s, const std::string& pa
   g.image = std::make_shared<const GreyScan>(std::move(*image));
   ++g.picture;
   if (s.dump_requested) {
-    std::cout << grid_markers_dump_line(g, current_grid_sheet(s).code) << '\n';
+    std::cout << grid_markers_dump_line(g, current_grid_sheet(s).code, s.lang) << '\n';
     g.dump_cells = g.markers.has_value();
   }
   reread_writing_grid(s);
@@ -306,26 +306,33 @@ void grid_command(AppState& s, const std::vector<std::string>& w) {
 
 std::string grid_report_line(const AppState& s) {
   const GridState& g = s.grid;
-  return fmt::format("grille fenêtre {}, {} cases lues, seuil {}, squelettes {}, pose {}",
-                     g.window_open ? "ouverte" : "fermée", g.cells.size(), g.settings.threshold,
-                     yes_no(g.settings.skeletons), g.direct ? "directe" : "fantômes");
+  const Lang l = s.lang;
+  return fmt::format(fmt::runtime(tr(l, "grille fenêtre {}, {} cases lues, seuil {}, squelettes {}, pose {}",
+                                     "grid window {}, {} cells read, threshold {}, skeletons {}, placing {}")),
+                     g.window_open ? tr(l, "ouverte", "open") : tr(l, "fermée", "closed"), g.cells.size(),
+                     g.settings.threshold, yes_no(g.settings.skeletons, l),
+                     g.direct ? tr(l, "directe", "direct") : tr(l, "fantômes", "ghosts"));
 }
 
-std::string grid_markers_dump_line(const GridState& g, std::uint16_t expected) {
-  if (!g.markers) return "grille : " + g.marker_error.value_or(std::string());
+std::string grid_markers_dump_line(const GridState& g, std::uint16_t expected, Lang lang) {
+  if (!g.markers) return tr(lang, "grille : ", "grid: ") + g.marker_error.value_or(std::string());
   const GridMarkers& m = *g.markers;
-  return fmt::format("grille : repères trouvés, {:.1f} px/mm, tournée de {}°, code {} (attendu {:03}), seuil {}",
-                     m.px_per_mm, m.rotation * 90, m.code ? fmt::format("{:03}", *m.code) : std::string("illisible"),
-                     expected, m.threshold);
+  return fmt::format(fmt::runtime(tr(lang, "grille : repères trouvés, {:.1f} px/mm, tournée de {}°, code {} (attendu {:03}), seuil {}",
+                                     "grid: markers found, {:.1f} px/mm, turned by {}°, code {} (expected {:03}), threshold {}")),
+                     m.px_per_mm, m.rotation * 90,
+                     m.code ? fmt::format("{:03}", *m.code) : std::string(tr(lang, "illisible", "unreadable")), expected,
+                     m.threshold);
 }
 
-std::string grid_cell_dump_line(const ReadCell& c) {
+std::string grid_cell_dump_line(const ReadCell& c, Lang lang) {
   const Layer& l = c.layer;
   std::string brush;
-  if (l.ink) brush = fmt::format(", pinceau {:.0f}–{:.0f}", l.ink->min, l.ink->max);
-  return fmt::format("case {} {} : {} {}, {} nœuds, chasse {:.0f}, encre {:.1f} %{}", c.index, c.name,
-                     l.contours.size(), l.ink ? "trait(s) de squelette" : "contour(s)", node_count(l), l.width,
-                     c.ink * 100, brush);
+  if (l.ink) brush = fmt::format(fmt::runtime(tr(lang, ", pinceau {:.0f}–{:.0f}", ", brush {:.0f}–{:.0f}")), l.ink->min, l.ink->max);
+  return fmt::format(fmt::runtime(tr(lang, "case {} {} : {} {}, {} nœuds, chasse {:.0f}, encre {:.1f} %{}",
+                                     "cell {} {}: {} {}, {} nodes, width {:.0f}, ink {:.1f}%{}")),
+                     c.index, c.name, l.contours.size(),
+                     l.ink ? tr(lang, "trait(s) de squelette", "skeleton stroke(s)") : "contour(s)", node_count(l),
+                     l.width, c.ink * 100, brush);
 }
 
 }  // namespace quillora

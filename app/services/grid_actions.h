@@ -80,7 +80,7 @@ void grid_command(AppState& state, const std::vector<std::string>& words);
 std::string grid_report_line(const AppState& state);
 
 // The markers line and the cells lines the import prints with --dump.
-std::string grid_markers_dump_line(const GridState& grid, std::uint16_t expected_code);
-std::string grid_cell_dump_line(const ReadCell& cell);
+std::string grid_markers_dump_line(const GridState& grid, std::uint16_t expected_code, Lang lang);
+std::string grid_cell_dump_line(const ReadCell& cell, Lang lang);
 
 }  // namespace quillora

@@ -51,7 +51,7 @@ std::vector<std::string> master_location_text(const Font& f, const std::string& 
   return out;
 }
 
-std::vector<std::string> rule_report_lines(const Font& f) {
+std::vector<std::string> rule_report_lines(const Font& f, Lang lang) {
   std::vector<std::string> out;
   for (const auto& rule : f.rules) {
     std::string names;
@@ -59,8 +59,9 @@ std::vector<std::string> rule_report_lines(const Font& f) {
       if (!names.empty()) names += ' ';
       names += sub.first;
     }
-    out.push_back(fmt::format("règle {} : {} de {} à {}, {} substitution(s) : {}", rule.name, rule.axis,
-                              number_text(rule.min), number_text(rule.max), rule.subs.size(), names));
+    out.push_back(fmt::format(fmt::runtime(tr(lang, "règle {} : {} de {} à {}, {} substitution(s) : {}",
+                                              "rule {}: {} from {} to {}, {} substitution(s): {}")),
+                              rule.name, rule.axis, number_text(rule.min), number_text(rule.max), rule.subs.size(), names));
   }
   return out;
 }

@@ -27,6 +27,6 @@ bool has_drawn_glyph(const Font& font);
 // "wght 400" for each axis of the font that the master's location gives.
 std::vector<std::string> master_location_text(const Font& font, const std::string& master_id);
 // The substitution rules' lines of the state report.
-std::vector<std::string> rule_report_lines(const Font& font);
+std::vector<std::string> rule_report_lines(const Font& font, Lang lang);
 
 }  // namespace quillora

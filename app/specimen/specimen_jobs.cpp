@@ -655,12 +655,14 @@ void request_ghost_preview(AppState& s) {
 std::string specimen_report_line(const AppState& s) {
   const SpecimenState& sp = s.specimen;
   const auto kept = std::count(sp.kept.begin(), sp.kept.end(), true);
-  const char* output = sp.specimen_output == OutputMode::Ghosts   ? "fantômes"
-                       : sp.specimen_output == OutputMode::Glyphs ? "glyphes"
-                                                                  : "fonte";
-  return fmt::format("spécimen fenêtre {}, {} taches, {} retenues, {} signes, seuil {}, sortie {}",
-                     sp.window_open ? "ouverte" : "fermée", sp.marks.size(), kept, sp.signs.size(), sp.threshold,
-                     output);
+  const Lang l = s.lang;
+  const char* output = sp.specimen_output == OutputMode::Ghosts   ? tr(l, "fantômes", "ghosts")
+                       : sp.specimen_output == OutputMode::Glyphs ? tr(l, "glyphes", "glyphs")
+                                                                  : tr(l, "fonte", "font");
+  return fmt::format(fmt::runtime(tr(l, "spécimen fenêtre {}, {} taches, {} retenues, {} signes, seuil {}, sortie {}",
+                                     "specimen window {}, {} marks, {} kept, {} signs, threshold {}, output {}")),
+                     sp.window_open ? tr(l, "ouverte", "open") : tr(l, "fermée", "closed"), sp.marks.size(), kept,
+                     sp.signs.size(), sp.threshold, output);
 }
 
 const char* specimen_stage_text(SpecimenStage stage, Lang lang) {

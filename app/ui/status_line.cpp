@@ -173,16 +173,17 @@ StatusLineTexts status_line_texts(AppState& s) {
 std::string status_line_report_line(const AppState& s) {
   if (!s.status_line.shown) return {};
   const StatusLineTexts& t = *s.status_line.shown;
-  std::string out = "ligne d'état ·";
+  const Lang l = s.lang;
+  std::string out = tr(l, "ligne d'état ·", "status line ·");
   auto item = [&](std::string_view name, const std::string& text, bool marked, std::string_view mark) {
     if (text.empty()) return;
-    out += fmt::format(" {} « {} »{}", name, text, marked ? mark : "");
+    out += fmt::format(fmt::runtime(tr(l, " {} « {} »{}", " {} \u201C{}\u201D{}")), name, text, marked ? mark : "");
   };
   item("zoom", t.zoom, false, "");
   item("master", t.master, t.master_layer, " [accent]");
-  item("pointeur", t.pointer, false, "");
-  item("compte", t.counts, false, "");
-  item("droite", t.right, t.right_warning, " [alerte]");
+  item(tr(l, "pointeur", "pointer"), t.pointer, false, "");
+  item(tr(l, "compte", "counts"), t.counts, false, "");
+  item(tr(l, "droite", "right"), t.right, t.right_warning, tr(l, " [alerte]", " [warning]"));
   return out;
 }
 

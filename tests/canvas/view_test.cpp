@@ -186,7 +186,7 @@ TEST(CanvasView, CoordinateStep) {
 TEST(CanvasView, ReportLine) {
   EditorState e;
   e.zoom = 0.3f, e.pan = {12.5f, 400};
-  EXPECT_EQ(canvas_report_line(e, {{38, 82}, {1076, 772}}),
+  EXPECT_EQ(canvas_report_line(e, {{38, 82}, {1076, 772}}, Lang::Fr),
             "canevas zoom 0.30 origine 50.50,482.00 zone 38.00,82.00 1076.00,772.00");
 }
 

@@ -174,7 +174,7 @@ TEST_F(Dock, ScenarioWordsChooseTheCurrentViewsTabs) {
   dock();
   EXPECT_EQ(ui::dock_report_line(s()), "dock 1 haut 2 « Masters » · bas 1 « Historique »");
   s().lang = Lang::En;
-  EXPECT_EQ(ui::dock_report_line(s()), "dock 1 haut 2 « Masters » · bas 1 « History »");
+  EXPECT_EQ(ui::dock_report_line(s()), "dock 1 top 2 \u201CMasters\u201D · bottom 1 \u201CHistory\u201D");
   run_scenario_command(s(), "dock bottom deux");  // unreadable: the first tab
   run_scenario_command(s(), "dock");
   EXPECT_EQ(s().dock_top_tab[1], 0u);

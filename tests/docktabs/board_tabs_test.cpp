@@ -351,14 +351,14 @@ TEST_F(BoardExports, ReportLinesNameTheBoardItsItemsAndTheLastMessage) {
   doc(s()).board.board_selection = {0, 1};
   doc(s()).board.board_export_message = "PDF written · 1 KB";
   const std::vector<std::string> want = {
-      "planche 1/1 « Board 1 » objets 2 · sélection 0,1",
-      "objet 0 A",
-      "objet 1 B verrouillé",
-      "export planche : PDF written · 1 KB",
+      "board 1/1 \u201CBoard 1\u201D items 2 · selection 0,1",
+      "item 0 A",
+      "item 1 B locked",
+      "board export: PDF written · 1 KB",
   };
   EXPECT_EQ(board_export_report_lines(s()), want);
   doc(s()).board.board_selection.clear();
-  EXPECT_EQ(board_export_report_lines(s())[0], "planche 1/1 « Board 1 » objets 2 · sélection aucune");
+  EXPECT_EQ(board_export_report_lines(s())[0], "board 1/1 \u201CBoard 1\u201D items 2 · selection none");
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(BoardRun, AFullObjectsListScrollsInItsOwnArea) {
   steps += "waitidle\n";
   const auto r = board(steps, "en_GB.UTF-8", "Light");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("objet 19 portée "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 19 staff "), std::string::npos) << r.out;
 }
 
 // A finger held still on a row of the Objects list locks its item, as a
@@ -125,7 +125,7 @@ TEST_F(BoardRun, ALongPressOnAnObjectsRowLocksItsItem) {
     SCOPED_TRACE(c.what);
     const auto r = board(setup + c.touches + "waitidle\naction history\nwaitidle\n", "en_US.UTF-8", "Dark");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out.find("objet 0 Rectangle verrouillé\n") != std::string::npos, c.locked) << r.out;
+    EXPECT_EQ(r.out.find("item 0 Rectangle locked\n") != std::string::npos, c.locked) << r.out;
     EXPECT_NE(r.err.find(c.step), std::string::npos) << r.err;
   }
 }
@@ -144,7 +144,7 @@ TEST_F(BoardRun, TheEmptyBoardAndASelectionFrameInBothThemes) {
     EXPECT_TRUE(std::filesystem::exists(empty));
     EXPECT_TRUE(std::filesystem::exists(selected));
     EXPECT_NE(r.err.find("history 2 (current): Move\nhistory 1: Staff"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("planche sélection 1 objets \u00B7 0 tracés \u00B7 0 nœuds"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("board selection 1 items \u00B7 0 paths \u00B7 0 nodes"), std::string::npos) << r.out;
     // Kept beside the build for a look.
     std::filesystem::copy_file(empty, std::filesystem::current_path() / ("board-empty-" + theme + ".png"),
                                std::filesystem::copy_options::overwrite_existing);
@@ -168,8 +168,9 @@ TEST_F(GuiRun, BoardGuideAndPolygonHaveAKeyEach) {
       {"en_US.UTF-8", "\u201CGuide (Alt: vertical) (G)\u201D", "\u201CPolygon (Shift+G)\u201D"},
   };
   for (const auto& c : cases) {
-    for (const auto& [keys, tool] : {std::pair{"key G\n", "planche outil repère\n"},
-                                     std::pair{"key G shift\n", "planche outil tracé Polygon\n"}}) {
+    for (const auto& [keys, tool] : {std::pair{"key G\n", report_text(c.lang, "planche outil repère\n", "board tool guide\n")},
+                                     std::pair{"key G shift\n", report_text(c.lang, "planche outil tracé Polygon\n",
+                                                                            "board tool drawing Polygon\n")}}) {
       const auto r = run({script(std::string("action view board\nwaitidle\nmove 700 400\nwaitidle\n") + keys +
                                  "waitidle\naction a11y\nwaitidle\n"),
                           "--demo", "--screenshot=out.png", "--dump"},

@@ -39,7 +39,7 @@ TEST_F(OverlayRun, PolygonOutlineFollowsTheDrag) {
   ASSERT_EQ(dragging.exit_code, 0) << dragging.err;
   EXPECT_GT(pixels_near(accent), before + 60);
   std::size_t contours = 0;
-  for (std::size_t at = dragging.out.find("fermé L"); at != std::string::npos; at = dragging.out.find("fermé L", at + 1))
+  for (std::size_t at = dragging.out.find("closed L"); at != std::string::npos; at = dragging.out.find("closed L", at + 1))
     ++contours;
   EXPECT_EQ(contours, 3u) << dragging.out;
 }

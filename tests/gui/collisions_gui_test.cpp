@@ -25,10 +25,10 @@ TEST_F(GuiRun, CollisionsViewAnswersAPairWithoutScanningAgain) {
                       "--screenshot=collisions.png", "--dump"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("vue collisions"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" · 1 réglées · filtre toutes · "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" · balayages 1\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nréponse "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("view collisions"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" · 1 settled · filter all · "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" · scans 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nfix "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" ligature "), std::string::npos) << r.out;
   EXPECT_NE(r.err.find(" 0 unnamed"), std::string::npos) << r.err;
   // The English run's survey has no French left: the contact band reads
@@ -78,7 +78,7 @@ TEST_F(GuiRun, CrossViewSwapsTheAdvisedGlyphsInOneClick) {
   ASSERT_NE(start, std::string::npos);
   const std::string advised = r.err.substr(start + std::string("\u201C").size(), at - start - std::string("\u201C").size());
   EXPECT_NE(advised, "0");
-  EXPECT_NE(r.out.find("croisement : 44 glyphes · " + advised + " échangés · "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" · 0 conseillés non appliqués · "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("crossing: 44 glyphs · " + advised + " swapped · "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" · 0 advised not applied · "), std::string::npos) << r.out;
   EXPECT_NE(r.err.find(" 0 unnamed"), std::string::npos) << r.err;
 }

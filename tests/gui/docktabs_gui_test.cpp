@@ -49,8 +49,8 @@ TEST_F(DockTabsRun, PageCanonThenTheCopyExportedAsSvg) {
                          "waitfor \"SVG written*\" 90\n"
                          "action a11y\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("affiche 2/2"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("marges 33,46.67,66,23.33"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("poster 2/2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("margins 33,46.67,66,23.33"), std::string::npos) << r.out;
   std::smatch proposed;
   ASSERT_TRUE(std::regex_search(r.err, proposed, std::regex("save as \u201C(.* \\(copy\\)\\.svg)\u201D → (.*)\n")))
       << r.err;
@@ -71,8 +71,8 @@ TEST_F(DockTabsRun, StaffFromMasterThenTheWholeBoardAsPdf) {
                          "action a11y\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("save as \u201CBoard 1.pdf\u201D"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("\nobjet 0 Staff"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("export planche : PDF written"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nitem 0 Staff"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("board export: PDF written"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find(" 0 unnamed"), std::string::npos) << r.err;
   const std::string pdf = file_text(saved() / "Board 1.pdf");
   ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
@@ -107,7 +107,7 @@ TEST_F(DockTabsRun, ASelectionCopiedAsPngReachesTheClipboard) {
                          "click \"Copy as PNG\"\nwaitidle\n",
                          {"/bin/sh", (dir.path() / "read-clipboard.sh").string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("export planche : Image of the selection copied, 1600 \u00D7 1280 px"), std::string::npos)
+  EXPECT_NE(r.out.find("board export: Image of the selection copied, 1600 \u00D7 1280 px"), std::string::npos)
       << r.out;
   const std::string png = file_text(dir.path() / "clipboard.png");
   auto image = decode_image(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()), Lang::Fr);

@@ -30,10 +30,10 @@ TEST_F(GuiRun, ANumberFieldClickedOnceTakesTheKeys) {
     const char* expected;  // a piece of the glyph's lines
   } cases[] = {
       {"fr_FR.UTF-8", "Chasse", "777", canvas_keys, "chasse 777 · sélection []"},
-      {"en_US.UTF-8", "Width", "777", canvas_keys, "chasse 777 · sélection []"},
+      {"en_US.UTF-8", "Width", "777", canvas_keys, "width 777 · selection []"},
       // The outline moves: its first node's x is the new side bearing.
-      {"en_US.UTF-8", "Left", "77", canvas_keys, "fermé L77,0 L157,0"},
-      {"en_US.UTF-8", "Width", "777", "key Z cmd\nwaitidle\nkey A cmd\n", "chasse 660 · sélection []"},
+      {"en_US.UTF-8", "Left", "77", canvas_keys, "closed L77,0 L157,0"},
+      {"en_US.UTF-8", "Width", "777", "key Z cmd\nwaitidle\nkey A cmd\n", "width 660 · selection []"},
       {"fr_FR.UTF-8", "Chasse", "777", "key Escape\nwaitidle\nkey A cmd\n", "chasse 777 · sélection [(0, 0)"},
   };
   for (const auto& c : cases) {
@@ -46,7 +46,7 @@ TEST_F(GuiRun, ANumberFieldClickedOnceTakesTheKeys) {
     const std::string lines = glyph_lines(r.out);
     EXPECT_NE(lines.find(c.expected), std::string::npos) << c.field << " " << c.after << "\n" << lines;
     if (c.after == canvas_keys) {
-      EXPECT_NE(lines.find("sélection []"), std::string::npos) << c.field << "\n" << lines;
+      EXPECT_NE(lines.find(report_words(c.lang).selection + std::string("[]")), std::string::npos) << c.field << "\n" << lines;
       EXPECT_FALSE(std::regex_search(lines, std::regex("[0-9]s( |\n)"))) << c.field << "\n" << lines;
     }
   }
@@ -99,7 +99,8 @@ TEST_F(GuiRun, TheEditTabOpensTheGlyphSelectedInTheFontView) {
                        {.lang = c.lang});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(script_missed(r.err)) << r.err;
-    EXPECT_NE(r.out.find("glyphe actif H (0) · texte [\"H\"]"), std::string::npos) << c.lang << "\n" << r.out;
+    EXPECT_NE(r.out.find(report_text(c.lang, "glyphe actif H (0) · texte [\"H\"]", "active glyph H (0) · text [\"H\"]")),
+              std::string::npos) << c.lang << "\n" << r.out;
   }
 }
 

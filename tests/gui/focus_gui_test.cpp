@@ -24,7 +24,7 @@ TEST_F(GuiRun, TheFieldAWindowOpensWithTakesTheTypedKeys) {
       {"en_US.UTF-8",
        "action view board\nwaitidle\naction dock 1\nwaitidle\nclick \"A glyph on the board…\"\nwaitidle\n"
        "type H\nwaitidle\nkey Enter\nwaitidle\n",
-       "objet 0 glyphe H 0 0 1\n"},
+       "item 0 glyph H 0 0 1\n"},
       // The board's rename window: its name is selected, typing replaces it, Enter renames.
       {"fr_FR.UTF-8",
        "action view board\nwaitidle\naction dock 1\nwaitidle\nclick \"Renommer…\"\nwaitidle\ntype Zed\nwaitidle\n"
@@ -33,7 +33,7 @@ TEST_F(GuiRun, TheFieldAWindowOpensWithTakesTheTypedKeys) {
       {"en_US.UTF-8",
        "action view board\nwaitidle\naction dock 1\nwaitidle\nclick \"Rename…\"\nwaitidle\ntype Zed\nwaitidle\n"
        "key Enter\nwaitidle\n",
-       "planche 1/1 « Zed »"},
+       "board 1/1 \u201CZed\u201D"},
       // The command console, right after it opens.
       {"fr_FR.UTF-8", "key K cmd shift\nwaitidle\ntype select H\nkey Enter\nwaitidle\n", "console > select H\n"},
   };
@@ -74,7 +74,7 @@ TEST_F(GuiRun, EscapeClosesTheHandwrittenFontWindow) {
     ASSERT_EQ(closed.exit_code, 0) << closed.err;
     EXPECT_EQ(closed.err.find(c.create), std::string::npos) << closed.err;
     // Still the one untitled font, in the Font view, the brush untouched.
-    EXPECT_EQ(closed.out.rfind("vue font\n", 0), 0u) << closed.out;
+    EXPECT_EQ(closed.out.rfind(report_words(c.lang).view + std::string("font\n"), 0), 0u) << closed.out;
     EXPECT_EQ(closed.err.find("Zed"), std::string::npos) << closed.err;
     EXPECT_EQ(closed.err.find("Manuscrite"), std::string::npos) << closed.err;
     EXPECT_EQ(closed.err.find("Handwritten"), std::string::npos) << closed.err;

@@ -193,7 +193,8 @@ TEST_F(FontBrushFiltersRun, TraceWithoutABackgroundImageSaysSo) {
                            o);
     ASSERT_EQ(shown.exit_code, 0) << shown.err;
     EXPECT_FALSE(script_missed(shown.err)) << shown.err;
-    EXPECT_NE(shown.out.find("filtre BgVectorize aperçu aucun\n"), std::string::npos) << shown.out;
+    const std::string no_preview = report_text(c.lang, "filtre BgVectorize aperçu aucun\n", "filter BgVectorize preview none\n");
+    EXPECT_NE(shown.out.find(no_preview), std::string::npos) << shown.out;
     const RunWords& w = run_words(c.lang);
     EXPECT_NE(shown.err.find(w.open_quote + std::string(c.why) + w.close_quote), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.find(c.apply), std::string::npos) << shown.err;
@@ -205,8 +206,9 @@ TEST_F(FontBrushFiltersRun, TraceWithoutABackgroundImageSaysSo) {
                               "--screenshot=applied.png", "--dump"},
                              o);
     ASSERT_EQ(applied.exit_code, 0) << applied.err;
-    EXPECT_NE(applied.out.find(std::string("ligne d'état : ") + c.why + "\n"), std::string::npos) << applied.out;
-    EXPECT_NE(applied.out.find("filtre aucun aperçu aucun\n"), std::string::npos) << applied.out;
+    EXPECT_NE(applied.out.find(report_words(c.lang).status + std::string(c.why) + "\n"), std::string::npos) << applied.out;
+    const std::string no_filter = report_text(c.lang, "filtre aucun aperçu aucun\n", "filter none preview none\n");
+    EXPECT_NE(applied.out.find(no_filter), std::string::npos) << applied.out;
     EXPECT_EQ(applied.err.find(w.history + std::string("1")), std::string::npos) << applied.err;
   }
 }

@@ -54,6 +54,31 @@ inline const RunWords& run_words(const std::string& lang) {
   return lang.rfind("en", 0) == 0 ? en : fr;
 }
 
+// The words the --dump report's lines begin with, in the language of the run's
+// LANG: "vue edit", "fermé L0,0 …", "chasse 600 · sélection [] · …",
+// "ligne d'état : …" in French; "view edit", "closed L0,0 …",
+// "width 600 · selection [] · …", "status line: …" in English.
+struct ReportWords {
+  const char* view;
+  const char* closed;     // a contour of the edited glyph
+  const char* open;
+  const char* width;      // the edited glyph's line, up to its advance width
+  const char* selection;  // " · sélection " of that line, up to the node list
+  const char* status;     // the status line's text follows
+};
+
+inline const ReportWords& report_words(const std::string& lang) {
+  static const ReportWords fr{"vue ", "fermé", "ouvert", "chasse ", " · sélection ", "ligne d'état : "};
+  static const ReportWords en{"view ", "closed", "open", "width ", " · selection ", "status line: "};
+  return lang.rfind("en", 0) == 0 ? en : fr;
+}
+
+// A text of the --dump report in the run's language, for the lines the
+// words above do not cover: report_text(o.lang, "planche outil main", "board tool hand").
+inline std::string report_text(const std::string& lang, const std::string& fr, const std::string& en) {
+  return lang.rfind("en", 0) == 0 ? en : fr;
+}
+
 // A survey's line of a control: "  role « name » [states] x,y w×h", with the
 // quotes of the run's language.
 inline std::string survey_control(const std::string& lang, const std::string& role, const std::string& name) {
@@ -149,16 +174,21 @@ class GuiRun : public ::testing::Test {
   std::optional<std::filesystem::path> xvfb;
 };
 
-// The lines of a --dump report that describe the edited glyph: its contours
-// ("fermé …", "ouvert …") and its "chasse …" line.
+// The lines of a --dump report that describe the edited glyph, in either
+// language: its contours ("fermé …", "ouvert …") and its "chasse …" line.
 inline std::string glyph_lines(const std::string& report) {
   std::string out;
   std::size_t i = 0;
   while (i < report.size()) {
     const std::size_t e = report.find('\n', i);
     const std::string line = report.substr(i, e == std::string::npos ? std::string::npos : e - i);
-    if (line.rfind("fermé", 0) == 0 || line.rfind("ouvert", 0) == 0 || line.rfind("chasse", 0) == 0)
-      out += line + '\n';
+    for (const char* lang : {"fr", "en"}) {
+      const ReportWords& w = report_words(lang);
+      if (line.rfind(w.closed, 0) == 0 || line.rfind(w.open, 0) == 0 || line.rfind(w.width, 0) == 0) {
+        out += line + '\n';
+        break;
+      }
+    }
     i = e == std::string::npos ? report.size() : e + 1;
   }
   return out;

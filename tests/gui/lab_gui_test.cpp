@@ -65,10 +65,10 @@ TEST_F(GuiRun, LabBuildsAModularHAndSavesItsCells) {
                       "--screenshot=modules.png", "--dump"},
                      {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("labo modules glyphe H effet Inflate graine 7\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("labo grille 5×8+2 cellule 87.5 pont 1 diagonales oui congé 0\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("labo calque H cellules 19 contours 1 arrière-plan 0\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("statut H: module outline written to the layer\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lab modules glyph H effect Inflate seed 7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lab grid 5×8+2 cell 87.5 bridge 1 diagonals yes fillet 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lab layer H cells 19 contours 1 background 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("status H: module outline written to the layer\n"), std::string::npos) << r.out;
   // The step is named after the command.
   EXPECT_NE(r.err.find("(current): Module outline\n"), std::string::npos) << r.err;
   const std::string survey = lab_survey(r.err);
@@ -113,22 +113,23 @@ TEST_F(GuiRun, LabAppliesStripesToAFromItsPreview) {
                       "--screenshot=generative.png", "--dump"},
                      {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("labo génératif glyphe A effet Stripes graine 7\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("statut A: Stripes applied, the original is in the background\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lab generative glyph A effect Stripes seed 7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("status A: Stripes applied, the original is in the background\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("(current): Lab effect\n"), std::string::npos) << r.err;
   // A's original went to its background; the screenshot waited for every preview.
-  const std::size_t layer = r.out.find("labo calque A cellules 0 contours ");
+  const std::size_t layer = r.out.find("lab layer A cells 0 contours ");
   ASSERT_NE(layer, std::string::npos) << r.out;
-  const std::size_t back = r.out.find("arrière-plan ", layer);
+  const std::size_t back = r.out.find("background ", layer);
   ASSERT_NE(back, std::string::npos) << r.out;
-  EXPECT_GT(std::stoi(r.out.substr(back + std::string("arrière-plan ").size())), 0) << r.out;
-  const std::size_t previews = r.out.find("labo aperçus ");
+  EXPECT_GT(std::stoi(r.out.substr(back + std::string("background ").size())), 0) << r.out;
+  const std::string previews_word = "lab previews ";
+  const std::size_t previews = r.out.find(previews_word);
   ASSERT_NE(previews, std::string::npos) << r.out;
   const std::string line = r.out.substr(previews, r.out.find('\n', previews) - previews);
-  const std::string counts = line.substr(13, line.find(' ', 13) - 13);
+  const std::string counts = line.substr(previews_word.size(), line.find(' ', previews_word.size()) - previews_word.size());
   const std::size_t slash = counts.find('/');
   EXPECT_EQ(counts.substr(0, slash), counts.substr(slash + 1)) << line;
-  EXPECT_NE(line.find("travail aucun"), std::string::npos) << line;
+  EXPECT_NE(line.find("work none"), std::string::npos) << line;
   const std::string survey = lab_survey(r.err);
   EXPECT_NE(survey.find(", 0 unnamed"), std::string::npos) << survey;
   for (const char* name : {"Inflate", "Stripes", "Cross-hatch", "Halftone", "Echoes", "Neon", "Wire", "Slices", "Shards",
@@ -266,5 +267,5 @@ TEST_F(GuiRun, AFastPaintStrokeLightsEveryCellItCrosses) {
                       "--screenshot=stroke.png", "--dump"},
                      {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("labo calque H cellules 10 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lab layer H cells 10 "), std::string::npos) << r.out;
 }

@@ -21,8 +21,8 @@ class LiquidRun : public GuiRun {
     return run({font, "--view=edit", "--text=A", script(steps), "--screenshot=out.png", "--dump"}, o);
   }
   // The edited glyph's contour lines at the head of the report.
-  static std::string glyph_line(const std::string& report) {
-    const std::size_t end = report.find("\nchasse ");
+  static std::string glyph_line(const std::string& report, const std::string& lang) {
+    const std::size_t end = report.find("\n" + std::string(report_words(lang).width));
     return end == std::string::npos ? std::string() : report.substr(0, end);
   }
 };
@@ -39,23 +39,27 @@ TEST_F(LiquidRun, DrawnAndScriptedStrokesMeltAndApplyRewritesTheGlyph) {
                                      "action lab liquid stroke 100,200 300,200,40\nwaitidle\naction a11y\nwaitidle\n";
     const auto r = edit(before_steps, lang);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("liquide : glyphe A · outil tracer · 2 trait(s) · "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" · aperçu "), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("· aperçu aucun"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(report_text(lang, "liquide : glyphe A · outil tracer · 2 trait(s) · ",
+                                     "liquid: glyph A · tool draw · 2 stroke(s) · ")),
+              std::string::npos)
+        << r.out;
+    const std::string preview = report_text(lang, " · aperçu ", " · preview ");
+    EXPECT_NE(r.out.find(preview), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(preview + report_text(lang, "aucun", "none")), std::string::npos) << r.out;
     // The survey's heading, in either language.
     static const std::regex survey(R"((?:relevé a11y \(edit\) : \d+ contrôles, (\d+) sans nom|a11y survey \(edit\): \d+ controls, (\d+) unnamed))");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.err, m, survey)) << r.err;
     EXPECT_EQ(m[1].matched ? m[1] : m[2], "0") << r.err;
-    const std::string drawn = glyph_line(r.out);
+    const std::string drawn = glyph_line(r.out, lang);
     EXPECT_FALSE(drawn.empty()) << r.out;
 
     const auto a = edit(before_steps + "click \"" + apply + "\"\nwaitidle\n", lang);
     ASSERT_EQ(a.exit_code, 0) << a.err;
-    EXPECT_NE(glyph_line(a.out), drawn) << a.out;
-    const std::string written = en ? "ligne d'état : A: liquid outline written to the layer"
+    EXPECT_NE(glyph_line(a.out, lang), drawn) << a.out;
+    const std::string written = en ? "status line: A: liquid outline written to the layer"
                                    : "ligne d'état : A : silhouette liquide posée dans le calque";
-    const std::string mismatch = en ? "ligne d'état : A: outline written, but not interpolable with master BoldCondensed ("
+    const std::string mismatch = en ? "status line: A: outline written, but not interpolable with master BoldCondensed ("
                                     : "ligne d'état : A : silhouette posée, mais non interpolable avec le master BoldCondensed (";
     EXPECT_TRUE(a.out.find(written) != std::string::npos || a.out.find(mismatch) != std::string::npos) << a.out;
   }

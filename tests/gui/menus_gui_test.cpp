@@ -51,7 +51,7 @@ TEST_F(MenusRun, TheSearchFiresATestSentenceFromTheViewMenu) {
                               "click \"View › Test sentence in the preview › Kerning pairs\"\n"
                               "waitidle\n",
                               "en_GB.UTF-8");
-  EXPECT_EQ(r.out.rfind("vue preview\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("view preview\n", 0), 0u) << r.out;
 }
 
 // With no reference loaded the submenu's title has no empty tail, and its

@@ -1,7 +1,8 @@
 // A scripted run speaks the run's language only: every line it prints (the
 // accessibility survey of each view with its controls' names and states, the
-// history, the script's own diagnostics, the scripted commands' reports)
-// holds no word or sign of the other language.
+// history, the script's own diagnostics, the scripted commands' reports, the
+// state report of --dump) holds no word or sign of the other language.
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,64 @@ TEST_F(OneLanguageRun, AnImportedFontsReportPrintsOnlyTheRunsLanguage) {
     EXPECT_NE(r.err.find(lang == Lang::En ? "import: MutatorSans.ttf" : "import : MutatorSans.ttf"), std::string::npos)
         << r.err;
     EXPECT_EQ(other_language_in(r.err, lang, {"main"}), "") << o.lang << " run prints:\n" << r.err;
+  }
+}
+
+// The words of the state report's lines that belong to one language only.
+const std::set<std::string> kFrenchReportWords = {
+    "vue", "chasse", "sélection", "fermé", "ouvert", "actif", "texte", "canevas", "origine", "planche", "outil",
+    "objets", "objet", "tracés", "nœuds", "affiche", "marges", "éléments", "élément", "débordement", "forme", "haut",
+    "bas", "grille", "fenêtre", "fermée", "ouverte", "cases", "lues", "seuil", "squelettes", "pose", "directe",
+    "fantômes", "spécimen", "taches", "retenues", "signes", "sortie", "balayées", "réglées", "filtre", "balayages",
+    "pinceau", "échelle", "labo", "effet", "graine", "cellule", "pont", "diagonales", "congé", "aperçus", "travail",
+    "témoins", "approches", "gauche", "droite", "fichiers", "aperçu", "corps", "interlettrage", "pointeur", "compte",
+    "état", "lente", "pendant", "scénario", "statut", "liquide", "trait", "oui", "non", "toutes"};
+const std::set<std::string> kEnglishReportWords = {
+    "view", "width", "selection", "closed", "open", "active", "text", "canvas", "origin", "area", "board", "tool",
+    "items", "item", "paths", "nodes", "poster", "margins", "overflow", "shape", "grid", "window", "cells",
+    "threshold", "skeletons", "placing", "ghosts", "marks", "kept", "signs", "output", "scanned", "settled", "filter",
+    "scans", "brush", "scale", "lab", "effect", "seed", "cell", "bridge", "diagonals", "fillet", "previews", "work",
+    "proofs", "sidebearings", "left", "right", "files", "preview", "size", "tracking", "pointer", "counts", "status",
+    "slowest", "during", "scenario", "liquid", "stroke", "yes", "none", "draw"};
+
+// Each view's report, with the lines a view adds: the Edit view's proofs,
+// Liquid line and Export window, the Board's items, the Lab's, the Preview's,
+// the Poster's frames.
+TEST_F(OneLanguageRun, TheStateReportOfEveryViewSpeaksTheRunsLanguage) {
+  NEEDS_XVFB();
+  struct Case {
+    const char* view;
+    const char* steps;
+    const char* line;  // a line of that view, French then English
+    const char* line_en;
+  };
+  const Case cases[] = {
+      {"edit", "waitidle\naction show witness\nwaitidle\nkey L shift\nwaitidle\nkey E cmd\nwaitidle\n",
+       "liquide : glyphe H · outil tracer", "liquid: glyph H · tool draw"},
+      {"board", "waitidle\n", "planche 1/1 ", "board 1/1 "},
+      {"lab", "waitidle\n", "labo grille 5×8+2", "lab grid 5×8+2"},
+      {"preview", "waitidle\n", "aperçu ligne 1 : H o", "preview line 1: H o"},
+      {"poster", "waitidle\n", "élément 0 texte ", "item 0 text "},
+  };
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    GuiRunOptions o;
+    o.lang = lang == Lang::En ? "en_US.UTF-8" : "fr_FR.UTF-8";
+    const std::set<std::string>& other = lang == Lang::En ? kFrenchReportWords : kEnglishReportWords;
+    for (const Case& c : cases) {
+      const auto r = run({"--demo", "--text=Ho", std::string("--view=") + c.view, script(c.steps), "--screenshot=out.png",
+                          "--dump"},
+                         o);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(r.out.rfind(report_words(o.lang).view + std::string(c.view) + "\n", 0), 0u) << r.out;
+      EXPECT_NE(r.out.find(report_text(o.lang, c.line, c.line_en)), std::string::npos) << o.lang << "\n" << r.out;
+      // The words after the view's script name, but the poster's shape kinds
+      // (script names too).
+      const std::string lines = r.out.substr(r.out.find('\n') + 1);
+      std::string found = other_language_in(lines, lang, {"line"});
+      for (const std::string& w : language_words_of(lines))
+        if (other.count(w) && found.find("\"" + w + "\"") == std::string::npos) found += "\"" + w + "\" ";
+      EXPECT_EQ(found, "") << o.lang << " " << c.view << " report:\n" << r.out;
+    }
   }
 }
 

@@ -50,10 +50,10 @@ TEST_F(GuiRun, PosterPageTakesFramesAndExportsThem) {
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("210×148 mm"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("forme Rect 30,20 40×30"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("outil Sélection"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("shape Rect 30,20 40×30"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("tool Select"), std::string::npos) << r.out;
   std::smatch frame;
-  const std::regex text_line(R"(texte [0-9.]+,[0-9.]+ ([0-9.]+)×([0-9.]+) « Text »)");
+  const std::regex text_line(R"(text [0-9.]+,[0-9.]+ ([0-9.]+)×([0-9.]+) “Text”)");
   ASSERT_TRUE(std::regex_search(r.out, frame, text_line)) << r.out;
   EXPECT_GE(std::stod(frame[1]), 5);
   EXPECT_GE(std::stod(frame[2]), 5);
@@ -103,7 +103,7 @@ TEST_F(GuiRun, PosterNudgesHeldDownAreOneStep) {
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::smatch moved;
-  ASSERT_TRUE(std::regex_search(r.out, moved, std::regex(R"(forme Rect ([0-9]+),21 40×30)"))) << r.out;
+  ASSERT_TRUE(std::regex_search(r.out, moved, std::regex(R"(shape Rect ([0-9]+),21 40×30)"))) << r.out;
   EXPECT_GT(std::stoi(moved[1]), 22) << "the held key repeated";
   std::size_t moves = 0;
   for (std::size_t at = r.err.find(": Move\n"); at != std::string::npos; at = r.err.find(": Move\n", at + 1)) ++moves;
@@ -130,11 +130,11 @@ TEST_F(GuiRun, TheDefaultPosterOfARealFontFitsItsPage) {
     o.time_limit = std::chrono::seconds(240);
     const auto r = run({c.path, script("waitidle\naction view poster\nwaitidle\n"), "--screenshot=poster.png", "--dump"}, o);
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string overflow = report_text(o.lang, " débordement ", " overflow ");
     std::size_t frames = 0;
-    for (std::size_t at = r.out.find(" débordement "); at != std::string::npos; at = r.out.find(" débordement ", at + 1))
-      ++frames;
+    for (std::size_t at = r.out.find(overflow); at != std::string::npos; at = r.out.find(overflow, at + 1)) ++frames;
     EXPECT_GE(frames, 8u) << c.path << "\n" << r.out;
-    EXPECT_EQ(r.out.find("débordement oui"), std::string::npos) << c.path << "\n" << r.out;
+    EXPECT_EQ(r.out.find(overflow + report_text(o.lang, "oui", "yes")), std::string::npos) << c.path << "\n" << r.out;
   }
   if (played == 0) GTEST_SKIP() << "neither Noto Sans CJK (fonts-noto-cjk) nor DejaVu Serif italics (fonts-dejavu-extra) is installed";
 }

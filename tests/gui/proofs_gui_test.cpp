@@ -47,8 +47,8 @@ TEST_F(GuiRun, SpacingCellsEnterWrapsEscapeRestoresAndEachStayIsOneStep) {
   EXPECT_NE(r.err.find("history 2: Right sidebearing \xC2\xB7 n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("history 3 (current): Right sidebearing \xC2\xB7 n"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("history 4"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("approches n gauche 71 droite 82 chasse "), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("approches o gauche 40 droite 99"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("sidebearings n left 71 right 82 width "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("sidebearings o left 40 right 99"), std::string::npos) << r.out;
 }
 
 // Showing the proofs over a framed glyph frames it again in the smaller

@@ -63,7 +63,7 @@ TEST_F(ScenarioRun, MissingTargetsAndDialogsAreReportedAndTheRunGoesOn) {
   EXPECT_NE(r.err.find("target not found: \u201CNope\u201D\n"), std::string::npos) << r.err;
   // No modal dialog in scripted mode: a line, and the cancel answer.
   EXPECT_NE(r.err.find("\u201COpen\u201D is not opened (answer: Cancel)"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;  // a new document opens in the Font view
+  EXPECT_EQ(r.out.rfind("view font\n", 0), 0u) << r.out;  // a new document opens in the Font view
   EXPECT_NE(r.err.find("button \u201CUntitled\u201D [not selected]"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("button \u201CUntitled\u201D [selected]"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.png"));

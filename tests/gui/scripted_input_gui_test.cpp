@@ -24,7 +24,7 @@ TEST_F(ScriptedInputRun, TypingRightAfterTheCompareWindowShowsKeepsTheFirstKey) 
                       "waitfor \"Compare\"\ntype n o\nwaitidle\nclick \"Compare\"\nwaitidle\n",
                       "H", "en_US.UTF-8");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("texte [\"H\", \"n\", \"o\"]"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("text [\"H\", \"n\", \"o\"]"), std::string::npos) << r.out << r.err;
 }
 
 TEST_F(ScriptedInputRun, ACheckBoxClickedRightAfterTheExportWindowShowsTicksIt) {

@@ -58,8 +58,11 @@ TEST_F(ScannedSpecimenRun, ReadFrameAndCreateGlyphsInBothLanguages) {
     EXPECT_NE(r.err.find(std::string(", 0") + run_words(lang).unnamed + ","), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(shot));
     // Created: the window closed, the glyphs written in the current master.
-    EXPECT_NE(r.out.find("spécimen fenêtre fermée, 6 taches, 6 retenues, 6 signes, seuil "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("sortie glyphes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(report_text(lang, "spécimen fenêtre fermée, 6 taches, 6 retenues, 6 signes, seuil ",
+                                     "specimen window closed, 6 marks, 6 kept, 6 signs, threshold ")),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(report_text(lang, "sortie glyphes", "output glyphs")), std::string::npos) << r.out;
     EXPECT_EQ(fake_calls().find("zenity"), std::string::npos);
   }
 }

@@ -20,8 +20,10 @@ class StatusLineRun : public GuiRun {
     return run(args, o);
   }
   // The report's line of the row's items.
+  // The row's line, in either language.
   static std::string row_line(const std::string& report) {
-    const size_t at = report.find("ligne d'état ·");
+    size_t at = report.find("ligne d'état ·");
+    if (at == std::string::npos) at = report.find("status line ·");
     return at == std::string::npos ? std::string() : report.substr(at, report.find('\n', at) - at);
   }
 };
@@ -42,29 +44,37 @@ TEST_F(StatusLineRun, EditViewShowsZoomMasterLayerPointerAndCompatibility) {
       {"en_US.UTF-8", "%", "layer", "0\u00a0contours · 0\u00a0nodes", "compatible with the 2\u00a0masters"},
   };
   for (const Case& c : cases) {
+    // The row's items: "pointeur « … »" in French, "pointer “…”" in English.
+    const auto item = [&c](const char* fr, const char* en, const std::string& text) {
+      const bool english = std::string(c.lang).rfind("en", 0) == 0;
+      return std::string(english ? en : fr) + (english ? " \u201C" : " « ") + text;
+    };
+    const std::string close = report_text(c.lang, " »", "\u201D");
     // The pointer over the canvas: font units; A emptied in the first
     // master: the problem against the second, as a warning.
     const auto over =
         open({"--view=edit", "--text=A"}, "waitidle\nmove 700 420\nwaitidle\nkey A cmd\nkey Delete\nwaitidle\n", c.lang);
     ASSERT_EQ(over.exit_code, 0) << over.err;
     const std::string line = row_line(over.out);
-    EXPECT_NE(line.find(std::string(c.percent) + " » master "), std::string::npos) << line;
-    EXPECT_NE(line.find(" master « LightCondensed · wght 0 » pointeur « x "), std::string::npos) << line;
+    EXPECT_NE(line.find(c.percent + close + " master "), std::string::npos) << line;
+    EXPECT_NE(line.find(item("master", "master", "LightCondensed · wght 0") + close + " " + item("pointeur", "pointer", "x ")),
+              std::string::npos)
+        << line;
     EXPECT_EQ(line.find("x \u2013"), std::string::npos) << line;
-    EXPECT_NE(line.find(std::string("compte « ") + c.emptied + " »"), std::string::npos) << line;
-    EXPECT_NE(line.find("droite « BoldCondensed"), std::string::npos) << line;
-    EXPECT_TRUE(line.ends_with("» [alerte]")) << line;
+    EXPECT_NE(line.find(item("compte", "counts", c.emptied) + close), std::string::npos) << line;
+    EXPECT_NE(line.find(item("droite", "right", "BoldCondensed")), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with(close + report_text(c.lang, " [alerte]", " [warning]"))) << line;
 
     // An intermediate layer chosen, the pointer away from the canvas.
     const auto layer = open({"--view=edit", "--text=A"}, "waitidle\naction brace 500\nwaitidle\n", c.lang);
     ASSERT_EQ(layer.exit_code, 0) << layer.err;
     const std::string shown = row_line(layer.out);
-    EXPECT_NE(shown.find(std::string("master « LightCondensed · wght 0 · ") + c.layer + " {wght=500} » [accent]"),
+    EXPECT_NE(shown.find(item("master", "master", "LightCondensed · wght 0 · ") + c.layer + " {wght=500}" + close + " [accent]"),
               std::string::npos)
         << shown;
-    EXPECT_NE(shown.find("pointeur « x \u2013     · y \u2013     »"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("compte « 4\u00a0contours · 16\u00a0"), std::string::npos) << shown;
-    EXPECT_NE(shown.find(std::string("droite « ") + c.compatible + " »"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(item("pointeur", "pointer", "x \u2013     · y \u2013    ") + close), std::string::npos) << shown;
+    EXPECT_NE(shown.find(item("compte", "counts", "4\u00a0contours · 16\u00a0")), std::string::npos) << shown;
+    EXPECT_NE(shown.find(item("droite", "right", c.compatible) + close), std::string::npos) << shown;
   }
 }
 
@@ -84,17 +94,17 @@ TEST_F(StatusLineRun, ClosingTheLastTabLeavesTheWelcomeScreensLine) {
   };
   const Case cases[] = {
       {"fr_FR.UTF-8", "click \"Fermer la fonte*\"", "ligne d'état · droite « 190\u00a0glyphes · 1\u00a0master · UPM 1000 »"},
-      {"en_US.UTF-8", "key W cmd", "ligne d'état · droite « 190\u00a0glyphs · 1\u00a0master · UPM 1000 »"},
+      {"en_US.UTF-8", "key W cmd", "status line · right \u201C190\u00a0glyphs · 1\u00a0master · UPM 1000\u201D"},
   };
   for (const Case& c : cases) {
     // The pointer over the canvas, the opening's message on the row.
     const auto r = open({"--view=edit", "--text=A"}, std::string("waitidle\nmove 700 420\nwaitidle\n") + c.close + "\nwaitidle\n",
                         c.lang);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind(report_words(c.lang).view + std::string("font\n"), 0), 0u) << r.out;
     EXPECT_EQ(row_line(r.out), c.row) << r.out;
     // Nothing of the closed font: neither its message nor its Edit items.
-    EXPECT_EQ(r.out.find("ligne d'état : "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(report_words(c.lang).status), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("MutatorSans"), std::string::npos) << r.out;
   }
 }
@@ -106,7 +116,7 @@ TEST_F(StatusLineRun, ToolHintStaysInTheEditView) {
   const std::string hint = "Click where closed contours overlap";
   const auto edit = open({"--view=edit", "--text=A"}, "waitidle\nkey M shift\nclick 120 700\nwaitidle\n", "en_US.UTF-8");
   ASSERT_EQ(edit.exit_code, 0) << edit.err;
-  EXPECT_NE(edit.out.find("ligne d'état : " + hint), std::string::npos) << edit.out;
+  EXPECT_NE(edit.out.find("status line: " + hint), std::string::npos) << edit.out;
   const auto left = open({"--view=edit", "--text=A"},
                          "waitidle\nkey M shift\nclick 120 700\nwaitidle\naction view collisions\nwaitidle\n",
                          "en_US.UTF-8");

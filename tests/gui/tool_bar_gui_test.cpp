@@ -81,9 +81,9 @@ TEST_F(ToolBarRun, TabMovesTheActiveCellSideBySide) {
       "type n o\nwaitidle\nclick \"Compare\"\nwaitidle\nmove 500 450\nwaitidle\n";
   const auto forward = edit(compare + "key Tab\nwaitidle\nkey Tab\nwaitidle\n", "H");
   ASSERT_EQ(forward.exit_code, 0) << forward.err;
-  EXPECT_NE(forward.out.find("glyphe actif o"), std::string::npos) << forward.out;
+  EXPECT_NE(forward.out.find("active glyph o"), std::string::npos) << forward.out;
   const auto back = edit(compare + "key Tab\nwaitidle\nkey Tab shift\nwaitidle\nkey Tab shift\nwaitidle\n", "H");
-  EXPECT_NE(back.out.find("glyphe actif o"), std::string::npos) << back.out;  // wraps from the first cell to the last
+  EXPECT_NE(back.out.find("active glyph o"), std::string::npos) << back.out;  // wraps from the first cell to the last
 }
 
 TEST_F(ToolBarRun, CompareWithSetsTheTypedGlyphsBesideTheEditedOne) {
@@ -92,19 +92,19 @@ TEST_F(ToolBarRun, CompareWithSetsTheTypedGlyphsBesideTheEditedOne) {
                       "type n o\nwaitidle\nclick \"Compare\"\nwaitidle\n",
                       "H");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("texte [\"H\", \"n\", \"o\"]"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("text [\"H\", \"n\", \"o\"]"), std::string::npos) << r.out << r.err;
   // The field holds the keyboard focus from the window's first frame: what is
   // typed at once, with no wait after the menu entry, lands in it.
   const auto at_once = edit("waitidle\nclick \"Help\"\nwaitidle\ntype compare\nclick \"View › Compare with…\"\n"
                             "type n o\nwaitidle\nclick \"Compare\"\nwaitidle\n",
                             "H");
   ASSERT_EQ(at_once.exit_code, 0) << at_once.err;
-  EXPECT_NE(at_once.out.find("texte [\"H\", \"n\", \"o\"]"), std::string::npos) << at_once.out << at_once.err;
+  EXPECT_NE(at_once.out.find("text [\"H\", \"n\", \"o\"]"), std::string::npos) << at_once.out << at_once.err;
   // Escape discards; a text without glyphs closes the window and changes nothing.
   const auto escaped = edit("waitidle\nclick \"Help\"\nwaitidle\ntype compare\nclick \"View › Compare with…\"\nwaitidle\n"
                             "type n\nkey Escape\nwaitidle\nclick \"Compare\"\nwaitidle\n",
                             "H");
-  EXPECT_NE(escaped.out.find("texte [\"H\"]"), std::string::npos) << escaped.out;
+  EXPECT_NE(escaped.out.find("text [\"H\"]"), std::string::npos) << escaped.out;
   EXPECT_NE(escaped.err.find("target not found: \u201CCompare\u201D"), std::string::npos) << escaped.err;
 }
 

@@ -79,8 +79,8 @@ TEST_F(WritingGridRun, FillingACompleteFontRecordsNoStep) {
   ASSERT_NE(first, std::string::npos) << r.err;
   EXPECT_NE(r.err.find("history 1 (current)", first + 1), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("history 2"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("vue edit\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("texte [\"A\", \"B\", \"C\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("view edit\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text [\"A\", \"B\", \"C\""), std::string::npos) << r.out;
 }
 
 // A photo of the sheet cut short is read as far as it goes, and the window

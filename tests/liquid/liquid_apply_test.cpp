@@ -272,7 +272,7 @@ TEST_F(LiquidFixture, ScenarioWordLabLiquidReachesTheConsole) {
   doc(s()).editor.tool = Tool::Liquid;
   doc(s()).view = View::Edit;
   const std::string report = state_report(s());
-  EXPECT_NE(report.find("liquide : glyphe a · outil tracer · 1 trait(s) · 2 nœuds · sélection [] · fond oui · aperçu "),
+  EXPECT_NE(report.find("liquid: glyph a · tool draw · 1 stroke(s) · 2 nodes · selection [] · base yes · preview "),
             std::string::npos)
       << report;
 }

@@ -406,12 +406,12 @@ TEST_F(PosterOps, TheReportDescribesPageViewAndItems) {
   poster_scenario_command(s(), words("text -2 10 50 20 12 Left"));
   const auto lines = poster_report_lines(s());
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0], "affiche 1/1 « Specimen » 210×148 mm · marges 15,15,15,15 · 4 éléments");
-  EXPECT_EQ(lines[1], "vue affiche zoom 0 outil Sélection sélection 3");
-  EXPECT_EQ(lines[2], "élément 0 forme Rect 30,20 40×30");
-  EXPECT_EQ(lines[3], "élément 1 texte 10.13,5 80×40 « Hello » débordement non");
-  EXPECT_EQ(lines[4], "élément 2 texte 150,120 50×60 « Bye » débordement oui (hors de la page)");
-  EXPECT_EQ(lines[5], "élément 3 texte -2,10 50×20 « Left » débordement oui (hors de la page)");
+  EXPECT_EQ(lines[0], "poster 1/1 \u201CSpecimen\u201D 210×148 mm · margins 15,15,15,15 · 4 items");
+  EXPECT_EQ(lines[1], "poster view zoom 0 tool Select selection 3");
+  EXPECT_EQ(lines[2], "item 0 shape Rect 30,20 40×30");
+  EXPECT_EQ(lines[3], "item 1 text 10.13,5 80×40 \u201CHello\u201D overflow no");
+  EXPECT_EQ(lines[4], "item 2 text 150,120 50×60 \u201CBye\u201D overflow yes (off the page)");
+  EXPECT_EQ(lines[5], "item 3 text -2,10 50×20 \u201CLeft\u201D overflow yes (off the page)");
 }
 
 }  // namespace

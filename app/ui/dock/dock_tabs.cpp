@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/frame/view_table.h"
 
 namespace quillora::ui {
@@ -45,10 +46,10 @@ std::string dock_report_line(const AppState& s) {
   auto part = [&](uint32_t index, DockPanel panel) {
     const auto tabs = dock_tabs(s, panel);
     const std::string_view label = index < tabs.size() ? tabs[index].label.in(s.lang) : std::string_view();
-    return fmt::format("{} « {} »", index, label);
+    return fmt::format(fmt::runtime(tr(s.lang, "{} « {} »", "{} \u201C{}\u201D")), index, label);
   };
-  return fmt::format("dock {} haut {} · bas {}", slot, part(s.dock_top_tab[slot], DockPanel::Top),
-                     part(s.dock_bottom_tab[slot], DockPanel::Bottom));
+  return fmt::format(fmt::runtime(tr(s.lang, "dock {} haut {} · bas {}", "dock {} top {} · bottom {}")), slot,
+                     part(s.dock_top_tab[slot], DockPanel::Top), part(s.dock_bottom_tab[slot], DockPanel::Bottom));
 }
 
 }  // namespace quillora::ui

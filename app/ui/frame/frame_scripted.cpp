@@ -80,8 +80,9 @@ std::vector<std::string> glyph_report_lines(const AppState& s) {
   const auto it = glyph.layers.find(doc(s).current_master);
   if (it == glyph.layers.end()) return out;
   const Layer& layer = it->second;
+  const Lang l = s.lang;
   for (const Contour& c : layer.contours) {
-    std::string line = c.closed ? "fermé" : "ouvert";
+    std::string line = c.closed ? tr(l, "fermé", "closed") : tr(l, "ouvert", "open");
     if (c.ink) line += fmt::format(" [{} {}–{}]", c.ink->name, std::llround(c.ink->min), std::llround(c.ink->max));
     for (const Node& n : c.nodes) {
       const char kind = n.kind == NodeKind::Move ? 'M' : n.kind == NodeKind::Line ? 'L' : n.kind == NodeKind::Curve ? 'C' : 'o';
@@ -97,8 +98,9 @@ std::vector<std::string> glyph_report_lines(const AppState& s) {
   for (size_t i = 0; i < doc(s).editor.tabs.size() && i < 12; ++i)
     tabs += fmt::format("{}\"{}\"", i ? ", " : "", doc(s).editor.tabs[i]);
   tabs += "]";
-  out.push_back(fmt::format("chasse {} · sélection {} · glyphe actif {} ({}) · texte {}", layer.width, selection,
-                            glyph.name, doc(s).editor.active_tab, tabs));
+  out.push_back(fmt::format(fmt::runtime(tr(l, "chasse {} · sélection {} · glyphe actif {} ({}) · texte {}",
+                                            "width {} · selection {} · active glyph {} ({}) · text {}")),
+                            layer.width, selection, glyph.name, doc(s).editor.active_tab, tabs));
   return out;
 }
 
@@ -241,13 +243,14 @@ std::vector<VisibleText> collect_visible_texts() {
 }
 
 std::string state_report(const AppState& s) {
+  const Lang l = s.lang;
   std::string r;
   // The view the run ended in, so that scripts can check where a scenario led.
-  r += fmt::format("vue {}\n", view_name(doc(s).view));
+  r += fmt::format("{} {}\n", tr(l, "vue", "view"), view_name(doc(s).view));
   if (doc(s).font) {
-    for (const auto& line : rule_report_lines(*doc(s).font)) r += line + '\n';
+    for (const auto& line : rule_report_lines(*doc(s).font, l)) r += line + '\n';
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
-    if (doc(s).view == View::Edit && s.canvas_area) r += canvas_report_line(doc(s).editor, *s.canvas_area) + '\n';
+    if (doc(s).view == View::Edit && s.canvas_area) r += canvas_report_line(doc(s).editor, *s.canvas_area, l) + '\n';
     if (doc(s).view == View::Edit && doc(s).editor.tool == Tool::Liquid && !doc(s).editor.board_drawing) r += liquid_report_line(s) + '\n';
     if (doc(s).view == View::Board)
       for (const auto& line : board_report_lines(s)) r += line + '\n';
@@ -270,9 +273,11 @@ std::string state_report(const AppState& s) {
     // The row's items as the last frame drew them.
     if (auto line = ui::status_line_report_line(s); !line.empty()) r += line + '\n';
   }
-  if (!s.status_text.empty()) r += "ligne d'état : " + s.status_text + '\n';
+  if (!s.status_text.empty()) r += tr(l, "ligne d'état : ", "status line: ") + s.status_text + '\n';
   if (s.slowest_command_ms > 0)
-    r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));
+    r += fmt::format(fmt::runtime(tr(l, "image la plus lente pendant le scénario : {} ms\n",
+                                     "slowest frame during the scenario: {} ms\n")),
+                     std::llround(s.slowest_command_ms));
   return r;
 }
 

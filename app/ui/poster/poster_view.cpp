@@ -32,20 +32,18 @@ constexpr float kPosterRailWidth = 40;
 struct PosterToolRow {
   PosterTool tool;
   const char* key;
-  const char* fr;
-  const char* en;
   IconKind icon;
   int scancode;  // the key's code in the toolkit's key table
 };
 
 constexpr PosterToolRow kPosterToolRows[kPosterToolCount] = {
-    {PosterTool::Select, "V", "Sélection", "Select", IconKind::Select, 25},
-    {PosterTool::TextFrame, "T", "Cadre de texte", "Text frame", IconKind::Text, 23},
-    {PosterTool::Rectangle, "F", "Rectangle", "Rectangle", IconKind::Rect, 9},
-    {PosterTool::Ellipse, "O", "Ellipse", "Ellipse", IconKind::Ellipse, 18},
-    {PosterTool::Rule, "L", "Filet", "Rule", IconKind::Measure, 15},
-    {PosterTool::Hand, "H", "Main", "Hand", IconKind::Hand, 11},
-    {PosterTool::Zoom, "Z", "Zoom", "Zoom", IconKind::Zoom, 29},
+    {PosterTool::Select, "V", IconKind::Select, 25},
+    {PosterTool::TextFrame, "T", IconKind::Text, 23},
+    {PosterTool::Rectangle, "F", IconKind::Rect, 9},
+    {PosterTool::Ellipse, "O", IconKind::Ellipse, 18},
+    {PosterTool::Rule, "L", IconKind::Measure, 15},
+    {PosterTool::Hand, "H", IconKind::Hand, 11},
+    {PosterTool::Zoom, "Z", IconKind::Zoom, 29},
 };
 
 constexpr int kKeyBackspace = 42, kKeyDelete = 76, kKeyRight = 79, kKeyLeft = 80, kKeyDown = 81, kKeyUp = 82;
@@ -122,7 +120,7 @@ void poster_rail(AppState& s, Rect rail) {
     ImGui::PopID();
     ImGui::PopID();
     const bool active = doc(s).poster.tool == row.tool;
-    const std::string label = fmt::format("{} ({})", tr(s.lang, row.fr, row.en), row.key);
+    const std::string label = fmt::format("{} ({})", poster_tool_name(row.tool, s.lang), row.key);
     if (active) list->AddRectFilled(iv(button.min), iv(button.max), packed(p.accent), 4);
     else if (hovered) list->AddRectFilled(iv(button.min), iv(button.max), packed(p.hover), 4);
     const Point2 c = button.centre();

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"
@@ -388,18 +389,21 @@ std::vector<std::string> preview_report_lines(const AppState& s) {
   const PreviewOptions& o = s.preview_options;
   const PreviewPaintState& ps = s.preview_paint;
   const bool waterfall = o.waterfall && !font.axis_ranges.empty();
-  const char* mode = o.specimen_sheet ? "spécimen" : waterfall ? "cascade" : "texte";
-  out.push_back(fmt::format("aperçu mode {} corps {} interlettrage {} direction {}", mode,
-                            std::clamp(s.settings.preview_size, 8.0f, 400.0f), o.tracking, direction_name(o.direction)));
-  out.push_back(fmt::format("aperçu position {}", printed_location(preview_axis_settings(s))));
+  const Lang l = s.lang;
+  const char* mode = o.specimen_sheet ? tr(l, "spécimen", "specimen") : waterfall ? tr(l, "cascade", "waterfall") : tr(l, "texte", "text");
+  out.push_back(fmt::format(fmt::runtime(tr(l, "aperçu mode {} corps {} interlettrage {} direction {}",
+                                            "preview mode {} size {} tracking {} direction {}")),
+                            mode, std::clamp(s.settings.preview_size, 8.0f, 400.0f), o.tracking, direction_name(o.direction)));
+  out.push_back(fmt::format("{} {}", tr(l, "aperçu position", "preview location"), printed_location(preview_axis_settings(s))));
   if (o.specimen_sheet) {
-    if (ps.sheet.sample) out.push_back(fmt::format("aperçu échantillon {}", ps.sheet.sample->name_fr));
-    out.push_back(fmt::format("aperçu spécimen page {} éléments {}", ps.sheet.width, ps.sheet.items.size()));
+    if (ps.sheet.sample) out.push_back(fmt::format("{} {}", tr(l, "aperçu échantillon", "preview sample"), ps.sheet.sample->name(l)));
+    out.push_back(fmt::format(fmt::runtime(tr(l, "aperçu spécimen page {} éléments {}", "preview specimen page {} items {}")),
+                              ps.sheet.width, ps.sheet.items.size()));
   } else if (waterfall) {
     const AxisRange& axis = font.axis_ranges.front();
     std::string labels;
     for (int n = 0; n < kWaterfallSteps; ++n) labels += " " + waterfall_label(waterfall_value(n, axis.minimum, axis.maximum));
-    out.push_back(fmt::format("aperçu cascade {}{}", axis.tag, labels));
+    out.push_back(fmt::format("{} {}{}", tr(l, "aperçu cascade", "preview waterfall"), axis.tag, labels));
     // The line as the preview's own position sets it.
     auto at = std::find_if(doc(s).preview.axis_values.begin(), doc(s).preview.axis_values.end(),
                            [&](const auto& e) { return e.first == axis.tag; });
@@ -409,10 +413,13 @@ std::vector<std::string> preview_report_lines(const AppState& s) {
         if (std::abs(waterfall_value(n, axis.minimum, axis.maximum) - at->second) <
             std::abs(waterfall_value(int(step), axis.minimum, axis.maximum) - at->second))
           step = size_t(n);
-    if (step < ps.waterfall_shaped.size()) out.push_back("aperçu ligne 1 : " + glyph_names_of(font, ps.waterfall_shaped[step]));
+    if (step < ps.waterfall_shaped.size())
+      out.push_back(fmt::format(fmt::runtime(tr(l, "aperçu ligne {} : {}", "preview line {}: {}")), 1,
+                                glyph_names_of(font, ps.waterfall_shaped[step])));
   } else {
     for (size_t i = 0; i < ps.shaped_lines.size(); ++i)
-      out.push_back(fmt::format("aperçu ligne {} : {}", i + 1, glyph_names_of(font, ps.shaped_lines[i])));
+      out.push_back(fmt::format(fmt::runtime(tr(l, "aperçu ligne {} : {}", "preview line {}: {}")), i + 1,
+                                glyph_names_of(font, ps.shaped_lines[i])));
   }
   return out;
 }

@@ -250,11 +250,15 @@ std::vector<std::string> scripts_report_lines(const AppState& s) {
   scripts_menu(const_cast<AppState&>(s), ctx);
   std::string menu;
   for (const MenuEntry& e : ctx.entries) menu += (menu.empty() ? "" : " | ") + menu_action_text(e.path, e.label);
-  out.push_back("menu scripts : " + menu);
-  out.push_back(fmt::format("scripts : fenêtre {} · {}", sc.scripts_window_open ? "ouverte" : "fermée",
-                            sc.script_run ? "script en cours" : "aucun script"));
-  if (sc.console_open) out.push_back(fmt::format("saisie de commandes ouverte « {} »", sc.console_input));
-  if (!sc.script_output.empty()) out.push_back("sortie du script : " + sc.script_output);
+  const Lang l = s.lang;
+  out.push_back(tr(l, "menu scripts : ", "scripts menu: ") + menu);
+  out.push_back(fmt::format(fmt::runtime(tr(l, "scripts : fenêtre {} · {}", "scripts: window {} · {}")),
+                            sc.scripts_window_open ? tr(l, "ouverte", "open") : tr(l, "fermée", "closed"),
+                            sc.script_run ? tr(l, "script en cours", "script running") : tr(l, "aucun script", "no script")));
+  if (sc.console_open)
+    out.push_back(fmt::format(fmt::runtime(tr(l, "saisie de commandes ouverte « {} »", "command input open \u201C{}\u201D")),
+                              sc.console_input));
+  if (!sc.script_output.empty()) out.push_back(tr(l, "sortie du script : ", "script output: ") + sc.script_output);
   const std::size_t from = sc.console_log.size() > 6 ? sc.console_log.size() - 6 : 0;
   for (std::size_t i = from; i < sc.console_log.size(); ++i) out.push_back("console " + sc.console_log[i].text);
   return out;
