@@ -449,8 +449,10 @@ bool run_fits_its_own_units(const LineMatch& match, const std::vector<SpecimenSi
 // unit without sign; and, from each of these that moves the pairing, the run
 // of names up to the next step that moves it back, unless the run's signs
 // fit their own units clearly better than their neighbours' (its names were
-// not slid one place along). A lone step that moves the pairing is what makes
-// the counts of signs and units agree: it shifts nothing by itself.
+// not slid one place along; the step that moves the pairing back is then
+// judged by its own cost and cut, as every step is). A lone step that moves
+// the pairing is what makes the counts of signs and units agree: it shifts
+// nothing by itself.
 void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::vector<bool>& bad_cut,
                          const std::vector<std::size_t>& first_sign, const std::vector<SpecimenSign>& rebuilt,
                          const std::vector<std::string>& line_units, const std::vector<std::size_t>& first_unit) {
@@ -478,11 +480,8 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     if (!moves[k]) continue;
     std::size_t next = k + 1;
     while (next < steps && !moves[next]) ++next;
-    if (next >= steps) continue;
-    if (run_fits_its_own_units(match, rebuilt, line_units, first_sign, first_unit, k, next))
-      mark_steps_doubtful(result, first_sign, next, next);
-    else
-      mark_steps_doubtful(result, first_sign, k, next);
+    if (next >= steps || run_fits_its_own_units(match, rebuilt, line_units, first_sign, first_unit, k, next)) continue;
+    mark_steps_doubtful(result, first_sign, k, next);
   }
   // A sign left out or a unit without a sign most often took its ink from,
   // or gave it to, a neighbour (two signs touching, one of them cut in two):

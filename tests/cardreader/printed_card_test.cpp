@@ -88,7 +88,10 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // noise and turned fills the crotches of its M, N, m and n with grey: no
 // counter of the face, and the read lists next to nothing. Whatever the
 // scan, no wrong glyph goes unlisted: the soft 150 dpi scan of an italic
-// sans joins its per cent sign's slash to the rings by grey alone.
+// sans joins its per cent sign's slash to the rings by grey alone. A soft
+// 150 dpi scan of the serif cuts its v, w, x and y apart, and the names after
+// the cut fit their own signs: the step that brings the pairing back lists
+// nothing by itself, and those letters, right, are not listed.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -100,12 +103,14 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
     Finish finish;
     double dpi, angle;
     Expect expect;
+    std::vector<std::string> left_alone = {};  // right, and not listed
   };
   const Case cases[] = {
       {kDejaVuSans, Finish::Clean, 300, 0, Expect::Complete},     {kDejaVuSerif, Finish::Clean, 300, 0, Expect::Complete},
       {mono, Finish::Clean, 300, 0, Expect::Complete},            {kNotoSerif, Finish::Noisy, 300, 0, Expect::Complete},
       {display, Finish::Clean, 300, 0, Expect::Few},              {display, Finish::Soft, 300, 0, Expect::Page},
       {thin_mono, Finish::Noisy, 150, -3, Expect::Few},           {kNotoSansItalic, Finish::Soft, 150, 0, Expect::Listed},
+      {kDejaVuSerif, Finish::Soft, 150, 0, Expect::Listed, {"v", "w", "x", "y"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
@@ -143,6 +148,10 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
         EXPECT_LT(j.to_check.size() * 20, score.total()) << listed;
         break;
       case Expect::Listed: EXPECT_FALSE(score.wrong.empty()); break;
+    }
+    for (const std::string& name : c.left_alone) {
+      EXPECT_EQ(std::count(score.wrong.begin(), score.wrong.end(), name), 0) << name;
+      EXPECT_EQ(std::count(j.to_check.begin(), j.to_check.end(), name), 0) << name << " in" << listed;
     }
   }
 }
