@@ -646,7 +646,11 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // in a light face, which says nothing against its name.
           static const std::string_view kStrokes[] = {"I", "l", "|", "'", "!", "\u00A1", ":", ";", ".", ",", "i", "j"};
           const bool stroke = std::find(std::begin(kStrokes), std::end(kStrokes), line_units[u]) != std::end(kStrokes);
-          bad_cut[k] = expected > 0 && (stroke ? width / expected > 2.5 : std::fabs(std::log(width / expected)) > std::log(2.5));
+          // A stroke leans in an italic: its box widens by the lean, a fifth
+          // of its height at the slant of a usual italic.
+          const double lean = stroke ? 0.2 * (double(signs[a].y1) - double(signs[a].y0)) : 0.0;
+          bad_cut[k] = expected > 0 && (stroke ? (width - lean) / expected > 2.5
+                                               : std::fabs(std::log(width / expected)) > std::log(2.5));
           if (expected > 0) width_ratio[k] = width / expected;
           rebuilt.push_back(signs[a]);
           result.names.push_back(line_units[u]);

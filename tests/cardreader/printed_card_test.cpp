@@ -77,7 +77,8 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 
 // The verdict points at glyphs for their own evidence. A straight 300 dpi
 // scan of a sans, of a serif (whose V and W touch by their serifs and are cut
-// at their widths) and of a monospaced sans, clean, and of a text serif with
+// at their widths), of its italic (whose I and j lean, and whose z swashes
+// below the baseline) and of a monospaced sans, clean, and of a text serif with
 // grey noise and specks (a speck beside a stroke moves the edge of its ink by
 // a pixel or two, no more), reads back right and says "complet", nothing
 // listed. A hairline serif scanned soft (blurred, saved as JPEG) is read at
@@ -111,6 +112,7 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {display, Finish::Clean, 300, 0, Expect::Few},              {display, Finish::Soft, 300, 0, Expect::Page},
       {thin_mono, Finish::Noisy, 150, -3, Expect::Few},           {kNotoSansItalic, Finish::Soft, 150, 0, Expect::Listed},
       {kDejaVuSerif, Finish::Soft, 150, 0, Expect::Listed, {"v", "w", "x", "y"}},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", Finish::Clean, 300, 0, Expect::Complete},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
