@@ -449,8 +449,10 @@ bool run_fits_its_own_units(const LineMatch& match, const std::vector<SpecimenSi
 // unit without sign; and, from each of these that moves the pairing, the run
 // of names up to the next step that moves it back, unless the run's signs
 // fit their own units clearly better than their neighbours' (its names were
-// not slid one place along). A lone step that moves the pairing is what makes
-// the counts of signs and units agree: it shifts nothing by itself.
+// not slid one place along; the step that moves the pairing back is then
+// judged by its own cost and cut, as every step is). A lone step that moves
+// the pairing is what makes the counts of signs and units agree: it shifts
+// nothing by itself.
 void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::vector<bool>& bad_cut,
                          const std::vector<std::size_t>& first_sign, const std::vector<SpecimenSign>& rebuilt,
                          const std::vector<std::string>& line_units, const std::vector<std::size_t>& first_unit) {
@@ -478,11 +480,8 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     if (!moves[k]) continue;
     std::size_t next = k + 1;
     while (next < steps && !moves[next]) ++next;
-    if (next >= steps) continue;
-    if (run_fits_its_own_units(match, rebuilt, line_units, first_sign, first_unit, k, next))
-      mark_steps_doubtful(result, first_sign, next, next);
-    else
-      mark_steps_doubtful(result, first_sign, k, next);
+    if (next >= steps || run_fits_its_own_units(match, rebuilt, line_units, first_sign, first_unit, k, next)) continue;
+    mark_steps_doubtful(result, first_sign, k, next);
   }
   // A sign left out or a unit without a sign most often took its ink from,
   // or gave it to, a neighbour (two signs touching, one of them cut in two):
@@ -647,7 +646,11 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // in a light face, which says nothing against its name.
           static const std::string_view kStrokes[] = {"I", "l", "|", "'", "!", "\u00A1", ":", ";", ".", ",", "i", "j"};
           const bool stroke = std::find(std::begin(kStrokes), std::end(kStrokes), line_units[u]) != std::end(kStrokes);
-          bad_cut[k] = expected > 0 && (stroke ? width / expected > 2.5 : std::fabs(std::log(width / expected)) > std::log(2.5));
+          // A stroke leans in an italic: its box widens by the lean, a fifth
+          // of its height at the slant of a usual italic.
+          const double lean = stroke ? 0.2 * (double(signs[a].y1) - double(signs[a].y0)) : 0.0;
+          bad_cut[k] = expected > 0 && (stroke ? (width - lean) / expected > 2.5
+                                               : std::fabs(std::log(width / expected)) > std::log(2.5));
           if (expected > 0) width_ratio[k] = width / expected;
           rebuilt.push_back(signs[a]);
           result.names.push_back(line_units[u]);

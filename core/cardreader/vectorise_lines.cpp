@@ -42,6 +42,38 @@ void for_each_neighbour(std::size_t p, std::uint32_t w, std::uint32_t h, F f) {
     }
 }
 
+// The holes of a w × h mask (4-connected paper away from its border) that
+// hold `least` pixels or more.
+std::size_t holes_of_at_least(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
+                              std::size_t least) {
+  std::vector<std::uint8_t> seen(ink.size(), 0);
+  std::vector<std::size_t> stack;
+  std::size_t count = 0;
+  for (std::size_t start = 0; start < ink.size(); ++start) {
+    if (ink[start] || seen[start]) continue;
+    seen[start] = 1;
+    stack.assign(1, start);
+    std::size_t area = 0;
+    bool border = false;
+    while (!stack.empty()) {
+      const std::size_t p = stack.back();
+      stack.pop_back();
+      ++area;
+      const std::uint32_t x = std::uint32_t(p % w), y = std::uint32_t(p / w);
+      if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) border = true;
+      auto visit = [&](std::size_t q) {
+        if (!ink[q] && !seen[q]) seen[q] = 1, stack.push_back(q);
+      };
+      if (x > 0) visit(p - 1);
+      if (x + 1 < w) visit(p + 1);
+      if (y > 0) visit(p - w);
+      if (y + 1 < h) visit(p + w);
+    }
+    count += !border && area >= least;
+  }
+  return count;
+}
+
 // Whether the ink threshold decided the shape of the sign: grey a little
 // lighter than the threshold joins its pieces or closes a bowl (a hairline
 // thinner than a pixel, broken where the threshold cut it), or its ink read a
@@ -49,7 +81,7 @@ void for_each_neighbour(std::size_t p, std::uint32_t w, std::uint32_t h, F f) {
 // threshold, so such a glyph may have lost a stroke or a counter it has on
 // the paper.
 bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std::size_t index,
-                             std::span<const InkMark> marks) {
+                             std::span<const InkMark> marks, bool pieces_vary) {
   const SpecimenSign& sign = line.signs[index];
   const std::uint32_t margin = 2;
   const std::uint32_t x0 = sign.x0 >= margin ? sign.x0 - margin : 0, y0 = sign.y0 >= margin ? sign.y0 - margin : 0;
@@ -131,7 +163,21 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   const MaskTopology darker_cut = mask_topology(thinned, w, h);
   if (darker_cut.holes - (large ? darker_cut.tiny_holes : 0) > holes) return true;
   const MaskTopology with_grey = mask_topology(grown, w, h);
-  return with_grey.pieces < as_cut.pieces || with_grey.holes - (large ? with_grey.tiny_holes : 0) != holes;
+  if (with_grey.pieces < as_cut.pieces) return true;
+  // Grey that fills a counter the threshold left open decides it; grey that
+  // closes paper only decides a counter when the paper it closes is of a
+  // counter's size (a square a twelfth of the line's tallest sign on a side): the
+  // crotch of an acute join (M, W, N, 4, an n's shoulder) fills with grey on
+  // a soft or low-resolution scan and closes a speck of paper that no
+  // counter of the face is.
+  if (with_grey.holes - (large ? with_grey.tiny_holes : 0) < holes) return true;
+  // Where the pieces of the sign vary from face to face (the slash of a
+  // per cent sign apart from its rings or joined to them), paper of any size
+  // that grey closes between them tells whether they join.
+  const std::size_t counter =
+      pieces_vary ? 1 : std::max<std::size_t>(3, std::size_t(tallest / 12) * (tallest / 12));
+  if (holes_of_at_least(grown, w, h, counter) > holes_of_at_least(own, w, h, counter)) return true;
+  return false;
 }
 
 // The sign's piece of the scan, a margin of an eighth of its height (4
@@ -738,10 +784,20 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
       if (cell_phase) return left_edge(i) + cell_width;
       return i + 1 < line.signs.size() && !std::isnan(boundary[i + 1]) ? boundary[i + 1] : lone_edge(i, true);
     };
-    // The glyphs of the line; a flat foot may stand off the baseline by 1 %
-    // of the line's height and the pixel the threshold rounds an edge to.
+    // The glyphs of the line; ink may hang below a letter that never
+    // descends by 1 % of the line's height and the pixel the threshold
+    // rounds an edge to.
     std::vector<std::string> line_glyphs;
     const double foot_tolerance = k * (0.01 * fit.tall + 1.0);
+    // A traced edge off its ink by two pixels and 3 % of the line's height:
+    // the tracing smooths a corner by a pixel or two, and a speck of noise
+    // touching a stroke moves its edge as much; a piece lost or a curve
+    // standing out past the ink moves it further.
+    const double crude_tolerance = k * (0.03 * fit.tall + 2.0);
+    // A flat foot may stand off the baseline by 1 % of the line's height, the
+    // pixel the threshold rounds its own edge to and the pixel it rounds the
+    // line's feet to.
+    const double off_baseline = k * (0.01 * fit.tall + 2.0);
     const bool script = joined_line(line);
     // Where the sign's glyph stands: its advance's edges, its left side
     // bearing as printed (negative where the ink reaches beyond the
@@ -783,7 +839,9 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
           std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i; });
       if (!scan || !named || work.contours.empty()) return work;
       work.image = scan_piece(*scan, sign, k, at.lsb, at.base);
-      work.threshold_decides = threshold_decides_shape(*scan, line, i, marks);
+      const bool pieces_vary =
+          std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i && n.single && n.ch == U'%'; });
+      work.threshold_decides = threshold_decides_shape(*scan, line, i, marks, pieces_vary);
       return work;
     };
     std::vector<SignWork> worked(limit ? 0 : line.signs.size());
@@ -837,10 +895,10 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         // Specks stuck in the sign's box, which the tracing drops, do not
         // count.
         const std::array<double, 4> ink = ink_box_without_specks(sign, marks);
-        const bool crude = std::fabs(foot - k * (base - ink[3])) > foot_tolerance ||
-                           std::fabs(top - k * (base - ink[1])) > foot_tolerance ||
-                           std::fabs(left - (lsb + k * (ink[0] - double(sign.x0)))) > foot_tolerance ||
-                           std::fabs(right - (lsb + k * (ink[2] - double(sign.x0)))) > foot_tolerance;
+        const bool crude = std::fabs(foot - k * (base - ink[3])) > crude_tolerance ||
+                           std::fabs(top - k * (base - ink[1])) > crude_tolerance ||
+                           std::fabs(left - (lsb + k * (ink[0] - double(sign.x0)))) > crude_tolerance ||
+                           std::fabs(right - (lsb + k * (ink[2] - double(sign.x0)))) > crude_tolerance;
         if (crude || work.threshold_decides) card.glyphs_unsure.push_back(name->glyph);
         if (scan && reading.hairline_threshold) pale_shares.push_back(pale_ink_share(*scan, sign, marks));
         // Ink hanging below a letter that never descends: a speck stuck
@@ -850,7 +908,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         // A foot that stands off the baseline; one far below it (by an
         // eighth of the line's height) is a descender the face draws there
         // (an italic f, a swash z), not a foot set off its line.
-        if (!script && flat_on_baseline(name->glyph) && std::fabs(foot) > foot_tolerance &&
+        if (!script && flat_on_baseline(name->glyph) && std::fabs(foot) > off_baseline &&
             foot > -0.125 * k * fit.tall)
           card.glyphs_unsure.push_back(name->glyph);
         card.glyphs.emplace_back(std::move(glyph), ch);

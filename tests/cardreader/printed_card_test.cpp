@@ -75,37 +75,61 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
   }
 }
 
-// The verdict points at glyphs for their own evidence. A clean, straight
-// 300 dpi scan of a sans and of a serif (whose V and W touch by their serifs
-// and are cut at their widths) reads back right and says "complet", nothing
+// The verdict points at glyphs for their own evidence. A straight 300 dpi
+// scan of a sans, of a serif (whose V and W touch by their serifs and are cut
+// at their widths), of its italic (whose I and j lean, and whose z swashes
+// below the baseline) and of a monospaced sans, clean, and of a text serif with
+// grey noise and specks (a speck beside a stroke moves the edge of its ink by
+// a pixel or two, no more), reads back right and says "complet", nothing
 // listed. A hairline serif scanned soft (blurred, saved as JPEG) is read at
 // the lighter threshold with its strokes in grey, and a hairline still too
 // light is cut short unseen (the bar of its £): every glyph is listed. A
 // crisp scan of the same face leaves each glyph to its own checks: it lists
-// a few, not the page.
+// a few, not the page. A hairline monospaced face scanned at 150 dpi with
+// noise and turned fills the crotches of its M, N, m and n with grey: no
+// counter of the face, and the read lists next to nothing. Whatever the
+// scan, no wrong glyph goes unlisted: the soft 150 dpi scan of an italic
+// sans joins its per cent sign's slash to the rings by grey alone. A soft
+// 150 dpi scan of the serif cuts its v, w, x and y apart, and the names after
+// the cut fit their own signs: the step that brings the pairing back lists
+// nothing by itself, and those letters, right, are not listed.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
+  const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  const char* thin_mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf";
+  enum class Finish { Clean, Noisy, Soft };
+  enum class Expect { Complete, Page, Few, Listed };
   struct Case {
     const char* path;
-    bool soft;
+    Finish finish;
+    double dpi, angle;
+    Expect expect;
+    std::vector<std::string> left_alone = {};  // right, and not listed
   };
-  for (const Case& c : {Case{kDejaVuSans, false}, Case{kDejaVuSerif, false}, Case{display, false}, Case{display, true}}) {
-    SCOPED_TRACE(std::string(c.path) + (c.soft ? " soft" : " clean"));
+  const Case cases[] = {
+      {kDejaVuSans, Finish::Clean, 300, 0, Expect::Complete},     {kDejaVuSerif, Finish::Clean, 300, 0, Expect::Complete},
+      {mono, Finish::Clean, 300, 0, Expect::Complete},            {kNotoSerif, Finish::Noisy, 300, 0, Expect::Complete},
+      {display, Finish::Clean, 300, 0, Expect::Few},              {display, Finish::Soft, 300, 0, Expect::Page},
+      {thin_mono, Finish::Noisy, 150, -3, Expect::Few},           {kNotoSansItalic, Finish::Soft, 150, 0, Expect::Listed},
+      {kDejaVuSerif, Finish::Soft, 150, 0, Expect::Listed, {"v", "w", "x", "y"}},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", Finish::Clean, 300, 0, Expect::Complete},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
     if (!font_present(c.path)) {
       std::cout << "skipped: " << c.path << " is not installed\n";
       continue;
     }
-    const auto card = print_card_front(c.path, 300);
+    const auto card = print_card_front(c.path, c.dpi);
     ASSERT_TRUE(card);
-    GreyScan scan = card->scan;
-    std::vector<std::uint8_t> file;
-    if (c.soft) {
-      blur_page(scan);
-      add_grey_noise(scan, 4, 3);
-      file = jpeg_of(GreyImage{scan.width, scan.height, scan.pixels}, false, 75);
-    } else {
-      file = card_png(scan);
-    }
+    RenderedPage page{card->scan, {}};
+    if (c.angle != 0) rotate_page(page, c.angle);
+    if (c.finish == Finish::Soft) blur_page(page.scan);
+    if (c.finish != Finish::Clean) add_grey_noise(page.scan, c.finish == Finish::Soft ? 4 : 6, 3);
+    if (c.finish == Finish::Noisy) add_specks(page.scan, 200, 5);
+    const std::vector<std::uint8_t> file =
+        c.finish == Finish::Soft ? jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75)
+                                 : card_png(page.scan);
     auto reading = read_specimen_card(file, card->transcription, CardMetadata{"Face", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
     ASSERT_TRUE(reading) << reading.error();
     const CardScore score = score_card_reading(*reading, c.path, card->transcription);
@@ -113,14 +137,23 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
     for (const std::string& w : score.wrong) wrong += " " + w;
     EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
     const SpecimenJudgement j = judge_specimen_reading(reading->reading, &reading->vectorised);
-    if (c.path != display) {
-      EXPECT_TRUE(score.wrong.empty()) << wrong;
-      EXPECT_EQ(j.status, "complet");
-      EXPECT_TRUE(j.to_check.empty()) << j.to_check.size() << " listed, " << j.to_check.front();
-    } else if (c.soft) {
-      EXPECT_GE(j.to_check.size(), score.total());
-    } else {
-      EXPECT_LT(j.to_check.size() * 10, score.total());
+    std::string listed;
+    for (const std::string& name : j.to_check) listed += " " + name;
+    switch (c.expect) {
+      case Expect::Complete:
+        EXPECT_TRUE(score.wrong.empty()) << wrong;
+        EXPECT_EQ(j.status, "complet");
+        EXPECT_TRUE(j.to_check.empty()) << listed;
+        break;
+      case Expect::Page: EXPECT_GE(j.to_check.size(), score.total()); break;
+      case Expect::Few:
+        EXPECT_LT(j.to_check.size() * 20, score.total()) << listed;
+        break;
+      case Expect::Listed: EXPECT_FALSE(score.wrong.empty()); break;
+    }
+    for (const std::string& name : c.left_alone) {
+      EXPECT_EQ(std::count(score.wrong.begin(), score.wrong.end(), name), 0) << name;
+      EXPECT_EQ(std::count(j.to_check.begin(), j.to_check.end(), name), 0) << name << " in" << listed;
     }
   }
 }

@@ -344,15 +344,16 @@ TEST(SpecimenBaselines, ThePageSlopeGoesThroughTheFeetOfAllItsLines) {
 // round bottom, whose ink hangs lower (a speck stuck under a U), is listed to
 // check; an overshoot of a pixel is not.
 TEST(SpecimenVectorise, InkBelowALetterThatNeverDescendsIsUnsure) {
-  // A flat foot a little off its line's baseline is listed too; one far
-  // below it is a descender the face draws there (an italic f), not a foot
-  // set off its line.
+  // A flat foot off its line's baseline by more than the two pixels the
+  // threshold rounds (its own edge and the line's feet) is listed too; one
+  // far below it is a descender the face draws there (an italic f), not a
+  // foot set off its line.
   struct Case {
     const char* name;
     std::uint32_t depth;
     bool unsure;
   };
-  for (const Case& c : {Case{"o", 1, false}, Case{"o", 6, true}, Case{"f", 0, false}, Case{"f", 2, true},
+  for (const Case& c : {Case{"o", 1, false}, Case{"o", 6, true}, Case{"f", 0, false}, Case{"f", 2, false}, Case{"f", 3, true},
                         Case{"f", 12, false}}) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.depth));
     const VectorisedCard card = vectorised(reading_of({{{0, 70, 20, 30, "x"}, {30, 70, 20, 30, "z"},
