@@ -418,9 +418,55 @@ Result<std::vector<std::uint8_t>> encode_png_format(std::uint32_t width, std::ui
   return bytes;
 }
 
+void on_png_write(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  bool stored = true;
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (...) {
+    stored = false;
+  }
+  if (!stored) png_error(png, "out of memory");
+}
+
+void on_png_flush(png_structp) {}
+
+// Writes the grey picture with its rows unfiltered at zlib's level 3 through
+// libpng's row writer. Holds no object with a destructor, since libpng
+// reports errors by a long jump back to this frame.
+bool write_quick_grey_png(const GreyImage& image, std::vector<std::uint8_t>& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, on_png_write, on_png_flush);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  for (std::uint32_t y = 0; y < image.height; ++y)
+    png_write_row(png, image.pixels.data() + std::size_t(y) * image.width);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 }  // namespace
 
-Result<std::vector<std::uint8_t>> encode_grey_png(const GreyImage& image) {
+Result<std::vector<std::uint8_t>> encode_grey_png(const GreyImage& image, PngPacking packing) {
+  // A picture the quick writer cannot write gets the default writer's answer.
+  std::vector<std::uint8_t> bytes;
+  if (packing == PngPacking::Quick && image.width > 0 && image.height > 0 &&
+      image.pixels.size() == std::size_t(image.width) * image.height && write_quick_grey_png(image, bytes))
+    return bytes;
   return encode_png_format(image.width, image.height, PNG_FORMAT_GRAY, 1, image.pixels);
 }
 
