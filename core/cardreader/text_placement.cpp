@@ -18,6 +18,7 @@
 #include "core/scan/ink_segment.h"
 #include "core/specimen/card_texts.h"
 #include "core/unicode/unicode.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 
@@ -30,6 +31,13 @@ struct KeptLine {
   std::uint64_t tall = 0;
   std::uint64_t signs = 0;
   std::uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+// A text line placed on a kept line: its index and the match of its units
+// on the line's signs.
+struct PlacedText {
+  std::size_t text = 0;
+  LineMatch match;
 };
 
 // The placement of one text line on one line of signs.
@@ -179,18 +187,23 @@ double short_share(const LineMeasures& m) {
 }
 
 // Places the text lines on the kept lines, keeping their order: a map from
-// line index to text line index. A text of capitals and figures alone also
+// line index to its text line. A text of capitals and figures alone also
 // pays the share of short signs of the line: its widths alone can fit the
 // lowercase line as well as its own (a transcription of the capitals only).
-std::map<std::uint32_t, std::size_t> place_text_lines(const std::vector<KeptLine>& kept,
-                                                      const std::vector<std::vector<std::string>>& units, bool debug) {
+std::map<std::uint32_t, PlacedText> place_text_lines(const std::vector<KeptLine>& kept,
+                                                     const std::vector<std::vector<std::string>>& units, bool debug) {
   const std::size_t t_count = units.size(), l_count = kept.size();
+  // Every text line matched on every kept line, on the helper threads.
+  std::vector<LineMatch> matches(t_count * l_count);
+  for_each_index(matches.size(), 1, [&](std::size_t i) {
+    matches[i] = match_sign_line(kept[i % l_count].measures, units[i / l_count]);
+  });
   std::vector<std::vector<double>> c(t_count, std::vector<double>(l_count, 0));
   std::vector<double> shorts(l_count);
   for (std::size_t k = 0; k < l_count; ++k) shorts[k] = short_share(kept[k].measures);
   for (std::size_t t = 0; t < t_count; ++t)
     for (std::size_t k = 0; k < l_count; ++k) {
-      double cost = match_sign_line(kept[k].measures, units[t]).cost;
+      double cost = matches[t * l_count + k].cost;
       if (capitals_and_figures(units[t])) cost += shorts[k];
       std::size_t z = 0;
       for (std::uint8_t thin : kept[k].measures.thin) z += thin == 0;
@@ -214,11 +227,11 @@ std::map<std::uint32_t, std::size_t> place_text_lines(const std::vector<KeptLine
       if (t < t_count) relax(t + 1, k, p + 1.2, SkipText);
       if (k < l_count) relax(t, k + 1, p + 0.05, SkipLine);
     }
-  std::map<std::uint32_t, std::size_t> placed;
+  std::map<std::uint32_t, PlacedText> placed;
   for (std::size_t t = t_count, k = l_count; t > 0 || k > 0;) {
     const Step s = step[t * cols + k];
     if (s == Place) {
-      if (c[t - 1][k - 1] < 1.2) placed[kept[k - 1].line] = t - 1;
+      if (c[t - 1][k - 1] < 1.2) placed[kept[k - 1].line] = {t - 1, std::move(matches[(t - 1) * l_count + k - 1])};
       t -= 1, k -= 1;
     } else if (s == SkipText) {
       t -= 1;
@@ -533,11 +546,11 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
   // Stage 4: costs and the order-keeping placement.
   std::vector<std::vector<std::string>> units;
   for (const std::string& line : text_lines) units.push_back(card_line_units(line));
-  std::map<std::uint32_t, std::size_t> placed;
+  std::map<std::uint32_t, PlacedText> placed;
   if (!text_lines.empty() && !kept.empty()) {
     placed = place_text_lines(kept, units, debug);
     std::vector<bool> used(text_lines.size(), false);
-    for (const auto& [line, t] : placed) used[t] = true;
+    for (const auto& [line, text] : placed) used[text.text] = true;
     for (std::size_t t = 0; t < text_lines.size(); ++t)
       if (!used[t]) reading.lignes_du_texte_non_placees.emplace_back(t, text_lines[t]);
   }
@@ -573,11 +586,13 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       groups.push_back(std::move(signs));
       continue;
     }
-    const std::size_t t = carried->second;
+    // A line's marks change only as its own signs are named below (the
+    // parts of a cut mark keep its line), so the match that placed its text
+    // is the match of its signs here.
+    const std::size_t t = carried->second.text;
     const std::vector<std::string>& line_units = units[t];
-    const LineMeasures measures = measure_sign_line(signs, marks);
-    const LineMatch match = match_sign_line(measures, line_units);
-    if (debug) trace_line_match(t, signs, measures, match);
+    const LineMatch& match = carried->second.match;
+    if (debug) trace_line_match(t, signs, measure_sign_line(signs, marks), match);
     std::size_t extra = 0, named = 0;
     for (const MatchStep& s : match.steps) {
       extra += s.code == MatchCode::SkipSign;

@@ -202,7 +202,7 @@ std::optional<ScanImage> scan_piece(const GreyScan& scan, const SpecimenSign& si
     else
       std::copy(row, row + piece.width, out);
   }
-  auto png = encode_grey_png(piece);
+  auto png = encode_grey_png(piece, PngPacking::Quick);
   if (!png.ok()) return std::nullopt;
   ScanImage image;
   image.w = piece.width;

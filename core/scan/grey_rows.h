@@ -1,7 +1,7 @@
 #pragma once
 // Passes over rows of grey bytes that every page read makes: their sum, their
-// histogram, the darkest of each 4 × 4 block, and the search for the next ink
-// or paper byte. On x86 they take 16 bytes at a time; elsewhere one by one,
+// histogram, the darkest of each 4 × 4 block, the search for the next ink
+// or paper byte, and a row added to the row above it. On x86 they take 16 bytes at a time; elsewhere one by one,
 // with the same results.
 #include <algorithm>
 #include <cstddef>
@@ -29,6 +29,21 @@ inline std::uint64_t grey_sum(const std::uint8_t* bytes, std::size_t n) {
 #endif
   for (; i < n; ++i) sum += bytes[i];
   return sum;
+}
+
+// out[x] = in[x] + above[x], modulo 256, for x < n. `out` may start before
+// `in` in one buffer, as a row moved down over the bytes it came from: each
+// 16 bytes are read before any byte in front of them is written.
+inline void add_row_above(std::uint8_t* out, const std::uint8_t* in, const std::uint8_t* above, std::size_t n) {
+  std::size_t x = 0;
+#if defined(__SSE2__)
+  for (; x + 16 <= n; x += 16) {
+    const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sum);
+  }
+#endif
+  for (; x < n; ++x) out[x] = std::uint8_t(in[x] + above[x]);
 }
 
 // Adds the n bytes to the 256 counts.

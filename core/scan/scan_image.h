@@ -60,8 +60,14 @@ Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes, Lang lang)
 // integer mean (no size check).
 GreyScan grey_scan_from_pixels(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height);
 
+// How a PNG file is compressed: as libpng does by default (each row's filter
+// chosen, zlib's level 6), or quickly (rows unfiltered, level 3), for
+// pictures that are many and small: on pieces of a scanned page, three
+// times as fast for a few per cent more bytes.
+enum class PngPacking { Default, Quick };
+
 // An 8-bit greyscale PNG file of the picture.
-Result<std::vector<std::uint8_t>> encode_grey_png(const GreyImage& image);
+Result<std::vector<std::uint8_t>> encode_grey_png(const GreyImage& image, PngPacking packing = PngPacking::Default);
 
 // An 8-bit RGB (3 bytes a pixel) or RGBA (4 bytes, not premultiplied) PNG
 // file of width × height pixels, rows top first; fails with libpng's message.

@@ -28,11 +28,16 @@ std::vector<std::uint8_t> png_of(std::uint32_t w, std::uint32_t h, std::uint32_t
 
 TEST(ScanImage, GreyRoundTripsThroughPng) {
   GreyImage grey{5, 3, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 150, 200, 250, 255}};
-  const auto png = encode_grey_png(grey);
-  ASSERT_TRUE(png);
-  const auto back = decode_image(*png, Lang::Fr);
-  ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(*back, grey);
+  for (const PngPacking packing : {PngPacking::Default, PngPacking::Quick}) {
+    SCOPED_TRACE(int(packing));
+    const auto png = encode_grey_png(grey, packing);
+    ASSERT_TRUE(png);
+    const auto back = decode_image(*png, Lang::Fr);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, grey);
+  }
+  // A picture whose pixels do not fill it is refused either way.
+  EXPECT_FALSE(encode_grey_png(GreyImage{5, 4, grey.pixels}, PngPacking::Quick));
 }
 
 TEST(ScanImage, ColourWeighsChannelsAndAlphaLiesOverWhite) {

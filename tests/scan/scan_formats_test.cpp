@@ -344,6 +344,154 @@ TEST(ScanFormats, BrokenFilesAreNamedInTheRunsLanguage) {
   }
 }
 
+// A picture of `width` × `height` with bands of flat paper, smooth ramps,
+// noise and faint noise (where Paeth's predictor often meets ties), so that
+// every one of PNG's row filters has work to do.
+GreyImage page_picture(std::uint32_t width, std::uint32_t height) {
+  GreyImage g{width, height, {}};
+  std::uint32_t noise = 12345;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const std::uint32_t band = (y / 7) % 4;
+      g.pixels.push_back(std::uint8_t(band == 0   ? 255
+                                      : band == 1 ? (x * 3 + y) % 256
+                                      : band == 2 ? (noise >> 16) % 256
+                                                  : 200 + (noise >> 16) % 4));
+    }
+  return g;
+}
+
+// A grey PNG from libpng's row writer, every row taking one of `filters`
+// (PNG_FILTER_* flags), its image data cut into IDAT chunks of `chunk` bytes.
+Bytes8 png_with_filters(const GreyImage& g, int filters, std::size_t chunk) {
+  Bytes8 out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* bytes = static_cast<Bytes8*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, g.width, g.height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
+  png_set_compression_buffer_size(png, chunk);
+  png_write_info(png, info);
+  for (std::uint32_t y = 0; y < g.height; ++y) png_write_row(png, g.pixels.data() + std::size_t(y) * g.width);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A grey PNG of width × height whose image data is the zlib stream given.
+Bytes8 png_of_stream(std::uint32_t width, std::uint32_t height, const Bytes8& stream) {
+  Bytes8 png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  Bytes8 header;
+  for (std::uint32_t v : {width, height})
+    for (int s = 24; s >= 0; s -= 8) header.push_back(std::uint8_t(v >> s));
+  header.insert(header.end(), {8, 0, 0, 0, 0});
+  png_chunk(png, "IHDR", header);
+  png_chunk(png, "IDAT", stream);
+  png_chunk(png, "IEND", {});
+  return png;
+}
+
+// The rows of a grey picture as PNG stores them: each row a filter byte (0,
+// none) and its pixels.
+Bytes8 unfiltered_rows(const GreyImage& g) {
+  Bytes8 rows;
+  for (std::uint32_t y = 0; y < g.height; ++y) {
+    rows.push_back(0);
+    rows.insert(rows.end(), g.pixels.begin() + std::ptrdiff_t(y) * g.width,
+                g.pixels.begin() + std::ptrdiff_t(y + 1) * g.width);
+  }
+  return rows;
+}
+
+Bytes8 zlib_of(const Bytes8& bytes) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  Bytes8 out(size);
+  EXPECT_EQ(compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), 6), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+// Grey files read whatever filters their rows take and however their image
+// data is cut into chunks, small pictures and a page large enough to be
+// inflated beside its unfiltering; a chunk between the image data and the
+// end is read too, and data past the last row is left.
+TEST(ScanFormats, GreyPngRowsComeBackWhateverTheirFilters) {
+  const GreyImage small = page_picture(37, 23), thin = page_picture(1, 9), page = page_picture(1500, 1200);
+  Bytes8 with_text = png_with_filters(small, PNG_ALL_FILTERS, 8192);
+  with_text.resize(with_text.size() - 12);  // IEND
+  png_chunk(with_text, "tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'x'});
+  png_chunk(with_text, "IEND", {});
+  const GreyImage shorter{small.width, small.height - 1, {small.pixels.begin(), small.pixels.end() - small.width}, {}};
+  const struct {
+    const char* what;
+    const GreyImage& picture;
+    Bytes8 png;
+  } cases[] = {
+      {"none", small, png_with_filters(small, PNG_FILTER_NONE, 8192)},
+      {"sub", small, png_with_filters(small, PNG_FILTER_SUB, 8192)},
+      {"up", small, png_with_filters(small, PNG_FILTER_UP, 8192)},
+      {"average", small, png_with_filters(small, PNG_FILTER_AVG, 8192)},
+      {"paeth", small, png_with_filters(small, PNG_FILTER_PAETH, 8192)},
+      {"one pixel across", thin, png_with_filters(thin, PNG_ALL_FILTERS, 8192)},
+      {"chunks of 7 bytes", small, png_with_filters(small, PNG_ALL_FILTERS, 7)},
+      {"a text chunk after the image data", small, with_text},
+      {"a row more than the header says", shorter, png_of_stream(small.width, small.height - 1, zlib_of(unfiltered_rows(small)))},
+      {"a page", page, png_with_filters(page, PNG_ALL_FILTERS, 8192)},
+      {"a page in chunks of 100 bytes", page, png_with_filters(page, PNG_ALL_FILTERS, 100)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto image = decode_image(c.png, Lang::Fr);
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_EQ(image->width, c.picture.width);
+    EXPECT_EQ(image->height, c.picture.height);
+    EXPECT_TRUE(image->pixels == c.picture.pixels);
+  }
+}
+
+// Image data damaged under sound chunk checksums is refused, on a small
+// picture and on a page: the stream's Adler-32, a row filter PNG does not
+// have, a row too few, a byte of the deflate data changed; and so is sound
+// data under a wrong chunk checksum.
+TEST(ScanFormats, GreyPngDataDamagedUnderSoundChunksIsRefused) {
+  for (const GreyImage& picture : {page_picture(30, 20), page_picture(1500, 1200)}) {
+    const Bytes8 rows = unfiltered_rows(picture);
+    Bytes8 checksum = zlib_of(rows);
+    checksum.back() ^= 1;
+    Bytes8 bad_filter = rows;
+    bad_filter[(picture.width + 1) * (picture.height * 2 / 3)] = 5;
+    Bytes8 changed = zlib_of(rows);
+    changed[changed.size() / 2] ^= 0x10;
+    Bytes8 chunk_crc = png_of_stream(picture.width, picture.height, zlib_of(rows));
+    chunk_crc[chunk_crc.size() - 13] ^= 1;  // the last byte of the IDAT chunk's CRC-32, before IEND
+    const struct {
+      const char* what;
+      Bytes8 png;
+    } cases[] = {
+        {"Adler-32", png_of_stream(picture.width, picture.height, checksum)},
+        {"filter 5", png_of_stream(picture.width, picture.height, zlib_of(bad_filter))},
+        {"a row too few", png_of_stream(picture.width, picture.height + 1, zlib_of(rows))},
+        {"a deflate byte", png_of_stream(picture.width, picture.height, changed)},
+        {"the IDAT chunk's CRC-32", chunk_crc},
+    };
+    ASSERT_TRUE(decode_image(png_of_stream(picture.width, picture.height, zlib_of(rows)), Lang::Fr));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(picture.width));
+      const auto image = decode_image(c.png, Lang::En);
+      ASSERT_FALSE(image);
+      EXPECT_EQ(image.error(), "damaged PNG file: the picture cannot be read");
+    }
+  }
+}
+
 // A JPEG or TIFF cut short is read as far as it goes, the rest left as
 // paper, and the picture says so; a whole file says nothing.
 TEST(ScanFormats, PicturesCutShortSaySo) {
