@@ -67,6 +67,21 @@ TEST(ScriptRun, FailuresAreWordedByKind) {
       {"list_files('\\xff')", "en", "argument #1: wrong type: string given, string expected"},
       {"error({})", "en", "the script stopped on an error: (error object is a table value)"},
       {"\x1bLua", "en", "syntax error in the script: attempt to load a binary chunk (mode is 't')"},
+      // The library's own refusals in a French run.
+      {"string.rep('x', 1 << 40)", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: chaîne résultante trop longue"},
+      {"table.concat({{}})", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: valeur invalide (une table) à l'indice 1 dans "
+       "la table pour « concat »"},
+      {"string.find('a', '%')", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: motif mal formé (il finit par « % »)"},
+      {"string.gsub('a', 'a', {a = {}})", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: valeur de remplacement invalide (une table)"},
+      {"table.move({}, -1, math.maxinteger, 1)", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: mauvais argument n° 3 de « move » (trop "
+       "d'éléments à déplacer)"},
+      {"error({})", "fr", "le script s'est arrêté sur une erreur : (l'objet d'erreur est une table)"},
+      {"\x1bLua", "fr", "erreur de syntaxe dans le script : bloc binaire refusé (mode 't' : texte seulement)"},
   };
   for (const auto& c : cases) {
     auto r = run_script(c.script, c.lang);
