@@ -95,11 +95,20 @@ TEST_F(WindowRun, WindowOpensWithTheSavedSizeAndTheme) {
   EXPECT_EQ(*read_file(config_dir() / "settings.json"), text);  // untouched by the scripted run
 }
 
+// The reason is the run's own words for the file-system error, not the
+// system's English text.
 TEST_F(WindowRun, UnwritableScreenshotEndsWithAnError) {
   NEEDS_XVFB();
-  auto r = run({"--screenshot=missing/out.png"});
-  EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_NE(r.err.find("erreur : "), std::string::npos) << r.err;
+  const std::pair<const char*, const char*> cases[] = {
+      {"fr_FR.UTF-8", "erreur : capture d’écran non écrite dans missing/out.png : dossier ou fichier introuvable\n"},
+      {"en_US.UTF-8", "error: screenshot not written to missing/out.png: "},
+  };
+  for (const auto& [lang, message] : cases) {
+    auto r = run({"--screenshot=missing/out.png"}, {.lang = lang});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("No such file"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(WindowRun, DisplayFailureIsReportedInTheInterfaceLanguage) {
