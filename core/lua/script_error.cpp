@@ -158,8 +158,31 @@ void french_sentences(std::string& text) {
       {"too many results to resume", "trop de résultats pour reprendre la coroutine"},
       {"cannot close a running coroutine", "impossible de fermer une coroutine en cours"},
       {"cannot close a normal coroutine", "impossible de fermer une coroutine qui en a repris une autre"},
+      {"(value out of range)", "(valeur hors limites)"},
+      {"(index out of range)", "(indice hors limites)"},
+      {"(base out of range)", "(base hors limites)"},
+      {"invalid UTF-8 code", "code UTF-8 invalide"},
+      {"assertion failed!", "assertion non vérifiée !"},
+      {"cannot resume dead coroutine", "impossible de reprendre une coroutine terminée"},
+      {"cannot resume non-suspended coroutine", "impossible de reprendre une coroutine qui n'est pas suspendue"},
   };
   for (const auto& [en, fr] : kLibraryRows) replace_all(text, en, fr);
+  static const std::regex cannot_open(R"(cannot open file '([^']*)' \()");
+  static const std::regex conversion(R"(invalid conversion '([^']*)' to '([^']*)')");
+  static const std::regex next_key(R"(invalid key to '([^']*)')");
+  static const std::regex not_integer(R"(field '([^']*)' is not an integer)");
+  static const std::regex integral_size(R"(integral size \((\d+)\) out of limits \[(\d+),(\d+)\])");
+  rewrite_matches(text, cannot_open,
+                  [](const std::smatch& m) { return fmt::format("impossible d'ouvrir le fichier « {} » (", m[1].str()); });
+  rewrite_matches(text, conversion, [](const std::smatch& m) {
+    return fmt::format("conversion invalide « {} » pour « {} »", m[1].str(), m[2].str());
+  });
+  rewrite_matches(text, next_key, [](const std::smatch& m) { return fmt::format("clé invalide pour « {} »", m[1].str()); });
+  rewrite_matches(text, not_integer,
+                  [](const std::smatch& m) { return fmt::format("le champ « {} » n'est pas un entier", m[1].str()); });
+  rewrite_matches(text, integral_size, [](const std::smatch& m) {
+    return fmt::format("taille d'entier ({}) hors des limites [{},{}]", m[1].str(), m[2].str(), m[3].str());
+  });
   static const std::regex error_object(R"(\(error object is a (\w+) value\))");
   rewrite_matches(text, error_object, [](const std::smatch& m) {
     return fmt::format("(l'objet d'erreur est {})", french_value(m[1].str()));

@@ -90,6 +90,21 @@ TEST(ScriptRun, FailuresAreWordedByKind) {
   }
 }
 
+// A chunk that does not load gives its reason in the run's language.
+TEST(ScriptRun, LoadGivesItsReasonInTheRunsLanguage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"en", "nil\t[string \"x =\"]:1: unexpected symbol near <eof>\n"},
+      {"fr", "nil\t[string \"x =\"]:1: symbole inattendu près de <eof>\n"},
+  };
+  for (const auto& [lang, printed] : cases) {
+    auto r = run_script("print(load('x ='))", lang);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.output, printed);
+  }
+  auto loaded = run_script("print(load('return 1')())", "fr");
+  EXPECT_EQ(loaded.output, "1\n");
+}
+
 TEST(ScriptRun, CaughtErrorsReachTheScriptAsTranslatedText) {
   auto r = run_script(R"(
     print(pcall(error, "x"))
