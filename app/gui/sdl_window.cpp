@@ -25,8 +25,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A failing SDL call and SDL's own reason, which comes in English only.
-std::string sdl_error(Lang lang, const char* what) { return std::string(what) + tr(lang, " : ", ": ") + SDL_GetError(); }
+// A sentence of the run's language saying what failed, then SDL's own reason,
+// which comes in English only, kept as the detail: "… (SDL : reason)".
+std::string sdl_error(Lang lang, TextPair failed) {
+  return std::string(failed.in(lang)) + tr(lang, " (SDL : ", " (SDL: ") + SDL_GetError() + ")";
+}
 
 class SdlContext final : public GuiContext {
  public:
@@ -247,7 +250,9 @@ Result<void> open_window(const WindowOptions& o, Window& w) {
                     samples);
       return {};
     }
-    error = sdl_error(o.lang, w.window ? tr(o.lang, "contexte OpenGL 3.3", "OpenGL 3.3 context") : tr(o.lang, "fenêtre", "window"));
+    error = w.window ? sdl_error(o.lang, {"le contexte OpenGL 3.3 n'a pas pu être créé",
+                                          "the OpenGL 3.3 context could not be created"})
+                     : sdl_error(o.lang, {"la fenêtre n'a pas pu être créée", "the window could not be created"});
     if (w.window) SDL_DestroyWindow(w.window);
     w.window = nullptr;
     if (samples == 0) break;
@@ -395,7 +400,8 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", o.app_id.c_str(), 0);
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.app_id.c_str(), 0);
   if (o.scripted) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(sdl_error(o.lang, "SDL_Init"));
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(sdl_error(o.lang, {"le système d'affichage n'a pas pu démarrer", "the display system could not start"}));
   struct SdlQuit {
     ~SdlQuit() { SDL_Quit(); }
   } sdl_quit;
@@ -406,7 +412,9 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
     return fail(tr(o.lang, "aucun affichage disponible (pilote vidéo ", "no display available (video driver ") + driver + ")");
   const Uint32 repaint_event = SDL_RegisterEvents(1);
-  if (repaint_event == Uint32(-1)) return fail(sdl_error(o.lang, "SDL_RegisterEvents"));
+  if (repaint_event == Uint32(-1))
+    return fail(sdl_error(o.lang, {"la fenêtre n'a pas pu réserver son événement de redessin",
+                                   "the window could not reserve its repaint event"}));
 
   Window w;
   if (auto r = open_window(o, w); !r) return fail(r.error());

@@ -159,7 +159,9 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     }
   }
   if (window) return run_window(args, err, *window);
-  err << tr(lang, "quillora : la fenêtre n'est pas disponible dans ce programme",
+  // Not a headless command: the language is read here, for this line only.
+  err << tr(settings_language_code() == "en" ? Lang::En : Lang::Fr,
+            "quillora : la fenêtre n'est pas disponible dans ce programme",
             "quillora: the window is not available in this program")
       << '\n';
   return 1;

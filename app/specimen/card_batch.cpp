@@ -203,7 +203,7 @@ CardOutcome read_card_in_batch(const CardEntry& card, const std::filesystem::pat
   } catch (const std::exception& e) {
     return {card_error_report(card.image, JsonValue(), e.what(), false), std::nullopt};
   } catch (...) {
-    return {card_error_report(card.image, JsonValue(), "erreur interne", false), std::nullopt};
+    return {card_error_report(card.image, JsonValue(), tr(lang, "erreur interne", "internal error"), false), std::nullopt};
   }
 }
 

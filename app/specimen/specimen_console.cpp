@@ -73,51 +73,71 @@ void specimen_console_band(AppState& s) {
 
 std::string specimen_dump_text(AppState& s) {
   SpecimenState& sp = s.specimen;
+  const Lang lang = s.lang;
+  auto line_of = [lang](TextPair text, const auto&... args) {
+    return fmt::format(fmt::runtime(text.in(lang)), args...) + "\n";
+  };
   const Naming naming = current_naming(sp);
   std::string out;
   if (std::holds_alternative<TranscriptionAlignment>(*naming)) {
     const TranscriptionAlignment a = align_transcription(sp.text, sp.signs);
-    out += fmt::format("spécimen : {} taches retenues sur {} ; {} unités associées ; {} lignes\n", sp.signs.size(),
-                       sp.marks.size(), a.names.size(), a.segments.size());
+    out += line_of({"spécimen : {} taches retenues sur {} ; {} unités associées ; {} lignes",
+                    "specimen: {} marks kept out of {}; {} units matched; {} lines"},
+                   sp.signs.size(), sp.marks.size(), a.names.size(), a.segments.size());
     for (const AlignmentSegment& seg : a.segments)
-      out += fmt::format("  ligne {} : {} caractères pour {} taches{}\n", seg.line + 1, seg.characters, seg.marks,
-                         seg.characters != seg.marks ? "  <- écart" : "");
+      out += line_of({"  ligne {} : {} caractères pour {} taches{}", "  line {}: {} characters for {} marks{}"},
+                     seg.line + 1, seg.characters, seg.marks,
+                     seg.characters != seg.marks ? tr(lang, "  <- écart", "  <- mismatch") : "");
     std::size_t marks = 0;
     std::string glyphs;
     for (const NamedMarks& n : a.names) {
       marks += n.marks.size();
       glyphs += (glyphs.empty() ? "" : " ") + (doc(s).font ? sign_glyph_name(*doc(s).font, n.name) : n.name);
     }
-    out += fmt::format("  {} taches associées\n", marks);
-    out += fmt::format("  glyphes : {}\n", glyphs);
+    out += line_of({"  {} taches associées", "  {} marks matched"}, marks);
+    out += line_of({"  glyphes : {}", "  glyphs: {}"}, glyphs);
     return out;
   }
   const SpecimenReading& r = std::get<SpecimenReading>(*naming);
   std::size_t named = 0;
   for (const SpecimenLine& line : r.lines) named += line.named.size();
-  out += fmt::format("spécimen : {} taches retenues sur {} ; alignement tolérant : {} signes nommés, {} lignes, {} coupes\n",
-                     sp.signs.size(), sp.marks.size(), named, r.lines.size(), r.coupes);
+  out += line_of({"spécimen : {} taches retenues sur {} ; alignement tolérant : {} signes nommés, {} lignes, {} coupes",
+                  "specimen: {} marks kept out of {}; tolerant alignment: {} signs named, {} lines, {} cuts"},
+                 sp.signs.size(), sp.marks.size(), named, r.lines.size(), r.coupes);
   std::string glyphs;
   for (std::size_t i = 0; i < r.lines.size(); ++i) {
     const SpecimenLine& line = r.lines[i];
     if (!line.alignment) {
-      out += fmt::format("  ligne {} ({}) : {} signes, {} nommés\n", i + 1, line.kind, line.signs.size(),
-                         line.named.size());
+      out += line_of({"  ligne {} ({}) : {} signes, {} nommés", "  line {} ({}): {} signs, {} named"}, i + 1,
+                     specimen_line_kind_text(line.kind, lang), line.signs.size(), line.named.size());
     } else {
       const LineAlignment& al = *line.alignment;
-      out += fmt::format("  ligne {} : {} signes, {} nommés, coût {:.3f}{}{}\n", i + 1, line.signs.size(),
-                         line.named.size(), al.cost,
-                         al.missing.empty() ? std::string() : ", introuvables " + specimen_quoted_list(al.missing),
-                         al.flagged ? "  <- à relire" : "");
+      out += line_of({"  ligne {} : {} signes, {} nommés, coût {:.3f}{}{}", "  line {}: {} signs, {} named, cost {:.3f}{}{}"},
+                     i + 1, line.signs.size(), line.named.size(), al.cost,
+                     al.missing.empty() ? std::string()
+                                        : tr(lang, ", introuvables ", ", not found ") + specimen_quoted_list(al.missing),
+                     al.flagged ? tr(lang, "  <- à relire", "  <- to check") : "");
     }
     for (const SignName& n : line.named) glyphs += (glyphs.empty() ? "" : " ") + n.glyph;
   }
   for (const auto& [index, text] : r.lignes_du_texte_non_placees)
-    out += fmt::format("  ligne {} du texte sans ligne de taches : {}\n", index + 1, text);
+    out += line_of({"  ligne {} du texte sans ligne de taches : {}", "  text line {} without a line of marks: {}"},
+                   index + 1, text);
   for (const UntranscribedLine& u : r.lignes_non_transcrites)
-    out += fmt::format("  grande ligne non transcrite : {} signes (y {}–{})\n", u.signs, u.y0, u.y1);
-  out += fmt::format("  glyphes : {}\n", glyphs);
+    out += line_of({"  grande ligne non transcrite : {} signes (y {}–{})", "  large line not transcribed: {} signs (y {}–{})"},
+                   u.signs, u.y0, u.y1);
+  out += line_of({"  glyphes : {}", "  glyphs: {}"}, glyphs);
   return out;
+}
+
+std::string specimen_line_kind_text(std::string_view kind, Lang lang) {
+  if (lang != Lang::En) return std::string(kind);
+  if (kind == "transcrit") return "transcribed";
+  if (kind == "capitales") return "capitals";
+  if (kind == "minuscules") return "lower case";
+  if (kind == "chiffres et signes") return "figures and signs";
+  if (kind == "autre") return "other";
+  return std::string(kind);
 }
 
 void specimen_console(AppState& s, const std::vector<std::string>& w) { specimen_console(s, w, std::cerr); }
@@ -149,7 +169,7 @@ void specimen_console(AppState& s, const std::vector<std::string>& w, std::ostre
     start_ghost_creation(s);
   } else if (word == "recognize") {
     start_recognition(s);
-    if (!s.reference_profile) err << "sp\u00E9cimen : " << s.status_text << '\n';
+    if (!s.reference_profile) err << tr(s.lang, "spécimen : ", "specimen: ") << s.status_text << '\n';
   } else if (word == "select") {
     if (arg == "all") select_all(sp);
     else if (arg == "none") select_none(sp);

@@ -1,9 +1,12 @@
 #pragma once
 // The scenario word "specimen": the reading of a scanned specimen driven
-// without the mouse, with French diagnostics on standard error.
+// without the mouse, with diagnostics on standard error in the run's language.
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "base/lang_text.h"
 
 namespace quillora {
 
@@ -16,7 +19,9 @@ struct AppState;
 void specimen_console(AppState& state, const std::vector<std::string>& words, std::ostream& err);
 void specimen_console(AppState& state, const std::vector<std::string>& words);
 
-// What "dump" prints for the naming in force.
+// What "dump" prints for the naming in force, in the state's language.
 std::string specimen_dump_text(AppState& state);
+// The kind of a read line ("capitales", "chiffres et signes"…) in `lang`.
+std::string specimen_line_kind_text(std::string_view kind, Lang lang);
 
 }  // namespace quillora

@@ -86,6 +86,13 @@ struct ResegmentJob {
   }
 };
 
+// The line a run prints once the specimen's glyphs are made.
+std::string glyphs_made_line(Lang lang, std::size_t glyphs, double seconds) {
+  return counted_format_plain(tr(lang, "spécimen : {} {glyphe créé|glyphes créés} en {:.1f} s\n",
+                                 "specimen: {} {glyph|glyphs} made in {:.1f} s\n"),
+                              lang, glyphs, seconds);
+}
+
 }  // namespace
 
 std::vector<SpecimenMark> specimen_page_marks(const GreyScan& page, std::uint8_t threshold) {
@@ -362,8 +369,9 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
           store_marks(sp, m.threshold, std::move(m.marks));
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::Recognised>) {
           sp.text = std::move(m.text);
-          s.status_text = fmt::format("{} {} ({:.1f} s)", sp.signs.size(),
-                                      tr(s.lang, "taches reconnues", "marks recognised"), seconds);
+          s.status_text = counted_format(tr(s.lang, "{} {tache reconnue|taches reconnues} ({:.1f} s)",
+                                            "{} {mark|marks} recognised ({:.1f} s)"),
+                                         s.lang, sp.signs.size(), seconds);
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::BandFound>) {
           sp.marks.clear();
           sp.kept.clear();
@@ -377,9 +385,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
                                          s.lang, m.lines);
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::GhostsReady>) {
           const std::size_t n = apply_specimen_result(s, std::move(m.glyphs));
-          std::cerr << fmt::format(
-              fmt::runtime(tr(s.lang, "spécimen : {} glyphes créés en {:.1f} s\n", "specimen: {} glyphs made in {:.1f} s\n")),
-              n, seconds);
+          std::cerr << glyphs_made_line(s.lang, n, seconds);
           sp.window_open = false;
         } else {
           s.status_text = tr(s.lang, "Calcul annulé", "Computation cancelled");
@@ -539,9 +545,7 @@ void apply_specimen_now(AppState& s) {
   auto result = vectorise_specimen_lines(*lines, s.specimen.image.get(), s.specimen.vector_settings, std::nullopt, {});
   if (!result) return;
   const std::size_t n = apply_specimen_result(s, std::move(*result));
-  std::cerr << fmt::format(
-      fmt::runtime(tr(s.lang, "spécimen : {} glyphes créés en {:.1f} s\n", "specimen: {} glyphs made in {:.1f} s\n")), n,
-      specimen_seconds_since(started));
+  std::cerr << glyphs_made_line(s.lang, n, specimen_seconds_since(started));
 }
 
 double ghost_scale_factor(const Font& font, std::string_view master, const VectorisedCard& r, bool x_height) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "app/shell/lang_text.h"
 #include "core/cardreader/card_text.h"
@@ -113,7 +114,7 @@ std::string line_counts_label(Lang lang, const AlignmentSegment& line, bool with
   const std::string marks = counted(line.marks, {"tache", "mark"}, {"taches", "marks"}, lang, kCountPlain);
   const char* pour = tr(lang, "pour", "for");
   if (with_line_number)
-    return fmt::format("{} {} : {} {} {}", tr(lang, "ligne", "line"), line.line + 1, chars, pour, marks);
+    return fmt::format(fmt::runtime(tr(lang, "ligne {} : {} {} {}", "line {}: {} {} {}")), line.line + 1, chars, pour, marks);
   return fmt::format("{} {} {}", chars, pour, marks);
 }
 
@@ -140,6 +141,31 @@ MismatchedLines mismatched_lines(Lang lang, const TranscriptionAlignment& a) {
     else ++out.more;
   }
   return out;
+}
+
+std::string specimen_more_lines_text(Lang lang, std::size_t more) {
+  return counted_format_plain(tr(lang, "… {} {autre ligne|autres lignes}", "… {} more {line|lines}"), lang, more);
+}
+
+std::string specimen_line_to_check_text(Lang lang, std::size_t line, double cost,
+                                        const std::vector<std::string>& missing) {
+  std::string t = fmt::format(fmt::runtime(tr(lang, "ligne {} : à relire (coût {:.2f})", "line {}: to check (cost {:.2f})")),
+                              line + 1, cost);
+  if (!missing.empty())
+    t += fmt::format(fmt::runtime(tr(lang, " · introuvables : {}", " · not found: {}")), fmt::join(missing, " "));
+  return t;
+}
+
+std::string specimen_unplaced_text_line(Lang lang, std::size_t line, std::string_view text) {
+  return fmt::format(fmt::runtime(tr(lang, "ligne {} du texte sans ligne de taches : {}",
+                                     "line {} of the text matches no line of marks: {}")),
+                     line + 1, text);
+}
+
+std::string specimen_untranscribed_line_text(Lang lang, std::uint64_t signs) {
+  return counted_format_plain(tr(lang, "Une grande ligne de {} {signe|signes} n'est pas transcrite (cadre orange)",
+                                 "A large line of {} {sign|signs} is not transcribed (orange frame)"),
+                              lang, signs);
 }
 
 const std::array<VecPreset, 3> kVecPresets = {{

@@ -39,6 +39,15 @@ struct MismatchedLines {
   std::size_t more = 0;
 };
 MismatchedLines mismatched_lines(Lang lang, const TranscriptionAlignment& naming);
+// "… 3 more lines" under the mismatched lines shown.
+std::string specimen_more_lines_text(Lang lang, std::size_t more);
+// "line 4: to check (cost 0.42) · not found: A B", for line index `line`.
+std::string specimen_line_to_check_text(Lang lang, std::size_t line, double cost,
+                                        const std::vector<std::string>& missing);
+// "line 2 of the text matches no line of marks: ABC", for text line index `line`.
+std::string specimen_unplaced_text_line(Lang lang, std::size_t line, std::string_view text);
+// "A large line of 7 signs is not transcribed (orange frame)".
+std::string specimen_untranscribed_line_text(Lang lang, std::uint64_t signs);
 
 struct VecPreset {
   const char* fr;

@@ -82,11 +82,13 @@ void error_tostring_body(Call& call) {
   call.returns(1);
 }
 
-constexpr const char* kLoadWrapper = R"(local refusal, std_load, select, type, byte = ...
+constexpr const char* kLoadWrapper = R"(local refusal, std_load, select, type, byte, translate = ...
 return function(chunk, name, mode, ...)
   if type(chunk) == "string" and byte(chunk, 1) == 27 then return nil, refusal end
-  if select("#", ...) > 0 then return std_load(chunk, name, "t", ...) end
-  return std_load(chunk, name, "t")
+  local f, e
+  if select("#", ...) > 0 then f, e = std_load(chunk, name, "t", ...) else f, e = std_load(chunk, name, "t") end
+  if f == nil then return nil, translate(e) end
+  return f
 end
 )";
 
@@ -259,7 +261,9 @@ void install_sandbox(lua_State* L, RunState& run) {
   lua_getglobal(L, "string");
   lua_getfield(L, -1, "byte");
   lua_remove(L, -2);
-  call_wrapper(L, kLoadWrapper, "=load", 5, 1);
+  // The reader's message of a chunk that does not load is worded as a caught error is.
+  push_function(L, run, "load", translate_caught_body);
+  call_wrapper(L, kLoadWrapper, "=load", 6, 1);
   lua_setglobal(L, "load");
   lua_pushnil(L);
   lua_setglobal(L, "loadstring");

@@ -128,6 +128,66 @@ void french_sentences(std::string& text) {
   rewrite_matches(text, concat, [](const std::smatch& m) {
     return fmt::format("valeur invalide (indice {}) dans la table pour « {} »", m[1].str(), m[2].str());
   });
+  // The messages of the library's own string and table functions.
+  static const std::regex typed_concat(R"(invalid value \((\w+)\) at index (-?\d+) in table for '([^']*)')");
+  static const std::regex capture_index(R"(invalid capture index %(\d+))");
+  static const std::regex replacement(R"(invalid replacement value \(a (\w+)\))");
+  rewrite_matches(text, typed_concat, [](const std::smatch& m) {
+    return fmt::format("valeur invalide ({}) à l'indice {} dans la table pour « {} »", french_value(m[1].str()),
+                       m[2].str(), m[3].str());
+  });
+  rewrite_matches(text, capture_index,
+                  [](const std::smatch& m) { return fmt::format("indice de capture invalide %{}", m[1].str()); });
+  rewrite_matches(text, replacement, [](const std::smatch& m) {
+    return fmt::format("valeur de remplacement invalide ({})", french_value(m[1].str()));
+  });
+  constexpr std::pair<std::string_view, std::string_view> kLibraryRows[] = {
+      {"invalid pattern capture", "capture de motif invalide"},
+      {"malformed pattern (ends with '%')", "motif mal formé (il finit par « % »)"},
+      {"malformed pattern (missing ']')", "motif mal formé (« ] » manquant)"},
+      {"malformed pattern (missing arguments to '%b')", "motif mal formé (arguments de « %b » manquants)"},
+      {"too many captures", "trop de captures"},
+      {"pattern too complex", "motif trop complexe"},
+      {"unfinished capture", "capture non terminée"},
+      {"invalid use of '%' in replacement string", "usage invalide de « % » dans la chaîne de remplacement"},
+      {"resulting string too large", "chaîne résultante trop longue"},
+      {"too many elements to move", "trop d'éléments à déplacer"},
+      {"destination wrap around", "la destination dépasse le plus grand indice"},
+      {"array too big", "tableau trop grand"},
+      {"too many arguments to resume", "trop d'arguments pour reprendre la coroutine"},
+      {"too many results to resume", "trop de résultats pour reprendre la coroutine"},
+      {"cannot close a running coroutine", "impossible de fermer une coroutine en cours"},
+      {"cannot close a normal coroutine", "impossible de fermer une coroutine qui en a repris une autre"},
+      {"(value out of range)", "(valeur hors limites)"},
+      {"(index out of range)", "(indice hors limites)"},
+      {"(base out of range)", "(base hors limites)"},
+      {"invalid UTF-8 code", "code UTF-8 invalide"},
+      {"assertion failed!", "assertion non vérifiée !"},
+      {"cannot resume dead coroutine", "impossible de reprendre une coroutine terminée"},
+      {"cannot resume non-suspended coroutine", "impossible de reprendre une coroutine qui n'est pas suspendue"},
+  };
+  for (const auto& [en, fr] : kLibraryRows) replace_all(text, en, fr);
+  static const std::regex cannot_open(R"(cannot open file '([^']*)' \()");
+  static const std::regex conversion(R"(invalid conversion '([^']*)' to '([^']*)')");
+  static const std::regex next_key(R"(invalid key to '([^']*)')");
+  static const std::regex not_integer(R"(field '([^']*)' is not an integer)");
+  static const std::regex integral_size(R"(integral size \((\d+)\) out of limits \[(\d+),(\d+)\])");
+  rewrite_matches(text, cannot_open,
+                  [](const std::smatch& m) { return fmt::format("impossible d'ouvrir le fichier « {} » (", m[1].str()); });
+  rewrite_matches(text, conversion, [](const std::smatch& m) {
+    return fmt::format("conversion invalide « {} » pour « {} »", m[1].str(), m[2].str());
+  });
+  rewrite_matches(text, next_key, [](const std::smatch& m) { return fmt::format("clé invalide pour « {} »", m[1].str()); });
+  rewrite_matches(text, not_integer,
+                  [](const std::smatch& m) { return fmt::format("le champ « {} » n'est pas un entier", m[1].str()); });
+  rewrite_matches(text, integral_size, [](const std::smatch& m) {
+    return fmt::format("taille d'entier ({}) hors des limites [{},{}]", m[1].str(), m[2].str(), m[3].str());
+  });
+  static const std::regex error_object(R"(\(error object is a (\w+) value\))");
+  rewrite_matches(text, error_object, [](const std::smatch& m) {
+    return fmt::format("(l'objet d'erreur est {})", french_value(m[1].str()));
+  });
+  replace_all(text, "attempt to load a binary chunk (mode is 't')", "bloc binaire refusé (mode 't' : texte seulement)");
   // The reader's syntax errors and the loop and length checks.
   static const std::regex to_close(R"('([^']+)' expected \(to close '([^']+)' at line (\d+)\) near )");
   static const std::regex expected_near(R"('([^']+)' expected near )");
@@ -339,7 +399,8 @@ std::string translate_error_text(std::string_view text, Lang lang) {
 }
 
 std::string type_name_en(std::string_view name) {
-  if (name == "i64" || name == "i32" || name == "u32" || name == "usize" || name == "integer") return "integer";
+  if (name == "i64" || name == "i32" || name == "u32" || name == "u16" || name == "usize" || name == "integer")
+    return "integer";
   if (name == "f64" || name == "f32" || name == "number") return "number";
   if (name == "bool" || name == "boolean") return "boolean";
   if (name == "String" || name == "string") return "string";

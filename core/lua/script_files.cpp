@@ -563,11 +563,13 @@ void open_file_body(Call& call) {
   if (!opened.refusal.empty()) return call.fail(opened.refusal);
   lua_State* L = call.L();
   if (!opened.stream) {
+    // The reason in the run's words for the error, not the system's English text.
     const IoError& e = *opened.error;
+    const std::string reason = io_error_text(e, run.lang);
     lua_pushnil(L);
-    if (!call.push_string(path + ": " + e.description)) return;
+    if (!call.push_string(bilingual(run.lang, {"{} : {}", "{}: {}"}, path, reason))) return;
     lua_pushinteger(L, e.code);
-    if (!call.push_string(e.description)) return;
+    if (!call.push_string(reason)) return;
     return call.returns(4);
   }
   void* block = nullptr;
@@ -646,7 +648,10 @@ void searchpath_body(Call& call) {
     }
   }
   lua_pushnil(call.L());
-  if (!call.push_string("no file '" + text_replaced(candidates, ";", "'\n\tno file '") + "'")) return;
+  // One line per candidate tried, as the interpreter words them, in the run's language.
+  const std::string open = tr(call.run().lang, "aucun fichier « ", "no file '");
+  const std::string close = tr(call.run().lang, " »", "'");
+  if (!call.push_string(open + text_replaced(candidates, ";", close + "\n\t" + open) + close)) return;
   call.returns(2);
 }
 

@@ -210,7 +210,7 @@ TEST_F(GuiRun, TheDisabledApplyToGlyphLooksDisabled) {
       {"fr_FR.UTF-8", "", "button « Appliquer au glyphe » [inactif]", "button « Appliquer aux 0 dessinés » [inactif]",
        false},
       {"en_US.UTF-8", "action lab cells #...#|#####|#...#\n", "button \u201CApply to glyph\u201D ",
-       "button \u201CApply to all 1 drawn\u201D ", true},
+       "button \u201CApply to the 1 drawn\u201D ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lang) + " " + c.glyph_button);

@@ -88,8 +88,10 @@ TEST_F(RescueRun, APanicWritesAReportAndShowsItsDialog) {
   const std::string path = r.err.substr(at + marker.size(), r.err.find('\n', at) - at - marker.size());
   const auto report = read_file(path);
   ASSERT_TRUE(report) << path;
-  EXPECT_NE(report->find("\nErreur : panique demandée par le scénario (frame/scenario_words.cpp:"), std::string::npos)
+  // The report's own headings are fixed; the error's text is the run's.
+  EXPECT_NE(report->find("\nErreur : panic asked for by the scenario (frame/scenario_words.cpp:"), std::string::npos)
       << *report;
+  EXPECT_EQ(r.err.find("panique demandée"), std::string::npos) << r.err;
   EXPECT_NE(report->find("\nDernière action : scénario : panic\n"), std::string::npos) << *report;
   EXPECT_NE(report->find("\nFonte : Panique · "), std::string::npos) << *report;
   EXPECT_NE(r.err.find("The last action could not finish."), std::string::npos) << r.err;

@@ -47,13 +47,16 @@ TEST_F(ScannedSpecimenRun, ReadFrameAndCreateGlyphsInBothLanguages) {
                         "--screenshot=end.png", "--dump"},
                        GuiRunOptions{.lang = lang});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const std::size_t first = r.err.find("spécimen : 6 taches retenues sur 6 ; ");
+    const bool en = std::string(lang).rfind("en", 0) == 0;
+    const std::string six = en ? "specimen: 6 marks kept out of 6; " : "spécimen : 6 taches retenues sur 6 ; ";
+    const std::size_t first = r.err.find(six);
     ASSERT_NE(first, std::string::npos) << r.err;
     // The frame keeps two marks; adding the whole line brings back the six.
-    const std::size_t framed = r.err.find("spécimen : 2 taches retenues sur 6 ; ", first);
+    const std::size_t framed =
+        r.err.find(en ? "specimen: 2 marks kept out of 6; " : "spécimen : 2 taches retenues sur 6 ; ", first);
     ASSERT_NE(framed, std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("spécimen : 6 taches retenues sur 6 ; ", framed), std::string::npos) << r.err;
-    const bool en = std::string(lang).rfind("en", 0) == 0;
+    EXPECT_NE(r.err.find(six, framed), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(en ? "spécimen" : "specimen:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(en ? "specimen: 6 glyphs made in " : "spécimen : 6 glyphes créés en "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(std::string(", 0") + run_words(lang).unnamed + ","), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(shot));

@@ -95,22 +95,35 @@ TEST_F(WindowRun, WindowOpensWithTheSavedSizeAndTheme) {
   EXPECT_EQ(*read_file(config_dir() / "settings.json"), text);  // untouched by the scripted run
 }
 
+// The reason is the run's own words for the file-system error, not the
+// system's English text.
 TEST_F(WindowRun, UnwritableScreenshotEndsWithAnError) {
   NEEDS_XVFB();
-  auto r = run({"--screenshot=missing/out.png"});
-  EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_NE(r.err.find("erreur : "), std::string::npos) << r.err;
+  const std::pair<const char*, const char*> cases[] = {
+      {"fr_FR.UTF-8", "erreur : capture d’écran non écrite dans missing/out.png : dossier ou fichier introuvable\n"},
+      {"en_US.UTF-8", "error: screenshot not written to missing/out.png: "},
+  };
+  for (const auto& [lang, message] : cases) {
+    auto r = run({"--screenshot=missing/out.png"}, {.lang = lang});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("No such file"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(WindowRun, DisplayFailureIsReportedInTheInterfaceLanguage) {
   EnvVar display("DISPLAY", nullptr);
   EnvVar wayland("WAYLAND_DISPLAY", nullptr);
-  struct Case { const char* lang; const char* driver; const char* message; };
+  // The reason follows in a sentence of the run's language, SDL's English
+  // text kept as its detail.
+  struct Case { const char* lang; const char* driver; const char* message; const char* reason; };
   const Case cases[] = {
-      {"fr_FR.UTF-8", "x11", "Impossible d’initialiser l’affichage (carte graphique compatible Metal, Vulkan ou DirectX 12 requise).\n\n"},
-      {"en_GB.UTF-8", "x11", "Could not initialise the display (a Metal, Vulkan or DirectX 12 capable graphics card is required).\n\n"},
+      {"fr_FR.UTF-8", "x11", "Impossible d’initialiser l’affichage (carte graphique compatible Metal, Vulkan ou DirectX 12 requise).\n\n",
+       "le système d'affichage n'a pas pu démarrer (SDL : "},
+      {"en_GB.UTF-8", "x11", "Could not initialise the display (a Metal, Vulkan or DirectX 12 capable graphics card is required).\n\n",
+       "the display system could not start (SDL: "},
       // SDL's own choice, which falls back to drawing nowhere.
-      {"fr_FR.UTF-8", nullptr, "Impossible d’initialiser l’affichage"},
+      {"fr_FR.UTF-8", nullptr, "Impossible d’initialiser l’affichage", "aucun affichage disponible (pilote vidéo "},
   };
   for (const auto& c : cases) {
     EnvVar driver("SDL_VIDEODRIVER", c.driver);
@@ -124,7 +137,7 @@ TEST_F(WindowRun, DisplayFailureIsReportedInTheInterfaceLanguage) {
     // Display libraries may print their own lines first.
     const size_t at = r.err.find(c.message);
     ASSERT_NE(at, std::string::npos) << r.err;
-    EXPECT_GT(r.err.size(), at + std::string(c.message).size() + 1);  // the error's own text follows
+    EXPECT_NE(r.err.find(c.reason, at), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.png"));
   }
 }

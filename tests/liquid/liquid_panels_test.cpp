@@ -136,6 +136,34 @@ TEST_F(LiquidPanels, ApplyButtonsAndToolBar) {
   EXPECT_FALSE(shows("Melt into drawing"));
 }
 
+// The apply-to-all button counts the glyphs that hold strokes; one drawn
+// glyph is worded in the singular, none or several in the plural.
+TEST_F(LiquidPanels, ApplyToAllNamesTheDrawnCountInEachLanguage) {
+  auto body = [&] { ui::liquid_apply_buttons(s()); };
+  struct Case {
+    Lang lang;
+    std::size_t drawn;
+    const char* label;
+  };
+  const Case cases[] = {
+      {Lang::En, 1, "Apply to the 1 drawn"},     {Lang::Fr, 1, "Appliquer au 1 dessiné"},
+      {Lang::En, 2, "Apply to all 2 drawn"},     {Lang::Fr, 2, "Appliquer aux 2 dessinés"},
+      {Lang::Fr, 0, "Appliquer aux 0 dessinés"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (std::size_t g = 0; g < font().glyphs.size(); ++g)
+      set_strokes(g < c.drawn ? std::vector<LiquidStroke>{line_stroke({{100, 200, 20}, {300, 200, 20}})}
+                              : std::vector<LiquidStroke>{},
+                  g);
+    s().lang = c.lang;
+    draw(body);
+    EXPECT_TRUE(shows(c.label));
+    for (const auto& w : ui::widget_record())
+      if (w.label == c.label) { EXPECT_EQ(w.enabled, c.drawn > 0); }
+  }
+}
+
 TEST(LiquidZoom, ZoomAboutTheCentreWithinItsBounds) {
   struct Case {
     float from, factor, to;

@@ -46,6 +46,20 @@ TEST_F(LuaCommand, UsageNeedsAScriptAndAFont) {
   EXPECT_EQ(e.str(), "usage: quillora --lua <script.lua> <font> [output.quillora]\n");  // LANG is English here
 }
 
+// A program without a window refuses to open one in the environment's language.
+TEST_F(LuaCommand, AProgramWithoutAWindowSaysSoInTheLanguage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"en_US.UTF-8", "quillora: the window is not available in this program\n"},
+      {"fr_FR.UTF-8", "quillora : la fenêtre n'est pas disponible dans ce programme\n"},
+  };
+  for (const auto& [locale, message] : cases) {
+    EnvVar language("LANG", locale);
+    std::ostringstream o, e;
+    EXPECT_EQ(run_program({"quillora"}, o, e, nullptr), 1);
+    EXPECT_EQ(e.str(), message);
+  }
+}
+
 TEST_F(LuaCommand, OutputGoesToStandardOutputAndTheMessageToStandardError) {
   const auto s = script("print('one') print('two') error('boom')");
   EXPECT_EQ(run({s.string(), font_path().string()}), 1);

@@ -520,8 +520,35 @@ TEST_F(ScriptFiles, FilesInsideThePermittedFoldersWork) {
                "print(io.open(" + lit(allowed / "missing.txt") + "))");
   ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.output.substr(0, 5), "made\n");
-  EXPECT_NE(r.output.find("No such file"), std::string::npos);
+  EXPECT_NE(r.output.find("missing.txt: folder or file not found"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::exists(out / "o2.txt"));
+}
+
+// What a file that cannot be opened or searched for returns is worded in the
+// run's language, the system's own text left out.
+TEST_F(ScriptFiles, MissingFilesAreWordedInTheRunsLanguage) {
+  const std::string missing = lit(allowed / "missing.txt");
+  struct Case {
+    const char* lang;
+    const char* opened;
+    const char* searched;
+  };
+  const Case cases[] = {
+      {"en", "missing.txt: folder or file not found\t2", "no file '"},
+      {"fr", "missing.txt : dossier ou fichier introuvable\t2", "aucun fichier « "},
+  };
+  for (const Case& c : cases) {
+    auto r = run("print(io.open(" + missing + ")) print(package.searchpath('none', " + missing + "))", c.lang);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_NE(r.output.find(c.opened), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(std::string(c.searched) + (allowed / "missing.txt").string()), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("No such file"), std::string::npos) << r.output;
+  }
+  auto lines = run("for l in io.lines(" + missing + ") do end", "fr");
+  EXPECT_NE(lines.message.find("impossible d'ouvrir le fichier « " + (allowed / "missing.txt").string() +
+                               " » (dossier ou fichier introuvable)"),
+            std::string::npos)
+      << lines.message;
 }
 
 TEST_F(ScriptFiles, RequireSearchesTheFoldersInOrder) {

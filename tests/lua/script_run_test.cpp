@@ -67,12 +67,42 @@ TEST(ScriptRun, FailuresAreWordedByKind) {
       {"list_files('\\xff')", "en", "argument #1: wrong type: string given, string expected"},
       {"error({})", "en", "the script stopped on an error: (error object is a table value)"},
       {"\x1bLua", "en", "syntax error in the script: attempt to load a binary chunk (mode is 't')"},
+      // The library's own refusals in a French run.
+      {"string.rep('x', 1 << 40)", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: chaîne résultante trop longue"},
+      {"table.concat({{}})", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: valeur invalide (une table) à l'indice 1 dans "
+       "la table pour « concat »"},
+      {"string.find('a', '%')", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: motif mal formé (il finit par « % »)"},
+      {"string.gsub('a', 'a', {a = {}})", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: valeur de remplacement invalide (une table)"},
+      {"table.move({}, -1, math.maxinteger, 1)", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: mauvais argument n° 3 de « move » (trop "
+       "d'éléments à déplacer)"},
+      {"error({})", "fr", "le script s'est arrêté sur une erreur : (l'objet d'erreur est une table)"},
+      {"\x1bLua", "fr", "erreur de syntaxe dans le script : bloc binaire refusé (mode 't' : texte seulement)"},
   };
   for (const auto& c : cases) {
     auto r = run_script(c.script, c.lang);
     ASSERT_FALSE(r.ok()) << c.script;
     EXPECT_EQ(r.message.substr(0, r.message.find('\n')), c.first_line) << c.script;
   }
+}
+
+// A chunk that does not load gives its reason in the run's language.
+TEST(ScriptRun, LoadGivesItsReasonInTheRunsLanguage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"en", "nil\t[string \"x =\"]:1: unexpected symbol near <eof>\n"},
+      {"fr", "nil\t[string \"x =\"]:1: symbole inattendu près de <eof>\n"},
+  };
+  for (const auto& [lang, printed] : cases) {
+    auto r = run_script("print(load('x ='))", lang);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.output, printed);
+  }
+  auto loaded = run_script("print(load('return 1')())", "fr");
+  EXPECT_EQ(loaded.output, "1\n");
 }
 
 TEST(ScriptRun, CaughtErrorsReachTheScriptAsTranslatedText) {

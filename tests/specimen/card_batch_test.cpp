@@ -297,6 +297,47 @@ TEST_F(SpecimenWords, ArgumentsFallBackToDefaults) {
                                    empty.path().string(), (empty.path() / "fontes").string()));
 }
 
+// The dump of the reading speaks the state's language, the kinds of the read
+// lines too.
+TEST_F(SpecimenWords, TheDumpSpeaksTheRunsLanguage) {
+  if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  const fs::path image = dir.path() / "capitales.png";
+  ASSERT_TRUE(specimen_test::write_scan_png(specimen_test::capitals_scan(), image));
+  struct Case {
+    Lang lang;
+    const char* first;
+    const char* glyphs;
+    const char* other;  // a word of the other language
+  };
+  const Case cases[] = {
+      {Lang::Fr, "spécimen : 6 taches retenues sur 6 ; alignement tolérant : ", "\n  glyphes : ", "marks"},
+      {Lang::En, "specimen: 6 marks kept out of 6; tolerant alignment: ", "\n  glyphs: ", "taches"},
+  };
+  for (const Case& c : cases) {
+    s().lang = c.lang;
+    std::ostringstream err;
+    for (const std::string& line : {image.string(), std::string("text HAMBUR"), std::string("dump")}) {
+      std::vector<std::string> words;
+      std::istringstream in(line);
+      for (std::string w; in >> w;) words.push_back(w);
+      specimen_console(s(), words, err);
+    }
+    const std::string text = err.str();
+    EXPECT_EQ(text.rfind(c.first, 0), 0u) << text;
+    EXPECT_NE(text.find(c.glyphs), std::string::npos) << text;
+    EXPECT_EQ(text.find(c.other), std::string::npos) << text;
+  }
+  const std::pair<const char*, const char*> kinds[] = {{"capitales", "capitals"},
+                                                       {"minuscules", "lower case"},
+                                                       {"chiffres et signes", "figures and signs"},
+                                                       {"transcrit", "transcribed"},
+                                                       {"autre", "other"}};
+  for (const auto& [fr, en] : kinds) {
+    EXPECT_EQ(specimen_line_kind_text(fr, Lang::Fr), fr);
+    EXPECT_EQ(specimen_line_kind_text(fr, Lang::En), en);
+  }
+}
+
 // The card image opened in the window, its band found and its text read
 // from a file, as a person does with the console's words.
 void open_band(AppState& state, const fs::path& dir, const std::vector<std::uint8_t>& png,

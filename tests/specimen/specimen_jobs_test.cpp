@@ -321,7 +321,7 @@ TEST_F(SpecimenJobs, RecognitionWithoutAReferenceFontSaysSo) {
   s().lang = Lang::En;
   std::ostringstream err;
   specimen_console(s(), {"recognize"}, err);
-  EXPECT_EQ(err.str().rfind("sp\u00E9cimen : Recognition: no reference font. View \u203A Ghost reference font: ", 0), 0u)
+  EXPECT_EQ(err.str().rfind("specimen: Recognition: no reference font. View \u203A Ghost reference font: ", 0), 0u)
       << err.str();
   EXPECT_EQ(s().specimen.text, "HAMBUR");
 }

@@ -262,7 +262,7 @@ TEST(SpecimenTexts, CountsLabelsAndPresets) {
       {false, 0, 1, false, "0" + nb + "caractère pour 1" + nb + "tache"},
       {false, 2, 3, true, "ligne 3 : 2" + nb + "caractères pour 3" + nb + "taches"},
       {true, 1, 0, false, "1" + nb + "character for 0" + nb + "marks"},
-      {true, 0, 2, true, "line 3 : 0" + nb + "characters for 2" + nb + "marks"},
+      {true, 0, 2, true, "line 3: 0" + nb + "characters for 2" + nb + "marks"},
   };
   for (const Label& l : labels)
     EXPECT_EQ(line_counts_label(lang_of(l.en), AlignmentSegment{2, l.chars, l.marks}, l.numbered), l.expected);
@@ -270,6 +270,26 @@ TEST(SpecimenTexts, CountsLabelsAndPresets) {
   EXPECT_EQ(transcription_char_count("AB\r\nC\n"), 3u);
   EXPECT_EQ(transcription_char_count("[fi] a b\n\n[c+h]"), 4u);
   EXPECT_EQ(transcription_char_count(""), 0u);
+
+  // The warnings under the reading: one count in the singular, the colon of
+  // each language.
+  struct Warning {
+    std::string text, expected;
+  };
+  const Warning warnings[] = {
+      {specimen_more_lines_text(Lang::Fr, 1), "… 1 autre ligne"},
+      {specimen_more_lines_text(Lang::En, 1), "… 1 more line"},
+      {specimen_more_lines_text(Lang::En, 3), "… 3 more lines"},
+      {specimen_line_to_check_text(Lang::Fr, 3, 0.4212, {"A", "B"}), "ligne 4 : à relire (coût 0.42) · introuvables : A B"},
+      {specimen_line_to_check_text(Lang::En, 3, 0.4212, {"A", "B"}), "line 4: to check (cost 0.42) · not found: A B"},
+      {specimen_line_to_check_text(Lang::En, 0, 1, {}), "line 1: to check (cost 1.00)"},
+      {specimen_unplaced_text_line(Lang::Fr, 1, "ABC"), "ligne 2 du texte sans ligne de taches : ABC"},
+      {specimen_unplaced_text_line(Lang::En, 1, "ABC"), "line 2 of the text matches no line of marks: ABC"},
+      {specimen_untranscribed_line_text(Lang::Fr, 1), "Une grande ligne de 1 signe n'est pas transcrite (cadre orange)"},
+      {specimen_untranscribed_line_text(Lang::En, 1), "A large line of 1 sign is not transcribed (orange frame)"},
+      {specimen_untranscribed_line_text(Lang::En, 7), "A large line of 7 signs is not transcribed (orange frame)"},
+  };
+  for (const Warning& w : warnings) EXPECT_EQ(w.text, w.expected);
 
   TranscriptionAlignment eleven;
   eleven.by_lines = true;

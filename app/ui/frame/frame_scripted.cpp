@@ -34,6 +34,7 @@
 #include "app/ui/scripts/scripts_window.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widget_record.h"
+#include "core/common/io_error_text.h"
 #include "core/common/text.h"
 #include "core/glyphdata/charsets.h"
 #include "core/glyphdata/demo.h"
@@ -112,7 +113,7 @@ void write_capture_to(AppState& s, const CapturedImage& image, const std::filesy
   auto png = encode_png_rgba(image, s.lang);
   std::string error;
   if (!png) error = png.error();
-  else if (auto w = write_file_safely(path, *png); !w) error = w.error().description;
+  else if (auto w = write_file_safely(path, *png); !w) error = io_error_text(w.error(), s.lang);
   if (!error.empty()) {
     std::cerr << tr(s.lang, "erreur : capture d’écran non écrite dans ", "error: screenshot not written to ")
               << path.string() << tr(s.lang, " : ", ": ") << error << '\n';

@@ -175,7 +175,8 @@ void run_scenario_command(AppState& s, std::string_view line) {
   const std::string& word = w[0];
   if (word == "a11y") s.a11y_survey = 1;
   else if (word == "shot" && w.size() > 1) s.stop_shot = rest(w);
-  else if (word == "panic") throw InternalError("panique demandée par le scénario");
+  else if (word == "panic")
+    throw InternalError(tr(s.lang, "panique demandée par le scénario", "panic asked for by the scenario"));
   else if (word == "review") send_to_review_tool(s);
   else if (word == "check" || (word == "update" && w.size() > 1 && w[1] == "check")) start_update_check(nullptr, true);
   else if (word == "tab") word_tab(s, w);

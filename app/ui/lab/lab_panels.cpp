@@ -11,6 +11,7 @@
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
+#include "app/ui/liquid/liquid_panels.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/lab/lab_view.h"
 #include "app/ui/lab/lab_widgets.h"
@@ -179,7 +180,7 @@ float lab_apply_group(AppState& s, float right, float y, bool draw) {
     all_text = tr(s.lang, "Annuler l'application", "Cancel apply");
   } else {
     const std::size_t n = gen ? drawn_glyphs(s).size() : module_glyph_indices(doc(s).font->glyphs).size();
-    all_text = counted_format(tr(s.lang, "Appliquer aux {} dessinés", "Apply to all {} drawn"), s.lang, n);
+    all_text = apply_to_all_drawn_label(s.lang, n);
     all_enabled = n > 0;
   }
   const bool masters = gen && doc(s).font->masters.size() >= 2;

@@ -257,10 +257,15 @@ void liquid_apply_buttons(AppState& s) {
   std::size_t n = 0;
   for (const GlyphHandle& each : f.glyphs)
     if (!each->liquid.empty()) ++n;
-  const std::string all = counted_format(tr(lang, "Appliquer aux {} dessinés", "Apply to all {} drawn"), lang, n);
+  const std::string all = apply_to_all_drawn_label(lang, n);
   if (text_button_if(p, all, n > 0).clicked && n > 0) apply_liquid_to_all(s);
   bar_rule(p);
   liquid_toolbar(s, p);
+}
+
+std::string apply_to_all_drawn_label(Lang lang, std::size_t drawn) {
+  if (drawn == 1) return std::string(tr(lang, "Appliquer au 1 dessiné", "Apply to the 1 drawn"));
+  return counted_format(tr(lang, "Appliquer aux {} dessinés", "Apply to all {} drawn"), lang, drawn);
 }
 
 void liquid_toolbar(AppState& s, const Palette& p) {

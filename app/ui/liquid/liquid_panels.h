@@ -28,6 +28,10 @@ void liquid_glyphs_tab(AppState& state, const Palette& palette);
 // The cells of every glyph, wrapped; the index of a clicked cell.
 std::optional<std::size_t> liquid_glyph_grid(AppState& state, double em_height, double descender);
 
+// The label of the button that applies the work of the view (Liquid, Lab) to
+// every drawn glyph: "Apply to all 12 drawn"; one drawn glyph has its own
+// wording, "Apply to the 1 drawn".
+std::string apply_to_all_drawn_label(Lang lang, std::size_t drawn);
 // "3 contours · 42 nodes · width 560".
 std::string liquid_result_stats_text(Lang lang, std::size_t contours, std::size_t nodes, double width);
 // The matter value texts of the panel's grids: "500 %", "40 u", "+0.00", "1.00".

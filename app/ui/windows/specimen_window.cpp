@@ -157,7 +157,7 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
     const MismatchedLines mis = mismatched_lines(s.lang, *a);
     for (const std::string& l : mis.labels) coloured_label(small, p.warning, l);
     if (mis.more > 0)
-      coloured_label(small, p.warning, fmt::format("… {} {}", mis.more, tr(s.lang, "autres lignes", "more lines")));
+      coloured_label(small, p.warning, specimen_more_lines_text(s.lang, mis.more));
     return;
   }
   const SpecimenReading& r = std::get<SpecimenReading>(naming);
@@ -182,26 +182,14 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
     const auto& al = r.lines[i].alignment;
     if (!al || !al->flagged) continue;
     ++shown;
-    std::string t = fmt::format("{} {} : {} ({} {:.2f})", tr(s.lang, "ligne", "line"), i + 1,
-                                tr(s.lang, "à relire", "to check"), tr(s.lang, "coût", "cost"), al->cost);
-    if (!al->missing.empty()) {
-      std::string missing;
-      for (const std::string& m : al->missing) missing += (missing.empty() ? "" : " ") + m;
-      t += fmt::format(" · {} {}", tr(s.lang, "introuvables :", "not found:"), missing);
-    }
-    coloured_label(small, p.warning, t);
+    coloured_label(small, p.warning, specimen_line_to_check_text(s.lang, i, al->cost, al->missing));
   }
   for (std::size_t i = 0; i < r.lignes_du_texte_non_placees.size() && i < 8; ++i)
     coloured_label(small, p.warning,
-                   fmt::format("{} {} {} : {}", tr(s.lang, "ligne", "line"), r.lignes_du_texte_non_placees[i].first + 1,
-                               tr(s.lang, "du texte sans ligne de taches", "of the text matches no line of marks"),
-                               r.lignes_du_texte_non_placees[i].second));
+                   specimen_unplaced_text_line(s.lang, r.lignes_du_texte_non_placees[i].first,
+                                               r.lignes_du_texte_non_placees[i].second));
   for (std::size_t i = 0; i < r.lignes_non_transcrites.size() && i < 8; ++i)
-    coloured_label(
-        small, p.warning,
-        fmt::format(
-            "{} {} {}", tr(s.lang, "Une grande ligne de", "A large line of"), r.lignes_non_transcrites[i].signs,
-            tr(s.lang, "signes n'est pas transcrite (cadre orange)", "signs is not transcribed (orange frame)")));
+    coloured_label(small, p.warning, specimen_untranscribed_line_text(s.lang, r.lignes_non_transcrites[i].signs));
 }
 
 void specimen_preview_box(AppState& s) {
@@ -241,7 +229,7 @@ void specimen_preview_box(AppState& s) {
     x += float(g.advance) * k;
   }
   paint.pop_clip();
-  const std::string counter = fmt::format("{} {}", nodes, tr(s.lang, "nœuds", "nodes"));
+  const std::string counter = counted_format_plain(tr(s.lang, "{} {nœud|nœuds}", "{} {node|nodes}"), s.lang, nodes);
   const Point2 size = text_size(proportional(9.5f), counter);
   paint.text({r.max.x - 6 - size.x, r.max.y - 4 - size.y}, TextAnchor::LeftTop, proportional(9.5f), p.text_muted, counter);
 }
