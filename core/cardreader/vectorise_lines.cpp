@@ -42,38 +42,6 @@ void for_each_neighbour(std::size_t p, std::uint32_t w, std::uint32_t h, F f) {
     }
 }
 
-// The holes of a w × h mask (4-connected paper away from its border) that
-// hold `least` pixels or more.
-std::size_t holes_of_at_least(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
-                              std::size_t least) {
-  std::vector<std::uint8_t> seen(ink.size(), 0);
-  std::vector<std::size_t> stack;
-  std::size_t count = 0;
-  for (std::size_t start = 0; start < ink.size(); ++start) {
-    if (ink[start] || seen[start]) continue;
-    seen[start] = 1;
-    stack.assign(1, start);
-    std::size_t area = 0;
-    bool border = false;
-    while (!stack.empty()) {
-      const std::size_t p = stack.back();
-      stack.pop_back();
-      ++area;
-      const std::uint32_t x = std::uint32_t(p % w), y = std::uint32_t(p / w);
-      if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) border = true;
-      auto visit = [&](std::size_t q) {
-        if (!ink[q] && !seen[q]) seen[q] = 1, stack.push_back(q);
-      };
-      if (x > 0) visit(p - 1);
-      if (x + 1 < w) visit(p + 1);
-      if (y > 0) visit(p - w);
-      if (y + 1 < h) visit(p + w);
-    }
-    count += !border && area >= least;
-  }
-  return count;
-}
-
 // Whether the ink threshold decided the shape of the sign: grey a little
 // lighter than the threshold joins its pieces or closes a bowl (a hairline
 // thinner than a pixel, broken where the threshold cut it), or its ink read a
@@ -143,7 +111,6 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
       if (!grown[q] && owner[q] == 0 && light[q] < lighter) grown[q] = 1, stack.push_back(q);
     });
   }
-  const MaskTopology as_cut = mask_topology(own, w, h);
   // A counter of a pixel or two on a line 60 pixels tall or more is no
   // counter of the face: the antialiased inside of an acute join (M, 4, an
   // italic n's shoulder), which the tracing rightly drops and grey or a
@@ -152,6 +119,13 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   std::uint32_t tallest = 0;
   for (const SpecimenSign& s : line.signs) tallest = std::max(tallest, s.y1 - s.y0);
   const bool large = tallest >= 60;
+  // Paper of a counter's size: a square a twelfth of the line's tallest sign
+  // on a side. Where the pieces of the sign vary from face to face (the slash
+  // of a per cent sign apart from its rings or joined to them), paper of any
+  // size closed between them tells whether they join.
+  const std::size_t counter =
+      pieces_vary ? 1 : std::max<std::size_t>(3, std::size_t(tallest / 12) * (tallest / 12));
+  const MaskTopology as_cut = mask_topology(own, w, h, false, counter);
   // A counter of one or two pixels is too small for the tracing, which
   // drops it.
   if (as_cut.tiny_holes > 0 && !large) return true;
@@ -162,22 +136,15 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   if (through_corners.holes - (large ? through_corners.tiny_holes : 0) < holes) return true;
   const MaskTopology darker_cut = mask_topology(thinned, w, h);
   if (darker_cut.holes - (large ? darker_cut.tiny_holes : 0) > holes) return true;
-  const MaskTopology with_grey = mask_topology(grown, w, h);
+  const MaskTopology with_grey = mask_topology(grown, w, h, false, counter);
   if (with_grey.pieces < as_cut.pieces) return true;
   // Grey that fills a counter the threshold left open decides it; grey that
   // closes paper only decides a counter when the paper it closes is of a
-  // counter's size (a square a twelfth of the line's tallest sign on a side): the
-  // crotch of an acute join (M, W, N, 4, an n's shoulder) fills with grey on
-  // a soft or low-resolution scan and closes a speck of paper that no
-  // counter of the face is.
+  // counter's size: the crotch of an acute join (M, W, N, 4, an n's
+  // shoulder) fills with grey on a soft or low-resolution scan and closes a
+  // speck of paper that no counter of the face is.
   if (with_grey.holes - (large ? with_grey.tiny_holes : 0) < holes) return true;
-  // Where the pieces of the sign vary from face to face (the slash of a
-  // per cent sign apart from its rings or joined to them), paper of any size
-  // that grey closes between them tells whether they join.
-  const std::size_t counter =
-      pieces_vary ? 1 : std::max<std::size_t>(3, std::size_t(tallest / 12) * (tallest / 12));
-  if (holes_of_at_least(grown, w, h, counter) > holes_of_at_least(own, w, h, counter)) return true;
-  return false;
+  return with_grey.sized_holes > as_cut.sized_holes;
 }
 
 // The sign's piece of the scan, a margin of an eighth of its height (4

@@ -20,7 +20,7 @@ void join_labels(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint3
 }  // namespace
 
 MaskTopology mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
-                           bool paper_through_corners) {
+                           bool paper_through_corners, std::size_t least_hole) {
   MaskTopology t;
   if (w == 0 || h == 0 || ink.size() < std::size_t(w) * h) return t;
   // One pass over the rows gives each pixel a label joined to those of its
@@ -75,6 +75,7 @@ MaskTopology mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w
     } else if (!border[r]) {
       ++t.holes;
       t.tiny_holes += size[r] <= 2;
+      t.sized_holes += size[r] >= least_hole;
     }
   }
   return t;
