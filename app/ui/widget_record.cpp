@@ -38,6 +38,7 @@ struct Records {
   std::vector<const ImGuiWindow*> bar_windows;  // the windows of the bars being drawn
   std::map<std::string, BarLayout, std::less<>> bars;
   std::vector<BarLayout*> open_bars;
+  const ImGuiContext* context = nullptr;  // the context the records were made in
 };
 
 // Whether a control recorded now lies in a bar: its window is a bar's, or a
@@ -68,8 +69,15 @@ bool window_settling(Records& r, const ImGuiWindow* w) {
   return seen.settling;
 }
 
+// The records of the current ImGui context: what another context drew (a
+// window closed and opened again, a test's own context) says nothing of
+// this one's bars and windows.
 Records& records() {
   static Records r;
+  if (r.context != ImGui::GetCurrentContext()) {
+    r = Records{};
+    r.context = ImGui::GetCurrentContext();
+  }
   return r;
 }
 
