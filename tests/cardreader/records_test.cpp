@@ -290,7 +290,10 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
         {"a number sign with a second counter lists it and its neighbours",
          {{"@", {{30, 1}}}, {"#", {{30, 2}}}, {"%", {{30}}}}, false, {"at", "numbersign", "percent"}},
         // Its dot was too small for the scan, and so may be the ligature's.
-        {"a per cent sign with its two counters lists none", {{"g", {{30}}}, {"%", {{30, 2}}}}, false, {}},
+        {"a per cent sign with its two counters lists none",
+         {{"g", {{30}}}, {"%", {{20, 1}, {6}, {20, 1}}}}, false, {}},
+        // Its slash run into both rings: the counters say nothing of the slash.
+        {"a per cent sign in one piece lists it", {{"g", {{30}}}, {"%", {{30, 2}}}}, false, {"percent"}},
         // One ring run full of ink, whatever the pieces of its slash.
         {"a per cent sign with one counter lists it and its neighbour", {{"g", {{30}}}, {"%", {{30, 1}}}}, false,
          {"g", "percent"}},
