@@ -1,7 +1,7 @@
 // Cards of faces whose scans damage a glyph's ink where no common rule of
 // pieces and holes sees it, read back: the wrong glyph is listed to check by
-// the evidence of its own ink, and a clean card of the same face still says
-// "complet".
+// the evidence of its own ink (or of the cut that made it), and the clean
+// cards of the same faces give that evidence against none of their glyphs.
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
@@ -40,11 +40,12 @@ std::vector<std::uint8_t> scanned_card(const GreyScan& printed, double angle, Sc
   return jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75);
 }
 
-TEST(InkEvidence, AGlyphWhoseInkSpeaksAgainstItIsListed) {
+TEST(InkEvidence, AGlyphDamagedWhereNoCommonRuleLooksIsListed) {
   const char* sans_italic = "/usr/share/fonts/truetype/noto/NotoSans-Italic.ttf";
   const char* sans_bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
   const char* thin_mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf";
   const char* extra_light = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
+  const char* display_italic = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Italic.ttf";
   struct Case {
     const char* path;
     double dpi, angle;
@@ -61,6 +62,9 @@ TEST(InkEvidence, AGlyphWhoseInkSpeaksAgainstItIsListed) {
       {extra_light, 150, 1.5, ScanFinish::Noisy, {"f_i"}},
       // A pocket of paper where the asterisk's arms cross, traced as a counter.
       {extra_light, 300, -3, ScanFinish::Noisy, {"asterisk"}},
+      // The italic en and em dashes touch, and the cut between them lands at
+      // a speck, far off the boundary their widths give.
+      {display_italic, 300, 0, ScanFinish::Noisy, {"endash"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "\u00B0");
