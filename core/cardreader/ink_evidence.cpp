@@ -26,11 +26,11 @@ std::map<std::string, std::size_t> traced_contours(const VectorisedCard& card) {
 
 // Whether the ff ligatures are pieced as one f added to ff: ffi and ffl have
 // as many pieces more than fi and fl as ff has more than f. Nothing is said
-// where one of them is missing or has no ink.
+// where one of them is missing.
 std::vector<std::string> ff_ligatures_pieced_apart(const std::map<std::string, const NamedInk*>& by_text) {
   auto pieces = [&](const char* text) -> std::optional<std::size_t> {
     const auto it = by_text.find(text);
-    if (it == by_text.end() || it->second->pieces() == 0) return std::nullopt;
+    if (it == by_text.end()) return std::nullopt;
     return it->second->pieces();
   };
   const auto f = pieces("f"), ff = pieces("ff");
@@ -59,12 +59,12 @@ std::vector<std::string> glyphs_against_their_ink(const SpecimenReading& reading
   auto add = [&](const std::string& glyph) {
     if (seen.insert(glyph).second) out.push_back(glyph);
   };
-  std::map<std::string, const NamedInk*> by_text;  // the first sign of each name
+  std::map<std::string, const NamedInk*> by_text;  // the first sign with ink of each name
   for (const NamedInk& ink : inks) {
-    by_text.emplace(ink.name->text, &ink);
     const SignName& n = *ink.name;
     const std::size_t pieces = ink.pieces();
     if (pieces == 0) continue;
+    by_text.emplace(n.text, &ink);
     if (n.single && n.ch == U'%' && pieces == 1) add(n.glyph);
     const auto traced = contours.find(n.glyph);
     if (traced == contours.end() || traced->second == 0) continue;
