@@ -1,6 +1,7 @@
 #include "core/cardreader/report.h"
 
 #include "core/cardreader/card_text.h"
+#include "core/cardreader/ink_evidence.h"
 #include "core/scan/mask_topology.h"
 
 #include <algorithm>
@@ -201,6 +202,7 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   if (reading.perspective_left)
     for (const SpecimenLine& line : reading.lines)
       if (!feet_span_line(line)) list_line(line);
+  list(glyphs_against_their_ink(reading, card));
   // The ligatures that begin with ff join their f's alike: where one of
   // them is in doubt, so are the others.
   auto ff = [](const SignName& n) { return !n.single && n.text.rfind("ff", 0) == 0; };

@@ -355,6 +355,18 @@ bool cut_vouched(double width, const std::string& unit, const LineMatch& match) 
   return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) < std::log(1.25);
 }
 
+// Whether the cut that took `first` off the left of `whole`, aimed at
+// `aimed` of its width, strayed from it by more than 8 % of the width where
+// a bar stands on either side of it: the least ink the cut looks for along
+// a bar of one thickness is a speck's or the noise's, not the joint, and the
+// parts no longer vouch for their names.
+bool bar_cut_strays(const SpecimenSign& whole, const SpecimenSign& first, double aimed, const std::string& left_unit,
+                    const std::string& right_unit) {
+  const double width = double(whole.x1) - double(whole.x0);
+  if (!(is_bar(left_unit) || is_bar(right_unit)) || width <= 0) return false;
+  return std::fabs((double(first.x1) - double(first.x0)) / width - aimed) > 0.08;
+}
+
 // The signs named by the steps from..to (step indices) marked doubtful.
 void mark_steps_doubtful(PlacedLine& result, const std::vector<std::size_t>& first_sign, std::size_t from,
                          std::size_t to) {
@@ -705,6 +717,8 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
               cut = false;
               break;
             }
+            if (bar_cut_strays(rest, halves->first, left / (left + right), line_units[u + p], line_units[u + p + 1]))
+              bad_cut[k] = true;
             parts.push_back(std::move(halves->first));
             rest = std::move(halves->second);
           }

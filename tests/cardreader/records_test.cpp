@@ -255,7 +255,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
       reading.lines.push_back(std::move(line));
     };
     const std::vector<std::string> quotes{"quotedblleft", "quotedblright", "quoteleft", "quoteright", "g",
-                                          "comma", "numbersign", "at", "percent", "f_f", "f_l", "f_f_i",
+                                          "comma", "numbersign", "at", "percent", "f_f", "f_i", "f_l", "f_f_i",
                                           "paragraph", "asterisk", "dagger", "germandbls"};
     const VectorisedCard with_quotes = card_named(with(with(letters('A'), letters('a')), quotes));
     const Blob comma{6}, speck{1}, grain{4};
@@ -290,7 +290,10 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
         {"a number sign with a second counter lists it and its neighbours",
          {{"@", {{30, 1}}}, {"#", {{30, 2}}}, {"%", {{30}}}}, false, {"at", "numbersign", "percent"}},
         // Its dot was too small for the scan, and so may be the ligature's.
-        {"a per cent sign with its two counters lists none", {{"g", {{30}}}, {"%", {{30, 2}}}}, false, {}},
+        {"a per cent sign with its two counters lists none",
+         {{"g", {{30}}}, {"%", {{20, 1}, {6}, {20, 1}}}}, false, {}},
+        // Its slash run into both rings: the counters say nothing of the slash.
+        {"a per cent sign in one piece lists it", {{"g", {{30}}}, {"%", {{30, 2}}}}, false, {"percent"}},
         // One ring run full of ink, whatever the pieces of its slash.
         {"a per cent sign with one counter lists it and its neighbour", {{"g", {{30}}}, {"%", {{30, 1}}}}, false,
          {"g", "percent"}},
@@ -298,6 +301,11 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
         // f's alike.
         {"a ligature of f's holding a counter lists it and the other ff ligatures",
          {{"ff", {{30}}}, {"fl", {{30}}}, {"ffi", {{30, 1}}}}, false, {"f_f_i", "f_f"}},
+        {"ff ligatures pieced as ff and fi are list none",
+         {{"f", {{30}}}, {"ff", {{30}, {30}}}, {"fi", {{30}, comma}}, {"ffi", {{30}, {30}, comma}}}, false, {}},
+        // A speck has bridged the f's of ffi, which ff keeps apart.
+        {"an ffi whose f's are joined where ff's are apart lists the ff ligatures",
+         {{"f", {{30}}}, {"ff", {{30}, {30}}}, {"fi", {{30}, comma}}, {"ffi", {{30}, comma}}}, false, {"f_f", "f_f_i"}},
         {"an i without its dot lists the ligatures of its line with an i",
          {{"i", {{30}}}, {"g", {{30}}}, {"fl", {{30}}}, {"ffi", {{30}, {6}}}}, false, {"i", "g", "f_f_i"}},
     };
