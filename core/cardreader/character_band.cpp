@@ -288,13 +288,13 @@ std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const
 
 namespace {
 
-// The marks of a line taller than 1.8 times its height (that half of its
-// marks' box area lies in marks no taller than, so that specks count for
-// little) that stand across two lines of writing: without them, the rest
-// of the line falls into two lines or more of at least four marks of half
-// that height. Each such line is one of writing; a letter taller than its
-// neighbours (an italic f, a bracket) leaves the rest in one line, and the
-// line as it was is kept (nothing is returned).
+// The lines of writing that marks of a line taller than 1.8 times its height
+// (that half of its marks' box area lies in marks no taller than, so that
+// specks count for little) join: without them, the rest of the line falls
+// into two lines or more of at least four marks of half that height,
+// standing one over the other, and each is a line of its own. A letter
+// taller than its neighbours (an italic f, a bracket) leaves the rest in one
+// line, which is kept as it was (nothing is returned).
 std::vector<MarkLine> lines_across_bridges(std::span<const MarkBox> boxes, const MarkLine& line) {
   if (line.size() < 8) return {};
   const double h = area_weighted_height(boxes, line);
@@ -313,6 +313,18 @@ std::vector<MarkLine> lines_across_bridges(std::span<const MarkBox> boxes, const
     (high >= 4 ? lines : loose).push_back(std::move(part));
   }
   if (lines.size() < 2) return {};
+  // Lines of writing stand one over the other, their middles at least three
+  // quarters of the height apart; parts side by side (two words cut at a
+  // wide blank) are one line.
+  std::vector<std::uint32_t> middles, centres;  // twice the middle row
+  for (const MarkLine& l : lines) {
+    centres.clear();
+    for (std::uint32_t i : l) centres.push_back(boxes[i].y0 + boxes[i].y1);
+    middles.push_back(counted_upper_median(centres));
+  }
+  std::sort(middles.begin(), middles.end());
+  for (std::size_t k = 1; k < middles.size(); ++k)
+    if (double(middles[k] - middles[k - 1]) < 1.5 * h) return {};
   // The bridges and the loose marks go to the line whose rows they share
   // most (a descender run into the next line's capitals shares more rows
   // with its own letters above).

@@ -161,6 +161,27 @@ std::vector<std::uint64_t> all_of(const std::vector<InkMark>& marks) {
   return v;
 }
 
+TEST(CharacterBand, ATallMarkPartsOnlyLinesStandingOneOverTheOther) {
+  // Ten blocks 20 high and ten more `down` rows lower between them, and a
+  // block 60 high from the top of the first ten that sets one line over
+  // all. Without it, 50 rows lower the second ten are a line of their own,
+  // and the tall block stays with the first; 12 rows lower (a line whose
+  // letters stand up and down) they stand closer than a line under it, and
+  // all stay one line.
+  for (const std::uint32_t down : {50u, 12u}) {
+    SCOPED_TRACE(down);
+    std::vector<InkMark> marks;
+    for (std::uint32_t i = 0; i < 10; ++i) {
+      marks.push_back(block(10 + 32 * i, 100, 10, 20));
+      marks.push_back(block(26 + 32 * i, 100 + down, 10, 20));
+    }
+    marks.push_back(block(340, 100, 8, 60));
+    assign_lines_across_bridges(marks);
+    for (const InkMark& m : marks)
+      EXPECT_EQ(m.line, down == 50 && m.y0 > 100 ? 1u : 0u) << m.x0 << ", " << m.y0;
+  }
+}
+
 TEST(SignGrouping, DotsAccentsStopsAndCounters) {
   EXPECT_TRUE(group_line_signs({}, {}).empty());
   // An o (ring 20 × 24) with a speck inside, an i stem with its dot above,
