@@ -11,6 +11,7 @@
 #include "core/scan/closed_counters.h"
 #include "core/scan/grey_rows.h"
 #include "core/scan/ink_segment.h"
+#include "core/scan/mark_lines.h"
 #include "core/scan/mark_split.h"
 #include "core/scan/small_marks.h"
 #include "platform/thread_pool.h"
@@ -287,6 +288,119 @@ std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const
 
 namespace {
 
+// The lines of writing that marks of a line taller than 1.8 times its height
+// (that half of its marks' box area lies in marks no taller than, so that
+// specks count for little) join: without them, the rest of the line falls
+// into two lines or more of at least four marks of half that height,
+// standing one over the other, and each is a line of its own. A letter
+// taller than its neighbours (an italic f, a bracket) leaves the rest in one
+// line, which is kept as it was (nothing is returned).
+std::vector<MarkLine> lines_across_bridges(std::span<const MarkBox> boxes, const MarkLine& line) {
+  if (line.size() < 8) return {};
+  const double h = area_weighted_height(boxes, line);
+  MarkLine rest, tall;
+  for (std::uint32_t i : line) (double(boxes[i].y1 - boxes[i].y0) > 1.8 * h ? tall : rest).push_back(i);
+  if (tall.empty() || rest.size() < 8) return {};
+  std::vector<MarkBox> rest_boxes;
+  for (std::uint32_t i : rest) rest_boxes.push_back(boxes[i]);
+  std::vector<MarkLine> parts = lines_of_boxes(rest_boxes);
+  for (MarkLine& part : parts)
+    for (std::uint32_t& k : part) k = rest[k];
+  std::vector<MarkLine> lines, loose;
+  for (MarkLine& part : parts) {
+    const auto high = std::count_if(part.begin(), part.end(),
+                                    [&](std::uint32_t i) { return boxes[i].y1 - boxes[i].y0 >= 0.5 * h; });
+    (high >= 4 ? lines : loose).push_back(std::move(part));
+  }
+  if (lines.size() < 2) return {};
+  // Lines of writing stand one over the other, their middles at least three
+  // quarters of the height apart; parts side by side (two words cut at a
+  // wide blank) are one line.
+  std::vector<std::uint32_t> middles, centres;  // twice the middle row
+  for (const MarkLine& l : lines) {
+    centres.clear();
+    for (std::uint32_t i : l) centres.push_back(boxes[i].y0 + boxes[i].y1);
+    middles.push_back(counted_upper_median(centres));
+  }
+  std::sort(middles.begin(), middles.end());
+  for (std::size_t k = 1; k < middles.size(); ++k)
+    if (double(middles[k] - middles[k - 1]) < 1.5 * h) return {};
+  // The bridges and the loose marks go to the line whose rows they share
+  // most (a descender run into the next line's capitals shares more rows
+  // with its own letters above).
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
+  for (const MarkLine& l : lines) {
+    std::pair<std::uint32_t, std::uint32_t> r{boxes[l[0]].y0, boxes[l[0]].y1};
+    for (std::uint32_t i : l) r.first = std::min(r.first, boxes[i].y0), r.second = std::max(r.second, boxes[i].y1);
+    rows.push_back(r);
+  }
+  auto place = [&](std::uint32_t i) {
+    std::size_t best = 0;
+    std::int64_t most = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const std::int64_t shared =
+          std::int64_t(std::min(rows[k].second, boxes[i].y1)) - std::int64_t(std::max(rows[k].first, boxes[i].y0));
+      if (shared > most) most = shared, best = k;
+    }
+    lines[best].push_back(i);
+  };
+  for (std::uint32_t i : tall) place(i);
+  for (const MarkLine& l : loose)
+    for (std::uint32_t i : l) place(i);
+  for (MarkLine& l : lines)
+    std::sort(l.begin(), l.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return boxes[a].x0 < boxes[b].x0 || (boxes[a].x0 == boxes[b].x0 && a < b);
+    });
+  return lines;
+}
+
+}  // namespace
+
+void assign_lines_across_bridges(std::vector<InkMark>& marks) {
+  assign_mark_lines(marks);
+  if (marks.empty()) return;
+  std::vector<MarkBox> boxes;
+  boxes.reserve(marks.size());
+  for (const InkMark& m : marks) boxes.push_back({m.x0, m.y0, m.x1, m.y1});
+  // The marks come ordered by line, each line by left edge.
+  std::vector<MarkLine> lines;
+  for (std::uint32_t i = 0; i < marks.size(); ++i) {
+    if (i == 0 || marks[i].line != marks[i - 1].line) lines.emplace_back();
+    lines.back().push_back(i);
+  }
+  std::vector<MarkLine> out;
+  bool split = false;
+  for (MarkLine& line : lines) {
+    std::vector<MarkLine> parts = lines_across_bridges(boxes, line);
+    if (parts.empty()) {
+      out.push_back(std::move(line));
+      continue;
+    }
+    split = true;
+    // Top to bottom by the middle of their rows.
+    std::vector<std::uint32_t> centres;
+    std::vector<std::pair<std::uint32_t, std::size_t>> order;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      centres.clear();
+      for (std::uint32_t i : parts[k]) centres.push_back(boxes[i].y0 + boxes[i].y1);
+      order.emplace_back(counted_upper_median(centres), k);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [centre, k] : order) out.push_back(std::move(parts[k]));
+  }
+  if (!split) return;
+  std::vector<InkMark> sorted;
+  sorted.reserve(marks.size());
+  for (std::uint32_t l = 0; l < out.size(); ++l)
+    for (std::uint32_t i : out[l]) {
+      sorted.push_back(std::move(marks[i]));
+      sorted.back().line = l;
+    }
+  marks = std::move(sorted);
+}
+
+namespace {
+
 // The scan reduced `factor` times on each side, each pixel the darkest of its block.
 GreyScan reduced_scan(const GreyScan& scan, std::uint32_t factor) {
   GreyScan out;
@@ -329,7 +443,7 @@ ReducedLines reduced_lines(const GreyScan& reduced, std::uint32_t factor) {
   // Specks of under 7 pixels at quarter scale, as many full-resolution pixels at any scale.
   const std::uint64_t speck = 7 * 16 / (std::uint64_t(factor) * factor);
   std::erase_if(small, [&](const InkMark& m) { return std::uint64_t(m.area) < speck; });
-  assign_mark_lines(small);
+  assign_lines_across_bridges(small);
   std::size_t line_count = 0;
   for (const InkMark& m : small) line_count = std::max<std::size_t>(line_count, std::size_t(m.line) + 1);
   std::vector<std::vector<std::uint64_t>> members(line_count);
@@ -534,7 +648,7 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   join_pinched_corners(strip, band.threshold, band.marks);
   open_closed_counters(strip, band.threshold, band.marks);
   for (InkMark& m : band.marks) m.y0 += band.top, m.y1 += band.top;
-  assign_mark_lines(band.marks);
+  assign_lines_across_bridges(band.marks);
   return band;
 }
 

@@ -29,6 +29,15 @@ struct CharacterBand {
 // at least 15 signs whose lines of like height can be told apart.
 std::optional<CharacterBand> find_character_band(const GreyScan& scan);
 
+// Sets the marks' lines as assign_mark_lines does, and parts a line that
+// marks running from one line of writing into the next (a descender into
+// the capitals under it, on a turned or blurred scan) have made of two:
+// without its marks over 1.8 times its height it falls into lines of four
+// marks or more of half that height, and each becomes a line, the tall
+// marks going with the one whose rows they share most. The marks come
+// ordered by line and left edge, lines top to bottom.
+void assign_lines_across_bridges(std::vector<InkMark>& marks);
+
 // The signs of the marks named by `line`, sorted by left edge (stably). With
 // `by_baseline` two marks one over the other are one sign only when the lower
 // comes down to the line's baseline; the reduced scans of the band search,

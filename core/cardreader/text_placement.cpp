@@ -547,7 +547,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
   reading.has_text = !text_lines.empty();
 
   // Stage 1: lines, with small stray lines folded into the large ones.
-  assign_mark_lines(marks);
+  assign_lines_across_bridges(marks);
   fold_small_lines(marks);
   // Stage 2: the reference height.
   const double h = reference_height(marks, height_hint);

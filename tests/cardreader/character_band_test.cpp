@@ -2,6 +2,7 @@
 // marks of one line, on pages of painted bars and on marks set by hand.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,6 +113,30 @@ TEST(CharacterBand, LinesRunTogetherAtQuarterScaleAreReadAtHalf) {
   EXPECT_EQ(lines.size(), 3u);
 }
 
+TEST(CharacterBand, AMarkRunningIntoTheNextLineJoinsNoLines) {
+  // Three lines of 20 bars 60 high, the first two 16 rows apart, and a bar
+  // from the top of the first down into the second, as a descender of a
+  // turned scan runs into the capitals under it; two lines of small print
+  // below. The bar sets the first line's rows over the second's, and the
+  // two would make one line whose letters stand two by two (at quarter
+  // scale a sign 34 rows high), leaving the small print the only lines of
+  // like height. Set apart, the bar leaves three lines of large characters.
+  std::vector<Bar> bars = joined(row_of(20, 100, 60), row_of(20, 176, 60));
+  bars = joined(bars, row_of(20, 292, 60));
+  bars.push_back({1000, 100, 20, 136});
+  for (const std::uint32_t y : {432u, 500u}) bars = joined(bars, row_of(16, y, 20, 12));
+  const auto band = find_character_band(page_of(1100, 600, bars));
+  ASSERT_TRUE(band);
+  EXPECT_EQ(band->char_height, 60);
+  std::map<std::uint32_t, std::set<std::uint32_t>> lines_at;  // top row: lines of the bars there
+  for (const InkMark& m : band->marks)
+    if (m.height() == 60) lines_at[m.y0].insert(m.line);
+  ASSERT_EQ(lines_at.size(), 3u);
+  for (const auto& [top, lines] : lines_at) EXPECT_EQ(lines.size(), 1u) << top;
+  EXPECT_NE(*lines_at[100].begin(), *lines_at[176].begin());
+  EXPECT_NE(*lines_at[176].begin(), *lines_at[292].begin());
+}
+
 TEST(CharacterBand, BandAtThePageBottom) {
   const auto band = find_character_band(page_of(800, 340, row_of(15, 240, 80)));
   ASSERT_TRUE(band);
@@ -134,6 +159,27 @@ std::vector<std::uint64_t> all_of(const std::vector<InkMark>& marks) {
   std::vector<std::uint64_t> v;
   for (std::uint64_t i = 0; i < marks.size(); ++i) v.push_back(i);
   return v;
+}
+
+TEST(CharacterBand, ATallMarkPartsOnlyLinesStandingOneOverTheOther) {
+  // Ten blocks 20 high and ten more `down` rows lower between them, and a
+  // block 60 high from the top of the first ten that sets one line over
+  // all. Without it, 50 rows lower the second ten are a line of their own,
+  // and the tall block stays with the first; 12 rows lower (a line whose
+  // letters stand up and down) they stand closer than a line under it, and
+  // all stay one line.
+  for (const std::uint32_t down : {50u, 12u}) {
+    SCOPED_TRACE(down);
+    std::vector<InkMark> marks;
+    for (std::uint32_t i = 0; i < 10; ++i) {
+      marks.push_back(block(10 + 32 * i, 100, 10, 20));
+      marks.push_back(block(26 + 32 * i, 100 + down, 10, 20));
+    }
+    marks.push_back(block(340, 100, 8, 60));
+    assign_lines_across_bridges(marks);
+    for (const InkMark& m : marks)
+      EXPECT_EQ(m.line, down == 50 && m.y0 > 100 ? 1u : 0u) << m.x0 << ", " << m.y0;
+  }
 }
 
 TEST(SignGrouping, DotsAccentsStopsAndCounters) {

@@ -336,6 +336,75 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
   return score;
 }
 
+// A font file opened by FreeType for as long as it lives; false when it
+// could not be read.
+struct OpenedFace {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  explicit OpenedFace(const char* path) {
+    if (FT_Init_FreeType(&lib) == 0 && FT_New_Face(lib, path, 0, &face) != 0) face = nullptr;
+  }
+  ~OpenedFace() {
+    if (face) FT_Done_Face(face);
+    if (lib) FT_Done_FreeType(lib);
+  }
+  OpenedFace(const OpenedFace&) = delete;
+  OpenedFace& operator=(const OpenedFace&) = delete;
+  explicit operator bool() const { return face != nullptr; }
+};
+
+// How far the read glyphs' feet stand off the printed ones along each line
+// of the reading: the median of (read bottom − printed bottom at the card's
+// scale) over the glyphs of the line's first third and over those of its
+// last third, in units of the cap height (a wrong glyph, which the verdict
+// lists, moves no median). A line's baseline set flat, or at a slope of too
+// few feet, carries the signs at one end off their feet.
+struct LineDrift {
+  std::size_t glyphs = 0;
+  double start = 0, end = 0;
+};
+
+inline std::vector<LineDrift> baseline_drift(const CardReading& reading, const char* font_path) {
+  const OpenedFace opened(font_path);
+  if (!opened) return {};
+  // Each glyph's bottom as printed and as read, in font units.
+  std::map<std::string, std::pair<double, double>> feet;
+  std::vector<double> ratios;
+  for (const auto& [g, code] : reading.vectorised.glyphs) {
+    if (!code || g.layer.contours.empty()) continue;
+    const auto printed = printed_glyph_box(opened.face, std::u32string(1, *code));
+    if (!printed || printed->height() <= 0) continue;
+    const GlyphBox read = read_glyph_box(g);
+    ratios.push_back(read.height() / printed->height());
+    feet.emplace(g.name, std::pair{printed->y0, read.y0});
+  }
+  const auto cap = printed_glyph_box(opened.face, U"H");
+  if (ratios.empty() || !cap) return {};
+  std::sort(ratios.begin(), ratios.end());
+  const double scale = ratios[ratios.size() / 2], cap_height = cap->height() * scale;
+  std::vector<LineDrift> out;
+  for (const SpecimenLine& line : reading.reading.lines) {
+    if (line.signs.empty()) continue;
+    double x0 = line.signs[0].x0, x1 = line.signs[0].x1;
+    for (const SpecimenSign& s : line.signs) x0 = std::min(x0, double(s.x0)), x1 = std::max(x1, double(s.x1));
+    LineDrift d;
+    std::vector<double> first, last;
+    for (const SignName& n : line.named) {
+      const auto it = feet.find(n.glyph);
+      if (it == feet.end() || n.sign >= line.signs.size() || x1 <= x0) continue;
+      const double along = ((line.signs[n.sign].x0 + line.signs[n.sign].x1) / 2.0 - x0) / (x1 - x0);
+      const double off = (it->second.second - it->second.first * scale) / cap_height;
+      ++d.glyphs;
+      if (along < 1.0 / 3) first.push_back(off);
+      if (along > 2.0 / 3) last.push_back(off);
+    }
+    d.start = upper_median(first);
+    d.end = upper_median(last);
+    out.push_back(d);
+  }
+  return out;
+}
+
 // A letter's side as read against the side the font that printed it has, in
 // the printing font's units (the read outlines brought back by the median
 // ratio of the letters' heights).
@@ -348,12 +417,9 @@ struct ReadSide {
 // The left and right sides of every letter a–z and A–Z read from the card.
 inline std::vector<ReadSide> read_letter_sides(const CardReading& reading, const char* font_path) {
   std::vector<ReadSide> out;
-  FT_Library lib = nullptr;
-  FT_Face face = nullptr;
-  if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, font_path, 0, &face) != 0) {
-    if (lib) FT_Done_FreeType(lib);
-    return out;
-  }
+  const OpenedFace opened(font_path);
+  if (!opened) return out;
+  FT_Face face = opened.face;
   struct Sides {
     double left, right, height;
   };
@@ -370,8 +436,6 @@ inline std::vector<ReadSide> read_letter_sides(const CardReading& reading, const
     both[g.name] = {Sides{read.x0, g.layer.width - read.x1, read.height()},
                     Sides{double(box.xMin), double(face->glyph->advance.x) - double(box.xMax), double(box.yMax - box.yMin)}};
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
   std::vector<double> ratios;
   for (const auto& [name, s] : both)
     if (s.second.height > 0) ratios.push_back(s.first.height / s.second.height);

@@ -664,6 +664,49 @@ GroupScore group_score(const CardScore& score) {
   return g;
 }
 
+// The A4 card of a display italic of high contrast, scanned at 200 dpi
+// turned by 1.5° and 3° with noise. Its lowercase line's f's come down
+// within a few pixels of the capitals under them, and on the turned and
+// straightened page a descender runs into a capital at a quarter of the
+// scan, where the large lines are looked for; so set, the two alphabets made
+// one line of letters stacked two by two, the capitals and figures were
+// placed on lines of small print and a quarter of the glyphs came back. The
+// three large lines are lines of their own, nearly every glyph comes back,
+// what is wrong is listed, and the glyphs stand on their printed feet from
+// one end of each line to the other, within 2 % of the cap height.
+TEST(PrintedCard, ATurnedA4CardOfAHighContrastItalicReadsItsLargeLinesAsLines) {
+  const char* italic = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Italic.ttf";
+  if (!font_present(italic)) GTEST_SKIP() << italic << " (fonts-noto-extra) is not installed";
+  const auto card = print_card_front(italic, 200, true);
+  ASSERT_TRUE(card);
+  const std::vector<std::string> text = card_text_lines(card->transcription);
+  for (double angle : {1.5, 3.0}) {
+    SCOPED_TRACE(testing::Message() << angle << "\u00B0");
+    auto reading = read_specimen_card(scanned_turned(card->scan, angle), card->transcription,
+                                      CardMetadata{"Italic", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    // Each text line on a line of as many signs as it has units, or about.
+    std::size_t placed = 0;
+    for (const SpecimenLine& line : reading->reading.lines) {
+      if (!line.alignment) continue;
+      ++placed;
+      const std::size_t units = card_line_units(text[line.alignment->text_line]).size();
+      EXPECT_GE(10 * line.named.size(), 9 * units) << line.alignment->text;
+    }
+    EXPECT_EQ(placed, text.size());
+    const CardScore score = score_card_reading(*reading, italic, card->transcription);
+    std::string wrong;
+    for (const std::string& w : score.wrong) wrong += " " + w;
+    EXPECT_GE(score.right() * 100, score.total() * 95) << wrong;
+    EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    for (const LineDrift& d : baseline_drift(*reading, italic)) {
+      if (d.glyphs < 10) continue;
+      EXPECT_LE(std::fabs(d.start), 0.02);
+      EXPECT_LE(std::fabs(d.end), 0.02);
+    }
+  }
+}
+
 // Phone photos of the card with no page edge to see (the paper fills the
 // picture or lies on a ground as light as itself) and no printed frame. Flat,
 // the card's printed lines take out the perspective: the read is a scan's, at
