@@ -17,6 +17,7 @@
 #include "../support/photographed_page.h"
 #include "../support/rendered_page.h"
 #include "../test_support.h"
+#include "core/cardreader/character_band.h"
 #include "core/fontbuild/font_build.h"
 #include "core/formats/load_font_file.h"
 #include "core/interpolation/instance_font.h"
