@@ -72,7 +72,7 @@ std::vector<std::string> board_report_lines(const AppState& s) {
                               board_number(r.y_min + v.board_pan_y)));
   }
   if (v.board_draw_tool)
-    out.push_back(fmt::format("{} {}", tr(l, "planche outil tracé", "board tool drawing"), tool_name(*v.board_draw_tool)));
+    out.push_back(fmt::format("{} {}", tr(l, "planche outil tracé", "board tool drawing"), tool_report_name(*v.board_draw_tool, l)));
   else out.push_back(fmt::format("{} {}", tr(l, "planche outil", "board tool"), board_tool_word(v.board_tool, l)));
   out.push_back(fmt::format(fmt::runtime(tr(l, "planche sélection {} objets \xC2\xB7 {} tracés \xC2\xB7 {} nœuds",
                                             "board selection {} items \xC2\xB7 {} paths \xC2\xB7 {} nodes")),

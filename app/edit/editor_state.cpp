@@ -41,6 +41,13 @@ const char* tool_name(Tool tool) {
   return i < size_t(kToolCount) ? names[i] : "";
 }
 
+const char* tool_report_name(Tool tool, Lang lang) {
+  if (lang == Lang::En) return tool_name(tool);
+  for (const ToolRailRow& row : tool_rail_table)
+    if (row.tool() == tool) return row.fr;
+  return tool_name(tool);
+}
+
 EditorState board_editor_state() {
   EditorState e;
   e.board_drawing = true;

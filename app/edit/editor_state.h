@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/shell/geometry.h"
+#include "base/lang_text.h"
 #include "core/model/geometry.h"
 #include "core/model/layer.h"
 #include "core/outline/edit_point.h"
@@ -29,6 +30,9 @@ enum class Tool : uint8_t {
 };
 inline constexpr int kToolCount = 22;
 const char* tool_name(Tool tool);
+// The tool as a report shows it: its rail name in French runs, its script
+// name (an English word) in English runs.
+const char* tool_report_name(Tool tool, Lang lang);
 
 // One row of the tool rail, top to bottom.
 struct ToolRailRow {

@@ -95,14 +95,16 @@ void edit_frame(AppState& s, std::size_t index, F&& change) {
   });
 }
 
-std::string_view shape_kind_word(ShapeKind kind) {
+// The shape's kind as the report shows it: in French runs the name of the
+// tool that draws it, in English runs its script name.
+std::string_view shape_kind_word(ShapeKind kind, Lang lang) {
   switch (kind) {
-    case ShapeKind::Rect: return "Rect";
-    case ShapeKind::Ellipse: return "Ellipse";
-    case ShapeKind::Line: return "Line";
-    case ShapeKind::Path: return "Path";
+    case ShapeKind::Rect: return tr(lang, "rectangle", "Rect");
+    case ShapeKind::Ellipse: return tr(lang, "ellipse", "Ellipse");
+    case ShapeKind::Line: return tr(lang, "filet", "Line");
+    case ShapeKind::Path: return tr(lang, "tracé", "Path");
   }
-  return "Rect";
+  return tr(lang, "rectangle", "Rect");
 }
 
 }  // namespace
@@ -658,7 +660,7 @@ std::vector<std::string> poster_report_lines(const AppState& s) {
     } else {
       const auto& shape = std::get<ShapeItem>(p.items[k]);
       lines.push_back(fmt::format(fmt::runtime(tr(l, "élément {} forme {} {}", "item {} shape {} {}")), k,
-                                  shape_kind_word(shape.kind), where));
+                                  shape_kind_word(shape.kind, l), where));
     }
   }
   if (!v.export_message.empty()) lines.push_back(tr(l, "export affiche : ", "poster export: ") + v.export_message);

@@ -258,9 +258,12 @@ std::vector<VisibleText> collect_visible_texts();
 // window size.
 void run_frame(AppState& state, GuiContext& context);
 
-// The name of a view in scripts and reports ("font", "edit", ...), from the
+// The name of a view in scripts ("font", "edit", ...), from the
 // table of views (app/ui/frame/view_table.cpp).
 const char* view_name(View view);
+// The view as a report names it: its tab's name in French runs, its script
+// name (an English word) in English runs.
+const char* view_report_name(View view, Lang lang);
 
 // The view a script or an option names ("cross", "planche", ...), or none.
 std::optional<View> view_from_name(std::string_view name);

@@ -7,6 +7,7 @@
 
 #include "app/shell/entry.h"
 #include "app/shell/lang_text.h"
+#include "core/json/error_words.h"
 #include "core/json/mapping.h"
 #include "core/json/records/glyph_json.h"
 #include "platform/files.h"
@@ -176,8 +177,8 @@ std::string settings_to_json(const Settings& s) {
   return w.take();
 }
 
-Result<Settings> settings_from_json(std::string_view text) {
-  if (!unicode::is_valid_utf8(text)) return fail("the file is not UTF-8 text");
+Result<Settings> settings_from_json(std::string_view text, Lang lang) {
+  if (!unicode::is_valid_utf8(text)) return fail(tr(lang, "le fichier n’est pas du texte UTF-8", "the file is not UTF-8 text"));
   Settings s = default_settings();
   auto status = read_json_text_with(text, [&s](JsonReader& r) {
     return read_json_fields(
@@ -193,7 +194,7 @@ Result<Settings> settings_from_json(std::string_view text) {
         s.smooth_radius, s.smooth_strength, s.export_dir, s.bookmarks, s.update_check, s.update_last,
         s.svg_scale, s.font_list, s.list_hidden);
   });
-  if (!status) return fail(status.error());
+  if (!status) return fail(json_error_in(status.error(), lang));
   return s;
 }
 
@@ -228,13 +229,13 @@ Settings load_settings() {
   }
   auto bytes = read_file(file);
   if (!bytes) return default_settings();
-  auto parsed = settings_from_json(*bytes);
+  const Lang lang = default_language();
+  auto parsed = settings_from_json(*bytes, lang);
   if (parsed) return std::move(*parsed);
   // A damaged file is never used in part. Its bytes are kept beside it, since
   // the next save replaces it with the defaults and the changes since.
   fs::path kept = file;
   kept += ".bad";
-  const Lang lang = default_language();
   if (!is_scripted_mode() && write_file_safely(kept, *bytes))
     spdlog::warn(fmt::runtime(tr(lang, "réglages illisibles ({}) : réglages par défaut, copie gardée dans {}",
                                  "unreadable settings ({}): default settings, copy kept in {}")),

@@ -112,8 +112,9 @@ std::string settings_to_json(const Settings& settings);
 
 // The record a file's bytes hold, missing keys taking their defaults and
 // unknown keys skipped; any fault (not UTF-8, bad syntax, a wrong type or
-// variant, a repeated key, a null, text after the object) refuses the whole text.
-Result<Settings> settings_from_json(std::string_view text);
+// variant, a repeated key, a null, text after the object) refuses the whole text,
+// the refusal worded in `lang`.
+Result<Settings> settings_from_json(std::string_view text, Lang lang = Lang::En);
 
 // The application data folder, created with its parents when missing. When it
 // holds no "settings.json" and the earlier program's folder "Inkhollow" beside

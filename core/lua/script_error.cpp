@@ -96,6 +96,14 @@ void rewrite_matches(std::string& text, const std::regex& pattern,
   text = std::move(out);
 }
 
+// The refusals of coroutine.resume and of the functions coroutine.wrap makes.
+constexpr std::pair<std::string_view, std::string_view> kResumeRefusals[] = {
+    {"too many arguments to resume", "trop d'arguments pour reprendre la coroutine"},
+    {"too many results to resume", "trop de résultats pour reprendre la coroutine"},
+    {"cannot resume dead coroutine", "impossible de reprendre une coroutine terminée"},
+    {"cannot resume non-suspended coroutine", "impossible de reprendre une coroutine qui n'est pas suspendue"},
+};
+
 // The French of the interpreter's sentences that carry names and types:
 // "bad argument #1 to 'insert'", "table expected, got nil", "attempt to
 // compare number with nil" and their kin.
@@ -154,8 +162,6 @@ void french_sentences(std::string& text) {
       {"too many elements to move", "trop d'éléments à déplacer"},
       {"destination wrap around", "la destination dépasse le plus grand indice"},
       {"array too big", "tableau trop grand"},
-      {"too many arguments to resume", "trop d'arguments pour reprendre la coroutine"},
-      {"too many results to resume", "trop de résultats pour reprendre la coroutine"},
       {"cannot close a running coroutine", "impossible de fermer une coroutine en cours"},
       {"cannot close a normal coroutine", "impossible de fermer une coroutine qui en a repris une autre"},
       {"(value out of range)", "(valeur hors limites)"},
@@ -163,10 +169,9 @@ void french_sentences(std::string& text) {
       {"(base out of range)", "(base hors limites)"},
       {"invalid UTF-8 code", "code UTF-8 invalide"},
       {"assertion failed!", "assertion non vérifiée !"},
-      {"cannot resume dead coroutine", "impossible de reprendre une coroutine terminée"},
-      {"cannot resume non-suspended coroutine", "impossible de reprendre une coroutine qui n'est pas suspendue"},
   };
   for (const auto& [en, fr] : kLibraryRows) replace_all(text, en, fr);
+  for (const auto& [en, fr] : kResumeRefusals) replace_all(text, en, fr);
   static const std::regex cannot_open(R"(cannot open file '([^']*)' \()");
   static const std::regex conversion(R"(invalid conversion '([^']*)' to '([^']*)')");
   static const std::regex next_key(R"(invalid key to '([^']*)')");
@@ -272,10 +277,12 @@ std::string wrong_type_sentence(std::string_view from, std::string_view to, std:
   } else {
     pieces.push_back(type_name_fr(to));
   }
+  auto is_feminine = [](std::string_view p) { return p == "table" || p == "fonction" || p.starts_with("chaîne"); };
   bool feminine = !pieces.empty();
-  for (const auto& p : pieces) feminine = feminine && (p == "table" || p == "fonction" || p == "chaîne");
-  return fmt::format("mauvais type : {} reçu, {} {}", type_name_fr(from), fmt::join(pieces, " ou "),
-                     feminine ? "attendue" : "attendu");
+  for (const auto& p : pieces) feminine = feminine && is_feminine(p);
+  const std::string given = type_name_fr(from);
+  return fmt::format("mauvais type : {} {}, {} {}", given, is_feminine(given) ? "reçue" : "reçu",
+                     fmt::join(pieces, " ou "), feminine ? "attendue" : "attendu");
 }
 
 std::string strip_introductions(std::string text, Lang lang) {
@@ -360,6 +367,13 @@ std::string caught_error_text(const ScriptError& error, Lang lang) {
   return strip_introductions(error_to_message(cause, lang), lang);
 }
 
+std::string_view resume_refusal(std::string_view en, Lang lang) {
+  if (lang == Lang::Fr)
+    for (const auto& [from, fr] : kResumeRefusals)
+      if (from == en) return fr;
+  return en;
+}
+
 std::string translate_error_text(std::string_view text, Lang lang) {
   std::string out(text);
   constexpr std::string_view kMarker = "error converting Lua ";
@@ -416,6 +430,7 @@ std::string type_name_fr(std::string_view name) {
   if (en == "boolean") return "booléen";
   if (en == "string") return "chaîne";
   if (en == "function") return "fonction";
+  if (en == "string coercible to number") return "chaîne convertible en nombre";
   return en;
 }
 

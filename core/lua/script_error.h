@@ -46,6 +46,9 @@ ScriptError argument_error(std::int32_t position, ScriptError cause);
 std::string_view error_introduction(Lang lang);
 std::string error_to_message(const ScriptError& error, Lang lang);
 std::string translate_error_text(std::string_view text, Lang lang);
+// A refusal of coroutine.resume ("cannot resume dead coroutine", …) in the
+// language, for the refusals given back as values; the text is static.
+std::string_view resume_refusal(std::string_view en, Lang lang);
 // The wording of a caught error: the message without its leading introduction
 // and, for an error that left a host function, without the traceback.
 std::string caught_error_text(const ScriptError& error, Lang lang);

@@ -129,11 +129,24 @@ void withdraw(lua_State* L, RunState& run, int position) noexcept {
 // gives the number of results moved onto L, or -1 with the error value on
 // the top of L.
 int resume_tracked(lua_State* L, int index, lua_State* co, int narg) {
-  if (!lua_checkstack(co, narg)) {
-    lua_pushliteral(L, "too many arguments to resume");
-    return -1;
-  }
   RunState& run = run_of(L);
+  // The interpreter's refusals come back as values (coroutine.resume gives
+  // false and the message): worded here in the run's language, since no
+  // raised error carries them through the translation of error texts.
+  auto refuse = [&](const char* message, int drop) {
+    lua_pop(L, drop);
+    const std::string_view text = resume_refusal(message, run.lang);
+    lua_pushlstring(L, text.data(), text.size());
+    return -1;
+  };
+  if (!lua_checkstack(co, narg)) return refuse("too many arguments to resume", narg);
+  // The interpreter's own checks, made before it is entered: a coroutine
+  // that ended (returned or failed) or one with frames (running or normal).
+  const int state = lua_status(co);
+  lua_Debug frame;
+  if (state != LUA_OK && state != LUA_YIELD) return refuse("cannot resume dead coroutine", narg);
+  if (state == LUA_OK && (co == L || lua_getstack(co, 0, &frame))) return refuse("cannot resume non-suspended coroutine", narg);
+  if (state == LUA_OK && lua_gettop(co) == 0) return refuse("cannot resume dead coroutine", narg);
   const int position = publish(L, run, index, co);
   lua_xmove(L, co, narg);
   int results = 0;
@@ -142,8 +155,7 @@ int resume_tracked(lua_State* L, int index, lua_State* co, int narg) {
   if (status == LUA_OK || status == LUA_YIELD) {
     if (!lua_checkstack(L, results + 1)) {
       lua_pop(co, results);
-      lua_pushliteral(L, "too many results to resume");
-      return -1;
+      return refuse("too many results to resume", 0);
     }
     lua_xmove(co, L, results);
     return results;

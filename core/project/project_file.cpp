@@ -8,6 +8,7 @@
 #include "core/common/io_error_text.h"
 #include "core/common/opened_file.h"
 #include "core/common/text.h"
+#include "core/json/error_words.h"
 #include "core/json/records/font_json.h"
 #include "core/json/records/glyph_json.h"
 #include "core/model/align.h"
@@ -133,7 +134,7 @@ Result<Font> parse_project(std::string_view text, Lang lang, std::vector<std::st
   if (only_white_space(text)) return fail(std::string(kEmptyFile.in(lang)));
   Font font;
   auto status = read_json_text_with(text, [&](JsonReader& r) { return deserialize_font(r, font); });
-  if (!status) return fail(std::string(kInvalidFile.in(lang)) + status.error() + ")");
+  if (!status) return fail(std::string(kInvalidFile.in(lang)) + json_error_in(status.error(), lang) + ")");
   if (font.masters.empty()) {
     // An empty list, not a missing key (which reads as the default master):
     // the file's metrics and kerning are gone, and the report says so.

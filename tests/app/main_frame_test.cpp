@@ -247,9 +247,9 @@ TEST_F(MainFrameTest, StatusLineAndStartupOptions) {
                            "scripts : fenêtre fermée · aucun script\n"
                            "pinceau de la fonte fermé Pinceau 8\u2013130 échelle 1 calques 0\n"
                            "filtre aucun aperçu aucun\n";
-  EXPECT_EQ(state_report(*state), "vue preview\n" + dock);
+  EXPECT_EQ(state_report(*state), "vue Aperçu\n" + dock);
   state->slowest_command_ms = 31.6;
-  EXPECT_EQ(state_report(*state), "vue preview\n" + dock + "image la plus lente pendant le scénario : 32 ms\n");
+  EXPECT_EQ(state_report(*state), "vue Aperçu\n" + dock + "image la plus lente pendant le scénario : 32 ms\n");
 }
 
 TEST_F(MainFrameTest, ZoomFitsTheMinimumWindowAndSizeIsKept) {

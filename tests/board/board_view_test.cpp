@@ -177,7 +177,7 @@ TEST_F(BoardView, ReportLinesGiveTheViewTheToolTheSelectionAndEachItem) {
   };
   EXPECT_EQ(board_report_lines(s()), want);
   doc(s()).board.board_draw_tool = Tool::Pen;
-  EXPECT_EQ(board_report_lines(s())[1], "planche outil tracé Pen");
+  EXPECT_EQ(board_report_lines(s())[1], "planche outil tracé Plume");
   EXPECT_EQ(board_number(-0.001), "0");
 }
 

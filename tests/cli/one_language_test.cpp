@@ -43,6 +43,16 @@ class OneLanguage : public ::testing::Test {
                                   "print(pcall(set_features, 'feature liga { sub a by ; } liga;'))\n"
                                   "print(pcall(set_width, 'nowhere', 'm01', 10))\n"
                                   "print(pcall(export_ttf, '/etc/out.ttf'))\n"));
+    // Values the scripting library gives back rather than raises.
+    ASSERT_TRUE(write_file_safely(work.path() / "returned.lua",
+                                  "local co = coroutine.create(function() end) coroutine.resume(co)\n"
+                                  "print(coroutine.resume(co))\n"
+                                  "print(coroutine.resume(coroutine.running()))\n"
+                                  "print(pcall(set_width, 'H', 'm01', {}))\n"));
+    ASSERT_TRUE(write_file_safely(work.path() / "cut.quillora", R"({"glyphs":[{"name":"a","unicodes":[)"));
+    ASSERT_TRUE(write_file_safely(work.path() / "typed.quillora", R"({"info":{"upm":"x"},"masters":[[]]})"));
+    ASSERT_TRUE(write_file_safely(work.path() / "short.quillora",
+                                  R"({"glyphs":[{"name":"a","layers":{"m01":{"contours":[{"nodes":[[0,0]]}]}}}]})"));
   }
   fs::path project() const { return work.path() / "demo.quillora"; }
   // The text with the folders of the run's files left out: their names are
@@ -84,6 +94,10 @@ TEST_F(OneLanguage, EveryCommandPrintsOnlyTheRunsLanguage) {
       {"--inspect", path("cut.ttf")},
       {"--inspect", path("text.ttf")},
       {"--inspect", path("absent.ufo")},
+      {"--inspect", path("cut.quillora")},
+      {"--inspect", path("typed.quillora")},
+      {"--inspect", path("short.quillora")},
+      {"--lua", path("returned.lua"), demo, path("lua-out2.quillora")},
       {"--lua", path("fails.lua"), demo},
       {"--lua", path("refused.lua"), demo, path("lua-out.quillora")},
       {"--lua", path("fails.lua"), data("MarksKerning.ufo")},
@@ -113,6 +127,25 @@ TEST_F(OneLanguage, EveryCommandPrintsOnlyTheRunsLanguage) {
       const std::string printed = r.out + r.err;
       EXPECT_EQ(other_language_in(without_folders(printed), lang), "")
           << (lang == Lang::En ? "English" : "French") << " run of" << shown << " prints:\n" << printed;
+    }
+  }
+}
+
+// A settings file that cannot be read is reported, with the reader's fault,
+// in the run's language.
+TEST_F(OneLanguage, UnreadableSettingsAreReportedInTheRunsLanguage) {
+  const fs::path config = work.path() / "config";
+  fs::create_directories(config / "Quillora");
+  for (const char* settings : {R"({"cell": "x"})", R"({"theme": "Sepia"})", "{\"cell\": 1"}) {
+    for (const Lang lang : {Lang::Fr, Lang::En}) {
+      ASSERT_TRUE(write_file_safely(config / "Quillora" / "settings.json", settings));
+      const auto r = run_quillora({"--inspect", project().string()}, lang == Lang::En ? "en_US.UTF-8" : "fr_FR.UTF-8",
+                                  config);
+      const std::string printed = r.out + r.err;
+      EXPECT_NE(printed.find(lang == Lang::En ? "unreadable settings (" : "réglages illisibles ("), std::string::npos)
+          << printed;
+      EXPECT_EQ(other_language_in(without_folders(printed), lang), "")
+          << (lang == Lang::En ? "English" : "French") << " run with settings " << settings << " prints:\n" << printed;
     }
   }
 }

@@ -64,9 +64,9 @@ std::vector<size_t> member_values(std::string_view text) {
 bool opening_message(const std::string& e, size_t text_size) {
   if (e.starts_with("fichier vide") || e.starts_with("le fichier n\xE2\x80\x99" "est pas du texte")) return true;
   if (!e.starts_with("fichier tronqu\xC3\xA9 ou invalide (") || !e.ends_with(")")) return false;
-  const size_t at = e.rfind(" column ");
-  if (at == std::string::npos || e.find(" at line ") == std::string::npos) return false;
-  return std::strtoull(e.c_str() + at + 8, nullptr, 10) <= text_size;
+  const size_t at = e.rfind(", colonne ");
+  if (at == std::string::npos || e.find(", ligne ") == std::string::npos) return false;
+  return std::strtoull(e.c_str() + at + 10, nullptr, 10) <= text_size;
 }
 
 bool glyph_coordinates_in_range(const Font& font) {

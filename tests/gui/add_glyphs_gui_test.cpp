@@ -16,7 +16,7 @@ TEST_F(GuiRun, AddGlyphsFromTheEditViewOpensItsWindowInTheFontView) {
   for (const std::string& steps : {menu, shortcut}) {
     const auto r = run({script(steps), "--demo", "--text=H", "--view=edit", "--screenshot=out.png", "--dump"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("vue Fonte\n", 0), 0u) << r.out;
     EXPECT_FALSE(script_missed(r.err)) << steps << r.err;
     // The window's list field.
     EXPECT_NE(r.err.find("textfield « Caractères, plages ou noms »"), std::string::npos) << steps << r.err;

@@ -65,7 +65,7 @@ TEST_F(BoardRun, AStaffPlacedByKeyAndClickMovesWithTheDrag) {
   const auto move_line = r.err.find("historique 2 (courant) : Déplacer");
   EXPECT_NE(staff_line, std::string::npos) << r.err;
   EXPECT_NE(move_line, std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("relevé a11y (board) : "), std::string::npos);
+  EXPECT_NE(r.err.find("relevé a11y (Planche) : "), std::string::npos);
   EXPECT_NE(r.err.find(" contrôles, 0 sans nom"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("button « Zone de dessin de la planche »"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("button « Objets (V deux fois depuis un outil de tracé) (V V) » [sélectionné]"),
@@ -169,7 +169,7 @@ TEST_F(GuiRun, BoardGuideAndPolygonHaveAKeyEach) {
   };
   for (const auto& c : cases) {
     for (const auto& [keys, tool] : {std::pair{"key G\n", report_text(c.lang, "planche outil repère\n", "board tool guide\n")},
-                                     std::pair{"key G shift\n", report_text(c.lang, "planche outil tracé Polygon\n",
+                                     std::pair{"key G shift\n", report_text(c.lang, "planche outil tracé Polygone\n",
                                                                             "board tool drawing Polygon\n")}}) {
       const auto r = run({script(std::string("action view board\nwaitidle\nmove 700 400\nwaitidle\n") + keys +
                                  "waitidle\naction a11y\nwaitidle\n"),

@@ -96,16 +96,17 @@ TEST_F(GuiRun, EveryViewShowsItsDockTabs) {
   NEEDS_XVFB();
   struct ViewTabs {
     const char* word;
+    const char* title;  // the survey's name of the view
     std::vector<std::string> tabs;
   };
   const std::vector<ViewTabs> views = {
-      {"font", {"Glyphe", "Infos de fonte", "Catégories", "Masters"}},
-      {"edit", {"Propriétés", "Glyphe", "Masters", "Calques", "Historique"}},
-      {"collisions", {"Paire", "Langues", "Features", "Journal"}},
-      {"lab", {"Résultat", "Glyphes", "Masters"}},
-      {"poster", {"Élément", "Page", "Calques", "Export"}},
-      {"board", {"Objet", "Planche", "Objets", "Export"}},
-      {"preview", {"Texte", "Axes et features", "Compilation"}},
+      {"font", "Fonte", {"Glyphe", "Infos de fonte", "Catégories", "Masters"}},
+      {"edit", "Édition", {"Propriétés", "Glyphe", "Masters", "Calques", "Historique"}},
+      {"collisions", "Collisions", {"Paire", "Langues", "Features", "Journal"}},
+      {"lab", "Labo", {"Résultat", "Glyphes", "Masters"}},
+      {"poster", "Affiche", {"Élément", "Page", "Calques", "Export"}},
+      {"board", "Planche", {"Objet", "Planche", "Objets", "Export"}},
+      {"preview", "Aperçu", {"Texte", "Axes et features", "Compilation"}},
   };
   std::string text;
   for (const ViewTabs& v : views) text += std::string("action view ") + v.word + "\nwaitidle\naction a11y\nwaitidle\n";
@@ -115,7 +116,7 @@ TEST_F(GuiRun, EveryViewShowsItsDockTabs) {
   ASSERT_EQ(s.size(), views.size()) << r.err;
   for (std::size_t i = 0; i < views.size(); ++i) {
     SCOPED_TRACE(views[i].word);
-    EXPECT_NE(s[i].find(std::string("(") + views[i].word + ")"), std::string::npos) << s[i].substr(0, 80);
+    EXPECT_NE(s[i].find(std::string("(") + views[i].title + ")"), std::string::npos) << s[i].substr(0, 80);
     for (std::size_t t = 0; t < views[i].tabs.size(); ++t) {
       // Each view starts on its first tab of each panel.
       const bool first = t == 0 || views[i].tabs[t] == "Catégories" || views[i].tabs[t] == "Calques" ||

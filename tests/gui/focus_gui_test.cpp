@@ -74,7 +74,7 @@ TEST_F(GuiRun, EscapeClosesTheHandwrittenFontWindow) {
     ASSERT_EQ(closed.exit_code, 0) << closed.err;
     EXPECT_EQ(closed.err.find(c.create), std::string::npos) << closed.err;
     // Still the one untitled font, in the Font view, the brush untouched.
-    EXPECT_EQ(closed.out.rfind(report_words(c.lang).view + std::string("font\n"), 0), 0u) << closed.out;
+    EXPECT_EQ(closed.out.rfind(report_text(c.lang, "vue Fonte\n", "view font\n"), 0), 0u) << closed.out;
     EXPECT_EQ(closed.err.find("Zed"), std::string::npos) << closed.err;
     EXPECT_EQ(closed.err.find("Manuscrite"), std::string::npos) << closed.err;
     EXPECT_EQ(closed.err.find("Handwritten"), std::string::npos) << closed.err;

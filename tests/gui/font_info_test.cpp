@@ -80,7 +80,7 @@ TEST_F(GuiRun, HandwrittenFontEndsInTheEditViewOnABC) {
                       "--cursive", "--screenshot=cursive.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(script_missed(r.err)) << r.err;
-  EXPECT_NE(r.out.find("vue edit"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("vue Édition"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("texte [\"a\", \"b\", \"c\"]"), std::string::npos) << r.out;
 }
 

@@ -157,7 +157,7 @@ TEST_F(FontViewRun, ListSortedByUnicodeDescendingAndAWidthSetByCommand) {
                       "action a11y\n"
                       "waitidle\n", "list.png");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("vue Fonte\n", 0), 0u) << r.out;
   // The rows in the survey, from the highest code point down to the space.
   const char* rows[] = {"acutecomb  U+0301", "eacute  U+00E9", "o  U+006F", "n  U+006E",
                         "e  U+0065",         "O  U+004F",      "H  U+0048", "space  U+0020"};
@@ -179,7 +179,7 @@ TEST_F(FontViewRun, DoubleClickOnACellOpensTheGlyphInTheEditView) {
                       "waitidle\n"),
                       "--demo", "--view=font", "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("vue edit\n", 0), 0u) << r.out << r.err;
+  EXPECT_EQ(r.out.rfind("vue Édition\n", 0), 0u) << r.out << r.err;
 }
 
 TEST_F(FontViewRun, LanguageWordsPrintTheirLines) {

@@ -26,7 +26,7 @@ const std::string kWeightOnly =
 
 // The Lab's survey, in either language.
 std::string lab_survey(const std::string& err) {
-  std::size_t at = err.find("relevé a11y (lab)");
+  std::size_t at = err.find("relevé a11y (Labo)");
   if (at == std::string::npos) at = err.find("a11y survey (lab)");
   return at == std::string::npos ? std::string() : err.substr(at);
 }

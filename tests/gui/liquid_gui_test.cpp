@@ -47,7 +47,7 @@ TEST_F(LiquidRun, DrawnAndScriptedStrokesMeltAndApplyRewritesTheGlyph) {
     EXPECT_NE(r.out.find(preview), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(preview + report_text(lang, "aucun", "none")), std::string::npos) << r.out;
     // The survey's heading, in either language.
-    static const std::regex survey(R"((?:relevé a11y \(edit\) : \d+ contrôles, (\d+) sans nom|a11y survey \(edit\): \d+ controls, (\d+) unnamed))");
+    static const std::regex survey(R"((?:relevé a11y \(Édition\) : \d+ contrôles, (\d+) sans nom|a11y survey \(edit\): \d+ controls, (\d+) unnamed))");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.err, m, survey)) << r.err;
     EXPECT_EQ(m[1].matched ? m[1] : m[2], "0") << r.err;
@@ -75,6 +75,6 @@ TEST_F(LiquidRun, LabModeLiquidOpensLiquidEditingOnTheLabGlyph) {
   const auto r = run({font, "--view=lab", script("waitidle\naction lab glyph B\naction lab mode liquid\nwaitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("vue edit\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("vue Édition\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("liquide : glyphe B · "), std::string::npos) << r.out;
 }

@@ -41,14 +41,13 @@ click "Nowhere to be seen"
 waitidle
 )";
 
-// The text without the names that are no words of the interface: the views'
-// script names in the survey's heading, the demo font's anchors ("top",
-// "bottom") where the Edit view names them, the script's own target.
+// The text without the names that are no words of the interface: the demo
+// font's anchors ("top", "bottom") where the Edit view names them, the
+// script's own target.
 std::string without_names(std::string text, const RunWords& w) {
   auto erase_all = [&text](const std::string& piece) {
     for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
   };
-  for (const char* view : {"font", "edit", "preview"}) erase_all(w.survey + std::string(view) + ")");
   for (const char* anchor : {"top", "bottom"})
     for (const std::string before : {std::string(w.open_quote), std::string("ancre "), std::string("anchor ")})
       erase_all(before + anchor);
@@ -105,7 +104,7 @@ const std::set<std::string> kEnglishReportWords = {
     "threshold", "skeletons", "placing", "ghosts", "marks", "kept", "signs", "output", "scanned", "settled", "filter",
     "scans", "brush", "scale", "lab", "effect", "seed", "cell", "bridge", "diagonals", "fillet", "previews", "work",
     "proofs", "sidebearings", "left", "right", "files", "preview", "size", "tracking", "pointer", "counts", "status",
-    "slowest", "during", "scenario", "liquid", "stroke", "yes", "none", "draw"};
+    "slowest", "during", "scenario", "liquid", "stroke", "yes", "none", "draw", "inflate"};
 
 // Each view's report, with the lines a view adds: the Edit view's proofs,
 // Liquid line and Export window, the Board's items, the Lab's, the Preview's,
@@ -113,18 +112,19 @@ const std::set<std::string> kEnglishReportWords = {
 TEST_F(OneLanguageRun, TheStateReportOfEveryViewSpeaksTheRunsLanguage) {
   NEEDS_XVFB();
   struct Case {
-    const char* view;
+    const char* view;   // its script name
+    const char* title;  // its name in a French run's report
     const char* steps;
     const char* line;  // a line of that view, French then English
     const char* line_en;
   };
   const Case cases[] = {
-      {"edit", "waitidle\naction show witness\nwaitidle\nkey L shift\nwaitidle\nkey E cmd\nwaitidle\n",
+      {"edit", "Édition", "waitidle\naction show witness\nwaitidle\nkey L shift\nwaitidle\nkey E cmd\nwaitidle\n",
        "liquide : glyphe H · outil tracer", "liquid: glyph H · tool draw"},
-      {"board", "waitidle\n", "planche 1/1 ", "board 1/1 "},
-      {"lab", "waitidle\n", "labo grille 5×8+2", "lab grid 5×8+2"},
-      {"preview", "waitidle\n", "aperçu ligne 1 : H o", "preview line 1: H o"},
-      {"poster", "waitidle\n", "élément 0 texte ", "item 0 text "},
+      {"board", "Planche", "waitidle\n", "planche 1/1 ", "board 1/1 "},
+      {"lab", "Labo", "waitidle\n", "labo grille 5×8+2", "lab grid 5×8+2"},
+      {"preview", "Aperçu", "waitidle\n", "aperçu ligne 1 : H o", "preview line 1: H o"},
+      {"poster", "Affiche", "waitidle\n", "élément 0 texte ", "item 0 text "},
   };
   for (const Lang lang : {Lang::Fr, Lang::En}) {
     GuiRunOptions o;
@@ -135,13 +135,10 @@ TEST_F(OneLanguageRun, TheStateReportOfEveryViewSpeaksTheRunsLanguage) {
                           "--dump"},
                          o);
       ASSERT_EQ(r.exit_code, 0) << r.err;
-      EXPECT_EQ(r.out.rfind(report_words(o.lang).view + std::string(c.view) + "\n", 0), 0u) << r.out;
+      EXPECT_EQ(r.out.rfind(report_words(o.lang).view + report_text(o.lang, c.title, c.view) + "\n", 0), 0u) << r.out;
       EXPECT_NE(r.out.find(report_text(o.lang, c.line, c.line_en)), std::string::npos) << o.lang << "\n" << r.out;
-      // The words after the view's script name, but the poster's shape kinds
-      // (script names too).
-      const std::string lines = r.out.substr(r.out.find('\n') + 1);
-      std::string found = other_language_in(lines, lang, {"line"});
-      for (const std::string& w : language_words_of(lines))
+      std::string found = other_language_in(r.out, lang);
+      for (const std::string& w : language_words_of(r.out))
         if (other.count(w) && found.find("\"" + w + "\"") == std::string::npos) found += "\"" + w + "\" ";
       EXPECT_EQ(found, "") << o.lang << " " << c.view << " report:\n" << r.out;
     }

@@ -24,9 +24,9 @@ TEST_F(ScenarioRun, TabsSwitchTheViewAndTheReportAndSurveyShowIt) {
                              "waitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("vue edit\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("vue Édition\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("image la plus lente pendant le scénario : "), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("relevé a11y (edit) : "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("relevé a11y (Édition) : "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("button « Édition » [sélectionné]"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("button « Fonte » [non sélectionné]"), std::string::npos) << r.err;
   EXPECT_FALSE(script_missed(r.err)) << r.err;

@@ -118,7 +118,7 @@ TEST_F(ServicesRun, TheReviewProgramIsStartedAndItsAnswerOpensTheGlyph) {
   std::string passed((std::istreambuf_iterator<char>(args)), {});
   EXPECT_NE(passed.find("Relue Essai.quillora"), std::string::npos) << passed;
   EXPECT_NE(r.out.find("glyphe actif A"), std::string::npos) << r.out << r.err;
-  EXPECT_NE(r.out.find("vue edit"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("vue Édition"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(StatusLineRun, ClosingTheLastTabLeavesTheWelcomeScreensLine) {
     const auto r = open({"--view=edit", "--text=A"}, std::string("waitidle\nmove 700 420\nwaitidle\n") + c.close + "\nwaitidle\n",
                         c.lang);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out.rfind(report_words(c.lang).view + std::string("font\n"), 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind(report_text(c.lang, "vue Fonte\n", "view font\n"), 0), 0u) << r.out;
     EXPECT_EQ(row_line(r.out), c.row) << r.out;
     // Nothing of the closed font: neither its message nor its Edit items.
     EXPECT_EQ(r.out.find(report_words(c.lang).status), std::string::npos) << r.out;

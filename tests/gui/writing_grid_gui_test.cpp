@@ -62,7 +62,7 @@ TEST_F(WritingGridRun, PrintImportAndCreate) {
   EXPECT_NE(r.err.find("« Créer les glyphes (2) »"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("« Grille de cette fonte (" + code + ") »"), std::string::npos) << r.err;
   // Created: the Edit view on the two glyphs, the window closed.
-  EXPECT_NE(r.out.find("vue edit\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("vue Édition\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("texte [\"A\", \"e\"]"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("grille fenêtre fermée, 2 cases lues"), std::string::npos) << r.out;
   // No dialog was opened in the scripted run.

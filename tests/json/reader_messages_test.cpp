@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/json/error_words.h"
 #include "core/json/mapping.h"
 #include "core/json/value.h"
+#include "one_language.h"
 #include "records.h"
 
 namespace quillora::json_test {
@@ -45,7 +47,8 @@ struct Case {
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-TEST(JsonReaderMessages, EveryMessageWithItsPosition) {
+// The catalogue: a text read as a record, and the message the reader gives.
+std::vector<Case> message_catalogue() {
   const auto node = reading<Node>();
   const auto brush = reading<Brush>();
   const auto value = reading<JsonValue>();
@@ -172,7 +175,70 @@ TEST(JsonReaderMessages, EveryMessageWithItsPosition) {
       {value, nested(128), "recursion limit exceeded at line 1 column 128"},
       {brush, "{\"x\":" + nested(127) + "}", "recursion limit exceeded at line 1 column 132"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.read(c.text), c.message) << c.text;
+  return cases;
+}
+
+TEST(JsonReaderMessages, EveryMessageWithItsPosition) {
+  for (const Case& c : message_catalogue()) EXPECT_EQ(c.read(c.text), c.message) << c.text;
+}
+
+// The text without its quoted parts: the names and strings a message quotes
+// from the file (`Line`, "abc") are the file's words, in no language.
+std::string unquoted(std::string_view text) {
+  std::string out;
+  char quote = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+    } else if (c == '`' || c == '"') {
+      quote = c;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Every message of the catalogue has a French form, which keeps the place and
+// holds no English word; English keeps the reader's text.
+TEST(JsonReaderMessages, EveryMessageInFrench) {
+  for (const Case& c : message_catalogue()) {
+    if (c.message == "ok") continue;
+    EXPECT_EQ(json_error_in(c.message, Lang::En), c.message);
+    const std::string fr = json_error_in(c.message, Lang::Fr);
+    EXPECT_EQ(other_language_in(unquoted(fr), Lang::Fr), "") << c.message << "\n" << fr;
+    const size_t at = c.message.rfind(" at line ");
+    ASSERT_NE(at, std::string::npos) << c.message;
+    const std::string line = c.message.substr(at + 9, c.message.find(' ', at + 9) - at - 9);
+    const std::string column = c.message.substr(c.message.rfind(' ') + 1);
+    EXPECT_TRUE(fr.ends_with(", ligne " + line + ", colonne " + column)) << fr;
+  }
+}
+
+TEST(JsonReaderMessages, FrenchWording) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"EOF while parsing a list at line 1 column 11", "fin du texte au milieu d’une liste, ligne 1, colonne 11"},
+      {"missing field `x` at line 3 column 2", "champ `x` manquant, ligne 3, colonne 2"},
+      // A string read from the file may hold the separator of the expected part.
+      {R"(invalid type: string "a, expected b\"", expected f64 at line 1 column 9)",
+       R"(type invalide : la chaîne "a, expected b\"" (attendu : un nombre), ligne 1, colonne 9)"},
+      {"invalid length 2, expected struct Node with 9 elements at line 1 column 5",
+       "longueur invalide : 2 éléments (attendu : un point (liste de 9 éléments)), ligne 1, colonne 5"},
+      {"invalid type: sequence, expected struct variant BoardItem::Drawing at line 1 column 1",
+       "type invalide : une liste (attendu : un dessin de planche), ligne 1, colonne 1"},
+      {"unknown variant `round`, expected `Round` or `Broad` at line 1 column 14",
+       "variante `round` inconnue (attendu : `Round` ou `Broad`), ligne 1, colonne 14"},
+      {"invalid value: integer `-1000001`, expected a coordinate from -1000000 to 1000000 at line 1 column 73",
+       "valeur invalide : l’entier `-1000001` (attendu : une coordonnée de -1000000 à 1000000), ligne 1, colonne 73"},
+      {"Invalid symbol 36, offset 2. at line 1 column 25",
+       "symbole base64 36 invalide à la position 2, ligne 1, colonne 25"},
+      // A text of no known form is kept, place and all.
+      {"something else at line 1 column 2", "something else, ligne 1, colonne 2"},
+      {"at line x", "at line x"},
+  };
+  for (const auto& [en, fr] : cases) EXPECT_EQ(json_error_in(en, Lang::Fr), fr) << en;
 }
 
 TEST(JsonReaderMessages, LongestIntegersAndDoubleRounding) {

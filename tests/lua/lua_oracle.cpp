@@ -50,6 +50,14 @@ TEST(LuaOracle, LibrarySnippetsPrintWhatTheReferencePrints) {
       // The host's own resume, wrap and close (they track the executing threads).
       "local co = coroutine.create(function() return 1 end) print(coroutine.resume(co)) print(coroutine.resume(co))",
       "print(pcall(coroutine.resume, 1)) print(pcall(coroutine.wrap, 1)) print(pcall(coroutine.close, 1))",
+      // Resumes refused: a coroutine that failed, the running one, a normal one, a finished wrap.
+      "local co = coroutine.create(function() error('x', 0) end) coroutine.resume(co) print(coroutine.resume(co, 1))",
+      "print(coroutine.resume(coroutine.running())) "
+      "local co co = coroutine.create(function() return coroutine.resume(co) end) print(coroutine.resume(co))",
+      "local outer outer = coroutine.create(function() "
+      "return coroutine.resume(coroutine.create(function() return coroutine.resume(outer) end)) end) "
+      "print(coroutine.resume(outer))",
+      "local f = coroutine.wrap(function() end) f() print(pcall(f))",
       "local co = coroutine.wrap(function(...) local a, b = coroutine.yield(...) return a + b end) "
       "print(co(1, 2, 3)) print(co(4, 5)) print(pcall(co))",
       "local e = {} local ok, r = pcall(coroutine.wrap(function() error(e) end)) print(ok, r == e)",

@@ -28,6 +28,10 @@ TEST(ScriptError, ConversionSentences) {
        "mauvais type : booléen reçu, chaîne ou table attendue"},
       {"thread", "userdata", "", "wrong type: thread given, userdata expected",
        "mauvais type : thread reçu, userdata attendu"},
+      {"table", "integer", "expected number or string coercible to number",
+       "wrong type: table given, number or string coercible to number expected",
+       "mauvais type : table reçue, nombre ou chaîne convertible en nombre attendu"},
+      {"string", "table", "", "wrong type: string given, table expected", "mauvais type : chaîne reçue, table attendue"},
   };
   for (const auto& c : cases) {
     const ScriptError e = conversion_error(c.from, c.to, c.detail);

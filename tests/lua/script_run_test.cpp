@@ -63,7 +63,7 @@ TEST(ScriptRun, FailuresAreWordedByKind) {
        "absent ?) (locale « t »)"},
       {"ui.choose('a', nil)", "en", "argument #2: wrong type: nil given, table expected"},
       {"ui.choose('a', nil)", "fr", "argument n° 2 : mauvais type : nil reçu, table attendue"},
-      {"list_files({})", "fr", "argument n° 1 : mauvais type : table reçu, chaîne ou nombre attendu"},
+      {"list_files({})", "fr", "argument n° 1 : mauvais type : table reçue, chaîne ou nombre attendu"},
       {"list_files('\\xff')", "en", "argument #1: wrong type: string given, string expected"},
       {"error({})", "en", "the script stopped on an error: (error object is a table value)"},
       {"\x1bLua", "en", "syntax error in the script: attempt to load a binary chunk (mode is 't')"},
@@ -127,6 +127,33 @@ TEST(ScriptRun, CaughtErrorsReachTheScriptAsTranslatedText) {
             "false\thandled y\n"
             "4\n"
             "false\t[string \"script\"]:10: indexation d'une valeur nil (variable ou champ absent ?) (locale « a »)\n");
+}
+
+// coroutine.resume gives its refusals back as values, worded as a raised
+// error would be.
+TEST(ScriptRun, RefusedResumesAreWordedInTheRunsLanguage) {
+  const char* script = R"(
+    local co = coroutine.create(function() return 1 end)
+    coroutine.resume(co)
+    print(coroutine.resume(co))
+    print(coroutine.resume(coroutine.running()))
+    local f = coroutine.wrap(function() end) f()
+    print(pcall(f))
+  )";
+  const std::pair<const char*, const char*> cases[] = {
+      {"en",
+       "false\tcannot resume dead coroutine\nfalse\tcannot resume non-suspended coroutine\n"
+       "false\tcannot resume dead coroutine\n"},
+      {"fr",
+       "false\timpossible de reprendre une coroutine terminée\n"
+       "false\timpossible de reprendre une coroutine qui n'est pas suspendue\n"
+       "false\timpossible de reprendre une coroutine terminée\n"},
+  };
+  for (const auto& [lang, printed] : cases) {
+    auto r = run_script(script, lang);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.output, printed) << lang;
+  }
 }
 
 TEST(ScriptRun, PrintWritesEachValueItsOwnWay) {

@@ -129,7 +129,7 @@ TEST(ApiAnchors, RefusedCallsChangeNothing) {
            "composant 1 de A, xform : 101 hors de -100 à 100", "component 1 of A, xform: 101 outside -100 to 100"},
           {"set_components('A', 'm01', {{base = 'V', dy = 40000}})", "composant 1 de A, dy : 40000 hors de −32767 à 32767",
            "component 1 of A, dy: 40000 outside −32767 to 32767"},
-          {"set_components('A', 'm01', {'V'})", "mauvais type : chaîne reçu, table attendue",
+          {"set_components('A', 'm01', {'V'})", "mauvais type : chaîne reçue, table attendue",
            "wrong type: string given, table expected"},
       });
   const std::string six_fr =

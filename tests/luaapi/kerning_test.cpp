@@ -100,7 +100,7 @@ TEST(ApiKerning, RefusedCallsChangeNothing) {
            "unknown master \"Regular\": masters m01, m02"},
           {"kern('{wght=700}', 'A', 'V', -40)", "crénage : « {wght=700} » n'est pas un master",
            "kerning: \"{wght=700}\" is not a master"},
-          {"kern_groups({})", "argument n° 1 : mauvais type : table reçu, chaîne ou nombre attendu",
+          {"kern_groups({})", "argument n° 1 : mauvais type : table reçue, chaîne ou nombre attendu",
            "argument #1: wrong type: table given, string or number expected"},
           {"set_group('public.kern1.O')", "argument n° 2 : mauvais type : nil reçu, table attendue",
            "argument #2: wrong type: nil given, table expected"},

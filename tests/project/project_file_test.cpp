@@ -37,8 +37,8 @@ void put(const fs::path& path, std::string_view text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string open_error(std::string_view text) {
-  auto font = parse_project(text, Lang::Fr);
+std::string open_error(std::string_view text, Lang lang = Lang::Fr) {
+  auto font = parse_project(text, lang);
   return font ? std::string("(opened)") : font.error();
 }
 
@@ -46,22 +46,34 @@ Node n(double x, double y, NodeKind kind) { return Node{x, y, kind}; }
 
 TEST(ProjectOpen, MessagesOfUnreadableTexts) {
   const std::string invalid = "fichier tronqu\xC3\xA9 ou invalide (";
+  const std::string invalid_en = "truncated or invalid file (";
   struct Case {
     std::string text;
-    std::string error;
+    std::string fr;
+    std::string en;
   } cases[] = {
-      {"", "fichier vide"},
-      {" \n\t\r\n", "fichier vide"},
-      {"\xFF", "le fichier n\xE2\x80\x99" "est pas du texte : ce n\xE2\x80\x99" "est pas un .quillora"},
-      {"\xE9", "le fichier n\xE2\x80\x99" "est pas du texte : ce n\xE2\x80\x99" "est pas un .quillora"},
-      {std::string(1, '\0'), invalid + "expected value at line 1 column 1)"},
-      {"\xEF\xBB\xBF{}", invalid + "expected value at line 1 column 1)"},
-      {R"({"glyphs":[)", invalid + "EOF while parsing a list at line 1 column 11)"},
-      {R"({"features":"","features":""})", invalid + "duplicate field `features` at line 1 column 25)"},
-      {"{} x", invalid + "trailing characters at line 1 column 4)"},
+      {"", "fichier vide", "empty file"},
+      {" \n\t\r\n", "fichier vide", "empty file"},
+      {"\xFF", "le fichier n\xE2\x80\x99" "est pas du texte : ce n\xE2\x80\x99" "est pas un .quillora",
+       "the file is not text: not a .quillora file"},
+      {"\xE9", "le fichier n\xE2\x80\x99" "est pas du texte : ce n\xE2\x80\x99" "est pas un .quillora",
+       "the file is not text: not a .quillora file"},
+      {std::string(1, '\0'), invalid + "valeur attendue, ligne 1, colonne 1)",
+       invalid_en + "expected value at line 1 column 1)"},
+      {"\xEF\xBB\xBF{}", invalid + "valeur attendue, ligne 1, colonne 1)",
+       invalid_en + "expected value at line 1 column 1)"},
+      {R"({"glyphs":[)", invalid + "fin du texte au milieu d’une liste, ligne 1, colonne 11)",
+       invalid_en + "EOF while parsing a list at line 1 column 11)"},
+      {R"({"features":"","features":""})", invalid + "champ `features` en double, ligne 1, colonne 25)",
+       invalid_en + "duplicate field `features` at line 1 column 25)"},
+      {"{} x", invalid + "caractères en trop après la valeur, ligne 1, colonne 4)",
+       invalid_en + "trailing characters at line 1 column 4)"},
   };
-  EXPECT_EQ(cases[2].error.size(), 61u);
-  for (const Case& c : cases) EXPECT_EQ(open_error(c.text), c.error) << c.text;
+  EXPECT_EQ(cases[2].fr.size(), 61u);
+  for (const Case& c : cases) {
+    EXPECT_EQ(open_error(c.text, Lang::Fr), c.fr) << c.text;
+    EXPECT_EQ(open_error(c.text, Lang::En), c.en) << c.text;
+  }
 }
 
 TEST(ProjectOpen, EmptyObjectAndEmptyMastersOpenAsNewFont) {
@@ -77,24 +89,35 @@ TEST(ProjectOpen, EmptyObjectAndEmptyMastersOpenAsNewFont) {
 // A value of the wrong type or out of its range stops the opening at that
 // value, where it would otherwise open with a default or another number.
 TEST(ProjectOpen, WrongTypesAndRangesFailAtTheValue) {
-  const std::string invalid = "fichier tronqu\xC3\xA9 ou invalide (";
   const std::string glyph = R"({"glyphs":[{"name":"a","layers":{"m01":{"contours":[{"nodes":[[)";
   struct Case {
     std::string text;
-    std::string error;
+    std::string en;
+    std::string fr;
   } cases[] = {
-      {R"({"info":[],"masters":[{"ascender":900}]})", "invalid type: sequence, expected struct Info at line 1 column 8"},
-      {R"({"info":["Karla"]})", "invalid type: sequence, expected struct Info at line 1 column 8"},
-      {R"({"masters":[[],{"id":"m02"}]})", "invalid type: sequence, expected struct Master at line 1 column 12"},
-      {R"({"info":{"upm":0}})", "invalid value: integer `0`, expected units per em from 16 to 16384 at line 1 column 16"},
+      {R"({"info":[],"masters":[{"ascender":900}]})", "invalid type: sequence, expected struct Info at line 1 column 8",
+       "type invalide : une liste (attendu : un bloc d’infos de fonte), ligne 1, colonne 8"},
+      {R"({"info":["Karla"]})", "invalid type: sequence, expected struct Info at line 1 column 8",
+       "type invalide : une liste (attendu : un bloc d’infos de fonte), ligne 1, colonne 8"},
+      {R"({"masters":[[],{"id":"m02"}]})", "invalid type: sequence, expected struct Master at line 1 column 12",
+       "type invalide : une liste (attendu : un master), ligne 1, colonne 12"},
+      {R"({"info":{"upm":0}})", "invalid value: integer `0`, expected units per em from 16 to 16384 at line 1 column 16",
+       "valeur invalide : l’entier `0` (attendu : un nombre d’unités par em de 16 à 16384), ligne 1, colonne 16"},
       {R"({"info":{"upm":16385}})",
-       "invalid value: integer `16385`, expected units per em from 16 to 16384 at line 1 column 20"},
+       "invalid value: integer `16385`, expected units per em from 16 to 16384 at line 1 column 20",
+       "valeur invalide : l’entier `16385` (attendu : un nombre d’unités par em de 16 à 16384), ligne 1, colonne 20"},
       {glyph + R"(1e308,0,"Line"]],"closed":false}]}}}]})",
-       "invalid value: floating point `1e+308`, expected a coordinate from -1000000 to 1000000 at line 1 column 68"},
+       "invalid value: floating point `1e+308`, expected a coordinate from -1000000 to 1000000 at line 1 column 68",
+       "valeur invalide : le nombre décimal `1e+308` (attendu : une coordonnée de -1000000 à 1000000), ligne 1, "
+       "colonne 68"},
       {glyph + R"(0,-1000001,"Line"]],"closed":false}]}}}]})",
-       "invalid value: integer `-1000001`, expected a coordinate from -1000000 to 1000000 at line 1 column 73"},
+       "invalid value: integer `-1000001`, expected a coordinate from -1000000 to 1000000 at line 1 column 73",
+       "valeur invalide : l’entier `-1000001` (attendu : une coordonnée de -1000000 à 1000000), ligne 1, colonne 73"},
   };
-  for (const Case& c : cases) EXPECT_EQ(open_error(c.text), invalid + c.error + ")") << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(open_error(c.text, Lang::En), "truncated or invalid file (" + c.en + ")") << c.text;
+    EXPECT_EQ(open_error(c.text, Lang::Fr), "fichier tronqu\xC3\xA9 ou invalide (" + c.fr + ")") << c.text;
+  }
 
   // The edges of the ranges open; so does an empty master list (a default
   // master is added) and a board drawn beyond the glyph coordinate limit.

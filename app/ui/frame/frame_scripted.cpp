@@ -247,7 +247,7 @@ std::string state_report(const AppState& s) {
   const Lang l = s.lang;
   std::string r;
   // The view the run ended in, so that scripts can check where a scenario led.
-  r += fmt::format("{} {}\n", tr(l, "vue", "view"), view_name(doc(s).view));
+  r += fmt::format("{} {}\n", tr(l, "vue", "view"), view_report_name(doc(s).view, l));
   if (doc(s).font) {
     for (const auto& line : rule_report_lines(*doc(s).font, l)) r += line + '\n';
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
@@ -290,7 +290,7 @@ std::string accessibility_survey(const AppState& s) {
   const Lang l = s.lang;
   std::string out = fmt::format(fmt::runtime(tr(l, "relevé a11y ({}) : {} contrôles, {} sans nom, 0 éléments internes écartés\n",
                                                 "a11y survey ({}): {} controls, {} unnamed, 0 inner items left out\n")),
-                                view_name(doc(s).view), record.size(), unnamed);
+                                view_report_name(doc(s).view, l), record.size(), unnamed);
   // The role is the toolkit's name for the kind of control, the same in both
   // languages; the label is quoted and the states worded in the run's language.
   for (const auto& w : record) {

@@ -141,6 +141,11 @@ namespace quillora {
 
 const char* view_name(View view) { return ui::view_entry(view).name; }
 
+const char* view_report_name(View view, Lang lang) {
+  const ui::ViewEntry& e = ui::view_entry(view);
+  return lang == Lang::En ? e.name : e.tab.fr.data();
+}
+
 std::optional<View> view_from_name(std::string_view name) {
   for (const ui::ViewEntry& e : ui::view_table())
     if (name == e.name || (e.alias && name == e.alias)) return e.view;
