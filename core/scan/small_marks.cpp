@@ -10,15 +10,24 @@ namespace quillora {
 
 double mark_stroke_width(const InkMark& mark) {
   const std::uint32_t w = mark.width(), h = mark.height();
-  auto ink = [&](std::int64_t x, std::int64_t y) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    const std::size_t i = std::size_t(y) * w + std::size_t(x);
-    return i < mark.mask.size() && mark.mask[i] == 1;
-  };
-  std::uint64_t perimeter = 0;
-  for (std::int64_t y = 0; y < h; ++y)
-    for (std::int64_t x = 0; x < w; ++x)
-      if (ink(x, y)) perimeter += !ink(x - 1, y) + !ink(x + 1, y) + !ink(x, y - 1) + !ink(x, y + 1);
+  // Each ink pixel's sides that face no ink, summed: four per ink pixel, less
+  // two for each pair of ink pixels side by side along a row or a column.
+  // Bytes past the end of a short mask are paper.
+  const std::uint8_t* bytes = mark.mask.data();
+  const std::size_t size = std::min(mark.mask.size(), std::size_t(w) * h);
+  std::uint64_t ink = 0, pairs = 0;
+  for (std::size_t start = 0; start < size; start += w) {
+    const std::uint8_t* row = bytes + start;
+    const std::size_t n = std::min<std::size_t>(w, size - start);
+    // The row below, as far as the mask holds it.
+    const std::size_t below = start + w < size ? std::min<std::size_t>(w, size - start - w) : 0;
+    std::uint32_t row_ink = 0, row_pairs = 0;
+    for (std::size_t x = 0; x < n; ++x) row_ink += row[x] == 1;
+    for (std::size_t x = 0; x + 1 < n; ++x) row_pairs += (row[x] == 1) & (row[x + 1] == 1);
+    for (std::size_t x = 0; x < below; ++x) row_pairs += (row[x] == 1) & (row[x + w] == 1);
+    ink += row_ink, pairs += row_pairs;
+  }
+  const std::uint64_t perimeter = 4 * ink - 2 * pairs;
   return 2.0 * double(mark.area) / double(std::max<std::uint64_t>(perimeter, 1));
 }
 
