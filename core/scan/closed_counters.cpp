@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/thread_pool.h"
 
@@ -226,16 +227,19 @@ void join_pinched_corners(const GreyScan& scan, std::uint8_t threshold, std::vec
     };
     // The paper's lightness in the mark's box, and the level under which a
     // pixel outside the ink is grey enough to carry a hairline.
+    // The mask is read through its shared bytes and only made the mark's
+    // own once a pixel is filled.
+    const std::uint8_t* bits = std::as_const(mark.mask).data();
     std::vector<int> paper;
     for (std::uint32_t y = 0; y < h; ++y)
       for (std::uint32_t x = 0; x < w; ++x)
-        if (mark.mask[std::size_t(y) * w + x] != 1) paper.push_back(light(x, y));
+        if (bits[std::size_t(y) * w + x] != 1) paper.push_back(light(x, y));
     if (paper.empty()) return;
     std::nth_element(paper.begin(), paper.begin() + std::ptrdiff_t(paper.size() * 9 / 10), paper.end());
     const int paper_light = paper[paper.size() * 9 / 10];
     if (paper_light <= threshold_light) return;
     const int level = threshold_light + (paper_light - threshold_light) * 7 / 8;
-    auto at = [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t& { return mark.mask[std::size_t(y) * w + x]; };
+    auto at = [&](std::uint32_t x, std::uint32_t y) { return bits[std::size_t(y) * w + x]; };
     // A filled pixel may leave a corner of its own with the pixels before
     // it: the passes go on while they fill any.
     for (int pass = 0; pass < 4; ++pass) {
@@ -263,7 +267,12 @@ void join_pinched_corners(const GreyScan& scan, std::uint8_t threshold, std::vec
           // A pixel as dark as the ink is paper on purpose (a counter
           // opened from the grey) and stays so.
           const int l = light(fx, fy);
-          if (l > threshold_light && l < level) at(fx, fy) = 1, ++mark.area, filled = true;
+          if (l > threshold_light && l < level) {
+            std::uint8_t* own = mark.mask.data();
+            own[std::size_t(fy) * w + fx] = 1;
+            bits = own;
+            ++mark.area, filled = true;
+          }
         }
       if (!filled) break;
     }
