@@ -4,9 +4,41 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/scan/mark_lines.h"
 
 namespace quillora {
+
+namespace {
+
+// How many i < n have a[i] == 1 and b[i] == 1; on x86 16 bytes at a time,
+// their counts kept in bytes for at most 255 steps before they are summed.
+std::uint64_t count_both_ones(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::uint64_t total = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    const std::size_t end = std::min(n, i + 16 * 255);
+    __m128i counts = zero;
+    for (; i + 16 <= end; i += 16) {
+      const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), one),
+                                         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), one));
+      counts = _mm_sub_epi8(counts, both);
+    }
+    alignas(16) std::uint64_t sums[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_sad_epu8(counts, zero));
+    total += sums[0] + sums[1];
+  }
+#endif
+  for (; i < n; ++i) total += (a[i] == 1) & (b[i] == 1);
+  return total;
+}
+
+}  // namespace
 
 double mark_stroke_width(const InkMark& mark) {
   const std::uint32_t w = mark.width(), h = mark.height();
@@ -21,11 +53,8 @@ double mark_stroke_width(const InkMark& mark) {
     const std::size_t n = std::min<std::size_t>(w, size - start);
     // The row below, as far as the mask holds it.
     const std::size_t below = start + w < size ? std::min<std::size_t>(w, size - start - w) : 0;
-    std::uint32_t row_ink = 0, row_pairs = 0;
-    for (std::size_t x = 0; x < n; ++x) row_ink += row[x] == 1;
-    for (std::size_t x = 0; x + 1 < n; ++x) row_pairs += (row[x] == 1) & (row[x + 1] == 1);
-    for (std::size_t x = 0; x < below; ++x) row_pairs += (row[x] == 1) & (row[x + w] == 1);
-    ink += row_ink, pairs += row_pairs;
+    ink += count_both_ones(row, row, n);
+    pairs += count_both_ones(row, row + 1, n - 1) + count_both_ones(row, row + w, below);
   }
   const std::uint64_t perimeter = 4 * ink - 2 * pairs;
   return 2.0 * double(mark.area) / double(std::max<std::uint64_t>(perimeter, 1));
