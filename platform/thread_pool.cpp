@@ -230,17 +230,15 @@ size_t pass_threads(size_t count, size_t min_per_thread) {
   return std::min<size_t>({usable_core_count(), most, count / std::max<size_t>(1, min_per_thread)});
 }
 
-void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body) {
-  const size_t threads = pass_threads(count, min_per_thread);
+namespace {
+
+// Calls body(i) for every i in [0, count) on `threads` threads, the caller's
+// among them, each taking `run` items at a time from a shared counter.
+void run_pass(size_t count, size_t threads, size_t run, const std::function<void(size_t)>& body) {
   if (threads < 2) {
     for (size_t i = 0; i < count; ++i) body(i);
     return;
   }
-  // Items are taken in small runs from a shared counter, so a thread that gets
-  // heavy items does not hold the others up; a run never takes more than a
-  // quarter of a thread's share, so a few heavy items (the masters of a font)
-  // still spread over the threads.
-  const size_t kRun = std::clamp<size_t>(count / (threads * 4), 1, 8);
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::exception_ptr failure;
@@ -248,9 +246,9 @@ void for_each_index(size_t count, size_t min_per_thread, const std::function<voi
   BackgroundWork::Job job;
   job.body = [&] {
     while (!stop.load(std::memory_order_relaxed)) {
-      const size_t begin = next.fetch_add(kRun, std::memory_order_relaxed);
+      const size_t begin = next.fetch_add(run, std::memory_order_relaxed);
       if (begin >= count) return;
-      const size_t end = std::min(count, begin + kRun);
+      const size_t end = std::min(count, begin + run);
       try {
         for (size_t i = begin; i < end; ++i) body(i);
       } catch (...) {
@@ -265,6 +263,21 @@ void for_each_index(size_t count, size_t min_per_thread, const std::function<voi
   job.body();
   pool.wait(job);
   if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body) {
+  const size_t threads = pass_threads(count, min_per_thread);
+  // Items are taken in small runs from a shared counter, so a thread that gets
+  // heavy items does not hold the others up; a run never takes more than a
+  // quarter of a thread's share, so a few heavy items (the masters of a font)
+  // still spread over the threads.
+  run_pass(count, threads, std::clamp<size_t>(count / (std::max<size_t>(threads, 1) * 4), 1, 8), body);
+}
+
+void for_each_heavy_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body) {
+  run_pass(count, pass_threads(count, min_per_thread), 1, body);
 }
 
 }  // namespace quillora

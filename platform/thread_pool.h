@@ -22,6 +22,13 @@ size_t usable_core_count();
 // (the first one caught).
 void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body);
 
+// As for_each_index for items heavy enough (some hundreds of microseconds
+// each, say a sign traced and checked) that they are handed out one at a
+// time: no thread is left idle at the end while another works through a run
+// of them. Items are taken in index order, so a caller that puts its heaviest
+// items first spreads them best.
+void for_each_heavy_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body);
+
 // The threads, the caller's among them, that for_each_index takes for such a pass.
 size_t pass_threads(size_t count, size_t min_per_thread);
 

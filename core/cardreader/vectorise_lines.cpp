@@ -779,15 +779,17 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
       return SignPlace{origin, end, lsb, fit.at((double(sign.x0) + double(sign.x1)) / 2)};
     };
     // What a sign's glyph takes from the scan, each sign apart from the
-    // others: its outline set on its place (not yet rounded) and, for a sign
-    // the text names, its piece of the scan as a picture and whether the
-    // threshold decided its shape. A whole reading works out a line's signs
-    // at once on the helper threads and then takes them in order; a reading
-    // held to a few glyphs works out only those it keeps.
+    // others: its outline set on its place, turned the right way and rounded
+    // and, for a sign the text names, its piece of the scan as a picture,
+    // whether the threshold decided its shape and the box of its ink without
+    // specks. A whole reading works out a line's signs at once on the helper
+    // threads and then takes them in order; a reading held to a few glyphs
+    // works out only those it keeps.
     struct SignWork {
       std::vector<Contour> contours;
       std::optional<ScanImage> image;
       bool threshold_decides = false;
+      std::array<double, 4> ink_box{};
     };
     auto work_out = [&](std::size_t i) {
       SignWork work;
@@ -802,17 +804,34 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         work.contours.insert(work.contours.end(), std::make_move_iterator(contours.begin()),
                              std::make_move_iterator(contours.end()));
       }
+      Layer turned;
+      turned.contours = std::move(work.contours);
+      correct_contour_direction(turned);
+      for (Contour& c : turned.contours)
+        for (Node& n : c.nodes) n.x = round_away(n.x), n.y = round_away(n.y);
+      work.contours = std::move(turned.contours);
       const bool named =
           std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i; });
-      if (!scan || !named || work.contours.empty()) return work;
+      if (!named || work.contours.empty()) return work;
+      work.ink_box = ink_box_without_specks(sign, marks);
+      if (!scan) return work;
       work.image = scan_piece(*scan, sign, k, at.lsb, at.base);
       const bool pieces_vary =
           std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i && n.single && n.ch == U'%'; });
       work.threshold_decides = threshold_decides_shape(*scan, line, i, marks, pieces_vary);
       return work;
     };
+    // The signs are handed to the threads one at a time, the largest first,
+    // so that no thread is left with a large one while the others wait.
     std::vector<SignWork> worked(limit ? 0 : line.signs.size());
-    if (!limit) for_each_index(worked.size(), 2, [&](std::size_t i) { worked[i] = work_out(i); });
+    std::vector<std::size_t> largest_first(worked.size());
+    for (std::size_t i = 0; i < largest_first.size(); ++i) largest_first[i] = i;
+    auto box_area = [&](std::size_t i) {
+      return std::uint64_t(line.signs[i].x1 - line.signs[i].x0) * (line.signs[i].y1 - line.signs[i].y0);
+    };
+    std::stable_sort(largest_first.begin(), largest_first.end(),
+                     [&](std::size_t a, std::size_t b) { return box_area(a) > box_area(b); });
+    for_each_heavy_index(worked.size(), 2, [&](std::size_t k) { worked[largest_first[k]] = work_out(largest_first[k]); });
     for (std::size_t i = 0; i < line.signs.size(); ++i) {
       ++done;
       if (progress && !progress(done, total)) return std::nullopt;
@@ -838,10 +857,6 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
       layer.contours = std::move(work.contours);
       if (layer.contours.empty()) continue;
       layer.width = round_away((end - origin) * k);
-      correct_contour_direction(layer);
-      for (Contour& c : layer.contours)
-        for (Node& n : c.nodes) n.x = round_away(n.x), n.y = round_away(n.y);
-      layer.width = round_away(layer.width);
       if (name) {
         used_names.insert(name->glyph);
         depth = std::max(depth, k * (double(sign.y1) - base));
@@ -861,7 +876,7 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
         // it gives a crude glyph, set off its place or wider than printed.
         // Specks stuck in the sign's box, which the tracing drops, do not
         // count.
-        const std::array<double, 4> ink = ink_box_without_specks(sign, marks);
+        const std::array<double, 4>& ink = work.ink_box;
         const bool crude = std::fabs(foot - k * (base - ink[3])) > crude_tolerance ||
                            std::fabs(top - k * (base - ink[1])) > crude_tolerance ||
                            std::fabs(left - (lsb + k * (ink[0] - double(sign.x0)))) > crude_tolerance ||

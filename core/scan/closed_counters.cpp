@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/thread_pool.h"
 
@@ -28,16 +29,23 @@ MarkWindow window_of(const GreyScan& scan, const InkMark& m) {
   win.w = std::uint32_t(x1 - win.x0), win.h = std::uint32_t(y1 - win.y0);
   win.light.resize(std::size_t(win.w) * win.h);
   win.ink.assign(win.light.size(), 0);
-  for (std::uint32_t y = 0; y < win.h; ++y)
-    for (std::uint32_t x = 0; x < win.w; ++x) {
-      const std::uint8_t g = scan.pixels[std::size_t(win.y0 + y) * scan.width + std::size_t(win.x0 + x)];
-      win.light[std::size_t(y) * win.w + x] = scan.light_ink ? std::uint8_t(255 - g) : g;
-      const std::int64_t mx = win.x0 + x - m.x0, my = win.y0 + y - m.y0;
-      if (mx >= 0 && my >= 0 && mx < std::int64_t(m.width()) && my < std::int64_t(m.height())) {
-        const std::size_t i = std::size_t(my) * m.width() + std::size_t(mx);
-        win.ink[std::size_t(y) * win.w + x] = i < m.mask.size() && m.mask[i] ? 1 : 0;
-      }
+  const std::uint8_t* mask = m.mask.data();
+  // The window's columns that lie in the mark's box.
+  const std::int64_t ink_from = std::max<std::int64_t>(std::int64_t(m.x0) - win.x0, 0);
+  const std::int64_t ink_to = std::min<std::int64_t>(std::int64_t(m.x0) + m.width() - win.x0, win.w);
+  for (std::uint32_t y = 0; y < win.h; ++y) {
+    const std::uint8_t* grey = scan.pixels.data() + std::size_t(win.y0 + y) * scan.width + std::size_t(win.x0);
+    std::uint8_t* light = win.light.data() + std::size_t(y) * win.w;
+    if (scan.light_ink) std::transform(grey, grey + win.w, light, [](std::uint8_t g) { return std::uint8_t(255 - g); });
+    else std::copy(grey, grey + win.w, light);
+    const std::int64_t my = win.y0 + y - m.y0;
+    if (my < 0 || my >= std::int64_t(m.height())) continue;
+    std::uint8_t* ink = win.ink.data() + std::size_t(y) * win.w;
+    for (std::int64_t x = ink_from; x < ink_to; ++x) {
+      const std::size_t i = std::size_t(my) * m.width() + std::size_t(win.x0 + x - m.x0);
+      ink[x] = i < m.mask.size() && mask[i] ? 1 : 0;
     }
+  }
   return win;
 }
 
@@ -53,29 +61,17 @@ void each_neighbour(std::size_t p, std::uint32_t w, std::uint32_t h, F&& f) {
 
 // Whether each pixel lets the light out: the paper round the mark and its
 // holes of two pixels or more, which the tracer keeps as counters. A paper
-// pixel alone in the ink is not: it is judged with the ink around it.
+// pixel alone in the ink is not: it is judged with the ink around it. A
+// piece of paper is alone only where all four neighbours of its one pixel
+// are ink, so each pixel is judged by its neighbours: paper on the border,
+// or paper beside paper, is open.
 std::vector<std::uint8_t> open_paper(const MarkWindow& win) {
   std::vector<std::uint8_t> open(win.ink.size(), 0);
-  std::vector<std::uint8_t> seen(win.ink.size(), 0);
-  std::vector<std::size_t> piece, stack;
-  for (std::size_t start = 0; start < win.ink.size(); ++start) {
-    if (win.ink[start] || seen[start]) continue;
-    piece.clear();
-    bool border = false;
-    seen[start] = 1;
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      const std::size_t p = stack.back();
-      stack.pop_back();
-      piece.push_back(p);
-      const std::size_t x = p % win.w, y = p / win.w;
-      if (x == 0 || y == 0 || x + 1 == win.w || y + 1 == win.h) border = true;
-      each_neighbour(p, win.w, win.h, [&](std::size_t q) {
-        if (!win.ink[q] && !seen[q]) seen[q] = 1, stack.push_back(q);
-      });
-    }
-    if (border || piece.size() > 1)
-      for (std::size_t p : piece) open[p] = 1;
+  for (std::size_t p = 0; p < win.ink.size(); ++p) {
+    if (win.ink[p]) continue;
+    const std::size_t x = p % win.w, y = p / win.w;
+    if (x == 0 || y == 0 || x + 1 == win.w || y + 1 == win.h) open[p] = 1;
+    else open[p] = !win.ink[p - 1] || !win.ink[p + 1] || !win.ink[p - win.w] || !win.ink[p + win.w];
   }
   return open;
 }
@@ -83,21 +79,30 @@ std::vector<std::uint8_t> open_paper(const MarkWindow& win) {
 // For each pixel the lightest level at which light reaches it from the open
 // paper: the highest, over the 4-connected paths from the open paper, of the
 // darkest pixel on the path, the pixel itself included. Flooded from the
-// lightest level down with one bucket per grey level.
+// lightest level down with one bucket per grey level; a pixel enters a
+// bucket once, when it is first reached, so the buckets are lists threaded
+// through one array of pixel indices.
 std::vector<std::int16_t> pass_levels(const MarkWindow& win, const std::vector<std::uint8_t>& open) {
   std::vector<std::int16_t> pass(win.light.size(), -1);
-  std::array<std::vector<std::size_t>, 256> bucket;
+  constexpr std::uint32_t kEnd = std::uint32_t(-1);
+  std::array<std::uint32_t, 256> head;
+  head.fill(kEnd);
+  std::vector<std::uint32_t> next(win.light.size());
+  auto push = [&](std::size_t p, int level) {
+    next[p] = head[std::size_t(level)];
+    head[std::size_t(level)] = std::uint32_t(p);
+  };
   for (std::size_t p = 0; p < open.size(); ++p)
-    if (open[p]) pass[p] = win.light[p], bucket[win.light[p]].push_back(p);
+    if (open[p]) pass[p] = win.light[p], push(p, win.light[p]);
   for (int level = 255; level >= 0; --level) {
-    std::vector<std::size_t>& here = bucket[std::size_t(level)];
-    while (!here.empty()) {
-      const std::size_t p = here.back();
-      here.pop_back();
+    std::uint32_t& here = head[std::size_t(level)];
+    while (here != kEnd) {
+      const std::size_t p = here;
+      here = next[p];
       each_neighbour(p, win.w, win.h, [&](std::size_t q) {
         if (pass[q] >= 0) return;
         pass[q] = std::int16_t(std::min<int>(level, win.light[q]));
-        bucket[std::size_t(pass[q])].push_back(q);
+        push(q, pass[q]);
       });
     }
   }
@@ -226,16 +231,19 @@ void join_pinched_corners(const GreyScan& scan, std::uint8_t threshold, std::vec
     };
     // The paper's lightness in the mark's box, and the level under which a
     // pixel outside the ink is grey enough to carry a hairline.
+    // The mask is read through its shared bytes and only made the mark's
+    // own once a pixel is filled.
+    const std::uint8_t* bits = std::as_const(mark.mask).data();
     std::vector<int> paper;
     for (std::uint32_t y = 0; y < h; ++y)
       for (std::uint32_t x = 0; x < w; ++x)
-        if (mark.mask[std::size_t(y) * w + x] != 1) paper.push_back(light(x, y));
+        if (bits[std::size_t(y) * w + x] != 1) paper.push_back(light(x, y));
     if (paper.empty()) return;
     std::nth_element(paper.begin(), paper.begin() + std::ptrdiff_t(paper.size() * 9 / 10), paper.end());
     const int paper_light = paper[paper.size() * 9 / 10];
     if (paper_light <= threshold_light) return;
     const int level = threshold_light + (paper_light - threshold_light) * 7 / 8;
-    auto at = [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t& { return mark.mask[std::size_t(y) * w + x]; };
+    auto at = [&](std::uint32_t x, std::uint32_t y) { return bits[std::size_t(y) * w + x]; };
     // A filled pixel may leave a corner of its own with the pixels before
     // it: the passes go on while they fill any.
     for (int pass = 0; pass < 4; ++pass) {
@@ -263,7 +271,12 @@ void join_pinched_corners(const GreyScan& scan, std::uint8_t threshold, std::vec
           // A pixel as dark as the ink is paper on purpose (a counter
           // opened from the grey) and stays so.
           const int l = light(fx, fy);
-          if (l > threshold_light && l < level) at(fx, fy) = 1, ++mark.area, filled = true;
+          if (l > threshold_light && l < level) {
+            std::uint8_t* own = mark.mask.data();
+            own[std::size_t(fy) * w + fx] = 1;
+            bits = own;
+            ++mark.area, filled = true;
+          }
         }
       if (!filled) break;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Passes over rows of grey bytes that every page read makes: their sum, their
-// histogram, the darkest of each 4 × 4 block, the search for the next ink
+// histogram (whole, or in four tables), the darkest of each 4 × 4 block, the search for the next ink
 // or paper byte, and a row added to the row above it. On x86 they take 16 bytes at a time; elsewhere one by one,
 // with the same results.
 #include <algorithm>
@@ -46,21 +46,44 @@ inline void add_row_above(std::uint8_t* out, const std::uint8_t* in, const std::
   for (; x < n; ++x) out[x] = std::uint8_t(in[x] + above[x]);
 }
 
+// Adds the n bytes to four tables of 32-bit counts taken in turn, whose sum
+// is their histogram: runs of one grey do not wait on one counter. A stretch
+// of 16 white bytes (255, a page's paper) is counted at once.
+inline void add_grey_counts4(const std::uint8_t* bytes, std::size_t n, std::uint32_t counts[4][256]) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i white = _mm_set1_epi8(char(0xFF));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, white)) == 0xFFFF) {
+      counts[0][255] += 16;
+      continue;
+    }
+    for (std::size_t k = i; k < i + 16; k += 4) {
+      ++counts[0][bytes[k]];
+      ++counts[1][bytes[k + 1]];
+      ++counts[2][bytes[k + 2]];
+      ++counts[3][bytes[k + 3]];
+    }
+  }
+#endif
+  for (; i + 4 <= n; i += 4) {
+    ++counts[0][bytes[i]];
+    ++counts[1][bytes[i + 1]];
+    ++counts[2][bytes[i + 2]];
+    ++counts[3][bytes[i + 3]];
+  }
+  for (; i < n; ++i) ++counts[0][bytes[i]];
+}
+
 // Adds the n bytes to the 256 counts.
 inline void add_grey_histogram(const std::uint8_t* bytes, std::size_t n, std::uint64_t counts[256]) {
-  // Four tables in turn, so that runs of one grey do not wait on one counter;
-  // their 32-bit counts are folded in at least every 2^30 bytes.
+  // Four tables of 32-bit counts, folded in at least every 2^30 bytes.
   std::uint32_t part[4][256] = {};
-  std::size_t i = 0;
-  while (i < n) {
+  for (std::size_t i = 0; i < n;) {
     const std::size_t end = std::min(n, i + (std::size_t(1) << 30));
-    for (; i + 4 <= end; i += 4) {
-      ++part[0][bytes[i]];
-      ++part[1][bytes[i + 1]];
-      ++part[2][bytes[i + 2]];
-      ++part[3][bytes[i + 3]];
-    }
-    for (; i < end; ++i) ++part[0][bytes[i]];
+    add_grey_counts4(bytes + i, end - i, part);
+    i = end;
     for (int v = 0; v < 256; ++v) {
       counts[v] += std::uint64_t(part[0][v]) + part[1][v] + part[2][v] + part[3][v];
       part[0][v] = part[1][v] = part[2][v] = part[3][v] = 0;

@@ -23,50 +23,53 @@ MaskTopology mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w
                            bool paper_through_corners, std::size_t least_hole) {
   MaskTopology t;
   if (w == 0 || h == 0 || ink.size() < std::size_t(w) * h) return t;
-  // One pass over the rows gives each pixel a label joined to those of its
-  // neighbours of the same kind already seen (left, and above: straight up
-  // for paper, the three above for ink and for paper through corners); a
-  // second pass counts each joined set once.
-  std::vector<std::uint32_t> label(std::size_t(w) * h), parent;
-  parent.reserve(std::size_t(w) * 2);
+  // Each row is cut into runs of one kind (ink or paper); a run is joined to
+  // the runs of its kind in the row above that touch it: sharing a column,
+  // or a corner too for ink (8-connected) and for paper through corners.
+  // Runs of one row alternate in kind, so a run's neighbours above are a
+  // stretch of the row above's runs. Each set of joined runs is then counted
+  // once, its size the sum of its runs' lengths.
+  struct Run {
+    std::uint32_t x0, x1;  // columns x0 .. x1 − 1
+    std::uint32_t label;
+  };
+  std::vector<std::uint32_t> parent, size;
+  std::vector<std::uint8_t> border, kind;
+  std::vector<Run> above, row_runs;
+  above.reserve(w), row_runs.reserve(w);
   for (std::uint32_t y = 0; y < h; ++y) {
     const std::uint8_t* row = ink.data() + std::size_t(y) * w;
-    const std::uint8_t* above = y ? row - w : nullptr;
-    std::uint32_t* lab = label.data() + std::size_t(y) * w;
-    const std::uint32_t* lab_above = y ? lab - w : nullptr;
-    for (std::uint32_t x = 0; x < w; ++x) {
+    row_runs.clear();
+    std::size_t first_above = 0;
+    for (std::uint32_t x = 0; x < w;) {
       const bool is_ink = row[x] != 0;
+      std::uint32_t end = x + 1;
+      while (end < w && (row[end] != 0) == is_ink) ++end;
+      const std::uint32_t label = std::uint32_t(parent.size());
+      parent.push_back(label);
+      size.push_back(end - x);
+      border.push_back(x == 0 || end == w || y == 0 || y + 1 == h);
+      kind.push_back(is_ink);
+      // The runs above reaching column x − 1 or further right, for a
+      // corner, or column x; those starting before column end (+1 for a
+      // corner) touch this run.
       const bool corners = is_ink || paper_through_corners;
-      std::uint32_t mine = std::uint32_t(-1);
-      auto meet = [&](std::uint32_t other) {
-        if (mine == std::uint32_t(-1)) mine = other;
-        else join_labels(parent, mine, other);
-      };
-      if (x && (row[x - 1] != 0) == is_ink) meet(lab[x - 1]);
-      if (above) {
-        if ((above[x] != 0) == is_ink) meet(lab_above[x]);
-        if (corners) {
-          if (x && (above[x - 1] != 0) == is_ink) meet(lab_above[x - 1]);
-          if (x + 1 < w && (above[x + 1] != 0) == is_ink) meet(lab_above[x + 1]);
-        }
-      }
-      if (mine == std::uint32_t(-1)) {
-        mine = std::uint32_t(parent.size());
-        parent.push_back(mine);
-      }
-      lab[x] = mine;
+      const std::uint32_t reach_left = corners && x > 0 ? x - 1 : x, reach_right = corners ? end + 1 : end;
+      while (first_above < above.size() && above[first_above].x1 <= reach_left) ++first_above;
+      for (std::size_t k = first_above; k < above.size() && above[k].x0 < reach_right; ++k)
+        if (kind[above[k].label] == is_ink) join_labels(parent, label, above[k].label);
+      row_runs.push_back({x, end, label});
+      x = end;
     }
+    std::swap(above, row_runs);
   }
-  std::vector<std::uint32_t> size(parent.size(), 0);
-  std::vector<std::uint8_t> border(parent.size(), 0), kind(parent.size(), 0);
-  for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x) {
-      const std::size_t i = std::size_t(y) * w + x;
-      const std::uint32_t r = label_root(parent, label[i]);
-      ++size[r];
-      kind[r] = ink[i] != 0;
-      if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) border[r] = 1;
-    }
+  // Sizes and border flags gathered at the roots.
+  for (std::size_t r = 0; r < parent.size(); ++r) {
+    const std::uint32_t root = label_root(parent, std::uint32_t(r));
+    if (root == r) continue;
+    size[root] += size[r];
+    border[root] |= border[r];
+  }
   for (std::size_t r = 0; r < parent.size(); ++r) {
     if (parent[r] != r) continue;
     if (kind[r]) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/scan/deskew.h"
+#include "core/scan/grey_rows.h"
 #include "core/scan/ink_segment.h"
 #include "core/scan/mark_lines.h"
 #include "platform/thread_pool.h"
@@ -288,16 +289,16 @@ GreyScan even_paper_light(GreyScan scan, bool* evened) {
   for_each_index(gy, 2, [&](std::size_t row_of_blocks) {
     const auto by = std::uint32_t(row_of_blocks);
     for (std::uint32_t bx = 0; bx < gx; ++bx) {
-      std::uint32_t counts[256] = {};
+      std::uint32_t parts[4][256] = {};
+      const std::uint32_t x0 = bx * block, x1 = std::min(w, (bx + 1) * block);
       std::uint32_t n = 0;
-      for (std::uint32_t y = by * block; y < std::min(h, (by + 1) * block); ++y)
-        for (std::uint32_t x = bx * block; x < std::min(w, (bx + 1) * block); ++x, ++n)
-          ++counts[scan.pixels[std::size_t(y) * w + x]];
+      for (std::uint32_t y = by * block; y < std::min(h, (by + 1) * block); ++y, n += x1 - x0)
+        add_grey_counts4(scan.pixels.data() + std::size_t(y) * w + x0, x1 - x0, parts);
       // The block's paper: the grey that 85 % of its pixels are at or under;
       // ink seldom covers more than half of a block.
       std::uint32_t seen = 0;
       int v = 0;
-      while (v < 255 && (seen += counts[v]) < n * 85 / 100) ++v;
+      while (v < 255 && (seen += parts[0][v] + parts[1][v] + parts[2][v] + parts[3][v]) < n * 85 / 100) ++v;
       level[std::size_t(by) * gx + bx] = v;
     }
   });

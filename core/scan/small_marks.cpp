@@ -4,21 +4,59 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/scan/mark_lines.h"
 
 namespace quillora {
 
+namespace {
+
+// How many i < n have a[i] == 1 and b[i] == 1; on x86 16 bytes at a time,
+// their counts kept in bytes for at most 255 steps before they are summed.
+std::uint64_t count_both_ones(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::uint64_t total = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    const std::size_t end = std::min(n, i + 16 * 255);
+    __m128i counts = zero;
+    for (; i + 16 <= end; i += 16) {
+      const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), one),
+                                         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), one));
+      counts = _mm_sub_epi8(counts, both);
+    }
+    alignas(16) std::uint64_t sums[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_sad_epu8(counts, zero));
+    total += sums[0] + sums[1];
+  }
+#endif
+  for (; i < n; ++i) total += (a[i] == 1) & (b[i] == 1);
+  return total;
+}
+
+}  // namespace
+
 double mark_stroke_width(const InkMark& mark) {
   const std::uint32_t w = mark.width(), h = mark.height();
-  auto ink = [&](std::int64_t x, std::int64_t y) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    const std::size_t i = std::size_t(y) * w + std::size_t(x);
-    return i < mark.mask.size() && mark.mask[i] == 1;
-  };
-  std::uint64_t perimeter = 0;
-  for (std::int64_t y = 0; y < h; ++y)
-    for (std::int64_t x = 0; x < w; ++x)
-      if (ink(x, y)) perimeter += !ink(x - 1, y) + !ink(x + 1, y) + !ink(x, y - 1) + !ink(x, y + 1);
+  // Each ink pixel's sides that face no ink, summed: four per ink pixel, less
+  // two for each pair of ink pixels side by side along a row or a column.
+  // Bytes past the end of a short mask are paper.
+  const std::uint8_t* bytes = mark.mask.data();
+  const std::size_t size = std::min(mark.mask.size(), std::size_t(w) * h);
+  std::uint64_t ink = 0, pairs = 0;
+  for (std::size_t start = 0; start < size; start += w) {
+    const std::uint8_t* row = bytes + start;
+    const std::size_t n = std::min<std::size_t>(w, size - start);
+    // The row below, as far as the mask holds it.
+    const std::size_t below = start + w < size ? std::min<std::size_t>(w, size - start - w) : 0;
+    ink += count_both_ones(row, row, n);
+    pairs += count_both_ones(row, row + 1, n - 1) + count_both_ones(row, row + w, below);
+  }
+  const std::uint64_t perimeter = 4 * ink - 2 * pairs;
   return 2.0 * double(mark.area) / double(std::max<std::uint64_t>(perimeter, 1));
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -53,21 +54,38 @@ TEST(ParallelPasses, AFailureReachesTheCallerAndThePoolServesOn) {
   }
 }
 
-// A pass of a few heavy items (the masters of a font) runs them side by side:
-// the first item waits for the second to start, which it sees only when
-// another thread took the second.
-TEST(ParallelPasses, AFewItemsRunSideBySide) {
-  if (usable_core_count() < 2) GTEST_SKIP() << "one usable core";
+// Whether item 1 of a pass started while item 0 still ran: item 0 waits
+// (five seconds at most) for item 1 to start, which it sees only when another
+// thread took item 1. Every item must run once.
+bool second_starts_beside_first(size_t count, const std::function<void(size_t, const std::function<void(size_t)>&)>& pass) {
   std::atomic<bool> second_started{false};
   std::atomic<bool> seen{false};
-  for_each_index(4, 1, [&](size_t i) {
+  std::vector<std::atomic<int>> runs(count);
+  pass(count, [&](size_t i) {
+    ++runs[i];
     if (i == 1) second_started = true;
     if (i != 0) return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!second_started && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     seen = second_started.load();
   });
-  EXPECT_TRUE(seen);
+  for (auto& v : runs) EXPECT_EQ(v, 1);
+  return seen;
+}
+
+// A pass of a few heavy items (the masters of a font) runs them side by side.
+TEST(ParallelPasses, AFewItemsRunSideBySide) {
+  if (usable_core_count() < 2) GTEST_SKIP() << "one usable core";
+  EXPECT_TRUE(second_starts_beside_first(4, [](size_t n, const std::function<void(size_t)>& body) { for_each_index(n, 1, body); }));
+}
+
+// A pass of heavy items hands them out one at a time: the item after the
+// first goes to another thread however many items the pass has.
+TEST(ParallelPasses, HeavyItemsAreHandedOutOneAtATime) {
+  if (usable_core_count() < 2) GTEST_SKIP() << "one usable core";
+  EXPECT_TRUE(second_starts_beside_first(64, [](size_t n, const std::function<void(size_t)>& body) {
+    for_each_heavy_index(n, 2, body);
+  }));
 }
 
 // A pinned thread counts the cores of its mask, and its passes start no more

@@ -140,6 +140,11 @@ TEST(FastPaths, GreyRowPassesGiveTheByteByByteFigures) {
     const std::uint8_t t = std::uint8_t(rng() % 256);
     std::vector<std::uint8_t> rows(w * h);
     for (std::uint8_t& v : rows) v = std::uint8_t(rng() % 3 == 0 ? int(t) - 1 + int(rng() % 3) : int(rng() % 256));
+    // Stretches of white paper, which the histogram counts 16 bytes at a time.
+    for (int run = int(rng() % 4); run > 0; --run) {
+      const std::size_t from = rng() % rows.size();
+      std::fill(rows.begin() + std::ptrdiff_t(from), rows.begin() + std::ptrdiff_t(std::min(rows.size(), from + rng() % 48)), 255);
+    }
 
     std::uint64_t sum = 0, counts[256] = {}, plain_counts[256] = {};
     for (std::uint8_t v : rows) sum += v, ++plain_counts[v];

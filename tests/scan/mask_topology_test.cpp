@@ -52,7 +52,7 @@ TEST(MaskTopology, CountsPiecesHolesAndTheirSizes) {
 }
 
 // The count by filling each piece from a pixel not yet reached.
-MaskTopology topology_by_fill(const std::vector<std::uint8_t>& ink, int w, int h, bool corners) {
+MaskTopology topology_by_fill(const std::vector<std::uint8_t>& ink, int w, int h, bool corners, std::size_t least_hole) {
   MaskTopology t;
   std::vector<bool> seen(ink.size());
   for (int start = 0; start < w * h; ++start) {
@@ -78,7 +78,7 @@ MaskTopology topology_by_fill(const std::vector<std::uint8_t>& ink, int w, int h
         }
     }
     if (is_ink) ++t.pieces, t.specks += size <= 4;
-    else if (!border) ++t.holes, t.tiny_holes += size <= 2;
+    else if (!border) ++t.holes, t.tiny_holes += size <= 2, t.sized_holes += size >= least_hole;
   }
   return t;
 }
@@ -90,14 +90,16 @@ TEST(MaskTopology, AgreesWithAFloodFillOnRandomMasks) {
     const unsigned density = 20 + rng() % 60;
     std::vector<std::uint8_t> ink(std::size_t(w) * h);
     for (auto& v : ink) v = (rng() % 100) < density ? std::uint8_t(1 + rng() % 2) : 0;
+    const std::size_t least_hole = 1 + rng() % 6;
     for (bool corners : {false, true}) {
       SCOPED_TRACE(testing::Message() << "round " << round << " corners " << corners);
-      const MaskTopology want = topology_by_fill(ink, w, h, corners);
-      const MaskTopology got = mask_topology(ink, std::uint32_t(w), std::uint32_t(h), corners);
+      const MaskTopology want = topology_by_fill(ink, w, h, corners, least_hole);
+      const MaskTopology got = mask_topology(ink, std::uint32_t(w), std::uint32_t(h), corners, least_hole);
       ASSERT_EQ(got.pieces, want.pieces);
       ASSERT_EQ(got.holes, want.holes);
       ASSERT_EQ(got.tiny_holes, want.tiny_holes);
       ASSERT_EQ(got.specks, want.specks);
+      ASSERT_EQ(got.sized_holes, want.sized_holes);
     }
   }
 }

@@ -79,6 +79,19 @@ TEST(SmallMarks, StrokeWidth) {
   EXPECT_DOUBLE_EQ(mark_stroke_width(solid(0, 0, 1, 1)), 0.5);  // perimeter 4
   EXPECT_DOUBLE_EQ(mark_stroke_width(solid(0, 0, 10, 10)), 5);  // perimeter 40
   EXPECT_DOUBLE_EQ(mark_stroke_width(drawn({"###", "#.#", "###"})), 2.0 * 8 / 16);
+  // Rows wider than the 16 bytes counted at once, and wider than 255 of them.
+  EXPECT_DOUBLE_EQ(mark_stroke_width(solid(0, 0, 37, 20)), 2.0 * 740 / 114);
+  EXPECT_DOUBLE_EQ(mark_stroke_width(solid(0, 0, 5000, 2)), 2.0 * 10000 / 10004);
+  // Ink meeting across rows and at a corner only: sides 3 + 2 + 2 + 3.
+  EXPECT_DOUBLE_EQ(mark_stroke_width(drawn({"##.", ".##"})), 2.0 * 4 / 10);
+  // Only bytes of 1 are ink, and a mask shorter than its box ends in paper.
+  InkMark other = drawn({"###"});
+  other.mask = MaskBytes{1, 2, 1};
+  EXPECT_DOUBLE_EQ(mark_stroke_width(other), 2.0 * 3 / 8);
+  InkMark short_mask = drawn({"###", "###"});
+  short_mask.mask = MaskBytes{1, 1, 1, 1};
+  short_mask.area = 4;
+  EXPECT_DOUBLE_EQ(mark_stroke_width(short_mask), 2.0 * 4 / 10);
 }
 
 TEST(SmallMarks, FlagsOnlyRetainedMarksBelowBothShares) {
