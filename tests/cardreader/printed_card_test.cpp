@@ -92,7 +92,13 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // sans joins its per cent sign's slash to the rings by grey alone. A soft
 // 150 dpi scan of the serif cuts its v, w, x and y apart, and the names after
 // the cut fit their own signs: the step that brings the pairing back lists
-// nothing by itself, and those letters, right, are not listed.
+// nothing by itself, and those letters, right, are not listed. Specks of
+// dust as dark as the ink, stuck by grey to the & of the serif or to the P
+// of its condensed face on a noisy straight scan, decide no shape: those
+// cards say "complet". A speck of a hairline the threshold cut off, as pale
+// as the grey, does: the $ of the hairline serif turned and noisy is
+// listed. A light sans at 150 dpi whose fi and ffi lose their dots to the
+// tracing lists them.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -113,6 +119,10 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {thin_mono, Finish::Noisy, 150, -3, Expect::Few},           {kNotoSansItalic, Finish::Soft, 150, 0, Expect::Listed},
       {kDejaVuSerif, Finish::Soft, 150, 0, Expect::Listed, {"v", "w", "x", "y"}},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", Finish::Clean, 300, 0, Expect::Complete},
+      {kDejaVuSerif, Finish::Noisy, 300, 0, Expect::Complete},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", Finish::Noisy, 300, 0, Expect::Complete},
+      {display, Finish::Noisy, 300, 1.5, Expect::Listed},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", Finish::Noisy, 150, 1.5, Expect::Listed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
