@@ -98,7 +98,11 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // cards say "complet". A speck of a hairline the threshold cut off, as pale
 // as the grey, does: the $ of the hairline serif turned and noisy is
 // listed. A light sans at 150 dpi whose fi and ffi lose their dots to the
-// tracing lists them.
+// tracing lists them. Straight 300 dpi scans that all come back right say
+// "complet": a sans and an italic sans that print some of their ligatures
+// whole and others as letters apart, each at its width; a bold serif whose
+// v, w, x and y touch by their serifs and are cut a little narrower than
+// their widths; an extra-light sans whose ! is far narrower than its unit.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -123,6 +127,10 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", Finish::Noisy, 300, 0, Expect::Complete},
       {display, Finish::Noisy, 300, 1.5, Expect::Listed},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", Finish::Noisy, 150, 1.5, Expect::Listed},
+      {kDejaVuSans, Finish::Noisy, 300, 0, Expect::Complete},
+      {kNotoSansItalic, Finish::Clean, 300, 0, Expect::Complete},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Clean, 300, 0, Expect::Complete},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", Finish::Clean, 300, 0, Expect::Complete},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
@@ -433,6 +441,37 @@ TEST(PrintedCard, TouchingLigaturesOfASansComeBackWholeAndNamed) {
       const ClassScore& ligatures = score.classes.at(CardClass::Ligatures);
       EXPECT_EQ(ligatures.right, ligatures.total) << wrong;
       EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+    }
+  }
+}
+
+// An italic sans prints its ff whole and its other ligatures as letters
+// apart. Scanned soft at 150 dpi and turned, its ff falls in two pieces and
+// the names slide along the ligatures: fl is given a single f, far
+// narrower than its letters, and every ligature of the line is listed (the
+// ff, fi and fl that came back wrong among them). Where each ligature's sign
+// comes out at its width, none is listed for the others' kind.
+TEST(PrintedCard, LigaturesPrintedWholeAndApartAreListedWhenOneIsOffItsWidth) {
+  if (!font_present(kNotoSansItalic)) GTEST_SKIP() << "Noto Sans Italic is not installed";
+  const auto card = print_card_front(kNotoSansItalic, 150);
+  ASSERT_TRUE(card);
+  for (bool soft : {true, false}) {
+    SCOPED_TRACE(soft ? "soft, turned" : "noisy");
+    RenderedPage page{card->scan, {}};
+    if (soft) rotate_page(page, 1.5), blur_page(page.scan);
+    add_grey_noise(page.scan, soft ? 4 : 6, 3);
+    if (!soft) add_specks(page.scan, 200, 5);
+    const std::vector<std::uint8_t> file =
+        soft ? jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75) : card_png(page.scan);
+    auto reading = read_specimen_card(file, card->transcription, CardMetadata{"Face", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    const CardScore score = score_card_reading(*reading, kNotoSansItalic, card->transcription);
+    const std::vector<std::string> listed = judge_specimen_reading(reading->reading, &reading->vectorised).to_check;
+    for (const char* name : {"f_f", "f_i", "f_l"}) {
+      const bool wrong = std::count(score.wrong.begin(), score.wrong.end(), name) > 0;
+      const bool is_listed = std::count(listed.begin(), listed.end(), name) > 0;
+      EXPECT_EQ(wrong, soft) << name;
+      EXPECT_EQ(is_listed, soft) << name;
     }
   }
 }
