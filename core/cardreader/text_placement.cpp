@@ -334,6 +334,21 @@ bool is_card_ligature(const std::string& letters) {
   return false;
 }
 
+// A unit drawn as one upright stroke (I, l, |, ', !, :) is as wide as the
+// face's weight makes it: far narrower than its advance in a light face.
+bool upright_stroke(const std::string& unit) {
+  static const std::string_view kStrokes[] = {"I", "l", "|", "'", "!", "\u00A1", ":", ";", ".", ",", "i", "j"};
+  return std::find(std::begin(kStrokes), std::end(kStrokes), unit) != std::end(kStrokes);
+}
+
+// Whether a sign `width` pixels wide and `height` tall may be an upright
+// stroke `expected` pixels wide: any narrower, and up to two and a half times
+// as wide once its lean is taken off (a stroke leans in an italic, and its
+// box widens by a fifth of its height at the slant of a usual italic).
+bool stroke_width_fits(double width, double height, double expected) {
+  return expected > 0 && (width - 0.2 * height) / expected <= 2.5;
+}
+
 // Whether a part cut off touching letters vouches for its name: it comes
 // out within a quarter of its unit's width either way (letters touching by
 // their serifs share the ink where they meet, and the cut may leave a part
@@ -662,16 +677,10 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // whole quote) is named, but not vouched for.
           const double expected = unit_pixels(match, line_units[u]);
           const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
-          // A unit drawn as one upright stroke (I, l, |, ', !, :) is as
-          // wide as the face's weight makes it: far narrower than its advance
-          // in a light face, which says nothing against its name, nor does
-          // what the matching paid for that narrowness.
-          static const std::string_view kStrokes[] = {"I", "l", "|", "'", "!", "\u00A1", ":", ";", ".", ",", "i", "j"};
-          const bool stroke = std::find(std::begin(kStrokes), std::end(kStrokes), line_units[u]) != std::end(kStrokes);
-          // A stroke leans in an italic: its box widens by the lean, a fifth
-          // of its height at the slant of a usual italic.
-          const double lean = stroke ? 0.2 * (double(signs[a].y1) - double(signs[a].y0)) : 0.0;
-          bad_cut[k] = expected > 0 && (stroke ? (width - lean) / expected > 2.5
+          // An upright stroke's narrowness says nothing against its name,
+          // nor does what the matching paid for it.
+          const bool stroke = upright_stroke(line_units[u]);
+          bad_cut[k] = expected > 0 && (stroke ? !stroke_width_fits(width, double(signs[a].y1) - double(signs[a].y0), expected)
                                                : std::fabs(std::log(width / expected)) > std::log(2.5));
           if (expected > 0) width_ratio[k] = width / expected;
           if (stroke && expected > 0 && width < expected) cost_of_weight[k] = match_width_cost(width / expected);
@@ -719,8 +728,15 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           if (cut) {
             parts.push_back(std::move(rest));
             for (std::size_t p = 0; p < count; ++p) {
-              bad_cut[k] = bad_cut[k] || !width_fits(double(parts[p].x1) - parts[p].x0, line_units[u + p], match) ||
-                           !cut_vouched(double(parts[p].x1) - parts[p].x0, line_units[u + p], match);
+              // An upright stroke cut off its neighbour (the l of a k and
+              // an l whose serifs touch) is judged as one named alone.
+              const double part_width = double(parts[p].x1) - parts[p].x0;
+              const bool fits =
+                  !match.monospaced && upright_stroke(line_units[u + p])
+                      ? stroke_width_fits(std::max(part_width, 1.0), double(parts[p].y1) - double(parts[p].y0),
+                                          unit_pixels(match, line_units[u + p]))
+                      : width_fits(part_width, line_units[u + p], match) && cut_vouched(part_width, line_units[u + p], match);
+              bad_cut[k] = bad_cut[k] || !fits;
               rebuilt.push_back(std::move(parts[p]));
               result.names.push_back(line_units[u + p]);
             }

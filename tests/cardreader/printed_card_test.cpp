@@ -103,6 +103,9 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // whole and others as letters apart, each at its width; a bold serif whose
 // v, w, x and y touch by their serifs and are cut a little narrower than
 // their widths; an extra-light sans whose ! is far narrower than its unit.
+// The k and l of a serif touch by their serifs and are cut apart, the l's
+// part far from its unit's width as a stroke of the face's weight is: a
+// soft straight scan and a noisy turned one of its bold say "complet".
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -131,6 +134,8 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {kNotoSansItalic, Finish::Clean, 300, 0, Expect::Complete},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Clean, 300, 0, Expect::Complete},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", Finish::Clean, 300, 0, Expect::Complete},
+      {kDejaVuSerif, Finish::Soft, 300, 0, Expect::Complete},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Noisy, 300, -3, Expect::Complete},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
