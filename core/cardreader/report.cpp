@@ -131,8 +131,12 @@ bool specimen_has_flags(const SpecimenReading& reading) {
 
 SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const VectorisedCard* card) {
   SpecimenJudgement j;
-  std::set<std::string> listed;
+  // The glyphs listed for evidence of their own ink or outline, beside those
+  // listed only because the text matching could not vouch for their names.
+  std::set<std::string> listed, for_their_ink;
+  bool for_names = true;
   auto list_one = [&](const std::string& name) {
+    if (!for_names) for_their_ink.insert(name);
     if (listed.insert(name).second) j.to_check.push_back(name);
   };
   auto list = [&](const std::vector<std::string>& names) {
@@ -142,6 +146,7 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
     for (const SignName& n : line.named) list_one(n.glyph);
   };
   list(specimen_names_to_check(reading));
+  for_names = false;
   // A sign whose ink is in more or fewer pieces than its character has, or
   // holds a hole where the character has none (or more or fewer than the
   // one counter of a #): a speck stuck to it, a
@@ -201,12 +206,14 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   if (reading.perspective_left)
     for (const SpecimenLine& line : reading.lines)
       if (!feet_span_line(line)) list_line(line);
-  // The ligatures that begin with ff join their f's alike: where one of
-  // them is in doubt, so are the others.
+  // The ligatures that begin with ff join their f's alike: where the ink of
+  // one of them is in doubt, so is the others'. A doubt on which sign holds
+  // which name (an ff cut again beside the fi) stays with the names it
+  // concerns.
   auto ff = [](const SignName& n) { return !n.single && n.text.rfind("ff", 0) == 0; };
   bool ff_listed = false;
   for (const SpecimenLine& line : reading.lines)
-    for (const SignName& n : line.named) ff_listed = ff_listed || (ff(n) && listed.count(n.glyph));
+    for (const SignName& n : line.named) ff_listed = ff_listed || (ff(n) && for_their_ink.count(n.glyph));
   if (ff_listed)
     for (const SpecimenLine& line : reading.lines)
       for (const SignName& n : line.named)

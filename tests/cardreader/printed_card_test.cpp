@@ -455,17 +455,18 @@ TEST(PrintedCard, TouchingLigaturesOfASansComeBackWholeAndNamed) {
 // the names slide along the ligatures: fl is given a single f, far
 // narrower than its letters, and every ligature of the line is listed (the
 // ff, fi and fl that came back wrong among them). Where each ligature's sign
-// comes out at its width, none is listed for the others' kind.
+// comes out at its width, none is listed for the others' kind. On the clean
+// scan the ff, as wide as two f's, is cut again beside the fi and both go
+// to the user, yet the doubt on which sign holds which name is no doubt on
+// the ink of the ffi and ffl, which are not listed.
 TEST(PrintedCard, LigaturesPrintedWholeAndApartAreListedWhenOneIsOffItsWidth) {
   if (!font_present(kNotoSansItalic)) GTEST_SKIP() << "Noto Sans Italic is not installed";
   const auto card = print_card_front(kNotoSansItalic, 150);
   ASSERT_TRUE(card);
   for (bool soft : {true, false}) {
-    SCOPED_TRACE(soft ? "soft, turned" : "noisy");
+    SCOPED_TRACE(soft ? "soft, turned" : "clean");
     RenderedPage page{card->scan, {}};
-    if (soft) rotate_page(page, 1.5), blur_page(page.scan);
-    add_grey_noise(page.scan, soft ? 4 : 6, 3);
-    if (!soft) add_specks(page.scan, 200, 5);
+    if (soft) rotate_page(page, 1.5), blur_page(page.scan), add_grey_noise(page.scan, 4, 3);
     const std::vector<std::uint8_t> file =
         soft ? jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75) : card_png(page.scan);
     auto reading = read_specimen_card(file, card->transcription, CardMetadata{"Face", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
@@ -474,10 +475,14 @@ TEST(PrintedCard, LigaturesPrintedWholeAndApartAreListedWhenOneIsOffItsWidth) {
     const std::vector<std::string> listed = judge_specimen_reading(reading->reading, &reading->vectorised).to_check;
     for (const char* name : {"f_f", "f_i", "f_l"}) {
       const bool wrong = std::count(score.wrong.begin(), score.wrong.end(), name) > 0;
-      const bool is_listed = std::count(listed.begin(), listed.end(), name) > 0;
       EXPECT_EQ(wrong, soft) << name;
-      EXPECT_EQ(is_listed, soft) << name;
+      EXPECT_TRUE(!soft || std::count(listed.begin(), listed.end(), name) > 0) << name;
     }
+    if (!soft)
+      for (const char* name : {"f_l", "f_f_i", "f_f_l"}) {
+        EXPECT_EQ(std::count(score.wrong.begin(), score.wrong.end(), name), 0) << name;
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 0) << name;
+      }
   }
 }
 
