@@ -149,10 +149,12 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   for_names = false;
   // A sign whose ink is in more or fewer pieces than its character has, or
   // holds a hole where the character has none (or more or fewer than the
-  // one counter of a #): a speck stuck to it, a
-  // stroke broken, or a piece taken from a neighbour or given to one (in a
+  // one counter of a #): a speck stuck to it, a stroke broken, strokes run
+  // together, or a piece taken from a neighbour or given to one. Where it
+  // holds more pieces than its character, one may be its neighbour's (in a
   // run of quotes, the comma one gained is the one beside it lost), so the
-  // names on either side of it are listed too.
+  // names on either side of it are listed too; a neighbour that gained a
+  // piece shows it in its own count.
   for (const SpecimenLine& line : reading.lines)
     for (std::size_t k = 0; k < line.named.size(); ++k) {
       const SignName& n = line.named[k];
@@ -165,7 +167,10 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
       if (pieces == 0 || ((pieces == usual->pieces || usual->pieces_vary) && !(usual->no_holes && ink.holes > 0) &&
                           !(usual->holes && ink.holes != *usual->holes)))
         continue;
-      for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) list_one(line.named[m].glyph);
+      if (pieces > usual->pieces && !usual->pieces_vary)
+        for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) list_one(line.named[m].glyph);
+      else
+        list_one(n.glyph);
       // An i or j without its dot: the dots of the line were too small for
       // the scan, and so may be those of its ligatures (fi, ffi), whose
       // pieces vary from font to font and tell nothing of their own.

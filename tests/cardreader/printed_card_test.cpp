@@ -105,7 +105,9 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // their widths; an extra-light sans whose ! is far narrower than its unit.
 // The k and l of a serif touch by their serifs and are cut apart, the l's
 // part far from its unit's width as a stroke of the face's weight is: a
-// soft straight scan and a noisy turned one of its bold say "complet".
+// soft straight scan and a noisy turned one of its bold say "complet". A
+// speck of paper left inside the ‡ of an italic sans turned and noisy
+// lists the ‡ alone: a hole takes nothing from its neighbours.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -136,6 +138,7 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", Finish::Clean, 300, 0, Expect::Complete},
       {kDejaVuSerif, Finish::Soft, 300, 0, Expect::Complete},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Noisy, 300, -3, Expect::Complete},
+      {kNotoSansItalic, Finish::Noisy, 300, -3, Expect::Few, {"dagger", "guillemetleft"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
