@@ -335,6 +335,8 @@ struct MatchContext {
 
 }  // namespace
 
+double match_width_cost(double ratio) { return width_term(ratio); }
+
 double shared_boundary(double first_em, double second_em, double gap_em) {
   const double total = first_em + second_em + gap_em;
   return total > 0 ? (first_em + gap_em / 2) / total : 0.5;

@@ -70,6 +70,9 @@ struct LineMatch {
   bool monospaced = false;
 };
 
+// What a step pays for a sign `ratio` times as wide as its unit.
+double match_width_cost(double ratio);
+
 // The width in em a unit was matched at: text_width_em, or for a letter of
 // a joined script line, or a letter or figure of a monospaced one, the one
 // width all of them are given.

@@ -132,8 +132,12 @@ bool specimen_has_flags(const SpecimenReading& reading) {
 
 SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const VectorisedCard* card) {
   SpecimenJudgement j;
-  std::set<std::string> listed;
+  // The glyphs listed for evidence of their own ink or outline, beside those
+  // listed only because the text matching could not vouch for their names.
+  std::set<std::string> listed, for_their_ink;
+  bool for_names = true;
   auto list_one = [&](const std::string& name) {
+    if (!for_names) for_their_ink.insert(name);
     if (listed.insert(name).second) j.to_check.push_back(name);
   };
   auto list = [&](const std::vector<std::string>& names) {
@@ -143,12 +147,15 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
     for (const SignName& n : line.named) list_one(n.glyph);
   };
   list(specimen_names_to_check(reading));
+  for_names = false;
   // A sign whose ink is in more or fewer pieces than its character has, or
   // holds a hole where the character has none (or more or fewer than the
-  // one counter of a #): a speck stuck to it, a
-  // stroke broken, or a piece taken from a neighbour or given to one (in a
+  // one counter of a #): a speck stuck to it, a stroke broken, strokes run
+  // together, or a piece taken from a neighbour or given to one. Where it
+  // holds more pieces than its character, one may be its neighbour's (in a
   // run of quotes, the comma one gained is the one beside it lost), so the
-  // names on either side of it are listed too.
+  // names on either side of it are listed too; a neighbour that gained a
+  // piece shows it in its own count.
   for (const SpecimenLine& line : reading.lines)
     for (std::size_t k = 0; k < line.named.size(); ++k) {
       const SignName& n = line.named[k];
@@ -161,7 +168,10 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
       if (pieces == 0 || ((pieces == usual->pieces || usual->pieces_vary) && !(usual->no_holes && ink.holes > 0) &&
                           !(usual->holes && ink.holes != *usual->holes)))
         continue;
-      for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) list_one(line.named[m].glyph);
+      if (pieces > usual->pieces && !usual->pieces_vary)
+        for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) list_one(line.named[m].glyph);
+      else
+        list_one(n.glyph);
       // An i or j without its dot: the dots of the line were too small for
       // the scan, and so may be those of its ligatures (fi, ffi), whose
       // pieces vary from font to font and tell nothing of their own.
@@ -203,12 +213,14 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
     for (const SpecimenLine& line : reading.lines)
       if (!feet_span_line(line)) list_line(line);
   list(glyphs_against_their_ink(reading, card));
-  // The ligatures that begin with ff join their f's alike: where one of
-  // them is in doubt, so are the others.
+  // The ligatures that begin with ff join their f's alike: where the ink of
+  // one of them is in doubt, so is the others'. A doubt on which sign holds
+  // which name (an ff cut again beside the fi) stays with the names it
+  // concerns.
   auto ff = [](const SignName& n) { return !n.single && n.text.rfind("ff", 0) == 0; };
   bool ff_listed = false;
   for (const SpecimenLine& line : reading.lines)
-    for (const SignName& n : line.named) ff_listed = ff_listed || (ff(n) && listed.count(n.glyph));
+    for (const SignName& n : line.named) ff_listed = ff_listed || (ff(n) && for_their_ink.count(n.glyph));
   if (ff_listed)
     for (const SpecimenLine& line : reading.lines)
       for (const SignName& n : line.named)

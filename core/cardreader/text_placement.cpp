@@ -334,8 +334,25 @@ bool is_card_ligature(const std::string& letters) {
   return false;
 }
 
+// A unit drawn as one upright stroke (I, l, |, ', !, :) is as wide as the
+// face's weight makes it: far narrower than its advance in a light face.
+bool upright_stroke(const std::string& unit) {
+  static const std::string_view kStrokes[] = {"I", "l", "|", "'", "!", "\u00A1", ":", ";", ".", ",", "i", "j"};
+  return std::find(std::begin(kStrokes), std::end(kStrokes), unit) != std::end(kStrokes);
+}
+
+// Whether a sign `width` pixels wide and `height` tall may be an upright
+// stroke `expected` pixels wide: any narrower, and up to two and a half times
+// as wide once its lean is taken off (a stroke leans in an italic, and its
+// box widens by a fifth of its height at the slant of a usual italic).
+bool stroke_width_fits(double width, double height, double expected) {
+  return expected > 0 && (width - 0.2 * height) / expected <= 2.5;
+}
+
 // Whether a part cut off touching letters vouches for its name: it comes
-// out within a quarter of its unit's width. Bars that touch (dashes, low
+// out within a quarter of its unit's width either way (letters touching by
+// their serifs share the ink where they meet, and the cut may leave a part
+// that much narrower). Bars that touch (dashes, low
 // lines) run into one long bar cut where their units' widths put the
 // boundary: a proportional face draws its dashes at those widths' ratio,
 // so the parts vouch for their names (on one pitch, where every dash fills
@@ -352,7 +369,7 @@ bool cut_vouched(double width, const std::string& unit, const LineMatch& match) 
   if (match.monospaced || unicode::utf8_to_utf32(unit).size() > 1) return false;
   if (is_bar(unit)) return true;
   const double expected = unit_pixels(match, unit);
-  return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) < std::log(1.25);
+  return expected > 0 && std::max(width, 1.0) >= 0.75 * expected && std::max(width, 1.0) < 1.25 * expected;
 }
 
 // Whether the cut that took `first` off the left of `whole`, aimed at
@@ -479,15 +496,16 @@ bool run_fits_its_own_units(const LineMatch& match, const std::vector<SpecimenSi
 // the pairing is what makes the counts of signs and units agree: it shifts
 // nothing by itself.
 void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::vector<bool>& bad_cut,
-                         const std::vector<std::size_t>& first_sign, const std::vector<SpecimenSign>& rebuilt,
-                         const std::vector<std::string>& line_units, const std::vector<std::size_t>& first_unit) {
+                         const std::vector<double>& cost_of_weight, const std::vector<std::size_t>& first_sign,
+                         const std::vector<SpecimenSign>& rebuilt, const std::vector<std::string>& line_units,
+                         const std::vector<std::size_t>& first_unit) {
   const std::size_t steps = match.steps.size();
   result.doubtful.assign(result.names.size(), false);
   std::vector<bool> moves(steps), doubt(steps);
   for (std::size_t k = 0; k < steps; ++k) {
-    const double cost = match.step_costs[k];
     const MatchStep& step = match.steps[k];
-    moves[k] = unbalanced_step(step, cost);
+    moves[k] = unbalanced_step(step, match.step_costs[k]);
+    const double cost = match.step_costs[k] - cost_of_weight[k];
     // A cut of touching letters pays for each piece beyond the first: its
     // cost says nothing once every part came out at its unit's width. Only
     // letters and figures, whose widths vary little from face to face, are
@@ -628,6 +646,9 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     std::vector<bool> bad_cut(match.steps.size(), false);
     // Each one-sign step's width over its unit's (0: not such a step).
     std::vector<double> width_ratio(match.steps.size(), 0.0);
+    // What each step paid for the weight of its face alone: an upright
+    // stroke narrower than its unit (see below).
+    std::vector<double> cost_of_weight(match.steps.size(), 0.0);
     // The steps naming a ligature typed as one unit, and whether the line
     // shows one on a single sign and one over several signs.
     std::vector<std::size_t> ligature_steps;
@@ -668,17 +689,13 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // whole quote) is named, but not vouched for.
           const double expected = unit_pixels(match, line_units[u]);
           const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
-          // A unit drawn as one upright stroke (I, l, |, ', !, :) is as
-          // wide as the face's weight makes it: far narrower than its advance
-          // in a light face, which says nothing against its name.
-          static const std::string_view kStrokes[] = {"I", "l", "|", "'", "!", "\u00A1", ":", ";", ".", ",", "i", "j"};
-          const bool stroke = std::find(std::begin(kStrokes), std::end(kStrokes), line_units[u]) != std::end(kStrokes);
-          // A stroke leans in an italic: its box widens by the lean, a fifth
-          // of its height at the slant of a usual italic.
-          const double lean = stroke ? 0.2 * (double(signs[a].y1) - double(signs[a].y0)) : 0.0;
-          bad_cut[k] = expected > 0 && (stroke ? (width - lean) / expected > 2.5
+          // An upright stroke's narrowness says nothing against its name,
+          // nor does what the matching paid for it.
+          const bool stroke = upright_stroke(line_units[u]);
+          bad_cut[k] = expected > 0 && (stroke ? !stroke_width_fits(width, double(signs[a].y1) - double(signs[a].y0), expected)
                                                : std::fabs(std::log(width / expected)) > std::log(2.5));
           if (expected > 0) width_ratio[k] = width / expected;
+          if (stroke && expected > 0 && width < expected) cost_of_weight[k] = match_width_cost(width / expected);
           rebuilt.push_back(signs[a]);
           result.names.push_back(line_units[u]);
           a += 1, u += 1;
@@ -725,8 +742,15 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           if (cut) {
             parts.push_back(std::move(rest));
             for (std::size_t p = 0; p < count; ++p) {
-              bad_cut[k] = bad_cut[k] || !width_fits(double(parts[p].x1) - parts[p].x0, line_units[u + p], match) ||
-                           !cut_vouched(double(parts[p].x1) - parts[p].x0, line_units[u + p], match);
+              // An upright stroke cut off its neighbour (the l of a k and
+              // an l whose serifs touch) is judged as one named alone.
+              const double part_width = double(parts[p].x1) - parts[p].x0;
+              const bool fits =
+                  !match.monospaced && upright_stroke(line_units[u + p])
+                      ? stroke_width_fits(std::max(part_width, 1.0), double(parts[p].y1) - double(parts[p].y0),
+                                          unit_pixels(match, line_units[u + p]))
+                      : width_fits(part_width, line_units[u + p], match) && cut_vouched(part_width, line_units[u + p], match);
+              bad_cut[k] = bad_cut[k] || !fits;
               rebuilt.push_back(std::move(parts[p]));
               result.names.push_back(line_units[u + p]);
             }
@@ -814,10 +838,17 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     // f beside a dotted i) and others as one sign: which sign holds which
     // ligature is told by the widths alone, and a ligature named on a
     // single f while the letter it lacks went to the next one costs about
-    // what the right reading does. All of them go to the user.
-    if (ligature_whole && ligature_apart)
+    // what the right reading does. Its sign then comes out narrower than
+    // its letters set apart (under 0.8 of them), or one that took in a
+    // neighbour's letter over twice as wide; a ligature drawn whole, its f
+    // reaching over its neighbour, comes out 1.2 to 1.7 times as wide. Where
+    // one of them is so far off, all of them go to the user.
+    const bool ligature_off_width = std::any_of(ligature_steps.begin(), ligature_steps.end(), [&](std::size_t k) {
+      return match.steps[k].code == MatchCode::One && width_ratio[k] > 0 && (width_ratio[k] < 0.8 || width_ratio[k] > 2.0);
+    });
+    if (ligature_whole && ligature_apart && ligature_off_width)
       for (std::size_t k : ligature_steps) bad_cut[k] = true;
-    mark_doubtful_names(result, match, bad_cut, first_sign, rebuilt, line_units, first_unit);
+    mark_doubtful_names(result, match, bad_cut, cost_of_weight, first_sign, rebuilt, line_units, first_unit);
     mark_neighbours_of_narrow_cuts(result, match, rebuilt, line_units, first_sign, first_unit);
     for (const auto& n : result.names) result.alignment.unnamed += !n;
     result.alignment.text_line = t;

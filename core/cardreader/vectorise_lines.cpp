@@ -95,6 +95,31 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   const int ink = ink_levels[ink_levels.size() / 2];
   if (paper - ink < 40 || paper <= threshold) return false;
   const int lighter = threshold + (paper - threshold) * 2 / 5, darker = threshold - (threshold - ink) * 2 / 5;
+  // A speck of the sign's ink (four pixels or fewer) as dark as its strokes
+  // is dust on the scan, which the tracing drops and grey does not change;
+  // a speck barely darker than the threshold is a piece of a hairline the
+  // threshold cut off, and stays. Dust counts as neither ink nor paper.
+  {
+    std::vector<std::uint8_t> seen(owner.size(), 0);
+    std::vector<std::size_t> piece, todo;
+    for (std::size_t start = 0; start < owner.size(); ++start) {
+      if (owner[start] != 1 || seen[start]) continue;
+      piece.assign(1, start);
+      todo.assign(1, start);
+      seen[start] = 1;
+      while (!todo.empty()) {
+        const std::size_t p = todo.back();
+        todo.pop_back();
+        for_each_neighbour(p, w, h, [&](std::size_t q) {
+          if (owner[q] == 1 && !seen[q]) seen[q] = 1, todo.push_back(q), piece.push_back(q);
+        });
+      }
+      if (piece.size() > 4) continue;
+      const bool dust = std::any_of(piece.begin(), piece.end(), [&](std::size_t q) { return light[q] <= ink; });
+      if (dust)
+        for (std::size_t q : piece) owner[q] = 3;
+    }
+  }
   std::vector<std::uint8_t> own(owner.size()), grown(owner.size()), thinned(owner.size());
   std::vector<std::size_t> stack;
   for (std::size_t i = 0; i < owner.size(); ++i) {

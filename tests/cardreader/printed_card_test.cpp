@@ -93,7 +93,22 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // sans joins its per cent sign's slash to the rings by grey alone. A soft
 // 150 dpi scan of the serif cuts its v, w, x and y apart, and the names after
 // the cut fit their own signs: the step that brings the pairing back lists
-// nothing by itself, and those letters, right, are not listed.
+// nothing by itself, and those letters, right, are not listed. Specks of
+// dust as dark as the ink, stuck by grey to the & of the serif or to the P
+// of its condensed face on a noisy straight scan, decide no shape: those
+// cards say "complet". A speck of a hairline the threshold cut off, as pale
+// as the grey, does: the $ of the hairline serif turned and noisy is
+// listed. A light sans at 150 dpi whose fi and ffi lose their dots to the
+// tracing lists them. Straight 300 dpi scans that all come back right say
+// "complet": a sans and an italic sans that print some of their ligatures
+// whole and others as letters apart, each at its width; a bold serif whose
+// v, w, x and y touch by their serifs and are cut a little narrower than
+// their widths; an extra-light sans whose ! is far narrower than its unit.
+// The k and l of a serif touch by their serifs and are cut apart, the l's
+// part far from its unit's width as a stroke of the face's weight is: a
+// soft straight scan and a noisy turned one of its bold say "complet". A
+// speck of paper left inside the ‡ of an italic sans turned and noisy
+// lists the ‡ alone: a hole takes nothing from its neighbours.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -114,6 +129,17 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {thin_mono, Finish::Noisy, 150, -3, Expect::Few},           {kNotoSansItalic, Finish::Soft, 150, 0, Expect::Listed},
       {kDejaVuSerif, Finish::Soft, 150, 0, Expect::Listed, {"v", "w", "x", "y"}},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", Finish::Clean, 300, 0, Expect::Complete},
+      {kDejaVuSerif, Finish::Noisy, 300, 0, Expect::Complete},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", Finish::Noisy, 300, 0, Expect::Complete},
+      {display, Finish::Noisy, 300, 1.5, Expect::Listed},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", Finish::Noisy, 150, 1.5, Expect::Listed},
+      {kDejaVuSans, Finish::Noisy, 300, 0, Expect::Complete},
+      {kNotoSansItalic, Finish::Clean, 300, 0, Expect::Complete},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Clean, 300, 0, Expect::Complete},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", Finish::Clean, 300, 0, Expect::Complete},
+      {kDejaVuSerif, Finish::Soft, 300, 0, Expect::Complete},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Noisy, 300, -3, Expect::Complete},
+      {kNotoSansItalic, Finish::Noisy, 300, -3, Expect::Few, {"dagger", "guillemetleft"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
@@ -425,6 +451,42 @@ TEST(PrintedCard, TouchingLigaturesOfASansComeBackWholeAndNamed) {
       EXPECT_EQ(ligatures.right, ligatures.total) << wrong;
       EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
     }
+  }
+}
+
+// An italic sans prints its ff whole and its other ligatures as letters
+// apart. Scanned soft at 150 dpi and turned, its ff falls in two pieces and
+// the names slide along the ligatures: fl is given a single f, far
+// narrower than its letters, and every ligature of the line is listed (the
+// ff, fi and fl that came back wrong among them). Where each ligature's sign
+// comes out at its width, none is listed for the others' kind. On the clean
+// scan the ff, as wide as two f's, is cut again beside the fi and both go
+// to the user, yet the doubt on which sign holds which name is no doubt on
+// the ink of the ffi and ffl, which are not listed.
+TEST(PrintedCard, LigaturesPrintedWholeAndApartAreListedWhenOneIsOffItsWidth) {
+  if (!font_present(kNotoSansItalic)) GTEST_SKIP() << "Noto Sans Italic is not installed";
+  const auto card = print_card_front(kNotoSansItalic, 150);
+  ASSERT_TRUE(card);
+  for (bool soft : {true, false}) {
+    SCOPED_TRACE(soft ? "soft, turned" : "clean");
+    RenderedPage page{card->scan, {}};
+    if (soft) rotate_page(page, 1.5), blur_page(page.scan), add_grey_noise(page.scan, 4, 3);
+    const std::vector<std::uint8_t> file =
+        soft ? jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75) : card_png(page.scan);
+    auto reading = read_specimen_card(file, card->transcription, CardMetadata{"Face", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    const CardScore score = score_card_reading(*reading, kNotoSansItalic, card->transcription);
+    const std::vector<std::string> listed = judge_specimen_reading(reading->reading, &reading->vectorised).to_check;
+    for (const char* name : {"f_f", "f_i", "f_l"}) {
+      const bool wrong = std::count(score.wrong.begin(), score.wrong.end(), name) > 0;
+      EXPECT_EQ(wrong, soft) << name;
+      EXPECT_TRUE(!soft || std::count(listed.begin(), listed.end(), name) > 0) << name;
+    }
+    if (!soft)
+      for (const char* name : {"f_l", "f_f_i", "f_f_l"}) {
+        EXPECT_EQ(std::count(score.wrong.begin(), score.wrong.end(), name), 0) << name;
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 0) << name;
+      }
   }
 }
 

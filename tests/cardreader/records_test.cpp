@@ -270,33 +270,38 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
          {{"\u201C", {comma, comma}}, {"\u201D", {comma, comma}}, {"\u2018", {comma}}, {"\u2019", {comma}}}, false, {}},
         {"a mark gathering the pieces of a double quote counts them apart",
          {{"\u201C", {comma, comma}}, {"\u201D", {comma, comma}}, {"\u2018", {comma}}}, true, {}},
-        // It gave one to its neighbour or lost it.
-        {"a double quote on one piece lists it and its neighbours",
+        // It lost one or ran its two together: a neighbour that took it
+        // shows it in its own count.
+        {"a double quote on one piece lists it alone",
          {{"\u201C", {comma}}, {"\u201D", {comma, comma}}, {"\u2018", {comma}}, {"\u2019", {comma}}}, false,
-         {"quotedblleft", "quotedblright"}},
+         {"quotedblleft"}},
+        // The comma the one beside it lost.
+        {"a double quote on three pieces lists it and its neighbours",
+         {{"\u2018", {comma}}, {"\u201C", {comma}}, {"\u201D", {comma, comma, comma}}, {"\u2019", {comma}}}, false,
+         {"quotedblleft", "quotedblright", "quoteright"}},
         {"a speck of a pixel stuck to a letter is dropped by the tracing", {{"g", {{30}, speck}}}, false, {}},
         {"a grain of four by four stuck to a letter lists it and its neighbours",
          {{"\u2019", {comma}}, {"g", {{30}, grain}}, {",", {comma}}}, false, {"quoteright", "g", "comma"}},
-        {"a comma holding a hole", {{"g", {{30}}}, {",", {{6, 1}}}}, false, {"g", "comma"}},
+        {"a comma holding a hole lists it alone", {{"g", {{30}}}, {",", {{6, 1}}}}, false, {"comma"}},
         {"a number sign with its one counter lists none", {{"#", {{30, 1}}}}, false, {}},
         // Its bowls stay open on the paper; a counter closed is ink run in.
         {"an open \u00DF lists none", {{"g", {{30}}}, {"\u00DF", {{30}}}}, false, {}},
-        {"a \u00DF with a closed counter lists it and its neighbour", {{"g", {{30}}}, {"\u00DF", {{30, 1}}}}, false,
-         {"g", "germandbls"}},
+        {"a \u00DF with a closed counter lists it alone", {{"g", {{30}}}, {"\u00DF", {{30, 1}}}}, false,
+         {"germandbls"}},
         // A piece of the ¶ beside it.
         {"an asterisk in two pieces lists it and its neighbours",
          {{"\u00B6", {{30}}}, {"*", {{20}, {6}}}, {"\u2020", {{30}}}}, false, {"paragraph", "asterisk", "dagger"}},
-        // The ring of the % beside it run into it.
-        {"a number sign with a second counter lists it and its neighbours",
-         {{"@", {{30, 1}}}, {"#", {{30, 2}}}, {"%", {{30}}}}, false, {"at", "numbersign", "percent"}},
+        // Ink run into it closes a second counter.
+        {"a number sign with a second counter lists it alone",
+         {{"@", {{30, 1}}}, {"#", {{30, 2}}}, {"%", {{30, 2}}}}, false, {"numbersign"}},
         // Its dot was too small for the scan, and so may be the ligature's.
         {"a per cent sign with its two counters lists none",
          {{"g", {{30}}}, {"%", {{20, 1}, {6}, {20, 1}}}}, false, {}},
         // Its slash run into both rings: the counters say nothing of the slash.
         {"a per cent sign in one piece lists it", {{"g", {{30}}}, {"%", {{30, 2}}}}, false, {"percent"}},
         // One ring run full of ink, whatever the pieces of its slash.
-        {"a per cent sign with one counter lists it and its neighbour", {{"g", {{30}}}, {"%", {{30, 1}}}}, false,
-         {"g", "percent"}},
+        {"a per cent sign with one counter lists it alone", {{"g", {{30}}}, {"%", {{30, 1}}}}, false,
+         {"percent"}},
         // The f's hooks run together; the ff ligature beside it joins its
         // f's alike.
         {"a ligature of f's holding a counter lists it and the other ff ligatures",
@@ -307,7 +312,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
         {"an ffi whose f's are joined where ff's are apart lists the ff ligatures",
          {{"f", {{30}}}, {"ff", {{30}, {30}}}, {"fi", {{30}, comma}}, {"ffi", {{30}, comma}}}, false, {"f_f", "f_f_i"}},
         {"an i without its dot lists the ligatures of its line with an i",
-         {{"i", {{30}}}, {"g", {{30}}}, {"fl", {{30}}}, {"ffi", {{30}, {6}}}}, false, {"i", "g", "f_f_i"}},
+         {{"i", {{30}}}, {"g", {{30}}}, {"fl", {{30}}}, {"ffi", {{30}, {6}}}}, false, {"i", "f_f_i"}},
     };
     for (const Line& line : lines) {
       Case c{line.what, clean, with_quotes, line.to_check};
