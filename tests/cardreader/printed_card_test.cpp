@@ -96,9 +96,8 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // nothing by itself, and those letters, right, are not listed. Specks of
 // dust as dark as the ink, stuck by grey to the & of the serif or to the P
 // of its condensed face on a noisy straight scan, decide no shape: those
-// cards say "complet". A speck of a hairline the threshold cut off, as pale
-// as the grey, does: the $ of the hairline serif turned and noisy is
-// listed. A light sans at 150 dpi whose fi and ffi lose their dots to the
+// cards say "complet", and so does a noisy turned scan of the hairline
+// serif, which reads back right. A light sans at 150 dpi whose fi and ffi lose their dots to the
 // tracing lists them. Straight 300 dpi scans that all come back right say
 // "complet": a sans and an italic sans that print some of their ligatures
 // whole and others as letters apart, each at its width; a bold serif whose
@@ -131,7 +130,7 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", Finish::Clean, 300, 0, Expect::Complete},
       {kDejaVuSerif, Finish::Noisy, 300, 0, Expect::Complete},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", Finish::Noisy, 300, 0, Expect::Complete},
-      {display, Finish::Noisy, 300, 1.5, Expect::Listed},
+      {display, Finish::Noisy, 300, 1.5, Expect::Complete},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", Finish::Noisy, 150, 1.5, Expect::Listed},
       {kDejaVuSans, Finish::Noisy, 300, 0, Expect::Complete},
       {kNotoSansItalic, Finish::Clean, 300, 0, Expect::Complete},

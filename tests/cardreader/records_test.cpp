@@ -293,7 +293,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
          {{"\u00B6", {{30}}}, {"*", {{20}, {6}}}, {"\u2020", {{30}}}}, false, {"paragraph", "asterisk", "dagger"}},
         // Ink run into it closes a second counter.
         {"a number sign with a second counter lists it alone",
-         {{"@", {{30, 1}}}, {"#", {{30, 2}}}, {"%", {{30, 2}}}}, false, {"numbersign"}},
+         {{"@", {{30, 1}}}, {"#", {{30, 2}}}, {"%", {{20, 1}, {6}, {20, 1}}}}, false, {"numbersign"}},
         // Its dot was too small for the scan, and so may be the ligature's.
         {"a per cent sign with its two counters lists none",
          {{"g", {{30}}}, {"%", {{20, 1}, {6}, {20, 1}}}}, false, {}},
