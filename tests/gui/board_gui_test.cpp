@@ -188,11 +188,11 @@ TEST_F(GuiRun, BoardGuideAndPolygonHaveAKeyEach) {
 TEST_F(BoardRun, PlaceIsDimmedForAGlyphNotInTheFont) {
   NEEDS_XVFB();
   const std::string open = "waitidle\nclick 1161 95\nwaitidle\nclick \"Un glyphe sur la planche…\"\nwaitidle\n";
-  const auto absent = board(open + "type zzz\nwaitidle\naction a11y\nwaitidle\n", "fr_FR.UTF-8", "dark");
+  const auto absent = board(open + "type zzz\nwaitidle\naction a11y\nwaitidle\n", "fr_FR.UTF-8", "Dark");
   ASSERT_EQ(absent.exit_code, 0) << absent.err;
   EXPECT_NE(absent.err.find("label « zzz · absent de la fonte »"), std::string::npos) << absent.err;
   EXPECT_NE(absent.err.find("button « Poser » [inactif]"), std::string::npos) << absent.err;
-  const auto present = board(open + "type A\nwaitidle\naction a11y\nwaitidle\n", "fr_FR.UTF-8", "dark");
+  const auto present = board(open + "type A\nwaitidle\naction a11y\nwaitidle\n", "fr_FR.UTF-8", "Dark");
   ASSERT_EQ(present.exit_code, 0) << present.err;
   EXPECT_NE(present.err.find("button « Poser » "), std::string::npos) << present.err;
   EXPECT_EQ(present.err.find("button « Poser » [inactif]"), std::string::npos) << present.err;

@@ -386,7 +386,7 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
                     "sidebearings taken from the printed spaces (half of each), metrics at 1.30 em. Ghosts are brought "
                     "to the height chosen above."));
   // 10. Engine.
-  section_heading(p, "Vectorisation");
+  section_heading(p, tr(s.lang, "Vectorisation", "Tracing"));
   VecParams& v = sp.vector_settings;
   muted_label(p, tr(s.lang, "Moteur", "Engine"));
   ImGui::SameLine(0, 8);
