@@ -8,6 +8,7 @@
 #include "app/filters/script_words.h"
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
+#include "app/shell/last_action.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "base/number_text.h"
@@ -228,6 +229,11 @@ void cancel_font_brush(AppState& s) {
 }
 
 void font_brush_command(AppState& s, const std::vector<std::string>& words) {
+  // The step opening the window is named as the menu entry names it.
+  if (!s.font_brush.open) {
+    const std::string entry(tr(s.lang, "Pinceau de la fonte", "Font brush"));
+    set_last_action(ActionKind::Menu, entry, entry);
+  }
   if (!open_font_brush(s)) return;
   FontBrushState& fb = s.font_brush;
   bool apply = false;

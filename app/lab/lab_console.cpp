@@ -8,6 +8,7 @@
 #include "app/liquid/liquid_console.h"
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "core/model/em_scale.h"
 #include "core/modules/modules.h"
 
@@ -61,13 +62,18 @@ bool lab_ascii_iequal(std::string_view a, std::string_view b) {
 // Within the panels' ranges, truncated: a huge grid would hang the canvas.
 std::uint64_t lab_grid_count(double v, double lo, double hi) { return std::uint64_t(std::clamp(std::trunc(v), lo, hi)); }
 
+// Columns, rows and the rows below the baseline at once: one step, named as
+// the Lab's grid.
 void lab_word_grid(AppState& s, const std::vector<std::string>& w) {
-  recorded_font_edit(s, [&](Font& f) {
-    ModuleGrid& grid = writable_module_grid(f);
-    if (const auto v = lab_word_number(w, 1)) grid.cols = lab_grid_count(*v, 1, 64);
-    if (const auto v = lab_word_number(w, 2)) grid.rows = lab_grid_count(*v, 1, 64);
-    if (const auto v = lab_word_number(w, 3)) grid.below = lab_grid_count(*v, 0, 32);
-  });
+  recorded_font_edit(
+      s,
+      [&](Font& f) {
+        ModuleGrid& grid = writable_module_grid(f);
+        if (const auto v = lab_word_number(w, 1)) grid.cols = lab_grid_count(*v, 1, 64);
+        if (const auto v = lab_word_number(w, 2)) grid.rows = lab_grid_count(*v, 1, 64);
+        if (const auto v = lab_word_number(w, 3)) grid.below = lab_grid_count(*v, 0, 32);
+      },
+      std::string(tr(s.lang, "Grille du Lab", "Lab grid")));
 }
 
 template <class Change>

@@ -111,7 +111,9 @@ void start_writing_grid_on_screen(AppState& s) {
     if (!glyph_index_by_unicode(*doc(s).font, c)) missing = true;
   std::vector<std::string> names;
   if (missing) {
-    record_font_undo(s);
+    // The step is named by the button that lays the cells, from the window
+    // or a script alike.
+    record_font_undo_labelled(s, std::string(tr(s.lang, "Remplir dans l'app", "Fill in the app")));
     names = ensure_writing_grid_glyphs(*doc(s).font);
     touch(s);
   } else {

@@ -78,6 +78,7 @@ TEST_F(FontBrushFiltersRun, TheConsoleWordsRewriteTheMastersAndTurnAGlyph) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("savefont out.quillora : ok"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("historique 2 (courant)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(history_line("fr_FR.UTF-8", 1, false, "Pinceau de la fonte")), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("historique 3"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("pinceau de la fonte fermé Feutre 28\u201336 échelle 0.5 calques 7\n"), std::string::npos)
       << r.out;

@@ -15,7 +15,8 @@ namespace {
 class HistoryNames : public GuiRun {};
 
 // Steps from a poster's text field, scripted words, a menu entry, the Font view's button over every
-// selected glyph, the Lab's Apply to all and the command console.
+// selected glyph, the Lab's grid and Apply to all, the command console and the writing grid's cells laid in
+// the app.
 constexpr const char* kSteps = R"(waitidle
 action view poster
 waitidle
@@ -45,6 +46,8 @@ click "Correct contour direction | Corriger le sens des contours"
 waitidle
 action view lab
 waitidle
+action lab grid 5 8 2
+waitidle
 click "Generative | Génératif"
 waitidle
 click "Apply to all* | Appliquer aux*"
@@ -54,6 +57,8 @@ waitidle
 action cmd select all
 action cmd transform slant 10
 action cmd round 30
+waitidle
+action grid fill
 waitidle
 action history
 )";
@@ -67,12 +72,13 @@ TEST_F(HistoryNames, EveryStepIsNamedAsWhatMadeIt) {
   };
   const Case cases[] = {
       {"en_US.UTF-8",
-       {"Round corners", "Transform", "Lab effect · 7", "Correct contour direction · 8", "Reverse contours · n", "Horizontal, local · n",
-        "Editable (few nodes)", "Text"},
+       {"Fill in the app", "Round corners", "Transform", "Lab effect · 7", "Lab grid", "Correct contour direction · 8",
+        "Reverse contours · n", "Horizontal, local · n", "Editable (few nodes)", "Text"},
        "Edit"},
       {"fr_FR.UTF-8",
-       {"Arrondir les coins", "Transformer", "Effet du Lab · 7", "Corriger le sens des contours · 8", "Inverser les contours · n",
-        "Horizontal, local · n", "Éditable (nœuds rares)", "Texte"},
+       {"Remplir dans l'app", "Arrondir les coins", "Transformer", "Effet du Lab · 7", "Grille du Lab",
+        "Corriger le sens des contours · 8", "Inverser les contours · n", "Horizontal, local · n", "Éditable (nœuds rares)",
+        "Texte"},
        "Modification"},
   };
   for (const Case& c : cases) {
@@ -90,6 +96,8 @@ TEST_F(HistoryNames, EveryStepIsNamedAsWhatMadeIt) {
     EXPECT_EQ(r.err.find("skeletonize editable ·"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(sep + "guide"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(sep + "transform slant"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(sep + "lab grid"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(sep + "grid fill"), std::string::npos) << r.err;
   }
 }
 
