@@ -370,7 +370,7 @@ Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes, Lang lang) {
   if (looks_like_tiff(bytes)) return decode_tiff(bytes, lang);
   if (looks_like_bmp(bytes)) return decode_bmp(bytes, lang);
   if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0)
-    return fail(std::string(tr(lang, "format d'image non pris en charge", "Unsupported image format")));
+    return fail(std::string(tr(lang, "format d'image non pris en charge", "unsupported image format")));
   PngRead state;
   state.bytes = bytes;
   bool read = read_png_rows(state);

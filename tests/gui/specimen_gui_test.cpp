@@ -113,7 +113,7 @@ TEST_F(ScannedSpecimenRun, BatchSpeaksTheInterfaceLanguage) {
                       "--dump"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("broken.png: Unsupported image format"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("broken.png: unsupported image format"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("non pris en charge"), std::string::npos) << r.err;
 }
 

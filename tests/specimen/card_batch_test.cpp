@@ -171,7 +171,7 @@ TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
   TaskProgress english;
   EXPECT_EQ(run_card_batch({cards.back()}, out, VecParams{}, Lang::En, 1, english),
             "0 / 1 fonts written to " + out.string() +
-                " · 1 without text · 0 to check (lot.json) · broken.png: Unsupported image format");
+                " · 1 without text · 0 to check (lot.json) · broken.png: unsupported image format");
 
   // Cancelled before any card: the summary covers the finished cards only.
   TaskProgress cancelled;
