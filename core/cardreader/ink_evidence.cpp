@@ -49,11 +49,29 @@ std::vector<std::string> ff_ligatures_pieced_apart(const std::map<std::string, c
 
 }  // namespace
 
-std::vector<std::string> glyphs_against_their_ink(const SpecimenReading& reading, const VectorisedCard* card) {
-  std::vector<NamedInk> inks;
-  for (const SpecimenLine& line : reading.lines)
+NamedTopologies named_topologies(const SpecimenReading& reading) {
+  NamedTopologies out;
+  out.reserve(reading.lines.size());
+  for (const SpecimenLine& line : reading.lines) {
+    auto& of_line = out.emplace_back();
+    of_line.reserve(line.named.size());
     for (const SignName& n : line.named)
-      if (n.sign < line.signs.size()) inks.push_back({&n, sign_topology(reading.marks, line.signs[n.sign])});
+      of_line.push_back(n.sign < line.signs.size() ? std::optional(sign_topology(reading.marks, line.signs[n.sign]))
+                                                   : std::nullopt);
+  }
+  return out;
+}
+
+std::vector<std::string> glyphs_against_their_ink(const SpecimenReading& reading, const VectorisedCard* card) {
+  return glyphs_against_their_ink(reading, card, named_topologies(reading));
+}
+
+std::vector<std::string> glyphs_against_their_ink(const SpecimenReading& reading, const VectorisedCard* card,
+                                                  const NamedTopologies& topologies) {
+  std::vector<NamedInk> inks;
+  for (std::size_t l = 0; l < reading.lines.size(); ++l)
+    for (std::size_t k = 0; k < reading.lines[l].named.size(); ++k)
+      if (const auto& topology = topologies[l][k]) inks.push_back({&reading.lines[l].named[k], *topology});
   const std::map<std::string, std::size_t> contours = card ? traced_contours(*card) : std::map<std::string, std::size_t>{};
   std::vector<std::string> out;
   std::set<std::string> seen;

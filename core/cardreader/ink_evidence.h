@@ -3,11 +3,13 @@
 // nearly every font prints a character in: the ink of one sign set against
 // its own outline, against the shape its character keeps in every font, or
 // against the ink of the signs that must be drawn alike.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/cardreader/reading.h"
 #include "core/cardreader/vectorise_lines.h"
+#include "core/scan/mask_topology.h"
 
 namespace quillora {
 
@@ -28,5 +30,13 @@ namespace quillora {
 //   has cut the f's of one of them.
 // Without the vectorised card the outlines are not compared.
 std::vector<std::string> glyphs_against_their_ink(const SpecimenReading& reading, const VectorisedCard* card);
+
+// The topology of each named sign's ink, by line and by the line's names
+// (nothing where a name has no sign), counted once for every check of the
+// judgement that reads it.
+using NamedTopologies = std::vector<std::vector<std::optional<MaskTopology>>>;
+NamedTopologies named_topologies(const SpecimenReading& reading);
+std::vector<std::string> glyphs_against_their_ink(const SpecimenReading& reading, const VectorisedCard* card,
+                                                  const NamedTopologies& topologies);
 
 }  // namespace quillora

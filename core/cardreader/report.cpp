@@ -148,6 +148,7 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   };
   list(specimen_names_to_check(reading));
   for_names = false;
+  const NamedTopologies inks = named_topologies(reading);
   // A sign whose ink is in more or fewer pieces than its character has, or
   // holds a hole where the character has none (or more or fewer than the
   // one counter of a #): a speck stuck to it, a stroke broken, strokes run
@@ -156,14 +157,15 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   // run of quotes, the comma one gained is the one beside it lost), so the
   // names on either side of it are listed too; a neighbour that gained a
   // piece shows it in its own count.
-  for (const SpecimenLine& line : reading.lines)
+  for (std::size_t l = 0; l < reading.lines.size(); ++l) {
+    const SpecimenLine& line = reading.lines[l];
     for (std::size_t k = 0; k < line.named.size(); ++k) {
       const SignName& n = line.named[k];
       const auto usual = n.single ? usual_topology(n.ch) : std::nullopt;
-      if (!usual || n.sign >= line.signs.size()) continue;
+      if (!usual || !inks[l][k]) continue;
       // Specks of a pixel or two, which the tracing drops, do not count; no
       // ink (a sign known by its box alone) tells nothing.
-      const MaskTopology ink = sign_topology(reading.marks, line.signs[n.sign]);
+      const MaskTopology& ink = *inks[l][k];
       const std::size_t pieces = ink.pieces - ink.specks;
       if (pieces == 0 || ((pieces == usual->pieces || usual->pieces_vary) && !(usual->no_holes && ink.holes > 0) &&
                           !(usual->holes && ink.holes != *usual->holes)))
@@ -179,13 +181,15 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
         for (const SignName& other : line.named)
           if (!other.single && other.text.find_first_of("ij") != std::string::npos) list_one(other.glyph);
     }
+  }
   // A ligature of letters drawn without a counter (ff, fi, fl, ffi, ffl)
   // whose ink closes one: blur or a low resolution ran its f's hooks or
   // bars together, and the tracing keeps the paper between them as a hole.
-  for (const SpecimenLine& line : reading.lines)
-    for (const SignName& n : line.named) {
-      if (n.single || n.sign >= line.signs.size() || n.text.find_first_not_of("fijlt") != std::string::npos) continue;
-      if (sign_topology(reading.marks, line.signs[n.sign]).holes > 0) list_one(n.glyph);
+  for (std::size_t l = 0; l < reading.lines.size(); ++l)
+    for (std::size_t k = 0; k < reading.lines[l].named.size(); ++k) {
+      const SignName& n = reading.lines[l].named[k];
+      if (n.single || !inks[l][k] || n.text.find_first_not_of("fijlt") != std::string::npos) continue;
+      if (inks[l][k]->holes > 0) list_one(n.glyph);
     }
   // A line of the text that found no line of ink: its units are missing.
   // A line flagged as a whole (dear, or with units that found no sign), or
@@ -212,7 +216,7 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   if (reading.perspective_left)
     for (const SpecimenLine& line : reading.lines)
       if (!feet_span_line(line)) list_line(line);
-  list(glyphs_against_their_ink(reading, card));
+  list(glyphs_against_their_ink(reading, card, inks));
   // The ligatures that begin with ff join their f's alike: where the ink of
   // one of them is in doubt, so is the others'. A doubt on which sign holds
   // which name (an ff cut again beside the fi) stays with the names it
