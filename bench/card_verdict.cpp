@@ -20,7 +20,9 @@
 // for a page read at the lighter threshold, the status, the wrong glyphs with
 // "!" after the unlisted, the listed glyphs that were right).
 // QUILLORA_VERDICT_FACES keeps only the faces whose path holds one of its
-// comma-separated words.
+// comma-separated words. QUILLORA_VERDICT_MORE adds faces of its own, by
+// comma-separated paths (faces the reader was not tuned on, to see whether
+// its verdict holds on them too).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -208,6 +210,23 @@ QUILLORA_VERDICT_FACE(NotoSerifBold, "/usr/share/fonts/truetype/noto/NotoSerif-B
 QUILLORA_VERDICT_FACE(NotoSerifDisplayItalic, "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Italic.ttf");
 QUILLORA_VERDICT_FACE(DejaVuSerifItalic, "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf");
 QUILLORA_VERDICT_FACE(DejaVuSerifCondensed, "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf");
+
+// The faces of QUILLORA_VERDICT_MORE, named by their file. Their paths live
+// as long as the process: the benchmark keeps the pointer.
+const bool more_faces_registered = [] {
+  const char* more = std::getenv("QUILLORA_VERDICT_MORE");
+  if (!more || !*more) return false;
+  static std::vector<std::string> paths;
+  std::stringstream list(more);
+  std::string path;
+  while (std::getline(list, path, ','))
+    if (!path.empty()) paths.push_back(path);
+  for (const std::string& p : paths) {
+    const std::string name = "BM_CardVerdict/more:" + p.substr(p.find_last_of('/') + 1);
+    benchmark::RegisterBenchmark(name.c_str(), BM_CardVerdict, p.c_str())->Unit(benchmark::kSecond)->Iterations(1);
+  }
+  return true;
+}();
 
 }  // namespace
 }  // namespace quillora
