@@ -71,7 +71,12 @@ using CutSides = std::vector<std::uint8_t>;
 // the other side's ink from the piece back to its own side's main body (the
 // rest of the swash, as wide as a stroke) is then given to both sides: the
 // pixels that two strokes share belong to each, and each letter keeps the
-// stroke that runs through the shared zone.
+// stroke that runs through the shared zone. Where two letters overlap, the
+// route crosses the overlap only, a stretch no longer than twice the piece;
+// a route longer than that climbs a whole stroke of the other letter (an
+// italic y whose tail sweeps under the x before it, the two touching only
+// at their tops): the piece is the end of that stroke, and goes to the side
+// it touches as a short one does.
 void settle_severed_pieces(const InkMark& mark, CutSides& side) {
   const std::uint32_t w = mark.width(), h = mark.height();
   const std::size_t n = std::size_t(w) * h, none = n;
@@ -150,6 +155,7 @@ void settle_severed_pieces(const InkMark& mark, CutSides& side) {
             });
         }
       }
+      if (double(route.size()) > 2.0 * double(std::max(p.x1 - p.x0, p.y1 - p.y0))) route.clear();
       if (route.empty()) {
         for (std::uint32_t k = p.y0; k < p.y1; ++k)
           for (std::uint32_t j = p.x0; j < p.x1; ++j)

@@ -20,8 +20,9 @@ namespace quillora {
 // the letter it belongs to: a short one to the side it touches; a long one,
 // the free end of a swash that reaches under the neighbouring letter, stays
 // and takes with it the rest of the swash back to its letter, which both
-// parts then hold (their ink may overlap there). The parts come left then
-// right, each on its own ink box.
+// parts then hold (their ink may overlap there), unless that rest is more
+// than twice the piece's length (a whole stroke of the neighbour, whose end
+// the piece is). The parts come left then right, each on its own ink box.
 std::optional<std::pair<InkMark, InkMark>> split_mark(const InkMark& mark, double ratio);
 
 // Cuts the marks that bridge two lines of writing (a descender of one line

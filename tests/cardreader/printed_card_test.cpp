@@ -213,32 +213,60 @@ TEST(PrintedCard, AMonospacedCardReadsBackWithItsOneAdvance) {
   }
 }
 
+const char* kDisplayItalic = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Italic.ttf";
+
+// The display italic's card printed at `dpi`, straight and clean or turned
+// by 1.5° with grey noise and specks, read back and scored.
+CardScore display_italic_score(double dpi, bool turned) {
+  const auto card = print_card_front(kDisplayItalic, dpi);
+  EXPECT_TRUE(card);
+  if (!card) return {};
+  RenderedPage page{card->scan, {}};
+  if (turned) {
+    rotate_page(page, 1.5);
+    add_grey_noise(page.scan, 6, 3);
+    add_specks(page.scan, 200, 5);
+  }
+  auto reading = read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Italic", "", "", "", ""},
+                                    VecParams{}, {}, Lang::Fr);
+  EXPECT_TRUE(reading) << reading.error();
+  if (!reading) return {};
+  return score_card_reading(*reading, kDisplayItalic, card->transcription);
+}
+
+// Fails for each of `names` the score counts wrong, and for any wrong glyph
+// left unlisted.
+void expect_right_and_listed(const CardScore& score, std::initializer_list<const char*> names) {
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+  for (const char* name : names)
+    for (std::string w : score.wrong) {
+      if (w.back() == '!') w.pop_back();
+      EXPECT_NE(w, name) << wrong;
+    }
+}
+
 // An italic display serif at 200 dpi, turned and specked: the hairline of
 // its M breaks the letter in two, and its U and V touch. The two pieces are
 // one M, so the names after it stay on their own letters (the Q on the sign
 // that drops below the line) rather than sliding one place up to the U and
 // V run together; what is still wrong is listed.
 TEST(PrintedCard, ACapitalBrokenByItsHairlineKeepsTheNamesAfterIt) {
-  const char* italic = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Italic.ttf";
-  if (!font_present(italic)) GTEST_SKIP() << "Noto Serif Display Italic (fonts-noto-core) is not installed";
-  const auto card = print_card_front(italic, 200);
-  ASSERT_TRUE(card);
-  RenderedPage page{card->scan, {}};
-  rotate_page(page, 1.5);
-  add_grey_noise(page.scan, 6, 3);
-  add_specks(page.scan, 200, 5);
-  auto reading = read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Italic", "", "", "", ""},
-                                    VecParams{}, {}, Lang::Fr);
-  ASSERT_TRUE(reading) << reading.error();
-  const CardScore score = score_card_reading(*reading, italic, card->transcription);
-  std::string wrong;
-  for (const std::string& w : score.wrong) wrong += " " + w;
-  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
-  for (const char* name : {"M", "N", "O", "P", "Q", "R", "S", "T"})
-    for (std::string w : score.wrong) {
-      if (w.back() == '!') w.pop_back();
-      EXPECT_NE(w, name) << wrong;
-    }
+  if (!font_present(kDisplayItalic)) GTEST_SKIP() << "Noto Serif Display Italic (fonts-noto-core) is not installed";
+  expect_right_and_listed(display_italic_score(200, true), {"M", "N", "O", "P", "Q", "R", "S", "T"});
+}
+
+// The display italic's x touches the y after it at their tops, and the y's
+// tail sweeps back under the x: cut apart, the x keeps none of the y's tail
+// and the y keeps all of it, straight at 200 dpi and turned with noise at
+// 300 dpi.
+TEST(PrintedCard, AnItalicXKeepsNoneOfTheTailOfTheYAfterIt) {
+  if (!font_present(kDisplayItalic)) GTEST_SKIP() << "Noto Serif Display Italic (fonts-noto-core) is not installed";
+  for (const auto& [dpi, turned] : {std::pair{200.0, false}, std::pair{300.0, true}}) {
+    SCOPED_TRACE(std::to_string(int(dpi)) + " dpi");
+    expect_right_and_listed(display_italic_score(dpi, turned), {"x", "y"});
+  }
 }
 
 // A light sans scanned soft at 150 dpi (blurred, grey noise, JPEG): the dot

@@ -290,10 +290,16 @@ std::size_t ink_pieces(const InkMark& m) {
 // through the v's open counter crosses one pixel of the hairline, one less
 // than the serifs' two rows, but at the edge of the window round the
 // column the widths give: the serifs are cut, and the v keeps its hairline.
+// The italic tail: an italic x and the y after it touch only where the x's
+// hairline meets the top of the y's heavy stroke, and the y's tail sweeps
+// back under the x, so that the end of the tail falls on the x's side; it
+// goes back to the y, and the x keeps none of the y's ink ('+' is the corner
+// where they touch). Only the swash's left part holds ink of the right letter.
 TEST(MarkSplit, AStrokeCutThroughStaysWithItsLetter) {
   struct Case {
     const char* what;
     std::vector<std::string> rows;
+    bool shared = false;  // the left part may hold ink of the right letter
   };
   const Case cases[] = {
       {"swash",
@@ -314,7 +320,8 @@ TEST(MarkSplit, AStrokeCutThroughStaysWithItsLetter) {
         "LLL.........RRRRRRRRR...RRR",
         "LLL.....................RRR",
         "LLL.....................RRR",
-        "LLL.....................RRR"}},
+        "LLL.....................RRR"},
+       true},
       {"tail",
        {"LLL++++++++++RRRR",
         "LLL++++++++++RRRR",
@@ -349,6 +356,15 @@ TEST(MarkSplit, AStrokeCutThroughStaysWithItsLetter) {
         "........LLLL.L.......RRRRRRRRRRRRRRRRRR.",
         "........LLLLL........RRRRRRRRRRRRRRRRRR.",
         ".........LLLL........RRRRRRRRRRRRRRRRRR."}},
+      {"italic tail",
+       {".LLL.........L+RRR............RR", "..LLL.......LL.RRRR...........RR", "..LLLL.....LLL..RRRR.........RR.",
+        "...LLL....LLL....RRR.........RR.", "...LLLL..LLL.....RRRR.......RRR.", "....LLL..LL.......RRR.......RR..",
+        ".....LLLLLL.......RRRR......RR..", "......LLLL.........RRRR....RRR..", "......LLLL..........RRR....RR...",
+        "......LLLL..........RRRR...RR...", ".....LLLLLL..........RRRR.RRR...", "....LL..LLL...........RRR.RR....",
+        "...LLL...LLL..........RRRRRR....", "..LLL.....LLL..........RRRR.....", ".LLL......LLLL.........RRRR.....",
+        ".LL........LLL..........RRRR....", "........................RRRR....", "........................RRR.....",
+        "......................RRRRR.....", "......................RRR.......", "..................RRRRRRR.......",
+        "............RRRRRRRRR...........", "........RRRRRR.................."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -364,6 +380,7 @@ TEST(MarkSplit, AStrokeCutThroughStaysWithItsLetter) {
         const char letter = c.rows[y][x];
         if (letter == 'L') EXPECT_TRUE(inks(left, 40 + x, 20 + y)) << x << "," << y;
         if (letter == 'R') EXPECT_TRUE(inks(right, 40 + x, 20 + y)) << x << "," << y;
+        if (letter == 'R' && !c.shared) EXPECT_FALSE(inks(left, 40 + x, 20 + y)) << x << "," << y;
         if (letter == '+') EXPECT_TRUE(inks(left, 40 + x, 20 + y) || inks(right, 40 + x, 20 + y)) << x << "," << y;
       }
     EXPECT_EQ(ink_pieces(left), 1u);
