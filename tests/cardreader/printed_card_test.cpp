@@ -107,7 +107,11 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // part far from its unit's width as a stroke of the face's weight is: a
 // soft straight scan and a noisy turned one of its bold say "complet". A
 // speck of paper left inside the ‡ of an italic sans turned and noisy
-// lists the ‡ alone: a hole takes nothing from its neighbours.
+// lists the ‡ alone: a hole takes nothing from its neighbours. At 150 dpi a
+// clean italic serif closes a pixel or two of paper inside the joins of its
+// a, h, n and r, which the tracing drops: those letters, right, are not
+// listed; the italic serif whose a, g and @ lose their counters where the
+// ink touches at a corner lists them.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -139,6 +143,8 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {kDejaVuSerif, Finish::Soft, 300, 0, Expect::Complete},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Noisy, 300, -3, Expect::Complete},
       {kNotoSansItalic, Finish::Noisy, 300, -3, Expect::Few, {"dagger", "guillemetleft"}},
+      {"/usr/share/fonts/truetype/noto/NotoSerif-Italic.ttf", Finish::Clean, 150, 0, Expect::Few, {"a", "h", "n", "r"}},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", Finish::Clean, 150, 0, Expect::Listed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
