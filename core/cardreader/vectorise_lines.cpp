@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <set>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/cardreader/card_text.h"
 #include "core/cardreader/line_measures.h"
 #include "core/cardreader/text_placement.h"
+#include "core/model/outline.h"
 #include "core/outline/overlap.h"
 #include "core/scan/mark_split.h"
 #include "core/scan/mask_topology.h"
@@ -42,14 +44,28 @@ void for_each_neighbour(std::size_t p, std::uint32_t w, std::uint32_t h, F f) {
     }
 }
 
+// The pieces and holes of a traced outline: its contours that turn the way
+// its largest one turns, and those that turn the other way.
+std::pair<std::size_t, std::size_t> traced_pieces_and_holes(std::span<const Contour> contours) {
+  double outer = 0;
+  for (const Contour& c : contours)
+    if (const double a = contour_area(c); std::fabs(a) > std::fabs(outer)) outer = a;
+  const auto holes = std::size_t(std::count_if(contours.begin(), contours.end(),
+                                               [&](const Contour& c) { return contour_area(c) * outer < 0; }));
+  return {contours.size() - holes, holes};
+}
+
 // Whether the ink threshold decided the shape of the sign: grey a little
 // lighter than the threshold joins its pieces or closes a bowl (a hairline
 // thinner than a pixel, broken where the threshold cut it), or its ink read a
 // little darker opens a counter the threshold filled. The tracing follows the
 // threshold, so such a glyph may have lost a stroke or a counter it has on
-// the paper.
+// the paper. `traced` is the sign's outline as the tracing drew it;
+// `ligature` says the sign holds several letters, `hairline` that the page
+// was read at the lighter threshold.
 bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std::size_t index,
-                             std::span<const InkMark> marks, bool pieces_vary) {
+                             std::span<const InkMark> marks, bool pieces_vary, bool ligature, bool hairline,
+                             std::span<const Contour> traced) {
   const SpecimenSign& sign = line.signs[index];
   const std::uint32_t margin = 2;
   const std::uint32_t x0 = sign.x0 >= margin ? sign.x0 - margin : 0, y0 = sign.y0 >= margin ? sign.y0 - margin : 0;
@@ -120,27 +136,32 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
         for (std::size_t q : piece) owner[q] = 3;
     }
   }
-  std::vector<std::uint8_t> own(owner.size()), grown(owner.size()), thinned(owner.size());
-  std::vector<std::size_t> stack;
+  std::vector<std::uint8_t> own(owner.size()), thinned(owner.size());
   for (std::size_t i = 0; i < owner.size(); ++i) {
     own[i] = owner[i] == 1;
     thinned[i] = own[i] && light[i] < darker;
-    if (own[i]) grown[i] = 1, stack.push_back(i);
   }
-  // The grey next to the sign's ink, lighter than the threshold but well
-  // darker than the paper, reached from its ink.
-  while (!stack.empty()) {
-    const std::size_t p = stack.back();
-    stack.pop_back();
-    for_each_neighbour(p, w, h, [&](std::size_t q) {
-      if (!grown[q] && owner[q] == 0 && light[q] < lighter) grown[q] = 1, stack.push_back(q);
-    });
-  }
-  // A counter of a pixel or two on a line 60 pixels tall or more is no
-  // counter of the face: the antialiased inside of an acute join (M, 4, an
-  // italic n's shoulder), which the tracing rightly drops and grey or a
-  // darker threshold may close or open. On a smaller sign it may be a
-  // ring's counter lost to the blur.
+  // The sign's ink and the grey next to it, lighter than the threshold but
+  // darker than `level`, reached from its ink.
+  auto with_grey_to = [&](int level) {
+    std::vector<std::uint8_t> grown = own;
+    std::vector<std::size_t> stack;
+    for (std::size_t i = 0; i < owner.size(); ++i)
+      if (own[i]) stack.push_back(i);
+    while (!stack.empty()) {
+      const std::size_t p = stack.back();
+      stack.pop_back();
+      for_each_neighbour(p, w, h, [&](std::size_t q) {
+        if (!grown[q] && owner[q] == 0 && light[q] < level) grown[q] = 1, stack.push_back(q);
+      });
+    }
+    return grown;
+  };
+  // Paper of a pixel or two closed by the ink is the antialiased inside of
+  // an acute join (M, W, 4, an italic n's shoulder, the arms of a ¥ meeting
+  // its bar), which grey or a darker threshold may close or open; no counter
+  // of the face is that small on a line 60 pixels tall or more. On a smaller
+  // line it may be a ring's counter too.
   std::uint32_t tallest = 0;
   for (const SpecimenSign& s : line.signs) tallest = std::max(tallest, s.y1 - s.y0);
   const bool large = tallest >= 60;
@@ -151,24 +172,50 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   const std::size_t counter =
       pieces_vary ? 1 : std::max<std::size_t>(3, std::size_t(tallest / 12) * (tallest / 12));
   const MaskTopology as_cut = mask_topology(own, w, h, false, counter);
-  // A counter of one or two pixels is too small for the tracing, which
-  // drops it.
-  if (as_cut.tiny_holes > 0 && !large) return true;
-  const std::size_t holes = as_cut.holes - (large ? as_cut.tiny_holes : 0);
+  // The tracing drops most such specks of paper and keeps a few. On a
+  // smaller line one it kept gives the glyph a counter that hangs on the
+  // threshold; one it dropped leaves the glyph as the face draws nearly
+  // every join, and decides nothing. The counts below leave them out,
+  // except on a small line of a page read at the lighter threshold: its
+  // strokes are grey all through, and any such speck lists the glyph.
+  const bool pinholes_count = hairline && !large;
+  const auto without_pinholes = [&](const MaskTopology& t) { return t.holes - (pinholes_count ? 0 : t.tiny_holes); };
+  const std::size_t holes = without_pinholes(as_cut);
+  const auto [traced_pieces, traced_holes] = traced_pieces_and_holes(traced);
+  if (as_cut.tiny_holes > 0 && !large && (hairline || traced_holes > holes)) return true;
+  // A speck of dust that the tracing kept all the same is a piece of the
+  // glyph that the paper does not hold.
+  if (traced_pieces > as_cut.pieces) return true;
   // The tracing lets paper through where two ink pixels touch at a corner:
   // a counter pinched there comes out open, one the ink still closes.
   const MaskTopology through_corners = mask_topology(own, w, h, true);
-  if (through_corners.holes - (large ? through_corners.tiny_holes : 0) < holes) return true;
+  if (without_pinholes(through_corners) < holes) return true;
+  // Ink read a little darker opens a counter of a few pixels or more; the
+  // pixel or two it opens inside a join as thick as the strokes is the
+  // thinned ink's own look, on a bold face as on a light one.
   const MaskTopology darker_cut = mask_topology(thinned, w, h);
-  if (darker_cut.holes - (large ? darker_cut.tiny_holes : 0) > holes) return true;
-  const MaskTopology with_grey = mask_topology(grown, w, h, false, counter);
+  if (without_pinholes(darker_cut) > holes) return true;
+  // The letters of a ligature join or stand apart as the face draws them:
+  // grey well darker than the paper that joins them leaves the join to the
+  // threshold.
+  if (ligature && mask_topology(with_grey_to(lighter), w, h).pieces < as_cut.pieces) return true;
+  // Elsewhere only grey barely lighter than the threshold is a stroke of the
+  // face: a hairline thinner than a pixel, broken or opened where the
+  // threshold cut it. Lighter grey between strokes set close (an i's dot
+  // over its stem, the two strokes of a «, the serifs of a bold n's feet,
+  // the arc of a ß over its stem, an ff's hook by the next f) is the blur of
+  // the scan filling paper the face leaves open. On a page read at the
+  // lighter threshold every stroke is of such grey, and grey well darker
+  // than the paper joins or closes them all.
+  const int barely = hairline ? lighter : threshold + (paper - threshold) / 10;
+  const MaskTopology with_grey = mask_topology(with_grey_to(barely), w, h, false, counter);
   if (with_grey.pieces < as_cut.pieces) return true;
   // Grey that fills a counter the threshold left open decides it; grey that
   // closes paper only decides a counter when the paper it closes is of a
   // counter's size: the crotch of an acute join (M, W, N, 4, an n's
   // shoulder) fills with grey on a soft or low-resolution scan and closes a
   // speck of paper that no counter of the face is.
-  if (with_grey.holes - (large ? with_grey.tiny_holes : 0) < holes) return true;
+  if (without_pinholes(with_grey) < holes) return true;
   return with_grey.sized_holes > as_cut.sized_holes;
 }
 
@@ -843,7 +890,10 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
       work.image = scan_piece(*scan, sign, k, at.lsb, at.base);
       const bool pieces_vary =
           std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i && n.single && n.ch == U'%'; });
-      work.threshold_decides = threshold_decides_shape(*scan, line, i, marks, pieces_vary);
+      const bool ligature =
+          std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i && !n.single; });
+      work.threshold_decides =
+          threshold_decides_shape(*scan, line, i, marks, pieces_vary, ligature, reading.hairline_threshold, work.contours);
       return work;
     };
     // The signs are handed to the threads one at a time, the largest first,

@@ -107,7 +107,14 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // part far from its unit's width as a stroke of the face's weight is: a
 // soft straight scan and a noisy turned one of its bold say "complet". A
 // speck of paper left inside the ‡ of an italic sans turned and noisy
-// lists the ‡ alone: a hole takes nothing from its neighbours.
+// lists the ‡ alone: a hole takes nothing from its neighbours. At 150 dpi a
+// clean italic serif closes a pixel or two of paper inside the joins of its
+// a, h, n and r, which the tracing drops: those letters, right, are not
+// listed; the italic serif whose a, g and @ lose their counters where the
+// ink touches at a corner lists them. A soft 150 dpi scan of a bold serif
+// fills with grey the paper between the dot of its i and j and their stems,
+// between the strokes of its « and between the serifs of its n's feet: the
+// blur, not a stroke of the face, and those glyphs are not listed.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -139,6 +146,10 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {kDejaVuSerif, Finish::Soft, 300, 0, Expect::Complete},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Noisy, 300, -3, Expect::Complete},
       {kNotoSansItalic, Finish::Noisy, 300, -3, Expect::Few, {"dagger", "guillemetleft"}},
+      {"/usr/share/fonts/truetype/noto/NotoSerif-Italic.ttf", Finish::Clean, 150, 0, Expect::Few, {"a", "h", "n", "r"}},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", Finish::Clean, 150, 0, Expect::Listed},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Soft, 150, 0, Expect::Listed,
+       {"i", "j", "n", "guillemetleft"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
