@@ -56,7 +56,8 @@ std::string unit_glyph(const std::string& unit) { return sign_name_for_text(unit
 // The pieces of ink nearly every Latin font prints a character in, and for
 // the marks drawn of strokes without a counter (the ß among them, whose
 // bowls stay open), that it has no hole;
-// the two counters of the per cent sign's rings, whatever its pieces;
+// the two counters of the per cent sign's rings, whatever its pieces; the
+// counter of the a in the at sign;
 // nothing known for the others (accented letters, the zero, which is
 // dotted in some fonts, signs whose drawing varies).
 struct UsualTopology {
@@ -64,6 +65,7 @@ struct UsualTopology {
   bool no_holes = false;
   std::optional<std::size_t> holes;  // the holes where every font has as many (the one counter of #)
   bool pieces_vary = false;          // pieces that vary from font to font (the slash of % apart or joined)
+  std::size_t least_holes = 0;       // the holes every font has at least (the a's counter in @)
 };
 
 std::optional<UsualTopology> usual_topology(char32_t c) {
@@ -77,7 +79,8 @@ std::optional<UsualTopology> usual_topology(char32_t c) {
       return UsualTopology{1, true};
     case U'#': return UsualTopology{1, false, 1};
     case U'%': return UsualTopology{1, false, 2, true};
-    case U'@': case U'*': return UsualTopology{1, false};
+    case U'@': return UsualTopology{1, false, std::nullopt, false, 1};
+    case U'*': return UsualTopology{1, false};
     case U'"': case U'\u201C': case U'\u201D': case U'\u201E': case U':': case U';': case U'!': case U'?':
     case U'\u00A1': case U'\u00BF': case U'=': case U'\u00AB': case U'\u00BB':
       return UsualTopology{2, true};
@@ -134,10 +137,10 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   SpecimenJudgement j;
   // The glyphs listed for evidence of their own ink or outline, beside those
   // listed only because the text matching could not vouch for their names.
-  std::set<std::string> listed, for_their_ink;
+  std::set<std::string> listed, for_their_ink, for_their_names;
   bool for_names = true;
   auto list_one = [&](const std::string& name) {
-    if (!for_names) for_their_ink.insert(name);
+    (for_names ? for_their_names : for_their_ink).insert(name);
     if (listed.insert(name).second) j.to_check.push_back(name);
   };
   auto list = [&](const std::vector<std::string>& names) {
@@ -151,12 +154,14 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   const NamedTopologies inks = named_topologies(reading);
   // A sign whose ink is in more or fewer pieces than its character has, or
   // holds a hole where the character has none (or more or fewer than the
-  // one counter of a #): a speck stuck to it, a stroke broken, strokes run
-  // together, or a piece taken from a neighbour or given to one. Where it
-  // holds more pieces than its character, one may be its neighbour's (in a
-  // run of quotes, the comma one gained is the one beside it lost), so the
-  // names on either side of it are listed too; a neighbour that gained a
-  // piece shows it in its own count.
+  // one counter of a #, or none in an @): a speck stuck to it, a stroke
+  // broken, strokes run together, or a piece taken from a neighbour or given
+  // to one. Where it holds more pieces than its character, one may be its
+  // neighbour's. A neighbour that lost a whole piece shows it in its own
+  // count (in a run of quotes, the comma one gained is the one beside it
+  // lost), so beside it are listed only the names whose pieces are not
+  // known, and those the sign lies against with a piece of a size to be cut
+  // off them.
   for (std::size_t l = 0; l < reading.lines.size(); ++l) {
     const SpecimenLine& line = reading.lines[l];
     for (std::size_t k = 0; k < line.named.size(); ++k) {
@@ -168,10 +173,15 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
       const MaskTopology& ink = *inks[l][k];
       const std::size_t pieces = ink.pieces - ink.specks;
       if (pieces == 0 || ((pieces == usual->pieces || usual->pieces_vary) && !(usual->no_holes && ink.holes > 0) &&
-                          !(usual->holes && ink.holes != *usual->holes)))
+                          !(usual->holes && ink.holes != *usual->holes) && ink.holes >= usual->least_holes))
         continue;
       if (pieces > usual->pieces && !usual->pieces_vary)
-        for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) list_one(line.named[m].glyph);
+        for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) {
+          const SignName& other = line.named[m];
+          if (m == k || !other.single || !usual_topology(other.ch) || other.sign >= line.signs.size() ||
+              extra_piece_against(reading.marks, line.signs[n.sign], pieces - usual->pieces, line.signs[other.sign]))
+            list_one(other.glyph);
+        }
       else
         list_one(n.glyph);
       // An i or j without its dot: the dots of the line were too small for
@@ -217,15 +227,21 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
     for (const SpecimenLine& line : reading.lines)
       if (!feet_span_line(line)) list_line(line);
   list(glyphs_against_their_ink(reading, card, inks));
-  // The ligatures that begin with ff join their f's alike: where the ink of
-  // one of them is in doubt, so is the others'. A doubt on which sign holds
-  // which name (an ff cut again beside the fi) stays with the names it
-  // concerns.
+  // The ligatures that begin with ff join their f's alike and stand side by
+  // side: where the ink of one of them is in doubt and the text matching
+  // could not vouch for the name of one of them either, their signs may hold
+  // one another's f's, and all of them are listed. Either doubt alone (a
+  // threshold that decides an ff's shape, an ff cut again beside the fi)
+  // stays with the names it concerns.
   auto ff = [](const SignName& n) { return !n.single && n.text.rfind("ff", 0) == 0; };
-  bool ff_listed = false;
+  bool ff_ink = false, ff_named = false;
   for (const SpecimenLine& line : reading.lines)
-    for (const SignName& n : line.named) ff_listed = ff_listed || (ff(n) && for_their_ink.count(n.glyph));
-  if (ff_listed)
+    for (const SignName& n : line.named)
+      if (ff(n)) {
+        ff_ink = ff_ink || for_their_ink.count(n.glyph);
+        ff_named = ff_named || for_their_names.count(n.glyph);
+      }
+  if (ff_ink && ff_named)
     for (const SpecimenLine& line : reading.lines)
       for (const SignName& n : line.named)
         if (ff(n)) list_one(n.glyph);

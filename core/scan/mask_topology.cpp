@@ -84,9 +84,8 @@ MaskTopology mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w
   return t;
 }
 
-MaskTopology sign_topology(std::span<const InkMark> marks, const SpecimenSign& sign) {
+std::vector<std::uint8_t> sign_ink(std::span<const InkMark> marks, const SpecimenSign& sign) {
   if (sign.x1 <= sign.x0 || sign.y1 <= sign.y0) return {};
-  // One pixel of paper all round, so that the outside is one piece.
   const std::uint32_t w = sign.x1 - sign.x0 + 2, h = sign.y1 - sign.y0 + 2;
   std::vector<std::uint8_t> ink(std::size_t(w) * h, 0);
   for (std::uint64_t index : sign.marks) {
@@ -98,7 +97,12 @@ MaskTopology sign_topology(std::span<const InkMark> marks, const SpecimenSign& s
         if (i < m.mask.size() && m.mask[i] == 1) ink[std::size_t(y - sign.y0 + 1) * w + (x - sign.x0 + 1)] = 1;
       }
   }
-  return mask_topology(ink, w, h);
+  return ink;
+}
+
+MaskTopology sign_topology(std::span<const InkMark> marks, const SpecimenSign& sign) {
+  if (sign.x1 <= sign.x0 || sign.y1 <= sign.y0) return {};
+  return mask_topology(sign_ink(marks, sign), sign.x1 - sign.x0 + 2, sign.y1 - sign.y0 + 2);
 }
 
 }  // namespace quillora
