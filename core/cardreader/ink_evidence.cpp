@@ -1,6 +1,5 @@
 #include "core/cardreader/ink_evidence.h"
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,58 +47,7 @@ std::vector<std::string> ff_ligatures_pieced_apart(const std::map<std::string, c
   return out;
 }
 
-// One piece of a sign's ink: its pixels and its span along the line, in
-// scan pixels (x1 exclusive).
-struct InkPiece {
-  std::size_t area = 0;
-  std::uint32_t x0 = 0, x1 = 0;
-};
-
-// The pieces (8-connected) of a sign's ink.
-std::vector<InkPiece> ink_pieces(std::span<const InkMark> marks, const SpecimenSign& sign) {
-  std::vector<std::uint8_t> ink = sign_ink(marks, sign);
-  if (ink.empty()) return {};
-  const std::uint32_t w = sign.x1 - sign.x0 + 2;
-  std::vector<InkPiece> out;
-  std::vector<std::size_t> stack;
-  for (std::size_t start = 0; start < ink.size(); ++start) {
-    if (ink[start] != 1) continue;
-    InkPiece piece{0, sign.x1, sign.x0};
-    ink[start] = 2;
-    stack.push_back(start);
-    while (!stack.empty()) {
-      const std::size_t i = stack.back();
-      stack.pop_back();
-      ++piece.area;
-      // The painted box has a pixel of paper all round: no neighbour of an
-      // ink pixel falls outside it.
-      const std::uint32_t x = sign.x0 + std::uint32_t(i % w) - 1;
-      piece.x0 = std::min(piece.x0, x), piece.x1 = std::max(piece.x1, x + 1);
-      for (const std::size_t j : {i - w - 1, i - w, i - w + 1, i - 1, i + 1, i + w - 1, i + w, i + w + 1})
-        if (ink[j] == 1) ink[j] = 2, stack.push_back(j);
-    }
-    out.push_back(piece);
-  }
-  return out;
-}
-
 }  // namespace
-
-bool extra_piece_against(std::span<const InkMark> marks, const SpecimenSign& sign, std::size_t extra,
-                         const SpecimenSign& neighbour) {
-  std::vector<InkPiece> pieces = ink_pieces(marks, sign);
-  // Specks of four pixels or fewer are not counted among the sign's pieces.
-  std::erase_if(pieces, [](const InkPiece& p) { return p.area <= 4; });
-  if (pieces.size() < 2) return false;
-  std::sort(pieces.begin(), pieces.end(), [](const InkPiece& a, const InkPiece& b) { return a.area < b.area; });
-  const std::size_t largest = pieces.back().area;
-  for (std::size_t q = 0; q < extra && q + 1 < pieces.size(); ++q) {
-    const InkPiece& p = pieces[q];
-    const std::uint32_t gap = p.x1 <= neighbour.x0 ? neighbour.x0 - p.x1 : p.x0 >= neighbour.x1 ? p.x0 - neighbour.x1 : 0;
-    if (gap <= 1 && 4 * p.area >= largest) return true;
-  }
-  return false;
-}
 
 NamedTopologies named_topologies(const SpecimenReading& reading) {
   NamedTopologies out;

@@ -4,7 +4,6 @@
 // its own outline, against the shape its character keeps in every font, or
 // against the ink of the signs that must be drawn alike.
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -31,16 +30,6 @@ namespace quillora {
 //   has cut the f's of one of them.
 // Without the vectorised card the outlines are not compared.
 std::vector<std::string> glyphs_against_their_ink(const SpecimenReading& reading, const VectorisedCard* card);
-
-// Whether a sign whose ink holds `extra` pieces more than its character
-// lies against `neighbour` with one of them: one of its `extra` smallest
-// pieces (specks of four pixels or fewer apart), of a quarter of its
-// largest piece or more, within a pixel of the neighbour's box along the
-// line. Such a piece may be the neighbour's, cut off it where the two signs
-// touched; a smaller one is dust, and one away from the neighbour is not
-// the neighbour's ink.
-bool extra_piece_against(std::span<const InkMark> marks, const SpecimenSign& sign, std::size_t extra,
-                         const SpecimenSign& neighbour);
 
 // The topology of each named sign's ink, by line and by the line's names
 // (nothing where a name has no sign), counted once for every check of the

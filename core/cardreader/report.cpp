@@ -157,11 +157,10 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   // one counter of a #, or none in an @): a speck stuck to it, a stroke
   // broken, strokes run together, or a piece taken from a neighbour or given
   // to one. Where it holds more pieces than its character, one may be its
-  // neighbour's. A neighbour that lost a whole piece shows it in its own
-  // count (in a run of quotes, the comma one gained is the one beside it
-  // lost), so beside it are listed only the names whose pieces are not
-  // known, and those the sign lies against with a piece of a size to be cut
-  // off them.
+  // neighbour's (in a run of quotes, the comma one gained is the one beside
+  // it lost, and a piece cut off a neighbour where two signs touched leaves
+  // that neighbour's count as it was), so the names on either side of it are
+  // listed too.
   for (std::size_t l = 0; l < reading.lines.size(); ++l) {
     const SpecimenLine& line = reading.lines[l];
     for (std::size_t k = 0; k < line.named.size(); ++k) {
@@ -176,12 +175,7 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
                           !(usual->holes && ink.holes != *usual->holes) && ink.holes >= usual->least_holes))
         continue;
       if (pieces > usual->pieces && !usual->pieces_vary)
-        for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) {
-          const SignName& other = line.named[m];
-          if (m == k || !other.single || !usual_topology(other.ch) || other.sign >= line.signs.size() ||
-              extra_piece_against(reading.marks, line.signs[n.sign], pieces - usual->pieces, line.signs[other.sign]))
-            list_one(other.glyph);
-        }
+        for (std::size_t m = k == 0 ? 0 : k - 1; m <= k + 1 && m < line.named.size(); ++m) list_one(line.named[m].glyph);
       else
         list_one(n.glyph);
       // An i or j without its dot: the dots of the line were too small for

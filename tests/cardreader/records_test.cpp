@@ -212,7 +212,6 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
     struct Blob {
       std::uint32_t side;
       std::uint32_t holes = 0;  // pixels of paper along its middle row, one or two
-      std::int32_t after = 10;  // paper after it, before the next blob or the next sign's 20
     };
     const auto line_of = [](SpecimenReading& reading, const std::vector<std::pair<const char*, std::vector<Blob>>>& signs,
                             bool one_mark = false) {
@@ -231,7 +230,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
             mask[std::size_t(blob.side / 2) * blob.side + h * blob.side / (blob.holes + 1)] = 0;
           m.mask = MaskBytes(std::move(mask));
           own.push_back(std::move(m));
-          x = std::uint32_t(std::int32_t(x + blob.side) + blob.after);
+          x += blob.side + 10;
         }
         if (one_mark && !own.empty()) {
           InkMark gathered;
@@ -259,7 +258,7 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
                                           "comma", "numbersign", "at", "percent", "f_f", "f_i", "f_l", "f_f_i",
                                           "paragraph", "asterisk", "dagger", "germandbls", "f_f_l"};
     const VectorisedCard with_quotes = card_named(with(with(letters('A'), letters('a')), quotes));
-    const Blob comma{6}, speck{1}, grain_against_next{4, 0, -20};
+    const Blob comma{6}, speck{1}, grain{4};
     struct Line {
       const char* what;
       std::vector<std::pair<const char*, std::vector<Blob>>> signs;
@@ -277,27 +276,22 @@ TEST(SpecimenReport, JudgementListsEveryGlyphThatMayBeWrong) {
         {"a double quote on one piece lists it alone",
          {{"\u201C", {comma}}, {"\u201D", {comma, comma}}, {"\u2018", {comma}}, {"\u2019", {comma}}}, false,
          {"quotedblleft"}},
-        // The comma the one beside it lost, which shows it in its own count;
-        // the other neighbour has its own pieces.
-        {"a double quote on three pieces lists it and the neighbour that lost one",
+        // The comma the one beside it lost.
+        {"a double quote on three pieces lists it and its neighbours",
          {{"\u2018", {comma}}, {"\u201C", {comma}}, {"\u201D", {comma, comma, comma}}, {"\u2019", {comma}}}, false,
-         {"quotedblleft", "quotedblright"}},
+         {"quotedblleft", "quotedblright", "quoteright"}},
         {"a speck of a pixel stuck to a letter is dropped by the tracing", {{"g", {{30}, speck}}}, false, {}},
-        // Dust, not a piece cut off a neighbour, even where it touches one.
-        {"a grain of four by four stuck to a letter lists it alone",
-         {{"\u2019", {comma}}, {"g", {{30}, grain_against_next}}, {",", {comma}}}, false, {"g"}},
-        // The cut between touching letters fell inside the next one.
-        {"a letter holding a piece cut off its neighbour lists it and that neighbour",
-         {{"U", {{30}}}, {"V", {{30}, {24, 0, -20}}}, {"W", {{30}}}}, false, {"V", "W"}},
+        {"a grain of four by four stuck to a letter lists it and its neighbours",
+         {{"\u2019", {comma}}, {"g", {{30}, grain}}, {",", {comma}}}, false, {"quoteright", "g", "comma"}},
         {"a comma holding a hole lists it alone", {{"g", {{30}}}, {",", {{6, 1}}}}, false, {"comma"}},
         {"a number sign with its one counter lists none", {{"#", {{30, 1}}}}, false, {}},
         // Its bowls stay open on the paper; a counter closed is ink run in.
         {"an open \u00DF lists none", {{"g", {{30}}}, {"\u00DF", {{30}}}}, false, {}},
         {"a \u00DF with a closed counter lists it alone", {{"g", {{30}}}, {"\u00DF", {{30, 1}}}}, false,
          {"germandbls"}},
-        // A piece of the ¶ beside it, whose pieces vary from font to font.
-        {"an asterisk in two pieces lists it and the neighbour whose pieces are not known",
-         {{"\u00B6", {{30}}}, {"*", {{20}, {6}}}, {"\u2020", {{30}}}}, false, {"paragraph", "asterisk"}},
+        // A piece of the ¶ beside it.
+        {"an asterisk in two pieces lists it and its neighbours",
+         {{"\u00B6", {{30}}}, {"*", {{20}, {6}}}, {"\u2020", {{30}}}}, false, {"paragraph", "asterisk", "dagger"}},
         {"an at sign without the a's counter lists it", {{"g", {{30}}}, {"@", {{30}}}}, false, {"at"}},
         // Ink run into it closes a second counter.
         {"a number sign with a second counter lists it alone",
