@@ -79,6 +79,35 @@ AdvanceBoundary advance_boundary(const SpecimenSign& a, const RowInk& ra, const 
   return {sa->extreme + white - sa->open, white};
 }
 
+namespace {
+
+// The straight lattice through signs' centres numbered by their cells, by
+// least squares of the centres over the cell numbers: its pitch and the
+// centre of cell 0. None where every sign has the same cell.
+struct Lattice {
+  double pitch = 0, origin = 0;
+};
+std::optional<Lattice> fit_lattice(const std::vector<double>& centres, const std::vector<double>& cells) {
+  const double n = double(centres.size());
+  double sn = 0, sc = 0, snn = 0, snc = 0;
+  for (std::size_t i = 0; i < centres.size(); ++i)
+    sn += cells[i], sc += centres[i], snn += cells[i] * cells[i], snc += cells[i] * centres[i];
+  const double var = snn - sn * sn / n;
+  if (!(var > 0)) return std::nullopt;
+  const double pitch = (snc - sn * sc / n) / var;
+  return Lattice{pitch, (sc - pitch * sn) / n};
+}
+
+// The steps from each sign's centre to the next.
+std::vector<double> centre_steps(const std::vector<std::pair<double, double>>& h_extents) {
+  std::vector<double> steps;
+  for (std::size_t i = 0; i + 1 < h_extents.size(); ++i)
+    steps.push_back((h_extents[i + 1].first + h_extents[i + 1].second - h_extents[i].first - h_extents[i].second) / 2);
+  return steps;
+}
+
+}  // namespace
+
 bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents) {
   std::size_t overlapping = 0;
   for (std::size_t i = 0; i + 1 < h_extents.size(); ++i) overlapping += h_extents[i + 1].first < h_extents[i].second;
@@ -87,14 +116,27 @@ bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents)
 
 bool monospaced_line(const std::vector<std::pair<double, double>>& h_extents) {
   if (h_extents.size() < 8) return false;
-  std::vector<double> steps;
-  for (std::size_t i = 0; i + 1 < h_extents.size(); ++i)
-    steps.push_back((h_extents[i + 1].first + h_extents[i + 1].second - h_extents[i].first - h_extents[i].second) / 2);
+  const std::vector<double> steps = centre_steps(h_extents);
   const double pitch = upper_median(steps), tolerance = std::max(0.06 * pitch, 1.5);
   if (!(pitch > 0)) return false;
   std::size_t regular = 0;
   for (double s : steps) regular += std::fabs(s - pitch) <= tolerance;
-  return 4 * regular >= 3 * steps.size();
+  if (4 * regular >= 3 * steps.size()) return true;
+  // A bold or oblique face's ink sits off its cell's middle by a tenth of
+  // the pitch either way (an r to the right, a j to the left), and a step
+  // between two such neighbours may miss the median by twice that. The
+  // centres numbered by cell (a sign as wide as two cells, touching letters,
+  // counting two) lie on one lattice all the same.
+  std::vector<double> centres, cells{0};
+  for (const auto& [x0, x1] : h_extents) centres.push_back((x0 + x1) / 2);
+  for (double s : steps) cells.push_back(cells.back() + std::max(1.0, std::round(s / pitch)));
+  const auto lattice = fit_lattice(centres, cells);
+  if (!lattice || std::fabs(lattice->pitch - pitch) > 0.06 * pitch) return false;
+  std::size_t on_lattice = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    on_lattice += std::fabs(centres[i] - lattice->origin - lattice->pitch * cells[i]) <=
+                  std::max(0.1 * lattice->pitch, 1.5);
+  return 4 * on_lattice >= 3 * cells.size();
 }
 
 std::optional<PitchCells> pitch_cells(const std::vector<std::pair<double, double>>& h_extents) {
@@ -107,18 +149,11 @@ std::optional<PitchCells> pitch_cells(const std::vector<std::pair<double, double
   cells.cell.push_back(0);
   for (std::size_t i = 1; i < centres.size(); ++i)
     cells.cell.push_back(cells.cell.back() + std::max<std::int64_t>(0, std::llround(steps[i - 1] / first)));
-  // Least squares of the centres over the cell numbers.
-  const double n = double(centres.size());
-  double sn = 0, sc = 0, snn = 0, snc = 0;
-  for (std::size_t i = 0; i < centres.size(); ++i) {
-    const double c = double(cells.cell[i]);
-    sn += c, sc += centres[i], snn += c * c, snc += c * centres[i];
-  }
-  const double var = snn - sn * sn / n;
-  if (!(var > 0)) return std::nullopt;
-  cells.pitch = (snc - sn * sc / n) / var;
+  const auto lattice = fit_lattice(centres, std::vector<double>(cells.cell.begin(), cells.cell.end()));
+  if (!lattice) return std::nullopt;
+  cells.pitch = lattice->pitch;
   if (!(cells.pitch > 0) || std::fabs(cells.pitch - first) > 0.1 * first) return std::nullopt;
-  cells.first_centre = (sc - cells.pitch * sn) / n;
+  cells.first_centre = lattice->origin;
   return cells;
 }
 

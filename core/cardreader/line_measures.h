@@ -35,8 +35,11 @@ bool joined_script_line(const std::vector<std::pair<double, double>>& h_extents)
 // Whether a line of signs (their x0, x1, left to right) is set in a
 // monospaced face: of at least eight, three quarters of the steps from one
 // sign's centre to the next are within 6 % (or a pixel and a half) of their
-// median, as the fixed advance gives them. A proportional alphabet's steps
-// vary with its letters' widths (i to m, w to x) by far more.
+// median, as the fixed advance gives them, or three quarters of the centres
+// lie within a tenth of the pitch of one lattice of cells (a bold or
+// oblique face's ink off its cells' middles, its touching letters sharing a
+// sign). A proportional alphabet's steps vary with its letters' widths (i
+// to m, w to x) by far more, and its centres drift off any lattice.
 bool monospaced_line(const std::vector<std::pair<double, double>>& h_extents);
 
 // The cells of a monospaced line: the pitch in pixels, fitted through the

@@ -383,6 +383,15 @@ TEST(LineMatcher, AMonospacedLineIsReadOneLetterToACell) {
   EXPECT_DOUBLE_EQ(match_unit_width(mono, "7"), match_unit_width(mono, "m"));
   EXPECT_LT(match_unit_width(mono, "."), match_unit_width(mono, "m"));
   EXPECT_FALSE(monospaced_line(measures_of(proportional).h_extents));
+  // A bold oblique face's ink sits up to a tenth of the pitch off its cell's
+  // middle either way: the steps between neighbours vary by twice that, the
+  // centres stay on the lattice.
+  std::vector<Box> off_middle;
+  for (int i = 0; i < 26; ++i) {
+    const double off = double((i * 5) % 7 - 3);
+    off_middle.push_back({44.0 * i + 7 + off, 0, 44.0 * i + 37 + off, 50});
+  }
+  EXPECT_TRUE(monospaced_line(measures_of(off_middle).h_extents));
   // Too few signs to tell a pitch by.
   EXPECT_FALSE(monospaced_line(measures_of(std::vector<Box>(cells.begin(), cells.begin() + 7)).h_extents));
 }

@@ -35,6 +35,31 @@ namespace {
 
 using namespace testing_pages;
 
+// How a scanner hands a printed card back: clean, with grey noise and
+// specks, or softened by a blur, noise and JPEG at quality 75.
+enum class Finish { Clean, Noisy, Soft };
+
+// The printed card turned by `angle` degrees and finished so, as a file.
+std::vector<std::uint8_t> scanned_card(const GreyScan& printed, double angle, Finish finish) {
+  RenderedPage page{printed, {}};
+  if (angle != 0) rotate_page(page, angle);
+  if (finish == Finish::Soft) blur_page(page.scan);
+  if (finish != Finish::Clean) add_grey_noise(page.scan, finish == Finish::Soft ? 4 : 6, 3);
+  if (finish == Finish::Noisy) add_specks(page.scan, 200, 5);
+  return finish == Finish::Soft ? jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75)
+                                : card_png(page.scan);
+}
+
+// The en dash and em dash of a monospaced card come back as printed, and
+// every wrong glyph is listed.
+void expect_dashes_right_and_the_wrong_listed(const CardScore& score) {
+  for (const std::string& w : score.wrong) {
+    EXPECT_NE(w.substr(0, 6), "endash") << w;
+    EXPECT_NE(w.substr(0, 6), "emdash") << w;
+    EXPECT_NE(w.back(), '!') << w << " is wrong and not listed";
+  }
+}
+
 TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
   if (!font_present(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-extra) is not installed";
   for (const char* face : {kDejaVuSerif, kDejaVuSans, kNotoSerif})
@@ -119,7 +144,6 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
   const char* thin_mono = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Thin.ttf";
-  enum class Finish { Clean, Noisy, Soft };
   enum class Expect { Complete, Page, Few, Listed };
   struct Case {
     const char* path;
@@ -159,14 +183,7 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
     }
     const auto card = print_card_front(c.path, c.dpi);
     ASSERT_TRUE(card);
-    RenderedPage page{card->scan, {}};
-    if (c.angle != 0) rotate_page(page, c.angle);
-    if (c.finish == Finish::Soft) blur_page(page.scan);
-    if (c.finish != Finish::Clean) add_grey_noise(page.scan, c.finish == Finish::Soft ? 4 : 6, 3);
-    if (c.finish == Finish::Noisy) add_specks(page.scan, 200, 5);
-    const std::vector<std::uint8_t> file =
-        c.finish == Finish::Soft ? jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75)
-                                 : card_png(page.scan);
+    const std::vector<std::uint8_t> file = scanned_card(card->scan, c.angle, c.finish);
     auto reading = read_specimen_card(file, card->transcription, CardMetadata{"Face", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
     ASSERT_TRUE(reading) << reading.error();
     const CardScore score = score_card_reading(*reading, c.path, card->transcription);
@@ -1182,12 +1199,33 @@ TEST(PrintedCard, TheDashesOfAMonospacedCardPhotographedComeBackApart) {
     auto reading = read_specimen_card(photograph_page(card->scan, settings).file, card->transcription,
                                       CardMetadata{"Photo", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
     ASSERT_TRUE(reading) << reading.error();
-    const CardScore score = score_card_reading(*reading, mono, card->transcription);
-    for (const std::string& w : score.wrong) {
-      EXPECT_NE(w.substr(0, 6), "endash") << w;
-      EXPECT_NE(w.substr(0, 6), "emdash") << w;
-      EXPECT_NE(w.back(), '!') << w << " is wrong and not listed";
-    }
+    expect_dashes_right_and_the_wrong_listed(score_card_reading(*reading, mono, card->transcription));
+  }
+}
+
+// A bold oblique monospaced face: the ink of its letters sits off their
+// cells' middles by a tenth of the pitch either way (an r to the right, a j
+// to the left), so the steps between neighbours vary by twice that, yet
+// the lines stand on one pitch. Its en dash and em dash each fill their
+// cell and touch: the cut between them falls on the cells' boundary, not
+// at a proportional face's ratio of their widths, and they come back as
+// printed, on a clean scan at 300 dpi, a specked one at 200 and a soft one
+// at 150; nothing wrong is left off the list.
+TEST(PrintedCard, TheDashesOfABoldObliqueMonospacedCardComeBackAsPrinted) {
+  const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf";
+  if (!font_present(mono)) GTEST_SKIP() << "DejaVu Sans Mono Bold Oblique (fonts-dejavu-extra) is not installed";
+  struct Case {
+    double dpi;
+    Finish finish;
+  };
+  for (const Case& c : {Case{300, Finish::Clean}, Case{200, Finish::Noisy}, Case{150, Finish::Soft}}) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " dpi finish " << int(c.finish));
+    const auto card = print_card_front(mono, c.dpi);
+    ASSERT_TRUE(card);
+    auto reading = read_specimen_card(scanned_card(card->scan, 0, c.finish), card->transcription, CardMetadata{"Mono", "", "", "", ""}, VecParams{}, {},
+                                      Lang::Fr);
+    ASSERT_TRUE(reading) << reading.error();
+    expect_dashes_right_and_the_wrong_listed(score_card_reading(*reading, mono, card->transcription));
   }
 }
 

@@ -359,17 +359,19 @@ TEST(PlacementByHand, ASignFarOffItsUnitsWidthIsDoubtful) {
 
 // Three letters printed as one block (bold serifs run together), cut at
 // their units' widths: the cut pays for its pieces, but each part comes out
-// at its unit's width and vouches for its name.
+// at its unit's width and vouches for its name. (Seven signs: too few for
+// the identical letters to tell a monospaced line, whose cuts vouch for
+// nothing.)
 TEST(PlacementByHand, LettersCutAtTheirWidthsAreNotDoubtful) {
   std::vector<InkMark> marks;
   std::uint32_t x = 0;
-  for (int i = 0; i < 4; ++i, x += 36) marks.push_back(hand_block(x, 100, 30, 30));
+  for (int i = 0; i < 3; ++i, x += 36) marks.push_back(hand_block(x, 100, 30, 30));
   marks.push_back(hand_block(x, 100, 102, 30));
   x += 108;
   for (int i = 0; i < 3; ++i, x += 36) marks.push_back(hand_block(x, 100, 30, 30));
-  const SpecimenReading r = match_specimen_text(marks, "oooooooooo", std::nullopt);
+  const SpecimenReading r = match_specimen_text(marks, "ooooooooo", std::nullopt);
   ASSERT_EQ(r.lines.size(), 1u);
-  ASSERT_EQ(r.lines[0].named.size(), 10u);
+  ASSERT_EQ(r.lines[0].named.size(), 9u);
   EXPECT_EQ(r.coupes, 2u);
   for (const SignName& n : r.lines[0].named) EXPECT_FALSE(n.doubtful) << n.sign;
 }
