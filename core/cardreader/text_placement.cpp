@@ -502,6 +502,8 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
   const std::size_t steps = match.steps.size();
   result.doubtful.assign(result.names.size(), false);
   std::vector<bool> moves(steps), doubt(steps);
+  // The one sign of a step in doubt, where the rest of its signs are not.
+  std::vector<std::optional<std::size_t>> lone_doubt(steps);
   for (std::size_t k = 0; k < steps; ++k) {
     const MatchStep& step = match.steps[k];
     moves[k] = unbalanced_step(step, match.step_costs[k]);
@@ -516,10 +518,29 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     doubt[k] = (cost >= 1.0 && !vouched_cut) || bad_cut[k] ||
                step.code == MatchCode::SkipChar ||
                (step.code == MatchCode::SkipSign && cost >= 1.0);
+    // A run of touching bars (dashes, low lines) cut at the ratio of its
+    // units' widths pays for its pieces; where every part came out at its
+    // unit's width, only the narrowest part is in doubt. A face draws its
+    // dashes at a ratio of its own, which moves each boundary by a pixel or
+    // a few: the most of its width for the narrowest part (a hyphen cut off
+    // an en and an em dash comes back a third too wide while they stay right).
+    const std::size_t units = step_units(step);
+    bool bars = doubt[k] && step.code == MatchCode::Fused && !bad_cut[k] &&
+                cost - kFusedUnitCost * double(units - 1) < 1.0 && first_sign[k + 1] - first_sign[k] == units &&
+                first_unit[k] + units <= line_units.size();
+    for (std::size_t u = first_unit[k]; bars && u < first_unit[k] + units; ++u) bars = is_bar(line_units[u]);
+    if (bars) {
+      auto width = [&](std::size_t i) { return double(rebuilt[i].x1) - double(rebuilt[i].x0); };
+      std::size_t narrowest = first_sign[k];
+      for (std::size_t i = first_sign[k] + 1; i < first_sign[k + 1]; ++i)
+        if (width(i) < width(narrowest)) narrowest = i;
+      lone_doubt[k] = narrowest;
+    }
   }
   for (std::size_t k = 0; k < steps; ++k) {
     if (!doubt[k]) continue;
-    mark_steps_doubtful(result, first_sign, k, k);
+    if (lone_doubt[k]) result.doubtful[*lone_doubt[k]] = true;
+    else mark_steps_doubtful(result, first_sign, k, k);
     if (!moves[k]) continue;
     std::size_t next = k + 1;
     while (next < steps && !moves[next]) ++next;
