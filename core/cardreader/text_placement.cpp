@@ -326,6 +326,17 @@ bool width_fits(double width, const std::string& unit, const LineMatch& match) {
   return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) <= std::log(2.0);
 }
 
+// Whether the two halves of a cut come out at widths in the ratio of their
+// units' (within a fifth), each within twice or half of its own.
+bool halves_fit_alike(const std::pair<SpecimenSign, SpecimenSign>& halves, const std::string& first_unit,
+                      const std::string& second_unit, const LineMatch& match) {
+  const double first = std::max(double(halves.first.x1) - double(halves.first.x0), 1.0);
+  const double second = std::max(double(halves.second.x1) - double(halves.second.x0), 1.0);
+  const double first_px = unit_pixels(match, first_unit), second_px = unit_pixels(match, second_unit);
+  return width_fits(first, first_unit, match) && width_fits(second, second_unit, match) &&
+         std::fabs(std::log((first / first_px) / (second / second_px))) < std::log(1.2);
+}
+
 // Whether letters typed one by one are a ligature of several letters that
 // the specimen card shows.
 bool is_card_ligature(const std::string& letters) {
@@ -690,11 +701,13 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // the first took in a letter of the second (a run of three f whose
           // bars touch, named ff, beside the i of fi). The two are cut again
           // where the boundary of their units falls when that brings both
-          // nearer their widths; the halves go to the user.
+          // nearer their widths; the halves go to the user unless they came
+          // out as wide as each other's units.
           if (auto recut = recut_pair(marks, signs, a, line_units, u, match, k)) {
+            const bool alike = halves_fit_alike(*recut, line_units[u], line_units[u + 1], match);
             rebuilt.push_back(std::move(recut->first));
             result.names.push_back(line_units[u]);
-            bad_cut[k] = bad_cut[k + 1] = true;
+            bad_cut[k] = bad_cut[k + 1] = !alike;
             ++k;
             first_sign.push_back(result.names.size());
             first_unit.push_back(u + 1);
@@ -793,13 +806,19 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
         }
         case MatchCode::Shared: {
           // The run is cut where the boundary of its two units falls by
-          // their widths, at the least ink nearby; the halves go to the user.
+          // their widths, at the least ink nearby; the halves go to the user
+          // unless two signs held the two units and their halves came out
+          // as wide as each other's units, within a fifth, and within twice
+          // or half of their own: the least ink lay where the widths put the
+          // boundary. A cut drawn off it by a gap or a thin stroke elsewhere
+          // gives one half what the other lacks (an fl cut inside its l,
+          // 1.6 and 0.6 times its units).
           const SpecimenSign run = merged_run(signs, a, s.count);
           const double share = shared_boundary(cut_width(match, monospaced_page, line_units[u]),
                                                cut_width(match, monospaced_page, line_units[u + 1]), 0);
           const double width = double(run.x1) - double(run.x0);
           auto halves = split_sign_at(marks, run.marks, double(run.x0) + share * width, 0.15 * width);
-          bad_cut[k] = true;
+          bad_cut[k] = !halves || s.count != 2 || !halves_fit_alike(*halves, line_units[u], line_units[u + 1], match);
           if (halves) {
             rebuilt.push_back(std::move(halves->first));
             rebuilt.push_back(std::move(halves->second));

@@ -107,7 +107,12 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // part far from its unit's width as a stroke of the face's weight is: a
 // soft straight scan and a noisy turned one of its bold say "complet". A
 // speck of paper left inside the ‡ of an italic sans turned and noisy
-// lists the ‡ alone: a hole takes nothing from its neighbours.
+// lists the ‡ alone: a hole takes nothing from its neighbours. Signs that
+// touch and are cut where their widths put the boundary vouch for their
+// names when their parts come out alike: the en and em dash cut off the
+// hyphen of a soft serif at 200 dpi, where the hyphen is what comes back too
+// wide, and the ff and fi of a sans and of an italic sans scanned soft, whose
+// letters run into the next ligature.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -139,6 +144,9 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {kDejaVuSerif, Finish::Soft, 300, 0, Expect::Complete},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Noisy, 300, -3, Expect::Complete},
       {kNotoSansItalic, Finish::Noisy, 300, -3, Expect::Few, {"dagger", "guillemetleft"}},
+      {kNotoSerif, Finish::Soft, 200, 0, Expect::Listed, {"endash", "emdash"}},
+      {kDejaVuSans, Finish::Soft, 150, 0, Expect::Few, {"f_f", "f_i"}},
+      {kNotoSansItalic, Finish::Soft, 200, 0, Expect::Few, {"f_f", "f_i"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
