@@ -507,14 +507,15 @@ bool run_fits_its_own_units(const LineMatch& match, const std::vector<SpecimenSi
 // the pairing is what makes the counts of signs and units agree: it shifts
 // nothing by itself.
 void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::vector<bool>& bad_cut,
+                         const std::vector<std::optional<std::size_t>>& misfit_from,
                          const std::vector<double>& cost_of_weight, const std::vector<std::size_t>& first_sign,
                          const std::vector<SpecimenSign>& rebuilt, const std::vector<std::string>& line_units,
                          const std::vector<std::size_t>& first_unit) {
   const std::size_t steps = match.steps.size();
   result.doubtful.assign(result.names.size(), false);
   std::vector<bool> moves(steps), doubt(steps);
-  // The one sign of a step in doubt, where the rest of its signs are not.
-  std::vector<std::optional<std::size_t>> lone_doubt(steps);
+  // The signs of a step in doubt, where the rest of its signs are not.
+  std::vector<std::optional<std::pair<std::size_t, std::size_t>>> in_doubt(steps);
   for (std::size_t k = 0; k < steps; ++k) {
     const MatchStep& step = match.steps[k];
     moves[k] = unbalanced_step(step, match.step_costs[k]);
@@ -545,18 +546,25 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
       std::size_t narrowest = first_sign[k];
       for (std::size_t i = first_sign[k] + 1; i < first_sign[k + 1]; ++i)
         if (width(i) < width(narrowest)) narrowest = i;
-      lone_doubt[k] = narrowest;
+      in_doubt[k] = std::pair{narrowest, narrowest + 1};
     }
+    // Touching letters whose cut has no fault but a part that misfits, and
+    // whose cost is their pieces': the parts before that part's left
+    // neighbour came off at their widths, and only the rest is in doubt.
+    const bool only_misfit = step.code == MatchCode::Fused && misfit_from[k] &&
+                             cost - kFusedUnitCost * double(units - 1) < 1.0;
+    if (only_misfit) in_doubt[k] = std::pair{*misfit_from[k], first_sign[k + 1]};
   }
   for (std::size_t k = 0; k < steps; ++k) {
     if (!doubt[k]) continue;
-    if (lone_doubt[k]) result.doubtful[*lone_doubt[k]] = true;
+    if (in_doubt[k])
+      for (std::size_t i = in_doubt[k]->first; i < in_doubt[k]->second; ++i) result.doubtful[i] = true;
     else mark_steps_doubtful(result, first_sign, k, k);
     if (!moves[k]) continue;
     std::size_t next = k + 1;
     while (next < steps && !moves[next]) ++next;
     if (next >= steps || run_fits_its_own_units(match, rebuilt, line_units, first_sign, first_unit, k, next)) continue;
-    mark_steps_doubtful(result, first_sign, k, next);
+    mark_steps_doubtful(result, first_sign, k + 1, next);
   }
   // A sign left out or a unit without a sign most often took its ink from,
   // or gave it to, a neighbour (two signs touching, one of them cut in two):
@@ -676,6 +684,14 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     // halves, a sign far off its unit's width).
     std::vector<std::size_t> first_sign, first_unit;
     std::vector<bool> bad_cut(match.steps.size(), false);
+    // Of a sign cut into letters whose only fault is a part that misfits,
+    // the first sign in doubt: the left neighbour of the first part that
+    // misfits. The letters are cut off the left one at a time, each cut
+    // made on what the last one left: a boundary that strayed takes ink
+    // from or gives it to both parts beside it, and moves every later cut
+    // (serif capitals T U V W X at 150 dpi, whose W came out half as wide
+    // again, leave T and U at their widths).
+    std::vector<std::optional<std::size_t>> misfit_from(match.steps.size());
     // Each one-sign step's width over its unit's (0: not such a step).
     std::vector<double> width_ratio(match.steps.size(), 0.0);
     // What each step paid for the weight of its face alone: an upright
@@ -775,6 +791,8 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           }
           if (cut) {
             parts.push_back(std::move(rest));
+            const bool strayed = bad_cut[k];
+            std::optional<std::size_t> first_misfit;
             for (std::size_t p = 0; p < count; ++p) {
               // An upright stroke cut off its neighbour (the l of a k and
               // an l whose serifs touch) is judged as one named alone.
@@ -785,9 +803,11 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
                                           unit_pixels(match, line_units[u + p]))
                       : width_fits(part_width, line_units[u + p], match) && cut_vouched(part_width, line_units[u + p], match);
               bad_cut[k] = bad_cut[k] || !fits;
+              if (!fits && !first_misfit) first_misfit = p;
               rebuilt.push_back(std::move(parts[p]));
               result.names.push_back(line_units[u + p]);
             }
+            if (first_misfit && !strayed) misfit_from[k] = first_sign[k] + std::max<std::size_t>(*first_misfit, 1) - 1;
             reading.coupes += count - 1;
           } else {
             // The sign stays whole and unnamed (the pieces already cut off keep
@@ -871,8 +891,10 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       // width.
       const MatchCode here = match.steps[k].code, next = match.steps[k + 1].code;
       if (((here == MatchCode::Fused && next == MatchCode::Broken) || (here == MatchCode::Broken && next == MatchCode::Fused)) &&
-          !(steps_fit_their_units(k) && steps_fit_their_units(k + 1)))
+          !(steps_fit_their_units(k) && steps_fit_their_units(k + 1))) {
         bad_cut[k] = bad_cut[k + 1] = true;
+        misfit_from[k] = misfit_from[k + 1] = std::nullopt;
+      }
     }
     // A face that prints some of its ligatures as letters side by side (an
     // f beside a dotted i) and others as one sign: which sign holds which
@@ -888,7 +910,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     });
     if (ligature_whole && ligature_apart && ligature_off_width)
       for (std::size_t k : ligature_steps) bad_cut[k] = true;
-    mark_doubtful_names(result, match, bad_cut, cost_of_weight, first_sign, rebuilt, line_units, first_unit);
+    mark_doubtful_names(result, match, bad_cut, misfit_from, cost_of_weight, first_sign, rebuilt, line_units, first_unit);
     mark_neighbours_of_narrow_cuts(result, match, rebuilt, line_units, first_sign, first_unit);
     for (const auto& n : result.names) result.alignment.unnamed += !n;
     result.alignment.text_line = t;

@@ -112,7 +112,10 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // names when their parts come out alike: the en and em dash cut off the
 // hyphen of a soft serif at 200 dpi, where the hyphen is what comes back too
 // wide, and the ff and fi of a sans and of an italic sans scanned soft, whose
-// letters run into the next ligature.
+// letters run into the next ligature. The capitals T U V W X of a soft serif
+// at 150 dpi, turned, touch by their serifs and are cut off the left one by
+// one: the W comes out too wide, and the T and U cut before it are not
+// listed.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -147,6 +150,7 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {kNotoSerif, Finish::Soft, 200, 0, Expect::Listed, {"endash", "emdash"}},
       {kDejaVuSans, Finish::Soft, 150, 0, Expect::Few, {"f_f", "f_i"}},
       {kNotoSansItalic, Finish::Soft, 200, 0, Expect::Few, {"f_f", "f_i"}},
+      {kNotoSerif, Finish::Soft, 150, -3, Expect::Listed, {"T", "U"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
