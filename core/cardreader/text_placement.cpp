@@ -327,9 +327,13 @@ bool width_fits(double width, const std::string& unit, const LineMatch& match) {
 }
 
 // Whether the two halves of a cut come out at widths in the ratio of their
-// units' (within a fifth), each within twice or half of its own.
+// units' (within a fifth), each within twice or half of its own. Ligatures,
+// whose widths vary most from face to face and whose f's run into each
+// other, have no width a cut could be checked by (the ff and ffi of a sans
+// cut alike and wrong).
 bool halves_fit_alike(const std::pair<SpecimenSign, SpecimenSign>& halves, const std::string& first_unit,
                       const std::string& second_unit, const LineMatch& match) {
+  if (unicode::utf8_to_utf32(first_unit).size() > 1 || unicode::utf8_to_utf32(second_unit).size() > 1) return false;
   const double first = std::max(double(halves.first.x1) - double(halves.first.x0), 1.0);
   const double second = std::max(double(halves.second.x1) - double(halves.second.x0), 1.0);
   const double first_px = unit_pixels(match, first_unit), second_px = unit_pixels(match, second_unit);

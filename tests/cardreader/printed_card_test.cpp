@@ -111,11 +111,11 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // touch and are cut where their widths put the boundary vouch for their
 // names when their parts come out alike: the en and em dash cut off the
 // hyphen of a soft serif at 200 dpi, where the hyphen is what comes back too
-// wide, and the ff and fi of a sans and of an italic sans scanned soft, whose
-// letters run into the next ligature. The capitals T U V W X of a soft serif
-// at 150 dpi, turned, touch by their serifs and are cut off the left one by
-// one: the W comes out too wide, and the T and U cut before it are not
-// listed.
+// wide, and the double and single quote of a serif at 200 dpi, turned and
+// noisy, whose strokes run into each other: that card says "complet". The
+// capitals T U V W X of a soft serif at 150 dpi, turned, touch by their
+// serifs and are cut off the left one by one: the W comes out too wide, and
+// the T and U cut before it are not listed.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -148,8 +148,7 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Noisy, 300, -3, Expect::Complete},
       {kNotoSansItalic, Finish::Noisy, 300, -3, Expect::Few, {"dagger", "guillemetleft"}},
       {kNotoSerif, Finish::Soft, 200, 0, Expect::Listed, {"endash", "emdash"}},
-      {kDejaVuSans, Finish::Soft, 150, 0, Expect::Few, {"f_f", "f_i"}},
-      {kNotoSansItalic, Finish::Soft, 200, 0, Expect::Few, {"f_f", "f_i"}},
+      {kNotoSerif, Finish::Noisy, 200, -3, Expect::Complete},
       {kNotoSerif, Finish::Soft, 150, -3, Expect::Listed, {"T", "U"}},
   };
   for (const Case& c : cases) {
