@@ -556,7 +556,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         if (two_fit)
           relax(w + 1, s + 2,
                 p + ctx.shape(w, w + 1, s, s + 2) + ctx.fused_position(w, s, 2) +
-                    width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,
+                    width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + kFusedUnitCost,
                 {MatchCode::Fused, 0});
         // Three units in one sign: a run of touching dashes, or capitals whose
         // serifs meet at a low resolution; wider than any two of them. Four or
@@ -578,7 +578,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
           if (m.widths[w] >= (result.joined || k >= 4 ? 1.0 : 1.2) * (sum - narrowest) * d)
             relax(w + 1, s + k,
                   p + ctx.shape(w, w + 1, s, s + k) + ctx.fused_position(w, s, k) +
-                      width_term(m.widths[w] / ((sum + double(k - 1) * gap_em) * d)) + 0.7 * double(k - 1),
+                      width_term(m.widths[w] / ((sum + double(k - 1) * gap_em) * d)) + kFusedUnitCost * double(k - 1),
                   {MatchCode::Fused, std::uint8_t(k)});
         }
         // Two units over two or three signs whose ink runs across the

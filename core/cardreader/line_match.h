@@ -32,6 +32,10 @@ struct MatchStep {
   bool operator==(const MatchStep&) const = default;
 };
 
+// What a Fused step pays for each unit beyond the first that its one sign
+// holds, whatever its widths.
+inline constexpr double kFusedUnitCost = 0.7;
+
 // The text units a step uses.
 inline std::size_t step_units(const MatchStep& step) {
   switch (step.code) {

@@ -326,6 +326,21 @@ bool width_fits(double width, const std::string& unit, const LineMatch& match) {
   return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) <= std::log(2.0);
 }
 
+// Whether the two halves of a cut come out at widths in the ratio of their
+// units' (within a fifth), each within twice or half of its own. Ligatures,
+// whose widths vary most from face to face and whose f's run into each
+// other, have no width a cut could be checked by (the ff and ffi of a sans
+// cut alike and wrong).
+bool halves_fit_alike(const std::pair<SpecimenSign, SpecimenSign>& halves, const std::string& first_unit,
+                      const std::string& second_unit, const LineMatch& match) {
+  if (unicode::utf8_to_utf32(first_unit).size() > 1 || unicode::utf8_to_utf32(second_unit).size() > 1) return false;
+  const double first = std::max(double(halves.first.x1) - double(halves.first.x0), 1.0);
+  const double second = std::max(double(halves.second.x1) - double(halves.second.x0), 1.0);
+  const double first_px = unit_pixels(match, first_unit), second_px = unit_pixels(match, second_unit);
+  return width_fits(first, first_unit, match) && width_fits(second, second_unit, match) &&
+         std::fabs(std::log((first / first_px) / (second / second_px))) < std::log(1.2);
+}
+
 // Whether letters typed one by one are a ligature of several letters that
 // the specimen card shows.
 bool is_card_ligature(const std::string& letters) {
@@ -496,12 +511,15 @@ bool run_fits_its_own_units(const LineMatch& match, const std::vector<SpecimenSi
 // the pairing is what makes the counts of signs and units agree: it shifts
 // nothing by itself.
 void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::vector<bool>& bad_cut,
+                         const std::vector<std::optional<std::size_t>>& misfit_from,
                          const std::vector<double>& cost_of_weight, const std::vector<std::size_t>& first_sign,
                          const std::vector<SpecimenSign>& rebuilt, const std::vector<std::string>& line_units,
                          const std::vector<std::size_t>& first_unit) {
   const std::size_t steps = match.steps.size();
   result.doubtful.assign(result.names.size(), false);
   std::vector<bool> moves(steps), doubt(steps);
+  // The signs of a step in doubt, where the rest of its signs are not.
+  std::vector<std::optional<std::pair<std::size_t, std::size_t>>> in_doubt(steps);
   for (std::size_t k = 0; k < steps; ++k) {
     const MatchStep& step = match.steps[k];
     moves[k] = unbalanced_step(step, match.step_costs[k]);
@@ -516,15 +534,24 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     doubt[k] = (cost >= 1.0 && !vouched_cut) || bad_cut[k] ||
                step.code == MatchCode::SkipChar ||
                (step.code == MatchCode::SkipSign && cost >= 1.0);
+    const std::size_t units = step_units(step);
+    // Touching letters whose cut has no fault but a part that misfits, and
+    // whose cost is their pieces': the parts before that part's left
+    // neighbour came off at their widths, and only the rest is in doubt.
+    const bool only_misfit = step.code == MatchCode::Fused && misfit_from[k] &&
+                             cost - kFusedUnitCost * double(units - 1) < 1.0;
+    if (only_misfit) in_doubt[k] = std::pair{*misfit_from[k], first_sign[k + 1]};
   }
   for (std::size_t k = 0; k < steps; ++k) {
     if (!doubt[k]) continue;
-    mark_steps_doubtful(result, first_sign, k, k);
+    if (in_doubt[k])
+      for (std::size_t i = in_doubt[k]->first; i < in_doubt[k]->second; ++i) result.doubtful[i] = true;
+    else mark_steps_doubtful(result, first_sign, k, k);
     if (!moves[k]) continue;
     std::size_t next = k + 1;
     while (next < steps && !moves[next]) ++next;
     if (next >= steps || run_fits_its_own_units(match, rebuilt, line_units, first_sign, first_unit, k, next)) continue;
-    mark_steps_doubtful(result, first_sign, k, next);
+    mark_steps_doubtful(result, first_sign, k + 1, next);
   }
   // A sign left out or a unit without a sign most often took its ink from,
   // or gave it to, a neighbour (two signs touching, one of them cut in two):
@@ -644,6 +671,14 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     // halves, a sign far off its unit's width).
     std::vector<std::size_t> first_sign, first_unit;
     std::vector<bool> bad_cut(match.steps.size(), false);
+    // Of a sign cut into letters whose only fault is a part that misfits,
+    // the first sign in doubt: the left neighbour of the first part that
+    // misfits. The letters are cut off the left one at a time, each cut
+    // made on what the last one left: a boundary that strayed takes ink
+    // from or gives it to both parts beside it, and moves every later cut
+    // (serif capitals T U V W X at 150 dpi, whose W came out half as wide
+    // again, leave T and U at their widths).
+    std::vector<std::optional<std::size_t>> misfit_from(match.steps.size());
     // Each one-sign step's width over its unit's (0: not such a step).
     std::vector<double> width_ratio(match.steps.size(), 0.0);
     // What each step paid for the weight of its face alone: an upright
@@ -669,11 +704,13 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           // the first took in a letter of the second (a run of three f whose
           // bars touch, named ff, beside the i of fi). The two are cut again
           // where the boundary of their units falls when that brings both
-          // nearer their widths; the halves go to the user.
+          // nearer their widths; the halves go to the user unless they came
+          // out as wide as each other's units.
           if (auto recut = recut_pair(marks, signs, a, line_units, u, match, k)) {
+            const bool alike = halves_fit_alike(*recut, line_units[u], line_units[u + 1], match);
             rebuilt.push_back(std::move(recut->first));
             result.names.push_back(line_units[u]);
-            bad_cut[k] = bad_cut[k + 1] = true;
+            bad_cut[k] = bad_cut[k + 1] = !alike;
             ++k;
             first_sign.push_back(result.names.size());
             first_unit.push_back(u + 1);
@@ -741,6 +778,8 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           }
           if (cut) {
             parts.push_back(std::move(rest));
+            const bool strayed = bad_cut[k];
+            std::optional<std::size_t> first_misfit;
             for (std::size_t p = 0; p < count; ++p) {
               // An upright stroke cut off its neighbour (the l of a k and
               // an l whose serifs touch) is judged as one named alone.
@@ -751,9 +790,11 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
                                           unit_pixels(match, line_units[u + p]))
                       : width_fits(part_width, line_units[u + p], match) && cut_vouched(part_width, line_units[u + p], match);
               bad_cut[k] = bad_cut[k] || !fits;
+              if (!fits && !first_misfit) first_misfit = p;
               rebuilt.push_back(std::move(parts[p]));
               result.names.push_back(line_units[u + p]);
             }
+            if (first_misfit && !strayed) misfit_from[k] = first_sign[k] + std::max<std::size_t>(*first_misfit, 1) - 1;
             reading.coupes += count - 1;
           } else {
             // The sign stays whole and unnamed (the pieces already cut off keep
@@ -772,13 +813,19 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
         }
         case MatchCode::Shared: {
           // The run is cut where the boundary of its two units falls by
-          // their widths, at the least ink nearby; the halves go to the user.
+          // their widths, at the least ink nearby; the halves go to the user
+          // unless two signs held the two units and their halves came out
+          // as wide as each other's units, within a fifth, and within twice
+          // or half of their own: the least ink lay where the widths put the
+          // boundary. A cut drawn off it by a gap or a thin stroke elsewhere
+          // gives one half what the other lacks (an fl cut inside its l,
+          // 1.6 and 0.6 times its units).
           const SpecimenSign run = merged_run(signs, a, s.count);
           const double share = shared_boundary(cut_width(match, monospaced_page, line_units[u]),
                                                cut_width(match, monospaced_page, line_units[u + 1]), 0);
           const double width = double(run.x1) - double(run.x0);
           auto halves = split_sign_at(marks, run.marks, double(run.x0) + share * width, 0.15 * width);
-          bad_cut[k] = true;
+          bad_cut[k] = !halves || s.count != 2 || !halves_fit_alike(*halves, line_units[u], line_units[u + 1], match);
           if (halves) {
             rebuilt.push_back(std::move(halves->first));
             rebuilt.push_back(std::move(halves->second));
@@ -831,8 +878,10 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       // width.
       const MatchCode here = match.steps[k].code, next = match.steps[k + 1].code;
       if (((here == MatchCode::Fused && next == MatchCode::Broken) || (here == MatchCode::Broken && next == MatchCode::Fused)) &&
-          !(steps_fit_their_units(k) && steps_fit_their_units(k + 1)))
+          !(steps_fit_their_units(k) && steps_fit_their_units(k + 1))) {
         bad_cut[k] = bad_cut[k + 1] = true;
+        misfit_from[k] = misfit_from[k + 1] = std::nullopt;
+      }
     }
     // A face that prints some of its ligatures as letters side by side (an
     // f beside a dotted i) and others as one sign: which sign holds which
@@ -848,7 +897,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     });
     if (ligature_whole && ligature_apart && ligature_off_width)
       for (std::size_t k : ligature_steps) bad_cut[k] = true;
-    mark_doubtful_names(result, match, bad_cut, cost_of_weight, first_sign, rebuilt, line_units, first_unit);
+    mark_doubtful_names(result, match, bad_cut, misfit_from, cost_of_weight, first_sign, rebuilt, line_units, first_unit);
     mark_neighbours_of_narrow_cuts(result, match, rebuilt, line_units, first_sign, first_unit);
     for (const auto& n : result.names) result.alignment.unnamed += !n;
     result.alignment.text_line = t;

@@ -139,7 +139,14 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
 // ink touches at a corner lists them. A soft 150 dpi scan of a bold serif
 // fills with grey the paper between the dot of its i and j and their stems,
 // between the strokes of its « and between the serifs of its n's feet: the
-// blur, not a stroke of the face, and those glyphs are not listed.
+// blur, not a stroke of the face, and those glyphs are not listed. Signs that
+// touch and are cut where their widths put the boundary vouch for their
+// names when their parts come out alike: the double and single quote of a
+// serif at 200 dpi, turned and noisy, whose strokes run into each other:
+// that card says "complet". The
+// capitals T U V W X of a soft serif at 150 dpi, turned, touch by their
+// serifs and are cut off the left one by one: the W comes out too wide, and
+// the T and U cut before it are not listed.
 TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
   const char* display = "/usr/share/fonts/truetype/noto/NotoSerifDisplay-Regular.ttf";
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -174,6 +181,8 @@ TEST(PrintedCard, TheVerdictListsGlyphsForTheirOwnEvidence) {
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", Finish::Clean, 150, 0, Expect::Listed},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", Finish::Soft, 150, 0, Expect::Listed,
        {"i", "j", "n", "guillemetleft"}},
+      {kNotoSerif, Finish::Noisy, 200, -3, Expect::Complete},
+      {kNotoSerif, Finish::Soft, 150, -3, Expect::Listed, {"T", "U"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "° finish " << int(c.finish));
@@ -573,9 +582,10 @@ TEST(PrintedCard, LigaturesTypedWithoutBracketsAreReadAsLigatures) {
 
 // The card of Noto Serif written to PDF, rasterised by pdftoppm at 150 dpi,
 // turned by 2.5° and salted: a quote touching the next one there comes back
-// as one sign, the line's alignment leaves the units around it without a
-// sign, and the sign after them takes the wrong ink. Every unit so left out
-// and the names beside it are listed to check: nothing wrong goes unflagged.
+// as one sign. Cut again at the quotes' widths, it gives both their ink; had
+// the cut or the alignment given a sign the wrong ink, the units left out
+// and the names beside them would be listed. Nothing wrong goes unflagged,
+// and the card says "complet" only over glyphs that all came back right.
 TEST(PrintedCard, ThroughPdfAQuoteMergedWithItsNeighbourIsFlagged) {
   const char* noto = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
   if (!font_present(noto)) GTEST_SKIP() << "Noto Serif (fonts-noto-core) is not installed";
@@ -607,7 +617,7 @@ TEST(PrintedCard, ThroughPdfAQuoteMergedWithItsNeighbourIsFlagged) {
   std::string wrong;
   for (const std::string& w : score.wrong) wrong += " " + w;
   EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
-  EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet");
+  if (!score.wrong.empty()) EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet") << wrong;
 }
 
 // The one-page A4 specimen, with its title, text and display lines around

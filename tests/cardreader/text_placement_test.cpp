@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "core/cardreader/alphabet_lines.h"
+#include "core/cardreader/line_match.h"
 #include "core/cardreader/line_measures.h"
 #include "core/cardreader/text_placement.h"
 #include "core/scan/deskew.h"
@@ -374,6 +375,40 @@ TEST(PlacementByHand, LettersCutAtTheirWidthsAreNotDoubtful) {
   ASSERT_EQ(r.lines[0].named.size(), 9u);
   EXPECT_EQ(r.coupes, 2u);
   for (const SignName& n : r.lines[0].named) EXPECT_FALSE(n.doubtful) << n.sign;
+}
+
+// A hyphen, an en dash and an em dash printed as one bar between the
+// blocks of two words, in either order: the bar is cut at the ratio of their
+// widths, which a face may draw otherwise, so that each boundary may land a
+// pixel or a few off, and a boundary off moves the next ones: every part
+// goes to the user, and the letters around them do not.
+TEST(PlacementByHand, EveryPartOfTouchingDashesIsDoubtful) {
+  constexpr double kScale = 30;  // pixels per em
+  for (const std::vector<std::string>& dashes :
+       {std::vector<std::string>{"-", "\u2013", "\u2014"}, std::vector<std::string>{"\u2014", "-", "\u2013"}}) {
+    std::vector<InkMark> marks;
+    std::uint32_t x = 0;
+    auto word = [&] {
+      for (char c : std::string("mono")) {
+        const auto w = std::uint32_t(std::lround(kScale * kLowerLetterWidths[std::size_t(c - 'a')]));
+        marks.push_back(hand_block(x, 100, w, 30));
+        x += w + 6;
+      }
+    };
+    word();
+    double em = 0;
+    for (const std::string& d : dashes) em += text_width_em(d);
+    const auto bar = std::uint32_t(std::lround(em * kScale + 12));
+    marks.push_back(hand_block(x, 113, bar, 4));
+    x += bar + 6;
+    word();
+    const std::string text = "mono" + dashes[0] + dashes[1] + dashes[2] + "mono";
+    const SpecimenReading r = match_specimen_text(marks, text, std::nullopt);
+    ASSERT_EQ(r.lines.size(), 1u) << text;
+    ASSERT_EQ(r.lines[0].named.size(), 11u) << text;
+    EXPECT_EQ(r.coupes, 2u) << text;
+    for (const SignName& n : r.lines[0].named) EXPECT_EQ(n.doubtful, n.text.size() > 1 || n.text == "-") << text << " " << n.sign;
+  }
 }
 
 TEST(PlacementByHand, ALineOfMostlySpecksIsRejected) {
