@@ -36,8 +36,6 @@
 
 #include "../tests/cardreader/card_page.h"
 #include "../tests/cardreader/printed_card.h"
-#include "../tests/support/jpeg_file.h"
-#include "../tests/support/rendered_page.h"
 #include "core/cardreader/card_reading.h"
 #include "core/cardreader/report.h"
 
@@ -46,19 +44,7 @@ namespace {
 
 using namespace testing_pages;
 
-enum class Finish { Clean, Noisy, Soft };
 constexpr const char* kFinishNames[] = {"clean", "noisy", "soft"};
-
-// The printed card as the scanner hands it over, as a file.
-std::vector<std::uint8_t> scanned(const GreyScan& printed, double angle, Finish finish) {
-  RenderedPage page{printed, {}};
-  if (angle != 0) rotate_page(page, angle);
-  if (finish == Finish::Soft) blur_page(page.scan);
-  if (finish != Finish::Clean) add_grey_noise(page.scan, finish == Finish::Soft ? 4 : 6, 3);
-  if (finish == Finish::Noisy) add_specks(page.scan, 200, 5);
-  if (finish == Finish::Soft) return jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75);
-  return card_png(page.scan);
-}
 
 void log_line(const std::string& line) {
   static std::mutex m;
@@ -121,7 +107,7 @@ void BM_CardVerdict(benchmark::State& state, const char* path) {
       for (double angle : {0.0, 1.5, -3.0})
         for (Finish finish : {Finish::Clean, Finish::Noisy, Finish::Soft}) {
           if (angle != 0 && finish == Finish::Clean) continue;
-          auto reading = read_specimen_card(scanned(card->scan, angle, finish), card->transcription,
+          auto reading = read_specimen_card(scanned_card(card->scan, angle, finish), card->transcription,
                                             CardMetadata{"Face", "", "", "", ""}, VecParams{}, {}, Lang::Fr);
           std::ostringstream line;
           line << path << " " << dpi << "dpi " << angle << "deg " << kFinishNames[int(finish)] << ": ";

@@ -24,22 +24,6 @@ namespace {
 
 using namespace testing_pages;
 
-enum class ScanFinish { Noisy, Soft };
-
-// The card at `dpi`, turned, then noisy with specks or blurred and saved as
-// a JPEG, as a scanner hands it over.
-std::vector<std::uint8_t> scanned_card(const GreyScan& printed, double angle, ScanFinish finish) {
-  RenderedPage page{printed, {}};
-  if (angle != 0) rotate_page(page, angle);
-  if (finish == ScanFinish::Soft) blur_page(page.scan);
-  add_grey_noise(page.scan, finish == ScanFinish::Soft ? 4 : 6, 3);
-  if (finish == ScanFinish::Noisy) {
-    add_specks(page.scan, 200, 5);
-    return card_png(page.scan);
-  }
-  return jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75);
-}
-
 TEST(InkEvidence, AGlyphDamagedWhereNoCommonRuleLooksIsListed) {
   const char* sans_italic = "/usr/share/fonts/truetype/noto/NotoSans-Italic.ttf";
   const char* sans_bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
@@ -49,22 +33,22 @@ TEST(InkEvidence, AGlyphDamagedWhereNoCommonRuleLooksIsListed) {
   struct Case {
     const char* path;
     double dpi, angle;
-    ScanFinish finish;
+    Finish finish;
     std::vector<std::string> damaged;  // wrong on this scan, and to be listed
   };
   const Case cases[] = {
       // The per cent sign's slash blurred into both rings: one piece.
-      {sans_italic, 150, 1.5, ScanFinish::Soft, {"percent"}},
-      {thin_mono, 150, 0, ScanFinish::Soft, {"percent"}},
+      {sans_italic, 150, 1.5, Finish::Soft, {"percent"}},
+      {thin_mono, 150, 0, Finish::Soft, {"percent"}},
       // A speck bridges the f's of ffi and ffl, which ff keeps apart.
-      {sans_bold, 200, -3, ScanFinish::Noisy, {"f_f_i", "f_f_l"}},
+      {sans_bold, 200, -3, Finish::Noisy, {"f_f_i", "f_f_l"}},
       // The dot of a hairline fi, too small for the tracing.
-      {extra_light, 150, 1.5, ScanFinish::Noisy, {"f_i"}},
+      {extra_light, 150, 1.5, Finish::Noisy, {"f_i"}},
       // A pocket of paper where the asterisk's arms cross, traced as a counter.
-      {extra_light, 300, -3, ScanFinish::Noisy, {"asterisk"}},
+      {extra_light, 300, -3, Finish::Noisy, {"asterisk"}},
       // The italic en and em dashes touch, and the cut between them lands at
       // a speck, far off the boundary their widths give.
-      {display_italic, 300, 0, ScanFinish::Noisy, {"endash"}},
+      {display_italic, 300, 0, Finish::Noisy, {"endash"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << " " << c.dpi << " dpi " << c.angle << "\u00B0");

@@ -27,6 +27,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "../support/jpeg_file.h"
+#include "../support/rendered_page.h"
 #include "card_page.h"
 #include "core/binary/loaded_font.h"
 #include "core/binary/shaping.h"
@@ -447,6 +449,21 @@ inline std::vector<ReadSide> read_letter_sides(const CardReading& reading, const
     out.push_back({name + " R", s.first.right / scale, s.second.right});
   }
   return out;
+}
+
+// How a scanner hands a printed card back: clean, with grey noise and
+// specks, or softened by a blur, noise and JPEG at quality 75.
+enum class Finish { Clean, Noisy, Soft };
+
+// The printed card turned by `angle` degrees and finished so, as a file.
+inline std::vector<std::uint8_t> scanned_card(const GreyScan& printed, double angle, Finish finish) {
+  RenderedPage page{printed, {}};
+  if (angle != 0) rotate_page(page, angle);
+  if (finish == Finish::Soft) blur_page(page.scan);
+  if (finish != Finish::Clean) add_grey_noise(page.scan, finish == Finish::Soft ? 4 : 6, 3);
+  if (finish == Finish::Noisy) add_specks(page.scan, 200, 5);
+  return finish == Finish::Soft ? jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75)
+                                : card_png(page.scan);
 }
 
 }  // namespace quillora::testing_pages

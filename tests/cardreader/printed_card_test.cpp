@@ -35,21 +35,6 @@ namespace {
 
 using namespace testing_pages;
 
-// How a scanner hands a printed card back: clean, with grey noise and
-// specks, or softened by a blur, noise and JPEG at quality 75.
-enum class Finish { Clean, Noisy, Soft };
-
-// The printed card turned by `angle` degrees and finished so, as a file.
-std::vector<std::uint8_t> scanned_card(const GreyScan& printed, double angle, Finish finish) {
-  RenderedPage page{printed, {}};
-  if (angle != 0) rotate_page(page, angle);
-  if (finish == Finish::Soft) blur_page(page.scan);
-  if (finish != Finish::Clean) add_grey_noise(page.scan, finish == Finish::Soft ? 4 : 6, 3);
-  if (finish == Finish::Noisy) add_specks(page.scan, 200, 5);
-  return finish == Finish::Soft ? jpeg_of(GreyImage{page.scan.width, page.scan.height, page.scan.pixels}, false, 75)
-                                : card_png(page.scan);
-}
-
 // The en dash and em dash of a monospaced card come back as printed, and
 // every wrong glyph is listed.
 void expect_dashes_right_and_the_wrong_listed(const CardScore& score) {
