@@ -518,8 +518,8 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
   const std::size_t steps = match.steps.size();
   result.doubtful.assign(result.names.size(), false);
   std::vector<bool> moves(steps), doubt(steps);
-  // The signs of a step in doubt, where the rest of its signs are not.
-  std::vector<std::optional<std::pair<std::size_t, std::size_t>>> in_doubt(steps);
+  // The first sign in doubt of a step whose signs before it are not.
+  std::vector<std::optional<std::size_t>> doubt_from(steps);
   for (std::size_t k = 0; k < steps; ++k) {
     const MatchStep& step = match.steps[k];
     moves[k] = unbalanced_step(step, match.step_costs[k]);
@@ -540,12 +540,12 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     // neighbour came off at their widths, and only the rest is in doubt.
     const bool only_misfit = step.code == MatchCode::Fused && misfit_from[k] &&
                              cost - kFusedUnitCost * double(units - 1) < 1.0;
-    if (only_misfit) in_doubt[k] = std::pair{*misfit_from[k], first_sign[k + 1]};
+    if (only_misfit) doubt_from[k] = misfit_from[k];
   }
   for (std::size_t k = 0; k < steps; ++k) {
     if (!doubt[k]) continue;
-    if (in_doubt[k])
-      for (std::size_t i = in_doubt[k]->first; i < in_doubt[k]->second; ++i) result.doubtful[i] = true;
+    if (doubt_from[k])
+      for (std::size_t i = *doubt_from[k]; i < first_sign[k + 1]; ++i) result.doubtful[i] = true;
     else mark_steps_doubtful(result, first_sign, k, k);
     if (!moves[k]) continue;
     std::size_t next = k + 1;

@@ -195,20 +195,22 @@ bool threshold_decides_shape(const GreyScan& scan, const SpecimenLine& line, std
   // thinned ink's own look, on a bold face as on a light one.
   const MaskTopology darker_cut = mask_topology(thinned, w, h);
   if (without_pinholes(darker_cut) > holes) return true;
+  // Only grey barely lighter than the threshold is a stroke of the face: a
+  // hairline thinner than a pixel, broken or opened where the threshold cut
+  // it. Lighter grey between strokes set close (an i's dot over its stem,
+  // the two strokes of a «, the serifs of a bold n's feet, the arc of a ß
+  // over its stem, an ff's hook by the next f) is the blur of the scan
+  // filling paper the face leaves open. On a page read at the lighter
+  // threshold every stroke is of such grey, and grey well darker than the
+  // paper joins or closes them all.
+  const int barely = hairline ? lighter : threshold + (paper - threshold) / 10;
+  const std::vector<std::uint8_t> grown = with_grey_to(barely);
   // The letters of a ligature join or stand apart as the face draws them:
   // grey well darker than the paper that joins them leaves the join to the
   // threshold.
-  if (ligature && mask_topology(with_grey_to(lighter), w, h).pieces < as_cut.pieces) return true;
-  // Elsewhere only grey barely lighter than the threshold is a stroke of the
-  // face: a hairline thinner than a pixel, broken or opened where the
-  // threshold cut it. Lighter grey between strokes set close (an i's dot
-  // over its stem, the two strokes of a «, the serifs of a bold n's feet,
-  // the arc of a ß over its stem, an ff's hook by the next f) is the blur of
-  // the scan filling paper the face leaves open. On a page read at the
-  // lighter threshold every stroke is of such grey, and grey well darker
-  // than the paper joins or closes them all.
-  const int barely = hairline ? lighter : threshold + (paper - threshold) / 10;
-  const MaskTopology with_grey = mask_topology(with_grey_to(barely), w, h, false, counter);
+  if (ligature && mask_topology(barely == lighter ? grown : with_grey_to(lighter), w, h).pieces < as_cut.pieces)
+    return true;
+  const MaskTopology with_grey = mask_topology(grown, w, h, false, counter);
   if (with_grey.pieces < as_cut.pieces) return true;
   // Grey that fills a counter the threshold left open decides it; grey that
   // closes paper only decides a counter when the paper it closes is of a

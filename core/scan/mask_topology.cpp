@@ -84,6 +84,11 @@ MaskTopology mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w
   return t;
 }
 
+namespace {
+
+// A sign's marks painted together in its box with one pixel of paper all
+// round ((x1 − x0 + 2) × (y1 − y0 + 2) bytes, 1 for ink), so that the
+// outside is one piece. Empty for an empty box.
 std::vector<std::uint8_t> sign_ink(std::span<const InkMark> marks, const SpecimenSign& sign) {
   if (sign.x1 <= sign.x0 || sign.y1 <= sign.y0) return {};
   const std::uint32_t w = sign.x1 - sign.x0 + 2, h = sign.y1 - sign.y0 + 2;
@@ -99,6 +104,8 @@ std::vector<std::uint8_t> sign_ink(std::span<const InkMark> marks, const Specime
   }
   return ink;
 }
+
+}  // namespace
 
 MaskTopology sign_topology(std::span<const InkMark> marks, const SpecimenSign& sign) {
   if (sign.x1 <= sign.x0 || sign.y1 <= sign.y0) return {};

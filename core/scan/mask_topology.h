@@ -25,11 +25,6 @@ struct MaskTopology {
 MaskTopology mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
                            bool paper_through_corners = false, std::size_t least_hole = 0);
 
-// A sign's marks painted together in its box with one pixel of paper all
-// round ((x1 − x0 + 2) × (y1 − y0 + 2) bytes, 1 for ink), so that the
-// outside is one piece. Empty for an empty box.
-std::vector<std::uint8_t> sign_ink(std::span<const InkMark> marks, const SpecimenSign& sign);
-
 // The topology of a sign's own ink: its marks painted together in its box,
 // so that pieces a mark holds (a dot gathered with its stem) count apart.
 // Mark indices outside `marks` are skipped.
