@@ -34,6 +34,7 @@
 #include "app/shell/opening.h"
 #include "app/shell/window_layer.h"
 #include "app/ui/widget_record.h"
+#include "core/common/text.h"
 #include "core/model/font.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -71,11 +72,11 @@ int open_frames() {
 }
 
 // Whether the frame being drawn painted the Font view's summary of `count`
-// glyphs ("65535 glyphs · …", "65535 glyphes · …").
-bool glyph_count_shown(size_t count) {
-  const std::string prefix = fmt::format("{}\xC2\xA0glyph", count);
+// glyphs, grouped as the view groups it ("65,535 glyphs · …", "65 535 glyphes · …").
+bool glyph_count_shown(size_t count, Lang lang) {
+  const std::string prefix = grouped_count(count, lang) + "\xC2\xA0glyph";
   for (const ui::RecordedWidget& w : ui::widget_record())
-    if (w.role == ui::WidgetRole::Label && w.label.compare(0, prefix.size(), prefix) == 0) return true;
+    if (w.label.compare(0, prefix.size(), prefix) == 0) return true;
   return false;
 }
 
@@ -130,18 +131,23 @@ class OpenWindowApp final : public Application {
       quillora::frame_update(*state_, c);
       if (phase_ == Phase::Waiting && !out_.read_ms && doc(*state_).font->glyphs.size() == expected_ && !state_->opening)
         out_.read_ms = open_ms(requested_, last_);
-      if (phase_ == Phase::Waiting && glyph_count_shown(expected_)) phase_ = Phase::Shown;
+      if (phase_ == Phase::Waiting && glyph_count_shown(expected_, state_->lang)) phase_ = Phase::Shown;
     }
     // While the file is read, frames come at the program's own pace (the
     // opening asks for one every 50 ms, the reader one when it answers);
     // afterwards one after the other, as while scrolling. A session that never
-    // shows the count ends after a minute and a half.
+    // shows the count ends after a minute and a half: while waiting, a frame is
+    // asked for at least every second, so that the limit is looked at even when
+    // the window has nothing else to draw.
     if (phase_ == Phase::Done || (phase_ == Phase::Waiting && open_ms(requested_, OpenClock::now()) > 90000))
       c.close_window();
     else if (phase_ != Phase::Waiting)
       c.request_repaint();
+    else
+      c.request_repaint_after(1.0);
   }
-  void exit_hook() override { quillora::exit_hook(*state_); }
+  // The session ends as the program's does, but the benchmark goes on.
+  void exit_hook() override { quillora::finish_before_exit(*state_); }
   // As the program's window: cleared to the central panel's fill.
   std::array<float, 4> clear_colour() const override {
     return state_ ? window_clear_colour(*state_) : Application::clear_colour();
@@ -192,9 +198,26 @@ void open_in_window(benchmark::State& st, const fs::path& path) {
       st.SkipWithError("no glyph count in the --inspect report");
       return;
     }
+    // The count is grouped by thousands (French: a no-break space between groups).
+    std::string digits;
     size_t begin = at;
-    while (begin > 0 && std::isdigit(static_cast<unsigned char>(text[begin - 1]))) --begin;
-    expected = std::stoul(text.substr(begin, at - begin));
+    while (begin > 0) {
+      const unsigned char c = static_cast<unsigned char>(text[begin - 1]);
+      if (std::isdigit(c)) {
+        digits.insert(digits.begin(), char(c));
+        --begin;
+      } else if (begin >= 3 && text.compare(begin - 2, 2, "\xC2\xA0") == 0 &&
+                 std::isdigit(static_cast<unsigned char>(text[begin - 3]))) {
+        begin -= 2;
+      } else {
+        break;
+      }
+    }
+    if (digits.empty()) {
+      st.SkipWithError("no glyph count in the --inspect report");
+      return;
+    }
+    expected = std::stoul(digits);
   }
   for (auto _ : st) {
     for (int run = 0; run < kOpenWindowRuns; ++run) {

@@ -240,6 +240,10 @@ std::unique_ptr<Application> new_application(const std::vector<std::string>& arg
 void input_hook(AppState& state, GuiContext& context, RawInput& input);
 void frame_update(AppState& state, GuiContext& context);
 void exit_hook(AppState& state);
+// What the end of the program waits for (exports and saves finished, jobs and
+// scripts stopped, rescue copies removed, settings written), without ending the
+// process: a window session inside a longer run (a benchmark) ends with it.
+void finish_before_exit(AppState& state);
 
 // Applies the start-up options of the command line, in argument order.
 void apply_startup_options(AppState& state, const std::vector<std::string>& args);

@@ -284,7 +284,7 @@ void frame_update(AppState& s, GuiContext& context) {
   s.last_frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - s.frame_started).count();
 }
 
-void exit_hook(AppState& s) {
+void finish_before_exit(AppState& s) {
   // Every job is told to stop: nobody waits for their answers. A scripted
   // run's export is what the run is for, and goes on to its end.
   const bool scripted_export = is_scripted_mode() && s.export_state.progress && !s.export_state.progress->cancelled();
@@ -302,6 +302,10 @@ void exit_hook(AppState& s) {
   stop_script(s);
   delete_own_rescue_copies(s);
   save_settings(s.settings);
+}
+
+void exit_hook(AppState& s) {
+  finish_before_exit(s);
   // Freeing the documents (a large font's model is a gigabyte of small
   // blocks), the joins of threads in the middle of their work and the
   // window's own teardown never hold the end back.
