@@ -37,6 +37,7 @@ constexpr std::string_view kSourceSection = "ufo.source";
 constexpr std::string_view kPackageSection = "ufo.package";
 constexpr std::string_view kBasisSection = "ufo.basis";
 constexpr std::string_view kGlifSection = "ufo.glif";
+constexpr std::string_view kOrderSection = "ufo.order";
 constexpr std::string_view kDesignspaceSection = "designspace";
 
 // Font-information keys the model reads into fields of its own: the model's
@@ -540,6 +541,17 @@ void keep_ufo_source(Master& master, const ufo::UfoFont& ufo, const ufo::DsSourc
         section.items.push_back(*value ? kept_text(**value, key) : KeptValue::bare("", key));
     }
   }
+  // The parts a build copies from this source, whatever its names.
+  if (source) {
+    KeptValue copied = KeptValue::array("copy");
+    const std::pair<const char*, bool> parts[] = {{"lib", source->copy_lib},
+                                                  {"groups", source->copy_groups},
+                                                  {"features", source->copy_features},
+                                                  {"info", source->copy_info}};
+    for (const auto& [part, on] : parts)
+      if (on) copied.items.push_back(kept_text(part, {}));
+    section.set_unless_empty("copy", std::move(copied));
+  }
   master.kept.set(std::string(kSourceSection), std::move(section));
 }
 
@@ -591,6 +603,16 @@ std::optional<std::string> kept_source_file(const Font& font, const Master& mast
 }
 
 void apply_kept_source(ufo::DsSource& source, const Font& font, const Master& master) {
+  if (const KeptValue* all = master.kept.find(kSourceSection))
+    if (const KeptValue* copied = all->find("copy"))
+      for (const KeptValue& part : copied->items) {
+        const std::string* name = kept_string(&part);
+        if (!name) continue;
+        if (*name == "lib") source.copy_lib = true;
+        else if (*name == "groups") source.copy_groups = true;
+        else if (*name == "features") source.copy_features = true;
+        else if (*name == "info") source.copy_info = true;
+      }
   const KeptValue* section = source_while_named(font, master);
   if (!section) return;
   const std::pair<const char*, std::optional<std::string>*> texts[] = {
@@ -635,6 +657,43 @@ std::optional<OrderedMap<std::vector<std::string>>> kept_master_groups(const Fon
   return out;
 }
 
+namespace {
+
+// The names of the font's glyphs in order, one a line: the basis of a kept glyph order.
+std::string glyph_order_basis(const Font& font) {
+  std::string out;
+  for (const auto& handle : font.glyphs) {
+    out += handle->name;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+void keep_ufo_glyph_order(Master& master, const ufo::UfoFont& ufo, const Font& font) {
+  const ufo::PlistValue* own = ufo.lib.find("public.glyphOrder");
+  if (!own) return;
+  // What the writer gives the master: the glyphs it holds, in the font's order.
+  ufo::PlistArray written;
+  std::set<std::string, std::less<>> seen;
+  for (const auto& handle : font.glyphs)
+    if (handle->layers.count(master.id) && seen.insert(handle->name).second) written.emplace_back(handle->name);
+  if (*own == ufo::PlistValue(std::move(written))) return;
+  KeptValue section = KeptValue::dict();
+  section.items.push_back(kept_from_plist(*own, "order"));
+  section.items.push_back(kept_text(glyph_order_basis(font), "basis"));
+  master.kept.set(std::string(kOrderSection), std::move(section));
+}
+
+std::optional<ufo::PlistValue> kept_glyph_order(const Font& font, const Master& master) {
+  const KeptValue* section = master.kept.find(kOrderSection);
+  const std::string* basis = section ? kept_string(section->find("basis")) : nullptr;
+  const KeptValue* order = section ? section->find("order") : nullptr;
+  if (!basis || !order || *basis != glyph_order_basis(font)) return std::nullopt;
+  return plist_from_kept(*order);
+}
+
 void settle_ufo_layers(Font& font) {
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
     const Glyph& g = *font.glyphs[i];
@@ -661,13 +720,20 @@ void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* backgro
     section.items.push_back(code_point_list(glif.unicodes, "unicodes"));
     section.items.push_back(code_point_list(glyph.unicodes, "unicodes_basis"));
   }
-  // The component info, where it is not what the writer makes of the components.
+  // This master's note where it differs from the glyph's (the note of the
+  // first master that has the glyph), with the glyph's as its basis; a bare
+  // empty value stands for a glyph file without a note.
+  if (glif.note.value_or("") != glyph.note) {
+    section.items.push_back(glif.note ? kept_text(*glif.note, "note") : KeptValue::bare("", "note"));
+    section.items.push_back(kept_text(glyph.note, "note_basis"));
+  }
+  // The component info as read, with the components as its basis;
+  // settle_ufo_components drops it where the writer makes the same of the
+  // components as they stand once the reading has settled their alignment.
   if (!glif.components.empty()) {
-    const ufo::PlistValue* info = glif.lib.find(kComponentInfoKey);
-    if (!info || !(*info == ufo::PlistValue(component_info_records(layer.components)))) {
-      section.items.push_back(kept_text(components_basis(layer.components), "components"));
-      if (info) section.items.push_back(kept_from_plist(*info, "component_info"));
-    }
+    section.items.push_back(kept_text(components_basis(layer.components), "components"));
+    if (const ufo::PlistValue* info = glif.lib.find(kComponentInfoKey))
+      section.items.push_back(kept_from_plist(*info, "component_info"));
   }
   if (has_quadratic_contour(glif.contours)) section.items.push_back(kept_text(outline_text(glif.name, glif.contours), "outline"));
   if (background && has_quadratic_contour(background->contours))
@@ -716,14 +782,60 @@ void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* backgro
   layer.kept.set(std::string(kGlifSection), std::move(section));
 }
 
-void keep_designspace(Font& font, const ufo::Designspace& doc) {
+void settle_ufo_components(Font& font) {
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    std::vector<std::pair<std::string, KeptValue>> settled;
+    for (const auto& [key, layer] : font.glyphs[i]->layers) {
+      const KeptValue* section = layer.kept.find(kGlifSection);
+      if (!section || !section->find("components")) continue;
+      KeptValue rest = *section;
+      const KeptValue* info = rest.find("component_info");
+      const bool as_written =
+          info && plist_from_kept(*info) ==
+                      ufo::PlistValue(component_info_records(layer.components, glyphs_component_anchors(layer)));
+      if (as_written) {
+        rest.erase("components");
+        rest.erase("component_info");
+      } else {
+        rest.set(kept_text(components_basis(layer.components), "components"));
+      }
+      if (!(rest == *section)) settled.emplace_back(key, std::move(rest));
+    }
+    if (settled.empty()) continue;
+    Glyph& g = edit_glyph(font, i);
+    for (auto& [key, section] : settled) g.layers[key].kept.set(std::string(kGlifSection), std::move(section));
+  }
+}
+
+void keep_designspace(Font& font, const ufo::Designspace& doc, std::string_view stem) {
   KeptValue section = KeptValue::dict();
+  if (!stem.empty()) {
+    section.items.push_back(kept_text(std::string(stem), "file_stem"));
+    section.items.push_back(kept_text(font.info.family, "file_stem_family"));
+  }
   if (!doc.lib.empty()) {
     ufo::PlistDict lib = doc.lib;
     lib.erase("public.skipExportGlyphs");
     if (!lib.empty()) section.items.push_back(kept_from_plist(ufo::PlistValue(lib), "lib"));
   }
   if (doc.rules_processing) section.items.push_back(kept_text(*doc.rules_processing, "rules_processing"));
+  // Each axis's label names, by tag, with the axis name they were read beside.
+  KeptValue labels = KeptValue::dict("axis_labels");
+  for (const ufo::DsAxis& axis : doc.axes) {
+    if (axis.label_names.empty()) continue;
+    KeptValue entry = KeptValue::dict(axis.tag);
+    entry.items.push_back(kept_text(axis.name, "name"));
+    KeptValue names = KeptValue::array("labels");
+    for (const auto& [language, text] : axis.label_names) {
+      KeptValue pair = KeptValue::array();
+      pair.items.push_back(kept_text(language, {}));
+      pair.items.push_back(kept_text(text, {}));
+      names.items.push_back(std::move(pair));
+    }
+    entry.items.push_back(std::move(names));
+    labels.items.push_back(std::move(entry));
+  }
+  section.set_unless_empty("axis_labels", std::move(labels));
   // The folder of the first master's package, from the designspace's: its
   // feature code names included files from there.
   for (const auto& source : doc.sources) {
@@ -733,6 +845,14 @@ void keep_designspace(Font& font, const ufo::Designspace& doc) {
     break;
   }
   font.kept.set(std::string(kDesignspaceSection), std::move(section));
+}
+
+std::optional<std::string> kept_designspace_stem(const Font& font) {
+  const KeptValue* section = font.kept.find(kDesignspaceSection);
+  const std::string* stem = section ? kept_string(section->find("file_stem")) : nullptr;
+  const std::string* family = section ? kept_string(section->find("file_stem_family")) : nullptr;
+  if (!stem || !family || *family != font.info.family) return std::nullopt;
+  return *stem;
 }
 
 std::optional<std::string> designspace_features_folder(const Font& font) {
@@ -1189,6 +1309,11 @@ void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
   }
   if (!layer.ink)
     if (auto contours = kept_outline(section, "outline", layer.contours)) glif.contours = std::move(*contours);
+  if (const std::string* basis = kept_string(section->find("note_basis")); basis && *basis == glyph.note)
+    if (const KeptValue* note = section->find("note")) {
+      if (note->kind == KeptValue::Kind::String) glif.note = note->text;
+      else glif.note.reset();
+    }
   if (auto basis = code_points_from_kept(section->find("unicodes_basis")); basis && *basis == glyph.unicodes)
     if (auto own = code_points_from_kept(section->find("unicodes"))) glif.unicodes = std::move(*own);
   if (lib)
@@ -1293,6 +1418,20 @@ void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
       for (const KeptValue& e : lib->items)
         if (!doc.lib.find(e.key)) doc.lib.entries.push_back({e.key, plist_from_kept(e)});
     if (const std::string* p = kept_string(section->find("rules_processing"))) doc.rules_processing = *p;
+    // Label names while the axis keeps the name they were read beside.
+    if (const KeptValue* labels = section->find("axis_labels"))
+      for (ufo::DsAxis& axis : doc.axes) {
+        const KeptValue* entry = labels->find(axis.tag);
+        const std::string* name = entry ? kept_string(entry->find("name")) : nullptr;
+        const KeptValue* names = entry ? entry->find("labels") : nullptr;
+        if (!name || *name != axis.name || !names) continue;
+        for (const KeptValue& pair : names->items) {
+          if (pair.items.size() != 2) continue;
+          const std::string* language = kept_string(&pair.items[0]);
+          const std::string* text = kept_string(&pair.items[1]);
+          if (language && text) axis.label_names.emplace_back(*language, *text);
+        }
+      }
   }
   for (std::size_t i = 0; i < doc.instances.size() && i < font.instances.size(); ++i) {
     const KeptValue* section = font.instances[i].kept.find(kDesignspaceSection);
