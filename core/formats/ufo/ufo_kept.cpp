@@ -38,6 +38,9 @@ constexpr std::string_view kPackageSection = "ufo.package";
 constexpr std::string_view kBasisSection = "ufo.basis";
 constexpr std::string_view kGlifSection = "ufo.glif";
 constexpr std::string_view kOrderSection = "ufo.order";
+constexpr std::string_view kGlyphsInstanceParametersKey = "com.schriftgestaltung.customParameters";
+constexpr std::string_view kFeatureWritersKey = "com.github.googlei18n.ufo2ft.featureWriters";
+constexpr std::string_view kGlyphsHintsKey = "com.schriftgestaltung.hints";
 constexpr std::string_view kDesignspaceSection = "designspace";
 
 // Font-information keys the model reads into fields of its own: the model's
@@ -967,6 +970,11 @@ ufo::PlistValue fontinfo_value(const KeptValue& v) {
     for (const KeptValue& item : v.items) out.push_back(fontinfo_value(item));
     return ufo::PlistValue(std::move(out));
   }
+  if (v.kind == KeptValue::Kind::Dict) {
+    ufo::PlistDict out;
+    for (const KeptValue& item : v.items) out.entries.push_back({item.key, fontinfo_value(item)});
+    return ufo::PlistValue(std::move(out));
+  }
   if (v.kind == KeptValue::Kind::Boolean) return ufo::PlistValue(v.boolean);
   if (auto n = glyphs_number(&v)) {
     if (*n == std::trunc(*n) && std::abs(*n) < 9e15) return ufo::PlistValue(int64_t(*n));
@@ -1345,6 +1353,53 @@ void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
   }
 }
 
+void apply_glyphs_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
+  // Metric keys: the glyph's under the glyph keys, the layer's own under the
+  // layer keys, as glyphsLib writes them.
+  const KeptValue* glyph_section = glyph.kept.find(kGlyphsSection);
+  const KeptValue* stated = glyph_section ? glyph_section->find("glyph_metric_keys") : nullptr;
+  const KeptValue* layer_section = layer.kept.find(kGlyphsSection);
+  const KeptValue* own = layer_section ? layer_section->find("own_metric_keys") : nullptr;
+  struct Side {
+    const char* name;
+    const std::optional<std::string>& value;
+    std::string_view glyph_key, layer_key;
+  };
+  const Side sides[] = {{"left", layer.lsb_key, kGlyphsLsbKey, kGlyphsLayerLsbKey},
+                        {"right", layer.rsb_key, kGlyphsRsbKey, kGlyphsLayerRsbKey},
+                        {"width", layer.width_key, kGlyphsWidthKey, kGlyphsLayerWidthKey}};
+  for (const Side& side : sides) {
+    glif.lib.erase(side.glyph_key);
+    if (!side.value) continue;
+    const std::string* from_glyph = stated ? kept_string(stated->find(side.name)) : nullptr;
+    const std::string* on_layer = own ? kept_string(own->find(side.name)) : nullptr;
+    if (from_glyph) glif.lib.set(std::string(side.glyph_key), ufo::PlistValue(*from_glyph));
+    if (!from_glyph || *from_glyph != *side.value || (on_layer && *on_layer == *side.value))
+      glif.lib.set(std::string(side.layer_key), ufo::PlistValue(*side.value));
+  }
+  // Hints, each with glyphsLib's defaults for what the file leaves out.
+  const KeptValue* keys = layer_section ? layer_section->find("keys") : nullptr;
+  const KeptValue* hints = keys ? keys->find("hints") : nullptr;
+  if (!hints || hints->items.empty()) return;
+  ufo::PlistArray out;
+  for (const KeptValue& h : hints->items) {
+    ufo::PlistDict d;
+    d.set("horizontal", ufo::PlistValue(glyphs_number(h.find("horizontal")).value_or(0) == 1.0));
+    d.set("options", ufo::PlistValue(int64_t(glyphs_number(h.find("options")).value_or(0))));
+    d.set("stem", ufo::PlistValue(int64_t(glyphs_number(h.find("stem")).value_or(-2))));
+    const KeptValue* type = h.find("type");
+    d.set("type", ufo::PlistValue(type && type->as_text() ? *type->as_text() : std::string()));
+    for (const char* point : {"origin", "other1", "other2", "place", "scale", "target"}) {
+      const KeptValue* v = h.find(point);
+      if (!v) continue;
+      if (v->kind == KeptValue::Kind::Array) d.set(point, fontinfo_value(*v));
+      else if (v->as_text() && (*v->as_text() == "up" || *v->as_text() == "down")) d.set(point, ufo::PlistValue(*v->as_text()));
+    }
+    out.emplace_back(std::move(d));
+  }
+  glif.lib.set(std::string(kGlyphsHintsKey), ufo::PlistValue(std::move(out)));
+}
+
 ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only) {
   const KeptValue* section = layer.kept.find(kGlifSection);
   if (auto contours = kept_outline(section, "background_outline", layer.background))
@@ -1360,10 +1415,10 @@ ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only) {
 
 namespace {
 
-// The style-map names of an instance a Glyphs source links: "bold", "italic",
-// "bold italic" or "regular" from its flags, and its family with the style it
-// links to (its name without the words the flags stand for, unless it names
-// one).
+// The style-map names of an instance of a Glyphs source, as glyphsLib gives
+// them to fontmake: "bold", "italic", "bold italic" or "regular" from its
+// flags, and its family with the style it links to (its name without the
+// words the flags stand for, unless it names one).
 void glyphs_style_map(ufo::DsInstance& out, const Instance& instance, const KeptValue& keys, const std::string& family) {
   auto flag = [&](const char* key) {
     const KeptValue* v = keys.find(key);
@@ -1372,7 +1427,6 @@ void glyphs_style_map(ufo::DsInstance& out, const Instance& instance, const Kept
   const bool bold = flag("isBold"), italic = flag("isItalic");
   const KeptValue* link = keys.find("linkStyle");
   const bool linked = link && link->as_text() && !link->as_text()->empty();
-  if (!bold && !italic && !linked) return;
   out.stylemapstylename = bold && italic ? "bold italic" : bold ? "bold" : italic ? "italic" : "regular";
   std::string linked_style;
   if (linked && *link->as_text() != "Regular") {
@@ -1381,6 +1435,49 @@ void glyphs_style_map(ufo::DsInstance& out, const Instance& instance, const Kept
     linked_style = glyphs_linked_style(instance.name, bold, italic);
   }
   out.stylemapfamilyname = linked_style.empty() ? family : family + " " + linked_style;
+}
+
+// The custom parameters of an instance of a Glyphs source as glyphsLib hands
+// them to fontmake in the instance's lib: (name, value) pairs in file order,
+// but those the instance's attributes and location carry (names, file names,
+// weight and width classes) and those turned off.
+void glyphs_instance_parameters(ufo::DsInstance& out, const KeptValue& keys) {
+  const KeptValue* params = keys.find("customParameters");
+  if (!params) return;
+  static constexpr std::string_view kCarried[] = {"familyName", "postscriptFontName", "fileName", "Full Filename",
+                                                  "UFO Filename", "weightClass", "widthClass"};
+  ufo::PlistArray pairs;
+  for (const KeptValue& p : params->items) {
+    const KeptValue* name = p.find("name");
+    const KeptValue* value = p.find("value");
+    const KeptValue* disabled = p.find("disabled");
+    if (!name || !name->as_text() || !value || (disabled && glyphs_number(disabled) == 1.0)) continue;
+    if (*name->as_text() == "postscriptFontName" && value->as_text() && !out.postscriptfontname)
+      out.postscriptfontname = *value->as_text();
+    if (listed(kCarried, *name->as_text())) continue;
+    pairs.emplace_back(ufo::PlistArray{ufo::PlistValue(*name->as_text()), fontinfo_value(*value)});
+  }
+  if (!pairs.empty()) out.lib.set(std::string(kGlyphsInstanceParametersKey), ufo::PlistValue(std::move(pairs)));
+}
+
+// Whether the feature code of a Glyphs source holds a kern feature of its
+// own: one the file does not mark as generated.
+bool glyphs_hand_kern_feature(const Font& font) {
+  const KeptValue* section = font.kept.find(kGlyphsSection);
+  if (!section) return false;
+  if (const KeptValue* extras = section->find("feature_extras"))
+    if (const KeptValue* kern = extras->find("features/kern"); kern && glyphs_number(kern->find("automatic")) == 1.0)
+      return false;
+  std::string_view code = font.features;
+  for (std::size_t start = 0; start < code.size();) {
+    std::size_t end = code.find('\n', start);
+    if (end == std::string_view::npos) end = code.size();
+    std::string_view line = code.substr(start, end - start);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    if (line.starts_with("feature kern") && (line.size() == 12 || line[12] == ' ' || line[12] == '{')) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 // The family name an instance of a Glyphs source gives itself.
@@ -1401,9 +1498,12 @@ std::optional<std::string> glyphs_instance_family(const KeptValue& keys) {
 }  // namespace
 
 void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
+  const bool glyphs_source = font.kept.find(kGlyphsSection) != nullptr;
+  const KeptValue no_keys = KeptValue::dict();
   for (std::size_t i = 0; i < doc.instances.size() && i < font.instances.size(); ++i) {
     const KeptValue* section = font.instances[i].kept.find(kGlyphsSection);
     const KeptValue* keys = section ? section->find("keys") : nullptr;
+    if (!keys && glyphs_source) keys = &no_keys;
     if (!keys) continue;
     ufo::DsInstance& out = doc.instances[i];
     const std::string family = glyphs_instance_family(*keys).value_or(font.info.family);
@@ -1412,6 +1512,20 @@ void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
       out.name = family + " " + font.instances[i].name;
     }
     glyphs_style_map(out, font.instances[i], *keys, family);
+    glyphs_instance_parameters(out, *keys);
+  }
+  // A kern feature written by hand: the kern writer adds the kerning to it
+  // instead of leaving the kerning out, as glyphsLib tells fontmake.
+  if (glyphs_hand_kern_feature(font) && !doc.lib.find(kFeatureWritersKey)) {
+    auto writer = [](const char* name, const char* mode) {
+      ufo::PlistDict options, entry;
+      options.set("mode", ufo::PlistValue(mode));
+      entry.set("class", ufo::PlistValue(name));
+      entry.set("options", ufo::PlistValue(std::move(options)));
+      return ufo::PlistValue(std::move(entry));
+    };
+    doc.lib.set(std::string(kFeatureWritersKey),
+                ufo::PlistValue(ufo::PlistArray{writer("KernFeatureWriter", "append"), writer("MarkFeatureWriter", "skip")}));
   }
   if (const KeptValue* section = font.kept.find(kDesignspaceSection)) {
     if (const KeptValue* lib = section->find("lib"); lib && lib->is_dict())

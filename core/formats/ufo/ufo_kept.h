@@ -108,6 +108,10 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
 // Kept glyph-file values into the written glyph (and its background glyph).
 void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer);
 ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only);
+// What a layer of a Glyphs source gives its glyph file as glyphsLib writes
+// it: the glyph's and the layer's own metric keys under their keys, and the
+// hints.
+void apply_glyphs_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer);
 void apply_kept_designspace(ufo::Designspace& doc, const Font& font);
 
 // Model guides ↔ UFO guidelines.

@@ -11,6 +11,7 @@
 
 #include "core/features/feature_assembly.h"
 #include "core/common/text.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/glyphs/glyphs_to_ufo.h"
 #include "core/formats/ufo/ascii_fold.h"
 #include "core/formats/ufo/ufo_convert.h"
@@ -162,6 +163,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   ufo::PlistArray order, skip;
   ufo::PlistDict categories;
   const bool several_masters = font.masters.size() > 1;
+  const bool glyphs_source = !for_build && font.kept.find(kGlyphsSection);
   for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return out;
     const Glyph& g = *font.glyphs[gi];
@@ -170,7 +172,8 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
     if (it == g.layers.end()) continue;
     // A second glyph of the same name cannot be reached by name: the first wins.
     if (u.layers[0].glyphs.count(g.name)) continue;
-    u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks));
+    auto& glif = u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks)).first->second;
+    if (glyphs_source) apply_glyphs_glif(glif, g, it->second);
     order.emplace_back(g.name);
     if (!g.export_) skip.emplace_back(g.name);
     if (!g.category.empty()) categories.entries.push_back({g.name, ufo::PlistValue(g.category)});
@@ -215,7 +218,8 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
       const Glyph& g = *font.glyphs[gi];
       auto it = g.layers.find(key);
       if (it == g.layers.end() || !glyphs.valid[gi] || layer.glyphs.count(g.name)) continue;
-      layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks));
+      auto& glif = layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks)).first->second;
+      if (glyphs_source) apply_glyphs_glif(glif, g, it->second);
     }
     u.layers.push_back(std::move(layer));
     out.layer_keys.push_back(key);
