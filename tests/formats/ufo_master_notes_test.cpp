@@ -1,5 +1,6 @@
 // A family of two designspaces (upright and italic) opened and exported
-// unedited gives back each master's own notes, glyph order and component
+// unedited, directly, through a project file or (for the notes) through a
+// Glyphs file, gives back each master's own notes, glyph order and component
 // info, the default source's copy flags, the axes' label names and the
 // packages' file names; both designspaces land in one folder under their own
 // names, and a designspace of another font there is not replaced.
@@ -7,7 +8,9 @@
 
 #include <map>
 
+#include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/ufo/ufo_convert.h"
+#include "core/formats/ufo/ufo_kept.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/model/glyph_set.h"
 #include "core/project/project_file.h"
@@ -93,6 +96,38 @@ TEST(UfoMasterNotes, EachMasterOfBothDesignspacesComesBackAsRead) {
     EXPECT_TRUE(fs::is_regular_file(out / "MasterNotes.designspace"));
     EXPECT_TRUE(fs::is_regular_file(out / "MasterNotes-Italic.designspace"));
   }
+}
+
+// A Glyphs file has glyph notes only: each master's own goes into its
+// layer's userData and comes back from there.
+TEST(UfoMasterNotes, EachMastersNoteComesBackThroughAGlyphsFile) {
+  TempDir dir;
+  auto font = read_ufo_or_designspace(kNotes / "MasterNotes.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  ASSERT_TRUE(write_glyphs_file(*font, dir.path() / "notes.glyphs", Lang::Fr));
+  auto reread = read_glyphs_file(dir.path() / "notes.glyphs", Lang::Fr);
+  ASSERT_TRUE(reread) << reread.error();
+  ASSERT_TRUE(write_ufo_sources(*reread, dir.path() / "out"));
+  const std::pair<const char*, const char*> masters[] = {{"masters/MasterNotes-Thin.ufo", "MasterNotes-Thin.ufo"},
+                                                         {"masters/MasterNotes-Regular.ufo", "MasterNotes-Regular.ufo"},
+                                                         {"masters/MasterNotes-Blk.ufo", "MasterNotes-Black.ufo"}};
+  for (const auto& [read_name, written_name] : masters) {
+    auto before = ufo::read_ufo(kNotes / read_name, Lang::Fr);
+    auto after = ufo::read_ufo(dir.path() / "out" / written_name, Lang::Fr);
+    ASSERT_TRUE(before && after) << written_name;
+    for (const auto& [name, glif] : before->layers.front().glyphs)
+      EXPECT_EQ(ufo::find_glyph(after->layers.front(), name)->note, glif.note) << written_name << " " << name;
+  }
+  // Saved again, the file holds each master's note once, in its layer: the
+  // four notes and the Regular master's "none" beside the glyph's aacute note.
+  ASSERT_TRUE(write_glyphs_file(*reread, dir.path() / "again.glyphs", Lang::Fr));
+  auto count = [](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(kLayerNoteKey); at != std::string::npos; at = text.find(kLayerNoteKey, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(ufo_model_test::slurp(dir.path() / "notes.glyphs")), 5u);
+  EXPECT_EQ(count(ufo_model_test::slurp(dir.path() / "again.glyphs")), 5u);
 }
 
 TEST(UfoMasterNotes, WhatTheDesignerChangesIsWrittenInstead) {

@@ -785,6 +785,40 @@ void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* backgro
   layer.kept.set(std::string(kGlifSection), std::move(section));
 }
 
+namespace {
+
+void set_layer_own_note(Layer& layer, const Glyph& glyph, const std::optional<std::string>& note) {
+  layer.kept.set_entry(kGlifSection, note ? kept_text(*note, "note") : KeptValue::bare("", "note"));
+  layer.kept.set_entry(kGlifSection, kept_text(glyph.note, "note_basis"));
+}
+
+}  // namespace
+
+std::optional<std::optional<std::string>> layer_own_note(const Glyph& glyph, const Layer& layer) {
+  const KeptValue* section = layer.kept.find(kGlifSection);
+  const std::string* basis = section ? kept_string(section->find("note_basis")) : nullptr;
+  const KeptValue* note = section ? section->find("note") : nullptr;
+  if (!basis || *basis != glyph.note || !note) return std::nullopt;
+  if (note->kind == KeptValue::Kind::String) return std::optional<std::string>(note->text);
+  return std::optional<std::string>();
+}
+
+void take_layer_note(Layer& layer, const Glyph& glyph) {
+  const KeptValue* section = layer.kept.find(kGlyphsSection);
+  const KeptValue* keys = section ? section->find("keys") : nullptr;
+  const KeptValue* user = keys ? keys->find("userData") : nullptr;
+  if (!user || user->items.size() != 1 || user->items.front().key != kLayerNoteKey) return;
+  const std::string* text = user->items.front().as_text();
+  const std::optional<std::string> note = text && !text->empty() ? std::optional<std::string>(*text) : std::nullopt;
+  KeptValue rest_keys = *keys;
+  rest_keys.erase("userData");
+  KeptValue rest = *section;
+  if (rest_keys.items.empty()) rest.erase("keys");
+  else rest.set(std::move(rest_keys));
+  layer.kept.set(std::string(kGlyphsSection), std::move(rest));
+  set_layer_own_note(layer, glyph, note);
+}
+
 void settle_ufo_components(Font& font) {
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
     std::vector<std::pair<std::string, KeptValue>> settled;

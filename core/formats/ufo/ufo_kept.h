@@ -76,6 +76,16 @@ std::optional<ufo::PlistValue> kept_glyph_order(const Font& font, const Master& 
 void settle_ufo_layers(Font& font);
 // The glyph's colour label from the package's mark colour.
 std::optional<std::uint8_t> mark_from_ufo_color(std::string_view color);
+// The note a master's layer holds of its own beside its glyph's (read from
+// a designspace whose masters give a glyph different notes), while the
+// glyph's note is the one read beside it: a text, or none for a master whose
+// glyph file had no note.
+std::optional<std::optional<std::string>> layer_own_note(const Glyph& glyph, const Layer& layer);
+// A Glyphs file has notes of glyphs only: a layer's own note is written into
+// the layer's userData under this key, and taken back from there (when it is
+// the only key) by `take_layer_note`.
+inline constexpr std::string_view kLayerNoteKey = "com.brambleway.quillora.note";
+void take_layer_note(Layer& layer, const Glyph& glyph);
 // Re-bases each layer's kept component info on its components once the
 // reading has settled their alignment (keep_settled_alignments), so that a
 // component left where the file put it does not count as an edit.
