@@ -194,9 +194,9 @@ TEST(GlyphsConversionOracle, AGlyphsSourceExportedAsUfoHasGlyphsLibsNamesLayersA
 }
 
 // What glyphsLib gives fontmake of a Glyphs source (argument "glyphs") or what
-// a designspace with its sources holds: the designspace lib, each instance's
-// names, style-map names and custom parameters, each master's glyph hints
-// and metric keys.
+// a designspace with its sources holds: the designspace lib, the masters' and
+// brace layers' locations, each instance's names, style-map names, custom
+// parameters and location, each master's glyph hints and metric keys.
 constexpr const char* kFontmakeRoad = R"PY(
 import os, sys
 from fontTools.designspaceLib import DesignSpaceDocument
@@ -210,10 +210,13 @@ else:
     doc = DesignSpaceDocument.fromfile(path)
     fonts = [ufoLib2.Font.open(os.path.join(os.path.dirname(path), s.filename)) for s in doc.sources if not s.layerName]
 print('lib', sorted((k, repr(v)) for k, v in doc.lib.items() if k != 'public.skipExportGlyphs'))
+# Masters and brace layers by location (the layers' names differ).
+print('sources', sorted((bool(s.layerName), sorted((k, float(v)) for k, v in s.location.items())) for s in doc.sources))
 PARAMS = 'com.schriftgestaltung.customParameters'
 for i in doc.instances:
     params = [list(p) for p in i.lib.get(PARAMS, [])]
-    print('instance', i.familyName, i.styleName, i.styleMapFamilyName, i.styleMapStyleName, i.postScriptFontName, params)
+    print('instance', i.familyName, i.styleName, i.styleMapFamilyName, i.styleMapStyleName, i.postScriptFontName, params,
+          sorted((k, float(v)) for k, v in i.location.items()))
 for f in fonts:
     for g in sorted(f, key=lambda g: g.name):
         lib = sorted((k, repr(v)) for k, v in g.lib.items() if k == 'com.schriftgestaltung.hints' or
