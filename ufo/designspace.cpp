@@ -102,6 +102,8 @@ struct Parser {
       a.default_value = def->value_or(a.minimum.value_or(0));
       std::string_view hidden = node.attribute("hidden").value();
       a.hidden = hidden == "1" || hidden == "true";
+      for (auto label : node.children("labelname"))
+        a.label_names.emplace_back(label.attribute("xml:lang").value(), label.text().get());
       for (auto m : node.children("map")) {
         auto in = number(m, "input");
         if (!in) return fail(in.take_error());
@@ -161,6 +163,14 @@ struct Parser {
       s.familyname = text(node, "familyname");
       s.stylename = text(node, "stylename");
       s.layer = text(node, "layer");
+      auto copied = [&](const char* part) {
+        std::string_view v = node.child(part).attribute("copy").value();
+        return v == "1" || v == "true";
+      };
+      s.copy_lib = copied("lib");
+      s.copy_groups = copied("groups");
+      s.copy_features = copied("features");
+      s.copy_info = copied("info");
       auto loc = location(node);
       if (!loc) return fail(loc.take_error());
       s.location = std::move(loc).value();
@@ -283,11 +293,19 @@ Result<std::string> designspace_to_xml(const Designspace& doc, Lang lang) {
       e.num("maximum", a.maximum.value_or(a.default_value));
       e.num("default", a.default_value);
       if (a.hidden) e.out += " hidden=\"1\"";
-      if (a.map.empty()) {
+      if (a.map.empty() && a.label_names.empty()) {
         e.out += "/>\n";
         continue;
       }
       e.out += ">\n";
+      for (const auto& [language, label] : a.label_names) {
+        e.pad(3);
+        e.out += "<labelname";
+        TRY(e.attr("xml:lang", language));
+        e.out += ">";
+        if (auto s = detail::append_escaped(e.out, label, false, lang); !s) return fail(s.error());
+        e.out += "</labelname>\n";
+      }
       for (const auto& m : a.map) {
         e.pad(3);
         e.out += "<map";
@@ -346,6 +364,15 @@ Result<std::string> designspace_to_xml(const Designspace& doc, Lang lang) {
       TRY(e.opt("stylename", s.stylename));
       TRY(e.opt("layer", s.layer));
       e.out += ">\n";
+      const std::pair<const char*, bool> copied[] = {
+          {"lib", s.copy_lib}, {"groups", s.copy_groups}, {"features", s.copy_features}, {"info", s.copy_info}};
+      for (const auto& [part, on] : copied)
+        if (on) {
+          e.pad(3);
+          e.out += "<";
+          e.out += part;
+          e.out += " copy=\"1\"/>\n";
+        }
       TRY(e.location(s.location, 3));
       e.pad(2);
       e.out += "</source>\n";

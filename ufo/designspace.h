@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/lang_text.h"
@@ -29,6 +30,8 @@ struct DsAxis {
   bool hidden = false;
   std::vector<DsAxisMap> map;
   std::vector<float> values;  // a discrete axis's values (read only)
+  // The axis's names for display, each with its xml:lang, in document order.
+  std::vector<std::pair<std::string, std::string>> label_names;
 };
 
 struct DsDimension {
@@ -67,6 +70,12 @@ struct DsSource {
   std::optional<std::string> stylename;
   std::optional<std::string> layer;
   DsLocation location;
+  // The parts of this source a build copies into its instances
+  // (<lib copy="1"/> and the like).
+  bool copy_lib = false;
+  bool copy_groups = false;
+  bool copy_features = false;
+  bool copy_info = false;
 };
 
 struct DsInstance {

@@ -185,6 +185,26 @@ TEST_F(Headless, BatchExportNeverReplacesTheSourcesItRead) {
   EXPECT_EQ(*read_file(*designspace), before);
 }
 
+// The upright and italic designspaces of one family exported into one folder
+// stand side by side, each under its own name.
+TEST_F(Headless, BatchExportOfBothHalvesOfAFamilyKeepsBothDesignspaces) {
+  const fs::path family = fs::path(QUILLORA_TEST_DATA) / "master_notes";
+  const std::string commands = write_commands("export sources\n");
+  for (const char* name : {"MasterNotes.designspace", "MasterNotes-Italic.designspace"}) {
+    auto r = run_quillora({"--batch", (family / name).string(), commands, work.path()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "  1  export sources → " + (work.path() / "MasterNotes-sources" / name).string() + "\n");
+  }
+  // Each names its own packages.
+  const std::pair<const char*, const char*> packages[] = {{"MasterNotes.designspace", "MasterNotes-Thin.ufo"},
+                                                          {"MasterNotes-Italic.designspace", "MasterNotes-Italic.ufo"}};
+  for (const auto& [name, package] : packages) {
+    auto text = read_file(work.path() / "MasterNotes-sources" / name);
+    ASSERT_TRUE(text) << name;
+    EXPECT_NE(text->find(std::string("filename=\"") + package + "\""), std::string::npos) << name;
+  }
+}
+
 TEST_F(Headless, BatchSaveThatFailsKeepsTheOldFileWhole) {
   const fs::path target = work.path() / "kept.quillora";
   ASSERT_TRUE(write_file_safely(target, "old contents"));

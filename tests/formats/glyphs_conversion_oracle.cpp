@@ -1,7 +1,9 @@
 // Families moved between formats, read by the open tool chain: a UFO saved as
 // .glyphs gives glyphsLib the UFO's font information back and builds with
 // fontmake; a Glyphs source exported as UFO sources carries glyphsLib's
-// production names, backup layers and component anchors.
+// production names, backup layers, component anchors, instance names and
+// parameters, glyph hints, metric keys and the kern writer's setting beside a
+// kern feature written by hand.
 #include <gtest/gtest.h>
 
 #include "core/fontbuild/font_build.h"
@@ -189,6 +191,53 @@ TEST(GlyphsConversionOracle, AGlyphsSourceExportedAsUfoHasGlyphsLibsNamesLayersA
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(run_python(*python, kSourceLib, {"ufo", written->string()}),
             run_python(*python, kSourceLib, {"glyphs", source.string()}));
+}
+
+// What glyphsLib gives fontmake of a Glyphs source (argument "glyphs") or what
+// a designspace with its sources holds: the designspace lib, the masters' and
+// brace layers' locations, each instance's names, style-map names, custom
+// parameters and location, each master's glyph hints and metric keys.
+constexpr const char* kFontmakeRoad = R"PY(
+import os, sys
+from fontTools.designspaceLib import DesignSpaceDocument
+kind, path = sys.argv[1], sys.argv[2]
+if kind == 'glyphs':
+    import glyphsLib
+    doc = glyphsLib.to_designspace(glyphsLib.GSFont(path), minimize_glyphs_diffs=False)
+    fonts = [s.font for s in doc.sources if not s.layerName]
+else:
+    import ufoLib2
+    doc = DesignSpaceDocument.fromfile(path)
+    fonts = [ufoLib2.Font.open(os.path.join(os.path.dirname(path), s.filename)) for s in doc.sources if not s.layerName]
+print('lib', sorted((k, repr(v)) for k, v in doc.lib.items() if k != 'public.skipExportGlyphs'))
+# Masters and brace layers by location (the layers' names differ).
+print('sources', sorted((bool(s.layerName), sorted((k, float(v)) for k, v in s.location.items())) for s in doc.sources))
+PARAMS = 'com.schriftgestaltung.customParameters'
+for i in doc.instances:
+    params = [list(p) for p in i.lib.get(PARAMS, [])]
+    print('instance', i.familyName, i.styleName, i.styleMapFamilyName, i.styleMapStyleName, i.postScriptFontName, params,
+          sorted((k, float(v)) for k, v in i.location.items()))
+for f in fonts:
+    for g in sorted(f, key=lambda g: g.name):
+        lib = sorted((k, repr(v)) for k, v in g.lib.items() if k == 'com.schriftgestaltung.hints' or
+                     (k.startswith('com.schriftgestaltung.Glyphs.') and 'MetricsKey' in k))
+        print('glyph', f.info.styleName, g.name, lib)
+)PY";
+
+TEST(GlyphsConversionOracle, AGlyphsSourceExportedAsUfoGivesFontmakeItsInstancesHintsKeysAndKernWriter) {
+  auto python = python_with("glyphsLib, ufoLib2");
+  if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
+  for (const char* name : {"HandKern2.glyphs", "HandKern3.glyphs"}) {
+    SCOPED_TRACE(name);
+    const fs::path source = kData / "glyphs" / name;
+    auto font = read_glyphs_file(source, Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    TempDir dir;
+    auto written = write_ufo_sources(*font, dir.path());
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(run_python(*python, kFontmakeRoad, {"ufo", written->string()}),
+              run_python(*python, kFontmakeRoad, {"glyphs", source.string()}));
+  }
 }
 
 // The build takes those names: post's glyph names and underline as fontmake's.

@@ -1,8 +1,9 @@
 // UFO sources saved unedited, in their own format and through a project
 // file, are read by ufoLib2 field by field as the originals are: quadratic
 // outlines with their integer coordinates, file and style names, each
-// master's own groups, code points and mark colours, the component info as
-// written, the data folder.
+// master's own groups, code points, mark colours, notes and glyph order, the
+// component info as written, the data folder, and the designspaces of a
+// family's upright and italic halves side by side.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -115,6 +116,41 @@ TEST_F(UfoKeepOracle, TheDesignspaceNamesItsSourcesAsItDid) {
   ASSERT_TRUE(again) << again.error();
   EXPECT_TRUE(fs::is_directory(dir_.path() / "renamed" / "QuadSans-ExtraLight.ufo"));
   EXPECT_TRUE(fs::is_directory(dir_.path() / "renamed" / "QuadSans_Black.ufo"));
+}
+
+// The designspace as designspaceLib reads it, one line a field; package
+// names without their folder.
+const char* const kDocument = R"PY(
+import os, sys
+from fontTools.designspaceLib import DesignSpaceDocument
+d = DesignSpaceDocument.fromfile(sys.argv[1])
+for a in d.axes:
+    print("axis", a.name, a.tag, a.minimum, a.default, a.maximum, sorted(a.labelNames.items()), a.map)
+for s in d.sources:
+    print("source", os.path.basename(s.filename), s.familyName, s.styleName, s.layerName, dict(s.location),
+          s.copyLib, s.copyInfo, s.copyGroups, s.copyFeatures)
+for i in d.instances:
+    print("instance", i.familyName, i.styleName, i.styleMapFamilyName, i.styleMapStyleName, dict(i.location))
+)PY";
+
+TEST_F(UfoKeepOracle, BothDesignspacesOfAFamilyComeBackWithEachMastersNotes) {
+  const fs::path family = fs::path(QUILLORA_TEST_DATA) / "master_notes";
+  for (const bool via_project : {false, true}) {
+    SCOPED_TRACE(via_project ? "through a project file" : "as read");
+    const fs::path out = dir_.path() / (via_project ? "project" : "direct");
+    for (const char* name : {"MasterNotes.designspace", "MasterNotes-Italic.designspace"}) {
+      auto font = read_ufo_or_designspace(family / name, Lang::En);
+      ASSERT_TRUE(font) << font.error();
+      const Font source = via_project ? through_project(*font) : *font;
+      auto written = write_ufo_sources(source, out, {.lang = Lang::En});
+      ASSERT_TRUE(written) << written.error();
+      EXPECT_EQ(run_python(*python_, kDocument, {written->string()}),
+                run_python(*python_, kDocument, {(family / name).string()}));
+    }
+    for (const char* name : {"masters/MasterNotes-Thin.ufo", "masters/MasterNotes-Regular.ufo",
+                             "masters/MasterNotes-Blk.ufo", "MasterNotes-Italic.ufo", "MasterNotes-BlkItalic.ufo"})
+      EXPECT_EQ(differences(family / name, out / fs::path(name).filename()), "") << name;
+  }
 }
 
 TEST_F(UfoKeepOracle, APackageSavedOverItselfKeepsItsDataAndItsOtherFiles) {

@@ -11,6 +11,7 @@
 #include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/glyphs/glyphs_source.h"
 #include "core/formats/ufo/ufo_convert.h"
+#include "core/formats/ufo/ufo_kept.h"
 #include "core/glyphdata/glyph_names.h"
 #include "core/model/align.h"
 #include "core/model/glyph_set.h"
@@ -855,6 +856,7 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       if (!layer.lsb_key && sg.metric_keys.left) layer.lsb_key = sg.metric_keys.left;
       if (!layer.rsb_key && sg.metric_keys.right) layer.rsb_key = sg.metric_keys.right;
       if (!layer.width_key && sg.metric_keys.width) layer.width_key = sg.metric_keys.width;
+      take_layer_note(layer, g);
     }
     if (sg.right_group) font.groups["public.kern1." + *sg.right_group].push_back(sg.name);
     if (sg.left_group) font.groups["public.kern2." + *sg.left_group].push_back(sg.name);

@@ -13,6 +13,7 @@
 #include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/glyphs/glyphs_master_parameters.h"
 #include "core/formats/glyphs/glyphs_source.h"
+#include "core/formats/ufo/ufo_kept.h"
 #include "core/model/location.h"
 #include "core/model/outline.h"
 #include "platform/files.h"
@@ -293,6 +294,16 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
   const KeptValue* node_data = kept_entry(section, "node_data");
   for (std::size_t i = 0; i < layer.contours.size(); ++i) write_contour(out, layer.contours[i], node_data, i);
   out.line(");");
+}
+
+// A note the layer holds of its own beside its glyph's, in its userData
+// (unless the layer has userData of its own, which is written as read).
+void write_layer_note(Out& out, const Glyph& glyph, const Layer& layer) {
+  const auto note = layer_own_note(glyph, layer);
+  if (!note || kept_entry(kept_entry(glyphs_section(layer.kept), "keys"), "userData")) return;
+  out.line("userData = {");
+  out.linef("{} = {};", quote_glyphs_string(kLayerNoteKey), quote_glyphs_string(note->value_or("")));
+  out.line("};");
 }
 
 // The feature code cut into the blocks of a Glyphs file, the way the reader
@@ -888,6 +899,7 @@ std::string glyphs_file_text(const Font& font) {
         write_layer_body(out, layer_with_carets(it->second, carets->second), glyph_keys);
       else
         write_layer_body(out, it->second, glyph_keys);
+      write_layer_note(out, g, it->second);
       out.line("},");
     }
     for (const auto& entry : g.layers) {
@@ -910,6 +922,7 @@ std::string glyphs_file_text(const Font& font) {
       out.linef("layerId = {};", quote_glyphs_string(as_read ? *read_id : g.name + "-" + key));
       out.linef("name = {};", quote_glyphs_string(as_read && !read_name->empty() ? *read_name : key));
       write_layer_body(out, layer, glyph_keys);
+      write_layer_note(out, g, layer);
       out.line("},");
     }
     // The layers of kinds the model has none for (backups …), as read.

@@ -86,6 +86,9 @@ inline constexpr std::string_view kWidthKey = "com.brambleway.quillora.widthKey"
 inline constexpr std::string_view kGlyphsLsbKey = "com.schriftgestaltung.Glyphs.glyph.leftMetricsKey";
 inline constexpr std::string_view kGlyphsRsbKey = "com.schriftgestaltung.Glyphs.glyph.rightMetricsKey";
 inline constexpr std::string_view kGlyphsWidthKey = "com.schriftgestaltung.Glyphs.glyph.widthMetricsKey";
+inline constexpr std::string_view kGlyphsLayerLsbKey = "com.schriftgestaltung.Glyphs.layer.leftMetricsKey";
+inline constexpr std::string_view kGlyphsLayerRsbKey = "com.schriftgestaltung.Glyphs.layer.rightMetricsKey";
+inline constexpr std::string_view kGlyphsLayerWidthKey = "com.schriftgestaltung.Glyphs.layer.widthMetricsKey";
 inline constexpr std::string_view kBackgroundLayerName = "public.background";
 // Beside a width of 0, the drawn width of a glyph built without advance, as
 // the Glyphs tool chain writes nonspacing marks into UFOs.

@@ -37,6 +37,10 @@ constexpr std::string_view kSourceSection = "ufo.source";
 constexpr std::string_view kPackageSection = "ufo.package";
 constexpr std::string_view kBasisSection = "ufo.basis";
 constexpr std::string_view kGlifSection = "ufo.glif";
+constexpr std::string_view kOrderSection = "ufo.order";
+constexpr std::string_view kGlyphsInstanceParametersKey = "com.schriftgestaltung.customParameters";
+constexpr std::string_view kFeatureWritersKey = "com.github.googlei18n.ufo2ft.featureWriters";
+constexpr std::string_view kGlyphsHintsKey = "com.schriftgestaltung.hints";
 constexpr std::string_view kDesignspaceSection = "designspace";
 
 // Font-information keys the model reads into fields of its own: the model's
@@ -540,6 +544,17 @@ void keep_ufo_source(Master& master, const ufo::UfoFont& ufo, const ufo::DsSourc
         section.items.push_back(*value ? kept_text(**value, key) : KeptValue::bare("", key));
     }
   }
+  // The parts a build copies from this source, whatever its names.
+  if (source) {
+    KeptValue copied = KeptValue::array("copy");
+    const std::pair<const char*, bool> parts[] = {{"lib", source->copy_lib},
+                                                  {"groups", source->copy_groups},
+                                                  {"features", source->copy_features},
+                                                  {"info", source->copy_info}};
+    for (const auto& [part, on] : parts)
+      if (on) copied.items.push_back(kept_text(part, {}));
+    section.set_unless_empty("copy", std::move(copied));
+  }
   master.kept.set(std::string(kSourceSection), std::move(section));
 }
 
@@ -591,6 +606,16 @@ std::optional<std::string> kept_source_file(const Font& font, const Master& mast
 }
 
 void apply_kept_source(ufo::DsSource& source, const Font& font, const Master& master) {
+  if (const KeptValue* all = master.kept.find(kSourceSection))
+    if (const KeptValue* copied = all->find("copy"))
+      for (const KeptValue& part : copied->items) {
+        const std::string* name = kept_string(&part);
+        if (!name) continue;
+        if (*name == "lib") source.copy_lib = true;
+        else if (*name == "groups") source.copy_groups = true;
+        else if (*name == "features") source.copy_features = true;
+        else if (*name == "info") source.copy_info = true;
+      }
   const KeptValue* section = source_while_named(font, master);
   if (!section) return;
   const std::pair<const char*, std::optional<std::string>*> texts[] = {
@@ -635,6 +660,43 @@ std::optional<OrderedMap<std::vector<std::string>>> kept_master_groups(const Fon
   return out;
 }
 
+namespace {
+
+// The names of the font's glyphs in order, one a line: the basis of a kept glyph order.
+std::string glyph_order_basis(const Font& font) {
+  std::string out;
+  for (const auto& handle : font.glyphs) {
+    out += handle->name;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+void keep_ufo_glyph_order(Master& master, const ufo::UfoFont& ufo, const Font& font) {
+  const ufo::PlistValue* own = ufo.lib.find("public.glyphOrder");
+  if (!own) return;
+  // What the writer gives the master: the glyphs it holds, in the font's order.
+  ufo::PlistArray written;
+  std::set<std::string, std::less<>> seen;
+  for (const auto& handle : font.glyphs)
+    if (handle->layers.count(master.id) && seen.insert(handle->name).second) written.emplace_back(handle->name);
+  if (*own == ufo::PlistValue(std::move(written))) return;
+  KeptValue section = KeptValue::dict();
+  section.items.push_back(kept_from_plist(*own, "order"));
+  section.items.push_back(kept_text(glyph_order_basis(font), "basis"));
+  master.kept.set(std::string(kOrderSection), std::move(section));
+}
+
+std::optional<ufo::PlistValue> kept_glyph_order(const Font& font, const Master& master) {
+  const KeptValue* section = master.kept.find(kOrderSection);
+  const std::string* basis = section ? kept_string(section->find("basis")) : nullptr;
+  const KeptValue* order = section ? section->find("order") : nullptr;
+  if (!basis || !order || *basis != glyph_order_basis(font)) return std::nullopt;
+  return plist_from_kept(*order);
+}
+
 void settle_ufo_layers(Font& font) {
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
     const Glyph& g = *font.glyphs[i];
@@ -661,13 +723,20 @@ void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* backgro
     section.items.push_back(code_point_list(glif.unicodes, "unicodes"));
     section.items.push_back(code_point_list(glyph.unicodes, "unicodes_basis"));
   }
-  // The component info, where it is not what the writer makes of the components.
+  // This master's note where it differs from the glyph's (the note of the
+  // first master that has the glyph), with the glyph's as its basis; a bare
+  // empty value stands for a glyph file without a note.
+  if (glif.note.value_or("") != glyph.note) {
+    section.items.push_back(glif.note ? kept_text(*glif.note, "note") : KeptValue::bare("", "note"));
+    section.items.push_back(kept_text(glyph.note, "note_basis"));
+  }
+  // The component info as read, with the components as its basis;
+  // settle_ufo_components drops it where the writer makes the same of the
+  // components as they stand once the reading has settled their alignment.
   if (!glif.components.empty()) {
-    const ufo::PlistValue* info = glif.lib.find(kComponentInfoKey);
-    if (!info || !(*info == ufo::PlistValue(component_info_records(layer.components)))) {
-      section.items.push_back(kept_text(components_basis(layer.components), "components"));
-      if (info) section.items.push_back(kept_from_plist(*info, "component_info"));
-    }
+    section.items.push_back(kept_text(components_basis(layer.components), "components"));
+    if (const ufo::PlistValue* info = glif.lib.find(kComponentInfoKey))
+      section.items.push_back(kept_from_plist(*info, "component_info"));
   }
   if (has_quadratic_contour(glif.contours)) section.items.push_back(kept_text(outline_text(glif.name, glif.contours), "outline"));
   if (background && has_quadratic_contour(background->contours))
@@ -716,14 +785,94 @@ void keep_ufo_glif(Layer& layer, const ufo::Glif& glif, const ufo::Glif* backgro
   layer.kept.set(std::string(kGlifSection), std::move(section));
 }
 
-void keep_designspace(Font& font, const ufo::Designspace& doc) {
+namespace {
+
+void set_layer_own_note(Layer& layer, const Glyph& glyph, const std::optional<std::string>& note) {
+  layer.kept.set_entry(kGlifSection, note ? kept_text(*note, "note") : KeptValue::bare("", "note"));
+  layer.kept.set_entry(kGlifSection, kept_text(glyph.note, "note_basis"));
+}
+
+}  // namespace
+
+std::optional<std::optional<std::string>> layer_own_note(const Glyph& glyph, const Layer& layer) {
+  const KeptValue* section = layer.kept.find(kGlifSection);
+  const std::string* basis = section ? kept_string(section->find("note_basis")) : nullptr;
+  const KeptValue* note = section ? section->find("note") : nullptr;
+  if (!basis || *basis != glyph.note || !note) return std::nullopt;
+  if (note->kind == KeptValue::Kind::String) return std::optional<std::string>(note->text);
+  return std::optional<std::string>();
+}
+
+void take_layer_note(Layer& layer, const Glyph& glyph) {
+  const KeptValue* section = layer.kept.find(kGlyphsSection);
+  const KeptValue* keys = section ? section->find("keys") : nullptr;
+  const KeptValue* user = keys ? keys->find("userData") : nullptr;
+  if (!user || user->items.size() != 1 || user->items.front().key != kLayerNoteKey) return;
+  const std::string* text = user->items.front().as_text();
+  const std::optional<std::string> note = text && !text->empty() ? std::optional<std::string>(*text) : std::nullopt;
+  KeptValue rest_keys = *keys;
+  rest_keys.erase("userData");
+  KeptValue rest = *section;
+  if (rest_keys.items.empty()) rest.erase("keys");
+  else rest.set(std::move(rest_keys));
+  layer.kept.set(std::string(kGlyphsSection), std::move(rest));
+  set_layer_own_note(layer, glyph, note);
+}
+
+void settle_ufo_components(Font& font) {
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    std::vector<std::pair<std::string, KeptValue>> settled;
+    for (const auto& [key, layer] : font.glyphs[i]->layers) {
+      const KeptValue* section = layer.kept.find(kGlifSection);
+      if (!section || !section->find("components")) continue;
+      KeptValue rest = *section;
+      const KeptValue* info = rest.find("component_info");
+      const bool as_written =
+          info && plist_from_kept(*info) ==
+                      ufo::PlistValue(component_info_records(layer.components, glyphs_component_anchors(layer)));
+      if (as_written) {
+        rest.erase("components");
+        rest.erase("component_info");
+      } else {
+        rest.set(kept_text(components_basis(layer.components), "components"));
+      }
+      if (!(rest == *section)) settled.emplace_back(key, std::move(rest));
+    }
+    if (settled.empty()) continue;
+    Glyph& g = edit_glyph(font, i);
+    for (auto& [key, section] : settled) g.layers[key].kept.set(std::string(kGlifSection), std::move(section));
+  }
+}
+
+void keep_designspace(Font& font, const ufo::Designspace& doc, std::string_view stem) {
   KeptValue section = KeptValue::dict();
+  if (!stem.empty()) {
+    section.items.push_back(kept_text(std::string(stem), "file_stem"));
+    section.items.push_back(kept_text(font.info.family, "file_stem_family"));
+  }
   if (!doc.lib.empty()) {
     ufo::PlistDict lib = doc.lib;
     lib.erase("public.skipExportGlyphs");
     if (!lib.empty()) section.items.push_back(kept_from_plist(ufo::PlistValue(lib), "lib"));
   }
   if (doc.rules_processing) section.items.push_back(kept_text(*doc.rules_processing, "rules_processing"));
+  // Each axis's label names, by tag, with the axis name they were read beside.
+  KeptValue labels = KeptValue::dict("axis_labels");
+  for (const ufo::DsAxis& axis : doc.axes) {
+    if (axis.label_names.empty()) continue;
+    KeptValue entry = KeptValue::dict(axis.tag);
+    entry.items.push_back(kept_text(axis.name, "name"));
+    KeptValue names = KeptValue::array("labels");
+    for (const auto& [language, text] : axis.label_names) {
+      KeptValue pair = KeptValue::array();
+      pair.items.push_back(kept_text(language, {}));
+      pair.items.push_back(kept_text(text, {}));
+      names.items.push_back(std::move(pair));
+    }
+    entry.items.push_back(std::move(names));
+    labels.items.push_back(std::move(entry));
+  }
+  section.set_unless_empty("axis_labels", std::move(labels));
   // The folder of the first master's package, from the designspace's: its
   // feature code names included files from there.
   for (const auto& source : doc.sources) {
@@ -733,6 +882,14 @@ void keep_designspace(Font& font, const ufo::Designspace& doc) {
     break;
   }
   font.kept.set(std::string(kDesignspaceSection), std::move(section));
+}
+
+std::optional<std::string> kept_designspace_stem(const Font& font) {
+  const KeptValue* section = font.kept.find(kDesignspaceSection);
+  const std::string* stem = section ? kept_string(section->find("file_stem")) : nullptr;
+  const std::string* family = section ? kept_string(section->find("file_stem_family")) : nullptr;
+  if (!stem || !family || *family != font.info.family) return std::nullopt;
+  return *stem;
 }
 
 std::optional<std::string> designspace_features_folder(const Font& font) {
@@ -845,6 +1002,11 @@ ufo::PlistValue fontinfo_value(const KeptValue& v) {
   if (v.kind == KeptValue::Kind::Array) {
     ufo::PlistArray out;
     for (const KeptValue& item : v.items) out.push_back(fontinfo_value(item));
+    return ufo::PlistValue(std::move(out));
+  }
+  if (v.kind == KeptValue::Kind::Dict) {
+    ufo::PlistDict out;
+    for (const KeptValue& item : v.items) out.entries.push_back({item.key, fontinfo_value(item)});
     return ufo::PlistValue(std::move(out));
   }
   if (v.kind == KeptValue::Kind::Boolean) return ufo::PlistValue(v.boolean);
@@ -1189,6 +1351,11 @@ void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
   }
   if (!layer.ink)
     if (auto contours = kept_outline(section, "outline", layer.contours)) glif.contours = std::move(*contours);
+  if (const std::string* basis = kept_string(section->find("note_basis")); basis && *basis == glyph.note)
+    if (const KeptValue* note = section->find("note")) {
+      if (note->kind == KeptValue::Kind::String) glif.note = note->text;
+      else glif.note.reset();
+    }
   if (auto basis = code_points_from_kept(section->find("unicodes_basis")); basis && *basis == glyph.unicodes)
     if (auto own = code_points_from_kept(section->find("unicodes"))) glif.unicodes = std::move(*own);
   if (lib)
@@ -1220,6 +1387,53 @@ void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
   }
 }
 
+void apply_glyphs_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
+  // Metric keys: the glyph's under the glyph keys, the layer's own under the
+  // layer keys, as glyphsLib writes them.
+  const KeptValue* glyph_section = glyph.kept.find(kGlyphsSection);
+  const KeptValue* stated = glyph_section ? glyph_section->find("glyph_metric_keys") : nullptr;
+  const KeptValue* layer_section = layer.kept.find(kGlyphsSection);
+  const KeptValue* own = layer_section ? layer_section->find("own_metric_keys") : nullptr;
+  struct Side {
+    const char* name;
+    const std::optional<std::string>& value;
+    std::string_view glyph_key, layer_key;
+  };
+  const Side sides[] = {{"left", layer.lsb_key, kGlyphsLsbKey, kGlyphsLayerLsbKey},
+                        {"right", layer.rsb_key, kGlyphsRsbKey, kGlyphsLayerRsbKey},
+                        {"width", layer.width_key, kGlyphsWidthKey, kGlyphsLayerWidthKey}};
+  for (const Side& side : sides) {
+    glif.lib.erase(side.glyph_key);
+    if (!side.value) continue;
+    const std::string* from_glyph = stated ? kept_string(stated->find(side.name)) : nullptr;
+    const std::string* on_layer = own ? kept_string(own->find(side.name)) : nullptr;
+    if (from_glyph) glif.lib.set(std::string(side.glyph_key), ufo::PlistValue(*from_glyph));
+    if (!from_glyph || *from_glyph != *side.value || (on_layer && *on_layer == *side.value))
+      glif.lib.set(std::string(side.layer_key), ufo::PlistValue(*side.value));
+  }
+  // Hints, each with glyphsLib's defaults for what the file leaves out.
+  const KeptValue* keys = layer_section ? layer_section->find("keys") : nullptr;
+  const KeptValue* hints = keys ? keys->find("hints") : nullptr;
+  if (!hints || hints->items.empty()) return;
+  ufo::PlistArray out;
+  for (const KeptValue& h : hints->items) {
+    ufo::PlistDict d;
+    d.set("horizontal", ufo::PlistValue(glyphs_number(h.find("horizontal")).value_or(0) == 1.0));
+    d.set("options", ufo::PlistValue(int64_t(glyphs_number(h.find("options")).value_or(0))));
+    d.set("stem", ufo::PlistValue(int64_t(glyphs_number(h.find("stem")).value_or(-2))));
+    const KeptValue* type = h.find("type");
+    d.set("type", ufo::PlistValue(type && type->as_text() ? *type->as_text() : std::string()));
+    for (const char* point : {"origin", "other1", "other2", "place", "scale", "target"}) {
+      const KeptValue* v = h.find(point);
+      if (!v) continue;
+      if (v->kind == KeptValue::Kind::Array) d.set(point, fontinfo_value(*v));
+      else if (v->as_text() && (*v->as_text() == "up" || *v->as_text() == "down")) d.set(point, ufo::PlistValue(*v->as_text()));
+    }
+    out.emplace_back(std::move(d));
+  }
+  glif.lib.set(std::string(kGlyphsHintsKey), ufo::PlistValue(std::move(out)));
+}
+
 ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only) {
   const KeptValue* section = layer.kept.find(kGlifSection);
   if (auto contours = kept_outline(section, "background_outline", layer.background))
@@ -1235,10 +1449,10 @@ ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only) {
 
 namespace {
 
-// The style-map names of an instance a Glyphs source links: "bold", "italic",
-// "bold italic" or "regular" from its flags, and its family with the style it
-// links to (its name without the words the flags stand for, unless it names
-// one).
+// The style-map names of an instance of a Glyphs source, as glyphsLib gives
+// them to fontmake: "bold", "italic", "bold italic" or "regular" from its
+// flags, and its family with the style it links to (its name without the
+// words the flags stand for, unless it names one).
 void glyphs_style_map(ufo::DsInstance& out, const Instance& instance, const KeptValue& keys, const std::string& family) {
   auto flag = [&](const char* key) {
     const KeptValue* v = keys.find(key);
@@ -1247,7 +1461,6 @@ void glyphs_style_map(ufo::DsInstance& out, const Instance& instance, const Kept
   const bool bold = flag("isBold"), italic = flag("isItalic");
   const KeptValue* link = keys.find("linkStyle");
   const bool linked = link && link->as_text() && !link->as_text()->empty();
-  if (!bold && !italic && !linked) return;
   out.stylemapstylename = bold && italic ? "bold italic" : bold ? "bold" : italic ? "italic" : "regular";
   std::string linked_style;
   if (linked && *link->as_text() != "Regular") {
@@ -1256,6 +1469,49 @@ void glyphs_style_map(ufo::DsInstance& out, const Instance& instance, const Kept
     linked_style = glyphs_linked_style(instance.name, bold, italic);
   }
   out.stylemapfamilyname = linked_style.empty() ? family : family + " " + linked_style;
+}
+
+// The custom parameters of an instance of a Glyphs source as glyphsLib hands
+// them to fontmake in the instance's lib: (name, value) pairs in file order,
+// but those the instance's attributes and location carry (names, file names,
+// weight and width classes) and those turned off.
+void glyphs_instance_parameters(ufo::DsInstance& out, const KeptValue& keys) {
+  const KeptValue* params = keys.find("customParameters");
+  if (!params) return;
+  static constexpr std::string_view kCarried[] = {"familyName", "postscriptFontName", "fileName", "Full Filename",
+                                                  "UFO Filename", "weightClass", "widthClass"};
+  ufo::PlistArray pairs;
+  for (const KeptValue& p : params->items) {
+    const KeptValue* name = p.find("name");
+    const KeptValue* value = p.find("value");
+    const KeptValue* disabled = p.find("disabled");
+    if (!name || !name->as_text() || !value || (disabled && glyphs_number(disabled) == 1.0)) continue;
+    if (*name->as_text() == "postscriptFontName" && value->as_text() && !out.postscriptfontname)
+      out.postscriptfontname = *value->as_text();
+    if (listed(kCarried, *name->as_text())) continue;
+    pairs.emplace_back(ufo::PlistArray{ufo::PlistValue(*name->as_text()), fontinfo_value(*value)});
+  }
+  if (!pairs.empty()) out.lib.set(std::string(kGlyphsInstanceParametersKey), ufo::PlistValue(std::move(pairs)));
+}
+
+// Whether the feature code of a Glyphs source holds a kern feature of its
+// own: one the file does not mark as generated.
+bool glyphs_hand_kern_feature(const Font& font) {
+  const KeptValue* section = font.kept.find(kGlyphsSection);
+  if (!section) return false;
+  if (const KeptValue* extras = section->find("feature_extras"))
+    if (const KeptValue* kern = extras->find("features/kern"); kern && glyphs_number(kern->find("automatic")) == 1.0)
+      return false;
+  std::string_view code = font.features;
+  for (std::size_t start = 0; start < code.size();) {
+    std::size_t end = code.find('\n', start);
+    if (end == std::string_view::npos) end = code.size();
+    std::string_view line = code.substr(start, end - start);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    if (line.starts_with("feature kern") && (line.size() == 12 || line[12] == ' ' || line[12] == '{')) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 // The family name an instance of a Glyphs source gives itself.
@@ -1276,9 +1532,12 @@ std::optional<std::string> glyphs_instance_family(const KeptValue& keys) {
 }  // namespace
 
 void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
+  const bool glyphs_source = font.kept.find(kGlyphsSection) != nullptr;
+  const KeptValue no_keys = KeptValue::dict();
   for (std::size_t i = 0; i < doc.instances.size() && i < font.instances.size(); ++i) {
     const KeptValue* section = font.instances[i].kept.find(kGlyphsSection);
     const KeptValue* keys = section ? section->find("keys") : nullptr;
+    if (!keys && glyphs_source) keys = &no_keys;
     if (!keys) continue;
     ufo::DsInstance& out = doc.instances[i];
     const std::string family = glyphs_instance_family(*keys).value_or(font.info.family);
@@ -1287,12 +1546,40 @@ void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
       out.name = family + " " + font.instances[i].name;
     }
     glyphs_style_map(out, font.instances[i], *keys, family);
+    glyphs_instance_parameters(out, *keys);
+  }
+  // A kern feature written by hand: the kern writer adds the kerning to it
+  // instead of leaving the kerning out, as glyphsLib tells fontmake.
+  if (glyphs_hand_kern_feature(font) && !doc.lib.find(kFeatureWritersKey)) {
+    auto writer = [](const char* name, const char* mode) {
+      ufo::PlistDict options, entry;
+      options.set("mode", ufo::PlistValue(mode));
+      entry.set("class", ufo::PlistValue(name));
+      entry.set("options", ufo::PlistValue(std::move(options)));
+      return ufo::PlistValue(std::move(entry));
+    };
+    doc.lib.set(std::string(kFeatureWritersKey),
+                ufo::PlistValue(ufo::PlistArray{writer("KernFeatureWriter", "append"), writer("MarkFeatureWriter", "skip")}));
   }
   if (const KeptValue* section = font.kept.find(kDesignspaceSection)) {
     if (const KeptValue* lib = section->find("lib"); lib && lib->is_dict())
       for (const KeptValue& e : lib->items)
         if (!doc.lib.find(e.key)) doc.lib.entries.push_back({e.key, plist_from_kept(e)});
     if (const std::string* p = kept_string(section->find("rules_processing"))) doc.rules_processing = *p;
+    // Label names while the axis keeps the name they were read beside.
+    if (const KeptValue* labels = section->find("axis_labels"))
+      for (ufo::DsAxis& axis : doc.axes) {
+        const KeptValue* entry = labels->find(axis.tag);
+        const std::string* name = entry ? kept_string(entry->find("name")) : nullptr;
+        const KeptValue* names = entry ? entry->find("labels") : nullptr;
+        if (!name || *name != axis.name || !names) continue;
+        for (const KeptValue& pair : names->items) {
+          if (pair.items.size() != 2) continue;
+          const std::string* language = kept_string(&pair.items[0]);
+          const std::string* text = kept_string(&pair.items[1]);
+          if (language && text) axis.label_names.emplace_back(*language, *text);
+        }
+      }
   }
   for (std::size_t i = 0; i < doc.instances.size() && i < font.instances.size(); ++i) {
     const KeptValue* section = font.instances[i].kept.find(kDesignspaceSection);

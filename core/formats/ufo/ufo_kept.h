@@ -13,9 +13,11 @@
 //           "ufo.groups"    the master's own kerning groups, where they differ;
 //           "ufo.source"    the package's family and style names, the designspace
 //                           source's file name and names;
+//           "ufo.order"     the package's own glyph order, where it differs;
 //   layer   "ufo.glif"      the glyph file's lib keys, height, image, the full
 //                           guidelines and the background glyph beyond its contours,
 //                           quadratic contours as read, the component info as read,
+//                           the note where it differs from the glyph's,
 //                           code points and a mark colour differing from the glyph's;
 //   font    "designspace"   the document's lib and rules processing;
 //   instance "designspace"  the instance's attributes and lib.
@@ -62,13 +64,36 @@ void apply_kept_source(ufo::DsSource& source, const Font& font, const Master& ma
 // the first master), and those groups while the font's are still the ones read.
 void keep_ufo_master_groups(Master& master, const ufo::UfoGroups& own, const Font& font);
 std::optional<OrderedMap<std::vector<std::string>>> kept_master_groups(const Font& font, const Master& master);
+// A master's own glyph order (its package's `public.glyphOrder`) where it is
+// not the one the writer makes of the font's, with the font's order as its
+// basis: called once a designspace's masters are read and filled. It is
+// written back while the font's glyphs stand in that order.
+void keep_ufo_glyph_order(Master& master, const ufo::UfoFont& ufo, const Font& font);
+std::optional<ufo::PlistValue> kept_glyph_order(const Font& font, const Master& master);
 // Marks the layers whose mark colour differs from their glyph's label (taken
 // from the first master that gives one), so each keeps its own: called once a
 // reading of several masters has read them all, before missing layers are made.
 void settle_ufo_layers(Font& font);
 // The glyph's colour label from the package's mark colour.
 std::optional<std::uint8_t> mark_from_ufo_color(std::string_view color);
-void keep_designspace(Font& font, const ufo::Designspace& doc);
+// The note a master's layer holds of its own beside its glyph's (read from
+// a designspace whose masters give a glyph different notes), while the
+// glyph's note is the one read beside it: a text, or none for a master whose
+// glyph file had no note.
+std::optional<std::optional<std::string>> layer_own_note(const Glyph& glyph, const Layer& layer);
+// A Glyphs file has notes of glyphs only: a layer's own note is written into
+// the layer's userData under this key, and taken back from there (when it is
+// the only key) by `take_layer_note`.
+inline constexpr std::string_view kLayerNoteKey = "com.brambleway.quillora.note";
+void take_layer_note(Layer& layer, const Glyph& glyph);
+// Re-bases each layer's kept component info on its components once the
+// reading has settled their alignment (keep_settled_alignments), so that a
+// component left where the file put it does not count as an edit.
+void settle_ufo_components(Font& font);
+// `stem` is the designspace's file name without its extension.
+void keep_designspace(Font& font, const ufo::Designspace& doc, std::string_view stem);
+// That name while the font's family is the one read beside it.
+std::optional<std::string> kept_designspace_stem(const Font& font);
 // The folder, relative to the designspace's, of the package whose feature code
 // the font holds, when it is not the designspace's own.
 std::optional<std::string> designspace_features_folder(const Font& font);
@@ -93,6 +118,10 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
 // Kept glyph-file values into the written glyph (and its background glyph).
 void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer);
 ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only);
+// What a layer of a Glyphs source gives its glyph file as glyphsLib writes
+// it: the glyph's and the layer's own metric keys under their keys, and the
+// hints.
+void apply_glyphs_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer);
 void apply_kept_designspace(ufo::Designspace& doc, const Font& font);
 
 // Model guides ↔ UFO guidelines.

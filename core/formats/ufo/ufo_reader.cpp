@@ -56,6 +56,7 @@ Result<Font> read_single_ufo(const fs::path& path, Lang lang) {
   fill_master_layers(font);
   settle_ufo_basis(font);
   keep_settled_alignments(font);
+  settle_ufo_components(font);
   return font;
 }
 
@@ -163,12 +164,18 @@ Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
   // The glyphs a designspace alone leaves out of the build.
   for (const auto& name : ufo::lib_string_list(doc->lib, "public.skipExportGlyphs").value_or(std::vector<std::string>{}))
     if (auto index = glyph_index(font, name); index && font.glyphs[*index]->export_) edit_glyph(font, *index).export_ = false;
-  keep_designspace(font, *doc);
+  keep_designspace(font, *doc, path.stem().string());
   drop_computed_instance_values(font);
   settle_ufo_layers(font);
   fill_master_layers(font);
+  for (size_t i = 0, m = 0; i < doc->sources.size(); ++i) {
+    if (doc->sources[i].layer) continue;
+    if (auto loaded = load(doc->sources[i])) keep_ufo_glyph_order(font.masters[m], **loaded, font);
+    ++m;
+  }
   settle_ufo_basis(font);
   keep_settled_alignments(font);
+  settle_ufo_components(font);
   return font;
 }
 

@@ -32,7 +32,10 @@ struct UfoSourceRecords {
   std::vector<std::string> file_names;  // one per master, in master order
   std::vector<ufo::UfoFont> fonts;      // the packages, in the same order
   std::optional<ufo::Designspace> designspace;
-  std::string stem;  // the designspace's file name without its extension
+  std::string stem;  // the packages' file names begin with it
+  // The designspace's file name without its extension: the name of the
+  // designspace the font was read from while its family is unchanged, else `stem`.
+  std::string designspace_stem;
   // The glyphs whose inking fell back to the plain offset outline, master
   // after master, each once (add_ink_fallback): the export reports them.
   std::vector<std::string> ink_fallbacks;

@@ -1,5 +1,6 @@
 // A font written as one UFO package per master plus a designspace.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "core/features/feature_assembly.h"
 #include "core/common/text.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/glyphs/glyphs_to_ufo.h"
 #include "core/formats/ufo/ascii_fold.h"
 #include "core/formats/ufo/ufo_convert.h"
@@ -161,6 +163,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   ufo::PlistArray order, skip;
   ufo::PlistDict categories;
   const bool several_masters = font.masters.size() > 1;
+  const bool glyphs_source = !for_build && font.kept.find(kGlyphsSection);
   for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return out;
     const Glyph& g = *font.glyphs[gi];
@@ -169,7 +172,8 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
     if (it == g.layers.end()) continue;
     // A second glyph of the same name cannot be reached by name: the first wins.
     if (u.layers[0].glyphs.count(g.name)) continue;
-    u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks));
+    auto& glif = u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks)).first->second;
+    if (glyphs_source) apply_glyphs_glif(glif, g, it->second);
     order.emplace_back(g.name);
     if (!g.export_) skip.emplace_back(g.name);
     if (!g.category.empty()) categories.entries.push_back({g.name, ufo::PlistValue(g.category)});
@@ -189,7 +193,8 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
         background.glyphs.emplace(g.name, std::move(kept));
     }
   }
-  u.lib.set("public.glyphOrder", ufo::PlistValue(std::move(order)));
+  auto own_order = for_build ? std::nullopt : kept_glyph_order(font, master);
+  u.lib.set("public.glyphOrder", own_order ? std::move(*own_order) : ufo::PlistValue(std::move(order)));
   if (!skip.empty()) u.lib.set("public.skipExportGlyphs", ufo::PlistValue(std::move(skip)));
   if (!categories.entries.empty()) u.lib.set("public.openTypeCategories", ufo::PlistValue(std::move(categories)));
   u.groups = groups;
@@ -213,7 +218,8 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
       const Glyph& g = *font.glyphs[gi];
       auto it = g.layers.find(key);
       if (it == g.layers.end() || !glyphs.valid[gi] || layer.glyphs.count(g.name)) continue;
-      layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks));
+      auto& glif = layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks)).first->second;
+      if (glyphs_source) apply_glyphs_glif(glif, g, it->second);
     }
     u.layers.push_back(std::move(layer));
     out.layer_keys.push_back(key);
@@ -295,8 +301,11 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, L
   for (const Master& master : font.masters) {
     // The package keeps the file name it was read from while that is a
     // plain name of the folder and the master keeps its names.
-    if (auto kept = kept_source_file(font, master); kept && plain_package_name(*kept) &&
-                                                    !used.count(ufo::file_name_clash_key(*kept))) {
+    // A package the designspace named inside a folder of its own keeps its
+    // name, written beside the designspace.
+    auto kept = kept_source_file(font, master);
+    if (kept) kept = kept->substr(kept->find_last_of("/\\") == std::string::npos ? 0 : kept->find_last_of("/\\") + 1);
+    if (kept && plain_package_name(*kept) && !used.count(ufo::file_name_clash_key(*kept))) {
       used.insert(ufo::file_name_clash_key(*kept));
       out.file_names.push_back(*kept);
       continue;
@@ -329,7 +338,11 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, L
     layer_keys.push_back(std::move(m.layer_keys));
     add_ink_fallbacks(out.ink_fallbacks, m.ink_fallbacks);
   }
-  if (font.masters.size() > 1 && !font.axes.empty()) out.designspace = build_designspace(font, out.file_names, layer_keys);
+  if (font.masters.size() > 1 && !font.axes.empty()) {
+    out.designspace = build_designspace(font, out.file_names, layer_keys);
+    if (auto read_stem = kept_designspace_stem(font)) out.designspace_stem = *read_stem;
+  }
+  if (out.designspace_stem.empty()) out.designspace_stem = out.stem;
   return out;
 }
 
@@ -367,6 +380,29 @@ class CreatedSources {
   std::vector<fs::path> packages_, folders_;
 };
 
+// The refusal to replace a designspace of the folder that names none of the
+// packages about to be written: another font's, such as the other half of an
+// upright and italic family exported into the same folder.
+std::optional<std::string> other_family_designspace(const fs::path& path, const std::vector<std::string>& ours,
+                                                    Lang lang) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  auto existing = ufo::read_designspace(path, lang);
+  if (!existing) return std::nullopt;
+  std::vector<std::string> theirs;
+  for (const ufo::DsSource& source : existing->sources) {
+    if (source.layer) continue;
+    if (std::find(ours.begin(), ours.end(), source.filename) != ours.end()) return std::nullopt;
+    if (std::find(theirs.begin(), theirs.end(), source.filename) == theirs.end()) theirs.push_back(source.filename);
+  }
+  if (theirs.empty()) return std::nullopt;
+  return fmt::format(fmt::runtime(tr(lang, "{} existe déjà et nomme d’autres sources ({}) : il n’est pas remplacé ; "
+                                           "exportez dans un autre dossier",
+                                     "{} already exists and names other sources ({}): it is not replaced; "
+                                     "export into another folder")),
+                     path.string(), fmt::join(theirs, ", "));
+}
+
 }  // namespace
 
 Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, const UfoSourcesOptions& options) {
@@ -380,7 +416,7 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
   const auto keep = protected_paths(options.document_sources);
   std::vector<fs::path> paths;
   for (const auto& name : records->file_names) paths.push_back(folder / name);
-  const fs::path ds_path = folder / (records->stem + ".designspace");
+  const fs::path ds_path = folder / (records->designspace_stem + ".designspace");
   auto cannot_write_designspace = [&ds_path, lang](std::string_view why) {
     return fmt::format(fmt::runtime(tr(lang, "impossible d’écrire le fichier designspace {} : {}",
                                                "cannot write the designspace file {}: {}")),
@@ -393,6 +429,7 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
     if (touches(ds_path, keep)) return fail(refusal(ds_path, lang));
     if (auto target = refuse_unwritable_target(ds_path); !target)
       return fail(cannot_write_designspace(io_error_text(target.error(), lang)));
+    if (auto other = other_family_designspace(ds_path, records->file_names, lang)) return fail(*other);
   }
   // Every package is written beside its place first, then all are flushed
   // with one sync, then each takes its place.
