@@ -53,7 +53,9 @@ inline void refresh_shape_cache(PreviewShapeCache& c, uint64_t epoch, const std:
 // text out again without shaping what it already shaped.
 struct TextShapingMemo {
   std::string key;
-  std::map<std::string, float, std::less<>> widths;  // advance in font units, tracking included
+  // Each glyph's advance in font units, tracking included: the width at a size
+  // is summed glyph by glyph, as a line's is drawn, so both agree to the bit.
+  std::map<std::string, std::vector<float>, std::less<>> widths;
   std::map<std::string, ShapedParagraph, std::less<>> lines;
 };
 

@@ -80,11 +80,17 @@ TextModeLayout layout_text_mode(const LoadedFont& font, std::string_view text, f
   if (m.widths.size() > kMemoEntries) m.widths.clear();
   if (m.lines.size() > kMemoEntries / 16) m.lines.clear();
   const MeasureWord measure = [&](std::string_view word) {
-    if (const auto it = m.widths.find(word); it != m.widths.end()) return it->second * k;
-    const float w =
-        shaped_width(shape_paragraph(font, word, features, location, std::nullopt, direction_code(setting)).glyphs, t, 1);
-    m.widths.emplace(std::string(word), w);
-    return w * k;
+    auto it = m.widths.find(word);
+    if (it == m.widths.end()) {
+      std::vector<float> advances;
+      for (const ShapedGlyph& g :
+           shape_paragraph(font, word, features, location, std::nullopt, direction_code(setting)).glyphs)
+        advances.push_back(float(g.x_advance) + t);
+      it = m.widths.emplace(std::string(word), std::move(advances)).first;
+    }
+    float w = 0;
+    for (const float a : it->second) w += a * k;
+    return w;
   };
   TextModeLayout out;
   out.lines = layout_text_lines(text, W, measure(" "), setting, measure, long_words);
