@@ -39,23 +39,34 @@ bool starts_cluster(char32_t c, char32_t before) {
 }
 
 // The word cut into pieces no wider than `max_width`, each the longest run of
-// whole clusters that fits, and at least one cluster.
+// whole clusters that fits, and at least one cluster. The clusters' own widths
+// (letters recur, so the measure's memo serves most of them) guess where a
+// piece ends; the piece shaped whole then moves the end back while it is too
+// wide and on while one more cluster still fits, so that a long word costs a
+// few shapings a piece rather than one per cluster.
 std::vector<std::string_view> cut_word(std::string_view word, float max_width, const MeasureWord& measure) {
-  std::vector<size_t> cuts;  // the byte offsets where a cut may fall, the end included
+  std::vector<size_t> bounds{0};  // the byte offsets where a cut may fall, both ends included
   char32_t before = 0;
   for (size_t i = 0; i < word.size();) {
     const size_t at = i;
     const char32_t c = unicode::next_utf8_char(word, i);
-    if (at > 0 && starts_cluster(c, before)) cuts.push_back(at);
+    if (at > 0 && starts_cluster(c, before)) bounds.push_back(at);
     before = c;
   }
-  cuts.push_back(word.size());
+  bounds.push_back(word.size());
+  const size_t last = bounds.size() - 1;
+  std::vector<float> cluster(bounds.size(), 0);
+  for (size_t k = 1; k <= last; ++k) cluster[k] = measure(word.substr(bounds[k - 1], bounds[k] - bounds[k - 1]));
+  const auto piece_width = [&](size_t from, size_t to) {
+    return measure(word.substr(bounds[from], bounds[to] - bounds[from]));
+  };
   std::vector<std::string_view> pieces;
-  size_t start = 0, next = 0;
-  while (start < word.size()) {
-    size_t end = cuts[next++];
-    while (next < cuts.size() && measure(word.substr(start, cuts[next] - start)) <= max_width) end = cuts[next++];
-    pieces.push_back(word.substr(start, end - start));
+  for (size_t start = 0; start < last;) {
+    size_t end = start + 1;
+    for (float sum = cluster[end]; end < last && sum + cluster[end + 1] <= max_width;) sum += cluster[++end];
+    while (end > start + 1 && piece_width(start, end) > max_width) --end;
+    while (end < last && piece_width(start, end + 1) <= max_width) ++end;
+    pieces.push_back(word.substr(bounds[start], bounds[end] - bounds[start]));
     start = end;
   }
   return pieces;

@@ -47,7 +47,20 @@ inline void refresh_shape_cache(PreviewShapeCache& c, uint64_t epoch, const std:
   c.location = location;
 }
 
+// The shapings of the text mode's words, pieces of words and lines, in font
+// units, for one font, location, feature set, tracking and direction (`key`):
+// none depends on the size or the wrap width, so a drag of either lays the
+// text out again without shaping what it already shaped.
+struct TextShapingMemo {
+  std::string key;
+  // Each glyph's advance in font units, tracking included: the width at a size
+  // is summed glyph by glyph, as a line's is drawn, so both agree to the bit.
+  std::map<std::string, std::vector<float>, std::less<>> widths;
+  std::map<std::string, ShapedParagraph, std::less<>> lines;
+};
+
 struct PreviewPaintState {
+  TextShapingMemo shaping;
   // The text mode: lines laid out and shaped for `layout_key`.
   std::string layout_key;
   std::vector<PreviewLine> layout_lines;

@@ -70,20 +70,40 @@ float shaped_width(const std::vector<ShapedGlyph>& glyphs, float tracking, float
 
 TextModeLayout layout_text_mode(const LoadedFont& font, std::string_view text, float W, float size, float t,
                                 const std::vector<FeatureSetting>& features, const std::vector<AxisSetting>& location,
-                                TextDirection setting, LongWords long_words) {
+                                TextDirection setting, LongWords long_words, TextShapingMemo* memo) {
   const float k = float(size / font.units_per_em);
-  std::map<std::string, float, std::less<>> memo;
+  TextShapingMemo own;
+  TextShapingMemo& m = memo ? *memo : own;
+  // Past this many entries (a long session of edits of the preview text) the
+  // memo starts afresh rather than grow.
+  constexpr size_t kMemoEntries = 1 << 16;
+  if (m.widths.size() > kMemoEntries) m.widths.clear();
+  if (m.lines.size() > kMemoEntries / 16) m.lines.clear();
   const MeasureWord measure = [&](std::string_view word) {
-    if (const auto it = memo.find(word); it != memo.end()) return it->second;
-    const float w =
-        shaped_width(shape_paragraph(font, word, features, location, std::nullopt, direction_code(setting)).glyphs, t, k);
-    memo.emplace(std::string(word), w);
+    auto it = m.widths.find(word);
+    if (it == m.widths.end()) {
+      std::vector<float> advances;
+      for (const ShapedGlyph& g :
+           shape_paragraph(font, word, features, location, std::nullopt, direction_code(setting)).glyphs)
+        advances.push_back(float(g.x_advance) + t);
+      it = m.widths.emplace(std::string(word), std::move(advances)).first;
+    }
+    float w = 0;
+    for (const float a : it->second) w += a * k;
     return w;
   };
   TextModeLayout out;
   out.lines = layout_text_lines(text, W, measure(" "), setting, measure, long_words);
   for (const PreviewLine& line : out.lines) {
-    out.shaped.push_back(shape_paragraph(font, line.text, features, location, std::nullopt, line.rtl() ? 2 : 1));
+    std::string line_key = line.text;
+    line_key += line.rtl() ? '\2' : '\1';
+    auto it = m.lines.find(line_key);
+    if (it == m.lines.end())
+      it = m.lines
+               .emplace(std::move(line_key),
+                        shape_paragraph(font, line.text, features, location, std::nullopt, line.rtl() ? 2 : 1))
+               .first;
+    out.shaped.push_back(it->second);
     out.widest = std::max(out.widest, shaped_width(out.shaped.back().glyphs, t, k));
   }
   return out;
@@ -174,7 +194,11 @@ void paint_text_mode(AppState& s, Rect area) {
     // Lines are shaped once per layout: the key holds every input of the shaping.
     // A word wider than the lines is cut so that the whole text shows at
     // its size, which is what the view is read for.
-    TextModeLayout layout = layout_text_mode(font, text, W, size, t, features, location, setting, LongWords::Cut);
+    const std::string shaping_key =
+        preview_layout_key(doc(s).preview.preview_generation, 0, 0, t, features, location, setting, {});
+    if (ps.shaping.key != shaping_key) ps.shaping = TextShapingMemo{shaping_key, {}, {}};
+    TextModeLayout layout =
+        layout_text_mode(font, text, W, size, t, features, location, setting, LongWords::Cut, &ps.shaping);
     ps.layout_lines = std::move(layout.lines);
     ps.shaped_lines = std::move(layout.shaped);
     ps.content_width = layout.widest;

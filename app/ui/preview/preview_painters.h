@@ -17,6 +17,7 @@
 namespace quillora {
 
 struct AppState;
+struct TextShapingMemo;
 
 // The features and location the preview shapes with.
 std::vector<FeatureSetting> preview_feature_settings(const AppState& state);
@@ -38,7 +39,8 @@ ColourFill preview_glyph_shapes(const LoadedFont& font, uint32_t glyph, const st
 // The text mode's lines at a wrap width W in points: laid out with word
 // widths shaped once each, then shaped line by line in their direction. The
 // view cuts a word wider than its lines so that the whole text shows at its
-// size; its least width measures the words whole.
+// size; its least width measures the words whole. A memo keeps the shapings
+// (in font units) from one layout to the next.
 struct TextModeLayout {
   std::vector<PreviewLine> lines;
   std::vector<ShapedParagraph> shaped;
@@ -47,7 +49,7 @@ struct TextModeLayout {
 TextModeLayout layout_text_mode(const LoadedFont& font, std::string_view text, float wrap_width, float size,
                                 float tracking, const std::vector<FeatureSetting>& features,
                                 const std::vector<AxisSetting>& location, TextDirection direction,
-                                LongWords long_words = LongWords::Whole);
+                                LongWords long_words = LongWords::Whole, TextShapingMemo* memo = nullptr);
 
 namespace ui {
 
