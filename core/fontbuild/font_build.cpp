@@ -15,6 +15,7 @@
 #include "core/common/text.h"
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/ufo/ufo_kept.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/interpolation/compatibility.h"
@@ -140,6 +141,67 @@ std::string translate_compile_error(const compiler::CompileError& error, Lang la
 // them from.
 std::string include_refusal(const BuildContext& context) {
   return std::string(context.includes_refused ? kIncludesRefused.in(context.lang) : kUnsavedIncludes.in(context.lang));
+}
+
+constexpr std::string_view kFeatureWritersKey = "com.github.googlei18n.ufo2ft.featureWriters";
+
+// Whether the feature code has a kern block of its own: a line that opens one.
+bool has_kern_block(std::string_view code) {
+  for (std::size_t at = 0; at < code.size();) {
+    std::size_t end = code.find('\n', at);
+    if (end == std::string_view::npos) end = code.size();
+    std::string_view line = code.substr(at, end - at);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    if (line.rfind("feature", 0) == 0) {
+      line.remove_prefix(7);
+      const std::size_t tag = line.find_first_not_of(" \t");
+      if (tag > 0 && tag != std::string_view::npos && line.substr(tag, 4) == "kern" &&
+          (line.size() == tag + 4 || line[tag + 4] == ' ' || line[tag + 4] == '\t' || line[tag + 4] == '{'))
+        return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+// The feature writer settings the family states beside its masters, as
+// fontmake and glyphsLib give them to every master: those of the designspace
+// the font was read from; for a Glyphs source those of its user data, else,
+// when its kern feature is written by hand, the kern writer in "append" mode
+// and the mark writer in "skip" mode (Glyphs keeps the kerning beside such a
+// feature, and glyphsLib asks ufo2ft to do the same).
+std::optional<compiler::FamilySettings> family_settings(const Font& font) {
+  using Origin = compiler::FamilySettings::Origin;
+  auto with = [](ufo::PlistValue writers, Origin origin) {
+    compiler::FamilySettings out;
+    out.lib.set(std::string(kFeatureWritersKey), std::move(writers));
+    out.origin = origin;
+    return out;
+  };
+  if (const KeptValue* stated = kept_designspace_lib_entry(font, kFeatureWritersKey))
+    return with(plist_from_kept(*stated), Origin::Designspace);
+  const KeptValue* glyphs = font.kept.find(kGlyphsSection);
+  if (!glyphs) return std::nullopt;
+  const KeptValue* keys = glyphs->find("keys");
+  const KeptValue* user = keys ? keys->find("userData") : nullptr;
+  if (const KeptValue* stated = user && user->is_dict() ? user->find(kFeatureWritersKey) : nullptr)
+    return with(plist_from_kept(*stated), Origin::GlyphsUserData);
+  const KeptValue* extras = glyphs->find("feature_extras");
+  const KeptValue* kern = extras ? extras->find("features/kern") : nullptr;
+  if (glyphs_number(kern ? kern->find("automatic") : nullptr).value_or(0) == 1 || !has_kern_block(font.features))
+    return std::nullopt;
+  auto writer = [](const char* name, const char* mode) {
+    ufo::PlistDict options;
+    options.set("mode", ufo::PlistValue(std::string(mode)));
+    ufo::PlistDict w;
+    w.set("class", ufo::PlistValue(std::string(name)));
+    w.set("options", ufo::PlistValue(std::move(options)));
+    return ufo::PlistValue(std::move(w));
+  };
+  ufo::PlistArray list;
+  list.push_back(writer("KernFeatureWriter", "append"));
+  list.push_back(writer("MarkFeatureWriter", "skip"));
+  return with(ufo::PlistValue(std::move(list)), Origin::GlyphsHandKern);
 }
 
 }  // namespace
@@ -282,14 +344,16 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
     if (!records->designspace && !records->fonts.empty())
       source_info = std::make_shared<const ufo::FontInfo>(records->fonts.front().info);
     IncludeFolders folders = include_folders(font, {.project_folder = context.project_folder});
+    std::optional<compiler::FamilySettings> family = family_settings(font);
     auto open_input = [&]() {
       if (!records->designspace)
-        return compiler::open_compiler_input(std::move(records->fonts.front()), folders.base, std::move(folders.fences));
+        return compiler::open_compiler_input(std::move(records->fonts.front()), folders.base, std::move(folders.fences),
+                                             std::move(family).value_or(compiler::FamilySettings{}));
       std::map<std::string, ufo::UfoFont> fonts;
       for (std::size_t i = 0; i < records->fonts.size(); ++i)
         fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
       return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), folders.base,
-                                           context.lang, std::move(folders.fences));
+                                           context.lang, std::move(folders.fences), std::move(family));
     };
     auto input = open_input();
     if (!input) return failed(translate_compile_error(input.error(), context.lang));

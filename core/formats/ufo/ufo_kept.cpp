@@ -735,6 +735,12 @@ void keep_designspace(Font& font, const ufo::Designspace& doc) {
   font.kept.set(std::string(kDesignspaceSection), std::move(section));
 }
 
+const KeptValue* kept_designspace_lib_entry(const Font& font, std::string_view key) {
+  const KeptValue* section = font.kept.find(kDesignspaceSection);
+  const KeptValue* lib = section ? section->find("lib") : nullptr;
+  return lib && lib->is_dict() ? lib->find(key) : nullptr;
+}
+
 std::optional<std::string> designspace_features_folder(const Font& font) {
   const KeptValue* section = font.kept.find(kDesignspaceSection);
   const std::string* folder = section ? kept_string(section->find("features_folder")) : nullptr;

@@ -69,6 +69,8 @@ void settle_ufo_layers(Font& font);
 // The glyph's colour label from the package's mark colour.
 std::optional<std::uint8_t> mark_from_ufo_color(std::string_view color);
 void keep_designspace(Font& font, const ufo::Designspace& doc);
+// The entry of the lib of the designspace the font was read from, if any.
+const KeptValue* kept_designspace_lib_entry(const Font& font, std::string_view key);
 // The folder, relative to the designspace's, of the package whose feature code
 // the font holds, when it is not the designspace's own.
 std::optional<std::string> designspace_features_folder(const Font& font);

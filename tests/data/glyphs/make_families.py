@@ -7,7 +7,12 @@
 #                          (eogonek, periodcentered.loclCAT) beside real marks;
 #   CornerMasters.glyphs   weight and width axes, a master at the far corner
 #                          beside one half-way along the weight axis, and a
-#                          nonspacing mark drawn with a width.
+#                          nonspacing mark drawn with a width;
+#   HandKern.glyphs        two masters with kerning and a kern feature written
+#                          by hand (HandKern2.glyphs: the same in the format
+#                          of Glyphs 2, written by glyphsLib);
+#   SecondFamily.glyphs    instances of a second family (their familyName
+#                          parameter) beside the first family's.
 # Run: python3 make_families.py  (writes next to itself)
 import os
 
@@ -80,8 +85,11 @@ def family(path, family_name, masters, instances, glyph_fn, features, kerning, a
         out.append("kerningLTR = {")
         for mid, pairs in kerning.items():
             out.append("%s = {" % mid)
+            firsts = {}
             for a, b, v in pairs:
-                out.append("%s = {\n%s = %d;\n};" % (a, b, v))
+                firsts.setdefault(a, []).append((b, v))
+            for a, seconds in firsts.items():
+                out.append("%s = {\n%s\n};" % (a, "\n".join("%s = %d;" % sv for sv in seconds)))
             out.append("};")
         out.append("};")
     out += ["metrics = (", "{", "type = ascender;", "},", "{", 'type = "cap height";', "},", "{",
@@ -223,3 +231,37 @@ family("CornerMasters.glyphs", "Corner Masters", m4, [
     "{\naxesValues = (\n150,\n110\n);\nname = Heavy;\n}",
 ], corner_glyphs, [], {m: [("A", "V", v)] for m, v in (("C1", -60), ("C2", -70), ("C3", -80), ("C4", -60), ("C5", -100))},
     axes=[("Weight", "wght"), ("Width", "wdth")])
+
+
+# 5. A kern feature written by hand beside the kerning of two masters: Glyphs
+# keeps the kerning beside it. HandKern2.glyphs is the same family in the
+# format of Glyphs 2, written by glyphsLib from this one.
+m5 = [("K1", "Regular", 60, ""), ("K2", "Bold", 140, "")]
+family("HandKern.glyphs", "Hand Kern", m5, [
+    "{\naxesValues = (\n60\n);\nname = Regular;\n}",
+    "{\naxesValues = (\n140\n);\nname = Bold;\nweightClass = 700;\n}",
+], glyphs_for([(m, w) for m, _, w, _ in m5], letters()),
+    [("liga", "sub f i by f_i;"), ("kern", "pos V period -50;")],
+    {"K1": [("A", "V", -70), ("L", "V", -40), ("V", "A", -60)], "K2": [("A", "V", -90), ("V", "A", -80), ("V", "o", -30)]})
+try:
+    import glyphsLib
+
+    old = glyphsLib.GSFont(os.path.join(here, "HandKern.glyphs"))
+    old.format_version = 2
+    # Glyphs 2 names a master after its weight.
+    old.masters[1].weight = "Bold"
+    old.save(os.path.join(here, "HandKern2.glyphs"))
+except ImportError:
+    print("glyphsLib is not installed: HandKern2.glyphs is left as it is")
+
+# 6. Instances of a second family beside the first's, named by the
+# instances' familyName parameter.
+m6 = [("N1", "Regular", 60, ""), ("N2", "Bold", 140, "")]
+second = "customParameters = (\n{\nname = familyName;\nvalue = \"Second Family Negative\";\n}\n);\n"
+family("SecondFamily.glyphs", "Second Family", m6, [
+    "{\naxesValues = (\n60\n);\nname = Regular;\n}",
+    "{\naxesValues = (\n140\n);\nisBold = 1;\nname = Bold;\nweightClass = 700;\n}",
+    "{\naxesValues = (\n60\n);\n%sname = Regular;\n}" % second,
+    "{\naxesValues = (\n140\n);\n%sisBold = 1;\nname = Bold;\nweightClass = 700;\n}" % second,
+], glyphs_for([(m, w) for m, _, w, _ in m6], letters()), [("liga", "sub f i by f_i;")],
+    {"N1": [("A", "V", -70)], "N2": [("A", "V", -90)]})
