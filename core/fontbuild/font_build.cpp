@@ -441,6 +441,21 @@ BuildResult compile_master_ttf(const Font& font, std::string_view master_id, con
   return compile_with_color(font_for_master(font, master_id), context);
 }
 
+Result<Font> instance_font(const Font& font, const Instance& instance, Lang lang) {
+  auto out = interpolate_font_at(font, instance.location, instance.name, lang);
+  if (!out) return out;
+  // The names of the static font follow from its family and its one master's name.
+  out->info.family = instance_family_name(font, instance);
+  return out;
+}
+
+BuildResult compile_instance_ttf(const Font& font, const Instance& instance, const BuildContext& context) {
+  if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+  auto made = instance_font(font, instance, context.lang);
+  if (!made) return fail(made.error());
+  return compile_with_color(*made, context);
+}
+
 BuildResult compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));

@@ -1281,13 +1281,20 @@ std::optional<std::string> glyphs_instance_family(const KeptValue& keys) {
 
 }  // namespace
 
+std::string instance_family_name(const Font& font, const Instance& instance) {
+  const KeptValue* section = instance.kept.find(kGlyphsSection);
+  const KeptValue* keys = section ? section->find("keys") : nullptr;
+  if (auto family = keys ? glyphs_instance_family(*keys) : std::nullopt; family && !family->empty()) return *family;
+  return font.info.family;
+}
+
 void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
   for (std::size_t i = 0; i < doc.instances.size() && i < font.instances.size(); ++i) {
     const KeptValue* section = font.instances[i].kept.find(kGlyphsSection);
     const KeptValue* keys = section ? section->find("keys") : nullptr;
     if (!keys) continue;
     ufo::DsInstance& out = doc.instances[i];
-    const std::string family = glyphs_instance_family(*keys).value_or(font.info.family);
+    const std::string family = instance_family_name(font, font.instances[i]);
     if (family != font.info.family) {
       out.familyname = family;
       out.name = family + " " + font.instances[i].name;

@@ -75,6 +75,10 @@ const KeptValue* kept_designspace_lib_entry(const Font& font, std::string_view k
 // the font holds, when it is not the designspace's own.
 std::optional<std::string> designspace_features_folder(const Font& font);
 void keep_designspace_instance(Instance& instance, const ufo::DsInstance& source, std::string_view family);
+// The family an instance is built under: the one an instance of a Glyphs source
+// names for itself (its familyName parameter or family-name property, "Sans
+// Negative" beside "Sans"), else the font's.
+std::string instance_family_name(const Font& font, const Instance& instance);
 
 // Drops the instances' kept attributes that the writer would write anyway.
 void drop_computed_instance_values(Font& font);

@@ -263,5 +263,6 @@ family("SecondFamily.glyphs", "Second Family", m6, [
     "{\naxesValues = (\n140\n);\nisBold = 1;\nname = Bold;\nweightClass = 700;\n}",
     "{\naxesValues = (\n60\n);\n%sname = Regular;\n}" % second,
     "{\naxesValues = (\n140\n);\n%sisBold = 1;\nname = Bold;\nweightClass = 700;\n}" % second,
+    "{\naxesValues = (\n100\n);\n%sname = SemiBold;\nweightClass = 600;\n}" % second,
 ], glyphs_for([(m, w) for m, _, w, _ in m6], letters()), [("liga", "sub f i by f_i;")],
     {"N1": [("A", "V", -70)], "N2": [("A", "V", -90)]})

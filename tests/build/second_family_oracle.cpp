@@ -1,0 +1,73 @@
+// The static instances of a Glyphs source that holds a second family (its
+// instances' familyName parameter), against fontmake's: the Windows names 1,
+// 2, 4, 6, 16 and 17 and the CFF names of each instance, TrueType and
+// PostScript-flavoured, and the file each is written to.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/fontbuild/font_build.h"
+#include "core/fontbuild/otf_build.h"
+#include "core/formats/load_font_file.h"
+#include "core/formats/ufo/ascii_fold.h"
+#include "core/formats/ufo/ufo_kept.h"
+#include "formats/oracle_python.h"
+#include "platform/process.h"
+#include "python_oracle.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace second_family {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNameDump = R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+for r in sorted(f['name'].names, key=lambda r: r.nameID):
+    if r.platformID == 3 and r.nameID in (1, 2, 4, 6, 16, 17):
+        print(r.nameID, r.toUnicode())
+if 'CFF ' in f:
+    cff = f['CFF '].cff
+    print('cff', cff.fontNames[0], cff[0].FullName, cff[0].FamilyName)
+)";
+
+TEST(SecondFamilyOracle, EachInstanceIsNamedAsFontmakeNamesIt) {
+  auto python = python_with("fontTools.ttLib");
+  auto fontmake = find_program("fontmake");
+  if (!python || !fontmake) GTEST_SKIP() << "fontmake or fontTools is not installed";
+  const fs::path source = fs::path(QUILLORA_TEST_DATA) / "glyphs" / "SecondFamily.glyphs";
+  auto font = load_font_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  auto r = run_process({.program = fontmake->string(),
+                        .args = {"-g", source.string(), "-i", "-o", "ttf", "otf", "--output-dir", (dir.path() / "theirs").string()},
+                        .time_limit = std::chrono::minutes(10),
+                        .working_dir = dir.path()});
+  ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : r.error().description);
+  size_t second = 0;
+  for (const Instance& instance : font->instances) {
+    const std::string family = instance_family_name(*font, instance);
+    if (family != font->info.family) ++second;
+    for (bool otf : {false, true}) {
+      const std::string file = ascii_file_stem(family) + "-" + ascii_file_stem(instance.name) + (otf ? ".otf" : ".ttf");
+      SCOPED_TRACE(file);
+      const fs::path theirs = dir.path() / "theirs" / file;
+      ASSERT_TRUE(fs::exists(theirs)) << "fontmake wrote no " << file;
+      auto built = otf ? compile_instance_otf(*font, instance) : compile_instance_ttf(*font, instance);
+      ASSERT_TRUE(built) << built.error().message;
+      const fs::path ours = dir.path() / file;
+      std::ofstream(ours, std::ios::binary)
+          .write(reinterpret_cast<const char*>(built->bytes.data()), static_cast<std::streamsize>(built->bytes.size()));
+      EXPECT_EQ(run_python(*python, kNameDump, {ours.string()}), run_python(*python, kNameDump, {theirs.string()}));
+    }
+  }
+  EXPECT_EQ(second, 3u);
+}
+
+}  // namespace
+}  // namespace second_family
+}  // namespace quillora
