@@ -551,5 +551,24 @@ TEST(FontBuild, DefaultMasterReadingBuildsAsTheFullReading) {
   }
 }
 
+// A Glyphs source's stylistic set named by its labels carries that name in
+// the built font, static and variable; a font whose features give no labels
+// has no feature name.
+TEST(FontBuild, StylisticSetLabelsOfAGlyphsSourceNameTheSet) {
+  auto font = load_font_file(std::filesystem::path(QUILLORA_TEST_DATA) / "glyphs" / "SecondFamily.glyphs", Lang::En);
+  ASSERT_TRUE(font) << font.error();
+  auto variable = compile_ttf(*font);
+  ASSERT_TRUE(variable) << variable.error().message;
+  EXPECT_EQ(name_table_string(variable->bytes, 256).value_or(""), "Single-storey a");
+  auto master = compile_master_ttf(*font, font->masters.back().id);
+  ASSERT_TRUE(master) << master.error().message;
+  EXPECT_EQ(name_table_string(master->bytes, 256).value_or(""), "Single-storey a");
+  auto plain = load_font_file(std::filesystem::path(QUILLORA_TEST_DATA) / "glyphs" / "HandKern.glyphs", Lang::En);
+  ASSERT_TRUE(plain) << plain.error();
+  auto unnamed = compile_master_ttf(*plain, plain->masters.front().id);
+  ASSERT_TRUE(unnamed) << unnamed.error().message;
+  EXPECT_FALSE(name_table_string(unnamed->bytes, 256));
+}
+
 }  // namespace
 }  // namespace quillora

@@ -1,7 +1,8 @@
 // The static instances of a Glyphs source that holds a second family (its
 // instances' familyName parameter), against fontmake's: the Windows names 1,
 // 2, 4, 6, 16 and 17 and the CFF names of each instance, TrueType and
-// PostScript-flavoured, and the file each is written to.
+// PostScript-flavoured, and the file each is written to; the names its
+// stylistic set's labels give, in every language, in the variable font.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,6 +67,42 @@ TEST(SecondFamilyOracle, EachInstanceIsNamedAsFontmakeNamesIt) {
     }
   }
   EXPECT_EQ(second, 3u);
+}
+
+// The Windows names each feature's parameters point to, one line each.
+constexpr const char* kFeatureNameDump = R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+for r in f['GSUB'].table.FeatureList.FeatureRecord:
+    p = r.Feature.FeatureParams
+    print(r.FeatureTag, p is not None)
+    for n in sorted(f['name'].names, key=lambda n: n.langID):
+        if p is not None and n.platformID == 3 and n.nameID == p.UINameID:
+            print(' ', hex(n.langID), n.toUnicode())
+)";
+
+TEST(SecondFamilyOracle, StylisticSetNamesAreFontmakes) {
+  auto python = python_with("fontTools.ttLib");
+  auto fontmake = find_program("fontmake");
+  if (!python || !fontmake) GTEST_SKIP() << "fontmake or fontTools is not installed";
+  const fs::path source = fs::path(QUILLORA_TEST_DATA) / "glyphs" / "SecondFamily.glyphs";
+  auto font = load_font_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  const fs::path theirs = dir.path() / "theirs.ttf", ours = dir.path() / "ours.ttf";
+  auto r = run_process({.program = fontmake->string(),
+                        .args = {"-g", source.string(), "-o", "variable", "--output-path", theirs.string()},
+                        .time_limit = std::chrono::minutes(10),
+                        .working_dir = dir.path()});
+  ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : r.error().description);
+  auto built = compile_ttf(*font);
+  ASSERT_TRUE(built) << built.error().message;
+  std::ofstream(ours, std::ios::binary)
+      .write(reinterpret_cast<const char*>(built->bytes.data()), static_cast<std::streamsize>(built->bytes.size()));
+  const std::string expected = run_python(*python, kFeatureNameDump, {theirs.string()});
+  EXPECT_NE(expected.find("0x40c a à une panse"), std::string::npos) << expected;
+  EXPECT_EQ(run_python(*python, kFeatureNameDump, {ours.string()}), expected);
 }
 
 }  // namespace

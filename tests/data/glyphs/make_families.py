@@ -12,7 +12,8 @@
 #                          by hand (HandKern2.glyphs: the same in the format
 #                          of Glyphs 2, written by glyphsLib);
 #   SecondFamily.glyphs    instances of a second family (their familyName
-#                          parameter) beside the first family's.
+#                          parameter) beside the first family's, and a
+#                          stylistic set with labels in two languages.
 # Run: python3 make_families.py  (writes next to itself)
 import os
 
@@ -60,7 +61,8 @@ def family(path, family_name, masters, instances, glyph_fn, features, kerning, a
     out.append("familyName = \"%s\";" % family_name)
     if features:
         out += ["features = ("]
-        out.append(",\n".join("{\ncode = \"%s\";\ntag = %s;\n}" % (code, tag) for tag, code in features))
+        out.append(",\n".join("{\ncode = \"%s\";\n%stag = %s;\n}" % (f[1], f[2] if len(f) > 2 else "", f[0])
+                               for f in features))
         out += [");"]
     out.append("fontMaster = (")
     ms = []
@@ -255,8 +257,12 @@ except ImportError:
     print("glyphsLib is not installed: HandKern2.glyphs is left as it is")
 
 # 6. Instances of a second family beside the first's, named by the
-# instances' familyName parameter.
+# instances' familyName parameter; a stylistic set named in two languages.
 m6 = [("N1", "Regular", 60, ""), ("N2", "Bold", 140, "")]
+spec6 = dict(letters())
+spec6["a.ss01"] = (None, lambda s: (500, [rect(40, 0, 460, s), rect(40, 0, 40 + s, 500)], ()))
+labels = ("labels = (\n{\nlanguage = dflt;\nvalue = \"Single-storey a\";\n},\n"
+          "{\nlanguage = FRA;\nvalue = \"a \u00e0 une panse\";\n}\n);\n")
 second = "customParameters = (\n{\nname = familyName;\nvalue = \"Second Family Negative\";\n}\n);\n"
 family("SecondFamily.glyphs", "Second Family", m6, [
     "{\naxesValues = (\n60\n);\nname = Regular;\n}",
@@ -264,5 +270,5 @@ family("SecondFamily.glyphs", "Second Family", m6, [
     "{\naxesValues = (\n60\n);\n%sname = Regular;\n}" % second,
     "{\naxesValues = (\n140\n);\n%sisBold = 1;\nname = Bold;\nweightClass = 700;\n}" % second,
     "{\naxesValues = (\n100\n);\n%sname = SemiBold;\nweightClass = 600;\n}" % second,
-], glyphs_for([(m, w) for m, _, w, _ in m6], letters()), [("liga", "sub f i by f_i;")],
+], glyphs_for([(m, w) for m, _, w, _ in m6], spec6), [("liga", "sub f i by f_i;"), ("ss01", "sub a by a.ss01;", labels)],
     {"N1": [("A", "V", -70)], "N2": [("A", "V", -90)]})
