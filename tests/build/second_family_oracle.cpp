@@ -36,19 +36,33 @@ if 'CFF ' in f:
     print('cff', cff.fontNames[0], cff[0].FullName, cff[0].FamilyName)
 )";
 
-TEST(SecondFamilyOracle, EachInstanceIsNamedAsFontmakeNamesIt) {
-  auto python = python_with("fontTools.ttLib");
-  auto fontmake = find_program("fontmake");
-  if (!python || !fontmake) GTEST_SKIP() << "fontmake or fontTools is not installed";
+// The family read, and fontmake run on it in a folder of the test's own.
+class SecondFamilyOracle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    python = python_with("fontTools.ttLib");
+    auto found = find_program("fontmake");
+    if (!python || !found) GTEST_SKIP() << "fontmake or fontTools is not installed";
+    fontmake = found->string();
+    auto read = load_font_file(source, Lang::Fr);
+    ASSERT_TRUE(read) << read.error();
+    font = std::move(read).value();
+  }
+  void run_fontmake(std::vector<std::string> outputs) {
+    outputs.insert(outputs.begin(), {"-g", source.string()});
+    auto r = run_process({.program = fontmake, .args = outputs, .time_limit = std::chrono::minutes(10),
+                          .working_dir = dir.path()});
+    ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : r.error().description);
+  }
   const fs::path source = fs::path(QUILLORA_TEST_DATA) / "glyphs" / "SecondFamily.glyphs";
-  auto font = load_font_file(source, Lang::Fr);
-  ASSERT_TRUE(font) << font.error();
+  std::optional<std::string> python;
+  std::string fontmake;
+  std::optional<Font> font;
   TempDir dir;
-  auto r = run_process({.program = fontmake->string(),
-                        .args = {"-g", source.string(), "-i", "-o", "ttf", "otf", "--output-dir", (dir.path() / "theirs").string()},
-                        .time_limit = std::chrono::minutes(10),
-                        .working_dir = dir.path()});
-  ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : r.error().description);
+};
+
+TEST_F(SecondFamilyOracle, EachInstanceIsNamedAsFontmakeNamesIt) {
+  ASSERT_NO_FATAL_FAILURE(run_fontmake({"-i", "-o", "ttf", "otf", "--output-dir", (dir.path() / "theirs").string()}));
   size_t second = 0;
   for (const Instance& instance : font->instances) {
     const std::string family = instance_family_name(*font, instance);
@@ -82,20 +96,9 @@ for r in f['GSUB'].table.FeatureList.FeatureRecord:
             print(' ', hex(n.langID), n.toUnicode())
 )";
 
-TEST(SecondFamilyOracle, StylisticSetNamesAreFontmakes) {
-  auto python = python_with("fontTools.ttLib");
-  auto fontmake = find_program("fontmake");
-  if (!python || !fontmake) GTEST_SKIP() << "fontmake or fontTools is not installed";
-  const fs::path source = fs::path(QUILLORA_TEST_DATA) / "glyphs" / "SecondFamily.glyphs";
-  auto font = load_font_file(source, Lang::Fr);
-  ASSERT_TRUE(font) << font.error();
-  TempDir dir;
+TEST_F(SecondFamilyOracle, StylisticSetNamesAreFontmakes) {
   const fs::path theirs = dir.path() / "theirs.ttf", ours = dir.path() / "ours.ttf";
-  auto r = run_process({.program = fontmake->string(),
-                        .args = {"-g", source.string(), "-o", "variable", "--output-path", theirs.string()},
-                        .time_limit = std::chrono::minutes(10),
-                        .working_dir = dir.path()});
-  ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : r.error().description);
+  ASSERT_NO_FATAL_FAILURE(run_fontmake({"-o", "variable", "--output-path", theirs.string()}));
   auto built = compile_ttf(*font);
   ASSERT_TRUE(built) << built.error().message;
   std::ofstream(ours, std::ios::binary)
