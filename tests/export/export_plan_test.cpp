@@ -125,9 +125,10 @@ TEST_F(ExportPlan, InstancesOfASecondFamilyAreWrittenUnderItsName) {
   x.static_masters = true;
   x.folder = out.path();
   // The masters keep their "-Master" suffix beside the first family's instances alone.
-  const std::vector<std::string> expected = {"SecondFamily-Regular.ttf",         "SecondFamily-Bold.ttf",
-                                             "SecondFamilyNegative-Regular.ttf", "SecondFamilyNegative-Bold.ttf",
-                                             "SecondFamily-Regular-Master.ttf",  "SecondFamily-Bold-Master.ttf"};
+  const std::vector<std::string> expected = {
+      "SecondFamily-Regular.ttf",          "SecondFamily-Bold.ttf",           "SecondFamilyNegative-Regular.ttf",
+      "SecondFamilyNegative-Bold.ttf",     "SecondFamilyNegative-SemiBold.ttf", "SecondFamily-Regular-Master.ttf",
+      "SecondFamily-Bold-Master.ttf"};
   EXPECT_EQ(names(), expected);
   EXPECT_TRUE(export_name_clashes(x, *doc(s()).font).empty());
   start_export(s());
