@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 #include <array>
 #include <map>
 #include <cmath>
@@ -1088,6 +1089,36 @@ void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& ma
     if (ufo::validate_fontinfo(ufo::fontinfo_from_plist(trial), Lang::Fr)) *plist = std::move(trial);
   }
   info = ufo::fontinfo_from_plist(*plist);
+}
+
+void leave_unstated_vertical_metrics(ufo::FontInfo& info, const Font& font, const Master& master) {
+  if (!master.kept.find(kSourceSection) && !master.kept.find(kGlyphsSection)) return;
+  // What the source states and the model still holds as read.
+  std::set<std::string, std::less<>> stated;
+  if (const KeptValue* section = master.kept.find(kFontInfoSection)) {
+    const unsigned changed = changed_basis(font, master);
+    for (const KeptValue& e : section->items)
+      if (!(basis_of(e.key) & changed)) stated.insert(e.key);
+  } else {
+    for (const auto& e : glyphs_stated_fontinfo(font, master).entries) stated.insert(e.key);
+  }
+  if (!stated.count("openTypeOS2Selection")) info.openTypeOS2Selection.reset();
+  constexpr std::string_view kVertical[] = {"openTypeOS2TypoAscender", "openTypeOS2TypoDescender",
+                                            "openTypeOS2TypoLineGap",  "openTypeHheaAscender",
+                                            "openTypeHheaDescender",   "openTypeHheaLineGap",
+                                            "openTypeOS2WinAscent",    "openTypeOS2WinDescent"};
+  // A line gap set in the program is the designer's: the program's own metrics stand.
+  if (master.line_gap != 0 || std::any_of(std::begin(kVertical), std::end(kVertical),
+                                          [&](std::string_view key) { return stated.count(key) > 0; }))
+    return;
+  info.openTypeOS2TypoAscender.reset();
+  info.openTypeOS2TypoDescender.reset();
+  info.openTypeOS2TypoLineGap.reset();
+  info.openTypeHheaAscender.reset();
+  info.openTypeHheaDescender.reset();
+  info.openTypeHheaLineGap.reset();
+  info.openTypeOS2WinAscent.reset();
+  info.openTypeOS2WinDescent.reset();
 }
 
 void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build,

@@ -91,6 +91,13 @@ std::vector<const KeptValue*> holding_fontinfo(const Font& font, const Master& m
 
 // Kept keys over the computed font information, where they still hold.
 void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& master);
+// For a build of a master read from a source (a UFO package, a Glyphs file):
+// the USE_TYPO_METRICS bit unless the source states the selection bits, and
+// the typographic, hhea and Windows metrics when the source states none of
+// them and the model holds no line gap of the designer's, are left for the
+// compiler to work out as ufo2ft does (the typographic line gap filling 120 %
+// of the em, hhea and Windows from it).
+void leave_unstated_vertical_metrics(ufo::FontInfo& info, const Font& font, const Master& master);
 // Kept lib keys of the master into its package, and for sources that are not
 // a build's its other layers and images too (inked as ufo_glyph inks them,
 // with their fallbacks added to `ink_fallbacks`).
