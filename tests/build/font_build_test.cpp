@@ -256,6 +256,30 @@ TEST(FontBuild, FontInfoRightsAndVendorAreWritten) {
   }
 }
 
+// A font made in the program keeps its own metrics (typographic metrics on,
+// the line gap it holds); a master read from a source that states no
+// vertical metrics takes those the open tool chain works out: the
+// typographic line gap filling 120 % of the em, no USE_TYPO_METRICS.
+TEST(FontBuild, UnstatedVerticalMetricsOfASourceAreWorkedOutAsFontmakeDoes) {
+  auto read = load_font_file(std::filesystem::path(QUILLORA_TEST_DATA) / "glyphs" / "HandKern.glyphs", Lang::En);
+  ASSERT_TRUE(read) << read.error();
+  Font made = small_font();
+  made.masters.front().line_gap = 120;
+  struct Case {
+    const Font* font;
+    bool use_typo;
+    int line_gap;
+  };
+  for (const Case& c : {Case{&*read, false, 300}, Case{&made, true, 120}}) {
+    auto built = compile_master_ttf(*c.font, c.font->masters.front().id);
+    ASSERT_TRUE(built) << built.error().message;
+    auto os2 = find_sfnt_table(built->bytes, make_tag("OS/2"));
+    ASSERT_TRUE(os2 && os2->size() > 73);
+    EXPECT_EQ(((*os2)[63] & 0x80) != 0, c.use_typo);
+    EXPECT_EQ(static_cast<int16_t>((*os2)[72] << 8 | (*os2)[73]), c.line_gap);
+  }
+}
+
 TEST(FontBuild, CharacterMapEstimate) {
   Font consecutive = new_font();
   consecutive.glyphs.push_back(new_glyph(".notdef"));
