@@ -33,6 +33,9 @@ struct CompilerInput::State {
   // A variable font: the designspace and its sources by file name.
   std::optional<ufo::Designspace> designspace;
   std::map<std::string, ufo::UfoFont> fonts;
+  // The family's settings (a designspace's lib, also that of a designspace
+  // with a single source).
+  FamilySettings family;
 };
 
 CompilerInput::CompilerInput(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -293,13 +296,14 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
     if (f) std::rethrow_exception(f);
 }
 
-// The kern writer's mode the source's lib states: ufo2ft's list of feature
-// writers replaces the default ones ("..." stands for those), each a
-// dictionary with its "class" and "options".
-layout::KerningInput::Mode kern_writer_mode(const ufo::PlistDict& lib) {
+// The kern writer's mode a lib's writer list states, none when the lib has
+// no list: ufo2ft's list of feature writers replaces the default ones ("..."
+// stands for those), each a dictionary with its "class" and "options".
+std::optional<layout::KerningInput::Mode> kern_writer_mode(const ufo::PlistDict& lib) {
   using Mode = layout::KerningInput::Mode;
   const ufo::PlistValue* writers = lib.find("com.github.googlei18n.ufo2ft.featureWriters");
-  const ufo::PlistArray* list = writers ? writers->array() : nullptr;
+  if (!writers) return std::nullopt;
+  const ufo::PlistArray* list = writers->array();
   if (!list) return Mode::Skip;
   bool defaults = false;
   for (const auto& w : *list) {
@@ -314,8 +318,38 @@ layout::KerningInput::Mode kern_writer_mode(const ufo::PlistDict& lib) {
   return defaults ? Mode::Skip : Mode::None;
 }
 
-// The build's word on kerning pairs it did not write.
-std::optional<std::string> kerning_note(layout::KernOutcome outcome, size_t pairs, Lang lang) {
+// The kern writer's mode and where it was found: the family's settings come
+// before the master's own lib, as fontmake gives a designspace's writers to
+// every master; none found is the default writers' mode.
+struct KernWriterSetting {
+  layout::KerningInput::Mode mode = layout::KerningInput::Mode::Skip;
+  TextPair where;  // empty where nothing states the mode
+};
+
+KernWriterSetting kern_writer_setting(const FamilySettings& family, const ufo::PlistDict& master_lib, bool variable) {
+  using Origin = FamilySettings::Origin;
+  if (auto mode = kern_writer_mode(family.lib)) {
+    switch (family.origin) {
+      case Origin::Designspace: return {*mode, {"le lib du designspace", "the designspace's lib"}};
+      case Origin::GlyphsUserData:
+        return {*mode, {"les données utilisateur de la source Glyphs", "the Glyphs source's user data"}};
+      case Origin::GlyphsHandKern:
+        return {*mode,
+                {"la source Glyphs, dont la feature kern est écrite à la main, comme glyphsLib la lit",
+                 "the Glyphs source, whose kern feature is written by hand, as glyphsLib reads it"}};
+    }
+  }
+  if (auto mode = kern_writer_mode(master_lib)) {
+    if (variable) return {*mode, {"le lib du master par défaut", "the default master's lib"}};
+    return {*mode, {"le lib de la source", "the source's lib"}};
+  }
+  return {};
+}
+
+// The build's word on kerning pairs it did not write, or wrote beside the
+// feature code's own kern block.
+std::optional<std::string> kerning_note(layout::KernOutcome outcome, size_t pairs, const KernWriterSetting& setting,
+                                        Lang lang) {
   switch (outcome) {
     case layout::KernOutcome::LeftOut:
       return said(lang, {"{} paires de crénage laissées de côté : le code de features a son propre bloc kern "
@@ -328,13 +362,20 @@ std::optional<std::string> kerning_note(layout::KernOutcome outcome, size_t pair
                          "ne nomment pas d'écrivain de crénage",
                          "{} kerning pairs left out: the source's feature writer settings name no kern writer"},
                   pairs);
+    case layout::KernOutcome::Appended:
+      return said(lang, {"{} paires de crénage ajoutées après le bloc kern du code de features (mode « append » de "
+                         "l'écrivain de crénage, lu dans {})",
+                         "{} kerning pairs added after the feature code's own kern block (the kern writer's "
+                         "\"append\" mode, from {})"},
+                  pairs, setting.where.in(lang));
     case layout::KernOutcome::Written:
     case layout::KernOutcome::NoPairs: break;
   }
   return std::nullopt;
 }
 
-Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const fs::path& include_root,
+Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const FamilySettings& family,
+                                                const fs::path& include_root,
                                                 const std::vector<fs::path>& include_fences,
                                                 const std::vector<std::string>& order,
                                                 const std::optional<layout::FeatureVariations>& variations,
@@ -397,10 +438,11 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   if (anchors.classes && !anchors.classes->from_feature_code)
     layout::add_glyph_class_definition(*parsed.document, *anchors.classes, *map);
   kerning.marks = anchors.classes ? anchors.classes->mark : layout::mark_glyphs(anchors);
-  kerning.mode = kern_writer_mode(font.lib);
+  const KernWriterSetting setting = kern_writer_setting(family, font.lib, space != nullptr);
+  kerning.mode = setting.mode;
   size_t pair_count = 0;
   for (const auto& [first, seconds] : kerning.kerning) pair_count += seconds.size();
-  if (auto note = kerning_note(layout::add_kern_feature(*parsed.document, kerning, *map), pair_count, lang))
+  if (auto note = kerning_note(layout::add_kern_feature(*parsed.document, kerning, *map), pair_count, setting, lang))
     notes.push_back(std::move(*note));
   layout::add_mark_features(*parsed.document, anchors, *map);
   layout::add_curs_feature(*parsed.document, anchors, *map);
@@ -479,10 +521,12 @@ ufo::UfoReadOptions compile_read_options() {
 // The sources of a designspace, their feature code's includes named from
 // `include_root` and lying below `fences`.
 Result<CompilerInput, CompileError> open_sources(ufo::Designspace doc, std::map<std::string, ufo::UfoFont> fonts,
-                                                 const fs::path& include_root, std::vector<fs::path> fences, Lang lang) {
+                                                 const fs::path& include_root, std::vector<fs::path> fences, Lang lang,
+                                                 std::optional<FamilySettings> family = std::nullopt) {
   try {
     if (doc.sources.empty()) return source_error(said(lang, {"le designspace n'a aucune source", "the designspace has no source"}));
     auto state = std::make_unique<CompilerInput::State>();
+    state->family = family ? std::move(*family) : FamilySettings{doc.lib, FamilySettings::Origin::Designspace};
     state->include_root = include_root;
     state->include_fences = std::move(fences);
     if (!is_variable(doc)) {
@@ -561,13 +605,15 @@ Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path, La
 
 Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, std::map<std::string, ufo::UfoFont> fonts,
                                                         const fs::path& include_root, Lang lang,
-                                                        std::vector<fs::path> include_fences) {
-  return open_sources(std::move(doc), std::move(fonts), include_root, std::move(include_fences), lang);
+                                                        std::vector<fs::path> include_fences,
+                                                        std::optional<FamilySettings> family) {
+  return open_sources(std::move(doc), std::move(fonts), include_root, std::move(include_fences), lang, std::move(family));
 }
 
 Result<CompilerInput, CompileError> open_compiler_input(ufo::UfoFont master, const fs::path& include_root,
-                                                        std::vector<fs::path> include_fences) {
+                                                        std::vector<fs::path> include_fences, FamilySettings family) {
   auto state = std::make_unique<CompilerInput::State>();
+  state->family = std::move(family);
   state->master = std::move(master);
   state->include_root = include_root;
   state->include_fences = std::move(include_fences);
@@ -602,7 +648,7 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     std::vector<std::string> layout_notes;
     b.extra_tables = [&](const std::vector<std::string>& order) {
       layout_notes.clear();
-      return layout_tables(layout_font, state.include_root, state.include_fences, order, variations, space ? &*space : nullptr,
+      return layout_tables(layout_font, state.family, state.include_root, state.include_fences, order, variations, space ? &*space : nullptr,
                            options.cancel, feature_error, layout_notes, options.include_refusal, options.lang);
     };
     BuildReport report;

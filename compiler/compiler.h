@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,25 @@ struct CompiledFont {
   std::vector<uint8_t> bytes;
   std::vector<std::string> glyph_order;  // source names, in the font's glyph order
   std::map<std::string, std::string> production_names;  // source name → name in the font
-  // What the build left out: instances outside the axes, kerning pairs the
-  // feature code's own kern block stands in for.
+  // What the build left out (instances outside the axes, kerning pairs the
+  // feature code's own kern block stands in for) and where generated kerning
+  // went beside that block.
   std::vector<std::string> warnings;
   // The font carries no glyph names (post format 3): they were more than a
   // format 2 post table holds.
   bool post_without_names = false;
+};
+
+// The family's settings beside its masters' own, as fontmake reads them: a
+// feature writer list ("com.github.googlei18n.ufo2ft.featureWriters") found in
+// `lib` stands before the default master's. `origin` says where they come
+// from, for the build's notes: a designspace's lib, or a Glyphs source (its
+// user data, or its kern feature written by hand, beside which glyphsLib keeps
+// the generated kerning).
+struct FamilySettings {
+  enum class Origin { Designspace, GlyphsUserData, GlyphsHandKern };
+  ufo::PlistDict lib;
+  Origin origin = Origin::Designspace;
 };
 
 // The sources read and checked, ready to compile.
@@ -87,11 +101,13 @@ Result<CompilerInput, CompileError> open_compiler_input(const std::filesystem::p
 // A designspace whose sources are already in memory, keyed by the sources'
 // file names; feature code includes are named relative to `include_root` and
 // must lie below one of `include_fences` (none: below `include_root`) once
-// links are resolved, and an empty root makes every include fail.
+// links are resolved, and an empty root makes every include fail. The family's
+// settings are the designspace's lib unless `family` is given.
 Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace designspace,
                                                         std::map<std::string, ufo::UfoFont> fonts,
                                                         const std::filesystem::path& include_root, Lang lang,
-                                                        std::vector<std::filesystem::path> include_fences = {});
+                                                        std::vector<std::filesystem::path> include_fences = {},
+                                                        std::optional<FamilySettings> family = std::nullopt);
 Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options);
 // The same font from an input its owner gives up: the sources' outlines are
 // freed as soon as the compile has read them, so the build holds less at once.

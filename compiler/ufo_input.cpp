@@ -90,6 +90,13 @@ StaticFontInput static_values_from_ufo(const ufo::UfoFont& font) {
   if (info.openTypeOS2Selection)
     for (int64_t b : *info.openTypeOS2Selection) in.fs_selection_bits.push_back(static_cast<int>(b));
   if (info.openTypeOS2Type) in.fs_type = ufo::os2_type_value(*info.openTypeOS2Type);
+  if (info.openTypeHeadFlags) {
+    std::vector<int> flags;
+    for (int64_t b : *info.openTypeHeadFlags)
+      if (b >= 0 && b < 16) flags.push_back(static_cast<int>(b));
+    in.head_flag_bits = std::move(flags);
+  }
+  in.lowest_rec_ppem = info.openTypeHeadLowestRecPPEM;
   in.vhea_ascender = num(info.openTypeVheaVertTypoAscender);
   in.vhea_descender = num(info.openTypeVheaVertTypoDescender);
   in.vhea_line_gap = num(info.openTypeVheaVertTypoLineGap);

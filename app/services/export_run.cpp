@@ -20,6 +20,7 @@
 #include "core/common/text.h"
 #include "core/formats/ufo/ascii_fold.h"
 #include "core/glyphdata/cursive.h"
+#include "core/formats/ufo/ufo_kept.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/model/font.h"
 #include "platform/files.h"
@@ -55,8 +56,7 @@ BuildResult compile_planned(const Font& font, const ExportFile& file, const Buil
     case ExportFile::Source::Variable: return compile_ttf(font, build);
     case ExportFile::Source::Instance: {
       const Instance& instance = font.instances[file.index];
-      return file.otf ? compile_instance_otf(font, instance.location, instance.name, build)
-                      : compile_instance_ttf(font, instance.location, instance.name, build);
+      return file.otf ? compile_instance_otf(font, instance, build) : compile_instance_ttf(font, instance, build);
     }
     case ExportFile::Source::Master: {
       const Font reduced = font_for_master(font, font.masters[file.index].id);
@@ -143,9 +143,10 @@ bool export_variable_possible(const Font& font) { return !font.axes.empty() && f
 
 std::string master_file_stem(const Font& font, const std::string& master_name, bool instances_exported) {
   std::string stem = ascii_file_stem(master_name);
+  // Only an instance of the font's own family writes the file the master would.
   if (instances_exported)
     for (const Instance& i : font.instances)
-      if (ascii_file_stem(i.name) == stem) return stem + "-Master";
+      if (ascii_file_stem(i.name) == stem && instance_family_name(font, i) == font.info.family) return stem + "-Master";
   return stem;
 }
 
@@ -158,9 +159,12 @@ std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices&
   if (c.instance_files)
     for (size_t i = 0; i < font.instances.size(); ++i) {
       const std::string style = ascii_file_stem(font.instances[i].name);
-      instance_stems.insert(style);
-      if (ttf) files.push_back({ExportFile::Source::Instance, i, false, stem + "-" + style + ".ttf", std::nullopt});
-      if (otf) files.push_back({ExportFile::Source::Instance, i, true, stem + "-" + style + ".otf", std::nullopt});
+      // An instance of a second family of the source is named after that family.
+      const std::string family = instance_family_name(font, font.instances[i]);
+      const std::string own = family == font.info.family ? stem : ascii_file_stem(family);
+      if (own == stem) instance_stems.insert(style);
+      if (ttf) files.push_back({ExportFile::Source::Instance, i, false, own + "-" + style + ".ttf", std::nullopt});
+      if (otf) files.push_back({ExportFile::Source::Instance, i, true, own + "-" + style + ".otf", std::nullopt});
     }
   if (c.master_files)
     for (size_t m = 0; m < font.masters.size(); ++m) {

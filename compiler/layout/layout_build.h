@@ -119,7 +119,8 @@ struct KerningInput {
 
 // What became of the pairs of the kerning.
 enum class KernOutcome {
-  Written,       // in a kern feature of their own, or beside the code's own
+  Written,       // in a kern feature of their own, or at the code's "# Automatic Code" marker
+  Appended,      // after the feature code's own kern block (the kern writer's append mode)
   NoPairs,       // there was nothing to write
   LeftOut,       // the feature code's kern block decides the kerning alone
   NoWriter,      // the source's writer settings name no kern writer

@@ -59,7 +59,8 @@ KernOutcome add_kern_feature(fea::Document& doc, const KerningInput& kerning, co
   if (kerning.mode == KerningInput::Mode::None) return KernOutcome::NoWriter;
   // Where the pairs go: at the end, or just before the block with the marker.
   std::size_t insert_at = doc.statements.size();
-  if (defines_feature(doc, "kern") && kerning.mode == KerningInput::Mode::Skip) {
+  const bool own_kern = defines_feature(doc, "kern");
+  if (own_kern && kerning.mode == KerningInput::Mode::Skip) {
     insert_at = kern_marker_block(doc);
     if (insert_at == doc.statements.size()) return KernOutcome::LeftOut;
   }
@@ -243,7 +244,7 @@ KernOutcome add_kern_feature(fea::Document& doc, const KerningInput& kerning, co
   definitions.push_back(make(std::move(kern)));
   doc.statements.insert(doc.statements.begin() + static_cast<std::ptrdiff_t>(insert_at),
                         std::make_move_iterator(definitions.begin()), std::make_move_iterator(definitions.end()));
-  return KernOutcome::Written;
+  return own_kern && kerning.mode == KerningInput::Mode::Append ? KernOutcome::Appended : KernOutcome::Written;
 }
 
 namespace {

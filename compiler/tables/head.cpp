@@ -11,7 +11,13 @@ Bytes build_head(const StaticFontInput& in, const TtBox& box, bool long_loca, in
   w.fixed(lang, in.version_major + in.version_minor / 1000.0, "head fontRevision (version)");
   w.u32(0);  // checkSumAdjustment, set when the file is assembled
   w.u32(0x5F0F3CF5);
-  w.u16(0x0003);  // baseline at y = 0, left side bearing at x = 0
+  // Unstated: baseline at y = 0, left side bearing at x = 0.
+  uint16_t flags = 0x0003;
+  if (in.head_flag_bits) {
+    flags = 0;
+    for (int b : *in.head_flag_bits) flags |= static_cast<uint16_t>(1u << b);
+  }
+  w.u16(flags);
   w.u16(in.units_per_em);
   w.i64(since_1904);
   w.i64(since_1904);
@@ -24,7 +30,8 @@ Bytes build_head(const StaticFontInput& in, const TtBox& box, bool long_loca, in
   if (style.find("bold") != std::string::npos) mac_style |= 1;
   if (style.find("italic") != std::string::npos) mac_style |= 2;
   w.u16(mac_style);
-  w.u16(6);   // lowest recommended size in pixels
+  // The lowest recommended size in pixels.
+  w.u16(in.lowest_rec_ppem ? checked_u16(lang, *in.lowest_rec_ppem, "head lowestRecPPEM (openTypeHeadLowestRecPPEM)") : 6);
   w.i16(2);   // font direction hint
   w.i16(long_loca ? 1 : 0);
   w.i16(0);

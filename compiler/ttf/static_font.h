@@ -85,6 +85,10 @@ struct StaticFontInput {
   int width_class = 5;
   std::vector<int> fs_selection_bits;  // extra bits set in OS/2 fsSelection (7: use typo metrics, ...)
   std::optional<uint16_t> fs_type;     // OS/2 fsType; none: 4, preview and print
+  // head flags (bits 0 to 15) and lowest recommended size the source states;
+  // none: bits 0 and 1 (baseline and left side bearing at 0) and 6 pixels.
+  std::optional<std::vector<int>> head_flag_bits;
+  std::optional<int64_t> lowest_rec_ppem;
   std::optional<double> underline_position, underline_thickness;
   bool is_fixed_pitch = false;  // post isFixedPitch: every glyph of one advance
   // OS/2 and hhea values the source states; each one left unset is worked out.

@@ -4,6 +4,7 @@
 #include "core/fontbuild/font_build.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "core/common/text.h"
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/ufo/ufo_kept.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/interpolation/compatibility.h"
@@ -140,6 +142,150 @@ std::string translate_compile_error(const compiler::CompileError& error, Lang la
 // them from.
 std::string include_refusal(const BuildContext& context) {
   return std::string(context.includes_refused ? kIncludesRefused.in(context.lang) : kUnsavedIncludes.in(context.lang));
+}
+
+constexpr std::string_view kFeatureWritersKey = "com.github.googlei18n.ufo2ft.featureWriters";
+
+// Whether the feature code has a kern block of its own: a line that opens one.
+bool has_kern_block(std::string_view code) {
+  for (std::size_t at = 0; at < code.size();) {
+    std::size_t end = code.find('\n', at);
+    if (end == std::string_view::npos) end = code.size();
+    std::string_view line = code.substr(at, end - at);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    if (line.rfind("feature", 0) == 0) {
+      line.remove_prefix(7);
+      const std::size_t tag = line.find_first_not_of(" \t");
+      if (tag > 0 && tag != std::string_view::npos && line.substr(tag, 4) == "kern" &&
+          (line.size() == tag + 4 || line[tag + 4] == ' ' || line[tag + 4] == '\t' || line[tag + 4] == '{'))
+        return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+// The feature writer settings the family states beside its masters, as
+// fontmake and glyphsLib give them to every master: those of the designspace
+// the font was read from; for a Glyphs source those of its user data, else,
+// when its kern feature is written by hand, the kern writer in "append" mode
+// and the mark writer in "skip" mode (Glyphs keeps the kerning beside such a
+// feature, and glyphsLib asks ufo2ft to do the same).
+std::optional<compiler::FamilySettings> family_settings(const Font& font) {
+  using Origin = compiler::FamilySettings::Origin;
+  auto with = [](ufo::PlistValue writers, Origin origin) {
+    compiler::FamilySettings out;
+    out.lib.set(std::string(kFeatureWritersKey), std::move(writers));
+    out.origin = origin;
+    return out;
+  };
+  if (const KeptValue* stated = kept_designspace_lib_entry(font, kFeatureWritersKey))
+    return with(plist_from_kept(*stated), Origin::Designspace);
+  const KeptValue* glyphs = font.kept.find(kGlyphsSection);
+  if (!glyphs) return std::nullopt;
+  const KeptValue* keys = glyphs->find("keys");
+  const KeptValue* user = keys ? keys->find("userData") : nullptr;
+  if (const KeptValue* stated = user && user->is_dict() ? user->find(kFeatureWritersKey) : nullptr)
+    return with(plist_from_kept(*stated), Origin::GlyphsUserData);
+  const KeptValue* extras = glyphs->find("feature_extras");
+  const KeptValue* kern = extras ? extras->find("features/kern") : nullptr;
+  if (glyphs_number(kern ? kern->find("automatic") : nullptr).value_or(0) == 1 || !has_kern_block(font.features))
+    return std::nullopt;
+  auto writer = [](const char* name, const char* mode) {
+    ufo::PlistDict options;
+    options.set("mode", ufo::PlistValue(std::string(mode)));
+    ufo::PlistDict w;
+    w.set("class", ufo::PlistValue(std::string(name)));
+    w.set("options", ufo::PlistValue(std::move(options)));
+    return ufo::PlistValue(std::move(w));
+  };
+  ufo::PlistArray list;
+  list.push_back(writer("KernFeatureWriter", "append"));
+  list.push_back(writer("MarkFeatureWriter", "skip"));
+  return with(ufo::PlistValue(std::move(list)), Origin::GlyphsHandKern);
+}
+
+// The Windows language identifiers of the languages a Glyphs source names
+// its labels in, as glyphsLib writes them for fontmake.
+constexpr std::pair<std::string_view, std::uint16_t> kGlyphsLabelLanguages[] = {
+    {"AFK", 0x0436}, {"ARA", 0x0C01}, {"ASM", 0x044D}, {"AZE", 0x042C}, {"BEL", 0x0423}, {"BEN", 0x0845},
+    {"BGR", 0x0402}, {"BRE", 0x047E}, {"CAT", 0x0403}, {"CSY", 0x0405}, {"DAN", 0x0406}, {"DEU", 0x0407},
+    {"ELL", 0x0408}, {"ENG", 0x0409}, {"ESP", 0x0C0A}, {"ETI", 0x0425}, {"EUQ", 0x042D}, {"FIN", 0x040B},
+    {"FLE", 0x0813}, {"FOS", 0x0438}, {"FRA", 0x040C}, {"FRI", 0x0462}, {"GRN", 0x046F}, {"GUJ", 0x0447},
+    {"HAU", 0x0468}, {"HIN", 0x0439}, {"HRV", 0x041A}, {"HUN", 0x040E}, {"HVE", 0x042B}, {"IRI", 0x083C},
+    {"ISL", 0x040F}, {"ITA", 0x0410}, {"IWR", 0x040D}, {"JPN", 0x0411}, {"KAN", 0x044B}, {"KAT", 0x0437},
+    {"KAZ", 0x043F}, {"KHM", 0x0453}, {"KOK", 0x0457}, {"LAO", 0x0454}, {"LSB", 0x082E}, {"LTH", 0x0427},
+    {"LVI", 0x0426}, {"MAR", 0x044E}, {"MKD", 0x042F}, {"MLR", 0x044C}, {"MLY", 0x043E}, {"MNG", 0x0352},
+    {"MTS", 0x043A}, {"NEP", 0x0461}, {"NLD", 0x0413}, {"NOB", 0x0414}, {"ORI", 0x0448}, {"PAN", 0x0446},
+    {"PAS", 0x0463}, {"PLK", 0x0415}, {"PTG", 0x0816}, {"PTG-BR", 0x0416}, {"RMS", 0x0417}, {"ROM", 0x0418},
+    {"RUS", 0x0419}, {"SAN", 0x044F}, {"SKY", 0x041B}, {"SLV", 0x0424}, {"SQI", 0x041C}, {"SRB", 0x081A},
+    {"SVE", 0x041D}, {"TAM", 0x0449}, {"TAT", 0x0444}, {"TEL", 0x044A}, {"THA", 0x041E}, {"TIB", 0x0451},
+    {"TRK", 0x041F}, {"UKR", 0x0422}, {"URD", 0x0420}, {"USB", 0x042E}, {"UYG", 0x0480}, {"UZB", 0x0443},
+    {"VIT", 0x042A}, {"WEL", 0x0452}, {"ZHH", 0x0C04}, {"ZHS", 0x0804}, {"ZHT", 0x0404}};
+
+// Whether the tag names a stylistic set, ss01 to ss20: the only features a
+// featureNames block may stand in.
+bool stylistic_set_tag(std::string_view tag) {
+  if (tag.size() != 4 || tag.substr(0, 2) != "ss" || !std::isdigit(static_cast<unsigned char>(tag[2])) ||
+      !std::isdigit(static_cast<unsigned char>(tag[3])))
+    return false;
+  const int n = (tag[2] - '0') * 10 + (tag[3] - '0');
+  return n >= 1 && n <= 20;
+}
+
+// The featureNames block of a Glyphs feature's labels, empty when none of
+// its labels is in a language the name table has an identifier for.
+std::string feature_names_block(const KeptValue& labels) {
+  std::string lines;
+  for (const KeptValue& label : labels.items) {
+    const KeptValue* language = label.find("language");
+    const KeptValue* value = label.find("value");
+    if (!language || !language->as_text() || !value || !value->as_text()) continue;
+    std::string text;
+    for (char c : *value->as_text()) {
+      if (c == '\\') text += "\\005c";
+      else if (c == '"') text += "\\0022";
+      else text += c;
+    }
+    const std::string& tag = *language->as_text();
+    if (tag == "dflt") {
+      lines += fmt::format("  name \"{}\";\n", text);
+      continue;
+    }
+    for (const auto& [known, id] : kGlyphsLabelLanguages)
+      if (known == tag) lines += fmt::format("  name 3 1 0x{:X} \"{}\";\n", id, text);
+  }
+  return lines.empty() ? lines : "featureNames {\n" + lines + "};\n";
+}
+
+// The feature code with the names a Glyphs source gives its stylistic sets
+// (a feature's "labels"), as featureNames blocks at the start of each set's
+// block, where its code does not name the set itself.
+std::string with_stylistic_set_names(const Font& font, std::string code) {
+  const KeptValue* glyphs = font.kept.find(kGlyphsSection);
+  const KeptValue* extras = glyphs ? glyphs->find("feature_extras") : nullptr;
+  if (!extras) return code;
+  for (const KeptValue& entry : extras->items) {
+    const std::string_view key = entry.key;
+    if (key.rfind("features/", 0) != 0 || !stylistic_set_tag(key.substr(9))) continue;
+    const KeptValue* labels = entry.find("labels");
+    if (!labels) continue;
+    const std::string block = feature_names_block(*labels);
+    if (block.empty()) continue;
+    // The set's block: a line opening it, up to the line that closes it.
+    const std::string tag(key.substr(9));
+    const std::string opening = "feature " + tag + " {\n";
+    std::size_t at = 0;
+    while ((at = code.find(opening, at)) != std::string::npos && at != 0 && code[at - 1] != '\n') at += opening.size();
+    if (at == std::string::npos) continue;
+    const std::size_t body = at + opening.size();
+    const std::size_t end = code.find("} " + tag + ";", body);
+    if (code.substr(body, end == std::string::npos ? std::string::npos : end - body).find("featureNames") !=
+        std::string::npos)
+      continue;
+    code.insert(body, block);
+  }
+  return code;
 }
 
 }  // namespace
@@ -282,14 +428,18 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
     if (!records->designspace && !records->fonts.empty())
       source_info = std::make_shared<const ufo::FontInfo>(records->fonts.front().info);
     IncludeFolders folders = include_folders(font, {.project_folder = context.project_folder});
+    std::optional<compiler::FamilySettings> family = family_settings(font);
+    for (ufo::UfoFont& u : records->fonts)
+      if (u.features) *u.features = with_stylistic_set_names(font, std::move(*u.features));
     auto open_input = [&]() {
       if (!records->designspace)
-        return compiler::open_compiler_input(std::move(records->fonts.front()), folders.base, std::move(folders.fences));
+        return compiler::open_compiler_input(std::move(records->fonts.front()), folders.base, std::move(folders.fences),
+                                             std::move(family).value_or(compiler::FamilySettings{}));
       std::map<std::string, ufo::UfoFont> fonts;
       for (std::size_t i = 0; i < records->fonts.size(); ++i)
         fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
       return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), folders.base,
-                                           context.lang, std::move(folders.fences));
+                                           context.lang, std::move(folders.fences), std::move(family));
     };
     auto input = open_input();
     if (!input) return failed(translate_compile_error(input.error(), context.lang));
@@ -375,6 +525,21 @@ BuildResult compile_ttf(const Font& font, const BuildContext& context) {
 
 BuildResult compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context) {
   return compile_with_color(font_for_master(font, master_id), context);
+}
+
+Result<Font> instance_font(const Font& font, const Instance& instance, Lang lang) {
+  auto out = interpolate_font_at(font, instance.location, instance.name, lang);
+  if (!out) return out;
+  // The names of the static font follow from its family and its one master's name.
+  out->info.family = instance_family_name(font, instance);
+  return out;
+}
+
+BuildResult compile_instance_ttf(const Font& font, const Instance& instance, const BuildContext& context) {
+  if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+  auto made = instance_font(font, instance, context.lang);
+  if (!made) return fail(made.error());
+  return compile_with_color(*made, context);
 }
 
 BuildResult compile_instance_ttf(const Font& font, const Location& location, std::string_view name,

@@ -104,6 +104,11 @@ BuildResult compile_master_ttf(const Font& font, std::string_view master_id, con
 // named after the instance, then compile_with_color.
 BuildResult compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context = {});
+// The instance as a static font under the family it names (a Glyphs
+// source's instance of a second family keeps that family's names).
+Result<Font> instance_font(const Font& font, const Instance& instance, Lang lang);
+// instance_font, then compile_with_color.
+BuildResult compile_instance_ttf(const Font& font, const Instance& instance, const BuildContext& context = {});
 // Component re-alignment, colour layers, run_font_compiler, colour tables.
 BuildResult compile_with_color(const Font& font, const BuildContext& context = {});
 // The checks that guard the compiler, the sources built in memory, the

@@ -211,4 +211,11 @@ BuildResult compile_instance_otf(const Font& font, const Location& location, std
   return compile_otf(*instance, context);
 }
 
+BuildResult compile_instance_otf(const Font& font, const Instance& instance, const BuildContext& context) {
+  if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+  auto made = instance_font(font, instance, context.lang);
+  if (!made) return fail(made.error());
+  return compile_otf(*made, context);
+}
+
 }  // namespace quillora

@@ -21,6 +21,8 @@ BuildResult compile_otf(const Font& font, const BuildContext& context = {});
 BuildResult compile_master_otf(const Font& font, std::string_view master_id, const BuildContext& context = {});
 BuildResult compile_instance_otf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context = {});
+// The instance under the family it names (instance_font), then compile_otf.
+BuildResult compile_instance_otf(const Font& font, const Instance& instance, const BuildContext& context = {});
 
 // The PostScript and full names of the CFF table: the compiled font's name
 // records 6 and 4, else the family and master names ("Sanstitre-Regular",

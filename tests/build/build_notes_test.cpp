@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/features/feature_assembly.h"
 #include "core/fontbuild/font_build.h"
 #include "core/formats/load_font_file.h"
+#include "core/model/kerning.h"
+#include "test_support.h"
 
 namespace quillora {
 namespace {
@@ -42,6 +45,51 @@ TEST(BuildNotes, KerningLeftOutBesideTheCodesKernBlockIsSaid) {
                                                                   : "kerning pairs left out"),
                 c.left_out)
           << testing::PrintToString(build_notes(*built, lang));
+    }
+  }
+}
+
+// A family that asks for its kerning beside the feature code's own kern block
+// gets it, in the variable font and in each master built alone, and the note
+// says where the request was found: the designspace's lib, or a Glyphs source
+// whose kern feature is written by hand (in either format of the file).
+TEST(BuildNotes, KerningBesideTheCodesKernBlockWhereTheFamilyAsksForIt) {
+  const fs::path data(QUILLORA_TEST_DATA);
+  struct Case {
+    fs::path source;
+    const char* fr;
+    const char* en;
+  };
+  const Case cases[] = {
+      {data / "kern_append" / "KernAppend.designspace", "lu dans le lib du designspace", "from the designspace's lib"},
+      {data / "glyphs" / "HandKern.glyphs", "lu dans la source Glyphs", "from the Glyphs source"},
+      {data / "glyphs" / "HandKernAsGlyphs2.glyphs", "lu dans la source Glyphs", "from the Glyphs source"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.filename().string());
+    const Font font = loaded(c.source);
+    ASSERT_EQ(font.masters.size(), 2u);
+    for (Lang lang : {Lang::Fr, Lang::En}) {
+      auto built = compile_ttf(font, {.lang = lang});
+      ASSERT_TRUE(built) << built.error().message;
+      const auto notes = build_notes(*built, lang);
+      EXPECT_FALSE(holds(notes, lang == Lang::Fr ? "laissées de côté" : "left out")) << testing::PrintToString(notes);
+      EXPECT_TRUE(holds(notes, lang == Lang::Fr ? c.fr : c.en)) << testing::PrintToString(notes);
+    }
+    for (const Master& m : font.masters) {
+      auto built = compile_master_ttf(font, m.id, {.lang = Lang::En});
+      ASSERT_TRUE(built) << built.error().message;
+      EXPECT_TRUE(holds(build_notes(*built, Lang::En), c.en)) << testing::PrintToString(build_notes(*built, Lang::En));
+      const fs::path ttf = dir.path() / (c.source.stem().string() + "-" + m.name + ".ttf");
+      std::ofstream(ttf, std::ios::binary)
+          .write(reinterpret_cast<const char*>(built->bytes.data()), static_cast<std::streamsize>(built->bytes.size()));
+      const Font back = loaded(ttf);
+      for (const auto& [left, right] : {std::pair{"A", "V"}, std::pair{"V", "A"}}) {
+        const double stated = pair_kerning(font, m.id, left, right);
+        EXPECT_NE(stated, 0) << left << right;
+        EXPECT_EQ(pair_kerning(back, back.masters.front().id, left, right), stated) << m.name << " " << left << right;
+      }
     }
   }
 }

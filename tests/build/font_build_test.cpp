@@ -256,6 +256,30 @@ TEST(FontBuild, FontInfoRightsAndVendorAreWritten) {
   }
 }
 
+// A font made in the program keeps its own metrics (typographic metrics on,
+// the line gap it holds); a master read from a source that states no
+// vertical metrics takes those the open tool chain works out: the
+// typographic line gap filling 120 % of the em, no USE_TYPO_METRICS.
+TEST(FontBuild, UnstatedVerticalMetricsOfASourceAreWorkedOutAsFontmakeDoes) {
+  auto read = load_font_file(std::filesystem::path(QUILLORA_TEST_DATA) / "glyphs" / "HandKern.glyphs", Lang::En);
+  ASSERT_TRUE(read) << read.error();
+  Font made = small_font();
+  made.masters.front().line_gap = 120;
+  struct Case {
+    const Font* font;
+    bool use_typo;
+    int line_gap;
+  };
+  for (const Case& c : {Case{&*read, false, 300}, Case{&made, true, 120}}) {
+    auto built = compile_master_ttf(*c.font, c.font->masters.front().id);
+    ASSERT_TRUE(built) << built.error().message;
+    auto os2 = find_sfnt_table(built->bytes, make_tag("OS/2"));
+    ASSERT_TRUE(os2 && os2->size() > 73);
+    EXPECT_EQ(((*os2)[63] & 0x80) != 0, c.use_typo);
+    EXPECT_EQ(static_cast<int16_t>((*os2)[72] << 8 | (*os2)[73]), c.line_gap);
+  }
+}
+
 TEST(FontBuild, CharacterMapEstimate) {
   Font consecutive = new_font();
   consecutive.glyphs.push_back(new_glyph(".notdef"));
@@ -549,6 +573,25 @@ TEST(FontBuild, DefaultMasterReadingBuildsAsTheFullReading) {
     EXPECT_GT(drawn_full, 0u);
     EXPECT_EQ(drawn_skimmed, 0u);
   }
+}
+
+// A Glyphs source's stylistic set named by its labels carries that name in
+// the built font, static and variable; a font whose features give no labels
+// has no feature name.
+TEST(FontBuild, StylisticSetLabelsOfAGlyphsSourceNameTheSet) {
+  auto font = load_font_file(std::filesystem::path(QUILLORA_TEST_DATA) / "glyphs" / "SecondFamily.glyphs", Lang::En);
+  ASSERT_TRUE(font) << font.error();
+  auto variable = compile_ttf(*font);
+  ASSERT_TRUE(variable) << variable.error().message;
+  EXPECT_EQ(name_table_string(variable->bytes, 256).value_or(""), "Single-storey a");
+  auto master = compile_master_ttf(*font, font->masters.back().id);
+  ASSERT_TRUE(master) << master.error().message;
+  EXPECT_EQ(name_table_string(master->bytes, 256).value_or(""), "Single-storey a");
+  auto plain = load_font_file(std::filesystem::path(QUILLORA_TEST_DATA) / "glyphs" / "HandKern.glyphs", Lang::En);
+  ASSERT_TRUE(plain) << plain.error();
+  auto unnamed = compile_master_ttf(*plain, plain->masters.front().id);
+  ASSERT_TRUE(unnamed) << unnamed.error().message;
+  EXPECT_FALSE(name_table_string(unnamed->bytes, 256));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "core/fontbuild/font_build.h"
+#include "core/formats/load_font_file.h"
+#include "formats/oracle_python.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "platform/process.h"
 #include "python_oracle.h"
@@ -57,11 +59,9 @@ TEST(SourceValuesModelOracle, TheFamilyOpenedAndBuiltMatchesFontmake) {
   auto font = read_ufo_or_designspace(kItalicFamily / "FidelitySans.designspace", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   TempDir dir;
+  // The light master states its values; the bold one states no vertical
+  // metrics and no selection bits, which the build works out as fontmake does.
   for (const Master& master : font->masters) {
-    // The bold master states none of these values: the program works them
-    // out by its own rules (typographic metrics on, line gap from the
-    // master), which differ from fontmake's by design.
-    if (master.name != "Light Italic") continue;
     SCOPED_TRACE(master.name);
     std::string stem = "FidelitySans-" + master.name;
     std::erase(stem, ' ');
@@ -77,6 +77,44 @@ TEST(SourceValuesModelOracle, TheFamilyOpenedAndBuiltMatchesFontmake) {
     std::ofstream(ours, std::ios::binary)
         .write(reinterpret_cast<const char*>(built->bytes.data()), std::streamsize(built->bytes.size()));
     EXPECT_EQ(dump(*python, ours), dump(*python, dir.path() / (stem + ".ttf")));
+  }
+}
+
+// The vertical metrics and selection bits of each master of a Glyphs source
+// that states none of them.
+constexpr const char* kVerticalDump = R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+o = f['OS/2']
+for k in ['fsSelection', 'sTypoAscender', 'sTypoDescender', 'sTypoLineGap', 'usWinAscent', 'usWinDescent']:
+    print('OS/2.' + k, '=', getattr(o, k))
+for k in ['ascent', 'descent', 'lineGap']:
+    print('hhea.' + k, '=', getattr(f['hhea'], k))
+)";
+
+TEST(SourceValuesModelOracle, AGlyphsSourceStatingNoVerticalMetricsGetsFontmakes) {
+  auto python = python_with("fontTools");
+  if (!python || !find_program("fontmake")) GTEST_SKIP() << "fontmake or fontTools is not installed";
+  const fs::path source = fs::path(QUILLORA_TEST_DATA) / "glyphs" / "HandKern.glyphs";
+  auto font = load_font_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  auto r = run_process({.program = "fontmake",
+                        .args = {"-g", source.string(), "-o", "ttf", "--output-dir", dir.path().string()},
+                        .time_limit = std::chrono::minutes(3),
+                        .working_dir = dir.path()});
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(r->succeeded()) << r->err;
+  for (const Master& master : font->masters) {
+    SCOPED_TRACE(master.name);
+    auto built = compile_master_ttf(*font, master.id);
+    ASSERT_TRUE(built) << built.error().message;
+    const fs::path ours = dir.path() / "ours.ttf";
+    std::ofstream(ours, std::ios::binary)
+        .write(reinterpret_cast<const char*>(built->bytes.data()), std::streamsize(built->bytes.size()));
+    const fs::path theirs = dir.path() / ("HandKern-" + master.name + ".ttf");
+    EXPECT_EQ(run_python(*python, kVerticalDump, {ours.string()}), run_python(*python, kVerticalDump, {theirs.string()}));
   }
 }
 

@@ -118,7 +118,7 @@ TEST(BuildValues, GeneratedKerningGoesWhereTheSourceSays) {
   };
   const Case cases[] = {
       {"feature kern { pos T o -10; } kern;", layout::KerningInput::Mode::Skip, layout::KernOutcome::LeftOut, 1, -1},
-      {"feature kern { pos T o -10; } kern;", layout::KerningInput::Mode::Append, layout::KernOutcome::Written, 2, 1},
+      {"feature kern { pos T o -10; } kern;", layout::KerningInput::Mode::Append, layout::KernOutcome::Appended, 2, 1},
       {"feature kern { pos T o -10;\n# Automatic Code\n} kern;", layout::KerningInput::Mode::Skip,
        layout::KernOutcome::Written, 2, 0},
       {"feature liga { sub T o by T; } liga;", layout::KerningInput::Mode::None, layout::KernOutcome::NoWriter, 0, -1},

@@ -156,6 +156,29 @@ TEST(SourceValues, StatedCaretSlopeAndSubscriptsWin) {
   EXPECT_EQ(caret_slope(in, Lang::Fr), (std::pair<int16_t, int16_t>{1, 0}));
 }
 
+// The head flags and lowest recommended size a source states are written;
+// unstated, bits 0 and 1 and 6 pixels. A size beyond the field is refused by name.
+TEST(SourceValues, StatedHeadFlagsAndLowestSizeAreWritten) {
+  const std::filesystem::path values = std::filesystem::path(QUILLORA_TEST_DATA) / "build_values";
+  struct Case {
+    std::filesystem::path source;
+    unsigned flags, lowest;
+  };
+  for (const Case& c : {Case{values / "Mono.ufo", 11, 9}, Case{kItalicFamily / "FidelitySans-LightItalic.ufo", 3, 6}}) {
+    SCOPED_TRACE(c.source.filename().string());
+    const auto head = sfnt_table_of(compile_source(c.source), "head");
+    ASSERT_GE(head.size(), 54u);
+    EXPECT_EQ(u16_at(head, 16), c.flags);
+    EXPECT_EQ(u16_at(head, 46), c.lowest);
+  }
+  StaticFontInput in;
+  in.glyphs.push_back({".notdef", {}, 500, {}, {}});
+  in.lowest_rec_ppem = 70000;
+  auto font = build_static_ttf(in, {.lang = Lang::En});
+  ASSERT_FALSE(font);
+  EXPECT_NE(font.error().find("openTypeHeadLowestRecPPEM"), std::string::npos) << font.error();
+}
+
 // A font of more glyphs than a format 2 post table can name (258 standard
 // names and 16-bit indices) is written with post format 3, and says so.
 TEST(SourceValues, TooManyGlyphNamesGivePostFormat3) {

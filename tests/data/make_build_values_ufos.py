@@ -6,8 +6,9 @@ whose stated values a build must carry into its tables.
 - KernMarker.ufo: the same kerning with the "# Automatic Code" marker in the
   kern block, no writer settings;
 - KernSkip.ufo: a kern block with neither: the pairs are left out;
-- Mono.ufo: a monospaced font stating postscriptIsFixedPitch, with a .null
-  glyph and the printable ASCII, per mille and n-ary summation characters;
+- Mono.ufo: a monospaced font stating postscriptIsFixedPitch, head flags and
+  the lowest recommended size, with a .null glyph and the printable ASCII,
+  per mille and n-ary summation characters;
 - Hints.ufo: stated stems, blue zones off the metrics, blue fuzz, scale,
   shift and force bold, and five stylistic sets with their names;
 - family/: a designspace at the top, its source in sources/ including
@@ -100,7 +101,8 @@ def main():
                      [] if cp == 0x20 else rect(100, 0, 500, 100 + (cp % 7) * 80)))
     mono += [("perthousand", 0x2030, 600, rect(60, 0, 540, 700)), ("summation", 0x2211, 600, rect(80, -100, 520, 700))]
     write_ufo(os.path.join(HERE, "Mono.ufo"),
-              {"familyName": "Fixed Pitch", "styleName": "Regular", "postscriptIsFixedPitch": True}, mono)
+              {"familyName": "Fixed Pitch", "styleName": "Regular", "postscriptIsFixedPitch": True,
+               "openTypeHeadFlags": [0, 1, 3], "openTypeHeadLowestRecPPEM": 9}, mono)
 
     stylistic = "".join(
         "feature ss0%d {\n  featureNames {\n    name \"%s\";\n    name 1 0 0 \"%s\";\n  };\n  sub %s by %s;\n} ss0%d;\n\n"

@@ -8,6 +8,9 @@
 #include "app/app_fixture.h"
 #include "app/services/export_run.h"
 #include "app/shell/documents.h"
+#include "core/binary/name_table.h"
+#include "core/formats/load_font_file.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace quillora {
@@ -108,6 +111,52 @@ TEST_F(ExportPlan, ARunWritesExactlyTheListedNames) {
   EXPECT_EQ(written, std::set<std::string>(listed.begin(), listed.end()));
   EXPECT_EQ(x.log.size(), listed.size());  // one line for each file, web copies included
   for (const auto& line : x.log) EXPECT_NE(line[0], '!') << line;
+}
+
+// A Glyphs source whose instances name a second family: each instance is
+// written under its own family, in its file name and in its names.
+TEST_F(ExportPlan, InstancesOfASecondFamilyAreWrittenUnderItsName) {
+  auto font = load_font_file(std::filesystem::path(QUILLORA_TEST_DATA) / "glyphs" / "SecondFamily.glyphs", Lang::En);
+  ASSERT_TRUE(font) << font.error();
+  open(std::make_shared<Font>(std::move(font).value()));
+  ExportState& x = s().export_state;
+  x.variable = false;
+  x.static_instances = true;
+  x.static_masters = true;
+  x.folder = out.path();
+  // The masters keep their "-Master" suffix beside the first family's instances alone.
+  const std::vector<std::string> expected = {
+      "SecondFamily-Regular.ttf",          "SecondFamily-Bold.ttf",           "SecondFamilyNegative-Regular.ttf",
+      "SecondFamilyNegative-Bold.ttf",     "SecondFamilyNegative-SemiBold.ttf", "SecondFamily-Regular-Master.ttf",
+      "SecondFamily-Bold-Master.ttf"};
+  EXPECT_EQ(names(), expected);
+  EXPECT_TRUE(export_name_clashes(x, *doc(s()).font).empty());
+  start_export(s());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (x.running() && std::chrono::steady_clock::now() < until) {
+    drain_export_lines(s());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (const auto& line : x.log) EXPECT_NE(line[0], '!') << line;
+  struct Names {
+    const char* file;
+    const char* family;     // name 1
+    const char* full;       // name 4
+    const char* postscript; // name 6
+  };
+  for (const Names& n : {Names{"SecondFamily-Bold.ttf", "Second Family", "Second Family Bold", "SecondFamily-Bold"},
+                         Names{"SecondFamilyNegative-Regular.ttf", "Second Family Negative",
+                               "Second Family Negative Regular", "SecondFamilyNegative-Regular"},
+                         Names{"SecondFamilyNegative-Bold.ttf", "Second Family Negative", "Second Family Negative Bold",
+                               "SecondFamilyNegative-Bold"}}) {
+    SCOPED_TRACE(n.file);
+    auto bytes = read_file(out.path() / n.file);
+    ASSERT_TRUE(bytes);
+    const ByteView ttf(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    EXPECT_EQ(name_table_string(ttf, 1).value_or(""), n.family);
+    EXPECT_EQ(name_table_string(ttf, 4).value_or(""), n.full);
+    EXPECT_EQ(name_table_string(ttf, 6).value_or(""), n.postscript);
+  }
 }
 
 TEST_F(ExportPlan, ReportsFollowTheEditGeneration) {

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 #include <array>
 #include <map>
 #include <cmath>
@@ -892,6 +893,12 @@ std::optional<std::string> kept_designspace_stem(const Font& font) {
   return *stem;
 }
 
+const KeptValue* kept_designspace_lib_entry(const Font& font, std::string_view key) {
+  const KeptValue* section = font.kept.find(kDesignspaceSection);
+  const KeptValue* lib = section ? section->find("lib") : nullptr;
+  return lib && lib->is_dict() ? lib->find(key) : nullptr;
+}
+
 std::optional<std::string> designspace_features_folder(const Font& font) {
   const KeptValue* section = font.kept.find(kDesignspaceSection);
   const std::string* folder = section ? kept_string(section->find("features_folder")) : nullptr;
@@ -1246,6 +1253,36 @@ void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& ma
   info = ufo::fontinfo_from_plist(*plist);
 }
 
+void leave_unstated_vertical_metrics(ufo::FontInfo& info, const Font& font, const Master& master) {
+  if (!master.kept.find(kSourceSection) && !master.kept.find(kGlyphsSection)) return;
+  // What the source states and the model still holds as read.
+  std::set<std::string, std::less<>> stated;
+  if (const KeptValue* section = master.kept.find(kFontInfoSection)) {
+    const unsigned changed = changed_basis(font, master);
+    for (const KeptValue& e : section->items)
+      if (!(basis_of(e.key) & changed)) stated.insert(e.key);
+  } else {
+    for (const auto& e : glyphs_stated_fontinfo(font, master).entries) stated.insert(e.key);
+  }
+  if (!stated.count("openTypeOS2Selection")) info.openTypeOS2Selection.reset();
+  constexpr std::string_view kVertical[] = {"openTypeOS2TypoAscender", "openTypeOS2TypoDescender",
+                                            "openTypeOS2TypoLineGap",  "openTypeHheaAscender",
+                                            "openTypeHheaDescender",   "openTypeHheaLineGap",
+                                            "openTypeOS2WinAscent",    "openTypeOS2WinDescent"};
+  // A line gap set in the program is the designer's: the program's own metrics stand.
+  if (master.line_gap != 0 || std::any_of(std::begin(kVertical), std::end(kVertical),
+                                          [&](std::string_view key) { return stated.count(key) > 0; }))
+    return;
+  info.openTypeOS2TypoAscender.reset();
+  info.openTypeOS2TypoDescender.reset();
+  info.openTypeOS2TypoLineGap.reset();
+  info.openTypeHheaAscender.reset();
+  info.openTypeHheaDescender.reset();
+  info.openTypeHheaLineGap.reset();
+  info.openTypeOS2WinAscent.reset();
+  info.openTypeOS2WinDescent.reset();
+}
+
 void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build,
                         std::vector<std::string>& ink_fallbacks) {
   if (!for_build) {
@@ -1531,6 +1568,13 @@ std::optional<std::string> glyphs_instance_family(const KeptValue& keys) {
 
 }  // namespace
 
+std::string instance_family_name(const Font& font, const Instance& instance) {
+  const KeptValue* section = instance.kept.find(kGlyphsSection);
+  const KeptValue* keys = section ? section->find("keys") : nullptr;
+  if (auto family = keys ? glyphs_instance_family(*keys) : std::nullopt; family && !family->empty()) return *family;
+  return font.info.family;
+}
+
 void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
   const bool glyphs_source = font.kept.find(kGlyphsSection) != nullptr;
   const KeptValue no_keys = KeptValue::dict();
@@ -1540,7 +1584,7 @@ void apply_kept_designspace(ufo::Designspace& doc, const Font& font) {
     if (!keys && glyphs_source) keys = &no_keys;
     if (!keys) continue;
     ufo::DsInstance& out = doc.instances[i];
-    const std::string family = glyphs_instance_family(*keys).value_or(font.info.family);
+    const std::string family = instance_family_name(font, font.instances[i]);
     if (family != font.info.family) {
       out.familyname = family;
       out.name = family + " " + font.instances[i].name;

@@ -94,10 +94,16 @@ void settle_ufo_components(Font& font);
 void keep_designspace(Font& font, const ufo::Designspace& doc, std::string_view stem);
 // That name while the font's family is the one read beside it.
 std::optional<std::string> kept_designspace_stem(const Font& font);
+// The entry of the lib of the designspace the font was read from, if any.
+const KeptValue* kept_designspace_lib_entry(const Font& font, std::string_view key);
 // The folder, relative to the designspace's, of the package whose feature code
 // the font holds, when it is not the designspace's own.
 std::optional<std::string> designspace_features_folder(const Font& font);
 void keep_designspace_instance(Instance& instance, const ufo::DsInstance& source, std::string_view family);
+// The family an instance is built under: the one an instance of a Glyphs source
+// names for itself (its familyName parameter or family-name property, "Sans
+// Negative" beside "Sans"), else the font's.
+std::string instance_family_name(const Font& font, const Instance& instance);
 
 // Drops the instances' kept attributes that the writer would write anyway.
 void drop_computed_instance_values(Font& font);
@@ -110,6 +116,13 @@ std::vector<const KeptValue*> holding_fontinfo(const Font& font, const Master& m
 
 // Kept keys over the computed font information, where they still hold.
 void apply_kept_fontinfo(ufo::FontInfo& info, const Font& font, const Master& master);
+// For a build of a master read from a source (a UFO package, a Glyphs file):
+// the USE_TYPO_METRICS bit unless the source states the selection bits, and
+// the typographic, hhea and Windows metrics when the source states none of
+// them and the model holds no line gap of the designer's, are left for the
+// compiler to work out as ufo2ft does (the typographic line gap filling 120 %
+// of the em, hhea and Windows from it).
+void leave_unstated_vertical_metrics(ufo::FontInfo& info, const Font& font, const Master& master);
 // Kept lib keys of the master into its package, and for sources that are not
 // a build's its other layers and images too (inked as ufo_glyph inks them,
 // with their fallbacks added to `ink_fallbacks`).

@@ -158,6 +158,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   const ufo::UfoGroups& groups = own_groups ? master_groups : font_groups;
   u.info = ufo_font_info(font, master);
   if (!for_build) leave_out_absent_fontinfo(u.info, master);
+  else leave_unstated_vertical_metrics(u.info, font, master);
   u.layers.push_back({.name = std::string(ufo::kDefaultLayerName)});
   ufo::UfoLayer background{.name = std::string(kBackgroundLayerName)};
   ufo::PlistArray order, skip;

@@ -7,7 +7,13 @@
 #                          (eogonek, periodcentered.loclCAT) beside real marks;
 #   CornerMasters.glyphs   weight and width axes, a master at the far corner
 #                          beside one half-way along the weight axis, and a
-#                          nonspacing mark drawn with a width.
+#                          nonspacing mark drawn with a width;
+#   HandKern.glyphs        two masters with kerning and a kern feature written
+#                          by hand (HandKernAsGlyphs2.glyphs: the same in the format
+#                          of Glyphs 2, written by glyphsLib);
+#   SecondFamily.glyphs    instances of a second family (their familyName
+#                          parameter) beside the first family's, and a
+#                          stylistic set with labels in two languages.
 # Run: python3 make_families.py  (writes next to itself)
 import os
 
@@ -55,7 +61,8 @@ def family(path, family_name, masters, instances, glyph_fn, features, kerning, a
     out.append("familyName = \"%s\";" % family_name)
     if features:
         out += ["features = ("]
-        out.append(",\n".join("{\ncode = \"%s\";\ntag = %s;\n}" % (code, tag) for tag, code in features))
+        out.append(",\n".join("{\ncode = \"%s\";\n%stag = %s;\n}" % (f[1], f[2] if len(f) > 2 else "", f[0])
+                               for f in features))
         out += [");"]
     out.append("fontMaster = (")
     ms = []
@@ -80,8 +87,11 @@ def family(path, family_name, masters, instances, glyph_fn, features, kerning, a
         out.append("kerningLTR = {")
         for mid, pairs in kerning.items():
             out.append("%s = {" % mid)
+            firsts = {}
             for a, b, v in pairs:
-                out.append("%s = {\n%s = %d;\n};" % (a, b, v))
+                firsts.setdefault(a, []).append((b, v))
+            for a, seconds in firsts.items():
+                out.append("%s = {\n%s\n};" % (a, "\n".join("%s = %d;" % sv for sv in seconds)))
             out.append("};")
         out.append("};")
     out += ["metrics = (", "{", "type = ascender;", "},", "{", 'type = "cap height";', "},", "{",
@@ -223,3 +233,42 @@ family("CornerMasters.glyphs", "Corner Masters", m4, [
     "{\naxesValues = (\n150,\n110\n);\nname = Heavy;\n}",
 ], corner_glyphs, [], {m: [("A", "V", v)] for m, v in (("C1", -60), ("C2", -70), ("C3", -80), ("C4", -60), ("C5", -100))},
     axes=[("Weight", "wght"), ("Width", "wdth")])
+
+
+# 5. A kern feature written by hand beside the kerning of two masters: Glyphs
+# keeps the kerning beside it. HandKernAsGlyphs2.glyphs is the same family in the
+# format of Glyphs 2, written by glyphsLib from this one.
+m5 = [("K1", "Regular", 60, ""), ("K2", "Bold", 140, "")]
+family("HandKern.glyphs", "Hand Kern", m5, [
+    "{\naxesValues = (\n60\n);\nname = Regular;\n}",
+    "{\naxesValues = (\n140\n);\nname = Bold;\nweightClass = 700;\n}",
+], glyphs_for([(m, w) for m, _, w, _ in m5], letters()),
+    [("liga", "sub f i by f_i;"), ("kern", "pos V period -50;")],
+    {"K1": [("A", "V", -70), ("L", "V", -40), ("V", "A", -60)], "K2": [("A", "V", -90), ("V", "A", -80), ("V", "o", -30)]})
+try:
+    import glyphsLib
+
+    old = glyphsLib.GSFont(os.path.join(here, "HandKern.glyphs"))
+    old.format_version = 2
+    # Glyphs 2 names a master after its weight.
+    old.masters[1].weight = "Bold"
+    old.save(os.path.join(here, "HandKernAsGlyphs2.glyphs"))
+except ImportError:
+    print("glyphsLib is not installed: HandKernAsGlyphs2.glyphs is left as it is")
+
+# 6. Instances of a second family beside the first's, named by the
+# instances' familyName parameter; a stylistic set named in two languages.
+m6 = [("N1", "Regular", 60, ""), ("N2", "Bold", 140, "")]
+spec6 = dict(letters())
+spec6["a.ss01"] = (None, lambda s: (500, [rect(40, 0, 460, s), rect(40, 0, 40 + s, 500)], ()))
+labels = ("labels = (\n{\nlanguage = dflt;\nvalue = \"Single-storey a\";\n},\n"
+          "{\nlanguage = FRA;\nvalue = \"a \u00e0 une panse\";\n}\n);\n")
+second = "customParameters = (\n{\nname = familyName;\nvalue = \"Second Family Negative\";\n}\n);\n"
+family("SecondFamily.glyphs", "Second Family", m6, [
+    "{\naxesValues = (\n60\n);\nname = Regular;\n}",
+    "{\naxesValues = (\n140\n);\nisBold = 1;\nname = Bold;\nweightClass = 700;\n}",
+    "{\naxesValues = (\n60\n);\n%sname = Regular;\n}" % second,
+    "{\naxesValues = (\n140\n);\n%sisBold = 1;\nname = Bold;\nweightClass = 700;\n}" % second,
+    "{\naxesValues = (\n100\n);\n%sname = SemiBold;\nweightClass = 600;\n}" % second,
+], glyphs_for([(m, w) for m, _, w, _ in m6], spec6), [("liga", "sub f i by f_i;"), ("ss01", "sub a by a.ss01;", labels)],
+    {"N1": [("A", "V", -70)], "N2": [("A", "V", -90)]})
