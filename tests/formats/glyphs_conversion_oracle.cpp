@@ -191,6 +191,53 @@ TEST(GlyphsConversionOracle, AGlyphsSourceExportedAsUfoHasGlyphsLibsNamesLayersA
             run_python(*python, kSourceLib, {"glyphs", source.string()}));
 }
 
+// The rules of a designspace glyphsLib makes of a Glyphs file (argument
+// "glyphs") or of one on disk, and each source's alternate glyphs: drawing,
+// advance, components, code points, the layer they come from, kerning.
+constexpr const char* kBrackets = R"PY(
+import sys
+kind, path = sys.argv[1], sys.argv[2]
+if kind == 'glyphs':
+    import glyphsLib
+    ds = glyphsLib.to_designspace(glyphsLib.GSFont(path), minimize_glyphs_diffs=True)
+else:
+    from fontTools.designspaceLib import DesignSpaceDocument
+    import ufoLib2
+    ds = DesignSpaceDocument.fromfile(path)
+    ds.loadSourceFonts(ufoLib2.Font.open)
+for r in ds.rules:
+    print('rule', r.name, [[(c['name'], float(c['minimum']), float(c['maximum'])) for c in s] for s in r.conditionSets], r.subs)
+for s in ds.sources:
+    f = s.font
+    for g in sorted(f, key=lambda g: g.name):
+        if 'BRACKET' not in g.name: continue
+        print('glyph', s.styleName, g.name, g.width, g.unicodes, [[(p.x, p.y, p.segmentType) for p in c] for c in g.contours],
+              [c.baseGlyph for c in g.components], g.lib.get('com.schriftgestaltung.Glyphs._originalLayerName'))
+    print('kerning', s.styleName, sorted((k, v) for k, v in f.kerning.items() if 'BRACKET' in k[0] + k[1]))
+    print('groups', s.styleName, sorted((k, v) for k, v in f.groups.items() if any('BRACKET' in n for n in v)))
+)PY";
+
+// A Glyphs source's bracket layers exported as UFO sources, as glyphsLib
+// writes them: the alternate glyphs in every master (a master without the
+// layer lending its drawing) and the rules that substitute them, Glyphs 3's
+// axis rules and Glyphs 2's layer names alike.
+TEST(GlyphsConversionOracle, BracketLayersExportAsGlyphsLibsAlternatesAndRules) {
+  auto python = python_with("glyphsLib, ufoLib2");
+  if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
+  for (const char* name : {"BracketLayers3.glyphs", "BracketLayers2.glyphs"}) {
+    SCOPED_TRACE(name);
+    const fs::path source = kData / "glyphs" / name;
+    auto font = read_glyphs_file(source, Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    TempDir dir;
+    auto written = write_ufo_sources(*font, dir.path());
+    ASSERT_TRUE(written) << written.error();
+    const std::string theirs = run_python(*python, kBrackets, {"glyphs", source.string()});
+    EXPECT_NE(theirs.find("a.BRACKET.500"), std::string::npos);
+    EXPECT_EQ(run_python(*python, kBrackets, {"designspace", written->string()}), theirs);
+  }
+}
+
 // The build takes those names: post's glyph names and underline as fontmake's.
 TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceNamesItsGlyphsAsFontmakeDoes) {
   auto python = python_with("fontTools");
