@@ -501,7 +501,7 @@ TEST(CompileCancel, ARaisedFlagGivesTheCancelledResult) {
 }  // namespace
 
 // Rules of several conditions, of two condition sets and of sets overlapping
-// one another (fourteen boxes, past the combinations one record per
+// one another (sixteen boxes, past the combinations one record per
 // overlap could list): at every place of a grid, every rule one of whose
 // sets holds there substitutes its glyph. The fixture's alternates are twice
 // as wide as their glyphs; the weight's conditions are design values under
@@ -510,7 +510,7 @@ TEST(VariableFont, EveryRuleThatHoldsApplies) {
   const std::string ds = std::string(QUILLORA_TEST_DATA) + "/RulesVariable/Rules.designspace";
   auto doc = ufo::read_designspace(ds, Lang::Fr);
   ASSERT_TRUE(doc);
-  ASSERT_EQ(doc->rules.size(), 8u);
+  ASSERT_EQ(doc->rules.size(), 10u);
   auto input = open_compiler_input(ds, Lang::Fr);
   ASSERT_TRUE(input) << input.error().display(Lang::Fr);
   auto font = compile_font(*input, {});
@@ -536,7 +536,7 @@ TEST(VariableFont, EveryRuleThatHoldsApplies) {
       std::vector<int> got;
       for (const auto& [advance, offset] :
            shaped_at(font->bytes, {{HB_TAG('w', 'g', 'h', 't'), float(weight)}, {HB_TAG('w', 'd', 't', 'h'), float(width)}},
-                     "abcdefgh"))
+                     "abcdefghij"))
         got.push_back(advance);
       if (got != expected && ++wrong <= 5) {
         std::string text;

@@ -191,10 +191,9 @@ TEST(GlyphsConversionOracle, AGlyphsSourceExportedAsUfoHasGlyphsLibsNamesLayersA
             run_python(*python, kSourceLib, {"glyphs", source.string()}));
 }
 
-// The rules of a designspace glyphsLib makes of a Glyphs file (argument
-// "glyphs") or of one on disk, and each source's alternate glyphs: drawing,
-// advance, components, code points, the layer they come from, kerning.
-constexpr const char* kBrackets = R"PY(
+// The designspace `ds` that glyphsLib makes of a Glyphs file (argument
+// "glyphs"), or one on disk with its sources.
+const std::string kReadDesignspace = R"PY(
 import sys
 kind, path = sys.argv[1], sys.argv[2]
 if kind == 'glyphs':
@@ -205,6 +204,11 @@ else:
     import ufoLib2
     ds = DesignSpaceDocument.fromfile(path)
     ds.loadSourceFonts(ufoLib2.Font.open)
+)PY";
+
+// The rules of such a designspace, and each source's alternate glyphs:
+// drawing, advance, components, code points, the layer they come from, kerning.
+const std::string kBrackets = kReadDesignspace + R"PY(
 for r in ds.rules:
     print('rule', r.name, [[(c['name'], float(c['minimum']), float(c['maximum'])) for c in s] for s in r.conditionSets], r.subs)
 for s in ds.sources:
@@ -236,6 +240,47 @@ TEST(GlyphsConversionOracle, BracketLayersExportAsGlyphsLibsAlternatesAndRules) 
     EXPECT_NE(theirs.find("a.BRACKET.500"), std::string::npos);
     EXPECT_EQ(run_python(*python, kBrackets, {"designspace", written->string()}), theirs);
   }
+}
+
+// The rules of one set of one condition on the first axis reaching one of its
+// ends, of a designspace or of the one glyphsLib makes of a Glyphs file: its range, and per
+// substitution the glyph substituted and its substitute's drawing in every
+// source (alternates named as each tool names them), the rules in the order
+// of their ranges.
+const std::string kBracketRules = kReadDesignspace + R"PY(
+first = ds.axes[0]
+design = [d for _, d in first.map] or [first.minimum, first.maximum]
+blocks = []
+for r in ds.rules:
+    if len(r.conditionSets) != 1 or len(r.conditionSets[0]) != 1 or r.conditionSets[0][0]['name'] != first.name: continue
+    c = r.conditionSets[0][0]
+    if c['minimum'] > min(design) and c['maximum'] < max(design): continue
+    block = ['rule %s %s' % (float(c['minimum']), float(c['maximum']))]
+    for a, b in r.subs:
+        for s in ds.sources:
+            if s.layerName: continue
+            g = s.font[b]
+            block.append('  %s %s %s' % (a, g.width, [[(p.x, p.y, p.segmentType) for p in contour] for contour in g]))
+    blocks.append('\n'.join(block))
+print('\n'.join(sorted(blocks)))
+)PY";
+
+// A designspace's rules saved as .glyphs, as glyphsLib reads the file: the
+// rule Glyphs can say as bracket layers substitutes, over the same range, a
+// glyph drawn as the designspace's alternate in every master.
+TEST(GlyphsConversionOracle, RulesSavedAsGlyphsGiveGlyphsLibTheSameAlternates) {
+  auto python = python_with("glyphsLib, ufoLib2");
+  if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
+  const fs::path source = kData / "RulesVariable" / "Rules.designspace";
+  auto font = load_font_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  const fs::path saved = dir.path() / "Rules.glyphs";
+  ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
+  const std::string theirs = run_python(*python, kBracketRules, {"designspace", source.string()});
+  EXPECT_NE(theirs.find("rule 60.0 90.0"), std::string::npos) << theirs;
+  EXPECT_NE(theirs.find("rule 20.0 40.0"), std::string::npos) << theirs;
+  EXPECT_EQ(run_python(*python, kBracketRules, {"glyphs", saved.string()}), theirs);
 }
 
 // The build takes those names: post's glyph names and underline as fontmake's.

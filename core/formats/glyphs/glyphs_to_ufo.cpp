@@ -6,7 +6,6 @@
 #include "core/formats/glyphs/plist_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -54,17 +53,9 @@ std::optional<std::pair<std::optional<double>, std::optional<double>>> bracket_b
   for (std::size_t i = 1; i < rules->items.size(); ++i)
     if (!rules->items[i].items.empty()) return std::nullopt;
   const KeptValue& first = rules->items.front();
-  // A number as the file wrote it, bare or read.
   auto bound = [&](const char* key) -> std::optional<double> {
-    const KeptValue* v = first.find(key);
-    if (!v) return std::nullopt;
-    if (auto n = v->as_number()) return n;
-    const std::string* text = v->as_text();
-    double out = 0;
-    if (!text || text->empty()) return std::nullopt;
-    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), out);
-    if (ec != std::errc() || end != text->data() + text->size() || !std::isfinite(out)) return std::nullopt;
-    return out;
+    const auto v = glyphs_number(first.find(key));
+    return v && std::isfinite(*v) ? v : std::nullopt;
   };
   std::optional<double> min = bound("min");
   std::optional<double> max = bound("max");

@@ -1,5 +1,6 @@
 // UFO packages and designspace documents read into the font model.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -28,7 +29,13 @@ std::string master_id(size_t n) {
 // A rule bound: the condition's design value carried back to user space, else
 // the axis's own (user) bound, else its default.
 double rule_bound(const ufo::DsAxis& axis, std::optional<float> condition, std::optional<float> axis_bound) {
-  if (condition) return design_to_user(axis.map, *condition);
+  if (condition) {
+    // Through the map in double precision, so that a bound read and written
+    // again is the bound read.
+    Axis model = designspace_axis_to_model(axis);
+    std::erase_if(model.map, [](const AxisMapPair& p) { return std::isnan(p.first) || std::isnan(p.second); });
+    return axis_design_to_user(model, *condition);
+  }
   return axis_bound.value_or(axis.default_value);
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes Rules.designspace and its two sources: a weight axis with a map and a
 width axis, and rules with several conditions in one set, with two sets, and
-enough overlapping sets (14 boxes) that every combination of rules matters.
+enough overlapping sets (16 boxes) that every combination of rules matters,
+two of them rules a Glyphs bracket layer can say.
 Each glyph is a bar whose width tells it from its alternate (alternates are
 twice as wide). Run from this folder: python3 make_rules_designspace.py"""
 import os
@@ -12,7 +13,7 @@ from fontTools.pens.pointPen import SegmentToPointPen
 from fontTools.ufoLib import UFOWriter
 from fontTools.ufoLib.glifLib import Glyph
 
-BASES = "abcdefgh"
+BASES = "abcdefghij"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -98,6 +99,9 @@ def main():
     doc.addRule(rule("f_two", [[("Width", 85, 115)], [("Weight", 60, 90), ("Width", 115, 125)]], "f"))
     doc.addRule(rule("g_two", [[("Weight", 40, 90), ("Width", 75, 95)], [("Weight", 20, 40), ("Width", 105, 125)]], "g"))
     doc.addRule(rule("h_one", [[("Weight", 45, 50)]], "h"))
+    # Rules a Glyphs bracket layer can say: from a weight on, and below one.
+    doc.addRule(rule("i_heavy", [[("Weight", 60, 90)]], "i"))
+    doc.addRule(rule("j_light", [[("Weight", 20, 40)]], "j"))
     doc.write(os.path.join(HERE, "Rules.designspace"))
 
 
