@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "core/model/glyph_set.h"
 #include "core/model/location.h"
 
 namespace quillora {
@@ -166,6 +167,56 @@ GlyphsBrackets glyphs_bracket_glyphs(const Font& font) {
       }
       out.glyphs.push_back(std::move(alternate));
     }
+  }
+  return out;
+}
+
+std::optional<Font> font_with_bracket_alternates(const Font& font) {
+  GlyphsBrackets brackets = glyphs_bracket_glyphs(font);
+  if (brackets.glyphs.empty()) return std::nullopt;
+  Font out = font;
+  std::set<std::string, std::less<>> names;
+  for (const auto& alternate : brackets.glyphs) names.insert(alternate.name);
+  for (auto& alternate : brackets.glyphs) {
+    if (glyph_index(out, alternate.name)) continue;
+    const Glyph& base = *font.glyphs[alternate.glyph];
+    Glyph glyph = new_glyph(alternate.name);
+    glyph.category = base.category;
+    glyph.built_without_advance = base.built_without_advance;
+    const std::string suffix = alternate.name.substr(base.name.size());
+    for (std::size_t m = 0; m < font.masters.size(); ++m) {
+      Layer layer = std::move(alternate.layers[m].first);
+      for (Component& c : layer.components)
+        if (names.count(c.base + suffix)) c.base += suffix;
+      glyph.layers[font.masters[m].id] = std::move(layer);
+    }
+    out.glyphs.emplace_back(std::move(glyph));
+    for (auto& [group, members] : out.groups)
+      if ((group.starts_with("public.kern1.") || group.starts_with("public.kern2.")) &&
+          std::find(members.begin(), members.end(), base.name) != members.end())
+        members.push_back(alternate.name);
+    for (Master& master : out.masters) {
+      KerningMap added;
+      for (const auto& [first, seconds] : master.kerning)
+        for (const auto& [second, value] : seconds) {
+          const bool a = first == base.name, b = second == base.name;
+          if (a || b) added[a ? alternate.name : first][b ? alternate.name : second] = value;
+        }
+      for (const auto& [first, seconds] : added)
+        for (const auto& [second, value] : seconds) master.kerning[first][second] = value;
+    }
+  }
+  reindex_glyphs(out);
+  const Axis& axis = font.axes.front();
+  for (const ufo::DsRule& r : brackets.rules) {
+    Rule rule;
+    rule.name = r.name.value_or("");
+    const ufo::DsCondition& c = r.conditionsets.front().conditions.front();
+    rule.axis = axis.tag;
+    rule.min = axis_design_to_user(axis, c.minimum.value_or(0));
+    rule.max = axis_design_to_user(axis, c.maximum.value_or(0));
+    for (const auto& sub : r.subs) rule.subs.emplace_back(sub.name, sub.with);
+    out.rules.push_back(std::move(rule));
   }
   return out;
 }

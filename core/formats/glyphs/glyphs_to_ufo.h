@@ -3,6 +3,7 @@
 // layers the model has no kind for (backups and other named layers), which
 // become UFO layers of their master, and the anchors its components attach
 // to, which go into the component info of the glyph's lib.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,10 @@ struct GlyphsBrackets {
   std::vector<ufo::DsRule> rules;
 };
 GlyphsBrackets glyphs_bracket_glyphs(const Font& font);
+// The font with those alternates as glyphs of its own (at the end, kerning as
+// their glyphs do) and those rules among its rules (in user values), as an
+// instance is built from them; none when the font has no bracket layers.
+std::optional<Font> font_with_bracket_alternates(const Font& font);
 
 // Per component of the layer, the anchor the Glyphs source attaches it to
 // ("top_2"), or the empty text; empty when the layer's components are no
