@@ -59,9 +59,19 @@ std::vector<std::string> rule_report_lines(const Font& f, Lang lang) {
       if (!names.empty()) names += ' ';
       names += sub.first;
     }
-    out.push_back(fmt::format(fmt::runtime(tr(lang, "règle {} : {} de {} à {}, {} substitution(s) : {}",
-                                              "rule {}: {} from {} to {}, {} substitution(s): {}")),
-                              rule.name, rule.axis, number_text(rule.min), number_text(rule.max), rule.subs.size(), names));
+    // The further conditions of the first set, then each other set.
+    std::string more;
+    auto add = [&](std::string_view format, const RuleCondition& c) {
+      more += fmt::format(fmt::runtime(format), c.axis, number_text(c.min), number_text(c.max));
+    };
+    const std::string_view also = tr(lang, " et {} de {} à {}", " and {} from {} to {}");
+    for (const RuleCondition& c : rule.conditions) add(also, c);
+    for (const auto& set : rule.other_sets)
+      for (size_t i = 0; i < set.size(); ++i) add(i == 0 ? tr(lang, " ou {} de {} à {}", " or {} from {} to {}") : also, set[i]);
+    out.push_back(fmt::format(fmt::runtime(tr(lang, "règle {} : {} de {} à {}{}, {} substitution(s) : {}",
+                                              "rule {}: {} from {} to {}{}, {} substitution(s): {}")),
+                              rule.name, rule.axis, number_text(rule.min), number_text(rule.max), more, rule.subs.size(),
+                              names));
   }
   return out;
 }

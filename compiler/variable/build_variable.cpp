@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -260,70 +262,186 @@ std::vector<std::string> instance_warnings(const VariableSpace& space, Lang lang
   return out;
 }
 
+namespace {
+
+// A box of the design space: axis index → normalised (minimum, maximum); an
+// axis left out spans its whole range.
+using RuleBox = std::map<size_t, std::pair<double, double>>;
+// The rules a box gathers, one bit per rule.
+using RuleRank = std::vector<bool>;
+
+struct RegionSubs {
+  std::vector<RuleBox> region;  // the union of these boxes
+  std::map<std::string, std::string> subs;
+};
+
+// `top` laid over `bot`: their intersection (none when they share no room
+// wider than a point), and what is left of `bot`, a box holding that rest
+// (none when `bot` lies within `top`; `bot` whole when the rest is no box).
+std::pair<std::optional<RuleBox>, std::optional<RuleBox>> overlay_box(const RuleBox& top, const RuleBox& bot) {
+  RuleBox intersection = bot;
+  for (const auto& [axis, range] : top) {
+    auto it = bot.find(axis);
+    if (it == bot.end()) {
+      intersection[axis] = range;
+      continue;
+    }
+    const double lo = std::max(range.first, it->second.first), hi = std::min(range.second, it->second.second);
+    if (!(lo < hi)) return {std::nullopt, bot};
+    intersection[axis] = {lo, hi};
+  }
+  RuleBox remainder = bot;
+  bool extruding = false, inside = true;
+  for (const auto& [axis, range] : top)
+    if (!bot.count(axis)) {
+      extruding = true;
+      inside = false;
+      break;
+    }
+  for (const auto& [axis, range] : bot) {
+    if (!top.count(axis)) continue;
+    const auto [min1, max1] = intersection[axis];
+    const auto [min2, max2] = range;
+    if (min1 <= min2 && max2 <= max1) continue;
+    // A second axis sticking out: the rest is no box.
+    if (extruding) return {intersection, bot};
+    extruding = true;
+    inside = false;
+    if (min1 <= min2)
+      remainder[axis] = {std::max(max1, min2), max2};
+    else if (max2 <= max1)
+      remainder[axis] = {min2, std::min(min1, max2)};
+    else
+      return {intersection, bot};
+  }
+  if (inside) return {intersection, std::nullopt};
+  return {intersection, remainder};
+}
+
+// The rules combined so that at every location all those that hold apply,
+// in rule order: rules of the same substitutions share one region, rules of
+// the same region one set of substitutions (the earlier rule's where both
+// change a glyph), then the regions are overlaid, each box keeping the rules
+// that cover it, the boxes of more rules first. This is the combination
+// fontTools' feature variations make, so that a font built here picks the
+// alternates a font built by fontmake picks.
+std::vector<std::pair<RuleBox, std::vector<size_t>>> overlay_rules(std::vector<RegionSubs>& rules,
+                                                                   const std::vector<std::string>& tags) {
+  std::vector<RegionSubs> same_subs;
+  for (auto& r : rules) {
+    auto it = std::find_if(same_subs.begin(), same_subs.end(), [&](const RegionSubs& o) { return o.subs == r.subs; });
+    if (it == same_subs.end())
+      same_subs.push_back(std::move(r));
+    else
+      it->region.insert(it->region.end(), r.region.begin(), r.region.end());
+  }
+  // A region's key: its boxes without their whole-axis ranges, ordered by
+  // their (tag, range) lists.
+  using BoxKey = std::vector<std::tuple<std::string, double, double>>;
+  auto box_key = [&](const RuleBox& box) {
+    BoxKey key;
+    for (const auto& [axis, range] : box)
+      if (range != std::pair(-1.0, 1.0)) key.emplace_back(tags[axis], range.first, range.second);
+    std::sort(key.begin(), key.end());
+    return key;
+  };
+  std::vector<std::pair<std::vector<BoxKey>, RegionSubs>> same_region;
+  for (auto r = same_subs.rbegin(); r != same_subs.rend(); ++r) {
+    std::vector<std::pair<BoxKey, RuleBox>> boxes;
+    for (const RuleBox& box : r->region) {
+      RuleBox clean;
+      for (const auto& [axis, range] : box)
+        if (range != std::pair(-1.0, 1.0)) clean.emplace(axis, range);
+      boxes.emplace_back(box_key(box), std::move(clean));
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<BoxKey> key;
+    RegionSubs cleaned;
+    for (auto& [k, box] : boxes) {
+      key.push_back(k);
+      cleaned.region.push_back(std::move(box));
+    }
+    auto it = std::find_if(same_region.begin(), same_region.end(), [&](const auto& e) { return e.first == key; });
+    if (it == same_region.end()) {
+      cleaned.subs = std::move(r->subs);
+      same_region.emplace_back(std::move(key), std::move(cleaned));
+    } else {
+      for (auto& [from, to] : r->subs) it->second.subs[from] = to;
+    }
+  }
+  rules.clear();
+  for (auto r = same_region.rbegin(); r != same_region.rend(); ++r) rules.push_back(std::move(r->second));
+
+  const size_t n = rules.size();
+  std::vector<std::pair<RuleBox, RuleRank>> boxes{{RuleBox{}, RuleRank(n, false)}};
+  auto merge = [](std::vector<std::pair<RuleBox, RuleRank>>& map, RuleBox box, const RuleRank& rank, size_t also) {
+    auto it = std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == box; });
+    if (it == map.end()) it = map.insert(map.end(), {std::move(box), RuleRank(rank.size(), false)});
+    for (size_t b = 0; b < rank.size(); ++b)
+      if (rank[b]) it->second[b] = true;
+    if (also < rank.size()) it->second[also] = true;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<std::pair<RuleBox, RuleRank>> next{{RuleBox{}, RuleRank(n, false)}};
+    for (const auto& [box, rank] : boxes)
+      for (const RuleBox& current : rules[i].region) {
+        auto [intersection, remainder] = overlay_box(current, box);
+        if (intersection) merge(next, std::move(*intersection), rank, i);
+        if (remainder) merge(next, std::move(*remainder), rank, n);
+      }
+    boxes = std::move(next);
+  }
+  std::vector<std::pair<RuleBox, std::vector<size_t>>> out;
+  for (auto& [box, rank] : boxes) {
+    std::vector<size_t> members;
+    for (size_t b = 0; b < n; ++b)
+      if (rank[b]) members.push_back(b);
+    if (!members.empty()) out.emplace_back(std::move(box), std::move(members));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.second.size() > y.second.size(); });
+  return out;
+}
+
+}  // namespace
+
 std::optional<layout::FeatureVariations> rule_variations(const VariableSpace& space) {
   using Condition = layout::FeatureVariations::Condition;
   layout::FeatureVariations fv;
   fv.feature = space.doc->rules_processing == "last" ? "rclt" : "rvrn";
-  const size_t axis_count = space.axes.size();
-  using Box = std::vector<std::pair<double, double>>;  // per axis
-  std::vector<std::pair<Box, size_t>> boxes;           // a condition set and its rule
+  std::vector<std::string> tags;
+  for (const auto& a : space.axes) tags.push_back(a.tag);
+  std::vector<RegionSubs> rules;
   for (const auto& rule : space.doc->rules) {
     if (rule.subs.empty() || rule.conditionsets.empty()) continue;
-    std::vector<std::pair<std::string, std::string>> subs;
-    for (const auto& s : rule.subs) subs.emplace_back(s.name, s.with);
-    const size_t index = fv.rules.size();
-    fv.rules.push_back(std::move(subs));
+    RegionSubs r;
+    for (const auto& s : rule.subs) r.subs[s.name] = s.with;
     for (const auto& set : rule.conditionsets) {
-      Box box(axis_count, {-1.0, 1.0});
-      for (const auto& c : set.conditions)
-        for (size_t a = 0; a < axis_count; ++a) {
-          if (space.axes[a].name != c.name) continue;
-          if (c.minimum) box[a].first = std::max(box[a].first, space.axes[a].normalize(decimal(*c.minimum)));
-          if (c.maximum) box[a].second = std::min(box[a].second, space.axes[a].normalize(decimal(*c.maximum)));
+      // Every condition of a set at once; a set on an axis the font lacks,
+      // or one that holds nowhere, is left out.
+      RuleBox box;
+      bool holds = true;
+      for (const auto& c : set.conditions) {
+        auto axis = std::find_if(space.axes.begin(), space.axes.end(), [&](const auto& a) { return a.name == c.name; });
+        if (axis == space.axes.end()) {
+          holds = false;
+          break;
         }
-      boxes.emplace_back(std::move(box), index);
-    }
-  }
-  if (fv.rules.empty()) return std::nullopt;
-  // Every combination of boxes of different rules that overlap; a dozen
-  // boxes at most are combined, beyond that each box stands alone.
-  const size_t n = boxes.size();
-  std::vector<std::pair<Box, std::vector<size_t>>> records;
-  const uint32_t limit = n <= 12 ? (1u << n) : 0;
-  auto add = [&](const Box& box, std::vector<size_t> rules) {
-    std::sort(rules.begin(), rules.end());
-    for (const auto& r : records)
-      if (r.first == box && r.second == rules) return;
-    records.emplace_back(box, std::move(rules));
-  };
-  if (limit) {
-    for (uint32_t subset = 1; subset < limit; ++subset) {
-      Box box(axis_count, {-1.0, 1.0});
-      std::vector<size_t> rules;
-      bool ok = true;
-      for (size_t b = 0; b < n && ok; ++b) {
-        if (!(subset & (1u << b))) continue;
-        if (std::find(rules.begin(), rules.end(), boxes[b].second) != rules.end()) ok = false;
-        rules.push_back(boxes[b].second);
-        for (size_t a = 0; a < axis_count; ++a) {
-          box[a].first = std::max(box[a].first, boxes[b].first[a].first);
-          box[a].second = std::min(box[a].second, boxes[b].first[a].second);
-          if (box[a].first > box[a].second) ok = false;
-        }
+        auto [range, fresh] = box.try_emplace(size_t(axis - space.axes.begin()), -1.0, 1.0);
+        if (c.minimum) range->second.first = std::max(range->second.first, axis->normalize(decimal(*c.minimum)));
+        if (c.maximum) range->second.second = std::min(range->second.second, axis->normalize(decimal(*c.maximum)));
+        if (range->second.first > range->second.second) holds = false;
       }
-      if (ok) add(box, rules);
+      if (holds) r.region.push_back(std::move(box));
     }
-  } else {
-    for (const auto& [box, rule] : boxes) add(box, {rule});
+    if (!r.region.empty()) rules.push_back(std::move(r));
   }
-  std::stable_sort(records.begin(), records.end(),
-                   [](const auto& x, const auto& y) { return x.second.size() > y.second.size(); });
-  for (const auto& [box, rules] : records) {
+  if (rules.empty()) return std::nullopt;
+  const auto records = overlay_rules(rules, tags);
+  for (const auto& r : rules) fv.rules.emplace_back(r.subs.begin(), r.subs.end());
+  for (const auto& [box, members] : records) {
     layout::FeatureVariations::Record r;
-    for (size_t a = 0; a < axis_count; ++a)
-      if (box[a].first > -1.0 || box[a].second < 1.0)
-        r.conditions.push_back(Condition{static_cast<uint16_t>(a), box[a].first, box[a].second});
-    r.rules = rules;
+    for (const auto& [axis, range] : box) r.conditions.push_back(Condition{static_cast<uint16_t>(axis), range.first, range.second});
+    r.rules = members;
     fv.records.push_back(std::move(r));
   }
   return fv;

@@ -20,6 +20,7 @@
 #include "core/formats/ufo/ufo_kept.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/interpolation/compatibility.h"
+#include "core/formats/glyphs/glyphs_to_ufo.h"
 #include "core/interpolation/instance_font.h"
 #include "core/interpolation/variation_model.h"
 #include "core/model/align.h"
@@ -545,7 +546,9 @@ BuildResult compile_instance_ttf(const Font& font, const Instance& instance, con
 BuildResult compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
-  auto instance = interpolate_font_at(font, location, name, context.lang);
+  // A Glyphs source's bracket layers apply at the instance's place.
+  const std::optional<Font> bracketed = font_with_bracket_alternates(font);
+  auto instance = interpolate_font_at(bracketed ? *bracketed : font, location, name, context.lang);
   if (!instance) return fail(instance.error());
   return compile_with_color(*instance, context);
 }

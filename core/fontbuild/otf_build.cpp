@@ -13,6 +13,7 @@
 #include "core/binary/sfnt.h"
 #include "core/fontbuild/cff_writer.h"
 #include "core/formats/ufo/ufo_convert.h"
+#include "core/formats/glyphs/glyphs_to_ufo.h"
 #include "core/interpolation/instance_font.h"
 #include "core/model/align.h"
 #include "core/model/glyph_set.h"
@@ -206,7 +207,9 @@ BuildResult compile_master_otf(const Font& font, std::string_view master_id, con
 BuildResult compile_instance_otf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
-  auto instance = interpolate_font_at(font, location, name, context.lang);
+  // A Glyphs source's bracket layers apply at the instance's place.
+  const std::optional<Font> bracketed = font_with_bracket_alternates(font);
+  auto instance = interpolate_font_at(bracketed ? *bracketed : font, location, name, context.lang);
   if (!instance) return fail(instance.error());
   return compile_otf(*instance, context);
 }

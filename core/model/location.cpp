@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "core/model/glyph_set.h"
@@ -252,17 +253,53 @@ void swap_glyph_drawings(Font& font, std::size_t a, std::size_t b) {
 
 }  // namespace
 
+std::vector<std::vector<RuleCondition>> rule_condition_sets(const Rule& rule) {
+  std::vector<std::vector<RuleCondition>> sets;
+  std::vector<RuleCondition> first;
+  if (!rule.axis.empty()) first.push_back({rule.axis, rule.min, rule.max});
+  first.insert(first.end(), rule.conditions.begin(), rule.conditions.end());
+  if (!first.empty()) sets.push_back(std::move(first));
+  for (const auto& set : rule.other_sets)
+    if (!set.empty()) sets.push_back(set);
+  return sets;
+}
+
+void set_rule_condition_sets(Rule& rule, std::vector<std::vector<RuleCondition>> sets) {
+  std::erase_if(sets, [](const std::vector<RuleCondition>& set) { return set.empty(); });
+  rule.conditions.clear();
+  rule.other_sets.clear();
+  if (sets.empty()) {
+    rule.axis.clear();
+    rule.min = rule.max = 0;
+    return;
+  }
+  std::vector<RuleCondition>& first = sets.front();
+  rule.axis = std::move(first.front().axis);
+  rule.min = first.front().min;
+  rule.max = first.front().max;
+  rule.conditions.assign(std::make_move_iterator(first.begin() + 1), std::make_move_iterator(first.end()));
+  rule.other_sets.assign(std::make_move_iterator(sets.begin() + 1), std::make_move_iterator(sets.end()));
+}
+
+bool rule_holds(const Rule& rule, const std::vector<Axis>& axes, const Location& location) {
+  auto holds = [&](const RuleCondition& c) {
+    auto axis = std::find_if(axes.begin(), axes.end(), [&](const Axis& a) { return a.tag == c.axis; });
+    if (axis == axes.end()) return false;
+    auto it = location.find(c.axis);
+    const double x = it == location.end() ? axis->default_ : it->second;
+    return c.min <= x && x <= c.max;
+  };
+  for (const auto& set : rule_condition_sets(rule))
+    if (std::all_of(set.begin(), set.end(), holds)) return true;
+  return false;
+}
+
 void apply_rules_at_location(Font& font, const Location& location) {
   std::vector<Rule> rules = std::move(font.rules);
   font.rules.clear();
   if (font.axes.empty()) return;
   for (const Rule& rule : rules) {
-    auto axis = std::find_if(font.axes.begin(), font.axes.end(),
-                             [&](const Axis& a) { return a.tag == rule.axis; });
-    if (axis == font.axes.end()) continue;
-    auto it = location.find(rule.axis);
-    const double x = it == location.end() ? axis->default_ : it->second;
-    if (!(rule.min <= x && x <= rule.max)) continue;
+    if (!rule_holds(rule, font.axes, location)) continue;
     for (const auto& [from, to] : rule.subs) {
       auto from_index = glyph_index(font, from);
       auto to_index = glyph_index(font, to);

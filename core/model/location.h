@@ -30,7 +30,17 @@ double location_distance(const std::vector<Axis>& axes, const Master& master,
                          const Location& location);
 // The master nearest to the location; the first of equally near ones.
 const Master& nearest_master(const Font& font, const Location& location);
-// Applies the rules whose range holds the location, then empties `rules`.
+// A rule's condition sets in order, the first led by the rule's `axis`,
+// `min` and `max` (none where `axis` is empty); empty sets are left out.
+std::vector<std::vector<RuleCondition>> rule_condition_sets(const Rule& rule);
+// Gives the rule these sets: the first condition of the first set goes into
+// `axis`, `min` and `max`. Empty sets are left out.
+void set_rule_condition_sets(Rule& rule, std::vector<std::vector<RuleCondition>> sets);
+// Whether one of the rule's sets holds at the location (user coordinates, a
+// missing tag standing for its axis's default). A set with a condition on an
+// axis the font lacks never holds.
+bool rule_holds(const Rule& rule, const std::vector<Axis>& axes, const Location& location);
+// Applies, in order, the rules that hold at the location, then empties `rules`.
 void apply_rules_at_location(Font& font, const Location& location);
 
 }  // namespace quillora

@@ -85,13 +85,27 @@ struct Instance {
 // One substitution of a rule: the glyph substituted, then the one substituting.
 using GlyphSub = std::pair<std::string, std::string>;
 
-// Glyph substitutions applied when `axis` lies in [min, max] (user coordinates).
+// One condition of a rule: `axis` lies in [min, max] (user coordinates).
+struct RuleCondition {
+  std::string axis;
+  double min = 0;
+  double max = 0;
+  bool operator==(const RuleCondition&) const = default;
+};
+
+// Glyph substitutions applied where any of the rule's condition sets holds, a
+// set holding where all its conditions do. `axis`, `min` and `max` are the
+// first condition of the first set, which the single-condition editors show
+// and edit; `conditions` holds that set's other conditions and `other_sets`
+// the further sets (core/model/location.h reads them as one list).
 struct Rule {
   std::string name;
   std::string axis;
   double min = 0;
   double max = 0;
   std::vector<GlyphSub> subs;
+  std::vector<RuleCondition> conditions;
+  std::vector<std::vector<RuleCondition>> other_sets;
   bool operator==(const Rule&) const = default;
 };
 

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "core/fontbuild/font_build.h"
+#include "core/formats/glyphs/glyphs_to_ufo.h"
 #include "core/formats/load_font_file.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/interpolation/instance_font.h"
@@ -337,7 +338,9 @@ void check_family(const fs::path& path) {
       ASSERT_NE(theirs_instance, doc->instances.end()) << instance.name << ": no instance of fontmake there";
       auto expected = read_single_ufo(designspace.parent_path() / *theirs_instance->filename, Lang::Fr);
       ASSERT_TRUE(expected) << expected.error();
-      auto mine = interpolate_font_at(*font, instance.location, instance.name, Lang::Fr);
+      // As the instance build reads the font: its bracket layers made glyphs and rules.
+      const std::optional<Font> bracketed = font_with_bracket_alternates(*font);
+      auto mine = interpolate_font_at(bracketed ? *bracketed : *font, instance.location, instance.name, Lang::Fr);
       ASSERT_TRUE(mine) << mine.error();
       compare_instance(*mine, *expected, instance.name);
       ++compared;

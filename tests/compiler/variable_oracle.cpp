@@ -1,6 +1,7 @@
 // Variable fonts built by us and by fontmake in one run, from MutatorSans's
-// designspaces and from the UFO sources we write for Lexend (read from its
-// Glyphs file): ots-sanitize accepts ours, fvar holds the same axes and
+// designspaces, from the UFO sources we write for Lexend (read from its
+// Glyphs file), and from sources of rules and bracket layers, fontmake then
+// building the original designspace or Glyphs file: ots-sanitize accepts ours, fvar holds the same axes and
 // instances, cmap the same glyphs, and fontTools' instancer gives the same
 // points and advances for every glyph at the sources, between them and at the
 // instances; HarfBuzz shapes the same glyphs, kerning and marks at each
@@ -91,10 +92,19 @@ struct Set {
   const char* source;
   std::vector<std::string> locations;
   std::vector<std::string> texts;  // shaped at each location: glyphs, then glyphs and positions
+  // The designspace read into a font and its sources written again, as the
+  // program builds an opened family, rather than handed to the compiler.
+  bool through_model = false;
 };
 
 // The set's name in test listings (the default prints its bytes, pointers included).
 void PrintTo(const Set& set, std::ostream* os) { *os << set.name; }
+
+// A Glyphs file of the test data ("glyphs/name.glyphs"), or a third party's.
+fs::path glyphs_source(const fs::path& source) {
+  return source.has_parent_path() ? fs::path(QUILLORA_TEST_DATA) / source
+                                  : fs::path(QUILLORA_TEST_DATA) / "third_party" / "glyphs" / source;
+}
 
 // The designspace both builds read: MutatorSans's own (without the
 // <variable-fonts> list, which the installed fontmake refuses), or the one we
@@ -102,7 +112,13 @@ void PrintTo(const Set& set, std::ostream* os) { *os << set.name; }
 fs::path prepared_designspace(const Set& set, const fs::path& folder) {
   const fs::path source = set.source;
   if (source.extension() == ".glyphs") {
-    auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "third_party" / "glyphs" / source, Lang::Fr);
+    auto font = load_font_file(glyphs_source(source), Lang::Fr);
+    if (!font) return {};
+    auto written = write_ufo_sources(*font, folder);
+    return written ? *written : fs::path{};
+  }
+  if (set.through_model) {
+    auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / source, Lang::Fr);
     if (!font) return {};
     auto written = write_ufo_sources(*font, folder);
     return written ? *written : fs::path{};
@@ -134,8 +150,17 @@ TEST_P(VariableOracle, AgreesWithFontmake) {
   const fs::path ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
   const std::string failure = test::compile_sanitized(ds, ours, ots->string());
   ASSERT_TRUE(failure.empty()) << failure;
+  // Through the model, fontmake builds the original (a Glyphs file through
+  // glyphsLib): what the written sources lose shows.
+  Set original = set;
+  original.through_model = false;
+  const bool glyphs = fs::path(set.source).extension() == ".glyphs";
+  const fs::path theirs_source = !set.through_model ? ds
+                                 : glyphs           ? glyphs_source(set.source)
+                                                    : prepared_designspace(original, dir.path() / "original");
   auto made = run_process({.program = fontmake->string(),
-                           .args = {"-m", ds.string(), "-o", "variable", "--output-path", theirs.string()},
+                           .args = {set.through_model && glyphs ? "-g" : "-m", theirs_source.string(), "-o", "variable",
+                                    "--output-path", theirs.string()},
                            .time_limit = std::chrono::minutes(3),
                            .working_dir = dir.path()});
   ASSERT_TRUE(made && made->succeeded()) << (made ? made->err : "");
@@ -156,11 +181,13 @@ TEST_P(VariableOracle, AgreesWithFontmake) {
     for (const auto& loc : set.locations)
       for (const auto& text : set.texts)
         for (const bool positions : {false, true}) {
+          const fs::path text_file = dir.path() / "text.txt";
+          ASSERT_TRUE(write_file_safely(text_file, text));
           auto shape = [&](const fs::path& font) {
             std::vector<std::string> args = {"--variations=" + loc, "--no-clusters", "--no-glyph-names"};
             if (!positions) args.push_back("--no-positions");
             args.push_back(font.string());
-            args.push_back(text);
+            args.push_back("--text-file=" + text_file.string());
             auto r = run_process({.program = hb->string(), .args = args, .time_limit = std::chrono::minutes(1)});
             return r && r->succeeded() ? r->out : std::string("failed");
           };
@@ -194,5 +221,38 @@ INSTANTIATE_TEST_SUITE_P(
                       Set{"mark_classes",
                           "MarkClassesVariable/MarkClasses.designspace",
                           {"wght=400", "wght=700", "wght=550"},
-                          {"ą ę", "ąęa", "ę́", "L·L", "aé", "ąé"}}),
+                          {"ą ę", "ąęa", "ę́", "L·L", "aé", "ąé"}},
+                      // Rules of several conditions, of two condition sets and
+                      // of sixteen overlapping boxes, under a weight map: each
+                      // location picks the alternates fontmake picks, whether
+                      // the designspace is compiled as it is or read into a
+                      // font whose sources are written again.
+                      Set{"rules",
+                          "RulesVariable/Rules.designspace",
+                          {"wght=100,wdth=75", "wght=180,wdth=90", "wght=250,wdth=110", "wght=300,wdth=105",
+                           "wght=400,wdth=100", "wght=400,wdth=87.5", "wght=500,wdth=115", "wght=550,wdth=120",
+                           "wght=700,wdth=112.5", "wght=800,wdth=95", "wght=900,wdth=125", "wght=640,wdth=85"},
+                          {"abcdefghij"}},
+                      Set{"rules_through_model",
+                          "RulesVariable/Rules.designspace",
+                          {"wght=100,wdth=75", "wght=180,wdth=90", "wght=250,wdth=110", "wght=300,wdth=105",
+                           "wght=400,wdth=100", "wght=400,wdth=87.5", "wght=500,wdth=115", "wght=550,wdth=120",
+                           "wght=700,wdth=112.5", "wght=800,wdth=95", "wght=900,wdth=125", "wght=640,wdth=85"},
+                          {"abcdefghij"},
+                          true},
+                      // Bracket layers of Glyphs 3 and Glyphs 2, built by us
+                      // from the source and by fontmake through glyphsLib:
+                      // the alternates at each side of every crossover.
+                      Set{"brackets_glyphs3",
+                          "glyphs/BracketLayers3.glyphs",
+                          {"wght=100", "wght=299", "wght=300", "wght=399", "wght=400", "wght=450", "wght=500",
+                           "wght=599", "wght=600", "wght=900"},
+                          {"abcd"},
+                          true},
+                      Set{"brackets_glyphs2",
+                          "glyphs/BracketLayers2.glyphs",
+                          {"wght=100", "wght=299", "wght=300", "wght=399", "wght=400", "wght=450", "wght=500",
+                           "wght=599", "wght=600", "wght=900"},
+                          {"abcd"},
+                          true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -14,6 +14,7 @@
 
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
+#include "ufo/designspace.h"
 
 using namespace quillora;
 using namespace quillora::compiler;
@@ -344,16 +345,15 @@ TEST(VariableFont, ASpentInputGivesTheFontOfAKeptOne) {
 
 namespace {
 
-// x advances and x offsets of the text shaped at a weight, with the features
-// given on top of the defaults.
-std::vector<std::pair<int, int>> shaped(const std::vector<uint8_t>& bytes, float weight, const char* text,
-                                        const char* features = "") {
+// x advances and x offsets of the text shaped at a location (axis tag, user
+// value), with the features given on top of the defaults.
+std::vector<std::pair<int, int>> shaped_at(const std::vector<uint8_t>& bytes, const std::vector<hb_variation_t>& where,
+                                           const char* text, const char* features = "") {
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* face = hb_face_create(blob, 0);
   hb_font_t* font = hb_font_create(face);
-  const hb_variation_t wght{HB_TAG('w', 'g', 'h', 't'), weight};
-  hb_font_set_variations(font, &wght, 1);
+  hb_font_set_variations(font, where.data(), static_cast<unsigned>(where.size()));
   hb_buffer_t* buffer = hb_buffer_create();
   hb_buffer_add_utf8(buffer, text, -1, 0, -1);
   hb_buffer_guess_segment_properties(buffer);
@@ -372,6 +372,11 @@ std::vector<std::pair<int, int>> shaped(const std::vector<uint8_t>& bytes, float
   hb_face_destroy(face);
   hb_blob_destroy(blob);
   return out;
+}
+
+std::vector<std::pair<int, int>> shaped(const std::vector<uint8_t>& bytes, float weight, const char* text,
+                                        const char* features = "") {
+  return shaped_at(bytes, {{HB_TAG('w', 'g', 'h', 't'), weight}}, text, features);
 }
 
 }  // namespace
@@ -494,3 +499,50 @@ TEST(CompileCancel, ARaisedFlagGivesTheCancelledResult) {
 }
 
 }  // namespace
+
+// Rules of several conditions, of two condition sets and of sets overlapping
+// one another (sixteen boxes, past the combinations one record per
+// overlap could list): at every place of a grid, every rule one of whose
+// sets holds there substitutes its glyph. The fixture's alternates are twice
+// as wide as their glyphs; the weight's conditions are design values under
+// an axis map.
+TEST(VariableFont, EveryRuleThatHoldsApplies) {
+  const std::string ds = std::string(QUILLORA_TEST_DATA) + "/RulesVariable/Rules.designspace";
+  auto doc = ufo::read_designspace(ds, Lang::Fr);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->rules.size(), 10u);
+  auto input = open_compiler_input(ds, Lang::Fr);
+  ASSERT_TRUE(input) << input.error().display(Lang::Fr);
+  auto font = compile_font(*input, {});
+  ASSERT_TRUE(font) << font.error().display(Lang::Fr);
+  // The weight's design value through the map (100 → 20, 400 → 45, 900 → 90).
+  auto design_weight = [](double user) { return user <= 400 ? 20 + (user - 100) * 25 / 300 : 45 + (user - 400) * 45 / 500; };
+  size_t wrong = 0;
+  for (double weight : {100.0, 180.0, 250.0, 300.0, 400.0, 500.0, 550.0, 700.0, 800.0, 900.0})
+    for (double width : {75.0, 87.5, 90.0, 95.0, 100.0, 105.0, 110.0, 112.5, 115.0, 120.0, 125.0}) {
+      std::vector<int> expected;
+      for (const auto& rule : doc->rules) {
+        bool holds = false;
+        for (const auto& set : rule.conditionsets) {
+          bool all = true;
+          for (const auto& c : set.conditions) {
+            const double v = c.name == "Weight" ? design_weight(weight) : width;
+            all = all && (!c.minimum || *c.minimum <= v + 1e-9) && (!c.maximum || v <= *c.maximum + 1e-9);
+          }
+          holds = holds || all;
+        }
+        expected.push_back(holds ? 600 : 300);
+      }
+      std::vector<int> got;
+      for (const auto& [advance, offset] :
+           shaped_at(font->bytes, {{HB_TAG('w', 'g', 'h', 't'), float(weight)}, {HB_TAG('w', 'd', 't', 'h'), float(width)}},
+                     "abcdefghij"))
+        got.push_back(advance);
+      if (got != expected && ++wrong <= 5) {
+        std::string text;
+        for (int a : got) text += ' ' + std::to_string(a);
+        ADD_FAILURE() << "wght=" << weight << " wdth=" << width << ":" << text;
+      }
+    }
+  EXPECT_EQ(wrong, 0u);
+}

@@ -240,6 +240,98 @@ TEST(GlyphsConversionOracle, AGlyphsSourceExportedAsUfoGivesFontmakeItsInstances
   }
 }
 
+// The designspace `ds` that glyphsLib makes of a Glyphs file (argument
+// "glyphs"), or one on disk with its sources.
+const std::string kReadDesignspace = R"PY(
+import sys
+kind, path = sys.argv[1], sys.argv[2]
+if kind == 'glyphs':
+    import glyphsLib
+    ds = glyphsLib.to_designspace(glyphsLib.GSFont(path), minimize_glyphs_diffs=True)
+else:
+    from fontTools.designspaceLib import DesignSpaceDocument
+    import ufoLib2
+    ds = DesignSpaceDocument.fromfile(path)
+    ds.loadSourceFonts(ufoLib2.Font.open)
+)PY";
+
+// The rules of such a designspace, and each source's alternate glyphs:
+// drawing, advance, components, code points, the layer they come from, kerning.
+const std::string kBrackets = kReadDesignspace + R"PY(
+for r in ds.rules:
+    print('rule', r.name, [[(c['name'], float(c['minimum']), float(c['maximum'])) for c in s] for s in r.conditionSets], r.subs)
+for s in ds.sources:
+    f = s.font
+    for g in sorted(f, key=lambda g: g.name):
+        if 'BRACKET' not in g.name: continue
+        print('glyph', s.styleName, g.name, g.width, g.unicodes, [[(p.x, p.y, p.segmentType) for p in c] for c in g.contours],
+              [c.baseGlyph for c in g.components], g.lib.get('com.schriftgestaltung.Glyphs._originalLayerName'))
+    print('kerning', s.styleName, sorted((k, v) for k, v in f.kerning.items() if 'BRACKET' in k[0] + k[1]))
+    print('groups', s.styleName, sorted((k, v) for k, v in f.groups.items() if any('BRACKET' in n for n in v)))
+)PY";
+
+// A Glyphs source's bracket layers exported as UFO sources, as glyphsLib
+// writes them: the alternate glyphs in every master (a master without the
+// layer lending its drawing) and the rules that substitute them, Glyphs 3's
+// axis rules and Glyphs 2's layer names alike.
+TEST(GlyphsConversionOracle, BracketLayersExportAsGlyphsLibsAlternatesAndRules) {
+  auto python = python_with("glyphsLib, ufoLib2");
+  if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
+  for (const char* name : {"BracketLayers3.glyphs", "BracketLayers2.glyphs"}) {
+    SCOPED_TRACE(name);
+    const fs::path source = kData / "glyphs" / name;
+    auto font = read_glyphs_file(source, Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    TempDir dir;
+    auto written = write_ufo_sources(*font, dir.path());
+    ASSERT_TRUE(written) << written.error();
+    const std::string theirs = run_python(*python, kBrackets, {"glyphs", source.string()});
+    EXPECT_NE(theirs.find("a.BRACKET.500"), std::string::npos);
+    EXPECT_EQ(run_python(*python, kBrackets, {"designspace", written->string()}), theirs);
+  }
+}
+
+// The rules of one set of one condition on the first axis reaching one of its
+// ends, of a designspace or of the one glyphsLib makes of a Glyphs file: its range, and per
+// substitution the glyph substituted and its substitute's drawing in every
+// source (alternates named as each tool names them), the rules in the order
+// of their ranges.
+const std::string kBracketRules = kReadDesignspace + R"PY(
+first = ds.axes[0]
+design = [d for _, d in first.map] or [first.minimum, first.maximum]
+blocks = []
+for r in ds.rules:
+    if len(r.conditionSets) != 1 or len(r.conditionSets[0]) != 1 or r.conditionSets[0][0]['name'] != first.name: continue
+    c = r.conditionSets[0][0]
+    if c['minimum'] > min(design) and c['maximum'] < max(design): continue
+    block = ['rule %s %s' % (float(c['minimum']), float(c['maximum']))]
+    for a, b in r.subs:
+        for s in ds.sources:
+            if s.layerName: continue
+            g = s.font[b]
+            block.append('  %s %s %s' % (a, g.width, [[(p.x, p.y, p.segmentType) for p in contour] for contour in g]))
+    blocks.append('\n'.join(block))
+print('\n'.join(sorted(blocks)))
+)PY";
+
+// A designspace's rules saved as .glyphs, as glyphsLib reads the file: the
+// rule Glyphs can say as bracket layers substitutes, over the same range, a
+// glyph drawn as the designspace's alternate in every master.
+TEST(GlyphsConversionOracle, RulesSavedAsGlyphsGiveGlyphsLibTheSameAlternates) {
+  auto python = python_with("glyphsLib, ufoLib2");
+  if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
+  const fs::path source = kData / "RulesVariable" / "Rules.designspace";
+  auto font = load_font_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  const fs::path saved = dir.path() / "Rules.glyphs";
+  ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
+  const std::string theirs = run_python(*python, kBracketRules, {"designspace", source.string()});
+  EXPECT_NE(theirs.find("rule 60.0 90.0"), std::string::npos) << theirs;
+  EXPECT_NE(theirs.find("rule 20.0 40.0"), std::string::npos) << theirs;
+  EXPECT_EQ(run_python(*python, kBracketRules, {"glyphs", saved.string()}), theirs);
+}
+
 // The build takes those names: post's glyph names and underline as fontmake's.
 TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceNamesItsGlyphsAsFontmakeDoes) {
   auto python = python_with("fontTools");

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/glyphs/glyphs_master_parameters.h"
 #include "core/formats/glyphs/glyphs_production_names.h"
 #include "core/formats/load_font_file.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 using namespace quillora;
@@ -178,3 +181,34 @@ TEST(GlyphsConversion, ProductionNamesFollowTheGlyphsGlyphData) {
 }
 
 }  // namespace
+
+// A designspace's rules saved as .glyphs come back on reopening, every
+// condition of every set; the one Glyphs can say as bracket layers (on the
+// first axis, up to a value) is said so as well, its alternate's drawing in
+// each master, and those layers are not read as layers of their own.
+TEST(GlyphsConversion, RulesSavedAsGlyphsComeBack) {
+  auto font = load_font_file(fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSans.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  ASSERT_EQ(font->rules.size(), 2u);
+  font->rules[1].other_sets = {{{"wght", 800, 1000}}};
+  TempDir dir;
+  const fs::path saved = dir.path() / "Rules.glyphs";
+  ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::Fr));
+  auto written = read_file(saved);
+  ASSERT_TRUE(written);
+  const std::string text = *written;
+  EXPECT_NE(text.find("axisRules = (\n{\nmax = 328;"), std::string::npos) << "fold_I_serifs: width up to 328";
+  auto back = read_glyphs_file(saved, Lang::Fr);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->rules, font->rules);
+  auto i = glyph_index(*back, "I");
+  ASSERT_TRUE(i);
+  const KeptValue* section = back->glyphs[*i]->kept.find(kGlyphsSection);
+  EXPECT_FALSE(section && section->find("other_layers"));
+  // Saved again, the same file.
+  const fs::path again = dir.path() / "Again.glyphs";
+  ASSERT_TRUE(write_glyphs_file(*back, again, Lang::Fr));
+  auto rewritten = read_file(again);
+  ASSERT_TRUE(rewritten);
+  EXPECT_EQ(*rewritten, text);
+}

@@ -205,6 +205,44 @@ TEST(UfoModelWriter, DesignspaceContent) {
   EXPECT_TRUE(doc->axes[0].map.empty());
 }
 
+// Every condition of every set reaches the designspace in design values
+// (the weight's map), and comes back from it; a set naming an axis the font
+// no longer has is left out whole rather than written without its condition.
+TEST(UfoModelRoundTrip, RulesKeepEveryConditionOfEverySet) {
+  TempDir dir;
+  Font f = two_master_font();
+  f.axes.push_back(new_axis("wdth", "Width", 75, 100, 125));
+  Rule several{.name = "heavy_wide", .axis = "wght", .min = 500, .max = 700, .subs = {{"O", "O.alt"}}};
+  several.conditions = {{"wdth", 100, 125}};
+  Rule two_sets{.name = "light_or_narrow", .axis = "wght", .min = 300, .max = 400, .subs = {{"A", "O"}}};
+  two_sets.other_sets = {{{"wdth", 75, 90}}};
+  f.rules = {several, two_sets};
+  auto path = write_ufo_sources(f, dir.path() / "src");
+  ASSERT_TRUE(path) << path.error();
+  auto doc = ufo::read_designspace(*path, Lang::Fr);
+  ASSERT_TRUE(doc);
+  auto sets_of = [](const ufo::DsRule& r) {
+    std::vector<std::vector<std::tuple<std::string, float, float>>> out;
+    for (const auto& set : r.conditionsets) {
+      auto& o = out.emplace_back();
+      for (const auto& c : set.conditions) o.emplace_back(c.name, c.minimum.value_or(-1), c.maximum.value_or(-1));
+    }
+    return out;
+  };
+  ASSERT_EQ(doc->rules.size(), 2u);
+  using Sets = std::vector<std::vector<std::tuple<std::string, float, float>>>;
+  EXPECT_EQ(sets_of(doc->rules[0]), (Sets{{{"Weight", 80.f, 120.f}, {"Width", 100.f, 125.f}}}));
+  EXPECT_EQ(sets_of(doc->rules[1]), (Sets{{{"Weight", 30.f, 55.f}}, {{"Width", 75.f, 90.f}}}));
+  EXPECT_EQ(read_back(*path).rules, f.rules);
+
+  f.rules[1].other_sets = {{{"wdth", 75, 90}, {"opsz", 8, 12}}};
+  path = write_ufo_sources(f, dir.path() / "src");
+  ASSERT_TRUE(path) << path.error();
+  doc = ufo::read_designspace(*path, Lang::Fr);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(sets_of(doc->rules[1]), (Sets{{{"Weight", 30.f, 55.f}}}));
+}
+
 TEST(UfoModelWriter, PackagesHoldWhatTheModelSays) {
   TempDir dir;
   Font f = two_master_font();
@@ -705,7 +743,9 @@ TEST(UfoModelReader, MutatorSans) {
   EXPECT_EQ(font->axes[0].tag, "wdth");
   ASSERT_EQ(font->rules.size(), 2u);
   EXPECT_EQ(font->rules[0], (Rule{.name = "fold_I_serifs", .axis = "wdth", .min = 0, .max = 328, .subs = {{"I", "I.narrow"}}}));
-  EXPECT_EQ(font->rules[1].max, 1000) << "only the first condition is read";
+  EXPECT_EQ(rule_condition_sets(font->rules[1]),
+            (std::vector<std::vector<RuleCondition>>{{{"wdth", 0, 1000}, {"wght", 0, 500}}}))
+      << "both conditions of the set";
   // Glyphs of the second master lacking in the first get an empty layer.
   for (const auto& g : font->glyphs)
     for (const auto& m : font->masters) EXPECT_TRUE(g->layers.count(m.id)) << g->name;

@@ -83,6 +83,25 @@ TEST(PersistedRecords, GoldenTexts) {
             R"({"cost":null,"flagged":true,"missing":[],"text":"ab","text_line":2,"unnamed":1})");
 }
 
+// A rule of one condition is written with the keys older projects hold, and
+// an older project's rule reads as that condition; a rule's further
+// conditions and condition sets come back as written.
+TEST(PersistedRecords, RulesKeepEveryCondition) {
+  const Rule one{.name = "r", .axis = "wght", .min = 500, .max = 700, .subs = {{"a", "a.alt"}}};
+  const std::string old_form = R"({"name":"r","axis":"wght","min":500.0,"max":700.0,"subs":[["a","a.alt"]]})";
+  EXPECT_EQ(write_json_text(one), old_form);
+  EXPECT_EQ(read_ok<Rule>(old_form), one);
+  Rule more = one;
+  more.conditions = {{"wdth", 100, 125}};
+  more.other_sets = {{{"wght", 100, 200}, {"wdth", 75, 80}}, {{"opsz", 8, 12}}};
+  EXPECT_EQ(write_json_text(more),
+            old_form.substr(0, old_form.size() - 1) + R"(,"conditions":[{"axis":"wdth","min":100.0,"max":125.0}],)"
+            R"("other_sets":[[{"axis":"wght","min":100.0,"max":200.0},{"axis":"wdth","min":75.0,"max":80.0}],)"
+            R"([{"axis":"opsz","min":8.0,"max":12.0}]]})");
+  EXPECT_EQ(read_ok<Rule>(write_json_text(more)), more);
+  EXPECT_NE(read_error<Rule>(R"({"conditions":[{"axis":"wdth","min":1}]})"), "(read)") << "a condition needs its bounds";
+}
+
 TEST(PersistedRecords, ReadingDefaultsAndForms) {
   EXPECT_EQ(read_ok<Brush>("{}"), default_brush());
   Brush feutre = read_ok<Brush>(R"(["Feutre","Round",56,72])");

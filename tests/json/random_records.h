@@ -207,7 +207,9 @@ class RandomRecords {
     for (uint64_t n = below(3); n > 0; --n) f.groups[text()] = list(3, [&] { return text(); });
     f.features = text();
     f.rules = list(2, [&] {
-      return Rule{text(), text(), number(), number(), list(2, [&] { return GlyphSub{text(), text()}; })};
+      auto condition = [&] { return RuleCondition{text(), number(), number()}; };
+      return Rule{text(), text(), number(), number(), list(2, [&] { return GlyphSub{text(), text()}; }),
+                  list(2, condition), list(2, [&] { return list(2, condition); })};
     });
     f.fixes = list(2, [&] { return Fix{text(), text(), coin() ? FixKind::Ligature : FixKind::Alternate}; });
     f.scans = list(2, [&] { return ScanGlyph{text(), layer(), maybe([&] { return image(); })}; });

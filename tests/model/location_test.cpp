@@ -205,3 +205,39 @@ TEST(Rules, ApplyAtLocation) {
   EXPECT_TRUE(no_axes.rules.empty());
   EXPECT_EQ(no_axes.glyphs[0]->layers.at("m01").width, 1);
 }
+
+// A set holds where all its conditions do, a rule where one of its sets does;
+// a set naming an axis the font lacks never holds.
+TEST(Rules, EveryConditionOfEverySet) {
+  Rule rule{.name = "r", .axis = "wght", .min = 600, .max = 900, .subs = {{"a", "b"}}};
+  rule.conditions = {{"wdth", 100, 125}};
+  rule.other_sets = {{{"wdth", 50, 60}}, {{"opsz", 0, 100}}};
+  std::vector<Axis> axes = {new_axis("wght", "Weight", 100, 400, 900), new_axis("wdth", "Width", 50, 100, 125)};
+  struct Case {
+    Location at;
+    bool holds;
+  };
+  const Case cases[] = {{{{"wght", 700}}, true},                  // width at its default, 100
+                        {{{"wght", 700}, {"wdth", 99}}, false},   // the first set's second condition fails
+                        {{{"wght", 300}, {"wdth", 125}}, false},  // and its first
+                        {{{"wght", 300}, {"wdth", 55}}, true},    // the second set
+                        {{{"wght", 900}, {"wdth", 60}}, true},
+                        {{{"wght", 500}, {"wdth", 80}}, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(rule_holds(rule, axes, c.at), c.holds) << format_location_key(c.at);
+    Font font = font_with({new_glyph("a"), new_glyph("b")});
+    edit_glyph(font, 0).layers["m01"].width = 1;
+    edit_glyph(font, 1).layers["m01"].width = 2;
+    font.axes = axes;
+    font.rules = {rule};
+    apply_rules_at_location(font, c.at);
+    EXPECT_EQ(font.glyphs[0]->layers.at("m01").width, c.holds ? 2 : 1) << format_location_key(c.at);
+  }
+  // The sets as one list, and back: the first condition leads the rule.
+  const auto sets = rule_condition_sets(rule);
+  ASSERT_EQ(sets.size(), 3u);
+  EXPECT_EQ(sets[0], (std::vector<RuleCondition>{{"wght", 600, 900}, {"wdth", 100, 125}}));
+  Rule copy{.name = "r", .subs = rule.subs};
+  set_rule_condition_sets(copy, {{}, sets[0], sets[1], sets[2]});
+  EXPECT_EQ(copy, rule);
+}

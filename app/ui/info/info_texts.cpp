@@ -176,8 +176,14 @@ void rename_axis_tag(Font& font, size_t axis_index, const std::string& tag) {
   };
   for (Master& m : font.masters) move_entry(m.location);
   for (Instance& inst : font.instances) move_entry(inst.location);
-  for (Rule& r : font.rules)
+  for (Rule& r : font.rules) {
     if (r.axis == old) r.axis = tag;
+    for (RuleCondition& c : r.conditions)
+      if (c.axis == old) c.axis = tag;
+    for (auto& set : r.other_sets)
+      for (RuleCondition& c : set)
+        if (c.axis == old) c.axis = tag;
+  }
   for (size_t g = 0; g < font.glyphs.size(); ++g) {
     bool names = false;
     for (const auto& [key, layer] : font.glyphs[g]->layers) {
@@ -212,8 +218,12 @@ std::pair<size_t, size_t> delete_axis(Font& font, size_t axis_index) {
       const auto loc = is_location_key(key) ? parse_location_key(key) : std::nullopt;
       if (loc && loc->count(tag)) ++layers;
     }
-  for (const Rule& r : font.rules)
-    if (r.axis == tag) ++rules;
+  for (const Rule& r : font.rules) {
+    bool names = false;
+    for (const auto& set : rule_condition_sets(r))
+      for (const RuleCondition& c : set) names = names || c.axis == tag;
+    if (names) ++rules;
+  }
   return {layers, rules};
 }
 

@@ -1,5 +1,7 @@
 #include "core/formats/glyphs/glyphs_kept.h"
 
+#include "core/model/location.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 
 #include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/glyphs/plist_text.h"
+#include "core/model/location.h"
 #include "core/model/mark_color.h"
 
 namespace quillora {
@@ -208,6 +211,64 @@ std::string glyphs_guides_text(const std::vector<Guide>& guides) {
     out += i + 1 < guides.size() ? "},\n" : "}\n";
   }
   out += ");\n";
+  return out;
+}
+
+KeptValue kept_rules(const std::vector<Rule>& rules) {
+  KeptValue out = KeptValue::array(std::string(kRulesUserDataKey));
+  for (const Rule& rule : rules) {
+    KeptValue r = KeptValue::dict();
+    r.items.push_back(KeptValue::string(rule.name, "name"));
+    KeptValue sets = KeptValue::array("sets");
+    for (const auto& set : rule_condition_sets(rule)) {
+      KeptValue conditions = KeptValue::array();
+      for (const RuleCondition& c : set) {
+        KeptValue condition = KeptValue::dict();
+        condition.items.push_back(KeptValue::string(c.axis, "axis"));
+        condition.items.push_back(KeptValue::number(c.min, "min"));
+        condition.items.push_back(KeptValue::number(c.max, "max"));
+        conditions.items.push_back(std::move(condition));
+      }
+      sets.items.push_back(std::move(conditions));
+    }
+    r.items.push_back(std::move(sets));
+    KeptValue subs = KeptValue::array("subs");
+    for (const auto& [from, to] : rule.subs) {
+      KeptValue sub = KeptValue::array();
+      sub.items.push_back(KeptValue::string(from));
+      sub.items.push_back(KeptValue::string(to));
+      subs.items.push_back(std::move(sub));
+    }
+    r.items.push_back(std::move(subs));
+    out.items.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::vector<Rule> rules_from_kept(const KeptValue& rules) {
+  std::vector<Rule> out;
+  for (const KeptValue& r : rules.items) {
+    Rule rule;
+    if (const std::string* name = r.find("name") ? r.find("name")->as_text() : nullptr) rule.name = *name;
+    std::vector<std::vector<RuleCondition>> sets;
+    if (const KeptValue* kept_sets = r.find("sets"))
+      for (const KeptValue& set : kept_sets->items) {
+        std::vector<RuleCondition> conditions;
+        for (const KeptValue& c : set.items) {
+          const std::string* axis = c.find("axis") ? c.find("axis")->as_text() : nullptr;
+          const auto min = glyphs_number(c.find("min")), max = glyphs_number(c.find("max"));
+          if (axis && min && max) conditions.push_back({*axis, *min, *max});
+        }
+        // A set lacking a condition would hold in more places: left out.
+        if (conditions.size() == set.items.size()) sets.push_back(std::move(conditions));
+      }
+    set_rule_condition_sets(rule, std::move(sets));
+    if (const KeptValue* subs = r.find("subs"))
+      for (const KeptValue& sub : subs->items)
+        if (sub.items.size() == 2 && sub.items[0].as_text() && sub.items[1].as_text())
+          rule.subs.emplace_back(*sub.items[0].as_text(), *sub.items[1].as_text());
+    if (!rule.axis.empty()) out.push_back(std::move(rule));
+  }
   return out;
 }
 

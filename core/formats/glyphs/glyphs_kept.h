@@ -39,6 +39,17 @@ std::string glyphs_value_text(const KeptValue& value);
 // "key = value;" for each entry of the dictionary.
 std::string glyphs_entries_text(const KeptValue& dict);
 
+// The font's rules, every condition of every set, as a Glyphs file's font
+// user data keeps them for this program's reading (what the file can say as
+// bracket layers it says as well, for other readers); the bracket layers
+// made of them carry the marker key in their own user data.
+inline constexpr std::string_view kRulesUserDataKey = "com.quillora.rules";
+inline constexpr std::string_view kRuleLayerUserDataKey = "com.quillora.rule";
+KeptValue kept_rules(const std::vector<Rule>& rules);
+// Rules read back from that value; a rule without a name, subs or sets is
+// read as far as it goes.
+std::vector<Rule> rules_from_kept(const KeptValue& rules);
+
 // A kept value read as a number: a number, or a bare token or string that
 // reads whole as a finite one (the Glyphs syntax writes numbers as tokens).
 std::optional<double> glyphs_number(const KeptValue* value);

@@ -745,6 +745,14 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
   }
   {
     KeptValue kept = KeptValue::dict();
+    // The rules this program keeps in the font's user data.
+    if (KeptValue* user_data = const_cast<KeptValue*>(src.kept.find("userData"))) {
+      if (const KeptValue* rules = user_data->find(kRulesUserDataKey)) {
+        font.rules = rules_from_kept(*rules);
+        user_data->erase(kRulesUserDataKey);
+      }
+      if (user_data->items.empty()) src.kept.erase("userData");
+    }
     kept.set_unless_empty("keys", src.kept);
     kept.set_unless_empty("other_instances", std::move(other_instances));
     kept.set_unless_empty("feature_extras", src.feature_extras);
@@ -808,8 +816,13 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       if (sg.metric_keys.width) glyph_keys.items.push_back(KeptValue::string(*sg.metric_keys.width, "width"));
       kept.set_unless_empty("glyph_metric_keys", std::move(glyph_keys));
       KeptValue others = KeptValue::array("other_layers");
+      // The bracket layers said for the font's rules are made again from them.
+      auto made_for_rule = [](const KeptValue& whole) {
+        const KeptValue* user_data = whole.find("userData");
+        return user_data && user_data->find(kRuleLayerUserDataKey);
+      };
       for (const auto& sl : sg.layers)
-        if (sl.whole) others.items.push_back(*sl.whole);
+        if (sl.whole && !made_for_rule(*sl.whole)) others.items.push_back(*sl.whole);
       if (!others.items.empty()) kept.set(std::move(others));
       g.kept.set(std::string(kGlyphsSection), std::move(kept));
     }

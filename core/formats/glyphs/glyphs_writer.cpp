@@ -246,6 +246,51 @@ void write_metric_keys(Out& out, const Layer& layer, const GlyphMetricKeys& glyp
   write("metricWidth", "width", layer.width_key, glyph.width);
 }
 
+// A rule's substitution said as bracket layers of the glyph substituted.
+struct RuleBracket {
+  std::string index;  // rule, set and substitution: "0.1.2"
+  bool below = false;  // "]400]": below the value; "[500]": from it on
+  double at = 0;       // a whole design value of the first axis
+  const Glyph* alternate = nullptr;
+};
+
+// The rules whose every set is one condition on the first axis reaching one
+// of its ends from a whole design value inside it: those a bracket layer
+// says, by glyph substituted. Other rules are in the font's user data only.
+std::map<std::string, std::vector<RuleBracket>, std::less<>> rule_brackets(const Font& font) {
+  std::map<std::string, std::vector<RuleBracket>, std::less<>> out;
+  if (font.axes.empty()) return out;
+  const Axis& axis = font.axes.front();
+  const double lo = axis_user_to_design(axis, axis.min), hi = axis_user_to_design(axis, axis.max);
+  for (std::size_t r = 0; r < font.rules.size(); ++r) {
+    const Rule& rule = font.rules[r];
+    std::vector<std::pair<bool, double>> bounds;
+    for (const auto& set : rule_condition_sets(rule)) {
+      if (set.size() != 1 || set[0].axis != axis.tag) break;
+      // Design values through the map: within a millionth of a whole number
+      // they are that number.
+      const auto design = [&](double user) {
+        const double v = axis_user_to_design(axis, user);
+        return std::abs(v - std::round(v)) < 1e-6 ? std::round(v) : v;
+      };
+      const double a = design(set[0].min), b = design(set[0].max);
+      const auto whole_inside = [&](double v) { return v > lo && v < hi && v == std::floor(v); };
+      if (a <= lo && whole_inside(b)) bounds.emplace_back(true, b);
+      else if (b >= hi && whole_inside(a)) bounds.emplace_back(false, a);
+      else break;
+    }
+    if (bounds.empty() || bounds.size() != rule_condition_sets(rule).size()) continue;
+    for (std::size_t s = 0; s < bounds.size(); ++s)
+      for (std::size_t k = 0; k < rule.subs.size(); ++k) {
+        const auto from = glyph_index(font, rule.subs[k].first), to = glyph_index(font, rule.subs[k].second);
+        if (!from || !to || *from == *to) continue;
+        out[rule.subs[k].first].push_back(
+            {fmt::format("{}.{}.{}", r, s, k), bounds[s].first, bounds[s].second, &*font.glyphs[*to]});
+      }
+  }
+  return out;
+}
+
 void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph_states) {
   const KeptValue* section = glyphs_section(layer.kept);
   out.linef("width = {};", format_glyphs_number(layer.width));
@@ -868,6 +913,7 @@ std::string glyphs_file_text(const Font& font) {
   const auto first_side = side_membership(font, kFirstSide);
   const auto second_side = side_membership(font, kSecondSide);
   out.line("glyphs = (");
+  const auto brackets = rule_brackets(font);
   for (const auto& handle : font.glyphs) {
     const Glyph& g = *handle;
     const KeptValue* glyph_kept = glyphs_section(g.kept);
@@ -928,6 +974,24 @@ std::string glyphs_file_text(const Font& font) {
     // The layers of kinds the model has none for (backups …), as read.
     if (const KeptValue* others = kept_entry(glyph_kept, "other_layers"))
       for (const KeptValue& layer : others->items) out.line(glyphs_value_text(layer) + ",");
+    // The rules Glyphs can say as bracket layers: the alternate's drawing in
+    // each master, from a value of the first axis on or below it.
+    if (auto it = brackets.find(g.name); it != brackets.end())
+      for (const RuleBracket& b : it->second)
+        for (const auto& m : font.masters) {
+          auto layer = b.alternate->layers.find(m.id);
+          if (layer == b.alternate->layers.end()) continue;
+          const std::string at = format_glyphs_number(b.at);
+          out.line("{");
+          out.linef("associatedMasterId = {};", quote_glyphs_string(m.id));
+          out.linef("attr = {{\naxisRules = (\n{{\n{} = {};\n}}\n);\n}};", b.below ? "max" : "min", at);
+          out.linef("layerId = {};", quote_glyphs_string(fmt::format("{}-rule-{}-{}", g.name, b.index, m.id)));
+          out.linef("name = {};", quote_glyphs_string(fmt::format("{} {}{}]", m.name, b.below ? "]" : "[", at)));
+          out.linef("userData = {{\n{} = {};\n}};", quote_glyphs_string(kRuleLayerUserDataKey),
+                    quote_glyphs_string(b.alternate->name));
+          write_layer_body(out, layer->second, glyph_metric_keys(*b.alternate));
+          out.line("},");
+        }
     out.line(");");
     if (!g.note.empty()) out.linef("note = {};", quote_glyphs_string(g.note));
     if (g.unicodes.size() == 1) out.linef("unicode = {};", g.unicodes.front());
@@ -981,7 +1045,17 @@ std::string glyphs_file_text(const Font& font) {
   }
 
   write_properties(out, font.info, font_kept);
-  write_kept_keys(out, font_keys, {"customParameters", "properties"});
+  if (font.rules.empty()) {
+    write_kept_keys(out, font_keys, {"customParameters", "properties"});
+  } else {
+    // The rules whole in the font's user data, beside what it held.
+    KeptValue keys = font_keys ? *font_keys : KeptValue::dict();
+    KeptValue user_data = keys.find("userData") && keys.find("userData")->is_dict() ? *keys.find("userData")
+                                                                                    : KeptValue::dict("userData");
+    user_data.set(kept_rules(font.rules));
+    keys.set(std::move(user_data));
+    write_kept_keys(out, &keys, {"customParameters", "properties"});
+  }
   if (horizontal_stems + vertical_stems > 0) {
     KeptValue stems = KeptValue::dict();
     stems.items.push_back(glyphs_stem_definitions(horizontal_stems, vertical_stems, "stems"));

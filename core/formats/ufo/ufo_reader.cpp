@@ -1,5 +1,6 @@
 // UFO packages and designspace documents read into the font model.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -28,7 +29,13 @@ std::string master_id(size_t n) {
 // A rule bound: the condition's design value carried back to user space, else
 // the axis's own (user) bound, else its default.
 double rule_bound(const ufo::DsAxis& axis, std::optional<float> condition, std::optional<float> axis_bound) {
-  if (condition) return design_to_user(axis.map, *condition);
+  if (condition) {
+    // Through the map in double precision, so that a bound read and written
+    // again is the bound read.
+    Axis model = designspace_axis_to_model(axis);
+    std::erase_if(model.map, [](const AxisMapPair& p) { return std::isnan(p.first) || std::isnan(p.second); });
+    return axis_design_to_user(model, *condition);
+  }
   return axis_bound.value_or(axis.default_value);
 }
 
@@ -144,16 +151,35 @@ Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
   }
 
   for (const auto& r : doc->rules) {
-    if (r.conditionsets.empty() || r.conditionsets.front().conditions.empty()) continue;
-    const ufo::DsCondition& c = r.conditionsets.front().conditions.front();
-    auto axis = std::find_if(doc->axes.begin(), doc->axes.end(), [&](const ufo::DsAxis& a) { return a.name == c.name; });
-    if (axis == doc->axes.end()) continue;
+    // Every condition of a set holds at once; the sets are alternatives. A
+    // set naming an axis the document lacks can never hold and is left out;
+    // an empty set holds everywhere, as the whole first axis does.
+    std::vector<std::vector<RuleCondition>> sets;
+    for (const auto& set : r.conditionsets) {
+      std::vector<RuleCondition> conditions;
+      bool known = true;
+      for (const auto& c : set.conditions) {
+        auto axis = std::find_if(doc->axes.begin(), doc->axes.end(), [&](const ufo::DsAxis& a) { return a.name == c.name; });
+        if (axis == doc->axes.end()) {
+          known = false;
+          break;
+        }
+        // Conditions are design values; the model keeps rules in user space.
+        conditions.push_back({axis->tag, rule_bound(*axis, c.minimum, axis->minimum),
+                              rule_bound(*axis, c.maximum, axis->maximum)});
+      }
+      if (!known) continue;
+      if (conditions.empty() && !doc->axes.empty()) {
+        const ufo::DsAxis& first = doc->axes.front();
+        conditions.push_back({first.tag, rule_bound(first, std::nullopt, first.minimum),
+                              rule_bound(first, std::nullopt, first.maximum)});
+      }
+      if (!conditions.empty()) sets.push_back(std::move(conditions));
+    }
+    if (sets.empty()) continue;
     Rule rule;
     rule.name = r.name.value_or("");
-    rule.axis = axis->tag;
-    // Conditions are design values; the model keeps rules in user space.
-    rule.min = rule_bound(*axis, c.minimum, axis->minimum);
-    rule.max = rule_bound(*axis, c.maximum, axis->maximum);
+    set_rule_condition_sets(rule, std::move(sets));
     for (const auto& s : r.subs) rule.subs.emplace_back(s.name, s.with);
     font.rules.push_back(std::move(rule));
   }

@@ -3,6 +3,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <cmath>
 #include <set>
@@ -250,14 +251,26 @@ ufo::Designspace build_designspace(const Font& font, const std::vector<std::stri
   doc.format = "4.1";
   for (const auto& a : font.axes) doc.axes.push_back(model_axis_to_designspace(a));
   for (const auto& r : font.rules) {
-    const Axis* axis = axis_by_tag(font, r.axis);
-    if (!axis) continue;
     ufo::DsRule rule;
     rule.name = r.name;
-    // The model keeps rule bounds as user values; designspace conditions are design values.
-    rule.conditionsets.push_back({{{.name = axis->name,
-                                    .minimum = float(axis_user_to_design(*axis, r.min)),
-                                    .maximum = float(axis_user_to_design(*axis, r.max))}}});
+    // A set with a condition on an axis the font no longer has is left out
+    // whole: without that condition it would hold in more places.
+    for (const auto& set : rule_condition_sets(r)) {
+      ufo::DsConditionSet out;
+      for (const RuleCondition& c : set) {
+        const Axis* axis = axis_by_tag(font, c.axis);
+        if (!axis) {
+          out.conditions.clear();
+          break;
+        }
+        // The model keeps rule bounds as user values; designspace conditions are design values.
+        out.conditions.push_back({.name = axis->name,
+                                  .minimum = float(axis_user_to_design(*axis, c.min)),
+                                  .maximum = float(axis_user_to_design(*axis, c.max))});
+      }
+      if (!out.conditions.empty()) rule.conditionsets.push_back(std::move(out));
+    }
+    if (rule.conditionsets.empty()) continue;
     for (const auto& [from, to] : r.subs)
       if (ufo::is_valid_ufo_name(from) && ufo::is_valid_ufo_name(to)) rule.subs.push_back({from, to});
     doc.rules.push_back(std::move(rule));
@@ -278,6 +291,50 @@ ufo::Designspace build_designspace(const Font& font, const std::vector<std::stri
   if (!skip.empty()) doc.lib.set("public.skipExportGlyphs", ufo::PlistValue(std::move(skip)));
   apply_kept_designspace(doc, font);
   return doc;
+}
+
+// A Glyphs source's bracket layers as glyphsLib writes them: their alternate
+// glyphs in every master, which take the glyph's place in its kerning groups
+// and pairs, their components pointing to the alternates of their bases in
+// the same range, and the rules that substitute them.
+void add_bracket_glyphs(const Font& font, UfoSourceRecords& out, bool for_build) {
+  GlyphsBrackets brackets = glyphs_bracket_glyphs(font);
+  if (brackets.glyphs.empty() || !out.designspace) return;
+  std::set<std::string, std::less<>> names;
+  for (const auto& alternate : brackets.glyphs) names.insert(alternate.name);
+  for (std::size_t m = 0; m < out.fonts.size() && m < font.masters.size(); ++m) {
+    ufo::UfoFont& ufo = out.fonts[m];
+    if (ufo.layers.empty()) continue;
+    auto& glyphs = ufo.layers.front().glyphs;
+    for (const auto& alternate : brackets.glyphs) {
+      if (!ufo::is_valid_ufo_name(alternate.name) || glyphs.count(alternate.name)) continue;
+      const Glyph& glyph = *font.glyphs[alternate.glyph];
+      const auto& [layer, layer_name] = alternate.layers[m];
+      ufo::Glif glif = ufo_glyph(glyph, layer, for_build, font.masters.size() > 1, out.ink_fallbacks);
+      glif.name = alternate.name;
+      glif.unicodes.clear();
+      glif.lib.set("com.schriftgestaltung.Glyphs._originalLayerName", ufo::PlistValue(layer_name));
+      const std::string suffix = alternate.name.substr(glyph.name.size());
+      for (auto& c : glif.components)
+        if (names.count(c.base + suffix)) c.base += suffix;
+      glyphs.emplace(alternate.name, std::move(glif));
+      for (auto& [group, members] : ufo.groups)
+        if ((group.starts_with("public.kern1.") || group.starts_with("public.kern2.")) &&
+            std::find(members.begin(), members.end(), glyph.name) != members.end() &&
+            std::find(members.begin(), members.end(), alternate.name) == members.end())
+          members.push_back(alternate.name);
+      ufo::UfoKerning added;
+      for (const auto& [first, seconds] : ufo.kerning)
+        for (const auto& [second, value] : seconds) {
+          const bool a = first == glyph.name, b = second == glyph.name;
+          if (a || b) added[a ? alternate.name : first][b ? alternate.name : second] = value;
+        }
+      for (auto& [first, seconds] : added)
+        for (auto& [second, value] : seconds) ufo.kerning[first][second] = value;
+    }
+  }
+  auto& rules = out.designspace->rules;
+  rules.insert(rules.end(), std::make_move_iterator(brackets.rules.begin()), std::make_move_iterator(brackets.rules.end()));
 }
 
 }  // namespace
@@ -344,6 +401,7 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, L
     if (auto read_stem = kept_designspace_stem(font)) out.designspace_stem = *read_stem;
   }
   if (out.designspace_stem.empty()) out.designspace_stem = out.stem;
+  add_bracket_glyphs(font, out, for_build);
   return out;
 }
 

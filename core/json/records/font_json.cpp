@@ -33,7 +33,11 @@ constexpr JsonRecordSpec kMasterSpec{"struct Master", kMasterFields, false};
 constexpr JsonField kInstanceFields[] = {{"name"}, {"location"}, {"kept"}};
 constexpr JsonRecordSpec kInstanceSpec{"struct Instance", kInstanceFields};
 
-constexpr JsonField kRuleFields[] = {{"name"}, {"axis"}, {"min"}, {"max"}, {"subs"}};
+constexpr JsonField kRuleConditionFields[] = {{"axis", JsonNeed::Required}, {"min", JsonNeed::Required},
+                                              {"max", JsonNeed::Required}};
+constexpr JsonRecordSpec kRuleConditionSpec{"struct RuleCondition", kRuleConditionFields};
+
+constexpr JsonField kRuleFields[] = {{"name"}, {"axis"}, {"min"}, {"max"}, {"subs"}, {"conditions"}, {"other_sets"}};
 constexpr JsonRecordSpec kRuleSpec{"struct Rule", kRuleFields};
 
 constexpr JsonVariant kFixKindVariants[] = {{"Ligature"}, {"Alternate"}};
@@ -183,7 +187,19 @@ void write_json(JsonWriter& w, const Instance& v) {
   w.end_object();
 }
 
-bool read_json(JsonReader& r, Rule& v) { return read_json_fields(r, kRuleSpec, v.name, v.axis, v.min, v.max, v.subs); }
+bool read_json(JsonReader& r, RuleCondition& v) { return read_json_fields(r, kRuleConditionSpec, v.axis, v.min, v.max); }
+
+void write_json(JsonWriter& w, const RuleCondition& v) {
+  w.begin_object();
+  w.field("axis", v.axis);
+  w.field_finite("min", v.min, 0);
+  w.field_finite("max", v.max, 0);
+  w.end_object();
+}
+
+bool read_json(JsonReader& r, Rule& v) {
+  return read_json_fields(r, kRuleSpec, v.name, v.axis, v.min, v.max, v.subs, v.conditions, v.other_sets);
+}
 
 void write_json(JsonWriter& w, const Rule& v) {
   w.begin_object();
@@ -192,6 +208,8 @@ void write_json(JsonWriter& w, const Rule& v) {
   w.field_finite("min", v.min, 0);
   w.field_finite("max", v.max, 0);
   w.field("subs", v.subs);
+  if (!v.conditions.empty()) w.field("conditions", v.conditions);
+  if (!v.other_sets.empty()) w.field("other_sets", v.other_sets);
   w.end_object();
 }
 

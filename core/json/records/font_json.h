@@ -18,6 +18,9 @@ bool read_json(JsonReader& r, Master& v);
 void write_json(JsonWriter& w, const Master& v);
 bool read_json(JsonReader& r, Instance& v);
 void write_json(JsonWriter& w, const Instance& v);
+bool read_json(JsonReader& r, RuleCondition& v);
+void write_json(JsonWriter& w, const RuleCondition& v);
+// A rule's further conditions and sets are written only when it has them.
 bool read_json(JsonReader& r, Rule& v);
 void write_json(JsonWriter& w, const Rule& v);
 bool read_json(JsonReader& r, FixKind& v);
