@@ -404,6 +404,19 @@ TEST_F(Headless, BatchCommandsFileIsReadBounded) {
   auto linked = run_quillora({"--batch", font_path(), link});
   EXPECT_EQ(linked.exit_code, 0);
   EXPECT_EQ(linked.out, "  1  select H  →  1 glyphe visé\n");
+  // A byte-order mark before the first word is no part of it.
+  auto marked = run_quillora({"--batch", font_path(), write_commands("\xEF\xBB\xBFselect H\n", "bom.txt")});
+  EXPECT_EQ(marked.exit_code, 0) << marked.err;
+  EXPECT_EQ(marked.out, "  1  select H  →  1 glyphe visé\n");
+  // A NUL inside a line refuses the file before any line runs: nothing is saved.
+  const fs::path nul = write_commands(std::string("select H\nselect all\0\nsave x.quillora\n", 37), "nul.txt");
+  auto refused = run_quillora({"--batch", font_path(), nul});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "ligne 2 : la ligne contient un caractère nul (octet 0) : rien n’a été exécuté\n");
+  EXPECT_FALSE(fs::exists(work.path() / "x.quillora"));
+  auto refused_en = run_quillora({"--batch", font_path(), nul}, "fr_FR.UTF-8", config.path());
+  EXPECT_EQ(refused_en.err, "line 2: the line holds a NUL character (byte 0): nothing was run\n");
   // A font that cannot be opened stops the run with the opener's message.
   auto unknown = run_quillora({"--batch", (work.path() / "font.txt").string(), link});
   EXPECT_EQ(unknown.exit_code, 1);
