@@ -184,6 +184,8 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   if (!context.project_folder.empty()) {
     if (auto inside = confined_path(context.project_folder.string(), run->readable)) run->include_folder = *inside;
     else run->include_folder_outside = true;
+  } else if (context.read_from) {
+    run->font_read_from = *context.read_from;
   }
   run->dialog = context.dialog;
   run->font = font;

@@ -714,5 +714,31 @@ TEST_F(Headless, LuaTakesEveryFontAndWritesTheFormatOfItsOutput) {
   EXPECT_EQ(glyph_by_name(*project, "A")->layers.begin()->second.width, 777);
 }
 
+// A script's compile reads the includes of a project beside it, as in the
+// window; a font read from a source has no project file, and the refusal of
+// its includes says so.
+TEST_F(Headless, LuaCompileReadsAProjectsIncludesAndSaysWhyASourcesAreRefused) {
+  Font font = build_demo_project();
+  font.features = "include(kern.fea);\n";
+  ASSERT_TRUE(save_project(font, work.path() / "inc.quillora", Lang::Fr));
+  ASSERT_TRUE(write_file_safely(work.path() / "kern.fea", "feature kern { pos H o -20; } kern;\n"));
+  const fs::path compile = work.path() / "compile.lua";
+  ASSERT_TRUE(write_file_safely(compile, "local ok, e = pcall(compile) print(ok, ok and '' or e)\n"));
+  auto project = run_quillora({"--lua", compile.string(), (work.path() / "inc.quillora").string()});
+  EXPECT_EQ(project.exit_code, 0) << project.err;
+  EXPECT_EQ(project.out.substr(0, 5), "true\t") << project.out;
+
+  const fs::path ufo = work.path() / "inc.ufo";
+  fs::copy(fs::path(QUILLORA_TEST_DATA) / "MarksKerning.ufo", ufo, fs::copy_options::recursive);
+  ASSERT_TRUE(write_file_safely(ufo / "features.fea", "include(kern.fea);\n"));
+  auto source = run_quillora({"--lua", compile.string(), ufo.string(), (work.path() / "x.quillora").string()});
+  EXPECT_EQ(source.exit_code, 0) << source.err;
+  EXPECT_NE(source.out.find("la fonte a été lue depuis « inc.ufo » et n'a pas de fichier de projet : un script ne lit "
+                            "les fichiers inclus qu'à côté d'un projet enregistré (.quillora)"),
+            std::string::npos)
+      << source.out;
+  EXPECT_EQ(source.out.find("jamais été enregistrée"), std::string::npos) << source.out;
+}
+
 }  // namespace
 }  // namespace quillora

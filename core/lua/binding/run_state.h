@@ -151,6 +151,7 @@ struct RunState final : ScriptCancel {
   // the project's folder when it lies inside the permitted folders, else empty.
   std::filesystem::path include_folder;
   bool include_folder_outside = false;  // a project folder was given but refused
+  std::filesystem::path font_read_from;  // see ScriptContext::read_from
 
   // Set once the run must end (time limit, Stop, output cap): the error that
   // pcall, xpcall and translation raise again, so no script can catch it for good.
