@@ -398,6 +398,31 @@ TEST(ScriptRun, MemoryBombFailsAndTheNextRunWorks) {
   EXPECT_EQ(next.output, "still here\n");
 }
 
+// What the script makes the program hold through the API counts with the
+// interpreter's memory: glyphs, their notes and their outlines, whose Lua
+// values are freed as soon as the call returns. Caught, the refusal still ends
+// the run; a run that stays below the limit is untouched.
+TEST(ScriptRun, TheFontAScriptBuildsCountsTowardsTheMemoryLimit) {
+  ScriptLimits limits;
+  limits.memory_bytes = 48u << 20;
+  const std::string note = "local s = ('x'):rep(1 << 20) ";
+  const std::string outline =
+      "local function square(n) local c = {closed = true} "
+      "  c.nodes = {} for k = 1, n do c.nodes[k] = {x = k, y = k % 7, kind = 'line'} end return {c} end ";
+  for (const std::string s :
+       {note + "for i = 1, 200 do add_glyph('g' .. i) set_note('g' .. i, s) end",
+        note + "for i = 1, 200 do pcall(function() add_glyph('g' .. i) set_note('g' .. i, s) end) end",
+        outline + "for i = 1, 200 do add_glyph('g' .. i) set_contours('g' .. i, 'm01', square(20000)) end"}) {
+    auto r = run_script(s, "en", {}, limits);
+    ASSERT_FALSE(r.ok()) << s;
+    EXPECT_EQ(r.message.substr(0, r.message.find('\n')), "script stopped: more than 1 GB of memory") << s;
+  }
+  auto within = run_script(note + "for i = 1, 20 do add_glyph('g' .. i) set_note('g' .. i, s) end print('done')", "en",
+                           {}, limits);
+  ASSERT_TRUE(within.ok()) << within.message;
+  EXPECT_EQ(within.font->glyphs.size(), 20u);
+}
+
 TEST(ScriptRun, EveryRefusedAllocationEndsCleanly) {
   const std::string script = R"(
     local t = {}
