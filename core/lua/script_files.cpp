@@ -120,6 +120,25 @@ std::optional<Below> locate(std::string_view text, const FolderSet& folders) {
   return std::nullopt;
 }
 
+// A path the system refuses for its length, which no folder can hold: the
+// refusal names the part too long, not the folders.
+std::optional<std::string> name_too_long(std::string_view function, std::string_view path, Lang lang) {
+  constexpr std::size_t kNameMax = 255, kPathMax = 4095;
+  for (const fs::path& part : fs::path(path)) {
+    const std::string& name = part.native();
+    if (name.size() <= kNameMax) continue;
+    const std::string shown = string_text(name.substr(0, 24)) + "…";
+    return bilingual(lang, {"{} : « {} » : nom trop long : « {} » a {} octets, un nom de fichier ou de dossier en a 255 au plus",
+                            "{}: \"{}\": name too long: \"{}\" has {} bytes, a file or folder name has 255 at most"},
+                     function, path, shown, name.size());
+  }
+  if (path.size() > kPathMax)
+    return bilingual(lang, {"{} : chemin trop long : {} octets, un chemin en a 4 095 au plus",
+                            "{}: path too long: {} bytes, a path has 4,095 at most"},
+                     function, path.size());
+  return std::nullopt;
+}
+
 bool hidden_name(const fs::path& name) { return !name.empty() && name.native().front() == '.'; }
 
 bool hidden_in(const fs::path& path) {
@@ -451,7 +470,10 @@ bool executable_entry(const fs::path& path) {
 // again as it is opened.
 Result<Below> writable_below(const RunState& run, std::string_view function, std::string_view path) {
   const auto below = locate(path, run.writable);
-  if (!below) return fail(outside_writable(function, path, run));
+  if (!below) {
+    if (auto too_long = name_too_long(function, path, run.lang)) return fail(*too_long);
+    return fail(outside_writable(function, path, run));
+  }
   if (below->relative.empty()) return fail(outside_writable(function, path, run));  // the folder itself
   if (hidden_on_the_way(*below)) return fail(hidden_refused(function, path, run.lang));
   if (!writable_kind(*below)) return fail(kind_refused(function, path, run.lang));
@@ -546,7 +568,7 @@ Opened open_permitted(RunState& run, std::string_view function, std::string_view
   } else {
     below = locate(path, run.readable);
     if (!below) {
-      out.refusal = outside_permitted(function, path, run);
+      out.refusal = name_too_long(function, path, run.lang).value_or(outside_permitted(function, path, run));
       return out;
     }
     if (hidden_on_the_way(*below)) {

@@ -64,7 +64,7 @@ TEST(ScriptRun, FailuresAreWordedByKind) {
       {"ui.choose('a', nil)", "en", "argument #2: wrong type: nil given, table expected"},
       {"ui.choose('a', nil)", "fr", "argument n° 2 : mauvais type : nil reçu, table attendue"},
       {"list_files({})", "fr", "argument n° 1 : mauvais type : table reçue, chaîne ou nombre attendu"},
-      {"list_files('\\xff')", "en", "argument #1: wrong type: string given, string expected"},
+      {"list_files('\\xff')", "en", "argument #1: text that is not valid UTF-8 (byte #1 is invalid)"},
       {"error({})", "en", "the script stopped on an error: (error object is a table value)"},
       {"\x1bLua", "en", "syntax error in the script: attempt to load a binary chunk (mode is 't')"},
       // The library's own refusals in a French run.
