@@ -597,6 +597,9 @@ Result<std::FILE*, IoError> open_stream_beneath(const fs::path& root, const fs::
   if (::fstat(fd.get(), &st) != 0) return errno_failure(errno);
   if (S_ISDIR(st.st_mode)) return errno_failure(EISDIR);
   if (!S_ISREG(st.st_mode)) return errno_failure(ENXIO);
+  // The count of the opened file itself: a second name swapped in later
+  // changes nothing of what this descriptor reads.
+  if (st.st_nlink != 1) return errno_failure(EMLINK);
   const int status = ::fcntl(fd.get(), F_GETFL);
   if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return errno_failure(errno);
   std::FILE* stream = ::fdopen(fd.get(), "r");
@@ -618,9 +621,11 @@ struct WatchedFile {
   bool append;
   WriteWatch* watch;
   // A copy written in place of an existing file: its folder (held open), its
-  // temporary name and the name it is renamed to at the close.
+  // temporary name and the name it is renamed to at the close, and the
+  // folder's path for the removal of abandoned copies.
   int dir = -1;
   std::string temporary, name;
+  fs::path folder;
 };
 
 ssize_t watched_read(void* cookie, char* buffer, size_t size) {
@@ -663,6 +668,8 @@ int watched_close(void* cookie) {
       const int err = errno;
       ::unlinkat(file->dir, file->temporary.c_str(), 0);
       errno = err;
+    } else if (!file->folder.empty()) {
+      abandoned_siblings().finish(file->folder, file->name);
     }
     ::close(file->dir);
   }
@@ -674,7 +681,7 @@ int watched_close(void* cookie) {
 // with its writes told to the watch; `mode` as fopen's, without "b".
 Result<std::FILE*, IoError> watched_stream(Fd fd, const char* mode, bool append, WriteWatch& watch,
                                            WatchedFile copy = {}) {
-  auto* file = new (std::nothrow) WatchedFile{fd.get(), append, &watch, copy.dir, copy.temporary, copy.name};
+  auto* file = new (std::nothrow) WatchedFile{fd.get(), append, &watch, copy.dir, copy.temporary, copy.name, copy.folder};
   if (!file) {
     if (copy.dir >= 0) {
       ::unlinkat(copy.dir, copy.temporary.c_str(), 0);
@@ -760,6 +767,8 @@ Result<WrittenStream, IoError> open_written_stream_beneath(const fs::path& root,
   // second name that a link swapped in and out of the folder gives it for an
   // instant. The bytes go to a new sibling, a copy of it (empty for "w"),
   // renamed over the name at the close.
+  const fs::path folder = root / relative.parent_path();
+  abandoned_siblings().prepare(folder);
   const std::string temp = temporary_name(name);
   Fd copy(::openat(dir.get(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (copy.get() < 0) return errno_failure(errno);
@@ -801,7 +810,7 @@ Result<WrittenStream, IoError> open_written_stream_beneath(const fs::path& root,
   }
   const int kept_dir = ::dup(dir.get());
   if (kept_dir < 0) return abandon(errno);
-  WatchedFile replacing{-1, false, nullptr, kept_dir, temp, name};
+  WatchedFile replacing{-1, false, nullptr, kept_dir, temp, name, folder};
   auto stream = watched_stream(std::move(copy), plain.c_str(), mode[0] == 'a', watch, replacing);
   if (!stream) return fail_with(stream.error());
   out.stream = *stream;

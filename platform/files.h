@@ -117,8 +117,10 @@ Result<void, IoError> refuse_unwritable_target(const std::filesystem::path& path
 bool met_a_link(const IoError& error);
 
 // The file opened for reading as fopen's mode says ("r", with any "b"); a
-// link as the last part, anything but a regular file and another mode
-// (EINVAL) are refused. Opening never waits on a named pipe.
+// link as the last part, anything but a regular file, a file with more than
+// one name (EMLINK: a hard link may give a file from anywhere a name below
+// the folder) and another mode (EINVAL) are refused. Opening never waits on a
+// named pipe.
 Result<std::FILE*, IoError> open_stream_beneath(const std::filesystem::path& root,
                                                 const std::filesystem::path& relative, std::string_view mode);
 // read_regular_file, beneath the folder.
@@ -157,7 +159,9 @@ bool is_executable_file(const IoError& error);
 // written in place; an existing one never is (a link swapped in for an
 // instant would carry the bytes to its other name): the stream writes a copy
 // (empty for "w") that replaces the file at its close, as a safe write does;
-// the bytes copied are told to the watch as one write from the start.
+// the bytes copied are told to the watch as one write from the start. That
+// replacement, as a safe write, removes the copies of the same file that
+// writers now gone left beside it.
 // `created` says whether the file is new (its permission bits are then the
 // usual 0666 & ~umask).
 struct WrittenStream {

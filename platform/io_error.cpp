@@ -54,6 +54,16 @@ std::string io_error_text(const IoError& error, Lang lang) {
   }
   // A detail of our own (no system code) is already worded by its maker.
   if (error.code == 0) return error.description;
+  // The system's errors that reach the user most, in words of both languages.
+  switch (error.code) {
+    case ENAMETOOLONG:
+      return std::string(tr(lang, "nom trop long : un nom de fichier ou de dossier a 255 octets au plus, un chemin 4 095",
+                                    "name too long: a file or folder name has 255 bytes at most, a path 4,095"));
+    case ENXIO:
+      return std::string(tr(lang, "ce n’est pas un fichier ordinaire (tube, périphérique ou socket)",
+                                    "not a regular file (a pipe, a device or a socket)"));
+    default: break;
+  }
   // The system's own text is English whatever the interface: the French one
   // gives the number alone rather than mix the two languages.
   if (lang == Lang::Fr) return "erreur du système n\u00B0\u00A0" + std::to_string(error.code);

@@ -80,7 +80,14 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   UfoLayer layer;
   layer.name = name;
   const fs::path dir = root / dir_name;
-  if (!is_folder(dir)) return fault(dir_name, said(lang, {"le dossier des glyphes manque", "the glyph folder is missing"}), lang);
+  if (!is_folder(dir)) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(dir, ec)))
+      return fault(dir_name, said(lang, {"le dossier des glyphes est un lien symbolique : il n’est pas suivi, la fonte est refusée",
+                                         "the glyph folder is a symbolic link: it is not followed, the font is refused"}),
+                   lang);
+    return fault(dir_name, said(lang, {"le dossier des glyphes manque", "the glyph folder is missing"}), lang);
+  }
   auto contents = read_optional_dict(dir, "contents.plist", lang);
   if (!contents) return fault(dir_name, contents.error(), lang);
   if (contents->size() > kMaxGlyphsPerLayer) return fault(dir_name + "/contents.plist", said(lang, {"trop de glyphes", "too many glyphs"}), lang);

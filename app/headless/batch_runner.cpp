@@ -1,5 +1,7 @@
 // `--batch`: the lines of a commands file applied to one font, with `save`
 // and `export` lines writing project files, sources and fonts.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
@@ -178,7 +180,19 @@ Result<std::string> read_commands_file(const std::filesystem::path& path, Lang l
   if (!unicode::is_valid_utf8(*text)) {
     return fail(file_message(path, io_error_text(io_error(IoErrorKind::InvalidData, ""), lang), lang));
   }
-  return std::move(text).value();
+  std::string commands = std::move(text).value();
+  // Editors that write a byte-order mark put it before the first command word.
+  if (commands.starts_with("\xEF\xBB\xBF")) commands.erase(0, 3);
+  // A NUL would end the line early for the words but not for the transcript:
+  // the file is refused before any line runs, naming the line.
+  if (const std::size_t nul = commands.find('\0'); nul != std::string::npos) {
+    const std::size_t number = 1 + std::size_t(std::count(commands.begin(), commands.begin() + std::ptrdiff_t(nul), '\n'));
+    return fail(line_message(number,
+                             tr(lang, "la ligne contient un caractère nul (octet 0) : rien n’a été exécuté",
+                                "the line holds a NUL character (byte 0): nothing was run"),
+                             lang));
+  }
+  return commands;
 }
 
 Status run_batch_command(const std::filesystem::path& font_path, const std::filesystem::path& commands_path,

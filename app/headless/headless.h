@@ -62,7 +62,8 @@ std::string cannot_save_message(const std::filesystem::path& path, std::string_v
 
 
 // The message of a batch commands file that cannot be read: "{path} : {reason}".
-// The file is read bounded (regular file, at most this size, UTF-8).
+// The file is read bounded (regular file, at most this size, UTF-8); a leading
+// byte-order mark is dropped, and a NUL refuses the file as "ligne {n} : …".
 inline constexpr std::size_t kCommandsFileLimit = std::size_t{64} << 20;
 Result<std::string> read_commands_file(const std::filesystem::path& path, Lang lang);
 

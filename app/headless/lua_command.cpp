@@ -70,6 +70,10 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   // folder it may read.
   context.write_folders.push_back(lua::folder_holding(font_path));
   if (output_path) context.write_folders.push_back(lua::folder_holding(*output_path));
+  // A project's includes lie beside it, as in the window; a font read from a
+  // source or a compiled font has no project file, and its builds say so.
+  if (font_file_extension(font_path) == "quillora") context.project_folder = context.write_folders.front();
+  else context.read_from = font_path;
   std::error_code ec;
   const fs::path current = fs::current_path(ec);
   if (!ec) context.read_folders.push_back(current);

@@ -109,6 +109,8 @@ bool request_script_run(AppState& s, std::string text, std::string name, std::de
   if (doc(s).path && doc(s).path->has_parent_path()) {
     context.write_folders.push_back(lua::folder_holding(*doc(s).path));
     context.project_folder = context.write_folders.back();
+  } else if (doc(s).read_from) {
+    context.read_from = *doc(s).read_from;
   }
   context.stop_flag = stop;
   context.dialog = std::make_shared<lua::DialogCallback>(

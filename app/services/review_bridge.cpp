@@ -37,10 +37,13 @@ namespace {
 constexpr double kAliveSeconds = 6.0;
 constexpr int64_t kFreshSeconds = 120;
 constexpr double kRequestWait = 6.0;
+constexpr size_t kRequestLimit = size_t(1) << 20;
 
 struct Received {
   std::mutex mutex;
-  std::vector<std::string> texts;
+  // The request file's name and its text.
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::vector<DroppedRequest> dropped;
 };
 Received& received() {
   static Received r;
@@ -48,6 +51,18 @@ Received& received() {
 }
 
 std::string decode_value(std::string_view v) { return lossy_text(percent_decode(v, true)); }
+
+// C0 controls, DEL and the C1 controls (U+0080 to U+009F, as UTF-8).
+bool holds_control_character(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
 
 std::vector<std::string> split_white(std::string_view t) {
   std::vector<std::string> out;
@@ -179,7 +194,8 @@ uint32_t parse_code_point(std::string_view t) {
   return v;
 }
 
-std::optional<ReviewLink> parse_bridge_link(std::string_view text, BridgeRole role) {
+std::optional<ReviewLink> parse_bridge_link(std::string_view text, BridgeRole role, bool* control_character) {
+  if (control_character) *control_character = false;
   const std::string prefix = std::string(bridge_scheme(role)) + "://";
   if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
   const std::string_view rest = text.substr(prefix.size());
@@ -193,6 +209,10 @@ std::optional<ReviewLink> parse_bridge_link(std::string_view text, BridgeRole ro
     const size_t eq = piece.find('=');
     const std::string_view key = piece.substr(0, eq);
     const std::string value = eq == std::string_view::npos ? std::string() : decode_value(piece.substr(eq + 1));
+    if (holds_control_character(value)) {
+      if (control_character) *control_character = true;
+      return std::nullopt;
+    }
     if (key == "fichier") {
       if (!value.empty()) link.file = fs::path(value);
     } else if (key == "famille") {
@@ -234,15 +254,19 @@ SendOutcome send_review_link(BridgeRole receiver, const ReviewLink& link, bool p
   return {SendKind::Sent, {}};
 }
 
-std::vector<ReviewLink> poll_review_answer(BridgeRole role) {
-  std::vector<std::string> texts;
+ReviewPoll poll_review_answer(BridgeRole role) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  ReviewPoll out;
   {
     std::lock_guard lock(received().mutex);
     texts.swap(received().texts);
+    out.dropped.swap(received().dropped);
   }
-  std::vector<ReviewLink> out;
-  for (const auto& t : texts)
-    if (auto l = parse_bridge_link(t, role)) out.push_back(std::move(*l));
+  for (const auto& [file, t] : texts) {
+    bool control = false;
+    if (auto l = parse_bridge_link(t, role, &control)) out.links.push_back(std::move(*l));
+    else if (control) out.dropped.push_back({file, DropReason::ControlCharacter});
+  }
   return out;
 }
 
@@ -264,7 +288,8 @@ bool bridge_watcher_pass(BridgeRole role, WatcherMemory& memory) {
   for (fs::directory_iterator it(inbox, ec), end; !ec && it != end; it.increment(ec))
     if (it->path().extension() == ".url") files.push_back(it->path());
   std::sort(files.begin(), files.end());
-  std::vector<std::string> queued;
+  std::vector<std::pair<std::string, std::string>> queued;
+  std::vector<DroppedRequest> dropped;
   std::vector<std::pair<std::string, int64_t>> still_there;
   for (const fs::path& f : files) {
     struct stat st {};
@@ -275,21 +300,24 @@ bool bridge_watcher_pass(BridgeRole role, WatcherMemory& memory) {
     const auto age = age_of(f);
     const bool fresh = !age || *age < double(kFreshSeconds);
     const bool seen = std::find(memory.forwarded.begin(), memory.forwarded.end(), key) != memory.forwarded.end();
-    auto text = read_regular_file(f, 1 << 20);
+    auto text = read_regular_file(f, kRequestLimit);
     if (text && fresh && !seen) {
       std::string_view t(*text);
       while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
       while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
-      queued.emplace_back(t);
+      queued.emplace_back(key.first, std::string(t));
+    } else if (!text && text.error() == BoundedReadFault::TooLarge && fresh && !seen) {
+      dropped.push_back({key.first, DropReason::TooLarge});
     }
     fs::remove(f, ec);
     if (ec) still_there.push_back(key);
   }
   memory.forwarded = std::move(still_there);
-  if (queued.empty()) return false;
+  if (queued.empty() && dropped.empty()) return false;
   {
     std::lock_guard lock(received().mutex);
     for (auto& q : queued) received().texts.push_back(std::move(q));
+    for (auto& d : dropped) received().dropped.push_back(std::move(d));
   }
   request_repaint_from_any_thread();
   return true;
@@ -373,8 +401,22 @@ void send_to_review_tool(AppState& s) {
   }
 }
 
+static std::string dropped_request_text(const DroppedRequest& d, Lang lang) {
+  const std::string why =
+      d.reason == DropReason::TooLarge
+          ? tr(lang, "elle dépasse 1\xC2\xA0Mio", "it is larger than 1\xC2\xA0MiB")
+          : tr(lang, "une de ses valeurs contient un caractère de contrôle", "one of its values holds a control character");
+  return std::string(tr(lang, "Demande de Quillora Control ignorée", "Request from Quillora Control dropped")) + " (" +
+         d.file + ")" + name_separator(lang) + " " + why + ".";
+}
+
 void review_requests_step(AppState& s, GuiContext& ctx) {
-  for (auto& link : poll_review_answer(BridgeRole::Editor)) {
+  ReviewPoll poll = poll_review_answer(BridgeRole::Editor);
+  for (const auto& d : poll.dropped) {
+    s.status_text = dropped_request_text(d, s.lang);
+    if (reports_on_stderr(s)) std::cerr << s.status_text << '\n';
+  }
+  for (auto& link : poll.links) {
     s.review_request = std::move(link);
     s.review_request_time = Clock::now();
     s.review_request_opened = false;

@@ -33,7 +33,11 @@ std::filesystem::path inbox_dir(const std::filesystem::path& bridge, BridgeRole 
 std::string percent_encode_value(std::string_view value);
 // scheme://glyphes?fichier=…&famille=…&noms=…&codes=…
 std::string review_link_text(BridgeRole receiver, const ReviewLink& link);
-std::optional<ReviewLink> parse_bridge_link(std::string_view text, BridgeRole role);
+// None for a text of another scheme, one naming neither a file nor a glyph,
+// and one whose decoded values hold a control character (a NUL would cut a
+// file name short of the extension its kind was checked on); the last sets
+// `control_character` when given.
+std::optional<ReviewLink> parse_bridge_link(std::string_view text, BridgeRole role, bool* control_character = nullptr);
 // Hexadecimal with an optional "+", within 32 bits; 0 otherwise.
 uint32_t parse_code_point(std::string_view token);
 
@@ -46,11 +50,24 @@ struct SendOutcome {
 // is started, only under its installed name found on PATH.
 SendOutcome send_review_link(BridgeRole receiver, const ReviewLink& link, bool pass_file);
 
-// The links that arrived for the role since the last call, oldest first.
-std::vector<ReviewLink> poll_review_answer(BridgeRole role);
+// A request file of the inbox that was not followed, and why.
+enum class DropReason { TooLarge, ControlCharacter };
+struct DroppedRequest {
+  std::string file;
+  DropReason reason = DropReason::TooLarge;
+  friend bool operator==(const DroppedRequest&, const DroppedRequest&) = default;
+};
+// The links that arrived for the role since the last call, oldest first, and
+// the requests dropped meanwhile.
+struct ReviewPoll {
+  std::vector<ReviewLink> links;
+  std::vector<DroppedRequest> dropped;
+};
+ReviewPoll poll_review_answer(BridgeRole role);
 
 // One pass of the watcher: the heartbeat when due, then the fresh request
-// files of the inbox queued and deleted. `forwarded` remembers the files
+// files of the inbox queued and deleted (one over 1 MiB deleted unread and
+// noted as dropped). `forwarded` remembers the files
 // already queued (name and time), so one that cannot be deleted is not
 // queued again. Gives whether something was queued.
 struct WatcherMemory {

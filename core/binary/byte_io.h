@@ -99,7 +99,8 @@ inline uint64_t round_up_4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 // sequence replaced by U+FFFD.
 std::string tag_text(ByteView tag4);
 // A tag as a message shows it: the four characters when they are printable
-// ASCII, else the four bytes in hexadecimal ("0x00000001").
+// ASCII, the spaces that pad a short tag left out ("CFF", not "CFF "), else
+// the four bytes in hexadecimal ("0x00000001").
 std::string tag_message_text(ByteView tag4);
 
 }  // namespace quillora

@@ -142,7 +142,9 @@ std::string translate_compile_error(const compiler::CompileError& error, Lang la
 // Why the feature code's includes fail when the build has no folder to read
 // them from.
 std::string include_refusal(const BuildContext& context) {
-  return std::string(context.includes_refused ? kIncludesRefused.in(context.lang) : kUnsavedIncludes.in(context.lang));
+  if (context.includes_refused) return std::string(kIncludesRefused.in(context.lang));
+  if (!context.include_refusal.empty()) return context.include_refusal;
+  return std::string(kUnsavedIncludes.in(context.lang));
 }
 
 constexpr std::string_view kFeatureWritersKey = "com.github.googlei18n.ufo2ft.featureWriters";

@@ -34,6 +34,10 @@ struct BuildContext {
   // every include then fails with the feature-file error at its line, rather
   // than with the message for a font never saved.
   bool includes_refused = false;
+  // Without a project folder, the reason every include is refused with when
+  // the caller knows a truer one than "never saved" (a font read from a
+  // source, which has no project file); empty for that message.
+  std::string include_refusal;
   // Raised by the caller, from any thread, to stop the build: it is read
   // between the build's steps, between glyphs and between lookups, and the
   // build then returns the cancelled result (build_was_cancelled) having made

@@ -137,6 +137,8 @@ std::string elements_fr(std::string_view count) {
   return count == "1" ? std::string("d’un élément") : "de " + std::string(count) + " éléments";
 }
 
+std::string variants_fr(std::string_view list);
+
 std::string expected_fr(std::string_view e) {
   if (auto fr = look_up(kExpected, e); !fr.empty()) return std::string(fr);
   std::string_view rest = e;
@@ -151,6 +153,7 @@ std::string expected_fr(std::string_view e) {
     if (auto fr = look_up(kRecords, rest); !fr.empty()) return std::string(fr);
     return "un enregistrement `" + std::string(rest) + "`";
   }
+  if (rest.starts_with("one of `")) return variants_fr(rest);
   if (take(rest, "an array of length ")) return "une liste " + elements_fr(rest);
   if (take(rest, "a coordinate from ")) return "une coordonnée de " + bounds_fr(rest);
   if (take(rest, "units per em from ")) return "un nombre d’unités par em de " + bounds_fr(rest);

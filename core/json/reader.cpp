@@ -695,6 +695,10 @@ bool JsonReader::begin_variant(std::span<const JsonVariant> variants, size_t& in
     }
     p_ = start;
   } else if (c != '{') {
+    // A number, null or a boolean in its place is named, with the variants
+    // it should have been one of.
+    const bool scalar = c == 'n' || c == 't' || c == 'f' || c == '-' || (c >= '0' && c <= '9');
+    if (scalar) return invalid_type(variant_list(variants));
     return error_peek(c < 0 ? kEofValue : kExpectedValue);
   }
   if (!enter()) return false;

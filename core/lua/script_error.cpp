@@ -342,6 +342,19 @@ std::string error_to_message(const ScriptError& error, Lang lang) {
     case ErrorKind::Memory:
       return memory_message(lang);
     case ErrorKind::Conversion: {
+      // A string given where a string is expected, refused for its bytes.
+      if (starts_with(error.detail, "invalid utf-8")) {
+        constexpr std::string_view kAt = "from index ";
+        const size_t at = error.detail.find(kAt);
+        if (at == std::string::npos)
+          return std::string(tr(lang, "texte qui n'est pas de l'UTF-8 valide", "text that is not valid UTF-8"));
+        std::uint64_t index = 0;
+        for (char c : std::string_view(error.detail).substr(at + kAt.size()))
+          if (c >= '0' && c <= '9') index = index * 10 + std::uint64_t(c - '0');
+        return bilingual(lang, {"texte qui n'est pas de l'UTF-8 valide (octet n° {} invalide)",
+                                "text that is not valid UTF-8 (byte #{} is invalid)"},
+                         index + 1);
+      }
       std::optional<std::string_view> expected;
       if (starts_with(error.detail, "expected ")) expected = std::string_view(error.detail).substr(9);
       return wrong_type_sentence(error.from, error.to, expected, lang);
@@ -376,6 +389,19 @@ std::string_view resume_refusal(std::string_view en, Lang lang) {
 
 std::string translate_error_text(std::string_view text, Lang lang) {
   std::string out(text);
+  // A library call that would give more values than the interpreter's stack
+  // holds (a million) fails with "stack overflow (…)": no recursion is involved.
+  static const std::pair<const char*, const char*> kTooManyValues[] = {
+      {"string slice too long", "tranche de chaîne trop longue"},
+      {"too many captures", "trop de captures"},
+      {"too many arguments", "trop d'arguments"},
+      {"too many results", "trop de résultats"},
+  };
+  for (const auto& [en, fr] : kTooManyValues)
+    replace_all(out, std::string("stack overflow (") + en + ")",
+                bilingual(lang, {"trop de valeurs à la fois, la pile en tient un million au plus ({})",
+                                 "too many values at once, the stack holds a million at most ({})"},
+                          lang == Lang::En ? en : fr));
   constexpr std::string_view kMarker = "error converting Lua ";
   const size_t marker = text.find(kMarker);
   if (marker != std::string_view::npos) {

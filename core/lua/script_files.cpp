@@ -120,6 +120,25 @@ std::optional<Below> locate(std::string_view text, const FolderSet& folders) {
   return std::nullopt;
 }
 
+// A path the system refuses for its length, which no folder can hold: the
+// refusal names the part too long, not the folders.
+std::optional<std::string> name_too_long(std::string_view function, std::string_view path, Lang lang) {
+  constexpr std::size_t kNameMax = 255, kPathMax = 4095;
+  for (const fs::path& part : fs::path(path)) {
+    const std::string& name = part.native();
+    if (name.size() <= kNameMax) continue;
+    const std::string shown = string_text(name.substr(0, 24)) + "…";
+    return bilingual(lang, {"{} : « {} » : nom trop long : « {} » a {} octets, un nom de fichier ou de dossier en a 255 au plus",
+                            "{}: \"{}\": name too long: \"{}\" has {} bytes, a file or folder name has 255 at most"},
+                     function, path, shown, name.size());
+  }
+  if (path.size() > kPathMax)
+    return bilingual(lang, {"{} : chemin trop long : {} octets, un chemin en a 4 095 au plus",
+                            "{}: path too long: {} bytes, a path has 4,095 at most"},
+                     function, path.size());
+  return std::nullopt;
+}
+
 bool hidden_name(const fs::path& name) { return !name.empty() && name.native().front() == '.'; }
 
 bool hidden_in(const fs::path& path) {
@@ -185,6 +204,46 @@ bool acceptable_module_name(std::string_view name) {
   }
 }
 
+std::string other_names_read_refused(std::string_view function, std::string_view path, Lang lang) {
+  return bilingual(lang, {"{} : « {} » : le fichier porte d'autres noms (lien physique) : un script ne le lit pas, "
+                   "ce peut être un fichier d'ailleurs",
+                   "{}: \"{}\": the file has other names (a hard link): a script does not read it, it may be a file "
+                   "from elsewhere"}, function, path);
+}
+
+// A script file read beneath its folder through the same open as io.open's,
+// so that a file with other names (a hard link) is refused as there.
+Result<std::string, BoundedReadFault> read_script_beneath(const fs::path& folder, const fs::path& relative,
+                                                         bool& other_names) {
+  other_names = false;
+  auto stream = open_stream_beneath(folder, relative, "r");
+  if (!stream) {
+    const int code = stream.error().code;
+    if (met_a_link(stream.error())) return fail_with(BoundedReadFault::SymbolicLink);
+    if (has_other_names(stream.error())) other_names = true;
+    if (code == ENOENT || code == ENOTDIR) return fail_with(BoundedReadFault::Missing);
+    if (code == EISDIR || code == ENXIO) return fail_with(BoundedReadFault::NotRegular);
+    return fail_with(BoundedReadFault::CannotOpen);
+  }
+  std::FILE* f = *stream;
+  std::string out;
+  char buffer[65536];
+  bool failed = false;
+  while (true) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    out.append(buffer, n);
+    if (out.size() > kScriptFileLimit) break;
+    if (n < sizeof buffer) {
+      failed = std::ferror(f) != 0;
+      break;
+    }
+  }
+  std::fclose(f);
+  if (out.size() > kScriptFileLimit) return fail_with(BoundedReadFault::TooLarge);
+  if (failed) return fail_with(BoundedReadFault::CannotRead);
+  return out;
+}
+
 // Reads and compiles a file for require, loadfile and dofile; false when the
 // body has already failed or returned. The file is read beneath the allowed
 // folder that holds it, so a link swapped in since the path was checked is
@@ -197,7 +256,12 @@ Loaded load_script_file(Call& call, const fs::path& file, std::string_view shown
     io_message = hidden_read_refused(call.name(), shown, call.lang());
     return Loaded::ReadFailed;
   }
-  auto text = script_text(read_regular_file_beneath(below->folder, below->relative, kScriptFileLimit), call.lang());
+  bool other_names = false;
+  auto text = script_text(read_script_beneath(below->folder, below->relative, other_names), call.lang());
+  if (other_names) {
+    io_message = other_names_read_refused(call.name(), shown, call.lang());
+    return Loaded::ReadFailed;
+  }
   if (!text && text.error().code == kMetALink) return Loaded::Refused;
   if (!text) {
     io_message = lua_io_error({"impossible de lire", "cannot read"}, shown, text.error(), call.lang());
@@ -406,7 +470,10 @@ bool executable_entry(const fs::path& path) {
 // again as it is opened.
 Result<Below> writable_below(const RunState& run, std::string_view function, std::string_view path) {
   const auto below = locate(path, run.writable);
-  if (!below) return fail(outside_writable(function, path, run));
+  if (!below) {
+    if (auto too_long = name_too_long(function, path, run.lang)) return fail(*too_long);
+    return fail(outside_writable(function, path, run));
+  }
   if (below->relative.empty()) return fail(outside_writable(function, path, run));  // the folder itself
   if (hidden_on_the_way(*below)) return fail(hidden_refused(function, path, run.lang));
   if (!writable_kind(*below)) return fail(kind_refused(function, path, run.lang));
@@ -501,7 +568,7 @@ Opened open_permitted(RunState& run, std::string_view function, std::string_view
   } else {
     below = locate(path, run.readable);
     if (!below) {
-      out.refusal = outside_permitted(function, path, run);
+      out.refusal = name_too_long(function, path, run.lang).value_or(outside_permitted(function, path, run));
       return out;
     }
     if (hidden_on_the_way(*below)) {
@@ -527,8 +594,9 @@ Opened open_permitted(RunState& run, std::string_view function, std::string_view
   const IoError& e = stream.error();
   if (met_a_link(e)) {
     out.refusal = writing ? outside_writable(function, path, run) : outside_permitted(function, path, run);
-  } else if (writing && has_other_names(e)) {
-    out.refusal = other_names_refused(function, path, run.lang);
+  } else if (has_other_names(e)) {
+    out.refusal = writing ? other_names_refused(function, path, run.lang)
+                          : other_names_read_refused(function, path, run.lang);
   } else if (writing && is_executable_file(e)) {
     out.refusal = executable_refused(function, path, run.lang);
   } else if (writing && refused_new_file(e)) {

@@ -128,6 +128,66 @@ void RunState::overflow_file(FileCap cap) noexcept {
   arm_hook(*this, HookMode::EveryInstruction);
 }
 
+namespace {
+
+template <class T>
+std::size_t vector_bytes(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+std::size_t contours_bytes(const std::vector<Contour>& contours) {
+  std::size_t n = vector_bytes(contours);
+  for (const Contour& c : contours) n += vector_bytes(c.nodes);
+  return n;
+}
+
+std::size_t layer_bytes(const Layer& layer) {
+  std::size_t n = sizeof(Layer) + contours_bytes(layer.contours) + contours_bytes(layer.background) +
+                  vector_bytes(layer.components) + vector_bytes(layer.anchors) + vector_bytes(layer.guides) +
+                  vector_bytes(layer.notes) + vector_bytes(layer.seams);
+  for (const Component& c : layer.components) n += c.base.capacity();
+  for (const Anchor& a : layer.anchors) n += a.name.capacity();
+  for (const Note& note : layer.notes) n += note.text.capacity();
+  return n;
+}
+
+}  // namespace
+
+std::size_t font_heap_bytes(const Font& font) {
+  std::size_t n = font.features.capacity() + vector_bytes(font.glyphs);
+  for (const GlyphHandle& handle : font.glyphs) {
+    const Glyph& g = *handle;
+    n += sizeof(Glyph) + g.name.capacity() + g.note.capacity() + g.category.capacity() + vector_bytes(g.unicodes) +
+         vector_bytes(g.modules) + vector_bytes(g.liquid) + vector_bytes(g.color_layers);
+    for (const auto& [key, layer] : g.layers) n += key.capacity() + layer_bytes(layer);
+  }
+  for (const auto& [name, members] : font.groups) {
+    n += name.capacity() + vector_bytes(members);
+    for (const std::string& m : members) n += m.capacity();
+  }
+  return n;
+}
+
+bool RunState::font_memory_within_limit(lua_State* L) noexcept {
+  if (!allocator) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_font_count) return true;  // the interpreter's allocator counts the last growth seen
+  const std::size_t bytes = font_heap_bytes(font);
+  const auto done = std::chrono::steady_clock::now();
+  next_font_count = done + 20 * (done - now);
+  allocator->outside = bytes > font_bytes_at_start ? bytes - font_bytes_at_start : 0;
+  if (allocator->used + allocator->outside <= allocator->limit) return true;
+  lua_gc(L, LUA_GCCOLLECT);
+  if (allocator->used + allocator->outside <= allocator->limit) return true;
+  if (!doomed) {
+    doomed = true;
+    doom = ScriptError{ErrorKind::Memory};
+    // Caught or not, the run ends: every thread raises it at its next instruction.
+    arm_hook(*this, HookMode::EveryInstruction);
+  }
+  return false;
+}
+
 std::string time_limit_message(ScriptLimit limit, Lang lang) {
   const double seconds = static_cast<double>(limit.seconds) + limit.nanoseconds / 1e9;
   return bilingual(lang, {"script interrompu après {} s (boucle sans fin ?)", "script interrupted after {} s (endless loop?)"},
@@ -151,6 +211,7 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   allocator.limit = limits.memory_bytes;
   allocator.refuse_at = limits.refuse_allocation;
   lua_State* L = lua_newstate(counting_alloc, &allocator);
+  run->allocator = &allocator;
   if (!L) {
     outcome.message = tr(lang, "impossible de créer l'interpréteur Lua",
                          "cannot create the Lua interpreter");
@@ -184,9 +245,12 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   if (!context.project_folder.empty()) {
     if (auto inside = confined_path(context.project_folder.string(), run->readable)) run->include_folder = *inside;
     else run->include_folder_outside = true;
+  } else if (context.read_from) {
+    run->font_read_from = *context.read_from;
   }
   run->dialog = context.dialog;
   run->font = font;
+  run->font_bytes_at_start = font_heap_bytes(run->font);
   run->functions.reserve(kHostFunctionCapacity);
 
   ScriptError error;

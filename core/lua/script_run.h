@@ -84,6 +84,10 @@ struct ScriptContext {
   // and only while it lies inside the permitted folders. Empty for a font
   // never saved.
   std::filesystem::path project_folder;
+  // Without a project folder, the file the font was read from (a source or a
+  // compiled font, which has no project file): the builds then refuse every
+  // include naming it.
+  std::optional<std::filesystem::path> read_from;
   std::optional<std::string> current_master;
   std::shared_ptr<std::atomic<bool>> stop_flag;
   std::shared_ptr<DialogCallback> dialog;

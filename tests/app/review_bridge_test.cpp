@@ -46,6 +46,25 @@ TEST(ReviewLinks, EncodingAndParsing) {
   EXPECT_EQ(family_key("My Font-Bold"), family_key("myfontbold"));
 }
 
+TEST(ReviewLinks, DecodedValuesHoldingAControlCharacterRefuseTheLink) {
+  // (link, refused for a control character)
+  const std::pair<const char*, bool> cases[] = {
+      {"quillora://glyphes?fichier=/f/real.ttf%00.glyphs", true},
+      {"quillora://glyphes?fichier=/f/a%0A.ufo&noms=A", true},
+      {"quillora://glyphes?famille=A%09B&noms=A", true},
+      {"quillora://glyphes?noms=A%7F", true},
+      {"quillora://glyphes?noms=A%C2%85", true},
+      {"quillora://glyphes?fichier=/f/%C3%A9t%C3%A9.ufo&noms=A%C2%A0B", false},
+      {"quillora://glyphes?noms=A+B", false},
+  };
+  for (const auto& [text, refused] : cases) {
+    bool control = !refused;
+    const auto link = parse_bridge_link(text, BridgeRole::Editor, &control);
+    EXPECT_EQ(link.has_value(), !refused) << text;
+    EXPECT_EQ(control, refused) << text;
+  }
+}
+
 class ReviewRequests : public AppFixture {
  protected:
   fs::path inbox() { return *bridge_dir() / "quillora"; }
@@ -117,6 +136,28 @@ TEST_F(ReviewRequests, StaleFilesAreDroppedAndUnmatchedRequestsGiveUpAfterSixSec
                              "B\xC2\xA0».");
   // Requests that found no document leave the window where it is.
   EXPECT_EQ(ctx.raised, 0);
+}
+
+TEST_F(ReviewRequests, ARequestCutShortByANulOrLargerThanOneMebibyteIsDroppedWithAWord) {
+  TempDir dir;
+  const fs::path ttf = dir.path() / "real.ttf";
+  std::ofstream(ttf) << "not opened";
+  // The kind is read past the NUL ("…glyphs"), the open would stop at it.
+  drop("100.url", "quillora://glyphes?fichier=" + percent_encode_value(ttf.string()) + "%00.glyphs&noms=A");
+  frame_with_requests();
+  EXPECT_FALSE(s().review_request);
+  EXPECT_FALSE(s().opening);
+  EXPECT_TRUE(s().documents.empty() || !doc(s()).path);
+  EXPECT_EQ(s().status_text,
+            "Demande de Quillora Control ignorée (100.url)\xC2\xA0: une de ses valeurs contient un caractère de contrôle.");
+
+  drop("200.url", "quillora://glyphes?noms=A&famille=" + std::string(size_t(1) << 20, 'x'));
+  s().lang = Lang::En;
+  EXPECT_TRUE(bridge_watcher_pass(BridgeRole::Editor, memory));
+  review_requests_step(s(), ctx);
+  EXPECT_FALSE(fs::exists(inbox() / "200.url"));
+  EXPECT_FALSE(s().review_request);
+  EXPECT_EQ(s().status_text, "Request from Quillora Control dropped (200.url): it is larger than 1\xC2\xA0MiB.");
 }
 
 TEST_F(ReviewRequests, NothingIsSentWhenTheReviewProgramIsNeitherRunningNorInstalled) {

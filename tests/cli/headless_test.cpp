@@ -424,6 +424,19 @@ TEST_F(Headless, BatchCommandsFileIsReadBounded) {
   auto linked = run_quillora({"--batch", font_path(), link});
   EXPECT_EQ(linked.exit_code, 0);
   EXPECT_EQ(linked.out, "  1  select H  →  1 glyphe visé\n");
+  // A byte-order mark before the first word is no part of it.
+  auto marked = run_quillora({"--batch", font_path(), write_commands("\xEF\xBB\xBFselect H\n", "bom.txt")});
+  EXPECT_EQ(marked.exit_code, 0) << marked.err;
+  EXPECT_EQ(marked.out, "  1  select H  →  1 glyphe visé\n");
+  // A NUL inside a line refuses the file before any line runs: nothing is saved.
+  const fs::path nul = write_commands(std::string("select H\nselect all\0\nsave x.quillora\n", 37), "nul.txt");
+  auto refused = run_quillora({"--batch", font_path(), nul});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "ligne 2 : la ligne contient un caractère nul (octet 0) : rien n’a été exécuté\n");
+  EXPECT_FALSE(fs::exists(work.path() / "x.quillora"));
+  auto refused_en = run_quillora({"--batch", font_path(), nul}, "fr_FR.UTF-8", config.path());
+  EXPECT_EQ(refused_en.err, "line 2: the line holds a NUL character (byte 0): nothing was run\n");
   // A font that cannot be opened stops the run with the opener's message.
   auto unknown = run_quillora({"--batch", (work.path() / "font.txt").string(), link});
   EXPECT_EQ(unknown.exit_code, 1);
@@ -719,6 +732,32 @@ TEST_F(Headless, LuaTakesEveryFontAndWritesTheFormatOfItsOutput) {
   auto project = open_project(work.path() / "out.quillora", Lang::Fr);
   ASSERT_TRUE(project);
   EXPECT_EQ(glyph_by_name(*project, "A")->layers.begin()->second.width, 777);
+}
+
+// A script's compile reads the includes of a project beside it, as in the
+// window; a font read from a source has no project file, and the refusal of
+// its includes says so.
+TEST_F(Headless, LuaCompileReadsAProjectsIncludesAndSaysWhyASourcesAreRefused) {
+  Font font = build_demo_project();
+  font.features = "include(kern.fea);\n";
+  ASSERT_TRUE(save_project(font, work.path() / "inc.quillora", Lang::Fr));
+  ASSERT_TRUE(write_file_safely(work.path() / "kern.fea", "feature kern { pos H o -20; } kern;\n"));
+  const fs::path compile = work.path() / "compile.lua";
+  ASSERT_TRUE(write_file_safely(compile, "local ok, e = pcall(compile) print(ok, ok and '' or e)\n"));
+  auto project = run_quillora({"--lua", compile.string(), (work.path() / "inc.quillora").string()});
+  EXPECT_EQ(project.exit_code, 0) << project.err;
+  EXPECT_EQ(project.out.substr(0, 5), "true\t") << project.out;
+
+  const fs::path ufo = work.path() / "inc.ufo";
+  fs::copy(fs::path(QUILLORA_TEST_DATA) / "MarksKerning.ufo", ufo, fs::copy_options::recursive);
+  ASSERT_TRUE(write_file_safely(ufo / "features.fea", "include(kern.fea);\n"));
+  auto source = run_quillora({"--lua", compile.string(), ufo.string(), (work.path() / "x.quillora").string()});
+  EXPECT_EQ(source.exit_code, 0) << source.err;
+  EXPECT_NE(source.out.find("la fonte a été lue depuis « inc.ufo » et n'a pas de fichier de projet : un script ne lit "
+                            "les fichiers inclus qu'à côté d'un projet enregistré (.quillora)"),
+            std::string::npos)
+      << source.out;
+  EXPECT_EQ(source.out.find("jamais été enregistrée"), std::string::npos) << source.out;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The sandbox and the script files: what stays, what is refused, and the
 // attack list of ways out of the allowed folders.
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -692,11 +695,79 @@ TEST_F(ScriptFiles, AHardLinkCarriesNoWriteOut) {
             std::string::npos) << fr.message;
   EXPECT_EQ(*read_file(outside / "secret.txt"), "secret");
   EXPECT_EQ(*read_file(outside / "Other.ttf"), "OTTO-outside");
-  // Reading stays, and a safe write replaces the name rather than writing through it.
-  auto r = run("print(io.open(" + lit(work / "Font.ttf") + "):read('a')) print(pcall(save, " + lit(work / "Font.ttf") + "))");
+  // Nor a read: the second name may carry a file from anywhere into a folder
+  // the script may read, scripts and modules included.
+  fs::create_hard_link(outside / "evil.lua", allowed / "evil.lua");
+  const std::string unread = "the file has other names (a hard link): a script does not read it";
+  const std::pair<std::string, std::string> reads[] = {
+      {"io.open(" + lit(work / "Font.ttf") + ")", "io.open: \"" + (work / "Font.ttf").string() + "\": " + unread},
+      {"for l in io.lines(" + lit(out / "notes.txt") + ") do print(l) end", unread},
+      {"io.input(" + lit(out / "notes.txt") + ")", unread},
+      {"dofile('evil.lua')", "dofile: \"evil.lua\": " + unread},
+      {"require('evil')", unread},
+      {"print(select(2, loadfile('evil.lua'))) error('stop')", "loadfile: \"evil.lua\": " + unread},
+  };
+  for (const auto& [script, expected] : reads) {
+    auto r = run(script);
+    EXPECT_FALSE(r.ok()) << script;
+    const std::string seen = r.output + r.message;
+    EXPECT_NE(seen.find(expected), std::string::npos) << script << "\n" << seen;
+    EXPECT_EQ(seen.find("OTTO-outside"), std::string::npos) << script;
+    EXPECT_EQ(seen.find("evil"), seen.find("evil.lua")) << script;  // never "return 'evil'" run
+  }
+  auto fr_read = run("io.open(" + lit(work / "Font.ttf") + ")", "fr");
+  EXPECT_NE(fr_read.message.find("io.open : « " + (work / "Font.ttf").string() +
+                                 " » : le fichier porte d'autres noms (lien physique) : un script ne le lit pas"),
+            std::string::npos) << fr_read.message;
+  // A safe write replaces the name rather than writing through it.
+  auto r = run("print(pcall(save, " + lit(work / "Font.ttf") + "))");
   ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.output.substr(0, 13), "OTTO-outside\n");
   EXPECT_EQ(*read_file(outside / "Other.ttf"), "OTTO-outside");
+}
+
+// A run killed while it appends leaves the copy it was writing beside the
+// file; the next rewrite of that file removes the copies whose writer has
+// ended, not those of a writer still running.
+TEST_F(ScriptFiles, AnAppendRemovesTheCopiesOfAKilledAppend) {
+  const fs::path target = work / "x.fea";
+  write(target, "feature a {} a;\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The append's copy is made and half written; the run goes on until it is killed.
+    run_script("local f = io.open(" + lit(target) + ", 'a') f:write('feature b') f:flush() while true do end", "en",
+               context);
+    ::_exit(1);
+  }
+  const std::string dead_head = "." + target.filename().string() + "." + std::to_string(child) + ".";
+  auto copy_written = [&] {
+    for (const auto& e : fs::directory_iterator(work))
+      if (e.path().filename().string().starts_with(dead_head) && fs::file_size(e.path()) > 16) return true;
+    return false;
+  };
+  for (int i = 0; i < 2000 && !copy_written(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the script ended before it was killed";
+  const std::string live = "." + target.filename().string() + "." + std::to_string(::getppid()) + ".k3j9x0aa.tmp";
+  write(work / live, "a running writer's copy");
+  auto copies = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(work))
+      if (e.path().filename().string().starts_with(".x.fea.")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto before = copies();
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_TRUE(std::find(before.begin(), before.end(), live) != before.end());
+  EXPECT_EQ(*read_file(target), "feature a {} a;\n");
+
+  auto r = run("local f = io.open(" + lit(target) + ", 'a') f:write('feature c {} c;\\n') f:close()");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(*read_file(target), "feature a {} a;\nfeature c {} c;\n");
+  EXPECT_EQ(copies(), std::vector<std::string>{live});
 }
 
 // A thread swaps a hard link to a file outside, a file with an execute bit

@@ -64,7 +64,7 @@ TEST(ScriptRun, FailuresAreWordedByKind) {
       {"ui.choose('a', nil)", "en", "argument #2: wrong type: nil given, table expected"},
       {"ui.choose('a', nil)", "fr", "argument n° 2 : mauvais type : nil reçu, table attendue"},
       {"list_files({})", "fr", "argument n° 1 : mauvais type : table reçue, chaîne ou nombre attendu"},
-      {"list_files('\\xff')", "en", "argument #1: wrong type: string given, string expected"},
+      {"list_files('\\xff')", "en", "argument #1: text that is not valid UTF-8 (byte #1 is invalid)"},
       {"error({})", "en", "the script stopped on an error: (error object is a table value)"},
       {"\x1bLua", "en", "syntax error in the script: attempt to load a binary chunk (mode is 't')"},
       // The library's own refusals in a French run.
@@ -396,6 +396,31 @@ TEST(ScriptRun, MemoryBombFailsAndTheNextRunWorks) {
   EXPECT_EQ(caught.output, "false\tmémoire insuffisante (plus de 1 Go)\n");
   auto next = run_script("print('still here')", "en");
   EXPECT_EQ(next.output, "still here\n");
+}
+
+// What the script makes the program hold through the API counts with the
+// interpreter's memory: glyphs, their notes and their outlines, whose Lua
+// values are freed as soon as the call returns. Caught, the refusal still ends
+// the run; a run that stays below the limit is untouched.
+TEST(ScriptRun, TheFontAScriptBuildsCountsTowardsTheMemoryLimit) {
+  ScriptLimits limits;
+  limits.memory_bytes = 48u << 20;
+  const std::string note = "local s = ('x'):rep(1 << 20) ";
+  const std::string outline =
+      "local function square(n) local c = {closed = true} "
+      "  c.nodes = {} for k = 1, n do c.nodes[k] = {x = k, y = k % 7, kind = 'line'} end return {c} end ";
+  for (const std::string s :
+       {note + "for i = 1, 200 do add_glyph('g' .. i) set_note('g' .. i, s) end",
+        note + "for i = 1, 200 do pcall(function() add_glyph('g' .. i) set_note('g' .. i, s) end) end",
+        outline + "for i = 1, 200 do add_glyph('g' .. i) set_contours('g' .. i, 'm01', square(20000)) end"}) {
+    auto r = run_script(s, "en", {}, limits);
+    ASSERT_FALSE(r.ok()) << s;
+    EXPECT_EQ(r.message.substr(0, r.message.find('\n')), "script stopped: more than 1 GB of memory") << s;
+  }
+  auto within = run_script(note + "for i = 1, 20 do add_glyph('g' .. i) set_note('g' .. i, s) end print('done')", "en",
+                           {}, limits);
+  ASSERT_TRUE(within.ok()) << within.message;
+  EXPECT_EQ(within.font->glyphs.size(), 20u);
 }
 
 TEST(ScriptRun, EveryRefusedAllocationEndsCleanly) {

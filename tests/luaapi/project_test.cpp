@@ -111,6 +111,20 @@ TEST(ApiProject, IncludesResolveInTheProjectFolderOnly) {
     EXPECT_NE(o.output.find(c.expected), std::string::npos) << c.features << o.output;
     EXPECT_EQ(o.output.find("jamais été enregistrée"), std::string::npos) << o.output;
   }
+  // A font read from a source has no project folder: the refusal names the source.
+  ScriptContext context;
+  context.read_from = dir.path() / "Font.ufo";
+  Font font = api_font();
+  font.features = "include(liga.fea);\n";
+  for (const auto& [lang, expected] :
+       {std::pair<std::string, std::string>{"fr", "la fonte a été lue depuis « Font.ufo » et n'a pas de fichier de projet"},
+        {"en", "the font was read from \"Font.ufo\" and has no project file: a script reads included files only beside "
+               "a saved project (.quillora)"}}) {
+    const ScriptOutcome o = run_lua_script(font, "print(pcall(compile))", lang, ScriptLimit{}, context);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.output.substr(0, 6), "false\t") << o.output;
+    EXPECT_NE(o.output.find(expected), std::string::npos) << o.output;
+  }
 }
 
 TEST(ApiProject, SaveWritesTheAlignedFontAndKeepsTheRunsFont) {

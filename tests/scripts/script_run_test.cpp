@@ -145,6 +145,20 @@ TEST_F(ScriptRunTest, ARunGetsTheSelectionTheMasterTheFoldersAndTheLanguage) {
   EXPECT_EQ(jobs.size(), 1u);
   EXPECT_EQ(s().status_text, "A script is already running: wait for it or stop it (Scripts window).");
   EXPECT_EQ(s().scripts.script_run->name, "outil.lua");
+  EXPECT_EQ(c.project_folder, project.parent_path());
+  EXPECT_FALSE(c.read_from);
+}
+
+// A font read from a source has no project file: the run gets no include
+// folder, and the source it came from, which the builds' refusal names.
+TEST_F(ScriptRunTest, ARunOfAFontReadFromASourceKnowsTheSourceForItsIncludes) {
+  fake_runner();
+  const fs::path ufo = dir.path() / "Essai.ufo";
+  doc(s()).read_from = ufo;
+  ASSERT_TRUE(request_script_run(s(), "print(1)", "outil.lua", {}, std::nullopt));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].context.project_folder.empty());
+  EXPECT_EQ(jobs[0].context.read_from, ufo);
 }
 
 TEST_F(ScriptRunTest, AWorkerThatCannotStartOrAFileThatCannotBeReadIsReported) {

@@ -32,6 +32,13 @@ bool build_ttf(Call& call, BuiltFont& out) {
   BuildContext context;
   context.project_folder = run.include_folder;
   context.includes_refused = run.include_folder_outside;
+  if (run.include_folder.empty() && !run.font_read_from.empty())
+    context.include_refusal =
+        bilingual(call.lang(), {"la fonte a été lue depuis « {} » et n'a pas de fichier de projet : un script ne lit les "
+                                "fichiers inclus qu'à côté d'un projet enregistré (.quillora)",
+                                "the font was read from \"{}\" and has no project file: a script reads included files "
+                                "only beside a saved project (.quillora)"},
+                  string_text(run.font_read_from.filename().string()));
   context.cancel = &cancel;
   context.lang = call.lang();
   BuildResult built = fail(std::string());

@@ -91,7 +91,12 @@ int run_body(lua_State* L, HostFunction* fn) noexcept {
     Call call(L, *fn);
     fn->body(call);
     switch (call.outcome()) {
-      case Call::Outcome::Return: return call.results();
+      case Call::Outcome::Return:
+        if (!fn->run->font_memory_within_limit(L)) {
+          fn->run->pending = ScriptError{ErrorKind::Memory};
+          return -1;
+        }
+        return call.results();
       case Call::Outcome::Raise: return -1;
       case Call::Outcome::Rethrow: return -2;
     }
@@ -487,6 +492,17 @@ constexpr std::size_t kSmallBytes = AllocatorState::kClassBytes * AllocatorState
 std::size_t size_class(std::size_t size) { return (size - 1) / AllocatorState::kClassBytes; }
 std::size_t class_bytes(std::size_t size) { return (size_class(size) + 1) * AllocatorState::kClassBytes; }
 
+// What a block of that size takes from the C library's allocator: the block
+// rounded up as it is asked for, with the allocator's header, in its units of
+// 16 bytes, 32 at least. The limit counts these, not the bytes asked for: a
+// script of small tables would otherwise hold half as much again as it counts.
+std::size_t charged_bytes(std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t asked = size <= kSmallBytes ? class_bytes(size) : size;
+  if (asked > SIZE_MAX - 32) return SIZE_MAX;
+  return std::max<std::size_t>(32, (asked + sizeof(std::size_t) + 15) & ~std::size_t(15));
+}
+
 void* new_block(AllocatorState& a, std::size_t size) {
   if (size > kSmallBytes) return std::malloc(size);
   const std::size_t c = size_class(size);
@@ -528,8 +544,9 @@ void* counting_alloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) 
   auto* a = static_cast<AllocatorState*>(ud);
   // Without a block, osize tells the kind of object, not a size.
   const std::size_t old = ptr ? osize : 0;
+  const std::size_t old_charged = charged_bytes(old), new_charged = charged_bytes(nsize);
   if (nsize == 0) {
-    a->used -= old;
+    a->used -= old_charged;
     free_block(*a, ptr, old);
     return nullptr;
   }
@@ -537,14 +554,16 @@ void* counting_alloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) 
     // Only growth may be refused: the interpreter counts on shrinking to succeed.
     ++a->count;
     if (a->refuse_at != 0 && a->count == a->refuse_at) return nullptr;
-    if (nsize - old > a->limit - a->used) return nullptr;
+    if (new_charged > old_charged &&
+        new_charged - old_charged > a->limit - std::min(a->limit, a->used + a->outside))
+      return nullptr;
   }
   void* p;
   if (!ptr) p = new_block(*a, nsize);
   else if (old <= kSmallBytes && nsize <= kSmallBytes && size_class(old) == size_class(nsize)) p = ptr;
   else p = std::realloc(ptr, nsize <= kSmallBytes ? class_bytes(nsize) : nsize);
   if (!p) return nullptr;
-  a->used = a->used - old + nsize;
+  a->used = a->used - old_charged + new_charged;
   return p;
 }
 

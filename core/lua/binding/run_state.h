@@ -30,6 +30,9 @@ struct AllocatorState {
 
   std::size_t used = 0;
   std::size_t limit = 0;
+  // What the run's font holds beyond what it held at the start: the objects
+  // the script made through the API share the limit with the interpreter's.
+  std::size_t outside = 0;
   std::uint64_t count = 0;       // growing allocations asked for
   std::uint64_t refuse_at = 0;   // test seam: refuse the n-th, 0 none
   FreeBlock* kept[kClasses] = {};
@@ -151,6 +154,7 @@ struct RunState final : ScriptCancel {
   // the project's folder when it lies inside the permitted folders, else empty.
   std::filesystem::path include_folder;
   bool include_folder_outside = false;  // a project folder was given but refused
+  std::filesystem::path font_read_from;  // see ScriptContext::read_from
 
   // Set once the run must end (time limit, Stop, output cap): the error that
   // pcall, xpcall and translation raise again, so no script can catch it for good.
@@ -188,6 +192,23 @@ struct RunState final : ScriptCancel {
   // (called from the stream's write, where nothing may raise).
   enum class FileCap { OneFile, Total, Created };
   void overflow_file(FileCap cap = FileCap::OneFile) noexcept;
+
+  // The interpreter's allocator (none for a bare interpreter of the tests),
+  // and what the run's font held when the run started.
+  AllocatorState* allocator = nullptr;
+  std::size_t font_bytes_at_start = 0;
+  // After a host function: the font's growth counted again when due (an
+  // estimate costs a walk of the font, so it is made again only once the
+  // run has spent twenty times its cost since); false when the interpreter's
+  // memory and that growth pass the limit, the run then ending as on the
+  // interpreter's own refusal.
+  // Garbage the interpreter still holds is collected before a refusal.
+  bool font_memory_within_limit(lua_State* L) noexcept;
+  std::chrono::steady_clock::time_point next_font_count{};
 };
+
+// An estimate of what the font holds on the heap: its glyphs' outlines,
+// components, anchors, names and notes, and its texts.
+std::size_t font_heap_bytes(const Font& font);
 
 }  // namespace quillora::lua
