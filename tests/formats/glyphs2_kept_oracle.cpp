@@ -6,7 +6,11 @@
 // backgrounds with their anchors, backup,
 // bracket and colour layers and font keys; a single master's axis values; a
 // Glyphs 3 family's named zones, the axis along which its masters do not
-// vary, and a metric of the model's kind that only a filtered one gives.
+// vary, and a metric of the model's kind that only a filtered one gives; in
+// both formats, components placed by hand beside a base that has a path,
+// a rotated component's matrix, where a background path starts, the master
+// of a brace layer, a glyph's metric keys beside its layers' own, the
+// categories as stated and a carriage return in a display string.
 #include <gtest/gtest.h>
 
 #include "core/formats/glyphs/glyphs_file.h"
@@ -88,7 +92,7 @@ for m in f.masters:
 for i in f.instances:
     print('instance', i.name, [n(v) for v in i.axes], i.exports, i.isBold, i.isItalic, i.linkStyle, weight(i.weight), i.width)
 for g in f.glyphs:
-    print('glyph', g.name, g.script, g.lastChange, g.leftMetricsKey, g.rightMetricsKey, g.widthMetricsKey, g.export,
+    print('glyph', g.name, g.category, g.subCategory, g.script, g.lastChange, g.leftMetricsKey, g.rightMetricsKey, g.widthMetricsKey, g.export,
           [int(u, 16) for u in g.unicodes], g.production)
     lines = []
     for l in g.layers:
@@ -148,7 +152,8 @@ TEST(GlyphsSavedCorpusOracle, GlyphsLibReadsOurSaveAsTheOriginal) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GlyphsSavedOracle,
                          ::testing::Values("Glyphs2Family.glyphs", "Glyphs2Single.glyphs", "kept/ZonesGrade.glyphs",
-                                           "kept/FilteredMetric.glyphs", "FlatAxis.glyphs"),
+                                           "kept/FilteredMetric.glyphs", "FlatAxis.glyphs", "kept/Glyphs2Placed.glyphs",
+                                           "kept/Glyphs3Placed.glyphs"),
                          [](const auto& info) {
                            return fs::path(info.param).stem().string();
                          });

@@ -10,6 +10,7 @@
 #include "core/formats/load_font_file.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/glyphdata/glyph_names.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 using namespace quillora;
@@ -126,6 +127,48 @@ TEST(GlyphsConversion, StatedZonesSitOnTheMetricsTheyMeetOrStandAsTheirOwn) {
     EXPECT_EQ(on, c.on_metrics) << c.blues.size() << " " << c.others.size();
     EXPECT_EQ(zones->own, c.own) << c.blues.size() << " " << c.others.size();
   }
+}
+
+// "Use Typo Metrics = 0", which the writer states for a source without the
+// flag, is off: the flag the font information sets for a silent source is
+// not set.
+TEST(GlyphsConversion, TheTypoMetricsFlagIsReadAsStated) {
+  struct Case {
+    const char* parameters;
+    std::vector<int64_t> selection;
+  };
+  const Case cases[] = {
+      {"customParameters = ({name = \"Use Typo Metrics\"; value = 0;});", {}},
+      {"customParameters = ({name = \"Use Typo Metrics\"; value = 1;});", {7}},
+      {"", {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    TempDir dir;
+    ASSERT_TRUE(write_file_safely(dir.path() / "Typo.glyphs",
+                                  std::string("{\n.formatVersion = 3;\n") + c.parameters +
+                                      "\nfontMaster = ({id = m; name = Regular;});\nglyphs = ();\nunitsPerEm = 1000;\n}"));
+    auto font = read_glyphs_file(dir.path() / "Typo.glyphs", Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    EXPECT_EQ(exported_info(*font).openTypeOS2Selection, c.selection);
+  }
+  // A UFO that sets no selection bit comes back from its .glyphs without one.
+  TempDir dir;
+  const fs::path ufo = dir.path() / "NoBits.ufo";
+  fs::copy(fs::path(QUILLORA_TEST_DATA) / "StatedMetrics.ufo", ufo, fs::copy_options::recursive);
+  auto info = read_file(ufo / "fontinfo.plist");
+  ASSERT_TRUE(info);
+  const std::string bits = "<key>openTypeOS2Selection</key>\n    <array>\n      <integer>8</integer>\n    </array>";
+  ASSERT_NE(info->find(bits), std::string::npos);
+  ASSERT_TRUE(write_file_safely(ufo / "fontinfo.plist",
+                                info->replace(info->find(bits), bits.size(), "<key>openTypeOS2Selection</key><array/>")));
+  auto font = load_font_file(ufo, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  ASSERT_EQ(exported_info(*font).openTypeOS2Selection, std::vector<int64_t>{});
+  ASSERT_TRUE(write_glyphs_file(*font, dir.path() / "NoBits.glyphs", Lang::Fr));
+  auto back = read_glyphs_file(dir.path() / "NoBits.glyphs", Lang::Fr);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(exported_info(*back).openTypeOS2Selection, std::vector<int64_t>{});
 }
 
 TEST(GlyphsConversion, AGdefBlockLeavesTheFeaturesForTheGlyphClasses) {

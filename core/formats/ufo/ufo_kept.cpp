@@ -941,8 +941,11 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
   }
   if (const KeptValue* fixed = glyphs_parameter(font_keys, "isFixedPitch"))
     out.set("postscriptIsFixedPitch", ufo::PlistValue(glyphs_number(fixed) == 1.0));
-  if (const KeptValue* typo = glyphs_parameter(font_keys, "Use Typo Metrics"); typo && glyphs_number(typo) == 1.0)
-    out.set("openTypeOS2Selection", ufo::PlistArray{ufo::PlistValue(int64_t(7))});
+  // The typo-metrics flag as stated, on or off: an explicit 0 clears the bit
+  // the font information sets when the source says nothing.
+  if (const KeptValue* typo = glyphs_parameter(font_keys, "Use Typo Metrics"))
+    out.set("openTypeOS2Selection", glyphs_number(typo) == 1.0 ? ufo::PlistArray{ufo::PlistValue(int64_t(7))}
+                                                              : ufo::PlistArray{});
   add_bits(out, "openTypeOS2Selection", glyphs_parameter(font_keys, "openTypeOS2SelectionUnsupportedBits"));
   if (const KeptValue* panose = glyphs_parameter(font_keys, "panose"); panose && panose->items.size() == 10)
     out.set("openTypeOS2Panose", integer_list(*panose, false));
