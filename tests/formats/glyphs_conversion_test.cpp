@@ -10,6 +10,7 @@
 #include "core/formats/load_font_file.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/glyphdata/glyph_names.h"
+#include "core/model/glyph_set.h"
 #include "platform/files.h"
 #include "test_support.h"
 
@@ -127,6 +128,37 @@ TEST(GlyphsConversion, StatedZonesSitOnTheMetricsTheyMeetOrStandAsTheirOwn) {
     EXPECT_EQ(on, c.on_metrics) << c.blues.size() << " " << c.others.size();
     EXPECT_EQ(zones->own, c.own) << c.blues.size() << " " << c.others.size();
   }
+}
+
+// Quadratic UFOs saved as .glyphs keep their curves quadratic, on the
+// points they had, and read back to the outlines and backgrounds the UFOs
+// give; their lib keys are userData and their creation date the file's.
+TEST(GlyphsConversion, AQuadraticDesignspaceSavedAsGlyphsReadsBackToItsOutlines) {
+  auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "lib_background" / "LibBackground.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  ASSERT_TRUE(write_glyphs_file(*font, dir.path() / "Saved.glyphs", Lang::Fr));
+  const std::string text = glyphs_file_text(*font);
+  for (const char* part : {"(470,250,o),\n(470,500,o),\n(260,500,qs),", "(350,150,o),\n(200,300,o),",
+                           "(190.25,0,l),", "date = \"2021-03-04 05:06:07 +0000\";",
+                           "userData = {\ncom.example.family = \"designspace note\";\n};",
+                           "userData = {\ncom.example.glyphNote = \"round Light\";\n};",
+                           "userData = {\ncom.example.master = {\nspacing = (10,60);\nweight = Bold;\n};\n};"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  for (const char* absent : {"public.", "com.schriftgestaltung", ".3333", ".6666"})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+  auto back = read_glyphs_file(dir.path() / "Saved.glyphs", Lang::Fr);
+  ASSERT_TRUE(back) << back.error();
+  ASSERT_EQ(back->masters.size(), font->masters.size());
+  for (std::size_t m = 0; m < font->masters.size(); ++m)
+    for (const char* name : {"o", "ring", "l"}) {
+      SCOPED_TRACE(font->masters[m].name + " " + name);
+      const Layer& want = glyph_by_name(*font, name)->layers.at(font->masters[m].id);
+      const Layer& got = glyph_by_name(*back, name)->layers.at(back->masters[m].id);
+      EXPECT_EQ(got.contours, want.contours);
+      EXPECT_EQ(got.background, want.background);
+      EXPECT_EQ(got.width, want.width);
+    }
 }
 
 // "Use Typo Metrics = 0", which the writer states for a source without the

@@ -401,11 +401,14 @@ void collect_component_alignment(const PlistValue& glyph, ComponentAlignmentTabl
 namespace {
 
 // A quadratic path raised to cubics, as a UFO's quadratic contour is; none
-// when its nodes make no outline.
+// when its nodes make no outline. A closed path starts at its last node, as
+// the UFO contour glyphsLib makes of it does.
 std::optional<Contour> raised_contour_of(const SourcePath& path) {
   ufo::GlifContour glif;
   glif.points.reserve(path.nodes.size());
-  for (const auto& n : path.nodes) {
+  std::vector<SourceNode> nodes = path.nodes;
+  if (path.closed && nodes.size() > 1) std::rotate(nodes.begin(), nodes.end() - 1, nodes.end());
+  for (const auto& n : nodes) {
     ufo::GlifPoint point{.x = n.x, .y = n.y};
     switch (n.type) {
       case NodeType::OffCurve: point.type = ufo::PointType::OffCurve; break;
@@ -461,6 +464,9 @@ std::optional<Contour> contour_of(const SourcePath& path, std::optional<std::siz
     if (first_on != c.nodes.end()) {
       if (start) *start = static_cast<std::size_t>(first_on - c.nodes.begin());
       std::rotate(c.nodes.begin(), first_on, c.nodes.end());
+    } else if (!c.nodes.empty()) {
+      // Handles alone: the last one starts it, as the last node would.
+      std::rotate(c.nodes.begin(), c.nodes.end() - 1, c.nodes.end());
     }
   } else if (!c.nodes.empty() && c.nodes.front().kind != NodeKind::Off) {
     c.nodes.front().kind = NodeKind::Move;

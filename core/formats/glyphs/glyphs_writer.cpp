@@ -13,6 +13,7 @@
 #include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/glyphs/glyphs_master_parameters.h"
 #include "core/formats/glyphs/glyphs_source.h"
+#include "core/formats/ufo/ufo_kept.h"
 #include "core/model/location.h"
 #include "core/model/outline.h"
 #include "platform/files.h"
@@ -206,6 +207,60 @@ void write_contour(Out& out, const Contour& contour, const KeptValue* node_data 
   out.line("},");
 }
 
+// A UFO creation date ("2020/01/31 12:00:00") as the format writes dates
+// ("2020-01-31 12:00:00 +0000"); none for a text of another shape.
+std::optional<std::string> glyphs_date_of_ufo_date(std::string_view date) {
+  static constexpr std::string_view kShape = "0000/00/00 00:00:00";
+  if (date.size() != kShape.size()) return std::nullopt;
+  std::string out(date);
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = date[i] >= '0' && date[i] <= '9';
+    if (kShape[i] == '0' ? !digit : date[i] != kShape[i]) return std::nullopt;
+    if (date[i] == '/') out[i] = '-';
+  }
+  return out + " +0000";
+}
+
+// A contour as a UFO glyph file gives it, in the format's own node types:
+// quadratic curves stay quadratic (Glyphs 3 and glyphsLib read "q" nodes),
+// so that the outline and its coordinates come back as they were.
+void write_glif_contour(Out& out, const ufo::GlifContour& contour) {
+  const std::size_t count = contour.points.size();
+  const bool open = count > 0 && contour.points.front().type == ufo::PointType::Move;
+  out.line("{");
+  out.linef("closed = {};", open ? 0 : 1);
+  out.line("nodes = (");
+  // A closed path is listed from the point after its first, which comes last.
+  const std::size_t shift = !open && count > 1 ? 1 : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ufo::GlifPoint& p = contour.points[(i + shift) % count];
+    std::string type = p.type == ufo::PointType::OffCurve ? "o"
+                       : p.type == ufo::PointType::Curve  ? "c"
+                       : p.type == ufo::PointType::QCurve ? "q"
+                                                          : "l";
+    if (p.smooth && p.type != ufo::PointType::OffCurve) type += 's';
+    out.linef("({},{},{}),", format_glyphs_number(p.x), format_glyphs_number(p.y), type);
+  }
+  out.line(");");
+  out.line("},");
+}
+
+// The lib keys of a UFO source that mean nothing to the format's own readers
+// (not "public." nor Glyphs' own), as userData, the way glyphsLib carries
+// them: the master's package's under the master, a glyph file's under its
+// layer, the designspace's under the font. Nothing where the owner keeps a
+// userData of its own from a Glyphs file.
+void write_user_data(Out& out, const KeptValue* lib, const KeptValue* glyphs_keys) {
+  if (!lib || (glyphs_keys && glyphs_keys->find("userData"))) return;
+  KeptValue data = KeptValue::dict("userData");
+  for (const KeptValue& e : lib->items)
+    if (!e.key.starts_with("public.") && !e.key.starts_with("com.schriftgestaltung.")) data.items.push_back(e);
+  if (data.items.empty()) return;
+  KeptValue entry = KeptValue::dict();
+  entry.items.push_back(std::move(data));
+  out.raw(glyphs_entries_text(entry));
+}
+
 // Whether the anchor is one the reading computed from the components (and
 // the designer has not moved since).
 bool propagated_anchor(const KeptValue* section, const Anchor& a) {
@@ -295,8 +350,11 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
       if (kept_shapes)
         for (const KeptValue& shape : kept_shapes->items) out.line(glyphs_value_text(shape) + ",");
       const KeptValue* node_data = kept_entry(section, "background_node_data");
-      for (std::size_t i = 0; i < layer.background.size(); ++i)
-        write_contour(out, layer.background[i], node_data, i, contour_entry(section, "background_path_starts", i));
+      if (auto stated = kept_glif_contours(layer, true))
+        for (const ufo::GlifContour& contour : *stated) write_glif_contour(out, contour);
+      else
+        for (std::size_t i = 0; i < layer.background.size(); ++i)
+          write_contour(out, layer.background[i], node_data, i, contour_entry(section, "background_path_starts", i));
       out.line(");");
     }
     out.line("};");
@@ -304,6 +362,7 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
   out.raw(glyphs_guides_text(layer.guides));
   write_metric_keys(out, layer, glyph_states);
   write_kept_keys(out, kept_entry(section, "keys"));
+  write_user_data(out, kept_glif_lib(layer), kept_entry(section, "keys"));
   if (layer.components.empty() && layer.contours.empty()) return;
   out.line("shapes = (");
   // Each component's kept keys (a smart part's values, an anchor choice …)
@@ -316,8 +375,11 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
     write_component(out, c, ref && *ref == c.base ? extra : nullptr);
   }
   const KeptValue* node_data = kept_entry(section, "node_data");
-  for (std::size_t i = 0; i < layer.contours.size(); ++i)
-    write_contour(out, layer.contours[i], node_data, i, contour_entry(section, "path_starts", i));
+  if (auto stated = kept_glif_contours(layer, false))
+    for (const ufo::GlifContour& contour : *stated) write_glif_contour(out, contour);
+  else
+    for (std::size_t i = 0; i < layer.contours.size(); ++i)
+      write_contour(out, layer.contours[i], node_data, i, contour_entry(section, "path_starts", i));
   out.line(");");
 }
 
@@ -902,6 +964,7 @@ std::string glyphs_file_text(const Font& font) {
       if (!widths.empty()) out.linef("stemValues = ({});", fmt::join(widths, ","));
     }
     write_kept_keys(out, kept_entry(master_kept, "keys"), {"customParameters"});
+    write_user_data(out, kept_ufo_lib(m), kept_entry(master_kept, "keys"));
     out.line("},");
   }
   out.line(");");
@@ -1028,6 +1091,15 @@ std::string glyphs_file_text(const Font& font) {
 
   write_properties(out, font.info, font_kept);
   write_kept_keys(out, font_keys, {"customParameters", "properties"});
+  write_user_data(out, kept_designspace_lib(font), font_keys);
+  // The creation date a UFO states, as the format's date (glyphsLib gives
+  // it back as the UFO's).
+  if (!kept_entry(font_keys, "date") && !font.masters.empty())
+    for (const KeptValue* v : holding_fontinfo(font, font.masters.front()))
+      if (const std::string* created = v->key == "openTypeHeadCreated" ? kept_text(v) : nullptr) {
+        if (auto date = glyphs_date_of_ufo_date(*created)) out.linef("date = {};", quote_glyphs_string(*date));
+        break;
+      }
   if (horizontal_stems + vertical_stems > 0) {
     KeptValue stems = KeptValue::dict();
     stems.items.push_back(glyphs_stem_definitions(horizontal_stems, vertical_stems, "stems"));

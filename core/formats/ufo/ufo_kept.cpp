@@ -1223,6 +1223,23 @@ void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
   }
 }
 
+const KeptValue* kept_ufo_lib(const Master& master) { return master.kept.find(kLibSection); }
+
+const KeptValue* kept_glif_lib(const Layer& layer) {
+  const KeptValue* section = layer.kept.find(kGlifSection);
+  return section ? section->find("lib") : nullptr;
+}
+
+const KeptValue* kept_designspace_lib(const Font& font) {
+  const KeptValue* section = font.kept.find(kDesignspaceSection);
+  return section ? section->find("lib") : nullptr;
+}
+
+std::optional<std::vector<ufo::GlifContour>> kept_glif_contours(const Layer& layer, bool background) {
+  return kept_outline(layer.kept.find(kGlifSection), background ? "background_outline" : "outline",
+                      background ? layer.background : layer.contours);
+}
+
 ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only) {
   const KeptValue* section = layer.kept.find(kGlifSection);
   if (auto contours = kept_outline(section, "background_outline", layer.background))
