@@ -121,6 +121,8 @@ TEST(GlyphsPlaced, TheSavedFileWritesWhatWasRead) {
       {"Glyphs2Placed.glyphs",
        {// the rotation by its exact matrix, not by an angle of a scale slightly off 1
         "transform = \"{0.70711, 0.70711, -0.70711, 0.70711, 300, -10}\";",
+        // and so in a background kept in its format-3 shape
+        "background = {\nshapes = (\n{\nref = idotless;\ntransform = \"{0.70711, 0.70711, -0.70711, 0.70711, 300, -10}\";",
         // an escaped carriage return, which a reader of text does not turn into a line feed
         "\"/idotless_j/acutecomb\\r/ijacute\"",
         // the brace layer under the master it was under
