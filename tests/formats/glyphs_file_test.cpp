@@ -8,6 +8,7 @@
 
 #include "base/lang_text.h"
 #include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 #include "core/model/glyph_set.h"
 #include "test_support.h"
 #include "weight_family.h"
@@ -45,6 +46,8 @@ TEST(GlyphsFile, NumbersAndNames) {
                                                  {2.5e-8, "0.000000025"}, {-1.2345678901234e-6, "-0.0000012345678901234"},
                                                  {NAN, "NaN"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}})
     EXPECT_EQ(format_glyphs_number(v), text) << v;
+  // A guide's angle, in full, is a number too.
+  EXPECT_EQ(glyphs_guides_text({Guide{.x = 10, .y = 0, .angle = 2.5e-5}}), "guides = (\n{\nangle = 0.000025;\npos = (10,0);\n}\n);\n");
   struct Q { const char* in; const char* out; };
   for (auto [in, out] : std::initializer_list<Q>{{"Regular", "Regular"}, {"a.sc", "a.sc"}, {"_part", "_part"},
                                                  {"1", "\"1\""}, {"My Font", "\"My Font\""}, {"", "\"\""},
