@@ -8,6 +8,7 @@
 
 #include "base/lang_text.h"
 #include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 #include "core/model/glyph_set.h"
 #include "test_support.h"
 #include "weight_family.h"
@@ -34,17 +35,24 @@ const Layer& layer_of(const Font& f, const std::string& glyph, const std::string
 
 TEST(GlyphsFile, NumbersAndNames) {
   struct N { double v; const char* text; };
-  // Every number with the digits it holds; what arithmetic leaves past the twelfth digit goes.
+  // Every number with the digits it holds; what arithmetic leaves past the
+  // twelfth digit goes, and a value a billionth off a whole number is that
+  // number. Plain decimals always: readers take "1e-05" for a string.
   for (auto [v, text] : std::initializer_list<N>{{100.2504, "100.2504"}, {0.1, "0.1"}, {2.0004, "2.0004"},
                                                  {-0.0004, "-0.0004"}, {0.95238, "0.95238"}, {1100.66667, "1100.66667"},
                                                  {0.1 + 0.2, "0.3"}, {2.0 / 3.0, "0.6666666666666666"},
                                                  {99.9999995, "99.9999995"}, {-12, "-12"}, {1e300, "9223372036854775807"},
+                                                 {-1.4210854715202004e-14, "0"}, {700 - 4e-10, "700"},
+                                                 {2.5e-8, "0.000000025"}, {-1.2345678901234e-6, "-0.0000012345678901234"},
                                                  {NAN, "NaN"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}})
     EXPECT_EQ(format_glyphs_number(v), text) << v;
+  // A guide's angle, in full, is a number too.
+  EXPECT_EQ(glyphs_guides_text({Guide{.x = 10, .y = 0, .angle = 2.5e-5}}), "guides = (\n{\nangle = 0.000025;\npos = (10,0);\n}\n);\n");
   struct Q { const char* in; const char* out; };
   for (auto [in, out] : std::initializer_list<Q>{{"Regular", "Regular"}, {"a.sc", "a.sc"}, {"_part", "_part"},
                                                  {"1", "\"1\""}, {"My Font", "\"My Font\""}, {"", "\"\""},
-                                                 {"@MMK_L_O", "\"@MMK_L_O\""}, {"a\"b\\c\nd", "\"a\\\"b\\\\c\\nd\""}})
+                                                 {"@MMK_L_O", "\"@MMK_L_O\""}, {"a\"b\\c\nd", "\"a\\\"b\\\\c\\nd\""},
+                                                 {"a\rb", "\"a\\rb\""}})
     EXPECT_EQ(quote_glyphs_string(in), out) << in;
 }
 

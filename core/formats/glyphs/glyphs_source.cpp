@@ -296,12 +296,10 @@ void read_masters(const PlistValue& root, SourceFont& font) {
         for (size_t i = 0; i < values->array().size() && i < metric_types.size(); ++i)
           if (read_metric[i]) master.metrics[metric_types[i]] = values->array()[i].get_number("pos").value_or(0.0);
       }
-      for (size_t i = 0; i < metric_types.size(); ++i) {
-        if (read_metric[i]) continue;
-        const PlistValue* values = m.get_array("metricValues");
-        master.extra_metric_values.push_back(values && i < values->array().size() ? kept_from_glyphs(values->array()[i])
-                                                                                  : KeptValue::dict());
-      }
+      // The values of the other metrics, as far as the master's list goes.
+      const PlistValue* values = m.get_array("metricValues");
+      for (size_t i = 0; values && i < metric_types.size() && i < values->array().size(); ++i)
+        if (!read_metric[i]) master.extra_metric_values.push_back(kept_from_glyphs(values->array()[i]));
     } else {
       master.name = format2_master_name(m);
       for (size_t i = 0; i < font.axes.size() && i < std::size(kFormat2AxisKeys); ++i)
@@ -369,9 +367,9 @@ void read_masters(const PlistValue& root, SourceFont& font) {
     }
     font.masters.push_back(std::move(master));
   }
+  // A format-2 master with fewer zones of their own than another has no
+  // value for the metrics past its own: no empty zone is made for it.
   for (KeptValue& metric : glyphs_zone_metrics(format2_zone_metrics).items) font.extra_metrics.push_back(std::move(metric));
-  for (SourceMaster& master : font.masters)
-    if (font.format_version < 3) master.extra_metric_values.resize(format2_zone_metrics, KeptValue::dict());
   // User to design coordinates per axis; entries that are not numbers are skipped.
   if (const PlistValue* mappings = custom_parameter(root, "Axis Mappings"); mappings && mappings->is_dict()) {
     for (const PlistValue& axis : mappings->dict()) {
@@ -572,15 +570,10 @@ SourceComponent read_component(const PlistValue& c, int format) {
     auto pos = numbers_of(c.get("pos"));
     auto scale = numbers_of(c.get("scale"));
     auto slant = numbers_of(c.get("slant"));
-    const double angle = radians(c.get_number("angle").value_or(0));
-    GlyphsAffine t{1, 0, 0, 1, pos.size() > 0 ? pos[0] : 0, pos.size() > 1 ? pos[1] : 0};
-    GlyphsAffine r{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0, 0};
-    GlyphsAffine k{1, slant.size() > 1 ? std::tan(radians(slant[1])) : 0, slant.size() > 0 ? std::tan(radians(slant[0])) : 0, 1, 0, 0};
-    GlyphsAffine s{scale.size() > 0 ? scale[0] : 1, 0, 0, scale.size() > 1 ? scale[1] : 1, 0, 0};
-    comp.transform = multiply(t, multiply(r, multiply(k, s)));
-    // Exact zeros for the common cases, so unrotated components stay clean.
-    for (auto& v : comp.transform)
-      if (std::abs(v) < 1e-15) v = 0;
+    comp.transform = glyphs3_component_matrix(
+        {pos.size() > 0 ? pos[0] : 0, pos.size() > 1 ? pos[1] : 0}, c.get_number("angle").value_or(0),
+        {scale.size() > 0 ? scale[0] : 1, scale.size() > 1 ? scale[1] : 1},
+        {slant.size() > 0 ? slant[0] : 0, slant.size() > 1 ? slant[1] : 0});
   } else {
     // Format 2, and a format-3 component whose part slants: the whole matrix.
     comp.base = text_or(c, format >= 3 ? "ref" : "name", "");
@@ -1068,15 +1061,18 @@ void read_format2_font_keys(const PlistValue& root, SourceFont& font) {
   }
   if (horizontal + vertical == 0) return;
   font.kept.set(glyphs_stem_definitions(horizontal, vertical, "stems"));
+  // Each master's values in the definitions' order. A master without some
+  // of the font's stems gives none for them: only a horizontal stem it lacks
+  // before a vertical one it has takes the place-holding width 0.
   for (size_t k = 0; k < font.masters.size(); ++k) {
     KeptValue values = KeptValue::array("stemValues");
-    for (auto [key, count] : {std::pair{"horizontalStems", horizontal}, std::pair{"verticalStems", vertical}}) {
-      const PlistValue* list = masters->array()[k].get_array(key);
-      for (size_t i = 0; i < count; ++i)
-        values.items.push_back(list && i < list->array().size() ? kept_from_glyphs(list->array()[i])
-                                                                : KeptValue::number(std::int64_t(0)));
-    }
-    font.masters[k].kept.set(std::move(values));
+    const PlistValue* h = masters->array()[k].get_array("horizontalStems");
+    const PlistValue* v = masters->array()[k].get_array("verticalStems");
+    const std::size_t own_h = h ? h->array().size() : 0, own_v = v ? v->array().size() : 0;
+    for (size_t i = 0; i < (own_v ? horizontal : own_h); ++i)
+      values.items.push_back(i < own_h ? kept_from_glyphs(h->array()[i]) : KeptValue::number(std::int64_t(0)));
+    for (size_t i = 0; i < own_v; ++i) values.items.push_back(kept_from_glyphs(v->array()[i]));
+    if (!values.items.empty()) font.masters[k].kept.set(std::move(values));
   }
 }
 
@@ -1124,6 +1120,20 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
 }
 
 }  // namespace
+
+std::array<double, 6> glyphs3_component_matrix(std::array<double, 2> pos, double angle_degrees,
+                                               std::array<double, 2> scale, std::array<double, 2> slant) {
+  const double angle = radians(angle_degrees);
+  GlyphsAffine t{1, 0, 0, 1, pos[0], pos[1]};
+  GlyphsAffine r{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0, 0};
+  GlyphsAffine k{1, std::tan(radians(slant[1])), std::tan(radians(slant[0])), 1, 0, 0};
+  GlyphsAffine s{scale[0], 0, 0, scale[1], 0, 0};
+  GlyphsAffine m = multiply(t, multiply(r, multiply(k, s)));
+  // Exact zeros for the common cases, so unrotated components stay clean.
+  for (auto& v : m)
+    if (std::abs(v) < 1e-15) v = 0;
+  return m;
+}
 
 SourceLayer read_glyphs_layer(const PlistValue& layer, int format) { return read_layer(layer, format); }
 

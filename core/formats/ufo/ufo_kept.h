@@ -137,6 +137,16 @@ ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only);
 void apply_glyphs_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer);
 void apply_kept_designspace(ufo::Designspace& doc, const Font& font);
 
+// What a UFO source states, for the writers of other formats: the lib keys
+// of the master's package and of the layer's glyph file beyond the model's,
+// the designspace's lib, and the layer's contours (or its background's) as
+// its glyph file gives them, quadratic curves and all, while the model's
+// contours are still the ones they gave. None where the source is no UFO.
+const KeptValue* kept_ufo_lib(const Master& master);
+const KeptValue* kept_glif_lib(const Layer& layer);
+const KeptValue* kept_designspace_lib(const Font& font);
+std::optional<std::vector<ufo::GlifContour>> kept_glif_contours(const Layer& layer, bool background);
+
 // Model guides ↔ UFO guidelines.
 std::vector<Guide> guides_from_ufo(const std::vector<ufo::GlifGuideline>& guidelines);
 std::vector<ufo::GlifGuideline> ufo_guidelines(const std::vector<Guide>& guides);
