@@ -66,6 +66,16 @@ std::vector<Sample> samples() {
   color.palettes = {{Rgba{255, 0, 0, 255}}};
   edit_glyph(color, *glyph_index(color, "A")).color_layers = {{"B", 0}, {"C", kTextColorEntry}};
   out.push_back({"color", color});
+  // A glyph whose charstring passes 65 535 bytes, written as subroutines.
+  Font dots = test::small_font();
+  Glyph& a = edit_glyph(dots, *glyph_index(dots, "A"));
+  Layer& layer = a.layers.begin()->second;
+  // Scattered, so that the compressed formats see no pattern to squeeze.
+  for (int i = 0; i < 6000; ++i) {
+    const double x = (i * 7919) % 991, y = (i * 104729) % 677, side = 2 + (i * 31) % 7;
+    layer.contours.push_back(test::rect_contour(x, y, x + side, y + side));
+  }
+  out.push_back({"long charstring", dots});
   return out;
 }
 
