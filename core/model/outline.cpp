@@ -378,14 +378,21 @@ void round_layer_keeping_quadratics(Layer& layer) {
     for (std::size_t k = 0; k < n; ++k)
       if (is_on_curve(nodes[k].kind)) ons.push_back(k);
     const std::size_t m = ons.size();
-    // Segment j ends at ons[j]; on an open contour the first on-curve node ends none.
+    // Segment j ends at ons[j]; on an open contour the first on-curve node
+    // ends none. A contour with one true cubic was drawn in cubics: a curve
+    // that happens to be an elevation there (a line drawn as a curve) is
+    // rounded as the others are.
     std::vector<std::optional<Point>> control(m);
-    for (std::size_t j = 0; j < m; ++j) {
-      if (!contour.closed && j == 0) continue;
+    bool drawn_in_quadratics = true;
+    for (std::size_t j = 0; j < m && drawn_in_quadratics; ++j) {
+      if ((!contour.closed && j == 0) || m == 1) continue;
       const std::size_t start = ons[(j + m - 1) % m], end = ons[j];
-      if ((end + n - start) % n != 3) continue;
+      const std::size_t handles = (end + n - start) % n - 1;
+      if (handles <= 1) continue;
       control[j] = elevated_quadratic_control(nodes[start], nodes[(start + 1) % n], nodes[(start + 2) % n], nodes[end]);
+      drawn_in_quadratics = handles == 2 && control[j];
     }
+    if (!drawn_in_quadratics) control.assign(m, std::nullopt);
     std::vector<bool> midway(m, false);
     for (std::size_t j = 0; j < m; ++j) {
       const std::size_t next = (j + 1) % m;

@@ -174,7 +174,8 @@ void round_layer_coordinates(Layer& layer);
 // quadratic: a segment whose handles are the degree elevation of a quadratic
 // has that quadratic's control point rounded and its handles put back two
 // thirds of the way to it, and an on-curve node midway between two such
-// control points (implied in a TrueType outline) stays midway.
+// control points (implied in a TrueType outline) stays midway. Only contours
+// whose every curve is such an elevation are taken as quadratic.
 void round_layer_keeping_quadratics(Layer& layer);
 
 // The control point of the quadratic whose degree elevation is the cubic from
