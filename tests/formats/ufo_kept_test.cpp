@@ -250,6 +250,33 @@ std::map<std::string, std::string> glyph_texts(const ufo::UfoFont& u) {
   return out;
 }
 
+// Loops of off-curve points alone, raised to cubics in the model so that they
+// draw, are written back as the files drew them, directly and through a project.
+TEST(UfoKept, OffCurveLoopsComeBackAsDrawn) {
+  const fs::path source = fs::path(QUILLORA_TEST_DATA) / "quadratic_outlines";
+  TempDir dir;
+  auto font = read_ufo_or_designspace(source / "QuadOutlines.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  const Layer& period = font->glyphs[*glyph_index(*font, "period")]->layers.begin()->second;
+  ASSERT_EQ(period.contours.size(), 1u);
+  EXPECT_EQ(std::count_if(period.contours[0].nodes.begin(), period.contours[0].nodes.end(),
+                          [](const Node& n) { return is_on_curve(n.kind); }),
+            4);
+  ASSERT_TRUE(save_project(*font, dir.path() / "q.quillora", Lang::Fr));
+  auto reopened = open_project(dir.path() / "q.quillora", Lang::Fr);
+  ASSERT_TRUE(reopened) << reopened.error();
+  for (const Font* f : {&*font, &*reopened}) {
+    const fs::path out = dir.path() / (f == &*font ? "direct" : "project");
+    ASSERT_TRUE(write_ufo_sources(*f, out));
+    for (const char* name : {"QuadOutlines-Light.ufo", "QuadOutlines-Bold.ufo"}) {
+      auto before = ufo::read_ufo(source / name, Lang::Fr);
+      auto after = ufo::read_ufo(out / name, Lang::Fr);
+      ASSERT_TRUE(before && after) << name;
+      EXPECT_EQ(glyph_texts(*after), glyph_texts(*before)) << name;
+    }
+  }
+}
+
 TEST(UfoKept, EachQuadraticMasterComesBackAsItWas) {
   TempDir dir;
   auto font = read_ufo_or_designspace(kQuadratic / "QuadSans.designspace", Lang::Fr);
