@@ -234,10 +234,7 @@ std::string components_basis(const std::vector<Component>& components) {
 }
 
 bool has_quadratic_contour(const std::vector<ufo::GlifContour>& contours) {
-  return std::any_of(contours.begin(), contours.end(), [](const ufo::GlifContour& c) {
-    return std::any_of(c.points.begin(), c.points.end(),
-                       [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; });
-  });
+  return std::any_of(contours.begin(), contours.end(), quadratic_glif_contour);
 }
 
 // Quadratic contours as the file drew them, in a glyph file of their own: the
@@ -1363,6 +1360,10 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
   }
   files_from_kept(master.kept.find(kImagesSection), ufo.images);
   files_from_kept(master.kept.find(kDataSection), ufo.data);
+}
+
+std::optional<std::vector<ufo::GlifContour>> kept_quadratic_outline(const Layer& layer) {
+  return kept_outline(layer.kept.find(kGlifSection), "outline", layer.contours);
 }
 
 void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {

@@ -128,6 +128,9 @@ void leave_unstated_vertical_metrics(ufo::FontInfo& info, const Font& font, cons
 // with their fallbacks added to `ink_fallbacks`).
 void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build,
                         std::vector<std::string>& ink_fallbacks);
+// The layer's quadratic contours as its glyph file drew them, while the
+// layer's contours are still the ones read from them; none otherwise.
+std::optional<std::vector<ufo::GlifContour>> kept_quadratic_outline(const Layer& layer);
 // Kept glyph-file values into the written glyph (and its background glyph).
 void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer);
 ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only);
