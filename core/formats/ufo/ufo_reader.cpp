@@ -122,6 +122,7 @@ Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
     return fail(std::string(e.kind == ufo::DesignspaceError::Kind::Io
                                 ? tr(lang, "impossible de lire le fichier designspace : ", "failed to read designspace file: ")
                                 : tr(lang, "impossible de décoder le designspace : ", "failed to deserialize designspace: ")) +
+                (e.kind == ufo::DesignspaceError::Kind::Parse ? path.filename().string() + tr(lang, " : ", ": ") : std::string()) +
                 e.description);
   }
   // Every master holds a layer of every glyph: a document naming thousands of
