@@ -501,14 +501,35 @@ Result<void, IoError> write_new_file(const fs::path& path, std::string_view byte
   return {};
 }
 
-Result<void, IoError> sync_file_system_of(const fs::path& folder) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return errno_failure(errno);
+Result<void, IoError> sync_files_below(const fs::path& folder) {
+  std::vector<fs::path> files, folders{folder};
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    const fs::file_type type = it->symlink_status(type_ec).type();
+    if (type == fs::file_type::regular) files.push_back(it->path());
+    else if (type == fs::file_type::directory) folders.push_back(it->path());
+  }
+  if (ec) return errno_failure(ec.value());
 #ifdef __linux__
-  if (::syncfs(fd.get()) != 0) return errno_failure(errno);
-#else
-  ::sync();
+  // The data of every file is sent to the disk without waiting; the flushes
+  // below then mostly find it written, and the first commits the entries of
+  // the others with its own.
+  for (const fs::path& p : files) {
+    Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() >= 0) (void)::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
 #endif
+  for (const fs::path& p : files) {
+    Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return errno_failure(errno);
+  }
+  // The deepest folders first, so that each folder's entries are flushed
+  // after those of the folders it holds.
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    Fd fd(::open(it->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return errno_failure(errno);
+  }
   return {};
 }
 

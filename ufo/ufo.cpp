@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "platform/files.h"
@@ -729,6 +733,71 @@ void remove_abandoned_siblings(const fs::path& parent, const std::string& name, 
   for (const fs::path& p : stale) fs::remove_all(p, ec);
 }
 
+// The packages a write replaced are removed on a thread of their own: a
+// save's result does not wait for thousands of files to go, and the new
+// package is whole and in place before any of the old one goes. The process
+// waits at its end for what is left; a removal cut short (the process killed)
+// leaves a sibling of an ended writer, which the next save of that package
+// removes.
+class ReplacedPackages {
+ public:
+  static ReplacedPackages& instance() {
+    static ReplacedPackages packages;
+    return packages;
+  }
+  void remove(fs::path old) {
+    // A process forked from this one has no remover thread: it removes here.
+    if (current_process_id() != owner_) {
+      std::error_code ignored;
+      fs::remove_all(old, ignored);
+      return;
+    }
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(old));
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    wake_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+  }
+  ~ReplacedPackages() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      wake_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+  }
+
+ private:
+  ReplacedPackages() : owner_(current_process_id()) {}
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+      if (pending_.empty()) return;
+      fs::path old = std::move(pending_.front());
+      pending_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      std::error_code ignored;
+      fs::remove_all(old, ignored);
+      lock.lock();
+      busy_ = false;
+      if (pending_.empty()) idle_.notify_all();
+    }
+  }
+  const uint32_t owner_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<fs::path> pending_;
+  bool busy_ = false, stop_ = false;
+  std::thread worker_;
+};
+
+void remove_replaced_package(fs::path old) { ReplacedPackages::instance().remove(std::move(old)); }
+
 // fontinfo.plist, groups.plist, kerning.plist, lib.plist and features.fea.
 Status read_font_wide_files(const fs::path& path, UfoFont& font, Lang lang) {
   auto info = read_optional_dict(path, "fontinfo.plist", lang);
@@ -952,7 +1021,7 @@ Status StagedUfo::commit(Lang lang) {
   // system can; the old one, now under the temporary name, then goes.
   if (auto swapped = exchange_entries(temp_, path_)) {
     if (durable_) (void)sync_folder(parent);
-    fs::remove_all(temp_, ec);
+    remove_replaced_package(std::move(temp_));
     temp_.clear();
     return {};
   } else if (!swapped.error().unsupported) {
@@ -976,19 +1045,21 @@ Status StagedUfo::commit(Lang lang) {
   }
   temp_.clear();
   if (durable_) (void)sync_folder(parent);
-  fs::remove_all(old, ec);
+  remove_replaced_package(std::move(old));
   return {};
 }
 
 Status write_ufo(const fs::path& given, const UfoFont& font, Lang lang, const UfoWriteOptions& options) {
   auto staged = stage_ufo(given, font, lang, options);
   if (!staged) return fail(staged.error());
-  // One flush for the whole package, before the rename that makes it whole.
+  // The package's own files are flushed, before the rename that makes it whole.
   if (options.durable)
-    if (auto s = sync_file_system_of(staged->temp_folder()); !s)
+    if (auto s = sync_files_below(staged->temp_folder()); !s)
       return fail(said(lang, {"{} : {}", "{}: {}"}, staged->path().string(), io_error_text(s.error(), lang)));
   return staged->commit(lang);
 }
+
+void wait_for_replaced_packages() { ReplacedPackages::instance().wait(); }
 
 const UfoLayer* find_layer(const UfoFont& font, std::string_view name) {
   for (const auto& l : font.layers)

@@ -103,8 +103,10 @@ struct UfoWriteOptions {
 };
 
 // Writes the package at `path`. Everything is written into a new hidden sibling
-// folder first (".NAME.PID.N.tmp"), flushed once when durable, which then
-// takes the place of `path`; on failure `path` is left as it was. An existing
+// folder first (".NAME.PID.N.tmp"), whose files alone are flushed when
+// durable, which then takes the place of `path`; on failure `path` is left as
+// it was. The package replaced goes after the swap, on a thread of its own
+// that the result does not wait for (see wait_for_replaced_packages). An existing
 // `path` is replaced only when it is an empty folder or a package this library
 // wrote (metainfo.plist names kCreator); anything else is refused. The files and
 // folders of the replaced package that a UFO does not define (notes, a tool's
@@ -119,9 +121,9 @@ Status write_ufo(const std::filesystem::path& path, const UfoFont& font, Lang la
                  const UfoWriteOptions& options = {});
 
 // A package written whole into its temporary sibling, not yet in place: for a
-// writer of several packages that flushes them all at once (stage each, call
-// sync_file_system_of once, then commit each). A package never committed is
-// removed with its record.
+// writer of several packages that flushes them all before any takes its place
+// (stage each, sync_files_below each temp_folder, then commit each). A package
+// never committed is removed with its record.
 class StagedUfo {
  public:
   StagedUfo(StagedUfo&& other) noexcept;
@@ -142,6 +144,10 @@ class StagedUfo {
 // write_ufo's checks and writing, short of the flush and the swap.
 Result<StagedUfo> stage_ufo(const std::filesystem::path& path, const UfoFont& font, Lang lang,
                             const UfoWriteOptions& options = {});
+
+// Waits until the packages that earlier writes of this process replaced are
+// removed (the process also waits for them at its end).
+void wait_for_replaced_packages();
 
 // The checks the writer makes on names and kerning groups, available before
 // writing: glyph, layer and group names, one default layer name, no glyph in two
