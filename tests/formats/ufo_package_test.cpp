@@ -605,6 +605,26 @@ TEST(UfoPackage, ASaveReplacesOnlyWhatItRead) {
     if (rel.rfind("glyphs/", 0) == 0 && rel != "glyphs/contents.plist") EXPECT_EQ(after[rel], bytes) << rel;
 }
 
+// A save over a package is done once the new one is in place; the old one,
+// under a hidden sibling name meanwhile, goes after, and nothing of it stays.
+TEST(UfoPackage, TheReplacedPackageGoesAfterTheSave) {
+  TempDir dir;
+  const fs::path target = dir.path() / "f.ufo";
+  UfoFont f = small_font();
+  ASSERT_TRUE(write_ufo(target, f, Lang::En));
+  for (int i = 0; i < 3; ++i) {
+    f.layers[0].glyphs["a"].width = 600 + i;
+    ASSERT_TRUE(write_ufo(target, f, Lang::En));
+    auto back = read_ufo(target, Lang::En);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->layers[0].glyphs.at("a").width, 600 + i);
+  }
+  wait_for_replaced_packages();
+  std::vector<std::string> entries;
+  for (const auto& e : fs::directory_iterator(dir.path())) entries.push_back(e.path().filename().string());
+  EXPECT_EQ(entries, std::vector<std::string>{"f.ufo"});
+}
+
 TEST(UfoPackage, LibValuesByShape) {
   PlistDict lib;
   lib.set("public.glyphOrder", PlistArray{PlistValue("a"), PlistValue(int64_t{3}), PlistValue("b")});
