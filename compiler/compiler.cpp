@@ -515,6 +515,9 @@ ufo::UfoReadOptions compile_read_options() {
   ufo::UfoReadOptions o;
   o.layers.emplace();
   o.images = false;
+  // A build takes the glyphs the packages list, as the format defines them
+  // and other build tools take them.
+  o.unlisted_glyphs = false;
   return o;
 }
 

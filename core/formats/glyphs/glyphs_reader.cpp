@@ -25,6 +25,32 @@ using namespace glyphs;
 
 namespace {
 
+// A layer's anchors each once by name: of two of one name the first stays,
+// and an anchor without a name, which no mark can attach to, goes; each one
+// left out is named among the opening repairs.
+void settle_anchor_names(Layer& layer, const std::string& glyph, const std::string& where, Font& font) {
+  std::set<std::string, std::less<>> seen;
+  std::vector<Anchor> kept;
+  kept.reserve(layer.anchors.size());
+  for (Anchor& a : layer.anchors) {
+    if (!a.name.empty() && seen.insert(a.name).second) {
+      kept.push_back(std::move(a));
+      continue;
+    }
+    if (a.name.empty())
+      font.opening_repairs.emplace_back(
+          fmt::format("glyphe « {} », calque « {} » : une ancre sans nom (en {}, {}) est laissée de côté", glyph, where, a.x, a.y),
+          fmt::format("glyph “{}”, layer “{}”: an anchor without a name (at {}, {}) was left out", glyph, where, a.x, a.y));
+    else
+      font.opening_repairs.emplace_back(
+          fmt::format("glyphe « {} », calque « {} » : l’ancre « {} » figure deux fois, celle en {}, {} est laissée de côté",
+                      glyph, where, a.name, a.x, a.y),
+          fmt::format("glyph “{}”, layer “{}”: the anchor “{}” appears twice, the one at {}, {} was left out", glyph, where,
+                      a.name, a.x, a.y));
+  }
+  layer.anchors = std::move(kept);
+}
+
 // The alignment of one component entry of the raw file, in a layer that
 // draws paths of its own or not.
 ComponentAlignment raw_alignment(const PlistValue& entry, bool layer_has_paths) {
@@ -883,6 +909,8 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
         auto id = std::find_if(master_ids.begin(), master_ids.end(), [&](auto& p) { return p.first == sl.layer_id; });
         if (id == master_ids.end()) continue;
         Layer layer = convert_glyphs_layer(sl);
+        const auto master = std::find_if(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == id->second; });
+        settle_anchor_names(layer, sg.name, !sl.name.empty() || master == font.masters.end() ? sl.name : master->name, font);
         apply_alignment(alignment, sg.name, sl.layer_id, automatic_alignment, layer);
         g.layers[id->second] = std::move(layer);
       } else if (!sl.coordinates.empty()) {
@@ -891,6 +919,7 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
         to_user(loc);
         if (loc.empty()) continue;
         Layer layer = convert_glyphs_layer(sl);
+        settle_anchor_names(layer, sg.name, sl.name, font);
         apply_alignment(alignment, sg.name, sl.layer_id, automatic_alignment, layer);
         // The file's id and name of the layer stand while it stays where it was read.
         const std::string key = format_location_key(loc);

@@ -46,6 +46,20 @@ std::vector<double> numbers_of(const PlistValue* v) {
   return out;
 }
 
+// The first word of a format-2 text such as "{230, nan}" that is no finite
+// number, or nothing.
+std::string_view unusable_word(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = text.find_first_not_of("{}(), \t\r\n", i);
+    if (start == std::string_view::npos) break;
+    size_t end = text.find_first_of("{}(), \t\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (is_unusable_number(text.substr(start, end - start))) return text.substr(start, end - start);
+    i = end;
+  }
+  return {};
+}
+
 // Numbers of a format-2 text such as "{230, 0}" or "{1, 0, 0, 1, 10, 0}".
 // Each run of number characters is one number; a run that is not one whole
 // finite number reads as 0.
@@ -683,6 +697,12 @@ SourceLayer read_layer(const PlistValue& l, int format) {
     for (const auto& a : anchors->array()) {
       SourceAnchor anchor;
       anchor.name = text_or(a, "name", "");
+      if (const PlistValue* pos = format >= 3 ? a.get_array("pos") : nullptr) {
+        for (const auto& c : pos->array())
+          if (c.is_text() && is_unusable_number(c.text) && anchor.unusable.empty()) anchor.unusable = c.text;
+      } else if (auto text = format >= 3 ? std::nullopt : a.get_text("position")) {
+        anchor.unusable = unusable_word(*text);
+      }
       std::vector<double> p = format >= 3 ? numbers_of(a.get("pos")) : numbers_in_text(a.get_text("position").value_or(""));
       if (p.size() >= 2) {
         anchor.x = p[0];
@@ -835,6 +855,51 @@ Result<PlistValue> parse_glyph_entry(const PlistDocument& document, const PlistV
   return glyph;
 }
 
+// ", ligne L colonne C" of a value's text in the document read, or nothing.
+std::string place_text(const GlyphReading& reading, std::string_view view) {
+  const auto place = reading.document ? place_in_document(*reading.document, view) : std::nullopt;
+  if (!place) return {};
+  return fmt::format(fmt::runtime(tr(reading.lang, ", ligne {} colonne {}", ", line {} column {}")), place->first,
+                     place->second);
+}
+
+const SourceAnchor* first_unusable_anchor(const SourceGlyph& glyph) {
+  for (const SourceLayer& layer : glyph.layers)
+    for (const SourceAnchor& anchor : layer.anchors)
+      if (!anchor.unusable.empty()) return &anchor;
+  return nullptr;
+}
+
+// A master's metric or axis value that is no finite number is refused where
+// it stands: read as the default it would take, the master would be another.
+std::optional<std::string> unusable_master_number(const PlistValue& root, int format, const GlyphReading& reading) {
+  const PlistValue* masters = root.get_array("fontMaster");
+  if (!masters) return std::nullopt;
+  for (const auto& m : masters->array()) {
+    std::vector<std::pair<std::string, const PlistValue*>> numbers;
+    if (format >= 3) {
+      if (const PlistValue* values = m.get_array("metricValues"))
+        for (const auto& v : values->array())
+          for (const char* key : {"pos", "over"})
+            if (const PlistValue* n = v.get(key)) numbers.emplace_back(std::string("metricValues ") + key, n);
+      if (const PlistValue* axes = m.get_array("axesValues"))
+        for (const auto& v : axes->array()) numbers.emplace_back("axesValues", &v);
+    } else {
+      for (std::string_view key : {"ascender", "capHeight", "xHeight", "descender", "italicAngle"})
+        if (const PlistValue* n = m.get(key)) numbers.emplace_back(std::string(key), n);
+      for (std::string_view key : kFormat2AxisKeys)
+        if (const PlistValue* n = m.get(key)) numbers.emplace_back(std::string(key), n);
+    }
+    for (const auto& [key, n] : numbers)
+      if (n->is_text() && is_unusable_number(n->text))
+        return fmt::format(fmt::runtime(tr(reading.lang, "{} : master « {} » : {} vaut « {} », qui n’est pas un nombre fini{}",
+                                           "{}: master “{}”: {} is “{}”, not a finite number{}")),
+                           reading.file_name, format >= 3 ? text_or(m, "name", "") : format2_master_name(m), key,
+                           n->text, place_text(reading, n->text));
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font, const GlyphReading& reading) {
   const PlistValue* glyphs = root.get_array("glyphs");
   if (!glyphs) return std::nullopt;
@@ -854,6 +919,11 @@ std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font,
       return fmt::format(fmt::runtime(tr(reading.lang, "{} : glyphe « {} » : la coordonnée « {} » n’est pas un nombre de -{} à {}",
                                          "{}: glyph “{}”: the coordinate “{}” is not a number from -{} to {}")),
                          reading.file_name, glyph.name, *bad, kGlyphCoordinateLimit, kGlyphCoordinateLimit);
+    if (const SourceAnchor* bad = first_unusable_anchor(glyph))
+      return fmt::format(fmt::runtime(tr(reading.lang,
+                                         "{} : glyphe « {} » : l’ancre « {} » a la coordonnée « {} », qui n’est pas un nombre fini{}",
+                                         "{}: glyph “{}”: the anchor “{}” has the coordinate “{}”, not a finite number{}")),
+                         reading.file_name, glyph.name, bad->name, bad->unusable, place_text(reading, bad->unusable));
     if (reading.on_glyph && *reading.on_glyph) (*reading.on_glyph)(g);
     if (reading.release) const_cast<PlistValue&>(entry) = PlistValue{};  // the caller handed over the list
     if (glyph.name.empty() || font.glyphs.count(glyph.name)) continue;
@@ -1097,6 +1167,7 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
   read_names(root, font);
   read_embedding(root, font);
   read_axes(root, font);
+  if (auto fault = unusable_master_number(root, font.format_version, reading)) return fail(std::move(*fault));
   read_masters(root, font);
   read_instances(root, font);
   if (auto fault = read_glyphs(root, font, reading)) return fail(std::move(*fault));

@@ -47,6 +47,9 @@ using SourceShape = std::variant<SourcePath, SourceComponent>;
 struct SourceAnchor {
   std::string name;
   double x = 0, y = 0;
+  // The text of a coordinate that is no finite number ("nan", "1e400"),
+  // viewing the parsed document: the reading refuses the file at it.
+  std::string_view unusable;
 };
 
 // Metric keys of a glyph or a layer ("=n", "=|H" …).

@@ -502,8 +502,8 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
       return fail(cannot_write_designspace(io_error_text(target.error(), lang)));
     if (auto other = other_family_designspace(ds_path, records->file_names, lang)) return fail(*other);
   }
-  // Every package is written beside its place first, then all are flushed
-  // with one sync, then each takes its place.
+  // Every package is written beside its place first, then the files of each
+  // are flushed, then each takes its place.
   const bool durable = !options.for_build;
   std::vector<ufo::StagedUfo> staged;
   staged.reserve(paths.size());
@@ -513,8 +513,9 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
     staged.push_back(std::move(s).value());
   }
   if (durable)
-    if (auto s = sync_file_system_of(folder); !s)
-      return fail(fmt::format("{}{} {}", folder.string(), tr(lang, " :", ":"), io_error_text(s.error(), lang)));
+    for (const auto& package : staged)
+      if (auto s = sync_files_below(package.temp_folder()); !s)
+        return fail(fmt::format("{}{} {}", package.path().string(), tr(lang, " :", ":"), io_error_text(s.error(), lang)));
   for (size_t i = 0; i < paths.size(); ++i) {
     created.package_about_to_be_written(paths[i]);
     if (auto s = staged[i].commit(lang); !s) return fail(s.error());
