@@ -142,6 +142,22 @@ struct ShapedCase {
   const char* language = "";
 };
 
+// Builds the UFO by us into `ours` and by fontmake into `theirs`, both in
+// the folder `dir`.
+void build_both(const std::string& ufo, const std::filesystem::path& fontmake, const std::filesystem::path& dir,
+                const std::filesystem::path& ours, const std::filesystem::path& theirs) {
+  auto input = open_compiler_input(ufo, Lang::Fr);
+  ASSERT_TRUE(input) << input.error().display(Lang::Fr);
+  auto compiled = compile_font(*input, CompileOptions::from_word(132));
+  ASSERT_TRUE(compiled) << compiled.error().display(Lang::Fr);
+  ASSERT_TRUE(write_file_safely(ours, std::string(compiled->bytes.begin(), compiled->bytes.end())));
+  auto fm = run_process({.program = fontmake.string(),
+                         .args = {"-u", ufo, "-o", "ttf", "--keep-overlaps", "--output-path", theirs.string()},
+                         .time_limit = std::chrono::minutes(5),
+                         .working_dir = dir});
+  ASSERT_TRUE(fm && fm->succeeded()) << (fm ? fm->err : "fontmake did not start");
+}
+
 // Builds the UFO by us and by fontmake and shapes every case with both: the
 // same glyphs, advances and offsets.
 void expect_shaping_as_fontmake(const std::string& ufo, const std::vector<ShapedCase>& cases) {
@@ -149,17 +165,9 @@ void expect_shaping_as_fontmake(const std::string& ufo, const std::vector<Shaped
   auto hb = find_program("hb-shape");
   if (!fontmake || !hb) GTEST_SKIP() << "fontmake or hb-shape is not installed";
   TempDir dir;
-  auto input = open_compiler_input(ufo, Lang::Fr);
-  ASSERT_TRUE(input) << input.error().display(Lang::Fr);
-  auto compiled = compile_font(*input, CompileOptions::from_word(132));
-  ASSERT_TRUE(compiled) << compiled.error().display(Lang::Fr);
   const auto ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
-  ASSERT_TRUE(write_file_safely(ours, std::string(compiled->bytes.begin(), compiled->bytes.end())));
-  auto fm = run_process({.program = fontmake->string(),
-                         .args = {"-u", ufo, "-o", "ttf", "--keep-overlaps", "--output-path", theirs.string()},
-                         .time_limit = std::chrono::minutes(5),
-                         .working_dir = dir.path()});
-  ASSERT_TRUE(fm && fm->succeeded()) << (fm ? fm->err : "fontmake did not start");
+  build_both(ufo, *fontmake, dir.path(), ours, theirs);
+  if (::testing::Test::HasFatalFailure()) return;
   if (auto ots = find_program("ots-sanitize")) {
     auto o = run_process({.program = ots->string(), .args = {ours.string()}, .time_limit = std::chrono::minutes(1)});
     ASSERT_TRUE(o);
@@ -275,17 +283,9 @@ TEST(UfoCompileOracle, GdefAgreesWithFontmake) {
   for (const char* fixture : {"MarkClasses-Categories.ufo", "MarkClasses-GlyphClassDef.ufo", "MarksKerning.ufo"}) {
     SCOPED_TRACE(fixture);
     const std::string ufo = std::string(QUILLORA_TEST_DATA) + "/" + fixture;
-    auto input = open_compiler_input(ufo, Lang::Fr);
-    ASSERT_TRUE(input) << input.error().display(Lang::Fr);
-    auto compiled = compile_font(*input, CompileOptions::from_word(132));
-    ASSERT_TRUE(compiled) << compiled.error().display(Lang::Fr);
     const auto ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
-    ASSERT_TRUE(write_file_safely(ours, std::string(compiled->bytes.begin(), compiled->bytes.end())));
-    auto fm = run_process({.program = fontmake->string(),
-                           .args = {"-u", ufo, "-o", "ttf", "--keep-overlaps", "--output-path", theirs.string()},
-                           .time_limit = std::chrono::minutes(5),
-                           .working_dir = dir.path()});
-    ASSERT_TRUE(fm && fm->succeeded()) << (fm ? fm->err : "fontmake did not start");
+    build_both(ufo, *fontmake, dir.path(), ours, theirs);
+    if (HasFatalFailure()) return;
     const std::string a = gdef(ours), b = gdef(theirs);
     EXPECT_NE(b.find("class"), std::string::npos) << b;
     EXPECT_EQ(a, b);
