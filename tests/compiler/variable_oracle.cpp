@@ -136,6 +136,19 @@ fs::path prepared_designspace(const Set& set, const fs::path& folder) {
 
 class VariableOracle : public ::testing::TestWithParam<Set> {};
 
+// Builds the designspace by us into `ours` (which ots-sanitize accepts) and
+// by fontmake into `theirs`, in the folder `dir`.
+void build_both(const fs::path& ds, const fs::path& fontmake, const fs::path& ots, const fs::path& dir,
+                const fs::path& ours, const fs::path& theirs) {
+  const std::string failure = test::compile_sanitized(ds, ours, ots.string());
+  ASSERT_TRUE(failure.empty()) << failure;
+  auto made = run_process({.program = fontmake.string(),
+                           .args = {"-m", ds.string(), "-o", "variable", "--output-path", theirs.string()},
+                           .time_limit = std::chrono::minutes(3),
+                           .working_dir = dir});
+  ASSERT_TRUE(made && made->succeeded()) << (made ? made->err : "");
+}
+
 }  // namespace
 
 TEST_P(VariableOracle, AgreesWithFontmake) {
@@ -289,13 +302,8 @@ TEST(VariableOracle, AxisNamesAgreeWithFontmake) {
   fs::copy(fs::path(QUILLORA_TEST_DATA) / "MarkClassesVariable", dir.path() / "family", fs::copy_options::recursive);
   const fs::path ds = dir.path() / "family" / "LabelNames.designspace";
   const fs::path ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
-  const std::string failure = test::compile_sanitized(ds, ours, ots->string());
-  ASSERT_TRUE(failure.empty()) << failure;
-  auto made = run_process({.program = fontmake->string(),
-                           .args = {"-m", ds.string(), "-o", "variable", "--output-path", theirs.string()},
-                           .time_limit = std::chrono::minutes(3),
-                           .working_dir = dir.path()});
-  ASSERT_TRUE(made && made->succeeded()) << (made ? made->err : "");
+  build_both(ds, *fontmake, *ots, dir.path(), ours, theirs);
+  if (HasFatalFailure()) return;
   const fs::path script = dir.path() / "axis_names.py";
   ASSERT_TRUE(write_file_safely(script, kAxisNamesDump));
   auto names = [&](const fs::path& font) {

@@ -545,6 +545,7 @@ TEST(VariableFont, EveryRuleThatHoldsApplies) {
       }
     }
   EXPECT_EQ(wrong, 0u);
+}
 
 // The axis is named in fvar by its English label name, else by its
 // registered tag's name, and STAT refers to that same name record: the
