@@ -138,7 +138,7 @@ TEST(KerningOracle, BuiltFontsApplyTheGroupedAndCompressedKerning) {
   auto sources = write_ufo_sources(font_for_master(font, master), dir.path() / "src", {.for_build = true});
   ASSERT_TRUE(sources) << sources.error();
   auto built = run_process({.program = "fontmake",
-                            .args = {"-u", sources->string(), "-o", "ttf", "--output-path",
+                            .args = {"-u", sources->string(), "-o", "ttf", "--keep-overlaps", "--output-path",
                                      (dir.path() / "peer.ttf").string()},
                             .time_limit = std::chrono::minutes(5)});
   ASSERT_TRUE(built && built->succeeded()) << (built ? built->err : built.error().description);

@@ -461,9 +461,13 @@ std::optional<Contour> raised_contour_of(const SourcePath& path) {
 // starts at where that is not the node the format makes its start (the
 // last one), as in a closed path listed to end on a handle.
 std::optional<Contour> contour_of(const SourcePath& path, std::optional<std::size_t>* start = nullptr) {
-  bool quadratic = std::any_of(path.nodes.begin(), path.nodes.end(), [](const SourceNode& n) {
-    return n.type == NodeType::QCurve || n.type == NodeType::QCurveSmooth;
-  });
+  // A closed path of handles only is a quadratic loop (every on-curve point
+  // implied, a circle as TrueType draws it), raised as a UFO's is.
+  const bool quadratic =
+      std::any_of(path.nodes.begin(), path.nodes.end(),
+                  [](const SourceNode& n) { return n.type == NodeType::QCurve || n.type == NodeType::QCurveSmooth; }) ||
+      (path.closed && path.nodes.size() >= 2 &&
+       std::all_of(path.nodes.begin(), path.nodes.end(), [](const SourceNode& n) { return n.type == NodeType::OffCurve; }));
   if (quadratic) return raised_contour_of(path);
   Contour c;
   c.closed = path.closed;
