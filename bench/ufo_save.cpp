@@ -1,7 +1,9 @@
-// Saving a one-master font of 3 400 glyphs as a .ufo package, durably, as the
-// window and the command line save it, beside ufoLib2 saving the same package
-// from the same run (the font opened once, its save timed), and beside the
-// same font saved as .glyphs. Each figure is the wall time of one save.
+// Saving a one-master font of 3 400 glyphs over its earlier .ufo package,
+// durably, as the window and the command line save it, beside ufoLib2 saving
+// the same package over its own from the same run (the font opened once, its
+// save timed), and beside the same font saved as .glyphs. Each figure is the
+// wall time of one save; BM_SaveUfoAndRemoval also holds the removal of the
+// replaced package, which the save itself leaves to a thread of its own.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "core/formats/load_font_file.h"
 #include "platform/process.h"
 #include "sample_fonts.h"
+#include "ufo/ufo.h"
 
 using namespace quillora;
 namespace fs = std::filesystem;
@@ -33,22 +36,41 @@ const Font& sample_font() {
   return font;
 }
 
-void save_as(benchmark::State& state, const char* name) {
+// Every timed save replaces the file or package the one before wrote. With
+// `removal_timed`, the time also holds the removal of the replaced package,
+// which the save's result does not wait for; without, that removal ends
+// before the next save starts, outside the time.
+void save_as(benchmark::State& state, const char* name, bool removal_timed = false) {
   const fs::path target = bench::run_folder() / name;
+  if (auto first = save_font_file(sample_font(), target, Lang::En); !first) {
+    state.SkipWithError(first.error().c_str());
+    return;
+  }
+  ufo::wait_for_replaced_packages();
   for (auto _ : state) {
     auto saved = save_font_file(sample_font(), target, Lang::En);
     if (!saved) state.SkipWithError(saved.error().c_str());
+    if (removal_timed) {
+      ufo::wait_for_replaced_packages();
+    } else {
+      state.PauseTiming();
+      ufo::wait_for_replaced_packages();
+      state.ResumeTiming();
+    }
   }
 }
 
 void BM_SaveUfo(benchmark::State& state) { save_as(state, "bench-save.ufo"); }
+void BM_SaveUfoAndRemoval(benchmark::State& state) { save_as(state, "bench-save.ufo", true); }
 void BM_SaveGlyphs(benchmark::State& state) { save_as(state, "bench-save.glyphs"); }
 
-// ufoLib2 opens the package once and saves it as many times as asked, printing
-// each save's wall time in seconds.
+// ufoLib2 opens the package once, saves it where the timed saves replace it,
+// and saves it over that as many times as asked, printing each save's wall
+// time in seconds.
 const char* const kUfoLib2Save = R"PY(
 import sys, time, ufoLib2
 font = ufoLib2.Font.open(sys.argv[1], lazy=False)
+font.save(sys.argv[2], overwrite=True)
 for _ in range(int(sys.argv[3])):
     t = time.perf_counter()
     font.save(sys.argv[2], overwrite=True)
@@ -86,6 +108,7 @@ void BM_UfoLib2Save(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveUfo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SaveUfoAndRemoval)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SaveGlyphs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_UfoLib2Save)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -94,6 +117,7 @@ BENCHMARK(BM_UfoLib2Save)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 int main(int argc, char** argv) {
   return quillora::bench::run_with_ratios(argc, argv, [](const quillora::bench::CounterKeeper& k) {
     k.print_ratio("BM_SaveUfo", "real_time", "BM_UfoLib2Save", "real_time", "at most 1.00");
+    k.print_ratio("BM_SaveUfoAndRemoval", "real_time", "BM_UfoLib2Save", "real_time", "reported");
     k.print_ratio("BM_SaveUfo", "real_time", "BM_SaveGlyphs", "real_time", "reported");
   });
 }

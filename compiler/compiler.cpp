@@ -446,6 +446,7 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
     notes.push_back(std::move(*note));
   layout::add_mark_features(*parsed.document, anchors, *map);
   layout::add_curs_feature(*parsed.document, anchors, *map);
+  layout::add_ligature_carets(*parsed.document, anchors, *map);
   // Released now, their memory serves the building of the tables.
   kerning = {};
   anchors = {};
@@ -515,6 +516,9 @@ ufo::UfoReadOptions compile_read_options() {
   ufo::UfoReadOptions o;
   o.layers.emplace();
   o.images = false;
+  // A build takes the glyphs the packages list, as the format defines them
+  // and other build tools take them.
+  o.unlisted_glyphs = false;
   return o;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 namespace fs = std::filesystem;
@@ -501,14 +502,43 @@ Result<void, IoError> write_new_file(const fs::path& path, std::string_view byte
   return {};
 }
 
-Result<void, IoError> sync_file_system_of(const fs::path& folder) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return errno_failure(errno);
+// Flushing files waits on the disk, not the processor: a thread joins for
+// each this many.
+constexpr size_t kFilesPerSyncThread = 16;
+
+Result<void, IoError> sync_files_below(const fs::path& folder) {
+  std::vector<fs::path> files, folders{folder};
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    const fs::file_type type = it->symlink_status(type_ec).type();
+    if (type == fs::file_type::regular) files.push_back(it->path());
+    else if (type == fs::file_type::directory) folders.push_back(it->path());
+  }
+  if (ec) return errno_failure(ec.value());
 #ifdef __linux__
-  if (::syncfs(fd.get()) != 0) return errno_failure(errno);
-#else
-  ::sync();
+  // The data of every file is sent to the disk without waiting; the flushes
+  // below then mostly find it written.
+  for_each_index(files.size(), kFilesPerSyncThread, [&](size_t i) {
+    Fd fd(::open(files[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() >= 0) (void)::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  });
 #endif
+  // Flushes made at once from several threads share the file system's
+  // commits, where one after the other each would wait for its own.
+  std::vector<int> failure_of(files.size(), 0);
+  for_each_index(files.size(), kFilesPerSyncThread, [&](size_t i) {
+    Fd fd(::open(files[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0) failure_of[i] = errno;
+  });
+  for (int err : failure_of)
+    if (err) return errno_failure(err);
+  // The deepest folders first, so that each folder's entries are flushed
+  // after those of the folders it holds.
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    Fd fd(::open(it->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return errno_failure(errno);
+  }
   return {};
 }
 

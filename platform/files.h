@@ -84,12 +84,14 @@ Result<void, IoError> write_file_safely(const std::filesystem::path& path, std::
 // A new file written whole at `path`, inside a folder the caller has just
 // created for a set of files made whole by one rename (a package assembled in
 // a temporary sibling): created exclusively, never through a link, and not
-// flushed, so that the caller flushes the whole set once (sync_file_system_of)
+// flushed, so that the caller flushes the whole set once (sync_files_below)
 // before the rename. The test seam below applies as to write_file_safely.
 Result<void, IoError> write_new_file(const std::filesystem::path& path, std::string_view bytes);
-// Flushes to the disk everything written to the file system that holds
-// `folder`, in one call: the data and the entries of every file just written.
-Result<void, IoError> sync_file_system_of(const std::filesystem::path& folder);
+// Flushes to the disk the files and folders below `folder` (links are not
+// followed), and nothing else of its file system: the writing of every file
+// starts at once, then each is waited for, so that the system commits them
+// together rather than one by one.
+Result<void, IoError> sync_files_below(const std::filesystem::path& folder);
 // Flushes the folder's own entries (a rename made inside it).
 Result<void, IoError> sync_folder(const std::filesystem::path& folder);
 // Two entries of one folder (two folders, say) change places in one step, so

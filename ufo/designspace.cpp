@@ -32,6 +32,11 @@ struct Parser {
     if (!a) return std::optional<float>();
     auto v = detail::parse_float(a.value());
     if (!v) return fault(node, said(lang, {"l’attribut {1} de <{0}> n’est pas un nombre", "<{0}> attribute {1} is not a number"}, node.name(), attr));
+    // "nan" and "inf" read as numbers, which no location, bound or map can use.
+    if (!std::isfinite(*v))
+      return fault(node, said(lang, {"l’attribut {1} de <{0}> vaut {2}, qui n’est pas un nombre fini",
+                               "<{0}> attribute {1} is {2}, not a finite number"},
+                              node.name(), attr, a.value()));
     // The reading saturates past the single-precision range: the value as
     // written is refused rather than held as another number.
     if (std::fabs(*v) == std::numeric_limits<float>::max()) {
@@ -100,6 +105,17 @@ struct Parser {
       a.minimum = *lo;
       a.maximum = *hi;
       a.default_value = def->value_or(a.minimum.value_or(0));
+      // An axis whose bounds are the wrong way round, or whose default lies
+      // outside them, has no range a font can vary over.
+      if (a.minimum && a.maximum && *a.minimum > *a.maximum)
+        return fault(node, said(lang, {"l’axe « {} » a un minimum ({}) plus grand que son maximum ({})",
+                                 "the axis \"{}\" has a minimum ({}) greater than its maximum ({})"},
+                                a.name, *a.minimum, *a.maximum));
+      if ((a.minimum && a.default_value < *a.minimum) || (a.maximum && a.default_value > *a.maximum))
+        return fault(node, said(lang, {"le défaut ({}) de l’axe « {} » est hors de ses bornes ({} à {})",
+                                 "the default ({}) of the axis \"{}\" lies outside its bounds ({} to {})"},
+                                a.default_value, a.name, a.minimum.value_or(a.default_value),
+                                a.maximum.value_or(a.default_value)));
       std::string_view hidden = node.attribute("hidden").value();
       a.hidden = hidden == "1" || hidden == "true";
       for (auto label : node.children("labelname"))
@@ -119,7 +135,7 @@ struct Parser {
           std::string_view piece = list.substr(0, end);
           if (!piece.empty()) {
             auto v = detail::parse_float(piece);
-            if (!v) return fault(node, said(lang, {"les valeurs de <axis> ne sont pas des nombres", "<axis> values are not numbers"}));
+            if (!v || !std::isfinite(*v)) return fault(node, said(lang, {"les valeurs de <axis> ne sont pas des nombres", "<axis> values are not numbers"}));
             a.values.push_back(*v);
           }
           if (end == std::string_view::npos) break;

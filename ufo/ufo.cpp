@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "platform/files.h"
@@ -76,7 +80,71 @@ Result<PlistDict> read_optional_dict(const fs::path& dir, std::string_view rel, 
   return std::move(*(*v)->dict());
 }
 
-Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const std::string& dir_name, Lang lang) {
+// The regular files of a glyph folder named "*.glif" that `listed` does not
+// hold, in name order; hidden names and links are passed over.
+std::vector<std::string> unlisted_glif_names(const fs::path& dir, const std::set<std::string, std::less<>>& listed) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (!plain_entry_name(entry) || entry.size() <= 5 || !entry.ends_with(".glif") || listed.count(entry)) continue;
+    std::error_code type_ec;
+    if (it->symlink_status(type_ec).type() != fs::file_type::regular) continue;
+    out.push_back(std::move(entry));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Reads the unlisted glyph files `names` of a folder (on a few threads) and
+// settles each one's fate in name order: a file that parses, names a valid
+// glyph and one that `taken` does not hold (nor an earlier file) is read; the
+// others stay on the disk. `glyphs` receives the glyphs read, by name.
+std::vector<UnlistedGlyphFile> read_unlisted_glyphs(const fs::path& dir, const std::optional<OpenFolder>& folder,
+                                                    const std::vector<std::string>& names,
+                                                    const std::function<bool(std::string_view)>& taken,
+                                                    std::map<std::string, Glif, std::less<>>* glyphs, Lang lang) {
+  std::vector<std::optional<Glif>> parsed(names.size());
+  for_each_index(names.size(), kGlifsPerThread, [&](size_t i) {
+    auto text = folder ? detail::read_limited(*folder, names[i], kMaxGlifBytes, lang)
+                       : detail::read_limited(dir / names[i], kMaxGlifBytes, lang);
+    if (!text) return;
+    if (auto glif = read_glif(*text, lang)) parsed[i] = std::move(glif).value();
+  });
+  std::vector<UnlistedGlyphFile> out(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    out[i].file = names[i];
+    out[i].fate = UnlistedGlyphFile::Fate::Unreadable;
+    if (!parsed[i]) continue;
+    out[i].glyph = parsed[i]->name;
+    out[i].fate = is_valid_ufo_name(out[i].glyph) ? UnlistedGlyphFile::Fate::Read : UnlistedGlyphFile::Fate::NoName;
+  }
+  // Of several files naming one glyph, the one under the file name a writer
+  // gives that glyph ("a.glif", not "a (copy).glif") takes it, else the first.
+  std::map<std::string, size_t, std::less<>> holder;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < names.size(); ++i) {
+      const UnlistedGlyphFile& f = out[i];
+      if (f.fate != UnlistedGlyphFile::Fate::Read || taken(f.glyph) || holder.count(f.glyph)) continue;
+      std::set<std::string> none;
+      if (pass == 0 && user_name_to_file_name(f.glyph, none, "", ".glif") != f.file) continue;
+      holder.emplace(f.glyph, i);
+    }
+  for (size_t i = 0; i < names.size(); ++i) {
+    UnlistedGlyphFile& f = out[i];
+    if (f.fate != UnlistedGlyphFile::Fate::Read) continue;
+    auto it = holder.find(f.glyph);
+    if (it == holder.end() || it->second != i) {
+      f.fate = UnlistedGlyphFile::Fate::NameTaken;
+      continue;
+    }
+    if (glyphs) glyphs->emplace(f.glyph, std::move(*parsed[i]));
+  }
+  return out;
+}
+
+Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const std::string& dir_name, bool unlisted,
+                           Lang lang) {
   UfoLayer layer;
   layer.name = name;
   const fs::path dir = root / dir_name;
@@ -136,6 +204,20 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   });
   for (auto& failure : failure_of)
     if (failure) return fail(std::move(*failure));
+  if (unlisted) {
+    std::set<std::string, std::less<>> listed;
+    for (const std::string* file : file_of) listed.insert(*file);
+    const std::vector<std::string> names = unlisted_glif_names(dir, listed);
+    if (layer.glyphs.size() + names.size() > kMaxGlyphsPerLayer)
+      return fault(dir_name, said(lang, {"trop de glyphes", "too many glyphs"}), lang);
+    if (!names.empty()) {
+      // The listed glyphs come first: an unlisted file never takes a listed name.
+      std::set<std::string, std::less<>> listed_names;
+      for (const auto& [glyph, glif] : layer.glyphs) listed_names.insert(glyph);
+      layer.unlisted = read_unlisted_glyphs(dir, folder, names, [&](std::string_view n) { return listed_names.count(n) > 0; },
+                                            &layer.glyphs, lang);
+    }
+  }
   auto info = read_optional_dict(dir, "layerinfo.plist", lang);
   if (!info) return fault(dir_name, info.error(), lang);
   if (auto* c = info->find("color"); c && c->string()) layer.color = *c->string();
@@ -288,7 +370,22 @@ PlistValue ufo_number_value(double d) {
   return PlistValue(d);
 }
 
-Status write_contents(PackageWriter& w, const UfoFont& font, Lang lang) {
+// What a write over an existing package keeps of its glyph folders, found
+// before the new package is named so that its own files never take a kept
+// name.
+struct GlyphFolderCarry {
+  fs::path from;                     // the old glyph folder
+  std::string to_dir;                // for a layer the new package no longer has: the folder kept for its entries
+  std::vector<std::string> entries;  // its entries that no reading takes as glyphs
+};
+struct GlyphCarryPlan {
+  std::map<std::string, GlyphFolderCarry, std::less<>> by_layer;  // by the new package's layer name
+  std::vector<GlyphFolderCarry> gone_layers;
+  std::vector<std::string> unlisted_folders;  // glyph folders no layer list names, carried whole
+};
+
+Status write_contents(PackageWriter& w, const UfoFont& font, Lang lang, const GlyphCarryPlan* plan,
+                      std::map<std::string, std::string, std::less<>>* dir_of_layer) {
   PlistDict meta;
   meta.set("creator", std::string(kCreator));
   meta.set("formatVersion", int64_t{3});
@@ -330,13 +427,21 @@ Status write_contents(PackageWriter& w, const UfoFont& font, Lang lang) {
     layers = &empty_default;
   }
   std::set<std::string> used_dirs{"glyphs"};
+  if (plan) {
+    for (const auto& kept : plan->unlisted_folders) used_dirs.insert(file_name_clash_key(kept));
+    for (const auto& gone : plan->gone_layers) used_dirs.insert(file_name_clash_key(gone.to_dir));
+  }
   PlistArray layer_contents;
   for (size_t i = 0; i < layers->size(); ++i) {
     const UfoLayer& layer = (*layers)[i];
     const std::string dir = i == 0 ? "glyphs" : user_name_to_file_name(layer.name, used_dirs, "glyphs.");
     layer_contents.push_back(PlistArray{PlistValue(layer.name), PlistValue(dir)});
     if (auto s = w.folder(dir); !s) return s;
+    if (dir_of_layer) dir_of_layer->emplace(layer.name, dir);
     std::set<std::string> used_files;
+    if (plan)
+      if (auto kept = plan->by_layer.find(layer.name); kept != plan->by_layer.end())
+        for (const auto& entry : kept->second.entries) used_files.insert(file_name_clash_key(entry));
     PlistDict contents;
     std::vector<const std::pair<const std::string, Glif>*> entries;
     entries.reserve(layer.glyphs.size());
@@ -498,6 +603,112 @@ Status carry_other_entries(const fs::path& from, const fs::path& to, const UfoFo
   return {};
 }
 
+// The entries of an old glyph folder that no reading takes as glyphs: all but
+// contents.plist, layerinfo.plist, the files contents.plist lists and the
+// unlisted glyph files read_ufo would read. When contents.plist itself cannot
+// be read, no glyph of the folder can have been read, and all are kept.
+std::vector<std::string> unread_glyph_folder_entries(const fs::path& dir, Lang lang) {
+  std::set<std::string, std::less<>> taken_files, listed_names;
+  bool listing_read = true;
+  if (auto contents = read_optional_dict(dir, "contents.plist", lang)) {
+    for (const auto& e : contents->entries)
+      if (const std::string* file = e.value.string(); file && plain_entry_name(*file)) {
+        taken_files.insert(*file);
+        listed_names.insert(e.key);
+      }
+  } else {
+    listing_read = false;
+  }
+  if (listing_read) {
+    const std::vector<std::string> unlisted = unlisted_glif_names(dir, taken_files);
+    const auto fates = read_unlisted_glyphs(dir, OpenFolder::open(dir), unlisted,
+                                            [&](std::string_view n) { return listed_names.count(n) > 0; }, nullptr, lang);
+    for (const auto& f : fates)
+      if (f.fate == UnlistedGlyphFile::Fate::Read) taken_files.insert(f.file);
+  }
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (entry == "contents.plist" || entry == "layerinfo.plist" || (listing_read && taken_files.count(entry))) continue;
+    out.push_back(std::move(entry));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// What a write over the package at `old` keeps of its glyph folders.
+GlyphCarryPlan plan_glyph_carry(const fs::path& old, const UfoFont& font, Lang lang) {
+  GlyphCarryPlan plan;
+  std::vector<std::pair<std::string, std::string>> layers{{std::string(kDefaultLayerName), "glyphs"}};
+  if (exists_no_follow(old / "layercontents.plist"))
+    if (auto list = read_layer_contents(old, lang)) layers = std::move(list).value();
+  std::set<std::string, std::less<>> listed_dirs;
+  for (const auto& [name, dir] : layers) {
+    listed_dirs.insert(dir);
+    const fs::path from = old / dir;
+    if (!is_folder(from)) continue;
+    std::vector<std::string> entries = unread_glyph_folder_entries(from, lang);
+    if (entries.empty()) continue;
+    // The default layer is the folder "glyphs" on both sides, whatever its name.
+    const UfoLayer* kept = nullptr;
+    if (dir == "glyphs") {
+      if (!font.layers.empty()) kept = &font.layers.front();
+    } else {
+      for (size_t i = 1; i < font.layers.size() && !kept; ++i)
+        if (font.layers[i].name == name) kept = &font.layers[i];
+    }
+    if (kept || dir == "glyphs")
+      plan.by_layer.emplace(kept ? kept->name : std::string(kDefaultLayerName), GlyphFolderCarry{from, {}, std::move(entries)});
+    else
+      plan.gone_layers.push_back({from, dir, std::move(entries)});
+  }
+  std::error_code ec;
+  for (fs::directory_iterator it(old, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.rfind("glyphs.", 0) == 0 && !listed_dirs.count(entry) && is_folder(it->path())) plan.unlisted_folders.push_back(entry);
+  }
+  return plan;
+}
+
+// One entry of the replaced package into the new one: a file linked (or
+// copied), a folder copied whole, a link copied as a link.
+void carry_entry(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  std::error_code type_ec;
+  switch (fs::symlink_status(from, type_ec).type()) {
+    case fs::file_type::regular: carry_file(from, to, ec); break;
+    case fs::file_type::directory:
+      fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+      break;
+    case fs::file_type::symlink: fs::copy_symlink(from, to, ec); break;
+    default: break;  // a pipe, a socket, a device: not a file of the package
+  }
+}
+
+Status carry_glyph_folders(const GlyphCarryPlan& plan, const fs::path& old, const fs::path& to,
+                           const std::map<std::string, std::string, std::less<>>& dir_of_layer, Lang lang) {
+  std::error_code ec;
+  auto carry_all = [&](const GlyphFolderCarry& c, const std::string& dir) -> Status {
+    fs::create_directory(to / dir, ec);
+    if (ec) return fault(dir, io_error_text_from_errno(ec.value(), lang), lang);
+    for (const auto& entry : c.entries) {
+      carry_entry(c.from / entry, to / dir / entry, ec);
+      if (ec) return fault(dir + "/" + entry, io_error_text_from_errno(ec.value(), lang), lang);
+    }
+    return {};
+  };
+  for (const auto& [layer, c] : plan.by_layer)
+    if (auto dir = dir_of_layer.find(layer); dir != dir_of_layer.end())
+      if (auto s = carry_all(c, dir->second); !s) return s;
+  for (const auto& c : plan.gone_layers)
+    if (auto s = carry_all(c, c.to_dir); !s) return s;
+  for (const auto& folder : plan.unlisted_folders) {
+    carry_entry(old / folder, to / folder, ec);
+    if (ec) return fault(folder, io_error_text_from_errno(ec.value(), lang), lang);
+  }
+  return {};
+}
+
 // The writer's own temporary siblings of `name` in `parent` whose writer has
 // ended: ".NAME.PID.N.tmp" (and ".old") of a process that is gone, and
 // ".NAME.N.tmp" of the earlier naming, which carried no process. An ".old"
@@ -528,6 +739,71 @@ void remove_abandoned_siblings(const fs::path& parent, const std::string& name, 
   }
   for (const fs::path& p : stale) fs::remove_all(p, ec);
 }
+
+// The packages a write replaced are removed on a thread of their own: a
+// save's result does not wait for thousands of files to go, and the new
+// package is whole and in place before any of the old one goes. The process
+// waits at its end for what is left; a removal cut short (the process killed)
+// leaves a sibling of an ended writer, which the next save of that package
+// removes.
+class ReplacedPackages {
+ public:
+  static ReplacedPackages& instance() {
+    static ReplacedPackages packages;
+    return packages;
+  }
+  void remove(fs::path old) {
+    // A process forked from this one has no remover thread: it removes here.
+    if (current_process_id() != owner_) {
+      std::error_code ignored;
+      fs::remove_all(old, ignored);
+      return;
+    }
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(old));
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    wake_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+  }
+  ~ReplacedPackages() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      wake_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+  }
+
+ private:
+  ReplacedPackages() : owner_(current_process_id()) {}
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+      if (pending_.empty()) return;
+      fs::path old = std::move(pending_.front());
+      pending_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      std::error_code ignored;
+      fs::remove_all(old, ignored);
+      lock.lock();
+      busy_ = false;
+      if (pending_.empty()) idle_.notify_all();
+    }
+  }
+  const uint32_t owner_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<fs::path> pending_;
+  bool busy_ = false, stop_ = false;
+  std::thread worker_;
+};
+
+void remove_replaced_package(fs::path old) { ReplacedPackages::instance().remove(std::move(old)); }
 
 // fontinfo.plist, groups.plist, kerning.plist, lib.plist and features.fea.
 Status read_font_wide_files(const fs::path& path, UfoFont& font, Lang lang) {
@@ -566,7 +842,7 @@ Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont&
   }
   for (const auto& [name, dir] : layer_list) {
     if (dir != "glyphs" && options.layers && !options.layers->count(name)) continue;
-    auto layer = read_layer(path, name, dir, lang);
+    auto layer = read_layer(path, name, dir, options.unlisted_glyphs, lang);
     if (!layer) return fail(layer.take_error());
     if (dir == "glyphs") font.layers.insert(font.layers.begin(), std::move(layer).value());
     else font.layers.push_back(std::move(layer).value());
@@ -724,9 +1000,14 @@ Result<StagedUfo> stage_ufo(const fs::path& given, const UfoFont& font, Lang lan
     if (n >= 1000) return fail(failed(said(lang, {"impossible de créer un dossier temporaire", "cannot create a temporary folder"})));
   }
   PackageWriter w{staged.temp_, lang};
-  if (auto s = write_contents(w, font, lang); !s) return fail(failed(s.error()));
-  if (existed)
+  std::optional<GlyphCarryPlan> plan;
+  if (existed) plan = plan_glyph_carry(path, font, lang);
+  std::map<std::string, std::string, std::less<>> dir_of_layer;
+  if (auto s = write_contents(w, font, lang, plan ? &*plan : nullptr, &dir_of_layer); !s) return fail(failed(s.error()));
+  if (existed) {
     if (auto s = carry_other_entries(path, staged.temp_, font, lang); !s) return fail(failed(s.error()));
+    if (auto s = carry_glyph_folders(*plan, path, staged.temp_, dir_of_layer, lang); !s) return fail(failed(s.error()));
+  }
   return staged;
 }
 
@@ -747,7 +1028,7 @@ Status StagedUfo::commit(Lang lang) {
   // system can; the old one, now under the temporary name, then goes.
   if (auto swapped = exchange_entries(temp_, path_)) {
     if (durable_) (void)sync_folder(parent);
-    fs::remove_all(temp_, ec);
+    remove_replaced_package(std::move(temp_));
     temp_.clear();
     return {};
   } else if (!swapped.error().unsupported) {
@@ -771,19 +1052,21 @@ Status StagedUfo::commit(Lang lang) {
   }
   temp_.clear();
   if (durable_) (void)sync_folder(parent);
-  fs::remove_all(old, ec);
+  remove_replaced_package(std::move(old));
   return {};
 }
 
 Status write_ufo(const fs::path& given, const UfoFont& font, Lang lang, const UfoWriteOptions& options) {
   auto staged = stage_ufo(given, font, lang, options);
   if (!staged) return fail(staged.error());
-  // One flush for the whole package, before the rename that makes it whole.
+  // The package's own files are flushed, before the rename that makes it whole.
   if (options.durable)
-    if (auto s = sync_file_system_of(staged->temp_folder()); !s)
+    if (auto s = sync_files_below(staged->temp_folder()); !s)
       return fail(said(lang, {"{} : {}", "{}: {}"}, staged->path().string(), io_error_text(s.error(), lang)));
   return staged->commit(lang);
 }
+
+void wait_for_replaced_packages() { ReplacedPackages::instance().wait(); }
 
 const UfoLayer* find_layer(const UfoFont& font, std::string_view name) {
   for (const auto& l : font.layers)

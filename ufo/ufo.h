@@ -28,6 +28,18 @@ struct MetaInfo {
   std::optional<int64_t> formatVersionMinor;
 };
 
+// A glyph file in a layer's folder that the folder's contents.plist does not
+// list (a partial copy, a sync conflict, a hand edit), and what the reader did
+// with it. Such a file is read as the glyph its own name attribute names when
+// that name is valid and no other glyph of the layer holds it; otherwise it is
+// left on the disk, and a later write over the package keeps it.
+struct UnlistedGlyphFile {
+  enum class Fate { Read, Unreadable, NameTaken, NoName };
+  std::string file;   // the file name in the folder
+  std::string glyph;  // the name its glif carries (Read, NameTaken)
+  Fate fate = Fate::Read;
+};
+
 // One glyph set. Glyphs are keyed by glyph name (the key is the name written;
 // the reader also fills Glif::name with it).
 struct UfoLayer {
@@ -35,6 +47,9 @@ struct UfoLayer {
   std::map<std::string, Glif, std::less<>> glyphs;
   std::optional<std::string> color;  // layerinfo.plist
   PlistDict lib;                     // layerinfo.plist
+  // As read: the folder's glyph files that contents.plist leaves out, in
+  // file-name order (not written).
+  std::vector<UnlistedGlyphFile> unlisted;
 };
 
 using UfoGroups = std::map<std::string, std::vector<std::string>, std::less<>>;
@@ -63,6 +78,10 @@ struct UfoReadOptions {
   std::optional<std::set<std::string, std::less<>>> layers;
   bool images = true;  // the images folder
   bool data = true;    // the data folder
+  // Whether the .glif files a layer's contents.plist does not list are looked
+  // for and read (see UnlistedGlyphFile); a reader that takes the package as
+  // the format defines it, as other tools build it, leaves them.
+  bool unlisted_glyphs = true;
 };
 
 // Reads a package whole (formats 1 to 3), or the part `options` asks for.
@@ -84,21 +103,27 @@ struct UfoWriteOptions {
 };
 
 // Writes the package at `path`. Everything is written into a new hidden sibling
-// folder first (".NAME.PID.N.tmp"), flushed once when durable, which then
-// takes the place of `path`; on failure `path` is left as it was. An existing
+// folder first (".NAME.PID.N.tmp"), whose files alone are flushed when
+// durable, which then takes the place of `path`; on failure `path` is left as
+// it was. The package replaced goes after the swap, on a thread of its own
+// that the result does not wait for (see wait_for_replaced_packages). An existing
 // `path` is replaced only when it is an empty folder or a package this library
 // wrote (metainfo.plist names kCreator); anything else is refused. The files and
 // folders of the replaced package that a UFO does not define (notes, a tool's
-// folder) are carried into the new one. Siblings left by a writer that was
+// folder) are carried into the new one, and so are the entries of its glyph
+// folders that a reader would not take as glyphs (anything but contents.plist,
+// layerinfo.plist, the files contents.plist lists and the unlisted glyph files
+// read_ufo reads), and the glyph folders layercontents.plist does not list:
+// a write replaces only what a reading of the package takes. Siblings left by a writer that was
 // killed are removed. File names come from the user-name rule alone. Messages
 // are worded in `lang`.
 Status write_ufo(const std::filesystem::path& path, const UfoFont& font, Lang lang,
                  const UfoWriteOptions& options = {});
 
 // A package written whole into its temporary sibling, not yet in place: for a
-// writer of several packages that flushes them all at once (stage each, call
-// sync_file_system_of once, then commit each). A package never committed is
-// removed with its record.
+// writer of several packages that flushes them all before any takes its place
+// (stage each, sync_files_below each temp_folder, then commit each). A package
+// never committed is removed with its record.
 class StagedUfo {
  public:
   StagedUfo(StagedUfo&& other) noexcept;
@@ -119,6 +144,10 @@ class StagedUfo {
 // write_ufo's checks and writing, short of the flush and the swap.
 Result<StagedUfo> stage_ufo(const std::filesystem::path& path, const UfoFont& font, Lang lang,
                             const UfoWriteOptions& options = {});
+
+// Waits until the packages that earlier writes of this process replaced are
+// removed (the process also waits for them at its end).
+void wait_for_replaced_packages();
 
 // The checks the writer makes on names and kerning groups, available before
 // writing: glyph, layer and group names, one default layer name, no glyph in two

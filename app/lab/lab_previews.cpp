@@ -331,6 +331,24 @@ std::string drawn_status(const AppState& s, std::size_t n, std::string_view effe
   return text;
 }
 
+// Whether the glyph's layer of the master is made of components alone. An
+// effect applied to all drawn glyphs leaves such a glyph composite: its
+// components follow the effect on their base glyphs.
+bool is_composite_layer(const Font& font, std::size_t glyph, std::string_view master) {
+  const auto& layers = font.glyphs[glyph]->layers;
+  const auto it = layers.find(master);
+  return it != layers.end() && !it->second.components.empty() && it->second.contours.empty();
+}
+
+// The drawn glyphs an effect applied to all of them reshapes: the composites
+// are left out.
+std::vector<std::size_t> drawn_glyphs_to_reshape(const AppState& s) {
+  std::vector<std::size_t> out;
+  for (std::size_t g : drawn_glyphs(s))
+    if (!is_composite_layer(*doc(s).font, g, doc(s).current_master)) out.push_back(g);
+  return out;
+}
+
 }  // namespace
 
 bool apply_effect_from_preview(AppState& s, std::size_t glyph) {
@@ -364,7 +382,7 @@ void apply_effect_to_drawn(AppState& s) {
     for (const Master& m : doc(s).font->masters)
       if (m.id != doc(s).current_master) others.push_back(m.id);
   if (others.empty()) {
-    const std::vector<std::size_t> drawn = drawn_glyphs(s);
+    const std::vector<std::size_t> drawn = drawn_glyphs_to_reshape(s);
     std::size_t n = 0;
     recorded_font_edit(
         s,
@@ -382,7 +400,8 @@ void apply_effect_to_drawn(AppState& s) {
   std::vector<EffectGlyphJob> items;
   for (const std::string& master : others)
     for (std::size_t g = 0; g < doc(s).font->glyphs.size(); ++g)
-      items.push_back({.key = PreviewKey::glyph(g),
+      if (!is_composite_layer(*doc(s).font, g, master))
+        items.push_back({.key = PreviewKey::glyph(g),
                        .glyph = g,
                        .params = vary_effect_params(s.gen_params, doc(s).font->glyphs[g]->name),
                        .master = master});
@@ -425,7 +444,7 @@ void drive_apply_job(AppState& s) {
                        "Apply dropped: the font changed during the computation");
     return;
   }
-  const std::vector<std::size_t> drawn = drawn_glyphs(s);
+  const std::vector<std::size_t> drawn = drawn_glyphs_to_reshape(s);
   std::size_t n = 0, m = 0;
   std::sort(done.results.begin(), done.results.end(), [](const EffectGlyphResult& x, const EffectGlyphResult& y) {
     return std::tie(x.master, x.glyph) < std::tie(y.master, y.glyph);

@@ -215,8 +215,11 @@ void finish_writing_grid_read(AppState& s) {
 void create_glyphs_from_grid(AppState& s) {
   GridState& g = s.grid;
   if (g.cells.empty() || !doc(s).font) return;
-  std::vector<std::string> names;
-  for (const ReadCell& c : g.cells) names.push_back(c.name);
+  std::vector<std::string> names, dropped;
+  for (const ReadCell& c : g.cells) {
+    names.push_back(c.name);
+    if (c.dropped_marks > 0 && !c.layer.contours.empty()) dropped.push_back(c.name);
+  }
   record_font_undo(s);
   const GridWrite w = write_grid_glyphs(*doc(s).font, g.cells, doc(s).current_master, g.direct);
   touch(s);
@@ -231,6 +234,14 @@ void create_glyphs_from_grid(AppState& s) {
         tr(s.lang, " ; {} {case encrée sans tracé laisse son glyphe|cases encrées sans tracé laissent leurs glyphes} : {}",
            "; {} inked {cell|cells} traced to nothing {keeps its glyph|keep their glyphs}: {}"),
         s.lang, w.untraced.size(), names);
+  }
+  if (!dropped.empty()) {
+    std::string listed;
+    for (const std::string& name : dropped) listed += (listed.empty() ? "" : " ") + name;
+    s.status_text += counted_format(
+        tr(s.lang, " ; {} {glyphe a perdu|glyphes ont perdu} de l\u2019encre au tracé : {}",
+           "; {} {glyph|glyphs} lost ink in the drawing: {}"),
+        s.lang, dropped.size(), listed);
   }
   open_glyph_tab(doc(s).editor, names);
   doc(s).view = View::Edit;

@@ -97,6 +97,8 @@ void append_click(std::deque<ScenarioStep>& out, float x, float y, std::optional
   }
 }
 
+bool label_cannot_match(std::string_view label);
+
 // Appends the steps of one script line.
 void parse_line(std::string_view line, Lang lang, std::deque<ScenarioStep>& out) {
   const auto words = words_of(line);
@@ -114,6 +116,7 @@ void parse_line(std::string_view line, Lang lang, std::deque<ScenarioStep>& out)
     if (!l) return;
     WaitFor w{l->text};
     w.disappear = cmd == "waitgone";
+    w.cannot_match = label_cannot_match(w.label);
     const auto after = words_of(l->after);
     w.limit = after.empty() ? kDefaultWaitLimit : unsigned_of(after[0]).value_or(kDefaultWaitLimit);
     out.push_back(std::move(w));
@@ -208,21 +211,59 @@ void parse_line(std::string_view line, Lang lang, std::deque<ScenarioStep>& out)
   }
 }
 
+// The length in bytes of the UTF-8 character that starts at `i`.
+size_t char_length(std::string_view s, size_t i) {
+  size_t n = 1;
+  while (i + n < s.size() && (uint8_t(s[i + n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+// A pattern against a whole text: `*` stands for any run of characters (none
+// too), `?` for one character (a group separator of a count, whichever space
+// the language uses); everything else stands for itself.
+bool glob_matches(std::string_view pattern, std::string_view text) {
+  size_t p = 0, t = 0;
+  size_t star = std::string_view::npos, resume = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = ++p;
+      resume = t;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      t += char_length(text, t);
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
+      ++p;
+      ++t;
+    } else if (star != std::string_view::npos) {
+      p = star;
+      resume += char_length(text, resume);
+      t = resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 bool alternative_matches(std::string_view alt, std::string_view text) {
   text = trim(text);
+  // A lone star names the text "*" itself.
   if (alt == "*") return text == "*";
-  const bool prefix = alt.size() > 1 && alt.back() == '*';
-  const bool suffix = alt.size() > 1 && alt.front() == '*';
-  if (prefix && suffix) {
-    const std::string_view core = alt.substr(1, alt.size() - 2);
-    return text.find(core) != std::string_view::npos;
+  return glob_matches(alt, text);
+}
+
+// Whether a label has an alternative that no text on screen can be: an empty
+// one (texts on screen are never empty).
+bool label_cannot_match(std::string_view label) {
+  size_t start = 0;
+  while (start <= label.size()) {
+    size_t bar = label.find('|', start);
+    if (bar == std::string_view::npos) bar = label.size();
+    if (trim(label.substr(start, bar - start)).empty()) return true;
+    start = bar + 1;
   }
-  if (prefix) return text.substr(0, alt.size() - 1) == alt.substr(0, alt.size() - 1);
-  if (suffix) {
-    const std::string_view end = alt.substr(1);
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-  }
-  return text == alt;
+  return false;
 }
 
 std::string round_text(float v) { return fmt::format("{}", long(std::lround(v))); }
@@ -512,6 +553,14 @@ void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>&
       continue;
     }
     if (auto* w = std::get_if<WaitFor>(&front)) {
+      // A wait for what can never come is a fault of the script: said at
+      // once rather than after the whole limit.
+      if (w->cannot_match) {
+        err << tr(s.lang, "motif d'attente qui ne peut rien trouver : ", "awaited pattern that cannot match anything: ")
+            << quoted_in(s.lang, w->label) << '\n';
+        s.steps.pop_front();
+        continue;
+      }
       const bool found = find_target(visible, w->label, std::nullopt, w->disappear).has_value();
       if (found != w->disappear) {
         s.steps.pop_front();

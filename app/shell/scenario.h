@@ -56,6 +56,7 @@ struct WaitFor {
   uint32_t limit = 900;
   uint32_t waited = 0;
   bool disappear = false;
+  bool cannot_match = false;  // an empty alternative: no text on screen is ever empty
 };
 // Waits until the program is at rest: no background work, no window
 // settling, and the same texts at the same places as in the frame before.

@@ -71,10 +71,18 @@ struct ReadingJob {
     GreyScan straight = straighten_page(std::move(*image), nullptr, &straightened);
     straight.partial = std::move(partial);
     auto shared = std::make_shared<const GreyScan>(std::move(straight));
-    const std::uint8_t threshold = otsu_threshold(*shared);
-    return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, specimen_page_marks(*shared, threshold),
-                                                          straightened.perspective_left(),
-                                                          straightened.lines_straightened});
+    SpecimenJobMessage::ImageRead read{shared, otsu_threshold(*shared), {}, straightened.perspective_left(),
+                                       straightened.lines_straightened, std::nullopt};
+    // A card is read from its band of large characters, as the card reader
+    // reads it: the page's other marks (its heading, the caption of a table,
+    // the small print) are no characters of its lines. A page without a band
+    // (a word, a short line of letters) keeps all its marks.
+    if (auto band = find_character_band(*shared))
+      read.band = SpecimenJobMessage::BandFound{band->char_height, band->threshold, std::move(band->marks),
+                                                band->line_count, band->hairlines};
+    else
+      read.marks = specimen_page_marks(*shared, read.threshold);
+    return specimen_message(std::move(read));
   }
 };
 
@@ -340,6 +348,25 @@ void cancel_specimen_work(AppState& s) {
   if (s.specimen.batch_job) s.specimen.batch_job->task.progress->cancel = true;
 }
 
+namespace {
+
+// The band's marks in place of the window's, read at the band's threshold.
+void take_band(AppState& s, SpecimenJobMessage::BandFound& m) {
+  SpecimenState& sp = s.specimen;
+  sp.marks.clear();
+  sp.kept.clear();
+  sp.band = m.band;
+  sp.slider_threshold = m.threshold;
+  sp.hairline_threshold = m.hairlines;
+  sp.band_marks = true;
+  store_marks(sp, m.threshold, std::move(m.marks));
+  s.status_text = counted_format(tr(s.lang, "{} {ligne|lignes} de grands caractères {repérée|repérées}",
+                                    "{} {line|lines} of large characters found"),
+                                 s.lang, m.lines);
+}
+
+}  // namespace
+
 void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds) {
   SpecimenState& sp = s.specimen;
   std::visit(
@@ -352,8 +379,12 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
           sp.hairline_threshold = false;
           sp.band_marks = false;
           free_specimen_texture(s);
-          sp.slider_threshold = m.threshold;
-          store_marks(sp, m.threshold, std::move(m.marks));
+          if (m.band) {
+            take_band(s, *m.band);
+          } else {
+            sp.slider_threshold = m.threshold;
+            store_marks(sp, m.threshold, std::move(m.marks));
+          }
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::Failed>) {
           if (m.text.empty()) {
             s.status_text = tr(s.lang, "Aucune ligne de grands caractères sur cette image",
@@ -373,16 +404,7 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
                                             "{} {mark|marks} recognised ({:.1f} s)"),
                                          s.lang, sp.signs.size(), seconds);
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::BandFound>) {
-          sp.marks.clear();
-          sp.kept.clear();
-          sp.band = m.band;
-          sp.slider_threshold = m.threshold;
-          sp.hairline_threshold = m.hairlines;
-          sp.band_marks = true;
-          store_marks(sp, m.threshold, std::move(m.marks));
-          s.status_text = counted_format(tr(s.lang, "{} {ligne|lignes} de grands caractères {repérée|repérées}",
-                                            "{} {line|lines} of large characters found"),
-                                         s.lang, m.lines);
+          take_band(s, m);
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::GhostsReady>) {
           const std::size_t n = apply_specimen_result(s, std::move(m.glyphs));
           std::cerr << glyphs_made_line(s.lang, n, seconds);

@@ -37,12 +37,22 @@ enum class FrameSelectMode : std::uint8_t { Replace = 0, Add = 1, Remove = 2 };
 
 // The one message a specimen job sends back.
 struct SpecimenJobMessage {
+  struct BandFound {
+    double band = 0;  // the band's character height in pixels
+    std::uint8_t threshold = 128;
+    std::vector<SpecimenMark> marks;
+    std::uint32_t lines = 0;
+    bool hairlines = false;  // read at a threshold lighter than Otsu's (CharacterBand::hairlines)
+  };
   struct ImageRead {
     std::shared_ptr<const GreyScan> image;
     std::uint8_t threshold = 128;
-    std::vector<SpecimenMark> marks;
+    std::vector<SpecimenMark> marks;  // the page's marks at Otsu's threshold, when it has no band
     bool perspective_left = false;  // a photo with no frame or page edges to unwarp it by
     bool perspective_from_lines = false;  // a photo without them straightened by its printed lines
+    // The band of large characters of a card, read as the card reader reads
+    // it: the window starts from the batch's marks.
+    std::optional<BandFound> band;
   };
   struct Failed {
     std::string text;  // empty: no line of large characters was found
@@ -53,13 +63,6 @@ struct SpecimenJobMessage {
   };
   struct Recognised {
     std::string text;
-  };
-  struct BandFound {
-    double band = 0;  // the band's character height in pixels
-    std::uint8_t threshold = 128;
-    std::vector<SpecimenMark> marks;
-    std::uint32_t lines = 0;
-    bool hairlines = false;  // read at a threshold lighter than Otsu's (CharacterBand::hairlines)
   };
   struct GhostsReady {
     VectorisedCard glyphs;

@@ -202,6 +202,12 @@ KernOutcome add_kern_feature(fea::Document& doc, const KerningInput& kerning, co
 // has a feature block of that tag.
 void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order);
 
+// Adds to the GDEF table block (made when there is none) the ligature carets
+// of the glyphs' "caret_N" anchors (at their x) and "vcaret_N" anchors (at
+// their y), each glyph's positions sorted and once. Nothing is added when the
+// feature code gives ligature carets of its own.
+void add_ligature_carets(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order);
+
 // Appends `curs`: one lookup that skips marks and chains every glyph with an
 // "entry" or "exit" anchor (the first of each name; a missing one is NULL).
 // Nothing is added without such a glyph or when `doc` has a `curs` block.

@@ -424,6 +424,7 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
   const auto paired = paired_keys(glyphs);
   std::vector<uint8_t> is_mark(glyphs.size());
   std::set<std::string> defined;  // keys with a mark class
+  std::map<std::string, std::vector<std::string>> class_marks;  // key → the marks of its class, in glyph order
   std::vector<fea::Statement> definitions;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const auto& g = glyphs[i];
@@ -437,6 +438,7 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
       def.mark_class = "MC_" + a.key;
       definitions.push_back(make(std::move(def)));
       defined.insert(a.key);
+      class_marks[a.key].push_back(*g.name);
     }
   }
   if (defined.empty()) return;
@@ -450,6 +452,7 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
   // attaching anchors ("_bottom" and "_top.case") is in two mark classes, and
   // a lookup may hold each mark in one class only.
   std::map<std::string, fea::Statements> onto_bases, onto_ligatures, onto_marks;  // by anchor key
+  std::map<std::string, std::vector<std::string>> base_marks;  // key → the marks that carry it, in glyph order
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const auto& g = glyphs[i];
     const bool base = !is_mark[i] && (!classes || classes->base.count(*g.name));
@@ -471,6 +474,7 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
         p.base_marks = glyph(*g.name);
         p.marks.push_back(attachment(*anchor, a.key));
         onto_marks[a.key].push_back(make(std::move(p)));
+        base_marks[a.key].push_back(*g.name);
       } else if (base) {
         fea::MarkBasePos p;
         p.bases = glyph(*g.name);
@@ -517,9 +521,55 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
   if (add_mkmk) {
     fea::FeatureBlock mkmk;
     mkmk.tag = "mkmk";
+    // Each lookup sees only the marks it attaches, those of its class and
+    // those that carry its anchor: another mark between the two (a cedilla
+    // between a letter's two marks above) does not break the stacking, as
+    // UFO compilers write these lookups.
+    for (auto& [key, rules] : onto_marks) {
+      std::vector<std::string> members = class_marks[key];
+      for (const auto& m : base_marks[key])
+        if (std::find(members.begin(), members.end(), m) == members.end()) members.push_back(m);
+      fea::LookupFlag filter;
+      filter.mark_filtering = glyph_class(members);
+      rules.insert(rules.begin(), make(std::move(filter)));
+    }
     add_lookups(mkmk, "mark2mark_", onto_marks);
     doc.statements.push_back(make(std::move(mkmk)));
   }
+}
+
+void add_ligature_carets(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order) {
+  fea::TableBlock* gdef = nullptr;
+  for (auto& st : doc.statements)
+    if (auto* table = std::get_if<fea::TableBlock>(&st.node); table && table->tag == "GDEF") {
+      for (const auto& inner : table->statements)
+        if (std::holds_alternative<fea::GdefLigatureCaretByPos>(inner.node) ||
+            std::holds_alternative<fea::GdefLigatureCaretByIndex>(inner.node))
+          return;
+      if (!gdef) gdef = table;
+    }
+  fea::Statements carets;
+  for (const auto& [name, list] : anchors.glyphs) {
+    if (!glyph_order.ids.count(name)) continue;
+    std::set<int> at;
+    for (const auto& a : list) {
+      if (a.name.rfind("caret_", 0) == 0) at.insert(a.x);
+      else if (a.name.rfind("vcaret_", 0) == 0) at.insert(a.y);
+    }
+    if (at.empty()) continue;
+    fea::GdefLigatureCaretByPos p;
+    p.glyphs = glyph(name);
+    p.carets.assign(at.begin(), at.end());
+    carets.push_back(make(std::move(p)));
+  }
+  if (carets.empty()) return;
+  if (!gdef) {
+    fea::TableBlock table;
+    table.tag = "GDEF";
+    doc.statements.push_back(make(std::move(table)));
+    gdef = &std::get<fea::TableBlock>(doc.statements.back().node);
+  }
+  for (auto& c : carets) gdef->statements.push_back(std::move(c));
 }
 
 void add_curs_feature(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order) {

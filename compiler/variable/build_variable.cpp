@@ -174,7 +174,13 @@ uint16_t width_class_of(double wdth) {
   return best;
 }
 
-std::string axis_label(const AxisSpace& a) {
+// The English name of an axis in the font: its English label name in the
+// designspace, else the name of its registered tag, else its own name.
+std::string axis_label(const AxisSpace& a, const ufo::Designspace& doc) {
+  for (const auto& d : doc.axes)
+    if (d.name == a.name)
+      for (const auto& [language, text] : d.label_names)
+        if (language == "en") return text;
   if (a.tag == "wght") return "Weight";
   if (a.tag == "wdth") return "Width";
   if (a.tag == "ital") return "Italic";
@@ -737,7 +743,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     // fvar: the axes, then the instances inside them.
     std::vector<FvarAxis> faxes;
     for (const auto& a : space.axes)
-      faxes.push_back({a.tag, a.user_min, a.user_default, a.user_max, a.hidden, name(axis_label(a))});
+      faxes.push_back({a.tag, a.user_min, a.user_default, a.user_max, a.hidden, name(axis_label(a, *space.doc))});
     std::vector<FvarInstance> finst;
     for (const auto& inst : space.doc->instances) {
       const auto user = user_location(space.axes, inst.location);
@@ -770,8 +776,9 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     }
     if (bent) extra.tables["avar"] = build_avar(maps, lang);
 
+    // STAT names each axis as fvar does, by the same record.
     std::vector<StatAxis> saxes;
-    for (const auto& a : space.axes) saxes.push_back({a.tag, name(a.name)});
+    for (const auto& a : faxes) saxes.push_back({a.tag, a.name_id});
     extra.tables["STAT"] = build_stat(saxes, 2);
     return extra;
   };

@@ -141,10 +141,13 @@ std::vector<Zone> stated_zones(const std::vector<double>& values) {
   return zones;
 }
 
+// The first twelve stated widths in increasing order, as the Private DICT
+// must hold its snap lists.
 std::vector<std::int32_t> stated_widths(const std::vector<double>& values) {
   std::vector<std::int32_t> widths;
   for (double v : values) widths.push_back(round_to_i32(v));
   if (widths.size() > 12) widths.resize(12);
+  std::sort(widths.begin(), widths.end());
   return widths;
 }
 
@@ -214,13 +217,14 @@ CffHints cff_private_values(const Font& font, std::string_view master_id, const 
     measured_zones(font, *master, hints);
   }
   measured_stems(glyphs, hints);
+  // The standard widths are the first stated, the main stems of the source.
   if (stated.stem_snap_h && !stated.stem_snap_h->empty()) {
     hints.stem_snap_h = stated_widths(*stated.stem_snap_h);
-    hints.std_hw = hints.stem_snap_h.front();
+    hints.std_hw = round_to_i32(stated.stem_snap_h->front());
   }
   if (stated.stem_snap_v && !stated.stem_snap_v->empty()) {
     hints.stem_snap_v = stated_widths(*stated.stem_snap_v);
-    hints.std_vw = hints.stem_snap_v.front();
+    hints.std_vw = round_to_i32(stated.stem_snap_v->front());
   }
   return hints;
 }

@@ -70,7 +70,10 @@ void push_deltas(Bytes& out, const std::vector<std::int32_t>& values, int op) {
   push_dict_operator(out, op);
 }
 
-Bytes write_private_dict(const CffHints* hints, std::int32_t default_width, std::int32_t nominal_width) {
+// With `local_subrs`, the Private DICT ends with the offset of the local
+// subroutine INDEX that follows it.
+Bytes write_private_dict(const CffHints* hints, std::int32_t default_width, std::int32_t nominal_width,
+                         bool local_subrs) {
   Bytes out;
   if (hints) {
     if (!hints->blue_values.empty()) push_zones(out, hints->blue_values, 6);
@@ -105,6 +108,12 @@ Bytes write_private_dict(const CffHints* hints, std::int32_t default_width, std:
   push_dict_operator(out, 20);
   push_dict_number(out, nominal_width);
   push_dict_operator(out, 21);
+  if (local_subrs) {
+    // The offset counts from the DICT's start: its own size, the operand in
+    // its five-byte form so the size is known before it is written.
+    push_i32_operand(out, static_cast<std::uint32_t>(out.size() + 6));
+    push_dict_operator(out, 19);
+  }
   return out;
 }
 
@@ -159,6 +168,92 @@ struct IntPoint {
 };
 
 IntPoint rounded(Point p) { return {round_to_i32(p.x), round_to_i32(p.y)}; }
+
+// A Type 2 charstring holds at most 65 535 bytes, a subroutine too.
+constexpr std::size_t kCharstringLimit = 65535;
+
+// Where each operator of a charstring this writer made ends (just past it),
+// with its code: the numbers and operators it writes are the only ones read.
+std::vector<std::pair<std::size_t, std::uint8_t>> operator_ends(const Bytes& cs) {
+  std::vector<std::pair<std::size_t, std::uint8_t>> out;
+  std::size_t i = 0;
+  while (i < cs.size()) {
+    const std::uint8_t b = cs[i];
+    if (b == 28) i += 3;
+    else if (b >= 32 && b <= 246) i += 1;
+    else if (b >= 247 && b <= 254) i += 2;
+    else if (b == 255) i += 5;
+    else {
+      i += b == 12 ? 2 : 1;
+      out.emplace_back(i, b);
+    }
+  }
+  return out;
+}
+
+// The subroutine bias of a local subroutine INDEX of `count` entries.
+std::int64_t subroutine_bias(std::size_t count) { return count < 1240 ? 107 : count < 33900 ? 1131 : 32768; }
+
+// Charstrings past the limit, each cut into local subroutines at operator
+// boundaries: the glyph keeps its width, stems and first move, then calls
+// its pieces in order. The outline drawn is the same.
+struct LocalSubroutines {
+  std::vector<Bytes> subrs;
+};
+
+Result<LocalSubroutines> split_long_charstrings(std::vector<Bytes>& charstrings, const std::vector<CffGlyph>& glyphs,
+                                               Lang lang) {
+  LocalSubroutines out;
+  // Per long glyph: its kept start and the indices of its pieces.
+  std::vector<std::pair<std::size_t, std::vector<std::size_t>>> split(charstrings.size());
+  for (std::size_t g = 0; g < charstrings.size(); ++g) {
+    const Bytes& cs = charstrings[g];
+    if (cs.size() <= kCharstringLimit) continue;
+    const auto ends = operator_ends(cs);
+    std::size_t start = 0;
+    for (const auto& [end, code] : ends)
+      if (code == 21 || code == 5 || code == 8) {
+        start = end;
+        break;
+      }
+    split[g].first = start;
+    // The closing endchar stays in the glyph; each piece ends with a return.
+    std::size_t piece = start, last = start;
+    for (const auto& [end, code] : ends) {
+      if (end <= start || code == 14) continue;
+      if (end - piece + 1 > kCharstringLimit) {
+        out.subrs.emplace_back(cs.begin() + std::ptrdiff_t(piece), cs.begin() + std::ptrdiff_t(last));
+        split[g].second.push_back(out.subrs.size() - 1);
+        piece = last;
+      }
+      last = end;
+    }
+    if (last > piece) {
+      out.subrs.emplace_back(cs.begin() + std::ptrdiff_t(piece), cs.begin() + std::ptrdiff_t(last));
+      split[g].second.push_back(out.subrs.size() - 1);
+    }
+  }
+  if (out.subrs.empty()) return out;
+  for (Bytes& subr : out.subrs) subr.push_back(11);  // return
+  if (out.subrs.size() > 65535) return fail(tr(lang, "table CFF trop grande", "CFF table too large"));
+  const std::int64_t bias = subroutine_bias(out.subrs.size());
+  for (std::size_t g = 0; g < charstrings.size(); ++g) {
+    const auto& [start, pieces] = split[g];
+    if (pieces.empty()) continue;
+    Bytes main(charstrings[g].begin(), charstrings[g].begin() + std::ptrdiff_t(start));
+    for (std::size_t index : pieces) {
+      push_charstring_number(main, std::int64_t(index) - bias);
+      main.push_back(10);  // callsubr
+    }
+    main.push_back(14);
+    if (main.size() > kCharstringLimit)
+      return fail(fmt::format(fmt::runtime(tr(lang, "glyphe {} : contour trop long pour un contour CFF, même découpé",
+                                              "glyph {}: outline too long for a CFF outline, even cut into pieces")),
+                              glyphs[g].name));
+    charstrings[g] = std::move(main);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -356,6 +451,8 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
   const std::int32_t width = most_frequent_width(widths);
   auto charstrings = encode_charstrings(glyphs, widths, width, width, hints, lang);
   if (!charstrings) return fail(charstrings.error());
+  auto local = split_long_charstrings(*charstrings, glyphs, lang);
+  if (!local) return fail(local.error());
 
   const Bytes header{1, 0, 4, 1};
   const Bytes name_index = write_cff_index({Bytes(postscript_name.begin(), postscript_name.end())});
@@ -364,7 +461,8 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
   const Bytes string_index = write_cff_index(strings);
   const Bytes global_subrs = write_cff_index({});
   const Bytes charstrings_index = write_cff_index(*charstrings);
-  const Bytes private_dict = write_private_dict(hints, width, width);
+  const Bytes private_dict = write_private_dict(hints, width, width, !local->subrs.empty());
+  const Bytes local_subrs = local->subrs.empty() ? Bytes{} : write_cff_index(local->subrs);
 
   // The offsets are written in fixed-size form, so the Top DICT's length is
   // known before they are.
@@ -373,14 +471,14 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
       header.size() + name_index.size() + top_index_size + string_index.size() + global_subrs.size();
   const std::uint64_t charstrings_offset = charset_offset + charset.size();
   const std::uint64_t private_offset = charstrings_offset + charstrings_index.size();
-  if (private_offset + private_dict.size() > std::numeric_limits<std::uint32_t>::max())
+  if (private_offset + private_dict.size() + local_subrs.size() > std::numeric_limits<std::uint32_t>::max())
     return fail(tr(lang, "table CFF trop grande", "CFF table too large"));
   const Bytes top_index = write_cff_index(
       {write_top_dict(top, static_cast<std::uint32_t>(charset_offset), static_cast<std::uint32_t>(charstrings_offset),
                       static_cast<std::uint32_t>(private_dict.size()), static_cast<std::uint32_t>(private_offset))});
 
   Bytes out;
-  for (const Bytes* piece : std::initializer_list<const Bytes*>{&header, &name_index, &top_index, &string_index, &global_subrs, &charset, &charstrings_index, &private_dict})
+  for (const Bytes* piece : std::initializer_list<const Bytes*>{&header, &name_index, &top_index, &string_index, &global_subrs, &charset, &charstrings_index, &private_dict, &local_subrs})
     out.insert(out.end(), piece->begin(), piece->end());
   return out;
 }

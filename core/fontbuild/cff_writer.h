@@ -1,6 +1,7 @@
 #pragma once
 // A CFF table written from cubic outlines: one font, standard strings,
-// charset format 0, Type 2 charstrings with stem hints, no subroutines.
+// charset format 0, Type 2 charstrings with stem hints; a charstring past
+// the format's 65 535 bytes is cut into local subroutines.
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -50,8 +50,11 @@ void append_cff_glyph_path(const Font& font, const Glyph& glyph, const Layer& so
   const Layer& layer = source.ink ? inked : source;
   Path own;
   for (const auto& c : layer.contours) {
-    if (!c.closed) continue;
-    if (std::count_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); }) < 2) continue;
+    if (!built_contour(c)) continue;
+    if (off_curve_loop(c)) {
+      for (const Contour& raised : raised_off_curve_loop(c)) append_contour_path(raised, own);
+      continue;
+    }
     append_contour_path(c, own);
   }
   append_path(path, own, t);

@@ -32,7 +32,8 @@ std::pair<std::string, std::string> cff_font_names(ByteView ttf, std::string_vie
 
 // The cubic outline for CFF of the glyph's layer under master_id (empty when
 // it has none): inked first as every export inks it when it has a brush,
-// closed contours with at least two on-curve nodes, components flattened down
+// closed contours with at least two on-curve nodes and loops of off-curve
+// nodes alone (quadratic, raised to cubics), components flattened down
 // to 16 levels, within the component budget (marked exhausted when cut). The
 // glyphs whose inking fell back are added to `ink_fallbacks` when given.
 Path cff_glyph_path(const Font& font, const Glyph& glyph, std::string_view master_id, int depth = 0,

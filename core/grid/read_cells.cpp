@@ -11,6 +11,7 @@
 #include "core/scan/ink_segment.h"
 #include "core/scan/vectorise.h"
 #include "core/stroke/fit_stroke.h"
+#include "core/stroke/path_mask.h"
 #include "core/stroke/skeleton_graph.h"
 #include "core/stroke/skeletonize.h"
 #include "core/unicode/unicode.h"
@@ -22,6 +23,7 @@ namespace {
 struct WrittenCell {
   ReadCell cell;
   InkMark ink;  // the union of the kept marks
+  std::vector<Point> mark_cores;  // the deepest ink pixel of each kept mark, in the box
   double baseline = 0;
   std::vector<PixelLine> strokes;
 };
@@ -54,8 +56,9 @@ double marks_stroke_width(const std::vector<InkMark>& marks) {
 
 // The least ink (pixels) of a written cell: the set least, or less for a
 // sheet whose pen is thin: a period, a quote or a hyphen holds little ink, so
-// a cell counts as written from the square of the median stroke width of the
-// cells that hold the set least (three at least), never under a speck's size.
+// a cell counts as written from half the square of the median stroke width
+// of the cells that hold the set least (three at least; a round dot as wide
+// as the pen holds π/4 of the square), never under a speck's size.
 double least_written_ink(const std::vector<std::vector<InkMark>>& cell_marks, const std::vector<std::uint64_t>& totals,
                          double min_cell, double min_mark) {
   std::vector<double> widths;
@@ -64,7 +67,7 @@ double least_written_ink(const std::vector<std::vector<InkMark>>& cell_marks, co
   if (widths.size() < 3) return min_cell;
   std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
   const double w = widths[widths.size() / 2];
-  return std::min(min_cell, std::max(min_mark, w * w));
+  return std::min(min_cell, std::max(min_mark, 0.5 * w * w));
 }
 
 
@@ -330,6 +333,34 @@ void restore_uncovered_ink(std::vector<PixelLine>& lines, const InkMark& ink, co
   for (PixelLine& line : added) lines.push_back(std::move(line));
 }
 
+// The ink pixel of a mark farthest from its paper (4-connected steps), in
+// the plane of the box: the point a drawn glyph reaches first wherever it
+// holds the mark at all.
+Point deepest_ink(const InkMark& m) {
+  const std::uint32_t w = m.width(), h = m.height();
+  std::vector<std::uint32_t> depth(size_t(w) * h, 0);
+  auto at = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+    return x < 0 || y < 0 || x >= std::int64_t(w) || y >= std::int64_t(h) ? 0 : depth[size_t(y) * w + size_t(x)];
+  };
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      if (m.mask[size_t(y) * w + x]) depth[size_t(y) * w + x] = 1 + std::min(at(x - 1, y), at(x, std::int64_t(y) - 1));
+  size_t best = 0;
+  for (std::uint32_t y = h; y-- > 0;)
+    for (std::uint32_t x = w; x-- > 0;) {
+      size_t i = size_t(y) * w + x;
+      if (!m.mask[i]) continue;
+      depth[i] = std::min(depth[i], 1 + std::min(at(x + 1, y), at(x, std::int64_t(y) + 1)));
+      if (depth[i] > depth[best] || !m.mask[best]) best = i;
+    }
+  return {double(m.x0 + best % w) + 0.5, double(m.y0 + best / w) + 0.5};
+}
+
+// Whether the point (font units) lies inside the outline.
+bool outline_holds(const Path& outline, Point p) {
+  return rasterise_path_mask(outline, p.x - 0.5, 1.0, 1, {p.y}).front() != 0;
+}
+
 }  // namespace
 
 double grid_read_resolution(const GridMarkers& markers) {
@@ -406,6 +437,7 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
           if (m.mask[size_t(y) * m.width() + x])
             ink.mask[size_t(y + m.y0 - ink.y0) * ink.width() + (x + m.x0 - ink.x0)] = 1;
     ink.area = std::uint32_t(total);
+    for (const InkMark& m : marks) w.mark_cores.push_back(deepest_ink(m));
     w.cell.index = index;
     w.cell.ch = c.ch;
     w.cell.ink = double(total) / (double(bw) * bh);
@@ -494,6 +526,34 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
     // Outlines come in the pixel plane of the ink window, strokes in that of the box.
     auto place = [&](double qx, double qy) { return Point{sb + qx * u, (baseline - (ink_top + qy)) * u}; };
     auto place_in_box = [&](Point q) { return Point{sb + (q.x - ink_left) * u, (baseline - q.y) * u}; };
+    // A stroke never comes out shorter than half a pixel of the box (a dot
+    // is drawn as a stroke that short), nor than two units, which a brush
+    // inks as nothing: a dot is kept whatever the sheet's units per em.
+    const double least_stroke = std::max(0.5 * u, 2.0);
+    auto straight_stroke = [&](const std::vector<StrokeSample>& samples) {
+      const StrokeSample& first = samples.front();
+      const StrokeSample* far = &first;
+      for (const StrokeSample& s : samples)
+        if (std::hypot(s.x - first.x, s.y - first.y) > std::hypot(far->x - first.x, far->y - first.y)) far = &s;
+      double dx = far->x - first.x, dy = far->y - first.y;
+      const double len = std::hypot(dx, dy);
+      if (len < 1e-9) dx = 1, dy = 0;
+      else dx /= len, dy /= len;
+      const double reach = std::round(std::max(len, least_stroke));
+      Contour straight;
+      Node start, end;
+      start.kind = NodeKind::Move;
+      start.x = std::round(first.x);
+      start.y = std::round(first.y);
+      start.set_w(first.pressure);
+      end.kind = NodeKind::Line;
+      end.x = std::round(first.x + dx * reach);
+      end.y = std::round(first.y + dy * reach);
+      if (std::hypot(end.x - start.x, end.y - start.y) < 2) end.x = start.x + (dx < 0 ? -2 : 2);
+      end.set_w(far->pressure);
+      straight.nodes = {start, end};
+      return straight;
+    };
     if (settings.skeletons) {
       for (const PixelLine& line : w.strokes) {
         if (line.points.empty()) continue;
@@ -511,9 +571,17 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
           points.push_back(p);
           widths.push_back(width);
         }
-        SilhouetteFit fit = fit_silhouette(brush, samples, 2 * a, a, try_optimised);
-        if (fit.optimised_timed_out) try_optimised = false;
-        std::optional<Contour>& fitted = fit.contour;
+        double extent = 0;
+        for (const StrokeSample& s : samples)
+          extent = std::max(extent, std::hypot(s.x - samples.front().x, s.y - samples.front().y));
+        // A line shorter than the fitting's spacing is a dot or a tick: drawn
+        // straight from end to end, as the fitting would collapse it.
+        std::optional<Contour> fitted;
+        if (!line.blob && extent >= 2 * a) {
+          SilhouetteFit fit = fit_silhouette(brush, samples, 2 * a, a, try_optimised);
+          if (fit.optimised_timed_out) try_optimised = false;
+          fitted = std::move(fit.contour);
+        }
         if (fitted && !fitted->nodes.empty()) {
           if (line.closed) {
             for (auto n = fitted->nodes.rbegin(); n != fitted->nodes.rend(); ++n)
@@ -527,18 +595,7 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
                                settings.skel.max_inserted_nodes);
           layer.contours.push_back(std::move(*fitted));
         } else {
-          Contour straight;
-          Node start, end;
-          start.kind = NodeKind::Move;
-          start.x = samples.front().x;
-          start.y = samples.front().y;
-          start.set_w(samples.front().pressure);
-          end.kind = NodeKind::Line;
-          end.x = std::max(samples.front().x + 1, samples.back().x);
-          end.y = samples.back().y;
-          end.set_w(samples.back().pressure);
-          straight.nodes = {start, end};
-          layer.contours.push_back(std::move(straight));
+          layer.contours.push_back(straight_stroke(samples));
         }
       }
       if (!layer.contours.empty()) layer.ink = brush;
@@ -548,6 +605,13 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
       correct_contour_direction(layer);
     }
     round_layer_coordinates(layer);
+    // Every mark the cell holds is looked for in the glyph as drawn: a glyph
+    // drawn of nothing is left untraced, one that lost a mark says how many.
+    const Path drawn = layer_outline_path(layer);
+    if (drawn.empty()) layer.contours.clear();
+    else
+      for (const Point& core : w.mark_cores)
+        w.cell.dropped_marks += !outline_holds(drawn, place_in_box(core));
     out.push_back(std::move(w.cell));
   }
   return out;

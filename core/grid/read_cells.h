@@ -32,6 +32,9 @@ struct ReadCell {
   std::size_t index = 0;
   double ink = 0;  // fraction of the writing box covered
   char32_t ch = 0;
+  // Marks of the cell's ink (a dot, an accent) that the drawn glyph does not
+  // reach: the cell is read, but without them.
+  std::size_t dropped_marks = 0;
 };
 
 // The resolution every writing box is resampled at: the picture's, kept within 4 … 12 px/mm.

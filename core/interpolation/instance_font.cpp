@@ -91,7 +91,7 @@ Layer instance_layer(const MasterModel& masters, const Glyph& glyph, std::size_t
       if (!layer) layer = Layer{};
     }
   }
-  round_layer_coordinates(*layer);
+  round_layer_keeping_quadratics(*layer);
   return std::move(*layer);
 }
 

@@ -361,6 +361,86 @@ void set_backdrop_follows(bool on) { backdrop_follows.store(on, std::memory_orde
 
 bool backdrop_follows_enabled() { return backdrop_follows.load(std::memory_order_relaxed); }
 
+std::optional<Point> elevated_quadratic_control(const Node& a, const Node& h1, const Node& h2, const Node& b) {
+  const Point from_start{a.x + 1.5 * (h1.x - a.x), a.y + 1.5 * (h1.y - a.y)};
+  const Point from_end{b.x + 1.5 * (h2.x - b.x), b.y + 1.5 * (h2.y - b.y)};
+  if (!(std::abs(from_start.x - from_end.x) <= kQuadraticExactness &&
+        std::abs(from_start.y - from_end.y) <= kQuadraticExactness))
+    return std::nullopt;
+  return Point{(from_start.x + from_end.x) / 2, (from_start.y + from_end.y) / 2};
+}
+
+void round_layer_keeping_quadratics(Layer& layer) {
+  for (Contour& contour : layer.contours) {
+    auto& nodes = contour.nodes;
+    const std::size_t n = nodes.size();
+    std::vector<std::size_t> ons;
+    for (std::size_t k = 0; k < n; ++k)
+      if (is_on_curve(nodes[k].kind)) ons.push_back(k);
+    const std::size_t m = ons.size();
+    // Segment j ends at ons[j]; on an open contour the first on-curve node
+    // ends none. A contour with one true cubic was drawn in cubics: a curve
+    // that happens to be an elevation there (a line drawn as a curve) is
+    // rounded as the others are.
+    std::vector<std::optional<Point>> control(m);
+    bool drawn_in_quadratics = true;
+    for (std::size_t j = 0; j < m && drawn_in_quadratics; ++j) {
+      if ((!contour.closed && j == 0) || m == 1) continue;
+      const std::size_t start = ons[(j + m - 1) % m], end = ons[j];
+      const std::size_t handles = (end + n - start) % n - 1;
+      if (handles <= 1) continue;
+      control[j] = elevated_quadratic_control(nodes[start], nodes[(start + 1) % n], nodes[(start + 2) % n], nodes[end]);
+      drawn_in_quadratics = handles == 2 && control[j];
+    }
+    if (!drawn_in_quadratics) control.assign(m, std::nullopt);
+    std::vector<bool> midway(m, false);
+    for (std::size_t j = 0; j < m; ++j) {
+      const std::size_t next = (j + 1) % m;
+      if (!control[j] || !control[next] || (!contour.closed && next == 0)) continue;
+      const Node& p = nodes[ons[j]];
+      midway[j] = std::abs(p.x - (control[j]->x + control[next]->x) / 2) <= kQuadraticExactness &&
+                  std::abs(p.y - (control[j]->y + control[next]->y) / 2) <= kQuadraticExactness;
+    }
+    for (auto& q : control)
+      if (q) q = Point{std::round(q->x), std::round(q->y)};
+    for (std::size_t j = 0; j < m; ++j) {
+      Node& p = nodes[ons[j]];
+      if (midway[j]) {
+        const Point& a = *control[j];
+        const Point& b = *control[(j + 1) % m];
+        p.x = (a.x + b.x) / 2;
+        p.y = (a.y + b.y) / 2;
+      } else {
+        p.x = std::round(p.x);
+        p.y = std::round(p.y);
+      }
+    }
+    std::vector<bool> placed(n, false);
+    for (std::size_t j = 0; j < m; ++j) {
+      if (!control[j]) continue;
+      const std::size_t start = ons[(j + m - 1) % m], end = ons[j];
+      const Point q = *control[j];
+      Node& h1 = nodes[(start + 1) % n];
+      Node& h2 = nodes[(start + 2) % n];
+      h1.x = nodes[start].x + 2.0 / 3.0 * (q.x - nodes[start].x);
+      h1.y = nodes[start].y + 2.0 / 3.0 * (q.y - nodes[start].y);
+      h2.x = nodes[end].x + 2.0 / 3.0 * (q.x - nodes[end].x);
+      h2.y = nodes[end].y + 2.0 / 3.0 * (q.y - nodes[end].y);
+      placed[(start + 1) % n] = placed[(start + 2) % n] = true;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+      if (!is_on_curve(nodes[k].kind) && !placed[k]) {
+        nodes[k].x = std::round(nodes[k].x);
+        nodes[k].y = std::round(nodes[k].y);
+      }
+  }
+  for (Anchor& anchor : layer.anchors) {
+    anchor.x = std::round(anchor.x);
+    anchor.y = std::round(anchor.y);
+  }
+  layer.width = std::round(layer.width);
+}
+
 void round_layer_coordinates(Layer& layer) {
   for (Contour& contour : layer.contours)
     for (Node& node : contour.nodes) {

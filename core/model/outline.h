@@ -170,6 +170,20 @@ std::optional<std::vector<ColorLayerPath>> color_layer_paths(const Font& font,
 // Rounds every node coordinate, every anchor coordinate and the advance width
 // to whole units, halves away from zero.
 void round_layer_coordinates(Layer& layer);
+// The same, but the quadratic curves the layer holds raised to cubics stay
+// quadratic: a segment whose handles are the degree elevation of a quadratic
+// has that quadratic's control point rounded and its handles put back two
+// thirds of the way to it, and an on-curve node midway between two such
+// control points (implied in a TrueType outline) stays midway. Only contours
+// whose every curve is such an elevation are taken as quadratic.
+void round_layer_keeping_quadratics(Layer& layer);
+
+// The control point of the quadratic whose degree elevation is the cubic from
+// `a` through handles `h1`, `h2` to `b`, when it is one: each handle two thirds
+// of the way from its end to a common point, within a thousandth of a unit
+// (room for numbers written out and read back, far below anything drawn).
+std::optional<Point> elevated_quadratic_control(const Node& a, const Node& h1, const Node& h2, const Node& b);
+inline constexpr double kQuadraticExactness = 1e-3;
 
 // Maps the nodes, the component transforms and the anchors through t.
 void transform_layer_outline(Layer& layer, const Affine& t);

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/lang_text.h"
+#include "core/common/text.h"
 #include "core/model/font.h"
 #include "core/model/glyph_set.h"
 #include "core/unicode/unicode.h"
@@ -155,7 +156,8 @@ SpecimenSheet build_specimen_sheet(const SheetInputs& in) {
 
   // The glyphs the built font holds, counted and named as the poster's
   // specimen page counts them.
-  caption(y, fmt::format("{} · {} · {} {} · {}", font.info.family, in.master_name, count_glyphs(font).exported,
+  caption(y, fmt::format("{} · {} · {} {} · {}", font.info.family, in.style_name,
+                         grouped_count(count_glyphs(font).exported, lang),
                          kSheetExportedGlyphs.in(lang),
                          tr(lang, "spécimen composé par Quillora", "specimen set by Quillora")));
   items.push_back(SheetRule{y + 22});

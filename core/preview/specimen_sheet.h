@@ -78,7 +78,7 @@ struct SheetSentence {
 
 struct SheetInputs {
   const Font* font = nullptr;  // the document: its glyphs, family and code points
-  std::string master_name;     // of the current master, empty without one
+  std::string style_name;      // the style the sheet is set in: its instance, else the current master
   SheetShaper shape;
   float tracking = 0;
   float units_per_em = 1000;

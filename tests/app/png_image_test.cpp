@@ -70,7 +70,7 @@ TEST(PngImage, RoundTripAndRefusals) {
 
 TEST(DisplayFailure, MessageInBothLanguages) {
   EXPECT_EQ(display_failure_message(Lang::Fr),
-            "Impossible d’initialiser l’affichage (carte graphique compatible Metal, Vulkan ou DirectX 12 requise).");
+            "Impossible d’initialiser l’affichage (ce programme a besoin d’OpenGL 3.3 par SDL2).");
   EXPECT_EQ(display_failure_message(Lang::En),
-            "Could not initialise the display (a Metal, Vulkan or DirectX 12 capable graphics card is required).");
+            "Could not initialise the display (this program needs OpenGL 3.3 through SDL2).");
 }

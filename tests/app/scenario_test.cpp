@@ -110,7 +110,8 @@ TEST(ScenarioParser, LanguagePartsMarksAndKeys) {
 TEST(ScenarioTargets, LabelsMatchExactlyByPrefixSuffixOrPart) {
   const std::vector<VisibleText> texts = {text_at("Save as…", 10, 10), text_at(" Save ", 20, 20),
                                           text_at("Chargement de la fonte", 30, 30), text_at("demo.ufo", 40, 40),
-                                          text_at("Save", 50, 50), text_at("*", 60, 60)};
+                                          text_at("Save", 50, 50), text_at("*", 60, 60),
+                                          text_at("6\u202F253 glyphes", 70, 70), text_at("Master LightCondensed", 80, 80)};
   struct Case {
     const char* label;
     std::optional<uint32_t> index;
@@ -127,6 +128,13 @@ TEST(ScenarioTargets, LabelsMatchExactlyByPrefixSuffixOrPart) {
       {"Nope | *fonte*", {}, Point2{30, 30}},  // alternatives in order
       {"*", {}, Point2{60, 60}},
       {"save", {}, std::nullopt},              // case-sensitive
+      {"*6?253*", {}, Point2{70, 70}},         // `?` is one character, however many bytes
+      {"6?253*", {}, Point2{70, 70}},
+      {"*6??253*", {}, std::nullopt},
+      {"Master*LightCondensed", {}, Point2{80, 80}},  // a star inside the label
+      {"M*r*Condensed", {}, Point2{80, 80}},
+      {"Master*Light", {}, std::nullopt},      // the whole text, not a part of it
+      {"S?ve", {}, Point2{50, 50}},
   };
   for (const auto& c : cases) {
     auto p = find_target(texts, c.label, c.index);
@@ -173,6 +181,19 @@ TEST(ScenarioTargets, WaitsEndWhenTheTextComesOrGoesOrTheLimitIsReached) {
 
 // A text painted in its window's first, measuring frame is seen by nobody yet:
 // `waitfor` and `click` wait for a later frame, `waitgone` still sees it.
+TEST(ScenarioTargets, AWaitThatCannotMatchIsReportedAtOnce) {
+  const std::vector<VisibleText> texts = {text_at("Prêt", 10, 10)};
+  for (const char* script : {"waitfor \"\"\n", "waitfor \"Nope | \"\n", "waitgone \" |Prêt\"\n"}) {
+    Scenario s = parse_scenario(std::string("wait 1\n") + script + "action a11y\n", Lang::En);
+    std::ostringstream err;
+    // After the one idle frame, the wait is given up at once and the action
+    // after it runs in the same frame.
+    const auto frames = play(s, 2, texts, &err);
+    EXPECT_NE(err.str().find("awaited pattern that cannot match anything"), std::string::npos) << script;
+    EXPECT_EQ(frames[1].actions, std::vector<std::string>{"a11y"}) << script;
+  }
+}
+
 TEST(ScenarioTargets, TextsOfAWindowStillSettlingAreNotYetThere) {
   VisibleText settling = text_at("Comparer", 100, 40);
   settling.settling = true;

@@ -93,6 +93,30 @@ TEST(BuildOracle, EveryFormatPassesOtsSanitize) {
   }
 }
 
+// A glyph whose charstring passes 65 535 bytes goes out as subroutines,
+// which the sanitizer takes, in the OTF and its compressed forms.
+TEST(BuildOracle, GlyphPastTheCharstringLimitPassesOtsSanitize) {
+  if (!find_program("ots-sanitize")) GTEST_SKIP() << "ots-sanitize is not installed";
+  TempDir dir;
+  Font dots = test::small_font();
+  Layer& layer = edit_glyph(dots, *glyph_index(dots, "A")).layers.begin()->second;
+  // Scattered, so that the compressed forms see no pattern to squeeze.
+  for (int i = 0; i < 6000; ++i) {
+    const double x = (i * 7919) % 991, y = (i * 104729) % 677, side = 2 + (i * 31) % 7;
+    layer.contours.push_back(test::rect_contour(x, y, x + side, y + side));
+  }
+  auto otf = compile_otf(dots);
+  ASSERT_TRUE(otf) << otf.error().message;
+  auto woff = write_woff(otf->bytes, Lang::Fr);
+  auto woff2 = write_woff2(otf->bytes, Lang::Fr);
+  ASSERT_TRUE(woff && woff2);
+  const std::pair<const char*, const Bytes*> files[] = {{"long.otf", &otf->bytes}, {"long.woff", &*woff}, {"long.woff2", &*woff2}};
+  for (const auto& [name, bytes] : files) {
+    write_bytes(dir.path() / name, *bytes);
+    expect_sanitized(dir.path() / name);
+  }
+}
+
 // The TrueType outline approximates the drawing with quadratics and the CFF one
 // rounds the cubic drawing to whole units; on thin rings the two land on
 // opposite sides of the drawing (0.66 % apart on the demo's "o"), so each is

@@ -121,6 +121,16 @@ TEST(CffPrivateValues, StatedValuesWinOverMeasuredOnes) {
   const CffHints m = cff_private_values(font_with_o(-10), "m01", glyphs, stems_only);
   EXPECT_EQ(m.blue_values.front(), (Zone{-10, 0}));
   EXPECT_EQ(m.std_vw, 90);
+  // Snap widths stated out of order are written in increasing order, the
+  // first stated still the standard width.
+  StatedHints unsorted;
+  unsorted.stem_snap_h = std::vector<double>{80, 40, 60.6};
+  unsorted.stem_snap_v = std::vector<double>{90, 70};
+  const CffHints u = cff_private_values(font_with_o(-10), "m01", glyphs, unsorted);
+  EXPECT_EQ(u.stem_snap_h, (std::vector<std::int32_t>{40, 61, 80}));
+  EXPECT_EQ(u.stem_snap_v, (std::vector<std::int32_t>{70, 90}));
+  EXPECT_EQ(u.std_hw, 80);
+  EXPECT_EQ(u.std_vw, 90);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
+#include "core/binary/compiled_glyph.h"
 #include "core/binary/name_table.h"
 #include "core/binary/sfnt.h"
 #include "core/fontbuild/otf_build.h"
@@ -203,6 +207,94 @@ TEST(Otf, NamesFallBackToFamilyAndMaster) {
   const auto names = cff_font_names(ttf->bytes, "Autre", "Gras");
   EXPECT_EQ(names.first, name_table_string(ttf->bytes, 6));
   EXPECT_EQ(names.second, name_table_string(ttf->bytes, 4));
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// The entries of the CFF INDEX at `at`; `at` moves past it.
+std::vector<ByteView> cff_index(ByteView cff, std::size_t& at) {
+  std::vector<ByteView> out;
+  const std::uint16_t count = load_u16(cff.data() + at);
+  if (count == 0) {
+    at += 2;
+    return out;
+  }
+  const std::uint8_t size = cff[at + 2];
+  auto offset = [&](std::size_t i) {
+    std::size_t v = 0;
+    for (std::size_t k = 0; k < size; ++k) v = v << 8 | cff[at + 3 + i * size + k];
+    return v;
+  };
+  const std::size_t data = at + 3 + (std::size_t{count} + 1) * size - 1;
+  for (std::size_t i = 0; i < count; ++i) out.push_back(cff.subspan(data + offset(i), offset(i + 1) - offset(i)));
+  at = data + offset(count);
+  return out;
+}
+
+// The operands of each operator of a DICT (integers only).
+std::map<int, std::vector<std::int64_t>> cff_dict(ByteView dict) {
+  std::map<int, std::vector<std::int64_t>> out;
+  std::vector<std::int64_t> operands;
+  for (std::size_t i = 0; i < dict.size();) {
+    const std::uint8_t b = dict[i];
+    if (b == 28) operands.push_back(std::int16_t(load_u16(dict.data() + i + 1))), i += 3;
+    else if (b == 29) operands.push_back(std::int32_t(load_u32(dict.data() + i + 1))), i += 5;
+    else if (b == 30) {
+      while (i < dict.size() && (dict[i] & 0x0F) != 0x0F && (dict[i] >> 4) != 0x0F) ++i;
+      ++i;
+      operands.push_back(0);
+    } else if (b >= 32 && b <= 246) operands.push_back(b - 139), ++i;
+    else if (b >= 247 && b <= 250) operands.push_back((b - 247) * 256 + dict[i + 1] + 108), i += 2;
+    else if (b >= 251 && b <= 254) operands.push_back(-(b - 251) * 256 - dict[i + 1] - 108), i += 2;
+    else {
+      const int op = b == 12 ? 1200 + dict[i + 1] : b;
+      i += b == 12 ? 2 : 1;
+      out[op] = operands;
+      operands.clear();
+    }
+  }
+  return out;
+}
+
+// A glyph of 6 000 small squares writes some 75 kB of charstring: it goes out
+// cut into local subroutines, each piece and the glyph itself within the
+// format's 65 535 bytes, and it draws every square.
+TEST(CffCharstrings, GlyphPastTheLimitIsCutIntoSubroutines) {
+  Font f = test::small_font();
+  Glyph dots = new_glyph("dots", 0x2237);
+  Layer layer;
+  layer.width = 1000;
+  for (int i = 0; i < 6000; ++i) {
+    const double x = (i % 100) * 10, y = (i / 100) * 10;
+    layer.contours.push_back(test::rect_contour(x, y, x + 4, y + 4));
+  }
+  dots.layers[f.masters.front().id] = layer;
+  f.glyphs.push_back(std::move(dots));
+  reindex_glyphs(f);
+  auto otf = compile_otf(f);
+  ASSERT_TRUE(otf) << otf.error().message;
+  const ByteView cff = *find_sfnt_table(otf->bytes, make_tag("CFF "));
+  std::size_t at = cff[2];
+  cff_index(cff, at);  // names
+  const auto top = cff_dict(cff_index(cff, at).front());
+  const std::size_t charstrings_at = std::size_t(top.at(17).front());
+  std::size_t cursor = charstrings_at;
+  const auto charstrings = cff_index(cff, cursor);
+  for (ByteView cs : charstrings) EXPECT_LE(cs.size(), 65535u);
+  const std::size_t private_size = std::size_t(top.at(18)[0]), private_at = std::size_t(top.at(18)[1]);
+  const auto priv = cff_dict(cff.subspan(private_at, private_size));
+  ASSERT_TRUE(priv.count(19));
+  std::size_t subrs_at = private_at + std::size_t(priv.at(19).front());
+  const auto subrs = cff_index(cff, subrs_at);
+  EXPECT_GE(subrs.size(), 2u);
+  for (ByteView s : subrs) EXPECT_LE(s.size(), 65535u);
+  const auto order = otf->names.glyph_order;
+  const auto id = std::uint32_t(std::find(order.begin(), order.end(), "dots") - order.begin());
+  EXPECT_NEAR(std::abs(path_area(compiled_glyph_path(otf->bytes, id, {}))), 6000 * 16.0, 1e-6);
 }
 
 }  // namespace

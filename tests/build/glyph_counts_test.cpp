@@ -21,7 +21,7 @@ namespace {
 std::string sheet_caption(const Font& font) {
   SheetInputs in;
   in.font = &font;
-  in.master_name = "Regular";
+  in.style_name = "Regular";
   in.shape = [](std::string_view) { return std::vector<ShapedGlyph>{}; };
   in.available_width = 800;
   in.lang = Lang::En;

@@ -638,6 +638,18 @@ TEST(LayoutUfoFeatures, MarkAndMkmkFromAnchors) {
     EXPECT_EQ(coverage(g, st + u16(g, st + 4)), expected[i].bases);
     EXPECT_EQ(u16(g, st + 6), 1);  // one mark class
   }
+  // The mkmk lookup sees only the marks of its class and those carrying its
+  // anchor (a dot below between two marks above does not stop them
+  // stacking): a mark filtering set of GDEF, as UFO compilers write it.
+  EXPECT_EQ(lookup(g, 2).flag, 0x10);
+  ASSERT_TRUE(t->gdef);
+  const B& d = *t->gdef;
+  EXPECT_EQ(u16(d, 2), 2);  // GDEF 1.2
+  const std::size_t sets = u16(d, 12);
+  ASSERT_NE(sets, 0u);
+  ASSERT_EQ(u16(d, sets + 2), 1);  // one set
+  EXPECT_EQ(coverage(d, sets + u16(d, sets + 6)), (std::vector<uint16_t>{29, 30}));
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(lookup(g, i).flag, 0) << i;
 
   // A mkmk of the feature code's own leaves only mark to be generated.
   fea::FeatureBlock own;
@@ -650,6 +662,52 @@ TEST(LayoutUfoFeatures, MarkAndMkmkFromAnchors) {
   for (const auto& s : partial.statements)
     if (const auto* f = std::get_if<fea::FeatureBlock>(&s.node)) mkmk_blocks += f->tag == "mkmk";
   EXPECT_EQ(mkmk_blocks, 1);
+}
+
+// "caret_N" anchors give a glyph's ligature carets at their x, "vcaret_N" at
+// their y, sorted and once each; the feature code's own carets win.
+TEST(LayoutUfoFeatures, LigatureCaretsFromCaretAnchors) {
+  auto order = glyph_order();
+  AnchorInput a;
+  a.glyphs = {{"f_i", {{"caret_1", 260, 0}, {"top_1", 100, 700}}},
+              {"f_f_i", {{"caret_2", 500, 0}, {"caret_1", 250, 10}, {"caret_3", 250, 0}}},
+              {"T_h", {{"vcaret_1", 0, 320}}},
+              {"A", {{"top", 250, 700}}},
+              {"gone", {{"caret_1", 9, 9}}}};
+  auto carets_of = [](const LayoutTables& t) {
+    std::vector<std::pair<uint16_t, std::vector<int>>> out;
+    if (!t.gdef) return out;
+    const B& d = *t.gdef;
+    const std::size_t list = u16(d, 8);
+    if (list == 0) return out;
+    const auto glyphs = coverage(d, list + u16(d, list));
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const std::size_t lig = list + u16(d, list + 4 + 2 * i);
+      std::vector<int> at;
+      for (std::size_t c = 0; c < u16(d, lig); ++c) {
+        const std::size_t v = lig + u16(d, lig + 2 + 2 * c);
+        EXPECT_EQ(u16(d, v), 1);  // by position
+        at.push_back(static_cast<int16_t>(u16(d, v + 2)));
+      }
+      out.emplace_back(glyphs[i], at);
+    }
+    return out;
+  };
+  fea::Document doc;
+  add_ligature_carets(doc, a, order);
+  auto t = build_layout_tables(doc, order);
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_EQ(carets_of(*t), (std::vector<std::pair<uint16_t, std::vector<int>>>{
+                               {27, {260}}, {28, {250, 500}}, {38, {320}}}));
+
+  fea::ParseOptions po;
+  po.glyph_map = &order;
+  auto own = fea::parse_feature_text("table GDEF { LigatureCaretByPos f_i 300; } GDEF;", "test.fea", po);
+  ASSERT_TRUE(own.document);
+  add_ligature_carets(*own.document, a, order);
+  auto t2 = build_layout_tables(*own.document, order);
+  ASSERT_TRUE(t2) << t2.error();
+  EXPECT_EQ(carets_of(*t2), (std::vector<std::pair<uint16_t, std::vector<int>>>{{27, {300}}}));
 }
 
 // Letters with entry and exit anchors chain through one cursive lookup that

@@ -142,6 +142,22 @@ struct ShapedCase {
   const char* language = "";
 };
 
+// Builds the UFO by us into `ours` and by fontmake into `theirs`, both in
+// the folder `dir`.
+void build_both(const std::string& ufo, const std::filesystem::path& fontmake, const std::filesystem::path& dir,
+                const std::filesystem::path& ours, const std::filesystem::path& theirs) {
+  auto input = open_compiler_input(ufo, Lang::Fr);
+  ASSERT_TRUE(input) << input.error().display(Lang::Fr);
+  auto compiled = compile_font(*input, CompileOptions::from_word(132));
+  ASSERT_TRUE(compiled) << compiled.error().display(Lang::Fr);
+  ASSERT_TRUE(write_file_safely(ours, std::string(compiled->bytes.begin(), compiled->bytes.end())));
+  auto fm = run_process({.program = fontmake.string(),
+                         .args = {"-u", ufo, "-o", "ttf", "--keep-overlaps", "--output-path", theirs.string()},
+                         .time_limit = std::chrono::minutes(5),
+                         .working_dir = dir});
+  ASSERT_TRUE(fm && fm->succeeded()) << (fm ? fm->err : "fontmake did not start");
+}
+
 // Builds the UFO by us and by fontmake and shapes every case with both: the
 // same glyphs, advances and offsets.
 void expect_shaping_as_fontmake(const std::string& ufo, const std::vector<ShapedCase>& cases) {
@@ -149,17 +165,9 @@ void expect_shaping_as_fontmake(const std::string& ufo, const std::vector<Shaped
   auto hb = find_program("hb-shape");
   if (!fontmake || !hb) GTEST_SKIP() << "fontmake or hb-shape is not installed";
   TempDir dir;
-  auto input = open_compiler_input(ufo, Lang::Fr);
-  ASSERT_TRUE(input) << input.error().display(Lang::Fr);
-  auto compiled = compile_font(*input, CompileOptions::from_word(132));
-  ASSERT_TRUE(compiled) << compiled.error().display(Lang::Fr);
   const auto ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
-  ASSERT_TRUE(write_file_safely(ours, std::string(compiled->bytes.begin(), compiled->bytes.end())));
-  auto fm = run_process({.program = fontmake->string(),
-                         .args = {"-u", ufo, "-o", "ttf", "--keep-overlaps", "--output-path", theirs.string()},
-                         .time_limit = std::chrono::minutes(5),
-                         .working_dir = dir.path()});
-  ASSERT_TRUE(fm && fm->succeeded()) << (fm ? fm->err : "fontmake did not start");
+  build_both(ufo, *fontmake, dir.path(), ours, theirs);
+  if (::testing::Test::HasFatalFailure()) return;
   if (auto ots = find_program("ots-sanitize")) {
     auto o = run_process({.program = ots->string(), .args = {ours.string()}, .time_limit = std::chrono::minutes(1)});
     ASSERT_TRUE(o);
@@ -228,5 +236,58 @@ TEST(UfoCompileOracle, GlyphClassesDecideTheMarksAsFontmakeDoes) {
         {"acute onto the first component of a ligature", "a\u0301e"},
     });
     if (HasFatalFailure() || IsSkipped()) return;
+  }
+}
+
+namespace {
+
+// GDEF's glyph classes, ligature carets and mark filtering sets, one line each.
+constexpr const char* kGdefDump = R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+if 'GDEF' not in f:
+    print('no GDEF')
+    sys.exit(0)
+g = f['GDEF'].table
+classes = g.GlyphClassDef.classDefs if g.GlyphClassDef else {}
+for name in sorted(classes):
+    print('class', name, classes[name])
+if g.LigCaretList:
+    for name, lig in zip(g.LigCaretList.Coverage.glyphs, g.LigCaretList.LigGlyph):
+        print('carets', name, ' '.join('%d:%d' % (c.Format, c.Coordinate) for c in lig.CaretValue))
+# The sets by their glyphs: their numbers follow the order of the lookups
+# that use them, which compilers choose for themselves.
+sets = getattr(g, 'MarkGlyphSetsDef', None)
+for members in sorted(' '.join(sorted(cov.glyphs)) for cov in (sets.Coverage if sets else [])):
+    print('filtering set', members)
+)";
+
+}  // namespace
+
+// Glyph classes from the categories or the feature code's GlyphClassDef,
+// ligature carets from "caret_N" anchors, and the mark filtering sets of the
+// generated mark-to-mark lookups: the same GDEF as fontmake's.
+TEST(UfoCompileOracle, GdefAgreesWithFontmake) {
+  auto python = python_with("fontTools.ttLib");
+  auto fontmake = find_program("fontmake");
+  if (!python || !fontmake) GTEST_SKIP() << "fontmake or python3-fonttools is not installed";
+  TempDir dir;
+  const auto script = dir.path() / "gdef_dump.py";
+  ASSERT_TRUE(write_file_safely(script, kGdefDump));
+  auto gdef = [&](const std::filesystem::path& font) {
+    auto r = run_process({.program = *python, .args = {script.string(), font.string()}, .time_limit = std::chrono::minutes(2)});
+    EXPECT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
+    return r ? r->out : std::string();
+  };
+  for (const char* fixture : {"MarkClasses-Categories.ufo", "MarkClasses-GlyphClassDef.ufo", "MarksKerning.ufo"}) {
+    SCOPED_TRACE(fixture);
+    const std::string ufo = std::string(QUILLORA_TEST_DATA) + "/" + fixture;
+    const auto ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
+    build_both(ufo, *fontmake, dir.path(), ours, theirs);
+    if (HasFatalFailure()) return;
+    const std::string a = gdef(ours), b = gdef(theirs);
+    EXPECT_NE(b.find("class"), std::string::npos) << b;
+    EXPECT_EQ(a, b);
   }
 }

@@ -136,6 +136,19 @@ fs::path prepared_designspace(const Set& set, const fs::path& folder) {
 
 class VariableOracle : public ::testing::TestWithParam<Set> {};
 
+// Builds the designspace by us into `ours` (which ots-sanitize accepts) and
+// by fontmake into `theirs`, in the folder `dir`.
+void build_both(const fs::path& ds, const fs::path& fontmake, const fs::path& ots, const fs::path& dir,
+                const fs::path& ours, const fs::path& theirs) {
+  const std::string failure = test::compile_sanitized(ds, ours, ots.string());
+  ASSERT_TRUE(failure.empty()) << failure;
+  auto made = run_process({.program = fontmake.string(),
+                           .args = {"-m", ds.string(), "-o", "variable", "--output-path", theirs.string()},
+                           .time_limit = std::chrono::minutes(3),
+                           .working_dir = dir});
+  ASSERT_TRUE(made && made->succeeded()) << (made ? made->err : "");
+}
+
 }  // namespace
 
 TEST_P(VariableOracle, AgreesWithFontmake) {
@@ -256,3 +269,54 @@ INSTANTIATE_TEST_SUITE_P(
                           {"abcd"},
                           true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Each axis with its English (Windows) name in fvar, then in STAT, and
+// whether STAT names it by fvar's record.
+constexpr const char* kAxisNamesDump = R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+name = f['name']
+stat = {a.AxisTag: a.AxisNameID for a in f['STAT'].table.DesignAxisRecord.Axis}
+for a in f['fvar'].axes:
+    print('fvar', a.axisTag, name.getName(a.axisNameID, 3, 1, 0x409))
+    print('STAT', a.axisTag, name.getName(stat[a.axisTag], 3, 1, 0x409),
+          'by the same record' if stat[a.axisTag] == a.axisNameID else 'by another record')
+)";
+
+}  // namespace
+
+// An axis with a lower-case name and label names, beside one with neither:
+// fvar names them as fontmake does, and STAT names the first as fontmake
+// does, by fvar's record. For an axis without label names fontmake's STAT
+// adds a second record of the designspace's own name ("width" beside fvar's
+// "Width"); ours keeps fvar's, so that line is not compared.
+TEST(VariableOracle, AxisNamesAgreeWithFontmake) {
+  auto python = python_with("fontTools.ttLib");
+  auto fontmake = find_program("fontmake");
+  auto ots = find_program("ots-sanitize");
+  if (!python || !fontmake || !ots) GTEST_SKIP() << "fontmake, fontTools or ots-sanitize is not installed";
+  TempDir dir;
+  fs::copy(fs::path(QUILLORA_TEST_DATA) / "MarkClassesVariable", dir.path() / "family", fs::copy_options::recursive);
+  const fs::path ds = dir.path() / "family" / "LabelNames.designspace";
+  const fs::path ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
+  build_both(ds, *fontmake, *ots, dir.path(), ours, theirs);
+  if (HasFatalFailure()) return;
+  const fs::path script = dir.path() / "axis_names.py";
+  ASSERT_TRUE(write_file_safely(script, kAxisNamesDump));
+  auto names = [&](const fs::path& font) {
+    auto r = run_process({.program = *python, .args = {script.string(), font.string()}, .time_limit = std::chrono::minutes(1)});
+    EXPECT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
+    return r ? r->out : std::string();
+  };
+  auto compared = [](std::string text) {
+    const auto at = text.find("STAT wdth");
+    if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
+    return text;
+  };
+  const std::string theirs_names = compared(names(theirs));
+  EXPECT_NE(theirs_names.find("STAT wght Heaviness by the same record"), std::string::npos) << theirs_names;
+  EXPECT_EQ(compared(names(ours)), theirs_names);
+}

@@ -546,3 +546,36 @@ TEST(VariableFont, EveryRuleThatHoldsApplies) {
     }
   EXPECT_EQ(wrong, 0u);
 }
+
+// The axis is named in fvar by its English label name, else by its
+// registered tag's name, and STAT refers to that same name record: the
+// designspace's lower-case axis name is written nowhere.
+TEST(VariableFont, AxisNamedByItsLabelNameInFvarAndStat) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> labels;
+    const char* name;
+  } cases[] = {{{}, "Weight"}, {{{"fr", "Graisse"}, {"en", "Heaviness"}}, "Heaviness"}, {{{"fr", "Graisse"}}, "Weight"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = two_masters();
+    d.axes[0].label_names = c.labels;
+    auto font = compile(d);
+    ASSERT_TRUE(font) << font.error().display(Lang::Fr);
+    const auto& b = font->bytes;
+    const auto tables = tables_of(b);
+    const uint32_t fvar = tables.at("fvar").first, stat = tables.at("STAT").first, name = tables.at("name").first;
+    const uint16_t fvar_id = be16(b, fvar + be16(b, fvar + 4) + 18);
+    EXPECT_EQ(be16(b, stat + be32(b, stat + 8) + 4), fvar_id);
+    std::vector<std::pair<uint16_t, std::string>> windows;  // (name ID, ASCII text)
+    const uint16_t count = be16(b, name + 2), strings = be16(b, name + 4);
+    for (uint16_t i = 0; i < count; ++i) {
+      const size_t r = name + 6 + 12 * size_t(i);
+      if (be16(b, r) != 3) continue;
+      std::string text;
+      for (size_t k = 0; k < be16(b, r + 8); k += 2) text += char(b[name + strings + be16(b, r + 10) + k + 1]);
+      windows.emplace_back(be16(b, r + 6), text);
+    }
+    EXPECT_NE(std::find(windows.begin(), windows.end(), std::pair<uint16_t, std::string>{fvar_id, c.name}), windows.end());
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](const auto& n) { return n.second == "weight"; }));
+  }
+}

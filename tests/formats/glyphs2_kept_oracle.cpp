@@ -6,7 +6,11 @@
 // backgrounds with their anchors, backup,
 // bracket and colour layers and font keys; a single master's axis values; a
 // Glyphs 3 family's named zones, the axis along which its masters do not
-// vary, and a metric of the model's kind that only a filtered one gives.
+// vary, and a metric of the model's kind that only a filtered one gives; in
+// both formats, components placed by hand beside a base that has a path,
+// a rotated component's matrix, where a background path starts, the master
+// of a brace layer, a glyph's metric keys beside its layers' own, the
+// categories as stated and a carriage return in a display string.
 #include <gtest/gtest.h>
 
 #include "core/formats/glyphs/glyphs_file.h"
@@ -24,8 +28,8 @@ namespace {
 // format-2 master's list or a format-3 master's metric values, stems as
 // (direction, width) from a format-2 master's two lists or the format-3
 // definitions with the master's values. Stems of width 0 are those a master
-// lacks where another has one more. Weight classes by number, as format 3
-// writes them; the axis map we write is the one glyphsLib derives from them,
+// lacks where another has one more. Weight and width classes by number, as
+// format 3 writes them; the axis map we write is the one glyphsLib derives from them,
 // and the origin master the one glyphsLib builds on. Format 2 names the
 // licence and the like by parameters, format 3 by properties.
 constexpr const char* kBothFormatsFields = R"PY(
@@ -67,6 +71,9 @@ classes = {'Thin': 100, 'ExtraLight': 200, 'UltraLight': 200, 'Light': 300, 'Nor
            'Medium': 500, 'SemiBold': 600, 'DemiBold': 600, 'Bold': 700, 'ExtraBold': 800, 'UltraBold': 800,
            'Black': 900, 'Heavy': 900}
 def weight(v): return classes.get(v, v) if isinstance(v, str) else int(v)
+widths = {'Ultra Condensed': 1, 'Extra Condensed': 2, 'Condensed': 3, 'SemiCondensed': 4, 'Semi Condensed': 4,
+          'Medium (normal)': 5, 'Semi Expanded': 6, 'Expanded': 7, 'Extra Expanded': 8, 'Ultra Expanded': 9}
+def width(v): return widths.get(v, v) if isinstance(v, str) else int(v)
 # The node a hint refers to, as glyphsLib finds it among the layer's paths.
 def node(h, which):
     try:
@@ -86,9 +93,9 @@ for m in f.masters:
     print('  filtered', [(d.type, d.filter, n(v.position), n(v.overshoot)) for d, v in zip(f.metrics, m.metrics)
                          if d.filter] if v3 else [])
 for i in f.instances:
-    print('instance', i.name, [n(v) for v in i.axes], i.exports, i.isBold, i.isItalic, i.linkStyle, weight(i.weight), i.width)
+    print('instance', i.name, [n(v) for v in i.axes], i.exports, i.isBold, i.isItalic, i.linkStyle, weight(i.weight), width(i.width))
 for g in f.glyphs:
-    print('glyph', g.name, g.script, g.lastChange, g.leftMetricsKey, g.rightMetricsKey, g.widthMetricsKey, g.export,
+    print('glyph', g.name, g.category, g.subCategory, g.script, g.lastChange, g.leftMetricsKey, g.rightMetricsKey, g.widthMetricsKey, g.export,
           [int(u, 16) for u in g.unicodes], g.production)
     lines = []
     for l in g.layers:
@@ -148,7 +155,8 @@ TEST(GlyphsSavedCorpusOracle, GlyphsLibReadsOurSaveAsTheOriginal) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GlyphsSavedOracle,
                          ::testing::Values("Glyphs2Family.glyphs", "Glyphs2Single.glyphs", "kept/ZonesGrade.glyphs",
-                                           "kept/FilteredMetric.glyphs", "FlatAxis.glyphs"),
+                                           "kept/FilteredMetric.glyphs", "FlatAxis.glyphs", "kept/Glyphs2Placed.glyphs",
+                                           "kept/Glyphs3Placed.glyphs"),
                          [](const auto& info) {
                            return fs::path(info.param).stem().string();
                          });

@@ -1,7 +1,8 @@
 // Families moved between formats, read by the open tool chain: a UFO saved as
-// .glyphs gives glyphsLib the UFO's font information back and builds with
-// fontmake; a Glyphs source exported as UFO sources carries glyphsLib's
-// production names, backup layers, component anchors, instance names and
+// .glyphs gives glyphsLib the UFO's font information, outlines, backgrounds,
+// lib keys and rules back and builds with fontmake; a Glyphs source exported
+// as UFO sources carries glyphsLib's production names, backup layers,
+// component anchors, bracket alternates and rules, instance names and
 // parameters, glyph hints, metric keys and the kern writer's setting beside a
 // kern feature written by hand.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/load_font_file.h"
 #include "core/formats/ufo/ufo_sources.h"
+#include "core/project/project_file.h"
 #include "oracle_python.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -149,6 +151,51 @@ for key, value in values.items(): print(key, ints(value))
   // The font compiled from it holds them in its private dictionary.
   for (const fs::path& path : {ufo, kData / "import" / "StatedMetrics.otf"})
     expect_saved_as_glyphs_to_read(*python, kZones, path, want);
+}
+
+// A designspace of quadratic UFOs saved as .glyphs (directly and through the
+// project format) gives glyphsLib's designspace and UFOs of the file the
+// original's outlines, point by point, their backgrounds, the lib keys of
+// the designspace, the packages and the glyphs, and the creation date.
+TEST(GlyphsConversionOracle, AQuadraticDesignspaceSavedAsGlyphsComesBackThroughGlyphsLib) {
+  auto python = python_with("glyphsLib, ufoLib2");
+  if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
+  constexpr const char* kFamily = R"PY(
+import os, sys
+import glyphsLib, ufoLib2
+from fontTools.designspaceLib import DesignSpaceDocument
+kind, path = sys.argv[1], sys.argv[2]
+if kind == 'ufo':
+    doc = DesignSpaceDocument.fromfile(path)
+    ufos = [ufoLib2.Font.open(os.path.join(os.path.dirname(path), s.filename)) for s in doc.sources]
+else:
+    doc = glyphsLib.to_designspace(glyphsLib.GSFont(path), ufo_module=ufoLib2, minimize_glyphs_diffs=True)
+    ufos = [s.font for s in doc.sources]
+def own(lib): return sorted((k, v) for k, v in lib.items() if k.startswith('com.example'))
+def contours(g): return [[(p.segmentType, p.x, p.y, p.smooth) for p in c.points] for c in g.contours]
+print('designspace', own(doc.lib))
+for u in ufos:
+    print('master', u.info.styleName, u.info.openTypeHeadCreated, own(u.lib))
+    for name in ['o', 'ring', 'l']:
+        print('  glyph', name, u[name].width, contours(u[name]), own(u[name].lib))
+    background = u.layers['public.background'] if 'public.background' in u.layers else {}
+    for name in sorted(background.keys()):
+        if background[name].contours: print('  background', name, contours(background[name]))
+)PY";
+  const fs::path source = kData / "lib_background" / "LibBackground.designspace";
+  const std::string want = run_python(*python, kFamily, {"ufo", source.string()});
+  ASSERT_NE(want.find("qcurve"), std::string::npos) << want;
+  ASSERT_NE(want.find("background o"), std::string::npos) << want;
+  auto font = load_font_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  ASSERT_TRUE(write_glyphs_file(*font, dir.path() / "Saved.glyphs", Lang::Fr));
+  EXPECT_EQ(run_python(*python, kFamily, {"glyphs", (dir.path() / "Saved.glyphs").string()}), want);
+  ASSERT_TRUE(save_project(*font, dir.path() / "Kept.quillora", Lang::Fr));
+  auto reopened = open_project(dir.path() / "Kept.quillora", Lang::Fr);
+  ASSERT_TRUE(reopened) << reopened.error();
+  ASSERT_TRUE(write_glyphs_file(*reopened, dir.path() / "Project.glyphs", Lang::Fr));
+  EXPECT_EQ(run_python(*python, kFamily, {"glyphs", (dir.path() / "Project.glyphs").string()}), want);
 }
 
 // The UFO's features hold a GDEF block, which fontmake refuses in a Glyphs

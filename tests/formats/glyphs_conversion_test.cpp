@@ -131,6 +131,79 @@ TEST(GlyphsConversion, StatedZonesSitOnTheMetricsTheyMeetOrStandAsTheirOwn) {
   }
 }
 
+// Quadratic UFOs saved as .glyphs keep their curves quadratic, on the
+// points they had, and read back to the outlines and backgrounds the UFOs
+// give; their lib keys are userData and their creation date the file's.
+TEST(GlyphsConversion, AQuadraticDesignspaceSavedAsGlyphsReadsBackToItsOutlines) {
+  auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "lib_background" / "LibBackground.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  ASSERT_TRUE(write_glyphs_file(*font, dir.path() / "Saved.glyphs", Lang::Fr));
+  const std::string text = glyphs_file_text(*font);
+  for (const char* part : {"(470,250,o),\n(470,500,o),\n(260,500,qs),", "(350,150,o),\n(200,300,o),",
+                           "(190.25,0,l),", "date = \"2021-03-04 05:06:07 +0000\";",
+                           "userData = {\ncom.example.family = \"designspace note\";\n};",
+                           "userData = {\ncom.example.glyphNote = \"round Light\";\n};",
+                           "userData = {\ncom.example.master = {\nspacing = (10,60);\nweight = Bold;\n};\n};"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  for (const char* absent : {"public.", "com.schriftgestaltung", ".3333", ".6666"})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+  auto back = read_glyphs_file(dir.path() / "Saved.glyphs", Lang::Fr);
+  ASSERT_TRUE(back) << back.error();
+  ASSERT_EQ(back->masters.size(), font->masters.size());
+  for (std::size_t m = 0; m < font->masters.size(); ++m)
+    for (const char* name : {"o", "ring", "l"}) {
+      SCOPED_TRACE(font->masters[m].name + " " + name);
+      const Layer& want = glyph_by_name(*font, name)->layers.at(font->masters[m].id);
+      const Layer& got = glyph_by_name(*back, name)->layers.at(back->masters[m].id);
+      EXPECT_EQ(got.contours, want.contours);
+      EXPECT_EQ(got.background, want.background);
+      EXPECT_EQ(got.width, want.width);
+    }
+}
+
+// "Use Typo Metrics = 0", which the writer states for a source without the
+// flag, is off: the flag the font information sets for a silent source is
+// not set.
+TEST(GlyphsConversion, TheTypoMetricsFlagIsReadAsStated) {
+  struct Case {
+    const char* parameters;
+    std::vector<int64_t> selection;
+  };
+  const Case cases[] = {
+      {"customParameters = ({name = \"Use Typo Metrics\"; value = 0;});", {}},
+      {"customParameters = ({name = \"Use Typo Metrics\"; value = 1;});", {7}},
+      {"", {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    TempDir dir;
+    ASSERT_TRUE(write_file_safely(dir.path() / "Typo.glyphs",
+                                  std::string("{\n.formatVersion = 3;\n") + c.parameters +
+                                      "\nfontMaster = ({id = m; name = Regular;});\nglyphs = ();\nunitsPerEm = 1000;\n}"));
+    auto font = read_glyphs_file(dir.path() / "Typo.glyphs", Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    EXPECT_EQ(exported_info(*font).openTypeOS2Selection, c.selection);
+  }
+  // A UFO that sets no selection bit comes back from its .glyphs without one.
+  TempDir dir;
+  const fs::path ufo = dir.path() / "NoBits.ufo";
+  fs::copy(fs::path(QUILLORA_TEST_DATA) / "StatedMetrics.ufo", ufo, fs::copy_options::recursive);
+  auto info = read_file(ufo / "fontinfo.plist");
+  ASSERT_TRUE(info);
+  const std::string bits = "<key>openTypeOS2Selection</key>\n    <array>\n      <integer>8</integer>\n    </array>";
+  ASSERT_NE(info->find(bits), std::string::npos);
+  ASSERT_TRUE(write_file_safely(ufo / "fontinfo.plist",
+                                info->replace(info->find(bits), bits.size(), "<key>openTypeOS2Selection</key><array/>")));
+  auto font = load_font_file(ufo, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  ASSERT_EQ(exported_info(*font).openTypeOS2Selection, std::vector<int64_t>{});
+  ASSERT_TRUE(write_glyphs_file(*font, dir.path() / "NoBits.glyphs", Lang::Fr));
+  auto back = read_glyphs_file(dir.path() / "NoBits.glyphs", Lang::Fr);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(exported_info(*back).openTypeOS2Selection, std::vector<int64_t>{});
+}
+
 TEST(GlyphsConversion, AGdefBlockLeavesTheFeaturesForTheGlyphClasses) {
   struct Case {
     const char* code;

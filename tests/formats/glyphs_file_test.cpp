@@ -8,6 +8,7 @@
 
 #include "base/lang_text.h"
 #include "core/formats/glyphs/glyphs_file.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 #include "core/model/glyph_set.h"
 #include "test_support.h"
 #include "weight_family.h"
@@ -34,17 +35,24 @@ const Layer& layer_of(const Font& f, const std::string& glyph, const std::string
 
 TEST(GlyphsFile, NumbersAndNames) {
   struct N { double v; const char* text; };
-  // Every number with the digits it holds; what arithmetic leaves past the twelfth digit goes.
+  // Every number with the digits it holds; what arithmetic leaves past the
+  // twelfth digit goes, and a value a billionth off a whole number is that
+  // number. Plain decimals always: readers take "1e-05" for a string.
   for (auto [v, text] : std::initializer_list<N>{{100.2504, "100.2504"}, {0.1, "0.1"}, {2.0004, "2.0004"},
                                                  {-0.0004, "-0.0004"}, {0.95238, "0.95238"}, {1100.66667, "1100.66667"},
                                                  {0.1 + 0.2, "0.3"}, {2.0 / 3.0, "0.6666666666666666"},
                                                  {99.9999995, "99.9999995"}, {-12, "-12"}, {1e300, "9223372036854775807"},
+                                                 {-1.4210854715202004e-14, "0"}, {700 - 4e-10, "700"},
+                                                 {2.5e-8, "0.000000025"}, {-1.2345678901234e-6, "-0.0000012345678901234"},
                                                  {NAN, "NaN"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}})
     EXPECT_EQ(format_glyphs_number(v), text) << v;
+  // A guide's angle, in full, is a number too.
+  EXPECT_EQ(glyphs_guides_text({Guide{.x = 10, .y = 0, .angle = 2.5e-5}}), "guides = (\n{\nangle = 0.000025;\npos = (10,0);\n}\n);\n");
   struct Q { const char* in; const char* out; };
   for (auto [in, out] : std::initializer_list<Q>{{"Regular", "Regular"}, {"a.sc", "a.sc"}, {"_part", "_part"},
                                                  {"1", "\"1\""}, {"My Font", "\"My Font\""}, {"", "\"\""},
-                                                 {"@MMK_L_O", "\"@MMK_L_O\""}, {"a\"b\\c\nd", "\"a\\\"b\\\\c\\nd\""}})
+                                                 {"@MMK_L_O", "\"@MMK_L_O\""}, {"a\"b\\c\nd", "\"a\\\"b\\\\c\\nd\""},
+                                                 {"a\rb", "\"a\\rb\""}})
     EXPECT_EQ(quote_glyphs_string(in), out) << in;
 }
 
@@ -630,4 +638,64 @@ TEST(GlyphsFile, FeatureCodeSplitsIntoBlocksOnlyWhereItComesBackWhole) {
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back->features, f.features);
   }
+}
+
+// A master metric or an anchor coordinate that is no finite number refuses
+// the file at its line and column, in both languages, where it opened as 0.
+TEST(GlyphsFile, NumbersThatAreNotFiniteAreRefusedWhereTheyStand) {
+  const std::string glyph3 = "glyphs = ({glyphname = a; layers = ({layerId = A; width = 500;";
+  const struct {
+    std::string text;
+    const char* fr;
+    const char* en;
+  } cases[] = {
+      {v3("fontMaster = ({id = A; name = Regular; metricValues = ({pos = nan;});});\n" + glyph3 + "});});"),
+       "Test.glyphs : master « Regular » : metricValues pos vaut « nan », qui n’est pas un nombre fini, ligne 3 colonne 63",
+       "Test.glyphs: master “Regular”: metricValues pos is “nan”, not a finite number, line 3 column 63"},
+      {"{\nfontMaster = ({id = A; ascender = 1e400;});\nglyphs = ();\nunitsPerEm = 1000;\n}",
+       "Test.glyphs : master « Regular » : ascender vaut « 1e400 », qui n’est pas un nombre fini, ligne 2 colonne 35",
+       "Test.glyphs: master “Regular”: ascender is “1e400”, not a finite number, line 2 column 35"},
+      {v3("fontMaster = ({id = A; name = Regular;});\n" + glyph3 + "\nanchors = ({name = top; pos = (250,1e400);});});});"),
+       "Test.glyphs : glyphe « a » : l’ancre « top » a la coordonnée « 1e400 », qui n’est pas un nombre fini, ligne 5 colonne 36",
+       "Test.glyphs: glyph “a”: the anchor “top” has the coordinate “1e400”, not a finite number, line 5 column 36"},
+      {"{\nfontMaster = ({id = A;});\nglyphs = ({glyphname = a; layers = ({layerId = A;\n"
+       "anchors = ({name = top; position = \"{nan, 100}\";});});});\nunitsPerEm = 1000;\n}",
+       "Test.glyphs : glyphe « a » : l’ancre « top » a la coordonnée « nan », qui n’est pas un nombre fini, ligne 4 colonne 38",
+       "Test.glyphs: glyph “a”: the anchor “top” has the coordinate “nan”, not a finite number, line 4 column 38"},
+  };
+  for (const auto& c : cases) {
+    auto fr = read_text(c.text, "Test.glyphs", Lang::Fr);
+    ASSERT_FALSE(fr) << c.text;
+    EXPECT_EQ(fr.error(), c.fr);
+    auto en = read_text(c.text, "Test.glyphs", Lang::En);
+    ASSERT_FALSE(en);
+    EXPECT_EQ(en.error(), c.en);
+  }
+  // A glyph named like a number that is not one stays a glyph.
+  auto named = read_text(v3("fontMaster = ({id = A; name = Regular;});\nglyphs = ({glyphname = infinity; layers = "
+                            "({layerId = A; width = 500; anchors = ({name = inf; pos = (1,2);});});});"));
+  ASSERT_TRUE(named) << named.error();
+  EXPECT_EQ(layer_of(*named, "infinity", "A").anchors.size(), 1u);
+}
+
+// Of two anchors of one name in a layer the first stays, and an anchor
+// without a name goes; each one left out is named.
+TEST(GlyphsFile, AnchorsOfOneNameOrNoNameAreLeftOutAndNamed) {
+  auto f = read_text(v3("fontMaster = ({id = A; name = Regular;});\nglyphs = ({glyphname = a; layers = ({layerId = A; "
+                        "width = 500; anchors = ({name = top; pos = (1,2);}, {name = top; pos = (3,4);}, "
+                        "{pos = (5,6);}, {name = bottom; pos = (7,8);});});});"));
+  ASSERT_TRUE(f) << f.error();
+  const auto& anchors = layer_of(*f, "a", "A").anchors;
+  ASSERT_EQ(anchors.size(), 2u);
+  EXPECT_EQ(std::tie(anchors[0].name, anchors[0].x, anchors[0].y), std::make_tuple("top", 1.0, 2.0));
+  EXPECT_EQ(anchors[1].name, "bottom");
+  ASSERT_EQ(f->opening_repairs.size(), 2u);
+  EXPECT_EQ(f->opening_repairs[0],
+            std::make_pair(std::string("glyphe « a », calque « Regular » : l’ancre « top » figure deux fois, celle en 3, 4 "
+                                       "est laissée de côté"),
+                           std::string("glyph “a”, layer “Regular”: the anchor “top” appears twice, the one at 3, 4 was "
+                                       "left out")));
+  EXPECT_EQ(f->opening_repairs[1],
+            std::make_pair(std::string("glyphe « a », calque « Regular » : une ancre sans nom (en 5, 6) est laissée de côté"),
+                           std::string("glyph “a”, layer “Regular”: an anchor without a name (at 5, 6) was left out")));
 }

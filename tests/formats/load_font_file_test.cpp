@@ -199,6 +199,76 @@ TEST(LoadFontFile, UfoCodePointsThatAreNoCharactersAreNamed) {
       << font->opening_repairs[0].first;
 }
 
+// A package whose glyph list is missing, empty or partial opens with every
+// glyph file it holds, and says which files the list leaves out; saving over
+// it (as the window and the command line save) keeps every glyph file, read
+// and written again or left as it was.
+TEST(LoadFontFile, UfoGlyphFilesTheListLeavesOutAreNamedAndKeptBySaving) {
+  const std::string kB = "B_.glif (B), C_.glif (C)", kAB = "A_.glif (A), " + kB;
+  const struct {
+    const char* what;
+    std::optional<std::string> contents;  // none: as put_ufo writes it, listing A alone; "": removed
+    std::string read_fr, read_en;
+  } cases[] = {
+      {"partial", std::nullopt, "2 fichiers de glyphe, lus aussi, chacun sous le nom qu’il porte : " + kB,
+       "2 glyph files, read too under the name each carries: " + kB},
+      {"empty", R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict/></plist>)",
+       "3 fichiers de glyphe, lus aussi, chacun sous le nom qu’il porte : " + kAB,
+       "3 glyph files, read too under the name each carries: " + kAB},
+      {"missing", "", "3 fichiers de glyphe, lus aussi, chacun sous le nom qu’il porte : " + kAB,
+       "3 glyph files, read too under the name each carries: " + kAB},
+  };
+  for (const auto& [what, contents, read_fr, read_en] : cases) {
+    TempDir dir;
+    const fs::path ufo = dir.path() / "Damaged.ufo";
+    put_ufo(ufo, "<key>unitsPerEm</key><integer>1000</integer>");
+    // Written by this program earlier, so that a save may replace it.
+    put(ufo / "metainfo.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>creator</key><string>com.brambleway.quillora</string><key>formatVersion</key><integer>3</integer></dict></plist>)");
+    put(ufo / "glyphs" / "B_.glif", R"(<glyph name="B" format="2"><advance width="600"/></glyph>)");
+    put(ufo / "glyphs" / "C_.glif", R"(<glyph name="C" format="2"><advance width="700"/></glyph>)");
+    const std::string broken = "<glyph";
+    put(ufo / "glyphs" / "x.glif", broken);
+    if (contents && contents->empty()) fs::remove(ufo / "glyphs" / "contents.plist");
+    else if (contents) put(ufo / "glyphs" / "contents.plist", *contents);
+    const struct {
+      Lang lang;
+      std::string read, left;
+    } words[] = {
+        {Lang::Fr, "calque « public.default » : contents.plist ne liste pas " + read_fr,
+         "calque « public.default » : contents.plist ne liste pas 1 fichier de glyphe, laissé de côté et gardé dans le "
+         "paquet : x.glif (illisible)"},
+        {Lang::En, "layer \"public.default\": contents.plist does not list " + read_en,
+         "layer \"public.default\": contents.plist does not list 1 glyph file, left unread and kept in the package: "
+         "x.glif (unreadable)"},
+    };
+    for (const auto& w : words) {
+      auto font = load_font_file(ufo, w.lang);
+      ASSERT_TRUE(font) << what << ": " << font.error();
+      ASSERT_EQ(font->opening_repairs.size(), 1u) << what;
+      const std::string& said = w.lang == Lang::Fr ? font->opening_repairs[0].first : font->opening_repairs[0].second;
+      EXPECT_EQ(said, w.read + "\n" + w.left) << what;
+    }
+    auto font = load_font_file(ufo, Lang::En);
+    ASSERT_TRUE(font) << font.error();
+    EXPECT_EQ(font->glyphs.size(), 3u) << what;
+    ASSERT_TRUE(save_font_file(*font, ufo, Lang::En)) << what;
+    std::ifstream in(ufo / "glyphs" / "x.glif");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), broken) << what;
+    auto again = load_font_file(ufo, Lang::En);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->glyphs.size(), 3u) << what;
+    for (const auto& [name, width] : {std::pair{"A", 500}, {"B", 600}, {"C", 700}}) {
+      auto index = glyph_index(*again, name);
+      ASSERT_TRUE(index) << what << " " << name;
+      EXPECT_EQ(again->glyphs[*index]->layers.at("m01").width, width) << what << " " << name;
+    }
+    // Only the broken file is left out now.
+    ASSERT_EQ(again->opening_repairs.size(), 1u);
+    EXPECT_EQ(again->opening_repairs[0].second.find("read too"), std::string::npos) << again->opening_repairs[0].second;
+  }
+}
+
 // Opens the write end of a named pipe after a while, so that a reader waiting
 // on the pipe is freed (it then reads nothing) and a test that should never
 // have opened the pipe fails instead of hanging.

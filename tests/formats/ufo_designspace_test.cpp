@@ -86,14 +86,14 @@ TEST(UfoDesignspace, WritesFormatFourOneExactly) {
 
 TEST(UfoDesignspace, SinglePrecisionNumbersAreWrittenShortest) {
   Designspace d;
-  d.axes.push_back({"Weight", "wght", 0.1f, 1000, 1e-7f, false, {}, {}});
+  d.axes.push_back({"Weight", "wght", 1e-7f, 1000, 0.1f, false, {}, {}});
   auto xml = designspace_to_xml(d, Lang::Fr);
   ASSERT_TRUE(xml);
-  EXPECT_NE(xml->find("minimum=\"0.1\" maximum=\"1000\" default=\"1e-07\""), std::string::npos) << *xml;
+  EXPECT_NE(xml->find("minimum=\"1e-07\" maximum=\"1000\" default=\"0.1\""), std::string::npos) << *xml;
   auto back = parse_designspace(*xml, Lang::Fr);
-  ASSERT_TRUE(back);
-  EXPECT_EQ(*back->axes[0].minimum, 0.1f);
-  EXPECT_EQ(back->axes[0].default_value, 1e-7f);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back->axes[0].minimum, 1e-7f);
+  EXPECT_EQ(back->axes[0].default_value, 0.1f);
 }
 
 TEST(UfoDesignspace, ReadsEveryPartOfMutatorSans) {

@@ -250,9 +250,12 @@ std::map<std::string, std::string> glyph_texts(const ufo::UfoFont& u) {
   return out;
 }
 
-TEST(UfoKept, EachQuadraticMasterComesBackAsItWas) {
+// Each package of the family's designspace, written back from the font read
+// and from it saved as a project and reopened, comes back as it was.
+void expect_written_back_as_read(const fs::path& folder, const char* designspace,
+                                 std::initializer_list<const char*> packages) {
   TempDir dir;
-  auto font = read_ufo_or_designspace(kQuadratic / "QuadSans.designspace", Lang::Fr);
+  auto font = read_ufo_or_designspace(folder / designspace, Lang::Fr);
   ASSERT_TRUE(font) << font.error();
   ASSERT_TRUE(save_project(*font, dir.path() / "q.quillora", Lang::Fr));
   auto reopened = open_project(dir.path() / "q.quillora", Lang::Fr);
@@ -260,8 +263,8 @@ TEST(UfoKept, EachQuadraticMasterComesBackAsItWas) {
   for (const Font* source : {&*font, &*reopened}) {
     const fs::path out = dir.path() / (source == &*font ? "direct" : "project");
     ASSERT_TRUE(write_ufo_sources(*source, out));
-    for (const char* name : {"QuadSans_Thin.ufo", "QuadSans_Black.ufo"}) {
-      auto before = ufo::read_ufo(kQuadratic / name, Lang::Fr);
+    for (const char* name : packages) {
+      auto before = ufo::read_ufo(folder / name, Lang::Fr);
       auto after = ufo::read_ufo(out / name, Lang::Fr);
       ASSERT_TRUE(before && after) << name;
       EXPECT_EQ(glyph_texts(*after), glyph_texts(*before)) << name;
@@ -270,6 +273,27 @@ TEST(UfoKept, EachQuadraticMasterComesBackAsItWas) {
       EXPECT_EQ(after->info.styleName, before->info.styleName) << name;
     }
   }
+}
+
+// Loops of off-curve points alone are raised to cubics in the model, so that
+// they draw, and written back as the files drew them.
+TEST(UfoKept, OffCurveLoopsComeBackAsDrawn) {
+  const fs::path folder = fs::path(QUILLORA_TEST_DATA) / "quadratic_outlines";
+  auto font = read_ufo_or_designspace(folder / "QuadOutlines.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  const Layer& period = font->glyphs[*glyph_index(*font, "period")]->layers.begin()->second;
+  ASSERT_EQ(period.contours.size(), 1u);
+  EXPECT_EQ(std::count_if(period.contours[0].nodes.begin(), period.contours[0].nodes.end(),
+                          [](const Node& n) { return is_on_curve(n.kind); }),
+            4);
+  expect_written_back_as_read(folder, "QuadOutlines.designspace", {"QuadOutlines-Light.ufo", "QuadOutlines-Bold.ufo"});
+}
+
+TEST(UfoKept, EachQuadraticMasterComesBackAsItWas) {
+  expect_written_back_as_read(kQuadratic, "QuadSans.designspace", {"QuadSans_Thin.ufo", "QuadSans_Black.ufo"});
+  TempDir dir;
+  auto font = read_ufo_or_designspace(kQuadratic / "QuadSans.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
 
   Font edited = *font;
   Glyph& a = edit_glyph(edited, *glyph_index(edited, "a"));

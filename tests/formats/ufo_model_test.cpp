@@ -626,6 +626,41 @@ TEST(UfoModelDesignspace, AxesLocationsInstances) {
   EXPECT_EQ(second_side_group_members(groups), (GroupMembers{{"V", "V"}}));
 }
 
+// An axis no font can vary over is refused at opening, named with the file
+// and the place, in both languages: never opened as 0 or left to the export.
+TEST(UfoModelReader, DesignspaceAxesWithoutARangeAreRefusedWhereTheyStand) {
+  TempDir dir;
+  const struct {
+    const char* attributes;
+    const char* fr;
+    const char* en;
+  } cases[] = {
+      {R"(minimum="400" default="400" maximum="nan")",
+       "l’attribut maximum de <axis> vaut nan, qui n’est pas un nombre fini à la ligne 1, colonne 34",
+       "<axis> attribute maximum is nan, not a finite number at line 1, column 34"},
+      {R"(minimum="-inf" default="400" maximum="700")",
+       "l’attribut minimum de <axis> vaut -inf, qui n’est pas un nombre fini à la ligne 1, colonne 34",
+       "<axis> attribute minimum is -inf, not a finite number at line 1, column 34"},
+      {R"(minimum="700" default="700" maximum="400")",
+       "l’axe « Weight » a un minimum (700) plus grand que son maximum (400) à la ligne 1, colonne 34",
+       "the axis \"Weight\" has a minimum (700) greater than its maximum (400) at line 1, column 34"},
+      {R"(minimum="100" default="950" maximum="900")",
+       "le défaut (950) de l’axe « Weight » est hors de ses bornes (100 à 900) à la ligne 1, colonne 34",
+       "the default (950) of the axis \"Weight\" lies outside its bounds (100 to 900) at line 1, column 34"},
+  };
+  for (const auto& c : cases) {
+    const fs::path path = dir.path() / "Axis.designspace";
+    put_text(path, std::string(R"(<designspace format="5.0"><axes><axis tag="wght" name="Weight" )") + c.attributes +
+                       R"(/></axes><sources><source filename="a.ufo"/></sources></designspace>)");
+    auto fr = read_ufo_or_designspace(path, Lang::Fr);
+    ASSERT_FALSE(fr) << c.attributes;
+    EXPECT_EQ(fr.error(), std::string("impossible de décoder le designspace : Axis.designspace : ") + c.fr);
+    auto en = read_ufo_or_designspace(path, Lang::En);
+    ASSERT_FALSE(en);
+    EXPECT_EQ(en.error(), std::string("failed to deserialize designspace: Axis.designspace: ") + c.en);
+  }
+}
+
 TEST(UfoModelReader, DesignspaceFailures) {
   TempDir dir;
   put_text(dir.path() / "bad.designspace", "<designspace><axes>");

@@ -84,7 +84,17 @@ TEST(UfoPackage, ReadsEveryMutatorSansMaster) {
     const std::string layers = package_text(path / "layercontents.plist");
     ASSERT_EQ(font->layers.size(), count(layers, "<string>glyphs"));
     EXPECT_EQ(font->layers[0].name, "foreground") << name;
-    EXPECT_EQ(font->layers[0].glyphs.size(), count(package_text(path / "glyphs" / "contents.plist"), "<key>")) << name;
+    // Three masters hold b, c and d in files their contents.plist leaves out:
+    // those are read too, under the names they carry.
+    size_t glif_files = 0;
+    for (const auto& e : fs::directory_iterator(path / "glyphs")) glif_files += e.path().extension() == ".glif";
+    EXPECT_EQ(font->layers[0].glyphs.size(), glif_files) << name;
+    const size_t listed = count(package_text(path / "glyphs" / "contents.plist"), "<key>");
+    ASSERT_EQ(font->layers[0].unlisted.size(), glif_files - listed) << name;
+    for (const auto& f : font->layers[0].unlisted) {
+      EXPECT_EQ(f.fate, UnlistedGlyphFile::Fate::Read) << name << " " << f.file;
+      EXPECT_EQ(f.glyph + ".glif", f.file);
+    }
     size_t pairs = 0;
     for (const auto& [first, row] : font->kerning) pairs += row.size();
     const std::string kerning = package_text(path / "kerning.plist");
@@ -455,6 +465,7 @@ TEST(UfoPackage, ManyGlyphFilesReadInPlaceAndTheFirstFailureTold) {
     put(p / "glyphs" / file, "<glyph name=\"other\" format=\"2\"><advance width=\"" + std::to_string(i) + "\"/></glyph>");
   }
   write_foreign_ufo(p, body);
+  fs::remove(p / "glyphs" / "a.glif");
   auto r = read_ufo(p, Lang::En);
   ASSERT_TRUE(r) << r.error();
   const auto& glyphs = r->layers.at(0).glyphs;
@@ -470,6 +481,148 @@ TEST(UfoPackage, ManyGlyphFilesReadInPlaceAndTheFirstFailureTold) {
   r = read_ufo(p, Lang::En);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().rfind("glyphs/f900.glif: ", 0), 0u) << r.error();
+}
+
+// The glyph files a folder's contents.plist leaves out (the list missing,
+// empty or partial) are read under the names they carry; those that cannot
+// be (unreadable, nameless, naming a glyph already read) are named and left.
+TEST(UfoPackage, GlyphFilesTheListLeavesOutAreReadOrNamed) {
+  using Fate = UnlistedGlyphFile::Fate;
+  struct Case {
+    const char* what;
+    std::optional<std::string> contents;  // none: the file is removed
+    std::map<std::string, Fate> unlisted;
+  };
+  const std::map<std::string, Fate> others = {{"a (copy).glif", Fate::NameTaken}, {"b.glif", Fate::Read},
+                                              {"c.glif", Fate::Read}, {"n.glif", Fate::NoName},
+                                              {"x.glif", Fate::Unreadable}};
+  auto with_a = others;
+  with_a["a.glif"] = Fate::Read;
+  const Case cases[] = {
+      {"missing", std::nullopt, with_a},
+      {"empty", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>", with_a},
+      {"partial", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>a.glif</string></dict></plist>",
+       others},
+  };
+  // A list cut to nothing is refused whole, never read as no glyph.
+  {
+    TempDir dir;
+    write_foreign_ufo(dir.path() / "t.ufo", "");
+    put(dir.path() / "t.ufo" / "glyphs" / "contents.plist", "");
+    auto r = read_ufo(dir.path() / "t.ufo", Lang::En);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind("glyphs: contents.plist: ", 0), 0u) << r.error();
+  }
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path p = dir.path() / "t.ufo";
+    write_foreign_ufo(p, "");
+    put(p / "glyphs" / "a (copy).glif", "<glyph name=\"a\" format=\"2\"><advance width=\"1\"/></glyph>");
+    put(p / "glyphs" / "b.glif", "<glyph name=\"b\" format=\"2\"><advance width=\"2\"/></glyph>");
+    put(p / "glyphs" / "c.glif", "<glyph name=\"c\" format=\"2\"><advance width=\"3\"/></glyph>");
+    put(p / "glyphs" / "n.glif", "<glyph name=\"\" format=\"2\"/>");
+    put(p / "glyphs" / "x.glif", "<glyph");
+    put(p / "glyphs" / "notes.txt", "not a glyph");
+    if (c.contents) put(p / "glyphs" / "contents.plist", *c.contents);
+    else fs::remove(p / "glyphs" / "contents.plist");
+    auto r = read_ufo(p, Lang::En);
+    ASSERT_TRUE(r) << c.what << ": " << r.error();
+    const UfoLayer& layer = r->layers.at(0);
+    std::map<std::string, double> widths;
+    for (const auto& [name, g] : layer.glyphs) widths[name] = g.width;
+    EXPECT_EQ(widths, (std::map<std::string, double>{{"a", 500}, {"b", 2}, {"c", 3}})) << c.what;
+    std::map<std::string, Fate> fates;
+    for (const auto& f : layer.unlisted) fates[f.file] = f.fate;
+    EXPECT_EQ(fates, c.unlisted) << c.what;
+    // A build reads the package as the format defines it.
+    UfoReadOptions listed_only;
+    listed_only.unlisted_glyphs = false;
+    auto strict = read_ufo(p, Lang::En, listed_only);
+    ASSERT_TRUE(strict);
+    EXPECT_EQ(strict->layers.at(0).glyphs.size(), c.contents && c.what == std::string("partial") ? 1u : 0u) << c.what;
+    EXPECT_TRUE(strict->layers.at(0).unlisted.empty());
+  }
+}
+
+// A write over a package replaces only what a reading of it takes: the glyph
+// files read (listed or not) and the defined files. Whatever else its glyph
+// folders hold, glyph folders no layer list names, and the entries of a layer
+// the records no longer have, stay, and the new files never take their names.
+TEST(UfoPackage, ASaveReplacesOnlyWhatItRead) {
+  TempDir dir;
+  const fs::path p = dir.path() / "f.ufo";
+  UfoFont f = small_font();
+  UfoLayer sketch;
+  sketch.name = "sketch";
+  sketch.glyphs["a"] = Glif{};
+  f.layers.push_back(sketch);
+  ASSERT_TRUE(write_ufo(p, f, Lang::En));
+  // A hand edit and a sync conflict later: b and a copy of "a" unlisted, a
+  // broken file, notes, a stray layer folder, a note in the sketch layer.
+  put(p / "glyphs" / "b.glif", "<glyph name=\"b\" format=\"2\"><advance width=\"2\"/></glyph>");
+  put(p / "glyphs" / "a (conflict).glif", "<glyph name=\"a\" format=\"2\"><advance width=\"9\"/></glyph>");
+  put(p / "glyphs" / "x.glif", "<glyph");
+  put(p / "glyphs" / "notes.txt", "to check");
+  put(p / "glyphs.stray" / "q.glif", "<glyph name=\"q\" format=\"2\"/>");
+  put(p / "glyphs.sketch" / "README", "sketches");
+  const std::vector<std::string> unread = {"glyphs/a (conflict).glif", "glyphs/x.glif", "glyphs/notes.txt",
+                                           "glyphs.stray/q.glif"};
+  const auto before = tree(p);
+  auto back = read_ufo(p, Lang::En);
+  ASSERT_TRUE(back) << back.error();
+  ASSERT_TRUE(back->layers[0].glyphs.count("b"));
+  // A new glyph whose natural file name an unread file holds gets another.
+  Glif x;
+  x.width = 7;
+  back->layers[0].glyphs["x"] = x;
+  ASSERT_TRUE(write_ufo(p, *back, Lang::En));
+  auto after = tree(p);
+  for (const auto& rel : unread) EXPECT_EQ(after[rel], before.at(rel)) << rel;
+  EXPECT_EQ(after["glyphs.sketch/README"], "sketches");
+  auto again = read_ufo(p, Lang::En);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again->layers[0].glyphs.size(), 5u);  // a, A, a_, b, x
+  EXPECT_EQ(again->layers[0].glyphs.at("x").width, 7);
+  EXPECT_EQ(again->layers[0].glyphs.at("a").width, 500);
+  EXPECT_NE(package_text(p / "glyphs" / "contents.plist").find("<key>b</key>"), std::string::npos);
+  // A glyph deleted in the records goes, listed or read unlisted; the layer
+  // removed takes its glyphs but not the note beside them.
+  again->layers[0].glyphs.erase("b");
+  again->layers.resize(1);
+  ASSERT_TRUE(write_ufo(p, *again, Lang::En));
+  after = tree(p);
+  EXPECT_FALSE(after.count("glyphs/b.glif"));
+  EXPECT_FALSE(after.count("glyphs.sketch/a.glif"));
+  EXPECT_EQ(after["glyphs.sketch/README"], "sketches");
+  for (const auto& rel : unread) EXPECT_EQ(after[rel], before.at(rel)) << rel;
+  // A glyph list that can no longer be read (changed since the reading):
+  // no glyph of that folder was read from it, and none goes.
+  put(p / "glyphs" / "contents.plist", "<plist");
+  const auto damaged = tree(p);
+  ASSERT_TRUE(write_ufo(p, *again, Lang::En));
+  after = tree(p);
+  for (const auto& [rel, bytes] : damaged)
+    if (rel.rfind("glyphs/", 0) == 0 && rel != "glyphs/contents.plist") EXPECT_EQ(after[rel], bytes) << rel;
+}
+
+// A save over a package is done once the new one is in place; the old one,
+// under a hidden sibling name meanwhile, goes after, and nothing of it stays.
+TEST(UfoPackage, TheReplacedPackageGoesAfterTheSave) {
+  TempDir dir;
+  const fs::path target = dir.path() / "f.ufo";
+  UfoFont f = small_font();
+  ASSERT_TRUE(write_ufo(target, f, Lang::En));
+  for (int i = 0; i < 3; ++i) {
+    f.layers[0].glyphs["a"].width = 600 + i;
+    ASSERT_TRUE(write_ufo(target, f, Lang::En));
+    auto back = read_ufo(target, Lang::En);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->layers[0].glyphs.at("a").width, 600 + i);
+  }
+  wait_for_replaced_packages();
+  std::vector<std::string> entries;
+  for (const auto& e : fs::directory_iterator(dir.path())) entries.push_back(e.path().filename().string());
+  EXPECT_EQ(entries, std::vector<std::string>{"f.ufo"});
 }
 
 TEST(UfoPackage, LibValuesByShape) {

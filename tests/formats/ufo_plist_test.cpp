@@ -5,6 +5,7 @@
 #include "ufo/plist.h"
 
 using namespace quillora::ufo;
+using quillora::Lang;
 
 namespace {
 

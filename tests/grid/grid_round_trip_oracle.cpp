@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 const char* const kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* const kDejaVuSansLight = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
 const char* const kDejaVuSerifItalic = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf";
+const char* const kNotoSans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
 
 struct WrittenSheet {
   WritingGridSheet sheet;
@@ -334,6 +335,10 @@ INSTANTIATE_TEST_SUITE_P(Faces, GridRoundTrip,
                            return std::string(std::get<0>(info.param).label) + "_" +
                                   std::to_string(std::get<1>(info.param)) + "dpi";
                          });
+// A face of 1000 units per em, beside DejaVu's 2048, as a scanner gives a
+// sheet at 300 dpi.
+INSTANTIATE_TEST_SUITE_P(Units1000, GridRoundTrip, testing::Combine(testing::Values(Face{kNotoSans, "NotoSans"}), testing::Values(300)),
+                         [](const auto& info) { return std::string(std::get<0>(info.param).label) + "_300dpi"; });
 
 }  // namespace
 }  // namespace quillora

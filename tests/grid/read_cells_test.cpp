@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,6 +8,7 @@
 #include "core/grid/read_cells.h"
 #include "core/grid/write_cells.h"
 #include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 
 namespace quillora {
 namespace {
@@ -135,6 +137,87 @@ TEST(GridRead, ExactlyTheWrittenCellsInBothModes) {
     }
     // The ring is an outer contour and a hole.
     EXPECT_EQ(outlines[1].layer.contours.size(), 2u);
+  }
+}
+
+// A sheet written with a 0.8 mm felt pen, scanned at 300 dpi: stems, and dots
+// as wide as the pen or a little wider. The dots of i ! ä, the period and the
+// colon come back drawn, each mark of the cell a piece of the glyph as tall as
+// its ink, on a sheet of a 1000-unit face as on one of a 2048-unit face: the
+// sheet's units per em never decide whether a dot is kept.
+TEST(GridRead, EveryDotIsKeptWhateverTheUnitsPerEm) {
+  struct Written {
+    char32_t ch;
+    std::size_t pieces;
+  };
+  const Written cases[] = {{U'i', 2}, {U'!', 2}, {U'ä', 3}, {U'.', 1}, {U':', 2}};
+  const double pen = 0.8;
+  for (double upm : {1000.0, 2048.0}) {
+    SCOPED_TRACE(upm);
+    Font font;
+    font.info.upm = upm;
+    for (auto& m : font.masters) {
+      const double k = upm / 1000;
+      m.ascender *= k, m.descender *= k, m.x_height *= k, m.cap_height *= k;
+    }
+    ReadSheet r;
+    r.sheet = writing_grid_sheet(font, font.masters[0].id);
+    const WritingGridSheet& s = r.sheet;
+    auto cell_of = [&](char32_t ch) -> const GridCell& {
+      for (const GridCell& c : s.cells)
+        if (c.ch == ch) return c;
+      return s.cells.front();
+    };
+    // Ink in sheet millimetres, and the height of each cell's ink.
+    auto ink = [&](char32_t ch, double x, double y) {
+      const GridCell& c = cell_of(ch);
+      const double mid = (c.ix0 + c.ix1) / 2, d = 1.1 * pen;
+      auto dot = [&](double cx, double cy) { return std::hypot(x - cx, y - cy) < d / 2; };
+      auto stem = [&](double top, double bottom) { return std::abs(x - mid) < pen / 2 && y > top && y < c.base - bottom; };
+      switch (ch) {
+        case U'i': return stem(c.xline, 0) || dot(mid, c.xline - 1.5);
+        case U'!': return stem(c.top + 1, 2.2) || dot(mid, c.base - d / 2);
+        case U'ä': return stem(c.xline, 0) || dot(mid - 1.5, c.xline - 1.5) || dot(mid + 1.5, c.xline - 1.5);
+        case U'.': return dot(mid, c.base - d / 2);
+        default: return dot(mid, c.base - d / 2) || dot(mid, c.xline + d / 2);
+      }
+    };
+    SheetPicture p;
+    p.px_per_mm = 300 / 25.4;
+    p.specks = 4000;
+    p.ink = [&](double x, double y) {
+      for (const Written& w : cases) {
+        const GridCell& c = cell_of(w.ch);
+        if (x >= c.ix0 && x < c.ix1 && y >= c.iy0 && y < c.iy1) return ink(w.ch, x, y);
+      }
+      return false;
+    };
+    r.image = draw_sheet(s, p);
+    auto found = locate_grid_markers(r.image, Lang::Fr);
+    ASSERT_TRUE(found.ok()) << found.error();
+    GridReadSettings settings;
+    settings.threshold = found->threshold;
+    const std::vector<ReadCell> cells = read_grid_cells(font, "m01", r.image, *found, s, settings);
+    ASSERT_EQ(cells.size(), std::size(cases));
+    const double units_per_mm = (s.ascender - s.descender) / (s.cells[0].bottom - s.cells[0].top);
+    for (const Written& w : cases) {
+      const auto c = std::find_if(cells.begin(), cells.end(), [&](const ReadCell& k) { return k.ch == w.ch; });
+      ASSERT_NE(c, cells.end());
+      SCOPED_TRACE(c->name);
+      EXPECT_EQ(c->dropped_marks, 0u);
+      const Path drawn = layer_outline_path(c->layer);
+      std::size_t pieces = 0;
+      for (const PathElement& e : drawn.elements) pieces += e.verb == PathVerb::Move;
+      EXPECT_EQ(pieces, w.pieces);
+      double top = 1e9, bottom = -1e9;
+      const GridCell& g = cell_of(w.ch);
+      for (double y = g.iy0; y < g.iy1; y += 0.01)
+        for (double x = g.ix0; x < g.ix1; x += 0.05)
+          if (ink(w.ch, x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+      const auto box = path_bounds(drawn);
+      ASSERT_TRUE(box);
+      EXPECT_NEAR(box->y_max - box->y_min, (bottom - top) * units_per_mm, 0.15 * (bottom - top) * units_per_mm);
+    }
   }
 }
 

@@ -52,7 +52,7 @@ TEST_F(GuiRun, FontViewDockShowsCategoriesThenMastersAndEachViewKeepsItsTabs) {
   ASSERT_EQ(s.size(), 2u) << r.err;
   EXPECT_NE(s[0].find("tab « Catégories » [sélectionné]"), std::string::npos) << s[0];
   EXPECT_NE(s[0].find("tab « Masters » [non sélectionné]"), std::string::npos) << s[0];
-  EXPECT_NE(s[0].find("button « Tous 49 » [sélectionné]"), std::string::npos) << s[0];
+  EXPECT_NE(s[0].find("button « Tous 52 » [sélectionné]"), std::string::npos) << s[0];
   EXPECT_NE(s[0].find("button « Capitales 32 » [non sélectionné]"), std::string::npos) << s[0];
   EXPECT_NE(s[0].find(", 0 sans nom"), std::string::npos) << s[0];
   EXPECT_NE(s[1].find("tab « Masters » [sélectionné]"), std::string::npos) << s[1];

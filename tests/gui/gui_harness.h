@@ -30,6 +30,7 @@ struct GuiOutcome {
 // diagnostics of the script and the accessibility survey ("action a11y").
 struct RunWords {
   const char* not_at_rest;    // a `waitidle` that gave up
+  const char* cannot_match;   // a `waitfor` or `waitgone` for a pattern no text can be
   const char* survey;         // the survey's heading, up to the view's name
   const char* unnamed;        // ", N unnamed" of the heading, after the count
   const char* open_quote;     // around a control's name
@@ -45,10 +46,10 @@ struct RunWords {
 };
 
 inline const RunWords& run_words(const std::string& lang) {
-  static const RunWords fr{"ne s'est pas mis au repos", "relevé a11y (", " sans nom", "« ", " »", " [sélectionné]",
+  static const RunWords fr{"ne s'est pas mis au repos", "motif d'attente qui ne peut rien trouver", "relevé a11y (", " sans nom", "« ", " »", " [sélectionné]",
                            " [non sélectionné]", " [inactif]", " [hors champ]", " [rogné]", " [barre]",
                            "historique ", " (courant)"};
-  static const RunWords en{"did not come to rest", "a11y survey (", " unnamed", "\u201C", "\u201D", " [selected]",
+  static const RunWords en{"did not come to rest", "awaited pattern that cannot match anything", "a11y survey (", " unnamed", "\u201C", "\u201D", " [selected]",
                            " [not selected]", " [disabled]", " [out of view]", " [cut]", " [bar]", "history ",
                            " (current)"};
   return lang.rfind("en", 0) == 0 ? en : fr;
@@ -161,6 +162,8 @@ class GuiRun : public ::testing::Test {
     if (!sweep.folder.empty()) record(sweep.folder, n, "", args, o, r);
     // A `waitidle` that gave up ran on before the state it waited for.
     EXPECT_EQ(r.err.find(run_words(o.lang).not_at_rest), std::string::npos) << r.err;
+    // A wait for a pattern that cannot match is a fault of the test's script.
+    EXPECT_EQ(r.err.find(run_words(o.lang).cannot_match), std::string::npos) << r.err;
     return {r.exit_code, r.out, r.err};
   }
 

@@ -52,8 +52,6 @@ click "Generative | Génératif"
 waitidle
 click "Apply to all* | Appliquer aux*"
 waitidle
-wait 30
-waitidle
 action cmd select all
 action cmd transform slant 10
 action cmd round 30
@@ -72,11 +70,11 @@ TEST_F(HistoryNames, EveryStepIsNamedAsWhatMadeIt) {
   };
   const Case cases[] = {
       {"en_US.UTF-8",
-       {"Fill in the app", "Round corners", "Transform", "Lab effect · 7", "Lab grid", "Correct contour direction · 8",
+       {"Fill in the app", "Round corners", "Transform", "Lab effect · 6", "Lab grid", "Correct contour direction · 8",
         "Reverse contours · n", "Horizontal, local · n", "Editable (few nodes)", "Text"},
        "Edit"},
       {"fr_FR.UTF-8",
-       {"Remplir dans l'app", "Arrondir les coins", "Transformer", "Effet du Lab · 7", "Grille du Lab",
+       {"Remplir dans l'app", "Arrondir les coins", "Transformer", "Effet du Lab · 6", "Grille du Lab",
         "Corriger le sens des contours · 8", "Inverser les contours · n", "Horizontal, local · n", "Éditable (nœuds rares)",
         "Texte"},
        "Modification"},

@@ -269,3 +269,23 @@ TEST_F(GuiRun, AFastPaintStrokeLightsEveryCellItCrosses) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("lab layer H cells 10 "), std::string::npos) << r.out;
 }
+
+// An effect applied to all drawn glyphs reshapes the drawn outlines and leaves
+// the composites composite: Aacute keeps its components, which follow the
+// effect on A, and gets no contour nor background of its own.
+TEST_F(GuiRun, LabApplyToAllDrawnLeavesCompositesComposite) {
+  NEEDS_XVFB();
+  const std::string font = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo";
+  const auto r = run({font,
+                      script("waitidle\naction view lab\naction lab mode gen\naction lab glyph A\n"
+                             "action lab gen model Stripes\nwaitidle\nclick \"Apply to all*\"\nwaitidle\n"
+                             "action history\naction lab glyph Aacute\nwaitidle\n"),
+                      "--screenshot=applied.png", "--dump"},
+                     {.lang = "en_US.UTF-8"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(script_missed(r.err)) << r.err;
+  EXPECT_NE(r.out.find("lab layer Aacute cells 0 contours 0 background 0\n"), std::string::npos) << r.out;
+  // The 48 drawn glyphs less the 9 composites.
+  EXPECT_NE(r.out.find("status 39 glyphs in Stripes\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("(current): Lab effect \u00B7 39\u00A0glyphs\n"), std::string::npos) << r.err;
+}

@@ -7,6 +7,7 @@
 
 #include "../specimen/specimen_fixtures.h"
 #include "cardreader/card_page.h"
+#include "cardreader/printed_card.h"
 #include "gui_harness.h"
 #include "platform/files.h"
 #include "core/project/project_file.h"
@@ -115,6 +116,44 @@ TEST_F(ScannedSpecimenRun, BatchSpeaksTheInterfaceLanguage) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("broken.png: unsupported image format"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("non pris en charge"), std::string::npos) << r.err;
+}
+
+// A card the program printed, opened in the window: the window starts from
+// the card reader's reading of it, its band of large characters without the
+// heading or the caption of its table, so that with its transcription and no
+// button pressed it names every glyph as the batch does. A bold monospaced
+// face, whose caption's marks once made the lowercase line "capitals only".
+TEST_F(ScannedSpecimenRun, ACardOpensWithTheBatchsReadingOfIt) {
+  NEEDS_XVFB();
+  const char* face = "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Bold.ttf";
+  if (!testing_pages::font_present(face)) GTEST_SKIP() << face << " missing";
+  const auto card = testing_pages::print_card_front(face, 300);
+  ASSERT_TRUE(card);
+  const std::vector<std::uint8_t> png = testing_pages::card_png(card->scan);
+  const fs::path image = dir.path() / "fiche.png", text = dir.path() / "fiche.txt";
+  ASSERT_TRUE(write_file_safely(image, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
+  ASSERT_TRUE(write_file_safely(text, card->transcription));
+  auto batch = read_specimen_card(png, card->transcription, CardMetadata{"Mono", "", "", "", ""}, VecParams{}, {}, Lang::En);
+  ASSERT_TRUE(batch.ok());
+  std::string glyphs;
+  std::size_t named = 0;
+  for (const SpecimenLine& line : batch->reading.lines)
+    for (const SignName& n : line.named) glyphs += (glyphs.empty() ? "" : " ") + n.glyph, ++named;
+  ASSERT_GT(named, 100u);
+  fs::create_directories(fs::current_path() / "specimen");
+  const fs::path shot = fs::current_path() / "specimen" / "card-opened.png";
+  fs::remove(shot);
+  const auto r = run({font,
+                      script("waitidle\naction specimen " + image.string() + "\nwaitidle\naction specimen textfile " +
+                             text.string() + "\nwaitidle\naction specimen dump\naction shot " + shot.string() +
+                             "\nwaitidle\n"),
+                      "--screenshot=end.png", "--dump"},
+                     GuiRunOptions{.lang = "en_US.UTF-8"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find(fmt::format("tolerant alignment: {} signs named, ", named)), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  glyphs: " + glyphs + "\n"), std::string::npos) << glyphs << "\n" << r.err;
+  EXPECT_EQ(r.err.find("large line not transcribed"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(shot));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(StatusLineRun, FontViewShowsOnlyTheSummary) {
   NEEDS_XVFB();
   const auto r = open({}, "waitidle\n", "fr_FR.UTF-8");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(row_line(r.out), "ligne d'état · droite « 49\u00a0glyphes · 2\u00a0masters · UPM 1000 »") << r.out;
+  EXPECT_EQ(row_line(r.out), "ligne d'état · droite « 52\u00a0glyphes · 2\u00a0masters · UPM 1000 »") << r.out;
 }
 
 TEST_F(StatusLineRun, ClosingTheLastTabLeavesTheWelcomeScreensLine) {

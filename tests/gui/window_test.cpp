@@ -118,9 +118,9 @@ TEST_F(WindowRun, DisplayFailureIsReportedInTheInterfaceLanguage) {
   // text kept as its detail.
   struct Case { const char* lang; const char* driver; const char* message; const char* reason; };
   const Case cases[] = {
-      {"fr_FR.UTF-8", "x11", "Impossible d’initialiser l’affichage (carte graphique compatible Metal, Vulkan ou DirectX 12 requise).\n\n",
+      {"fr_FR.UTF-8", "x11", "Impossible d’initialiser l’affichage (ce programme a besoin d’OpenGL 3.3 par SDL2).\n\n",
        "le système d'affichage n'a pas pu démarrer (SDL : "},
-      {"en_GB.UTF-8", "x11", "Could not initialise the display (a Metal, Vulkan or DirectX 12 capable graphics card is required).\n\n",
+      {"en_GB.UTF-8", "x11", "Could not initialise the display (this program needs OpenGL 3.3 through SDL2).\n\n",
        "the display system could not start (SDL: "},
       // SDL's own choice, which falls back to drawing nowhere.
       {"fr_FR.UTF-8", nullptr, "Impossible d’initialiser l’affichage", "aucun affichage disponible (pilote vidéo "},

@@ -130,6 +130,14 @@ TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
   for (const GlyphHandle& g : font->glyphs)
     for (const auto& [key, layer] : g->layers)
       if (key.front() == '{') departures.insert(g->name);
+  // Another: the glyph files a package's contents.plist does not list (b, c
+  // and d) are read too, which fontmake leaves out.
+  std::set<std::string> unlisted;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    if (entry.path().extension() == ".ufo")
+      if (auto package = ufo::read_ufo(entry.path(), Lang::Fr))
+        for (const auto& f : package->layers.front().unlisted) unlisted.insert(f.glyph);
+  ASSERT_FALSE(unlisted.empty());
   std::size_t instances = 0, compared = 0, kerned = 0, split_differently = 0;
   for (const Instance& instance : font->instances) {
     SCOPED_TRACE(instance.name);
@@ -156,7 +164,7 @@ TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
       else ++split_differently;
       ++compared;
     }
-    EXPECT_EQ(glyphs, ours->glyphs.size());
+    EXPECT_EQ(glyphs + unlisted.size(), ours->glyphs.size());
     // Kerning of every glyph pair, read back through each font's groups,
     // within one unit (rounding after interpolation), but for the rules'
     // glyphs and for the two instances where the support master's kerning

@@ -429,3 +429,52 @@ TEST(InkedLayers, DrawnThroughTheInstalledInker) {
   EXPECT_EQ(verbs(contours_path(layer)), "ML");
   set_layer_inker(installed);
 }
+
+namespace {
+
+// A quadratic elevated: the handles two thirds of the way to the control point.
+std::pair<Node, Node> elevated(Point a, Point q, Point b) {
+  return {off(a.x + 2.0 / 3 * (q.x - a.x), a.y + 2.0 / 3 * (q.y - a.y)),
+          off(b.x + 2.0 / 3 * (q.x - b.x), b.y + 2.0 / 3 * (q.y - b.y))};
+}
+
+// Rounded, a contour drawn in quadratics keeps them: controls and on-curve
+// points whole, the midway point midway, the handles on the rounded controls;
+// a contour with a true cubic is rounded node by node, a line drawn as a
+// curve in it too.
+TEST(RoundLayer, QuadraticContoursStayQuadratic) {
+  // Two quadratics from (0.4, 0) by (100.4, 0.6) and (100.4, 100.4) to (0.4, 100.4),
+  // the point between them midway (100.4, 50.5), closed by a line.
+  const Point a{0.4, 0}, q1{100.4, 0.6}, q2{100.4, 100.4}, b{0.4, 100.4};
+  const Point mid{(q1.x + q2.x) / 2, (q1.y + q2.y) / 2};
+  auto [h1, h2] = elevated(a, q1, mid);
+  auto [h3, h4] = elevated(mid, q2, b);
+  Layer quadratic;
+  quadratic.contours.push_back(
+      contour_of({on(a.x, a.y), h1, h2, on(mid.x, mid.y, NodeKind::Curve), h3, h4, on(b.x, b.y, NodeKind::Curve)}, true));
+  round_layer_keeping_quadratics(quadratic);
+  const auto& n = quadratic.contours[0].nodes;
+  EXPECT_EQ(n[0].x, 0);
+  EXPECT_EQ(n[6].y, 100);
+  EXPECT_EQ(n[3].x, 100);  // midway between (100, 1) and (100, 100)
+  EXPECT_EQ(n[3].y, 50.5);
+  const auto c1 = elevated_quadratic_control(n[0], n[1], n[2], n[3]);
+  const auto c2 = elevated_quadratic_control(n[3], n[4], n[5], n[6]);
+  ASSERT_TRUE(c1 && c2);
+  EXPECT_NEAR(c1->x, 100, 1e-9);
+  EXPECT_NEAR(c1->y, 1, 1e-9);
+  EXPECT_NEAR(c2->x, 100, 1e-9);
+  EXPECT_NEAR(c2->y, 100, 1e-9);
+
+  Layer cubic;
+  cubic.contours.push_back(contour_of({on(0, 0), off(30.2, 0), off(60.4, 0), on(90.6, 0, NodeKind::Curve),
+                                       off(95.3, 50.2), off(60.1, 90.7), on(0, 100.2, NodeKind::Curve)},
+                                      true));
+  round_layer_keeping_quadratics(cubic);
+  for (const Node& node : cubic.contours[0].nodes) {
+    EXPECT_EQ(node.x, std::round(node.x));
+    EXPECT_EQ(node.y, std::round(node.y));
+  }
+}
+
+}  // namespace

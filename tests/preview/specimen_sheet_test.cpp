@@ -35,7 +35,7 @@ SheetContext context_for(FakeShaper& shaper, float tracking = 0) {
 SheetInputs inputs_for(const Font& font, FakeShaper& shaper, float available) {
   SheetInputs in;
   in.font = &font;
-  in.master_name = "Regular";
+  in.style_name = "Regular";
   in.shape = [&shaper](std::string_view t) { return shaper(t); };
   in.available_width = available;
   in.lang = Lang::En;
@@ -171,4 +171,24 @@ TEST(SpecimenSheet, TrackingSetsTheWholeSheetWider) {
   // The title is fitted smaller to stay on one line.
   EXPECT_FLOAT_EQ(glyphs_of(a.items).front().size, 80);
   EXPECT_NEAR(glyphs_of(b.items).front().size, 400.0f * 1000 / 6000, 1e-3);
+}
+
+// The caption names the style it is given and groups its count by thousands,
+// as every other count of the program, in either language.
+TEST(SpecimenSheet, CaptionNamesTheStyleAndGroupsItsCount) {
+  const Font font = font_of(code_range(0x4E00, 0x4E00 + 1199));
+  FakeShaper shaper{&font};
+  struct Case {
+    Lang lang;
+    const char* caption;
+  };
+  for (const Case& c : {Case{Lang::En, "SANS TITRE · BOLD · 1,200 EXPORTED GLYPHS"},
+                        Case{Lang::Fr, "SANS TITRE · BOLD · 1\u00A0200 GLYPHES EXPORTÉS"}}) {
+    SheetInputs in = inputs_for(font, shaper, 2000);
+    in.style_name = "Bold";
+    in.lang = c.lang;
+    const auto texts = texts_of(build_specimen_sheet(in).items);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().rfind(c.caption, 0), 0u) << texts.front();
+  }
 }

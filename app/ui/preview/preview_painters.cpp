@@ -11,6 +11,7 @@
 #include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/menu_bodies.h"
+#include "app/ui/preview/preview_options.h"
 #include "app/ui/widgets.h"
 #include "core/binary/colr_paint.h"
 #include "core/model/glyph_set.h"
@@ -334,8 +335,16 @@ const SpecimenSheet& current_specimen_sheet(AppState& s, float available) {
   if (key == ps.sheet_key) return ps.sheet;
   SheetInputs in;
   in.font = doc(s).font.get();
-  if (doc(s).font)
-    if (const Master* m = master_by_id(*doc(s).font, doc(s).current_master)) in.master_name = m->name;
+  // The caption names the style the sheet is set in: the named instance at the
+  // preview's location, else the current master.
+  if (doc(s).font) {
+    const auto& instances = doc(s).font->instances;
+    const auto named = std::find_if(instances.begin(), instances.end(), [&](const Instance& i) {
+      return instance_matches(i.location, doc(s).preview.axis_values);
+    });
+    if (named != instances.end()) in.style_name = named->name;
+    else if (const Master* m = master_by_id(*doc(s).font, doc(s).current_master)) in.style_name = m->name;
+  }
   in.shape = [&font, features, location](std::string_view text) { return shape_run(font, text, features, location); };
   in.tracking = s.preview_options.tracking;
   in.units_per_em = float(font.units_per_em);

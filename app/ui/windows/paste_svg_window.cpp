@@ -79,6 +79,12 @@ void paste_svg_window(AppState& s) {
     cancel = text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked;
   }
   ImGui::End();
+  // Enter pastes and Escape cancels wherever the keyboard focus is, the
+  // window having nothing to type into; a cancel wins over a paste.
+  auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); };
+  if (pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter)) paste = true;
+  if (pressed(ImGuiKey_Escape)) cancel = true;
+  if (cancel) paste = false;
   if (paste) {
     auto pending = std::move(*s.svg_import);
     s.svg_import.reset();

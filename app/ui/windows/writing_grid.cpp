@@ -169,6 +169,14 @@ void writing_grid_panel(AppState& s, const Palette& p, Lang lang, const WritingG
                    fmt::format(fmt::runtime(tr(lang, "{} : {}", "{}: {}")),
                                tr(lang, "Encre sans tracé, le glyphe restera tel quel", "Ink traced to nothing, the glyph stays as it is"),
                                untraced));
+  std::string dropped;
+  for (const ReadCell& c : g.cells)
+    if (c.dropped_marks > 0 && !c.layer.contours.empty()) dropped += (dropped.empty() ? "" : " ") + c.name;
+  if (!dropped.empty())
+    coloured_label(proportional(11.5f), p.warning,
+                   fmt::format(fmt::runtime(tr(lang, "{} : {}", "{}: {}")),
+                               tr(lang, "Encre perdue au tracé (point, accent)", "Ink lost in the drawing (a dot, an accent)"),
+                               dropped));
   const char* threshold_label = tr(lang, "Seuil d'encre", "Ink threshold");
   muted_label(p, threshold_label);
   ImGui::SameLine(0, 8);

@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/glyphs/glyphs_kept.h"
+#include "core/formats/glyphs/glyphs_source.h"
 #include "core/formats/glyphs/plist_text.h"
 
 namespace quillora::glyphs {
@@ -174,17 +176,23 @@ KeptValue glyphs3_component(const PlistValue& c) {
           out.items.push_back(pair("scale", KeptValue::bare(std::string(words[0])), KeptValue::bare(std::string(words[3]))));
         continue;
       }
-      // A scale then a rotation, when the part does not slant; else the matrix.
+      // A scale then a rotation, when the part does not slant and those
+      // terms, as written, give its numbers back to the last digit; else the
+      // matrix as the file spells it.
       const double angle = std::atan2(t[1], t[0]);
       const double cos = std::cos(angle), sin = std::sin(angle);
       const double slant = cos * t[2] + sin * t[3];
-      const double sy = -sin * t[2] + cos * t[3];
-      if (std::abs(slant) > 1e-9 * std::max(1.0, std::abs(sy))) {
+      const double sx = std::hypot(t[0], t[1]), sy = -sin * t[2] + cos * t[3];
+      auto written = [](double v) { return std::strtod(format_glyphs_number(v).c_str(), nullptr); };
+      const auto m = glyphs3_component_matrix({0, 0}, written(angle * 180 / std::numbers::pi), {written(sx), written(sy)});
+      if (std::abs(slant) > 1e-9 * std::max(1.0, std::abs(sy)) || m[0] != t[0] || m[1] != t[1] || m[2] != t[2] ||
+          m[3] != t[3]) {
+        out.erase("pos");
         out.items.push_back(kept_from_glyphs(e, "transform"));
         continue;
       }
       out.items.push_back(KeptValue::number(angle * 180 / std::numbers::pi, "angle"));
-      out.items.push_back(pair("scale", KeptValue::number(std::hypot(t[0], t[1])), KeptValue::number(sy)));
+      out.items.push_back(pair("scale", KeptValue::number(sx), KeptValue::number(sy)));
     } else if (e.key == "disableAlignment") {
       if (disabled) out.items.push_back(KeptValue::number(std::int64_t(-1), "alignment"));
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 // Glyphs sources to the font model and back: opening a .glyphs file or
 // .glyphspackage folder, and writing a font as a Glyphs 3 file.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,8 +36,15 @@ Result<void> write_glyphs_file(const Font& font, const std::filesystem::path& pa
 // The whole text of the Glyphs 3 file.
 std::string glyphs_file_text(const Font& font);
 
-// (glyph name, layer id) → the components of that layer in order, each with its
-// aligned flag as the raw file states it.
+// How the raw file places a component: by hand (`alignment = -1`, the old
+// `disableAlignment = 1`, or no key in a layer that also draws paths, where
+// Glyphs aligns nothing on its own), automatically (no key in a layer of
+// components only; the font's `disablesAutomaticAlignment` setting turns it
+// off), or aligned whatever the settings (`alignment = 1`).
+enum class ComponentAlignment : std::uint8_t { Off, Automatic, Forced };
+
+// (glyph name, layer id) → the components of that layer in order, each with
+// its alignment as the raw file states it.
 struct AlignmentKey {
   std::string glyph;
   std::string layer;
@@ -46,7 +54,7 @@ struct AlignmentKeyHash {
   size_t operator()(const AlignmentKey& k) const;
 };
 using ComponentAlignmentTable =
-    std::unordered_map<AlignmentKey, std::vector<std::pair<std::string, bool>>, AlignmentKeyHash>;
+    std::unordered_map<AlignmentKey, std::vector<std::pair<std::string, ComponentAlignment>>, AlignmentKeyHash>;
 
 void collect_component_alignment(const glyphs::PlistValue& glyph, ComponentAlignmentTable& table);
 Layer convert_glyphs_layer(const glyphs::SourceLayer& layer);

@@ -204,8 +204,8 @@ std::string glyphs_guides_text(const std::vector<Guide>& guides) {
   for (std::size_t i = 0; i < guides.size(); ++i) {
     const Guide& g = guides[i];
     out += "{\n";
-    // The angle in full: a guide at a measured slant keeps it.
-    if (g.angle != 0) out += fmt::format("angle = {};\n", g.angle);
+    // The angle in full (a guide at a measured slant keeps it), in plain decimals.
+    if (g.angle != 0) out += fmt::format("angle = {};\n", format_glyphs_number(g.angle));
     if (g.locked) out += "locked = 1;\n";
     out += fmt::format("pos = ({},{});\n", format_glyphs_number(g.x), format_glyphs_number(g.y));
     out += i + 1 < guides.size() ? "},\n" : "}\n";

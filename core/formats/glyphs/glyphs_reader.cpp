@@ -25,11 +25,39 @@ using namespace glyphs;
 
 namespace {
 
-// The aligned flag of one component entry of the raw file.
-bool raw_aligned(const PlistValue& entry) {
-  if (entry.get_int("alignment") == -1) return false;
-  if (entry.get_int("disableAlignment") == 1) return false;
-  return true;
+// A layer's anchors each once by name: of two of one name the first stays,
+// and an anchor without a name, which no mark can attach to, goes; each one
+// left out is named among the opening repairs.
+void settle_anchor_names(Layer& layer, const std::string& glyph, const std::string& where, Font& font) {
+  std::set<std::string, std::less<>> seen;
+  std::vector<Anchor> kept;
+  kept.reserve(layer.anchors.size());
+  for (Anchor& a : layer.anchors) {
+    if (!a.name.empty() && seen.insert(a.name).second) {
+      kept.push_back(std::move(a));
+      continue;
+    }
+    if (a.name.empty())
+      font.opening_repairs.emplace_back(
+          fmt::format("glyphe « {} », calque « {} » : une ancre sans nom (en {}, {}) est laissée de côté", glyph, where, a.x, a.y),
+          fmt::format("glyph “{}”, layer “{}”: an anchor without a name (at {}, {}) was left out", glyph, where, a.x, a.y));
+    else
+      font.opening_repairs.emplace_back(
+          fmt::format("glyphe « {} », calque « {} » : l’ancre « {} » figure deux fois, celle en {}, {} est laissée de côté",
+                      glyph, where, a.name, a.x, a.y),
+          fmt::format("glyph “{}”, layer “{}”: the anchor “{}” appears twice, the one at {}, {} was left out", glyph, where,
+                      a.name, a.x, a.y));
+  }
+  layer.anchors = std::move(kept);
+}
+
+// The alignment of one component entry of the raw file, in a layer that
+// draws paths of its own or not.
+ComponentAlignment raw_alignment(const PlistValue& entry, bool layer_has_paths) {
+  const auto alignment = entry.get_int("alignment");
+  if (alignment == -1 || entry.get_int("disableAlignment") == 1) return ComponentAlignment::Off;
+  if (alignment == 1) return ComponentAlignment::Forced;
+  return layer_has_paths ? ComponentAlignment::Off : ComponentAlignment::Automatic;
 }
 
 std::string family_from_path(fs::path path) {
@@ -76,13 +104,19 @@ void keep_tags(Location& loc, const std::vector<std::string>& tags) {
   }
 }
 
+// Each component of the layer aligned where the file asks for it; the
+// others stay where the file put them.
 void apply_alignment(const ComponentAlignmentTable& table, const std::string& glyph, const std::string& layer_id,
-                     Layer& layer) {
+                     bool automatic_alignment, Layer& layer) {
   auto it = table.find({glyph, layer_id});
   if (it == table.end() || it->second.size() != layer.components.size() || layer.components.empty()) return;
   for (size_t i = 0; i < layer.components.size(); ++i)
     if (it->second[i].first != layer.components[i].base) return;
-  for (size_t i = 0; i < layer.components.size(); ++i) layer.components[i].aligned = it->second[i].second;
+  for (size_t i = 0; i < layer.components.size(); ++i) {
+    const ComponentAlignment stated = it->second[i].second;
+    layer.components[i].aligned =
+        stated == ComponentAlignment::Forced || (stated == ComponentAlignment::Automatic && automatic_alignment);
+  }
 }
 
 // The user-to-design map of axis `a`, (user, design) pairs rising in user;
@@ -371,15 +405,20 @@ void collect_component_alignment(const PlistValue& glyph, ComponentAlignmentTabl
   for (const auto& layer : layers->array()) {
     auto layer_id = layer.get_text("layerId");
     if (!layer_id) continue;
-    std::vector<std::pair<std::string, bool>> list;
-    if (const PlistValue* shapes = layer.get_array("shapes"))
+    std::vector<std::pair<std::string, ComponentAlignment>> list;
+    const PlistValue* shapes = layer.get_array("shapes");
+    const PlistValue* paths = layer.get_array("paths");
+    const bool has_paths = (paths && !paths->array().empty()) ||
+                           (shapes && std::any_of(shapes->array().begin(), shapes->array().end(),
+                                                  [](const PlistValue& s) { return s.get("nodes") != nullptr; }));
+    if (shapes)
       for (const auto& s : shapes->array())
-        if (auto ref = s.get_text("ref")) list.emplace_back(std::string(*ref), raw_aligned(s));
+        if (auto ref = s.get_text("ref")) list.emplace_back(std::string(*ref), raw_alignment(s, has_paths));
     if (const PlistValue* comps = layer.get_array("components")) {
       for (const auto& c : comps->array()) {
         if (!c.is_dict()) continue;
         const PlistValue* base = c.get("ref") ? c.get("ref") : c.get("name");
-        if (base && base->as_text()) list.emplace_back(std::string(*base->as_text()), raw_aligned(c));
+        if (base && base->as_text()) list.emplace_back(std::string(*base->as_text()), raw_alignment(c, has_paths));
       }
     }
     if (!list.empty()) table[{std::string(*name), std::string(*layer_id)}] = std::move(list);
@@ -389,11 +428,14 @@ void collect_component_alignment(const PlistValue& glyph, ComponentAlignmentTabl
 namespace {
 
 // A quadratic path raised to cubics, as a UFO's quadratic contour is; none
-// when its nodes make no outline.
+// when its nodes make no outline. A closed path starts at its last node, as
+// the UFO contour glyphsLib makes of it does.
 std::optional<Contour> raised_contour_of(const SourcePath& path) {
   ufo::GlifContour glif;
   glif.points.reserve(path.nodes.size());
-  for (const auto& n : path.nodes) {
+  std::vector<SourceNode> nodes = path.nodes;
+  if (path.closed && nodes.size() > 1) std::rotate(nodes.begin(), nodes.end() - 1, nodes.end());
+  for (const auto& n : nodes) {
     ufo::GlifPoint point{.x = n.x, .y = n.y};
     switch (n.type) {
       case NodeType::OffCurve: point.type = ufo::PointType::OffCurve; break;
@@ -415,7 +457,10 @@ std::optional<Contour> raised_contour_of(const SourcePath& path) {
 // A path of the file as a contour. The model holds cubic curves only, so a
 // quadratic path is raised to cubics: it keeps its shape and its place among
 // the layer's paths, which hints count by.
-std::optional<Contour> contour_of(const SourcePath& path) {
+// `start`, when given, is set to the file's index of the node the contour
+// starts at where that is not the node the format makes its start (the
+// last one), as in a closed path listed to end on a handle.
+std::optional<Contour> contour_of(const SourcePath& path, std::optional<std::size_t>* start = nullptr) {
   bool quadratic = std::any_of(path.nodes.begin(), path.nodes.end(), [](const SourceNode& n) {
     return n.type == NodeType::QCurve || n.type == NodeType::QCurveSmooth;
   });
@@ -443,11 +488,30 @@ std::optional<Contour> contour_of(const SourcePath& path) {
     std::rotate(c.nodes.begin(), c.nodes.end() - 1, c.nodes.end());
   } else if (c.closed) {
     auto first_on = std::find_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return n.kind != NodeKind::Off; });
-    if (first_on != c.nodes.end()) std::rotate(c.nodes.begin(), first_on, c.nodes.end());
+    if (first_on != c.nodes.end()) {
+      if (start) *start = static_cast<std::size_t>(first_on - c.nodes.begin());
+      std::rotate(c.nodes.begin(), first_on, c.nodes.end());
+    } else if (!c.nodes.empty()) {
+      // Handles alone: the last one starts it, as the last node would.
+      std::rotate(c.nodes.begin(), c.nodes.end() - 1, c.nodes.end());
+    }
   } else if (!c.nodes.empty() && c.nodes.front().kind != NodeKind::Off) {
     c.nodes.front().kind = NodeKind::Move;
   }
   return c;
+}
+
+// Where a contour read from a closed path that ends on a handle starts in
+// the file: {contour, node, count, x, y}, `node` the file's index of the
+// contour's first node, which stands at (x, y) among `count` nodes.
+void keep_path_start(const Contour& contour, std::size_t index, std::size_t node, KeptValue& out) {
+  KeptValue entry = KeptValue::dict();
+  entry.items.push_back(KeptValue::number(std::int64_t(index), "contour"));
+  entry.items.push_back(KeptValue::number(std::int64_t(node), "node"));
+  entry.items.push_back(KeptValue::number(std::int64_t(contour.nodes.size()), "count"));
+  entry.items.push_back(KeptValue::number(contour.nodes.front().x, "x"));
+  entry.items.push_back(KeptValue::number(contour.nodes.front().y, "y"));
+  out.items.push_back(std::move(entry));
 }
 
 // The nodes' own data of a contour read from `path`, each entry with the
@@ -477,10 +541,14 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
   })));
   KeptValue node_data = KeptValue::array("node_data");
   KeptValue background_node_data = KeptValue::array("background_node_data");
+  KeptValue path_starts = KeptValue::array("path_starts");
+  KeptValue background_path_starts = KeptValue::array("background_path_starts");
   for (const auto& shape : source.shapes) {
     if (const auto* path = std::get_if<SourcePath>(&shape)) {
-      if (auto c = contour_of(*path)) {
+      std::optional<std::size_t> start;
+      if (auto c = contour_of(*path, &start)) {
         keep_node_data(*path, layer.contours.size(), node_data);
+        if (start) keep_path_start(*c, layer.contours.size(), *start, path_starts);
         layer.contours.push_back(std::move(*c));
       }
     } else {
@@ -491,11 +559,14 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
   }
   for (const auto& a : source.anchors) layer.anchors.push_back(Anchor{a.name, a.x, a.y});
   layer.guides = source.guides;
-  for (const auto& path : source.background_paths)
-    if (auto c = contour_of(path)) {
+  for (const auto& path : source.background_paths) {
+    std::optional<std::size_t> start;
+    if (auto c = contour_of(path, &start)) {
       keep_node_data(path, layer.background.size(), background_node_data);
+      if (start) keep_path_start(*c, layer.background.size(), *start, background_path_starts);
       layer.background.push_back(std::move(*c));
     }
+  }
   if (source.metric_keys.left) layer.lsb_key = source.metric_keys.left;
   if (source.metric_keys.right) layer.rsb_key = source.metric_keys.right;
   if (source.metric_keys.width) layer.width_key = source.metric_keys.width;
@@ -504,6 +575,8 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
   kept.set_unless_empty("background", source.kept_background);
   if (!node_data.items.empty()) kept.set(std::move(node_data));
   if (!background_node_data.items.empty()) kept.set(std::move(background_node_data));
+  if (!path_starts.items.empty()) kept.set(std::move(path_starts));
+  if (!background_path_starts.items.empty()) kept.set(std::move(background_path_starts));
   if (!source.kept_components.empty()) {
     KeptValue components = KeptValue::array("components");
     std::size_t i = 0;
@@ -540,6 +613,9 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       reading.default_master_only);
   if (!parsed) return fail(parsed.error());
   SourceFont& src = *parsed;
+  const KeptValue* settings = src.kept.find("settings");
+  const bool automatic_alignment =
+      !settings || glyphs_number(settings->find("disablesAutomaticAlignment")).value_or(0) != 1;
 
   Font font = new_font();
   font.info.version_major = static_cast<uint16_t>(std::clamp<int64_t>(src.version_major, 0, 65535));
@@ -833,7 +909,9 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
         auto id = std::find_if(master_ids.begin(), master_ids.end(), [&](auto& p) { return p.first == sl.layer_id; });
         if (id == master_ids.end()) continue;
         Layer layer = convert_glyphs_layer(sl);
-        apply_alignment(alignment, sg.name, sl.layer_id, layer);
+        const auto master = std::find_if(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == id->second; });
+        settle_anchor_names(layer, sg.name, !sl.name.empty() || master == font.masters.end() ? sl.name : master->name, font);
+        apply_alignment(alignment, sg.name, sl.layer_id, automatic_alignment, layer);
         g.layers[id->second] = std::move(layer);
       } else if (!sl.coordinates.empty()) {
         Location loc = location_of(src.axes, sl.coordinates);
@@ -841,13 +919,18 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
         to_user(loc);
         if (loc.empty()) continue;
         Layer layer = convert_glyphs_layer(sl);
-        apply_alignment(alignment, sg.name, sl.layer_id, layer);
+        settle_anchor_names(layer, sg.name, sl.name, font);
+        apply_alignment(alignment, sg.name, sl.layer_id, automatic_alignment, layer);
         // The file's id and name of the layer stand while it stays where it was read.
         const std::string key = format_location_key(loc);
         KeptValue brace = KeptValue::dict("brace");
         brace.items.push_back(KeptValue::string(sl.layer_id, "layerId"));
         brace.items.push_back(KeptValue::string(sl.name, "name"));
         brace.items.push_back(KeptValue::string(key, "key"));
+        // The master the layer sits under in the file's layer list.
+        auto under = std::find_if(master_ids.begin(), master_ids.end(),
+                                  [&](auto& p) { return p.first == *sl.associated_master_id; });
+        if (under != master_ids.end()) brace.items.push_back(KeptValue::string(under->second, "master"));
         layer.kept.set_entry(kGlyphsSection, std::move(brace));
         g.layers[key] = std::move(layer);
       }
@@ -888,31 +971,6 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
 
   reindex_glyphs(font);
 
-  // Keep only the alignments that already hold: a file's positions survive.
-  keep_settled_alignments(font);
-  // Each component's alignment as the reading settled it: the file's own
-  // alignment key goes back with it while the designer leaves it so.
-  for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi) {
-    const Glyph& read = *font.glyphs[gi];
-    const bool any = std::any_of(read.layers.begin(), read.layers.end(), [](const auto& entry) {
-      const KeptValue* section = entry.second.kept.find(kGlyphsSection);
-      return section && section->find("components");
-    });
-    if (!any) continue;
-    for (auto& [key, layer] : edit_glyph(font, gi).layers) {
-      const KeptValue* section = layer.kept.find(kGlyphsSection);
-      if (!section || !section->find("components")) continue;
-      KeptValue components = *section->find("components");
-      for (std::size_t i = 0; i < components.items.size() && i < layer.components.size(); ++i) {
-        KeptValue aligned;
-        aligned.kind = KeptValue::Kind::Boolean;
-        aligned.key = "aligned_read";
-        aligned.boolean = layer.components[i].aligned;
-        components.items[i].set(std::move(aligned));
-      }
-      layer.kept.set_entry(kGlyphsSection, std::move(components));
-    }
-  }
   if (src.propagate_anchors) {
     // The anchors propagation adds are the composites' computed ones: each
     // layer remembers them, so the Glyphs writer leaves them to be computed
@@ -943,6 +1001,33 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       }
     }
   }
+  // Keep only the alignments that already hold against the anchors Glyphs
+  // shows, the composites' computed ones among them: a file's positions
+  // survive every later realignment.
+  keep_settled_alignments(font);
+  // Each component's alignment as the reading settled it: the file's own
+  // alignment key goes back with it while the designer leaves it so.
+  for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi) {
+    const Glyph& read = *font.glyphs[gi];
+    const bool any = std::any_of(read.layers.begin(), read.layers.end(), [](const auto& entry) {
+      const KeptValue* section = entry.second.kept.find(kGlyphsSection);
+      return section && section->find("components");
+    });
+    if (!any) continue;
+    for (auto& [key, layer] : edit_glyph(font, gi).layers) {
+      const KeptValue* section = layer.kept.find(kGlyphsSection);
+      if (!section || !section->find("components")) continue;
+      KeptValue components = *section->find("components");
+      for (std::size_t i = 0; i < components.items.size() && i < layer.components.size(); ++i) {
+        KeptValue aligned;
+        aligned.kind = KeptValue::Kind::Boolean;
+        aligned.key = "aligned_read";
+        aligned.boolean = layer.components[i].aligned;
+        components.items[i].set(std::move(aligned));
+      }
+      layer.kept.set_entry(kGlyphsSection, std::move(components));
+    }
+  }
   const std::string& default_master = font.masters.front().id;
   for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
     const Glyph& g = *font.glyphs[gi];
@@ -954,6 +1039,18 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     // say; the layers keep the widths the file gives them.
     const bool unspaced = kind.category == "Mark" && kind.subcategory == "Nonspacing";
     if (unspaced != g.built_without_advance) edit_glyph(font, gi).built_without_advance = unspaced;
+    // The category keys the file states (none where its glyph data gives
+    // them), with the class they gave: they go back as they were while the
+    // glyph keeps that class.
+    const SourceGlyph& source = *sources[gi];
+    if (source.category || source.subcategory || !font.glyphs[gi]->category.empty()) {
+      KeptValue read = KeptValue::dict("category_read");
+      if (source.category) read.items.push_back(KeptValue::string(*source.category, "category"));
+      if (source.subcategory) read.items.push_back(KeptValue::string(*source.subcategory, "subCategory"));
+      read.items.push_back(KeptValue::string(font.glyphs[gi]->category, "class"));
+      read.items.push_back(KeptValue::number(std::int64_t(unspaced ? 1 : 0), "unspaced"));
+      edit_glyph(font, gi).kept.set_entry(kGlyphsSection, std::move(read));
+    }
   }
   return font;
 }

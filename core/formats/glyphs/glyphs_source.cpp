@@ -46,6 +46,20 @@ std::vector<double> numbers_of(const PlistValue* v) {
   return out;
 }
 
+// The first word of a format-2 text such as "{230, nan}" that is no finite
+// number, or nothing.
+std::string_view unusable_word(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = text.find_first_not_of("{}(), \t\r\n", i);
+    if (start == std::string_view::npos) break;
+    size_t end = text.find_first_of("{}(), \t\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (is_unusable_number(text.substr(start, end - start))) return text.substr(start, end - start);
+    i = end;
+  }
+  return {};
+}
+
 // Numbers of a format-2 text such as "{230, 0}" or "{1, 0, 0, 1, 10, 0}".
 // Each run of number characters is one number; a run that is not one whole
 // finite number reads as 0.
@@ -296,12 +310,10 @@ void read_masters(const PlistValue& root, SourceFont& font) {
         for (size_t i = 0; i < values->array().size() && i < metric_types.size(); ++i)
           if (read_metric[i]) master.metrics[metric_types[i]] = values->array()[i].get_number("pos").value_or(0.0);
       }
-      for (size_t i = 0; i < metric_types.size(); ++i) {
-        if (read_metric[i]) continue;
-        const PlistValue* values = m.get_array("metricValues");
-        master.extra_metric_values.push_back(values && i < values->array().size() ? kept_from_glyphs(values->array()[i])
-                                                                                  : KeptValue::dict());
-      }
+      // The values of the other metrics, as far as the master's list goes.
+      const PlistValue* values = m.get_array("metricValues");
+      for (size_t i = 0; values && i < metric_types.size() && i < values->array().size(); ++i)
+        if (!read_metric[i]) master.extra_metric_values.push_back(kept_from_glyphs(values->array()[i]));
     } else {
       master.name = format2_master_name(m);
       for (size_t i = 0; i < font.axes.size() && i < std::size(kFormat2AxisKeys); ++i)
@@ -369,9 +381,9 @@ void read_masters(const PlistValue& root, SourceFont& font) {
     }
     font.masters.push_back(std::move(master));
   }
+  // A format-2 master with fewer zones of their own than another has no
+  // value for the metrics past its own: no empty zone is made for it.
   for (KeptValue& metric : glyphs_zone_metrics(format2_zone_metrics).items) font.extra_metrics.push_back(std::move(metric));
-  for (SourceMaster& master : font.masters)
-    if (font.format_version < 3) master.extra_metric_values.resize(format2_zone_metrics, KeptValue::dict());
   // User to design coordinates per axis; entries that are not numbers are skipped.
   if (const PlistValue* mappings = custom_parameter(root, "Axis Mappings"); mappings && mappings->is_dict()) {
     for (const PlistValue& axis : mappings->dict()) {
@@ -572,15 +584,10 @@ SourceComponent read_component(const PlistValue& c, int format) {
     auto pos = numbers_of(c.get("pos"));
     auto scale = numbers_of(c.get("scale"));
     auto slant = numbers_of(c.get("slant"));
-    const double angle = radians(c.get_number("angle").value_or(0));
-    GlyphsAffine t{1, 0, 0, 1, pos.size() > 0 ? pos[0] : 0, pos.size() > 1 ? pos[1] : 0};
-    GlyphsAffine r{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0, 0};
-    GlyphsAffine k{1, slant.size() > 1 ? std::tan(radians(slant[1])) : 0, slant.size() > 0 ? std::tan(radians(slant[0])) : 0, 1, 0, 0};
-    GlyphsAffine s{scale.size() > 0 ? scale[0] : 1, 0, 0, scale.size() > 1 ? scale[1] : 1, 0, 0};
-    comp.transform = multiply(t, multiply(r, multiply(k, s)));
-    // Exact zeros for the common cases, so unrotated components stay clean.
-    for (auto& v : comp.transform)
-      if (std::abs(v) < 1e-15) v = 0;
+    comp.transform = glyphs3_component_matrix(
+        {pos.size() > 0 ? pos[0] : 0, pos.size() > 1 ? pos[1] : 0}, c.get_number("angle").value_or(0),
+        {scale.size() > 0 ? scale[0] : 1, scale.size() > 1 ? scale[1] : 1},
+        {slant.size() > 0 ? slant[0] : 0, slant.size() > 1 ? slant[1] : 0});
   } else {
     // Format 2, and a format-3 component whose part slants: the whole matrix.
     comp.base = text_or(c, format >= 3 ? "ref" : "name", "");
@@ -690,6 +697,12 @@ SourceLayer read_layer(const PlistValue& l, int format) {
     for (const auto& a : anchors->array()) {
       SourceAnchor anchor;
       anchor.name = text_or(a, "name", "");
+      if (const PlistValue* pos = format >= 3 ? a.get_array("pos") : nullptr) {
+        for (const auto& c : pos->array())
+          if (c.is_text() && is_unusable_number(c.text) && anchor.unusable.empty()) anchor.unusable = c.text;
+      } else if (auto text = format >= 3 ? std::nullopt : a.get_text("position")) {
+        anchor.unusable = unusable_word(*text);
+      }
       std::vector<double> p = format >= 3 ? numbers_of(a.get("pos")) : numbers_in_text(a.get_text("position").value_or(""));
       if (p.size() >= 2) {
         anchor.x = p[0];
@@ -842,6 +855,51 @@ Result<PlistValue> parse_glyph_entry(const PlistDocument& document, const PlistV
   return glyph;
 }
 
+// ", ligne L colonne C" of a value's text in the document read, or nothing.
+std::string place_text(const GlyphReading& reading, std::string_view view) {
+  const auto place = reading.document ? place_in_document(*reading.document, view) : std::nullopt;
+  if (!place) return {};
+  return fmt::format(fmt::runtime(tr(reading.lang, ", ligne {} colonne {}", ", line {} column {}")), place->first,
+                     place->second);
+}
+
+const SourceAnchor* first_unusable_anchor(const SourceGlyph& glyph) {
+  for (const SourceLayer& layer : glyph.layers)
+    for (const SourceAnchor& anchor : layer.anchors)
+      if (!anchor.unusable.empty()) return &anchor;
+  return nullptr;
+}
+
+// A master's metric or axis value that is no finite number is refused where
+// it stands: read as the default it would take, the master would be another.
+std::optional<std::string> unusable_master_number(const PlistValue& root, int format, const GlyphReading& reading) {
+  const PlistValue* masters = root.get_array("fontMaster");
+  if (!masters) return std::nullopt;
+  for (const auto& m : masters->array()) {
+    std::vector<std::pair<std::string, const PlistValue*>> numbers;
+    if (format >= 3) {
+      if (const PlistValue* values = m.get_array("metricValues"))
+        for (const auto& v : values->array())
+          for (const char* key : {"pos", "over"})
+            if (const PlistValue* n = v.get(key)) numbers.emplace_back(std::string("metricValues ") + key, n);
+      if (const PlistValue* axes = m.get_array("axesValues"))
+        for (const auto& v : axes->array()) numbers.emplace_back("axesValues", &v);
+    } else {
+      for (std::string_view key : {"ascender", "capHeight", "xHeight", "descender", "italicAngle"})
+        if (const PlistValue* n = m.get(key)) numbers.emplace_back(std::string(key), n);
+      for (std::string_view key : kFormat2AxisKeys)
+        if (const PlistValue* n = m.get(key)) numbers.emplace_back(std::string(key), n);
+    }
+    for (const auto& [key, n] : numbers)
+      if (n->is_text() && is_unusable_number(n->text))
+        return fmt::format(fmt::runtime(tr(reading.lang, "{} : master « {} » : {} vaut « {} », qui n’est pas un nombre fini{}",
+                                           "{}: master “{}”: {} is “{}”, not a finite number{}")),
+                           reading.file_name, format >= 3 ? text_or(m, "name", "") : format2_master_name(m), key,
+                           n->text, place_text(reading, n->text));
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font, const GlyphReading& reading) {
   const PlistValue* glyphs = root.get_array("glyphs");
   if (!glyphs) return std::nullopt;
@@ -861,6 +919,11 @@ std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font,
       return fmt::format(fmt::runtime(tr(reading.lang, "{} : glyphe « {} » : la coordonnée « {} » n’est pas un nombre de -{} à {}",
                                          "{}: glyph “{}”: the coordinate “{}” is not a number from -{} to {}")),
                          reading.file_name, glyph.name, *bad, kGlyphCoordinateLimit, kGlyphCoordinateLimit);
+    if (const SourceAnchor* bad = first_unusable_anchor(glyph))
+      return fmt::format(fmt::runtime(tr(reading.lang,
+                                         "{} : glyphe « {} » : l’ancre « {} » a la coordonnée « {} », qui n’est pas un nombre fini{}",
+                                         "{}: glyph “{}”: the anchor “{}” has the coordinate “{}”, not a finite number{}")),
+                         reading.file_name, glyph.name, bad->name, bad->unusable, place_text(reading, bad->unusable));
     if (reading.on_glyph && *reading.on_glyph) (*reading.on_glyph)(g);
     if (reading.release) const_cast<PlistValue&>(entry) = PlistValue{};  // the caller handed over the list
     if (glyph.name.empty() || font.glyphs.count(glyph.name)) continue;
@@ -1068,15 +1131,18 @@ void read_format2_font_keys(const PlistValue& root, SourceFont& font) {
   }
   if (horizontal + vertical == 0) return;
   font.kept.set(glyphs_stem_definitions(horizontal, vertical, "stems"));
+  // Each master's values in the definitions' order. A master without some
+  // of the font's stems gives none for them: only a horizontal stem it lacks
+  // before a vertical one it has takes the place-holding width 0.
   for (size_t k = 0; k < font.masters.size(); ++k) {
     KeptValue values = KeptValue::array("stemValues");
-    for (auto [key, count] : {std::pair{"horizontalStems", horizontal}, std::pair{"verticalStems", vertical}}) {
-      const PlistValue* list = masters->array()[k].get_array(key);
-      for (size_t i = 0; i < count; ++i)
-        values.items.push_back(list && i < list->array().size() ? kept_from_glyphs(list->array()[i])
-                                                                : KeptValue::number(std::int64_t(0)));
-    }
-    font.masters[k].kept.set(std::move(values));
+    const PlistValue* h = masters->array()[k].get_array("horizontalStems");
+    const PlistValue* v = masters->array()[k].get_array("verticalStems");
+    const std::size_t own_h = h ? h->array().size() : 0, own_v = v ? v->array().size() : 0;
+    for (size_t i = 0; i < (own_v ? horizontal : own_h); ++i)
+      values.items.push_back(i < own_h ? kept_from_glyphs(h->array()[i]) : KeptValue::number(std::int64_t(0)));
+    for (size_t i = 0; i < own_v; ++i) values.items.push_back(kept_from_glyphs(v->array()[i]));
+    if (!values.items.empty()) font.masters[k].kept.set(std::move(values));
   }
 }
 
@@ -1101,6 +1167,7 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
   read_names(root, font);
   read_embedding(root, font);
   read_axes(root, font);
+  if (auto fault = unusable_master_number(root, font.format_version, reading)) return fail(std::move(*fault));
   read_masters(root, font);
   read_instances(root, font);
   if (auto fault = read_glyphs(root, font, reading)) return fail(std::move(*fault));
@@ -1124,6 +1191,20 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
 }
 
 }  // namespace
+
+std::array<double, 6> glyphs3_component_matrix(std::array<double, 2> pos, double angle_degrees,
+                                               std::array<double, 2> scale, std::array<double, 2> slant) {
+  const double angle = radians(angle_degrees);
+  GlyphsAffine t{1, 0, 0, 1, pos[0], pos[1]};
+  GlyphsAffine r{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0, 0};
+  GlyphsAffine k{1, std::tan(radians(slant[1])), std::tan(radians(slant[0])), 1, 0, 0};
+  GlyphsAffine s{scale[0], 0, 0, scale[1], 0, 0};
+  GlyphsAffine m = multiply(t, multiply(r, multiply(k, s)));
+  // Exact zeros for the common cases, so unrotated components stay clean.
+  for (auto& v : m)
+    if (std::abs(v) < 1e-15) v = 0;
+  return m;
+}
 
 SourceLayer read_glyphs_layer(const PlistValue& layer, int format) { return read_layer(layer, format); }
 

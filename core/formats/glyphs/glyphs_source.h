@@ -47,6 +47,9 @@ using SourceShape = std::variant<SourcePath, SourceComponent>;
 struct SourceAnchor {
   std::string name;
   double x = 0, y = 0;
+  // The text of a coordinate that is no finite number ("nan", "1e400"),
+  // viewing the parsed document: the reading refuses the file at it.
+  std::string_view unusable;
 };
 
 // Metric keys of a glyph or a layer ("=n", "=|H" …).
@@ -205,6 +208,10 @@ Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, Lang la
 // read: their glyphs come without them, for a build of the default master.
 Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, Lang lang, const GlyphEntryVisitor& on_glyph,
                                       bool default_master_only);
+// The matrix of a format-3 component placed by its position, angle in
+// degrees, scale and slant (x and y, in degrees).
+std::array<double, 6> glyphs3_component_matrix(std::array<double, 2> pos, double angle_degrees,
+                                               std::array<double, 2> scale, std::array<double, 2> slant = {0, 0});
 // One entry of a glyph's "layers" list, in the file's format (2 or 3).
 SourceLayer read_glyphs_layer(const PlistValue& layer, int format);
 // Reads the parsed top-level dictionary of a .glyphs file.

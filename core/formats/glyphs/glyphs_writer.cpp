@@ -146,19 +146,42 @@ std::optional<ComponentTerms> component_terms(const Affine& t) {
   const double sy = -s * t.yx + c * t.yy;
   const double sx = std::hypot(t.xx, t.xy);
   if (!std::isfinite(u12) || !std::isfinite(sy) || std::abs(u12) > 1e-9 * std::max(1.0, std::abs(sy))) return std::nullopt;
-  return ComponentTerms{angle * 180 / std::numbers::pi, sx, sy};
+  const ComponentTerms terms{angle * 180 / std::numbers::pi, sx, sy};
+  // A rotation in those terms, as written, must give the part back to the
+  // last digit (a matrix of 0.70711 read from a format-2 file is no angle of
+  // a round number of degrees): else the whole matrix says it exactly.
+  auto written = [](double v) { return std::strtod(format_glyphs_number(v).c_str(), nullptr); };
+  const auto m = glyphs::glyphs3_component_matrix({0, 0}, written(terms.angle), {written(sx), written(sy)});
+  if (m[0] != t.xx || m[1] != t.xy || m[2] != t.yx || m[3] != t.yy) return std::nullopt;
+  return terms;
+}
+
+// The kept entry of list `key` in `section` for the contour at `index`.
+const KeptValue* contour_entry(const KeptValue* section, std::string_view key, std::size_t index) {
+  const KeptValue* list = kept_entry(section, key);
+  if (!list) return nullptr;
+  for (const KeptValue& e : list->items)
+    if (kept_number(e.find("contour")) == double(index)) return &e;
+  return nullptr;
 }
 
 // `node_data` lists the nodes' own data as read ({contour, node, x, y,
 // data}); a node takes the data read at its place while it stands where it
 // stood, `index` being the contour's place among those listed with it.
-void write_contour(Out& out, const Contour& contour, const KeptValue* node_data = nullptr, std::size_t index = 0) {
+// `start` is where the file listed the contour from ({node, count, x, y}),
+// which stands while the contour has as many nodes and starts where it did.
+void write_contour(Out& out, const Contour& contour, const KeptValue* node_data = nullptr, std::size_t index = 0,
+                   const KeptValue* start = nullptr) {
   out.line("{");
   out.linef("closed = {};", contour.closed ? 1 : 0);
   out.line("nodes = (");
   // A closed path is listed from the node after its start node, which comes last.
   const std::size_t count = contour.nodes.size();
-  const std::size_t shift = contour.closed && count > 1 ? 1 : 0;
+  std::size_t shift = contour.closed && count > 1 ? 1 : 0;
+  if (start && contour.closed && count > 1 && kept_number(start->find("count")) == double(count) &&
+      kept_number(start->find("x")) == contour.nodes.front().x && kept_number(start->find("y")) == contour.nodes.front().y)
+    if (auto node = kept_number(start->find("node")); node && *node >= 0 && *node < double(count))
+      shift = (count - std::size_t(*node)) % count;
   for (std::size_t i = 0; i < count; ++i) {
     const Node& n = contour.nodes[(i + shift) % count];
     const char* type = n.kind == NodeKind::Curve ? (n.smooth ? "cs" : "c")
@@ -182,6 +205,68 @@ void write_contour(Out& out, const Contour& contour, const KeptValue* node_data 
   }
   out.line(");");
   out.line("},");
+}
+
+// A UFO creation date ("2020/01/31 12:00:00") as the format writes dates
+// ("2020-01-31 12:00:00 +0000"); none for a text of another shape.
+std::optional<std::string> glyphs_date_of_ufo_date(std::string_view date) {
+  static constexpr std::string_view kShape = "0000/00/00 00:00:00";
+  if (date.size() != kShape.size()) return std::nullopt;
+  std::string out(date);
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = date[i] >= '0' && date[i] <= '9';
+    if (kShape[i] == '0' ? !digit : date[i] != kShape[i]) return std::nullopt;
+    if (date[i] == '/') out[i] = '-';
+  }
+  return out + " +0000";
+}
+
+// A contour as a UFO glyph file gives it, in the format's own node types:
+// quadratic curves stay quadratic (Glyphs 3 and glyphsLib read "q" nodes),
+// so that the outline and its coordinates come back as they were.
+void write_glif_contour(Out& out, const ufo::GlifContour& contour) {
+  const std::size_t count = contour.points.size();
+  const bool open = count > 0 && contour.points.front().type == ufo::PointType::Move;
+  out.line("{");
+  out.linef("closed = {};", open ? 0 : 1);
+  out.line("nodes = (");
+  // A closed path is listed from the point after its first, which comes last.
+  const std::size_t shift = !open && count > 1 ? 1 : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ufo::GlifPoint& p = contour.points[(i + shift) % count];
+    std::string type = p.type == ufo::PointType::OffCurve ? "o"
+                       : p.type == ufo::PointType::Curve  ? "c"
+                       : p.type == ufo::PointType::QCurve ? "q"
+                                                          : "l";
+    if (p.smooth && p.type != ufo::PointType::OffCurve) type += 's';
+    out.linef("({},{},{}),", format_glyphs_number(p.x), format_glyphs_number(p.y), type);
+  }
+  out.line(");");
+  out.line("},");
+}
+
+// The lib keys of a UFO source that mean nothing to the format's own readers
+// (not "public." nor Glyphs' own), as userData, the way glyphsLib carries
+// them: the master's package's under the master, a glyph file's under its
+// layer, the designspace's under the font. Nothing where the owner keeps a
+// userData of its own from a Glyphs file.
+// A lib's own keys as the format's userData (the keys of other programs:
+// neither public ones nor Glyphs' own).
+KeptValue user_data_of_lib(const KeptValue* lib) {
+  KeptValue data = KeptValue::dict("userData");
+  if (lib)
+    for (const KeptValue& e : lib->items)
+      if (!e.key.starts_with("public.") && !e.key.starts_with("com.schriftgestaltung.")) data.items.push_back(e);
+  return data;
+}
+
+void write_user_data(Out& out, const KeptValue* lib, const KeptValue* glyphs_keys) {
+  if (!lib || (glyphs_keys && glyphs_keys->find("userData"))) return;
+  KeptValue data = user_data_of_lib(lib);
+  if (data.items.empty()) return;
+  KeptValue entry = KeptValue::dict();
+  entry.items.push_back(std::move(data));
+  out.raw(glyphs_entries_text(entry));
 }
 
 // Whether the anchor is one the reading computed from the components (and
@@ -213,8 +298,9 @@ void write_component(Out& out, const Component& c, const KeptValue* extras) {
     if (terms->sx != 1 || terms->sy != 1 || terms->angle != 0)
       out.linef("scale = ({},{});", format_glyphs_number(terms->sx), format_glyphs_number(terms->sy));
   } else {
-    // A part that also slants has no scale-and-rotation form: the whole
-    // matrix, which every reader of the format takes.
+    // A part that also slants, or a rotation its terms would not give back,
+    // has no scale-and-rotation form: the whole matrix, which every reader
+    // of the format takes.
     const Affine& t = c.xform;
     out.linef("ref = {};", quote_glyphs_string(c.base));
     out.linef("transform = \"{{{}, {}, {}, {}, {}, {}}}\";", format_glyphs_number(t.xx), format_glyphs_number(t.xy),
@@ -317,7 +403,11 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
       if (kept_shapes)
         for (const KeptValue& shape : kept_shapes->items) out.line(glyphs_value_text(shape) + ",");
       const KeptValue* node_data = kept_entry(section, "background_node_data");
-      for (std::size_t i = 0; i < layer.background.size(); ++i) write_contour(out, layer.background[i], node_data, i);
+      if (auto stated = kept_glif_contours(layer, true))
+        for (const ufo::GlifContour& contour : *stated) write_glif_contour(out, contour);
+      else
+        for (std::size_t i = 0; i < layer.background.size(); ++i)
+          write_contour(out, layer.background[i], node_data, i, contour_entry(section, "background_path_starts", i));
       out.line(");");
     }
     out.line("};");
@@ -325,6 +415,7 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
   out.raw(glyphs_guides_text(layer.guides));
   write_metric_keys(out, layer, glyph_states);
   write_kept_keys(out, kept_entry(section, "keys"));
+  write_user_data(out, kept_glif_lib(layer), kept_entry(section, "keys"));
   if (layer.components.empty() && layer.contours.empty()) return;
   out.line("shapes = (");
   // Each component's kept keys (a smart part's values, an anchor choice …)
@@ -337,7 +428,11 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
     write_component(out, c, ref && *ref == c.base ? extra : nullptr);
   }
   const KeptValue* node_data = kept_entry(section, "node_data");
-  for (std::size_t i = 0; i < layer.contours.size(); ++i) write_contour(out, layer.contours[i], node_data, i);
+  if (auto stated = kept_glif_contours(layer, false))
+    for (const ufo::GlifContour& contour : *stated) write_glif_contour(out, contour);
+  else
+    for (std::size_t i = 0; i < layer.contours.size(); ++i)
+      write_contour(out, layer.contours[i], node_data, i, contour_entry(section, "path_starts", i));
   out.line(");");
 }
 
@@ -567,6 +662,18 @@ void write_properties(Out& out, const Info& info, const KeptValue* kept) {
 // ligature subcategory, and a glyph that is no mark although its name or code
 // point makes one is a letter; other glyphs are left to their name and code point.
 void write_category(Out& out, const Glyph& g) {
+  // The file's own keys (or their absence) while the glyph has the class and
+  // spacing they gave it.
+  if (const KeptValue* read = kept_entry(glyphs_section(g.kept), "category_read")) {
+    const std::string* was = kept_text(read->find("class"));
+    if (was && *was == g.category && kept_number(read->find("unspaced")) == double(g.built_without_advance ? 1 : 0)) {
+      if (const std::string* category = kept_text(read->find("category")))
+        out.linef("category = {};", quote_glyphs_string(*category));
+      if (const std::string* subcategory = kept_text(read->find("subCategory")))
+        out.linef("subCategory = {};", quote_glyphs_string(*subcategory));
+      return;
+    }
+  }
   if (g.category == "mark") {
     out.line("category = Mark;");
     out.linef("subCategory = {};", quote_glyphs_string(g.built_without_advance ? "Nonspacing" : "Spacing Combining"));
@@ -599,6 +706,9 @@ std::string quote_glyphs_string(std::string_view text) {
     if (c == '\\') out += "\\\\";
     else if (c == '"') out += "\\\"";
     else if (c == '\n') out += "\\n";
+    // Escaped: readers that take the file as text turn a bare carriage
+    // return into a line feed.
+    else if (c == '\r') out += "\\r";
     else out += c;
   }
   out += '"';
@@ -611,15 +721,26 @@ std::string format_glyphs_number(double value) {
   if (value >= 9.2233720368547758e18) return fmt::format("{}", INT64_MAX);
   if (value <= -9.2233720368547758e18) return fmt::format("{}", INT64_MIN);
   // Every number with the precision it holds; what arithmetic leaves in the
-  // last digits (0.1 + 0.2) is no part of it.
+  // last digits (0.1 + 0.2, or a coordinate a billionth off a whole unit) is
+  // no part of it.
   const double nearest = std::nearbyint(value);
   const double noise = 1e-14 * std::max(1.0, std::abs(value));
-  if (std::abs(value - nearest) <= noise) return fmt::format("{}", static_cast<int64_t>(nearest));
+  if (std::abs(value - nearest) <= std::max(1e-9, noise)) return fmt::format("{}", static_cast<int64_t>(nearest));
   for (int decimals = 1; decimals <= 10; ++decimals) {
     std::string s = fmt::format("{:.{}f}", value, decimals);
     if (std::abs(std::strtod(s.c_str(), nullptr) - value) <= noise) return s;
   }
-  return fmt::format("{}", value);
+  // The shortest spelling that reads back as the value, in plain decimals:
+  // readers of the format take "1e-05" for a string.
+  std::string shortest = fmt::format("{}", value);
+  if (shortest.find_first_of("eE") == std::string::npos) return shortest;
+  for (int decimals = 11; decimals <= 40; ++decimals) {
+    std::string s = fmt::format("{:.{}f}", value, decimals);
+    if (std::strtod(s.c_str(), nullptr) != value) continue;
+    while (s.back() == '0') s.pop_back();
+    return s;
+  }
+  return fmt::format("{:.40f}", value);
 }
 
 // Glyphs places masters, instances and brace layers at design values: user
@@ -687,8 +808,8 @@ std::vector<const Master*> masters_in_file_order(const Font& font, const KeptVal
 }
 
 // The metric keys the glyph states for its layers: those the file stated so,
-// while some layer still has that key and none has lost its key (a layer
-// without one would take the glyph's).
+// while no layer has lost its key (a layer without one would take the
+// glyph's). Layers that state keys of their own write them beside it.
 GlyphMetricKeys glyph_metric_keys(const Glyph& g) {
   GlyphMetricKeys out;
   const KeptValue* stated = kept_entry(glyphs_section(g.kept), "glyph_metric_keys");
@@ -696,12 +817,9 @@ GlyphMetricKeys glyph_metric_keys(const Glyph& g) {
   auto shared = [&](const char* kind, std::optional<std::string> Layer::*field) -> const std::string* {
     const std::string* value = kept_text(stated->find(kind));
     if (!value) return nullptr;
-    bool used = false;
-    for (const auto& [key, layer] : g.layers) {
+    for (const auto& [key, layer] : g.layers)
       if (!(layer.*field)) return nullptr;
-      used = used || layer.*field == *value;
-    }
-    return used ? value : nullptr;
+    return value;
   };
   out.left = shared("left", &Layer::lsb_key);
   out.right = shared("right", &Layer::rsb_key);
@@ -865,7 +983,6 @@ std::string glyphs_file_text(const Font& font) {
     const double values[] = {m.ascender, m.cap_height, m.x_height, 0, m.descender, m.italic_angle};
     const char* types[] = {"ascender", "cap height", "x-height", "baseline", "descender", "italic angle"};
     const KeptValue* zones = kept_entry(master_kept, "zones");
-    const std::size_t extra_count = extra_metrics ? extra_metrics->items.size() : 0;
     const auto master_zones = stated_zones.find(mp);
     KeptValue own_zone_values = KeptValue::array("extra_metrics");
     if (master_zones != stated_zones.end()) {
@@ -877,6 +994,12 @@ std::string glyphs_file_text(const Font& font) {
         own_zone_values.items.push_back(std::move(value));
       }
     }
+    // The master's values of the file's other metrics, in their order; a
+    // master that has fewer values than the file has metrics (a zone of its
+    // own the others have and it lacks) gives none for the rest.
+    const KeptValue* extra_values = own_zones ? &own_zone_values : kept_entry(master_kept, "extra_metrics");
+    const std::size_t extra_count = std::min(extra_metrics ? extra_metrics->items.size() : 0,
+                                             extra_values ? extra_values->items.size() : 0);
     for (int i = 0; i < 6; ++i) {
       out.line("{");
       auto over = glyphs_number(kept_entry(zones, types[i]));
@@ -885,27 +1008,26 @@ std::string glyphs_file_text(const Font& font) {
       if (i != 3) out.linef("pos = {};", format_glyphs_number(values[i]));
       out.line(i == 5 && extra_count == 0 ? "}" : "},");
     }
-    // The master's values of the file's other metrics, in their order.
-    const KeptValue* extra_values = own_zones ? &own_zone_values : kept_entry(master_kept, "extra_metrics");
     for (std::size_t i = 0; i < extra_count; ++i) {
-      const KeptValue& v = extra_values && i < extra_values->items.size() ? extra_values->items[i] : KeptValue::dict();
+      const KeptValue& v = extra_values->items[i];
       out.raw(glyphs_value_text(v.is_dict() ? v : KeptValue::dict()));
       out.line(i + 1 == extra_count ? "" : ",");
     }
     out.line(");");
     out.linef("name = {};", quote_glyphs_string(m.name));
     if (auto stems = stated_stems.find(mp); stems != stated_stems.end() && horizontal_stems + vertical_stems > 0) {
-      // A master without one of the font's stems gives it the width 0.
+      // A master without some of the font's stems gives none for them: only
+      // a horizontal one it lacks before a vertical one it has is given the
+      // place-holding width 0.
+      const StatedStems& own = stems->second;
       std::vector<std::string> widths;
-      for (std::size_t i = 0; i < horizontal_stems + vertical_stems; ++i) {
-        const bool h = i < horizontal_stems;
-        const std::vector<double>& list = h ? stems->second.horizontal : stems->second.vertical;
-        const std::size_t at = h ? i : i - horizontal_stems;
-        widths.push_back(format_glyphs_number(at < list.size() ? list[at] : 0));
-      }
-      out.linef("stemValues = ({});", fmt::join(widths, ","));
+      for (std::size_t i = 0; i < (own.vertical.empty() ? own.horizontal.size() : horizontal_stems); ++i)
+        widths.push_back(format_glyphs_number(i < own.horizontal.size() ? own.horizontal[i] : 0));
+      for (double width : own.vertical) widths.push_back(format_glyphs_number(width));
+      if (!widths.empty()) out.linef("stemValues = ({});", fmt::join(widths, ","));
     }
     write_kept_keys(out, kept_entry(master_kept, "keys"), {"customParameters"});
+    write_user_data(out, kept_ufo_lib(m), kept_entry(master_kept, "keys"));
     out.line("},");
   }
   out.line(");");
@@ -955,12 +1077,19 @@ std::string glyphs_file_text(const Font& font) {
       if (std::any_of(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == key; })) continue;
       auto loc = parse_location_key(key);
       if (!loc) continue;
+      // Under the master the file had it under while the font has that
+      // master, else under the default one.
+      const KeptValue* brace = kept_entry(glyphs_section(layer.kept), "brace");
+      const std::string* read_master = kept_text(kept_entry(brace, "master"));
+      const bool master_stands = read_master && std::any_of(font.masters.begin(), font.masters.end(),
+                                                            [&](const Master& m) { return m.id == *read_master; });
       out.line("{");
-      out.linef("associatedMasterId = {};", quote_glyphs_string(font.masters.empty() ? "" : font.masters[0].id));
+      out.linef("associatedMasterId = {};", quote_glyphs_string(master_stands  ? *read_master
+                                                                : font.masters.empty() ? ""
+                                                                                       : font.masters[0].id));
       out.line("attr = {");
       out.linef("coordinates = ({});", values_text(*loc, axes));
       out.line("};");
-      const KeptValue* brace = kept_entry(glyphs_section(layer.kept), "brace");
       const std::string* read_key = kept_text(kept_entry(brace, "key"));
       const std::string* read_id = kept_text(kept_entry(brace, "layerId"));
       const std::string* read_name = kept_text(kept_entry(brace, "name"));
@@ -1047,15 +1176,26 @@ std::string glyphs_file_text(const Font& font) {
   write_properties(out, font.info, font_kept);
   if (font.rules.empty()) {
     write_kept_keys(out, font_keys, {"customParameters", "properties"});
+    write_user_data(out, kept_designspace_lib(font), font_keys);
   } else {
-    // The rules whole in the font's user data, beside what it held.
+    // The rules whole in the font's user data, beside what it held (or, for a
+    // font read from a designspace, beside the designspace lib's own keys).
     KeptValue keys = font_keys ? *font_keys : KeptValue::dict();
-    KeptValue user_data = keys.find("userData") && keys.find("userData")->is_dict() ? *keys.find("userData")
-                                                                                    : KeptValue::dict("userData");
+    KeptValue user_data = keys.find("userData") && keys.find("userData")->is_dict()
+                              ? *keys.find("userData")
+                              : user_data_of_lib(kept_designspace_lib(font));
     user_data.set(kept_rules(font.rules));
     keys.set(std::move(user_data));
     write_kept_keys(out, &keys, {"customParameters", "properties"});
   }
+  // The creation date a UFO states, as the format's date (glyphsLib gives
+  // it back as the UFO's).
+  if (!kept_entry(font_keys, "date") && !font.masters.empty())
+    for (const KeptValue* v : holding_fontinfo(font, font.masters.front()))
+      if (const std::string* created = v->key == "openTypeHeadCreated" ? kept_text(v) : nullptr) {
+        if (auto date = glyphs_date_of_ufo_date(*created)) out.linef("date = {};", quote_glyphs_string(*date));
+        break;
+      }
   if (horizontal_stems + vertical_stems > 0) {
     KeptValue stems = KeptValue::dict();
     stems.items.push_back(glyphs_stem_definitions(horizontal_stems, vertical_stems, "stems"));

@@ -41,6 +41,20 @@ struct PlistTexts {
 
 namespace {
 
+// The line and column (from 1, in characters) of a byte offset of `text`.
+std::pair<size_t, size_t> line_and_column(std::string_view text, size_t offset) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++col;
+    }
+  }
+  return {line, col};
+}
+
 class Parser {
  public:
   // `deferred_key` names the list whose dictionaries are left unread in the
@@ -75,15 +89,7 @@ class Parser {
   void set_error(std::string_view what) {
     if (!ok_) return;
     ok_ = false;
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < pos_ && i < t_.size(); ++i) {
-      if (t_[i] == '\n') {
-        ++line;
-        col = 1;
-      } else if ((static_cast<unsigned char>(t_[i]) & 0xC0) != 0x80) {
-        ++col;
-      }
-    }
+    const auto [line, col] = line_and_column(t_, pos_);
     error_ = fmt::format(fmt::runtime(tr(lang_, "liste de propriétés illisible, ligne {} colonne {} : {}",
                                                   "unreadable property list, line {} column {}: {}")),
                          line, col, what);
@@ -507,6 +513,41 @@ std::optional<double> PlistValue::as_number() const {
   auto [p, ec] = std::from_chars(b, e, v);
   if (ec != std::errc() || p != e || !std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+bool is_unusable_number(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  double v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (p != text.data() + text.size()) return false;
+  if (ec == std::errc()) return !std::isfinite(v);
+  if (ec != std::errc::result_out_of_range) return false;
+  // Out of range either way: too large (refused) or too small (near 0,
+  // which is what it means). The decimal exponent of the first significant
+  // digit tells which.
+  const size_t e = text.find_first_of("eE");
+  const std::string_view digits = text.substr(0, e);
+  long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view x = text.substr(e + 1);
+    if (!x.empty() && x.front() == '+') x.remove_prefix(1);
+    std::from_chars(x.data(), x.data() + x.size(), exponent);
+  }
+  const size_t dot = digits.find('.');
+  const std::string_view whole = digits.substr(0, dot);
+  const size_t first = whole.find_first_not_of("-0");
+  if (first != std::string_view::npos) return exponent + long(whole.size() - first) > 0;
+  return false;
+}
+
+std::optional<std::pair<size_t, size_t>> place_in_document(const PlistDocument& document, std::string_view view) {
+  for (const auto& texts : document.texts) {
+    const std::string& source = texts->source;
+    if (view.data() < source.data() || view.data() > source.data() + source.size()) continue;
+    return line_and_column(source, size_t(view.data() - source.data()));
+  }
+  return std::nullopt;
 }
 
 const PlistValue* PlistValue::get(std::string_view key) const {

@@ -84,4 +84,14 @@ Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValu
 Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key,
                                          Lang lang);
 
+// Whether `text` reads whole as a number that is not finite ("nan", "inf")
+// or that no double holds ("1e400"): as_number gives nothing for it, where a
+// reader taking a default would hold another value than the file's.
+bool is_unusable_number(std::string_view text);
+
+// The line and column (from 1) at which `view`, the text of a value of
+// `document`, starts in a text the document parsed; none for a text that is
+// not part of one (a decoded copy of an escaped string).
+std::optional<std::pair<size_t, size_t>> place_in_document(const PlistDocument& document, std::string_view view);
+
 }  // namespace quillora::glyphs

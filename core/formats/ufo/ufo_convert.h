@@ -53,6 +53,47 @@ GroupMembers second_side_group_members(const OrderedMap<std::vector<std::string>
 // A contour with quadratic curves as the model holds it: raised to cubics,
 // and none when its points make no outline.
 std::vector<Contour> raised_quadratic_contours(const ufo::GlifContour& contour);
+// Whether a UFO contour is quadratic: it has qcurve points, or it is a loop of
+// off-curve points alone (every on-curve point implied: a circle as TrueType
+// draws it).
+bool quadratic_glif_contour(const ufo::GlifContour& contour);
+// The model contours of one UFO contour added to `out`, quadratic ones raised.
+void append_model_contours(const ufo::GlifContour& contour, std::vector<Contour>& out);
+// A closed contour of two off-curve nodes or more and no on-curve node: a
+// quadratic loop held as written (projects saved before such loops were raised).
+bool off_curve_loop(const Contour& c);
+// Whether a build takes the contour: closed, with two on-curve nodes or more,
+// or an off-curve loop.
+bool built_contour(const Contour& c);
+// An off-curve loop as the cubic contour it draws.
+std::vector<Contour> raised_off_curve_loop(const Contour& loop);
+
+// How a TrueType build writes one glyph's contours. The model holds quadratic
+// curves raised to cubics, each implied on-curve point spelled out; the build
+// gives them back as quadratics. The decision is taken once for every layer of
+// the glyph that has the same nodes, so that layers which interpolate stay
+// compatible point for point:
+//   - where every such layer still holds the contours its glyph file drew,
+//     each writes its file's quadratic contours as drawn (implied points, the
+//     on-curve points written out, the start point);
+//   - else a cubic segment that is an exact degree elevation of a quadratic
+//     in every layer is written as that quadratic, and an on-curve node
+//     between two such segments that is the midpoint of their control points
+//     in every layer is left implied.
+struct BuildOutlinePlan {
+  enum Mark : std::uint8_t { kQuadraticEnd = 1, kImplied = 2 };
+  struct Group {
+    std::vector<const Layer*> layers;
+    bool as_read = false;
+    std::vector<std::vector<std::uint8_t>> marks;  // per contour and node
+  };
+  std::vector<Group> groups;  // none when the glyph has no quadratic curve
+  bool empty() const { return groups.empty(); }
+};
+BuildOutlinePlan build_outline_plan(const Glyph& glyph);
+// The layer's contours as a build takes them: ufo_contours in build mode,
+// with the plan's quadratics where the layer belongs to one of its groups.
+std::vector<ufo::GlifContour> built_contours(const Layer& layer, const BuildOutlinePlan& plan);
 
 // ---- font information ----
 
@@ -105,8 +146,10 @@ std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours,
 // export_inked_layer: `several_masters` tells whether the font written has
 // more than one master, so that inked layers stay compatible; a glyph whose
 // inking fell back is added to `ink_fallbacks`).
+// In build mode with a `plan` (build_outline_plan of the glyph) the contours
+// are built_contours.
 ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& layer, bool for_build, bool several_masters,
-                    std::vector<std::string>& ink_fallbacks);
+                    std::vector<std::string>& ink_fallbacks, const BuildOutlinePlan* plan = nullptr);
 
 // The drawn width a glyph written without advance carries in its lib.
 std::optional<double> glif_original_width(const ufo::Glif& glif);

@@ -1,7 +1,9 @@
 // Model glyph layers ↔ UFO glyphs: points, components, anchors and the glyph
 // lib keys that carry metric keys and component alignment.
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -127,19 +129,233 @@ std::vector<Contour> raised_quadratic_contours(const ufo::GlifContour& contour) 
   return contours_from_path(model_path(*path));
 }
 
+bool quadratic_glif_contour(const ufo::GlifContour& contour) {
+  const auto& pts = contour.points;
+  if (std::any_of(pts.begin(), pts.end(), [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; }))
+    return true;
+  return !pts.empty() &&
+         std::all_of(pts.begin(), pts.end(), [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::OffCurve; });
+}
+
+bool off_curve_loop(const Contour& c) { return c.closed && c.nodes.size() >= 2 && glif_on_curve_count(c) == 0; }
+
+bool built_contour(const Contour& c) { return c.closed && (glif_on_curve_count(c) >= 2 || off_curve_loop(c)); }
+
+std::vector<Contour> raised_off_curve_loop(const Contour& loop) {
+  ufo::GlifContour glif;
+  for (const Node& n : loop.nodes) glif.points.push_back(glif_point(n, ufo::PointType::OffCurve));
+  return raised_quadratic_contours(glif);
+}
+
 std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours, bool for_build) {
   std::vector<ufo::GlifContour> out;
   out.reserve(contours.size());
   for (const auto& c : contours) {
     if (c.nodes.empty()) continue;
-    if (for_build && (!c.closed || glif_on_curve_count(c) <= 1)) continue;
+    if (for_build && !built_contour(c)) continue;
     if (auto g = glif_contour(c)) out.push_back(std::move(*g));
   }
   return out;
 }
 
+namespace {
+
+bool same_nodes(const std::vector<Contour>& a, const std::vector<Contour>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].closed != b[i].closed || a[i].nodes.size() != b[i].nodes.size()) return false;
+    for (size_t k = 0; k < a[i].nodes.size(); ++k)
+      if (a[i].nodes[k].kind != b[i].nodes[k].kind) return false;
+  }
+  return true;
+}
+
+bool same_point_types(const std::vector<ufo::GlifContour>& a, const std::vector<ufo::GlifContour>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].points.size() != b[i].points.size()) return false;
+    for (size_t k = 0; k < a[i].points.size(); ++k)
+      if (a[i].points[k].type != b[i].points[k].type) return false;
+  }
+  return true;
+}
+
+bool within_exact(double a, double b) { return std::abs(a - b) <= kQuadraticExactness; }
+
+// The on-curve nodes of a contour, in order.
+std::vector<size_t> on_curve_nodes(const Contour& c) {
+  std::vector<size_t> out;
+  for (size_t k = 0; k < c.nodes.size(); ++k)
+    if (is_on_curve(c.nodes[k].kind)) out.push_back(k);
+  return out;
+}
+
+size_t handles_between(const Contour& c, size_t start, size_t end) {
+  const size_t n = c.nodes.size();
+  return start == end ? n - 1 : (end + n - start) % n - 1;
+}
+
+// The control point of the quadratic segment from on-curve node `start` to
+// on-curve node `end`: its one handle, or the quadratic whose degree elevation
+// its two handles are; none for a line or a cubic that is no elevation.
+std::optional<Point> quadratic_control(const Contour& c, size_t start, size_t end) {
+  const size_t n = c.nodes.size();
+  const size_t handles = handles_between(c, start, end);
+  const Node& h1 = c.nodes[(start + 1) % n];
+  if (handles == 1) return Point{h1.x, h1.y};
+  if (handles != 2) return std::nullopt;
+  return elevated_quadratic_control(c.nodes[start], h1, c.nodes[(start + 2) % n], c.nodes[end]);
+}
+
+// The marks of the group's contours (all with the same nodes): a segment is
+// quadratic where it is in every layer, an on-curve node implied where it is
+// the midpoint of its two quadratic neighbours' control points in every layer.
+// None when no segment is quadratic.
+std::vector<std::vector<std::uint8_t>> quadratic_marks(const std::vector<const Layer*>& layers) {
+  const std::vector<Contour>& first = layers.front()->contours;
+  std::vector<std::vector<std::uint8_t>> marks(first.size());
+  bool any = false;
+  for (size_t ci = 0; ci < first.size(); ++ci) {
+    const Contour& c0 = first[ci];
+    if (!built_contour(c0) || off_curve_loop(c0)) continue;
+    const std::vector<size_t> ons = on_curve_nodes(c0);
+    const size_t m = ons.size();
+    std::vector<std::uint8_t>& mark = marks[ci];
+    mark.assign(c0.nodes.size(), 0);
+    // controls[l][j]: layer l's control point of the segment ending at ons[j].
+    std::vector<std::vector<Point>> controls(layers.size(), std::vector<Point>(m));
+    for (size_t j = 0; j < m; ++j) {
+      const size_t start = ons[(j + m - 1) % m], end = ons[j];
+      bool quadratic = true;
+      for (size_t l = 0; l < layers.size() && quadratic; ++l) {
+        auto q = quadratic_control(layers[l]->contours[ci], start, end);
+        if (q) controls[l][j] = *q;
+        quadratic = q.has_value();
+      }
+      if (quadratic) mark[end] |= BuildOutlinePlan::kQuadraticEnd, any = true;
+    }
+    for (size_t j = 0; j < m; ++j) {
+      const size_t at = ons[j], next = ons[(j + 1) % m];
+      if (!(mark[at] & BuildOutlinePlan::kQuadraticEnd) || !(mark[next] & BuildOutlinePlan::kQuadraticEnd)) continue;
+      bool midpoint = true;
+      for (size_t l = 0; l < layers.size() && midpoint; ++l) {
+        const Node& p = layers[l]->contours[ci].nodes[at];
+        const Point& a = controls[l][j];
+        const Point& b = controls[l][(j + 1) % m];
+        midpoint = within_exact(p.x, (a.x + b.x) / 2) && within_exact(p.y, (a.y + b.y) / 2);
+      }
+      if (midpoint) mark[at] |= BuildOutlinePlan::kImplied;
+    }
+  }
+  if (!any) marks.clear();
+  return marks;
+}
+
+ufo::GlifPoint off_curve_point(Point p) { return {.x = p.x, .y = p.y, .type = ufo::PointType::OffCurve}; }
+
+// A closed contour with its quadratic segments as qcurves and its implied
+// on-curve nodes left out; a loop of control points when every on-curve node is implied.
+ufo::GlifContour marked_glif_contour(const Contour& c, const std::vector<std::uint8_t>& mark) {
+  const std::vector<size_t> ons = on_curve_nodes(c);
+  const size_t m = ons.size(), n = c.nodes.size();
+  ufo::GlifContour out;
+  out.points.reserve(n);
+  auto quadratic = [&](size_t j) { return (mark[ons[j]] & BuildOutlinePlan::kQuadraticEnd) != 0; };
+  auto control = [&](size_t j) { return *quadratic_control(c, ons[(j + m - 1) % m], ons[j]); };
+  // The type of the on-curve point that ends segment j.
+  auto end_type = [&](size_t j) {
+    if (quadratic(j)) return ufo::PointType::QCurve;
+    return on_curve_type(handles_between(c, ons[(j + m - 1) % m], ons[j]));
+  };
+  size_t first = 0;
+  while (first < m && (mark[ons[first]] & BuildOutlinePlan::kImplied)) ++first;
+  if (first == m) {
+    for (size_t j = 0; j < m; ++j) out.points.push_back(off_curve_point(control(j)));
+    return out;
+  }
+  // The first point's type names the segment that closes the contour.
+  out.points.push_back(glif_point(c.nodes[ons[first]], end_type(first)));
+  std::vector<const Node*> handles;
+  for (size_t k = 1; k <= m; ++k) {
+    const size_t j = (first + k) % m;
+    const size_t start = ons[(j + m - 1) % m], end = ons[j];
+    if (quadratic(j)) {
+      out.points.push_back(off_curve_point(control(j)));
+    } else {
+      handles.clear();
+      for (size_t h = (start + 1) % n; h != end; h = (h + 1) % n) handles.push_back(&c.nodes[h]);
+      append_handles(out.points, handles);
+    }
+    if (k == m || (mark[end] & BuildOutlinePlan::kImplied)) continue;
+    out.points.push_back(glif_point(c.nodes[end], end_type(j)));
+  }
+  return out;
+}
+
+// The contours a glyph file drew, as a build takes them: those whose model
+// contours the build would take.
+std::vector<ufo::GlifContour> built_read_contours(std::vector<ufo::GlifContour> read) {
+  std::vector<ufo::GlifContour> out;
+  out.reserve(read.size());
+  std::vector<Contour> model;
+  for (auto& gc : read) {
+    model.clear();
+    append_model_contours(gc, model);
+    if (!model.empty() && std::all_of(model.begin(), model.end(), built_contour)) out.push_back(std::move(gc));
+  }
+  return out;
+}
+
+}  // namespace
+
+BuildOutlinePlan build_outline_plan(const Glyph& glyph) {
+  std::vector<BuildOutlinePlan::Group> groups;
+  for (const auto& [key, layer] : glyph.layers) {
+    if (layer.ink || layer.contours.empty()) continue;
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const BuildOutlinePlan::Group& g) {
+      return same_nodes(g.layers.front()->contours, layer.contours);
+    });
+    if (group == groups.end()) groups.push_back({.layers = {&layer}});
+    else group->layers.push_back(&layer);
+  }
+  BuildOutlinePlan plan;
+  for (auto& group : groups) {
+    std::optional<std::vector<ufo::GlifContour>> first_read;
+    group.as_read = true;
+    for (const Layer* layer : group.layers) {
+      auto read = kept_quadratic_outline(*layer);
+      if (!read || (first_read && !same_point_types(*first_read, *read))) {
+        group.as_read = false;
+        break;
+      }
+      if (!first_read) first_read = std::move(read);
+    }
+    if (!group.as_read) group.marks = quadratic_marks(group.layers);
+    if (group.as_read || !group.marks.empty()) plan.groups.push_back(std::move(group));
+  }
+  return plan;
+}
+
+std::vector<ufo::GlifContour> built_contours(const Layer& layer, const BuildOutlinePlan& plan) {
+  auto group = std::find_if(plan.groups.begin(), plan.groups.end(), [&](const BuildOutlinePlan::Group& g) {
+    return std::find(g.layers.begin(), g.layers.end(), &layer) != g.layers.end();
+  });
+  if (group == plan.groups.end()) return ufo_contours(layer.contours, true);
+  if (group->as_read)
+    if (auto read = kept_quadratic_outline(layer)) return built_read_contours(std::move(*read));
+  std::vector<ufo::GlifContour> out;
+  out.reserve(layer.contours.size());
+  for (size_t ci = 0; ci < layer.contours.size(); ++ci) {
+    const Contour& c = layer.contours[ci];
+    if (c.nodes.empty() || !built_contour(c)) continue;
+    if (ci < group->marks.size() && !group->marks[ci].empty()) out.push_back(marked_glif_contour(c, group->marks[ci]));
+    else if (auto g = glif_contour(c)) out.push_back(std::move(*g));
+  }
+  return out;
+}
+
 ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_build, bool several_masters,
-                    std::vector<std::string>& ink_fallbacks) {
+                    std::vector<std::string>& ink_fallbacks, const BuildOutlinePlan* plan) {
   const Layer inked =
       source_layer.ink ? export_inked_layer(glyph, source_layer, several_masters, ink_fallbacks) : Layer{};
   const Layer& layer = source_layer.ink ? inked : source_layer;
@@ -155,7 +371,8 @@ ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_buil
     if (std::find(g.unicodes.begin(), g.unicodes.end(), u) == g.unicodes.end()) g.unicodes.push_back(u);
   }
   if (!glyph.note.empty()) g.note = glyph.note;
-  g.contours = ufo_contours(layer.contours, for_build);
+  g.contours = for_build && plan && !source_layer.ink ? built_contours(source_layer, *plan)
+                                                      : ufo_contours(layer.contours, for_build);
   for (const auto& c : layer.components) {
     if (!ufo::is_valid_ufo_name(c.base)) continue;
     const Affine& t = c.xform;
@@ -197,27 +414,29 @@ std::optional<double> glif_original_width(const ufo::Glif& glif) {
   return v ? v->number() : std::nullopt;
 }
 
+void append_model_contours(const ufo::GlifContour& gc, std::vector<Contour>& out) {
+  // A loop of off-curve points alone is a quadratic contour whose on-curve
+  // points are all implied: raised like the others, so that it draws.
+  if (quadratic_glif_contour(gc)) {
+    for (auto& c : raised_quadratic_contours(gc)) out.push_back(std::move(c));
+    return;
+  }
+  if (gc.points.empty()) return;
+  Contour c;
+  c.closed = gc.points.front().type != ufo::PointType::Move;
+  c.nodes.reserve(gc.points.size());
+  for (const auto& p : gc.points) c.nodes.push_back({.x = p.x, .y = p.y, .kind = node_kind(p.type), .smooth = p.smooth});
+  if (c.closed) {
+    auto first_on = std::find_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); });
+    if (first_on != c.nodes.end()) std::rotate(c.nodes.begin(), first_on, c.nodes.end());
+  }
+  out.push_back(std::move(c));
+}
+
 Layer layer_from_glif(const ufo::Glif& glif) {
   Layer layer;
   layer.width = glif_original_width(glif).value_or(glif.width);
-  for (const auto& gc : glif.contours) {
-    bool quadratic = std::any_of(gc.points.begin(), gc.points.end(),
-                                 [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; });
-    if (quadratic) {
-      for (auto& c : raised_quadratic_contours(gc)) layer.contours.push_back(std::move(c));
-      continue;
-    }
-    if (gc.points.empty()) continue;
-    Contour c;
-    c.closed = gc.points.front().type != ufo::PointType::Move;
-    c.nodes.reserve(gc.points.size());
-    for (const auto& p : gc.points) c.nodes.push_back({.x = p.x, .y = p.y, .kind = node_kind(p.type), .smooth = p.smooth});
-    if (c.closed) {
-      auto first_on = std::find_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); });
-      if (first_on != c.nodes.end()) std::rotate(c.nodes.begin(), first_on, c.nodes.end());
-    }
-    layer.contours.push_back(std::move(c));
-  }
+  for (const auto& gc : glif.contours) append_model_contours(gc, layer.contours);
   const ufo::PlistArray* info = nullptr;
   if (const ufo::PlistValue* v = glif.lib.find(kComponentInfoKey)) info = v->array();
   for (size_t i = 0; i < glif.components.size(); ++i) {

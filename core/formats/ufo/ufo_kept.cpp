@@ -234,10 +234,7 @@ std::string components_basis(const std::vector<Component>& components) {
 }
 
 bool has_quadratic_contour(const std::vector<ufo::GlifContour>& contours) {
-  return std::any_of(contours.begin(), contours.end(), [](const ufo::GlifContour& c) {
-    return std::any_of(c.points.begin(), c.points.end(),
-                       [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; });
-  });
+  return std::any_of(contours.begin(), contours.end(), quadratic_glif_contour);
 }
 
 // Quadratic contours as the file drew them, in a glyph file of their own: the
@@ -1110,8 +1107,11 @@ ufo::PlistDict glyphs_stated_fontinfo(const Font& font, const Master& master) {
   }
   if (const KeptValue* fixed = glyphs_parameter(font_keys, "isFixedPitch"))
     out.set("postscriptIsFixedPitch", ufo::PlistValue(glyphs_number(fixed) == 1.0));
-  if (const KeptValue* typo = glyphs_parameter(font_keys, "Use Typo Metrics"); typo && glyphs_number(typo) == 1.0)
-    out.set("openTypeOS2Selection", ufo::PlistArray{ufo::PlistValue(int64_t(7))});
+  // The typo-metrics flag as stated, on or off: an explicit 0 clears the bit
+  // the font information sets when the source says nothing.
+  if (const KeptValue* typo = glyphs_parameter(font_keys, "Use Typo Metrics"))
+    out.set("openTypeOS2Selection", glyphs_number(typo) == 1.0 ? ufo::PlistArray{ufo::PlistValue(int64_t(7))}
+                                                              : ufo::PlistArray{});
   add_bits(out, "openTypeOS2Selection", glyphs_parameter(font_keys, "openTypeOS2SelectionUnsupportedBits"));
   if (const KeptValue* panose = glyphs_parameter(font_keys, "panose"); panose && panose->items.size() == 10)
     out.set("openTypeOS2Panose", integer_list(*panose, false));
@@ -1362,6 +1362,10 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
   files_from_kept(master.kept.find(kDataSection), ufo.data);
 }
 
+std::optional<std::vector<ufo::GlifContour>> kept_quadratic_outline(const Layer& layer) {
+  return kept_outline(layer.kept.find(kGlifSection), "outline", layer.contours);
+}
+
 void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) {
   const KeptValue* section = layer.kept.find(kGlifSection);
   const KeptValue* lib = section ? section->find("lib") : nullptr;
@@ -1469,6 +1473,23 @@ void apply_glyphs_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) 
     out.emplace_back(std::move(d));
   }
   glif.lib.set(std::string(kGlyphsHintsKey), ufo::PlistValue(std::move(out)));
+}
+
+const KeptValue* kept_ufo_lib(const Master& master) { return master.kept.find(kLibSection); }
+
+const KeptValue* kept_glif_lib(const Layer& layer) {
+  const KeptValue* section = layer.kept.find(kGlifSection);
+  return section ? section->find("lib") : nullptr;
+}
+
+const KeptValue* kept_designspace_lib(const Font& font) {
+  const KeptValue* section = font.kept.find(kDesignspaceSection);
+  return section ? section->find("lib") : nullptr;
+}
+
+std::optional<std::vector<ufo::GlifContour>> kept_glif_contours(const Layer& layer, bool background) {
+  return kept_outline(layer.kept.find(kGlifSection), background ? "background_outline" : "outline",
+                      background ? layer.background : layer.contours);
 }
 
 ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only) {

@@ -128,6 +128,9 @@ void leave_unstated_vertical_metrics(ufo::FontInfo& info, const Font& font, cons
 // with their fallbacks added to `ink_fallbacks`).
 void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build,
                         std::vector<std::string>& ink_fallbacks);
+// The layer's quadratic contours as its glyph file drew them, while the
+// layer's contours are still the ones read from them; none otherwise.
+std::optional<std::vector<ufo::GlifContour>> kept_quadratic_outline(const Layer& layer);
 // Kept glyph-file values into the written glyph (and its background glyph).
 void apply_kept_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer);
 ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only);
@@ -136,6 +139,16 @@ ufo::Glif kept_background_glif(const Layer& layer, ufo::Glif contours_only);
 // hints.
 void apply_glyphs_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer);
 void apply_kept_designspace(ufo::Designspace& doc, const Font& font);
+
+// What a UFO source states, for the writers of other formats: the lib keys
+// of the master's package and of the layer's glyph file beyond the model's,
+// the designspace's lib, and the layer's contours (or its background's) as
+// its glyph file gives them, quadratic curves and all, while the model's
+// contours are still the ones they gave. None where the source is no UFO.
+const KeptValue* kept_ufo_lib(const Master& master);
+const KeptValue* kept_glif_lib(const Layer& layer);
+const KeptValue* kept_designspace_lib(const Font& font);
+std::optional<std::vector<ufo::GlifContour>> kept_glif_contours(const Layer& layer, bool background);
 
 // Model guides ↔ UFO guidelines.
 std::vector<Guide> guides_from_ufo(const std::vector<ufo::GlifGuideline>& guidelines);

@@ -48,6 +48,61 @@ std::string too_many_sources(size_t n, Lang lang) {
   return out;
 }
 
+// The names of a list in a message: the first 20, then how many more.
+std::string listed_names(const std::vector<std::string>& names, Lang lang) {
+  constexpr size_t kShown = 20;
+  std::string out;
+  for (size_t i = 0; i < names.size() && i < kShown; ++i) out += (i ? ", " : "") + names[i];
+  if (names.size() > kShown) out += counted_format(tr(lang, " et {} {autre|autres}", " and {} more"), lang, names.size() - kShown);
+  return out;
+}
+
+// Says, for each layer of a package, which glyph files its contents.plist
+// leaves out, and what became of them: read under the name each carries, or
+// left on the disk (a save over the package keeps them). `source` names the
+// package in a designspace ("" for a package opened alone).
+void note_unlisted_glyph_files(Font& font, const ufo::UfoFont& ufo, std::string_view source) {
+  for (const ufo::UfoLayer& layer : ufo.layers) {
+    if (layer.unlisted.empty()) continue;
+    auto note = [&](Lang lang) {
+      std::vector<std::string> read, left;
+      for (const auto& f : layer.unlisted) {
+        using Fate = ufo::UnlistedGlyphFile::Fate;
+        switch (f.fate) {
+          case Fate::Read: read.push_back(f.file + " (" + f.glyph + ")"); break;
+          case Fate::Unreadable: left.push_back(f.file + tr(lang, " (illisible)", " (unreadable)")); break;
+          case Fate::NameTaken:
+            left.push_back(f.file + ufo::said(lang, {" (le glyphe « {} » existe déjà)", " (the glyph \"{}\" exists already)"}, f.glyph));
+            break;
+          case Fate::NoName: left.push_back(f.file + tr(lang, " (sans nom de glyphe valable)", " (no valid glyph name)")); break;
+        }
+      }
+      std::string head = source.empty() ? std::string() : std::string(source) + tr(lang, " : ", ": ");
+      head += ufo::said(lang, {"calque « {} »", "layer \"{}\""}, layer.name);
+      std::string out;
+      if (!read.empty())
+        out += head + counted_format(tr(lang,
+                                        " : contents.plist ne liste pas {} {fichier|fichiers} de glyphe, {lu aussi sous le "
+                                        "nom qu’il porte|lus aussi, chacun sous le nom qu’il porte} : ",
+                                        ": contents.plist does not list {} glyph {file|files}, read too under the name "
+                                        "each carries: "),
+                                     lang, read.size()) +
+               listed_names(read, lang);
+      if (!left.empty())
+        out += (out.empty() ? head : std::string("\n") + head) +
+               counted_format(tr(lang,
+                                 " : contents.plist ne liste pas {} {fichier|fichiers} de glyphe, {laissé|laissés} de "
+                                 "côté et {gardé|gardés} dans le paquet : ",
+                                 ": contents.plist does not list {} glyph {file|files}, left unread and kept in the "
+                                 "package: "),
+                              lang, left.size()) +
+               listed_names(left, lang);
+      return out;
+    };
+    font.opening_repairs.emplace_back(note(Lang::Fr), note(Lang::En));
+  }
+}
+
 }  // namespace
 
 Result<Font> read_single_ufo(const fs::path& path, Lang lang) {
@@ -60,6 +115,7 @@ Result<Font> read_single_ufo(const fs::path& path, Lang lang) {
   info_from_fontinfo(font, *ufo);
   keep_ufo_source(font.masters.front(), *ufo, nullptr, font.info.family);
   read_ufo_glyphs(font, *ufo, "m01");
+  note_unlisted_glyph_files(font, *ufo, "");
   fill_master_layers(font);
   settle_ufo_basis(font);
   keep_settled_alignments(font);
@@ -74,6 +130,7 @@ Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
     return fail(std::string(e.kind == ufo::DesignspaceError::Kind::Io
                                 ? tr(lang, "impossible de lire le fichier designspace : ", "failed to read designspace file: ")
                                 : tr(lang, "impossible de décoder le designspace : ", "failed to deserialize designspace: ")) +
+                (e.kind == ufo::DesignspaceError::Kind::Parse ? path.filename().string() + tr(lang, " : ", ": ") : std::string()) +
                 e.description);
   }
   // Every master holds a layer of every glyph: a document naming thousands of
@@ -128,6 +185,8 @@ Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
     read_ufo_glyphs(font, u, font.masters.back().id);
   }
   if (font.masters.empty()) return fail(std::string(tr(lang, "designspace sans source", "designspace without a source")));
+  for (size_t i = 0; i < names.size(); ++i)
+    if (*packages[i]) note_unlisted_glyph_files(font, **packages[i], names[i]);
 
   for (const auto& source : doc->sources) {
     if (!source.layer) continue;

@@ -148,9 +148,11 @@ std::vector<std::string> layer_keys_of(const Font& font) {
 }
 
 // `keys` are the font's layer keys (layer_keys_of).
+// `plans`, for a build, holds build_outline_plan of each glyph.
 MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_build, const GlyphNames& glyphs,
                            const ufo::UfoGroups& font_groups, const std::vector<std::string>& keys,
-                           const std::atomic<bool>* cancel) {
+                           const std::vector<BuildOutlinePlan>& plans, const std::atomic<bool>* cancel) {
+  const auto plan_of = [&plans](size_t gi) { return gi < plans.size() ? &plans[gi] : nullptr; };
   MasterUfo out;
   ufo::UfoFont& u = out.ufo;
   // A master read with groups of its own keeps them while the font's are unchanged.
@@ -174,7 +176,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
     if (it == g.layers.end()) continue;
     // A second glyph of the same name cannot be reached by name: the first wins.
     if (u.layers[0].glyphs.count(g.name)) continue;
-    auto& glif = u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks)).first->second;
+    auto& glif = u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks, plan_of(gi))).first->second;
     if (glyphs_source) apply_glyphs_glif(glif, g, it->second);
     order.emplace_back(g.name);
     if (!g.export_) skip.emplace_back(g.name);
@@ -220,7 +222,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
       const Glyph& g = *font.glyphs[gi];
       auto it = g.layers.find(key);
       if (it == g.layers.end() || !glyphs.valid[gi] || layer.glyphs.count(g.name)) continue;
-      auto& glif = layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks)).first->second;
+      auto& glif = layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters, out.ink_fallbacks, plan_of(gi))).first->second;
       if (glyphs_source) apply_glyphs_glif(glif, g, it->second);
     }
     u.layers.push_back(std::move(layer));
@@ -381,9 +383,19 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, L
   // Each master's sources read the font and nothing else: the masters are
   // built at once on helper threads, each into its own place.
   const std::vector<std::string> keys = font.axes.empty() ? std::vector<std::string>{} : layer_keys_of(font);
+  // A build's quadratic outlines are decided glyph by glyph over all of a
+  // glyph's layers, before the masters are written one by one.
+  std::vector<BuildOutlinePlan> plans;
+  if (for_build) {
+    plans.resize(font.glyphs.size());
+    for_each_index(font.glyphs.size(), 64, [&](std::size_t gi) {
+      if (cancel && cancel->load(std::memory_order_relaxed)) return;
+      if (glyphs.valid[gi]) plans[gi] = build_outline_plan(*font.glyphs[gi]);
+    });
+  }
   std::vector<MasterUfo> masters(font.masters.size());
   auto build_one = [&](std::size_t i) {
-    masters[i] = build_master_ufo(font, font.masters[i], for_build, glyphs, groups, keys, cancel);
+    masters[i] = build_master_ufo(font, font.masters[i], for_build, glyphs, groups, keys, plans, cancel);
   };
   if (any_inked_layer(font)) {
     for (std::size_t i = 0; i < masters.size(); ++i) build_one(i);
@@ -490,8 +502,8 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
       return fail(cannot_write_designspace(io_error_text(target.error(), lang)));
     if (auto other = other_family_designspace(ds_path, records->file_names, lang)) return fail(*other);
   }
-  // Every package is written beside its place first, then all are flushed
-  // with one sync, then each takes its place.
+  // Every package is written beside its place first, then the files of each
+  // are flushed, then each takes its place.
   const bool durable = !options.for_build;
   std::vector<ufo::StagedUfo> staged;
   staged.reserve(paths.size());
@@ -501,8 +513,9 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
     staged.push_back(std::move(s).value());
   }
   if (durable)
-    if (auto s = sync_file_system_of(folder); !s)
-      return fail(fmt::format("{}{} {}", folder.string(), tr(lang, " :", ":"), io_error_text(s.error(), lang)));
+    for (const auto& package : staged)
+      if (auto s = sync_files_below(package.temp_folder()); !s)
+        return fail(fmt::format("{}{} {}", package.path().string(), tr(lang, " :", ":"), io_error_text(s.error(), lang)));
   for (size_t i = 0; i < paths.size(); ++i) {
     created.package_about_to_be_written(paths[i]);
     if (auto s = staged[i].commit(lang); !s) return fail(s.error());
