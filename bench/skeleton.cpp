@@ -86,11 +86,9 @@ void BM_Skeletonize(benchmark::State& state) {
       benchmark::DoNotOptimize(trace_skeleton(w, params));
       trace_ms.push_back(ms_since(t) - thin_ms.back());
       {
-        setenv("SKEL_NO_RECENTER", "1", 1);
-        setenv("SKEL_NO_SMOOTH", "1", 1);
-        auto raw = extract_centre_lines(g, kScale, params);
-        unsetenv("SKEL_NO_RECENTER");
-        unsetenv("SKEL_NO_SMOOTH");
+        SkeletonParams raw_params = params;
+        raw_params.recentre = raw_params.smooth_widths = false;
+        auto raw = extract_centre_lines(g, kScale, raw_params);
         const Path outline = layer_outline_path(g);
         t = Clock::now();
         for (CentreLine& l : raw)

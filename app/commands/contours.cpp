@@ -56,7 +56,7 @@ void distribute_selected_contours(AppState& s, bool horizontal) {
 
 void duplicate_contours(AppState& s) {
   if (!editing_drawing(s)) return;
-  set_panel_action(s.last_action, kDuplicateLabel.in(s.lang));
+  set_panel_action(kDuplicateLabel.in(s.lang));
   const std::set<std::size_t> chosen = selected_contours(s);
   NodeSelection new_nodes;
   apply_to_target_layers(

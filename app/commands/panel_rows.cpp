@@ -47,7 +47,7 @@ Affine action_map(PanelTransform action, const PanelTransformValues& v, const Re
 
 void panel_transform(AppState& s, PanelTransform action, const PanelTransformValues& values,
                      const std::string& button_text) {
-  set_panel_action(s.last_action, button_text);
+  set_panel_action(button_text);
   const bool whole = s.settings.int_coords;
   apply_to_target_layers(s, LayerScope::Edited, true, [&](Layer& layer, const NodeSelection& selection) {
     const auto box = selection_bounds(layer, selection);

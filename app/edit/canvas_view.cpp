@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "app/edit/selection_tests.h"
 #include "base/lang_text.h"
 #include "core/model/font.h"
 #include "core/model/glyph_set.h"
@@ -33,7 +32,9 @@ MasterMetrics master_metrics(const Font& font, std::string_view master_id) {
 
 ui::Point2 CanvasView::to_screen(double x, double y) const { return line_to_screen(x + offset.x, y + offset.y); }
 
-ui::Point2 CanvasView::line_to_screen(double x, double y) const { return font_to_screen(origin, zoom, {x, y}); }
+ui::Point2 CanvasView::line_to_screen(double x, double y) const {
+  return {float(origin.x + x * zoom), float(origin.y - y * zoom)};
+}
 
 Point CanvasView::to_line(ui::Point2 p) const {
   return {(double(p.x) - origin.x) / zoom, (double(origin.y) - p.y) / zoom};

@@ -177,6 +177,7 @@ std::string grid_read_key(const AppState& s) {
   const SkeletonParams& k = r.skel;
   key += fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|", k.close_radius, k.spur_factor, k.smooth_window, k.carried_a,
                      k.width_tolerance, k.max_inserted_nodes, k.carried_b, k.fit_factor, k.optimise_passes);
+  key += fmt::format("{}|{}|{}|{}|", k.cap_ends, k.recentre, k.smooth_widths, k.finer_pass);
   key += fmt::format("{}|{}|{}|{}|{}|{}|", sheet.upm, sheet.ascender, sheet.descender, sheet.x_height,
                      sheet.cap_height, g.picture);
   if (doc(s).font)

@@ -299,13 +299,13 @@ Result<std::filesystem::path> reference_fonts_download(const ReferenceFontEntry&
   const std::string family = std::string(kRawBase) + e.folder;
   auto kept = [&](const Fetched& got, const fs::path& path) -> Result<fs::path> {
     if (got.check == Check::WrongDigest)
-      return fail(lang == Lang::En
-                      ? fmt::format("{}: the downloaded file does not match its expected SHA-256 digest; nothing was kept. "
-                                    "Get the file from {}",
-                                    e.name, e.page)
-                      : fmt::format("{} : le fichier reçu ne correspond pas à son empreinte SHA-256 attendue ; rien n’a été "
-                                    "gardé. Prenez le fichier sur {}",
-                                    e.name, e.page));
+      return fail(tr(lang,
+                     fmt::format("{} : le fichier reçu ne correspond pas à son empreinte SHA-256 attendue ; rien n’a "
+                                 "été gardé. Prenez le fichier sur {}",
+                                 e.name, e.page),
+                     fmt::format("{}: the downloaded file does not match its expected SHA-256 digest; nothing was "
+                                 "kept. Get the file from {}",
+                                 e.name, e.page)));
     (void)fetch_into(family + "/OFL.txt", cache / (std::string(e.folder) + "-OFL.txt"), any_file);
     return path;
   };
@@ -327,12 +327,12 @@ Result<std::filesystem::path> reference_fonts_download(const ReferenceFontEntry&
     }
   }
   fs::remove(listing, ec);
-  return fail(lang == Lang::En
-                  ? fmt::format("{}: download failed (code {}); check the connection, or get the file from {}", e.name,
-                                first->status, e.page)
-                  : fmt::format("{} : téléchargement impossible (code {}) ; vérifiez la connexion, ou prenez le fichier "
-                                "sur {}",
-                                e.name, first->status, e.page));
+  return fail(tr(lang,
+                 fmt::format("{} : téléchargement impossible (code {}) ; vérifiez la connexion, ou prenez le "
+                             "fichier sur {}",
+                             e.name, first->status, e.page),
+                 fmt::format("{}: download failed (code {}); check the connection, or get the file from {}", e.name,
+                             first->status, e.page)));
 }
 
 }  // namespace quillora

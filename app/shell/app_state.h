@@ -167,7 +167,6 @@ struct AppState {
   // the download of a built-in choice.
   std::shared_ptr<const ReferenceProfile> reference_profile;
   std::optional<Task<DownloadOutcome>> reference_download;
-  std::string last_action;  // where the last chosen menu entry stands
   // The menu search.
   std::string menu_query;
   std::vector<ui::MenuEntry> menu_entries;

@@ -36,9 +36,8 @@ void set_last_action(ActionKind kind, std::string text, std::string name) {
   last_action().at = std::chrono::steady_clock::now();
 }
 
-void set_panel_action(std::string& record, std::string_view button) {
-  record = "panneau \u203a " + std::string(button);
-  set_last_action(ActionKind::Panel, record, std::string(button));
+void set_panel_action(std::string_view button) {
+  set_last_action(ActionKind::Panel, "panneau \u203a " + std::string(button), std::string(button));
 }
 
 std::string last_action_text() {
@@ -55,6 +54,7 @@ std::optional<std::string> last_action_label(std::chrono::steady_clock::time_poi
     kind = last_action().kind;
     name = last_action().name;
   }
+  if (kind == ActionKind::Tool) return std::nullopt;
   if (kind == ActionKind::Scenario) return trimmed(name);
   // An entry that opens a window ends with an ellipsis, which the step's
   // name leaves out.

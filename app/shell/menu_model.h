@@ -88,8 +88,6 @@ struct MenuCtx {
   std::optional<MenuTarget> target;
   bool done = false;
   MenuMode mode = MenuMode::Show;
-  // Where the fired entry's place is recorded ("Fichier › Enregistrer").
-  std::string* last_action = nullptr;
 };
 
 }  // namespace quillora::ui

@@ -145,7 +145,7 @@ void selected_glyphs_section(AppState& s, const SelectedGlyphsContext& ctx) {
   for (std::size_t i = 0; i < std::size(pairs); ++i)
     if (ui::text_button(s.palette, pairs[i].in(ctx.lang)).clicked) {
       // The step takes the button's name.
-      set_panel_action(s.last_action, pairs[i].in(s.lang));
+      set_panel_action(pairs[i].in(s.lang));
       actions[i](s);
     }
 }

@@ -109,7 +109,6 @@ float menu_bar_area(AppState& s, float x, const Row& row, float remembered) {
   if (ImGui::BeginMenuBar()) {
     const float start = ImGui::GetCursorPosX();
     MenuCtx ctx;
-    ctx.last_action = &s.last_action;
     menu_bar(s, ctx);
     used = ImGui::GetCursorPosX() - start;
     ImGui::EndMenuBar();

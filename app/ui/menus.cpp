@@ -170,7 +170,6 @@ void record_menu_action(MenuCtx& ctx, std::string_view label) {
   const std::string text = menu_action_text(ctx.path, label);
   const bool script = !ctx.path.empty() && ctx.path.front() == kScriptsMenuTitle;
   set_last_action(script ? ActionKind::ScriptMenu : ActionKind::Menu, text, std::string(label));
-  if (ctx.last_action) *ctx.last_action = text;
 }
 
 bool menu_item(MenuCtx& ctx, std::string_view label, std::string_view shortcut, std::string_view tooltip) {

@@ -91,7 +91,7 @@ Result<Font> load_font_file(const std::filesystem::path& path, Lang lang, const 
   if (kind != Kind::Project) {
     // What a project could not read back is refused now, not at its first save.
     if (auto deep = kept_nested_too_deeply(*font))
-      return fail(path.filename().string() + (lang == Lang::Fr ? " : " + deep->first : ": " + deep->second));
+      return fail(path.filename().string() + tr(lang, " : " + deep->first, ": " + deep->second));
     auto repairs = repair_glyph_names_and_code_points(*font);
     if (!repairs.empty()) {
       for (auto& repair : repairs) font->opening_repairs.push_back(std::move(repair));

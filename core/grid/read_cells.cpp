@@ -379,7 +379,6 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
   const std::uint8_t t = settings.manual_threshold ? settings.threshold : markers.threshold;
   const double min_mark = (0.3 * r) * (0.3 * r);
   const double min_cell = settings.min_ink * r * r;
-  const char* ascii_chars = std::getenv("SKEL_ASCII");
   const bool trace = std::getenv("SKEL_TRACE") != nullptr;
   // The sheet already carries the master's metrics; the identifier only names the layer's master.
   static_cast<void>(master_id);
@@ -479,12 +478,6 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
       }
       restore_uncovered_ink(w.strokes, ink, boxes[index], t);
     }
-    if (ascii_chars && settings.skeletons) {
-      std::string ch;
-      unicode::append_utf8(ch, c.ch);
-      if (std::string_view(ascii_chars).find(ch) != std::string_view::npos)
-        std::fprintf(stderr, "%s\n", skeleton_ascii(window, settings.skel).c_str());
-    }
     if (trace) {
       std::string ch, strokes;
       unicode::append_utf8(ch, c.ch);
@@ -524,6 +517,9 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
 
   std::vector<ReadCell> out;
   out.reserve(written.size());
+  // After one optimised fit runs out of time the rest of the sheet is fitted by
+  // subdivision, so that a hard sheet costs one budget and not one per stroke.
+  bool try_optimised = true;
   for (WrittenCell& w : written) {
     Layer& layer = w.cell.layer;
     const double ink_left = w.ink.x0, ink_top = w.ink.y0, baseline = w.baseline;
@@ -581,7 +577,11 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
         // A line shorter than the fitting's spacing is a dot or a tick: drawn
         // straight from end to end, as the fitting would collapse it.
         std::optional<Contour> fitted;
-        if (!line.blob && extent >= 2 * a) fitted = fit_silhouette(brush, samples, 2 * a, a);
+        if (!line.blob && extent >= 2 * a) {
+          SilhouetteFit fit = fit_silhouette(brush, samples, 2 * a, a, try_optimised);
+          if (fit.optimised_timed_out) try_optimised = false;
+          fitted = std::move(fit.contour);
+        }
         if (fitted && !fitted->nodes.empty()) {
           if (line.closed) {
             for (auto n = fitted->nodes.rbegin(); n != fitted->nodes.rend(); ++n)

@@ -8,7 +8,6 @@ namespace quillora::geom {
 namespace {
 
 thread_local bool g_inside_boolean = false;
-thread_local std::uint64_t g_boolean_failures = 0;
 thread_local BooleanFacility g_facility = nullptr;
 
 BooleanFacility thread_facility() { return g_facility ? g_facility : &bezier_boolean; }
@@ -20,7 +19,6 @@ double frac(double v) { return v - std::floor(v); }
 }  // namespace
 
 bool inside_boolean() { return g_inside_boolean; }
-std::uint64_t boolean_failures() { return g_boolean_failures; }
 
 InsideBooleanScope::InsideBooleanScope() : saved_(g_inside_boolean) { g_inside_boolean = true; }
 InsideBooleanScope::~InsideBooleanScope() { g_inside_boolean = saved_; }
@@ -51,10 +49,7 @@ BooleanResult boolean_with_retry(BooleanFacility facility, const Path& a, const 
   if (BooleanResult r = boolean_run_caught(facility, a, b, fill_rule, operation)) return r;
   const Path a2 = snap_path_to_grid(a), b2 = snap_path_to_grid(b);
   if (BooleanResult r = boolean_run_caught(facility, a2, b2, fill_rule, operation)) return r;
-  BooleanResult r = boolean_run_caught(facility, jitter_path(a2, 0.13), jitter_path(b2, 0.57),
-                                       fill_rule, operation);
-  if (!r) ++g_boolean_failures;
-  return r;
+  return boolean_run_caught(facility, jitter_path(a2, 0.13), jitter_path(b2, 0.57), fill_rule, operation);
 }
 
 BooleanResult boolean_with_retry(const Path& a, const Path& b, std::uint8_t fill_rule,

@@ -2,7 +2,7 @@
 // The one guarded way to run a boolean operation on outlines. A failing
 // operation (an error, or an exception thrown inside the geometry code) is
 // retried on snapped and then on slightly jittered operands; when all three
-// attempts fail the thread's failure counter grows and the result is absent.
+// attempts fail the result is absent, and the caller says so with its own.
 // Only C++ exceptions are caught: fatal signals still reach the crash handler.
 #include <cstdint>
 #include <optional>
@@ -47,11 +47,9 @@ Path snap_path_to_grid(const Path& path);
 // depends on its position in the path and on the seed.
 Path jitter_path(const Path& path, double seed);
 
-// Per-thread state: whether a guarded run of fragile geometry is in progress
-// (the crash hook stays silent for such a thread), and the number of guarded
-// booleans on this thread whose three attempts all failed.
+// Whether a guarded run of fragile geometry is in progress on this thread (the
+// crash hook stays silent for such a thread).
 bool inside_boolean();
-std::uint64_t boolean_failures();
 
 // Marks a guarded run of fragile geometry on this thread for the lifetime of
 // the object and restores the former state afterwards (nesting is allowed).

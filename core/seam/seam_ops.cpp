@@ -230,8 +230,6 @@ std::size_t reapply_seams(Layer& layer, bool only_live) {
   return solved;
 }
 
-bool reapply_seam(Layer& layer, std::uint32_t id) { return apply_seams(layer, id, false); }
-
 std::vector<std::size_t> spiro_contour_indices(const Layer& layer) {
   std::vector<std::size_t> out;
   for (const Seam& s : layer.seams) {

@@ -129,7 +129,6 @@ bool set_seam_params(Layer& layer, std::uint32_t id, const SeamParams& params);
 // Solves every seam (or only the live ones) in list order without force; the
 // number of solves that returned true.
 std::size_t reapply_seams(Layer& layer, bool only_live);
-bool reapply_seam(Layer& layer, std::uint32_t id);
 
 // ---- queries ----
 

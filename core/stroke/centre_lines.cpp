@@ -15,7 +15,6 @@
 namespace quillora {
 namespace {
 
-bool switch_set(const char* name) { return std::getenv(name) != nullptr; }
 
 double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -80,16 +79,16 @@ std::vector<CentreLine> extract_centre_lines(const Layer& layer, double scale, c
     if (!widths.empty()) {
       std::sort(widths.begin(), widths.end());
       const double thin = widths[widths.size() / 100] * scale;
-      if (thin < 4 && switch_set("SKEL_ADAPT")) {
+      if (thin < 4 && params.finer_pass) {
         const double finer = std::min(4 * scale / std::max(thin, 0.5), 1.0);
         if (auto second = centre_lines_at_scale(*box, outline, params, finer)) lines = std::move(second);
       }
     }
   }
-  if (!switch_set("SKEL_NO_RECENTER"))
+  if (params.recentre)
     for (CentreLine& l : *lines)
       if (l.points.size() > 2 && !l.blob) recentre_line(l, outline);
-  if (!switch_set("SKEL_NO_SMOOTH"))
+  if (params.smooth_widths)
     for (CentreLine& l : *lines) smooth_widths(l, 3);
   return std::move(*lines);
 }
@@ -120,7 +119,7 @@ void recentre_line(CentreLine& line, const Path& outline) {
   auto& w = line.widths;
   const double px = line.pixel;
   const std::vector<double> W0(w.begin(), w.begin() + long(n));
-  const bool trace = switch_set("SKEL_TRACE_RC");
+  const bool trace = std::getenv("SKEL_TRACE_RC") != nullptr;
   const auto segments = geom::path_segments(outline, true);
   std::vector<Rect> boxes;
   for (const auto& s : segments) boxes.push_back(geom::segment_control_box(s));

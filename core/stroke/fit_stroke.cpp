@@ -1,7 +1,6 @@
 #include "core/stroke/fit_stroke.h"
 
 #include <cmath>
-#include <iostream>
 
 #include "core/model/outline.h"
 #include "core/outline/curve_fit.h"
@@ -15,7 +14,6 @@ using namespace point_ops;
 
 namespace {
 
-thread_local bool t_optimised_allowed = true;
 thread_local OptimisedStrokeFit t_optimised_fit = nullptr;
 
 Result<Path> default_optimised_fit(const Path& path, double accuracy, double angle,
@@ -28,17 +26,16 @@ constexpr auto kOptimisedBudget = std::chrono::milliseconds(1500);
 
 }  // namespace
 
-bool optimised_stroke_fit_allowed() { return t_optimised_allowed; }
-
 OptimisedStrokeFit set_optimised_stroke_fit(OptimisedStrokeFit fit) {
   const OptimisedStrokeFit former = t_optimised_fit;
   t_optimised_fit = fit;
   return former;
 }
 
-std::optional<Contour> fit_silhouette(const Brush& brush, const std::vector<StrokeSample>& samples,
-                                      double spacing, double accuracy) {
-  if (samples.empty()) return std::nullopt;
+SilhouetteFit fit_silhouette(const Brush& brush, const std::vector<StrokeSample>& samples, double spacing,
+                             double accuracy, bool try_optimised) {
+  SilhouetteFit out;
+  if (samples.empty()) return out;
   const std::vector<StrokeSample> smooth = smooth_stroke_samples(samples, brush_smoothing_radius(brush));
   std::vector<StrokeSample> q = resample_stroke(smooth, spacing);
   if (q.size() == 1) {
@@ -55,24 +52,23 @@ std::optional<Contour> fit_silhouette(const Brush& brush, const std::vector<Stro
   for (std::size_t i = 1; i < pts.size(); ++i) path.line_to(pts[i]);
 
   std::optional<Path> fitted;
-  if (pts.size() < 81 && t_optimised_allowed) {
+  if (pts.size() < 81 && try_optimised) {
     const auto deadline = std::chrono::steady_clock::now() + kOptimisedBudget;
     Result<Path> r = (t_optimised_fit ? t_optimised_fit : default_optimised_fit)(path, accuracy, kCornerThreshold,
                                                                                    deadline);
     if (r) {
       fitted = std::move(r).value();
     } else if (std::chrono::steady_clock::now() >= deadline) {
-      t_optimised_allowed = false;
-      std::cerr << "ajustement optimisé bloqué sur une silhouette : subdivision pour la suite\n";
+      out.optimised_timed_out = true;
     }
   }
   if (!fitted) {
     Result<Path> r = geom::fit_path_cubics(path, accuracy, kCornerThreshold, geom::FitLevel::Subdividing);
-    if (!r) return std::nullopt;
+    if (!r) return out;
     fitted = std::move(r).value();
   }
   std::vector<Contour> contours = contours_from_path(*fitted);
-  if (contours.empty()) return std::nullopt;
+  if (contours.empty()) return out;
   Contour c = std::move(contours.front());
   c.ink.reset();
   for (Node& n : c.nodes) round_node(n);
@@ -93,7 +89,8 @@ std::optional<Contour> fit_silhouette(const Brush& brush, const std::vector<Stro
   }
   detect_smooth_nodes(c);
   extend_short_handles(c);
-  return c;
+  out.contour = std::move(c);
+  return out;
 }
 
 }  // namespace quillora

@@ -18,14 +18,15 @@ namespace quillora {
 // brush's smoothing radius, resampled every `spacing`, thinned, fitted within
 // `accuracy`, on whole units. None when nothing could be fitted.
 //
-// Polylines under 81 points get the optimised fit while this thread allows
-// it, under a cooperative 1.5 s deadline; the first time-out prints one line
-// and sends this thread to the subdivision fit for good.
-std::optional<Contour> fit_silhouette(const Brush& brush, const std::vector<StrokeSample>& samples,
-                                      double spacing, double accuracy);
-
-// Whether this thread still tries the optimised fit.
-bool optimised_stroke_fit_allowed();
+// Polylines under 81 points get the optimised fit when `try_optimised`, under
+// a cooperative 1.5 s deadline; past it the subdivision fit stands in and the
+// result says so, so that a caller fitting many strokes can stop trying.
+struct SilhouetteFit {
+  std::optional<Contour> contour;
+  bool optimised_timed_out = false;
+};
+SilhouetteFit fit_silhouette(const Brush& brush, const std::vector<StrokeSample>& samples, double spacing,
+                             double accuracy, bool try_optimised = true);
 
 // The optimised fit under a deadline; replaceable per thread (tests slow it down).
 using OptimisedStrokeFit = Result<Path> (*)(const Path& path, double accuracy, double angle_threshold,

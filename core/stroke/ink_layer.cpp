@@ -142,9 +142,12 @@ std::vector<InkCut> stroke_cap_cuts(const Contour& stroke, const Brush& brush,
   return cuts;
 }
 
-Layer ink_layer(const Layer& layer, bool optimise_fit) {
-  if (!layer.ink) return layer;
-  Layer out = layer;
+Layer ink_layer(const Layer& layer, bool optimise_fit) { return ink_layer_checked(layer, optimise_fit).layer; }
+
+CheckedInking ink_layer_checked(const Layer& layer, bool optimise_fit) {
+  CheckedInking result{layer, true};
+  if (!layer.ink) return result;
+  Layer& out = result.layer;
   out.ink.reset();
   out.contours.clear();
   std::size_t closed = 0;
@@ -172,39 +175,45 @@ Layer ink_layer(const Layer& layer, bool optimise_fit) {
       stamp_stroke(brush, samples, pieces);
       profile_step(fmt::format("morceaux ({} éléments)", pieces.elements.size()), start);
       const auto silhouette_start = InkClock::now();
-      const std::uint64_t failures = geom::boolean_failures();
-      contours = silhouette_from_stamps(pieces, tol, brush_thinnest_stroke(brush), optimise_fit, cuts);
+      StampSilhouette silhouette =
+          silhouette_from_stamps(pieces, tol, brush_thinnest_stroke(brush), optimise_fit, cuts);
+      contours = std::move(silhouette.contours);
       profile_step(fmt::format("silhouette ({} contours, {} nœuds)", contours.size(), node_count(contours)),
                    silhouette_start);
       // A silhouette made through a failed boolean is not kept: served from the
       // cache it would hide the failure from the export's count, and the next
       // export of the glyph would take it for a clean inking.
-      if (geom::boolean_failures() == failures) {
+      if (silhouette.clean) {
         if (t_ink_cache.size() > kInkCacheLimit) t_ink_cache.clear();
         t_ink_cache.emplace(key, contours);
+      } else {
+        result.clean = false;
       }
     }
     ++strokes;
     produced += contours.size();
     for (Contour& c : contours) out.contours.push_back(std::move(c));
   }
-  if (produced == 0) return out;
+  if (produced == 0) return result;
   if (closed > 0 || strokes > 1) {
     const auto start = InkClock::now();
-    remove_overlap(out);
+    if (!remove_overlap(out)) result.clean = false;
     profile_step(fmt::format("fusion de {} silhouettes ({} nœuds)", strokes, node_count(out.contours)), start);
   }
   if (layer.ink->melt > 0) {
     const auto start = InkClock::now();
     const double r = std::max(layer.ink->melt * layer.ink->max * 0.5, 1.0);
+    // The layer holds contours here: an offset that fails is a failed boolean.
     if (offset_layer(out, {}, r, r, OffsetMode::Expand, true)) {
-      remove_overlap(out);
-      offset_layer(out, {}, r, r, OffsetMode::Contract, true);
-      remove_overlap(out);
+      if (!remove_overlap(out)) result.clean = false;
+      if (!offset_layer(out, {}, r, r, OffsetMode::Contract, true)) result.clean = false;
+      if (!remove_overlap(out)) result.clean = false;
+    } else {
+      result.clean = false;
     }
     profile_step(fmt::format("fusion des jonctions (rayon {:.0f})", r), start);
   }
-  return out;
+  return result;
 }
 
 }  // namespace quillora

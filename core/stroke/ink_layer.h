@@ -19,6 +19,14 @@ namespace quillora {
 // inking); interactive callers pass false.
 Layer ink_layer(const Layer& layer, bool optimise_fit);
 
+// The same inking, `clean` unless a guarded boolean failed for good on the
+// way (a silhouette, the union of the silhouettes or the melt).
+struct CheckedInking {
+  Layer layer;
+  bool clean = true;
+};
+CheckedInking ink_layer_checked(const Layer& layer, bool optimise_fit);
+
 // The stroke's samples: every segment sampled at steps of at most `tol`,
 // pressures linear or along the brush's soft pressure profile, angles
 // interpolated the short way round.

@@ -34,9 +34,8 @@ bool boxes_meet(const Rect& a, const Rect& b) {
 ExportInk ink_layer_for_export(const Layer& layer) {
   if (!layer.ink) return {layer, true};
   if (std::optional<Layer> exact = ink_layer_exact(layer)) return {std::move(*exact), true};
-  const std::uint64_t before = geom::boolean_failures();
-  Layer stamped = ink_layer(layer, true);
-  if (geom::boolean_failures() == before) return {std::move(stamped), true};
+  CheckedInking stamped = ink_layer_checked(layer, true);
+  if (stamped.clean) return {std::move(stamped.layer), true};
   return {stroke_offset_outline(layer), false};
 }
 
@@ -108,7 +107,7 @@ std::size_t ink_drawn_stroke(Layer& layer, const Brush& brush, const std::vector
   Path stamps;
   stamp_stroke(brush, samples, stamps);
   std::vector<Contour> fresh =
-      silhouette_from_stamps(stamps, brush_stamp_spacing(brush), brush_thinnest_stroke(brush), true, {});
+      silhouette_from_stamps(stamps, brush_stamp_spacing(brush), brush_thinnest_stroke(brush), true, {}).contours;
   const std::size_t count = fresh.size();
   if (count == 0) return 0;
   auto append = [&] {
@@ -141,7 +140,7 @@ std::optional<Contour> fit_drawn_stroke(const Brush& brush, const std::vector<St
   const auto start = InkClock::now();
   const double t = brush_stamp_spacing(brush);
   const double t2 = std::max(0.5 * t, 1.0);
-  std::optional<Contour> c = fit_silhouette(brush, samples, t, t2);
+  std::optional<Contour> c = fit_silhouette(brush, samples, t, t2).contour;
   profile_step("squelette (" + std::to_string(samples.size()) + " échantillons → " +
                    std::to_string(c ? c->nodes.size() : 0) + " nœuds)",
                start);

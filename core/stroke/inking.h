@@ -21,7 +21,7 @@ struct ExportInk {
 
 // No brush: the layer, clean. Exact inking when it applies; otherwise the
 // stamped inking with the optimised fit, replaced by the plain offset outline
-// (not clean) when a guarded boolean failed for good meanwhile on this thread.
+// (not clean) when a guarded boolean of that inking failed for good.
 ExportInk ink_layer_for_export(const Layer& layer);
 
 // One corner list per stroke of a layer: the node positions where each open

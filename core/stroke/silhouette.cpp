@@ -290,12 +290,16 @@ Path check_silhouette_fit(const Path& fitted, const std::vector<Point>& K, doubl
   return Kp;
 }
 
-std::vector<Contour> silhouette_from_stamps(const Path& stamps, double A, double B, bool allow_optimised,
-                                            const std::vector<InkCut>& cuts) {
-  if (stamps.empty()) return {};
+StampSilhouette silhouette_from_stamps(const Path& stamps, double A, double B, bool allow_optimised,
+                                       const std::vector<InkCut>& cuts) {
+  StampSilhouette out;
+  if (stamps.empty()) return out;
   const auto start_time = InkClock::now();
   geom::BooleanResult united = geom::boolean_with_retry(stamps, Path{}, geom::kFillNonZero, geom::kBooleanUnion);
-  if (!united) return {};
+  if (!united) {
+    out.clean = false;
+    return out;
+  }
   std::vector<Path> pieces = split_subpaths(*united);
   if (!cuts.empty()) {
     Path rects;
@@ -310,6 +314,8 @@ std::vector<Contour> silhouette_from_stamps(const Path& stamps, double A, double
     if (geom::BooleanResult cut =
             geom::boolean_with_retry(join(pieces), rects, geom::kFillNonZero, geom::kBooleanDifference))
       pieces = split_subpaths(*cut);
+    else
+      out.clean = false;
   }
   profile_step("union (" + std::to_string(stamps.elements.size()) + " éléments)", start_time);
 
@@ -421,7 +427,8 @@ std::vector<Contour> silhouette_from_stamps(const Path& stamps, double A, double
   Layer layer;
   layer.contours = std::move(result);
   correct_contour_direction(layer);
-  return std::move(layer.contours);
+  out.contours = std::move(layer.contours);
+  return out;
 }
 
 }  // namespace quillora

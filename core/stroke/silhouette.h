@@ -34,9 +34,15 @@ struct SilhouetteTolerances {
 };
 SilhouetteTolerances silhouette_tolerances(double fit_scale, double thinnest);
 
-// The stroke's closed contours (no own brush), in the union's order.
-std::vector<Contour> silhouette_from_stamps(const Path& stamps, double fit_scale, double thinnest,
-                                            bool allow_optimised, const std::vector<InkCut>& cuts);
+// The stroke's closed contours (no own brush), in the union's order. Not
+// `clean` when a guarded boolean failed for good on the way: no contours when
+// it was the union of the stamps, uncut ends when it was the cut of the caps.
+struct StampSilhouette {
+  std::vector<Contour> contours;
+  bool clean = true;
+};
+StampSilhouette silhouette_from_stamps(const Path& stamps, double fit_scale, double thinnest, bool allow_optimised,
+                                       const std::vector<InkCut>& cuts);
 
 // The turning angle (radians) of a closed polygon at vertex i; 0 beside a
 // zero-length edge.

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 
 namespace quillora {
 namespace {
@@ -175,18 +174,8 @@ void thin_mask(PixelGrid& grid) {
   remove_redundant_pixels(grid);
 }
 
-double skeleton_edge_correction() {
-  static std::once_flag once;
-  static double edge = 0.5;
-  std::call_once(once, [] {
-    const char* text = std::getenv("SKEL_EDGE");
-    if (!text || !*text) return;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end && *end == '\0' && std::isfinite(v)) edge = v;
-  });
-  return edge;
-}
+// The ink's edge lies half a pixel beyond the centre of its last pixel.
+constexpr double kEdgeCorrection = 0.5;
 
 double local_radius(const PixelGrid& grid, long x, long y, double limit) {
   if (!(limit > 0)) return limit;
@@ -197,7 +186,7 @@ double local_radius(const PixelGrid& grid, long x, long y, double limit) {
         if (std::max(std::labs(j), std::labs(k)) != i) continue;
         if (!grid.ink(x + k, y + j)) best = std::min(best, std::sqrt(double(j * j + k * k)));
       }
-  if (std::isfinite(best)) return std::max(best - skeleton_edge_correction(), 0.5);
+  if (std::isfinite(best)) return std::max(best - kEdgeCorrection, 0.5);
   return limit;
 }
 
@@ -278,7 +267,7 @@ double local_radius(const PixelGrid& grid, const EmptyDistanceField& field, long
   const double d2 = field.squared[std::size_t(y) * field.width + std::size_t(x)];
   if (d2 == 0) return local_radius(grid, x, y, limit);  // an empty pixel: the ring search decides
   const double d = std::sqrt(d2);
-  if (d <= limit) return std::max(d - skeleton_edge_correction(), 0.5);
+  if (d <= limit) return std::max(d - kEdgeCorrection, 0.5);
   return local_radius(grid, x, y, limit);
 }
 

@@ -22,6 +22,13 @@ struct SkeletonParams {
   double carried_b = 0.6;           // filled by callers, read by nothing here
   double fit_factor = 1.2;          // curve-fit tolerance in grid pixels
   std::uint64_t optimise_passes = 0;
+  // Stages a caller may leave out (the reader runs them all): the cut caps of
+  // the stroke ends, the centring of traced lines and the smoothing of their
+  // widths. The finer second pass over strokes under 4 pixels is asked for.
+  bool cap_ends = true;
+  bool recentre = true;
+  bool smooth_widths = true;
+  bool finer_pass = false;
 };
 
 // A window of an ink buffer: rows of x1 − x0 bytes, y1 − y0 rows; 1 is ink.
@@ -64,12 +71,9 @@ void remove_redundant_pixels(PixelGrid& grid);
 // narrower or lower than 3 pixels are left as they are.
 void thin_mask(PixelGrid& grid);
 
-// The process-wide edge correction of local_radius: 0.5, or the number in
-// SKEL_EDGE, read once.
-double skeleton_edge_correction();
-
 // The distance from (x, y) to the nearest empty pixel (outside counts as
-// empty), less the edge correction and at least 0.5; `limit` when nothing
+// empty), less half a pixel (the edge of the ink lies between pixels) and at
+// least 0.5; `limit` when nothing
 // empty lies within `limit` rings (or when limit is not above 0).
 double local_radius(const PixelGrid& grid, long x, long y, double limit);
 // Squared distance from every pixel to the nearest empty one (outside the

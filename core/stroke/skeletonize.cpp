@@ -513,6 +513,9 @@ std::size_t skeletonize_layer(Layer& layer, const std::vector<CentreLine>& lines
   layer.background = drawn;
   layer.contours.clear();
   const double range = brush.max - brush.min;
+  // After one optimised fit runs out of time the other lines of the glyph are
+  // fitted by subdivision: one budget spent per glyph, not one per line.
+  bool try_optimised = true;
   for (const CentreLine& line : lines) {
     const std::size_t n = std::min(line.points.size(), line.widths.size());
     if (n == 0) continue;
@@ -523,7 +526,9 @@ std::size_t skeletonize_layer(Layer& layer, const std::vector<CentreLine>& lines
       samples[i].pressure = std::fabs(range) < 1e-9 ? 1 : pressure_for_width(brush, line.widths[i]);
     }
     const double I = std::max(line.pixel * params.fit_factor, 1.0);
-    std::optional<Contour> fitted = fit_silhouette(brush, samples, std::max(2 * I, 2.0), I);
+    SilhouetteFit fit = fit_silhouette(brush, samples, std::max(2 * I, 2.0), I, try_optimised);
+    if (fit.optimised_timed_out) try_optimised = false;
+    std::optional<Contour>& fitted = fit.contour;
     Contour stroke;
     if (!fitted) {
       Node a, b;
@@ -560,7 +565,7 @@ std::size_t skeletonize_layer(Layer& layer, const std::vector<CentreLine>& lines
   Layer drawing_layer;
   drawing_layer.contours = drawn;
   const Path O = layer_outline_path(drawing_layer);
-  if (!std::getenv("SKEL_NO_CAPS")) {
+  if (params.cap_ends) {
     double score = outline_iou(O, layer_outline_path(layer));
     for (std::size_t i = 0; i < layer.contours.size(); ++i) {
       const Contour kept = layer.contours[i];
@@ -572,7 +577,7 @@ std::size_t skeletonize_layer(Layer& layer, const std::vector<CentreLine>& lines
       else score = now;
     }
   }
-  if (params.optimise_passes > 0 && !std::getenv("SKEL_NO_OPT"))
+  if (params.optimise_passes > 0)
     optimise_strokes(layer, O, 0.5, params.optimise_passes);
   return layer.contours.size();
 }

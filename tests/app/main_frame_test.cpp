@@ -3,9 +3,12 @@
 
 #include "app/board/board_drawing.h"
 #include "app/shell/app_state.h"
+#include "app/shell/last_action.h"
 #include "app/shell/documents.h"
 #include "app/shell/touch.h"
 #include "app/shell/font_facts.h"
+#include "app/edit/canvas_frame.h"
+#include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/lab/lab_widgets.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/menus.h"
@@ -177,7 +180,7 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
   state->pending_menu_action = MenuTarget{{"Aide"}, "Écran d’accueil"};
   frame_at(1360);
   EXPECT_EQ(doc(*state).view, View::Font);
-  EXPECT_EQ(state->last_action, "Aide › Écran d’accueil");
+  EXPECT_EQ(last_action_text(), "Aide › Écran d’accueil");
   EXPECT_FALSE(state->pending_menu_action);
   state->pending_menu_action = MenuTarget{{"Fichier"}, "Imprimer"};
   frame_at(1360);
@@ -187,8 +190,6 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
   MenuCtx invoke;
   invoke.mode = MenuMode::Invoke;
   invoke.target = MenuTarget{{"M"}, "A"};
-  std::string last;
-  invoke.last_action = &last;
   int fired = 0;
   bool box = false;
   frame([&] {
@@ -201,10 +202,22 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
     submenu(invoke, "M", [&](MenuCtx& c) { menu_checkbox(c, "Box", box); });
   });
   EXPECT_EQ(fired, 1);
-  EXPECT_EQ(last, "M › A");
+  EXPECT_EQ(last_action_text(), "M › A");
   EXPECT_TRUE(box);
   EXPECT_FLOAT_EQ(menu_max_height(200), 120);
   EXPECT_FLOAT_EQ(menu_max_height(1000), 880);
+}
+
+// The tool chosen last is the last action a crash report names; it names no
+// undo step.
+TEST_F(MainFrameTest, TheToolChosenLastIsTheLastAction) {
+  const auto before = std::chrono::steady_clock::now();
+  set_last_action(ActionKind::Menu, "Fichier › Ouvrir", "Ouvrir");
+  std::optional<std::size_t> edited;
+  CanvasContext c = app_canvas_context(*state, edited);
+  select_tool(c, Tool::Pen);
+  EXPECT_EQ(last_action_text(), std::string("outil ") + tool_name(Tool::Pen));
+  EXPECT_EQ(last_action_label(before), std::nullopt);
 }
 
 TEST_F(MainFrameTest, StatusLineAndStartupOptions) {

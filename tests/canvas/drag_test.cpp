@@ -186,6 +186,23 @@ TEST_F(DragTest, TheSelectionRectangle) {
   EXPECT_EQ(editor.node_selection, (NodeSelection{{0, 0}, {0, 3}}));
 }
 
+TEST_F(DragTest, TheSelectionRectangleTakesOffCurvePointsToo) {
+  // A curve beside the H: the rectangle around its two handles takes them
+  // alone, its ends staying outside.
+  Contour curve;
+  curve.nodes = {{600, 100, NodeKind::Move}, {620, 300, NodeKind::Off}, {680, 300, NodeKind::Off},
+                 {700, 100, NodeKind::Curve}};
+  h().contours.push_back(curve);
+  const std::size_t ci = h().contours.size() - 1;
+  editor.node_selection.clear();
+  const ui::Point2 s = view.to_screen(610, 250), e = view.to_screen(690, 350);
+  frame(at(s, false, false));
+  frame(at(s, true, true));
+  frame(at(e, false, true));
+  frame(at(e, false, false, true));
+  EXPECT_EQ(editor.node_selection, (NodeSelection{{ci, 1}, {ci, 2}}));
+}
+
 TEST_F(DragTest, GuidesFollowTheirDirectionAndLeaveOnARuler) {
   h().guides = {{0, 300, 0, false}, {400, 400, 45, false}, {0, 200, 0, true}};
   settings.snap = false;

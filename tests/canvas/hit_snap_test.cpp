@@ -194,37 +194,3 @@ TEST(Constrain45, Cases) {
 }  // namespace
 }  // namespace quillora
 
-#include "app/edit/selection_tests.h"
-
-namespace quillora {
-namespace {
-
-TEST(SelectionTests, MarqueeEdgesAndFlatLines) {
-  const Rect marquee{0, 0, 100, 100};
-  EXPECT_TRUE(on_curve_node_in_rect({0, 0, NodeKind::Line}, marquee));
-  EXPECT_FALSE(on_curve_node_in_rect({100, 50, NodeKind::Line}, marquee));
-  EXPECT_FALSE(on_curve_node_in_rect({50, 100, NodeKind::Line}, marquee));
-  EXPECT_FALSE(on_curve_node_in_rect({50, 50, NodeKind::Off}, marquee));
-  EXPECT_TRUE(point_in_rect({100, 100}, 0, 0, 100, 100));
-  Layer l;
-  Contour line;
-  line.nodes = {{-50, 50, NodeKind::Move}, {120, 50, NodeKind::Line}};
-  l.contours.push_back(line);
-  EXPECT_TRUE(contour_touches_rect(l, 0, marquee));  // its middle lies inside
-  EXPECT_FALSE(contour_touches_rect(l, 0, {60, 0, 100, 100}));
-  EXPECT_TRUE(open_contour_node(l, {0, 1}));
-  EXPECT_FALSE(open_contour_node(l, {0, 2}));
-  EXPECT_TRUE(next_node_selected({0, 0}, {{0, 1}}));
-  EXPECT_TRUE(selected_or_all(4, true, {}));
-  const Rect u = union_rect({NAN, 0, 10, 10}, {5, -5, 20, NAN});
-  EXPECT_EQ(u.x_min, 5);
-  EXPECT_EQ(u.y_min, -5);
-  EXPECT_EQ(u.y_max, 10);
-  EXPECT_TRUE(nearer_to_point({1, 1}, {5, 5}, {0, 0}));
-  const ui::Point2 s = placed_glyph_to_screen({100, 500}, 0.5, {200, 0}, {100, 100});
-  EXPECT_EQ(s.x, 250);
-  EXPECT_EQ(s.y, 450);
-}
-
-}  // namespace
-}  // namespace quillora

@@ -134,7 +134,6 @@ inline bool invoke_entry(AppState& s, void (*body)(AppState&, ui::MenuCtx&), con
   ui::MenuCtx ctx;
   ctx.mode = ui::MenuMode::Invoke;
   ctx.target = ui::MenuTarget{{}, label};
-  ctx.last_action = &s.last_action;
   body(s, ctx);
   return ctx.done;
 }

@@ -84,7 +84,6 @@ TEST_F(MenuTest, EveryEntryFiresOnceFromTheSearchOnAFreshState) {
     MenuCtx invoke;
     invoke.mode = MenuMode::Invoke;
     invoke.target = ui::MenuTarget{e.path, e.label};
-    invoke.last_action = &s().last_action;
     frame([&] { ui::run_menu_bar_offscreen(s(), invoke); });
     EXPECT_TRUE(invoke.done) << ui::menu_action_text(e.path, e.label);
   }

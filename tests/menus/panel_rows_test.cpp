@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/shell/app_state.h"
+#include "app/shell/last_action.h"
 #include "app/ui/history_rows.h"
 #include "commands/command_fixture.h"
 #include "core/scan/scan_image.h"
@@ -65,7 +66,7 @@ TEST_F(PanelRowTest, SlantMovesANodeAboveTheCentreByTheTangent) {
   // Box centre y = 100: the top nodes move by 100 × tan 12°, to tenths.
   EXPECT_NEAR(layer("a").contours[0].nodes[2].x, 100 + 21.3, 1e-9);
   EXPECT_NEAR(layer("a").contours[0].nodes[1].x, 100 - 21.3, 1e-9);
-  EXPECT_EQ(s().last_action, "panneau › Slant");
+  EXPECT_EQ(last_action_text(), "panneau › Slant");
   EXPECT_EQ(doc(s()).undo.back().label, "Slant · a");  // the button's text names the step
   undo_command(s());
   s().settings.int_coords = true;

@@ -58,7 +58,6 @@ TEST(RemoveOverlapOracle, DejaVuSansWithShiftedCopies) {
   ASSERT_GT(glyphs.size(), 3000u);
 
   std::size_t tested = 0, failed = 0, layer_failed = 0, curves_in = 0, curves_out = 0;
-  const std::uint64_t failures_before = boolean_failures();
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const GlyphOutline& g = glyphs[i];
     const auto box = path_bounds(g.path);
@@ -106,7 +105,6 @@ TEST(RemoveOverlapOracle, DejaVuSansWithShiftedCopies) {
   }
   EXPECT_EQ(failed, 0u);
   EXPECT_EQ(layer_failed, 0u);
-  EXPECT_EQ(boolean_failures() - failures_before, failed + layer_failed);
   // Crossings split curves and hidden parts vanish; the count of curves stays
   // of the same order as the source's, far from the hundreds of chords a
   // polygon would need.

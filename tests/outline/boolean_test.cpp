@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <thread>
 
 #include "outline/test_shapes.h"
 
@@ -268,19 +267,15 @@ TEST(BooleanGuard, NonFiniteOperandFailsOnceWithoutReachingTheFacility) {
   for (double bad : {std::nan(""), inf, -inf}) {
     Path p = rect(0, 0, 10, 10);
     p.elements[2].pt(0).x = bad;
-    const std::uint64_t before = boolean_failures();
     g_calls = 0;
     EXPECT_FALSE(boolean_with_retry(&throwing_facility, p, Path{}, kFillNonZero, kBooleanUnion));
-    EXPECT_EQ(boolean_failures(), before + 1);
     EXPECT_EQ(g_calls, 0);
     // Either operand.
     EXPECT_FALSE(boolean_with_retry(rect(0, 0, 1, 1), p, kFillNonZero, kBooleanUnion));
-    EXPECT_EQ(boolean_failures(), before + 2);
   }
 }
 
-TEST(BooleanGuard, ThrownErrorsAreCaughtRetriedAndCounted) {
-  const std::uint64_t before = boolean_failures();
+TEST(BooleanGuard, ThrownErrorsAreCaughtAndRetried) {
   g_calls = 0;
   g_saw_inside = false;
   EXPECT_FALSE(inside_boolean());
@@ -289,7 +284,6 @@ TEST(BooleanGuard, ThrownErrorsAreCaughtRetriedAndCounted) {
   EXPECT_EQ(g_calls, 3);
   EXPECT_TRUE(g_saw_inside);
   EXPECT_FALSE(inside_boolean());
-  EXPECT_EQ(boolean_failures(), before + 1);
 
   // Nested use restores the outer value, not simply false.
   {
@@ -300,9 +294,8 @@ TEST(BooleanGuard, ThrownErrorsAreCaughtRetriedAndCounted) {
   EXPECT_FALSE(inside_boolean());
 }
 
-TEST(BooleanGuard, RetriesUntilAnAttemptSucceedsAndCountsNothingThen) {
+TEST(BooleanGuard, RetriesUntilAnAttemptSucceeds) {
   for (int fail_first : {0, 1, 2}) {
-    const std::uint64_t before = boolean_failures();
     g_calls = 0;
     g_fail_first = fail_first;
     auto r = boolean_with_retry(&flaky_facility, rect(0, 0, 100, 100), rect(50, 0, 150, 100),
@@ -310,24 +303,7 @@ TEST(BooleanGuard, RetriesUntilAnAttemptSucceedsAndCountsNothingThen) {
     ASSERT_TRUE(r) << fail_first;
     EXPECT_EQ(g_calls, fail_first + 1);
     EXPECT_NEAR(total_area(*r), 15000, 0.1);
-    EXPECT_EQ(boolean_failures(), before);
   }
-}
-
-TEST(BooleanGuard, CountersBelongToTheirThread) {
-  Path bad = rect(0, 0, 1, 1);
-  bad.elements[1].pt(0).y = std::nan("");
-  const std::uint64_t here = boolean_failures();
-  std::uint64_t there_before = 99, there_after = 99;
-  std::thread t([&] {
-    there_before = boolean_failures();
-    (void)boolean_with_retry(bad, Path{}, kFillNonZero, kBooleanUnion);
-    there_after = boolean_failures();
-  });
-  t.join();
-  EXPECT_EQ(there_before, 0u);
-  EXPECT_EQ(there_after, 1u);
-  EXPECT_EQ(boolean_failures(), here);
 }
 
 TEST(BooleanGuard, SnapToGridDropsElementsThatNoLongerMove) {

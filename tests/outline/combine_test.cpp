@@ -70,12 +70,10 @@ TEST(BooleanMenuOperation, NeedsClosedContoursOnBothSides) {
   EXPECT_FALSE(boolean_menu_operation(l, {1}, 9));  // no such operation
   EXPECT_EQ(l, before);
 
-  // A failing operand leaves the layer as it was and counts one failure.
+  // A failing operand leaves the layer as it was and says so.
   l.contours[0].nodes[1].y = std::numeric_limits<double>::infinity();
   const Layer broken = l;
-  const std::uint64_t failures = geom::boolean_failures();
   EXPECT_FALSE(boolean_menu_operation(l, {1}, kMenuSubtract));
-  EXPECT_EQ(geom::boolean_failures(), failures + 1);
   EXPECT_EQ(text_of(l.contours[0]), text_of(broken.contours[0]));
 }
 

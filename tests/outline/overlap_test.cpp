@@ -213,14 +213,12 @@ TEST(RemoveOverlap, OpenContoursFollowAndFailuresLeaveTheLayer) {
   EXPECT_TRUE(mixed.contours[0].closed);
   EXPECT_EQ(mixed.contours[1], stroke);
 
-  // A not-a-number coordinate fails all three attempts: one failure counted,
-  // the layer left exactly as it was (directions not corrected either).
+  // A not-a-number coordinate fails all three attempts: the layer is left
+  // exactly as it was (directions not corrected either).
   Layer bad = layer_of({square(0, 0, 10, 10, false), square(5, 5, 15, 15)});
   bad.contours[1].nodes[2].x = std::numeric_limits<double>::quiet_NaN();
   const std::vector<Contour> bad_before = bad.contours;
-  const std::uint64_t failures = geom::boolean_failures();
   EXPECT_FALSE(remove_overlap(bad));
-  EXPECT_EQ(geom::boolean_failures(), failures + 1);
   EXPECT_EQ(text_of(bad.contours[0]), text_of(bad_before[0]));
   EXPECT_EQ(bad.contours.size(), 2u);
 }

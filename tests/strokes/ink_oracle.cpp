@@ -217,11 +217,10 @@ TEST(SkeletonOracle, DejaVuLettersSkeletonisedAndInkedBack) {
     const Brush brush = skeleton_brush_from_widths(widths);
     Layer full = drawing, bare = drawing;
     skeletonize_layer(full, lines, brush, params);
-    setenv("SKEL_NO_CAPS", "1", 1);
-    setenv("SKEL_NO_OPT", "1", 1);
-    skeletonize_layer(bare, lines, brush, params);
-    unsetenv("SKEL_NO_CAPS");
-    unsetenv("SKEL_NO_OPT");
+    SkeletonParams bare_params = params;
+    bare_params.cap_ends = false;
+    bare_params.optimise_passes = 0;
+    skeletonize_layer(bare, lines, brush, bare_params);
     const double with = outline_iou(drawn, layer_outline_path(full)), without = outline_iou(drawn, layer_outline_path(bare));
     EXPECT_GE(with, 0.7) << c;
     EXPECT_GE(with + 1e-9, without) << c;

@@ -241,7 +241,7 @@ TEST(StrokeFit, NodesCarryRoundedPressuresAndAngles) {
     EXPECT_EQ(n.a(), 12.3);
   }
   samples.back().angle.reset();
-  const auto one = fit_silhouette(preset("Crayon"), {{std::nullopt, 10, 10, 1}}, 11, 5);
+  const auto one = fit_silhouette(preset("Crayon"), {{std::nullopt, 10, 10, 1}}, 11, 5).contour;
   ASSERT_TRUE(one);
   EXPECT_EQ(one->nodes.size(), 2u);
   EXPECT_FALSE(one->nodes[0].a());
@@ -254,22 +254,28 @@ Result<Path> stalling_fit(const Path&, double, double, std::chrono::steady_clock
   return fail("ran past its deadline");
 }
 
-TEST(StrokeFit, TimeOutSwitchesTheThreadToSubdivisionOnce) {
+TEST(StrokeFit, TimeOutFallsBackToSubdivisionForThatFitOnly) {
   std::vector<StrokeSample> samples;
   for (int i = 0; i <= 30; ++i) samples.push_back({std::nullopt, i * 10.0, 30 * std::sin(i / 5.0), 1});
-  std::string err;
-  std::thread([&] {
-    set_optimised_stroke_fit(&stalling_fit);
-    testing::internal::CaptureStderr();
-    const auto first = fit_drawn_stroke(preset("Crayon"), samples);
-    const auto second = fit_drawn_stroke(preset("Crayon"), samples);
-    err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(first);
-    EXPECT_TRUE(second);
-    EXPECT_FALSE(optimised_stroke_fit_allowed());
-  }).join();
-  EXPECT_EQ(err, "ajustement optimisé bloqué sur une silhouette : subdivision pour la suite\n");
-  EXPECT_TRUE(optimised_stroke_fit_allowed());  // this thread is not affected
+  const Brush brush = preset("Crayon");
+  const SilhouetteFit plain = fit_silhouette(brush, samples, 8, 4);
+  ASSERT_TRUE(plain.contour);
+  EXPECT_FALSE(plain.optimised_timed_out);
+  const OptimisedStrokeFit former = set_optimised_stroke_fit(&stalling_fit);
+  testing::internal::CaptureStderr();
+  const SilhouetteFit late = fit_silhouette(brush, samples, 8, 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(late.contour);
+  EXPECT_TRUE(late.optimised_timed_out);
+  // The fit asked not to try the optimised one does not wait for it.
+  const SilhouetteFit skipped = fit_silhouette(brush, samples, 8, 4, false);
+  EXPECT_FALSE(skipped.optimised_timed_out);
+  EXPECT_EQ(skipped.contour->nodes.size(), late.contour->nodes.size());
+  set_optimised_stroke_fit(former);
+  // A time-out leaves nothing behind: the next fit tries the optimised one again.
+  const SilhouetteFit again = fit_silhouette(brush, samples, 8, 4);
+  EXPECT_FALSE(again.optimised_timed_out);
+  EXPECT_EQ(again.contour->nodes.size(), plain.contour->nodes.size());
 }
 
 }  // namespace

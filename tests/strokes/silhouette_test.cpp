@@ -207,7 +207,9 @@ TEST(RunFit, CurvedRunsFitWithinTheAccuracy) {
 TEST(Silhouette, OneStampBecomesOneRoundContour) {
   Path stamps;
   stamp_stroke(preset("Feutre"), {{std::nullopt, 100, 100, 1}}, stamps);
-  const auto contours = silhouette_from_stamps(stamps, 24, 56, true, {});
+  const StampSilhouette made = silhouette_from_stamps(stamps, 24, 56, true, {});
+  EXPECT_TRUE(made.clean);
+  const std::vector<Contour>& contours = made.contours;
   ASSERT_EQ(contours.size(), 1u);
   Layer l;
   l.contours = contours;
@@ -215,7 +217,7 @@ TEST(Silhouette, OneStampBecomesOneRoundContour) {
   EXPECT_NEAR(test::layer_area(l), M_PI * 36 * 36, 0.03 * M_PI * 36 * 36);
   EXPECT_TRUE(contours[0].closed);
   EXPECT_FALSE(contours[0].ink);
-  EXPECT_TRUE(silhouette_from_stamps(Path{}, 24, 56, true, {}).empty());
+  EXPECT_TRUE(silhouette_from_stamps(Path{}, 24, 56, true, {}).contours.empty());
 }
 
 TEST(Silhouette, DegenerateContoursAreDropped) {

@@ -189,25 +189,6 @@ TEST(SkeletonPixels, LocalRadius) {
   EXPECT_DOUBLE_EQ(local_radius(g, 3, 3, 10), 0.5);  // a corner pixel: at least 0.5
 }
 
-// The edge correction is read once per process, so it is tested in a child
-// process of its own.
-TEST(SkeletonPixelsDeathTest, EdgeCorrectionFromTheEnvironment) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const PixelGrid g = pad_mask(picture(std::vector<std::string>(7, "#######")), 3);
-  EXPECT_EXIT(
-      {
-        setenv("SKEL_EDGE", "0", 1);
-        std::exit(local_radius(g, 6, 6, 10) == 4 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(
-      {
-        setenv("SKEL_EDGE", "half", 1);
-        std::exit(local_radius(g, 6, 6, 10) == 3.5 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
 struct TraceCase {
   const char* name;
   MaskWindow window;
@@ -404,8 +385,9 @@ TEST(CentreLines, AdaptiveSecondPass) {
   const auto first = extract_centre_lines(thin, 0.2, {});
   ASSERT_FALSE(first.empty());
   EXPECT_DOUBLE_EQ(first[0].pixel, 5);
-  EnvSwitch adapt("SKEL_ADAPT", "1");
-  const auto second = extract_centre_lines(thin, 0.2, {});
+  SkeletonParams finer;
+  finer.finer_pass = true;
+  const auto second = extract_centre_lines(thin, 0.2, finer);
   ASSERT_FALSE(second.empty());
   // The bar is 2 pixels thick: its skeleton row lies 1 pixel from the empty
   // row beside it, less the half-pixel edge correction, so its thinnest
@@ -413,7 +395,7 @@ TEST(CentreLines, AdaptiveSecondPass) {
   // min(4 × 0.2 / 1, 1) = 0.8, 1.25 units a pixel.
   EXPECT_DOUBLE_EQ(second[0].pixel, 1.25);
   // At scale 1 there is no second pass.
-  EXPECT_DOUBLE_EQ(extract_centre_lines(thin, 1, {})[0].pixel, 1);
+  EXPECT_DOUBLE_EQ(extract_centre_lines(thin, 1, finer)[0].pixel, 1);
 }
 
 TEST(CentreLines, RecentringAndWidthSmoothing) {
@@ -555,10 +537,9 @@ TEST(SkeletonStrokes, CapsAreKeptOnlyWhenTheyRaiseTheMatch) {
     const Brush brush = skeleton_brush_from_widths(widths);
     Layer capped = original, plain = original;
     skeletonize_layer(capped, lines, brush, {});
-    {
-      EnvSwitch no_caps("SKEL_NO_CAPS", "1");
-      skeletonize_layer(plain, lines, brush, {});
-    }
+    SkeletonParams no_caps;
+    no_caps.cap_ends = false;
+    skeletonize_layer(plain, lines, brush, no_caps);
     const Path drawn = layer_outline_path(original);
     std::size_t caps = 0;
     for (const Contour& k : capped.contours)
@@ -596,9 +577,10 @@ TEST(SkeletonStrokes, ClosedLineClosesAndCapsCanBeSwitchedOff) {
 
   const Layer stem = drawing({rect_contour(0, 0, 60, 500)});
   const auto stem_lines = extract_centre_lines(stem, 0.3, {});
-  EnvSwitch no_caps("SKEL_NO_CAPS", "1");
+  SkeletonParams no_caps;
+  no_caps.cap_ends = false;
   Layer plain = stem;
-  skeletonize_layer(plain, stem_lines, skeleton_brush_from_widths(stem_lines[0].widths), {});
+  skeletonize_layer(plain, stem_lines, skeleton_brush_from_widths(stem_lines[0].widths), no_caps);
   for (const Contour& c : plain.contours)
     for (const Node& n : c.nodes) EXPECT_FALSE(n.cap());
 }

@@ -9,6 +9,7 @@
 #include "app/commands/seams.h"
 #include "app/services/preview_build.h"
 #include "app/shell/lang_text.h"
+#include "app/shell/last_action.h"
 #include "app/shell/touch.h"
 #include "app/ui/canvas/canvas_marks.h"
 #include "app/ui/canvas/canvas_paint.h"
@@ -172,7 +173,7 @@ CanvasContext app_canvas_context(AppState& s, std::optional<std::size_t>& edited
     mark_glyph_edited(s, g);
     touch(s);
   };
-  c.hooks.set_last_action = [&s](const std::string& a) { s.last_action = a; };
+  c.hooks.set_last_action = [](const std::string& a) { set_last_action(ActionKind::Tool, a, a); };
   c.hooks.sew_seam = [&s](const SeamRequest& request) { sew_seam(s, request); };
   c.hooks.preview_font = [&s]() -> const LoadedFont* {
     return doc(s).preview.preview_font ? &*doc(s).preview.preview_font : nullptr;

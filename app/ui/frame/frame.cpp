@@ -322,7 +322,6 @@ void run_frame(AppState& s, GuiContext& ctx) {
     ui::MenuCtx ctx_invoke;
     ctx_invoke.mode = ui::MenuMode::Invoke;
     ctx_invoke.target = std::move(target);
-    ctx_invoke.last_action = &s.last_action;
     ui::run_menu_bar_offscreen(s, ctx_invoke);
     if (!ctx_invoke.done) s.status_text = tr(s.lang, "Entrée de menu introuvable", "Menu entry not found");
   }

@@ -167,8 +167,7 @@ void word_dock(AppState& s, const std::vector<std::string>& w) {
 }  // namespace
 
 void run_scenario_command(AppState& s, std::string_view line) {
-  s.last_action = "scénario : " + std::string(line);
-  set_last_action(ActionKind::Scenario, s.last_action, std::string(line));
+  set_last_action(ActionKind::Scenario, "scénario : " + std::string(line), std::string(line));
   const auto w = split_words(line);
   if (w.empty()) return;
   if (run_scenario_edit_word(s, w)) return;
