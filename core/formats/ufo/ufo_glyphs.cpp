@@ -310,7 +310,8 @@ std::vector<ufo::GlifContour> built_read_contours(std::vector<ufo::GlifContour> 
 
 BuildOutlinePlan build_outline_plan(const Glyph& glyph) {
   std::vector<BuildOutlinePlan::Group> groups;
-  for (const auto& [key, layer] : glyph.layers) {
+  for (const auto& entry : glyph.layers) {
+    const Layer& layer = entry.second;
     if (layer.ink || layer.contours.empty()) continue;
     auto group = std::find_if(groups.begin(), groups.end(), [&](const BuildOutlinePlan::Group& g) {
       return same_nodes(g.layers.front()->contours, layer.contours);
