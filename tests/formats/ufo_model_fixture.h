@@ -9,6 +9,7 @@
 
 #include "core/model/font.h"
 #include "core/model/glyph_set.h"
+#include "ufo/ufo.h"
 
 namespace quillora::ufo_model_test {
 
@@ -113,7 +114,10 @@ inline std::string slurp(const std::filesystem::path& p) {
 }
 
 // Every file below `root` with its bytes, by relative path.
+// The files below `root` once the packages earlier saves replaced are gone
+// (they are removed on a thread of their own after each save).
 inline std::map<std::string, std::string> file_tree(const std::filesystem::path& root) {
+  ufo::wait_for_replaced_packages();
   std::map<std::string, std::string> out;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root))
     if (e.is_regular_file()) out[std::filesystem::relative(e.path(), root).string()] = slurp(e.path());

@@ -30,8 +30,10 @@ void put(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// Every file below `root` with its bytes, by relative path.
+// Every file below `root` with its bytes, by relative path, once the packages
+// earlier saves replaced are gone (they are removed on a thread of their own).
 std::map<std::string, std::string> tree(const fs::path& root) {
+  wait_for_replaced_packages();
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root))
     if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = package_text(e.path());
@@ -303,7 +305,10 @@ TEST(UfoPackage, ASaveRemovesTheTemporariesOfKilledWriters) {
   for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
   // A writer killed in the middle of its save leaves its copy; the next save
   // takes it away. (The package is small enough to be written on the calling
-  // thread alone, as a forked child must.)
+  // thread alone, as a forked child must.) The removal of the package the
+  // save above replaced is over first: a fork in the middle of another thread's
+  // allocation leaves the child a locked allocator.
+  wait_for_replaced_packages();
   const pid_t child = ::fork();
   if (child == 0) {
     set_safe_write_fault(SafeWriteFault::Kill, 3);
