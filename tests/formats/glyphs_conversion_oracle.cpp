@@ -7,6 +7,8 @@
 // kern feature written by hand.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/fontbuild/font_build.h"
 #include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/load_font_file.h"
@@ -271,17 +273,26 @@ for f in fonts:
         print('glyph', f.info.styleName, g.name, lib)
 )PY";
 
+// The Glyphs fixture `source` read and exported as UFO sources into `folder`:
+// `written` names the designspace (left empty, the test failed).
+void export_glyphs_source(const fs::path& source, const fs::path& folder, std::optional<fs::path>& written) {
+  auto font = read_glyphs_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  auto out = write_ufo_sources(*font, folder);
+  ASSERT_TRUE(out) << out.error();
+  written = *out;
+}
+
 TEST(GlyphsConversionOracle, AGlyphsSourceExportedAsUfoGivesFontmakeItsInstancesHintsKeysAndKernWriter) {
   auto python = python_with("glyphsLib, ufoLib2");
   if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
   for (const char* name : {"HandKern2.glyphs", "HandKern3.glyphs"}) {
     SCOPED_TRACE(name);
     const fs::path source = kData / "glyphs" / name;
-    auto font = read_glyphs_file(source, Lang::Fr);
-    ASSERT_TRUE(font) << font.error();
     TempDir dir;
-    auto written = write_ufo_sources(*font, dir.path());
-    ASSERT_TRUE(written) << written.error();
+    std::optional<fs::path> written;
+    export_glyphs_source(source, dir.path(), written);
+    if (!written) return;
     EXPECT_EQ(run_python(*python, kFontmakeRoad, {"ufo", written->string()}),
               run_python(*python, kFontmakeRoad, {"glyphs", source.string()}));
   }
@@ -327,11 +338,10 @@ TEST(GlyphsConversionOracle, BracketLayersExportAsGlyphsLibsAlternatesAndRules) 
   for (const char* name : {"BracketLayers3.glyphs", "BracketLayers2.glyphs"}) {
     SCOPED_TRACE(name);
     const fs::path source = kData / "glyphs" / name;
-    auto font = read_glyphs_file(source, Lang::Fr);
-    ASSERT_TRUE(font) << font.error();
     TempDir dir;
-    auto written = write_ufo_sources(*font, dir.path());
-    ASSERT_TRUE(written) << written.error();
+    std::optional<fs::path> written;
+    export_glyphs_source(source, dir.path(), written);
+    if (!written) return;
     const std::string theirs = run_python(*python, kBrackets, {"glyphs", source.string()});
     EXPECT_NE(theirs.find("a.BRACKET.500"), std::string::npos);
     EXPECT_EQ(run_python(*python, kBrackets, {"designspace", written->string()}), theirs);
