@@ -336,6 +336,9 @@ bool contours_from_lua(Call& call, int list, std::vector<Contour>& out) {
       lua_pop(L, 1);
     }
     lua_pop(L, 1);  // nodes
+    // The font holds the nodes as long as the run: no slack left by growing
+    // the list, which the memory limit would count and the process never uses.
+    contour.nodes.shrink_to_fit();
     if (!push_field(call, ct, "ink")) return false;
     if (!lua_isnil(L, -1)) {
       if (!entry_must_be_table(call)) return false;
@@ -353,6 +356,7 @@ bool contours_from_lua(Call& call, int list, std::vector<Contour>& out) {
     result.push_back(std::move(contour));
     lua_pop(L, 1);  // the contour table
   }
+  result.shrink_to_fit();
   out = std::move(result);
   return true;
 }
