@@ -413,4 +413,36 @@ print(f.getGlyphOrder(), f['post'].underlinePosition, f['post'].underlineThickne
             run_python(*python, kPost, {(dir.path() / "out" / "ProductionNames-Regular.ttf").string()}));
 }
 
+// A Glyphs source stating no categories: fontmake's GDEF classes each glyph
+// by glyphsLib's glyph data and its anchors (fi and fl ligatures by their code
+// points, f_f by its name, ffi a base), and ours does the same, glyph for
+// glyph, with the same ligature carets.
+TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceClassesItsGlyphsAsFontmakeDoes) {
+  auto python = python_with("fontTools");
+  auto fontmake = find_program("fontmake");
+  if (!python || !fontmake) GTEST_SKIP() << "fontmake is not installed";
+  const fs::path source = kData / "glyphs" / "GdefClasses.glyphs";
+  auto font = read_glyphs_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  TempDir dir;
+  auto built = compile_ttf(*font);
+  ASSERT_TRUE(built) << built.error().message;
+  const fs::path ours = dir.path() / "ours.ttf";
+  ASSERT_TRUE(write_file_safely(ours, std::string(built->bytes.begin(), built->bytes.end())));
+  ASSERT_NO_FATAL_FAILURE(fontmake_ttf(*fontmake, source, dir.path()));
+  // By glyph ID: fontmake renames glyphs to their production names.
+  constexpr const char* kGdef = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+gdef = f['GDEF'].table
+print(sorted((f.getGlyphID(g), c) for g, c in gdef.GlyphClassDef.classDefs.items()))
+carets = gdef.LigCaretList
+print(sorted((f.getGlyphID(g), [c.Coordinate for c in l.CaretValue]) for g, l in zip(carets.Coverage.glyphs, carets.LigGlyph)) if carets else [])
+)PY";
+  const std::string theirs = run_python(*python, kGdef, {(dir.path() / "out" / "GdefClasses-Regular.ttf").string()});
+  EXPECT_NE(theirs.find(", 2)"), std::string::npos) << theirs;
+  EXPECT_EQ(run_python(*python, kGdef, {ours.string()}), theirs);
+}
+
 }  // namespace
