@@ -86,6 +86,17 @@ void fontmake_ttf(const fs::path& fontmake, const fs::path& source, const fs::pa
   ASSERT_TRUE(r->succeeded()) << r->err;
 }
 
+// The static font of a Glyphs file built by us into `ours` and by fontmake
+// into `dir`/out.
+void build_both(const fs::path& fontmake, const fs::path& source, const fs::path& dir, const fs::path& ours) {
+  auto font = read_glyphs_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  auto built = compile_ttf(*font);
+  ASSERT_TRUE(built) << built.error().message;
+  ASSERT_TRUE(write_file_safely(ours, std::string(built->bytes.begin(), built->bytes.end())));
+  ASSERT_NO_FATAL_FAILURE(fontmake_ttf(fontmake, source, dir));
+}
+
 // The font of `path` saved as .glyphs reads in `script` (argument "glyphs")
 // as `want`.
 void expect_saved_as_glyphs_to_read(const std::string& python, const char* script, const fs::path& path,
@@ -394,15 +405,9 @@ TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceNamesItsGlyphsAsFontmakeDoes) 
   auto python = python_with("fontTools");
   auto fontmake = find_program("fontmake");
   if (!python || !fontmake) GTEST_SKIP() << "fontmake is not installed";
-  const fs::path source = kData / "glyphs" / "ProductionNames.glyphs";
-  auto font = read_glyphs_file(source, Lang::Fr);
-  ASSERT_TRUE(font) << font.error();
   TempDir dir;
-  auto built = compile_ttf(*font);
-  ASSERT_TRUE(built) << built.error().message;
   const fs::path ours = dir.path() / "ours.ttf";
-  ASSERT_TRUE(write_file_safely(ours, std::string(built->bytes.begin(), built->bytes.end())));
-  ASSERT_NO_FATAL_FAILURE(fontmake_ttf(*fontmake, source, dir.path()));
+  ASSERT_NO_FATAL_FAILURE(build_both(*fontmake, kData / "glyphs" / "ProductionNames.glyphs", dir.path(), ours));
   constexpr const char* kPost = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -421,15 +426,9 @@ TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceClassesItsGlyphsAsFontmakeDoes
   auto python = python_with("fontTools");
   auto fontmake = find_program("fontmake");
   if (!python || !fontmake) GTEST_SKIP() << "fontmake is not installed";
-  const fs::path source = kData / "glyphs" / "GdefClasses.glyphs";
-  auto font = read_glyphs_file(source, Lang::Fr);
-  ASSERT_TRUE(font) << font.error();
   TempDir dir;
-  auto built = compile_ttf(*font);
-  ASSERT_TRUE(built) << built.error().message;
   const fs::path ours = dir.path() / "ours.ttf";
-  ASSERT_TRUE(write_file_safely(ours, std::string(built->bytes.begin(), built->bytes.end())));
-  ASSERT_NO_FATAL_FAILURE(fontmake_ttf(*fontmake, source, dir.path()));
+  ASSERT_NO_FATAL_FAILURE(build_both(*fontmake, kData / "glyphs" / "GdefClasses.glyphs", dir.path(), ours));
   // By glyph ID: fontmake renames glyphs to their production names.
   constexpr const char* kGdef = R"PY(
 import sys
