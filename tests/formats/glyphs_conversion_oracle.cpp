@@ -421,7 +421,7 @@ print(f.getGlyphOrder(), f['post'].underlinePosition, f['post'].underlineThickne
 // A Glyphs source stating no categories: fontmake's GDEF classes each glyph
 // by glyphsLib's glyph data and its anchors (fi and fl ligatures by their code
 // points, f_f by its name, ffi a base), and ours does the same, glyph for
-// glyph, with the same ligature carets.
+// glyph, with the same ligature carets and marks placed alike.
 TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceClassesItsGlyphsAsFontmakeDoes) {
   auto python = python_with("fontTools");
   auto fontmake = find_program("fontmake");
@@ -442,6 +442,18 @@ print(sorted((f.getGlyphID(g), [c.Coordinate for c in l.CaretValue]) for g, l in
   const std::string theirs = run_python(*python, kGdef, {(dir.path() / "out" / "GdefClasses-Regular.ttf").string()});
   EXPECT_NE(theirs.find(", 2)"), std::string::npos) << theirs;
   EXPECT_EQ(run_python(*python, kGdef, {ours.string()}), theirs);
+  // A ligature takes no mark as a base does: an acute after fi, after the
+  // fi and fl characters and after a is placed as fontmake places it.
+  if (auto hb = find_program("hb-shape")) {
+    const fs::path text = dir.path() / "text.txt";
+    ASSERT_TRUE(write_file_safely(text, "fi\xCC\x81 \xEF\xAC\x81\xCC\x81 \xEF\xAC\x82\xCC\x81 a\xCC\x81"));
+    auto shape = [&](const fs::path& font) {
+      auto r = run_process({.program = hb->string(), .args = {"--no-glyph-names", font.string(), "--text-file=" + text.string()},
+                            .time_limit = std::chrono::minutes(1)});
+      return r && r->succeeded() ? r->out : std::string("failed");
+    };
+    EXPECT_EQ(shape(ours), shape(dir.path() / "out" / "GdefClasses-Regular.ttf"));
+  }
 }
 
 }  // namespace
