@@ -10,31 +10,6 @@
 namespace quillora::compiler {
 namespace {
 
-std::u16string utf16(std::string_view s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    uint8_t c = static_cast<uint8_t>(s[i]);
-    uint32_t cp;
-    int len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
-    else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
-    else if ((c >> 3) == 30) { cp = c & 0x07; len = 4; }
-    else { cp = 0xFFFD; len = 1; }
-    if (i + len > s.size()) { cp = 0xFFFD; len = 1; }
-    for (int k = 1; k < len && cp != 0xFFFD; ++k) cp = cp << 6 | (static_cast<uint8_t>(s[i + k]) & 0x3F);
-    i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
-}
-
 std::string capitalised_style(const std::string& style_map) {
   if (style_map == "bold") return "Bold";
   if (style_map == "italic") return "Italic";
@@ -67,6 +42,31 @@ bool is_style_map_style(const std::string& lower) {
 }
 
 }  // namespace
+
+std::u16string utf16_text(std::string_view s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    uint8_t c = static_cast<uint8_t>(s[i]);
+    uint32_t cp;
+    int len;
+    if (c < 0x80) { cp = c; len = 1; }
+    else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
+    else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
+    else if ((c >> 3) == 30) { cp = c & 0x07; len = 4; }
+    else { cp = 0xFFFD; len = 1; }
+    if (i + len > s.size()) { cp = 0xFFFD; len = 1; }
+    for (int k = 1; k < len && cp != 0xFFFD; ++k) cp = cp << 6 | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
 
 std::string style_map_style(const FontNames& n) {
   if (n.style_map_style) return *n.style_map_style;
@@ -119,7 +119,7 @@ Bytes build_name(const NameRecords& names, Lang lang) {
   std::vector<PlatformName> records;
   records.reserve(names.entries.size() + names.others.size());
   for (const auto& [id, text] : names.entries) {
-    std::u16string u = utf16(text);
+    std::u16string u = utf16_text(text);
     if (u.size() > 30000) u.resize(30000);
     PlatformName r;
     r.name_id = id;

@@ -67,6 +67,8 @@ struct NameRecords {
   std::vector<PlatformName> others;  // records of other platforms and languages
 };
 NameRecords font_name_records(const StaticFontInput& in);
+// UTF-8 as UTF-16; a byte that starts no character reads as U+FFFD.
+std::u16string utf16_text(std::string_view utf8);
 // The style-map style ("regular", "italic", "bold", "bold italic"): as stated,
 // else the style name when it is one of them, else regular.
 std::string style_map_style(const FontNames& names);

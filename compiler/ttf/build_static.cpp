@@ -70,6 +70,7 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
     for (auto& [tag, bytes] : more->tables)
       if (tag != "STAT" || !stat_from_features) tables[tag] = std::move(bytes);
     for (auto& n : more->names) name_records.entries.push_back(std::move(n));
+    for (auto& n : more->other_names) name_records.others.push_back(std::move(n));
   }
   tables["name"] = build_name(name_records, lang);
   tables["cmap"] = build_cmap(cmap, lang);

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "compiler/cancel.h"
+#include "compiler/tables/localized_names.h"
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
 #include "compiler/ttf/cu2qu.h"
@@ -174,19 +175,34 @@ uint16_t width_class_of(double wdth) {
   return best;
 }
 
-// The English name of an axis in the font: its English label name in the
-// designspace, else the name of its registered tag, else its own name.
-std::string axis_label(const AxisSpace& a, const ufo::Designspace& doc) {
+const ufo::DsAxis* designspace_axis(const AxisSpace& a, const ufo::Designspace& doc) {
   for (const auto& d : doc.axes)
-    if (d.name == a.name)
-      for (const auto& [language, text] : d.label_names)
-        if (language == "en") return text;
-  if (a.tag == "wght") return "Weight";
-  if (a.tag == "wdth") return "Width";
-  if (a.tag == "ital") return "Italic";
-  if (a.tag == "slnt") return "Slant";
-  if (a.tag == "opsz") return "Optical size";
-  return a.name;
+    if (d.name == a.name) return &d;
+  return nullptr;
+}
+
+// An axis's name in fvar: its label names, else the registered English name
+// of an axis named as a registered one ("weight", "optical" …), else its own
+// name. Label names without English are given the English one.
+LocalizedNames fvar_axis_names(const AxisSpace& a, const ufo::Designspace& doc) {
+  static const std::pair<std::string_view, std::string_view> registered[] = {
+      {"weight", "Weight"}, {"width", "Width"}, {"slant", "Slant"}, {"optical", "Optical Size"}, {"italic", "Italic"}};
+  std::string english = a.name;
+  for (const auto& [name, text] : registered)
+    if (a.name == name) english = text;
+  const ufo::DsAxis* d = designspace_axis(a, doc);
+  LocalizedNames names = d ? LocalizedNames(d->label_names.begin(), d->label_names.end()) : LocalizedNames{};
+  if (std::none_of(names.begin(), names.end(), [](const auto& n) { return n.first == "en"; }))
+    names.insert(names.begin(), {"en", english});
+  return names;
+}
+
+// STAT names an axis by its own name in English, or its English label name,
+// beside its label names in other languages.
+LocalizedNames stat_axis_names(const AxisSpace& a, const ufo::Designspace& doc) {
+  LocalizedNames names{{"en", a.name}};
+  if (const ufo::DsAxis* d = designspace_axis(a, doc)) names.insert(names.end(), d->label_names.begin(), d->label_names.end());
+  return names;
 }
 
 }  // namespace
@@ -589,11 +605,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     // Each source's prepared glyphs; the default's are the build's own.
     auto prepared_of = [&](size_t m) -> const std::vector<TtGlyph>& { return m == def ? deflt : prepared[m]; };
     BuildOptions::ExtraTables extra;
-    uint16_t next_id = first_name_id;
-    auto name = [&](std::string text) {
-      extra.names.emplace_back(next_id, std::move(text));
-      return next_id++;
-    };
+    LocalizedNameTable names(first_name_id);
     // The prepared glyphs by source name, to find each source's entry.
     std::unordered_map<std::string, size_t> input_index;
     for (size_t g = 0; g < glyph_count; ++g) input_index.emplace(base.glyphs[g].name, g);
@@ -743,14 +755,14 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     // fvar: the axes, then the instances inside them.
     std::vector<FvarAxis> faxes;
     for (const auto& a : space.axes)
-      faxes.push_back({a.tag, a.user_min, a.user_default, a.user_max, a.hidden, name(axis_label(a, *space.doc))});
+      faxes.push_back({a.tag, a.user_min, a.user_default, a.user_max, a.hidden, names.add(fvar_axis_names(a, *space.doc), 256, true)});
     std::vector<FvarInstance> finst;
     for (const auto& inst : space.doc->instances) {
       const auto user = user_location(space.axes, inst.location);
       if (!instance_inside(space, user)) continue;
       FvarInstance fi;
-      fi.subfamily_name_id = name(instance_label(inst));
-      if (inst.postscriptfontname) fi.postscript_name_id = name(*inst.postscriptfontname);
+      fi.subfamily_name_id = names.add({{"en", instance_label(inst)}}, 0, false);
+      if (inst.postscriptfontname) fi.postscript_name_id = names.add_english(*inst.postscriptfontname);
       fi.coordinates = user;
       finst.push_back(std::move(fi));
     }
@@ -776,10 +788,12 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     }
     if (bent) extra.tables["avar"] = build_avar(maps, lang);
 
-    // STAT names each axis as fvar does, by the same record.
+    // STAT names each axis by fvar's record where their names agree.
     std::vector<StatAxis> saxes;
-    for (const auto& a : faxes) saxes.push_back({a.tag, a.name_id});
+    for (const auto& a : space.axes) saxes.push_back({a.tag, names.add(stat_axis_names(a, *space.doc), 256, false)});
     extra.tables["STAT"] = build_stat(saxes, 2);
+    if (auto ltag = names.ltag()) extra.tables["ltag"] = std::move(*ltag);
+    extra.other_names = std::move(names.records());
     return extra;
   };
   auto built = build_static_ttf(base, options, report);

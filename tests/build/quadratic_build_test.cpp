@@ -14,6 +14,7 @@
 #include "core/binary/compiled_glyph.h"
 #include "core/fontbuild/font_build.h"
 #include "core/fontbuild/otf_build.h"
+#include "core/formats/glyphs/glyphs_to_ufo.h"
 #include "core/formats/load_font_file.h"
 #include "core/model/glyph_set.h"
 #include "core/model/outline.h"
@@ -223,6 +224,29 @@ TEST(QuadraticBuild, LoopsOfOffCurvePointsAreDrawnEverywhere) {
           << name;
     }
   }
+}
+
+// A Glyphs source's quadratic glyph with bracket layers: the alternate the
+// variable build makes of them keeps its points as the glyph does, the
+// on-curve point between two handles left implied, in both masters.
+TEST(QuadraticBuild, BracketAlternatesKeepTheirPoints) {
+  const Font font = quadratic_font(fs::path(QUILLORA_TEST_DATA) / "glyphs" / "QuadraticBrackets.glyphs");
+  auto variable = compile_ttf(font);
+  ASSERT_TRUE(variable) << variable.error().message;
+  // The source's loop, from its first on-curve point, in glyf's order.
+  auto loop = [](int dx, int w) {
+    return GlyfContours{{{250 + dx, 0, true}, {100 + dx, 0, false}, {50 + dx, 150, false}, {50 + dx, 350, true},
+                         {50 + dx, 700, false}, {250 + dx, 700, true}, {450 + dx + w, 700, false},
+                         {450 + dx + w, 380, true}, {450 + dx + w, 0, false}}};
+  };
+  EXPECT_EQ(glyf_of(*variable, "o"), loop(0, 0));
+  EXPECT_EQ(glyf_of(*variable, "o.BRACKET.500"), loop(20, 200));
+  // At the Bold master, the Bold bracket layer's outline.
+  const GlyphsBrackets brackets = glyphs_bracket_glyphs(font);
+  ASSERT_EQ(brackets.glyphs.size(), 1u);
+  const double area = path_area(contours_path(brackets.glyphs[0].layers[1].first));
+  EXPECT_NEAR(path_area(compiled_glyph_path(variable->bytes, built_glyph_id(*variable, "o.BRACKET.500"), {{"wght", 900}})),
+              -area, std::abs(area) * 1e-3);
 }
 
 }  // namespace

@@ -272,28 +272,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Each axis with its English (Windows) name in fvar, then in STAT, and
-// whether STAT names it by fvar's record.
-constexpr const char* kAxisNamesDump = R"(
+// The name, fvar, STAT and ltag tables as fontTools writes them in XML.
+constexpr const char* kNameTablesDump = R"(
 import sys
 from fontTools.ttLib import TTFont
 f = TTFont(sys.argv[1])
-name = f['name']
-stat = {a.AxisTag: a.AxisNameID for a in f['STAT'].table.DesignAxisRecord.Axis}
-for a in f['fvar'].axes:
-    print('fvar', a.axisTag, name.getName(a.axisNameID, 3, 1, 0x409))
-    print('STAT', a.axisTag, name.getName(stat[a.axisTag], 3, 1, 0x409),
-          'by the same record' if stat[a.axisTag] == a.axisNameID else 'by another record')
+f.saveXML(sys.stdout, tables=[t for t in ('name', 'fvar', 'STAT', 'ltag') if t in f])
 )";
 
 }  // namespace
 
-// An axis with a lower-case name and label names, beside one with neither:
-// fvar names them as fontmake does, and STAT names the first as fontmake
-// does, by fvar's record. For an axis without label names fontmake's STAT
-// adds a second record of the designspace's own name ("width" beside fvar's
-// "Width"); ours keeps fvar's, so that line is not compared.
-TEST(VariableOracle, AxisNamesAgreeWithFontmake) {
+// Axes with label names in six languages (one the Macintosh has no code for,
+// one it has no encoding for), an axis named as a registered one, one named
+// otherwise, instances with and without PostScript names: the name, fvar,
+// STAT and ltag tables are fontmake's, record for record: each name on
+// Windows and on the Macintosh, STAT's own records of the axes whose
+// designspace name is not their fvar name, the Unicode records the ltag table
+// names the languages of.
+TEST(VariableOracle, AxisAndInstanceNamesAgreeWithFontmake) {
   auto python = python_with("fontTools.ttLib");
   auto fontmake = find_program("fontmake");
   auto ots = find_program("ots-sanitize");
@@ -304,19 +300,14 @@ TEST(VariableOracle, AxisNamesAgreeWithFontmake) {
   const fs::path ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
   build_both(ds, *fontmake, *ots, dir.path(), ours, theirs);
   if (HasFatalFailure()) return;
-  const fs::path script = dir.path() / "axis_names.py";
-  ASSERT_TRUE(write_file_safely(script, kAxisNamesDump));
-  auto names = [&](const fs::path& font) {
+  const fs::path script = dir.path() / "name_tables.py";
+  ASSERT_TRUE(write_file_safely(script, kNameTablesDump));
+  auto tables = [&](const fs::path& font) {
     auto r = run_process({.program = *python, .args = {script.string(), font.string()}, .time_limit = std::chrono::minutes(1)});
     EXPECT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
     return r ? r->out : std::string();
   };
-  auto compared = [](std::string text) {
-    const auto at = text.find("STAT wdth");
-    if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
-    return text;
-  };
-  const std::string theirs_names = compared(names(theirs));
-  EXPECT_NE(theirs_names.find("STAT wght Heaviness by the same record"), std::string::npos) << theirs_names;
-  EXPECT_EQ(compared(names(ours)), theirs_names);
+  const std::string theirs_tables = tables(theirs);
+  ASSERT_NE(theirs_tables.find("<ltag>"), std::string::npos) << theirs_tables;
+  EXPECT_EQ(tables(ours), theirs_tables);
 }

@@ -3,11 +3,13 @@
 // and the designspaces and sources refused, with the message that names why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <hb.h>
@@ -547,35 +549,107 @@ TEST(VariableFont, EveryRuleThatHoldsApplies) {
   EXPECT_EQ(wrong, 0u);
 }
 
-// The axis is named in fvar by its English label name, else by its
-// registered tag's name, and STAT refers to that same name record: the
-// designspace's lower-case axis name is written nowhere.
-TEST(VariableFont, AxisNamedByItsLabelNameInFvarAndStat) {
+namespace {
+
+// A name record: platform, encoding, language, name ID and its bytes.
+using NameRecord = std::tuple<uint16_t, uint16_t, uint16_t, uint16_t, std::string>;
+
+std::vector<NameRecord> name_records(const std::vector<uint8_t>& b) {
+  const uint32_t name = tables_of(b).at("name").first;
+  const uint16_t count = be16(b, name + 2), strings = be16(b, name + 4);
+  std::vector<NameRecord> out;
+  for (uint16_t i = 0; i < count; ++i) {
+    const size_t r = name + 6 + 12 * size_t(i);
+    const size_t at = name + strings + be16(b, r + 10);
+    out.emplace_back(be16(b, r), be16(b, r + 2), be16(b, r + 4), be16(b, r + 6),
+                     std::string(b.begin() + long(at), b.begin() + long(at + be16(b, r + 8))));
+  }
+  return out;
+}
+
+// UTF-16BE of an ASCII text.
+std::string utf16be(std::string_view ascii) {
+  std::string out;
+  for (char c : ascii) out += std::string{'\0', c};
+  return out;
+}
+
+}  // namespace
+
+// fvar names an axis by its label names in every language, Windows' and the
+// Macintosh's records each in its own encoding, else by the registered name
+// of an axis named "weight"; STAT names it by the same record where its own
+// name or English label name agrees with fvar's, else by a record of its
+// own. A language the Macintosh has no encoding for is a Unicode record whose
+// language the ltag table names.
+TEST(VariableFont, AxisNamesInEveryLanguageOfTheirLabels) {
   struct Case {
+    const char* what;
     std::vector<std::pair<std::string, std::string>> labels;
-    const char* name;
-  } cases[] = {{{}, "Weight"}, {{{"fr", "Graisse"}, {"en", "Heaviness"}}, "Heaviness"}, {{{"fr", "Graisse"}}, "Weight"}};
+    std::vector<std::tuple<uint16_t, uint16_t, uint16_t, std::string>> fvar_records;  // platform, encoding, language, bytes
+    const char* stat_english;  // the Windows English name of STAT's record, nullptr for fvar's record
+  } cases[] = {
+      {"no labels", {}, {{3, 1, 0x409, utf16be("Weight")}, {1, 0, 0, "Weight"}}, "weight"},
+      {"labels with English",
+       {{"fr", "Graisse"}, {"en", "Heaviness"}, {"de", "St\xC3\xA4rke"}, {"ru", "\xD0\x92\xD0\xB5\xD1\x81"}},
+       {{3, 1, 0x409, utf16be("Heaviness")}, {3, 1, 0x40C, utf16be("Graisse")}, {3, 1, 0x407, std::string("\0S\0t\0\xE4\0r\0k\0e", 12)},
+        {3, 1, 0x419, std::string("\x04\x12\x04\x35\x04\x41", 6)}, {1, 0, 0, "Heaviness"}, {1, 0, 1, "Graisse"},
+        {1, 0, 2, "St\x8A" "rke"}, {1, 7, 32, "\x82\xE5\xF1"}},
+       nullptr},
+      {"labels without English", {{"fr", "Graisse"}}, {{3, 1, 0x409, utf16be("Weight")}, {3, 1, 0x40C, utf16be("Graisse")}}, "weight"},
+      {"a language of no Macintosh encoding", {{"en", "Weight"}, {"he", "\xD7\x9E"}},
+       {{3, 1, 0x40D, std::string("\x05\xDE", 2)}, {0, 4, 0, std::string("\x05\xDE", 2)}}, nullptr},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.what);
     auto d = two_masters();
     d.axes[0].label_names = c.labels;
     auto font = compile(d);
     ASSERT_TRUE(font) << font.error().display(Lang::Fr);
     const auto& b = font->bytes;
     const auto tables = tables_of(b);
-    const uint32_t fvar = tables.at("fvar").first, stat = tables.at("STAT").first, name = tables.at("name").first;
+    const uint32_t fvar = tables.at("fvar").first, stat = tables.at("STAT").first;
     const uint16_t fvar_id = be16(b, fvar + be16(b, fvar + 4) + 18);
-    EXPECT_EQ(be16(b, stat + be32(b, stat + 8) + 4), fvar_id);
-    std::vector<std::pair<uint16_t, std::string>> windows;  // (name ID, ASCII text)
-    const uint16_t count = be16(b, name + 2), strings = be16(b, name + 4);
-    for (uint16_t i = 0; i < count; ++i) {
-      const size_t r = name + 6 + 12 * size_t(i);
-      if (be16(b, r) != 3) continue;
-      std::string text;
-      for (size_t k = 0; k < be16(b, r + 8); k += 2) text += char(b[name + strings + be16(b, r + 10) + k + 1]);
-      windows.emplace_back(be16(b, r + 6), text);
+    const uint16_t stat_id = be16(b, stat + be32(b, stat + 8) + 4);
+    const auto records = name_records(b);
+    for (const auto& [platform, encoding, language, bytes] : c.fvar_records)
+      EXPECT_NE(std::find(records.begin(), records.end(), NameRecord{platform, encoding, language, fvar_id, bytes}), records.end())
+          << platform << " " << encoding << " " << language;
+    if (!c.stat_english) {
+      EXPECT_EQ(stat_id, fvar_id);
+    } else {
+      EXPECT_NE(stat_id, fvar_id);
+      EXPECT_NE(std::find(records.begin(), records.end(), NameRecord{3, 1, 0x409, stat_id, utf16be(c.stat_english)}), records.end());
     }
-    EXPECT_NE(std::find(windows.begin(), windows.end(), std::pair<uint16_t, std::string>{fvar_id, c.name}), windows.end());
-    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](const auto& n) { return n.second == "weight"; }));
+    // The ltag table exactly when a Unicode record needs it: one tag, "he".
+    const bool unicode = std::any_of(records.begin(), records.end(), [](const NameRecord& r) { return std::get<0>(r) == 0; });
+    ASSERT_EQ(tables.count("ltag") == 1, unicode);
+    if (unicode) {
+      const uint32_t ltag = tables.at("ltag").first;
+      EXPECT_EQ(be32(b, ltag + 8), 1u);
+      EXPECT_EQ(std::string(b.begin() + long(ltag + be16(b, ltag + 12)), b.begin() + long(ltag + be16(b, ltag + 12) + be16(b, ltag + 14))), "he");
+    }
   }
+}
+
+// Each instance's style and PostScript names have records of their own on
+// both platforms; two instances of one style share theirs.
+TEST(VariableFont, InstanceNamesOnBothPlatforms) {
+  auto d = two_masters();
+  ufo::DsInstance again = d.instances[0];
+  again.postscriptfontname.reset();
+  again.location = at(500);
+  d.instances.push_back(again);
+  auto font = compile(d);
+  ASSERT_TRUE(font) << font.error().display(Lang::Fr);
+  const auto& b = font->bytes;
+  const uint32_t fvar = tables_of(b).at("fvar").first;
+  const uint32_t first = fvar + be16(b, fvar + 4) + 20 * be16(b, fvar + 8), size = be16(b, fvar + 14);
+  const uint16_t style = be16(b, first), ps = be16(b, first + 4 + 4), style2 = be16(b, first + size);
+  EXPECT_EQ(style2, style);
+  EXPECT_GE(style, 256);
+  const auto records = name_records(b);
+  for (const auto& r : {NameRecord{1, 0, 0, style, "Regular"}, NameRecord{3, 1, 0x409, style, utf16be("Regular")},
+                        NameRecord{1, 0, 0, ps, "Essai-Regular"}, NameRecord{3, 1, 0x409, ps, utf16be("Essai-Regular")}})
+    EXPECT_NE(std::find(records.begin(), records.end(), r), records.end()) << std::get<3>(r) << " " << std::get<4>(r);
 }

@@ -86,6 +86,17 @@ void fontmake_ttf(const fs::path& fontmake, const fs::path& source, const fs::pa
   ASSERT_TRUE(r->succeeded()) << r->err;
 }
 
+// The static font of a Glyphs file built by us into `ours` and by fontmake
+// into `dir`/out.
+void build_both(const fs::path& fontmake, const fs::path& source, const fs::path& dir, const fs::path& ours) {
+  auto font = read_glyphs_file(source, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  auto built = compile_ttf(*font);
+  ASSERT_TRUE(built) << built.error().message;
+  ASSERT_TRUE(write_file_safely(ours, std::string(built->bytes.begin(), built->bytes.end())));
+  ASSERT_NO_FATAL_FAILURE(fontmake_ttf(fontmake, source, dir));
+}
+
 // The font of `path` saved as .glyphs reads in `script` (argument "glyphs")
 // as `want`.
 void expect_saved_as_glyphs_to_read(const std::string& python, const char* script, const fs::path& path,
@@ -394,15 +405,9 @@ TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceNamesItsGlyphsAsFontmakeDoes) 
   auto python = python_with("fontTools");
   auto fontmake = find_program("fontmake");
   if (!python || !fontmake) GTEST_SKIP() << "fontmake is not installed";
-  const fs::path source = kData / "glyphs" / "ProductionNames.glyphs";
-  auto font = read_glyphs_file(source, Lang::Fr);
-  ASSERT_TRUE(font) << font.error();
   TempDir dir;
-  auto built = compile_ttf(*font);
-  ASSERT_TRUE(built) << built.error().message;
   const fs::path ours = dir.path() / "ours.ttf";
-  ASSERT_TRUE(write_file_safely(ours, std::string(built->bytes.begin(), built->bytes.end())));
-  ASSERT_NO_FATAL_FAILURE(fontmake_ttf(*fontmake, source, dir.path()));
+  ASSERT_NO_FATAL_FAILURE(build_both(*fontmake, kData / "glyphs" / "ProductionNames.glyphs", dir.path(), ours));
   constexpr const char* kPost = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -411,6 +416,44 @@ print(f.getGlyphOrder(), f['post'].underlinePosition, f['post'].underlineThickne
 )PY";
   EXPECT_EQ(run_python(*python, kPost, {ours.string()}),
             run_python(*python, kPost, {(dir.path() / "out" / "ProductionNames-Regular.ttf").string()}));
+}
+
+// A Glyphs source stating no categories: fontmake's GDEF classes each glyph
+// by glyphsLib's glyph data and its anchors (fi and fl ligatures by their code
+// points, f_f by its name, ffi a base), and ours does the same, glyph for
+// glyph, with the same ligature carets and marks placed alike.
+TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceClassesItsGlyphsAsFontmakeDoes) {
+  auto python = python_with("fontTools");
+  auto fontmake = find_program("fontmake");
+  if (!python || !fontmake) GTEST_SKIP() << "fontmake is not installed";
+  TempDir dir;
+  const fs::path ours = dir.path() / "ours.ttf";
+  ASSERT_NO_FATAL_FAILURE(build_both(*fontmake, kData / "glyphs" / "GdefClasses.glyphs", dir.path(), ours));
+  // By glyph ID: fontmake renames glyphs to their production names.
+  constexpr const char* kGdef = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+gdef = f['GDEF'].table
+print(sorted((f.getGlyphID(g), c) for g, c in gdef.GlyphClassDef.classDefs.items()))
+carets = gdef.LigCaretList
+print(sorted((f.getGlyphID(g), [c.Coordinate for c in l.CaretValue]) for g, l in zip(carets.Coverage.glyphs, carets.LigGlyph)) if carets else [])
+)PY";
+  const std::string theirs = run_python(*python, kGdef, {(dir.path() / "out" / "GdefClasses-Regular.ttf").string()});
+  EXPECT_NE(theirs.find(", 2)"), std::string::npos) << theirs;
+  EXPECT_EQ(run_python(*python, kGdef, {ours.string()}), theirs);
+  // A ligature takes no mark as a base does: an acute after fi, after the
+  // fi and fl characters and after a is placed as fontmake places it.
+  if (auto hb = find_program("hb-shape")) {
+    const fs::path text = dir.path() / "text.txt";
+    ASSERT_TRUE(write_file_safely(text, "fi\xCC\x81 \xEF\xAC\x81\xCC\x81 \xEF\xAC\x82\xCC\x81 a\xCC\x81"));
+    auto shape = [&](const fs::path& font) {
+      auto r = run_process({.program = hb->string(), .args = {"--no-glyph-names", font.string(), "--text-file=" + text.string()},
+                            .time_limit = std::chrono::minutes(1)});
+      return r && r->succeeded() ? r->out : std::string("failed");
+    };
+    EXPECT_EQ(shape(ours), shape(dir.path() / "out" / "GdefClasses-Regular.ttf"));
+  }
 }
 
 }  // namespace

@@ -191,7 +191,10 @@ glyphs = ({glyphname = a; layers = ({layerId = A; width = 500;});});
 // Composites take their components' anchors: the base's, moved with it; a
 // mark's own where it pairs them with "_" anchors; anchors the composite
 // draws itself stay; several bases number theirs. Glyph classes follow the
-// Glyphs categories, the anchors of the default master included.
+// Glyphs categories, the anchors of the default master included, and the
+// glyph data's where none is stated: fi and fl are ligatures by their code
+// points, ffi a base, as the glyph data lists that ligature by other names
+// only (uniFB03 among them).
 TEST(GlyphsFile, CompositesTakeTheirComponentsAnchorsAndGlyphsTheirClasses) {
   auto f = read_text(v3(R"(fontMaster = ({id = A; name = Regular;});
 glyphs = (
@@ -211,6 +214,10 @@ glyphs = (
 {glyphname = eogonek; unicode = 281; layers = ({layerId = A; width = 500; anchors = ({name = _ogonek; pos = (300,0);});});},
 {glyphname = periodcentered.loclCAT; layers = ({layerId = A; width = 120; anchors = ({name = _top; pos = (60,700);});});},
 {glyphname = f_i; category = Letter; layers = ({layerId = A; width = 500; anchors = ({name = top_1; pos = (100,700);});});},
+{glyphname = fi; unicode = FB01; layers = ({layerId = A; width = 500; anchors = ({name = top; pos = (250,700);});});},
+{glyphname = fl.ss01; layers = ({layerId = A; width = 500; anchors = ({name = caret_1; pos = (250,0);});});},
+{glyphname = ffi; layers = ({layerId = A; width = 700; anchors = ({name = top; pos = (350,700);});});},
+{glyphname = uniFB03; layers = ({layerId = A; width = 700; anchors = ({name = top; pos = (350,700);});});},
 {glyphname = sheva; unicode = 1456; category = Letter; layers = ({layerId = A; width = 0;});},
 {glyphname = visarga; unicode = 2307; layers = ({layerId = A; width = 200;});},
 {glyphname = hook; category = Mark; subCategory = Nonspacing; layers = ({layerId = A; width = 150;});}
@@ -230,7 +237,8 @@ glyphs = (
   const std::pair<const char*, const char*> classes[] = {
       {"a", "base"},      {"dotbelowcomb", "mark"}, {"ogonekcomb", "mark"}, {"adotbelow", "base"},
       {"a_a", "ligature"}, {"eogonek", ""},         {"periodcentered.loclCAT", ""}, {"f_i", "ligature"},
-      {"sheva", ""}};
+      {"sheva", ""},      {"fi", "ligature"},       {"fl.ss01", "ligature"},  {"ffi", "base"},
+      {"uniFB03", "ligature"}};
   for (auto [glyph, category] : classes) EXPECT_EQ(glyph_by_name(*f, glyph)->category, category) << glyph;
   // Nonspacing marks, by their code point or as the file states, are built
   // without advance; their layers keep the width drawn, and so does a file

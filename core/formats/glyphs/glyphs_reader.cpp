@@ -373,6 +373,20 @@ struct Propagation {
   }
 };
 
+// The characters the Glyphs glyph data names ligatures: the f-ligatures fi
+// and fl, the Armenian, Hebrew and Arabic presentation ligatures and a few
+// others. It lists ff, ffi, ffl and the two st ligatures by name alone, as
+// f_f, f_f_i … and their uniFB0x names: a glyph named "ffi" is no ligature there.
+bool glyph_data_ligature(uint32_t cp, std::string_view stem) {
+  static constexpr std::string_view named[] = {"uniFB00", "uniFB03", "uniFB04", "uniFB05", "uniFB06"};
+  if (std::find(std::begin(named), std::end(named), stem) != std::end(named)) return true;
+  static constexpr std::pair<uint32_t, uint32_t> ranges[] = {
+      {0x0587, 0x0587}, {0x05F0, 0x05F2}, {0xA7F9, 0xA7F9}, {0xFB01, 0xFB02}, {0xFB13, 0xFB17}, {0xFB4F, 0xFB4F},
+      {0xFBEA, 0xFBFB}, {0xFC00, 0xFC5A}, {0xFC64, 0xFC8F}, {0xFC91, 0xFCD8}, {0xFCDA, 0xFCF1}, {0xFCF5, 0xFD3B},
+      {0xFD50, 0xFDC7}, {0xFDF0, 0xFDF0}, {0xFDF2, 0xFDFB}, {0xFDFD, 0xFDFD}, {0xFEF5, 0xFEFC}, {0x10FF6, 0x10FF6}};
+  return std::any_of(std::begin(ranges), std::end(ranges), [cp](const auto& r) { return cp >= r.first && cp <= r.second; });
+}
+
 }  // namespace
 
 GlyphsCategory glyph_data_category(const Glyph& glyph) {
@@ -388,7 +402,8 @@ GlyphsCategory glyph_data_category(const Glyph& glyph) {
     derived.subcategory = cp && unicode::general_category_code(unicode::general_category(*cp)) == std::string_view("Mc")
                               ? "Spacing Combining"
                               : "Nonspacing";
-  } else if (!stem.empty() && stem.front() != '_' && stem.find('_') != std::string_view::npos) {
+  } else if ((cp && glyph_data_ligature(*cp, stem)) ||
+             (!stem.empty() && stem.front() != '_' && stem.find('_') != std::string_view::npos)) {
     derived.subcategory = "Ligature";
   }
   return derived;

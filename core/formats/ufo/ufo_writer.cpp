@@ -304,15 +304,27 @@ void add_bracket_glyphs(const Font& font, UfoSourceRecords& out, bool for_build)
   if (brackets.glyphs.empty() || !out.designspace) return;
   std::set<std::string, std::less<>> names;
   for (const auto& alternate : brackets.glyphs) names.insert(alternate.name);
+  // For a build, each alternate's layers of every master are planned as one
+  // glyph's are, so that quadratic outlines keep their points.
+  std::vector<Glyph> planned(for_build ? brackets.glyphs.size() : 0);
+  std::vector<BuildOutlinePlan> plans(planned.size());
+  for (std::size_t a = 0; a < planned.size(); ++a) {
+    for (std::size_t m = 0; m < font.masters.size(); ++m)
+      planned[a].layers.emplace(font.masters[m].id, std::move(brackets.glyphs[a].layers[m].first));
+    plans[a] = build_outline_plan(planned[a]);
+  }
   for (std::size_t m = 0; m < out.fonts.size() && m < font.masters.size(); ++m) {
     ufo::UfoFont& ufo = out.fonts[m];
     if (ufo.layers.empty()) continue;
     auto& glyphs = ufo.layers.front().glyphs;
-    for (const auto& alternate : brackets.glyphs) {
+    for (std::size_t a = 0; a < brackets.glyphs.size(); ++a) {
+      const GlyphsBracketGlyph& alternate = brackets.glyphs[a];
       if (!ufo::is_valid_ufo_name(alternate.name) || glyphs.count(alternate.name)) continue;
       const Glyph& glyph = *font.glyphs[alternate.glyph];
-      const auto& [layer, layer_name] = alternate.layers[m];
-      ufo::Glif glif = ufo_glyph(glyph, layer, for_build, font.masters.size() > 1, out.ink_fallbacks);
+      const std::string& layer_name = alternate.layers[m].second;
+      const Layer& layer = for_build ? planned[a].layers.at(font.masters[m].id) : alternate.layers[m].first;
+      ufo::Glif glif = ufo_glyph(glyph, layer, for_build, font.masters.size() > 1, out.ink_fallbacks,
+                                 for_build ? &plans[a] : nullptr);
       glif.name = alternate.name;
       glif.unicodes.clear();
       glif.lib.set("com.schriftgestaltung.Glyphs._originalLayerName", ufo::PlistValue(layer_name));
