@@ -249,6 +249,12 @@ TEST(GlyphsConversion, ProductionNamesFollowTheGlyphsGlyphData) {
       {"A", {0x41}, "A"},                    {"dotlessi", {0x131}, "dotlessi"}, {"micro", {0xB5}, "uni00B5"},
       {"euro.tf", {}, "Euro.tf"},            {"f_f", {}, "f_f"},                {"lam_alef-ar", {}, "uni06440627"},
       {"ornament", {}, "ornament"},          {"emoji", {0x1F600}, "u1F600"},
+      // Ligatures: one part without a name of its own writes every part by its code point; a part the
+      // glyph data does not name leaves the name as it is.
+      {"brevecomb_acutecomb", {}, "uni03060301"}, {"brevecomb_acutecomb.case", {}, "uni03060301.case"},
+      {"gravecomb_acutecomb", {}, "gravecomb_acutecomb"}, {"a_brevecomb", {}, "uni00610306"},
+      {"nbspace_a", {}, "uni00A00061"},          {"brevecomb_foo", {}, "brevecomb_foo"},
+      {"uni0306_acutecomb", {}, "uni0306_acutecomb"},
   };
   for (const Case& c : cases) EXPECT_EQ(glyphs_production_name(c.name, c.unicodes, char_of), c.production) << c.name;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/glyphdata/glyph_names.h"
+
 namespace quillora {
 namespace {
 
@@ -157,27 +159,38 @@ std::string glyphs_production_name(std::string_view name, std::span<const uint32
   const std::string suffix(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
   if (auto cp = char_of(base)) return production_name_for_char(*cp) + suffix;
   if (base.find('_') == std::string_view::npos) return std::string(name);
-  // A ligature: each part by its character; parts of the "uniXXXX" form join
-  // into one such name. A script tag ends the whole name ("lam_alef-ar") and
-  // belongs to every part.
+  // A ligature: each part by its character. A part the glyph data does not
+  // name (a "uniXXXX" part included) leaves the whole name as it is; where
+  // one part has no name of its own, every part is written by its code point
+  // in one "uniXXXX…" name ("brevecomb_acutecomb" → "uni03060301"), else the
+  // parts' names are joined ("f_f_i"). A script tag ends the whole name
+  // ("lam_alef-ar") and belongs to every part.
   const std::size_t dash = base.rfind('-');
   const bool tagged = dash != std::string_view::npos && dash > base.rfind('_');
   const std::string_view tag = tagged ? base.substr(dash) : std::string_view();
   const std::string_view joined = tagged ? base.substr(0, dash) : base;
   std::vector<std::string> parts;
-  bool all_uni = true;
+  std::vector<uint32_t> chars;
+  bool some_uni = false;
   for (std::size_t at = 0; at <= joined.size();) {
     const std::size_t end = std::min(joined.find('_', at), joined.size());
     const std::string part = std::string(joined.substr(at, end - at)) +
                              std::string(joined.substr(at, end - at).find('-') == std::string_view::npos ? tag : "");
-    auto cp = part.empty() ? std::nullopt : char_of(part);
-    parts.push_back(cp ? production_name_for_char(*cp) : std::string(part));
-    all_uni = all_uni && cp && *cp <= 0xFFFF && parts.back() == uni_name(*cp);
+    auto cp = part.empty() || is_uni_name(part) ? std::nullopt : char_of(part);
+    if (!cp) return std::string(name);
+    parts.push_back(production_name_for_char(*cp));
+    chars.push_back(*cp);
+    some_uni = some_uni || parts.back() == uni_name(*cp);
     at = end + 1;
   }
-  std::string out = all_uni ? "uni" : "";
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    out += all_uni ? parts[i].substr(3) : (i ? "_" : "") + parts[i];
+  std::string out;
+  const bool all_bmp = std::all_of(chars.begin(), chars.end(), [](uint32_t c) { return c <= 0xFFFF; });
+  if (some_uni && all_bmp) {
+    out = "uni";
+    for (uint32_t c : chars) out += uni_name(c).substr(3);
+  } else {
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "_" : "") + parts[i];
+  }
   return out + suffix;
 }
 
