@@ -62,6 +62,9 @@ bool board_place_glyph(AppState& s, std::string_view text, double x, double y) {
   Board& b = *current_board(s);
   b.items.push_back(std::move(*copy));
   touch(s);
+  // A glyph at its own size may be taller than the view at its zoom (a
+  // capital of a 2048-unit font): the view takes it in whole.
+  doc(s).board.board_reveal = board_item_bounds(b.items.back(), *doc(s).font);
   doc(s).board.board_selection = {b.items.size() - 1};
   doc(s).board.board_node_selection.clear();
   return true;

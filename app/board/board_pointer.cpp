@@ -316,6 +316,23 @@ void fit_board(AppState& s, ui::Rect canvas) {
   doc(s).board.board_fit_request = false;
 }
 
+void reveal_on_board(AppState& s, ui::Rect canvas, const Rect& r) {
+  BoardViewState& v = doc(s).board;
+  constexpr float kEdge = 12;
+  const ui::Point2 top_left = board_to_screen(s, canvas, {r.x_min, r.y_max});
+  const ui::Point2 bottom_right = board_to_screen(s, canvas, {r.x_max, r.y_min});
+  if (top_left.x >= canvas.min.x + kEdge && top_left.y >= canvas.min.y + kEdge &&
+      bottom_right.x <= canvas.max.x - kEdge && bottom_right.y <= canvas.max.y - kEdge)
+    return;
+  // The margins of a fit: 8 % of the item on each side and 24 points.
+  const double w = std::max(1.0, r.x_max - r.x_min) * 1.16, h = std::max(1.0, r.y_max - r.y_min) * 1.16;
+  const double fits = std::min((canvas.width() - 48) / w, (canvas.height() - 48) / h);
+  v.board_zoom = clamp_zoom(float(std::min(double(v.board_zoom), fits)));
+  const double cx = (r.x_min + r.x_max) / 2, cy = (r.y_min + r.y_max) / 2;
+  v.board_pan_x = float(canvas.width() / 2 - cx * v.board_zoom);
+  v.board_pan_y = float(canvas.height() / 2 + cy * v.board_zoom);
+}
+
 void zoom_at(AppState& s, float factor, ui::Point2 screen) {
   const ui::Point2 tl = doc(s).board.board_canvas_rect ? ui::Point2{float(doc(s).board.board_canvas_rect->x_min),
                                                                 float(doc(s).board.board_canvas_rect->y_min)}
@@ -332,6 +349,10 @@ void update_viewport(AppState& s, ui::Rect canvas, const BoardInput& in) {
   BoardViewState& v = doc(s).board;
   v.board_canvas_rect = Rect{canvas.min.x, canvas.min.y, canvas.max.x, canvas.max.y};
   if (v.board_fit_request) fit_board(s, canvas);
+  if (v.board_reveal) {
+    reveal_on_board(s, canvas, *v.board_reveal);
+    v.board_reveal.reset();
+  }
   v.board_hovered = in.hovered;
   if (in.hovered) {
     if (in.zoom_factor == 1) {

@@ -54,6 +54,10 @@ double board_tolerance(const AppState& state);
 
 // Fits the current board into the canvas and clears the request.
 void fit_board(AppState& state, ui::Rect canvas);
+// Brings the rectangle (board units) whole into the canvas: nothing when it
+// shows whole already; otherwise the view is centred on it, zoomed out as far
+// as it needs to hold it with the fit's margins (never zoomed in).
+void reveal_on_board(AppState& state, ui::Rect canvas, const Rect& shown);
 // Zooms by the factor about the screen point (the board point under it stays).
 void zoom_at(AppState& state, float factor, ui::Point2 screen);
 // Fit on request, scroll and zoom; refreshes the hovered flag, the pointer and

@@ -71,6 +71,9 @@ struct BoardViewState {
   BoardDrag board_drag;
   std::string board_status;  // a message waiting for the status line
   bool board_fit_request = true;
+  // An item just laid down, in board units: the next frame brings it whole
+  // into the canvas (after a fit, when one is asked too).
+  std::optional<Rect> board_reveal;
   std::map<std::size_t, BoardPictureTexture> board_picture_cache;  // by item index
 
   BoardTool board_tool = BoardTool::Objects;

@@ -296,7 +296,7 @@ void grid_command(AppState& s, const std::vector<std::string>& w) {
     return out;
   };
   if (w.empty()) {
-    s.grid.window_open = true;
+    show_writing_grid(s.grid);
   } else if (w[0] == "pdf" && w.size() > 1) {
     const std::string path = path_from(1);
     if (auto error = write_writing_grid_pdf(s, path)) show_error(s, path + " : " + *error);

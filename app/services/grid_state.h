@@ -33,6 +33,9 @@ struct GridState {
   GridReadSettings settings;
   float live_threshold = 128;
   bool window_open = false;
+  // Raised by show_writing_grid: the window comes to the front with the
+  // keyboard focus in the next frame.
+  bool bring_forward = false;
   bool direct = true;  // draw into the current master; false: lay scan ghosts
   // Counts the imports, so that a reading knows which picture it read.
   uint64_t picture = 0;
@@ -40,5 +43,13 @@ struct GridState {
   // The import asked for its `case` lines on standard output once read.
   bool dump_cells = false;
 };
+
+// Opens the window; one open already (behind another window, or left while
+// the main window took the focus) comes to the front with the keyboard focus,
+// so that the keys typed next, Escape among them, reach it.
+inline void show_writing_grid(GridState& grid) {
+  grid.window_open = true;
+  grid.bring_forward = true;
+}
 
 }  // namespace quillora

@@ -1,10 +1,12 @@
 #include "app/shell/font_facts.h"
 #include "app/shell/lang_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "core/formats/ufo/ufo_kept.h"
 #include "core/model/font.h"
 
 namespace quillora {
@@ -16,6 +18,22 @@ std::string number_text(double v) {
 }
 
 }  // namespace
+
+std::vector<std::string> instance_families(const Font& font) {
+  std::vector<std::string> out;
+  for (const Instance& i : font.instances) out.push_back(instance_family_name(font, i));
+  return out;
+}
+
+std::vector<std::string> instance_shown_names(const Font& font) {
+  const std::vector<std::string> families = instance_families(font);
+  const bool several = std::any_of(families.begin(), families.end(),
+                                   [&](const std::string& f) { return f != families.front(); });
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < font.instances.size(); ++i)
+    out.push_back(several ? families[i] + " " + font.instances[i].name : font.instances[i].name);
+  return out;
+}
 
 std::shared_ptr<Font> new_untitled_font(Lang lang) {
   auto f = std::make_shared<Font>(new_font());

@@ -22,6 +22,13 @@ unsigned units_per_em(const Font& font);
 bool has_cross_sources(const Font& font);
 // The name of the only master, empty unless there is exactly one.
 std::string only_master_name(const Font& font);
+// The instances' names as lists show them: each style name after its
+// family where the instances belong to more than one family (a Glyphs
+// source's instances naming a family of their own), the style name alone
+// otherwise.
+std::vector<std::string> instance_shown_names(const Font& font);
+// The family of each instance, the font's own where it names none.
+std::vector<std::string> instance_families(const Font& font);
 // Whether any layer of any glyph holds a contour or a component.
 bool has_drawn_glyph(const Font& font);
 // "wght 400" for each axis of the font that the master's location gives.

@@ -213,38 +213,48 @@ void choose_view(AppState& s, View view) {
 }
 
 std::vector<DocumentEntry> document_entries(const AppState& s) {
+  // Each tab reads as its font's family; where two tabs would read the same,
+  // a tab adds what tells it apart, in turn: its master (a font of one), its
+  // file's name, then that name in its folder.
   struct Raw {
-    std::string title, extra;
+    std::string label, master, file, folder;
     bool modified;
   };
+  auto trimmed = [](std::string_view t) {
+    const std::size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+    return a == std::string_view::npos ? std::string() : std::string(t.substr(a, b - a + 1));
+  };
   std::vector<Raw> raw;
-  for (size_t i = 0; i < s.documents.size(); ++i) {
-    const Document& d = s.documents[i];
-    const Font* font = d.font.get();
-    const auto& path = d.path;
+  for (const Document& d : s.documents) {
     Raw r;
     r.modified = d.modified;
-    if (path) r.title = path->filename().string();
-    else r.title = font ? font_family(*font) : std::string();
-    if (!path && font) r.extra = only_master_name(*font);
+    const std::optional<std::filesystem::path>& file = d.path ? d.path : d.read_from;
+    if (file) {
+      r.file = lossy_text(file->filename().string());
+      r.folder = lossy_text(file->parent_path().filename().string());
+    }
+    if (d.font) {
+      r.label = font_family(*d.font);
+      r.master = trimmed(only_master_name(*d.font));
+    }
+    if (trimmed(r.label).empty()) r.label = r.file;
     raw.push_back(std::move(r));
   }
+  // One step of telling apart: each tab that reads as another and differs
+  // from it in `part` adds the part to its label.
+  auto tell_apart = [&](std::string Raw::*part, auto&& added) {
+    std::vector<bool> adds(raw.size(), false);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+      for (std::size_t j = 0; j < raw.size() && !adds[i]; ++j)
+        adds[i] = j != i && raw[j].label == raw[i].label && !(raw[i].*part).empty() && raw[j].*part != raw[i].*part;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+      if (adds[i]) raw[i].label += added(raw[i]);
+  };
+  tell_apart(&Raw::master, [](const Raw& r) { return " " + r.master; });
+  tell_apart(&Raw::file, [](const Raw& r) { return " \xC2\xB7 " + r.file; });
+  tell_apart(&Raw::folder, [](const Raw& r) { return " \xC2\xB7 " + r.folder + "/" + r.file; });
   std::vector<DocumentEntry> out;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    std::string label = raw[i].title;
-    std::string_view extra = raw[i].extra;
-    while (!extra.empty() && extra.front() == ' ') extra.remove_prefix(1);
-    while (!extra.empty() && extra.back() == ' ') extra.remove_suffix(1);
-    if (!extra.empty()) {
-      for (size_t j = 0; j < raw.size(); ++j) {
-        if (j != i && raw[j].title == raw[i].title && raw[j].extra != raw[i].extra) {
-          label += " " + raw[i].extra;
-          break;
-        }
-      }
-    }
-    out.push_back({std::move(label), raw[i].modified});
-  }
+  for (Raw& r : raw) out.push_back({std::move(r.label), r.modified});
   return out;
 }
 
@@ -277,16 +287,37 @@ std::string split_at_separator(std::string_view label, const std::vector<std::st
 std::string fit_document_label(std::string_view name_in, bool modified, float budget, FontId font,
                                const std::vector<std::string>& all) {
   const std::string mark = modified ? " \xE2\x80\xA2" : "";
-  std::string name(name_in);
-  std::string text = name + mark;
-  if (label_width(font, text) + 44 <= budget) return text;
-  name = split_at_separator(name_in, all);
-  text = name + mark;
-  while (char_count(name) >= 2 && label_width(font, text) + 44 > budget) {
-    drop_last_char(name);
-    text = trim_end(name) + kEllipsis + mark;
+  auto fits = [&](const std::string& text) { return label_width(font, text) + 44 <= budget; };
+  if (fits(std::string(name_in) + mark)) return std::string(name_in) + mark;
+  // Cut a character at a time from its end, "…" in their place.
+  auto cut_end = [&](std::string name) {
+    std::string text = name + mark;
+    while (char_count(name) >= 2 && !fits(text)) {
+      drop_last_char(name);
+      text = trim_end(name) + kEllipsis + mark;
+    }
+    return text;
+  };
+  const std::string name = split_at_separator(name_in, all);
+  if (fits(name + mark)) return name + mark;
+  // Still too long: the characters it shares at its start with the tab it is
+  // most like go too ("…-copy.glyphs" beside "….glyphs"), so that what tells
+  // the two apart is what shows, unless too little of the rest would show.
+  std::size_t shared = 0;
+  for (const std::string& other : all) {
+    if (other == name_in) continue;
+    const std::string rest = split_at_separator(other, all);
+    std::size_t n = 0;
+    while (n < name.size() && n < rest.size() && name[n] == rest[n]) ++n;
+    while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    shared = std::max(shared, n);
   }
-  return text;
+  if (shared >= 2 && shared < name.size()) {
+    const std::string rest = kEllipsis + name.substr(shared);
+    const std::string text = cut_end(rest);
+    if (text == rest + mark || char_count(text) - char_count(mark) >= 4) return text;
+  }
+  return cut_end(name);
 }
 
 void main_frame(AppState& s) {

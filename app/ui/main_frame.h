@@ -53,13 +53,17 @@ struct DocumentEntry {
   bool modified = false;
   friend bool operator==(const DocumentEntry&, const DocumentEntry&) = default;
 };
+// The document tabs' labels: each font's family, and where two tabs would
+// read the same, its master, file name or folder to tell them apart.
 std::vector<DocumentEntry> document_entries(const AppState& state);
 
 // The label without the leading words it shares with the other labels.
 std::string split_at_separator(std::string_view label, const std::vector<std::string>& all);
 
-// The label shortened, a character at a time, until label + 44 fits `budget`
-// (the " •" mark kept); never below one character.
+// The label shortened until label + 44 fits `budget` (the " •" mark kept):
+// first the leading words it shares with the other labels, then the start it
+// shares with the one it is most like (in its place "…"), then a character
+// at a time from its end; never below one character.
 std::string fit_document_label(std::string_view name, bool modified, float budget, FontId font,
                                const std::vector<std::string>& all);
 

@@ -234,9 +234,14 @@ void glyph_status_line(AppState& s) {
     next_progress();
     specimen_progress_line(p, s, *specimen);
   } else if (!s.status_text.empty()) {
-    const float w = std::max(ImGui::GetContentRegionAvail().x - 300, 80.0f);
-    const size_t max_chars = std::max<size_t>(12, size_t(std::floor(w / 6.82f)));
+    // The room left of the right end's text once the Edit view's items stand
+    // on the row: the message is cut to it, so that the summary is not
+    // pushed past the window's edge.
     next_item();
+    const float right_text = texts.right.empty() ? 0 : text_size(monospace(kStatusTextSize), texts.right).x;
+    const float room = ImGui::GetContentRegionAvail().x - std::max(300.0f - 18, right_text + 2 * 18);
+    const float w = std::max(room, 80.0f);
+    const size_t max_chars = std::max<size_t>(12, size_t(std::floor(w / 6.82f)));
     small_coloured_label(shorten_middle(s.status_text, max_chars), p.text_muted);
   }
   // A film shows no slow-frame warning.

@@ -245,7 +245,7 @@ void welcome_screen(AppState& s, Rect area) {
       break;
     case Action::Demo: install_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt); break;
     case Action::Specimen: import_specimen_image(s); break;
-    case Action::Grid: s.grid.window_open = true; break;
+    case Action::Grid: show_writing_grid(s.grid); break;
     case Action::Lab: doc(s).view = View::Lab; break;
     default: break;
   }

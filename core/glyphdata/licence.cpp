@@ -39,6 +39,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kFreeLic
     {"creativecommons.org/publicdomain", "CC0"},
 }};
 
+// Terms of a licence text that keep the rights it would otherwise give.
+constexpr std::array<std::string_view, 4> kReservingTerms = {"all rights reserved", "eula", "end user license",
+                                                             "proprietary"};
+
 constexpr std::array<std::string_view, 12> kCommercialTerms = {
     "all rights reserved", "monotype",   "linotype",         "adobe systems", "adobe inc",   "microsoft",
     "commercial",          "eula",       "end user license", "licensed to",   "proprietary", "apple inc"};
@@ -46,15 +50,17 @@ constexpr std::array<std::string_view, 12> kCommercialTerms = {
 }  // namespace
 
 FontLicence classify_font_licence(std::string_view description, std::string_view url, std::string_view copyright) {
-  std::string joined(description);
-  joined += '\n';
-  joined += url;
-  joined += '\n';
-  joined += copyright;
-  const std::string text = lower_text(joined);
+  std::string licence_text(description);
+  licence_text += '\n';
+  licence_text += url;
+  const std::string licence = lower_text(licence_text);
   for (const auto& [needle, name] : kFreeLicences) {
-    if (text.find(needle) != std::string::npos) return FreeLicence{std::string(name)};
+    if (licence.find(needle) == std::string::npos) continue;
+    for (std::string_view term : kReservingTerms)
+      if (licence.find(term) != std::string::npos) return LicenceUnclear{};
+    return FreeLicence{std::string(name)};
   }
+  const std::string text = licence + '\n' + lower_text(copyright);
   for (std::string_view term : kCommercialTerms) {
     if (text.find(term) != std::string::npos) return CommercialLicence{};
   }
@@ -70,6 +76,9 @@ std::string font_licence_text(const FontLicence& licence, Lang lang) {
   }
   if (std::holds_alternative<CommercialLicence>(licence)) {
     return std::string(TextPair{"licence commerciale ou propriétaire", "commercial or proprietary licence"}.in(lang));
+  }
+  if (std::holds_alternative<LicenceUnclear>(licence)) {
+    return std::string(TextPair{"licence inconnue", "unknown licence"}.in(lang));
   }
   if (std::holds_alternative<LicenceNotRecognised>(licence)) {
     return std::string(TextPair{"licence non reconnue", "licence not recognised"}.in(lang));

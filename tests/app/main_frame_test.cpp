@@ -146,6 +146,57 @@ TEST_F(MainFrameTest, DocumentTabsNameTheirFontsAndNewAddsOne) {
   EXPECT_TRUE(state->show_welcome);
 }
 
+// A tab reads as its font's family, a project's as a source's; tabs that
+// would read the same add their master, then their file's name, then that
+// name in its folder.
+TEST_F(MainFrameTest, DocumentTabsReadAsTheirFamilyAndTellTwoAlikeApart) {
+  struct Open {
+    const char* family;
+    const char* master;
+    std::optional<std::filesystem::path> path, read_from;
+  };
+  struct Case {
+    std::vector<Open> open;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // A project alone: its family, not "cross.quillora".
+      {{{"Crossing Sans", "Regular", "/f/cross.quillora", std::nullopt}}, {"Crossing Sans"}},
+      // A source and its saved copy.
+      {{{"Signika", "Regular", std::nullopt, "/f/Signika.glyphs"},
+        {"Signika", "Regular", std::nullopt, "/f/Signika-copy.glyphs"}},
+       {"Signika \xC2\xB7 Signika.glyphs", "Signika \xC2\xB7 Signika-copy.glyphs"}},
+      // A project and the source it was saved from; another family stays alone.
+      {{{"Signika", "Regular", "/f/Signika.quillora", "/f/Signika.glyphs"},
+        {"Signika", "Regular", std::nullopt, "/f/Signika.glyphs"},
+        {"Lexend", "Regular", std::nullopt, "/f/Lexend.glyphs"}},
+       {"Signika \xC2\xB7 Signika.quillora", "Signika \xC2\xB7 Signika.glyphs", "Lexend"}},
+      // Masters tell them apart first; files of one name, by their folders.
+      {{{"Signika", "Bold", std::nullopt, "/a/Signika.ufo"}, {"Signika", "Light", std::nullopt, "/a/Light.ufo"}},
+       {"Signika Bold", "Signika Light"}},
+      {{{"Signika", "Regular", std::nullopt, "/a/Signika.ufo"}, {"Signika", "Regular", std::nullopt, "/b/Signika.ufo"}},
+       {"Signika \xC2\xB7 a/Signika.ufo", "Signika \xC2\xB7 b/Signika.ufo"}},
+  };
+  for (const Case& c : cases) {
+    state->documents.clear();
+    for (const Open& o : c.open) {
+      auto font = std::make_shared<Font>();
+      font->info.family = o.family;
+      font->masters = {Master{}};
+      font->masters[0].name = o.master;
+      Document d;
+      d.font = font;
+      d.path = o.path;
+      d.read_from = o.read_from;
+      state->documents.push_back(std::move(d));
+    }
+    state->active = 0;
+    std::vector<std::string> labels;
+    for (const DocumentEntry& e : document_entries(*state)) labels.push_back(e.label);
+    EXPECT_EQ(labels, c.expected);
+  }
+}
+
 TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
   MenuCtx collect;
   collect.mode = MenuMode::Collect;
@@ -296,6 +347,12 @@ TEST_F(MainFrameTest, DocumentMenuListsSixRecentFilesAndLabelsFitTheirBudget) {
     EXPECT_EQ(cut, "B… •");
     EXPECT_EQ(fit_document_label("X", true, 0, font, {"X"}), "X •");
     EXPECT_EQ(fit_document_label("Futura", false, 0, font, {"Futura"}), "F…");
+    // Still too long without the shared words: the start shared with the
+    // label it is most like goes, so that the two tabs read apart.
+    const std::vector<std::string> copies = {"Signika · Signika.glyphs", "Signika · Signika-copy.glyphs"};
+    EXPECT_EQ(fit_document_label(copies[1], false, text_size(font, "…-copy.glyphs").x + 44, font, copies),
+              "…-copy.glyphs");
+    EXPECT_EQ(fit_document_label(copies[0], false, text_size(font, "….glyphs").x + 44, font, copies), "….glyphs");
   });
 }
 

@@ -1,12 +1,14 @@
 // The texts and rules of the Font info window that need no interface: maps,
 // tags, key forms, the card, the report texts, instances and feature code.
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/ui/info/info_texts.h"
+#include "core/formats/load_font_file.h"
 #include "core/model/glyph_set.h"
 #include "core/model/kerning.h"
 
@@ -225,6 +227,18 @@ TEST(Instances, AddButtonsAndSameNameWarning) {
             "suffix.");
   EXPECT_EQ(same_name_warning(Lang::Fr, {"Regular", "Bold"}).substr(0, 51),
             "Instance et master de même nom Regular, Bold\xC2\xA0: si");
+}
+
+// Instances of a second family write files of that family's name: a master
+// named like one of them keeps its file name, and the warning leaves it out.
+TEST(Instances, SameNameWarningLeavesOutTheInstancesOfASecondFamily) {
+  auto font = load_font_file(std::filesystem::path(QUILLORA_TEST_DATA) / "glyphs" / "SecondFamily.glyphs", Lang::En);
+  ASSERT_TRUE(font) << font.error();
+  Font& f = *font;
+  ASSERT_EQ(f.instances.size(), 5u);
+  EXPECT_EQ(masters_named_like_instances(f), (std::vector<std::string>{"Regular", "Bold"}));
+  f.instances.erase(f.instances.begin(), f.instances.begin() + 2);  // the first family's Regular and Bold
+  EXPECT_TRUE(masters_named_like_instances(f).empty());
 }
 
 TEST(FeatureCode, ExamplesTitlesAndErrorLines) {

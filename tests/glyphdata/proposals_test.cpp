@@ -189,6 +189,33 @@ TEST(FontLicence, ClassifiesAndLabelsInBothLanguages) {
       {"Use it kindly.", "", "", LicenceNotRecognised{}},
       {"", "https://example.org/terms", "", LicenceNotRecognised{}},
       {" ", "\t", "", LicenceNotStated{}},
+      {"", "", "", LicenceNotStated{}},
+      // Read as a whole: DejaVu's licence names the public domain for its
+      // changes only, beside fonts whose rights are reserved under a licence
+      // it does not name.
+      {"Fonts are (c) Bitstream (see below). DejaVu changes are in public domain. Glyphs imported from Arev fonts "
+       "are (c) Tavmjung Bah (see below)\n\nBitstream Vera Fonts Copyright\n\nCopyright (c) 2003 by Bitstream, "
+       "Inc. All Rights Reserved. Bitstream Vera is\na trademark of Bitstream, Inc.\n\nPermission is hereby granted, "
+       "free of charge, to any person obtaining a copy\nof the fonts accompanying this license",
+       "http://dejavu.sourceforge.net/wiki/index.php/License",
+       "Copyright (c) 2003 by Bitstream, Inc. All Rights Reserved.\nDejaVu changes are in public domain\n",
+       LicenceUnclear{}},
+      // A free licence beside a copyright notice that reserves its rights: the
+      // notice is the copyright the licence grants from.
+      {"This Font Software is licensed under the SIL Open Font License, Version 1.1. This license is available with "
+       "a FAQ at: https://openfontlicense.org",
+       "https://openfontlicense.org", "Copyright 2010 The Example Project Authors. All rights reserved.",
+       FreeLicence{"OFL"}},
+      {"Licensed under the Apache License, Version 2.0 (the \"License\"); you may not use this font except in "
+       "compliance with the License.",
+       "http://www.apache.org/licenses/LICENSE-2.0", "Copyright 2011 Google Inc. All Rights Reserved.",
+       FreeLicence{"Apache"}},
+      {"This font is dedicated to the public domain. To the extent possible under law, the author has waived all "
+       "copyright and related or neighboring rights to it.",
+       "", "", FreeLicence{"domaine public"}},
+      {"This font software is the property of Example Type. All rights reserved. Use of this font is subject to the "
+       "End User License Agreement.",
+       "https://example.com/eula", "Copyright 2019 Example Type.", CommercialLicence{}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(classify_font_licence(c.description, c.url, c.copyright), c.expected) << c.description << c.url << c.copyright;
@@ -202,6 +229,8 @@ TEST(FontLicence, ClassifiesAndLabelsInBothLanguages) {
   EXPECT_EQ(font_licence_text(LicenceNotRecognised{}, Lang::En), "licence not recognised");
   EXPECT_EQ(font_licence_text(LicenceNotStated{}, Lang::Fr), "licence non renseignée");
   EXPECT_EQ(font_licence_text(LicenceNotStated{}, Lang::En), "licence not stated");
+  EXPECT_EQ(font_licence_text(LicenceUnclear{}, Lang::Fr), "licence inconnue");
+  EXPECT_EQ(font_licence_text(LicenceUnclear{}, Lang::En), "unknown licence");
 
   if (auto dejavu = font_bytes(kDejaVu)) {
     auto profile = measure_reference_font(*dejavu);

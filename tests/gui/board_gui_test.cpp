@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
+#include "core/model/font.h"
+#include "core/model/glyph_set.h"
+#include "core/project/project_file.h"
 #include "platform/files.h"
 
 using namespace quillora;
@@ -196,4 +199,49 @@ TEST_F(BoardRun, PlaceIsDimmedForAGlyphNotInTheFont) {
   ASSERT_EQ(present.exit_code, 0) << present.err;
   EXPECT_NE(present.err.find("button « Poser » "), std::string::npos) << present.err;
   EXPECT_EQ(present.err.find("button « Poser » [inactif]"), std::string::npos) << present.err;
+}
+
+// A glyph placed from the Place window at its own size is taken in whole by
+// the view: a capital 1,490 units tall of a 2048-unit font, in the smallest
+// window, where the zoom of the empty board would show its lower half only.
+TEST_F(GuiRun, AGlyphPlacedFromTheWindowIsTakenInWholeByTheView) {
+  NEEDS_XVFB();
+  ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", "{\"window_w\": 1100, \"window_h\": 680}\n"));
+  Font font;
+  font.info.upm = 2048;
+  font.masters = {Master{}};
+  Glyph r = new_glyph("R", 0x52);
+  Layer layer;
+  layer.width = 1400;
+  Contour box;
+  box.closed = true;
+  box.nodes = {{100, 0, NodeKind::Line}, {1300, 0, NodeKind::Line}, {1300, 1490, NodeKind::Line}, {100, 1490, NodeKind::Line}};
+  layer.contours = {box};
+  r.layers[font.masters[0].id] = layer;
+  font.glyphs.push_back(std::move(r));
+  reindex_glyphs(font);
+  const auto path = dir.path() / "tall.quillora";
+  ASSERT_TRUE(save_project(font, path, Lang::Fr));
+  struct Case {
+    const char *lang, *open, *place, *view;
+  };
+  for (const Case& c : {Case{"fr_FR.UTF-8", "Un glyphe sur la planche…", "Poser", "planche vue "},
+                        Case{"en_US.UTF-8", "A glyph on the board…", "Place", "board view "}}) {
+    SCOPED_TRACE(c.lang);
+    // The board's dock tab holds the Place entry.
+    const auto out = run({path.string(), "--view=board",
+                          script(std::string("waitidle\naction dock 1\nwaitidle\nclick \"") + c.open +
+                                 "\"\nwaitidle\ntype R\nwaitidle\nclick \"" + c.place + "\"\nwaitidle\n"),
+                          std::string("--screenshot=placed-") + c.lang + ".png", "--dump"},
+                         {.lang = c.lang});
+    ASSERT_EQ(out.exit_code, 0) << out.err;
+    EXPECT_FALSE(script_missed(out.err)) << out.err;
+    const auto view = board_report_numbers(out.out, c.view);  // x0 y0 x1 y1 zoom ox oy
+    ASSERT_EQ(view.size(), 7u) << out.out;
+    const double zoom = view[4], ox = view[5], oy = view[6];
+    EXPECT_GE(oy - 1490 * zoom, view[1]) << "top cut: " << out.out;
+    EXPECT_LE(oy, view[3]) << "baseline below the view: " << out.out;
+    EXPECT_GE(ox + 100 * zoom, view[0]) << out.out;
+    EXPECT_LE(ox + 1300 * zoom, view[2]) << out.out;
+  }
 }

@@ -161,3 +161,47 @@ TEST_F(DocumentRun, APipeOrADeviceIsRefusedByNameAndTheWindowGoesOn) {
   // The font opened first is still there, in its tab.
   EXPECT_NE(r.out.find("fermé L20,0 L60,0 L200,700 L165,700\n"), std::string::npos) << r.out;
 }
+
+// A project's tab reads as its family, as a source's does, and a source and
+// its copy, of one family, read apart by their file names: in the tab's name,
+// and in what the tab shows where it has the room.
+TEST_F(DocumentRun, TabsReadAsTheirFamilyAndTwoOfOneFamilyByTheirFiles) {
+  NEEDS_XVFB();
+  Font font;
+  font.info.family = "Crossing Sans";
+  font.masters = {Master{}};
+  const auto project = dir.path() / "cross.quillora";
+  ASSERT_TRUE(save_project(font, project, Lang::Fr));
+  const auto source = dir.path() / "KeptFamily.glyphs", copy = dir.path() / "KeptFamily-copy.glyphs";
+  std::filesystem::copy_file(std::filesystem::path(QUILLORA_TEST_DATA) / "glyphs" / "KeptFamily.glyphs", source);
+  std::filesystem::copy_file(source, copy);
+  const std::string steps = "waitidle\naction open " + source.string() + "\nwaitidle\naction open " + copy.string() +
+                            "\nwaitidle\naction a11y\n";
+  for (const char* lang : {"en_US.UTF-8", "fr_FR.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    const auto r = run({project.string(), script(steps), std::string("--screenshot=tabs-") + lang + ".png"}, {.lang = lang});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The tabs' lines of the survey, each followed by the line of its painted text.
+    std::vector<std::string> names, shown;
+    const std::vector<std::string> lines = text_lines(r.err);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      for (const char* name : {"Crossing Sans", "Kept Family"}) {
+        const std::string tab = survey_control(lang, "button", name);
+        const std::string start = "  " + tab.substr(0, tab.size() - std::string(run_words(lang).close_quote).size());
+        if (lines[i].rfind(start, 0) == 0 && lines[i + 1].rfind("  text ", 0) == 0) {
+          names.push_back(lines[i].substr(0, lines[i].find(" [")));
+          shown.push_back(lines[i + 1].substr(0, lines[i + 1].find(" [")));
+        }
+      }
+    const std::vector<std::string> expected = {
+        "  " + survey_control(lang, "button", "Crossing Sans"),
+        "  " + survey_control(lang, "button", "Kept Family \u00b7 KeptFamily.glyphs"),
+        "  " + survey_control(lang, "button", "Kept Family \u00b7 KeptFamily-copy.glyphs")};
+    EXPECT_EQ(names, expected) << r.err;
+    // In English the default window leaves the tabs room to show what differs.
+    if (std::string(lang).rfind("en", 0) == 0) {
+      ASSERT_EQ(shown.size(), 3u) << r.err;
+      EXPECT_NE(shown[1], shown[2]) << r.err;
+    }
+  }
+}

@@ -121,3 +121,34 @@ TEST_F(GuiRun, VmetricsPrintsTheFamilyReportAndAppliesItsAdvice) {
   EXPECT_NE(r.err.find("(1.50 em)", applied), std::string::npos) << r.err;
   EXPECT_FALSE(script_missed(r.err)) << r.err;
 }
+
+// A Glyphs source whose instances name a second family: the Font info rows
+// and the Preview's instance buttons name each instance with its family, in
+// both languages, where the style names alone read twice.
+TEST_F(GuiRun, InstancesOfASecondFamilyAreNamedWithTheirFamily) {
+  NEEDS_XVFB();
+  const std::string source = std::string(QUILLORA_TEST_DATA) + "/glyphs/SecondFamily.glyphs";
+  struct Case {
+    const char* lang;
+    const char* remove;  // the delete button's name, up to the instance's
+  };
+  for (const Case& c : {Case{"fr_FR.UTF-8", "Supprimer l’instance "}, Case{"en_US.UTF-8", "Delete the instance "}}) {
+    SCOPED_TRACE(c.lang);
+    const auto info = run({source, "--info=instances", script("waitidle\naction a11y\n"),
+                           std::string("--screenshot=info-") + c.lang + ".png"},
+                          {.lang = c.lang});
+    ASSERT_EQ(info.exit_code, 0) << info.err;
+    const auto preview = run({source, "--view=preview", script("waitidle\naction a11y\n"),
+                              std::string("--screenshot=preview-") + c.lang + ".png"},
+                             {.lang = c.lang});
+    ASSERT_EQ(preview.exit_code, 0) << preview.err;
+    for (const char* name : {"Second Family Regular", "Second Family Bold", "Second Family Negative Regular",
+                             "Second Family Negative Bold", "Second Family Negative SemiBold"}) {
+      EXPECT_NE(info.err.find(survey_control(c.lang, "button", c.remove + std::string(name))), std::string::npos)
+          << name << info.err;
+      EXPECT_NE(preview.err.find(survey_control(c.lang, "checkbox", name)), std::string::npos) << name << preview.err;
+    }
+    EXPECT_NE(info.err.find(survey_control(c.lang, "label", "Second Family Negative")), std::string::npos) << info.err;
+    EXPECT_EQ(preview.err.find(survey_control(c.lang, "checkbox", "Regular")), std::string::npos) << preview.err;
+  }
+}

@@ -2,8 +2,10 @@
 // scripted commands, opening a glyph with a double click, adding a language.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -418,5 +420,56 @@ TEST_F(GuiRun, ListViewAndOffersNameEveryControl) {
     EXPECT_NE(r.err.find(std::string(" 0") + run_words(c.lang).unnamed + ","), std::string::npos) << c.lang << r.err;
     EXPECT_NE(r.err.find(c.note), std::string::npos) << c.lang << r.err;
     EXPECT_NE(r.err.find(c.offer), std::string::npos) << c.lang << r.err;
+  }
+}
+
+// In the smallest window the Font view keeps its texts whole and apart: the
+// font's summary takes a row of the options bar of its own rather than be cut
+// to its first figure, and an offer's explanation too long to stand beside its
+// title goes under it, left of the offer's button, rather than under the
+// button. Both languages.
+TEST_F(GuiRun, FontViewSummaryAndOfferTextsStayWholeInTheSmallestWindow) {
+  NEEDS_XVFB();
+  ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", "{\"window_w\": 1100, \"window_h\": 680}\n"));
+  struct Case {
+    const char* lang;
+    const char* summary;  // the survey's line of the summary, up to its rectangle
+    const char* intro;    // the offer's explanation
+    const char* button;   // the offer's button
+    const char* dock;     // the dock's first tab, whose left edge ends the central area
+  };
+  const Case cases[] = {
+      {"fr_FR.UTF-8", "label « 52\u00a0glyphes · 4\u00a0vides · 1\u00a0master · UPM\u00a01000 »",
+       "text « lettres, chiffres, ponctuation\u00a0; quand deux identiques se suivent, le second prend "
+       "l\u2019alternative\u00a0: »",
+       "button « Créer les alternatives »", "tab « Glyphe »"},
+      {"en_US.UTF-8", "label \u201C52\u00a0glyphs · 4\u00a0empty · 1\u00a0master · UPM\u00a01000\u201D",
+       "text \u201Cletters, figures, punctuation; when two identical ones follow each other, the second takes the "
+       "alternate:\u201D",
+       "button \u201CCreate alternates\u201D", "tab \u201CGlyph\u201D"},
+  };
+  // "label « … » [barre] x,y w×h": the rectangle after the line's start.
+  auto rect_of = [](const std::string& err, const std::string& start) -> std::optional<std::array<float, 4>> {
+    for (const std::string& line : text_lines(err)) {
+      if (line.rfind("  " + start, 0) != 0) continue;
+      std::array<float, 4> r{};
+      const std::size_t size_at = line.rfind(' '), pos_at = line.rfind(' ', size_at - 1);
+      if (std::sscanf(line.c_str() + pos_at + 1, "%f,%f %f×%f", &r[0], &r[1], &r[2], &r[3]) == 4) return r;
+    }
+    return std::nullopt;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const std::string shot = std::string("small-font-view-") + c.lang + ".png";
+    const auto r = run({std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansBoldCondensed.ufo",
+                        "--view=font", script("waitidle\naction a11y\n"), "--screenshot=" + shot},
+                       {.lang = c.lang});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto summary = rect_of(r.err, c.summary), intro = rect_of(r.err, c.intro),
+               button = rect_of(r.err, c.button), dock = rect_of(r.err, c.dock);
+    ASSERT_TRUE(summary && intro && button && dock) << r.err;
+    EXPECT_LE((*summary)[0] + (*summary)[2], (*dock)[0]) << "summary under the dock";
+    EXPECT_LE((*intro)[0] + (*intro)[2], (*button)[0]) << "explanation under the button";
+    EXPECT_EQ(r.err.find(run_words(c.lang).cut), std::string::npos) << r.err;
   }
 }

@@ -1,5 +1,6 @@
 // The services around the program, driven as a user meets them: an update
 // found through a stand-in curl.
+#include <cstdio>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "core/model/font.h"
 #include "core/model/glyph.h"
 #include "core/project/project_file.h"
+#include "platform/files.h"
 
 using namespace quillora;
 
@@ -53,7 +55,7 @@ TEST_F(ServicesRun, AClassicReferenceIsDownloadedCachedAndShown) {
   serving_curl(dir.path() / "fake-bin" / "curl", dir.path() / "fake-calls.txt");
   EnvVar serve("SERVE", "Cardo-Regular.ttf");
   EnvVar listing("LISTING", "[]");
-  const auto r = run({script("action classic cardo\nwaitfor \"Référence\u00a0: DejaVu Sans · domaine public (libre) · https://fonts.google.com/specimen/Cardo\" 300\nwaitidle\n"),
+  const auto r = run({script("action classic cardo\nwaitfor \"Référence\u00a0: DejaVu Sans · licence inconnue · https://fonts.google.com/specimen/Cardo\" 300\nwaitidle\n"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(script_missed(r.err)) << r.err;
@@ -122,3 +124,40 @@ TEST_F(ServicesRun, TheReviewProgramIsStartedAndItsAnswerOpensTheGlyph) {
 }
 
 }  // namespace
+
+// The ghost of an empty glyph drawn after DejaVu Sans: its caption reads the
+// licence as a whole, whose public-domain changes stand beside fonts with
+// their rights reserved, and says it cannot tell; in the smallest window the
+// status line's message about the reference leaves the font's summary whole
+// at the right end. Both languages.
+TEST_F(ServicesRun, TheGhostCaptionSaysTheLicenceIsUnknownWhereItCannotTell) {
+  NEEDS_XVFB();
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", "{\"window_w\": 1100, \"window_h\": 680}\n"));
+  struct Case {
+    const char *lang, *caption, *summary;
+  };
+  for (const Case& c : {Case{"fr_FR.UTF-8", "fantôme\u00a0: DejaVu Sans, graisse 400 · licence inconnue · chasse ",
+                             "190\u00a0glyphes · 1\u00a0master · UPM 1000"},
+                        Case{"en_US.UTF-8", "ghost: DejaVu Sans, weight 400 · unknown licence · width ",
+                             "190\u00a0glyphs · 1\u00a0master · UPM 1000"}}) {
+    SCOPED_TRACE(c.lang);
+    const auto r = run({"--ghost-font=" + dejavu, "--view=edit", "--text=a", script("waitidle\naction a11y\n"),
+                        std::string("--screenshot=ghost-") + c.lang + ".png"},
+                       {.lang = c.lang});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find(c.caption), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(report_text(c.lang, "domaine public", "public domain")), std::string::npos) << r.err;
+    // "label « 190 glyphes · … » [barre] x,y w×h": whole, inside the window.
+    const std::string summary = survey_control(c.lang, "label", c.summary);
+    const auto at = r.err.find("  " + summary);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+    float x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + line.rfind(' ', line.rfind(' ') - 1) + 1, "%f,%f %f×%f", &x, &y, &w, &h), 4)
+        << line;
+    EXPECT_LE(x + w, 1100.5f) << line;
+    EXPECT_LE(h, 12.0f) << "wrapped: " << line;
+  }
+}

@@ -208,7 +208,14 @@ class Tour : public GuiRun {
               << "partly outside the window: " << c.line;
         }
         EXPECT_NE(c.label.find_first_not_of(" \t"), std::string::npos) << "unnamed: " << c.line;
-        EXPECT_EQ(l.foreign.count(c.label), 0u) << "other language: " << c.line;
+        // The walked font's name, whole or cut to its last word where its
+        // tab is narrow ("Kerning" of "Marks Kerning"), is no text of the interface.
+        const std::vector<std::string> label_words = words_of(c.label);
+        const bool font_name = !label_words.empty() && std::all_of(label_words.begin(), label_words.end(),
+                                                                    [](const std::string& w) {
+                                                                      return w == "Marks" || w == "Kerning";
+                                                                    });
+        if (!font_name) EXPECT_EQ(l.foreign.count(c.label), 0u) << "other language: " << c.line;
         // A row of single signs and no figure is a list of glyphs ("À à á"), not words.
         const std::vector<std::string> words = words_of(c.label);
         const bool signs = c.label.find_first_of("0123456789") == std::string::npos &&

@@ -113,3 +113,40 @@ TEST_F(WritingGridRun, ACutPhotoSaysItWasReadInPart) {
 }
 
 }  // namespace
+
+// The window chosen again from the File menu while it is open behind Font
+// info, or after a click in the main window beside it, comes to the front
+// with the focus: the Escape pressed next closes it, and only it.
+TEST_F(WritingGridRun, EscapeReachesTheWindowChosenAgainFromTheMenu) {
+  NEEDS_XVFB();
+  struct Case {
+    const char *lang, *file, *grid, *import, *info;
+    std::string before;  // what stands between the first opening and the second
+  };
+  const Case cases[] = {
+      {"fr_FR.UTF-8", "Fichier", "Grille d\u2019\u00E9criture*", "« Importer une photo ou un scan… »", "« INSTANCES »",
+       "key I cmd\nwaitidle\n"},
+      {"en_US.UTF-8", "File", "Writing grid*", "\u201CImport a photo or a scan…\u201D", "\u201CINSTANCES\u201D",
+       "key I cmd\nwaitidle\n"},
+      {"fr_FR.UTF-8", "Fichier", "Grille d\u2019\u00E9criture*", "« Importer une photo ou un scan… »", "« INSTANCES »",
+       "click 20 400\nwaitidle\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + c.before);
+    const std::string open = std::string("click \"") + c.file + "\"\nwaitidle\nclick \"" + c.grid + "\"\nwaitidle\n";
+    const auto r = run({kMutator, script("waitidle\n" + open + c.before + open +
+                                         "action a11y\nwaitidle\nkey Escape\nwaitidle\naction a11y\nwaitidle\n"),
+                        "--screenshot=escape.png"},
+                       {.lang = c.lang});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << r.err;
+    const std::string survey = run_words(c.lang).survey;
+    const auto second = r.err.find(survey, r.err.find(survey) + 1);
+    ASSERT_NE(second, std::string::npos) << r.err;
+    EXPECT_NE(r.err.substr(0, second).find(c.import), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(c.import, second), std::string::npos) << "the grid stayed open\n" << r.err;
+    // Font info, opened beside it, stays.
+    EXPECT_EQ(r.err.substr(0, second).find(c.info) != std::string::npos, r.err.find(c.info, second) != std::string::npos)
+        << r.err;
+  }
+}

@@ -691,22 +691,34 @@ void suggestion_cards(AppState& s) {
     const ImVec2 top = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(top.x + 10, top.y + 4));
     const ImVec2 box_min = ImGui::GetCursorScreenPos();
-    const float height = 40;
+    // The text block keeps left of the buttons: an explanation that does not
+    // fit beside the title goes on a line of its own under it, cut to the
+    // room there, whole in its hover text.
+    const float buttons_w = text_size(proportional(kButtonTextSize), l.button).x + 16 + 30;
+    const float text_room = width - 40 - buttons_w;
+    const float title_w = text_size(semibold(12.5f), l.title).x;
+    const bool intro_beside = title_w + 8 + text_size(proportional(11.5f), l.intro).x <= text_room;
+    const float line_step = 17;
+    const float height = intro_beside ? 40 : 40 + line_step - 1;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(box_min, ImVec2(box_min.x + width - 10, box_min.y + height), packed(p.raised), 3);
     dl->AddRect(box_min, ImVec2(box_min.x + width - 10, box_min.y + height), packed(p.border), 3);
     // Text block on the left.
     float x = box_min.x + 10;
-    const float text_y = box_min.y + 4;
-    const Rect t1 = paint_text(dl, semibold(12.5f), {x, text_y}, p.text_strong, l.title);
-    paint_text(dl, proportional(11.5f), {t1.max.x + 8, text_y + 1}, p.text_muted, l.intro);
+    float text_y = box_min.y + 4;
+    paint_text(dl, semibold(12.5f), {x, text_y}, p.text_strong, l.title);
+    const ElidedText intro = elide_to_width(proportional(11.5f), l.intro, intro_beside ? text_room - title_w - 8 : text_room);
+    if (!intro_beside) text_y += line_step - 1;
+    const Rect intro_rect =
+        paint_text(dl, proportional(11.5f), {intro_beside ? x + title_w + 8 : x, text_y + 1}, p.text_muted, intro.text);
+    if (intro.cut && ImGui::IsMouseHoveringRect(iv(intro_rect.min), iv(intro_rect.max)))
+      ImGui::SetTooltip("%s", l.intro.c_str());
     std::string items = l.items;
     if (l.overflow) items += fmt::format(" … +{}", l.overflow);
-    const float buttons_w = text_size(proportional(kButtonTextSize), l.button).x + 16 + 30;
-    const ElidedText shown = elide_to_width(proportional(12.5f), items, width - 40 - buttons_w);
-    paint_text(dl, proportional(12.5f), {x, text_y + 17}, p.text, shown.text);
-    // Buttons on the right.
-    ImGui::SetCursorScreenPos(ImVec2(box_min.x + width - 20 - buttons_w, box_min.y + 9));
+    const ElidedText shown = elide_to_width(proportional(12.5f), items, text_room);
+    paint_text(dl, proportional(12.5f), {x, text_y + line_step}, p.text, shown.text);
+    // Buttons on the right, in the middle of the card's height.
+    ImGui::SetCursorScreenPos(ImVec2(box_min.x + width - 20 - buttons_w, box_min.y + (height - 22) / 2));
     const Rgba hover{uint8_t(p.accent.r * 0.85f + 0.5f), uint8_t(p.accent.g * 0.85f + 0.5f),
                      uint8_t(p.accent.b * 0.85f + 0.5f), uint8_t(p.accent.a * 0.85f + 0.5f)};
     Response action = styled_button({l.button, p.on_accent}, p.accent, p.accent, hover);
@@ -991,10 +1003,14 @@ void font_grid(AppState& s) {
 }
 
 void font_view_body(AppState& s) {
-  // The options bar.
+  // The options bar, on as many rows as its groups of controls need at this width.
+  const float extra = BarRows::extra_height("fv-options");
   ImGui::SetCursorPos(ImVec2(10, 6));
-  font_view_options(s);
-  ImGui::SetCursorPos(ImVec2(0, 40));
+  {
+    const BarRows rows("fv-options", ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x - 10);
+    font_view_options(s);
+  }
+  ImGui::SetCursorPos(ImVec2(0, 40 + extra));
   ImGui::BeginChild("fv-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
   font_grid(s);
   ImGui::EndChild();

@@ -125,7 +125,7 @@ void font_view_options(AppState& s) {
     if (text_button(p, tr(s.lang, "Supprimer", "Delete")).clicked) delete_glyphs_command(s);
   }
   if (doc(s).font) {
-    next(16);
+    divider(p);
     font_summary_line(cached_summary_text(s), p.text_muted);
   }
 }

@@ -13,6 +13,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/font_facts.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
 #include "app/ui/side_panel/sections.h"
@@ -223,6 +224,8 @@ void instances_tab(AppState& s) {
     return;
   }
   std::optional<size_t> deletion;
+  // Instances of more than one family: each row names its family after its fields.
+  const std::vector<std::string> families = instance_families(font), shown = instance_shown_names(font);
   for (size_t i = 0; i < font.instances.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     std::string name = font.instances[i].name;
@@ -239,10 +242,14 @@ void instances_tab(AppState& s) {
       field_edit(s, r, [&](Font& f) { f.instances[i].location[tag] = std::round(value); });
     }
     ImGui::SameLine(0, 6);
-    const Response del = describe_response(
-        text_button(p, "\xC3\x97"), std::nullopt,
-        std::string(tr(l, "Supprimer l’instance", "Delete the instance")) + " " + font.instances[i].name);
+    const Response del = describe_response(text_button(p, "\xC3\x97"), std::nullopt,
+                                           std::string(tr(l, "Supprimer l’instance", "Delete the instance")) + " " +
+                                               shown[i]);
     if (del.clicked) deletion = i;
+    if (shown[i] != font.instances[i].name) {
+      ImGui::SameLine(0, 10);
+      muted_label(p, families[i]);
+    }
     ImGui::PopID();
   }
   if (deletion && *deletion < font.instances.size())

@@ -11,6 +11,7 @@
 #include "core/features/feature_assembly.h"
 #include "core/common/ascii_case.h"
 #include "core/formats/ufo/ascii_fold.h"
+#include "core/formats/ufo/ufo_kept.h"
 #include "core/model/glyph_set.h"
 #include "core/model/kerning.h"
 #include "core/model/location.h"
@@ -426,8 +427,10 @@ void add_instance_per_master(Font& font) {
 }
 
 std::vector<std::string> masters_named_like_instances(const Font& font) {
+  // Only an instance of the font's own family writes the file a master would.
   std::set<std::string> stems;
-  for (const Instance& i : font.instances) stems.insert(ascii_file_stem(i.name));
+  for (const Instance& i : font.instances)
+    if (instance_family_name(font, i) == font.info.family) stems.insert(ascii_file_stem(i.name));
   std::vector<std::string> out;
   for (const Master& m : font.masters)
     if (stems.count(ascii_file_stem(m.name))) out.push_back(m.name);

@@ -92,7 +92,8 @@ Location axis_default_location(const std::vector<Axis>& axes);
 void add_default_instance(Font& font);
 // Appends one instance per master whose name no instance has yet.
 void add_instance_per_master(Font& font);
-// The names of the masters whose file name an instance would take.
+// The names of the masters whose file name an instance of the font's own
+// family would take.
 std::vector<std::string> masters_named_like_instances(const Font& font);
 std::string same_name_warning(Lang lang, const std::vector<std::string>& masters);
 

@@ -95,7 +95,7 @@ void file_menu(AppState& s, MenuCtx& ctx) {
     import_specimen_image(s);
   if (menu_item(ctx, tr(s.lang, "Importer un dossier de fiches…", "Import a folder of cards…"), {}, kCardsTip.in(s.lang)))
     card_batch_folder_dialog(s);
-  if (menu_item(ctx, tr(s.lang, "Grille d’écriture…", "Writing grid…"))) s.grid.window_open = true;
+  if (menu_item(ctx, tr(s.lang, "Grille d’écriture…", "Writing grid…"))) show_writing_grid(s.grid);
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Fermer la fonte", "Close the font"), "Ctrl+W")) close_document(s);
   if (menu_item(ctx, tr(s.lang, "Enregistrer", "Save"), "Ctrl+S")) save_document(s, true);

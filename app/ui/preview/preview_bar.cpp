@@ -11,6 +11,7 @@
 
 #include "app/services/preview_build.h"
 #include "app/shell/app_state.h"
+#include "app/shell/font_facts.h"
 #include "app/shell/gui_context.h"
 #include "app/shell/lang_text.h"
 #include "app/ui/widget_record.h"
@@ -78,9 +79,13 @@ void direction_list(AppState& s, float width) {
                      "left); runs in the other direction are reversed"));
 }
 
-// After the row's last item: toggles while they fit with 8 px to spare, else a list.
-void instance_picker(AppState& s, const std::vector<Instance>& instances) {
-  const auto widths = instance_button_widths(instances);
+// After the row's last item: toggles while they fit with 8 px to spare, else a
+// list; each instance named as lists name it (with its family where there are
+// several).
+void instance_picker(AppState& s, const Font& font) {
+  const std::vector<Instance>& instances = font.instances;
+  const std::vector<std::string> names = instance_shown_names(font);
+  const auto widths = instance_button_widths(names);
   float needed = 8;
   for (float w : widths) needed += w;
   auto& location = doc(s).preview.axis_values;
@@ -90,7 +95,9 @@ void instance_picker(AppState& s, const std::vector<Instance>& instances) {
     for (size_t n = 0; n < instances.size(); ++n) {
       if (n > 0) ImGui::SameLine();
       const Instance& i = instances[n];
-      if (choice_button(s.palette, i.name, instance_matches(i.location, location)).clicked) apply_instance(location, i.location);
+      ImGui::PushID(int(n));
+      if (choice_button(s.palette, names[n], instance_matches(i.location, location)).clicked) apply_instance(location, i.location);
+      ImGui::PopID();
     }
     return;
   }
@@ -98,11 +105,16 @@ void instance_picker(AppState& s, const std::vector<Instance>& instances) {
   ImGui::SameLine();
   const auto first = std::find_if(instances.begin(), instances.end(),
                                   [&](const Instance& i) { return instance_matches(i.location, location); });
-  const std::string closed = first != instances.end() ? first->name : tr(s.lang, "position libre", "free position");
+  const std::string closed =
+      first != instances.end() ? names[std::size_t(first - instances.begin())] : tr(s.lang, "position libre", "free position");
   ImGui::SetNextItemWidth(std::clamp(ImGui::GetContentRegionAvail().x - 34, 70.0f, 130.0f));
   if (ImGui::BeginCombo("##preview-instance", closed.c_str())) {
-    for (const Instance& i : instances)
-      if (ImGui::Selectable(i.name.c_str(), instance_matches(i.location, location))) apply_instance(location, i.location);
+    for (size_t n = 0; n < instances.size(); ++n) {
+      ImGui::PushID(int(n));
+      if (ImGui::Selectable(names[n].c_str(), instance_matches(instances[n].location, location)))
+        apply_instance(location, instances[n].location);
+      ImGui::PopID();
+    }
     ImGui::EndCombo();
   }
   with_hover_text(record_bar_item(WidgetRole::Button, "Instance"),
@@ -124,11 +136,11 @@ void measure_squeeze(AppState& s, float right) {
 
 }  // namespace
 
-std::vector<float> instance_button_widths(const std::vector<Instance>& instances) {
+std::vector<float> instance_button_widths(const std::vector<std::string>& names) {
   const ImGuiStyle& style = ImGui::GetStyle();
   std::vector<float> out;
-  for (const Instance& i : instances)
-    out.push_back(ImGui::CalcTextSize(i.name.c_str()).x + 2 * style.FramePadding.x + style.ItemSpacing.x + 2);
+  for (const std::string& name : names)
+    out.push_back(ImGui::CalcTextSize(name.c_str()).x + 2 * style.FramePadding.x + style.ItemSpacing.x + 2);
   return out;
 }
 
@@ -256,7 +268,7 @@ void preview_options_bar(AppState& s) {
   if (doc(s).font && !doc(s).font->instances.empty()) {
     ImGui::SameLine();
     toolbar_divider(p);
-    instance_picker(s, doc(s).font->instances);
+    instance_picker(s, *doc(s).font);
   }
   measure_squeeze(s, right);
   preview_build_status(s);

@@ -25,8 +25,8 @@ void preview_options_bar(AppState& state);
 void preview_build_status(AppState& state);
 // A small turning arc while something runs; asks for the next frame.
 void busy_spinner(AppState& state, float radius = 7);
-// The width each instance toggle would take.
-std::vector<float> instance_button_widths(const std::vector<Instance>& instances);
+// The width each instance toggle would take, named as `names` gives.
+std::vector<float> instance_button_widths(const std::vector<std::string>& names);
 
 }  // namespace ui
 }  // namespace quillora

@@ -44,7 +44,8 @@ void columns_menu(AppState& state, Lang lang);
 void crash_report_row(const Palette& palette, const CrashReportEntry& entry);
 void crash_report_rows(const Palette& palette, const std::vector<CrashReportEntry>& entries);
 // The font's summary in the Font view's top bar, drawn only when more than
-// 40 points are left, on one line cut to fit.
+// 40 points are left, on one line cut to fit; in a bar laid out in rows it
+// takes a row of its own where the rest of its row cannot hold it whole.
 void font_summary_line(const std::string& text, Rgba colour);
 
 // The proof strips of the Edit view at the top of `area`, while proofs are

@@ -72,7 +72,16 @@ void crash_report_rows(const Palette& p, const std::vector<CrashReportEntry>& en
 }
 
 void font_summary_line(const std::string& text, Rgba colour) {
-  const float room = ImGui::GetContentRegionAvail().x;
+  // In a bar laid out in rows, the line asks for its whole width, shown or
+  // not, so that it takes a row of its own in the next frame rather than be
+  // cut or left out where the row cannot hold it.
+  const std::optional<float> right = bar_row_right();
+  if (right) {
+    ImGui::Dummy(ImVec2(0, 0));
+    bar_wrapped_text(text_size(proportional(11), text).x, 0);
+    ImGui::SameLine(0, 0);
+  }
+  const float room = right ? *right - ImGui::GetCursorScreenPos().x : ImGui::GetContentRegionAvail().x;
   if (room <= 40) return;
   // One line: cut to the room left, the whole line in the tooltip.
   const ElidedText shown = elide_to_width(proportional(11), text, room);

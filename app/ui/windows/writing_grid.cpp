@@ -312,6 +312,10 @@ void writing_grid_window(AppState& s) {
   bool open = true;
   WritingGridRequests requests;
   const std::string title = std::string(tr(s.lang, "Grille d'écriture", "Writing grid")) + "###writing-grid";
+  if (g.bring_forward) {
+    ImGui::SetNextWindowFocus();
+    g.bring_forward = false;
+  }
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar,
                           {.width = 1180, .height = 760})) {
     close_on_escape(open);

@@ -310,7 +310,9 @@ void push_table_notes(const TableLookup& table, ImportReport& report, const std:
 FontLicenceKind licence_kind(const FontLicence& licence) {
   if (std::holds_alternative<FreeLicence>(licence)) return FontLicenceKind::Free;
   if (std::holds_alternative<CommercialLicence>(licence)) return FontLicenceKind::CommercialOrProprietary;
-  if (std::holds_alternative<LicenceNotRecognised>(licence)) return FontLicenceKind::NotRecognised;
+  // A licence text that says two things at once is one to read, as one not recognised.
+  if (std::holds_alternative<LicenceNotRecognised>(licence) || std::holds_alternative<LicenceUnclear>(licence))
+    return FontLicenceKind::NotRecognised;
   return FontLicenceKind::NotStated;
 }
 
