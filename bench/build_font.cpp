@@ -116,8 +116,7 @@ void fontmake(benchmark::State& state, std::vector<std::string> args) {
 }
 
 // Lexend's masters as a quadratic family: written as UFO packages, then
-// turned quadratic all at once (compatibly) by fontTools' cu2qu, run by the
-// Python that runs fontmake. The designspace, or an empty path (and why) when the
+// turned quadratic all at once (compatibly) by fontTools' cu2qu. The designspace, or an empty path (and why) when the
 // packages cannot be made.
 Result<fs::path> quadratic_lexend() {
   static const Result<fs::path> made = []() -> Result<fs::path> {
@@ -126,13 +125,8 @@ Result<fs::path> quadratic_lexend() {
     const fs::path folder = run_folder() / "Lexend-quadratic";
     auto written = write_ufo_sources(*font, folder);
     if (!written) return fail(written.error());
-    // The Python that runs fontmake, which has fontTools and ufoLib2: the
-    // one its script names on its first line.
-    const auto fontmake = find_program("fontmake");
-    if (!fontmake) return fail(std::string("fontmake is not installed"));
-    auto head = read_file(*fontmake);
-    if (!head || !head->starts_with("#!")) return fail(std::string("fontmake is not a Python script"));
-    const std::string python = head->substr(2, head->find_first_of(" \n") - 2);
+    const auto python = bench::python_with_module("ufoLib2, fontTools.cu2qu.ufo");
+    if (!python) return fail(std::string("no Python with fontTools and ufoLib2"));
     const fs::path script = run_folder() / "to_quadratic.py";
     if (!write_file_safely(script, "import glob, sys\n"
                                    "import ufoLib2\n"
@@ -142,7 +136,7 @@ Result<fs::path> quadratic_lexend() {
                                    "fonts_to_quadratic(fonts, reverse_direction=True)\n"
                                    "for f, p in zip(fonts, paths): f.save(p, overwrite=True)\n"))
       return fail(std::string("the conversion script cannot be written"));
-    auto r = run_process({.program = python, .args = {script.string(), folder.string()},
+    auto r = run_process({.program = *python, .args = {script.string(), folder.string()},
                           .time_limit = std::chrono::minutes(5)});
     if (!r || !r->succeeded()) return fail("cu2qu failed: " + (r ? r->err.substr(0, 300) : r.error().description));
     return *written;
