@@ -24,6 +24,20 @@ std::string number_text(double v) {
   return shortest(v);
 }
 
+void append_number_text(std::string& out, double v) {
+  char buf[64];
+  std::to_chars_result r;
+  if (v == 0) {
+    out += '0';
+    return;
+  }
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
+    r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v));
+  else
+    r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
 std::string number_text(float v) {
   if (v == 0) return "0";
   if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 16777216.0f)

@@ -8,5 +8,8 @@ namespace quillora {
 
 std::string number_text(double v);
 std::string number_text(float v);
+// Appends number_text(v) to `out` without making a string of its own: for a
+// writer of many numbers.
+void append_number_text(std::string& out, double v);
 
 }  // namespace quillora

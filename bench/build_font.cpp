@@ -3,8 +3,8 @@
 // as `bench_build_font --build <source> <out>` (UFO, designspace or Glyphs
 // opened into the model; ".ttf" builds the font as the export does, ".otf"
 // the first master's OTF, ".woff2" the WOFF2 of the TrueType build). Each line
-// carries the process's peak resident memory as `peak_mb`. The variable set
-// waits for the variable compiler: its line reports the refusal.
+// carries the process's peak resident memory as `peak_mb`. The quadratic
+// family is Lexend's masters made quadratic by fontTools (with fontmake).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -115,8 +115,50 @@ void fontmake(benchmark::State& state, std::vector<std::string> args) {
   run_timed(state, program->string(), args);
 }
 
+// Lexend's masters as a quadratic family: written as UFO packages, then
+// turned quadratic all at once (compatibly) by fontTools' cu2qu. The designspace, or an empty path (and why) when the
+// packages cannot be made.
+Result<fs::path> quadratic_lexend() {
+  static const Result<fs::path> made = []() -> Result<fs::path> {
+    auto font = load_font_file(kLexend, Lang::Fr);
+    if (!font) return fail(font.error());
+    const fs::path folder = run_folder() / "Lexend-quadratic";
+    auto written = write_ufo_sources(*font, folder);
+    if (!written) return fail(written.error());
+    const auto python = bench::python_with_module("ufoLib2, fontTools.cu2qu.ufo");
+    if (!python) return fail(std::string("no Python with fontTools and ufoLib2"));
+    const fs::path script = run_folder() / "to_quadratic.py";
+    if (!write_file_safely(script, "import glob, sys\n"
+                                   "import ufoLib2\n"
+                                   "from fontTools.cu2qu.ufo import fonts_to_quadratic\n"
+                                   "paths = sorted(glob.glob(sys.argv[1] + '/*.ufo'))\n"
+                                   "fonts = [ufoLib2.Font.open(p) for p in paths]\n"
+                                   "fonts_to_quadratic(fonts, reverse_direction=True)\n"
+                                   "for f, p in zip(fonts, paths): f.save(p, overwrite=True)\n"))
+      return fail(std::string("the conversion script cannot be written"));
+    auto r = run_process({.program = *python, .args = {script.string(), folder.string()},
+                          .time_limit = std::chrono::minutes(5)});
+    if (!r || !r->succeeded()) return fail("cu2qu failed: " + (r ? r->err.substr(0, 300) : r.error().description));
+    return *written;
+  }();
+  return made;
+}
+
 void register_all() {
   const fs::path out = run_folder();
+  // A quadratic family's variable build through the model, as the program's
+  // export runs it: reading the quadratic sources is most of it.
+  benchmark::RegisterBenchmark("quillora/Lexend-quadratic-variable", [](benchmark::State& s) {
+    auto source = quadratic_lexend();
+    if (!source) return s.SkipWithError(source.error().c_str());
+    ours(s, *source, "Lexend-quadratic-VF.ttf");
+  })->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("fontmake/Lexend-quadratic-variable", [](benchmark::State& s) {
+    auto source = quadratic_lexend();
+    if (!source) return s.SkipWithError(source.error().c_str());
+    fontmake(s, {"-m", source->string(), "-o", "variable", "--output-path",
+                 (run_folder() / "fm-Lexend-quadratic-VF.ttf").string()});
+  })->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("quillora/Lexend-variable", ours, kLexend, std::string("Lexend-VF.ttf"))
       ->Unit(benchmark::kMillisecond)->Iterations(3);
   benchmark::RegisterBenchmark("fontmake/Lexend-variable", fontmake,

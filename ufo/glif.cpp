@@ -240,7 +240,7 @@ struct Writer {
     out += ' ';
     out += name;
     out += "=\"";
-    out += format_number(v);
+    append_number_text(out, v);
     out += '"';
   }
   void num_unless(const char* name, double v, double skip) {

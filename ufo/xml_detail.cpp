@@ -134,10 +134,18 @@ std::string parse_fault_text(pugi::xml_parse_status status, Lang lang) {
 // surrogate, beyond U+10FFFF): the parser would cut the text there or write
 // bytes that are not UTF-8. Its length goes to `length`.
 std::optional<size_t> bad_character_reference(std::string_view xml, size_t& length) {
-  size_t i = 0;
+  // Most files hold no character reference at all: one search for its start
+  // settles them without looking at every character.
+  size_t i = xml.find("&#");
+  if (i == std::string_view::npos) return std::nullopt;
+  i = 0;
   while (i < xml.size()) {
-    const size_t next = xml.find_first_of("&<", i);
-    if (next == std::string_view::npos) return std::nullopt;
+    // The next '&' or '<' (find_first_of would search the two-character set
+    // once for every character passed over).
+    const char* const data = xml.data();
+    size_t next = i;
+    while (next < xml.size() && data[next] != '&' && data[next] != '<') ++next;
+    if (next == xml.size()) return std::nullopt;
     i = next;
     if (xml[i] == '<') {
       std::string_view close;

@@ -69,7 +69,9 @@ std::size_t line_count(std::string_view text) {
 
 Status run_inspect_command(const std::filesystem::path& file,
                            const std::optional<std::filesystem::path>& ttf, Lang lang, std::ostream& out) {
-  auto loaded = load_font_file(file, lang);
+  // The report and the build never save the font: what a UFO keeps only for
+  // a save is left out.
+  auto loaded = load_font_file(file, lang, {.package_files = false});
   if (!loaded) return fail(loaded.error());
   const Font& font = *loaded;
 

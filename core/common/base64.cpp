@@ -20,29 +20,29 @@ constexpr auto kDecode = make_decode_table();
 
 template <class Bytes>
 std::string encode(const Bytes& bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
+  // The text is sized once and written through a pointer: appending a symbol
+  // at a time costs a call and a capacity check for each.
   const size_t n = bytes.size();
+  std::string out((n + 2) / 3 * 4, '=');
+  char* to = out.data();
   auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[k])); };
-  for (; i + 3 <= n; i += 3) {
-    uint32_t v = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
-    out.push_back(kAlphabet[v >> 18 & 63]);
-    out.push_back(kAlphabet[v >> 12 & 63]);
-    out.push_back(kAlphabet[v >> 6 & 63]);
-    out.push_back(kAlphabet[v & 63]);
+  size_t i = 0;
+  for (; i + 3 <= n; i += 3, to += 4) {
+    const uint32_t v = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
+    to[0] = kAlphabet[v >> 18 & 63];
+    to[1] = kAlphabet[v >> 12 & 63];
+    to[2] = kAlphabet[v >> 6 & 63];
+    to[3] = kAlphabet[v & 63];
   }
   if (n - i == 1) {
-    uint32_t v = at(i) << 16;
-    out.push_back(kAlphabet[v >> 18 & 63]);
-    out.push_back(kAlphabet[v >> 12 & 63]);
-    out += "==";
+    const uint32_t v = at(i) << 16;
+    to[0] = kAlphabet[v >> 18 & 63];
+    to[1] = kAlphabet[v >> 12 & 63];
   } else if (n - i == 2) {
-    uint32_t v = at(i) << 16 | at(i + 1) << 8;
-    out.push_back(kAlphabet[v >> 18 & 63]);
-    out.push_back(kAlphabet[v >> 12 & 63]);
-    out.push_back(kAlphabet[v >> 6 & 63]);
-    out.push_back('=');
+    const uint32_t v = at(i) << 16 | at(i + 1) << 8;
+    to[0] = kAlphabet[v >> 18 & 63];
+    to[1] = kAlphabet[v >> 12 & 63];
+    to[2] = kAlphabet[v >> 6 & 63];
   }
   return out;
 }

@@ -50,13 +50,13 @@ Result<Font> read_by_kind(const std::filesystem::path& path, std::optional<Kind>
                           const FontLoading& loading) {
   if (!kind) return fail(std::string(kUnknownFormat.in(lang)));
   switch (*kind) {
-    case Kind::Ufo: return read_single_ufo(path, lang);
+    case Kind::Ufo: return read_single_ufo(path, lang, loading.package_files);
     case Kind::Compiled:
     case Kind::Woff:
     case Kind::Woff2: return read_compiled_kind(path, *kind, lang);
     case Kind::Glyphs: return read_glyphs_file(path, lang, {.default_master_only = loading.default_master_only});
     case Kind::Project: return open_project(path, lang);
-    case Kind::Designspace: return read_ufo_or_designspace(path, lang);
+    case Kind::Designspace: return read_ufo_or_designspace(path, lang, loading.package_files);
   }
   return fail(std::string(kUnknownFormat.in(lang)));
 }

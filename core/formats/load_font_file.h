@@ -27,8 +27,12 @@ Result<Font> load_font_file(const std::filesystem::path& path, Lang lang);
 // How a file is read. With `default_master_only`, for a build of the default
 // master alone, a Glyphs file is read with only that master's own layers: the
 // other masters stay, their layers empty.
+// With `package_files` false, for a font that is reported on or built but
+// never saved back, a UFO's images, data files and the glyphs of its layers
+// the font does not read are checked as usual but not kept.
 struct FontLoading {
   bool default_master_only = false;
+  bool package_files = true;
 };
 Result<Font> load_font_file(const std::filesystem::path& path, Lang lang, const FontLoading& loading);
 

@@ -98,33 +98,57 @@ const KeptValue* Kept::find(std::string_view section) const {
   return nullptr;
 }
 
+namespace {
+
+// A value built item by item holds spare room in each list; stored, it is
+// kept for as long as its record, so the lists are fitted to their items.
+void fit_to_items(KeptValue& value) {
+  for (KeptValue& item : value.items) fit_to_items(item);
+  value.items.shrink_to_fit();
+}
+
+}  // namespace
+
+std::vector<KeptValue>& Kept::writable() {
+  // A store no copy shares is changed where it is: copying every section for
+  // each one set made reading a source's sections one after the other cost
+  // the square of their size. The vector is made here, never const, so the
+  // cast is sound.
+  if (!sections_) sections_ = std::make_shared<std::vector<KeptValue>>();
+  else if (sections_.use_count() != 1) sections_ = std::make_shared<std::vector<KeptValue>>(*sections_);
+  return const_cast<std::vector<KeptValue>&>(*sections_);
+}
+
 void Kept::set(std::string section, KeptValue dict) {
   if (dict.kind == KeptValue::Kind::Dict && dict.items.empty()) {
     erase(section);
     return;
   }
-  auto next = std::make_shared<std::vector<KeptValue>>(sections());
+  fit_to_items(dict);
+  std::vector<KeptValue>& next = writable();
   dict.key = std::move(section);
-  auto it = std::find_if(next->begin(), next->end(), [&](const KeptValue& s) { return s.key == dict.key; });
-  if (it != next->end()) *it = std::move(dict);
-  else next->push_back(std::move(dict));
-  sections_ = std::move(next);
+  auto it = std::find_if(next.begin(), next.end(), [&](const KeptValue& s) { return s.key == dict.key; });
+  if (it != next.end()) *it = std::move(dict);
+  else next.push_back(std::move(dict));
 }
 
 void Kept::set_entry(std::string_view section, KeptValue entry) {
-  const KeptValue* now = find(section);
-  KeptValue dict = now ? *now : KeptValue::dict();
-  dict.set(std::move(entry));
-  set(std::string(section), std::move(dict));
+  std::vector<KeptValue>& next = writable();
+  auto it = std::find_if(next.begin(), next.end(), [&](const KeptValue& s) { return s.key == section; });
+  if (it == next.end()) {
+    next.push_back(KeptValue::dict(std::string(section)));
+    it = std::prev(next.end());
+  }
+  fit_to_items(entry);
+  it->set(std::move(entry));
 }
 
 void Kept::erase(std::string_view section) {
   if (!find(section)) return;
-  auto next = std::make_shared<std::vector<KeptValue>>();
-  for (const KeptValue& s : sections())
-    if (s.key != section) next->push_back(s);
-  if (next->empty()) sections_.reset();
-  else sections_ = std::move(next);
+  std::vector<KeptValue>& next = writable();
+  next.erase(std::remove_if(next.begin(), next.end(), [&](const KeptValue& s) { return s.key == section; }),
+             next.end());
+  if (next.empty()) sections_.reset();
 }
 
 bool Kept::operator==(const Kept& other) const {

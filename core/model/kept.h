@@ -73,6 +73,9 @@ class Kept {
   bool operator==(const Kept& other) const;
 
  private:
+  // The sections to change: this store's own, copied first when a copy of it
+  // shares them.
+  std::vector<KeptValue>& writable();
   std::shared_ptr<const std::vector<KeptValue>> sections_;
 };
 

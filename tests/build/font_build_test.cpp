@@ -575,6 +575,46 @@ TEST(FontBuild, DefaultMasterReadingBuildsAsTheFullReading) {
   }
 }
 
+// A reading that is never saved leaves out what a UFO keeps only for a save
+// (images, data files, the glyphs of the layers no master reads): the build is
+// the full reading's, byte for byte, and a package with an image it cannot
+// take is refused all the same.
+TEST(FontBuild, ReadingWithoutPackageFilesBuildsAsTheFullReading) {
+  namespace fs = std::filesystem;
+  const fs::path mutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
+  for (const fs::path& file : {mutator / "MutatorSansLightCondensed.ufo", mutator / "MutatorSans.designspace"}) {
+    SCOPED_TRACE(file.filename().string());
+    auto full = load_font_file(file, Lang::Fr);
+    auto lean = load_font_file(file, Lang::Fr, {.package_files = false});
+    ASSERT_TRUE(full && lean);
+    ASSERT_EQ(full->glyphs.size(), lean->glyphs.size());
+    for (std::size_t i = 0; i < full->glyphs.size(); ++i)
+      EXPECT_TRUE(*full->glyphs[i] == *lean->glyphs[i]) << full->glyphs[i]->name;
+    EXPECT_EQ(full->opening_repairs, lean->opening_repairs);
+    auto built_full = compile_ttf(*full), built_lean = compile_ttf(*lean);
+    ASSERT_TRUE(built_full && built_lean);
+    EXPECT_TRUE(built_full->bytes == built_lean->bytes);
+  }
+  // The single package does keep images and layers of its own: the lean
+  // reading is smaller, not the same font.
+  auto full = load_font_file(mutator / "MutatorSansLightCondensed.ufo", Lang::Fr);
+  auto lean = load_font_file(mutator / "MutatorSansLightCondensed.ufo", Lang::Fr, {.package_files = false});
+  ASSERT_TRUE(full && lean);
+  EXPECT_FALSE(full->masters.front().kept == lean->masters.front().kept);
+
+  TempDir dir;
+  const fs::path copy = dir.path() / "Copy.ufo";
+  fs::copy(mutator / "MutatorSansLightCondensed.ufo", copy, fs::copy_options::recursive);
+  // An image past the size a package may hold (a sparse file: nothing is written).
+  std::ofstream(copy / "images" / "big.png").close();
+  fs::resize_file(copy / "images" / "big.png", std::uintmax_t{65} << 20);
+  auto refused_full = load_font_file(copy, Lang::Fr);
+  auto refused_lean = load_font_file(copy, Lang::Fr, {.package_files = false});
+  ASSERT_FALSE(refused_full);
+  ASSERT_FALSE(refused_lean);
+  EXPECT_EQ(refused_full.error(), refused_lean.error());
+}
+
 // A Glyphs source's stylistic set named by its labels carries that name in
 // the built font, static and variable; a font whose features give no labels
 // has no feature name.

@@ -6,6 +6,8 @@
 #include "ufo/xml_detail.h"
 
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <charconv>
 #include <random>
 
@@ -273,6 +275,23 @@ TEST(UfoNumbers, ReadExactlyAsFromChars) {
     if (got) {
       EXPECT_EQ(std::bit_cast<uint64_t>(*got), std::bit_cast<uint64_t>(*want)) << c;
     }
+  }
+}
+
+// The writers append numbers in place: spelled as number_text spells them,
+// integral values without a fraction, the others shortest.
+TEST(UfoNumbers, AppendedAsNumberTextSpellsThem) {
+  std::vector<double> cases = {0.0, -0.0, 1.0, -12.0, 340.5, 0.1, -1e-6, 1e300, -9007199254740991.0,
+                               9007199254740992.0, 9007199254740994.0, 1.7976931348623157e308, 5e-324,
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 5000; ++i) cases.push_back(std::bit_cast<double>(rng()));
+  for (int i = 0; i < 1000; ++i) cases.push_back(static_cast<double>(static_cast<int64_t>(rng() % 4000001) - 2000000));
+  for (double v : cases) {
+    if (std::isnan(v)) continue;
+    std::string out = "x";
+    quillora::append_number_text(out, v);
+    EXPECT_EQ(out, "x" + quillora::number_text(v)) << v;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/model/glyph_set.h"
+#include "core/model/kept.h"
 #include "core/model/location.h"
 #include "model_fixtures.h"
 
@@ -180,4 +181,34 @@ TEST(CopyOnWrite, EditingWhileAnotherThreadReadsAndDropsItsCopy) {
   }
   EXPECT_EQ(font.glyphs.size(), 1u + 50 * 100);
   EXPECT_EQ(glyph_index(font, "n49_99"), font.glyphs.size() - 1);
+}
+
+// A kept store is changed in place only while no copy shares it: every change
+// through set, set_entry and erase leaves an earlier copy as it was, in
+// either direction.
+TEST(CopyOnWrite, KeptStoresOfCopiesChangeOnTheirOwn) {
+  Kept kept;
+  KeptValue lib = KeptValue::dict();
+  lib.set(KeptValue::string("one", "a"));
+  kept.set("lib", lib);
+  const Kept before = kept;
+  kept.set_entry("lib", KeptValue::string("two", "b"));
+  kept.set("other", lib);
+  Kept later = kept;
+  later.erase("other");
+  later.set_entry("lib", KeptValue::string("three", "a"));
+  ASSERT_EQ(before.sections().size(), 1u);
+  EXPECT_EQ(before.find("lib")->items.size(), 1u);
+  EXPECT_EQ(*before.find("lib")->find("a")->as_text(), "one");
+  ASSERT_EQ(kept.sections().size(), 2u);
+  EXPECT_EQ(*kept.find("lib")->find("a")->as_text(), "one");
+  EXPECT_EQ(*kept.find("lib")->find("b")->as_text(), "two");
+  EXPECT_EQ(later.sections().size(), 1u);
+  EXPECT_EQ(*later.find("lib")->find("a")->as_text(), "three");
+  // An emptied store is empty; a section set empty goes.
+  later.erase("lib");
+  EXPECT_TRUE(later.empty());
+  kept.set("other", KeptValue::dict());
+  EXPECT_EQ(kept.sections().size(), 1u);
+  EXPECT_EQ(before.sections().size(), 1u);
 }

@@ -85,6 +85,9 @@ struct BuildOutlinePlan {
   struct Group {
     std::vector<const Layer*> layers;
     bool as_read = false;
+    // With as_read, the contours each layer's file drew (by the index of the
+    // layer), read once for the plan and taken again by the build.
+    std::vector<std::vector<ufo::GlifContour>> read;
     std::vector<std::vector<std::uint8_t>> marks;  // per contour and node
   };
   std::vector<Group> groups;  // none when the glyph has no quadratic curve

@@ -321,15 +321,16 @@ BuildOutlinePlan build_outline_plan(const Glyph& glyph) {
   }
   BuildOutlinePlan plan;
   for (auto& group : groups) {
-    std::optional<std::vector<ufo::GlifContour>> first_read;
     group.as_read = true;
+    group.read.reserve(group.layers.size());
     for (const Layer* layer : group.layers) {
       auto read = kept_quadratic_outline(*layer);
-      if (!read || (first_read && !same_point_types(*first_read, *read))) {
+      if (!read || (!group.read.empty() && !same_point_types(group.read.front(), *read))) {
         group.as_read = false;
+        group.read.clear();
         break;
       }
-      if (!first_read) first_read = std::move(read);
+      group.read.push_back(std::move(*read));
     }
     if (!group.as_read) group.marks = quadratic_marks(group.layers);
     if (group.as_read || !group.marks.empty()) plan.groups.push_back(std::move(group));
@@ -342,8 +343,10 @@ std::vector<ufo::GlifContour> built_contours(const Layer& layer, const BuildOutl
     return std::find(g.layers.begin(), g.layers.end(), &layer) != g.layers.end();
   });
   if (group == plan.groups.end()) return ufo_contours(layer.contours, true);
-  if (group->as_read)
-    if (auto read = kept_quadratic_outline(layer)) return built_read_contours(std::move(*read));
+  if (group->as_read) {
+    const auto at = std::find(group->layers.begin(), group->layers.end(), &layer) - group->layers.begin();
+    return built_read_contours(group->read[static_cast<size_t>(at)]);
+  }
   std::vector<ufo::GlifContour> out;
   out.reserve(layer.contours.size());
   for (size_t ci = 0; ci < layer.contours.size(); ++ci) {

@@ -438,7 +438,8 @@ std::optional<std::uint8_t> mark_from_ufo_color(std::string_view color) {
   return nearest_mark(rgba[0] * 255, rgba[1] * 255, rgba[2] * 255);
 }
 
-void keep_ufo_master(Master& master, const ufo::UfoFont& ufo, const std::set<std::string, std::less<>>& used_layers) {
+void keep_ufo_master(Master& master, const ufo::UfoFont& ufo, const std::set<std::string, std::less<>>& used_layers,
+                     bool package_files) {
   ufo::FontInfo info = ufo.info;
   auto plist = ufo::fontinfo_to_plist(info, Lang::Fr);
   if (!plist) {
@@ -468,14 +469,17 @@ void keep_ufo_master(Master& master, const ufo::UfoFont& ufo, const std::set<std
     if (layer.color) entry.items.push_back(kept_text(*layer.color, "color"));
     if (!layer.lib.empty()) entry.items.push_back(kept_from_plist(ufo::PlistValue(layer.lib), "lib"));
     KeptValue glyphs = KeptValue::dict("glyphs");
-    for (const auto& [name, glif] : layer.glyphs) glyphs.items.push_back(kept_text(glif_text(glif), name));
+    if (package_files)
+      for (const auto& [name, glif] : layer.glyphs) glyphs.items.push_back(kept_text(glif_text(glif), name));
     entry.items.push_back(std::move(glyphs));
     layers.items.push_back(std::move(entry));
   }
   master.kept.set(std::string(kLayersSection), std::move(layers));
 
-  master.kept.set(std::string(kImagesSection), kept_files(ufo.images));
-  master.kept.set(std::string(kDataSection), kept_files(ufo.data));
+  if (package_files) {
+    master.kept.set(std::string(kImagesSection), kept_files(ufo.images));
+    master.kept.set(std::string(kDataSection), kept_files(ufo.data));
+  }
 
   KeptValue package = KeptValue::dict();
   if (!ufo.layers.empty() && ufo.layers.front().name != ufo::kDefaultLayerName) {

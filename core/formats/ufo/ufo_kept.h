@@ -43,7 +43,11 @@ ufo::PlistValue plist_from_kept(const KeptValue& value);
 
 // The master's sections from its package; `used_layers` are the layers read
 // into the model (the default one, the background, intermediate layers).
-void keep_ufo_master(Master& master, const ufo::UfoFont& ufo, const std::set<std::string, std::less<>>& used_layers);
+// With `package_files` false, for a reading that is never saved back, the
+// images, the data files and the glyphs of the layers left to the master are
+// not kept (the layers' names, colours and libs are).
+void keep_ufo_master(Master& master, const ufo::UfoFont& ufo, const std::set<std::string, std::less<>>& used_layers,
+                     bool package_files = true);
 // Records the model's values the kept font information was read against, for
 // every master that keeps some: called once a reading has settled the masters.
 void settle_ufo_basis(Font& font);

@@ -105,13 +105,13 @@ void note_unlisted_glyph_files(Font& font, const ufo::UfoFont& ufo, std::string_
 
 }  // namespace
 
-Result<Font> read_single_ufo(const fs::path& path, Lang lang) {
+Result<Font> read_single_ufo(const fs::path& path, Lang lang, bool package_files) {
   auto ufo = ufo::read_ufo(path, lang);
   if (!ufo) return fail(ufo.error());
   if (auto upm = check_units_per_em(ufo->info, lang); !upm) return fail(upm.error());
   Font font = new_font();
   font.masters = {master_from_ufo(*ufo, "m01")};
-  keep_ufo_master(font.masters.front(), *ufo, {std::string(kBackgroundLayerName)});
+  keep_ufo_master(font.masters.front(), *ufo, {std::string(kBackgroundLayerName)}, package_files);
   info_from_fontinfo(font, *ufo);
   keep_ufo_source(font.masters.front(), *ufo, nullptr, font.info.family);
   read_ufo_glyphs(font, *ufo, "m01");
@@ -123,7 +123,7 @@ Result<Font> read_single_ufo(const fs::path& path, Lang lang) {
   return font;
 }
 
-Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
+Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang, bool package_files) {
   auto doc = ufo::read_designspace(path, lang);
   if (!doc) {
     const auto& e = doc.error();
@@ -173,7 +173,7 @@ Result<Font> read_ufo_or_designspace(const fs::path& path, Lang lang) {
     if (!loaded) return fail(loaded.error());
     const ufo::UfoFont& u = **loaded;
     Master m = master_from_ufo(u, master_id(i + 1));
-    keep_ufo_master(m, u, used_layers[source.filename]);
+    keep_ufo_master(m, u, used_layers[source.filename], package_files);
     if (source.stylename) m.name = *source.stylename;
     m.location = location_from_designspace(doc->axes, source.location);
     if (font.masters.empty()) {

@@ -51,10 +51,14 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& font, bool for_build, Lan
 Result<std::filesystem::path> write_ufo_sources(const Font& font, const std::filesystem::path& folder,
                                                 const UfoSourcesOptions& options = {});
 
-// One UFO package as a font with one master "m01".
-Result<Font> read_single_ufo(const std::filesystem::path& path, Lang lang);
-// A designspace with its sources: masters, intermediate layers, axes, rules, instances.
-Result<Font> read_ufo_or_designspace(const std::filesystem::path& path, Lang lang);
+// One UFO package as a font with one master "m01". With `package_files`
+// false, for a font that is reported on or built but never saved back, the
+// package's images, data files and other layers' glyphs are read (and their
+// faults reported) but not kept; see keep_ufo_master.
+Result<Font> read_single_ufo(const std::filesystem::path& path, Lang lang, bool package_files = true);
+// A designspace with its sources: masters, intermediate layers, axes, rules,
+// instances; `package_files` as for read_single_ufo.
+Result<Font> read_ufo_or_designspace(const std::filesystem::path& path, Lang lang, bool package_files = true);
 // One more master from a UFO package; returns its identifier. The font is left
 // untouched on failure.
 Result<std::string> add_master_from_ufo(Font& font, const std::filesystem::path& path, Lang lang);
