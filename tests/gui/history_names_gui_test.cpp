@@ -71,7 +71,7 @@ struct Case {
 
 void expect_steps(const std::string& err, const Case& c) {
   for (std::size_t i = 0; i < c.names.size(); ++i) {
-    const std::string line = history_line(c.lang, c.names.size() - i, i == 0, c.names[i]) + "\n";
+    const std::string line = history_line(c.lang, c.names.size() - i, i == 0, c.names[i]);
     EXPECT_NE(err.find(line), std::string::npos) << c.lang << ": " << line << "\n" << err;
   }
   // No step beyond these.

@@ -70,7 +70,7 @@ TEST_F(GuiRun, LabBuildsAModularHAndSavesItsCells) {
   EXPECT_NE(r.out.find("lab layer H cells 19 contours 1 background 0 components 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status H: module outline written to the layer\n"), std::string::npos) << r.out;
   // The step is named after the command.
-  EXPECT_NE(r.err.find("(current): Module outline\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(current): Module outline\nhistory 2: Lab cells\n"), std::string::npos) << r.err;
   const std::string survey = lab_survey(r.err);
   EXPECT_NE(survey.find(", 0 unnamed"), std::string::npos) << survey;
   EXPECT_NE(survey.find("\u201CModule grid\u201D"), std::string::npos) << survey;
