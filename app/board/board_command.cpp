@@ -19,6 +19,7 @@
 #include "core/common/ascii_case.h"
 #include "core/model/path.h"
 #include "core/outline/shapes.h"
+#include "core/common/text.h"
 
 namespace quillora {
 namespace {
@@ -106,8 +107,8 @@ std::string board_canvas_summary(const AppState& s) {
     if (const auto box = path_bounds(contour_path(b->canvas.contours[0])))
       first = fmt::format(fmt::runtime(tr(s.lang, " · premier tracé x {:.0f} y {:.0f}", " · first path x {:.0f} y {:.0f}")),
                           box->x_min, box->y_min);
-  return fmt::format(fmt::runtime(tr(s.lang, "planche {} : {} objet(s), dessin libre {} contour(s){} · choisis {} objet(s), {} tracé(s){}",
-                                     "board {}: {} item(s), free drawing {} contour(s){} · chosen {} item(s), {} path(s){}")),
+  return counted_format_plain(tr(s.lang, "planche {} : {} {objet|objets}, dessin libre {} {contour|contours}{} · choisis {} {objet|objets}, {} {tracé|tracés}{}",
+                                "board {}: {} {item|items}, free drawing {} {contour|contours}{} · chosen {} {item|items}, {} {path|paths}{}"), s.lang,
                      b->name, b->items.size(), b->canvas.contours.size(), b->canvas.ink ? tr(s.lang, ", encré", ", inked") : "",
                      doc(s).board.board_selection.size(), doc(s).board.board_canvas_selection.size(), first);
 }

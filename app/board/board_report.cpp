@@ -8,6 +8,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/lang_text.h"
 #include "core/board/item_geometry.h"
+#include "core/common/text.h"
 
 namespace quillora {
 namespace {
@@ -74,8 +75,9 @@ std::vector<std::string> board_report_lines(const AppState& s) {
   if (v.board_draw_tool)
     out.push_back(fmt::format("{} {}", tr(l, "planche outil tracé", "board tool drawing"), tool_report_name(*v.board_draw_tool, l)));
   else out.push_back(fmt::format("{} {}", tr(l, "planche outil", "board tool"), board_tool_word(v.board_tool, l)));
-  out.push_back(fmt::format(fmt::runtime(tr(l, "planche sélection {} objets \xC2\xB7 {} tracés \xC2\xB7 {} nœuds",
-                                            "board selection {} items \xC2\xB7 {} paths \xC2\xB7 {} nodes")),
+  out.push_back(counted_format_plain(tr(l, "planche sélection {} {objet|objets} \xC2\xB7 {} {tracé|tracés} \xC2\xB7 {} {nœud|nœuds}",
+                                        "board selection {} {item|items} \xC2\xB7 {} {path|paths} \xC2\xB7 {} {node|nodes}"),
+                                     l,
                             v.board_selection.size(), v.board_canvas_selection.size(), v.board_node_selection.size()));
   const Board* b = current_board(s);
   if (!b) return out;

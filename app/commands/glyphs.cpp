@@ -96,10 +96,13 @@ void compose_accented_letters(AppState& s, const std::vector<uint32_t>& code_poi
 void create_ligatures(AppState& s, const std::vector<std::string>& names) {
   if (names.empty() || !doc(s).font) return;
   std::size_t added = 0;
-  recorded_font_edit(s, [&](Font& font) {
-    added = build_f_ligatures(font, names);
-    sync_tabs_with_font(doc(s).editor, font);
-  });
+  recorded_font_edit(
+      s,
+      [&](Font& font) {
+        added = build_f_ligatures(font, names);
+        sync_tabs_with_font(doc(s).editor, font);
+      },
+      frame_action_label(s).value_or(std::string(tr(s.lang, "Composer", "Compose"))));
   set_status(s, counted(added, kLigatureAdded, kLigaturesAdded, s.lang) + std::string(kColon.in(s.lang)) +
                     " " + std::string(kLigatureHint.in(s.lang)));
 }
@@ -107,10 +110,14 @@ void create_ligatures(AppState& s, const std::vector<std::string>& names) {
 void create_alternates(AppState& s, const std::vector<std::string>& names) {
   if (names.empty() || !doc(s).font) return;
   std::vector<std::string> created;
-  recorded_font_edit(s, [&](Font& font) {
-    created = create_glyph_alternates(font, names);
-    sync_tabs_with_font(doc(s).editor, font);
-  });
+  // Named as the menu entry that asked for it, else as the Font view's button.
+  recorded_font_edit(
+      s,
+      [&](Font& font) {
+        created = create_glyph_alternates(font, names);
+        sync_tabs_with_font(doc(s).editor, font);
+      },
+      frame_action_label(s).value_or(std::string(tr(s.lang, "Créer les alternatives", "Create alternates"))));
   std::string joined;
   for (const std::string& n : created) joined += (joined.empty() ? "" : " ") + n;
   set_status(s, counted(created.size(), kAlternateCreated, kAlternatesCreated, s.lang) +

@@ -17,6 +17,7 @@
 #include "core/model/font.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
+#include "core/common/text.h"
 
 namespace quillora {
 namespace {
@@ -251,8 +252,8 @@ void svg_command(AppState& s, const std::vector<std::string>& words) {
   for (const SvgIssue& issue : all_issues(svg, converted.dropped))
     listed += fmt::format("{}\"{}\"", listed.size() > 1 ? ", " : "", svg_issue_text(issue, s.lang));
   listed += "]";
-  std::cout << fmt::format(fmt::runtime(tr(s.lang, "svg {} : {} contour(s), ignoré {}\n", "svg {}: {} contour(s), left out {}\n")),
-                           path, n, listed)
+  std::cout << counted_format_plain(tr(s.lang, "svg {} : {} {contour|contours}, ignoré {}\n", "svg {}: {} {contour|contours}, left out {}\n"),
+                                    s.lang, path, n, listed)
             << std::flush;
 }
 

@@ -259,10 +259,25 @@ void paste_clip(CanvasContext& c, std::size_t glyph, std::string_view text) {
 
 void move_selection_by_keys(CanvasContext& c, std::size_t glyph, const CanvasInput& in, double dx, double dy) {
   EditorState& e = c.editor;
-  record_glyph(c, glyph, {"Déplacer", "Move"});
+  const auto last_step = [&c] {
+    return c.hooks.last_step_time ? c.hooks.last_step_time() : std::optional<std::chrono::steady_clock::time_point>();
+  };
+  const auto last = last_step();
+  const bool joins = e.nudge_step && last && *last == *e.nudge_step && e.nudge_glyph == glyph &&
+                     e.nudge_layer == c.layer_key;
+  if (!joins) {
+    record_glyph(c, glyph, {"Déplacer", "Move"});
+    e.nudge_step = last_step();
+    e.nudge_glyph = glyph;
+    e.nudge_layer = c.layer_key;
+  }
+  const auto done = [&] {
+    if (joins) touch_glyph(c, glyph);
+    else touch(c);
+  };
   Layer* l = edit_layer(c, glyph);
   if (!l) {
-    touch(c);
+    done();
     return;
   }
   if (in.alt) {
@@ -271,7 +286,7 @@ void move_selection_by_keys(CanvasContext& c, std::size_t glyph, const CanvasInp
     const auto names = move_editor_selection(*l, e, dx, dy);
     if (!names.empty()) c.status = unaligned_message(c, names);
   }
-  touch(c);
+  done();
 }
 
 }  // namespace
@@ -758,6 +773,7 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
                        !in.text_field_focused && !e.board_drawing && e.tool != Tool::Text;
   const bool view_tool = f.effective == Tool::Hand || f.effective == Tool::Zoom;
   const bool press = in.pressed && f.hovered;
+  if (press) e.nudge_step.reset();
   if (!in.text_field_focused && in.key_pressed(CanvasKey::Escape)) e.solid_preview = false;
   f.solid = e.solid_preview || x_solid;
   bool press_for_tool = press;

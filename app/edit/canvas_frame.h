@@ -36,6 +36,8 @@ struct CanvasHooks {
   // the same drag recorded; `touch` when unset.
   std::function<void(std::size_t glyph)> touch_glyph;
   std::function<void(const std::string& action)> set_last_action;
+  // The time of the history's last step; none when empty or unset.
+  std::function<std::optional<std::chrono::steady_clock::time_point>()> last_step_time;
   // The Seam tool's request: sewn on the edited glyph, with its own undo step
   // and status message.
   std::function<void(const SeamRequest& request)> sew_seam;

@@ -124,6 +124,12 @@ struct EditorState {
   std::optional<GuideRef> guide_selection;
   std::optional<GuideRef> guide_editor;
   std::optional<std::size_t> note_selection;
+  // The undo step the arrow keys' nudges opened (its time in the history),
+  // with the glyph and layer they move: a run of nudges, held or pressed
+  // again, is one step while nothing else was done and no press came between.
+  std::optional<std::chrono::steady_clock::time_point> nudge_step;
+  std::size_t nudge_glyph = 0;
+  std::string nudge_layer;
   // Drag in progress.
   DragMode drag_mode = DragMode::Idle;
   bool press_active = false;

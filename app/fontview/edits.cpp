@@ -13,6 +13,7 @@
 #include "core/model/mark_color.h"
 #include "core/outline/sidebearings.h"
 #include "core/unicode/unicode.h"
+#include "core/common/text.h"
 
 namespace quillora {
 namespace {
@@ -213,9 +214,9 @@ std::vector<std::string> language_coverage_lines(const Font& font, Lang lang) {
 }
 
 std::string language_add_line(const Language& language, size_t created, size_t composites, Lang lang) {
-  return fmt::format(fmt::runtime(tr(lang, "language add {} : {} glyphe(s) ajouté(s), dont {} composite(s)",
-                                     "language add {}: {} glyph(s) added, {} of them composite")),
-                     language_report_name(language, lang), created, composites);
+  return counted_format_plain(tr(lang, "language add {} : {} {glyphe ajouté|glyphes ajoutés}, dont {} {composite|composites}",
+                                 "language add {}: {} {glyph|glyphs} added, {} of them composite"),
+                              lang, language_report_name(language, lang), created, composites);
 }
 
 std::string unknown_language_line(std::string_view name, Lang lang) {

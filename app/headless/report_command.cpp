@@ -121,8 +121,8 @@ Status run_inspect_command(const std::filesystem::path& file,
   for (const auto& i : font.instances) instances.push_back(i.name);
   out << "  axes " << quoted_list(axes) << '\n';
   out << "  instances " << quoted_list(instances) << '\n';
-  out << fmt::format(fmt::runtime(tr(lang, "  groupes {} · features {} lignes\n", "  groups {} · features {} lines\n")),
-                     font.groups.size(), line_count(font.features));
+  out << counted_format_plain(tr(lang, "  groupes {} · features {} {ligne|lignes}\n", "  groups {} · features {} {line|lines}\n"),
+                              lang, font.groups.size(), line_count(font.features));
   const VerticalMetricsAnalysis metrics = analyze_vertical_metrics(font, {}, 1.25);
   out << fmt::format(fmt::runtime(tr(lang, "  métriques verticales{} :\n", "  vertical metrics{}:\n")),
                      analysis_warns(metrics) ? tr(lang, " — à corriger", " — to correct") : "")

@@ -39,7 +39,8 @@ void effect_worker(EffectJob& job) {
     const EffectGlyphJob& g = job.glyphs[i];
     EffectGlyphResult result{.key = g.key, .hash = g.hash, .glyph = g.glyph, .master = g.master};
     const std::string& master = g.master.empty() ? job.master : g.master;
-    result.source = glyph_filled_contours(*job.font, g.glyph, master, job.from_background);
+    result.source = g.own_drawing ? glyph_own_filled_contours(*job.font, g.glyph, master, job.from_background)
+                                  : glyph_filled_contours(*job.font, g.glyph, master, job.from_background);
     result.contours = generate_effect(result.source, g.params).contours;
     for (const Contour& c : result.contours) append_contour_path(c, result.path);
     if (job.fill) result.fill = job.fill(result.path);

@@ -48,6 +48,7 @@ struct EffectGlyphJob {
   std::size_t glyph = 0;
   EffectParams params;
   std::string master;  // empty: the job's master
+  bool own_drawing = false;  // from the layer's own drawing, its components left out
 };
 
 struct EffectGlyphResult {

@@ -36,6 +36,9 @@ bool ensure_lab_glyph(AppState& state);
 // component or a background contour.
 bool is_drawn_glyph(const AppState& state, std::size_t glyph);
 std::vector<std::size_t> drawn_glyphs(const AppState& state);
+// The drawn glyphs an effect applied to all of them reshapes: those with a
+// drawing of their own in the current master (composites are left out).
+std::vector<std::size_t> drawn_glyphs_to_reshape(const AppState& state);
 // The glyphs with at least one module cell, in glyph order.
 std::vector<std::size_t> module_glyph_indices(const std::vector<GlyphHandle>& glyphs);
 // The glyphs with cells plus the Lab glyph, in glyph order.

@@ -78,8 +78,11 @@ void lab_word_grid(AppState& s, const std::vector<std::string>& w) {
 
 template <class Change>
 void lab_grid_edit(AppState& s, Change&& change) {
-  recorded_font_edit(s, [&](Font& f) { change(writable_module_grid(f)); });
+  recorded_font_edit(s, [&](Font& f) { change(writable_module_grid(f)); }, std::string(tr(s.lang, "Grille du Lab", "Lab grid")));
 }
+
+// Cells laid by words, named as the cells painted on the canvas.
+std::string lab_cells_step_name(const AppState& s) { return std::string(tr(s.lang, "Cellules du Lab", "Lab cells")); }
 
 void lab_word_cells(AppState& s, const std::vector<std::string>& w) {
   if (!s.lab_glyph) return;
@@ -94,9 +97,11 @@ void lab_word_cells(AppState& s, const std::vector<std::string>& w) {
   }
   const std::vector<ModuleCell> cells = parse_module_rows(rows);
   const std::size_t g = *s.lab_glyph;
-  recorded_font_edit(s, [&](Font& f) {
-    if (f.glyphs[g]->modules != cells) edit_glyph(f, g).modules = cells;
-  });
+  recorded_font_edit(
+      s, [&](Font& f) {
+        if (f.glyphs[g]->modules != cells) edit_glyph(f, g).modules = cells;
+      },
+      lab_cells_step_name(s));
 }
 
 void lab_word_toggle(AppState& s, const std::vector<std::string>& w) {
@@ -105,11 +110,14 @@ void lab_word_toggle(AppState& s, const std::vector<std::string>& w) {
   const ModuleCell cell{std::uint8_t(std::clamp(std::trunc(*c), 0.0, 255.0)),
                         std::uint8_t(std::clamp(std::trunc(*r), 0.0, 255.0))};
   const std::size_t g = *s.lab_glyph;
-  recorded_font_edit(s, [&](Font& f) {
-    std::vector<ModuleCell>& cells = edit_glyph(f, g).modules;
-    if (std::find(cells.begin(), cells.end(), cell) != cells.end()) remove_cell(cells, cell);
-    else cells.push_back(cell);
-  });
+  recorded_font_edit(
+      s,
+      [&](Font& f) {
+        std::vector<ModuleCell>& cells = edit_glyph(f, g).modules;
+        if (std::find(cells.begin(), cells.end(), cell) != cells.end()) remove_cell(cells, cell);
+        else cells.push_back(cell);
+      },
+      lab_cells_step_name(s));
 }
 
 void lab_word_gen(AppState& s, const std::vector<std::string>& w) {

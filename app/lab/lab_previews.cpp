@@ -331,25 +331,34 @@ std::string drawn_status(const AppState& s, std::size_t n, std::string_view effe
   return text;
 }
 
-// Whether the glyph's layer of the master is made of components alone. An
-// effect applied to all drawn glyphs leaves such a glyph composite: its
-// components follow the effect on their base glyphs.
-bool is_composite_layer(const Font& font, std::size_t glyph, std::string_view master) {
+// Whether the glyph's layer of the master has a drawing of its own for the
+// effect to reshape. A glyph of components alone stays composite, and one with
+// contours and components keeps its components: they follow the effect on
+// their base glyphs.
+bool reshapes_glyph(const Font& font, std::size_t glyph, std::string_view master, bool from_background) {
   const auto& layers = font.glyphs[glyph]->layers;
   const auto it = layers.find(master);
-  return it != layers.end() && !it->second.components.empty() && it->second.contours.empty();
+  return it != layers.end() && has_own_drawing(it->second, from_background);
 }
 
-// The drawn glyphs an effect applied to all of them reshapes: the composites
-// are left out.
-std::vector<std::size_t> drawn_glyphs_to_reshape(const AppState& s) {
-  std::vector<std::size_t> out;
-  for (std::size_t g : drawn_glyphs(s))
-    if (!is_composite_layer(*doc(s).font, g, doc(s).current_master)) out.push_back(g);
-  return out;
+// Writes the effect into the glyph's own drawing, its components kept. The
+// preview, made from the whole glyph, serves a glyph without components.
+bool write_own_drawing_effect(AppState& s, Font& font, std::size_t glyph) {
+  const auto& layers = font.glyphs[glyph]->layers;
+  const auto it = layers.find(doc(s).current_master);
+  if (it == layers.end()) return false;
+  if (it->second.components.empty()) return write_from_preview(s, font, glyph);
+  return apply_effect_to_own_drawing(font, glyph, doc(s).current_master, s.gen_params, s.lab.from_background);
 }
 
 }  // namespace
+
+std::vector<std::size_t> drawn_glyphs_to_reshape(const AppState& s) {
+  std::vector<std::size_t> out;
+  for (std::size_t g : drawn_glyphs(s))
+    if (reshapes_glyph(*doc(s).font, g, doc(s).current_master, s.lab.from_background)) out.push_back(g);
+  return out;
+}
 
 bool apply_effect_from_preview(AppState& s, std::size_t glyph) {
   if (!doc(s).font || glyph >= doc(s).font->glyphs.size()) return false;
@@ -386,9 +395,9 @@ void apply_effect_to_drawn(AppState& s) {
     std::size_t n = 0;
     recorded_font_edit(
         s,
-        [&](Font&) {
+        [&](Font& f) {
           for (std::size_t g : drawn)
-            if (apply_effect_from_preview(s, g)) ++n;
+            if (write_own_drawing_effect(s, f, g)) ++n;
         },
         lab_effect_step_label(s, drawn.size()));
     s.status_text = drawn_status(s, n, lab_effect_name(s), 0, 0);
@@ -400,11 +409,12 @@ void apply_effect_to_drawn(AppState& s) {
   std::vector<EffectGlyphJob> items;
   for (const std::string& master : others)
     for (std::size_t g = 0; g < doc(s).font->glyphs.size(); ++g)
-      if (!is_composite_layer(*doc(s).font, g, master))
+      if (reshapes_glyph(*doc(s).font, g, master, s.lab.from_background))
         items.push_back({.key = PreviewKey::glyph(g),
-                       .glyph = g,
-                       .params = vary_effect_params(s.gen_params, doc(s).font->glyphs[g]->name),
-                       .master = master});
+                         .glyph = g,
+                         .params = vary_effect_params(s.gen_params, doc(s).font->glyphs[g]->name),
+                         .master = master,
+                         .own_drawing = true});
   ApplyJobState a;
   a.items = items.size();
   a.generation = s.edit_generation;
@@ -453,10 +463,10 @@ void drive_apply_job(AppState& s) {
       s,
       [&](Font& f) {
         for (std::size_t g : drawn)
-          if (apply_effect_from_preview(s, g)) ++n;
+          if (write_own_drawing_effect(s, f, g)) ++n;
         for (EffectGlyphResult& r : done.results) {
           if (r.source.empty() || r.contours.empty()) continue;
-          if (write_effect_result(f, r.glyph, r.master, std::move(r.source), std::move(r.contours))) ++m;
+          if (write_effect_result(f, r.glyph, r.master, std::move(r.source), std::move(r.contours), true)) ++m;
         }
       },
       lab_effect_step_label(s, drawn.size()));

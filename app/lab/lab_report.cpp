@@ -38,9 +38,10 @@ std::vector<std::string> lab_report_lines(const AppState& s) {
     const auto layer = g.layers.find(doc(s).current_master);
     const std::size_t contours = layer != g.layers.end() ? layer->second.contours.size() : 0;
     const std::size_t background = layer != g.layers.end() ? layer->second.background.size() : 0;
-    out.push_back(fmt::format(fmt::runtime(tr(l, "labo calque {} cellules {} contours {} arrière-plan {}",
-                                              "lab layer {} cells {} contours {} background {}")),
-                              g.name, g.modules.size(), contours, background));
+    const std::size_t components = layer != g.layers.end() ? layer->second.components.size() : 0;
+    out.push_back(fmt::format(fmt::runtime(tr(l, "labo calque {} cellules {} contours {} arrière-plan {} composants {}",
+                                              "lab layer {} cells {} contours {} background {} components {}")),
+                              g.name, g.modules.size(), contours, background, components));
   }
   out.push_back(fmt::format("{} {}", tr(l, "statut", "status"), s.status_text));
   return out;

@@ -130,7 +130,7 @@ void liquid_console_command(AppState& s, const std::vector<std::string>& words) 
         parse_liquid_stroke_words(std::vector<std::string>(words.begin() + 1, words.end()), R);
     // A node the tracer cannot use (non-finite, negative radius) refuses the stroke.
     if (nodes.empty() || !std::all_of(nodes.begin(), nodes.end(), liquid_node_valid)) return;
-    record_font_undo(s);
+    record_font_undo_labelled(s, std::string(tr(s.lang, "Trait liquide", "Liquid stroke")));
     prepare_liquid_base(*doc(s).font, *v.glyph);
     edit_glyph(*doc(s).font, *v.glyph).liquid.push_back(LiquidStroke{nodes});
     mark_glyph_edited(s, *v.glyph);

@@ -111,11 +111,11 @@ std::string liquid_report_line(const AppState& s) {
   const bool base = std::any_of(g.liquid_base.begin(), g.liquid_base.end(), [](const auto& e) { return !e.second.empty(); });
   std::string preview = tr(l, "aperçu aucun", "preview none");
   if (auto p = liquid_preview_peek(s, *v.glyph))
-    preview = fmt::format(fmt::runtime(tr(l, "aperçu {} contours {} nœuds", "preview {} contours {} nodes")), p->contours,
-                          p->nodes);
-  return fmt::format(fmt::runtime(tr(l, "liquide : glyphe {} · outil {} · {} trait(s) · {} nœuds · sélection [{}] · fond {} · {}",
-                                     "liquid: glyph {} · tool {} · {} stroke(s) · {} nodes · selection [{}] · base {} · {}")),
-                     g.name, v.tool == LiquidTool::Draw ? tr(l, "tracer", "draw") : tr(l, "déplacer", "move"),
+    preview = counted_format_plain(tr(l, "aperçu {} {contour|contours} {} {nœud|nœuds}", "preview {} {contour|contours} {} {node|nodes}"),
+                                   l, p->contours, p->nodes);
+  return counted_format_plain(tr(l, "liquide : glyphe {} · outil {} · {} {trait|traits} · {} {nœud|nœuds} · sélection [{}] · fond {} · {}",
+                                 "liquid: glyph {} · tool {} · {} {stroke|strokes} · {} {node|nodes} · selection [{}] · base {} · {}"),
+                              l, g.name, v.tool == LiquidTool::Draw ? tr(l, "tracer", "draw") : tr(l, "déplacer", "move"),
                      g.liquid.size(), nodes, sel, base ? tr(l, "oui", "yes") : tr(l, "non", "no"), preview);
 }
 

@@ -86,6 +86,7 @@ void press(AppState& s, const PosterInput& in, Point pp, double tol) {
   PosterViewState& v = doc(s).poster;
   const Poster* poster = current_poster(s);
   v.press_pos = pp;
+  v.nudge_step.reset();
   v.undo_taken = false;
   v.dragged = false;
   switch (v.tool) {
@@ -194,7 +195,6 @@ void release(AppState& s) {
 
 void keys(AppState& s, const PosterInput& in) {
   PosterViewState& v = doc(s).poster;
-  if (!in.arrow_held) v.nudge_step.reset();
   const Poster* p = current_poster(s);
   if (v.selection && *v.selection < p->items.size()) {
     if (in.delete_key) {
@@ -203,11 +203,14 @@ void keys(AppState& s, const PosterInput& in) {
       const int dx = int(in.right) - int(in.left), dy = int(in.down_key) - int(in.up);
       if (dx != 0 || dy != 0) {
         const double step = in.shift ? 10 : 1;
-        // A held key's repeats join the step its first press opened, while
-        // that step is still the last one taken.
-        if (!v.nudge_step || doc(s).undo.empty() || doc(s).undo.back().time != *v.nudge_step) {
+        // A held key's repeats and the presses that follow join the step
+        // the first nudge of the item opened, while that step is still the
+        // last one taken and no press came in between.
+        if (!v.nudge_step || v.nudge_item != *v.selection || doc(s).undo.empty() ||
+            doc(s).undo.back().time != *v.nudge_step) {
           record_font_undo_labelled(s, tr(s.lang, "Déplacer", "Move"));
           v.nudge_step = doc(s).undo.empty() ? std::nullopt : std::optional(doc(s).undo.back().time);
+          v.nudge_item = *v.selection;
         }
         const Rect r = poster_item_rect(current_poster(s)->items[*v.selection]);
         place_selected(s, moved_rect(r, dx * step, dy * step));

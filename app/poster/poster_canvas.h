@@ -29,7 +29,6 @@ struct PosterInput {
   bool ctrl = false, shift = false, alt = false;
   bool text_focus = false;           // a text field has the keyboard
   bool left = false, right = false, up = false, down_key = false;  // pressed, repeats included
-  bool arrow_held = false;           // an arrow key is down this frame
   bool delete_key = false;           // Delete or Backspace pressed
   std::array<bool, kPosterToolCount> tool_keys{};  // V, T, F, O, L, H, Z pressed
 };

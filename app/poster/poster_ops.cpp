@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/last_action.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
@@ -23,6 +24,7 @@
 #include "core/specimen/card_facts.h"
 #include "core/specimen/specimen_card.h"
 #include "core/specimen/specimen_page.h"
+#include "core/common/text.h"
 
 namespace quillora {
 namespace {
@@ -494,7 +496,7 @@ std::string short_number(double value, int decimals) {
 
 std::string poster_status_line(const Poster& p, Lang lang) {
   return fmt::format("{} · {} × {} mm · {} {}", p.name, shortest_decimal(p.width), shortest_decimal(p.height),
-                     p.items.size(), tr(lang, "éléments", "items"));
+                     p.items.size(), counted_word(p.items.size(), {"élément", "item"}, {"éléments", "items"}, lang));
 }
 
 // ---- Scenario ----
@@ -505,6 +507,16 @@ void poster_scenario_command(AppState& s, const std::vector<std::string>& w) {
   PosterViewState& v = doc(s).poster;
   const std::string& word = w[0];
   const auto number = [&](std::size_t i) { return i < w.size() ? poster_number(w[i]) : std::nullopt; };
+  // A word's step is named as the control or the tool that does its work.
+  const bool off = w.size() > 1 && w[1] == "off";
+  const std::pair<const char*, TextPair> step_names[] = {
+      {"new", {"Nouvelle affiche", "New poster"}}, {"card", {"Nouvelle affiche", "New poster"}},
+      {"text", {"Nouvel objet", "New item"}},      {"rect", {"Nouvel objet", "New item"}},
+      {"grid", {"Grille", "Grid"}},                {"face", {"Fonte", "Typeface"}},
+      {"format", {"Format", "Format"}},
+      {"landscape", off ? TextPair{"Portrait", "Portrait"} : TextPair{"Paysage", "Landscape"}}};
+  for (const auto& [named, name] : step_names)
+    if (word == named) set_panel_action(name.in(s.lang));
   if (word == "new") {
     SpecimenRequest request;
     if (const PageFormat* f = w.size() > 1 ? format_by_name(joined_words(w, 1)) : nullptr)
@@ -556,7 +568,7 @@ void poster_scenario_command(AppState& s, const std::vector<std::string>& w) {
     if (w.size() < 3) return;
     export_poster(s, w[1], joined_words(w, 2), true);
   } else if (word == "landscape") {
-    set_page_landscape(s, !(w.size() > 1 && w[1] == "off"));
+    set_page_landscape(s, !off);
   }
 }
 

@@ -81,9 +81,11 @@ struct PosterViewState {
   std::optional<Rect> rubber_band;
   bool undo_taken = false;
   bool dragged = false;
-  // The undo step of the arrow keys' nudges while a key stays held (its
-  // time in the history): a held run is one step.
+  // The undo step of the arrow keys' nudges (its time in the history) and
+  // the item they move: a run of nudges of one item, held or pressed again,
+  // is one step while nothing else was done in between.
   std::optional<std::chrono::steady_clock::time_point> nudge_step;
+  std::size_t nudge_item = 0;
   // The export window and the export.
   bool export_open = false;
   bool export_all_pdf = false;

@@ -7,6 +7,7 @@
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "core/model/font.h"
+#include "core/common/text.h"
 
 namespace quillora {
 
@@ -22,8 +23,8 @@ std::vector<std::string> proof_report_lines(const AppState& s) {
   static const TextPair kClassWords[] = {
       {"capitales", "capitals"}, {"minuscules", "lowercase"}, {"chiffres", "figures"}, {"autres signes", "other signs"}};
   std::vector<ProofRow> rows = proof_rows(f, proof_texts(s.settings, klass), *edited);
-  out.push_back(fmt::format(fmt::runtime(tr(l, "témoins {} : {} ligne{}", "proofs {}: {} line{}")),
-                            kClassWords[size_t(klass)].in(l), rows.size(), rows.size() > 1 ? "s" : ""));
+  out.push_back(counted_format_plain(tr(l, "témoins {} : {} {ligne|lignes}", "proofs {}: {} {line|lines}"), l,
+                                     kClassWords[size_t(klass)].in(l), rows.size()));
   const std::vector<std::size_t> glyphs = spacing_glyph_list(f, rows, *edited);
   if (proof_is_right_to_left(reference)) reverse_proof_rows(rows);
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -220,7 +220,7 @@ void create_glyphs_from_grid(AppState& s) {
     names.push_back(c.name);
     if (c.dropped_marks > 0 && !c.layer.contours.empty()) dropped.push_back(c.name);
   }
-  record_font_undo(s);
+  record_font_undo_labelled(s, std::string(tr(s.lang, "Créer les glyphes", "Create the glyphs")));
   const GridWrite w = write_grid_glyphs(*doc(s).font, g.cells, doc(s).current_master, g.direct);
   touch(s);
   s.status_text = counted_format(
@@ -321,9 +321,9 @@ void grid_command(AppState& s, const std::vector<std::string>& w) {
 std::string grid_report_line(const AppState& s) {
   const GridState& g = s.grid;
   const Lang l = s.lang;
-  return fmt::format(fmt::runtime(tr(l, "grille fenêtre {}, {} cases lues, seuil {}, squelettes {}, pose {}",
-                                     "grid window {}, {} cells read, threshold {}, skeletons {}, placing {}")),
-                     g.window_open ? tr(l, "ouverte", "open") : tr(l, "fermée", "closed"), g.cells.size(),
+  return counted_format_plain(tr(l, "grille fenêtre {}, {} {case lue|cases lues}, seuil {}, squelettes {}, pose {}",
+                                 "grid window {}, {} {cell|cells} read, threshold {}, skeletons {}, placing {}"),
+                     l, g.window_open ? tr(l, "ouverte", "open") : tr(l, "fermée", "closed"), g.cells.size(),
                      g.settings.threshold, yes_no(g.settings.skeletons, l),
                      g.direct ? tr(l, "directe", "direct") : tr(l, "fantômes", "ghosts"));
 }
@@ -342,11 +342,13 @@ std::string grid_cell_dump_line(const ReadCell& c, Lang lang) {
   const Layer& l = c.layer;
   std::string brush;
   if (l.ink) brush = fmt::format(fmt::runtime(tr(lang, ", pinceau {:.0f}–{:.0f}", ", brush {:.0f}–{:.0f}")), l.ink->min, l.ink->max);
-  return fmt::format(fmt::runtime(tr(lang, "case {} {} : {} {}, {} nœuds, chasse {:.0f}, encre {:.1f} %{}",
-                                     "cell {} {}: {} {}, {} nodes, width {:.0f}, ink {:.1f}%{}")),
-                     c.index, c.name, l.contours.size(),
-                     l.ink ? tr(lang, "trait(s) de squelette", "skeleton stroke(s)") : "contour(s)", node_count(l),
-                     l.width, c.ink * 100, brush);
+  const std::size_t n = l.contours.size();
+  const std::string_view what = l.ink ? counted_word(n, {"trait de squelette", "skeleton stroke"},
+                                                     {"traits de squelette", "skeleton strokes"}, lang)
+                                      : counted_word(n, {"contour", "contour"}, {"contours", "contours"}, lang);
+  return counted_format_plain(tr(lang, "case {} {} : {} {}, {} {nœud|nœuds}, chasse {:.0f}, encre {:.1f} %{}",
+                                 "cell {} {}: {} {}, {} {node|nodes}, width {:.0f}, ink {:.1f}%{}"),
+                              lang, c.index, c.name, n, what, node_count(l), l.width, c.ink * 100, brush);
 }
 
 }  // namespace quillora

@@ -8,6 +8,7 @@
 
 #include "core/formats/ufo/ufo_kept.h"
 #include "core/model/font.h"
+#include "core/common/text.h"
 
 namespace quillora {
 namespace {
@@ -86,9 +87,9 @@ std::vector<std::string> rule_report_lines(const Font& f, Lang lang) {
     for (const RuleCondition& c : rule.conditions) add(also, c);
     for (const auto& set : rule.other_sets)
       for (size_t i = 0; i < set.size(); ++i) add(i == 0 ? tr(lang, " ou {} de {} à {}", " or {} from {} to {}") : also, set[i]);
-    out.push_back(fmt::format(fmt::runtime(tr(lang, "règle {} : {} de {} à {}{}, {} substitution(s) : {}",
-                                              "rule {}: {} from {} to {}{}, {} substitution(s): {}")),
-                              rule.name, rule.axis, number_text(rule.min), number_text(rule.max), more, rule.subs.size(),
+    out.push_back(counted_format_plain(tr(lang, "règle {} : {} de {} à {}{}, {} {substitution|substitutions} : {}",
+                                          "rule {}: {} from {} to {}{}, {} {substitution|substitutions}: {}"),
+                                       lang, rule.name, rule.axis, number_text(rule.min), number_text(rule.max), more, rule.subs.size(),
                               names));
   }
   return out;

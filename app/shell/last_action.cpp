@@ -54,8 +54,7 @@ std::optional<std::string> last_action_label(std::chrono::steady_clock::time_poi
     kind = last_action().kind;
     name = last_action().name;
   }
-  if (kind == ActionKind::Tool) return std::nullopt;
-  if (kind == ActionKind::Scenario) return trimmed(name);
+  if (kind == ActionKind::Tool || kind == ActionKind::Scenario) return std::nullopt;
   // An entry that opens a window ends with an ellipsis, which the step's
   // name leaves out.
   std::string last = trimmed(name);

@@ -74,18 +74,20 @@ void specimen_console_band(AppState& s) {
 std::string specimen_dump_text(AppState& s) {
   SpecimenState& sp = s.specimen;
   const Lang lang = s.lang;
+  // Each "{singular|plural}" takes the word of the count before it.
   auto line_of = [lang](TextPair text, const auto&... args) {
-    return fmt::format(fmt::runtime(text.in(lang)), args...) + "\n";
+    return counted_format_plain(text.in(lang), lang, args...) + "\n";
   };
   const Naming naming = current_naming(sp);
   std::string out;
   if (std::holds_alternative<TranscriptionAlignment>(*naming)) {
     const TranscriptionAlignment a = align_transcription(sp.text, sp.signs);
-    out += line_of({"spécimen : {} taches retenues sur {} ; {} unités associées ; {} lignes",
-                    "specimen: {} marks kept out of {}; {} units matched; {} lines"},
+    out += line_of({"spécimen : {} {tache retenue|taches retenues} sur {} ; {} {unité associée|unités associées} ; {} {ligne|lignes}",
+                    "specimen: {} {mark|marks} kept out of {}; {} {unit|units} matched; {} {line|lines}"},
                    sp.signs.size(), sp.marks.size(), a.names.size(), a.segments.size());
     for (const AlignmentSegment& seg : a.segments)
-      out += line_of({"  ligne {} : {} caractères pour {} taches{}", "  line {}: {} characters for {} marks{}"},
+      out += line_of({"  ligne {} : {} {caractère|caractères} pour {} {tache|taches}{}",
+                      "  line {}: {} {character|characters} for {} {mark|marks}{}"},
                      seg.line + 1, seg.characters, seg.marks,
                      seg.characters != seg.marks ? tr(lang, "  <- écart", "  <- mismatch") : "");
     std::size_t marks = 0;
@@ -94,25 +96,28 @@ std::string specimen_dump_text(AppState& s) {
       marks += n.marks.size();
       glyphs += (glyphs.empty() ? "" : " ") + (doc(s).font ? sign_glyph_name(*doc(s).font, n.name) : n.name);
     }
-    out += line_of({"  {} taches associées", "  {} marks matched"}, marks);
+    out += line_of({"  {} {tache associée|taches associées}", "  {} {mark|marks} matched"}, marks);
     out += line_of({"  glyphes : {}", "  glyphs: {}"}, glyphs);
     return out;
   }
   const SpecimenReading& r = std::get<SpecimenReading>(*naming);
   std::size_t named = 0;
   for (const SpecimenLine& line : r.lines) named += line.named.size();
-  out += line_of({"spécimen : {} taches retenues sur {} ; alignement tolérant : {} signes nommés, {} lignes, {} coupes",
-                  "specimen: {} marks kept out of {}; tolerant alignment: {} signs named, {} lines, {} cuts"},
+  out += line_of({"spécimen : {} {tache retenue|taches retenues} sur {} ; alignement tolérant : {} {signe nommé|signes nommés}, {} "
+                  "{ligne|lignes}, {} {coupe|coupes}",
+                  "specimen: {} {mark|marks} kept out of {}; tolerant alignment: {} {sign|signs} named, {} {line|lines}, {} "
+                  "{cut|cuts}"},
                  sp.signs.size(), sp.marks.size(), named, r.lines.size(), r.coupes);
   std::string glyphs;
   for (std::size_t i = 0; i < r.lines.size(); ++i) {
     const SpecimenLine& line = r.lines[i];
     if (!line.alignment) {
-      out += line_of({"  ligne {} ({}) : {} signes, {} nommés", "  line {} ({}): {} signs, {} named"}, i + 1,
+      out += line_of({"  ligne {} ({}) : {} {signe|signes}, {} {nommé|nommés}", "  line {} ({}): {} {sign|signs}, {} named"}, i + 1,
                      specimen_line_kind_text(line.kind, lang), line.signs.size(), line.named.size());
     } else {
       const LineAlignment& al = *line.alignment;
-      out += line_of({"  ligne {} : {} signes, {} nommés, coût {:.3f}{}{}", "  line {}: {} signs, {} named, cost {:.3f}{}{}"},
+      out += line_of({"  ligne {} : {} {signe|signes}, {} {nommé|nommés}, coût {:.3f}{}{}",
+                      "  line {}: {} {sign|signs}, {} named, cost {:.3f}{}{}"},
                      i + 1, line.signs.size(), line.named.size(), al.cost,
                      al.missing.empty() ? std::string()
                                         : tr(lang, ", introuvables ", ", not found ") + specimen_quoted_list(al.missing),
@@ -124,7 +129,8 @@ std::string specimen_dump_text(AppState& s) {
     out += line_of({"  ligne {} du texte sans ligne de taches : {}", "  text line {} without a line of marks: {}"},
                    index + 1, text);
   for (const UntranscribedLine& u : r.lignes_non_transcrites)
-    out += line_of({"  grande ligne non transcrite : {} signes (y {}–{})", "  large line not transcribed: {} signs (y {}–{})"},
+    out += line_of({"  grande ligne non transcrite : {} {signe|signes} (y {}–{})",
+                     "  large line not transcribed: {} {sign|signs} (y {}–{})"},
                    u.signs, u.y0, u.y1);
   out += line_of({"  glyphes : {}", "  glyphs: {}"}, glyphs);
   return out;

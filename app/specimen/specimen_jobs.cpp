@@ -685,9 +685,9 @@ std::string specimen_report_line(const AppState& s) {
   const char* output = sp.specimen_output == OutputMode::Ghosts   ? tr(l, "fantômes", "ghosts")
                        : sp.specimen_output == OutputMode::Glyphs ? tr(l, "glyphes", "glyphs")
                                                                   : tr(l, "fonte", "font");
-  return fmt::format(fmt::runtime(tr(l, "spécimen fenêtre {}, {} taches, {} retenues, {} signes, seuil {}, sortie {}",
-                                     "specimen window {}, {} marks, {} kept, {} signs, threshold {}, output {}")),
-                     sp.window_open ? tr(l, "ouverte", "open") : tr(l, "fermée", "closed"), sp.marks.size(), kept,
+  return counted_format_plain(tr(l, "spécimen fenêtre {}, {} {tache|taches}, {} {retenue|retenues}, {} {signe|signes}, seuil {}, sortie {}",
+                                 "specimen window {}, {} {mark|marks}, {} kept, {} {sign|signs}, threshold {}, output {}"),
+                     l, sp.window_open ? tr(l, "ouverte", "open") : tr(l, "fermée", "closed"), sp.marks.size(), kept,
                      sp.signs.size(), sp.threshold, output);
 }
 

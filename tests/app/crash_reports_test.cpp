@@ -48,7 +48,7 @@ TEST(CrashReports, LastActionLabels) {
     std::optional<std::string> label;
   };
   const Case cases[] = {
-      {ActionKind::Scenario, " view edit ", "view edit"},
+      {ActionKind::Scenario, " view edit ", std::nullopt},  // a script's words name no step
       {ActionKind::Menu, "Enregistrer sous…", "Enregistrer sous"},
       {ActionKind::ScriptMenu, "Nettoyer", "Script\xC2\xA0: Nettoyer"},
       {ActionKind::Panel, " Ajuster ", "Ajuster"},

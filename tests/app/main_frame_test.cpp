@@ -303,8 +303,8 @@ TEST_F(MainFrameTest, StatusLineAndStartupOptions) {
   EXPECT_EQ(doc(*state).view, View::Preview);
   EXPECT_TRUE(state->dump_requested);
   const std::string dock = "dock 2 haut 0 « Texte » · bas 0 « Compilation »\n"
-                           "grille fenêtre fermée, 0 cases lues, seuil 128, squelettes oui, pose directe\n"
-                           "spécimen fenêtre fermée, 0 taches, 0 retenues, 0 signes, seuil 128, sortie fantômes\n"
+                           "grille fenêtre fermée, 0 case lue, seuil 128, squelettes oui, pose directe\n"
+                           "spécimen fenêtre fermée, 0 tache, 0 retenue, 0 signe, seuil 128, sortie fantômes\n"
                            "collisions : 0 paires balayées · 0 collisions · 0 réglées · filtre toutes · sélection aucune · "
                            "balayages 0\n"
                            "menu scripts : Fenêtre Scripts… | Exécuter un script Lua… | Ouvrir le dossier des greffons\n"

@@ -91,7 +91,7 @@ TEST_F(BoardCommand, SelectToolsAndDissolve) {
   EXPECT_EQ(board().items.size(), 2u);
   EXPECT_EQ(board().canvas.contours.size(), 1u);
   EXPECT_EQ(run({"canvas"}),
-            "planche Planche 1 : 2 objet(s), dessin libre 1 contour(s) · choisis 0 objet(s), 0 tracé(s) · premier "
+            "planche Planche 1 : 2 objets, dessin libre 1 contour · choisis 0 objet, 0 tracé · premier "
             "tracé x 0 y 0\n");
 }
 

@@ -168,7 +168,7 @@ TEST_F(BoardView, ReportLinesGiveTheViewTheToolTheSelectionAndEachItem) {
   const std::vector<std::string> want = {
       "planche vue 40 84 1000 836.5 zoom 0.3 origine 140.13 64",
       "planche outil objets",
-      "planche sélection 2 objets \u00B7 0 tracés \u00B7 1 nœuds",
+      "planche sélection 2 objets \u00B7 0 tracé \u00B7 1 nœud",
       "objet 0 dessin 0 0 10 20",
       "objet 1 texte 5 6 1000",
       "objet 2 portée -3.5 0 1000 verrouillé",

@@ -53,6 +53,11 @@ class CanvasTest : public ::testing::Test {
     CanvasContext c{font, editor, settings, "m01", "", lang, status};
     c.hooks.record_glyph_undo = [this](std::size_t g, const std::string& label) { undo_labels.push_back(label); };
     c.hooks.record_font_undo = [this](const std::string& label) { undo_labels.push_back("font:" + label); };
+    // Each step's time stands for it: its place in the list.
+    c.hooks.last_step_time = [this]() -> std::optional<std::chrono::steady_clock::time_point> {
+      if (undo_labels.empty()) return std::nullopt;
+      return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(undo_labels.size()));
+    };
     c.hooks.touch = [this] { touches += 1; };
     c.hooks.touch_glyph = [this](std::size_t g) {
       touches += 1;

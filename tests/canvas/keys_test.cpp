@@ -49,14 +49,21 @@ TEST_F(KeysTest, SelectAllThenShiftArrowMovesByTen) {
   EXPECT_EQ(layer("H").contours[0].nodes[0].x, 90);
   EXPECT_EQ(layer("H").contours[0].nodes[1].x, 170);
   EXPECT_EQ(undo_labels, std::vector<std::string>{"Move"});
-  // Shift and Ctrl together: 100.
+  // Shift and Ctrl together: 100, the nudge that follows joining the step.
+  frame({});
   frame(with(CanvasKey::Up, true, true));
   EXPECT_EQ(layer("H").contours[0].nodes[2].y, 800);
+  EXPECT_EQ(undo_labels.size(), 1u);
+  EXPECT_EQ(touched_glyphs, std::set<std::size_t>{0});
+  // Another step in between: the next nudge opens a step of its own.
+  undo_labels.push_back("Other");
+  frame(with(CanvasKey::Up));
+  EXPECT_EQ(undo_labels, (std::vector<std::string>{"Move", "Other", "Move"}));
   // A guide alone does not move and records nothing.
   clear_node_selection(editor);
   editor.guide_selection = GuideRef{GuideKind::Glyph, 0};
   frame(with(CanvasKey::Left));
-  EXPECT_EQ(undo_labels.size(), 2u);
+  EXPECT_EQ(undo_labels.size(), 3u);
 }
 
 TEST_F(KeysTest, CtrlAltArrowGoesToTheNextGlyphWhenNothingIsSelected) {

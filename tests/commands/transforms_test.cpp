@@ -138,7 +138,7 @@ TEST_F(Transforms, UndoLabelsNameTheActionChosenInTheFrame) {
       {Lang::Fr, ActionKind::Menu, "Tracé › Mettre à l’échelle…", "Mettre à l’échelle…", true,
        "Mettre à l’échelle · 3" + kNbsp + "glyphes"},
       {Lang::En, ActionKind::Menu, "Path › Scale…", "Scale…", true, "Scale · 3" + kNbsp + "glyphs"},
-      {Lang::Fr, ActionKind::Scenario, "scénario : scale 2", "scale 2", false, "scale 2 · a"},
+      {Lang::Fr, ActionKind::Scenario, "scénario : scale 2", "scale 2", false, "Modification · a"},
       {Lang::En, ActionKind::ScriptMenu, "Scripts › Tidy", "Tidy", false, "Script" + kNbsp + ": Tidy · a"},
       {Lang::Fr, ActionKind::Menu, "Fichier › …", "…", false, "Modification · a"},
       {Lang::En, ActionKind::Menu, "File › …", "…", true, "Edit · 3" + kNbsp + "glyphs"},

@@ -79,6 +79,60 @@ TEST(ApplyEffect, ComponentsAreDecomposedIntoTheBackground) {
   EXPECT_EQ(l.anchors.size(), 1u);
 }
 
+TEST(ApplyEffect, OwnDrawingKeepsTheComponents) {
+  // A tail drawn beside a component of the base: only the tail is reshaped.
+  Glyph base = drawn("base", {rect_contour(0, 0, 100, 100)});
+  Glyph mixed = drawn("mixed", {rect_contour(200, 0, 240, 40)});
+  mixed.layers["m01"].components.push_back(new_component_at("base", 10, 0));
+  Font font = font_with({base, mixed});
+  const std::vector<Component> components = font.glyphs[1]->layers.at("m01").components;
+  ASSERT_TRUE(apply_effect_to_own_drawing(font, 1, "m01", wire(), false));
+  const Layer& l = font.glyphs[1]->layers.at("m01");
+  EXPECT_EQ(l.components, components);
+  ASSERT_EQ(l.background.size(), 1u);
+  EXPECT_EQ(testing::bounds_of(l.background), (Rect{200, 0, 240, 40}));
+  EXPECT_GE(testing::bounds_of(l.contours).x_min, 190);
+  // The whole application decomposes the same glyph.
+  Font whole = font_with({base, mixed});
+  ASSERT_TRUE(apply_effect(whole, 1, "m01", wire(), false));
+  EXPECT_TRUE(whole.glyphs[1]->layers.at("m01").components.empty());
+  EXPECT_EQ(whole.glyphs[1]->layers.at("m01").background.size(), 2u);
+}
+
+TEST(ApplyEffect, WhatHasADrawingOfItsOwn) {
+  const Component comp = new_component_at("base", 0, 0);
+  struct Case {
+    const char* what;
+    std::vector<Contour> contours;
+    std::vector<Component> components;
+    std::vector<Contour> background;
+    bool inked, from_background, own;
+  };
+  const Case cases[] = {
+      {"closed contour", {rect_contour(0, 0, 10, 10)}, {}, {}, false, false, true},
+      {"open contour only", {stroke()}, {}, {}, false, false, false},
+      {"inked stroke", {stroke()}, {}, {}, true, false, true},
+      {"components alone", {}, {comp}, {}, false, false, false},
+      {"components and a contour", {rect_contour(0, 0, 10, 10)}, {comp}, {}, false, false, true},
+      {"components alone, a background asked for", {}, {comp}, {rect_contour(0, 0, 10, 10)}, false, true, false},
+      {"a background alone, asked for", {}, {}, {rect_contour(0, 0, 10, 10)}, false, true, true},
+      {"a background alone, not asked for", {}, {}, {rect_contour(0, 0, 10, 10)}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Layer l;
+    l.contours = c.contours;
+    l.components = c.components;
+    l.background = c.background;
+    if (c.inked) l.ink = Brush{};
+    EXPECT_EQ(has_own_drawing(l, c.from_background), c.own) << c.what;
+  }
+  // Nothing of its own: the own application writes nothing.
+  Font font = font_with({drawn("base", {rect_contour(0, 0, 100, 100)}), testing::composite("comp", {"base"})});
+  const Font before = font;
+  EXPECT_FALSE(apply_effect_to_own_drawing(font, 1, "m01", wire(), false));
+  EXPECT_EQ(*font.glyphs[1], *before.glyphs[1]);
+}
+
 TEST(ApplyEffect, InkedSkeletonLeavesItsInkedOutlineInTheBackground) {
   InkerScope inker;
   Glyph g = drawn("l", {stroke()});

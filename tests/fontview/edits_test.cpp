@@ -104,8 +104,8 @@ TEST(FontViewTexts, AddingGlyphsAndLanguages) {
   EXPECT_EQ(unknown_language_line("", Lang::Fr), "language : langue inconnue «  »");
   EXPECT_EQ(unknown_language_line("xx", Lang::En), "language: unknown language \u201Cxx\u201D");
   EXPECT_EQ(language_add_line(french, 3, 1, Lang::Fr),
-            "language add français (french) : 3 glyphe(s) ajouté(s), dont 1 composite(s)");
-  EXPECT_EQ(language_add_line(french, 3, 1, Lang::En), "language add french: 3 glyph(s) added, 1 of them composite");
+            "language add français (french) : 3 glyphes ajoutés, dont 1 composite");
+  EXPECT_EQ(language_add_line(french, 3, 1, Lang::En), "language add french: 3 glyphs added, 1 of them composite");
 }
 
 TEST(FontViewTexts, CoverageLinesOfTheThirtyLanguages) {

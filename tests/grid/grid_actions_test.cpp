@@ -142,7 +142,7 @@ TEST_F(GridActions, ImportReadsTheWrittenCellsOfAHalfTurnedSheet) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("case 0 A : "), std::string::npos) << out;
-  EXPECT_NE(out.find("trait(s) de squelette"), std::string::npos) << out;
+  EXPECT_NE(out.find("case 0 A : 1 trait de squelette, 2 nœuds, "), std::string::npos) << out;
   EXPECT_NE(out.find("case 30 e : "), std::string::npos) << out;
   EXPECT_EQ(grid_report_line(s()), fmt::format("grille fenêtre ouverte, 2 cases lues, seuil {}, squelettes oui, pose directe",
                                                g.settings.threshold));

@@ -147,7 +147,7 @@ TEST_F(BoardRun, TheEmptyBoardAndASelectionFrameInBothThemes) {
     EXPECT_TRUE(std::filesystem::exists(empty));
     EXPECT_TRUE(std::filesystem::exists(selected));
     EXPECT_NE(r.err.find("history 2 (current): Move\nhistory 1: Staff"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("board selection 1 items \u00B7 0 paths \u00B7 0 nodes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("board selection 1 item \u00B7 0 paths \u00B7 0 nodes"), std::string::npos) << r.out;
     // Kept beside the build for a look.
     std::filesystem::copy_file(empty, std::filesystem::current_path() / ("board-empty-" + theme + ".png"),
                                std::filesystem::copy_options::overwrite_existing);

@@ -28,7 +28,7 @@ TEST_F(DeriveRun, AnSvgInUnitsAddsItsContoursToTheGlyph) {
   const auto r = run({light_condensed(), script("action text A\nwaitidle\naction svg two_squares.svg units\nwaitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("svg two_squares.svg : 2 contour(s), ignoré []"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("svg two_squares.svg : 2 contours, ignoré []"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("fermé L0,0 L50,0 L50,80 L0,80"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("fermé L70,0 L120,0 L120,80 L70,80"), std::string::npos) << r.out;
 }

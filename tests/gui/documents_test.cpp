@@ -49,9 +49,9 @@ TEST_F(DocumentRun, EditUndoRedoSaveCloseAndOpenAgain) {
                              "waitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("historique 2 (courant) : addglyph B.alt\nhistorique 1 : addglyph A.alt\n"), std::string::npos)
+  EXPECT_NE(r.err.find("historique 2 (courant) : Ajouter des glyphes\nhistorique 1 : Ajouter des glyphes\n"), std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("historique 2 (annulé) : addglyph B.alt\nhistorique 1 (courant) : addglyph A.alt\n"),
+  EXPECT_NE(r.err.find("historique 2 (annulé) : Ajouter des glyphes\nhistorique 1 (courant) : Ajouter des glyphes\n"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("savefont " + saved.string() + " : ok\n"), std::string::npos) << r.err;
@@ -127,9 +127,9 @@ TEST_F(DocumentRun, TheEditMenuAndItsKeysUndoAndRedo) {
                              "action history\n"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("historique 2 (annulé) : addglyph B.alt\nhistorique 1 (courant) : addglyph A.alt\n"
-                       "historique 2 (annulé) : addglyph B.alt\nhistorique 1 (annulé) : addglyph A.alt\n"
-                       "historique 2 (annulé) : addglyph B.alt\nhistorique 1 (courant) : addglyph A.alt\n"),
+  EXPECT_NE(r.err.find("historique 2 (annulé) : Ajouter des glyphes\nhistorique 1 (courant) : Ajouter des glyphes\n"
+                       "historique 2 (annulé) : Ajouter des glyphes\nhistorique 1 (annulé) : Ajouter des glyphes\n"
+                       "historique 2 (annulé) : Ajouter des glyphes\nhistorique 1 (courant) : Ajouter des glyphes\n"),
             std::string::npos)
       << r.err;
 }

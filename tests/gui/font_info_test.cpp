@@ -116,7 +116,7 @@ TEST_F(GuiRun, VmetricsPrintsTheFamilyReportAndAppliesItsAdvice) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto first = r.err.find("vmetrics :\n  master ");
   ASSERT_NE(first, std::string::npos) << r.err;
-  const auto applied = r.err.find("vmetrics : appliqué à 1 fonte(s)\nvmetrics :\n  master ", first);
+  const auto applied = r.err.find("vmetrics : appliqué à 1 fonte\nvmetrics :\n  master ", first);
   ASSERT_NE(applied, std::string::npos) << r.err;
   EXPECT_NE(r.err.find("(1.50 em)", applied), std::string::npos) << r.err;
   EXPECT_FALSE(script_missed(r.err)) << r.err;

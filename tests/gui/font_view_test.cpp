@@ -193,7 +193,7 @@ TEST_F(FontViewRun, LanguageWordsPrintTheirLines) {
                       "waitidle\n", "grid.png");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("language add français (french) : "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(" glyphe(s) ajouté(s), dont "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" glyphes ajoutés, dont "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("language : langue inconnue « klingon »"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("language français (french) : "), std::string::npos) << r.err;
 }

@@ -43,15 +43,16 @@ struct RunWords {
   const char* in_bar;
   const char* history;        // "history N" of `action history`
   const char* current;        // the current step's mark
+  const char* wait_gave_up;   // a `waitfor` or `waitgone` that waited out its limit
 };
 
 inline const RunWords& run_words(const std::string& lang) {
   static const RunWords fr{"ne s'est pas mis au repos", "motif d'attente qui ne peut rien trouver", "relevé a11y (", " sans nom", "« ", " »", " [sélectionné]",
                            " [non sélectionné]", " [inactif]", " [hors champ]", " [rogné]", " [barre]",
-                           "historique ", " (courant)"};
+                           "historique ", " (courant)", "texte attendu introuvable"};
   static const RunWords en{"did not come to rest", "awaited pattern that cannot match anything", "a11y survey (", " unnamed", "\u201C", "\u201D", " [selected]",
                            " [not selected]", " [disabled]", " [out of view]", " [cut]", " [bar]", "history ",
-                           " (current)"};
+                           " (current)", "awaited text not found"};
   return lang.rfind("en", 0) == 0 ? en : fr;
 }
 
@@ -116,6 +117,9 @@ struct GuiRunOptions {
   bool under_xvfb = true;
   std::vector<std::string> wrapper;  // a command and its arguments before the program
   std::chrono::seconds time_limit{120};
+  // The script waits for a text that never comes on purpose; otherwise a
+  // wait that gives up fails the test, as the run went on before its state.
+  bool wait_may_give_up = false;
 };
 
 class GuiRun : public ::testing::Test {
@@ -162,6 +166,8 @@ class GuiRun : public ::testing::Test {
     if (!sweep.folder.empty()) record(sweep.folder, n, "", args, o, r);
     // A `waitidle` that gave up ran on before the state it waited for.
     EXPECT_EQ(r.err.find(run_words(o.lang).not_at_rest), std::string::npos) << r.err;
+    // So did a wait for a text that did not come (or did not go).
+    if (!o.wait_may_give_up) EXPECT_EQ(r.err.find(run_words(o.lang).wait_gave_up), std::string::npos) << r.err;
     // A wait for a pattern that cannot match is a fault of the test's script.
     EXPECT_EQ(r.err.find(run_words(o.lang).cannot_match), std::string::npos) << r.err;
     return {r.exit_code, r.out, r.err};

@@ -61,13 +61,28 @@ waitidle
 action history
 )";
 
+// The history's steps in a run's language, newest first, and the default name
+// none of them may take.
+struct Case {
+  const char* lang;
+  std::vector<std::string> names;
+  const char* fallback;
+};
+
+void expect_steps(const std::string& err, const Case& c) {
+  for (std::size_t i = 0; i < c.names.size(); ++i) {
+    const std::string line = history_line(c.lang, c.names.size() - i, i == 0, c.names[i]);
+    EXPECT_NE(err.find(line), std::string::npos) << c.lang << ": " << line << "\n" << err;
+  }
+  // No step beyond these.
+  for (const bool current : {false, true})
+    EXPECT_EQ(err.find(history_line(c.lang, c.names.size() + 1, current, "")), std::string::npos) << err;
+  const std::string sep = std::string(c.lang).rfind("en", 0) == 0 ? ": " : " : ";
+  for (const char* end : {"\n", " ·"}) EXPECT_EQ(err.find(sep + c.fallback + end), std::string::npos) << c.lang << "\n" << err;
+}
+
 TEST_F(HistoryNames, EveryStepIsNamedAsWhatMadeIt) {
   NEEDS_XVFB();
-  struct Case {
-    const char* lang;
-    std::vector<std::string> names;  // newest first
-    const char* fallback;
-  };
   const Case cases[] = {
       {"en_US.UTF-8",
        {"Fill in the app", "Round corners", "Transform", "Lab effect · 6", "Lab grid", "Correct contour direction · 8",
@@ -84,18 +99,52 @@ TEST_F(HistoryNames, EveryStepIsNamedAsWhatMadeIt) {
     o.lang = c.lang;
     auto r = run({"--demo", "--view=edit", "--text=n", script(kSteps), "--screenshot=out.png"}, o);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    for (std::size_t i = 0; i < c.names.size(); ++i) {
-      const std::string line = history_line(c.lang, c.names.size() - i, i == 0, c.names[i]);
-      EXPECT_NE(r.err.find(line), std::string::npos) << c.lang << ": " << line << "\n" << r.err;
-    }
+    expect_steps(r.err, c);
     const std::string sep = std::string(c.lang).rfind("en", 0) == 0 ? ": " : " : ";
-    for (const char* end : {"\n", " ·"})
-      EXPECT_EQ(r.err.find(sep + c.fallback + end), std::string::npos) << c.lang << "\n" << r.err;
     EXPECT_EQ(r.err.find("skeletonize editable ·"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(sep + "guide"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(sep + "transform slant"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(sep + "lab grid"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(sep + "grid fill"), std::string::npos) << r.err;
+  }
+}
+
+// Scripted words name their steps as the tools and buttons that do the same
+// work: a poster's rectangle as the drawn one, five arrow presses on it as one
+// move, the Font view's Create alternates as its button.
+constexpr const char* kScriptedSteps = R"(waitgone "Building the font… | Compilation de la fonte…" 90
+action poster rect 20 20 40 30
+waitidle
+key ArrowRight
+key ArrowRight
+key ArrowRight
+key ArrowRight
+key ArrowRight
+waitidle
+action view font
+waitidle
+click "Create alternates | Créer les alternatives"
+waitidle
+action history
+)";
+
+TEST_F(HistoryNames, ScriptedWordsAndRunsOfNudgesAreNamedAsTheMouseNamesThem) {
+  NEEDS_XVFB();
+  const Case cases[] = {
+      {"en_US.UTF-8", {"Create alternates", "Move", "New item"}, "Edit"},
+      {"fr_FR.UTF-8", {"Créer les alternatives", "Déplacer", "Nouvel objet"}, "Modification"},
+  };
+  const std::string font = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo";
+  for (const Case& c : cases) {
+    GuiRunOptions o;
+    o.lang = c.lang;
+    o.time_limit = std::chrono::seconds(240);
+    auto r = run({font, "--view=poster", script(kScriptedSteps), "--screenshot=out.png", "--dump"}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(script_missed(r.err)) << r.err;
+    expect_steps(r.err, c);
+    // The five presses moved the rectangle 5 mm.
+    EXPECT_NE(r.out.find(" 25,20 40×30"), std::string::npos) << r.out;
   }
 }
 

@@ -67,10 +67,10 @@ TEST_F(GuiRun, LabBuildsAModularHAndSavesItsCells) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("lab modules glyph H effect Inflate seed 7\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("lab grid 5×8+2 cell 87.5 bridge 1 diagonals yes fillet 0\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("lab layer H cells 19 contours 1 background 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lab layer H cells 19 contours 1 background 0 components 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status H: module outline written to the layer\n"), std::string::npos) << r.out;
   // The step is named after the command.
-  EXPECT_NE(r.err.find("(current): Module outline\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(current): Module outline\nhistory 2: Lab cells\n"), std::string::npos) << r.err;
   const std::string survey = lab_survey(r.err);
   EXPECT_NE(survey.find(", 0 unnamed"), std::string::npos) << survey;
   EXPECT_NE(survey.find("\u201CModule grid\u201D"), std::string::npos) << survey;
@@ -272,20 +272,31 @@ TEST_F(GuiRun, AFastPaintStrokeLightsEveryCellItCrosses) {
 
 // An effect applied to all drawn glyphs reshapes the drawn outlines and leaves
 // the composites composite: Aacute keeps its components, which follow the
-// effect on A, and gets no contour nor background of its own.
+// effect on A, and Q, a tail drawn beside a component of O, has its tail
+// reshaped and keeps its component. The button counts the glyphs it reshapes.
 TEST_F(GuiRun, LabApplyToAllDrawnLeavesCompositesComposite) {
   NEEDS_XVFB();
   const std::string font = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo";
+  const auto saved = dir.path() / "applied.ufo";
+  // The 48 drawn glyphs less the 9 made of components alone.
   const auto r = run({font,
-                      script("waitidle\naction view lab\naction lab mode gen\naction lab glyph A\n"
-                             "action lab gen model Stripes\nwaitidle\nclick \"Apply to all*\"\nwaitidle\n"
-                             "action history\naction lab glyph Aacute\nwaitidle\n"),
+                      script("waitidle\naction view lab\naction lab mode gen\naction lab glyph Q\n"
+                             "action lab gen model Stripes\nwaitidle\nwaitfor \"Apply to all 39 drawn\"\n"
+                             "click \"Apply to all 39 drawn\"\nwaitidle\naction history\naction savefont " +
+                             saved.string() + "\nwaitidle\n"),
                       "--screenshot=applied.png", "--dump"},
                      {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(script_missed(r.err)) << r.err;
-  EXPECT_NE(r.out.find("lab layer Aacute cells 0 contours 0 background 0\n"), std::string::npos) << r.out;
-  // The 48 drawn glyphs less the 9 composites.
-  EXPECT_NE(r.out.find("status 39 glyphs in Stripes\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("(current): Lab effect \u00B7 39\u00A0glyphs\n"), std::string::npos) << r.err;
+  // Q: the tail's original alone in the background, its stripes, and O still a component.
+  EXPECT_NE(r.out.find("lab layer Q cells 0 contours "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" background 1 components 1\n"), std::string::npos) << r.out;
+  const auto q = read_file(saved / "glyphs" / "Q_.glif");
+  ASSERT_TRUE(q) << r.err;
+  EXPECT_NE(q->find("<component base=\"O\""), std::string::npos) << *q;
+  const auto aacute = read_file(saved / "glyphs" / "A_acute.glif");
+  ASSERT_TRUE(aacute) << r.err;
+  EXPECT_EQ(aacute->find("<contour"), std::string::npos) << *aacute;
+  EXPECT_NE(aacute->find("<component base=\"A\""), std::string::npos) << *aacute;
 }

@@ -39,8 +39,8 @@ TEST_F(LiquidRun, DrawnAndScriptedStrokesMeltAndApplyRewritesTheGlyph) {
                                      "action lab liquid stroke 100,200 300,200,40\nwaitidle\naction a11y\nwaitidle\n";
     const auto r = edit(before_steps, lang);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find(report_text(lang, "liquide : glyphe A · outil tracer · 2 trait(s) · ",
-                                     "liquid: glyph A · tool draw · 2 stroke(s) · ")),
+    EXPECT_NE(r.out.find(report_text(lang, "liquide : glyphe A · outil tracer · 2 traits · ",
+                                     "liquid: glyph A · tool draw · 2 strokes · ")),
               std::string::npos)
         << r.out;
     const std::string preview = report_text(lang, " · aperçu ", " · preview ");

@@ -60,6 +60,7 @@ TEST_F(OneLanguageRun, ViewsSurveysAndDiagnosticsPrintOnlyTheRunsLanguage) {
   for (const Lang lang : {Lang::Fr, Lang::En}) {
     GuiRunOptions o;
     o.lang = lang == Lang::En ? "en_US.UTF-8" : "fr_FR.UTF-8";
+    o.wait_may_give_up = true;
     const auto r = run({"--demo", "--text=Ho", script(kSweep), "--screenshot=out.png"}, o);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const RunWords& w = run_words(o.lang);

@@ -82,7 +82,7 @@ TEST_F(GuiRun, PosterPageTakesFramesAndExportsThem) {
 }
 
 // An arrow key held down moves the selection at each repeat and leaves one
-// history step; a second press is a step of its own.
+// history step, which the press that follows joins.
 TEST_F(GuiRun, PosterNudgesHeldDownAreOneStep) {
   NEEDS_XVFB();
   GuiRunOptions english;
@@ -107,7 +107,7 @@ TEST_F(GuiRun, PosterNudgesHeldDownAreOneStep) {
   EXPECT_GT(std::stoi(moved[1]), 22) << "the held key repeated";
   std::size_t moves = 0;
   for (std::size_t at = r.err.find(": Move\n"); at != std::string::npos; at = r.err.find(": Move\n", at + 1)) ++moves;
-  EXPECT_EQ(moves, 2u) << r.err;
+  EXPECT_EQ(moves, 1u) << r.err;
 }
 
 // The default poster of a real font fits its page: a CJK face, whose ascent

@@ -24,21 +24,21 @@ TEST_F(EditWordsRun, EditingWordsPrintTheirReportsAndChangeTheActiveGlyph) {
       {"text Á", ""},
       {"component", "  Aacute 0 A (0, 0)\n  Aacute 1 acute (99, 20)\n  chasse 396\n"},
       {"component align",
-       "component align : 2 composant(s) aligné(s)\n  Aacute 0 A (0, 0) aligné\n  Aacute 1 acute (99, 20) aligné\n"},
+       "component align : 2 composants alignés\n  Aacute 0 A (0, 0) aligné\n  Aacute 1 acute (99, 20) aligné\n"},
       {"component align off 1",
-       "component align : 1 composant(s) désaligné(s)\n  Aacute 0 A (0, 0) aligné\n  Aacute 1 acute (99, 20)\n"},
+       "component align : 1 composant désaligné\n  Aacute 0 A (0, 0) aligné\n  Aacute 1 acute (99, 20)\n"},
       {"kerning", "kerning groups|compress [seuil] [apply]\n"},
       {"kerning groups 0.3", ""},  // opens the tool: no report
-      {"kerning groups apply", "kerning groups : 15 groupe(s), 53 glyphe(s) rangé(s)\n"},
+      {"kerning groups apply", "kerning groups : 15 groupes, 53 glyphes rangés\n"},
       {"kerning compress apply",
-       "kerning compress : 3 paire(s) → 0 paire(s) de groupes + 0 exception(s), 0 retirée(s), 3 après\n"},
+       "kerning compress : 3 paires → 0 paire de groupes + 0 exception, 0 retirée, 3 après\n"},
       {"text A", ""},
-      {"seam", "couture A : 0 couture(s), 4 contour(s), 0 à-coup(s) · "},
+      {"seam", "couture A : 0 couture, 4 contours, 0 à-coup · "},
       {"curvature harmonize handles 150",
-       "courbure A : 0 à-coup(s) (0 droite → courbe) · Rien à harmoniser"},
+       "courbure A : 0 à-coup (0 droite → courbe) · Rien à harmoniser"},
       {"color select 1 x 9", ""},
       {"align left", ""},
-      {"seam select 0 0", "couture A : 0 couture(s), 4 contour(s), 0 à-coup(s) · 2\u00A0nœuds déplacés"},
+      {"seam select 0 0", "couture A : 0 couture, 4 contours, 0 à-coup · 2\u00A0nœuds déplacés"},
   };
   std::string text;
   for (const auto& [line, report] : lines) text += std::string("action ") + line + "\nwaitidle\n";

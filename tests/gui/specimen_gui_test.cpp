@@ -56,6 +56,9 @@ TEST_F(ScannedSpecimenRun, ReadFrameAndCreateGlyphsInBothLanguages) {
     const std::size_t framed =
         r.err.find(en ? "specimen: 2 marks kept out of 6; " : "spécimen : 2 taches retenues sur 6 ; ", first);
     ASSERT_NE(framed, std::string::npos) << r.err;
+    // One line of the text is one line, not "1 lines".
+    EXPECT_NE(r.err.find(en ? "; 2 units matched; 1 line\n" : " ; 2 unités associées ; 1 ligne\n", framed), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find(six, framed), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(en ? "spécimen" : "specimen:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(en ? "specimen: 6 glyphs made in " : "spécimen : 6 glyphes créés en "), std::string::npos) << r.err;

@@ -272,7 +272,7 @@ TEST_F(LiquidFixture, ScenarioWordLabLiquidReachesTheConsole) {
   doc(s()).editor.tool = Tool::Liquid;
   doc(s()).view = View::Edit;
   const std::string report = state_report(s());
-  EXPECT_NE(report.find("liquid: glyph a · tool draw · 1 stroke(s) · 2 nodes · selection [] · base yes · preview "),
+  EXPECT_NE(report.find("liquid: glyph a · tool draw · 1 stroke · 2 nodes · selection [] · base yes · preview "),
             std::string::npos)
       << report;
 }

@@ -210,6 +210,47 @@ TEST_F(PosterCanvas, KeysNudgeDeleteAndPickTools) {
   EXPECT_EQ(rect_of(poster(), 0), (Rect{30, 30, 40, 40}));
 }
 
+// Nudges of one item pressed one after another, a key released between them,
+// are one step until a click, another item or another step comes between.
+TEST_F(PosterCanvas, ARunOfNudgesIsOneStep) {
+  place_page();
+  add_rectangle(s(), 20, 20, 10, 10);
+  add_rectangle(s(), 60, 20, 10, 10);
+  view().selection = 0;
+  const std::size_t steps = doc(s()).undo.size();
+  PosterInput right = input_at(150, 200);
+  right.right = true;
+  const PosterInput none = input_at(150, 200);
+  auto nudges = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      run(right);
+      run(none);
+    }
+  };
+  nudges(5);
+  EXPECT_EQ(rect_of(poster(), 0), (Rect{25, 20, 35, 30}));
+  EXPECT_EQ(doc(s()).undo.size(), steps + 1);
+  EXPECT_EQ(doc(s()).undo.back().label, "Déplacer");
+  // Another item: a step of its own.
+  view().selection = 1;
+  nudges(2);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 2);
+  // After an undo the next nudge opens a new step.
+  ASSERT_TRUE(undo(s()));
+  nudges(1);
+  EXPECT_EQ(doc(s()).undo.size(), steps + 2);
+  EXPECT_EQ(rect_of(poster(), 1), (Rect{61, 20, 71, 30}));
+  // A click on the canvas ends the run.
+  click({65, 25});
+  const std::size_t before = doc(s()).undo.size();
+  nudges(1);
+  EXPECT_EQ(doc(s()).undo.size(), before + 1);
+  // One undo takes back the whole first run.
+  while (doc(s()).undo.size() > steps + 1) ASSERT_TRUE(undo(s()));
+  ASSERT_TRUE(undo(s()));
+  EXPECT_EQ(rect_of(poster(), 0), (Rect{20, 20, 30, 30}));
+}
+
 TEST_F(PosterCanvas, DoubleClickOnAFrameAsksForTheTextField) {
   place_page();
   add_text_frame(s(), "Essai", doc(s()).current_master, {}, 20, 20, 60, 30, 12);

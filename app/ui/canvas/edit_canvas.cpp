@@ -174,6 +174,10 @@ CanvasContext app_canvas_context(AppState& s, std::optional<std::size_t>& edited
     touch(s);
   };
   c.hooks.set_last_action = [](const std::string& a) { set_last_action(ActionKind::Tool, a, a); };
+  c.hooks.last_step_time = [&s]() -> std::optional<std::chrono::steady_clock::time_point> {
+    if (doc(s).undo.empty()) return std::nullopt;
+    return doc(s).undo.back().time;
+  };
   c.hooks.sew_seam = [&s](const SeamRequest& request) { sew_seam(s, request); };
   c.hooks.preview_font = [&s]() -> const LoadedFont* {
     return doc(s).preview.preview_font ? &*doc(s).preview.preview_font : nullptr;

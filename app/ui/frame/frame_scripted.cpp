@@ -288,9 +288,9 @@ std::string accessibility_survey(const AppState& s) {
   for (const auto& w : record)
     if (w.label.find_first_not_of(" \t") == std::string::npos) ++unnamed;
   const Lang l = s.lang;
-  std::string out = fmt::format(fmt::runtime(tr(l, "relevé a11y ({}) : {} contrôles, {} sans nom, 0 éléments internes écartés\n",
-                                                "a11y survey ({}): {} controls, {} unnamed, 0 inner items left out\n")),
-                                view_report_name(doc(s).view, l), record.size(), unnamed);
+  std::string out = counted_format_plain(tr(l, "relevé a11y ({}) : {} {contrôle|contrôles}, {} sans nom, 0 éléments internes écartés\n",
+                                            "a11y survey ({}): {} {control|controls}, {} unnamed, 0 inner items left out\n"),
+                                         l, view_report_name(doc(s).view, l), record.size(), unnamed);
   // The role is the toolkit's name for the kind of control, the same in both
   // languages; the label is quoted and the states worded in the run's language.
   for (const auto& w : record) {

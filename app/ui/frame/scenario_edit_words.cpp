@@ -33,6 +33,7 @@
 #include "core/spacing/kern_compression.h"
 #include "core/spacing/kern_groups.h"
 #include "core/stroke/skeletonize.h"
+#include "core/common/text.h"
 
 namespace quillora {
 namespace {
@@ -57,19 +58,27 @@ const Layer* active_layer(const AppState& s) {
 }
 
 // The actions that take no argument.
+// The words that do a menu entry's or a button's work, each named as it is.
 bool word_action(AppState& s, const std::string& word) {
-  static const std::pair<const char*, void (*)(AppState&)> actions[] = {
-      {"anchors", add_connection_anchors},
-      {"adopt", adopt_ghosts},
-      {"join", join_touching_strokes},
-      {"star", toggle_star_nodes},
-      {"forms", create_initial_final_forms},
-      {"realign", realign_backgrounds},
-      {"weightaxis", create_weight_axis},
+  struct WordAction {
+    const char* word;
+    TextPair entry;
+    void (*action)(AppState&);
   };
-  for (const auto& [name, action] : actions)
-    if (word == name) {
-      action(s);
+  static const WordAction actions[] = {
+      {"anchors", command_names::kPlaceConnectionAnchors, add_connection_anchors},
+      {"adopt", {"Adopter le fantôme", "Adopt the ghost"}, adopt_ghosts},
+      {"join", {"Fusionner les traits", "Join strokes"}, join_touching_strokes},
+      {"star", {"Nœud étoile (courbure continue)", "Star node (continuous curvature)"}, toggle_star_nodes},
+      {"forms", command_names::kInitialFinalForms, create_initial_final_forms},
+      {"realign", {"Recaler sur le dessin", "Realign to the drawing"}, realign_backgrounds},
+      {"weightaxis", command_names::kWeightAxisFromBrush, create_weight_axis},
+  };
+  for (const WordAction& a : actions)
+    if (word == a.word) {
+      const std::string entry(a.entry.in(s.lang));
+      set_last_action(ActionKind::Menu, entry, entry);
+      a.action(s);
       return true;
     }
   return false;
@@ -78,6 +87,10 @@ bool word_action(AppState& s, const std::string& word) {
 // "background [clear | swap]": copies the outline behind, swaps or clears.
 void word_background(AppState& s, const std::vector<std::string>& w) {
   const std::string sub = w.size() > 1 ? w[1] : std::string();
+  const TextPair entry = sub == "clear"  ? TextPair{"Effacer l’arrière-plan", "Clear background"}
+                         : sub == "swap" ? TextPair{"Échanger avec l’arrière-plan", "Swap with background"}
+                                         : TextPair{"Copier dans l’arrière-plan", "Copy to background"};
+  set_last_action(ActionKind::Menu, std::string(entry.in(s.lang)), std::string(entry.in(s.lang)));
   set_backgrounds(s, sub == "clear" ? 2 : sub == "swap" ? 1 : 0);
 }
 
@@ -123,10 +136,13 @@ void word_addglyph(AppState& s, const std::vector<std::string>& w) {
   Glyph g = new_glyph(w[1]);
   const auto cp = w[1].find('.') == std::string::npos ? char_of_glyph_name(w[1]) : std::nullopt;
   if (cp && !glyph_index_by_unicode(*doc(s).font, *cp)) g.unicodes.push_back(*cp);
-  recorded_font_edit(s, [&](Font& f) {
-    insert_glyph(f, std::move(g));
-    reindex_glyphs(f);
-  });
+  recorded_font_edit(
+      s,
+      [&](Font& f) {
+        insert_glyph(f, std::move(g));
+        reindex_glyphs(f);
+      },
+      std::string(tr(s.lang, "Ajouter des glyphes", "Add glyphs")));
 }
 
 void word_dropmaster(AppState& s, const std::string& name) {
@@ -147,9 +163,9 @@ void word_dropmaster(AppState& s, const std::string& name) {
 void word_components(AppState& s) {
   const uint64_t moved = realign_components(*doc(s).font);
   touch(s);
-  std::cerr << fmt::format(fmt::runtime(tr(s.lang, "components resolve : {} calque(s) replacé(s)\n",
-                                            "components resolve: {} layer(s) put back\n")),
-                           moved);
+  std::cerr << counted_format_plain(tr(s.lang, "components resolve : {} {calque replacé|calques replacés}\n",
+                                       "components resolve: {} {layer|layers} put back\n"),
+                                    s.lang, moved);
 }
 
 void word_brush(AppState& s, const std::vector<std::string>& w) {
@@ -228,7 +244,8 @@ void word_vmetrics(AppState& s, const std::vector<std::string>& w) {
     const auto report = ui::family_vertical_metrics_report(s);
     const size_t n = apply_vertical_metrics(
         s, {report->recommended_ascender, report->recommended_descender, report->recommended_line_gap});
-    std::cerr << fmt::format(fmt::runtime(tr(s.lang, "vmetrics : appliqué à {} fonte(s)\n", "vmetrics: applied to {} font(s)\n")), n);
+    std::cerr << counted_format_plain(tr(s.lang, "vmetrics : appliqué à {} {fonte|fontes}\n", "vmetrics: applied to {} {font|fonts}\n"),
+                                      s.lang, n);
   } else if (sub == "window") {
     open_export_window(s);
   }
@@ -279,9 +296,9 @@ void word_seam(AppState& s, const std::vector<std::string>& w) {
   }
   const Layer* layer = active_layer(s);
   if (!layer) return;
-  std::cerr << fmt::format(fmt::runtime(tr(s.lang, "couture {} : {} couture(s), {} contour(s), {} à-coup(s) · {}\n",
-                                            "seam {}: {} seam(s), {} contour(s), {} jolt(s) · {}\n")),
-                           doc(s).font->glyphs[*edited_glyph(s)]->name, layer->seams.size(), layer->contours.size(),
+  std::cerr << counted_format_plain(tr(s.lang, "couture {} : {} {couture|coutures}, {} {contour|contours}, {} {à-coup|à-coups} · {}\n",
+                                       "seam {}: {} {seam|seams}, {} {contour|contours}, {} {jolt|jolts} · {}\n"),
+                           s.lang, doc(s).font->glyphs[*edited_glyph(s)]->name, layer->seams.size(), layer->contours.size(),
                            layer_continuity_report(*layer).size(), s.status_text);
 }
 
@@ -308,9 +325,9 @@ void word_curvature(AppState& s, const std::vector<std::string>& w) {
   if (!layer) return;
   const auto jumps = layer_continuity_report(*layer);
   const auto line_joins = std::count_if(jumps.begin(), jumps.end(), [](const ContinuityJump& j) { return j.line_join; });
-  std::cerr << fmt::format(fmt::runtime(tr(s.lang, "courbure {} : {} à-coup(s) ({} droite → courbe) · {}\n",
-                                            "curvature {}: {} jolt(s) ({} line → curve) · {}\n")),
-                           doc(s).font->glyphs[*edited_glyph(s)]->name, jumps.size(), line_joins, s.status_text);
+  std::cerr << counted_format_plain(tr(s.lang, "courbure {} : {} {à-coup|à-coups} ({} droite → courbe) · {}\n",
+                                       "curvature {}: {} {jolt|jolts} ({} line → curve) · {}\n"),
+                           s.lang, doc(s).font->glyphs[*edited_glyph(s)]->name, jumps.size(), line_joins, s.status_text);
 }
 
 // "component [align [off] [index]]": (un)aligns the active glyph's
@@ -327,8 +344,12 @@ void word_component(AppState& s, const std::vector<std::string>& w) {
     if (w.size() > 3)
       if (const auto i = parse_index(w[3])) component = size_t(*i);
     const size_t changed = set_component_alignment(s, *g, component, on);
-    std::cerr << fmt::format(fmt::runtime(tr(s.lang, "component align : {} composant(s) {}\n", "component align: {} component(s) {}\n")),
-                             changed, on ? tr(s.lang, "aligné(s)", "aligned") : tr(s.lang, "désaligné(s)", "unaligned"));
+    std::cerr << counted_format_plain(
+        on ? tr(s.lang, "component align : {} {composant aligné|composants alignés}\n",
+                "component align: {} {component|components} aligned\n")
+           : tr(s.lang, "component align : {} {composant désaligné|composants désalignés}\n",
+                "component align: {} {component|components} unaligned\n"),
+        s.lang, changed);
   }
   const Glyph& glyph = *doc(s).font->glyphs[*g];
   const auto it = glyph.layers.find(doc(s).current_master);
@@ -395,9 +416,9 @@ void word_kerning(AppState& s, const std::vector<std::string>& w) {
         tr(s.lang, "Groupes de crénage", "Kerning groups"));
     touch(s);
     reset_cached_label(s);
-    std::cerr << fmt::format(fmt::runtime(tr(s.lang, "kerning groups : {} groupe(s), {} glyphe(s) rangé(s)\n",
-                                              "kerning groups: {} group(s), {} glyph(s) placed\n")),
-                             plan.proposals.size(), placed);
+    std::cerr << counted_format_plain(tr(s.lang, "kerning groups : {} {groupe|groupes}, {} {glyphe rangé|glyphes rangés}\n",
+                                         "kerning groups: {} {group|groups}, {} {glyph|glyphs} placed\n"),
+                                      s.lang, plan.proposals.size(), placed);
     for (const KernGroupProposal& group : plan.proposals)
       std::cerr << "  " << group.name << tr(s.lang, " : ", ": ") << fmt::format("{}", fmt::join(group.members, " ")) << '\n';
   } else if (sub == "groups") {
@@ -411,10 +432,11 @@ void word_kerning(AppState& s, const std::vector<std::string>& w) {
         s, [&](Font& f) { c = compress_master_kerning(f, doc(s).current_master, given ? threshold : 5); },
         tr(s.lang, "Compression du crénage", "Kerning compression"));
     touch(s);
-    std::cerr << fmt::format(
-        fmt::runtime(tr(s.lang, "kerning compress : {} paire(s) → {} paire(s) de groupes + {} exception(s), {} retirée(s), {} après\n",
-                        "kerning compress: {} pair(s) → {} group pair(s) + {} exception(s), {} removed, {} after\n")),
-        c.before, c.classes, c.exceptions, c.removed, c.after);
+    std::cerr << counted_format_plain(
+        tr(s.lang,
+           "kerning compress : {} {paire|paires} → {} {paire|paires} de groupes + {} {exception|exceptions}, {} {retirée|retirées}, {} après\n",
+           "kerning compress: {} {pair|pairs} → {} group {pair|pairs} + {} {exception|exceptions}, {} removed, {} after\n"),
+        s.lang, c.before, c.classes, c.exceptions, c.removed, c.after);
   } else if (sub == "compress") {
     ui::show_font_info(s, FontInfoTab::Kerning);
     s.font_info.tool = KerningTool::Compression;

@@ -179,7 +179,7 @@ float lab_apply_group(AppState& s, float right, float y, bool draw) {
   if (gen && (s.lab.apply_when_done || s.lab.apply_job)) {
     all_text = tr(s.lang, "Annuler l'application", "Cancel apply");
   } else {
-    const std::size_t n = gen ? drawn_glyphs(s).size() : module_glyph_indices(doc(s).font->glyphs).size();
+    const std::size_t n = gen ? drawn_glyphs_to_reshape(s).size() : module_glyph_indices(doc(s).font->glyphs).size();
     all_text = apply_to_all_drawn_label(s.lang, n);
     all_enabled = n > 0;
   }

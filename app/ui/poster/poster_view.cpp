@@ -75,7 +75,6 @@ PosterInput poster_input_snapshot(Rect canvas, bool hovered) {
   in.right = poster_key_pressed(kKeyRight);
   in.up = poster_key_pressed(kKeyUp);
   in.down_key = poster_key_pressed(kKeyDown);
-  for (int code : {kKeyLeft, kKeyRight, kKeyUp, kKeyDown}) in.arrow_held = in.arrow_held || ImGui::IsKeyDown(code);
   in.delete_key = poster_key_pressed(kKeyDelete) || poster_key_pressed(kKeyBackspace);
   if (!io.KeyCtrl && !io.KeySuper)
     for (std::size_t i = 0; i < kPosterToolCount; ++i) in.tool_keys[i] = ImGui::IsKeyPressed(kPosterToolRows[i].scancode, false);
