@@ -638,7 +638,12 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     }
     const ufo::UfoFont& layout_font = space ? *space->sources[space->default_source].font : state.master;
     const std::optional<layout::FeatureVariations> variations = space ? var::rule_variations(*space) : std::nullopt;
+    if (space && options.outlines == OutlineFormat::Cff)
+      return source_error(said(options.lang, {"les contours CFF ne s'écrivent que dans une fonte statique",
+                                              "CFF outlines are written in a static font only"}));
     BuildOptions b;
+    b.outlines = options.outlines;
+    b.merge_overlaps = options.merge_overlaps;
     b.prefer_simple_glyphs = options.prefer_simple_glyphs;
     b.production_names = options.production_names;
     b.flatten_components = options.flatten_components;

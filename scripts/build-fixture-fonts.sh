@@ -22,6 +22,11 @@ out=$(cd "$out" && pwd)
 rm -rf "$out/fonts" "$out/work"
 mkdir -p "$out/fonts" "$out/work"
 
+# The end of a run's messages, the output folder written OUT so that two
+# runs compare.
+said() { sed "s|$2|OUT|g" "$1" | tail -c 300 | tr '\n' ' '; }
+export -f said
+
 # One source: its masters read by a first Lua run, then one batch run per font
 # (a batch stops at its first failure, and each build must be tried).
 build_one() {
@@ -32,7 +37,7 @@ build_one() {
   mkdir -p "$work"
   printf 'for _, m in ipairs(masters()) do print(m.id) end\nprint("axes", #font.axes)\n' >"$work/masters.lua"
   if ! "$bin" --lua "$work/masters.lua" "$source" "$work/masters.quillora" >"$work/masters.txt" 2>"$work/masters.err"; then
-    echo "$rel: cannot read: $(head -c 300 "$work/masters.err" | tr '\n' ' ')" >>"$work/failed"
+    echo "$rel: cannot read: $(said "$work/masters.err" "$out")" >>"$work/failed"
     return 0
   fi
   local axes masters=()
@@ -44,7 +49,7 @@ build_one() {
       name="$stem.m$i.$kind"
       printf 'master %s\nexport %s %s\n' "$m" "$kind" "$name" >"$work/$name.txt"
       "$bin" --batch "$source" "$work/$name.txt" "$out/fonts" >"$work/$name.log" 2>&1 ||
-        echo "$rel: $name: $(tail -c 300 "$work/$name.log" | tr '\n' ' ')" >>"$work/failed"
+        echo "$rel: $name: $(said "$work/$name.log" "$out")" >>"$work/failed"
     done
     i=$((i + 1))
   done
@@ -52,7 +57,7 @@ build_one() {
     name="$stem.variable.ttf"
     printf 'export variable %s\n' "$name" >"$work/$name.txt"
     "$bin" --batch "$source" "$work/$name.txt" "$out/fonts" >"$work/$name.log" 2>&1 ||
-      echo "$rel: $name: $(tail -c 300 "$work/$name.log" | tr '\n' ' ')" >>"$work/failed"
+      echo "$rel: $name: $(said "$work/$name.log" "$out")" >>"$work/failed"
   fi
   # The colour fonts: the first glyphs with outlines become the layers of the
   # first glyph with a character, in two palettes of three colours.
@@ -73,7 +78,7 @@ export_ttf("$work/$stem.color.ttf")
 export_otf("$work/$stem.color.otf")
 EOF
   "$bin" --lua "$work/color.lua" "$source" "$work/color.quillora" >"$work/color.log" 2>&1 ||
-    echo "$rel: colour: $(tail -c 300 "$work/color.log" | tr '\n' ' ')" >>"$work/failed"
+    echo "$rel: colour: $(said "$work/color.log" "$out")" >>"$work/failed"
   mv "$work/$stem".color.* "$out/fonts/" 2>/dev/null || true
 }
 export -f build_one

@@ -16,6 +16,7 @@
 #include "core/common/text.h"
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
+#include "core/fontbuild/otf_build.h"
 #include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/ufo/ufo_kept.h"
 #include "core/formats/ufo/ufo_sources.h"
@@ -414,7 +415,7 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
   // concurrent builds share nothing. A font with an axis and several masters
   // gives a designspace with its masters, compiled as one variable font.
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
-  auto records = build_ufo_sources(font, /*for_build=*/true, context.lang, context.cancel);
+  auto records = build_ufo_sources(font, /*for_build=*/true, context.lang, context.cancel, context.cff_outlines);
   // A stopped build returns at once: the sources it made are freed off its path.
   if (build_cancel_requested(context)) {
     std::vector<std::string> fallbacks = records ? records->ink_fallbacks : std::vector<std::string>{};
@@ -450,6 +451,10 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
     options.cancel = context.cancel;
     options.lang = context.lang;
     options.include_refusal = include_refusal(context);
+    if (context.cff_outlines) {
+      options.outlines = compiler::OutlineFormat::Cff;
+      options.merge_overlaps = stem_overlap_merger();
+    }
     // The sources are this build's own: the compile frees their outlines once read.
     auto compiled = compiler::compile_font(std::move(*input), options);
     if (build_cancel_requested(context)) {

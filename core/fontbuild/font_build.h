@@ -45,6 +45,9 @@ struct BuildContext {
   const std::atomic<bool>* cancel = nullptr;
   // The language of the build's messages.
   Lang lang = Lang::Fr;
+  // The compiler writes CFF outlines (an OTF font) in place of TrueType ones:
+  // a static font's only.
+  bool cff_outlines = false;
 };
 
 // Whether the context's cancel flag is raised.

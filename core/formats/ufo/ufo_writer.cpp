@@ -342,7 +342,7 @@ void add_bracket_glyphs(const Font& font, UfoSourceRecords& out, bool for_build)
 }  // namespace
 
 Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, Lang lang,
-                                           const std::atomic<bool>* cancel) {
+                                           const std::atomic<bool>* cancel, bool cubic_outlines) {
   if (stored.masters.empty()) return fail(std::string(tr(lang, "police sans master", "font without a master")));
   // With automatic features on, the sources carry the assembled feature code;
   // the caller's font keeps what it stores.
@@ -386,7 +386,7 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, L
   // A build's quadratic outlines are decided glyph by glyph over all of a
   // glyph's layers, before the masters are written one by one.
   std::vector<BuildOutlinePlan> plans;
-  if (for_build) {
+  if (for_build && !cubic_outlines) {
     plans.resize(font.glyphs.size());
     for_each_index(font.glyphs.size(), 64, [&](std::size_t gi) {
       if (cancel && cancel->load(std::memory_order_relaxed)) return;
