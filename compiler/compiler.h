@@ -73,6 +73,9 @@ struct CompiledFont {
   // The font carries no glyph names (post format 3): they were more than a
   // format 2 post table holds.
   bool post_without_names = false;
+  // Colour glyphs and layer glyphs the source's colour layers name but the
+  // font lacks: their layers are left out of COLR. Sorted, each once.
+  std::vector<std::string> dropped_color_layers;
 };
 
 // The family's settings beside its masters' own, as fontmake reads them: a

@@ -1,6 +1,6 @@
 // The build road: pre-flight checks on the model, one master for a static
 // build, anchored components re-aligned, colour layers, the UFO records handed
-// to the in-process compiler, its errors translated, colour tables added.
+// to the in-process compiler (which writes every table, the colour ones too), its errors translated.
 #include "core/fontbuild/font_build.h"
 
 #include <algorithm>
@@ -471,6 +471,7 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
     out.source_info = std::move(source_info);
     out.post_without_names = compiled->post_without_names;
     out.left_out = std::move(compiled->warnings);
+    out.dropped_color_layers = std::move(compiled->dropped_color_layers);
     out.ink_fallbacks = std::move(records->ink_fallbacks);
     return out;
   } catch (const std::exception&) {
@@ -507,15 +508,7 @@ BuildResult compile_with_color(const Font& font, const BuildContext& context) {
   Font copy = font;
   for (const auto& name : layer_glyph_names(copy))
     if (auto i = glyph_index(copy, name); i && !copy.glyphs[*i]->export_) edit_glyph(copy, *i).export_ = true;
-  auto built = run_font_compiler(copy, context);
-  if (!built) return built;
-  if (build_cancel_requested(context))
-    return fail_with(BuildError(build_cancelled_message(context.lang), std::move(built->ink_fallbacks)));
-  auto colored = build_color_tables(built->bytes, copy, context.lang, &built->names);
-  if (!colored) return fail_with(BuildError(colored.error(), std::move(built->ink_fallbacks)));
-  built->bytes = std::move(colored->font);
-  built->dropped_color_layers = std::move(colored->missing_glyphs);
-  return built;
+  return run_font_compiler(copy, context);
 }
 
 BuildResult compile_ttf(const Font& font, const BuildContext& context) {

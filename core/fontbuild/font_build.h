@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "core/binary/byte_io.h"
-#include "core/binary/color_tables.h"
 #include "core/features/feature_assembly.h"
 #include "base/lang_text.h"
 #include "base/result.h"
@@ -62,6 +62,13 @@ template <class T, class E>
 bool build_was_cancelled(const Result<T, E>& built, const BuildContext& context) {
   return !built && build_cancel_requested(context);
 }
+
+// What the font build knows of the compiled font's glyphs: the compiled
+// font's own names may be production names, or absent (post format 3, CFF).
+struct CompiledGlyphNames {
+  std::vector<std::string> glyph_order;                 // source glyph name of each glyph id
+  std::map<std::string, std::string> production_names;  // source name → name in the compiled font
+};
 
 struct BuiltFont {
   Bytes bytes;
@@ -116,7 +123,7 @@ BuildResult compile_instance_ttf(const Font& font, const Location& location, std
 Result<Font> instance_font(const Font& font, const Instance& instance, Lang lang);
 // instance_font, then compile_with_color.
 BuildResult compile_instance_ttf(const Font& font, const Instance& instance, const BuildContext& context = {});
-// Component re-alignment, colour layers, run_font_compiler, colour tables.
+// Component re-alignment, colour layers (their glyphs exported), run_font_compiler.
 BuildResult compile_with_color(const Font& font, const BuildContext& context = {});
 // The checks that guard the compiler, the sources built in memory, the
 // compiler run and the translation of its errors.

@@ -7,6 +7,7 @@
 #include "core/binary/name_table.h"
 #include "core/binary/sfnt.h"
 #include "core/fontbuild/otf_build.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "build_fixtures.h"
 
 namespace quillora {
@@ -161,6 +162,43 @@ TEST(Otf, NamesAndDrawnContours) {
   const auto id = std::uint32_t(std::find(order.begin(), order.end(), "marks") - order.begin());
   const Path drawn = compiled_glyph_path(otf->bytes, id, {});
   EXPECT_EQ(std::count_if(drawn.elements.begin(), drawn.elements.end(), [](auto& e) { return e.verb == PathVerb::Move; }), 1);
+}
+
+// A cubic that is a quadratic raised (its handles a third of the way to one
+// control point) is written quadratic for a TrueType build, but keeps its own
+// handles for CFF: rounded through the quadratic's control, 106.5 would land
+// on 106, where the drawing and fontmake put 107.
+TEST(Otf, CubicsKeepTheirHandlesWhereATrueTypeBuildWritesQuadratics) {
+  Font f = test::small_font();
+  Glyph arch = new_glyph("arch", 0x2229);
+  Layer layer;
+  layer.width = 600;
+  Contour c;
+  c.closed = true;
+  c.nodes = {{72, 0, NodeKind::Line}, {89.333, 0, NodeKind::Off}, {106.5, 0, NodeKind::Off}, {123.5, 0, NodeKind::Curve},
+             {123.5, 100, NodeKind::Line}, {72, 100, NodeKind::Line}};
+  layer.contours.push_back(c);
+  arch.layers[f.masters.front().id] = layer;
+  f.glyphs.push_back(std::move(arch));
+  reindex_glyphs(f);
+  auto point_types = [&f](bool cubic) {
+    auto sources = build_ufo_sources(f, true, Lang::Fr, nullptr, cubic);
+    EXPECT_TRUE(sources) << sources.error();
+    std::string types;
+    for (const auto& p : sources->fonts.front().layers[0].glyphs.at("arch").contours.at(0).points)
+      types += p.type == ufo::PointType::QCurve ? 'q' : p.type == ufo::PointType::Curve ? 'c' : '.';
+    return types;
+  };
+  EXPECT_NE(point_types(false).find('q'), std::string::npos);
+  EXPECT_EQ(point_types(true).find('q'), std::string::npos);
+  auto otf = compile_otf(f);
+  ASSERT_TRUE(otf) << otf.error().message;
+  const auto order = otf->names.glyph_order;
+  const auto id = std::uint32_t(std::find(order.begin(), order.end(), "arch") - order.begin());
+  const Path drawn = compiled_glyph_path(otf->bytes, id, {});
+  const auto curve = std::find_if(drawn.elements.begin(), drawn.elements.end(), [](auto& e) { return e.verb == PathVerb::Cubic; });
+  ASSERT_NE(curve, drawn.elements.end());
+  EXPECT_EQ(curve->p2.x, 107);
 }
 
 }  // namespace
