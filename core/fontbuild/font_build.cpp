@@ -428,9 +428,6 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
     return fail_with(BuildError(std::move(why), records->ink_fallbacks));
   };
   try {
-    std::shared_ptr<const ufo::FontInfo> source_info;
-    if (!records->designspace && !records->fonts.empty())
-      source_info = std::make_shared<const ufo::FontInfo>(records->fonts.front().info);
     IncludeFolders folders = include_folders(font, {.project_folder = context.project_folder});
     std::optional<compiler::FamilySettings> family = family_settings(font);
     for (ufo::UfoFont& u : records->fonts)
@@ -468,7 +465,6 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
     out.bytes = std::move(compiled->bytes);
     out.names.glyph_order = std::move(compiled->glyph_order);
     out.names.production_names = std::move(compiled->production_names);
-    out.source_info = std::move(source_info);
     out.post_without_names = compiled->post_without_names;
     out.left_out = std::move(compiled->warnings);
     out.dropped_color_layers = std::move(compiled->dropped_color_layers);

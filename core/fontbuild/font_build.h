@@ -77,9 +77,6 @@ struct BuiltFont {
   // Colour layers left out of COLR because their glyph did not reach the
   // compiled font: the layer glyph names, sorted, each once.
   std::vector<std::string> dropped_color_layers;
-  // The font information of the source the compiler was given (a static
-  // build's one master): what the tables were made from.
-  std::shared_ptr<const ufo::FontInfo> source_info;
   // The glyph names were more than a format 2 post table holds: the font has
   // none (post format 3).
   bool post_without_names = false;
