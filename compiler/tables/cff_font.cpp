@@ -90,15 +90,13 @@ void append_contour(const InputContour& contour, const Affine& t, CffPath& path)
       push_quad(path, current, offs[0], to, t);
     } else if (pts[i].type == PointType::Curve) {
       // Two handles make a cubic; more make a chain of cubics through the
-      // points halfway between each pair's second handle and the next's first.
-      Point from = current;
+      // points halfway between each pair's second handle and the next's first
+      // (a last handle without its pair is passed over, as the TrueType
+      // outline passes it over).
       for (std::size_t h = 0; h + 1 < offs.size(); h += 2) {
         const bool last = h + 3 >= offs.size();
-        const Point end = last ? to : mid(offs[h + 1], offs[h + 2]);
-        push(path, ufo::PathVerb::Cubic, {offs[h], offs[h + 1], end}, t);
-        from = end;
+        push(path, ufo::PathVerb::Cubic, {offs[h], offs[h + 1], last ? to : mid(offs[h + 1], offs[h + 2])}, t);
       }
-      if (offs.size() % 2) push_quad(path, from, offs.back(), to, t);
     } else {
       Point from = current;
       for (std::size_t j = 0; j + 1 < offs.size(); ++j) {
