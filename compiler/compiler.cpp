@@ -11,6 +11,7 @@
 #include "compiler/fea/validator.h"
 #include "compiler/layout/layout_build.h"
 #include "compiler/memory_input.h"
+#include "compiler/tables/color.h"
 #include "compiler/ttf/build_static.h"
 #include "compiler/ttf/byte_writer.h"
 #include "compiler/ufo_input.h"
@@ -638,7 +639,12 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     }
     const ufo::UfoFont& layout_font = space ? *space->sources[space->default_source].font : state.master;
     const std::optional<layout::FeatureVariations> variations = space ? var::rule_variations(*space) : std::nullopt;
+    if (space && options.outlines == OutlineFormat::Cff)
+      return source_error(said(options.lang, {"les contours CFF ne s'écrivent que dans une fonte statique",
+                                              "CFF outlines are written in a static font only"}));
     BuildOptions b;
+    b.outlines = options.outlines;
+    b.merge_overlaps = options.merge_overlaps;
     b.prefer_simple_glyphs = options.prefer_simple_glyphs;
     b.production_names = options.production_names;
     b.flatten_components = options.flatten_components;
@@ -650,10 +656,22 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     b.spend_sources = spend;
     std::optional<CompileError> feature_error;
     std::vector<std::string> layout_notes;
-    b.extra_tables = [&](const std::vector<std::string>& order) {
+    std::vector<std::string> missing_color_glyphs;
+    b.extra_tables = [&](const std::vector<std::string>& order) -> Result<BuildOptions::ExtraTables> {
       layout_notes.clear();
-      return layout_tables(layout_font, state.family, state.include_root, state.include_fences, order, variations, space ? &*space : nullptr,
-                           options.cancel, feature_error, layout_notes, options.include_refusal, options.lang);
+      auto extra = layout_tables(layout_font, state.family, state.include_root, state.include_fences, order, variations,
+                                 space ? &*space : nullptr, options.cancel, feature_error, layout_notes,
+                                 options.include_refusal, options.lang);
+      if (!extra) return extra;
+      // The colour layers and palettes of the default source's lib.
+      auto color = color_tables(layout_font.lib, order, options.lang);
+      if (!color) return fail(color.error());
+      missing_color_glyphs = std::move(color->missing_glyphs);
+      if (!color->colr.empty()) {
+        extra->tables["COLR"] = std::move(color->colr);
+        extra->tables["CPAL"] = std::move(color->cpal);
+      }
+      return extra;
     };
     BuildReport report;
     std::vector<std::string> warnings;
@@ -672,6 +690,7 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     out.warnings = std::move(warnings);
     out.warnings.insert(out.warnings.end(), layout_notes.begin(), layout_notes.end());
     out.post_without_names = report.post_without_names;
+    out.dropped_color_layers = std::move(missing_color_glyphs);
     return out;
   } catch (const FieldRangeError& e) {
     return source_error(e.what());

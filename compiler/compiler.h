@@ -13,6 +13,7 @@
 #include "base/lang_text.h"
 #include "base/result.h"
 #include "compiler/fea/diagnostics.h"
+#include "compiler/tables/cff.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
 
@@ -32,6 +33,12 @@ struct CompileError {
 };
 
 struct CompileOptions {
+  // The outlines of a static font: TrueType, or CFF drawn from the sources'
+  // cubic outlines. A variable font has TrueType outlines only.
+  OutlineFormat outlines = OutlineFormat::TrueType;
+  // Of CFF outlines: how a glyph's overlaps are merged before its stems are
+  // measured; none: the stems of the outline as drawn.
+  OverlapMerger merge_overlaps;
   bool prefer_simple_glyphs = false;   // 4
   bool flatten_components = false;     // 8
   bool decompose_transformed = false;  // 16
@@ -66,6 +73,9 @@ struct CompiledFont {
   // The font carries no glyph names (post format 3): they were more than a
   // format 2 post table holds.
   bool post_without_names = false;
+  // Colour glyphs and layer glyphs the source's colour layers name but the
+  // font lacks: their layers are left out of COLR. Sorted, each once.
+  std::vector<std::string> dropped_color_layers;
 };
 
 // The family's settings beside its masters' own, as fontmake reads them: a

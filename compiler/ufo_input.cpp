@@ -106,6 +106,16 @@ StaticFontInput static_values_from_ufo(const ufo::UfoFont& font) {
   in.underline_position = info.postscriptUnderlinePosition;
   in.underline_thickness = info.postscriptUnderlineThickness;
   in.is_fixed_pitch = info.postscriptIsFixedPitch.value_or(false);
+  in.stated_hints.blue_values = info.postscriptBlueValues;
+  in.stated_hints.other_blues = info.postscriptOtherBlues;
+  in.stated_hints.family_blues = info.postscriptFamilyBlues;
+  in.stated_hints.family_other_blues = info.postscriptFamilyOtherBlues;
+  in.stated_hints.stem_snap_h = info.postscriptStemSnapH;
+  in.stated_hints.stem_snap_v = info.postscriptStemSnapV;
+  in.stated_hints.blue_scale = info.postscriptBlueScale;
+  in.stated_hints.blue_shift = info.postscriptBlueShift;
+  in.stated_hints.blue_fuzz = info.postscriptBlueFuzz;
+  in.stated_hints.force_bold = info.postscriptForceBold;
   in.names.preferred_family = info.openTypeNamePreferredFamilyName;
   in.names.preferred_subfamily = info.openTypeNamePreferredSubfamilyName;
   if (info.openTypeOS2Panose && info.openTypeOS2Panose->size() == 10) {

@@ -93,7 +93,7 @@ std::vector<uint8_t> write_sfnt(uint32_t sfnt_version, const std::vector<SfntTab
   return w.take();
 }
 
-Bytes assemble_sfnt(std::map<std::string, Bytes> tables) {
+Bytes assemble_sfnt(std::map<std::string, Bytes> tables, uint32_t sfnt_version) {
   std::vector<SfntTable> listed;
   listed.reserve(tables.size());
   for (auto& [name, data] : tables) {
@@ -101,7 +101,7 @@ Bytes assemble_sfnt(std::map<std::string, Bytes> tables) {
     for (size_t i = 0; i < 4; ++i) t.tag[i] = i < name.size() ? static_cast<uint8_t>(name[i]) : ' ';
     t.data = std::move(data);
   }
-  return write_sfnt(kSfntVersionTrueType, listed);
+  return write_sfnt(sfnt_version, listed);
 }
 
 }  // namespace quillora::compiler

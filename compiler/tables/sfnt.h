@@ -16,6 +16,7 @@ struct SfntTable {
 };
 
 inline constexpr uint32_t kSfntVersionTrueType = 0x00010000;
+inline constexpr uint32_t kSfntVersionCff = 0x4F54544F;  // "OTTO"
 inline constexpr uint32_t kSfntChecksumMagic = 0xB1B0AFBA;
 
 // A tag from its four characters, e.g. make_tag("head").

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/tables/sfnt.h"
 #include "compiler/ttf/static_font.h"
 #include "compiler/ttf/tt_glyph.h"
 
@@ -98,6 +99,6 @@ VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox& box, La
 
 // The TrueType font file of the tables, tags of fewer than four characters
 // completed with spaces, through write_sfnt (compiler/tables/sfnt.h).
-Bytes assemble_sfnt(std::map<std::string, Bytes> tables);
+Bytes assemble_sfnt(std::map<std::string, Bytes> tables, uint32_t sfnt_version = kSfntVersionTrueType);
 
 }  // namespace quillora::compiler

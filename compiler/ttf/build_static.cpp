@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "compiler/cancel.h"
+#include "compiler/tables/cff_font.h"
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
 #include "compiler/ttf/tt_glyph.h"
@@ -23,6 +24,26 @@ int64_t build_timestamp(const BuildOptions& options) {
     if (end && *end == '\0' && end != epoch) return v;
   }
   return 0;
+}
+
+std::string without_spaces(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// The CFF table's names: the name table's PostScript and full names, else
+// the family's and the style's.
+CffFontNames cff_font_names(const StaticFontInput& input, const NameRecords& records) {
+  auto named = [&records](uint16_t id) -> std::optional<std::string> {
+    for (const auto& [record, text] : records.entries)
+      if (record == id) return text.empty() ? std::nullopt : std::optional<std::string>(text);
+    return std::nullopt;
+  };
+  const std::string& family = input.names.family;
+  return {named(6).value_or(without_spaces(family) + "-" + without_spaces(input.names.style)), family,
+          named(4).value_or(family + " " + input.names.style)};
 }
 
 Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const BuildOptions& options,
@@ -45,7 +66,8 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
   const std::vector<TtGlyph>& glyphs = *prepared;
   const TtBox box = font_box(glyphs);
   const auto cmap = character_map(glyphs);
-  GlyfLoca gl = build_glyf_loca(glyphs, lang);
+  const bool cff = options.outlines == OutlineFormat::Cff;
+  GlyfLoca gl = cff ? GlyfLoca{} : build_glyf_loca(glyphs, lang);
   MetricsTable hm = build_hmtx(glyphs, lang);
   std::map<std::string, Bytes> tables;
   tables["head"] = build_head(input, box, gl.long_offsets, build_timestamp(options), lang);
@@ -83,16 +105,29 @@ Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const B
     for (const auto& g : glyphs) report->glyph_order.push_back(g.name);
     report->font_names = names;
   }
-  tables["gasp"] = build_gasp();
-  tables["glyf"] = std::move(gl.glyf);
-  tables["loca"] = std::move(gl.loca);
   tables["hmtx"] = std::move(hm.bytes);
+  if (cff) {
+    auto outlines = cff_glyphs(input, glyphs, names, options.merge_overlaps, options.cancel, lang);
+    if (!outlines) return fail(outlines.error());
+    auto table = build_cff(input, glyphs, *outlines, cff_font_names(input, name_records), tables["post"],
+                           options.merge_overlaps, lang);
+    if (!table) return fail(table.error());
+    tables["CFF "] = std::move(*table);
+    // Without glyf the font has no TrueType limits and no glyph names in post.
+    tables["maxp"] = {0, 0, 0x50, 0, static_cast<uint8_t>(glyphs.size() >> 8), static_cast<uint8_t>(glyphs.size())};
+    tables["post"].resize(32, 0);
+    tables["post"][1] = 3;
+  } else {
+    tables["gasp"] = build_gasp();
+    tables["glyf"] = std::move(gl.glyf);
+    tables["loca"] = std::move(gl.loca);
+  }
   if (input.has_vertical_metrics()) {
     MetricsTable va = build_vmtx(glyphs, lang);
     tables["vhea"] = build_vhea(input, va, lang);
     tables["vmtx"] = std::move(va.bytes);
   }
-  return assemble_sfnt(std::move(tables));
+  return assemble_sfnt(std::move(tables), cff ? kSfntVersionCff : kSfntVersionTrueType);
 }
 
 }  // namespace

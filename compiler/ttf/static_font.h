@@ -13,6 +13,7 @@
 
 #include "base/lang_text.h"
 #include "base/result.h"
+#include "ufo/glif.h"
 
 namespace quillora::compiler {
 
@@ -67,6 +68,15 @@ struct FontNames {
   std::string trademark;           // 7
 };
 
+// The hint values a source states (its PostScript font information): the
+// zones as bottom, top pairs, the snap widths.
+struct StatedHints {
+  std::optional<std::vector<double>> blue_values, other_blues, family_blues, family_other_blues;
+  std::optional<std::vector<double>> stem_snap_h, stem_snap_v;
+  std::optional<double> blue_scale, blue_shift, blue_fuzz;
+  std::optional<bool> force_bold;
+};
+
 struct StaticFontInput {
   uint16_t units_per_em = 1000;
   int version_major = 1;
@@ -103,6 +113,8 @@ struct StaticFontInput {
   std::optional<double> vhea_ascender, vhea_descender, vhea_line_gap;
   std::optional<double> vhea_caret_slope_rise, vhea_caret_slope_run, vhea_caret_offset;
   bool has_vertical_metrics() const { return vhea_ascender && vhea_descender && vhea_line_gap; }
+  // The hint values of a font with CFF outlines that the source states.
+  StatedHints stated_hints;
   std::vector<InputGlyph> glyphs;             // in glyph order
   std::vector<std::string> skip_export;       // glyphs left out (components on them are decomposed)
   std::vector<std::pair<std::string, std::string>> production_names;  // source name → production name
@@ -115,7 +127,15 @@ struct PlatformName {
   std::vector<uint8_t> bytes;
 };
 
+// The outlines a static font carries: TrueType glyf and loca, or a CFF table
+// of the sources' cubic outlines (an "OTTO" font).
+enum class OutlineFormat { TrueType, Cff };
+
 struct BuildOptions {
+  OutlineFormat outlines = OutlineFormat::TrueType;
+  // Of CFF outlines: merges a glyph's overlaps before its stems are measured
+  // (see OverlapMerger); none: the stems of the outline as drawn.
+  std::function<std::optional<std::vector<ufo::PathElement>>(const std::vector<ufo::PathElement>&)> merge_overlaps;
   bool prefer_simple_glyphs = false;    // mixed glyphs become one simple glyph
   bool production_names = false;        // post names are the production names
   bool flatten_components = false;      // components point at simple glyphs only

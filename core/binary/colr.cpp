@@ -8,53 +8,6 @@
 
 namespace quillora {
 
-Result<Bytes> write_colr_table(const std::vector<ColrBaseGlyph>& records, Lang lang) {
-  std::vector<const ColrBaseGlyph*> kept;
-  for (const auto& r : records) {
-    if (!r.layers.empty()) kept.push_back(&r);
-  }
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const ColrBaseGlyph* a, const ColrBaseGlyph* b) { return a->glyph_id < b->glyph_id; });
-  kept.erase(std::unique(kept.begin(), kept.end(),
-                         [](const ColrBaseGlyph* a, const ColrBaseGlyph* b) { return a->glyph_id == b->glyph_id; }),
-             kept.end());
-  size_t total_layers = 0;
-  for (const ColrBaseGlyph* r : kept) total_layers += r->layers.size();
-  // Glyph ids are 16-bit, so at most 65536 distinct records; every count and
-  // first-layer index in the table is 16-bit too.
-  if (kept.size() > 0xFFFF)
-    return fail(fmt::format(fmt::runtime(tr(lang, "COLR : trop de glyphes en couleur ({}, au plus 65535)",
-                                            "COLR: too many colour glyphs ({}, at most 65535)")),
-                            kept.size()));
-  if (total_layers > 0xFFFF)
-    return fail(fmt::format(
-        fmt::runtime(tr(lang, "COLR : trop de calques ({}, au plus 65535)", "COLR: too many layers ({}, at most 65535)")),
-        total_layers));
-
-  const size_t n = kept.size();
-  Bytes out;
-  out.reserve(14 + 6 * n + 4 * total_layers);
-  put_u16(out, 0);
-  put_u16(out, static_cast<uint16_t>(n));
-  put_u32(out, 14);
-  put_u32(out, static_cast<uint32_t>(14 + 6 * n));
-  put_u16(out, static_cast<uint16_t>(total_layers));
-  uint16_t first = 0;
-  for (const ColrBaseGlyph* r : kept) {
-    put_u16(out, r->glyph_id);
-    put_u16(out, first);
-    put_u16(out, static_cast<uint16_t>(r->layers.size()));
-    first = static_cast<uint16_t>(first + r->layers.size());
-  }
-  for (const ColrBaseGlyph* r : kept) {
-    for (const ColrLayer& l : r->layers) {
-      put_u16(out, l.glyph_id);
-      put_u16(out, l.palette_index);
-    }
-  }
-  return out;
-}
-
 std::optional<std::vector<ColrLayer>> read_colr_table_layers(ByteView colr, uint16_t glyph_id) {
   if (colr.size() <= 13) return std::nullopt;
   const uint16_t num_base = load_u16(colr.data() + 2);

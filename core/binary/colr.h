@@ -8,25 +8,15 @@
 #include "core/binary/byte_io.h"
 #include "base/lang_text.h"
 #include "base/result.h"
+#include "compiler/tables/color.h"
 #include "core/model/glyph.h"  // kTextColorEntry, the same entry in the model and the table
 
 namespace quillora {
 
-struct ColrLayer {
-  uint16_t glyph_id = 0;
-  uint16_t palette_index = 0;
-  bool operator==(const ColrLayer&) const = default;
-};
-
-struct ColrBaseGlyph {
-  uint16_t glyph_id = 0;
-  std::vector<ColrLayer> layers;  // bottom first
-};
-
-// Writes a version 0 COLR table: records without layers are left out, the rest
-// sorted by glyph id (stable; the first of equal ids is kept). Fails when the
-// layer count or a first-layer index would not fit in 16 bits.
-Result<Bytes> write_colr_table(const std::vector<ColrBaseGlyph>& records, Lang lang);
+// The records and the writer are the compiler's, which writes the table.
+using compiler::ColrBaseGlyph;
+using compiler::ColrLayer;
+using compiler::write_colr_table;
 
 // The version 0 layers of one glyph in a COLR table; nothing when the table is
 // 13 bytes or shorter, the glyph has no base record, or a layer record lies

@@ -8,35 +8,6 @@
 
 namespace quillora {
 
-Result<Bytes> write_cpal_table(const std::vector<CpalPalette>& palettes, Lang lang) {
-  size_t e = 1;
-  for (const auto& p : palettes) e = std::max(e, p.size());
-  const size_t p = std::max<size_t>(1, palettes.size());
-  // numPaletteEntries, numPalettes, numColorRecords and every index are 16-bit.
-  if (e * p > 0xFFFF) {
-    return fail(fmt::format(fmt::runtime(tr(lang, "CPAL : trop de couleurs ({} palettes de {} couleurs, au plus 65535 en tout)",
-                                            "CPAL: too many colours ({} palettes of {} colours, at most 65535 in all)")),
-                            p, e));
-  }
-  Bytes out;
-  out.reserve(12 + 2 * p + 4 * e * p);
-  put_u16(out, 0);
-  put_u16(out, static_cast<uint16_t>(e));
-  put_u16(out, static_cast<uint16_t>(p));
-  put_u16(out, static_cast<uint16_t>(e * p));
-  put_u32(out, static_cast<uint32_t>(12 + 2 * p));
-  for (size_t i = 0; i < p; ++i) put_u16(out, static_cast<uint16_t>(i * e));
-  for (size_t i = 0; i < p; ++i) {
-    const CpalPalette empty;
-    const CpalPalette& palette = i < palettes.size() ? palettes[i] : empty;
-    for (size_t k = 0; k < e; ++k) {
-      const CpalColor c = palette.empty() ? CpalColor{0, 0, 0, 255} : palette[std::min(k, palette.size() - 1)];
-      out.insert(out.end(), {c.blue, c.green, c.red, c.alpha});
-    }
-  }
-  return out;
-}
-
 std::optional<CpalPalette> read_cpal_palette(ByteView cpal, uint16_t index) {
   if (cpal.size() < 12) return std::nullopt;
   const uint16_t entries = load_u16(cpal.data() + 2);

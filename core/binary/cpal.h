@@ -7,19 +7,14 @@
 #include "core/binary/byte_io.h"
 #include "base/lang_text.h"
 #include "base/result.h"
+#include "compiler/tables/color.h"
 
 namespace quillora {
 
-struct CpalColor {
-  uint8_t red = 0, green = 0, blue = 0, alpha = 255;
-  bool operator==(const CpalColor&) const = default;
-};
-using CpalPalette = std::vector<CpalColor>;
-
-// Writes every palette at the length of the longest (at least one entry, at
-// least one palette): a shorter palette repeats its last colour, an empty one
-// is opaque black. Fails when numColorRecords would not fit in 16 bits.
-Result<Bytes> write_cpal_table(const std::vector<CpalPalette>& palettes, Lang lang);
+// The colours and the writer are the compiler's, which writes the table.
+using compiler::CpalColor;
+using compiler::CpalPalette;
+using compiler::write_cpal_table;
 
 // The palettes of a CPAL table; a palette whose records do not lie inside the
 // table is left out. An absent or short table gives none. Palettes may share

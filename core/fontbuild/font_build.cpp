@@ -1,6 +1,6 @@
 // The build road: pre-flight checks on the model, one master for a static
 // build, anchored components re-aligned, colour layers, the UFO records handed
-// to the in-process compiler, its errors translated, colour tables added.
+// to the in-process compiler (which writes every table, the colour ones too), its errors translated.
 #include "core/fontbuild/font_build.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "core/common/text.h"
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
+#include "core/fontbuild/otf_build.h"
 #include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/ufo/ufo_kept.h"
 #include "core/formats/ufo/ufo_sources.h"
@@ -414,7 +415,7 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
   // concurrent builds share nothing. A font with an axis and several masters
   // gives a designspace with its masters, compiled as one variable font.
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
-  auto records = build_ufo_sources(font, /*for_build=*/true, context.lang, context.cancel);
+  auto records = build_ufo_sources(font, /*for_build=*/true, context.lang, context.cancel, context.cff_outlines);
   // A stopped build returns at once: the sources it made are freed off its path.
   if (build_cancel_requested(context)) {
     std::vector<std::string> fallbacks = records ? records->ink_fallbacks : std::vector<std::string>{};
@@ -427,9 +428,6 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
     return fail_with(BuildError(std::move(why), records->ink_fallbacks));
   };
   try {
-    std::shared_ptr<const ufo::FontInfo> source_info;
-    if (!records->designspace && !records->fonts.empty())
-      source_info = std::make_shared<const ufo::FontInfo>(records->fonts.front().info);
     IncludeFolders folders = include_folders(font, {.project_folder = context.project_folder});
     std::optional<compiler::FamilySettings> family = family_settings(font);
     for (ufo::UfoFont& u : records->fonts)
@@ -450,6 +448,10 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
     options.cancel = context.cancel;
     options.lang = context.lang;
     options.include_refusal = include_refusal(context);
+    if (context.cff_outlines) {
+      options.outlines = compiler::OutlineFormat::Cff;
+      options.merge_overlaps = stem_overlap_merger();
+    }
     // The sources are this build's own: the compile frees their outlines once read.
     auto compiled = compiler::compile_font(std::move(*input), options);
     if (build_cancel_requested(context)) {
@@ -463,9 +465,9 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
     out.bytes = std::move(compiled->bytes);
     out.names.glyph_order = std::move(compiled->glyph_order);
     out.names.production_names = std::move(compiled->production_names);
-    out.source_info = std::move(source_info);
     out.post_without_names = compiled->post_without_names;
     out.left_out = std::move(compiled->warnings);
+    out.dropped_color_layers = std::move(compiled->dropped_color_layers);
     out.ink_fallbacks = std::move(records->ink_fallbacks);
     return out;
   } catch (const std::exception&) {
@@ -502,15 +504,7 @@ BuildResult compile_with_color(const Font& font, const BuildContext& context) {
   Font copy = font;
   for (const auto& name : layer_glyph_names(copy))
     if (auto i = glyph_index(copy, name); i && !copy.glyphs[*i]->export_) edit_glyph(copy, *i).export_ = true;
-  auto built = run_font_compiler(copy, context);
-  if (!built) return built;
-  if (build_cancel_requested(context))
-    return fail_with(BuildError(build_cancelled_message(context.lang), std::move(built->ink_fallbacks)));
-  auto colored = build_color_tables(built->bytes, copy, context.lang, &built->names);
-  if (!colored) return fail_with(BuildError(colored.error(), std::move(built->ink_fallbacks)));
-  built->bytes = std::move(colored->font);
-  built->dropped_color_layers = std::move(colored->missing_glyphs);
-  return built;
+  return run_font_compiler(copy, context);
 }
 
 BuildResult compile_ttf(const Font& font, const BuildContext& context) {

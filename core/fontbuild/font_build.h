@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "core/binary/byte_io.h"
-#include "core/binary/color_tables.h"
 #include "core/features/feature_assembly.h"
 #include "base/lang_text.h"
 #include "base/result.h"
@@ -45,6 +45,9 @@ struct BuildContext {
   const std::atomic<bool>* cancel = nullptr;
   // The language of the build's messages.
   Lang lang = Lang::Fr;
+  // The compiler writes CFF outlines (an OTF font) in place of TrueType ones:
+  // a static font's only.
+  bool cff_outlines = false;
 };
 
 // Whether the context's cancel flag is raised.
@@ -60,6 +63,13 @@ bool build_was_cancelled(const Result<T, E>& built, const BuildContext& context)
   return !built && build_cancel_requested(context);
 }
 
+// What the font build knows of the compiled font's glyphs: the compiled
+// font's own names may be production names, or absent (post format 3, CFF).
+struct CompiledGlyphNames {
+  std::vector<std::string> glyph_order;                 // source glyph name of each glyph id
+  std::map<std::string, std::string> production_names;  // source name → name in the compiled font
+};
+
 struct BuiltFont {
   Bytes bytes;
   // The compiled glyph order by source name and the production names.
@@ -67,9 +77,6 @@ struct BuiltFont {
   // Colour layers left out of COLR because their glyph did not reach the
   // compiled font: the layer glyph names, sorted, each once.
   std::vector<std::string> dropped_color_layers;
-  // The font information of the source the compiler was given (a static
-  // build's one master): what the tables were made from.
-  std::shared_ptr<const ufo::FontInfo> source_info;
   // The glyph names were more than a format 2 post table holds: the font has
   // none (post format 3).
   bool post_without_names = false;
@@ -113,7 +120,7 @@ BuildResult compile_instance_ttf(const Font& font, const Location& location, std
 Result<Font> instance_font(const Font& font, const Instance& instance, Lang lang);
 // instance_font, then compile_with_color.
 BuildResult compile_instance_ttf(const Font& font, const Instance& instance, const BuildContext& context = {});
-// Component re-alignment, colour layers, run_font_compiler, colour tables.
+// Component re-alignment, colour layers (their glyphs exported), run_font_compiler.
 BuildResult compile_with_color(const Font& font, const BuildContext& context = {});
 // The checks that guard the compiler, the sources built in memory, the
 // compiler run and the translation of its errors.

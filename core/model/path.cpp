@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/curve_roots.h"
+
 namespace quillora {
 
 namespace {
@@ -26,27 +28,6 @@ Point cubic_at(Point p0, Point p1, Point p2, Point p3, double t) {
   double u = 1 - t;
   double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
   return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
-}
-
-// Roots in the open interval (0, 1) of a·t² + b·t + c, the derivative of one
-// coordinate of a curve; the end points are in the box already.
-template <class F>
-void for_inner_roots(double a, double b, double c, F&& f) {
-  auto inner = [&](double t) {
-    if (t > 0 && t < 1) f(t);
-  };
-  const double scale = std::max({std::abs(a), std::abs(b), std::abs(c)});
-  if (scale == 0) return;
-  if (std::abs(a) <= 1e-12 * scale) {
-    if (b != 0) inner(-c / b);
-    return;
-  }
-  double disc = b * b - 4 * a * c;
-  if (disc < 0) return;
-  // The numerically stable pair of roots.
-  double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
-  inner(q / a);
-  if (q != 0) inner(c / q);
 }
 
 // Twice the signed area swept from the origin by a curve, x·y' − y·x'

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/scan/grey_rows.h"
+#include "core/scan/label_forest.h"
 #include "core/scan/mark_lines.h"
 #include "platform/thread_pool.h"
 
@@ -84,23 +85,6 @@ void row_runs(const std::uint8_t* row, std::uint32_t w, std::uint8_t threshold, 
     add_changes(x, (dark_bits64(tail, threshold) ^ flip) & ((std::uint64_t(1) << (w - x)) - 1));
   }
   if (inside) runs.push_back({start, w, kNoRun});
-}
-
-// The root of label `l`, halving the path on the way; a root is the smallest
-// label of its set, so every label's parent lies at or before it.
-std::uint32_t label_root(std::vector<std::uint32_t>& parent, std::uint32_t l) {
-  while (parent[l] != l) {
-    parent[l] = parent[parent[l]];
-    l = parent[l];
-  }
-  return l;
-}
-
-void join_labels(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b) {
-  a = label_root(parent, a);
-  b = label_root(parent, b);
-  if (a < b) parent[b] = a;
-  else if (b < a) parent[a] = b;
 }
 
 // One raster pass cutting each row into ink runs. A run touching no run of

@@ -2,22 +2,9 @@
 
 #include <algorithm>
 
+#include "core/scan/label_forest.h"
+
 namespace quillora {
-
-namespace {
-
-// The root of a label in the forest, halving the path on the way.
-std::uint32_t label_root(std::vector<std::uint32_t>& parent, std::uint32_t a) {
-  while (parent[a] != a) a = parent[a] = parent[parent[a]];
-  return a;
-}
-
-void join_labels(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b) {
-  a = label_root(parent, a), b = label_root(parent, b);
-  if (a != b) parent[std::max(a, b)] = std::min(a, b);
-}
-
-}  // namespace
 
 MaskTopology mask_topology(const std::vector<std::uint8_t>& ink, std::uint32_t w, std::uint32_t h,
                            bool paper_through_corners, std::size_t least_hole) {

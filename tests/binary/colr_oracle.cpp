@@ -7,7 +7,6 @@
 #include FT_FREETYPE_H
 #include FT_COLOR_H
 
-#include "core/binary/color_tables.h"
 #include "core/binary/colr.h"
 #include "core/binary/colr_paint.h"
 #include "core/binary/compiled_glyph.h"
@@ -111,24 +110,17 @@ void expect_fill(const ColorFill& f, uint16_t glyph, const Affine6& m, uint16_t 
 
 namespace {
 
-// A font whose colour glyph "A" has a base in the text colour, an accent in
-// entry 1 and a layer the compiled font lacks; "B" has one layer in entry 0.
-// Two palettes of different lengths.
-Font fixture_colour_font() {
-  Font font = new_font();
-  Glyph a = new_glyph("A", 'A');
-  a.color_layers = {{"Aring", kTextColorEntry}, {"nosuchglyph", 0}, {"C", 1}};
-  insert_glyph(font, std::move(a));
-  Glyph b = new_glyph("B", 'B');
-  b.color_layers = {{"D", 0}};
-  insert_glyph(font, std::move(b));
-  font.palettes = {{{0x4A, 0xDE, 0x80, 255}, {255, 0, 0, 128}}, {{0, 0, 255, 255}}};
-  return font;
-}
-
+// DejaVu Sans with the tables of a colour glyph "A" (36) of "Aring" (135) in
+// the text colour and "C" (38) in entry 1, and "B" (37) of "D" (39) in entry
+// 0, in two palettes of different lengths.
 Bytes dejavu_with_colour_tables() {
-  auto built = build_color_tables(read_bytes(kDejaVu), fixture_colour_font(), Lang::Fr);
-  return built ? built->font : Bytes{};
+  auto font = read_sfnt_tables(read_bytes(kDejaVu), Lang::Fr);
+  if (!font) return {};
+  const std::vector<ColrBaseGlyph> records = {{36, {{135, kTextColorEntry}, {38, 1}}}, {37, {{39, 0}}}};
+  const std::vector<CpalPalette> palettes = {{{0x4A, 0xDE, 0x80, 255}, {255, 0, 0, 128}}, {{0, 0, 255, 255}}};
+  font->tables.push_back(table("COLR", *write_colr_table(records, Lang::Fr)));
+  font->tables.push_back(table("CPAL", *write_cpal_table(palettes, Lang::Fr)));
+  return write_sfnt(font->sfnt_version, font->tables);
 }
 
 }  // namespace
@@ -143,7 +135,7 @@ TEST(ColrOracle, FontToolsReadsOurColourTables) {
   ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
   EXPECT_EQ(r->out, "36 40:0\n38 37:65535 39:1\n4ade80ff 0a141e80\nc86432ff c86432ff\n");
 
-  // The tables built from a font's colour glyphs, as ttx shows them.
+  // The tables of a font's colour glyphs, as ttx shows them.
   const fs::path built = tmp.path() / "built.ttf";
   ASSERT_TRUE(write_bytes(built, dejavu_with_colour_tables()));
   const fs::path dump = tmp.path() / "built.ttx";

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "core/binary/color_tables.h"
+#include "core/binary/colr.h"
+#include "core/binary/cpal.h"
 #include "core/binary/colr_paint.h"
 #include "core/binary/compiled_glyph.h"
 #include "core/binary/sfnt.h"
@@ -205,27 +206,26 @@ TEST(CompiledGlyph, UnreadableFontsAndGlyphsGiveEmptyPaths) {
 
 namespace {
 
-// A colour glyph "A" of a base in the text colour and an accent in entry 1 of
-// palette 0; "B" in an entry past the end of palette 0.
-Font colour_fixture() {
-  Font font = new_font();
-  Glyph a = new_glyph("A", 'A');
-  a.color_layers = {{"I", kTextColorEntry}, {"B", 1}};
-  insert_glyph(font, std::move(a));
-  Glyph b = new_glyph("B", 'B');
-  b.color_layers = {{"I", 7}};
-  insert_glyph(font, std::move(b));
-  font.palettes = {{{0x4A, 0xDE, 0x80, 255}, {255, 0, 0, 128}}, {{0, 0, 255, 255}}};
-  return font;
+// MutatorSans with colour tables: its glyph "A" (1) of a base "I" in the
+// text colour and a "B" in entry 1 of palette 0; "B" of an "I" in an entry
+// past the end of palette 0.
+Bytes with_colour_tables(const Bytes& plain) {
+  auto font = read_sfnt_tables(plain, Lang::Fr);
+  EXPECT_TRUE(font);
+  if (!font) return {};
+  const std::vector<ColrBaseGlyph> records = {{1, {{kMutatorI, kTextColorEntry}, {kMutatorB, 1}}},
+                                              {kMutatorB, {{kMutatorI, 7}}}};
+  const std::vector<CpalPalette> palettes = {{{0x4A, 0xDE, 0x80, 255}, {255, 0, 0, 128}}, {{0, 0, 255, 255}}};
+  font->tables.push_back({make_tag("COLR"), *write_colr_table(records, Lang::Fr)});
+  font->tables.push_back({make_tag("CPAL"), *write_cpal_table(palettes, Lang::Fr)});
+  return write_sfnt(font->sfnt_version, font->tables);
 }
 
 }  // namespace
 
 TEST(ColorGlyphOutlines, LayersOfABuiltColourFontAtALocation) {
   ASSERT_TRUE(fs::exists(kMutatorVf)) << kMutatorVf << " is missing: it belongs to the repository";
-  auto built = build_color_tables(read_bytes(kMutatorVf), colour_fixture(), Lang::Fr);
-  ASSERT_TRUE(built && built->tables_added) << message_of(built);
-  const Bytes& font = built->font;
+  const Bytes font = with_colour_tables(read_bytes(kMutatorVf));
   constexpr uint16_t kA = 1;
 
   auto light = color_glyph_outlines(font, kA, {});
@@ -252,7 +252,7 @@ TEST(ColorGlyphOutlines, LayersOfABuiltColourFontAtALocation) {
 TEST(ColorGlyphOutlines, NothingForPlainGlyphsAndBadBytes) {
   ASSERT_TRUE(fs::exists(kMutatorVf)) << kMutatorVf << " is missing: it belongs to the repository";
   const Bytes plain = read_bytes(kMutatorVf);
-  const Bytes font = build_color_tables(plain, colour_fixture(), Lang::Fr)->font;
+  const Bytes font = with_colour_tables(plain);
   EXPECT_FALSE(color_glyph_outlines(font, kMutatorI, {}));  // not a colour glyph
   EXPECT_FALSE(color_glyph_outlines(plain, 1, {}));         // no COLR
   // COLR cut to 13 bytes, and bytes that are no font.

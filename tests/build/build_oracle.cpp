@@ -15,6 +15,7 @@
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/glyphdata/demo.h"
 #include "core/model/glyph_set.h"
+#include "core/model/outline.h"
 #include "platform/process.h"
 #include "python_oracle.h"
 #include "test_support.h"
@@ -141,7 +142,7 @@ TEST(BuildOracle, OutlineAreasOfOtfMatchTheTtf) {
         EXPECT_NEAR(area_otf, area_ttf, 0.005 * area_ttf + 1) << order[i];
         continue;
       }
-      const Path drawn = cff_glyph_path(s.font, *g, master);
+      const Path drawn = glyph_outline(s.font, order[i], master);
       const double area = std::abs(path_area(drawn, true));
       if (area < 1) continue;  // overlapping or self-cancelling drawings are measured only compiled
       EXPECT_NEAR(area_otf, area, 0.005 * area + 1) << order[i];

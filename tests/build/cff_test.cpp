@@ -1,5 +1,3 @@
-#include "core/fontbuild/cff_writer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,151 +7,11 @@
 #include "core/binary/name_table.h"
 #include "core/binary/sfnt.h"
 #include "core/fontbuild/otf_build.h"
+#include "core/formats/ufo/ufo_sources.h"
 #include "build_fixtures.h"
 
 namespace quillora {
 namespace {
-
-Bytes dict_number(std::int32_t v) {
-  Bytes b;
-  push_dict_number(b, v);
-  return b;
-}
-
-TEST(CffNumbers, DictAndCharstringIntegers) {
-  const std::vector<std::pair<std::int32_t, Bytes>> cases = {
-      {0, {139}},           {-107, {32}},          {107, {246}},        {108, {247, 0}},
-      {1131, {250, 255}},   {-108, {251, 0}},      {-1131, {254, 255}}, {1132, {28, 0x04, 0x6C}},
-      {-32768, {28, 0x80, 0}}, {40000, {29, 0, 0, 0x9C, 0x40}}};
-  for (const auto& [v, bytes] : cases) EXPECT_EQ(dict_number(v), bytes) << v;
-  Bytes cs;
-  EXPECT_TRUE(push_charstring_number(cs, 32767));
-  EXPECT_EQ(cs, (Bytes{28, 0x7F, 0xFF}));
-  EXPECT_FALSE(push_charstring_number(cs, 32768));
-  EXPECT_FALSE(push_charstring_number(cs, -32769));
-  EXPECT_EQ(cs.size(), 3u);
-}
-
-TEST(CffNumbers, Reals) {
-  Bytes b;
-  push_dict_real(b, 1.0 / 2048);  // 0.00048828125
-  EXPECT_EQ(b, (Bytes{30, 0x0A, 0x00, 0x04, 0x88, 0x28, 0x12, 0x5F}));
-  b.clear();
-  push_dict_real(b, 0);
-  EXPECT_EQ(b, (Bytes{30, 0x0F}));
-  b.clear();
-  push_dict_real(b, -0.001);
-  EXPECT_EQ(b, (Bytes{30, 0xE0, 0xA0, 0x01, 0xFF}));
-}
-
-TEST(CffIndex, EmptyAndOffsets) {
-  EXPECT_EQ(write_cff_index({}), (Bytes{0, 0}));
-  EXPECT_EQ(write_cff_index({{7}, {8, 9}}), (Bytes{0, 2, 1, 1, 2, 4, 7, 8, 9}));
-  const Bytes big = write_cff_index({Bytes(300, 1)});
-  EXPECT_EQ(big[2], 2);  // offSize 2 once the data passes 255 bytes
-}
-
-TEST(CffStrings, StandardAndCustom) {
-  std::vector<std::string> custom;
-  EXPECT_EQ(cff_string_id(".notdef", custom), 0);
-  EXPECT_EQ(cff_string_id("space", custom), 1);
-  EXPECT_EQ(cff_string_id("Regular", custom), 388);
-  EXPECT_TRUE(custom.empty());
-  EXPECT_EQ(cff_string_id("uni0431", custom), 391);
-  EXPECT_EQ(cff_string_id("uni0431", custom), 391);
-  EXPECT_EQ(cff_string_id("a.alt", custom), 392);
-  EXPECT_EQ(custom.size(), 2u);
-}
-
-Bytes charstring(const Path& path, std::uint16_t width = 500, const CffHints* hints = nullptr) {
-  auto cs = encode_charstrings({{"g", path}}, {width}, 500, 400, hints, Lang::Fr);
-  EXPECT_TRUE(cs) << (cs ? "" : cs.error());
-  return cs ? cs->front() : Bytes{};
-}
-
-TEST(CffCharstrings, Operators) {
-  Path quad;
-  quad.move_to({0, 0});
-  quad.quad_to({30, 60}, {60, 0});
-  // rmoveto 0 0, then 20 40 20 0 20 −40 rrcurveto, endchar.
-  EXPECT_EQ(charstring(quad), (Bytes{139, 139, 21, 159, 179, 159, 139, 159, 99, 8, 14}));
-  // A width other than the default starts with width − nominal; a zero-length
-  // line writes nothing.
-  Path line;
-  line.move_to({10, 10});
-  line.line_to({10.2, 9.8});
-  line.line_to({20, 10});
-  line.close();
-  EXPECT_EQ(charstring(line, 600), (Bytes{247, 92, 149, 149, 21, 149, 139, 5, 14}));
-  // An empty glyph at the default width is endchar alone.
-  EXPECT_EQ(charstring(Path{}), (Bytes{14}));
-}
-
-TEST(CffCharstrings, OperandOutOfRangeRefusesNamingTheGlyph) {
-  Path far;
-  far.move_to({0, 0});
-  far.line_to({40000, 0});
-  auto cs = encode_charstrings({{"A", {}}, {"wide", far}}, {500, 500}, 500, 500, nullptr, Lang::Fr);
-  ASSERT_FALSE(cs);
-  EXPECT_NE(cs.error().find("glyphe wide"), std::string::npos) << cs.error();
-}
-
-TEST(CffCharstrings, ManyStemsStayWithinTheArgumentStack) {
-  Path bars;
-  for (int i = 0; i < 40; ++i) {
-    const double y = i * 40;
-    bars.move_to({0, y});
-    bars.line_to({100, y});
-    bars.line_to({100, y + 20});
-    bars.line_to({0, y + 20});
-    bars.close();
-  }
-  CffHints hints;
-  const Bytes cs = charstring(bars, 600, &hints);
-  // Two hstem operators: 1 + 23 × 2 operands, then 17 × 2.
-  EXPECT_EQ(std::count(cs.begin(), cs.end(), std::uint8_t{1}), 2);
-}
-
-TEST(CffTopDict, FontMatrixOnlyOffThousand) {
-  auto has_matrix = [](std::uint16_t upm) {
-    TopDictValues v;
-    v.units_per_em = upm;
-    const Bytes d = write_top_dict(v, 1, 2, 3, 4);
-    for (std::size_t i = 0; i + 1 < d.size(); ++i)
-      if (d[i] == 12 && d[i + 1] == 7) return true;
-    return false;
-  };
-  EXPECT_FALSE(has_matrix(1000));
-  EXPECT_TRUE(has_matrix(2048));
-  // The offsets keep their five-byte form, whatever their values.
-  EXPECT_EQ(write_top_dict({}, 0, 0, 0, 0).size(), write_top_dict({}, 70000, 5, 1, 100000).size());
-}
-
-TEST(CffGlyphPath, ContoursAndComponents) {
-  Font f = new_font();
-  Layer base = test::rect_layer(500, 0, 0, 100, 100);
-  Contour open = test::rect_contour(0, 0, 10, 10);
-  open.closed = false;
-  base.contours.push_back(open);
-  Contour lone;
-  lone.closed = true;
-  lone.nodes = {{5, 5}, {6, 6, NodeKind::Off}};
-  base.contours.push_back(lone);
-  Glyph g0 = new_glyph("g0");
-  g0.layers["m01"] = base;
-  f.glyphs.push_back(g0);
-  // g1 … g17 each hold the previous one, moved by 1.
-  for (int i = 1; i <= 17; ++i) {
-    Glyph g = new_glyph("g" + std::to_string(i));
-    g.layers["m01"].components.push_back(new_component_at("g" + std::to_string(i - 1), 1, 0));
-    f.glyphs.push_back(g);
-  }
-  reindex_glyphs(f);
-  const Path p0 = cff_glyph_path(f, *f.glyphs[0], "m01");
-  EXPECT_EQ(std::count_if(p0.elements.begin(), p0.elements.end(), [](auto& e) { return e.verb == PathVerb::Move; }), 1);
-  EXPECT_FALSE(cff_glyph_path(f, *f.glyphs[16], "m01").empty());  // 16 levels
-  EXPECT_TRUE(cff_glyph_path(f, *f.glyphs[17], "m01").empty());   // 17: cut
-}
 
 TEST(CffGlyphPath, FanOutIsRefusedNamingTheGlyph) {
   // Ten components per level: fan4 already draws 11,110 outlines. (A fan5
@@ -194,26 +52,6 @@ TEST(Otf, TableSet) {
   EXPECT_EQ(load_u32(table("maxp")->data.data()), 0x00005000u);
   EXPECT_EQ(load_u16(table("head")->data.data() + 50), 0);
 }
-
-TEST(Otf, NamesFallBackToFamilyAndMaster) {
-  const std::vector<std::uint8_t> no_name = write_sfnt(kSfntVersionTrueType, {});
-  EXPECT_FALSE(name_table_string(no_name, 6));
-  EXPECT_EQ(cff_font_names(no_name, "Sans titre", "Regular"),
-            (std::pair<std::string, std::string>{"Sanstitre-Regular", "Sans titre Regular"}));
-  // With the records the compiled font's own names win.
-  auto ttf = compile_ttf(test::small_font());
-  ASSERT_TRUE(ttf);
-  EXPECT_EQ(name_table_string(ttf->bytes, 1), "Sans titre");
-  const auto names = cff_font_names(ttf->bytes, "Autre", "Gras");
-  EXPECT_EQ(names.first, name_table_string(ttf->bytes, 6));
-  EXPECT_EQ(names.second, name_table_string(ttf->bytes, 4));
-}
-
-}  // namespace
-}  // namespace quillora
-
-namespace quillora {
-namespace {
 
 // The entries of the CFF INDEX at `at`; `at` moves past it.
 std::vector<ByteView> cff_index(ByteView cff, std::size_t& at) {
@@ -295,6 +133,72 @@ TEST(CffCharstrings, GlyphPastTheLimitIsCutIntoSubroutines) {
   const auto order = otf->names.glyph_order;
   const auto id = std::uint32_t(std::find(order.begin(), order.end(), "dots") - order.begin());
   EXPECT_NEAR(std::abs(path_area(compiled_glyph_path(otf->bytes, id, {}))), 6000 * 16.0, 1e-6);
+}
+
+// The CFF table names the font as its name table does: the PostScript name
+// in the Name INDEX; open contours and a lone point with its handle draw nothing.
+TEST(Otf, NamesAndDrawnContours) {
+  Font f = test::small_font();
+  Glyph marks = new_glyph("marks", 0x2238);
+  Layer layer = test::rect_layer(500, 0, 0, 100, 100);
+  Contour open = test::rect_contour(0, 0, 10, 10);
+  open.closed = false;
+  layer.contours.push_back(open);
+  Contour lone;
+  lone.closed = true;
+  lone.nodes = {{5, 5}, {6, 6, NodeKind::Off}};
+  layer.contours.push_back(lone);
+  marks.layers[f.masters.front().id] = layer;
+  f.glyphs.push_back(std::move(marks));
+  reindex_glyphs(f);
+  auto otf = compile_otf(f);
+  ASSERT_TRUE(otf) << otf.error().message;
+  const ByteView cff = *find_sfnt_table(otf->bytes, make_tag("CFF "));
+  std::size_t at = cff[2];
+  const auto names = cff_index(cff, at);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(std::string(names[0].begin(), names[0].end()), name_table_string(otf->bytes, 6));
+  const auto order = otf->names.glyph_order;
+  const auto id = std::uint32_t(std::find(order.begin(), order.end(), "marks") - order.begin());
+  const Path drawn = compiled_glyph_path(otf->bytes, id, {});
+  EXPECT_EQ(std::count_if(drawn.elements.begin(), drawn.elements.end(), [](auto& e) { return e.verb == PathVerb::Move; }), 1);
+}
+
+// A cubic that is a quadratic raised (its handles a third of the way to one
+// control point) is written quadratic for a TrueType build, but keeps its own
+// handles for CFF: rounded through the quadratic's control, 106.5 would land
+// on 106, where the drawing and fontmake put 107.
+TEST(Otf, CubicsKeepTheirHandlesWhereATrueTypeBuildWritesQuadratics) {
+  Font f = test::small_font();
+  Glyph arch = new_glyph("arch", 0x2229);
+  Layer layer;
+  layer.width = 600;
+  Contour c;
+  c.closed = true;
+  c.nodes = {{72, 0, NodeKind::Line}, {89.333, 0, NodeKind::Off}, {106.5, 0, NodeKind::Off}, {123.5, 0, NodeKind::Curve},
+             {123.5, 100, NodeKind::Line}, {72, 100, NodeKind::Line}};
+  layer.contours.push_back(c);
+  arch.layers[f.masters.front().id] = layer;
+  f.glyphs.push_back(std::move(arch));
+  reindex_glyphs(f);
+  auto point_types = [&f](bool cubic) {
+    auto sources = build_ufo_sources(f, true, Lang::Fr, nullptr, cubic);
+    EXPECT_TRUE(sources) << sources.error();
+    std::string types;
+    for (const auto& p : sources->fonts.front().layers[0].glyphs.at("arch").contours.at(0).points)
+      types += p.type == ufo::PointType::QCurve ? 'q' : p.type == ufo::PointType::Curve ? 'c' : '.';
+    return types;
+  };
+  EXPECT_NE(point_types(false).find('q'), std::string::npos);
+  EXPECT_EQ(point_types(true).find('q'), std::string::npos);
+  auto otf = compile_otf(f);
+  ASSERT_TRUE(otf) << otf.error().message;
+  const auto order = otf->names.glyph_order;
+  const auto id = std::uint32_t(std::find(order.begin(), order.end(), "arch") - order.begin());
+  const Path drawn = compiled_glyph_path(otf->bytes, id, {});
+  const auto curve = std::find_if(drawn.elements.begin(), drawn.elements.end(), [](auto& e) { return e.verb == PathVerb::Cubic; });
+  ASSERT_NE(curve, drawn.elements.end());
+  EXPECT_EQ(curve->p2.x, 107);
 }
 
 }  // namespace

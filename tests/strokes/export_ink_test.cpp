@@ -9,6 +9,7 @@
 
 #include "app/services/export_run.h"
 #include "app/headless/headless.h"
+#include "core/binary/compiled_glyph.h"
 #include "core/fontbuild/font_build.h"
 #include "core/fontbuild/otf_build.h"
 #include "core/fontbuild/vertical_metrics.h"
@@ -40,17 +41,23 @@ TEST(ExportInk, BuildsAndMetricsFallBackAndTheBuildsNameTheGlyph) {
   clear_ink_cache();
   FailingBooleans failing;
   for (const char* road : {"ttf", "otf"}) {
-    const auto built = std::string(road) == "ttf" ? compile_master_ttf(f, "m01") : compile_master_otf(f, "m01");
+    auto built = std::string(road) == "ttf" ? compile_master_ttf(f, "m01") : compile_master_otf(f, "m01");
     ASSERT_TRUE(built) << road << ": " << built.error().message;
     EXPECT_EQ(built->ink_fallbacks, std::vector<std::string>{"A"}) << road;
+    if (std::string(road) == "otf") {
+      const auto& order = built->names.glyph_order;
+      const auto id = std::uint32_t(std::find(order.begin(), order.end(), "A") - order.begin());
+      // The CFF drawing is the offset outline the sources carry, not a stamped one.
+      const auto cff_box = path_bounds(compiled_glyph_path(built->bytes, id, {}));
+      const auto offset_box = path_bounds(contours_path(offset));
+      ASSERT_TRUE(cff_box && offset_box);
+      EXPECT_NEAR(cff_box->x_min, offset_box->x_min, 1);
+      EXPECT_NEAR(cff_box->y_max, offset_box->y_max, 1);
+    }
   }
   const auto sources = build_ufo_sources(f, false, Lang::Fr);
   ASSERT_TRUE(sources) << sources.error();
   EXPECT_EQ(sources->ink_fallbacks, std::vector<std::string>{"A"});
-  // The CFF drawing is the offset outline the sources carry, not a stamped one.
-  std::vector<std::string> fallbacks;
-  EXPECT_EQ(cff_glyph_path(f, a, "m01", 0, nullptr, &fallbacks), contours_path(offset));
-  EXPECT_EQ(fallbacks, std::vector<std::string>{"A"});
   EXPECT_EQ(ink_box(f, drawn, "m01"), path_bounds(contours_path(offset)));
 }
 

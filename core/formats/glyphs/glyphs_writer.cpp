@@ -14,6 +14,7 @@
 #include "core/formats/glyphs/glyphs_master_parameters.h"
 #include "core/formats/glyphs/glyphs_source.h"
 #include "core/formats/ufo/ufo_kept.h"
+#include "core/model/glyph_set.h"
 #include "core/model/location.h"
 #include "core/model/outline.h"
 #include "platform/files.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/model/font.h"
+#include "core/model/path.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
 
@@ -53,6 +54,8 @@ GroupMembers second_side_group_members(const OrderedMap<std::vector<std::string>
 // A contour with quadratic curves as the model holds it: raised to cubics,
 // and none when its points make no outline.
 std::vector<Contour> raised_quadratic_contours(const ufo::GlifContour& contour);
+// The path of a UFO contour's elements as the model draws it.
+Path model_path(const std::vector<ufo::PathElement>& elements);
 // Whether a UFO contour is quadratic: it has qcurve points, or it is a loop of
 // off-curve points alone (every on-curve point implied: a circle as TrueType
 // draws it).

@@ -106,6 +106,8 @@ NodeKind node_kind(ufo::PointType t) {
   }
 }
 
+}  // namespace
+
 Path model_path(const std::vector<ufo::PathElement>& elements) {
   Path p;
   for (const auto& e : elements) {
@@ -120,8 +122,6 @@ Path model_path(const std::vector<ufo::PathElement>& elements) {
   }
   return p;
 }
-
-}  // namespace
 
 std::vector<Contour> raised_quadratic_contours(const ufo::GlifContour& contour) {
   auto path = ufo::contour_to_path(contour, Lang::Fr);

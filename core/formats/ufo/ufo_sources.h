@@ -43,8 +43,11 @@ struct UfoSourceRecords {
 // Once `cancel` is raised the masters stop between glyphs and the records are
 // incomplete: the caller, who raised it, drops them.
 // Messages are worded in `lang`, as are those of the readers below.
+// Sources for a build of TrueType outlines write a glyph whose curves are all
+// quadratic at heart as quadratic contours; with `cubic_outlines` (CFF) every
+// glyph keeps its contours as drawn.
 Result<UfoSourceRecords> build_ufo_sources(const Font& font, bool for_build, Lang lang,
-                                           const std::atomic<bool>* cancel = nullptr);
+                                           const std::atomic<bool>* cancel = nullptr, bool cubic_outlines = false);
 
 // One UFO package per master and, for two or more masters and at least one
 // axis, a designspace. Returns the designspace's path, else the first package's.

@@ -17,6 +17,7 @@
 #include "core/formats/ufo/ascii_fold.h"
 #include "core/formats/ufo/ufo_convert.h"
 #include "core/formats/ufo/ufo_kept.h"
+#include "compiler/tables/color.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/formats/ufo/designspace_records.h"
 #include "core/model/kerning.h"
@@ -353,8 +354,38 @@ void add_bracket_glyphs(const Font& font, UfoSourceRecords& out, bool for_build)
 
 }  // namespace
 
+namespace {
+
+// The font's colour glyphs and palettes as the compiler reads them from a
+// lib: colours from 0 to 1, layers by glyph name in the font's order. Empty
+// without colour glyphs.
+ufo::PlistDict color_lib(const Font& font) {
+  ufo::PlistDict lib;
+  ufo::PlistDict layers;
+  for (const GlyphHandle& g : font.glyphs) {
+    if (g->color_layers.empty()) continue;
+    ufo::PlistArray stack;
+    for (const ColorLayer& l : g->color_layers)
+      stack.push_back(ufo::PlistArray{ufo::PlistValue(l.glyph), ufo::PlistValue(int64_t{l.color})});
+    layers.set(g->name, std::move(stack));
+  }
+  if (layers.empty()) return lib;
+  ufo::PlistArray palettes;
+  for (const Palette& p : font.palettes) {
+    ufo::PlistArray colours;
+    for (const Rgba& c : p)
+      colours.push_back(ufo::PlistArray{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0});
+    palettes.push_back(std::move(colours));
+  }
+  lib.set(std::string(compiler::kColorPalettesKey), std::move(palettes));
+  lib.set(std::string(compiler::kColorLayersKey), std::move(layers));
+  return lib;
+}
+
+}  // namespace
+
 Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, Lang lang,
-                                           const std::atomic<bool>* cancel) {
+                                           const std::atomic<bool>* cancel, bool cubic_outlines) {
   if (stored.masters.empty()) return fail(std::string(tr(lang, "police sans master", "font without a master")));
   // With automatic features on, the sources carry the assembled feature code;
   // the caller's font keeps what it stores.
@@ -398,7 +429,7 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, L
   // A build's quadratic outlines are decided glyph by glyph over all of a
   // glyph's layers, before the masters are written one by one.
   std::vector<BuildOutlinePlan> plans;
-  if (for_build) {
+  if (for_build && !cubic_outlines) {
     plans.resize(font.glyphs.size());
     for_each_index(font.glyphs.size(), 64, [&](std::size_t gi) {
       if (cancel && cancel->load(std::memory_order_relaxed)) return;
@@ -426,6 +457,14 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, L
   }
   if (out.designspace_stem.empty()) out.designspace_stem = out.stem;
   add_bracket_glyphs(font, out, for_build);
+  if (for_build) {
+    const ufo::PlistDict color = color_lib(font);
+    for (ufo::UfoFont& u : out.fonts) {
+      u.lib.erase(compiler::kColorLayersKey);
+      u.lib.erase(compiler::kColorPalettesKey);
+      for (const ufo::PlistEntry& e : color.entries) u.lib.set(e.key, e.value);
+    }
+  }
   return out;
 }
 

@@ -1,17 +1,15 @@
 // Hint values measured on outlines. Only straight edges make stems: curves
 // are not measured.
-#include "core/fontbuild/cff_hints.h"
+#include "compiler/tables/cff.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "core/model/glyph_set.h"
-#include "core/model/outline.h"
-#include "core/outline/overlap.h"
-
-namespace quillora {
+namespace quillora::compiler {
 namespace {
+
+using Point = ufo::PathPoint;
 
 struct Edge {
   Point a, b;
@@ -21,19 +19,19 @@ constexpr double kMinEdge = 12;
 constexpr double kMinStem = 8;
 constexpr double kMaxStem = 300;
 
-std::vector<Edge> straight_edges(const Path& path) {
+std::vector<Edge> straight_edges(const CffPath& path) {
   std::vector<Edge> edges;
   Point start, current;
-  for (const auto& e : path.elements) {
+  for (const auto& e : path) {
     switch (e.verb) {
-      case PathVerb::Move: start = current = e.p1; break;
-      case PathVerb::Line:
-        edges.push_back({current, e.p1});
-        current = e.p1;
+      case ufo::PathVerb::Move: start = current = e.pts[0]; break;
+      case ufo::PathVerb::Line:
+        edges.push_back({current, e.pts[0]});
+        current = e.pts[0];
         break;
-      case PathVerb::Quad:
-      case PathVerb::Cubic: current = e.end(); break;
-      case PathVerb::Close:
+      case ufo::PathVerb::Quad: current = e.pts[1]; break;
+      case ufo::PathVerb::Cubic: current = e.pts[2]; break;
+      case ufo::PathVerb::Close:
         if (std::hypot(current.x - start.x, current.y - start.y) > 0.5) edges.push_back({current, start});
         current = start;
         break;
@@ -98,16 +96,9 @@ std::int32_t round_to_i32(double v) {
   return static_cast<std::int32_t>(r);
 }
 
-GlyphStems glyph_stems(const Path& input) {
-  Path path = input;
-  Layer layer;
-  layer.contours = contours_from_path(input, SmoothDetection::Off);
-  for (auto& c : layer.contours) c.closed = true;
-  if (layer.contours.size() > 1 && remove_overlap(layer)) {
-    path = Path{};
-    for (const auto& c : layer.contours) append_contour_path(c, path);
-  }
-  const auto edges = straight_edges(path);
+GlyphStems glyph_stems(const CffPath& input, const OverlapMerger& merge) {
+  std::optional<CffPath> merged = merge ? merge(input) : std::nullopt;
+  const auto edges = straight_edges(merged ? *merged : input);
   auto x = [](Point p) { return p.x; };
   auto y = [](Point p) { return p.y; };
   GlyphStems out;
@@ -120,7 +111,9 @@ GlyphStems glyph_stems(const Path& input) {
   return out;
 }
 
-GlyphStems stems_of(const CffGlyph& glyph) { return glyph.stems ? *glyph.stems : glyph_stems(glyph.path); }
+GlyphStems stems_of(const CffGlyph& glyph, const OverlapMerger& merge) {
+  return glyph.stems ? *glyph.stems : glyph_stems(glyph.path, merge);
+}
 
 std::vector<std::int32_t> stem_snap_widths(const std::map<std::int32_t, std::size_t>& counts) {
   std::vector<std::int32_t> widths;
@@ -153,13 +146,10 @@ std::vector<std::int32_t> stated_widths(const std::vector<double>& values) {
 
 // Zones from the master's metrics, each as tall as the overshoot of "o" below
 // the baseline (10 when unknown).
-void measured_zones(const Font& font, const Master& master, CffHints& hints) {
-  const std::string_view master_id = master.id;
+void measured_zones(const ZoneMetrics& master, CffHints& hints) {
   std::int32_t e = 10;
-  Path o = glyph_outline(font, "o", master_id);
-  if (o.empty()) o = glyph_outline(font, "O", master_id);
-  if (auto box = path_bounds(o)) {
-    const double u = -box->y_min;
+  if (master.overshoot_bottom) {
+    const double u = -*master.overshoot_bottom;
     if (u > 0 && u < 60) e = round_to_i32(u);
   }
   hints.blue_values.push_back({-e, 0});
@@ -176,10 +166,10 @@ void measured_zones(const Font& font, const Master& master, CffHints& hints) {
 }
 
 // The standard widths and snap lists from the stems of the glyphs.
-void measured_stems(const std::vector<CffGlyph>& glyphs, CffHints& hints) {
+void measured_stems(const std::vector<CffGlyph>& glyphs, CffHints& hints, const OverlapMerger& merge) {
   std::map<std::int32_t, std::size_t> h_counts, v_counts;
   for (const auto& g : glyphs) {
-    const GlyphStems stems = stems_of(g);
+    const GlyphStems stems = stems_of(g, merge);
     count_widths(stems.horizontal, h_counts);
     count_widths(stems.vertical, v_counts);
   }
@@ -191,11 +181,9 @@ void measured_stems(const std::vector<CffGlyph>& glyphs, CffHints& hints) {
 
 }  // namespace
 
-CffHints cff_private_values(const Font& font, std::string_view master_id, const std::vector<CffGlyph>& glyphs,
-                            const StatedHints& stated) {
+CffHints cff_private_values(const ZoneMetrics& metrics, const std::vector<CffGlyph>& glyphs, const StatedHints& stated,
+                            const OverlapMerger& merge) {
   CffHints hints;
-  const Master* master = master_by_id(font, master_id);
-  if (!master) return hints;
   hints.blue_scale = stated.blue_scale;
   hints.blue_shift = stated.blue_shift;
   hints.blue_fuzz = stated.blue_fuzz;
@@ -214,9 +202,9 @@ CffHints cff_private_values(const Font& font, std::string_view master_id, const 
     if (!hints.blue_scale && tallest > 0) hints.blue_scale = 3.0 / (4.0 * static_cast<double>(tallest));
     if (!hints.blue_fuzz) hints.blue_fuzz = 0;
   } else {
-    measured_zones(font, *master, hints);
+    measured_zones(metrics, hints);
   }
-  measured_stems(glyphs, hints);
+  measured_stems(glyphs, hints, merge);
   // The standard widths are the first stated, the main stems of the source.
   if (stated.stem_snap_h && !stated.stem_snap_h->empty()) {
     hints.stem_snap_h = stated_widths(*stated.stem_snap_h);
@@ -229,4 +217,4 @@ CffHints cff_private_values(const Font& font, std::string_view master_id, const 
   return hints;
 }
 
-}  // namespace quillora
+}  // namespace quillora::compiler

@@ -1,8 +1,8 @@
 // The 391 standard strings of CFF: a string among them is named by its index
 // (its SID) and needs no entry in the String INDEX.
-#include "core/fontbuild/cff_writer.h"
+#include "compiler/tables/cff.h"
 
-namespace quillora {
+namespace quillora::compiler {
 
 const std::array<std::string_view, kCffStandardStringCount>& cff_standard_strings() {
   static constexpr std::array<std::string_view, kCffStandardStringCount> strings = {
@@ -57,4 +57,4 @@ const std::array<std::string_view, kCffStandardStringCount>& cff_standard_string
   return strings;
 }
 
-}  // namespace quillora
+}  // namespace quillora::compiler

@@ -1,6 +1,6 @@
 // The CFF writer: INDEX and DICT encodings, the Top and Private DICTs, Type 2
-// charstrings, and the conversion of a compiled TrueType font's table set.
-#include "core/fontbuild/cff_writer.h"
+// charstrings and the local subroutines of the longest ones.
+#include "compiler/tables/cff.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,19 +8,16 @@
 #include <limits>
 #include <map>
 
-#include <fmt/format.h>
-
 #include "base/lang_text.h"
-#include "core/binary/sfnt.h"
+#include "compiler/wording.h"
 
-namespace quillora {
+namespace quillora::compiler {
 namespace {
 
-constexpr std::uint32_t kSfntVersionCff = 0x4F54544F;  // "OTTO"
 // Type 2 charstrings keep at most 48 operands on the argument stack.
 constexpr std::size_t kArgumentStack = 48;
 
-void push_dict_operator(Bytes& out, int op) {
+void push_dict_operator(CffBytes& out, int op) {
   if (op >= 1200) {
     out.push_back(12);
     out.push_back(static_cast<std::uint8_t>(op - 1200));
@@ -29,14 +26,19 @@ void push_dict_operator(Bytes& out, int op) {
   }
 }
 
-void push_i32_operand(Bytes& out, std::uint32_t v) {
+void put_u16(CffBytes& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  out.push_back(static_cast<std::uint8_t>(v));
+}
+
+void push_i32_operand(CffBytes& out, std::uint32_t v) {
   out.push_back(29);
-  put_u32(out, v);
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
 // The small forms shared by DICT and charstring integers; false when v needs
 // a longer form.
-bool push_short_number(Bytes& out, std::int64_t v) {
+bool push_short_number(CffBytes& out, std::int64_t v) {
   if (v >= -107 && v <= 107) {
     out.push_back(static_cast<std::uint8_t>(v + 139));
   } else if (v >= 108 && v <= 1131) {
@@ -51,7 +53,7 @@ bool push_short_number(Bytes& out, std::int64_t v) {
   return true;
 }
 
-void push_zones(Bytes& out, const std::vector<Zone>& zones, int op) {
+void push_zones(CffBytes& out, const std::vector<Zone>& zones, int op) {
   std::int64_t previous_top = 0;
   for (const Zone& z : zones) {
     push_dict_number(out, static_cast<std::int32_t>(z.bottom - previous_top));
@@ -61,7 +63,7 @@ void push_zones(Bytes& out, const std::vector<Zone>& zones, int op) {
   push_dict_operator(out, op);
 }
 
-void push_deltas(Bytes& out, const std::vector<std::int32_t>& values, int op) {
+void push_deltas(CffBytes& out, const std::vector<std::int32_t>& values, int op) {
   std::int64_t previous = 0;
   for (std::int32_t v : values) {
     push_dict_number(out, static_cast<std::int32_t>(v - previous));
@@ -72,9 +74,9 @@ void push_deltas(Bytes& out, const std::vector<std::int32_t>& values, int op) {
 
 // With `local_subrs`, the Private DICT ends with the offset of the local
 // subroutine INDEX that follows it.
-Bytes write_private_dict(const CffHints* hints, std::int32_t default_width, std::int32_t nominal_width,
+CffBytes write_private_dict(const CffHints* hints, std::int32_t default_width, std::int32_t nominal_width,
                          bool local_subrs) {
-  Bytes out;
+  CffBytes out;
   if (hints) {
     if (!hints->blue_values.empty()) push_zones(out, hints->blue_values, 6);
     if (!hints->other_blues.empty()) push_zones(out, hints->other_blues, 7);
@@ -132,7 +134,7 @@ std::int32_t most_frequent_width(const std::vector<std::uint16_t>& widths) {
 }
 
 struct CharstringWriter {
-  Bytes out;
+  CffBytes out;
   std::size_t operands = 0;
   bool overflow = false;
 
@@ -167,14 +169,14 @@ struct IntPoint {
   bool operator==(const IntPoint&) const = default;
 };
 
-IntPoint rounded(Point p) { return {round_to_i32(p.x), round_to_i32(p.y)}; }
+IntPoint rounded(ufo::PathPoint p) { return {round_to_i32(p.x), round_to_i32(p.y)}; }
 
 // A Type 2 charstring holds at most 65 535 bytes, a subroutine too.
 constexpr std::size_t kCharstringLimit = 65535;
 
 // Where each operator of a charstring this writer made ends (just past it),
 // with its code: the numbers and operators it writes are the only ones read.
-std::vector<std::pair<std::size_t, std::uint8_t>> operator_ends(const Bytes& cs) {
+std::vector<std::pair<std::size_t, std::uint8_t>> operator_ends(const CffBytes& cs) {
   std::vector<std::pair<std::size_t, std::uint8_t>> out;
   std::size_t i = 0;
   while (i < cs.size()) {
@@ -198,16 +200,16 @@ std::int64_t subroutine_bias(std::size_t count) { return count < 1240 ? 107 : co
 // boundaries: the glyph keeps its width, stems and first move, then calls
 // its pieces in order. The outline drawn is the same.
 struct LocalSubroutines {
-  std::vector<Bytes> subrs;
+  std::vector<CffBytes> subrs;
 };
 
-Result<LocalSubroutines> split_long_charstrings(std::vector<Bytes>& charstrings, const std::vector<CffGlyph>& glyphs,
+Result<LocalSubroutines> split_long_charstrings(std::vector<CffBytes>& charstrings, const std::vector<CffGlyph>& glyphs,
                                                Lang lang) {
   LocalSubroutines out;
   // Per long glyph: its kept start and the indices of its pieces.
   std::vector<std::pair<std::size_t, std::vector<std::size_t>>> split(charstrings.size());
   for (std::size_t g = 0; g < charstrings.size(); ++g) {
-    const Bytes& cs = charstrings[g];
+    const CffBytes& cs = charstrings[g];
     if (cs.size() <= kCharstringLimit) continue;
     const auto ends = operator_ends(cs);
     std::size_t start = 0;
@@ -234,22 +236,22 @@ Result<LocalSubroutines> split_long_charstrings(std::vector<Bytes>& charstrings,
     }
   }
   if (out.subrs.empty()) return out;
-  for (Bytes& subr : out.subrs) subr.push_back(11);  // return
+  for (CffBytes& subr : out.subrs) subr.push_back(11);  // return
   if (out.subrs.size() > 65535) return fail(tr(lang, "table CFF trop grande", "CFF table too large"));
   const std::int64_t bias = subroutine_bias(out.subrs.size());
   for (std::size_t g = 0; g < charstrings.size(); ++g) {
     const auto& [start, pieces] = split[g];
     if (pieces.empty()) continue;
-    Bytes main(charstrings[g].begin(), charstrings[g].begin() + std::ptrdiff_t(start));
+    CffBytes main(charstrings[g].begin(), charstrings[g].begin() + std::ptrdiff_t(start));
     for (std::size_t index : pieces) {
       push_charstring_number(main, std::int64_t(index) - bias);
       main.push_back(10);  // callsubr
     }
     main.push_back(14);
     if (main.size() > kCharstringLimit)
-      return fail(fmt::format(fmt::runtime(tr(lang, "glyphe {} : contour trop long pour un contour CFF, même découpé",
-                                              "glyph {}: outline too long for a CFF outline, even cut into pieces")),
-                              glyphs[g].name));
+      return fail(said(lang, {"glyphe {} : contour trop long pour un contour CFF, même découpé",
+                              "glyph {}: outline too long for a CFF outline, even cut into pieces"},
+                       glyphs[g].name));
     charstrings[g] = std::move(main);
   }
   return out;
@@ -267,7 +269,7 @@ std::uint16_t cff_string_id(std::string_view text, std::vector<std::string>& cus
   return static_cast<std::uint16_t>(kCffStandardStringCount + custom.size() - 1);
 }
 
-void push_dict_number(Bytes& out, std::int32_t v) {
+void push_dict_number(CffBytes& out, std::int32_t v) {
   if (push_short_number(out, v)) return;
   if (v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max()) {
     out.push_back(28);
@@ -277,7 +279,7 @@ void push_dict_number(Bytes& out, std::int32_t v) {
   }
 }
 
-bool push_charstring_number(Bytes& out, std::int64_t v) {
+bool push_charstring_number(CffBytes& out, std::int64_t v) {
   if (push_short_number(out, v)) return true;
   if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max()) return false;
   out.push_back(28);
@@ -285,7 +287,7 @@ bool push_charstring_number(Bytes& out, std::int64_t v) {
   return true;
 }
 
-void push_dict_real(Bytes& out, double v) {
+void push_dict_real(CffBytes& out, double v) {
   char text[400];
   auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
   if (ec != std::errc()) end = text;
@@ -302,8 +304,8 @@ void push_dict_real(Bytes& out, double v) {
   for (std::size_t i = 0; i < nibbles.size(); i += 2) out.push_back(static_cast<std::uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
 }
 
-Bytes write_cff_index(const std::vector<Bytes>& entries) {
-  Bytes out;
+CffBytes write_cff_index(const std::vector<CffBytes>& entries) {
+  CffBytes out;
   put_u16(out, static_cast<std::uint16_t>(entries.size()));
   if (entries.empty()) return out;
   std::uint64_t total = 0;
@@ -323,9 +325,9 @@ Bytes write_cff_index(const std::vector<Bytes>& entries) {
   return out;
 }
 
-Bytes write_top_dict(const TopDictValues& v, std::uint32_t charset_offset, std::uint32_t charstrings_offset,
+CffBytes write_top_dict(const TopDictValues& v, std::uint32_t charset_offset, std::uint32_t charstrings_offset,
                      std::uint32_t private_size, std::uint32_t private_offset) {
-  Bytes out;
+  CffBytes out;
   push_dict_number(out, v.version);
   push_dict_operator(out, 0);
   push_dict_number(out, v.full_name);
@@ -365,10 +367,10 @@ Bytes write_top_dict(const TopDictValues& v, std::uint32_t charset_offset, std::
   return out;
 }
 
-Result<std::vector<Bytes>> encode_charstrings(const std::vector<CffGlyph>& glyphs,
+Result<std::vector<CffBytes>> encode_charstrings(const std::vector<CffGlyph>& glyphs,
                                               const std::vector<std::uint16_t>& widths, std::int32_t default_width,
                                               std::int32_t nominal_width, const CffHints* hints, Lang lang) {
-  std::vector<Bytes> out;
+  std::vector<CffBytes> out;
   out.reserve(glyphs.size());
   for (std::size_t g = 0; g < glyphs.size(); ++g) {
     CharstringWriter w;
@@ -385,52 +387,52 @@ Result<std::vector<Bytes>> encode_charstrings(const std::vector<CffGlyph>& glyph
       w.number(p.y - current.y);
       current = p;
     };
-    for (const PathElement& e : glyphs[g].path.elements) {
+    for (const ufo::PathElement& e : glyphs[g].path) {
       switch (e.verb) {
-        case PathVerb::Move:
-          delta_to(rounded(e.p1));
+        case ufo::PathVerb::Move:
+          delta_to(rounded(e.pts[0]));
           w.op(21);
           break;
-        case PathVerb::Line: {
-          const IntPoint p = rounded(e.p1);
+        case ufo::PathVerb::Line: {
+          const IntPoint p = rounded(e.pts[0]);
           if (p == current) break;
           delta_to(p);
           w.op(5);
           break;
         }
-        case PathVerb::Quad: {
-          const Point c{static_cast<double>(current.x), static_cast<double>(current.y)};
-          const Point q = e.p1, p = e.p2;
+        case ufo::PathVerb::Quad: {
+          const ufo::PathPoint c{static_cast<double>(current.x), static_cast<double>(current.y)};
+          const ufo::PathPoint q = e.pts[0], p = e.pts[1];
           delta_to(rounded({c.x + 2.0 / 3.0 * (q.x - c.x), c.y + 2.0 / 3.0 * (q.y - c.y)}));
           delta_to(rounded({p.x + 2.0 / 3.0 * (q.x - p.x), p.y + 2.0 / 3.0 * (q.y - p.y)}));
           delta_to(rounded(p));
           w.op(8);
           break;
         }
-        case PathVerb::Cubic:
-          delta_to(rounded(e.p1));
-          delta_to(rounded(e.p2));
-          delta_to(rounded(e.p3));
+        case ufo::PathVerb::Cubic:
+          delta_to(rounded(e.pts[0]));
+          delta_to(rounded(e.pts[1]));
+          delta_to(rounded(e.pts[2]));
           w.op(8);
           break;
-        case PathVerb::Close: break;
+        case ufo::PathVerb::Close: break;
       }
     }
     w.op(14);
     // A wrong outline must not pass as a success.
     if (w.overflow)
-      return fail(fmt::format(fmt::runtime(tr(lang,
-                                              "glyphe {} : une coordonnée ou une chasse dépasse ce qu'un contour CFF "
-                                              "peut porter (−32768 à 32767 entre deux points)",
-                                              "glyph {}: a coordinate or an advance exceeds what a CFF outline can "
-                                              "carry (−32768 to 32767 between two points)")),
-                              glyphs[g].name));
+      return fail(said(lang,
+                       {"glyphe {} : une coordonnée ou une chasse dépasse ce qu'un contour CFF "
+                        "peut porter (−32768 à 32767 entre deux points)",
+                        "glyph {}: a coordinate or an advance exceeds what a CFF outline can "
+                        "carry (−32768 to 32767 between two points)"},
+                       glyphs[g].name));
     out.push_back(std::move(w.out));
   }
   return out;
 }
 
-Result<Bytes> write_cff(std::string_view postscript_name, std::string_view family, std::string_view full_name,
+Result<CffBytes> write_cff(std::string_view postscript_name, std::string_view family, std::string_view full_name,
                         const std::vector<CffGlyph>& glyphs, const std::vector<std::uint16_t>& widths,
                         std::uint16_t units_per_em, const FontBox& bbox, const CffHints* hints,
                         const CffPostValues& post, Lang lang) {
@@ -443,7 +445,7 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
   top.bbox = bbox;
   top.units_per_em = units_per_em;
   top.post = post;
-  Bytes charset{0};
+  CffBytes charset{0};
   for (std::size_t i = 1; i < glyphs.size(); ++i) put_u16(charset, cff_string_id(glyphs[i].name, custom));
   if (kCffStandardStringCount + custom.size() > 65535)
     return fail(tr(lang, "trop de noms de glyphes pour la table CFF", "too many glyph names for the CFF table"));
@@ -454,15 +456,15 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
   auto local = split_long_charstrings(*charstrings, glyphs, lang);
   if (!local) return fail(local.error());
 
-  const Bytes header{1, 0, 4, 1};
-  const Bytes name_index = write_cff_index({Bytes(postscript_name.begin(), postscript_name.end())});
-  std::vector<Bytes> strings;
+  const CffBytes header{1, 0, 4, 1};
+  const CffBytes name_index = write_cff_index({CffBytes(postscript_name.begin(), postscript_name.end())});
+  std::vector<CffBytes> strings;
   for (const auto& s : custom) strings.emplace_back(s.begin(), s.end());
-  const Bytes string_index = write_cff_index(strings);
-  const Bytes global_subrs = write_cff_index({});
-  const Bytes charstrings_index = write_cff_index(*charstrings);
-  const Bytes private_dict = write_private_dict(hints, width, width, !local->subrs.empty());
-  const Bytes local_subrs = local->subrs.empty() ? Bytes{} : write_cff_index(local->subrs);
+  const CffBytes string_index = write_cff_index(strings);
+  const CffBytes global_subrs = write_cff_index({});
+  const CffBytes charstrings_index = write_cff_index(*charstrings);
+  const CffBytes private_dict = write_private_dict(hints, width, width, !local->subrs.empty());
+  const CffBytes local_subrs = local->subrs.empty() ? CffBytes{} : write_cff_index(local->subrs);
 
   // The offsets are written in fixed-size form, so the Top DICT's length is
   // known before they are.
@@ -473,92 +475,14 @@ Result<Bytes> write_cff(std::string_view postscript_name, std::string_view famil
   const std::uint64_t private_offset = charstrings_offset + charstrings_index.size();
   if (private_offset + private_dict.size() + local_subrs.size() > std::numeric_limits<std::uint32_t>::max())
     return fail(tr(lang, "table CFF trop grande", "CFF table too large"));
-  const Bytes top_index = write_cff_index(
+  const CffBytes top_index = write_cff_index(
       {write_top_dict(top, static_cast<std::uint32_t>(charset_offset), static_cast<std::uint32_t>(charstrings_offset),
                       static_cast<std::uint32_t>(private_dict.size()), static_cast<std::uint32_t>(private_offset))});
 
-  Bytes out;
-  for (const Bytes* piece : std::initializer_list<const Bytes*>{&header, &name_index, &top_index, &string_index, &global_subrs, &charset, &charstrings_index, &private_dict, &local_subrs})
+  CffBytes out;
+  for (const CffBytes* piece : std::initializer_list<const CffBytes*>{&header, &name_index, &top_index, &string_index, &global_subrs, &charset, &charstrings_index, &private_dict, &local_subrs})
     out.insert(out.end(), piece->begin(), piece->end());
   return out;
 }
 
-Result<Bytes> cff_from_ttf(ByteView ttf, const std::vector<CffGlyph>& glyphs, std::string_view postscript_name,
-                           std::string_view family, std::string_view full_name, std::uint16_t units_per_em,
-                           const CffHints* hints, Lang lang) {
-  auto font = read_sfnt_tables(ttf, lang);
-  if (!font) return fail(font.error());
-  auto find = [&](const char(&tag)[5]) -> const SfntTable* {
-    for (const auto& t : font->tables)
-      if (t.tag == make_tag(tag)) return &t;
-    return nullptr;
-  };
-  const SfntTable* hhea = find("hhea");
-  const SfntTable* hmtx = find("hmtx");
-  const SfntTable* maxp = find("maxp");
-  for (const auto& [table, tag] : {std::pair{hhea, "hhea"}, {hmtx, "hmtx"}, {maxp, "maxp"}})
-    if (!table) return fail(fmt::format(fmt::runtime(tr(lang, "{} absente", "{} missing")), tag));
-  if (hhea->data.size() < 36 || maxp->data.size() < 6)
-    return fail(fmt::format(fmt::runtime(tr(lang, "{} trop courte", "{} too short")), hhea->data.size() < 36 ? "hhea" : "maxp"));
-  const std::uint16_t metrics = load_u16(hhea->data.data() + 34);
-  const std::uint16_t num_glyphs = load_u16(maxp->data.data() + 4);
-  if (num_glyphs != glyphs.size())
-    return fail(fmt::format(fmt::runtime(tr(lang, "{} glyphes dans la fonte compilée, {} tracés fournis",
-                                            "{} glyphs in the compiled font, {} outlines given")),
-                            num_glyphs, glyphs.size()));
-  if (hmtx->data.size() < std::size_t{4} * metrics)
-    return fail(tr(lang, "hmtx trop courte pour numberOfHMetrics", "hmtx too short for numberOfHMetrics"));
-
-  std::vector<std::uint16_t> widths(glyphs.size(), 0);
-  std::uint16_t last = 0;
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    if (i < metrics) last = load_u16(hmtx->data.data() + 4 * i);
-    widths[i] = last;
-  }
-  std::optional<Rect> box;
-  for (const auto& g : glyphs) {
-    auto b = path_bounds(g.path);
-    if (!b) continue;
-    if (!box) box = *b;
-    else box = Rect{std::min(box->x_min, b->x_min), std::min(box->y_min, b->y_min), std::max(box->x_max, b->x_max),
-                    std::max(box->y_max, b->y_max)};
-  }
-  FontBox bbox;
-  if (box)
-    bbox = {round_to_i32(std::floor(box->x_min)), round_to_i32(std::floor(box->y_min)), round_to_i32(std::ceil(box->x_max)),
-            round_to_i32(std::ceil(box->y_max))};
-  CffPostValues post_values;
-  if (const SfntTable* post = find("post"); post && post->data.size() >= 12) {
-    post_values.italic_angle = static_cast<std::int32_t>(load_u32(post->data.data() + 4)) / 65536.0;
-    post_values.underline_position = static_cast<std::int16_t>(load_u16(post->data.data() + 8));
-    post_values.underline_thickness = static_cast<std::int16_t>(load_u16(post->data.data() + 10));
-  }
-  auto cff = write_cff(postscript_name, family, full_name, glyphs, widths, units_per_em, bbox, hints, post_values, lang);
-  if (!cff) return fail(cff.error());
-
-  std::vector<SfntTable> tables;
-  for (const auto& t : font->tables) {
-    static const std::array<std::array<std::uint8_t, 4>, 9> dropped = {
-        make_tag("LTSH"), make_tag("VDMX"), make_tag("cvt "), make_tag("fpgm"), make_tag("gasp"),
-        make_tag("glyf"), make_tag("hdmx"), make_tag("loca"), make_tag("prep")};
-    if (std::find(dropped.begin(), dropped.end(), t.tag) != dropped.end()) continue;
-    SfntTable copy = t;
-    if (t.tag == make_tag("head") && copy.data.size() >= 54) {
-      copy.data[50] = 0;
-      copy.data[51] = 0;
-    } else if (t.tag == make_tag("maxp")) {
-      copy.data = {0, 0, 0x50, 0, t.data[4], t.data[5]};
-    } else if (t.tag == make_tag("post")) {
-      copy.data.resize(32, 0);
-      copy.data[0] = 0;
-      copy.data[1] = 3;
-      copy.data[2] = 0;
-      copy.data[3] = 0;
-    }
-    tables.push_back(std::move(copy));
-  }
-  tables.push_back({make_tag("CFF "), std::move(*cff)});
-  return write_sfnt(kSfntVersionCff, tables);
-}
-
-}  // namespace quillora
+}  // namespace quillora::compiler
