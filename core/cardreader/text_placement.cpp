@@ -933,13 +933,13 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           line.named.back().doubtful = r->second.doubtful[i];
         }
       line.alignment = std::move(r->second.alignment);
-      line.kind = "transcrit";
+      line.kind = SpecimenLineKind::Transcribed;
     } else {
       name_fixed_line(line, flags);
       // The letters of an alphabet word that did not hold 26 signs were
       // placed by a fit of their widths, which can put a letter on its
       // neighbour's sign: each goes to the user to check.
-      if (refitted.count(g) && (line.kind == "capitales" || line.kind == "minuscules"))
+      if (refitted.count(g) && (line.kind == SpecimenLineKind::Capitals || line.kind == SpecimenLineKind::Lowercase))
         for (SignName& n : line.named)
           if (n.sign < 26) n.doubtful = true;
     }
