@@ -79,7 +79,7 @@ class ExportBench final : public bench::MeasuredWindow {
  public:
   ExportBench(GuiContext& ctx, ExportSession session, ExportMeasure& out)
       : MeasuredWindow(bench::bench_frames(240)), session_(session), out_(out) {
-    state_ = new_app_state({"quillora"}, ctx);
+    state_ = new_app_state({"quillora"}, ctx, true);
     switch (session_) {
       case ExportSession::Demo: break;
       case ExportSession::Export:

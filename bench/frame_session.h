@@ -126,7 +126,7 @@ class FrameSessionApp final : public Application {
   FrameSessionApp(GuiContext& ctx, const ViewScene* scene, Session session, int frames, std::string capture_name,
                   SessionFigures& out)
       : scene_(scene), session_(session), frames_(frames), capture_name_(std::move(capture_name)), out_(out) {
-    state_ = new_app_state({}, ctx);
+    state_ = new_app_state({}, ctx, true);
     if (scene_) scene_->prepare(*state_);
     ImGuiContextHook hook;
     hook.Type = ImGuiContextHookType_RenderPost;

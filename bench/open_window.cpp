@@ -95,7 +95,7 @@ class OpenWindowApp final : public Application {
  public:
   OpenWindowApp(GuiContext& ctx, fs::path path, size_t expected, int frames, OpenFigures& out)
       : path_(std::move(path)), expected_(expected), frames_(frames), out_(out) {
-    state_ = new_app_state({"quillora"}, ctx);
+    state_ = new_app_state({"quillora"}, ctx, true);
   }
   void input_hook(GuiContext& c, RawInput& in) override {
     const auto now = OpenClock::now();

@@ -66,7 +66,6 @@ inline bool prepare_window_benchmark(benchmark::State& state) {
   }
   setenv("HOME", home->c_str(), 1);
   setenv("XDG_CONFIG_HOME", (*home / "config").c_str(), 1);
-  static const ScriptedRun scripted;  // the benchmarks run as scripted runs do
   return true;
 }
 

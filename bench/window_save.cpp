@@ -56,8 +56,8 @@ Font large_font() {
 }
 
 void BM_WindowSave(benchmark::State& state, const char* extension) {
-  const ScriptedRun scripted;  // a failure goes to the error output, not to a dialog
   AppState s;
+  s.scripted = true;  // a failure goes to the error output, not to a dialog
   install_document(s, std::make_shared<Font>(large_font()), std::nullopt);
   const auto target = bench::memory_run_folder() / (std::string("copie") + extension);
   double blocking = 0, longest = 0, total = 0;

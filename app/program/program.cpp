@@ -50,13 +50,14 @@ bool starts_scripted(std::string_view arg) {
 
 // Opens the window on the application state; a window that cannot start is
 // reported in a native box (a line on standard error in scripted mode).
-int run_window(const std::vector<std::string>& args, std::ostream& err, const WindowLayer& window) {
-  const Settings settings = load_settings();
-  const WindowOptions options = window_options(settings, is_scripted_mode());
-  auto outcome = window.run(options, [&args](GuiContext& context) { return new_application(args, context); });
+int run_window(const std::vector<std::string>& args, bool scripted, std::ostream& err, const WindowLayer& window) {
+  const Settings settings = load_settings(scripted);
+  const WindowOptions options = window_options(settings, scripted);
+  auto outcome = window.run(
+      options, [&args, scripted](GuiContext& context) { return new_application(args, context, scripted); });
   if (outcome) return *outcome;
   const std::string text = display_failure_message(settings.lang) + "\n\n" + outcome.error();
-  if (!is_scripted_mode() && window.show_error_box) window.show_error_box("Quillora", text);
+  if (!scripted && window.show_error_box) window.show_error_box("Quillora", text);
   err << text << '\n';
   return 1;
 }
@@ -137,13 +138,8 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
   bool headless = false;
   for (const auto& cmd : kHeadless) headless = headless || (args.size() >= 2 && args[1] == cmd.word);
   const Lang lang = headless && settings_language_code() == "en" ? Lang::En : Lang::Fr;
-  std::optional<ScriptedRun> scripted;
-  for (const auto& a : args) {
-    if (starts_scripted(a)) {
-      scripted.emplace();
-      break;
-    }
-  }
+  bool scripted = false;
+  for (const auto& a : args) scripted = scripted || starts_scripted(a);
   if (args.size() >= 2) {
     if (args[1] == "--version") {
       out << kVersionLine << '\n';
@@ -158,9 +154,9 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       return run_headless(args, lang, out, err);
     }
   }
-  if (window) return run_window(args, err, *window);
+  if (window) return run_window(args, scripted, err, *window);
   // Not a headless command: the language is read here, for this line only.
-  err << tr(settings_language_code() == "en" ? Lang::En : Lang::Fr,
+  err << tr(load_settings(scripted).lang,
             "quillora : la fenêtre n'est pas disponible dans ce programme",
             "quillora: the window is not available in this program")
       << '\n';

@@ -391,7 +391,7 @@ void send_to_review_tool(AppState& s) {
              "Quillora Control is not installed on this computer. It is the free tool for reviewing fonts, glyph by "
              "glyph and join by join: download it from " +
                  host + ", Tools page.");
-      if (modal_dialog_allowed("Quillora", s.lang) && s.gui)
+      if (modal_dialog_allowed(s, "Quillora") && s.gui)
         s.gui->show_message_box(MessageLevel::Warning, "Quillora", s.status_text, {"OK"});
       break;
     }

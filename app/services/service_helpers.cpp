@@ -8,22 +8,22 @@
 
 #include <fmt/format.h>
 
-#include "app/shell/entry.h"
+#include "app/shell/app_state.h"
 #include "app/shell/gui_context.h"
 #include "platform/process.h"
 
 namespace quillora {
 
-void open_link(GuiContext* context, const std::string& url) {
-  if (is_scripted_mode() || !context) {
+void open_link(const AppState& s, const std::string& url) {
+  if (s.scripted || !s.gui) {
     std::cerr << "lien ouvert : " << url << '\n';
     return;
   }
-  context->open_url(url);
+  s.gui->open_url(url);
 }
 
-void open_in_explorer(GuiContext* context, const std::filesystem::path& folder) {
-  if (is_scripted_mode() || !context) {
+void open_in_explorer(const AppState& s, const std::filesystem::path& folder) {
+  if (s.scripted || !s.gui) {
     std::cerr << "dossier ouvert : " << folder.string() << '\n';
     return;
   }
@@ -33,7 +33,7 @@ void open_in_explorer(GuiContext* context, const std::filesystem::path& folder) 
                        c == '-' || c == '_' || c == '.' || c == '~';
     url += plain ? std::string(1, char(c)) : fmt::format("%{:02X}", c);
   }
-  context->open_url(url);
+  s.gui->open_url(url);
 }
 
 int hex_digit_value(char c) {

@@ -9,14 +9,15 @@
 
 namespace quillora {
 
-class GuiContext;
+struct AppState;
 
-// Opens the folder in the file manager. In scripted mode nothing opens: a
-// line on standard error names the folder.
-void open_in_explorer(GuiContext* context, const std::filesystem::path& folder);
-// Hands the link (mailto:, https:) to the system; in scripted mode a line on
-// standard error instead.
-void open_link(GuiContext* context, const std::string& url);
+// Opens the folder in the file manager of the state's window. In a scripted
+// run, or without a window, nothing opens: a line on standard error names the
+// folder.
+void open_in_explorer(const AppState& state, const std::filesystem::path& folder);
+// Hands the link (mailto:, https:) to the system; in a scripted run, or
+// without a window, a line on standard error instead.
+void open_link(const AppState& state, const std::string& url);
 
 // Whether a new file can be created in the folder: a file of a unique name is
 // created exclusively and removed at once, so nothing there is truncated.

@@ -8,7 +8,6 @@
 
 #include "app/shell/app_state.h"
 #include "app/services/build_settings.h"
-#include "app/shell/entry.h"
 #include "app/services/service_helpers.h"
 #include "app/shell/settings.h"
 #include "core/json/mapping.h"
@@ -65,7 +64,8 @@ UpdateOutcome read_local(const std::string& path) {
   return parse_outcome(*text);
 }
 
-bool test_switch() { return is_scripted_mode() || std::getenv("QUILLORA_SECOURS_DIR") != nullptr; }
+// Scripted runs and tests may point the check at a manifest of their own.
+bool test_switch(bool scripted_run) { return scripted_run || std::getenv("QUILLORA_SECOURS_DIR") != nullptr; }
 
 struct Mailbox {
   std::mutex mutex;
@@ -150,23 +150,23 @@ UpdateOutcome fetch_update_manifest(const std::string& address, bool local_allow
   return read_local(t);
 }
 
-std::string update_manifest_address() {
-  if (test_switch()) {
+std::string update_manifest_address(bool scripted_run) {
+  if (test_switch(scripted_run)) {
     if (const char* v = std::getenv("QUILLORA_UPDATE_URL"))
       if (unicode::is_valid_utf8(v) && !trim_unicode(v).empty()) return v;
   }
   return std::string(kProductSite) + "/version.json";
 }
 
-void start_update_check(GuiContext* context, bool manual) {
+void start_update_check(GuiContext* context, bool manual, bool scripted_run) {
   UpdateState& st = update_state();
   std::lock_guard lock(st.mutex);
   if (st.pending) return;
   auto box = std::make_shared<Mailbox>();
   st.pending = box;
   st.manual = manual;
-  const std::string address = update_manifest_address();
-  const bool local = test_switch();
+  const std::string address = update_manifest_address(scripted_run);
+  const bool local = test_switch(scripted_run);
   auto thread = Thread::spawn("quillora-update", size_t(1) << 20, [box, address, local, context] {
     UpdateOutcome outcome = fetch_update_manifest(address, local);
     {
@@ -225,14 +225,14 @@ std::optional<Dispo> latest_update() {
 }
 
 void automatic_update_check(AppState& s, GuiContext& context) {
-  if (!s.settings.update_check || is_scripted_mode()) return;
+  if (!s.settings.update_check || s.scripted) return;
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   const auto now = uint64_t(std::max<int64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count(), 0));
   const uint64_t elapsed = s.settings.update_last > now ? 0 : now - s.settings.update_last;
   if (elapsed < 86400) return;
   s.settings.update_last = now;
   save_settings(s.settings);
-  start_update_check(&context, false);
+  start_update_check(&context, false, false);
 }
 
 }  // namespace quillora

@@ -44,12 +44,13 @@ std::vector<std::string> curl_arguments(const std::string& address);
 // when `local_allowed` (scripted runs and tests).
 UpdateOutcome fetch_update_manifest(const std::string& address, bool local_allowed);
 
-// The manifest address: QUILLORA_UPDATE_URL in scripted runs or with
+// The manifest address: QUILLORA_UPDATE_URL in a scripted run or with
 // QUILLORA_SECOURS_DIR set, else the product site's version.json.
-std::string update_manifest_address();
+std::string update_manifest_address(bool scripted_run);
 
-// Starts a check unless one is pending.
-void start_update_check(GuiContext* context, bool manual);
+// Starts a check unless one is pending; a scripted run may read a local
+// manifest (see fetch_update_manifest).
+void start_update_check(GuiContext* context, bool manual, bool scripted_run);
 // Once per frame: the result of a finished check, reported in the status line.
 void poll_update_check(AppState& state);
 // The newest manifest of a newer version received in this run.

@@ -179,11 +179,12 @@ struct AppState {
   std::vector<uint8_t> shortcut_presses;
   float zoom_factor = 1.0f;
 
-  // Scripted mode: set from the command line, the run marked scripted while
-  // the state lives.
+  // Scripted mode: set from the command line. A scripted run (a scenario, a
+  // recording or a screenshot request) opens no dialog of the system, writes
+  // nothing of the user's, checks for no update and reports on standard error.
   std::optional<Scenario> scenario;
   std::optional<ScreenshotRequest> screenshot_request;
-  std::optional<ScriptedRun> scripted_run;
+  bool scripted = false;
   bool dump_requested = false;
   int a11y_survey = 0;
   double slowest_command_ms = 0;
@@ -231,10 +232,13 @@ inline const Document& doc(const AppState& state) { return state.documents[state
 
 // Builds the state once the window and the ImGui context exist: interface
 // fonts and look, the palette of the theme, the scripted options of `args`.
-std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context);
+// `scripted` is the program's reading of the same command line (a scenario, a
+// recording or a screenshot request), known before the window opens.
+std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context, bool scripted);
 
 // The application object handed to the window runner.
-std::unique_ptr<Application> new_application(const std::vector<std::string>& args, GuiContext& context);
+std::unique_ptr<Application> new_application(const std::vector<std::string>& args, GuiContext& context,
+                                             bool scripted);
 
 void input_hook(AppState& state, GuiContext& context, RawInput& input);
 void frame_update(AppState& state, GuiContext& context);

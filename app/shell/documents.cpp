@@ -10,7 +10,6 @@
 #include "platform/process.h"
 
 #include "app/shell/app_state.h"
-#include "app/shell/entry.h"
 #include "app/shell/font_facts.h"
 #include "app/shell/filter_preview.h"
 #include "app/shell/rescue_hooks.h"
@@ -215,10 +214,10 @@ std::optional<std::filesystem::path> check_already_open(AppState& s, const std::
   return std::nullopt;
 }
 
-bool modal_dialog_allowed(std::string_view title, Lang lang) {
-  if (!is_scripted_mode()) return true;
-  std::cerr << tr(lang, "mode scripté : la boîte de dialogue « ", "scripted mode: the dialog \u201C") << title
-            << tr(lang, " » n'est pas ouverte (réponse : Annuler)\n", "\u201D is not opened (answer: Cancel)\n");
+bool modal_dialog_allowed(const AppState& s, std::string_view title) {
+  if (!s.scripted) return true;
+  std::cerr << tr(s.lang, "mode scripté : la boîte de dialogue « ", "scripted mode: the dialog \u201C") << title
+            << tr(s.lang, " » n'est pas ouverte (réponse : Annuler)\n", "\u201D is not opened (answer: Cancel)\n");
   return false;
 }
 

@@ -98,9 +98,9 @@ std::optional<std::filesystem::path> check_already_open(AppState& state, const s
 // The path resolved (absolute, links followed), or unchanged when it cannot be.
 std::filesystem::path canonical_or_same(const std::filesystem::path& path);
 
-// In scripted mode no modal dialog opens: a line on standard error names it
+// In a scripted run no modal dialog opens: a line on standard error names it
 // and the caller takes the dialog's cancel answer (false).
-bool modal_dialog_allowed(std::string_view title, Lang lang);
+bool modal_dialog_allowed(const AppState& state, std::string_view title);
 
 // The file name of the path (lossy text), or the active font's family without one.
 std::string document_title(const AppState& state, const std::optional<std::filesystem::path>& path);

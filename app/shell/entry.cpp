@@ -1,12 +1,9 @@
 #include "app/shell/entry.h"
 
-#include <atomic>
 #include <string_view>
 
 namespace quillora {
 namespace {
-
-std::atomic<int> g_scripted_marks{0};
 
 constexpr size_t kSynopsisWidth = 54;
 
@@ -17,14 +14,6 @@ void usage_line(std::string& out, std::string_view synopsis, std::string_view de
   out += description;
   out += '\n';
 }
-
-}  // namespace
-
-ScriptedRun::ScriptedRun() { g_scripted_marks.fetch_add(1); }
-ScriptedRun::~ScriptedRun() { g_scripted_marks.fetch_sub(1); }
-bool is_scripted_mode() { return g_scripted_marks.load() > 0; }
-
-namespace {
 
 // The lines of the help: the synopsis and what it does.
 struct UsageRow {

@@ -4,14 +4,15 @@
 #include <iostream>
 
 #include "app/shell/documents.h"
-#include "app/shell/entry.h"
+#include "app/shell/app_state.h"
 
 namespace quillora {
 
-Result<std::optional<std::filesystem::path>> export_save_dialog(const std::string& title,
+Result<std::optional<std::filesystem::path>> export_save_dialog(const AppState& s, const std::string& title,
                                                                 const std::vector<FileFilter>& filters,
-                                                                const std::string& proposed_name, Lang lang) {
-  if (is_scripted_mode()) {
+                                                                const std::string& proposed_name) {
+  const Lang lang = s.lang;
+  if (s.scripted) {
     const char* folder = std::getenv("QUILLORA_SCRIPT_SAVE_DIR");
     if (folder && *folder) {
       const std::filesystem::path path = std::filesystem::path(folder) / std::filesystem::path(proposed_name).filename();
@@ -21,7 +22,7 @@ Result<std::optional<std::filesystem::path>> export_save_dialog(const std::strin
       return std::optional<std::filesystem::path>(path);
     }
   }
-  if (!modal_dialog_allowed(title, lang)) return std::optional<std::filesystem::path>();
+  if (!modal_dialog_allowed(s, title)) return std::optional<std::filesystem::path>();
   return save_file_dialog(title, filters, proposed_name);
 }
 

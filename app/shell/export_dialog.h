@@ -13,8 +13,10 @@
 
 namespace quillora {
 
-Result<std::optional<std::filesystem::path>> export_save_dialog(const std::string& title,
+struct AppState;
+
+Result<std::optional<std::filesystem::path>> export_save_dialog(const AppState& state, const std::string& title,
                                                                 const std::vector<FileFilter>& filters,
-                                                                const std::string& proposed_name, Lang lang);
+                                                                const std::string& proposed_name);
 
 }  // namespace quillora

@@ -30,7 +30,7 @@ bool is_project_file(const std::filesystem::path& path) {
 
 void open_dialog(AppState& s) {
   const std::string title = tr(s.lang, "Ouvrir", "Open");
-  if (!modal_dialog_allowed(title, s.lang)) return;
+  if (!modal_dialog_allowed(s, title)) return;
   const std::vector<FileFilter> filters = {
       {tr(s.lang, "Fontes et sources", "Fonts and sources"), openable_extensions()},
       {"Quillora", offered_extensions({FontFileKind::Project})},

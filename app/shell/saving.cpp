@@ -8,7 +8,6 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
-#include "app/shell/entry.h"
 #include "app/shell/filter_preview.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/opening.h"
@@ -52,7 +51,7 @@ Status save_font_copy(const Font& font, const std::filesystem::path& path,
   return save_font_file(written, path, lang);
 }
 
-bool reports_on_stderr(const AppState& s) { return s.scenario || s.screenshot_request || is_scripted_mode(); }
+bool reports_on_stderr(const AppState& s) { return s.scripted || s.scenario || s.screenshot_request; }
 
 void show_error(AppState& s, const std::string& message) {
   s.status_text = message;
@@ -90,7 +89,7 @@ bool save_document(AppState& s, bool background) {
 
 bool save_as(AppState& s, bool background) {
   const std::string title = tr(s.lang, "Enregistrer sous", "Save As");
-  if (!modal_dialog_allowed(title, s.lang)) return false;
+  if (!modal_dialog_allowed(s, title)) return false;
   auto chosen = save_file_dialog(title, {{"Quillora", {"quillora"}}}, default_save_name(doc(s).font->info.family));
   if (!chosen) {
     show_error(s, tr(s.lang,
@@ -223,7 +222,7 @@ bool confirm_close(AppState& s) {
   const std::string name = quoted_name(document_title(s, doc(s).path), s.lang);
   const std::string title =
       tr(s.lang, "Enregistrer les modifications de " + name + "\xC2\xA0?", "Save changes to " + name + "?");
-  if (!modal_dialog_allowed(title, s.lang)) return false;
+  if (!modal_dialog_allowed(s, title)) return false;
   if (!s.gui) return false;
   const auto answer =
       s.gui->show_message_box(MessageLevel::Warning, title,

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/shell/entry.h"
 #include "app/shell/lang_text.h"
 #include "core/json/error_words.h"
 #include "core/json/mapping.h"
@@ -202,21 +201,26 @@ fs::path settings_dir() {
   const fs::path dir = app_data_dir();
   std::error_code ec;
   fs::create_directories(dir, ec);
-  // The earlier program's file is taken over while ours does not exist. A
-  // scripted run writes nothing of the user's, so it leaves the copy to the
-  // next ordinary start.
-  const fs::path file = dir / kFileName;
-  if (!is_scripted_mode() && !fs::exists(file, ec) && !ec) {
-    const fs::path earlier = roaming_data_dir() / kEarlierFolder / kFileName;
-    if (fs::is_regular_file(earlier, ec) && fs::file_size(earlier, ec) <= kLargestFile && !ec) {
-      if (auto bytes = read_file(earlier)) (void)write_file_safely(file, *bytes);
-    }
-  }
   return dir;
 }
 
-Settings load_settings() {
+namespace {
+
+// The earlier program's file, copied in while ours does not exist.
+void take_over_earlier_settings(const fs::path& file) {
+  std::error_code ec;
+  if (fs::exists(file, ec) || ec) return;
+  const fs::path earlier = roaming_data_dir() / kEarlierFolder / kFileName;
+  if (fs::is_regular_file(earlier, ec) && fs::file_size(earlier, ec) <= kLargestFile && !ec) {
+    if (auto bytes = read_file(earlier)) (void)write_file_safely(file, *bytes);
+  }
+}
+
+Settings read_settings(bool scripted_run) {
   const fs::path file = settings_dir() / kFileName;
+  // A scripted run writes nothing of the user's, so it leaves the copy of the
+  // earlier program's file to the next ordinary start.
+  if (!scripted_run) take_over_earlier_settings(file);
   std::error_code ec;
   const uintmax_t size = fs::file_size(file, ec);
   if (ec) return default_settings();  // no file, or not one that can be read
@@ -236,7 +240,7 @@ Settings load_settings() {
   // the next save replaces it with the defaults and the changes since.
   fs::path kept = file;
   kept += ".bad";
-  if (!is_scripted_mode() && write_file_safely(kept, *bytes))
+  if (!scripted_run && write_file_safely(kept, *bytes))
     spdlog::warn(fmt::runtime(tr(lang, "réglages illisibles ({}) : réglages par défaut, copie gardée dans {}",
                                  "unreadable settings ({}): default settings, copy kept in {}")),
                  parsed.error(), kept.string());
@@ -247,10 +251,18 @@ Settings load_settings() {
   return default_settings();
 }
 
-std::string settings_language_code() { return tr(load_settings().lang, "fr", "en"); }
+}  // namespace
+
+Settings load_settings(bool scripted_run) {
+  Settings s = read_settings(scripted_run);
+  s.read_only = scripted_run;
+  return s;
+}
+
+std::string settings_language_code() { return tr(load_settings(false).lang, "fr", "en"); }
 
 void save_settings(const Settings& settings) {
-  if (is_scripted_mode()) return;
+  if (settings.read_only) return;
   auto written = write_file_safely(settings_dir() / kFileName, settings_to_json(settings));
   if (!written) spdlog::debug("réglages non enregistrés : {}", written.error().description);
 }

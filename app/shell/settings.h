@@ -91,6 +91,11 @@ struct Settings {
   bool font_list = false;
   std::vector<std::string> list_hidden;  // hidden columns of the Font view's list
 
+  // Not a key of the file: the settings of a scripted run (driven by a
+  // scenario, a recording or a screenshot request), which are never written
+  // back, so that such a run leaves the user's file as it found it.
+  bool read_only = false;
+
   bool operator==(const Settings&) const = default;
 };
 
@@ -116,22 +121,24 @@ std::string settings_to_json(const Settings& settings);
 // the refusal worded in `lang`.
 Result<Settings> settings_from_json(std::string_view text, Lang lang = Lang::En);
 
-// The application data folder, created with its parents when missing. When it
-// holds no "settings.json" and the earlier program's folder "Inkhollow" beside
-// it does, that file is copied in first.
+// The application data folder, created with its parents when missing.
 std::filesystem::path settings_dir();
 
 // The settings of the file in settings_dir(), or the defaults when it is
-// missing, unreadable or damaged. A damaged file is copied beside as
-// "settings.json.bad" (not in scripted mode) and one line says so on standard error.
-Settings load_settings();
+// missing, unreadable or damaged; one line on standard error says when it is
+// damaged. An ordinary run first takes over the earlier program's file
+// ("Inkhollow/settings.json" beside the folder) while the folder holds none,
+// and copies a damaged file beside as "settings.json.bad". A scripted run
+// writes nothing: it reads the file only, and the record it gets is
+// `read_only`.
+Settings load_settings(bool scripted_run);
 
-// "fr" or "en": the language load_settings() gives.
+// "fr" or "en": the language an ordinary run's load_settings() gives.
 std::string settings_language_code();
 
 // Writes the whole record to settings_dir() / "settings.json" through the
-// safe write; does nothing in scripted mode. Failures are swallowed: the next
-// change tries again.
+// safe write; does nothing for a `read_only` record. Failures are swallowed:
+// the next change tries again.
 void save_settings(const Settings& settings);
 
 }  // namespace quillora

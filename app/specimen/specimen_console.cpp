@@ -136,16 +136,6 @@ std::string specimen_dump_text(AppState& s) {
   return out;
 }
 
-std::string specimen_line_kind_text(std::string_view kind, Lang lang) {
-  if (lang != Lang::En) return std::string(kind);
-  if (kind == "transcrit") return "transcribed";
-  if (kind == "capitales") return "capitals";
-  if (kind == "minuscules") return "lower case";
-  if (kind == "chiffres et signes") return "figures and signs";
-  if (kind == "autre") return "other";
-  return std::string(kind);
-}
-
 void specimen_console(AppState& s, const std::vector<std::string>& w) { specimen_console(s, w, std::cerr); }
 
 void specimen_console(AppState& s, const std::vector<std::string>& w, std::ostream& err) {

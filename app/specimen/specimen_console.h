@@ -21,7 +21,5 @@ void specimen_console(AppState& state, const std::vector<std::string>& words);
 
 // What "dump" prints for the naming in force, in the state's language.
 std::string specimen_dump_text(AppState& state);
-// The kind of a read line ("capitales", "chiffres et signes"…) in `lang`.
-std::string specimen_line_kind_text(std::string_view kind, Lang lang);
 
 }  // namespace quillora

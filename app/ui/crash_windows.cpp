@@ -19,14 +19,14 @@ namespace {
 
 constexpr float kColumn = 440;
 
-void open_reports_folder(GuiContext& ctx) {
+void open_reports_folder(const AppState& s) {
   std::error_code ec;
   std::filesystem::create_directories(crash_reports_dir(), ec);
-  open_in_explorer(&ctx, crash_reports_dir());
+  open_in_explorer(s, crash_reports_dir());
 }
 
-void send_report(GuiContext& ctx, const std::optional<std::filesystem::path>& report, Lang lang) {
-  if (report) open_link(&ctx, crash_report_mail_link(*report, lang));
+void send_report(const AppState& s, const std::optional<std::filesystem::path>& report) {
+  if (report) open_link(s, crash_report_mail_link(*report, s.lang));
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashRep
   }
 }
 
-void internal_error_dialog(AppState& s, GuiContext& ctx) {
+void internal_error_dialog(AppState& s) {
   if (!(s.crash_notice & 1)) return;
   const Palette& p = s.palette;
   bool ok = false, send = false, folder = false;
@@ -100,11 +100,11 @@ void internal_error_dialog(AppState& s, GuiContext& ctx) {
   }
   ImGui::End();
   if (ok) s.crash_notice &= ~1u;
-  if (send) send_report(ctx, latest_crash_report(), s.lang);
-  if (folder) open_reports_folder(ctx);
+  if (send) send_report(s, latest_crash_report());
+  if (folder) open_reports_folder(s);
 }
 
-void crash_reports_window(AppState& s, GuiContext& ctx) {
+void crash_reports_window(AppState& s) {
   if (!s.crash_reports_open) return;
   const auto reports = crash_report_entries();
   CrashPanelFlags flags;
@@ -119,8 +119,8 @@ void crash_reports_window(AppState& s, GuiContext& ctx) {
   }
   ImGui::End();
   if (!open) s.crash_reports_open = false;
-  if (flags.open_folder) open_reports_folder(ctx);
-  if (flags.send_latest && !reports.empty()) send_report(ctx, reports.front().path, s.lang);
+  if (flags.open_folder) open_reports_folder(s);
+  if (flags.send_latest && !reports.empty()) send_report(s, reports.front().path);
   if (flags.delete_all) {
     const auto dir = crash_reports_dir();
     std::error_code ec;

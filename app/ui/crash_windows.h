@@ -21,7 +21,7 @@ struct CrashPanelFlags {
 void crash_reports_panel(const Palette& palette, Lang lang, const std::vector<CrashReportEntry>& reports,
                          CrashPanelFlags& flags);
 
-void internal_error_dialog(AppState& state, GuiContext& context);
-void crash_reports_window(AppState& state, GuiContext& context);
+void internal_error_dialog(AppState& state);
+void crash_reports_window(AppState& state);
 
 }  // namespace quillora::ui

@@ -147,13 +147,13 @@ void help_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, tr(s.lang, "Rapports de plantage…", "Crash reports…"))) s.crash_reports_open = true;
   if (auto update = latest_update()) {
     const std::string label = "Quillora " + update->version + (tr(s.lang, " est disponible…", " is available…"));
-    if (menu_item(ctx, label)) open_link(s.gui, update_entry_address(update->url));
+    if (menu_item(ctx, label)) open_link(s, update_entry_address(update->url));
   }
   if (menu_checkbox(ctx, tr(s.lang, "Vérifier les mises à jour au lancement", "Check for updates at launch"),
                     s.settings.update_check))
     save_settings(s.settings);
   if (menu_item(ctx, tr(s.lang, "Vérifier les mises à jour maintenant", "Check for updates now")))
-    start_update_check(s.gui, true);
+    start_update_check(s.gui, true, s.scripted);
   if (ctx.mode == MenuMode::Show) {
     menu_separator(ctx);
     muted_label(s.palette, std::string(kVersionLine) + " · Brambleway SRL");

@@ -14,7 +14,6 @@
 #include "app/shell/lang_text.h"
 #include "app/specimen/specimen_jobs.h"
 #include "app/shell/documents.h"
-#include "app/shell/entry.h"
 #include "app/shell/opening.h"
 #include "app/services/service_helpers.h"
 #include "app/ui/icons.h"
@@ -240,7 +239,7 @@ void welcome_screen(AppState& s, Rect area) {
     case Action::Card1: s.handwritten.open = true; break;
     case Action::Card2: open_dialog(s); break;
     case Action::Recent:
-      if (is_scripted_mode()) open_path_now(s, recent_chosen);
+      if (s.scripted) open_path_now(s, recent_chosen);
       else open_path_in_background(s, recent_chosen);
       break;
     case Action::Demo: install_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt); break;

@@ -92,7 +92,7 @@ bool repair_alphabet_word(std::vector<InkMark>& marks, std::vector<SpecimenSign>
 
 void name_fixed_line(SpecimenLine& line, AlphabetFlags& flags) {
   line.named.clear();
-  line.kind = "autre";
+  line.kind = SpecimenLineKind::Other;
   const double m = median_sign_height(line.signs);
   if (line.signs.empty()) return;
   const auto words = sign_words(line.signs, 0.6 * m);
@@ -108,7 +108,7 @@ void name_fixed_line(SpecimenLine& line, AlphabetFlags& flags) {
     bool& found = lowercase ? flags.lowercase : flags.capitals;
     if (found) return;
     found = true;
-    line.kind = lowercase ? "minuscules" : "capitales";
+    line.kind = lowercase ? SpecimenLineKind::Lowercase : SpecimenLineKind::Capitals;
     name_run(0, lowercase ? U"abcdefghijklmnopqrstuvwxyz" : U"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     if (words.size() > 1 && words[1].second - words[1].first == 3)
       name_run(words[1].first, lowercase ? U"\u00E4\u00F6\u00FC" : U"\u00C4\u00D6\u00DC");
@@ -118,7 +118,7 @@ void name_fixed_line(SpecimenLine& line, AlphabetFlags& flags) {
     for (std::size_t i = 0; i < 10; ++i)
       if (line.signs[i].marks.size() != 1) return;
     flags.digits = true;
-    line.kind = "chiffres et signes";
+    line.kind = SpecimenLineKind::FiguresAndSigns;
     name_run(0, U"1234567890");
   }
 }

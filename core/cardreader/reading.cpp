@@ -8,6 +8,17 @@
 
 namespace quillora {
 
+std::string_view specimen_line_kind_text(SpecimenLineKind kind, Lang lang) {
+  switch (kind) {
+    case SpecimenLineKind::Transcribed: return tr(lang, "transcrit", "transcribed");
+    case SpecimenLineKind::Capitals: return tr(lang, "capitales", "capitals");
+    case SpecimenLineKind::Lowercase: return tr(lang, "minuscules", "lower case");
+    case SpecimenLineKind::FiguresAndSigns: return tr(lang, "chiffres et signes", "figures and signs");
+    case SpecimenLineKind::Other: break;
+  }
+  return tr(lang, "autre", "other");
+}
+
 SignName sign_name_for_text(const std::string& text, std::uint64_t sign) {
   SignName n;
   n.text = text;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/lang_text.h"
 #include "core/scan/ink_mark.h"
 #include "core/scan/sign.h"
 
@@ -39,12 +40,20 @@ struct LineAlignment {
   bool operator==(const LineAlignment&) const = default;
 };
 
+// What a line of signs is: a line the card's text was placed on, or, on a
+// card read without text, one of the fixed lines of the printed specimen
+// (the capitals, the lowercase, the figures and signs) or any other line.
+enum class SpecimenLineKind : std::uint8_t { Transcribed, Capitals, Lowercase, FiguresAndSigns, Other };
+
+// The kind in the language. The report of a reading names kinds in French,
+// as it names everything.
+std::string_view specimen_line_kind_text(SpecimenLineKind kind, Lang lang);
+
 struct SpecimenLine {
   std::vector<SpecimenSign> signs;  // left to right
   std::vector<SignName> named;      // one per named sign, in sign order
   std::optional<LineAlignment> alignment;
-  // "transcrit", "capitales", "minuscules", "chiffres et signes" or "autre".
-  std::string kind = "transcrit";
+  SpecimenLineKind kind = SpecimenLineKind::Transcribed;
   bool operator==(const SpecimenLine&) const = default;
 };
 

@@ -254,7 +254,7 @@ JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedC
   JsonValue::Array alignments, lines, kinds, glyphs, unplaced, untranscribed, scales;
   for (const SpecimenLine& line : reading.lines) {
     lines.push_back(count(line.signs.size()));
-    kinds.push_back(JsonValue(line.kind));
+    kinds.push_back(JsonValue(std::string(specimen_line_kind_text(line.kind, Lang::Fr))));
     if (!line.alignment) continue;
     const LineAlignment& a = *line.alignment;
     JsonValue::Array missing;

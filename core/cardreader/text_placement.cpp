@@ -577,33 +577,48 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
   }
 }
 
-}  // namespace
-
-bool specimen_debug_enabled() {
-  const char* v = std::getenv("FICHE_DEBUG");
-  return v && unicode::is_valid_utf8(v);
-}
-
-SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view text,
-                                    std::optional<double> height_hint) {
-  const bool debug = specimen_debug_enabled();
-  const std::vector<std::string> text_lines = card_text_lines(text);
+// One reading of a card's marks against its text, as the stages of
+// match_specimen_text carry it on.
+struct TextMatch {
+  std::vector<InkMark> marks;
+  std::vector<std::string> text_lines;
+  bool debug = false;
   SpecimenReading reading;
-  reading.has_text = !text_lines.empty();
+  double h = 0;                 // the reference height
+  std::vector<KeptLine> kept;   // the lines that look like lines of large characters
+  std::vector<std::vector<std::string>> units;  // the units of each text line
+  std::map<std::uint32_t, PlacedText> placed;   // by line of marks
+  bool monospaced_page = false;
+  std::vector<std::vector<SpecimenSign>> groups;  // the signs of every line
+  std::map<std::size_t, PlacedLine> results;      // by group
+  // Lines read without a text whose alphabet word was refitted to 26 letters.
+  std::set<std::size_t> refitted;
+};
 
-  // Stage 1: lines, with small stray lines folded into the large ones.
+// The lines, with small stray lines folded into the large ones; the
+// reference height; the lines that look like lines of large characters.
+void find_kept_lines(TextMatch& tm, std::optional<double> height_hint) {
+  std::vector<InkMark>& marks = tm.marks;
+  SpecimenReading& reading = tm.reading;
+  double& h = tm.h;
+  std::vector<KeptLine>& kept = tm.kept;
   assign_lines_across_bridges(marks);
   fold_small_lines(marks);
-  // Stage 2: the reference height.
-  const double h = reference_height(marks, height_hint);
+  h = reference_height(marks, height_hint);
   reading.char_height = h;
-  // Stage 3: the lines that look like lines of large characters.
-  const std::vector<KeptLine> kept = kept_lines(marks, h);
+  kept = kept_lines(marks, h);
+}
 
-  // Stage 4: costs and the order-keeping placement.
-  std::vector<std::vector<std::string>> units;
+// The costs and the order-keeping placement of the text lines on the kept
+// lines; the text lines that found none.
+void place_card_text(TextMatch& tm) {
+  const std::vector<std::string>& text_lines = tm.text_lines;
+  const std::vector<KeptLine>& kept = tm.kept;
+  std::vector<std::vector<std::string>>& units = tm.units;
+  std::map<std::uint32_t, PlacedText>& placed = tm.placed;
+  SpecimenReading& reading = tm.reading;
+  const bool debug = tm.debug;
   for (const std::string& line : text_lines) units.push_back(card_line_units(line));
-  std::map<std::uint32_t, PlacedText> placed;
   if (!text_lines.empty() && !kept.empty()) {
     placed = place_text_lines(kept, units, debug);
     std::vector<bool> used(text_lines.size(), false);
@@ -611,8 +626,13 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     for (std::size_t t = 0; t < text_lines.size(); ++t)
       if (!used[t]) reading.lignes_du_texte_non_placees.emplace_back(t, text_lines[t]);
   }
+}
 
-  // Stage 5: large lines below the first placed one that received no text.
+// The large lines below the first placed one that received no text.
+void list_untranscribed_lines(TextMatch& tm) {
+  const std::vector<KeptLine>& kept = tm.kept;
+  const std::map<std::uint32_t, PlacedText>& placed = tm.placed;
+  SpecimenReading& reading = tm.reading;
   if (!placed.empty()) {
     std::uint32_t top_min = std::numeric_limits<std::uint32_t>::max();
     for (const KeptLine& k : kept)
@@ -621,18 +641,349 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       if (!placed.count(k.line) && k.top > top_min && k.tall >= 4)
         reading.lignes_non_transcrites.push_back({k.signs, k.tall, k.x0, k.y0, k.x1, k.y1});
   }
+}
 
-  // Stage 6: the signs of every line, named from the steps of the matcher.
-  // The page is set in a monospaced face when two or more of its placed
-  // lines, and at least half of them, stand on one pitch.
+// A placed line's signs as the steps of its match rebuild them (merged, cut
+// or left whole, each named), with what each step showed of its widths.
+struct LineRebuild {
+  PlacedLine result;
+  std::vector<SpecimenSign> rebuilt;
+  // The first sign each step named (one more entry for the end), and the
+  // steps whose signs came out at widths unlike their units' (a cut's
+  // halves, a sign far off its unit's width).
+  std::vector<std::size_t> first_sign, first_unit;
+  std::vector<bool> bad_cut;
+  // Of a sign cut into letters whose only fault is a part that misfits,
+  // the first sign in doubt: the left neighbour of the first part that
+  // misfits. The letters are cut off the left one at a time, each cut
+  // made on what the last one left: a boundary that strayed takes ink
+  // from or gives it to both parts beside it, and moves every later cut
+  // (serif capitals T U V W X at 150 dpi, whose W came out half as wide
+  // again, leave T and U at their widths).
+  std::vector<std::optional<std::size_t>> misfit_from;
+  // Each one-sign step's width over its unit's (0: not such a step).
+  std::vector<double> width_ratio;
+  // What each step paid for the weight of its face alone: an upright
+  // stroke narrower than its unit (see below).
+  std::vector<double> cost_of_weight;
+  // The steps naming a ligature typed as one unit, and whether the line
+  // shows one on a single sign and one over several signs.
+  std::vector<std::size_t> ligature_steps;
+  bool ligature_whole = false, ligature_apart = false;
+};
+
+// The steps of the match, one after the other, each naming the signs it
+// covers.
+LineRebuild rebuild_placed_line(TextMatch& tm, const std::vector<SpecimenSign>& signs,
+                                const std::vector<std::string>& line_units, const LineMatch& match) {
+  std::vector<InkMark>& marks = tm.marks;
+  SpecimenReading& reading = tm.reading;
+  const bool monospaced_page = tm.monospaced_page;
+  LineRebuild line;
+  PlacedLine& result = line.result;
+  std::vector<SpecimenSign>& rebuilt = line.rebuilt;
+  std::vector<std::size_t>& first_sign = line.first_sign;
+  std::vector<std::size_t>& first_unit = line.first_unit;
+  std::vector<bool>& bad_cut = line.bad_cut;
+  std::vector<std::optional<std::size_t>>& misfit_from = line.misfit_from;
+  std::vector<double>& width_ratio = line.width_ratio;
+  std::vector<double>& cost_of_weight = line.cost_of_weight;
+  std::vector<std::size_t>& ligature_steps = line.ligature_steps;
+  bool& ligature_whole = line.ligature_whole;
+  bool& ligature_apart = line.ligature_apart;
+  bad_cut.assign(match.steps.size(), false);
+  misfit_from.assign(match.steps.size(), std::nullopt);
+  width_ratio.assign(match.steps.size(), 0.0);
+  cost_of_weight.assign(match.steps.size(), 0.0);
+  std::size_t a = 0, u = 0;
+  for (std::size_t k = 0; k < match.steps.size(); ++k) {
+    const MatchStep& s = match.steps[k];
+    first_sign.push_back(result.names.size());
+    first_unit.push_back(u);
+    if ((s.code == MatchCode::One || s.code == MatchCode::Broken) && u < line_units.size() &&
+        is_card_ligature(line_units[u])) {
+      ligature_steps.push_back(k);
+      (s.code == MatchCode::One ? ligature_whole : ligature_apart) = true;
+    }
+    switch (s.code) {
+      case MatchCode::One: {
+        // Two signs each named alone, touching, the first far wider than
+        // its unit and the second far narrower (or the other way round):
+        // the first took in a letter of the second (a run of three f whose
+        // bars touch, named ff, beside the i of fi). The two are cut again
+        // where the boundary of their units falls when that brings both
+        // nearer their widths; the halves go to the user unless they came
+        // out as wide as each other's units.
+        if (auto recut = recut_pair(marks, signs, a, line_units, u, match, k)) {
+          const bool alike = halves_fit_alike(*recut, line_units[u], line_units[u + 1], match);
+          rebuilt.push_back(std::move(recut->first));
+          result.names.push_back(line_units[u]);
+          bad_cut[k] = bad_cut[k + 1] = !alike;
+          ++k;
+          first_sign.push_back(result.names.size());
+          first_unit.push_back(u + 1);
+          if (is_card_ligature(line_units[u + 1])) ligature_steps.push_back(k), ligature_whole = true;
+          rebuilt.push_back(std::move(recut->second));
+          result.names.push_back(line_units[u + 1]);
+          reading.coupes += 1;
+          a += 2, u += 2;
+          break;
+        }
+        // A sign far wider or narrower than its unit at the line's scale
+        // (beyond two and a half times: a stroke of a quote named as the
+        // whole quote) is named, but not vouched for.
+        const double expected = unit_pixels(match, line_units[u]);
+        const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
+        // An upright stroke's narrowness says nothing against its name,
+        // nor does what the matching paid for it.
+        const bool stroke = upright_stroke(line_units[u]);
+        bad_cut[k] = expected > 0 && (stroke ? !stroke_width_fits(width, double(signs[a].y1) - double(signs[a].y0), expected)
+                                             : std::fabs(std::log(width / expected)) > std::log(2.5));
+        if (expected > 0) width_ratio[k] = width / expected;
+        if (stroke && expected > 0 && width < expected) cost_of_weight[k] = match_width_cost(width / expected);
+        rebuilt.push_back(signs[a]);
+        result.names.push_back(line_units[u]);
+        a += 1, u += 1;
+        break;
+      }
+      case MatchCode::Broken:
+        rebuilt.push_back(merged_run(signs, a, s.count));
+        result.names.push_back(line_units[u]);
+        a += s.count, u += 1;
+        break;
+      case MatchCode::Fused: {
+        const std::size_t count = step_units(s);
+        // Letters that the card shows as one of its ligatures (ff, fi, fl,
+        // ffi, ffl, ch, ck), typed without brackets: the one sign is that
+        // ligature, as printed, not the letters cut apart; the name is the
+        // reader's guess and goes to the user to check.
+        std::string joined;
+        for (std::size_t p = 0; p < count; ++p) joined += line_units[u + p];
+        if (is_card_ligature(joined)) {
+          rebuilt.push_back(signs[a]);
+          result.names.push_back(joined);
+          bad_cut[k] = true;
+          a += 1, u += count;
+          break;
+        }
+        // The sign is cut at the boundaries of its units' widths, the first
+        // unit off the left, then the next off what is left.
+        std::vector<SpecimenSign> parts;
+        SpecimenSign rest = signs[a];
+        bool cut = true;
+        for (std::size_t p = 0; p + 1 < count && cut; ++p) {
+          double left = cut_width(match, monospaced_page, line_units[u + p]), right = 0;
+          for (std::size_t q = p + 1; q < count; ++q) right += cut_width(match, monospaced_page, line_units[u + q]);
+          auto halves = split_sign(marks, rest.marks, left / (left + right));
+          if (!halves) {
+            cut = false;
+            break;
+          }
+          if (bar_cut_strays(rest, halves->first, left / (left + right), line_units[u + p], line_units[u + p + 1]))
+            bad_cut[k] = true;
+          parts.push_back(std::move(halves->first));
+          rest = std::move(halves->second);
+        }
+        if (cut) {
+          parts.push_back(std::move(rest));
+          const bool strayed = bad_cut[k];
+          std::optional<std::size_t> first_misfit;
+          for (std::size_t p = 0; p < count; ++p) {
+            // An upright stroke cut off its neighbour (the l of a k and
+            // an l whose serifs touch) is judged as one named alone.
+            const double part_width = double(parts[p].x1) - parts[p].x0;
+            const bool fits =
+                !match.monospaced && upright_stroke(line_units[u + p])
+                    ? stroke_width_fits(std::max(part_width, 1.0), double(parts[p].y1) - double(parts[p].y0),
+                                        unit_pixels(match, line_units[u + p]))
+                    : width_fits(part_width, line_units[u + p], match) && cut_vouched(part_width, line_units[u + p], match);
+            bad_cut[k] = bad_cut[k] || !fits;
+            if (!fits && !first_misfit) first_misfit = p;
+            rebuilt.push_back(std::move(parts[p]));
+            result.names.push_back(line_units[u + p]);
+          }
+          if (first_misfit && !strayed) misfit_from[k] = first_sign[k] + std::max<std::size_t>(*first_misfit, 1) - 1;
+          reading.coupes += count - 1;
+        } else {
+          // The sign stays whole and unnamed (the pieces already cut off keep
+          // their marks within it); its units count as missing so that the
+          // line is flagged for a look.
+          SpecimenSign whole = signs[a];
+          for (const SpecimenSign& piece : parts)
+            for (std::uint64_t m : piece.marks)
+              if (std::find(whole.marks.begin(), whole.marks.end(), m) == whole.marks.end()) whole.marks.push_back(m);
+          rebuilt.push_back(std::move(whole));
+          result.names.push_back(std::nullopt);
+          for (std::size_t p = 0; p < count; ++p) result.alignment.missing.push_back(line_units[u + p]);
+        }
+        a += 1, u += count;
+        break;
+      }
+      case MatchCode::Shared: {
+        // The run is cut where the boundary of its two units falls by
+        // their widths, at the least ink nearby; the halves go to the user
+        // unless two signs held the two units and their halves came out
+        // as wide as each other's units, within a fifth, and within twice
+        // or half of their own: the least ink lay where the widths put the
+        // boundary. A cut drawn off it by a gap or a thin stroke elsewhere
+        // gives one half what the other lacks (an fl cut inside its l,
+        // 1.6 and 0.6 times its units).
+        const SpecimenSign run = merged_run(signs, a, s.count);
+        const double share = shared_boundary(cut_width(match, monospaced_page, line_units[u]),
+                                             cut_width(match, monospaced_page, line_units[u + 1]), 0);
+        const double width = double(run.x1) - double(run.x0);
+        auto halves = split_sign_at(marks, run.marks, double(run.x0) + share * width, 0.15 * width);
+        bad_cut[k] = !halves || s.count != 2 || !halves_fit_alike(*halves, line_units[u], line_units[u + 1], match);
+        if (halves) {
+          rebuilt.push_back(std::move(halves->first));
+          rebuilt.push_back(std::move(halves->second));
+          result.names.push_back(line_units[u]);
+          result.names.push_back(line_units[u + 1]);
+          reading.coupes += 1;
+        } else {
+          rebuilt.push_back(run);
+          result.names.push_back(std::nullopt);
+          result.alignment.missing.push_back(line_units[u]);
+          result.alignment.missing.push_back(line_units[u + 1]);
+        }
+        a += s.count, u += 2;
+        break;
+      }
+      case MatchCode::SkipSign:
+        rebuilt.push_back(signs[a]);
+        result.names.push_back(std::nullopt);
+        a += 1;
+        break;
+      case MatchCode::SkipChar:
+        result.alignment.missing.push_back(line_units[u]);
+        u += 1;
+        break;
+    }
+  }
+  first_sign.push_back(result.names.size());
+  return line;
+}
+
+// The steps judged beside their neighbours: ink that went from one sign to
+// the next, and ligatures told apart by their widths alone.
+void judge_neighbouring_steps(LineRebuild& line, const std::vector<std::string>& line_units, const LineMatch& match) {
+  const PlacedLine& result = line.result;
+  const std::vector<SpecimenSign>& rebuilt = line.rebuilt;
+  const std::vector<std::size_t>& first_sign = line.first_sign;
+  const std::vector<std::size_t>& first_unit = line.first_unit;
+  std::vector<bool>& bad_cut = line.bad_cut;
+  std::vector<std::optional<std::size_t>>& misfit_from = line.misfit_from;
+  const std::vector<double>& width_ratio = line.width_ratio;
+  const std::vector<std::size_t>& ligature_steps = line.ligature_steps;
+  const bool ligature_whole = line.ligature_whole, ligature_apart = line.ligature_apart;
+  // Whether the signs step k named all come out within a quarter of their
+  // units' widths.
+  auto steps_fit_their_units = [&](std::size_t k) {
+    if (first_sign[k] == first_sign[k + 1]) return false;
+    for (std::size_t i = first_sign[k]; i < first_sign[k + 1]; ++i) {
+      const std::size_t unit = first_unit[k] + (i - first_sign[k]);
+      const double expected = unit < line_units.size() ? unit_pixels(match, line_units[unit]) : 0;
+      const double width = std::max(double(rebuilt[i].x1) - double(rebuilt[i].x0), 1.0);
+      if (!result.names[i] || !(expected > 0) || std::fabs(std::log(width / expected)) >= std::log(1.25)) return false;
+    }
+    return true;
+  };
+  // A sign far wider than its unit beside one far narrower than its own
+  // (beyond 1.8 times each way): ink went from one to the other (a quote
+  // taking in the first stroke of the double quote after it); both names
+  // go to the user.
+  for (std::size_t k = 0; k + 1 < match.steps.size(); ++k) {
+    const double a = width_ratio[k], b = width_ratio[k + 1];
+    if (a > 0 && b > 0 && ((a > 1.8 && b < 1 / 1.8) || (a < 1 / 1.8 && b > 1.8))) bad_cut[k] = bad_cut[k + 1] = true;
+    // Marks joined into one sign beside a sign cut in two: where the one
+    // ends and the other begins is the reader's guess, vouched for only
+    // when every sign of both comes out within a quarter of its unit's
+    // width.
+    const MatchCode here = match.steps[k].code, next = match.steps[k + 1].code;
+    if (((here == MatchCode::Fused && next == MatchCode::Broken) || (here == MatchCode::Broken && next == MatchCode::Fused)) &&
+        !(steps_fit_their_units(k) && steps_fit_their_units(k + 1))) {
+      bad_cut[k] = bad_cut[k + 1] = true;
+      misfit_from[k] = misfit_from[k + 1] = std::nullopt;
+    }
+  }
+  // A face that prints some of its ligatures as letters side by side (an
+  // f beside a dotted i) and others as one sign: which sign holds which
+  // ligature is told by the widths alone, and a ligature named on a
+  // single f while the letter it lacks went to the next one costs about
+  // what the right reading does. Its sign then comes out narrower than
+  // its letters set apart (under 0.8 of them), or one that took in a
+  // neighbour's letter over twice as wide; a ligature drawn whole, its f
+  // reaching over its neighbour, comes out 1.2 to 1.7 times as wide. Where
+  // one of them is so far off, all of them go to the user.
+  const bool ligature_off_width = std::any_of(ligature_steps.begin(), ligature_steps.end(), [&](std::size_t k) {
+    return match.steps[k].code == MatchCode::One && width_ratio[k] > 0 && (width_ratio[k] < 0.8 || width_ratio[k] > 2.0);
+  });
+  if (ligature_whole && ligature_apart && ligature_off_width)
+    for (std::size_t k : ligature_steps) bad_cut[k] = true;
+}
+
+// A line that received a text: its signs named from the steps of the
+// matcher, or the line given up when the match is too poor.
+void name_placed_line(TextMatch& tm, std::vector<SpecimenSign> signs, const PlacedText& placed_text) {
+  const std::vector<InkMark>& marks = tm.marks;
+  const std::vector<std::string>& text_lines = tm.text_lines;
+  const std::vector<std::vector<std::string>>& units = tm.units;
+  const bool debug = tm.debug;
+  const double h = tm.h;
+  SpecimenReading& reading = tm.reading;
+  std::vector<std::vector<SpecimenSign>>& groups = tm.groups;
+  std::map<std::size_t, PlacedLine>& results = tm.results;
+  // A line's marks change only as its own signs are named below (the
+  // parts of a cut mark keep its line), so the match that placed its text
+  // is the match of its signs here.
+  const std::size_t t = placed_text.text;
+  const std::vector<std::string>& line_units = units[t];
+  const LineMatch& match = placed_text.match;
+  if (debug) trace_line_match(t, signs, measure_sign_line(signs, marks), match);
+  std::size_t extra = 0, named = 0;
+  for (const MatchStep& s : match.steps) {
+    extra += s.code == MatchCode::SkipSign;
+    named += s.code == MatchCode::SkipSign || s.code == MatchCode::SkipChar ? 0 : step_units(s);
+  }
+  if (match.cost > 0.4 && extra > named) {
+    std::uint64_t tall = 0;
+    for (const SpecimenSign& s : signs) tall += double(s.y1) - double(s.y0) >= 0.6 * h;
+    reading.lignes_non_transcrites.push_back(untranscribed(signs, tall));
+    reading.lignes_du_texte_non_placees.emplace_back(t, text_lines[t]);
+    groups.push_back(std::move(signs));
+    return;
+  }
+  LineRebuild line = rebuild_placed_line(tm, signs, line_units, match);
+  judge_neighbouring_steps(line, line_units, match);
+  PlacedLine& result = line.result;
+  mark_doubtful_names(result, match, line.bad_cut, line.misfit_from, line.cost_of_weight, line.first_sign, line.rebuilt,
+                      line_units, line.first_unit);
+  mark_neighbours_of_narrow_cuts(result, match, line.rebuilt, line_units, line.first_sign, line.first_unit);
+  for (const auto& n : result.names) result.alignment.unnamed += !n;
+  result.alignment.text_line = t;
+  result.alignment.text = text_lines[t];
+  result.alignment.cost = match.cost;
+  result.alignment.flagged = match.cost > 0.25 || !result.alignment.missing.empty();
+  results[groups.size()] = std::move(result);
+  groups.push_back(std::move(line.rebuilt));
+}
+
+// The signs of every line, named from the steps of the matcher where the
+// line received a text. The page is set in a monospaced face when two or
+// more of its placed lines, and at least half of them, stand on one pitch.
+void name_line_signs(TextMatch& tm) {
+  std::vector<InkMark>& marks = tm.marks;
+  const std::vector<std::string>& text_lines = tm.text_lines;
+  const std::vector<KeptLine>& kept = tm.kept;
+  const std::map<std::uint32_t, PlacedText>& placed = tm.placed;
+  SpecimenReading& reading = tm.reading;
+  bool& monospaced_page = tm.monospaced_page;
+  std::vector<std::vector<SpecimenSign>>& groups = tm.groups;
+  std::set<std::size_t>& refitted = tm.refitted;
   std::size_t on_pitch = 0;
   for (const KeptLine& k : kept)
     if (placed.count(k.line)) on_pitch += monospaced_line(k.measures.h_extents);
-  const bool monospaced_page = on_pitch >= 2 && 2 * on_pitch >= placed.size();
-  std::vector<std::vector<SpecimenSign>> groups;
-  std::map<std::size_t, PlacedLine> results;
-  // Lines read without a text whose alphabet word was refitted to 26 letters.
-  std::set<std::size_t> refitted;
+  monospaced_page = on_pitch >= 2 && 2 * on_pitch >= placed.size();
   const std::size_t line_total = line_count_of(marks);
   for (std::uint32_t l = 0; l < line_total; ++l) {
     std::vector<SpecimenSign> signs = group_line_signs(marks, marks_of_line(marks, l));
@@ -643,272 +994,18 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       groups.push_back(std::move(signs));
       continue;
     }
-    // A line's marks change only as its own signs are named below (the
-    // parts of a cut mark keep its line), so the match that placed its text
-    // is the match of its signs here.
-    const std::size_t t = carried->second.text;
-    const std::vector<std::string>& line_units = units[t];
-    const LineMatch& match = carried->second.match;
-    if (debug) trace_line_match(t, signs, measure_sign_line(signs, marks), match);
-    std::size_t extra = 0, named = 0;
-    for (const MatchStep& s : match.steps) {
-      extra += s.code == MatchCode::SkipSign;
-      named += s.code == MatchCode::SkipSign || s.code == MatchCode::SkipChar ? 0 : step_units(s);
-    }
-    if (match.cost > 0.4 && extra > named) {
-      std::uint64_t tall = 0;
-      for (const SpecimenSign& s : signs) tall += double(s.y1) - double(s.y0) >= 0.6 * h;
-      reading.lignes_non_transcrites.push_back(untranscribed(signs, tall));
-      reading.lignes_du_texte_non_placees.emplace_back(t, text_lines[t]);
-      groups.push_back(std::move(signs));
-      continue;
-    }
-    PlacedLine result;
-    std::vector<SpecimenSign> rebuilt;
-    std::size_t a = 0, u = 0;
-    // The first sign each step named (one more entry for the end), and the
-    // steps whose signs came out at widths unlike their units' (a cut's
-    // halves, a sign far off its unit's width).
-    std::vector<std::size_t> first_sign, first_unit;
-    std::vector<bool> bad_cut(match.steps.size(), false);
-    // Of a sign cut into letters whose only fault is a part that misfits,
-    // the first sign in doubt: the left neighbour of the first part that
-    // misfits. The letters are cut off the left one at a time, each cut
-    // made on what the last one left: a boundary that strayed takes ink
-    // from or gives it to both parts beside it, and moves every later cut
-    // (serif capitals T U V W X at 150 dpi, whose W came out half as wide
-    // again, leave T and U at their widths).
-    std::vector<std::optional<std::size_t>> misfit_from(match.steps.size());
-    // Each one-sign step's width over its unit's (0: not such a step).
-    std::vector<double> width_ratio(match.steps.size(), 0.0);
-    // What each step paid for the weight of its face alone: an upright
-    // stroke narrower than its unit (see below).
-    std::vector<double> cost_of_weight(match.steps.size(), 0.0);
-    // The steps naming a ligature typed as one unit, and whether the line
-    // shows one on a single sign and one over several signs.
-    std::vector<std::size_t> ligature_steps;
-    bool ligature_whole = false, ligature_apart = false;
-    for (std::size_t k = 0; k < match.steps.size(); ++k) {
-      const MatchStep& s = match.steps[k];
-      first_sign.push_back(result.names.size());
-      first_unit.push_back(u);
-      if ((s.code == MatchCode::One || s.code == MatchCode::Broken) && u < line_units.size() &&
-          is_card_ligature(line_units[u])) {
-        ligature_steps.push_back(k);
-        (s.code == MatchCode::One ? ligature_whole : ligature_apart) = true;
-      }
-      switch (s.code) {
-        case MatchCode::One: {
-          // Two signs each named alone, touching, the first far wider than
-          // its unit and the second far narrower (or the other way round):
-          // the first took in a letter of the second (a run of three f whose
-          // bars touch, named ff, beside the i of fi). The two are cut again
-          // where the boundary of their units falls when that brings both
-          // nearer their widths; the halves go to the user unless they came
-          // out as wide as each other's units.
-          if (auto recut = recut_pair(marks, signs, a, line_units, u, match, k)) {
-            const bool alike = halves_fit_alike(*recut, line_units[u], line_units[u + 1], match);
-            rebuilt.push_back(std::move(recut->first));
-            result.names.push_back(line_units[u]);
-            bad_cut[k] = bad_cut[k + 1] = !alike;
-            ++k;
-            first_sign.push_back(result.names.size());
-            first_unit.push_back(u + 1);
-            if (is_card_ligature(line_units[u + 1])) ligature_steps.push_back(k), ligature_whole = true;
-            rebuilt.push_back(std::move(recut->second));
-            result.names.push_back(line_units[u + 1]);
-            reading.coupes += 1;
-            a += 2, u += 2;
-            break;
-          }
-          // A sign far wider or narrower than its unit at the line's scale
-          // (beyond two and a half times: a stroke of a quote named as the
-          // whole quote) is named, but not vouched for.
-          const double expected = unit_pixels(match, line_units[u]);
-          const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
-          // An upright stroke's narrowness says nothing against its name,
-          // nor does what the matching paid for it.
-          const bool stroke = upright_stroke(line_units[u]);
-          bad_cut[k] = expected > 0 && (stroke ? !stroke_width_fits(width, double(signs[a].y1) - double(signs[a].y0), expected)
-                                               : std::fabs(std::log(width / expected)) > std::log(2.5));
-          if (expected > 0) width_ratio[k] = width / expected;
-          if (stroke && expected > 0 && width < expected) cost_of_weight[k] = match_width_cost(width / expected);
-          rebuilt.push_back(signs[a]);
-          result.names.push_back(line_units[u]);
-          a += 1, u += 1;
-          break;
-        }
-        case MatchCode::Broken:
-          rebuilt.push_back(merged_run(signs, a, s.count));
-          result.names.push_back(line_units[u]);
-          a += s.count, u += 1;
-          break;
-        case MatchCode::Fused: {
-          const std::size_t count = step_units(s);
-          // Letters that the card shows as one of its ligatures (ff, fi, fl,
-          // ffi, ffl, ch, ck), typed without brackets: the one sign is that
-          // ligature, as printed, not the letters cut apart; the name is the
-          // reader's guess and goes to the user to check.
-          std::string joined;
-          for (std::size_t p = 0; p < count; ++p) joined += line_units[u + p];
-          if (is_card_ligature(joined)) {
-            rebuilt.push_back(signs[a]);
-            result.names.push_back(joined);
-            bad_cut[k] = true;
-            a += 1, u += count;
-            break;
-          }
-          // The sign is cut at the boundaries of its units' widths, the first
-          // unit off the left, then the next off what is left.
-          std::vector<SpecimenSign> parts;
-          SpecimenSign rest = signs[a];
-          bool cut = true;
-          for (std::size_t p = 0; p + 1 < count && cut; ++p) {
-            double left = cut_width(match, monospaced_page, line_units[u + p]), right = 0;
-            for (std::size_t q = p + 1; q < count; ++q) right += cut_width(match, monospaced_page, line_units[u + q]);
-            auto halves = split_sign(marks, rest.marks, left / (left + right));
-            if (!halves) {
-              cut = false;
-              break;
-            }
-            if (bar_cut_strays(rest, halves->first, left / (left + right), line_units[u + p], line_units[u + p + 1]))
-              bad_cut[k] = true;
-            parts.push_back(std::move(halves->first));
-            rest = std::move(halves->second);
-          }
-          if (cut) {
-            parts.push_back(std::move(rest));
-            const bool strayed = bad_cut[k];
-            std::optional<std::size_t> first_misfit;
-            for (std::size_t p = 0; p < count; ++p) {
-              // An upright stroke cut off its neighbour (the l of a k and
-              // an l whose serifs touch) is judged as one named alone.
-              const double part_width = double(parts[p].x1) - parts[p].x0;
-              const bool fits =
-                  !match.monospaced && upright_stroke(line_units[u + p])
-                      ? stroke_width_fits(std::max(part_width, 1.0), double(parts[p].y1) - double(parts[p].y0),
-                                          unit_pixels(match, line_units[u + p]))
-                      : width_fits(part_width, line_units[u + p], match) && cut_vouched(part_width, line_units[u + p], match);
-              bad_cut[k] = bad_cut[k] || !fits;
-              if (!fits && !first_misfit) first_misfit = p;
-              rebuilt.push_back(std::move(parts[p]));
-              result.names.push_back(line_units[u + p]);
-            }
-            if (first_misfit && !strayed) misfit_from[k] = first_sign[k] + std::max<std::size_t>(*first_misfit, 1) - 1;
-            reading.coupes += count - 1;
-          } else {
-            // The sign stays whole and unnamed (the pieces already cut off keep
-            // their marks within it); its units count as missing so that the
-            // line is flagged for a look.
-            SpecimenSign whole = signs[a];
-            for (const SpecimenSign& piece : parts)
-              for (std::uint64_t m : piece.marks)
-                if (std::find(whole.marks.begin(), whole.marks.end(), m) == whole.marks.end()) whole.marks.push_back(m);
-            rebuilt.push_back(std::move(whole));
-            result.names.push_back(std::nullopt);
-            for (std::size_t p = 0; p < count; ++p) result.alignment.missing.push_back(line_units[u + p]);
-          }
-          a += 1, u += count;
-          break;
-        }
-        case MatchCode::Shared: {
-          // The run is cut where the boundary of its two units falls by
-          // their widths, at the least ink nearby; the halves go to the user
-          // unless two signs held the two units and their halves came out
-          // as wide as each other's units, within a fifth, and within twice
-          // or half of their own: the least ink lay where the widths put the
-          // boundary. A cut drawn off it by a gap or a thin stroke elsewhere
-          // gives one half what the other lacks (an fl cut inside its l,
-          // 1.6 and 0.6 times its units).
-          const SpecimenSign run = merged_run(signs, a, s.count);
-          const double share = shared_boundary(cut_width(match, monospaced_page, line_units[u]),
-                                               cut_width(match, monospaced_page, line_units[u + 1]), 0);
-          const double width = double(run.x1) - double(run.x0);
-          auto halves = split_sign_at(marks, run.marks, double(run.x0) + share * width, 0.15 * width);
-          bad_cut[k] = !halves || s.count != 2 || !halves_fit_alike(*halves, line_units[u], line_units[u + 1], match);
-          if (halves) {
-            rebuilt.push_back(std::move(halves->first));
-            rebuilt.push_back(std::move(halves->second));
-            result.names.push_back(line_units[u]);
-            result.names.push_back(line_units[u + 1]);
-            reading.coupes += 1;
-          } else {
-            rebuilt.push_back(run);
-            result.names.push_back(std::nullopt);
-            result.alignment.missing.push_back(line_units[u]);
-            result.alignment.missing.push_back(line_units[u + 1]);
-          }
-          a += s.count, u += 2;
-          break;
-        }
-        case MatchCode::SkipSign:
-          rebuilt.push_back(signs[a]);
-          result.names.push_back(std::nullopt);
-          a += 1;
-          break;
-        case MatchCode::SkipChar:
-          result.alignment.missing.push_back(line_units[u]);
-          u += 1;
-          break;
-      }
-    }
-    first_sign.push_back(result.names.size());
-    // Whether the signs step k named all come out within a quarter of their
-    // units' widths.
-    auto steps_fit_their_units = [&](std::size_t k) {
-      if (first_sign[k] == first_sign[k + 1]) return false;
-      for (std::size_t i = first_sign[k]; i < first_sign[k + 1]; ++i) {
-        const std::size_t unit = first_unit[k] + (i - first_sign[k]);
-        const double expected = unit < line_units.size() ? unit_pixels(match, line_units[unit]) : 0;
-        const double width = std::max(double(rebuilt[i].x1) - double(rebuilt[i].x0), 1.0);
-        if (!result.names[i] || !(expected > 0) || std::fabs(std::log(width / expected)) >= std::log(1.25)) return false;
-      }
-      return true;
-    };
-    // A sign far wider than its unit beside one far narrower than its own
-    // (beyond 1.8 times each way): ink went from one to the other (a quote
-    // taking in the first stroke of the double quote after it); both names
-    // go to the user.
-    for (std::size_t k = 0; k + 1 < match.steps.size(); ++k) {
-      const double a = width_ratio[k], b = width_ratio[k + 1];
-      if (a > 0 && b > 0 && ((a > 1.8 && b < 1 / 1.8) || (a < 1 / 1.8 && b > 1.8))) bad_cut[k] = bad_cut[k + 1] = true;
-      // Marks joined into one sign beside a sign cut in two: where the one
-      // ends and the other begins is the reader's guess, vouched for only
-      // when every sign of both comes out within a quarter of its unit's
-      // width.
-      const MatchCode here = match.steps[k].code, next = match.steps[k + 1].code;
-      if (((here == MatchCode::Fused && next == MatchCode::Broken) || (here == MatchCode::Broken && next == MatchCode::Fused)) &&
-          !(steps_fit_their_units(k) && steps_fit_their_units(k + 1))) {
-        bad_cut[k] = bad_cut[k + 1] = true;
-        misfit_from[k] = misfit_from[k + 1] = std::nullopt;
-      }
-    }
-    // A face that prints some of its ligatures as letters side by side (an
-    // f beside a dotted i) and others as one sign: which sign holds which
-    // ligature is told by the widths alone, and a ligature named on a
-    // single f while the letter it lacks went to the next one costs about
-    // what the right reading does. Its sign then comes out narrower than
-    // its letters set apart (under 0.8 of them), or one that took in a
-    // neighbour's letter over twice as wide; a ligature drawn whole, its f
-    // reaching over its neighbour, comes out 1.2 to 1.7 times as wide. Where
-    // one of them is so far off, all of them go to the user.
-    const bool ligature_off_width = std::any_of(ligature_steps.begin(), ligature_steps.end(), [&](std::size_t k) {
-      return match.steps[k].code == MatchCode::One && width_ratio[k] > 0 && (width_ratio[k] < 0.8 || width_ratio[k] > 2.0);
-    });
-    if (ligature_whole && ligature_apart && ligature_off_width)
-      for (std::size_t k : ligature_steps) bad_cut[k] = true;
-    mark_doubtful_names(result, match, bad_cut, misfit_from, cost_of_weight, first_sign, rebuilt, line_units, first_unit);
-    mark_neighbours_of_narrow_cuts(result, match, rebuilt, line_units, first_sign, first_unit);
-    for (const auto& n : result.names) result.alignment.unnamed += !n;
-    result.alignment.text_line = t;
-    result.alignment.text = text_lines[t];
-    result.alignment.cost = match.cost;
-    result.alignment.flagged = match.cost > 0.25 || !result.alignment.missing.empty();
-    results[groups.size()] = std::move(result);
-    groups.push_back(std::move(rebuilt));
+    name_placed_line(tm, std::move(signs), carried->second);
   }
+}
 
-  // Stage 7: assembly, top to bottom.
+// The reading's lines, top to bottom: the placed ones (with a text), else
+// the long lines of large signs, named as the fixed lines of a card.
+void assemble_lines(TextMatch& tm) {
+  SpecimenReading& reading = tm.reading;
+  std::vector<std::vector<SpecimenSign>>& groups = tm.groups;
+  std::map<std::size_t, PlacedLine>& results = tm.results;
+  const std::set<std::size_t>& refitted = tm.refitted;
+  const double h = tm.h;
   std::vector<std::size_t> chosen;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (reading.has_text ? results.count(g) > 0
@@ -933,20 +1030,41 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           line.named.back().doubtful = r->second.doubtful[i];
         }
       line.alignment = std::move(r->second.alignment);
-      line.kind = "transcrit";
+      line.kind = SpecimenLineKind::Transcribed;
     } else {
       name_fixed_line(line, flags);
       // The letters of an alphabet word that did not hold 26 signs were
       // placed by a fit of their widths, which can put a letter on its
       // neighbour's sign: each goes to the user to check.
-      if (refitted.count(g) && (line.kind == "capitales" || line.kind == "minuscules"))
+      if (refitted.count(g) && (line.kind == SpecimenLineKind::Capitals || line.kind == SpecimenLineKind::Lowercase))
         for (SignName& n : line.named)
           if (n.sign < 26) n.doubtful = true;
     }
     reading.lines.push_back(std::move(line));
   }
-  reading.marks = std::move(marks);
-  return reading;
+}
+
+}  // namespace
+
+bool specimen_debug_enabled() {
+  const char* v = std::getenv("FICHE_DEBUG");
+  return v && unicode::is_valid_utf8(v);
+}
+
+SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view text,
+                                    std::optional<double> height_hint) {
+  TextMatch tm;
+  tm.marks = std::move(marks);
+  tm.debug = specimen_debug_enabled();
+  tm.text_lines = card_text_lines(text);
+  tm.reading.has_text = !tm.text_lines.empty();
+  find_kept_lines(tm, height_hint);
+  place_card_text(tm);
+  list_untranscribed_lines(tm);
+  name_line_signs(tm);
+  assemble_lines(tm);
+  tm.reading.marks = std::move(tm.marks);
+  return std::move(tm.reading);
 }
 
 }  // namespace quillora

@@ -648,21 +648,50 @@ std::string debug_line(std::size_t l, const SpecimenLine& line, const LineFit& f
   return buf;
 }
 
-}  // namespace
-
-std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& reading, const GreyScan* scan,
-                                                       const VecParams& params, std::optional<std::uint64_t> limit,
-                                                       const SpecimenProgress& progress) {
-  const std::vector<SpecimenLine>& lines = reading.lines;
-  const std::span<const InkMark> marks(reading.marks);
+// One card's lines vectorised into glyphs, as the stages of
+// vectorise_specimen_lines carry it on.
+struct CardVectorising {
+  CardVectorising(const SpecimenReading& reading, const GreyScan* scan, const VecParams& params,
+                  std::optional<std::uint64_t> limit, const SpecimenProgress& progress)
+      : reading(reading), scan(scan), params(params), limit(limit), progress(progress), lines(reading.lines),
+        marks(reading.marks) {}
+  const SpecimenReading& reading;
+  const GreyScan* scan;
+  const VecParams& params;
+  std::optional<std::uint64_t> limit;
+  const SpecimenProgress& progress;
+  const std::vector<SpecimenLine>& lines;
+  const std::span<const InkMark> marks;
   VectorisedCard card;
-  std::vector<LineFit> fits;
-  const std::vector<LineBaseline> baselines = fit_specimen_baselines(reading, scan);
-  for (std::size_t l = 0; l < lines.size(); ++l) fits.push_back(fit_line(lines[l], baselines[l], marks));
+  std::vector<LineFit> fits;                   // one per line
+  std::vector<std::pair<double, double>> sizes;  // each type size's opening tall and weight measures
+  std::size_t size_count = 1;
+  std::vector<SizeMeasures> measures;  // one per type size
+  std::size_t main_size = 0;           // the size that names the most signs
+  double main_scale = 0;
+  std::vector<std::optional<PitchCells>> pitches;  // one per line
+  std::optional<double> shared_pitch;
+  std::uint64_t total = 0, done = 0;  // signs, for the progress
+  std::set<std::string> used_names;
+  std::vector<std::string> page_glyphs;
+  std::vector<double> pale_shares;  // of the named signs, on a page read at the lighter threshold
+  double depth = 0, height = 0;     // the deepest and the highest named glyph
+};
 
-  // Type sizes: a line joins the first size whose opening line it is not
-  // clearly larger or smaller than on both the tall and the weight measure.
-  std::vector<std::pair<double, double>> sizes;
+// The baseline fit of every line.
+void fit_card_lines(CardVectorising& cv) {
+  const std::vector<LineBaseline> baselines = fit_specimen_baselines(cv.reading, cv.scan);
+  for (std::size_t l = 0; l < cv.lines.size(); ++l) cv.fits.push_back(fit_line(cv.lines[l], baselines[l], cv.marks));
+}
+
+// Type sizes: a line joins the first size whose opening line it is not
+// clearly larger or smaller than on both the tall and the weight measure.
+void sort_type_sizes(CardVectorising& cv) {
+  const std::vector<SpecimenLine>& lines = cv.lines;
+  VectorisedCard& card = cv.card;
+  const std::vector<LineFit>& fits = cv.fits;
+  std::vector<std::pair<double, double>>& sizes = cv.sizes;
+  std::size_t& size_count = cv.size_count;
   for (const LineFit& f : fits) {
     std::uint32_t chosen = std::uint32_t(sizes.size());
     for (std::size_t s = 0; s < sizes.size(); ++s) {
@@ -675,13 +704,24 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     if (chosen == sizes.size()) sizes.emplace_back(f.tall, f.weight);
     card.line_sizes.push_back(chosen);
   }
-  const std::size_t size_count = std::max<std::size_t>(sizes.size(), 1);
+  size_count = std::max<std::size_t>(sizes.size(), 1);
   if (specimen_debug_enabled())
     for (std::size_t l = 0; l < lines.size(); ++l)
       std::fputs(debug_line(l, lines[l], fits[l], card.line_sizes[l]).c_str(), stderr);
+}
 
-  // Measures of every type size from the first sign of each reference name.
-  std::vector<SizeMeasures> measures(size_count);
+// Measures of every type size from the first sign of each reference name.
+// The card's scale is the main size's, and each other size's its own.
+void measure_type_sizes(CardVectorising& cv) {
+  const std::vector<SpecimenLine>& lines = cv.lines;
+  VectorisedCard& card = cv.card;
+  const std::vector<LineFit>& fits = cv.fits;
+  const std::vector<std::pair<double, double>>& sizes = cv.sizes;
+  const std::size_t size_count = cv.size_count;
+  std::vector<SizeMeasures>& measures = cv.measures;
+  std::size_t& main_size = cv.main_size;
+  double& main_scale = cv.main_scale;
+  measures.assign(size_count, SizeMeasures{});
   auto measure = [&](std::size_t s, const std::vector<std::string>& names, auto&& value) {
     std::vector<double> found;
     for (const std::string& name : names) {
@@ -709,10 +749,10 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
   }
   std::vector<std::uint64_t> named_per_size(size_count, 0);
   for (std::size_t l = 0; l < lines.size(); ++l) named_per_size[card.line_sizes[l]] += lines[l].named.size();
-  std::size_t main_size = 0;
+  main_size = 0;
   for (std::size_t s = 1; s < size_count; ++s)
     if (named_per_size[s] > named_per_size[main_size]) main_size = s;
-  double main_scale = 0;
+  main_scale = 0;
   if (auto sc = scale_from(measures[main_size])) main_scale = *sc;
   else {
     std::vector<double> heights;
@@ -726,11 +766,17 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     else if (auto sc = scale_from(measures[s])) card.size_scales.push_back(*sc);
     else card.size_scales.push_back(main_scale * sizes[main_size].first / sizes[s].first);
   }
+}
 
-  // Lines set on one pitch (a monospaced face, tabular figures) give every
-  // glyph that pitch as its advance; where several lines are, and their
-  // pitches agree within 3 %, they share one.
-  std::vector<std::optional<PitchCells>> pitches(lines.size());
+// Lines set on one pitch (a monospaced face, tabular figures) give every
+// glyph that pitch as its advance; where several lines are, and their
+// pitches agree within 3 %, they share one.
+void find_line_pitches(CardVectorising& cv) {
+  const std::vector<SpecimenLine>& lines = cv.lines;
+  const VectorisedCard& card = cv.card;
+  std::vector<std::optional<PitchCells>>& pitches = cv.pitches;
+  std::optional<double>& shared_pitch = cv.shared_pitch;
+  pitches.assign(lines.size(), std::nullopt);
   std::vector<double> pitch_units;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     if (lines[l].signs.empty() || joined_line(lines[l])) continue;
@@ -739,280 +785,311 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
     pitches[l] = pitch_cells(extents);
     if (pitches[l]) pitch_units.push_back(pitches[l]->pitch * card.size_scales[card.line_sizes[l]]);
   }
-  std::optional<double> shared_pitch;
   if (!pitch_units.empty()) {
     const double m = upper_median(pitch_units);
     if (std::all_of(pitch_units.begin(), pitch_units.end(), [&](double p) { return std::fabs(p - m) <= 0.03 * m; }))
       shared_pitch = std::round(m);
   }
+}
 
-  std::uint64_t total = 0, done = 0;
-  for (const SpecimenLine& line : lines) total += line.signs.size();
-  std::set<std::string> used_names;
-  std::vector<std::string> page_glyphs;
-  std::vector<double> pale_shares;  // of the named signs, on a page read at the lighter threshold
-  double depth = 0, height = 0;
-  for (std::size_t l = 0; l < lines.size(); ++l) {
-    const SpecimenLine& line = lines[l];
-    if (line.signs.empty()) continue;
-    const double k = card.size_scales[card.line_sizes[l]];
-    const LineFit& fit = fits[l];
-    std::vector<double> heights;
-    for (const SpecimenSign& s : line.signs) heights.push_back(double(s.y1) - double(s.y0));
-    const double h = upper_median(heights);
-    std::vector<std::pair<double, double>> extents;
-    for (const SpecimenSign& s : line.signs) extents.emplace_back(double(s.x0), double(s.x1));
-    const auto words = word_ranges(extents, 0.6 * h);
-    std::vector<std::size_t> word_of(line.signs.size());
-    for (std::size_t w = 0; w < words.size(); ++w)
-      for (std::size_t i = words[w].first; i < words[w].second; ++i) word_of[i] = w;
-    std::vector<double> gaps;
-    for (std::size_t j = 1; j < line.signs.size(); ++j) {
-      const double g = double(line.signs[j].x0) - double(line.signs[j - 1].x1);
-      if (g > 0 && g < 0.6 * h) gaps.push_back(g);
-    }
-    const double g = upper_median(gaps);
-    // Two signs stand in one word where the transcription names both in one
-    // of its words; where it says nothing, where their gap is a letter's.
-    // A word space never goes into a glyph's advance.
-    const std::vector<std::optional<std::size_t>> text_words = transcribed_words(line);
-    auto joined = [&](std::size_t a) {
-      if (text_words[a] && text_words[a + 1]) return *text_words[a] == *text_words[a + 1];
-      return word_of[a] == word_of[a + 1];
-    };
-    std::vector<RowInk> inks;
-    for (const SpecimenSign& s : line.signs) inks.push_back(row_ink(s, marks));
-    // The advance boundaries between neighbours in a word, in pixels. A side
-    // without a neighbour in its word holds the white its line's neighbours
-    // hold on the median, or, where no two of them face each other, half the
-    // line's letter gap.
-    std::vector<double> boundary(line.signs.size() + 1);
-    std::vector<double> whites;
-    for (std::size_t j = 0; j + 1 < line.signs.size(); ++j) {
-      boundary[j + 1] = std::numeric_limits<double>::quiet_NaN();
-      if (!joined(j)) continue;
-      const AdvanceBoundary b = advance_boundary(line.signs[j], inks[j], line.signs[j + 1], inks[j + 1]);
-      boundary[j + 1] = b.x;
-      if (b.white) whites.push_back(*b.white);
-    }
-    const std::optional<double> line_white = whites.empty() ? std::nullopt : std::optional(upper_median(whites));
-    auto lone_edge = [&](std::size_t i, bool right) {
-      const SpecimenSign& s = line.signs[i];
-      if (line_white)
-        if (const auto side = open_side(inks[i], s.y0, s.y1, right))
-          return side->extreme + (right ? 1 : -1) * (*line_white - side->open);
-      return right ? double(s.x1) + 0.5 * g : double(s.x0) - 0.5 * g;
-    };
-    // On one pitch, each cell's left edge lies on the lattice whose phase the
-    // boundaries between neighbours give, on the median.
-    std::optional<double> cell_phase;
-    const double cell_width = pitches[l] ? (shared_pitch ? *shared_pitch / k : std::round(pitches[l]->pitch * k) / k) : 0;
-    if (const auto& cells = pitches[l]) {
-      std::vector<double> phases;
-      for (std::size_t j = 1; j < line.signs.size(); ++j)
-        if (!std::isnan(boundary[j]) && cells->cell[j] == cells->cell[j - 1] + 1)
-          phases.push_back(boundary[j] - cells->pitch * double(cells->cell[j]));
-      cell_phase = phases.empty() ? cells->first_centre - cells->pitch / 2 : upper_median(phases);
-    }
-    auto left_edge = [&](std::size_t i) {
-      if (cell_phase) {
-        const double lattice = *cell_phase + pitches[l]->pitch * double(pitches[l]->cell[i]);
-        return lattice + (pitches[l]->pitch - cell_width) / 2;
-      }
-      return i > 0 && !std::isnan(boundary[i]) ? boundary[i] : lone_edge(i, false);
-    };
-    auto right_edge = [&](std::size_t i) {
-      if (cell_phase) return left_edge(i) + cell_width;
-      return i + 1 < line.signs.size() && !std::isnan(boundary[i + 1]) ? boundary[i + 1] : lone_edge(i, true);
-    };
-    // The glyphs of the line; ink may hang below a letter that never
-    // descends by 1 % of the line's height and the pixel the threshold
-    // rounds an edge to.
-    std::vector<std::string> line_glyphs;
-    const double foot_tolerance = k * (0.01 * fit.tall + 1.0);
-    // A traced edge off its ink by two pixels and 3 % of the line's height:
-    // the tracing smooths a corner by a pixel or two, and a speck of noise
-    // touching a stroke moves its edge as much; a piece lost or a curve
-    // standing out past the ink moves it further.
-    const double crude_tolerance = k * (0.03 * fit.tall + 2.0);
-    // A flat foot may stand off the baseline by 1 % of the line's height, the
-    // pixel the threshold rounds its own edge to and the pixel it rounds the
-    // line's feet to.
-    const double off_baseline = k * (0.01 * fit.tall + 2.0);
-    const bool script = joined_line(line);
-    // Where the sign's glyph stands: its advance's edges, its left side
-    // bearing as printed (negative where the ink reaches beyond the
-    // advance) and the baseline under its middle.
-    struct SignPlace {
-      double origin, end, lsb, base;
-    };
-    auto place_of = [&](std::size_t i) {
-      const SpecimenSign& sign = line.signs[i];
-      const double origin = left_edge(i), end = std::max(right_edge(i), origin + 1);
-      const double lsb = round_away((double(sign.x0) - origin) * k);
-      return SignPlace{origin, end, lsb, fit.at((double(sign.x0) + double(sign.x1)) / 2)};
-    };
-    // What a sign's glyph takes from the scan, each sign apart from the
-    // others: its outline set on its place, turned the right way and rounded
-    // and, for a sign the text names, its piece of the scan as a picture,
-    // whether the threshold decided its shape and the box of its ink without
-    // specks. A whole reading works out a line's signs at once on the helper
-    // threads and then takes them in order; a reading held to a few glyphs
-    // works out only those it keeps.
-    struct SignWork {
-      std::vector<Contour> contours;
-      std::optional<ScanImage> image;
-      bool threshold_decides = false;
-      std::array<double, 4> ink_box{};
-    };
-    auto work_out = [&](std::size_t i) {
-      SignWork work;
-      const SpecimenSign& sign = line.signs[i];
-      const SignPlace at = place_of(i);
-      for (std::uint64_t mi : sign.marks) {
-        const InkMark& mark = marks[mi];
-        const MarkPlacement place = [&](Point p) {
-          return Point{(double(mark.x0) + p.x - double(sign.x0)) * k + at.lsb, (at.base - (double(mark.y0) + p.y)) * k};
-        };
-        std::vector<Contour> contours = vectorise_marks(mark, params, place, k);
-        work.contours.insert(work.contours.end(), std::make_move_iterator(contours.begin()),
-                             std::make_move_iterator(contours.end()));
-      }
-      Layer turned;
-      turned.contours = std::move(work.contours);
-      correct_contour_direction(turned);
-      for (Contour& c : turned.contours)
-        for (Node& n : c.nodes) n.x = round_away(n.x), n.y = round_away(n.y);
-      work.contours = std::move(turned.contours);
-      const bool named =
-          std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i; });
-      if (!named || work.contours.empty()) return work;
-      work.ink_box = ink_box_without_specks(sign, marks);
-      if (!scan) return work;
-      work.image = scan_piece(*scan, sign, k, at.lsb, at.base);
-      const bool pieces_vary =
-          std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i && n.single && n.ch == U'%'; });
-      const bool ligature =
-          std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i && !n.single; });
-      work.threshold_decides =
-          threshold_decides_shape(*scan, line, i, marks, pieces_vary, ligature, reading.hairline_threshold, work.contours);
-      return work;
-    };
-    // The signs are handed to the threads one at a time, the largest first,
-    // so that no thread is left with a large one while the others wait.
-    std::vector<SignWork> worked(limit ? 0 : line.signs.size());
-    std::vector<std::size_t> largest_first(worked.size());
-    for (std::size_t i = 0; i < largest_first.size(); ++i) largest_first[i] = i;
-    auto box_area = [&](std::size_t i) {
-      return std::uint64_t(line.signs[i].x1 - line.signs[i].x0) * (line.signs[i].y1 - line.signs[i].y0);
-    };
-    std::stable_sort(largest_first.begin(), largest_first.end(),
-                     [&](std::size_t a, std::size_t b) { return box_area(a) > box_area(b); });
-    for_each_heavy_index(worked.size(), 2, [&](std::size_t k) { worked[largest_first[k]] = work_out(largest_first[k]); });
-    for (std::size_t i = 0; i < line.signs.size(); ++i) {
-      ++done;
-      if (progress && !progress(done, total)) return std::nullopt;
-      const SpecimenSign& sign = line.signs[i];
-      const SignName* name = nullptr;
-      for (const SignName& n : line.named)
-        if (n.sign == i) {
-          name = &n;
-          break;
-        }
-      if (name && used_names.count(name->glyph)) name = nullptr;
-      if (limit) {
-        if (card.glyphs.size() >= *limit) {
-          done += line.signs.size() - i - 1;
-          break;
-        }
-        if (!name) continue;
-      }
-      const SignPlace at = place_of(i);
-      const double origin = at.origin, end = at.end, lsb = at.lsb, base = at.base;
-      SignWork work = limit ? work_out(i) : std::move(worked[i]);
-      Layer layer;
-      layer.contours = std::move(work.contours);
-      if (layer.contours.empty()) continue;
-      layer.width = round_away((end - origin) * k);
-      if (name) {
-        used_names.insert(name->glyph);
-        depth = std::max(depth, k * (double(sign.y1) - base));
-        height = std::max(height, k * (base - double(sign.y0)));
-        ScanGlyph glyph{name->glyph, std::move(layer), std::nullopt};
-        glyph.image = std::move(work.image);
-        std::optional<char32_t> ch;
-        if (name->single) ch = name->ch;
-        line_glyphs.push_back(name->glyph);
-        double foot = std::numeric_limits<double>::infinity(), top = -foot, left = foot, right = -foot;
-        for (const Contour& c : glyph.layer.contours)
-          for (const Node& n : c.nodes)
-            foot = std::min(foot, n.y), top = std::max(top, n.y), left = std::min(left, n.x), right = std::max(right, n.x);
-        // The outline, handles included, reaches as far up, down and to
-        // either side as its sign's ink: a tracing that lost a piece of the
-        // ink (a foot, a point of a guillemet) or whose curves stand out past
-        // it gives a crude glyph, set off its place or wider than printed.
-        // Specks stuck in the sign's box, which the tracing drops, do not
-        // count.
-        const std::array<double, 4>& ink = work.ink_box;
-        const bool crude = std::fabs(foot - k * (base - ink[3])) > crude_tolerance ||
-                           std::fabs(top - k * (base - ink[1])) > crude_tolerance ||
-                           std::fabs(left - (lsb + k * (ink[0] - double(sign.x0)))) > crude_tolerance ||
-                           std::fabs(right - (lsb + k * (ink[2] - double(sign.x0)))) > crude_tolerance;
-        if (crude || work.threshold_decides) card.glyphs_unsure.push_back(name->glyph);
-        if (scan && reading.hairline_threshold) pale_shares.push_back(pale_ink_share(*scan, sign, marks));
-        // Ink hanging below a letter that never descends: a speck stuck
-        // under it, or a piece of the line below.
-        if (!script && never_descends(name->glyph) && foot < -(foot_tolerance + k * 0.03 * fit.tall))
-          card.glyphs_unsure.push_back(name->glyph);
-        // A foot that stands off the baseline; one far below it (by an
-        // eighth of the line's height) is a descender the face draws there
-        // (an italic f, a swash z), not a foot set off its line.
-        if (!script && flat_on_baseline(name->glyph) && std::fabs(foot) > off_baseline &&
-            foot > -0.125 * k * fit.tall)
-          card.glyphs_unsure.push_back(name->glyph);
-        card.glyphs.emplace_back(std::move(glyph), ch);
-      } else if (!limit) {
-        for (Contour& c : layer.contours)
-          for (Node& n : c.nodes) n.x += k * double(sign.x0) - lsb, n.y -= k * base;
-        Drawing drawing;
-        drawing.name = "ligne " + std::to_string(l + 1) + " \u00B7 signe " + std::to_string(i + 1);
-        drawing.layer = std::move(layer);
-        card.leftovers.emplace_back(std::move(drawing));
-      }
-    }
-    // A baseline guessed from all the signs' bottoms vouches for no glyph of
-    // its line, nor does one set by the swashes of a script: their dip under
-    // it is a guess, and their hairline loops come out of the tracing less
-    // surely than a text face's counters.
-    if (!fit.baseline.from_feet || script)
-      card.glyphs_unsure.insert(card.glyphs_unsure.end(), line_glyphs.begin(), line_glyphs.end());
-    // On one pitch no glyph's ink is much wider than its cell: a named sign
-    // over 1.15 cells wide holds ink of its neighbour (a cut through
-    // touching bars that fell off the cells' boundary), and the names on
-    // either side of it go with it.
-    if (pitches[l])
-      for (std::size_t q = 0; q < line.named.size(); ++q) {
-        const SignName& n = line.named[q];
-        if (n.sign >= line.signs.size() ||
-            double(line.signs[n.sign].x1) - double(line.signs[n.sign].x0) <= 1.15 * pitches[l]->pitch)
-          continue;
-        for (std::size_t m = q == 0 ? 0 : q - 1; m <= q + 1 && m < line.named.size(); ++m)
-          card.glyphs_unsure.push_back(line.named[m].glyph);
-      }
-    page_glyphs.insert(page_glyphs.end(), line_glyphs.begin(), line_glyphs.end());
+// The glyphs of line l, its named signs taken once each over the page and
+// the others kept as leftovers; false when the progress asks to stop.
+bool vectorise_card_line(CardVectorising& cv, std::size_t l) {
+  const SpecimenReading& reading = cv.reading;
+  const GreyScan* const scan = cv.scan;
+  const VecParams& params = cv.params;
+  const std::optional<std::uint64_t> limit = cv.limit;
+  const SpecimenProgress& progress = cv.progress;
+  const std::vector<SpecimenLine>& lines = cv.lines;
+  const std::span<const InkMark> marks = cv.marks;
+  VectorisedCard& card = cv.card;
+  const std::vector<LineFit>& fits = cv.fits;
+  const std::vector<std::optional<PitchCells>>& pitches = cv.pitches;
+  const std::optional<double>& shared_pitch = cv.shared_pitch;
+  const std::uint64_t total = cv.total;
+  std::uint64_t& done = cv.done;
+  std::set<std::string>& used_names = cv.used_names;
+  std::vector<std::string>& page_glyphs = cv.page_glyphs;
+  std::vector<double>& pale_shares = cv.pale_shares;
+  double& depth = cv.depth;
+  double& height = cv.height;
+  const SpecimenLine& line = lines[l];
+  if (line.signs.empty()) return true;
+  const double k = card.size_scales[card.line_sizes[l]];
+  const LineFit& fit = fits[l];
+  std::vector<double> heights;
+  for (const SpecimenSign& s : line.signs) heights.push_back(double(s.y1) - double(s.y0));
+  const double h = upper_median(heights);
+  std::vector<std::pair<double, double>> extents;
+  for (const SpecimenSign& s : line.signs) extents.emplace_back(double(s.x0), double(s.x1));
+  const auto words = word_ranges(extents, 0.6 * h);
+  std::vector<std::size_t> word_of(line.signs.size());
+  for (std::size_t w = 0; w < words.size(); ++w)
+    for (std::size_t i = words[w].first; i < words[w].second; ++i) word_of[i] = w;
+  std::vector<double> gaps;
+  for (std::size_t j = 1; j < line.signs.size(); ++j) {
+    const double g = double(line.signs[j].x0) - double(line.signs[j - 1].x1);
+    if (g > 0 && g < 0.6 * h) gaps.push_back(g);
   }
-  // A page read at the lighter threshold whose strokes came in grey (half
-  // the signs or more with a quarter of their ink pale: a blurred scan, or
-  // a low resolution for the face's hairlines): the grey decided every
-  // shape, and a hairline still too light (the bar of a pound sign) is cut
-  // short with no check to tell. Every glyph is listed. A crisp scan of a
-  // hairline face leaves each glyph to its own checks.
+  const double g = upper_median(gaps);
+  // Two signs stand in one word where the transcription names both in one
+  // of its words; where it says nothing, where their gap is a letter's.
+  // A word space never goes into a glyph's advance.
+  const std::vector<std::optional<std::size_t>> text_words = transcribed_words(line);
+  auto joined = [&](std::size_t a) {
+    if (text_words[a] && text_words[a + 1]) return *text_words[a] == *text_words[a + 1];
+    return word_of[a] == word_of[a + 1];
+  };
+  std::vector<RowInk> inks;
+  for (const SpecimenSign& s : line.signs) inks.push_back(row_ink(s, marks));
+  // The advance boundaries between neighbours in a word, in pixels. A side
+  // without a neighbour in its word holds the white its line's neighbours
+  // hold on the median, or, where no two of them face each other, half the
+  // line's letter gap.
+  std::vector<double> boundary(line.signs.size() + 1);
+  std::vector<double> whites;
+  for (std::size_t j = 0; j + 1 < line.signs.size(); ++j) {
+    boundary[j + 1] = std::numeric_limits<double>::quiet_NaN();
+    if (!joined(j)) continue;
+    const AdvanceBoundary b = advance_boundary(line.signs[j], inks[j], line.signs[j + 1], inks[j + 1]);
+    boundary[j + 1] = b.x;
+    if (b.white) whites.push_back(*b.white);
+  }
+  const std::optional<double> line_white = whites.empty() ? std::nullopt : std::optional(upper_median(whites));
+  auto lone_edge = [&](std::size_t i, bool right) {
+    const SpecimenSign& s = line.signs[i];
+    if (line_white)
+      if (const auto side = open_side(inks[i], s.y0, s.y1, right))
+        return side->extreme + (right ? 1 : -1) * (*line_white - side->open);
+    return right ? double(s.x1) + 0.5 * g : double(s.x0) - 0.5 * g;
+  };
+  // On one pitch, each cell's left edge lies on the lattice whose phase the
+  // boundaries between neighbours give, on the median.
+  std::optional<double> cell_phase;
+  const double cell_width = pitches[l] ? (shared_pitch ? *shared_pitch / k : std::round(pitches[l]->pitch * k) / k) : 0;
+  if (const auto& cells = pitches[l]) {
+    std::vector<double> phases;
+    for (std::size_t j = 1; j < line.signs.size(); ++j)
+      if (!std::isnan(boundary[j]) && cells->cell[j] == cells->cell[j - 1] + 1)
+        phases.push_back(boundary[j] - cells->pitch * double(cells->cell[j]));
+    cell_phase = phases.empty() ? cells->first_centre - cells->pitch / 2 : upper_median(phases);
+  }
+  auto left_edge = [&](std::size_t i) {
+    if (cell_phase) {
+      const double lattice = *cell_phase + pitches[l]->pitch * double(pitches[l]->cell[i]);
+      return lattice + (pitches[l]->pitch - cell_width) / 2;
+    }
+    return i > 0 && !std::isnan(boundary[i]) ? boundary[i] : lone_edge(i, false);
+  };
+  auto right_edge = [&](std::size_t i) {
+    if (cell_phase) return left_edge(i) + cell_width;
+    return i + 1 < line.signs.size() && !std::isnan(boundary[i + 1]) ? boundary[i + 1] : lone_edge(i, true);
+  };
+  // The glyphs of the line; ink may hang below a letter that never
+  // descends by 1 % of the line's height and the pixel the threshold
+  // rounds an edge to.
+  std::vector<std::string> line_glyphs;
+  const double foot_tolerance = k * (0.01 * fit.tall + 1.0);
+  // A traced edge off its ink by two pixels and 3 % of the line's height:
+  // the tracing smooths a corner by a pixel or two, and a speck of noise
+  // touching a stroke moves its edge as much; a piece lost or a curve
+  // standing out past the ink moves it further.
+  const double crude_tolerance = k * (0.03 * fit.tall + 2.0);
+  // A flat foot may stand off the baseline by 1 % of the line's height, the
+  // pixel the threshold rounds its own edge to and the pixel it rounds the
+  // line's feet to.
+  const double off_baseline = k * (0.01 * fit.tall + 2.0);
+  const bool script = joined_line(line);
+  // Where the sign's glyph stands: its advance's edges, its left side
+  // bearing as printed (negative where the ink reaches beyond the
+  // advance) and the baseline under its middle.
+  struct SignPlace {
+    double origin, end, lsb, base;
+  };
+  auto place_of = [&](std::size_t i) {
+    const SpecimenSign& sign = line.signs[i];
+    const double origin = left_edge(i), end = std::max(right_edge(i), origin + 1);
+    const double lsb = round_away((double(sign.x0) - origin) * k);
+    return SignPlace{origin, end, lsb, fit.at((double(sign.x0) + double(sign.x1)) / 2)};
+  };
+  // What a sign's glyph takes from the scan, each sign apart from the
+  // others: its outline set on its place, turned the right way and rounded
+  // and, for a sign the text names, its piece of the scan as a picture,
+  // whether the threshold decided its shape and the box of its ink without
+  // specks. A whole reading works out a line's signs at once on the helper
+  // threads and then takes them in order; a reading held to a few glyphs
+  // works out only those it keeps.
+  struct SignWork {
+    std::vector<Contour> contours;
+    std::optional<ScanImage> image;
+    bool threshold_decides = false;
+    std::array<double, 4> ink_box{};
+  };
+  auto work_out = [&](std::size_t i) {
+    SignWork work;
+    const SpecimenSign& sign = line.signs[i];
+    const SignPlace at = place_of(i);
+    for (std::uint64_t mi : sign.marks) {
+      const InkMark& mark = marks[mi];
+      const MarkPlacement place = [&](Point p) {
+        return Point{(double(mark.x0) + p.x - double(sign.x0)) * k + at.lsb, (at.base - (double(mark.y0) + p.y)) * k};
+      };
+      std::vector<Contour> contours = vectorise_marks(mark, params, place, k);
+      work.contours.insert(work.contours.end(), std::make_move_iterator(contours.begin()),
+                           std::make_move_iterator(contours.end()));
+    }
+    Layer turned;
+    turned.contours = std::move(work.contours);
+    correct_contour_direction(turned);
+    for (Contour& c : turned.contours)
+      for (Node& n : c.nodes) n.x = round_away(n.x), n.y = round_away(n.y);
+    work.contours = std::move(turned.contours);
+    const bool named =
+        std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i; });
+    if (!named || work.contours.empty()) return work;
+    work.ink_box = ink_box_without_specks(sign, marks);
+    if (!scan) return work;
+    work.image = scan_piece(*scan, sign, k, at.lsb, at.base);
+    const bool pieces_vary =
+        std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i && n.single && n.ch == U'%'; });
+    const bool ligature =
+        std::any_of(line.named.begin(), line.named.end(), [&](const SignName& n) { return n.sign == i && !n.single; });
+    work.threshold_decides =
+        threshold_decides_shape(*scan, line, i, marks, pieces_vary, ligature, reading.hairline_threshold, work.contours);
+    return work;
+  };
+  // The signs are handed to the threads one at a time, the largest first,
+  // so that no thread is left with a large one while the others wait.
+  std::vector<SignWork> worked(limit ? 0 : line.signs.size());
+  std::vector<std::size_t> largest_first(worked.size());
+  for (std::size_t i = 0; i < largest_first.size(); ++i) largest_first[i] = i;
+  auto box_area = [&](std::size_t i) {
+    return std::uint64_t(line.signs[i].x1 - line.signs[i].x0) * (line.signs[i].y1 - line.signs[i].y0);
+  };
+  std::stable_sort(largest_first.begin(), largest_first.end(),
+                   [&](std::size_t a, std::size_t b) { return box_area(a) > box_area(b); });
+  for_each_heavy_index(worked.size(), 2, [&](std::size_t k) { worked[largest_first[k]] = work_out(largest_first[k]); });
+  for (std::size_t i = 0; i < line.signs.size(); ++i) {
+    ++done;
+    if (progress && !progress(done, total)) return false;
+    const SpecimenSign& sign = line.signs[i];
+    const SignName* name = nullptr;
+    for (const SignName& n : line.named)
+      if (n.sign == i) {
+        name = &n;
+        break;
+      }
+    if (name && used_names.count(name->glyph)) name = nullptr;
+    if (limit) {
+      if (card.glyphs.size() >= *limit) {
+        done += line.signs.size() - i - 1;
+        break;
+      }
+      if (!name) continue;
+    }
+    const SignPlace at = place_of(i);
+    const double origin = at.origin, end = at.end, lsb = at.lsb, base = at.base;
+    SignWork work = limit ? work_out(i) : std::move(worked[i]);
+    Layer layer;
+    layer.contours = std::move(work.contours);
+    if (layer.contours.empty()) continue;
+    layer.width = round_away((end - origin) * k);
+    if (name) {
+      used_names.insert(name->glyph);
+      depth = std::max(depth, k * (double(sign.y1) - base));
+      height = std::max(height, k * (base - double(sign.y0)));
+      ScanGlyph glyph{name->glyph, std::move(layer), std::nullopt};
+      glyph.image = std::move(work.image);
+      std::optional<char32_t> ch;
+      if (name->single) ch = name->ch;
+      line_glyphs.push_back(name->glyph);
+      double foot = std::numeric_limits<double>::infinity(), top = -foot, left = foot, right = -foot;
+      for (const Contour& c : glyph.layer.contours)
+        for (const Node& n : c.nodes)
+          foot = std::min(foot, n.y), top = std::max(top, n.y), left = std::min(left, n.x), right = std::max(right, n.x);
+      // The outline, handles included, reaches as far up, down and to
+      // either side as its sign's ink: a tracing that lost a piece of the
+      // ink (a foot, a point of a guillemet) or whose curves stand out past
+      // it gives a crude glyph, set off its place or wider than printed.
+      // Specks stuck in the sign's box, which the tracing drops, do not
+      // count.
+      const std::array<double, 4>& ink = work.ink_box;
+      const bool crude = std::fabs(foot - k * (base - ink[3])) > crude_tolerance ||
+                         std::fabs(top - k * (base - ink[1])) > crude_tolerance ||
+                         std::fabs(left - (lsb + k * (ink[0] - double(sign.x0)))) > crude_tolerance ||
+                         std::fabs(right - (lsb + k * (ink[2] - double(sign.x0)))) > crude_tolerance;
+      if (crude || work.threshold_decides) card.glyphs_unsure.push_back(name->glyph);
+      if (scan && reading.hairline_threshold) pale_shares.push_back(pale_ink_share(*scan, sign, marks));
+      // Ink hanging below a letter that never descends: a speck stuck
+      // under it, or a piece of the line below.
+      if (!script && never_descends(name->glyph) && foot < -(foot_tolerance + k * 0.03 * fit.tall))
+        card.glyphs_unsure.push_back(name->glyph);
+      // A foot that stands off the baseline; one far below it (by an
+      // eighth of the line's height) is a descender the face draws there
+      // (an italic f, a swash z), not a foot set off its line.
+      if (!script && flat_on_baseline(name->glyph) && std::fabs(foot) > off_baseline &&
+          foot > -0.125 * k * fit.tall)
+        card.glyphs_unsure.push_back(name->glyph);
+      card.glyphs.emplace_back(std::move(glyph), ch);
+    } else if (!limit) {
+      for (Contour& c : layer.contours)
+        for (Node& n : c.nodes) n.x += k * double(sign.x0) - lsb, n.y -= k * base;
+      Drawing drawing;
+      drawing.name = "ligne " + std::to_string(l + 1) + " \u00B7 signe " + std::to_string(i + 1);
+      drawing.layer = std::move(layer);
+      card.leftovers.emplace_back(std::move(drawing));
+    }
+  }
+  // A baseline guessed from all the signs' bottoms vouches for no glyph of
+  // its line, nor does one set by the swashes of a script: their dip under
+  // it is a guess, and their hairline loops come out of the tracing less
+  // surely than a text face's counters.
+  if (!fit.baseline.from_feet || script)
+    card.glyphs_unsure.insert(card.glyphs_unsure.end(), line_glyphs.begin(), line_glyphs.end());
+  // On one pitch no glyph's ink is much wider than its cell: a named sign
+  // over 1.15 cells wide holds ink of its neighbour (a cut through
+  // touching bars that fell off the cells' boundary), and the names on
+  // either side of it go with it.
+  if (pitches[l])
+    for (std::size_t q = 0; q < line.named.size(); ++q) {
+      const SignName& n = line.named[q];
+      if (n.sign >= line.signs.size() ||
+          double(line.signs[n.sign].x1) - double(line.signs[n.sign].x0) <= 1.15 * pitches[l]->pitch)
+        continue;
+      for (std::size_t m = q == 0 ? 0 : q - 1; m <= q + 1 && m < line.named.size(); ++m)
+        card.glyphs_unsure.push_back(line.named[m].glyph);
+    }
+  page_glyphs.insert(page_glyphs.end(), line_glyphs.begin(), line_glyphs.end());
+  return true;
+}
+
+// A page read at the lighter threshold whose strokes came in grey (half
+// the signs or more with a quarter of their ink pale: a blurred scan, or
+// a low resolution for the face's hairlines): the grey decided every
+// shape, and a hairline still too light (the bar of a pound sign) is cut
+// short with no check to tell. Every glyph is listed. A crisp scan of a
+// hairline face leaves each glyph to its own checks.
+void list_pale_page(CardVectorising& cv) {
+  const SpecimenReading& reading = cv.reading;
+  const GreyScan* const scan = cv.scan;
+  VectorisedCard& card = cv.card;
+  std::vector<double>& pale_shares = cv.pale_shares;
+  const std::vector<std::string>& page_glyphs = cv.page_glyphs;
   if (reading.hairline_threshold && scan && !pale_shares.empty()) {
     const auto median = pale_shares.begin() + std::ptrdiff_t(pale_shares.size() / 2);
     std::nth_element(pale_shares.begin(), median, pale_shares.end());
     if (*median >= 0.25) card.glyphs_unsure.insert(card.glyphs_unsure.end(), page_glyphs.begin(), page_glyphs.end());
   }
+}
 
+// The card's metrics, from the main size's measures and the named glyphs'
+// reach.
+void set_card_metrics(CardVectorising& cv) {
+  VectorisedCard& card = cv.card;
+  const std::vector<SizeMeasures>& measures = cv.measures;
+  const std::size_t main_size = cv.main_size;
+  const double main_scale = cv.main_scale;
+  const double depth = cv.depth, height = cv.height;
   const SizeMeasures& m = measures[main_size];
   const double s = main_scale;
   const double hm = card.glyphs.empty() ? 10 : std::ceil(height) + 10;
@@ -1031,7 +1108,24 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
   card.line_gap = 0;
   card.cap_height = cap;
   card.x_height = xh;
-  return card;
+}
+
+}  // namespace
+
+std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& reading, const GreyScan* scan,
+                                                       const VecParams& params, std::optional<std::uint64_t> limit,
+                                                       const SpecimenProgress& progress) {
+  CardVectorising cv(reading, scan, params, limit, progress);
+  fit_card_lines(cv);
+  sort_type_sizes(cv);
+  measure_type_sizes(cv);
+  find_line_pitches(cv);
+  for (const SpecimenLine& line : cv.lines) cv.total += line.signs.size();
+  for (std::size_t l = 0; l < cv.lines.size(); ++l)
+    if (!vectorise_card_line(cv, l)) return std::nullopt;
+  list_pale_page(cv);
+  set_card_metrics(cv);
+  return std::move(cv.card);
 }
 
 }  // namespace quillora

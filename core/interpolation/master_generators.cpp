@@ -79,13 +79,6 @@ Result<GeneratedMaster> generate_master(Font& font, std::string_view source_id, 
   return GeneratedMaster{*id, false};
 }
 
-// The record of callers that nobody watches or cancels.
-TaskProgress& unwatched_progress() {
-  thread_local TaskProgress progress;
-  progress.cancel.store(false);
-  return progress;
-}
-
 const auto kNothing = [](Font&, const std::string&) {};
 
 }  // namespace
@@ -206,15 +199,18 @@ Result<GeneratedMaster> make_italic_master(Font& font, std::string_view source_i
 
 Result<GeneratedMaster> make_weight_master(Font& font, std::string_view source_id, std::string_view name, double wght,
                                            const WeightChange& change, Lang lang) {
-  return make_weight_master(font, source_id, name, wght, change, unwatched_progress(), lang);
+  TaskProgress unwatched;  // nobody watches or cancels this one
+  return make_weight_master(font, source_id, name, wght, change, unwatched, lang);
 }
 Result<GeneratedMaster> make_width_master(Font& font, std::string_view source_id, std::string_view name, double factor,
                                           bool compensate, Lang lang) {
-  return make_width_master(font, source_id, name, factor, compensate, unwatched_progress(), lang);
+  TaskProgress unwatched;
+  return make_width_master(font, source_id, name, factor, compensate, unwatched, lang);
 }
 Result<GeneratedMaster> make_italic_master(Font& font, std::string_view source_id, std::string_view name,
                                            double slant_degrees, Lang lang) {
-  return make_italic_master(font, source_id, name, slant_degrees, unwatched_progress(), lang);
+  TaskProgress unwatched;
+  return make_italic_master(font, source_id, name, slant_degrees, unwatched, lang);
 }
 
 }  // namespace quillora

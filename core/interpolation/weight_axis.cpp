@@ -54,10 +54,6 @@ std::vector<double> inked_stroke_widths(const Font& font, std::string_view maste
   return out;
 }
 
-std::size_t count_inked_layers(const Font& font, std::string_view master_id) {
-  return inked_stroke_widths(font, master_id).size();
-}
-
 std::optional<double> master_thickness(const Font& font, std::string_view master_id) {
   const std::vector<double> widths = inked_stroke_widths(font, master_id);
   if (!widths.empty()) return upper_median(widths);

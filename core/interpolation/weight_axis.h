@@ -15,7 +15,6 @@ namespace quillora {
 
 // (brush min + max) / 2 of every glyph layer of the master that carries an ink brush, in glyph order.
 std::vector<double> inked_stroke_widths(const Font& font, std::string_view master_id);
-std::size_t count_inked_layers(const Font& font, std::string_view master_id);
 std::optional<double> master_thickness(const Font& font, std::string_view master_id);
 
 // A warning, in `lang`, when the new master is no

@@ -111,10 +111,5 @@ std::string json_f64_text(double value) {
   return s;
 }
 
-std::string json_f32_text(float value) {
-  std::string s;
-  append_json_f32(s, value);
-  return s;
-}
 
 }  // namespace quillora

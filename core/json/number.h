@@ -21,6 +21,5 @@ void append_json_i64(std::string& out, int64_t value);
 
 // The forms above as a text of their own.
 std::string json_f64_text(double value);
-std::string json_f32_text(float value);
 
 }  // namespace quillora

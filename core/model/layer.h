@@ -204,11 +204,6 @@ struct Layer {
 Component new_component(std::string base, const Affine& xform);
 Component new_component_at(std::string base, double dx, double dy);
 
-// The first anchor of the layer with that name.
-std::optional<Anchor> anchor_by_name(const Layer& layer, std::string_view name);
-
-// True when absent, or within 1e-9 of the identity in every coefficient.
-bool xform_is_identity(const std::optional<Affine>& xform);
 
 // None when the transform is the identity within 1e-9, else the transform: what
 // a writer stores for `scan_xform`.

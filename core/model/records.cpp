@@ -98,16 +98,6 @@ Component new_component_at(std::string base, double dx, double dy) {
   return new_component(std::move(base), translation(dx, dy));
 }
 
-std::optional<Anchor> anchor_by_name(const Layer& layer, std::string_view name) {
-  for (const Anchor& anchor : layer.anchors)
-    if (anchor.name == name) return anchor;
-  return std::nullopt;
-}
-
-bool xform_is_identity(const std::optional<Affine>& xform) {
-  return !xform || is_identity(*xform);
-}
-
 std::optional<Affine> non_identity_xform(const Affine& xform) {
   if (is_identity(xform)) return std::nullopt;
   return xform;

@@ -68,12 +68,6 @@ void quadratic_roots(double a, double b, double c, std::vector<double>& out) {
 
 }  // namespace
 
-std::optional<Point> element_end(const PathElement& element) {
-  const int n = verb_point_count(element.verb);
-  if (n == 0) return std::nullopt;
-  return element.pt(n - 1);
-}
-
 Rect segment_control_box(const PathSegment& segment) {
   const int n = segment.verb == PathVerb::Line ? 2 : segment.verb == PathVerb::Quad ? 3 : 4;
   Rect b{segment.p[0].x, segment.p[0].y, segment.p[0].x, segment.p[0].y};

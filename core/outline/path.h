@@ -17,9 +17,6 @@
 
 namespace quillora::geom {
 
-// The end point of element i; close-path (and an element before any move-to)
-// has none.
-std::optional<Point> element_end(const PathElement& element);
 
 // One drawn piece of a path with its start point: a line (p[0], p[1]), a
 // quadratic (p[0..2]) or a cubic (p[0..3]).

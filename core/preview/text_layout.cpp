@@ -13,12 +13,6 @@ const char* direction_name(TextDirection direction) {
   return "auto";
 }
 
-std::vector<BidiClass> bidi_classes(std::string_view text) {
-  std::vector<BidiClass> out;
-  for (size_t i = 0; i < text.size();) out.push_back(bidi_class(uint32_t(unicode::next_utf8_char(text, i))));
-  return out;
-}
-
 TextDirection text_direction(std::string_view text, TextDirection setting) {
   if (setting != TextDirection::Auto) return setting;
   for (size_t i = 0; i < text.size();) {

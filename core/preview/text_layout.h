@@ -29,8 +29,6 @@ using MeasureWord = std::function<float(std::string_view)>;
 // "auto", "ltr" or "rtl".
 const char* direction_name(TextDirection direction);
 
-// The bidirectional class of every character of the text, in order.
-std::vector<BidiClass> bidi_classes(std::string_view text);
 
 // A setting other than Auto as it is; under Auto the direction of the first
 // strong character (L, or R and AL), left to right when there is none.

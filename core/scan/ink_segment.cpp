@@ -660,18 +660,6 @@ std::vector<std::array<std::uint32_t, 4>> ink_component_boxes(const GreyScan& sc
   return boxes;
 }
 
-std::vector<bool> marks_in_rect(std::span<const InkMark> marks, Point a, Point b) {
-  const double left = std::min(a.x, b.x), right = std::max(a.x, b.x);
-  const double top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
-  std::vector<bool> inside;
-  inside.reserve(marks.size());
-  for (const InkMark& m : marks) {
-    const double cx = (double(m.x0) + m.x1) / 2, cy = (double(m.y0) + m.y1) / 2;
-    inside.push_back(cx >= left && cx <= right && cy >= top && cy <= bottom);
-  }
-  return inside;
-}
-
 std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold) {
   std::vector<InkMark> marks;
   {

@@ -21,9 +21,6 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
 // orders the marks by line and left edge, stably.
 void assign_mark_lines(std::vector<InkMark>& marks);
 
-// One flag per mark: whether the centre of its box lies in the rectangle
-// spanned by the two corners (given in any order), borders included.
-std::vector<bool> marks_in_rect(std::span<const InkMark> marks, Point a, Point b);
 
 // The boxes (x0, y0, x1, y1) of the 8-connected groups of ink pixels before
 // any speck is dropped or piece joined, in the raster order of their first pixel.

@@ -121,13 +121,6 @@ TranscriptionAlignment align_transcription(std::string_view text, std::span<cons
   return out;
 }
 
-std::string chars_without_plus(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (c != '+') out += c;
-  return out;
-}
-
 std::string sign_glyph_name(const Font& font, std::string_view name) {
   const std::u32string chars = unicode::utf8_to_utf32(name);
   if (chars.size() == 1) {

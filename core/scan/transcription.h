@@ -56,8 +56,6 @@ void assign_tokens(const std::vector<TranscriptionToken>& tokens, std::span<cons
 // `line` is read. A wrong count never fails: the segments show it.
 TranscriptionAlignment align_transcription(std::string_view text, std::span<const InkMark> marks);
 
-// The characters with every "+" left out.
-std::string chars_without_plus(std::string_view text);
 
 // The glyph a named group stands for: for one character the first glyph of
 // the font that encodes it, else its production name; for several the

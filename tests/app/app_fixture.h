@@ -44,10 +44,10 @@ class AppFixture : public ImGuiTest {
     // A fresh configuration would start the daily update check: a helper
     // thread running curl against the network while the test goes on (and
     // changes the environment the helper's process is started from).
-    Settings quiet = load_settings();
+    Settings quiet = load_settings(false);
     quiet.update_check = false;
     save_settings(quiet);
-    state = new_app_state({"quillora"}, ctx);
+    state = new_app_state({"quillora"}, ctx, false);
     state->lang = Lang::Fr;
   }
   AppState& s() { return *state; }

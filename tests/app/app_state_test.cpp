@@ -255,7 +255,7 @@ TEST(PanelGround, PiecesCoverTheAreaLessTheHoles) {
 }
 
 TEST_F(AppStateTest, TheFontGridLeavesItsCellsToTheClear) {
-  auto s = new_app_state({"quillora"}, ctx);
+  auto s = new_app_state({"quillora"}, ctx, false);
   s->show_welcome = false;
   const std::array<float, 4> panel = window_clear_colour(*s);
   run(*s);
@@ -283,7 +283,7 @@ TEST_F(AppStateTest, TheFontGridLeavesItsCellsToTheClear) {
 }
 
 TEST_F(AppStateTest, StartsOnTheUntitledFontInTheFontView) {
-  auto s = new_app_state({"quillora"}, ctx);
+  auto s = new_app_state({"quillora"}, ctx, false);
   EXPECT_EQ(doc(*s).view, View::Font);
   EXPECT_TRUE(s->show_welcome);
   EXPECT_TRUE(welcome_due(*s));
@@ -304,7 +304,7 @@ TEST_F(AppStateTest, StartsOnTheUntitledFontInTheFontView) {
 TEST_F(AppStateTest, ScreenshotRunWritesThePngAndCloses) {
   TempDir dir;
   const auto out = dir.path() / "out.png";
-  auto s = new_app_state({"quillora", "--screenshot=" + out.string()}, ctx);
+  auto s = new_app_state({"quillora", "--screenshot=" + out.string()}, ctx, true);
   ASSERT_TRUE(s->screenshot_request);
   doc(*s).modified = true;
   // No capture before the 30th frame; from then on it is asked once, as soon
@@ -321,7 +321,6 @@ TEST_F(AppStateTest, ScreenshotRunWritesThePngAndCloses) {
   EXPECT_EQ(ctx.screenshots, 1);
   run(*s);
   EXPECT_EQ(ctx.screenshots, 1);  // asked once, not again while it is awaited
-  EXPECT_TRUE(is_scripted_mode());
   EXPECT_GE(ctx.repaints, 30);  // frames keep coming without input
   RawInput in;
   in.screenshot = CapturedImage{2, 1, {1, 2, 3, 255, 4, 5, 6, 255}};
@@ -338,7 +337,7 @@ TEST_F(AppStateTest, ScreenshotRunWritesThePngAndCloses) {
 
 TEST_F(AppStateTest, UnwritableScreenshotFailsTheRun) {
   TempDir dir;
-  auto s = new_app_state({"quillora", "--screenshot=" + (dir.path() / "missing" / "out.png").string()}, ctx);
+  auto s = new_app_state({"quillora", "--screenshot=" + (dir.path() / "missing" / "out.png").string()}, ctx, true);
   for (int i = 0; i < 30; ++i) run(*s);
   RawInput in;
   in.screenshot = CapturedImage{1, 1, {0, 0, 0, 255}};
@@ -351,7 +350,7 @@ TEST_F(AppStateTest, UnwritableScreenshotFailsTheRun) {
 }
 
 TEST_F(AppStateTest, CloseWaitsForUnsavedWork) {
-  auto s = new_app_state({"quillora"}, ctx);
+  auto s = new_app_state({"quillora"}, ctx, false);
   doc(*s).modified = true;
   RawInput close;
   close.close_requested = true;
@@ -388,7 +387,7 @@ TEST(RepaintContext, FirstRegistrationServesEveryThread) {
 }
 
 TEST_F(AppStateTest, ViewWordOpensTheViewItNames) {
-  auto s = new_app_state({"quillora"}, ctx);
+  auto s = new_app_state({"quillora"}, ctx, false);
   auto crossed = std::make_shared<Font>(*doc(*s).font);
   crossed->cross = make_cross_source(Font(*doc(*s).font), Font(*doc(*s).font));
   doc(*s).font = crossed;

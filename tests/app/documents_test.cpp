@@ -363,7 +363,7 @@ TEST_F(Saving, NamesRecentFilesAndFailures) {
   ASSERT_TRUE(write_file_safely(target, "x"));
   std::filesystem::permissions(target, std::filesystem::perms::owner_read);
   testing::internal::CaptureStderr();
-  const ScriptedRun scripted;
+  s().scripted = true;
   EXPECT_FALSE(save_to(s(), target));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("erreur : Impossible d’enregistrer"), std::string::npos) << err;

@@ -30,7 +30,7 @@ class MainFrameTest : public ImGuiTest {
  protected:
   void SetUp() override {
     ImGuiTest::SetUp();
-    state = new_app_state({"quillora"}, ctx);
+    state = new_app_state({"quillora"}, ctx, false);
     state->lang = Lang::Fr;
   }
   // One frame of the main window at the given size.

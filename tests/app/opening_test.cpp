@@ -128,7 +128,7 @@ TEST_F(Opening, AFileWithNothingDrawnKeepsItsTab) {
 }
 
 TEST_F(Opening, NewerFormatOpensWarnsAndIsNeverWrittenOver) {
-  const ScriptedRun scripted;
+  s().scripted = true;
   const auto p = project("Neuf.quillora", 2, "quillora/2.1");
   const std::string bytes = *read_file(p);
   testing::internal::CaptureStderr();
@@ -157,7 +157,7 @@ TEST_F(Opening, NewerFormatOpensWarnsAndIsNeverWrittenOver) {
 }
 
 TEST_F(Opening, FailuresAreExplainedInTwoParts) {
-  const ScriptedRun scripted;
+  s().scripted = true;
   s().lang = Lang::En;
   const auto bad = dir.path() / "vide.ttf";
   ASSERT_TRUE(write_file_safely(bad, ""));
@@ -195,7 +195,7 @@ TEST_F(Opening, BackgroundOpeningsQueueWithoutDuplicatesAndCancel) {
 
 TEST_F(Opening, StartupOptionsWaitForTheFileOfTheCommandLine) {
   const auto p = project("Ligne.quillora", 3);
-  state = new_app_state({"quillora", p.string(), "--text=ba", "--view=edit"}, ctx);
+  state = new_app_state({"quillora", p.string(), "--text=ba", "--view=edit"}, ctx, false);
   EXPECT_EQ(doc(*state).view, View::Font);
   settle();
   EXPECT_EQ(doc(*state).path, p);
@@ -240,7 +240,7 @@ TEST_F(Opening, JobOutcomes) {
   EXPECT_EQ(s().status_text, nbsp("Graisse_: annulé, la fonte est intacte."));
   EXPECT_EQ(doc(s()).undo.size(), 1u);
 
-  const ScriptedRun scripted;
+  s().scripted = true;
   struct Failing {
     std::function<ComputationResult(std::shared_ptr<Font>, TaskProgress&)> job;
     std::string expected;
@@ -327,7 +327,7 @@ TEST(WritingGrid, CellsAndGuideLines) {
 }
 
 TEST_F(Opening, ScenarioWordsOnDocuments) {
-  const ScriptedRun scripted;
+  s().scripted = true;
   install_document(s(), drawn_font(3, "A"), std::nullopt);
   install_document(s(), drawn_font(3, "B"), std::nullopt);
   run_scenario_command(s(), "tab 0");

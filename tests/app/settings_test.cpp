@@ -1,11 +1,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include <imgui.h>
 
+#include "app/program/program.h"
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
 #include "app/shell/font_facts.h"
@@ -58,13 +60,6 @@ std::vector<std::string> top_level_keys(const std::string& text) {
     keys.push_back(text.substr(at, text.find('"', at) - at));
   }
   return keys;
-}
-
-// Runs `check` in a process of its own, started afresh, where the
-// scripted-mode flag (never lowered once raised) is clear.
-void expect_in_fresh_process(const std::function<bool()>& check) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(check() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
@@ -272,7 +267,7 @@ TEST_F(SettingsTest, AnyFaultRefusesTheWholeFile) {
   for (const char* text : cases) {
     EXPECT_FALSE(settings_from_json(text)) << text;
     write(file(), text);
-    EXPECT_TRUE(load_settings() == default_settings()) << text;
+    EXPECT_TRUE(load_settings(false) == default_settings()) << text;
   }
 }
 
@@ -297,12 +292,12 @@ TEST_F(SettingsTest, LanguageFromTheEnvironment) {
 }
 
 TEST_F(SettingsTest, LoadingCreatesTheFolderButNoFile) {
-  Settings s = load_settings();
+  Settings s = load_settings(false);
   EXPECT_TRUE(s == default_settings());
   EXPECT_TRUE(fs::is_directory(folder()));
   EXPECT_FALSE(fs::exists(file()));
   write(file(), R"({"theme": "Light", "lang": "En"})");
-  s = load_settings();
+  s = load_settings(false);
   EXPECT_EQ(s.theme, Theme::Light);
   EXPECT_EQ(settings_language_code(), "en");
 }
@@ -311,45 +306,73 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideAndLeftInPlace) {
   const std::string damaged = R"({"theme": "Light", "snap": 1})";
   write(file(), damaged);
   write(folder() / "settings.json.bad", "an older damaged file");
-  expect_in_fresh_process([&] {
-    return load_settings() == default_settings() && *read_file(folder() / "settings.json.bad") == damaged &&
-           *read_file(file()) == damaged;  // replaced only by the next save
-  });
+  EXPECT_TRUE(load_settings(false) == default_settings());
+  EXPECT_EQ(*read_file(folder() / "settings.json.bad"), damaged);
+  EXPECT_EQ(*read_file(file()), damaged);  // replaced only by the next save
 }
 
 TEST_F(SettingsTest, TheEarlierProgramsFileIsTakenOverOnce) {
   write(config_.path() / "Inkhollow" / "settings.json", R"({"lang": "En"})");
-  expect_in_fresh_process([&] {
-    const bool taken = load_settings().lang == Lang::En && *read_file(file()) == R"({"lang": "En"})";
-    // Ours wins once it exists.
-    (void)write_file_safely(file(), R"({"theme": "Light"})");
-    const Settings s = load_settings();
-    return taken && s.lang == Lang::Fr && s.theme == Theme::Light;
-  });
+  EXPECT_EQ(load_settings(false).lang, Lang::En);
+  EXPECT_EQ(*read_file(file()), R"({"lang": "En"})");
+  // Ours wins once it exists.
+  (void)write_file_safely(file(), R"({"theme": "Light"})");
+  const Settings s = load_settings(false);
+  EXPECT_EQ(s.lang, Lang::Fr);
+  EXPECT_EQ(s.theme, Theme::Light);
 }
 
 TEST_F(SettingsTest, SavingWritesTheWholeRecord) {
   Settings s = default_settings();
   s.recent = {"/x.quillora"};
-  expect_in_fresh_process([&] {
-    save_settings(s);
-    auto bytes = read_file(file());
-    return bytes && *bytes == settings_to_json(s);
-  });
+  save_settings(s);
+  auto bytes = read_file(file());
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, settings_to_json(s));
 }
 
 TEST_F(SettingsTest, ScriptedRunsNeverWrite) {
   write(config_.path() / "Inkhollow" / "settings.json", R"({"lang": "En"})");
   write(file(), "{damaged");
-  expect_in_fresh_process([&] {
-    const ScriptedRun scripted;
-    save_settings(default_settings());
-    const bool kept_as_is = load_settings() == default_settings() && *read_file(file()) == "{damaged" &&
-                            !fs::exists(folder() / "settings.json.bad");
-    fs::remove(file());
-    (void)load_settings();  // no copy of the earlier program's file either
-    return kept_as_is && !fs::exists(file());
-  });
+  Settings read = load_settings(true);
+  EXPECT_TRUE(read.read_only);
+  read.theme = Theme::Light;
+  save_settings(read);
+  EXPECT_EQ(*read_file(file()), "{damaged");
+  EXPECT_FALSE(fs::exists(folder() / "settings.json.bad"));
+  read.read_only = false;
+  read.theme = default_settings().theme;
+  EXPECT_TRUE(read == default_settings());
+  fs::remove(file());
+  save_settings(load_settings(true));  // no copy of the earlier program's file either
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_FALSE(load_settings(false).read_only);
+}
+
+// The command line alone makes a run scripted: the window is told so, a
+// window that cannot start is reported on standard error only, and the
+// settings file stays as it was.
+TEST_F(SettingsTest, TheCommandLineMakesTheRunScripted) {
+  write(file(), "{damaged");
+  for (const bool scripted : {false, true}) {
+    fs::remove(folder() / "settings.json.bad");
+    std::optional<bool> window_scripted;
+    bool box_shown = false;
+    WindowLayer layer;
+    layer.run = [&](const WindowOptions& o, const AppCreator&) -> Result<int> {
+      window_scripted = o.scripted;
+      return fail("no display");
+    };
+    layer.show_error_box = [&](const std::string&, const std::string&) { box_shown = true; };
+    std::ostringstream out, err;
+    const std::vector<std::string> args =
+        scripted ? std::vector<std::string>{"quillora", "--screenshot=out.png"} : std::vector<std::string>{"quillora"};
+    EXPECT_EQ(run_program(args, out, err, &layer), 1);
+    EXPECT_EQ(window_scripted, scripted);
+    EXPECT_EQ(box_shown, !scripted);
+    EXPECT_NE(err.str().find("no display"), std::string::npos) << err.str();
+    EXPECT_EQ(fs::exists(folder() / "settings.json.bad"), !scripted);
+  }
 }
 
 TEST_F(SettingsTest, WindowOpensAtTheSavedSize) {
@@ -386,7 +409,7 @@ TEST_F(AppSettingsTest, TheStateStartsFromTheSavedSettings) {
   ASSERT_TRUE(write_file_safely(settings_folder() / "settings.json",
                                 R"({"lang": "En", "theme": "Light", "ui_zoom": 9.0, "backdrop_follows": false})"));
   QuietContext ctx;
-  auto s = new_app_state({"quillora"}, ctx);
+  auto s = new_app_state({"quillora"}, ctx, false);
   EXPECT_EQ(s->lang, Lang::En);
   EXPECT_EQ(font_family(*doc(*s).font), "Untitled");
   EXPECT_EQ(s->palette, ui::palette_for_theme(Theme::Light));
@@ -401,7 +424,7 @@ TEST_F(AppSettingsTest, TheStateStartsFromTheSavedSettings) {
   set_backdrop_follows(true);
 
   ASSERT_TRUE(write_file_safely(settings_folder() / "settings.json", R"({"ui_zoom": -2})"));
-  s = new_app_state({"quillora"}, ctx);
+  s = new_app_state({"quillora"}, ctx, false);
   EXPECT_FLOAT_EQ(s->settings.ui_zoom, 1.0f);
   EXPECT_FLOAT_EQ(s->zoom_factor, 1.0f);
 }

@@ -197,7 +197,7 @@ TEST_P(RenderedCards, ReadWithAndWithoutText) {
     const SpecimenLine& line = with_text->reading.lines[l];
     ASSERT_TRUE(line.alignment) << l;
     EXPECT_EQ(line.alignment->text_line, l);
-    EXPECT_EQ(line.kind, "transcrit");
+    EXPECT_EQ(line.kind, SpecimenLineKind::Transcribed);
   }
   EXPECT_GE(with_text->reading.coupes, 1u);
   EXPECT_TRUE(with_text->reading.lignes_du_texte_non_placees.empty());
@@ -225,9 +225,10 @@ TEST_P(RenderedCards, ReadWithAndWithoutText) {
 
   auto without = read_card(card.page.scan, "");
   ASSERT_TRUE(without.ok()) << without.error();
-  std::vector<std::string> kinds;
+  std::vector<SpecimenLineKind> kinds;
   for (const SpecimenLine& line : without->reading.lines) kinds.push_back(line.kind);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"capitales", "minuscules", "chiffres et signes"}));
+  EXPECT_EQ(kinds, (std::vector<SpecimenLineKind>{SpecimenLineKind::Capitals, SpecimenLineKind::Lowercase,
+                                                  SpecimenLineKind::FiguresAndSigns}));
   EXPECT_GE(without->reading.coupes, 1u);
   // The touching r and s were cut and both named.
   std::string lower;

@@ -50,7 +50,7 @@ TEST(SpecimenRecords, LinesFromNamedMarks) {
   EXPECT_EQ(first.named[0].glyph, "f_i");
   EXPECT_FALSE(first.named[0].single);
   EXPECT_EQ(first.named[0].sign, 1u);
-  EXPECT_EQ(first.kind, "transcrit");
+  EXPECT_EQ(first.kind, SpecimenLineKind::Transcribed);
   EXPECT_FALSE(first.alignment);
   // Mark 3 named twice is in both signs; mark 4 is a sign of its own.
   const SpecimenLine& second = r.lines[1];
@@ -350,7 +350,7 @@ TEST(SpecimenReport, WrittenForm) {
   placed.named[0].doubtful = true;
   SpecimenLine other;
   other.signs.resize(3);
-  other.kind = "autre";
+  other.kind = SpecimenLineKind::Other;
   reading.lines = {placed, other};
   reading.lignes_du_texte_non_placees = {{0, "xyz"}};
   reading.lignes_non_transcrites = {{5, 4, 1, 2, 3, 4}};

@@ -56,8 +56,10 @@ std::string names_of(const SpecimenLine& line) {
   return out;
 }
 
-std::vector<std::string> kinds_of(const SpecimenReading& r) {
-  std::vector<std::string> out;
+using Kind = SpecimenLineKind;
+
+std::vector<Kind> kinds_of(const SpecimenReading& r) {
+  std::vector<Kind> out;
   for (const SpecimenLine& l : r.lines) out.push_back(l.kind);
   return out;
 }
@@ -449,21 +451,21 @@ TEST(PlacementByHand, SmallLinesFoldIntoTheLargeLine) {
   for (const SpecimenSign& s : r.lines[0].signs) accented += s.marks.size() == 2;
   EXPECT_EQ(r.lines[0].signs.size(), 15u);
   EXPECT_EQ(accented, 4u);
-  EXPECT_EQ(r.lines[0].kind, "autre");
+  EXPECT_EQ(r.lines[0].kind, Kind::Other);
   EXPECT_FALSE(r.has_text);
 }
 
 TEST_F(Placement, AlphabetsWithoutText) {
   const std::string caps = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   SpecimenReading r = match_specimen_text(marks_of({caps, caps}), "\n# only a comment\n", std::nullopt);
-  EXPECT_EQ(kinds_of(r), (std::vector<std::string>{"capitales", "autre"}));
+  EXPECT_EQ(kinds_of(r), (std::vector<Kind>{Kind::Capitals, Kind::Other}));
   EXPECT_EQ(names_of(r.lines[0]), caps);
   EXPECT_TRUE(r.lines[1].named.empty());
   EXPECT_FALSE(r.lines[0].alignment);
 
   // Digits above the capitals are no digit line.
   r = match_specimen_text(marks_of({"1234567890  1234567890", caps, "1234567890  1234567890"}), "", std::nullopt);
-  EXPECT_EQ(kinds_of(r), (std::vector<std::string>{"autre", "capitales", "chiffres et signes"}));
+  EXPECT_EQ(kinds_of(r), (std::vector<Kind>{Kind::Other, Kind::Capitals, Kind::FiguresAndSigns}));
   EXPECT_EQ(names_of(r.lines[2]), "1234567890");
 
   // A broken digit below the capitals (the mark of the seventh or eighth
@@ -485,7 +487,7 @@ TEST_F(Placement, AlphabetsWithoutText) {
     break;
   }
   r = match_specimen_text(marks, "", std::nullopt);
-  EXPECT_EQ(kinds_of(r), (std::vector<std::string>{"capitales", "autre"}));
+  EXPECT_EQ(kinds_of(r), (std::vector<Kind>{Kind::Capitals, Kind::Other}));
 }
 
 TEST_F(Placement, LowercaseAlphabetRefittedAndItsUmlauts) {
@@ -502,10 +504,10 @@ TEST_F(Placement, LowercaseAlphabetRefittedAndItsUmlauts) {
                }),
       "", std::nullopt);
   ASSERT_EQ(r.lines.size(), 2u);
-  EXPECT_EQ(r.lines[0].kind, "minuscules");
+  EXPECT_EQ(r.lines[0].kind, Kind::Lowercase);
   EXPECT_EQ(names_of(r.lines[0]), lower + "\u00E4\u00F6\u00FC");
   EXPECT_EQ(r.lines[0].signs.size(), 29u);  // the broken halves merged back
-  EXPECT_EQ(r.lines[1].kind, "autre");  // a second lowercase alphabet
+  EXPECT_EQ(r.lines[1].kind, Kind::Other);  // a second lowercase alphabet
 }
 
 }  // namespace

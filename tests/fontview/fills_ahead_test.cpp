@@ -31,7 +31,7 @@ class FillsAheadTest : public AppFixture {
   }
   // A new application state on the font.
   void fresh() {
-    state = new_app_state({"quillora"}, ctx);
+    state = new_app_state({"quillora"}, ctx, false);
     make_active_document(s(), shapes_font(0), std::nullopt);
   }
   // Sixty glyphs g0… of two masters, each a square of its own size (`grow`

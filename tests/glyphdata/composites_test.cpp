@@ -84,7 +84,12 @@ TEST(Composites, CapitalTonosIsKeptRightOfTheBase) {
   EXPECT_EQ(layer.components[0].xform, translation(80, 0));
   EXPECT_EQ(layer.components[1].xform, translation(0, -60));
   EXPECT_EQ(layer.width, 680);
-  for (const Anchor& a : layer.anchors) EXPECT_EQ(a.x, anchor_by_name(layer_of(font, "Alpha"), a.name)->x + 80);
+  const auto alpha_x = [&](const std::string& name) {
+    for (const Anchor& b : layer_of(font, "Alpha").anchors)
+      if (b.name == name) return b.x;
+    return -1.0;
+  };
+  for (const Anchor& a : layer.anchors) EXPECT_EQ(a.x, alpha_x(a.name) + 80);
 }
 
 TEST(Composites, NothingToBuildLeavesTheFontAlone) {

@@ -44,8 +44,6 @@ Font brushed(std::vector<std::pair<Master, std::vector<double>>> masters) {
 TEST(WeightAxis, ThicknessIsTheUpperMedianOfBrushMeans) {
   EXPECT_EQ(master_thickness(brushed({{weight_master("m01", "R", 400), {70, 40, 60, 50}}}), "m01"), 60);
   EXPECT_EQ(master_thickness(brushed({{weight_master("m01", "R", 400), {40, 60, 50}}}), "m01"), 50);
-  Font f = brushed({{weight_master("m01", "R", 400), {40, 60}}});
-  EXPECT_EQ(count_inked_layers(f, "m01"), 2u);
 }
 
 TEST(WeightAxis, NewMasterCheckedAgainstItsNeighbours) {

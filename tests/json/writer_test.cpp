@@ -32,7 +32,11 @@ TEST(JsonNumbers, ThirtyTwoBitForms) {
       {1e13f, "1e+13"},      {700.0f, "700.0"},       {-0.0f, "-0.0"},           {3.4028235e38f, "3.4028235e+38"},
       {1.17549435e-38f, "1.1754944e-38"},             {std::nanf(""), "null"},
   };
-  for (auto [v, text] : cases) EXPECT_EQ(json_f32_text(v), text) << v;
+  for (auto [v, text] : cases) {
+    std::string out;
+    append_json_f32(out, v);
+    EXPECT_EQ(out, text) << v;
+  }
 }
 
 TEST(JsonWriter, StringEscapes) {

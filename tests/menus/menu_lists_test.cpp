@@ -221,7 +221,7 @@ TEST_F(MenuTest, ATestSentenceGoesToThePreviewAndIsSaved) {
   EXPECT_EQ(s().settings.sample, sentence);
   EXPECT_FALSE(s().preview_text_override);
   EXPECT_EQ(doc(s()).view, View::Preview);
-  EXPECT_EQ(load_settings().sample, sentence);
+  EXPECT_EQ(load_settings(false).sample, sentence);
   // All sentences: 26 lines, kept when the language changes.
   invoke = {};
   invoke.mode = MenuMode::Invoke;

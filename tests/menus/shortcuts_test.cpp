@@ -134,7 +134,7 @@ TEST_F(ShortcutTest, CtrlShiftOMergesTheSquaresAndCtrlZBringsThemBack) {
   // Ctrl+; toggles the guides and saves at once.
   const bool guides = s().settings.show_guides;
   frame_with({press(';')});
-  EXPECT_EQ(load_settings().show_guides, !guides);
+  EXPECT_EQ(load_settings(false).show_guides, !guides);
 }
 
 TEST_F(ShortcutTest, ChosenContoursAreSubtractedIntersectedAndXoredByArea) {

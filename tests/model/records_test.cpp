@@ -51,9 +51,8 @@ TEST(Records, NewGlyphDefaults) {
 }
 
 TEST(Records, ScanTransformNearIdentityCountsAsAbsent) {
-  EXPECT_TRUE(xform_is_identity(std::nullopt));
-  EXPECT_TRUE(xform_is_identity(Affine{1, 0, 0, 1, 0, 0.0000000001}));
-  EXPECT_FALSE(xform_is_identity(Affine{1, 0, 0, 1, 0, 0.001}));
+  EXPECT_FALSE(non_identity_xform(Affine{1, 0, 0, 1, 0, 0.0000000001}));
+  EXPECT_TRUE(non_identity_xform(Affine{1, 0, 0, 1, 0, 0.001}));
 }
 
 TEST(Records, LiquidStyleForMaster) {

@@ -328,9 +328,9 @@ TEST(PathSvg, WritesAbsoluteCommandsAndReadsTheFullGrammar) {
   auto arc = path_from_svg("M100 0 A100 100 0 0 1 -100 0 Z");
   ASSERT_TRUE(arc) << arc.error();
   ASSERT_GE(arc->elements.size(), 3u);
-  const auto end = element_end(arc->elements[arc->elements.size() - 2]);
-  ASSERT_TRUE(end);
-  EXPECT_EQ(*end, (Point{-100, 0}));
+  const PathElement& last = arc->elements[arc->elements.size() - 2];
+  ASSERT_EQ(last.verb, PathVerb::Cubic);
+  EXPECT_EQ(last.end(), (Point{-100, 0}));
   EXPECT_NEAR(std::fabs(path_area(*arc, true)), std::numbers::pi * 100 * 100 / 2, 20);
 
   EXPECT_FALSE(path_from_svg("M 10 L"));

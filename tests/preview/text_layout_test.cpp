@@ -81,7 +81,6 @@ TEST(PreviewTextLayout, StrongClassesDecideTheDirection) {
   EXPECT_EQ(text_direction(std::string("x") + kShalom, A), L);
   EXPECT_EQ(text_direction("", A), L);
   EXPECT_EQ(text_direction("abc", R), R);
-  EXPECT_EQ(bidi_classes(std::string("a1") + kShalom).size(), 6u);
   EXPECT_EQ(first_text_line("Ho\r\nnext"), "Ho");
   EXPECT_EQ(first_text_line(""), "");
   EXPECT_STREQ(direction_name(A), "auto");

@@ -81,18 +81,6 @@ TEST(MaskBytes, EveryWayOfHoldingTheBytesReadsAndChangesAlike) {
   EXPECT_EQ(std::vector<std::uint8_t>(grown), (std::vector<std::uint8_t>{2, 3, 4}));
 }
 
-TEST(MarksInRect, CentresInsideWhateverTheCornerOrder) {
-  // Centres (5, 5), (15, 5) and (10.5, 20.5).
-  const std::vector<InkMark> marks = {box(0, 0, 10, 10), box(10, 0, 20, 10), box(10, 20, 11, 21)};
-  const std::vector<bool> left = {true, false, false};
-  EXPECT_EQ(marks_in_rect(marks, {0, 0}, {10, 10}), left);
-  EXPECT_EQ(marks_in_rect(marks, {10, 10}, {0, 0}), left);
-  EXPECT_EQ(marks_in_rect(marks, {10, 0}, {0, 10}), left);
-  EXPECT_EQ(marks_in_rect(marks, {5, 5}, {15, 5}), (std::vector<bool>{true, true, false}));  // borders count
-  EXPECT_EQ(marks_in_rect(marks, {10.5, 20.5}, {10.5, 20.5}), (std::vector<bool>{false, false, true}));
-  EXPECT_TRUE(marks_in_rect({}, {0, 0}, {1, 1}).empty());
-}
-
 TEST(MarkLines, FromDepth65OnASetIsOneBlock) {
   // Two lines far apart: a cut separates them at depth 0, not at depth 65,
   // where the block is told apart by overlap (the same two lines, here by

@@ -160,7 +160,6 @@ TEST(Transcription, Tokens) {
       {"[\xc5\x93+u]", {{"\xc5\x93u", 2}}},
   };
   for (const Case& c : cases) EXPECT_EQ(transcription_tokens(c.line), c.tokens) << c.line;
-  EXPECT_EQ(chars_without_plus("c+h++"), "ch");
 }
 
 TEST(Transcription, Alignment) {

@@ -29,7 +29,7 @@ class SharedRows : public SidePanel {
       frame(body, size);
     }
   }
-  Settings saved() { return load_settings(); }
+  Settings saved() { return load_settings(false); }
   bool settings_written() { return std::filesystem::exists(settings_folder() / "settings.json"); }
 };
 

@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -327,14 +328,15 @@ TEST_F(SpecimenWords, TheDumpSpeaksTheRunsLanguage) {
     EXPECT_NE(text.find(c.glyphs), std::string::npos) << text;
     EXPECT_EQ(text.find(c.other), std::string::npos) << text;
   }
-  const std::pair<const char*, const char*> kinds[] = {{"capitales", "capitals"},
-                                                       {"minuscules", "lower case"},
-                                                       {"chiffres et signes", "figures and signs"},
-                                                       {"transcrit", "transcribed"},
-                                                       {"autre", "other"}};
-  for (const auto& [fr, en] : kinds) {
-    EXPECT_EQ(specimen_line_kind_text(fr, Lang::Fr), fr);
-    EXPECT_EQ(specimen_line_kind_text(fr, Lang::En), en);
+  const std::tuple<SpecimenLineKind, const char*, const char*> kinds[] = {
+      {SpecimenLineKind::Capitals, "capitales", "capitals"},
+      {SpecimenLineKind::Lowercase, "minuscules", "lower case"},
+      {SpecimenLineKind::FiguresAndSigns, "chiffres et signes", "figures and signs"},
+      {SpecimenLineKind::Transcribed, "transcrit", "transcribed"},
+      {SpecimenLineKind::Other, "autre", "other"}};
+  for (const auto& [kind, fr, en] : kinds) {
+    EXPECT_EQ(specimen_line_kind_text(kind, Lang::Fr), fr);
+    EXPECT_EQ(specimen_line_kind_text(kind, Lang::En), en);
   }
 }
 

@@ -48,8 +48,8 @@ void save_board_export(AppState& s, const std::string& format, bool selection) {
   if (!b) return;
   const std::string proposed =
       selection ? board_selection_file_name(b->name, format) : whole_board_file_name(b->name, format);
-  auto path = export_save_dialog(tr(s.lang, "Exporter la planche", "Export board"), {{upper_format(format), {format}}},
-                                 proposed, s.lang);
+  auto path = export_save_dialog(s, tr(s.lang, "Exporter la planche", "Export board"),
+                                 {{upper_format(format), {format}}}, proposed);
   if (!path) {
     s.status_text = path.error();
     return;
@@ -245,7 +245,7 @@ void board_tab(AppState& s, const Palette& p) {
   }
   if (text_button(p, tr(lang, "Une image…", "An image…")).clicked) {
     const std::string title = tr(lang, "Une image", "An image");
-    if (modal_dialog_allowed(title, s.lang)) {
+    if (modal_dialog_allowed(s, title)) {
       auto path = open_file_dialog(title, {{"Images", {"png", "jpg", "jpeg", "tif", "tiff", "bmp"}}});
       if (!path) s.status_text = path.error();
       else if (*path) board_place_picture(s, **path, 0, 0);
@@ -259,7 +259,7 @@ void board_tab(AppState& s, const Palette& p) {
                          "The staff then scales it to a glyph."))
           .clicked) {
     const std::string title = tr(lang, "Importer un SVG", "Import an SVG");
-    if (modal_dialog_allowed(title, s.lang)) {
+    if (modal_dialog_allowed(s, title)) {
       auto path = open_file_dialog(title, {{"SVG", {"svg"}}});
       if (!path) s.status_text = path.error();
       else if (*path) import_svg_file_to_board(s, **path);

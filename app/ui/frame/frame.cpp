@@ -126,9 +126,10 @@ class AppObject final : public Application {
 
 }  // namespace
 
-std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context) {
+std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context, bool scripted) {
   auto s = std::make_unique<AppState>();
-  s->settings = load_settings();
+  s->scripted = scripted;
+  s->settings = load_settings(scripted);
   register_repaint_context(&context);
   ui::setup_theme_and_fonts(ImGui::GetCurrentContext());
   ui::build_theme_visuals(ImGui::GetCurrentContext(), s->settings.theme);
@@ -150,7 +151,6 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
       s->recorder.emplace(start_recording(a.substr(9), s->lang));
     }
   }
-  if (s->screenshot_request || s->scenario || s->recorder) s->scripted_run.emplace();
   start_rescue_service(*s, s->screenshot_request || s->recorder, s->scenario.has_value());
   automatic_update_check(*s, context);
   // The file named on the command line: read at once in scripted runs, else
@@ -170,10 +170,11 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
   return s;
 }
 
-std::unique_ptr<Application> new_application(const std::vector<std::string>& args, GuiContext& context) {
+std::unique_ptr<Application> new_application(const std::vector<std::string>& args, GuiContext& context,
+                                             bool scripted) {
   // A request to end that a long frame would hold up still ends the program.
   watch_termination();
-  auto state = new_app_state(args, context);
+  auto state = new_app_state(args, context, scripted);
   // The review program's requests reach the window's state only.
   start_bridge_watcher();
   return std::make_unique<AppObject>(std::move(state));
@@ -287,7 +288,7 @@ void frame_update(AppState& s, GuiContext& context) {
 void finish_before_exit(AppState& s) {
   // Every job is told to stop: nobody waits for their answers. A scripted
   // run's export is what the run is for, and goes on to its end.
-  const bool scripted_export = is_scripted_mode() && s.export_state.progress && !s.export_state.progress->cancelled();
+  const bool scripted_export = s.scripted && s.export_state.progress && !s.export_state.progress->cancelled();
   cancel_all_jobs(s);
   if (scripted_export) s.export_state.progress->cancel = false;
   // The file being written is finished (or its temporary sibling removed),
@@ -371,7 +372,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   s.status_view_text = s.status_text;
   // 11. Panels.
   draw_main_panels(s);
-  draw_windows_and_dialogs(s, ctx);
+  draw_windows_and_dialogs(s);
   // 12. Cells whose mesh or measurement was put off ask for another frame.
   if (doc(s).font_view.measurement_missing || doc(s).font_view.measuring) ctx.request_repaint();
   // 13. Screenshot run.

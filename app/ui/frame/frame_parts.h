@@ -28,7 +28,7 @@ void draw_main_panels(AppState& state);
 void focus_ring(const ui::Palette& palette);
 
 // Every window and dialog of the views, each drawing nothing while closed.
-void draw_windows_and_dialogs(AppState& state, GuiContext& context);
+void draw_windows_and_dialogs(AppState& state);
 
 // Writes the capture; a failure ends the run with status 1.
 void write_capture_to(AppState& state, const CapturedImage& image, const std::filesystem::path& path);

@@ -20,7 +20,7 @@
 
 namespace quillora {
 
-void draw_windows_and_dialogs(AppState& s, GuiContext& ctx) {
+void draw_windows_and_dialogs(AppState& s) {
   ui::open_font_info_window(s);
   ui::new_handwritten_font_dialog(s);
   ui::add_glyphs_dialog(s);
@@ -35,8 +35,8 @@ void draw_windows_and_dialogs(AppState& s, GuiContext& ctx) {
   ui::font_brush_window(s);
   ui::filters_dialog(s);
   // The windows of caught errors, and the copies an earlier run left.
-  ui::internal_error_dialog(s, ctx);
-  ui::crash_reports_window(s, ctx);
+  ui::internal_error_dialog(s);
+  ui::crash_reports_window(s);
   if (!(s.crash_notice & 1) && !s.rescue_offers.empty()) ui::recovery_dialog(s);
 }
 

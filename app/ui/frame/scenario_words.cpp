@@ -177,7 +177,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "panic")
     throw InternalError(tr(s.lang, "panique demandée par le scénario", "panic asked for by the scenario"));
   else if (word == "review") send_to_review_tool(s);
-  else if (word == "check" || (word == "update" && w.size() > 1 && w[1] == "check")) start_update_check(nullptr, true);
+  else if (word == "check" || (word == "update" && w.size() > 1 && w[1] == "check")) start_update_check(nullptr, true, s.scripted);
   else if (word == "tab") word_tab(s, w);
   else if (word == "open" && w.size() > 1) open_path(s, rest(w));
   else if (word == "openasync" && w.size() > 1) open_path_in_background(s, rest(w));

@@ -60,7 +60,7 @@ void scripts_menu(AppState& s, MenuCtx& ctx) {
   }
   menu_separator(ctx);
   if (menu_item(ctx, tr(s.lang, "Ouvrir le dossier des greffons", "Open the plugins folder")))
-    open_in_explorer(s.gui, plugins_dir());
+    open_in_explorer(s, plugins_dir());
 }
 
 }  // namespace quillora::ui

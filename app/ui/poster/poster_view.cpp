@@ -316,7 +316,7 @@ void poster_export_window(AppState& s) {
   const std::string extension = id == "pdf-all" ? "pdf" : id;
   std::string upper = extension;
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-  auto path = export_save_dialog(title.substr(0, title.find("###")), {{upper, {extension}}}, name + "." + extension, s.lang);
+  auto path = export_save_dialog(s, title.substr(0, title.find("###")), {{upper, {extension}}}, name + "." + extension);
   if (!path) {
     s.status_text = path.error();
     return;

@@ -130,7 +130,7 @@ void top_row(AppState& s, ScriptWindowRequests& requests) {
   if (text_button(p, tr(s.lang, "Enregistrer dans le dossier…", "Save to the folder…")).clicked) requests.save = true;
   ImGui::SameLine();
   if (text_button(p, tr(s.lang, "Ouvrir le dossier", "Open the folder")).clicked)
-    open_in_explorer(s.gui, scripts_dir());
+    open_in_explorer(s, scripts_dir());
   ImGui::SameLine();
   if (text_button(p, tr(s.lang, "Aide de l'API", "API help")).clicked)
     replace_script_text(s, script_api_help(s.lang), std::nullopt);

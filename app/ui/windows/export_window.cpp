@@ -249,7 +249,7 @@ void action_rows(AppState& s, ExportState& x, bool has_files) {
     if (s.gui) s.gui->request_repaint_after(0.1);
   } else if (!x.log.empty() && x.folder) {
     ImGui::SameLine(0, 10);
-    if (text_button(p, tr(l, "Ouvrir le dossier", "Open the folder")).clicked) open_in_explorer(s.gui, *x.folder);
+    if (text_button(p, tr(l, "Ouvrir le dossier", "Open the folder")).clicked) open_in_explorer(s, *x.folder);
   }
   if (!x.log.empty()) {
     vertical_space(6);

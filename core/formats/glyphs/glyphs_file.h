@@ -76,6 +76,5 @@ GlyphsCategory glyph_data_category(const Glyph& glyph);
 
 std::string quote_glyphs_string(std::string_view text);
 std::string format_glyphs_number(double value);
-std::vector<std::string> glyphs_axis_values(const Location& location, const std::vector<Axis>& axes);
 
 }  // namespace quillora

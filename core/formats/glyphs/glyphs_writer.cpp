@@ -744,14 +744,6 @@ std::string format_glyphs_number(double value) {
   return fmt::format("{:.40f}", value);
 }
 
-// Glyphs places masters, instances and brace layers at design values: user
-// values go through the axis map written with them as "Axis Mappings".
-std::vector<std::string> glyphs_axis_values(const Location& location, const std::vector<Axis>& axes) {
-  std::vector<std::string> out;
-  for (const auto& axis : axes) out.push_back(format_glyphs_number(axis_user_to_design(axis, user_value(location, axis))));
-  return out;
-}
-
 namespace {
 
 // The id of the default master (the one at every axis's default) when a
