@@ -13,6 +13,7 @@
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/model/glyph_set.h"
 #include "core/project/project_file.h"
+#include "platform/files.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
@@ -158,6 +159,30 @@ TEST(UfoMasterNotes, AGlyphsFileOfADesignspaceSavedAgainIsWrittenAsRead) {
   auto reread = read_glyphs_file(dir.path() / "first.glyphs", Lang::Fr);
   ASSERT_TRUE(reread) << reread.error();
   EXPECT_EQ(glyphs_file_text(*reread), first);
+}
+
+// The names a .glyphs file carries for the sources stay names in the folder
+// the sources are exported to, whatever the file says.
+TEST(UfoMasterNotes, NamesCarriedInAGlyphsFileStayInTheExportFolder) {
+  TempDir dir;
+  auto font = read_ufo_or_designspace(kNotes / "MasterNotes.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  std::string text = glyphs_file_text(*font);
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"file_stem = MasterNotes;", "file_stem = \"../Escaped\";"},
+                                 {"file = \"masters/MasterNotes-Blk.ufo\";", "file = \"../../Blk.ufo\";"}}) {
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+  }
+  ASSERT_TRUE(write_file_safely(dir.path() / "Hostile.glyphs", text));
+  auto hostile = read_glyphs_file(dir.path() / "Hostile.glyphs", Lang::Fr);
+  ASSERT_TRUE(hostile) << hostile.error();
+  const fs::path out = dir.path() / "a" / "b" / "out";
+  auto written = write_ufo_sources(*hostile, out);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(*written, out / "MasterNotes.designspace");
+  EXPECT_TRUE(fs::is_directory(out / "Blk.ufo"));
+  EXPECT_FALSE(fs::exists(dir.path() / "a" / "b" / "Escaped.designspace"));
+  EXPECT_FALSE(fs::exists(dir.path() / "Blk.ufo"));
 }
 
 TEST(UfoMasterNotes, WhatTheDesignerChangesIsWrittenInstead) {

@@ -23,6 +23,7 @@
 #include "core/formats/ufo/designspace_records.h"
 #include "core/model/glyph_set.h"
 #include "core/model/mark_color.h"
+#include "core/unicode/unicode.h"
 #include "ufo/names.h"
 
 namespace quillora {
@@ -995,6 +996,13 @@ std::optional<std::string> kept_designspace_stem(const Font& font) {
   const std::string* stem = section ? kept_string(section->find("file_stem")) : nullptr;
   const std::string* family = section ? kept_string(section->find("file_stem_family")) : nullptr;
   if (!stem || !family || *family != font.info.family) return std::nullopt;
+  // A plain name of the folder only: the value may come from another file
+  // (the userData of a .glyphs file) than the designspace it named.
+  const bool plain = !stem->empty() && stem->front() != '.' && unicode::is_valid_utf8(*stem) &&
+                     std::none_of(stem->begin(), stem->end(), [](char c) {
+                       return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
+                     });
+  if (!plain) return std::nullopt;
   return *stem;
 }
 
