@@ -128,6 +128,18 @@ TEST(Glyphs2Kept, ExportedSourcesGiveTheZonesOffTheMetricsTheStemsAndTheStyleLin
   }
 }
 
+// The implicit width axis the instances' width class sets stands at user
+// value 75 over design value 100: the sources exported for it, read again,
+// put every master there, and it builds.
+TEST(Glyphs2Kept, TheSourcesOfAnImplicitWidthAxisReadBackOnIt) {
+  TempDir dir;
+  auto written = write_ufo_sources(read_fixture("ImplicitWidth2.glyphs"), dir.path());
+  ASSERT_TRUE(written) << written.error();
+  auto font = read_ufo_or_designspace(*written, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  for (const Master& m : font->masters) EXPECT_EQ(m.location.at("wdth"), 75) << m.name;
+}
+
 // An axis along which the masters do not vary is an axis of the family's
 // designspace, spanning the masters' one value or, where they state no user
 // value on it, the instances' values too; a Glyphs 2 file that names no axes
