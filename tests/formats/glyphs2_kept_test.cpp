@@ -128,11 +128,25 @@ TEST(Glyphs2Kept, ExportedSourcesGiveTheZonesOffTheMetricsTheStemsAndTheStyleLin
   }
 }
 
+// The implicit width axis the instances' width class sets stands at user
+// value 75 over design value 100: the sources exported for it, read again,
+// put every master there, and it builds.
+TEST(Glyphs2Kept, TheSourcesOfAnImplicitWidthAxisReadBackOnIt) {
+  TempDir dir;
+  auto written = write_ufo_sources(read_fixture("ImplicitWidth2.glyphs"), dir.path());
+  ASSERT_TRUE(written) << written.error();
+  auto font = read_ufo_or_designspace(*written, Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  for (const Master& m : font->masters) EXPECT_EQ(m.location.at("wdth"), 75) << m.name;
+}
+
 // An axis along which the masters do not vary is an axis of the family's
 // designspace, spanning the masters' one value or, where they state no user
 // value on it, the instances' values too; a Glyphs 2 file that names no axes
-// leaves out one that spans its usual default alone. Each source and instance
-// stands on it at its own value.
+// leaves out one that spans its usual default alone. An axis whose user
+// values are its design values spans the exported instances beyond the
+// masters. Each source and instance stands on it at its own value, as read
+// and once saved as .glyphs and read again.
 TEST(Glyphs2Kept, AnAxisAlongWhichTheMastersDoNotVaryIsInTheDesignspace) {
   struct Case {
     const char* fixture;
@@ -143,10 +157,20 @@ TEST(Glyphs2Kept, AnAxisAlongWhichTheMastersDoNotVaryIsInTheDesignspace) {
       {"FlatAxis.glyphs", {"wght 300 300 700", "GRAD 0 0 0"}, {"0", "1", "0", "1"}},
       {"kept/ZonesGrade.glyphs", {"wght 300 300 700", "GRAD 0 0 1"}, {"0", "1", "0", "1"}},
       {"Glyphs2Family.glyphs", {"wght 300 300 700"}, {"40", "160"}},
+      {"ImplicitWidth2.glyphs", {"wght 300 300 700", "wdth 75 75 75"}, {"100", "100"}},
+      {"InstanceSpan.glyphs", {"wght 300 300 700", "opsz 6 10 144"}, {"6", "144"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    const Font f = read_fixture(c.fixture);
+  TempDir dir;
+  for (const Case& c : cases)
+    for (const bool saved : {false, true}) {
+    SCOPED_TRACE(std::string(c.fixture) + (saved ? " saved" : " as read"));
+    Font f = read_fixture(c.fixture);
+    if (saved) {
+      ASSERT_TRUE(write_glyphs_file(f, dir.path() / "Saved.glyphs", Lang::Fr));
+      auto reread = read_glyphs_file(dir.path() / "Saved.glyphs", Lang::Fr);
+      ASSERT_TRUE(reread) << reread.error();
+      f = std::move(*reread);
+    }
     auto records = build_ufo_sources(f, true, Lang::Fr);
     ASSERT_TRUE(records && records->designspace);
     const ufo::Designspace& doc = *records->designspace;

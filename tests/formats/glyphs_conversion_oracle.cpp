@@ -456,4 +456,75 @@ print(sorted((f.getGlyphID(g), [c.Coordinate for c in l.CaretValue]) for g, l in
   }
 }
 
+// The axes of a designspace, one line each, user values with three decimals:
+// glyphsLib's of a .glyphs file ("glyphs"), designspaceLib's of a written
+// designspace ("designspace"), or the fvar axes of a built font ("fvar",
+// no map).
+constexpr const char* kAxes = R"PY(
+import logging, sys
+logging.disable(logging.WARNING)
+kind, path = sys.argv[1], sys.argv[2]
+def n(v): return '%.3f' % float(v)
+if kind == 'fvar':
+    from fontTools.ttLib import TTFont
+    for a in TTFont(path)['fvar'].axes:
+        print(a.axisTag, n(a.minValue), n(a.defaultValue), n(a.maxValue))
+    sys.exit()
+if kind == 'glyphs':
+    import glyphsLib, ufoLib2
+    doc = glyphsLib.to_designspace(glyphsLib.GSFont(path), ufo_module=ufoLib2)
+else:
+    from fontTools.designspaceLib import DesignSpaceDocument
+    doc = DesignSpaceDocument.fromfile(path)
+for a in doc.axes:
+    print(a.tag, n(a.minimum), n(a.default), n(a.maximum), ' '.join(n(u) + ':' + n(d) for u, d in a.map))
+)PY";
+
+// The axes glyphsLib reads in a Glyphs source are those it reads in our save
+// of it, those of the sources we export and (bounds and default) those of
+// our variable build: a Glyphs 2 family's implicit width axis set by its
+// instances' width classes, whose masters state width 100 or none, and an
+// optical-size axis that its exported instances span beyond the masters.
+TEST(GlyphsConversionOracle, EveryRoadFromAGlyphsSourceHasTheAxesGlyphsLibReads) {
+  auto python = python_with("glyphsLib, ufoLib2");
+  if (!python) GTEST_SKIP() << "glyphsLib or ufoLib2 is not installed";
+  const std::pair<const char*, const char*> cases[] = {
+      {"ImplicitWidth2.glyphs", "wght 300.000 300.000 700.000 300.000:50.000 700.000:150.000\n"
+                                "wdth 75.000 75.000 75.000 75.000:100.000\n"},
+      {"InstanceSpan.glyphs", "wght 300.000 300.000 700.000 300.000:40.000 700.000:160.000\n"
+                              "opsz 6.000 10.000 144.000 \n"}};
+  for (const auto& [name, axes] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path source = kData / "glyphs" / name;
+    const std::string want = run_python(*python, kAxes, {"glyphs", source.string()});
+    ASSERT_EQ(want, axes);
+    auto font = read_glyphs_file(source, Lang::Fr);
+    ASSERT_TRUE(font) << font.error();
+    TempDir dir;
+    ASSERT_TRUE(write_glyphs_file(*font, dir.path() / "Saved.glyphs", Lang::Fr));
+    EXPECT_EQ(run_python(*python, kAxes, {"glyphs", (dir.path() / "Saved.glyphs").string()}), want);
+    auto reread = read_glyphs_file(dir.path() / "Saved.glyphs", Lang::Fr);
+    ASSERT_TRUE(reread) << reread.error();
+    for (const Font* road : {&*font, &*reread}) {
+      auto written = write_ufo_sources(*road, dir.path() / (road == &*font ? "sources" : "saved-sources"));
+      ASSERT_TRUE(written) << written.error();
+      EXPECT_EQ(run_python(*python, kAxes, {"designspace", written->string()}), want);
+    }
+    auto built = compile_variable_ttf(*font);
+    ASSERT_TRUE(built) << built.error().message;
+    const fs::path ttf = dir.path() / "Variable.ttf";
+    ASSERT_TRUE(write_file_safely(ttf, std::string(built->bytes.begin(), built->bytes.end())));
+    std::string bounds;
+    for (std::size_t at = 0; at < want.size();) {
+      const std::size_t end = want.find('\n', at);
+      const std::string line = want.substr(at, end - at);
+      std::size_t cut = 0;
+      for (int i = 0; i < 4; ++i) cut = line.find(' ', cut + 1);
+      bounds += line.substr(0, cut) + "\n";
+      at = end + 1;
+    }
+    EXPECT_EQ(run_python(*python, kAxes, {"fvar", ttf.string()}), bounds);
+  }
+}
+
 }  // namespace

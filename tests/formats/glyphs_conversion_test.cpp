@@ -10,6 +10,8 @@
 #include "core/formats/glyphs/glyphs_production_names.h"
 #include "core/formats/load_font_file.h"
 #include "core/formats/ufo/ufo_sources.h"
+#include "ufo/glif.h"
+#include "ufo/ufo.h"
 #include "core/glyphdata/glyph_names.h"
 #include "core/model/glyph_set.h"
 #include "platform/files.h"
@@ -133,7 +135,8 @@ TEST(GlyphsConversion, StatedZonesSitOnTheMetricsTheyMeetOrStandAsTheirOwn) {
 
 // Quadratic UFOs saved as .glyphs keep their curves quadratic, on the
 // points they had, and read back to the outlines and backgrounds the UFOs
-// give; their lib keys are userData and their creation date the file's.
+// give, which exported as UFOs again are drawn in quadratics as read; their
+// lib keys are userData and their creation date the file's.
 TEST(GlyphsConversion, AQuadraticDesignspaceSavedAsGlyphsReadsBackToItsOutlines) {
   auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "lib_background" / "LibBackground.designspace", Lang::Fr);
   ASSERT_TRUE(font) << font.error();
@@ -142,9 +145,9 @@ TEST(GlyphsConversion, AQuadraticDesignspaceSavedAsGlyphsReadsBackToItsOutlines)
   const std::string text = glyphs_file_text(*font);
   for (const char* part : {"(470,250,o),\n(470,500,o),\n(260,500,qs),", "(350,150,o),\n(200,300,o),",
                            "(190.25,0,l),", "date = \"2021-03-04 05:06:07 +0000\";",
-                           "userData = {\ncom.example.family = \"designspace note\";\n};",
+                           "userData = {\ncom.example.family = \"designspace note\";\n",
                            "userData = {\ncom.example.glyphNote = \"round Light\";\n};",
-                           "userData = {\ncom.example.master = {\nspacing = (10,60);\nweight = Bold;\n};\n};"})
+                           "userData = {\ncom.example.master = {\nspacing = (10,60);\nweight = Bold;\n};\n"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
   for (const char* absent : {"public.", "com.schriftgestaltung", ".3333", ".6666"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
@@ -160,6 +163,28 @@ TEST(GlyphsConversion, AQuadraticDesignspaceSavedAsGlyphsReadsBackToItsOutlines)
       EXPECT_EQ(got.background, want.background);
       EXPECT_EQ(got.width, want.width);
     }
+  // Exported again as UFOs, the packages' quadratic background draws what the
+  // package read drew, point for point.
+  auto outline = [](const ufo::Glif& glif) {
+    ufo::Glif contours;
+    contours.name = glif.name;
+    contours.contours = glif.contours;
+    auto text = ufo::write_glif(contours, Lang::Fr);
+    return text ? *text : text.error();
+  };
+  auto records = build_ufo_sources(*back, false, Lang::Fr);
+  ASSERT_TRUE(records) << records.error();
+  ASSERT_EQ(records->file_names, (std::vector<std::string>{"LibBackground-Light.ufo", "LibBackground-Bold.ufo"}));
+  for (std::size_t m = 0; m < records->fonts.size(); ++m) {
+    auto before = ufo::read_ufo(fs::path(QUILLORA_TEST_DATA) / "lib_background" / records->file_names[m], Lang::Fr);
+    ASSERT_TRUE(before) << before.error();
+    const ufo::UfoLayer* want = ufo::find_layer(*before, "public.background");
+    const ufo::UfoLayer* got = ufo::find_layer(records->fonts[m], "public.background");
+    ASSERT_TRUE(want && got) << records->file_names[m];
+    const ufo::Glif* written = ufo::find_glyph(*got, "o");
+    ASSERT_TRUE(written && ufo::find_glyph(*want, "o"));
+    EXPECT_EQ(outline(*written), outline(*ufo::find_glyph(*want, "o"))) << records->file_names[m];
+  }
 }
 
 // "Use Typo Metrics = 0", which the writer states for a source without the

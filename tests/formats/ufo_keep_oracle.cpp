@@ -3,11 +3,13 @@
 // outlines with their integer coordinates, file and style names, each
 // master's own groups, code points, mark colours, notes and glyph order, the
 // component info as written, the data folder, and the designspaces of a
-// family's upright and italic halves side by side.
+// family's upright and italic halves side by side; through a .glyphs file,
+// what the format has no place for comes back as well.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "core/formats/glyphs/glyphs_file.h"
 #include "core/formats/load_font_file.h"
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/project/project_file.h"
@@ -151,6 +153,61 @@ TEST_F(UfoKeepOracle, BothDesignspacesOfAFamilyComeBackWithEachMastersNotes) {
                              "masters/MasterNotes-Blk.ufo", "MasterNotes-Italic.ufo", "MasterNotes-BlkItalic.ufo"})
       EXPECT_EQ(differences(family / name, out / fs::path(name).filename()), "") << name;
   }
+}
+
+// What a package says that a .glyphs file has no place for: its glyph order,
+// and each glyph's note and component info, and its outline, quadratic
+// curves and all. Read by ufoLib2 from a package, or by glyphsLib from a
+// .glyphs file (whose masters' packages it makes).
+const char* const kUfoOnly = R"PY(
+import os, sys
+kind, path = sys.argv[1], sys.argv[2]
+INFO = "com.schriftgestaltung.Glyphs.ComponentInfo"
+def dump(f):
+    print("order", f.lib.get("public.glyphOrder"))
+    for name in sorted(f.keys()):
+        g = f[name]
+        print(" ", name, repr(g.note), g.lib.get(INFO), [[(p.x, p.y, p.type) for p in c] for c in g.contours])
+if kind == "ufo":
+    import ufoLib2
+    dump(ufoLib2.Font.open(path))
+else:
+    import glyphsLib, ufoLib2
+    doc = glyphsLib.to_designspace(glyphsLib.GSFont(path), ufo_module=ufoLib2, minimize_glyphs_diffs=True)
+    for s in doc.sources:
+        print("master", s.styleName, sorted(s.font.keys()))
+)PY";
+
+// Both designspaces of the family saved as .glyphs, read back and exported:
+// the designspaces and every package's glyph order, notes and component info
+// are the ones read, and glyphsLib reads the .glyphs files.
+TEST_F(UfoKeepOracle, BothDesignspacesOfAFamilyComeBackThroughAGlyphsFile) {
+  auto glyphs_lib = python_with("glyphsLib, ufoLib2");
+  const fs::path family = fs::path(QUILLORA_TEST_DATA) / "master_notes";
+  const fs::path out = dir_.path() / "out";
+  for (const char* name : {"MasterNotes.designspace", "MasterNotes-Italic.designspace"}) {
+    SCOPED_TRACE(name);
+    auto font = read_ufo_or_designspace(family / name, Lang::En);
+    ASSERT_TRUE(font) << font.error();
+    const fs::path saved = dir_.path() / (fs::path(name).stem().string() + ".glyphs");
+    ASSERT_TRUE(write_glyphs_file(*font, saved, Lang::En));
+    auto reread = read_glyphs_file(saved, Lang::En);
+    ASSERT_TRUE(reread) << reread.error();
+    auto written = write_ufo_sources(*reread, out, {.lang = Lang::En});
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(*written, out / name);
+    EXPECT_EQ(run_python(*python_, kDocument, {written->string()}),
+              run_python(*python_, kDocument, {(family / name).string()}));
+    if (!glyphs_lib) continue;
+    std::string masters;
+    for (const Master& m : font->masters) masters += "master " + m.name + " ['a', 'a_a', 'aacute', 'acute']\n";
+    EXPECT_EQ(run_python(*glyphs_lib, kUfoOnly, {"glyphs", saved.string()}), masters);
+  }
+  for (const char* name : {"masters/MasterNotes-Thin.ufo", "masters/MasterNotes-Regular.ufo",
+                           "masters/MasterNotes-Blk.ufo", "MasterNotes-Italic.ufo", "MasterNotes-BlkItalic.ufo"})
+    EXPECT_EQ(run_python(*python_, kUfoOnly, {"ufo", (out / fs::path(name).filename()).string()}),
+              run_python(*python_, kUfoOnly, {"ufo", (family / name).string()}))
+        << name;
 }
 
 TEST_F(UfoKeepOracle, APackageSavedOverItselfKeepsItsDataAndItsOtherFiles) {

@@ -1,6 +1,5 @@
 // A family of two designspaces (upright and italic) opened and exported
-// unedited, directly, through a project file or (for the notes) through a
-// Glyphs file, gives back each master's own notes, glyph order and component
+// unedited, directly, through a project file or through a Glyphs file, gives back each master's own notes, glyph order and component
 // info, the default source's copy flags, the axes' label names and the
 // packages' file names; both designspaces land in one folder under their own
 // names, and a designspace of another font there is not replaced.
@@ -14,6 +13,7 @@
 #include "core/formats/ufo/ufo_sources.h"
 #include "core/model/glyph_set.h"
 #include "core/project/project_file.h"
+#include "platform/files.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
@@ -57,16 +57,32 @@ Font through_project(const Font& font, const fs::path& folder) {
   return reopened ? std::move(reopened).value() : Font{};
 }
 
+// Saved as .glyphs `times` times, each save of the font the last one read.
+Font through_glyphs(Font font, const fs::path& folder, int times) {
+  for (int i = 0; i < times; ++i) {
+    EXPECT_TRUE(write_glyphs_file(font, folder / "through.glyphs", Lang::Fr));
+    auto reread = read_glyphs_file(folder / "through.glyphs", Lang::Fr);
+    EXPECT_TRUE(reread) << reread.error();
+    font = reread ? std::move(reread).value() : Font{};
+  }
+  return font;
+}
+
 TEST(UfoMasterNotes, EachMasterOfBothDesignspacesComesBackAsRead) {
   TempDir dir;
-  for (const bool via_project : {false, true}) {
-    SCOPED_TRACE(via_project ? "through a project file" : "as read");
-    const fs::path out = dir.path() / (via_project ? "project" : "direct");
+  enum class Road { Direct, Project, Glyphs, GlyphsTwice };
+  for (const Road road : {Road::Direct, Road::Project, Road::Glyphs, Road::GlyphsTwice}) {
+    const char* names[] = {"direct", "project", "glyphs", "glyphs-twice"};
+    SCOPED_TRACE(names[int(road)]);
+    const fs::path out = dir.path() / names[int(road)];
     for (const Written& family : kFamily) {
       SCOPED_TRACE(family.designspace);
       auto font = read_ufo_or_designspace(kNotes / family.designspace, Lang::Fr);
       ASSERT_TRUE(font) << font.error();
-      const Font source = via_project ? through_project(*font, dir.path()) : *font;
+      const Font source = road == Road::Project       ? through_project(*font, dir.path())
+                          : road == Road::Glyphs      ? through_glyphs(*font, dir.path(), 1)
+                          : road == Road::GlyphsTwice ? through_glyphs(*font, dir.path(), 2)
+                                                      : *font;
       auto written = write_ufo_sources(source, out, {.lang = Lang::Fr});
       ASSERT_TRUE(written) << written.error();
       // Named after the designspace read, not after the family.
@@ -110,7 +126,7 @@ TEST(UfoMasterNotes, EachMastersNoteComesBackThroughAGlyphsFile) {
   ASSERT_TRUE(write_ufo_sources(*reread, dir.path() / "out"));
   const std::pair<const char*, const char*> masters[] = {{"masters/MasterNotes-Thin.ufo", "MasterNotes-Thin.ufo"},
                                                          {"masters/MasterNotes-Regular.ufo", "MasterNotes-Regular.ufo"},
-                                                         {"masters/MasterNotes-Blk.ufo", "MasterNotes-Black.ufo"}};
+                                                         {"masters/MasterNotes-Blk.ufo", "MasterNotes-Blk.ufo"}};
   for (const auto& [read_name, written_name] : masters) {
     auto before = ufo::read_ufo(kNotes / read_name, Lang::Fr);
     auto after = ufo::read_ufo(dir.path() / "out" / written_name, Lang::Fr);
@@ -128,6 +144,45 @@ TEST(UfoMasterNotes, EachMastersNoteComesBackThroughAGlyphsFile) {
   };
   EXPECT_EQ(count(ufo_model_test::slurp(dir.path() / "notes.glyphs")), 5u);
   EXPECT_EQ(count(ufo_model_test::slurp(dir.path() / "again.glyphs")), 5u);
+}
+
+// The default master is the second source: a .glyphs file written from the
+// designspace, read and saved again unedited, is written as it was, masters
+// and each glyph's layers in the order the file listed them.
+TEST(UfoMasterNotes, AGlyphsFileOfADesignspaceSavedAgainIsWrittenAsRead) {
+  TempDir dir;
+  auto font = read_ufo_or_designspace(kNotes / "MasterNotes.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  ASSERT_NE(font->masters.front().name, "Regular");
+  const std::string first = glyphs_file_text(*font);
+  ASSERT_TRUE(write_glyphs_file(*font, dir.path() / "first.glyphs", Lang::Fr));
+  auto reread = read_glyphs_file(dir.path() / "first.glyphs", Lang::Fr);
+  ASSERT_TRUE(reread) << reread.error();
+  EXPECT_EQ(glyphs_file_text(*reread), first);
+}
+
+// The names a .glyphs file carries for the sources stay names in the folder
+// the sources are exported to, whatever the file says.
+TEST(UfoMasterNotes, NamesCarriedInAGlyphsFileStayInTheExportFolder) {
+  TempDir dir;
+  auto font = read_ufo_or_designspace(kNotes / "MasterNotes.designspace", Lang::Fr);
+  ASSERT_TRUE(font) << font.error();
+  std::string text = glyphs_file_text(*font);
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"file_stem = MasterNotes;", "file_stem = \"../Escaped\";"},
+                                 {"file = \"masters/MasterNotes-Blk.ufo\";", "file = \"../../Blk.ufo\";"}}) {
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+  }
+  ASSERT_TRUE(write_file_safely(dir.path() / "Hostile.glyphs", text));
+  auto hostile = read_glyphs_file(dir.path() / "Hostile.glyphs", Lang::Fr);
+  ASSERT_TRUE(hostile) << hostile.error();
+  const fs::path out = dir.path() / "a" / "b" / "out";
+  auto written = write_ufo_sources(*hostile, out);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(*written, out / "MasterNotes.designspace");
+  EXPECT_TRUE(fs::is_directory(out / "Blk.ufo"));
+  EXPECT_FALSE(fs::exists(dir.path() / "a" / "b" / "Escaped.designspace"));
+  EXPECT_FALSE(fs::exists(dir.path() / "Blk.ufo"));
 }
 
 TEST(UfoMasterNotes, WhatTheDesignerChangesIsWrittenInstead) {

@@ -127,6 +127,22 @@ KeptValue kept_glyphs_dict(const glyphs::PlistValue& dict, const std::vector<std
   return out;
 }
 
+std::vector<std::size_t> glyphs_file_master_order(const Font& font) {
+  std::vector<std::size_t> out(font.masters.size());
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = i;
+  const KeptValue* section = font.kept.find(kGlyphsSection);
+  const KeptValue* order = section ? section->find("master_order") : nullptr;
+  if (!order || order->items.size() != font.masters.size()) return out;
+  std::vector<std::size_t> ordered;
+  for (const KeptValue& id : order->items) {
+    auto it = std::find_if(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == id.text; });
+    const auto index = static_cast<std::size_t>(it - font.masters.begin());
+    if (it == font.masters.end() || std::find(ordered.begin(), ordered.end(), index) != ordered.end()) return out;
+    ordered.push_back(index);
+  }
+  return ordered;
+}
+
 std::string glyphs_value_text(const KeptValue& value) {
   std::string out;
   append_value(out, value);

@@ -50,6 +50,11 @@ KeptValue kept_rules(const std::vector<Rule>& rules);
 // read as far as it goes.
 std::vector<Rule> rules_from_kept(const KeptValue& rules);
 
+// The indices of the font's masters in the order the Glyphs file it was read
+// from listed them, while the font still has exactly those masters; the
+// model's order (default first) otherwise.
+std::vector<std::size_t> glyphs_file_master_order(const Font& font);
+
 // A kept value read as a number: a number, or a bare token or string that
 // reads whole as a finite one (the Glyphs syntax writes numbers as tokens).
 std::optional<double> glyphs_number(const KeptValue* value);

@@ -159,6 +159,30 @@ std::vector<std::pair<double, double>> user_design_map(const SourceFont& src, si
   return pairs;
 }
 
+// The design values of the exported instances on axis `a`, where they are its
+// user values too and give the axis its span: on an axis that neither the
+// file's axis mappings nor its masters' axis locations map, other than weight
+// and width, or weight and width where the instances' classes state the
+// values they stand at.
+std::vector<double> instance_span(const SourceFont& src, size_t a) {
+  const SourceAxis& axis = src.axes[a];
+  std::vector<double> out;
+  const bool located = std::all_of(src.masters.begin(), src.masters.end(),
+                                   [](const SourceMaster& m) { return !m.axis_locations.empty(); });
+  if (src.axis_mappings.count(axis.tag) || located) return out;
+  if (axis.tag == "wght" || axis.tag == "wdth") {
+    const bool weight = axis.tag == "wght";
+    const bool stated = std::any_of(src.instances.begin(), src.instances.end(), [&](const SourceInstance& i) {
+      return i.active && !i.variable && (weight ? i.weight_class : i.width_class);
+    });
+    if (!stated || !user_design_map(src, a).empty()) return out;
+  }
+  for (const SourceInstance& i : src.instances)
+    if (i.active && !i.variable && a < i.axis_values.size() && std::isfinite(i.axis_values[a]))
+      out.push_back(i.axis_values[a]);
+  return out;
+}
+
 // The Glyphs category and subcategory: those the file states, else those its
 // name or code point gives.
 GlyphsCategory glyphs_category(const SourceGlyph& source, const Glyph& glyph) {
@@ -194,7 +218,8 @@ std::string opentype_category(const GlyphsCategory& kind, const Layer* layer) {
 // instances do (their weight or width classes on those axes, their design
 // values on others), else the masters. None where such a build leaves the
 // axis out: a format-2 file that names no axes drops an axis that spans one
-// value at its usual default (weight 400, width 100, others 0) unmapped.
+// value at its usual default (weight 400, width 100, others 0) unmapped, and
+// a file's axis mappings drop the axes they do not name.
 std::optional<KeptValue> flat_axis_in_variable_font(const SourceFont& src, size_t a, double value) {
   const SourceAxis& axis = src.axes[a];
   std::map<double, double> map;  // user → design
@@ -206,6 +231,8 @@ std::optional<KeptValue> flat_axis_in_variable_font(const SourceFont& src, size_
                                    [](const SourceMaster& m) { return !m.axis_locations.empty(); });
   if (auto it = src.axis_mappings.find(axis.tag); it != src.axis_mappings.end()) {
     map.insert(it->second.begin(), it->second.end());
+  } else if (!src.axis_mappings.empty()) {
+    return std::nullopt;  // axis mappings that do not name the axis leave it out
   } else if (located) {
     for (const SourceMaster& m : src.masters)
       if (auto design = design_of(m.axis_values)) {
@@ -442,10 +469,10 @@ void collect_component_alignment(const PlistValue& glyph, ComponentAlignmentTabl
 
 namespace {
 
-// A quadratic path raised to cubics, as a UFO's quadratic contour is; none
-// when its nodes make no outline. A closed path starts at its last node, as
-// the UFO contour glyphsLib makes of it does.
-std::optional<Contour> raised_contour_of(const SourcePath& path) {
+// A path as the UFO contour glyphsLib makes of it: a closed path starts at
+// its last node. A quadratic path is raised to cubics from it, as a UFO's
+// quadratic contour is; none when its nodes make no outline.
+ufo::GlifContour glif_contour_of(const SourcePath& path) {
   ufo::GlifContour glif;
   glif.points.reserve(path.nodes.size());
   std::vector<SourceNode> nodes = path.nodes;
@@ -464,7 +491,11 @@ std::optional<Contour> raised_contour_of(const SourcePath& path) {
   // An open path starts at its first node.
   if (!path.closed && !glif.points.empty() && glif.points.front().type != ufo::PointType::OffCurve)
     glif.points.front().type = ufo::PointType::Move;
-  auto raised = raised_quadratic_contours(glif);
+  return glif;
+}
+
+std::optional<Contour> raised_contour_of(const SourcePath& path) {
+  auto raised = raised_quadratic_contours(glif_contour_of(path));
   if (raised.size() != 1) return std::nullopt;
   return std::move(raised.front());
 }
@@ -562,10 +593,13 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
   KeptValue background_node_data = KeptValue::array("background_node_data");
   KeptValue path_starts = KeptValue::array("path_starts");
   KeptValue background_path_starts = KeptValue::array("background_path_starts");
+  // The paths as UFO contours, for the outlines drawn in quadratics.
+  std::vector<ufo::GlifContour> glif_contours, glif_background;
   for (const auto& shape : source.shapes) {
     if (const auto* path = std::get_if<SourcePath>(&shape)) {
       std::optional<std::size_t> start;
       if (auto c = contour_of(*path, &start)) {
+        glif_contours.push_back(glif_contour_of(*path));
         keep_node_data(*path, layer.contours.size(), node_data);
         if (start) keep_path_start(*c, layer.contours.size(), *start, path_starts);
         layer.contours.push_back(std::move(*c));
@@ -581,6 +615,7 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
   for (const auto& path : source.background_paths) {
     std::optional<std::size_t> start;
     if (auto c = contour_of(path, &start)) {
+      glif_background.push_back(glif_contour_of(path));
       keep_node_data(path, layer.background.size(), background_node_data);
       if (start) keep_path_start(*c, layer.background.size(), *start, background_path_starts);
       layer.background.push_back(std::move(*c));
@@ -592,6 +627,10 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
   KeptValue kept = KeptValue::dict();
   kept.set_unless_empty("keys", source.kept);
   kept.set_unless_empty("background", source.kept_background);
+  // Paths with data of their nodes are written from the model's contours,
+  // which carry it; the others as drawn.
+  if (node_data.items.empty()) keep_quadratic_outline(layer, glif_contours, false);
+  if (background_node_data.items.empty()) keep_quadratic_outline(layer, glif_background, true);
   if (!node_data.items.empty()) kept.set(std::move(node_data));
   if (!background_node_data.items.empty()) kept.set(std::move(background_node_data));
   if (!path_starts.items.empty()) kept.set(std::move(path_starts));
@@ -722,6 +761,7 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       }
       master.kept.set(std::string(kGlyphsSection), std::move(kept));
     }
+    take_carried_master_values(master);
     if (auto k = src.kerning.find(m.id); k != src.kerning.end())
       for (const auto& pair : k->second) master.kerning[kerning_key(pair.first)][kerning_key(pair.second)] = pair.value;
     font.masters.push_back(std::move(master));
@@ -743,6 +783,9 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       if (!(lo < hi)) continue;  // the masters do not vary along it
       const auto& dv = src.masters[def].axis_values;
       double default_value = a < dv.size() ? dv[a] : lo;
+      // An axis whose user values are its design values spans the exported
+      // instances as well, as glyphsLib gives it to fontmake.
+      for (double v : instance_span(src, a)) lo = std::min(lo, v), hi = std::max(hi, v);
       Axis axis = new_axis(src.axes[a].tag, src.axes[a].name, lo, default_value, hi);
       // Masters sit at design values; with a user-to-design map the axis and
       // every location are in user values, as the font's users see them. The
@@ -753,6 +796,9 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
         axis.min = std::min(map.front().first, axis_design_to_user(axis, lo));
         axis.max = std::max(map.back().first, axis_design_to_user(axis, hi));
         axis.default_ = axis_design_to_user(axis, default_value);
+        // A parameter giving user values as design values states the span alone.
+        if (std::all_of(axis.map.begin(), axis.map.end(), [](const auto& p) { return p.first == p.second; }))
+          axis.map.clear();
       }
       font.axes.push_back(std::move(axis));
       kept_tags.push_back(src.axes[a].tag);
@@ -881,6 +927,7 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     kept.set(std::move(names));
     kept.set(KeptValue::number(std::int64_t(src.format_version), "format"));
     font.kept.set(std::string(kGlyphsSection), std::move(kept));
+    take_carried_font_values(font);
   }
 
   std::vector<const SourceGlyph*> sources;  // by glyph, for the classes given once anchors are complete
@@ -971,7 +1018,7 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       if (!layer.lsb_key && sg.metric_keys.left) layer.lsb_key = sg.metric_keys.left;
       if (!layer.rsb_key && sg.metric_keys.right) layer.rsb_key = sg.metric_keys.right;
       if (!layer.width_key && sg.metric_keys.width) layer.width_key = sg.metric_keys.width;
-      take_layer_note(layer, g);
+      take_carried_layer_values(layer, g);
     }
     if (sg.right_group) font.groups["public.kern1." + *sg.right_group].push_back(sg.name);
     if (sg.left_group) font.groups["public.kern2." + *sg.left_group].push_back(sg.name);

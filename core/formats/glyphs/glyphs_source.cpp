@@ -399,7 +399,7 @@ void read_masters(const PlistValue& root, SourceFont& font) {
         pairs.emplace_back(user, *design);
       }
       std::sort(pairs.begin(), pairs.end());
-      if (pairs.size() >= 2) font.axis_mappings[std::string(axis.key)] = std::move(pairs);
+      if (!pairs.empty()) font.axis_mappings[std::string(axis.key)] = std::move(pairs);
     }
   }
   // The default master: named by the origin parameter, else the regular one.

@@ -78,6 +78,7 @@ struct FileAxis {
   std::string name, tag;
   const Axis* model = nullptr;
   double flat_value = 0;
+  const KeptValue* flat = nullptr;  // the kept flat axis
 };
 std::vector<FileAxis> file_axes(const Font& font, const KeptValue* font_kept) {
   std::vector<FileAxis> out;
@@ -88,7 +89,8 @@ std::vector<FileAxis> file_axes(const Font& font, const KeptValue* font_kept) {
       const std::string* name = kept_text(a.find("name"));
       if (!tag || !name || std::any_of(out.begin(), out.end(), [&](const FileAxis& f) { return f.tag == *tag; })) continue;
       const auto index = std::min<std::size_t>(std::size_t(std::max(0.0, kept_number(a.find("index")).value_or(0))), out.size());
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>(index), FileAxis{*name, *tag, nullptr, kept_number(a.find("value")).value_or(0)});
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(index),
+                 FileAxis{*name, *tag, nullptr, kept_number(a.find("value")).value_or(0), &a});
     }
   return out;
 }
@@ -261,9 +263,14 @@ KeptValue user_data_of_lib(const KeptValue* lib) {
   return data;
 }
 
-void write_user_data(Out& out, const KeptValue* lib, const KeptValue* glyphs_keys) {
-  if (!lib || (glyphs_keys && glyphs_keys->find("userData"))) return;
-  KeptValue data = user_data_of_lib(lib);
+// The owner's userData: the one its Glyphs file gave it, else the own keys of
+// its UFO lib, with this program's `carried` values beside them.
+void write_user_data(Out& out, const KeptValue* glyphs_keys, const KeptValue* lib,
+                     const KeptValue& carried = KeptValue::dict()) {
+  const KeptValue* read = kept_entry(glyphs_keys, "userData");
+  KeptValue data = read && read->is_dict() ? *read : user_data_of_lib(lib);
+  data.key = "userData";
+  for (const KeptValue& e : carried.items) data.set(e);
   if (data.items.empty()) return;
   KeptValue entry = KeptValue::dict();
   entry.items.push_back(std::move(data));
@@ -378,7 +385,8 @@ std::map<std::string, std::vector<RuleBracket>, std::less<>> rule_brackets(const
   return out;
 }
 
-void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph_states) {
+void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph_states,
+                      const KeptValue& carried = KeptValue::dict()) {
   const KeptValue* section = glyphs_section(layer.kept);
   out.linef("width = {};", format_glyphs_number(layer.width));
   std::vector<const Anchor*> anchors;
@@ -415,8 +423,8 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
   }
   out.raw(glyphs_guides_text(layer.guides));
   write_metric_keys(out, layer, glyph_states);
-  write_kept_keys(out, kept_entry(section, "keys"));
-  write_user_data(out, kept_glif_lib(layer), kept_entry(section, "keys"));
+  write_kept_keys(out, kept_entry(section, "keys"), {"userData"});
+  write_user_data(out, kept_entry(section, "keys"), kept_glif_lib(layer), carried);
   if (layer.components.empty() && layer.contours.empty()) return;
   out.line("shapes = (");
   // Each component's kept keys (a smart part's values, an anchor choice …)
@@ -435,16 +443,6 @@ void write_layer_body(Out& out, const Layer& layer, const GlyphMetricKeys& glyph
     for (std::size_t i = 0; i < layer.contours.size(); ++i)
       write_contour(out, layer.contours[i], node_data, i, contour_entry(section, "path_starts", i));
   out.line(");");
-}
-
-// A note the layer holds of its own beside its glyph's, in its userData
-// (unless the layer has userData of its own, which is written as read).
-void write_layer_note(Out& out, const Glyph& glyph, const Layer& layer) {
-  const auto note = layer_own_note(glyph, layer);
-  if (!note || kept_entry(kept_entry(glyphs_section(layer.kept), "keys"), "userData")) return;
-  out.line("userData = {");
-  out.linef("{} = {};", quote_glyphs_string(kLayerNoteKey), quote_glyphs_string(note->value_or("")));
-  out.line("};");
 }
 
 // The feature code cut into the blocks of a Glyphs file, the way the reader
@@ -693,7 +691,9 @@ double user_value(const Location& location, const Axis& axis) {
 }  // namespace
 
 std::string quote_glyphs_string(std::string_view text) {
-  bool bare = !text.empty() && !(text[0] >= '0' && text[0] <= '9');
+  // A bare token that reads as a number ("-1", ".5") is one to every reader.
+  bool bare = !text.empty() && !(text[0] >= '0' && text[0] <= '9') &&
+              !((text[0] == '-' || text[0] == '.') && text.find_first_of("0123456789") != std::string_view::npos);
   for (char c : text) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     if (!ok) {
@@ -783,23 +783,6 @@ bool glyph_order_holds(const Font& font, const KeptValue* order) {
   return true;
 }
 
-// The masters in the order the file listed them, while the font still has
-// exactly those masters; the model's order (default first) otherwise.
-std::vector<const Master*> masters_in_file_order(const Font& font, const KeptValue* order) {
-  std::vector<const Master*> out;
-  for (const auto& m : font.masters) out.push_back(&m);
-  if (!order || order->items.size() != font.masters.size()) return out;
-  std::vector<const Master*> ordered;
-  for (const KeptValue& id : order->items) {
-    auto it = std::find_if(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == id.text; });
-    if (it == font.masters.end() ||
-        std::find(ordered.begin(), ordered.end(), &*it) != ordered.end())
-      return out;
-    ordered.push_back(&*it);
-  }
-  return ordered;
-}
-
 // The metric keys the glyph states for its layers: those the file stated so,
 // while no layer has lost its key (a layer without one would take the
 // glyph's). Layers that state keys of their own write them beside it.
@@ -840,8 +823,16 @@ std::string glyphs_file_text(const Font& font) {
     out.line(");");
   }
   const KeptValue* font_keys = kept_entry(font_kept, "keys");
-  const bool mapped = std::any_of(font.axes.begin(), font.axes.end(), [](const Axis& a) { return a.map.size() >= 2; });
-  const std::vector<const Master*> written_masters = masters_in_file_order(font, kept_entry(font_kept, "master_order"));
+  // Axis mappings are stated for an axis with a map, and for one spanning
+  // more than its masters, which no other part of the file can say.
+  const bool mapped = std::any_of(font.axes.begin(), font.axes.end(), [&](const Axis& a) {
+    if (a.map.size() >= 2) return true;
+    double lo = a.max, hi = a.min;
+    for (const Master& m : font.masters) lo = std::min(lo, user_value(m.location, a)), hi = std::max(hi, user_value(m.location, a));
+    return a.min < lo || a.max > hi;
+  });
+  std::vector<const Master*> written_masters;
+  for (std::size_t i : glyphs_file_master_order(font)) written_masters.push_back(&font.masters[i]);
   std::optional<std::string> origin = origin_to_name(font, written_masters);
   // The origin the file named stays named.
   if (!origin && kept_entry(font_kept, "origin_stated") && !font.masters.empty()) origin = font.masters.front().id;
@@ -849,11 +840,33 @@ std::string glyphs_file_text(const Font& font) {
   {
     std::vector<std::string> params;
     if (mapped) {
+      // Every axis a variable font keeps has its entry: readers of the
+      // parameter (glyphsLib) leave out the axes it does not name. An axis
+      // without a map gives its bounds and default as themselves; an axis
+      // along which the masters do not vary gives the values the font had
+      // on it, and none where the build left it out.
       std::string value = "{\n";
-      for (const auto& a : font.axes) {
-        if (a.map.size() < 2) continue;
+      for (const FileAxis& a : axes) {
+        std::vector<std::pair<double, double>> pairs;
+        if (a.model && a.model->map.size() >= 2) {
+          pairs = a.model->map;
+        } else if (a.model) {
+          for (double v : {a.model->min, a.model->default_, a.model->max})
+            if (pairs.empty() || pairs.back().first != v) pairs.emplace_back(v, v);
+        } else if (const KeptValue* variable = kept_entry(a.flat, "variable")) {
+          if (const KeptValue* map = kept_entry(variable, "map")) {
+            for (const KeptValue& pair : map->items)
+              if (pair.items.size() == 2 && pair.items[0].as_number() && pair.items[1].as_number())
+                pairs.emplace_back(*pair.items[0].as_number(), *pair.items[1].as_number());
+          } else {
+            for (const char* bound : {"minimum", "default", "maximum"})
+              if (auto v = kept_number(kept_entry(variable, bound)); v && (pairs.empty() || pairs.back().first != *v))
+                pairs.emplace_back(*v, *v);
+          }
+        }
+        if (pairs.empty()) continue;
         value += fmt::format("{} = {{\n", quote_glyphs_string(a.tag));
-        for (const auto& [user, design] : a.map)
+        for (const auto& [user, design] : pairs)
           value += fmt::format("{} = {};\n", format_glyphs_number(user), format_glyphs_number(design));
         value += "};\n";
       }
@@ -1019,8 +1032,8 @@ std::string glyphs_file_text(const Font& font) {
       for (double width : own.vertical) widths.push_back(format_glyphs_number(width));
       if (!widths.empty()) out.linef("stemValues = ({});", fmt::join(widths, ","));
     }
-    write_kept_keys(out, kept_entry(master_kept, "keys"), {"customParameters"});
-    write_user_data(out, kept_ufo_lib(m), kept_entry(master_kept, "keys"));
+    write_kept_keys(out, kept_entry(master_kept, "keys"), {"customParameters", "userData"});
+    write_user_data(out, kept_entry(master_kept, "keys"), kept_ufo_lib(m), carried_master_values(font, m));
     out.line("},");
   }
   out.line(");");
@@ -1051,16 +1064,18 @@ std::string glyphs_file_text(const Font& font) {
     if (auto it = second_side.find(g.name); it != second_side.end()) out.linef("kernLeft = {};", quote_glyphs_string(it->second));
     if (auto it = first_side.find(g.name); it != first_side.end()) out.linef("kernRight = {};", quote_glyphs_string(it->second));
     out.line("layers = (");
-    for (const auto& m : font.masters) {
+    // The masters' layers in the order the file listed its masters.
+    for (const Master* written : written_masters) {
+      const Master& m = *written;
       auto it = g.layers.find(m.id);
       if (it == g.layers.end()) continue;
       out.line("{");
       out.linef("layerId = {};", quote_glyphs_string(m.id));
+      const KeptValue carried = carried_layer_values(g, it->second);
       if (auto carets = gdef.carets.find(g.name); carets != gdef.carets.end())
-        write_layer_body(out, layer_with_carets(it->second, carets->second), glyph_keys);
+        write_layer_body(out, layer_with_carets(it->second, carets->second), glyph_keys, carried);
       else
-        write_layer_body(out, it->second, glyph_keys);
-      write_layer_note(out, g, it->second);
+        write_layer_body(out, it->second, glyph_keys, carried);
       out.line("},");
     }
     for (const auto& entry : g.layers) {
@@ -1089,8 +1104,7 @@ std::string glyphs_file_text(const Font& font) {
       const bool as_read = read_key && *read_key == key && read_id && !read_id->empty() && read_name;
       out.linef("layerId = {};", quote_glyphs_string(as_read ? *read_id : g.name + "-" + key));
       out.linef("name = {};", quote_glyphs_string(as_read && !read_name->empty() ? *read_name : key));
-      write_layer_body(out, layer, glyph_keys);
-      write_layer_note(out, g, layer);
+      write_layer_body(out, layer, glyph_keys, carried_layer_values(g, layer));
       out.line("},");
     }
     // The layers of kinds the model has none for (backups …), as read.
@@ -1100,7 +1114,8 @@ std::string glyphs_file_text(const Font& font) {
     // each master, from a value of the first axis on or below it.
     if (auto it = brackets.find(g.name); it != brackets.end())
       for (const RuleBracket& b : it->second)
-        for (const auto& m : font.masters) {
+        for (const Master* written : written_masters) {
+          const Master& m = *written;
           auto layer = b.alternate->layers.find(m.id);
           if (layer == b.alternate->layers.end()) continue;
           const std::string at = format_glyphs_number(b.at);
@@ -1109,9 +1124,9 @@ std::string glyphs_file_text(const Font& font) {
           out.linef("attr = {{\naxisRules = (\n{{\n{} = {};\n}}\n);\n}};", b.below ? "max" : "min", at);
           out.linef("layerId = {};", quote_glyphs_string(fmt::format("{}-rule-{}-{}", g.name, b.index, m.id)));
           out.linef("name = {};", quote_glyphs_string(fmt::format("{} {}{}]", m.name, b.below ? "]" : "[", at)));
-          out.linef("userData = {{\n{} = {};\n}};", quote_glyphs_string(kRuleLayerUserDataKey),
-                    quote_glyphs_string(b.alternate->name));
-          write_layer_body(out, layer->second, glyph_metric_keys(*b.alternate));
+          KeptValue marker = KeptValue::dict();
+          marker.items.push_back(KeptValue::string(b.alternate->name, std::string(kRuleLayerUserDataKey)));
+          write_layer_body(out, layer->second, glyph_metric_keys(*b.alternate), marker);
           out.line("},");
         }
     out.line(");");
@@ -1152,7 +1167,8 @@ std::string glyphs_file_text(const Font& font) {
 
   if (std::any_of(font.masters.begin(), font.masters.end(), [](const Master& m) { return !m.kerning.empty(); })) {
     out.line("kerningLTR = {");
-    for (const auto& m : font.masters) {
+    for (const Master* written : written_masters) {
+      const Master& m = *written;
       if (m.kerning.empty()) continue;
       out.linef("{} = {{", quote_glyphs_string(m.id));
       for (const auto& [first, seconds] : m.kerning) {
@@ -1168,8 +1184,8 @@ std::string glyphs_file_text(const Font& font) {
 
   write_properties(out, font.info, font_kept);
   if (font.rules.empty()) {
-    write_kept_keys(out, font_keys, {"customParameters", "properties"});
-    write_user_data(out, kept_designspace_lib(font), font_keys);
+    write_kept_keys(out, font_keys, {"customParameters", "properties", "userData"});
+    write_user_data(out, font_keys, kept_designspace_lib(font), carried_font_values(font));
   } else {
     // The rules whole in the font's user data, beside what it held (or, for a
     // font read from a designspace, beside the designspace lib's own keys).
@@ -1178,6 +1194,7 @@ std::string glyphs_file_text(const Font& font) {
                               ? *keys.find("userData")
                               : user_data_of_lib(kept_designspace_lib(font));
     user_data.set(kept_rules(font.rules));
+    for (const KeptValue& e : carried_font_values(font).items) user_data.set(e);
     keys.set(std::move(user_data));
     write_kept_keys(out, &keys, {"customParameters", "properties"});
   }

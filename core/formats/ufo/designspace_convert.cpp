@@ -40,6 +40,10 @@ ufo::DsAxis model_axis_to_designspace(const Axis& axis) {
 }
 
 double design_to_user(const std::vector<ufo::DsAxisMap>& map, double design_value) {
+  // One pair moves every value by its difference, as fontTools reads it (an
+  // axis along which the masters do not vary, at a user value of its own).
+  if (map.size() == 1 && !std::isnan(map[0].output) && !std::isnan(map[0].input))
+    return design_value + (double(map[0].input) - double(map[0].output));
   if (map.size() < 2) return design_value;
   // (design, user) pairs by design value; a stable sort keeps equal ones in
   // document order. NaN entries would leave no order: they are passed over.

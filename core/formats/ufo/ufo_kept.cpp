@@ -23,6 +23,7 @@
 #include "core/formats/ufo/designspace_records.h"
 #include "core/model/glyph_set.h"
 #include "core/model/mark_color.h"
+#include "core/unicode/unicode.h"
 #include "ufo/names.h"
 
 namespace quillora {
@@ -805,20 +806,128 @@ std::optional<std::optional<std::string>> layer_own_note(const Glyph& glyph, con
   return std::optional<std::string>();
 }
 
-void take_layer_note(Layer& layer, const Glyph& glyph) {
-  const KeptValue* section = layer.kept.find(kGlyphsSection);
+namespace {
+
+// A value read back from the Glyphs syntax with the kinds it was written
+// with: the syntax writes numbers as bare tokens and quotes every string that
+// would read as one, so a bare token that reads whole as a number is that
+// number and any other is a string.
+KeptValue typed_from_glyphs(KeptValue v) {
+  if (v.kind == KeptValue::Kind::Bare) {
+    const std::string& t = v.text;
+    char* end = nullptr;
+    const bool whole = !t.empty() && t.find_first_not_of("-0123456789") == std::string::npos;
+    if (whole) {
+      const long long n = std::strtoll(t.c_str(), &end, 10);
+      if (*end == '\0') return KeptValue::number(std::int64_t(n), std::move(v.key));
+    }
+    const double d = t.empty() ? 0 : std::strtod(t.c_str(), &end);
+    if (!t.empty() && *end == '\0' && std::isfinite(d)) return KeptValue::number(d, std::move(v.key));
+    v.kind = KeptValue::Kind::String;
+    return v;
+  }
+  for (KeptValue& item : v.items) item = typed_from_glyphs(std::move(item));
+  return v;
+}
+
+// The section carried under this program's key for it.
+KeptValue carried_section(const KeptValue& section, std::string_view name) {
+  KeptValue out = section;
+  out.key = std::string(kCarriedKeyPrefix) + std::string(name);
+  return out;
+}
+
+// This program's entries of the userData the Glyphs reading kept in `kept`,
+// taken out of it (the userData and the keys go once empty).
+KeptValue take_carried_user_data(Kept& kept) {
+  KeptValue taken = KeptValue::dict();
+  const KeptValue* section = kept.find(kGlyphsSection);
   const KeptValue* keys = section ? section->find("keys") : nullptr;
   const KeptValue* user = keys ? keys->find("userData") : nullptr;
-  if (!user || user->items.size() != 1 || user->items.front().key != kLayerNoteKey) return;
-  const std::string* text = user->items.front().as_text();
-  const std::optional<std::string> note = text && !text->empty() ? std::optional<std::string>(*text) : std::nullopt;
+  if (!user || !user->is_dict()) return taken;
+  KeptValue rest_user = KeptValue::dict("userData");
+  for (const KeptValue& e : user->items)
+    (e.key.starts_with(kCarriedKeyPrefix) ? taken : rest_user).items.push_back(e);
+  if (taken.items.empty()) return taken;
   KeptValue rest_keys = *keys;
-  rest_keys.erase("userData");
+  if (rest_user.items.empty()) rest_keys.erase("userData");
+  else rest_keys.set(std::move(rest_user));
   KeptValue rest = *section;
   if (rest_keys.items.empty()) rest.erase("keys");
   else rest.set(std::move(rest_keys));
-  layer.kept.set(std::string(kGlyphsSection), std::move(rest));
-  set_layer_own_note(layer, glyph, note);
+  kept.set(std::string(kGlyphsSection), std::move(rest));
+  return taken;
+}
+
+// The entries of a carried section back into the section of that name.
+void restore_carried_section(Kept& kept, const KeptValue& carried, std::string_view name) {
+  if (!carried.is_dict()) return;
+  for (const KeptValue& entry : carried.items) kept.set_entry(name, typed_from_glyphs(entry));
+}
+
+}  // namespace
+
+KeptValue carried_layer_values(const Glyph& glyph, const Layer& layer) {
+  KeptValue out = KeptValue::dict();
+  if (auto note = layer_own_note(glyph, layer)) out.items.push_back(kept_text(note->value_or(""), std::string(kLayerNoteKey)));
+  // The component info as read (or the word that there was none), with the
+  // components it was read with, while they are still those.
+  const KeptValue* section = layer.kept.find(kGlifSection);
+  const std::string* basis = section ? kept_string(section->find("components")) : nullptr;
+  if (basis && *basis == components_basis(layer.components)) {
+    KeptValue components = KeptValue::dict();
+    components.items.push_back(*section->find("components"));
+    if (const KeptValue* info = section->find("component_info")) components.items.push_back(*info);
+    out.items.push_back(carried_section(components, kGlifSection));
+  }
+  return out;
+}
+
+KeptValue carried_master_values(const Font& font, const Master& master) {
+  KeptValue out = KeptValue::dict();
+  if (kept_glyph_order(font, master)) out.items.push_back(carried_section(*master.kept.find(kOrderSection), kOrderSection));
+  // The package's file and names and the source's copy flags; not the keys
+  // the package left out, which the Glyphs file states.
+  if (const KeptValue* source = master.kept.find(kSourceSection)) {
+    KeptValue carried = carried_section(*source, kSourceSection);
+    carried.erase("absent");
+    if (!carried.items.empty()) out.items.push_back(std::move(carried));
+  }
+  return out;
+}
+
+KeptValue carried_font_values(const Font& font) {
+  KeptValue out = KeptValue::dict();
+  const KeptValue* section = font.kept.find(kDesignspaceSection);
+  if (!section) return out;
+  KeptValue carried = KeptValue::dict();
+  for (const char* key : {"file_stem", "file_stem_family", "axis_labels", "rules_processing"})
+    if (const KeptValue* v = section->find(key)) carried.items.push_back(*v);
+  if (!carried.items.empty()) out.items.push_back(carried_section(carried, kDesignspaceSection));
+  return out;
+}
+
+void take_carried_font_values(Font& font) {
+  for (const KeptValue& e : take_carried_user_data(font.kept).items)
+    if (e.key == std::string(kCarriedKeyPrefix) + std::string(kDesignspaceSection))
+      restore_carried_section(font.kept, e, kDesignspaceSection);
+}
+
+void take_carried_layer_values(Layer& layer, const Glyph& glyph) {
+  for (const KeptValue& e : take_carried_user_data(layer.kept).items) {
+    if (e.key == kLayerNoteKey) {
+      const std::string* text = e.as_text();
+      set_layer_own_note(layer, glyph, text && !text->empty() ? std::optional<std::string>(*text) : std::nullopt);
+    } else if (e.key == std::string(kCarriedKeyPrefix) + std::string(kGlifSection)) {
+      restore_carried_section(layer.kept, e, kGlifSection);
+    }
+  }
+}
+
+void take_carried_master_values(Master& master) {
+  for (const KeptValue& e : take_carried_user_data(master.kept).items)
+    for (std::string_view name : {kOrderSection, kSourceSection})
+      if (e.key == std::string(kCarriedKeyPrefix) + std::string(name)) restore_carried_section(master.kept, e, name);
 }
 
 void settle_ufo_components(Font& font) {
@@ -891,6 +1000,13 @@ std::optional<std::string> kept_designspace_stem(const Font& font) {
   const std::string* stem = section ? kept_string(section->find("file_stem")) : nullptr;
   const std::string* family = section ? kept_string(section->find("file_stem_family")) : nullptr;
   if (!stem || !family || *family != font.info.family) return std::nullopt;
+  // A plain name of the folder only: the value may come from another file
+  // (the userData of a .glyphs file) than the designspace it named.
+  const bool plain = !stem->empty() && stem->front() != '.' && unicode::is_valid_utf8(*stem) &&
+                     std::none_of(stem->begin(), stem->end(), [](char c) {
+                       return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
+                     });
+  if (!plain) return std::nullopt;
   return *stem;
 }
 
@@ -1364,6 +1480,14 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
   }
   files_from_kept(master.kept.find(kImagesSection), ufo.images);
   files_from_kept(master.kept.find(kDataSection), ufo.data);
+}
+
+void keep_quadratic_outline(Layer& layer, const std::vector<ufo::GlifContour>& contours, bool background) {
+  if (!has_quadratic_contour(contours)) return;
+  ufo::Glif glif;
+  glif.contours = contours;
+  if (layer_from_glif(glif).contours != (background ? layer.background : layer.contours)) return;
+  layer.kept.set_entry(kGlifSection, kept_text(outline_text("_", contours), background ? "background_outline" : "outline"));
 }
 
 std::optional<std::vector<ufo::GlifContour>> kept_quadratic_outline(const Layer& layer) {

@@ -85,11 +85,24 @@ std::optional<std::uint8_t> mark_from_ufo_color(std::string_view color);
 // glyph's note is the one read beside it: a text, or none for a master whose
 // glyph file had no note.
 std::optional<std::optional<std::string>> layer_own_note(const Glyph& glyph, const Layer& layer);
-// A Glyphs file has notes of glyphs only: a layer's own note is written into
-// the layer's userData under this key, and taken back from there (when it is
-// the only key) by `take_layer_note`.
+// A Glyphs file has no place for some of what a UFO source states: a
+// layer's own note (the format has notes of glyphs only), the component info
+// of its glyph file as read, a master's own glyph order and its package's
+// file and names, the designspace's file name and its axes' label names. The Glyphs writer puts them into the userData of the
+// file's layer or master, under this program's keys, while they still hold;
+// the Glyphs reader takes them back from there with `take_carried_*`.
+inline constexpr std::string_view kCarriedKeyPrefix = "com.brambleway.quillora.";
 inline constexpr std::string_view kLayerNoteKey = "com.brambleway.quillora.note";
-void take_layer_note(Layer& layer, const Glyph& glyph);
+// The userData entries (each under its key) of the layer, of the master and
+// of the font (the designspace's file name and its axes' label names).
+KeptValue carried_layer_values(const Glyph& glyph, const Layer& layer);
+KeptValue carried_master_values(const Font& font, const Master& master);
+KeptValue carried_font_values(const Font& font);
+// Takes this program's keys out of the userData the Glyphs reading kept with
+// the layer or master, and gives their values back to it.
+void take_carried_layer_values(Layer& layer, const Glyph& glyph);
+void take_carried_master_values(Master& master);
+void take_carried_font_values(Font& font);
 // Re-bases each layer's kept component info on its components once the
 // reading has settled their alignment (keep_settled_alignments), so that a
 // component left where the file put it does not count as an edit.
@@ -132,6 +145,11 @@ void leave_unstated_vertical_metrics(ufo::FontInfo& info, const Font& font, cons
 // with their fallbacks added to `ink_fallbacks`).
 void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build,
                         std::vector<std::string>& ink_fallbacks);
+// For a layer read from another format (a Glyphs file's quadratic paths):
+// its contours (or its background's) as a glyph file draws them, kept and
+// written back as the UFO reading keeps them, where some are quadratic and
+// they give the layer's contours as they stand.
+void keep_quadratic_outline(Layer& layer, const std::vector<ufo::GlifContour>& contours, bool background);
 // The layer's quadratic contours as its glyph file drew them, while the
 // layer's contours are still the ones read from them; none otherwise.
 std::optional<std::vector<ufo::GlifContour>> kept_quadratic_outline(const Layer& layer);

@@ -453,6 +453,17 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, L
   }
   if (font.masters.size() > 1 && !font.axes.empty()) {
     out.designspace = build_designspace(font, out.file_names, layer_keys);
+    // The sources of a font read from a Glyphs file in the order the file
+    // listed its masters, as glyphsLib lists them.
+    if (!for_build) {
+      std::vector<ufo::DsSource>& sources = out.designspace->sources;
+      const std::vector<std::size_t> order = glyphs_file_master_order(font);
+      if (order.size() <= sources.size()) {
+        std::vector<ufo::DsSource> ordered;
+        for (std::size_t i : order) ordered.push_back(std::move(sources[i]));
+        std::move(ordered.begin(), ordered.end(), sources.begin());
+      }
+    }
     if (auto read_stem = kept_designspace_stem(font)) out.designspace_stem = *read_stem;
   }
   if (out.designspace_stem.empty()) out.designspace_stem = out.stem;
