@@ -552,12 +552,12 @@ TEST(VariableFont, EveryRuleThatHoldsApplies) {
 namespace {
 
 // A name record: platform, encoding, language, name ID and its bytes.
-using NameRecord = std::tuple<uint16_t, uint16_t, uint16_t, uint16_t, std::string>;
+using NameRow = std::tuple<uint16_t, uint16_t, uint16_t, uint16_t, std::string>;
 
-std::vector<NameRecord> name_records(const std::vector<uint8_t>& b) {
+std::vector<NameRow> name_records(const std::vector<uint8_t>& b) {
   const uint32_t name = tables_of(b).at("name").first;
   const uint16_t count = be16(b, name + 2), strings = be16(b, name + 4);
-  std::vector<NameRecord> out;
+  std::vector<NameRow> out;
   for (uint16_t i = 0; i < count; ++i) {
     const size_t r = name + 6 + 12 * size_t(i);
     const size_t at = name + strings + be16(b, r + 10);
@@ -613,16 +613,16 @@ TEST(VariableFont, AxisNamesInEveryLanguageOfTheirLabels) {
     const uint16_t stat_id = be16(b, stat + be32(b, stat + 8) + 4);
     const auto records = name_records(b);
     for (const auto& [platform, encoding, language, bytes] : c.fvar_records)
-      EXPECT_NE(std::find(records.begin(), records.end(), NameRecord{platform, encoding, language, fvar_id, bytes}), records.end())
+      EXPECT_NE(std::find(records.begin(), records.end(), NameRow{platform, encoding, language, fvar_id, bytes}), records.end())
           << platform << " " << encoding << " " << language;
     if (!c.stat_english) {
       EXPECT_EQ(stat_id, fvar_id);
     } else {
       EXPECT_NE(stat_id, fvar_id);
-      EXPECT_NE(std::find(records.begin(), records.end(), NameRecord{3, 1, 0x409, stat_id, utf16be(c.stat_english)}), records.end());
+      EXPECT_NE(std::find(records.begin(), records.end(), NameRow{3, 1, 0x409, stat_id, utf16be(c.stat_english)}), records.end());
     }
     // The ltag table exactly when a Unicode record needs it: one tag, "he".
-    const bool unicode = std::any_of(records.begin(), records.end(), [](const NameRecord& r) { return std::get<0>(r) == 0; });
+    const bool unicode = std::any_of(records.begin(), records.end(), [](const NameRow& r) { return std::get<0>(r) == 0; });
     ASSERT_EQ(tables.count("ltag") == 1, unicode);
     if (unicode) {
       const uint32_t ltag = tables.at("ltag").first;
@@ -649,7 +649,7 @@ TEST(VariableFont, InstanceNamesOnBothPlatforms) {
   EXPECT_EQ(style2, style);
   EXPECT_GE(style, 256);
   const auto records = name_records(b);
-  for (const auto& r : {NameRecord{1, 0, 0, style, "Regular"}, NameRecord{3, 1, 0x409, style, utf16be("Regular")},
-                        NameRecord{1, 0, 0, ps, "Essai-Regular"}, NameRecord{3, 1, 0x409, ps, utf16be("Essai-Regular")}})
+  for (const auto& r : {NameRow{1, 0, 0, style, "Regular"}, NameRow{3, 1, 0x409, style, utf16be("Regular")},
+                        NameRow{1, 0, 0, ps, "Essai-Regular"}, NameRow{3, 1, 0x409, ps, utf16be("Essai-Regular")}})
     EXPECT_NE(std::find(records.begin(), records.end(), r), records.end()) << std::get<3>(r) << " " << std::get<4>(r);
 }
