@@ -46,7 +46,7 @@ std::string id_label(std::string_view visible, std::string_view id_suffix = {}) 
 }
 
 // Fills the state of the item ImGui added last and records it.
-Response item_response(WidgetRole role, std::string label, bool clicked, std::optional<bool> selected = {}) {
+Response item_response(WidgetRole role, std::string_view label, bool clicked, std::optional<bool> selected = {}) {
   Response r;
   r.id = ImGui::GetItemID();
   r.clicked = clicked;
@@ -64,16 +64,15 @@ Response item_response(WidgetRole role, std::string label, bool clicked, std::op
   if (r.gained_focus && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(iv(r.rect.min), iv(r.rect.max)));
   }
-  RecordedWidget w;
-  w.role = role;
-  w.label = std::move(label);
-  w.selected = selected;
-  w.enabled = r.enabled;
-  w.hovered = r.hovered;
-  w.focused = r.focused;
-  w.rect = r.rect;
-  w.id = r.id;
-  r.record = record_widget(std::move(w));
+  r.record = record_widget(label, [&](RecordedWidget& w) {
+    w.role = role;
+    w.selected = selected;
+    w.enabled = r.enabled;
+    w.hovered = r.hovered;
+    w.focused = r.focused;
+    w.rect = r.rect;
+    w.id = r.id;
+  });
   return r;
 }
 
@@ -81,7 +80,7 @@ Response item_response(WidgetRole role, std::string label, bool clicked, std::op
 // has the keyboard focus without the pointer.
 void show_tooltip(const Response& r, std::string_view text) {
   if (text.empty()) return;
-  if (RecordedWidget* w = recorded_widget(r.record)) w->tooltip = std::string(text);
+  if (RecordedWidget* w = recorded_widget(r.record)) w->tooltip.assign(text);
   if (!r.hovered) {
     if (!r.focused) return;
     ImGui::SetNextWindowPos(ImVec2(r.rect.min.x, r.rect.max.y + 4));
@@ -97,7 +96,7 @@ Response label(FontId font, Rgba colour, std::string_view text) {
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();
-  return item_response(WidgetRole::Label, std::string(text), false);
+  return item_response(WidgetRole::Label, text, false);
 }
 
 // Vertical space of exactly `amount` points before the next item.
@@ -133,11 +132,10 @@ Rect paint_sized_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour,
   Rect r{pos, {pos.x + size.x, pos.y + size.y}};
   if (painter && colour.a != 0)
     painter->AddText(interface_font(font), font.size, iv(pos), packed(colour), text.data(), text.data() + text.size());
-  RecordedWidget w;
-  w.role = WidgetRole::Text;
-  w.label = std::string(text);
-  w.rect = r;
-  record_widget(std::move(w));
+  record_widget(text, [&](RecordedWidget& w) {
+    w.role = WidgetRole::Text;
+    w.rect = r;
+  });
   return r;
 }
 
@@ -177,7 +175,7 @@ Response bar_hint_label(const Palette& p, std::string_view text) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + room);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopTextWrapPos();
-    r = item_response(WidgetRole::Label, std::string(text), false);
+    r = item_response(WidgetRole::Label, text, false);
   }
   const Point2 line = text_size(font, text);
   bar_wrapped_text(line.x, std::max(r.rect.height() - line.y, 0.0f));
@@ -260,7 +258,7 @@ Response note_paragraph(const Palette& p, std::string_view text) {
     }
   }
   ImGui::Dummy(ImVec2(layout.widest, height));
-  return item_response(WidgetRole::Label, std::string(text), false);
+  return item_response(WidgetRole::Label, text, false);
 }
 
 void section_heading(const Palette& p, std::string_view title) {
@@ -278,7 +276,7 @@ Response text_button(const Palette& p, std::string_view text) {
   FontScope f(proportional(kButtonTextSize));
   TextColourScope c(p.text);
   bool clicked = ImGui::Button(id_label(text).c_str(), ImVec2(0, kMinInteractHeight));
-  return item_response(WidgetRole::Button, std::string(text), clicked);
+  return item_response(WidgetRole::Button, text, clicked);
 }
 
 Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill) {
@@ -292,7 +290,7 @@ Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill) 
   bool clicked = ImGui::Button(id_label(text.text).c_str(), ImVec2(0, kMinInteractHeight));
   ImGui::PopStyleColor(5);
   ImGui::PopStyleVar();
-  return item_response(WidgetRole::Button, std::string(text.text), clicked);
+  return item_response(WidgetRole::Button, text.text, clicked);
 }
 
 Response accent_button(const Palette& p, std::string_view text, bool enabled) {
@@ -335,7 +333,7 @@ Response radio_button(const Palette& p, std::string_view text, bool selected) {
   FontScope f(proportional(kBodyTextSize));
   TextColourScope c(p.text);
   const bool clicked = ImGui::RadioButton(id_label(text).c_str(), selected);
-  return item_response(WidgetRole::RadioButton, std::string(text), clicked, selected);
+  return item_response(WidgetRole::RadioButton, text, clicked, selected);
 }
 
 Response selectable_button(bool selected, std::string_view text) {
@@ -351,7 +349,7 @@ Response selectable_button(bool selected, std::string_view text) {
   bool clicked = ImGui::Selectable(id_label(text).c_str(), selected, 0, ImVec2(w, kMinInteractHeight));
   ImGui::PopStyleVar();
   ImGui::PopStyleColor(colours);
-  return item_response(WidgetRole::Button, std::string(text), clicked, selected);
+  return item_response(WidgetRole::Button, text, clicked, selected);
 }
 
 Response icon_button(IconKind kind, Rgba colour) {
@@ -530,7 +528,7 @@ bool collapsible_header(const Palette& p, std::string_view title, bool& open) {
     g_reveal.top = top;
     g_reveal.measuring = true;
   }
-  Response r = item_response(WidgetRole::CollapsingHeader, std::string(title), clicked, open);
+  Response r = item_response(WidgetRole::CollapsingHeader, title, clicked, open);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Rect b = r.rect;
   const float mid = (b.min.y + b.max.y) / 2;
@@ -582,7 +580,7 @@ Response number_field(std::string_view id, std::string_view label_text, double& 
   ImGui::DragScalar(id_label("", id).c_str(), ImGuiDataType_Double, &value, style.speed,
                     style.min ? &*style.min : nullptr, style.max ? &*style.max : nullptr, style.format.c_str(),
                     bounded ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
-  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  Response r = item_response(WidgetRole::TextField, label_text, false);
   r.changed = value != before;
   if (RecordedWidget* w = recorded_widget(r.record)) {
     w->typing = true;
@@ -599,7 +597,7 @@ Response slider_field(std::string_view id, std::string_view label_text, float& v
   const float before = value;
   const ImGuiSliderFlags flags = logarithmic ? ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp : 0;
   ImGui::SliderFloat(id_label("", id).c_str(), &value, min, max, "", flags);
-  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  Response r = item_response(WidgetRole::TextField, label_text, false);
   r.changed = value != before;
   return r;
 }
@@ -613,7 +611,7 @@ Response text_field(const Palette& p, std::string_view id, std::string_view labe
   const bool changed =
       ImGui::InputTextWithHint(id_label("", id).c_str(), std::string(hint).c_str(), &text);
   ImGui::PopStyleColor();
-  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  Response r = item_response(WidgetRole::TextField, label_text, false);
   r.changed = changed;
   if (RecordedWidget* w = recorded_widget(r.record)) w->typing = true;
   return r;
@@ -674,7 +672,7 @@ Response check_box(const Palette& p, std::string_view label_text, bool& value, f
     }
   }
   const bool clicked = ImGui::Checkbox(id_label(label_text).c_str(), &value);
-  Response r = item_response(WidgetRole::CheckBox, std::string(label_text), clicked, value);
+  Response r = item_response(WidgetRole::CheckBox, label_text, clicked, value);
   r.changed = clicked;
   return r;
 }
@@ -684,7 +682,7 @@ Response labelled_text_field(const Palette& p, std::string_view label_text, std:
   ImGui::SetNextItemWidth(-FLT_MIN);
   FontScope f(proportional(kBodyTextSize));
   bool changed = ImGui::InputText(id_label("", "field" + std::string(label_text)).c_str(), &text);
-  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  Response r = item_response(WidgetRole::TextField, label_text, false);
   r.changed = changed;
   if (RecordedWidget* w = recorded_widget(r.record)) {
     w->labelled_by = label_index;
@@ -767,7 +765,7 @@ bool begin_fitted_combo(const char* id, std::string_view name, std::string_view 
 
 Response with_hover_text(Response response, std::string_view text) {
   if (text.empty()) return response;
-  if (RecordedWidget* w = recorded_widget(response.record)) w->tooltip = std::string(text);
+  if (RecordedWidget* w = recorded_widget(response.record)) w->tooltip.assign(text);
   if (!response.hovered) {
     if (!response.focused) return response;
     ImGui::SetNextWindowPos(ImVec2(response.rect.min.x, response.rect.max.y + 4));
@@ -785,7 +783,7 @@ Response describe_response(Response response, std::optional<bool> selected, std:
   if (RecordedWidget* w = recorded_widget(response.record)) {
     w->role = WidgetRole::Button;
     w->enabled = response.enabled;
-    w->label = std::string(description);
+    w->label.assign(description);
     w->selected = selected;
   }
   show_tooltip(response, description);

@@ -131,7 +131,7 @@ void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, Lang lang, ui
                 packed(text), title.data(), title.data() + title.size());
     if (RecordedWidget* rec = recorded_widget(r.record)) {
       rec->role = WidgetRole::Tab;
-      rec->label = std::string(title);
+      rec->label.assign(title);
       rec->selected = is_active;
     }
     if (r.clicked) active = uint32_t(i);
