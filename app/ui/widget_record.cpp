@@ -33,17 +33,25 @@ struct BarLayout {
 
 struct Records {
   std::vector<RecordedWidget> current, last;
+  // The storage of long labels of records no longer kept, for new ones.
+  std::vector<std::string> spare_labels;
   uint32_t focused_now = 0, focused_last = 0;  // one widget at most holds the focus
   std::unordered_map<ImGuiID, WindowSeen> windows;
   std::vector<const ImGuiWindow*> bar_windows;  // the windows of the bars being drawn
   std::map<std::string, BarLayout, std::less<>> bars;
   std::vector<BarLayout*> open_bars;
   const ImGuiContext* context = nullptr;  // the context the records were made in
+  // Whether the last window recorded in, or one holding it, settles in the
+  // frame `settling_frame`: the same for every control recorded there.
+  const ImGuiWindow* settling_window = nullptr;
+  int settling_frame = -1;
+  bool settling_chain = false;
 };
 
 // Whether a control recorded now lies in a bar: its window is a bar's, or a
 // child area inside one (a popup opened from a bar is not the bar).
 bool in_open_bar(const Records& r, const ImGuiWindow* window) {
+  if (r.bar_windows.empty()) return false;
   for (const ImGuiWindow* w = window; w; w = w->ParentWindow) {
     if (std::find(r.bar_windows.begin(), r.bar_windows.end(), w) != r.bar_windows.end()) return true;
     if (!(w->Flags & ImGuiWindowFlags_ChildWindow) || (w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)))
@@ -102,6 +110,9 @@ void begin_widget_frame() {
   // Swapped, not moved: the new frame's record keeps the storage of the one
   // before, so that a steady frame allocates nothing for it.
   std::swap(r.last, r.current);
+  constexpr std::size_t kSpareLabels = 4096;
+  for (RecordedWidget& w : r.current)
+    if (w.label.capacity() > 15 && r.spare_labels.size() < kSpareLabels) r.spare_labels.push_back(std::move(w.label));
   r.current.clear();
   r.focused_last = std::exchange(r.focused_now, 0);
 }
@@ -109,8 +120,10 @@ void begin_widget_frame() {
 const std::vector<RecordedWidget>& widget_record() { return records().current; }
 const std::vector<RecordedWidget>& last_widget_record() { return records().last; }
 
-int record_widget(RecordedWidget widget) {
-  Records& r = records();
+namespace {
+
+// Fills in where and how an entry made in the current window shows.
+void place_entry(Records& r, RecordedWidget& widget) {
   if (widget.focused && widget.id != 0) r.focused_now = widget.id;
   // A control of a panel scrolled away is in the record but not on screen.
   if (ImGui::GetCurrentContext() && ImGui::GetCurrentWindowRead() && !widget.rect.empty()) {
@@ -135,7 +148,14 @@ int record_widget(RecordedWidget widget) {
                              (window->ScrollbarY || !(window->Flags & ImGuiWindowFlags_NoScrollWithMouse));
       widget.cut |= (cut_x && !scrolls_x) || (cut_y && !scrolls_y);
     }
-    for (const ImGuiWindow* w = window; w; w = w->ParentWindow) widget.settling |= window_settling(r, w);
+    const int frame = ImGui::GetFrameCount();
+    if (window != r.settling_window || frame != r.settling_frame) {
+      r.settling_window = window;
+      r.settling_frame = frame;
+      r.settling_chain = false;
+      for (const ImGuiWindow* w = window; w; w = w->ParentWindow) r.settling_chain |= window_settling(r, w);
+    }
+    widget.settling |= r.settling_chain;
     widget.in_bar = in_open_bar(r, window);
     if (!widget.clipped && (window->Flags & ImGuiWindowFlags_ChildWindow)) {
       widget.rect.min.x = std::max(widget.rect.min.x, clip.Min.x);
@@ -144,7 +164,40 @@ int record_widget(RecordedWidget widget) {
       widget.rect.max.y = std::min(widget.rect.max.y, clip.Max.y);
     }
   }
+}
+
+}  // namespace
+
+int record_widget(RecordedWidget&& widget) {
+  Records& r = records();
+  place_entry(r, widget);
   r.current.push_back(std::move(widget));
+  return int(r.current.size()) - 1;
+}
+
+int record_widget(const RecordedWidget& widget) { return record_widget(RecordedWidget(widget)); }
+
+RecordedWidget& new_recorded_widget(std::string_view label) {
+  Records& r = records();
+  // A label held by an entry of the record moves when the record grows.
+  if (r.current.size() == r.current.capacity()) {
+    std::string text(label);
+    RecordedWidget& w = r.current.emplace_back();
+    w.label = std::move(text);
+    return w;
+  }
+  RecordedWidget& w = r.current.emplace_back();
+  if (label.size() > 15 && !r.spare_labels.empty()) {
+    w.label = std::move(r.spare_labels.back());
+    r.spare_labels.pop_back();
+  }
+  w.label.assign(label.data(), label.size());
+  return w;
+}
+
+int place_recorded_widget() {
+  Records& r = records();
+  place_entry(r, r.current.back());
   return int(r.current.size()) - 1;
 }
 

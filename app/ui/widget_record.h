@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/geometry.h"
@@ -60,7 +61,22 @@ const std::vector<RecordedWidget>& widget_record();
 const std::vector<RecordedWidget>& last_widget_record();
 
 // Appends an entry; returns its index in this frame's record.
-int record_widget(RecordedWidget widget);
+int record_widget(RecordedWidget&& widget);
+int record_widget(const RecordedWidget& widget);
+// The same for an entry labelled with a copy of `label` (in storage the
+// record keeps from frame to frame), made in place: `fill` sets its other
+// fields.
+template <class Fill>
+int record_widget(std::string_view label, Fill&& fill);
+// The two halves of it: the new entry, then its place among the others.
+RecordedWidget& new_recorded_widget(std::string_view label);
+int place_recorded_widget();
+
+template <class Fill>
+int record_widget(std::string_view label, Fill&& fill) {
+  fill(new_recorded_widget(label));
+  return place_recorded_widget();
+}
 RecordedWidget* recorded_widget(int index);
 
 // While it lives, the controls recorded in the current window and in the

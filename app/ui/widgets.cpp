@@ -4,6 +4,8 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -46,7 +48,7 @@ std::string id_label(std::string_view visible, std::string_view id_suffix = {}) 
 }
 
 // Fills the state of the item ImGui added last and records it.
-Response item_response(WidgetRole role, std::string label, bool clicked, std::optional<bool> selected = {}) {
+Response item_response(WidgetRole role, std::string_view label, bool clicked, std::optional<bool> selected = {}) {
   Response r;
   r.id = ImGui::GetItemID();
   r.clicked = clicked;
@@ -64,16 +66,15 @@ Response item_response(WidgetRole role, std::string label, bool clicked, std::op
   if (r.gained_focus && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(iv(r.rect.min), iv(r.rect.max)));
   }
-  RecordedWidget w;
-  w.role = role;
-  w.label = std::move(label);
-  w.selected = selected;
-  w.enabled = r.enabled;
-  w.hovered = r.hovered;
-  w.focused = r.focused;
-  w.rect = r.rect;
-  w.id = r.id;
-  r.record = record_widget(std::move(w));
+  r.record = record_widget(label, [&](RecordedWidget& w) {
+    w.role = role;
+    w.selected = selected;
+    w.enabled = r.enabled;
+    w.hovered = r.hovered;
+    w.focused = r.focused;
+    w.rect = r.rect;
+    w.id = r.id;
+  });
   return r;
 }
 
@@ -81,7 +82,7 @@ Response item_response(WidgetRole role, std::string label, bool clicked, std::op
 // has the keyboard focus without the pointer.
 void show_tooltip(const Response& r, std::string_view text) {
   if (text.empty()) return;
-  if (RecordedWidget* w = recorded_widget(r.record)) w->tooltip = std::string(text);
+  if (RecordedWidget* w = recorded_widget(r.record)) w->tooltip.assign(text);
   if (!r.hovered) {
     if (!r.focused) return;
     ImGui::SetNextWindowPos(ImVec2(r.rect.min.x, r.rect.max.y + 4));
@@ -91,13 +92,98 @@ void show_tooltip(const Response& r, std::string_view text) {
   ImGui::EndTooltip();
 }
 
+// A text wrapped at a width as the toolkit wraps it: its size, and the text
+// with a line break at each place the wrapping breaks it (the blanks it skips
+// there left out), which then draws unwrapped to the same lines.
+struct WrappedText {
+  const ImFont* font = nullptr;
+  float size = 0, width = 0;
+  std::string text, broken;
+  ImVec2 extent;
+};
+
+void wrap_text(WrappedText& w, ImFont* font, float size, float width, std::string_view text) {
+  w.font = font;
+  w.size = size;
+  w.width = width;
+  w.text.assign(text.data(), text.size());
+  const char* s = text.data();
+  const char* end = s + text.size();
+  ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, width, s, end);
+  extent.x = std::floor(extent.x + 0.99999f);
+  w.extent = text.empty() ? ImVec2(0, size) : extent;
+  // The walk of the toolkit's wrapped drawing, writing out what it draws.
+  const float scale = size / font->FontSize;
+  w.broken.clear();
+  float x = 0;
+  const char* eol = nullptr;
+  while (s < end) {
+    if (!eol) {
+      eol = font->CalcWordWrapPositionA(scale, s, end, width - x);
+      if (eol == s) ++eol;
+    }
+    if (s >= eol) {
+      w.broken += '\n';
+      x = 0;
+      eol = nullptr;
+      while (s < end) {
+        if (*s == ' ' || *s == '\t') ++s;
+        else if (*s == '\n') { ++s; break; }
+        else break;
+      }
+      continue;
+    }
+    unsigned int c = static_cast<unsigned char>(*s);
+    const char* from = s;
+    if (c < 0x80) ++s;
+    else {
+      s += ImTextCharFromUtf8(&c, s, end);
+      if (c == 0) break;
+    }
+    w.broken.append(from, s);
+    if (c == '\n') {
+      x = 0;
+      continue;
+    }
+    if (c == '\r') continue;
+    if (const ImFontGlyph* glyph = font->FindGlyph(ImWchar(c))) x += glyph->AdvanceX * scale;
+  }
+}
+
+// The wrapped texts of the labels drawn lately, found by a hash of what they
+// wrap.
+const WrappedText& wrapped_text(ImFont* font, float size, float width, std::string_view text) {
+  thread_local std::array<WrappedText, 256> table;
+  uint64_t h = 1469598103934665603ull;
+  for (const char ch : text) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+  h ^= reinterpret_cast<std::uintptr_t>(font) * 31 + std::hash<float>{}(size) * 17 + std::hash<float>{}(width);
+  WrappedText& w = table[(h ^ (h >> 29)) % table.size()];
+  if (w.font != font || w.size != size || w.width != width || w.text != text) wrap_text(w, font, size, width, text);
+  return w;
+}
+
 Response label(FontId font, Rgba colour, std::string_view text) {
   FontScope f(font);
   TextColourScope c(colour);
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  return item_response(WidgetRole::Label, std::string(text), false);
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems || g.LogEnabled) {
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    return item_response(WidgetRole::Label, text, false);
+  }
+  // The toolkit's wrapped text at the window's right edge, its lines kept
+  // from frame to frame.
+  const float width = std::max(window->WorkRect.Max.x - window->DC.CursorPos.x, 1.0f);
+  const WrappedText& w = wrapped_text(g.Font, g.FontSize, width, text);
+  const ImVec2 at(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+  const ImRect bb(at, ImVec2(at.x + w.extent.x, at.y + w.extent.y));
+  ImGui::ItemSize(w.extent, 0.0f);
+  if (ImGui::ItemAdd(bb, 0) && !w.broken.empty())
+    window->DrawList->AddText(g.Font, g.FontSize, bb.Min, ImGui::GetColorU32(ImGuiCol_Text), w.broken.data(),
+                              w.broken.data() + w.broken.size());
+  return item_response(WidgetRole::Label, text, false);
 }
 
 // Vertical space of exactly `amount` points before the next item.
@@ -109,6 +195,31 @@ void add_space(float amount) {
 // Allocates an item of the given size that senses clicks and keyboard focus.
 bool sensing_item(const std::string& id, float w, float h) {
   return ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(w, 1.0f), std::max(h, 1.0f)));
+}
+
+// sensing_item for an item whose identity is known: ImGui's invisible button
+// without hashing its name again.
+bool sensing_item_with_id(ImGuiID id, float w, float h) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  ImGui::KeepAliveID(id);
+  const ImVec2 size = ImGui::CalcItemSize(ImVec2(std::max(w, 1.0f), std::max(h, 1.0f)), 0.0f, 0.0f);
+  const ImRect bb(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y));
+  ImGui::ItemSize(size);
+  if (!ImGui::ItemAdd(bb, id)) return false;
+  bool hovered = false, held = false;
+  return ImGui::ButtonBehavior(bb, id, &hovered, &held);
+}
+
+// The identity list_row gives the row in the current scope, hashed once
+// for as long as the scope stays the same.
+ImGuiID row_item_id(ListRowTexts& t) {
+  const ImGuiID seed = ImGui::GetCurrentWindowRead()->IDStack.back();
+  if (t.item_id == 0 || t.item_seed != seed) {
+    t.item_seed = seed;
+    t.item_id = ImHashStr(t.id.data(), t.id.size(), seed);
+  }
+  return t.item_id;
 }
 
 size_t next_char(std::string_view s, size_t i) {
@@ -133,11 +244,10 @@ Rect paint_sized_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour,
   Rect r{pos, {pos.x + size.x, pos.y + size.y}};
   if (painter && colour.a != 0)
     painter->AddText(interface_font(font), font.size, iv(pos), packed(colour), text.data(), text.data() + text.size());
-  RecordedWidget w;
-  w.role = WidgetRole::Text;
-  w.label = std::string(text);
-  w.rect = r;
-  record_widget(std::move(w));
+  record_widget(text, [&](RecordedWidget& w) {
+    w.role = WidgetRole::Text;
+    w.rect = r;
+  });
   return r;
 }
 
@@ -177,7 +287,7 @@ Response bar_hint_label(const Palette& p, std::string_view text) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + room);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopTextWrapPos();
-    r = item_response(WidgetRole::Label, std::string(text), false);
+    r = item_response(WidgetRole::Label, text, false);
   }
   const Point2 line = text_size(font, text);
   bar_wrapped_text(line.x, std::max(r.rect.height() - line.y, 0.0f));
@@ -260,7 +370,7 @@ Response note_paragraph(const Palette& p, std::string_view text) {
     }
   }
   ImGui::Dummy(ImVec2(layout.widest, height));
-  return item_response(WidgetRole::Label, std::string(text), false);
+  return item_response(WidgetRole::Label, text, false);
 }
 
 void section_heading(const Palette& p, std::string_view title) {
@@ -278,7 +388,7 @@ Response text_button(const Palette& p, std::string_view text) {
   FontScope f(proportional(kButtonTextSize));
   TextColourScope c(p.text);
   bool clicked = ImGui::Button(id_label(text).c_str(), ImVec2(0, kMinInteractHeight));
-  return item_response(WidgetRole::Button, std::string(text), clicked);
+  return item_response(WidgetRole::Button, text, clicked);
 }
 
 Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill) {
@@ -292,7 +402,7 @@ Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill) 
   bool clicked = ImGui::Button(id_label(text.text).c_str(), ImVec2(0, kMinInteractHeight));
   ImGui::PopStyleColor(5);
   ImGui::PopStyleVar();
-  return item_response(WidgetRole::Button, std::string(text.text), clicked);
+  return item_response(WidgetRole::Button, text.text, clicked);
 }
 
 Response accent_button(const Palette& p, std::string_view text, bool enabled) {
@@ -335,7 +445,7 @@ Response radio_button(const Palette& p, std::string_view text, bool selected) {
   FontScope f(proportional(kBodyTextSize));
   TextColourScope c(p.text);
   const bool clicked = ImGui::RadioButton(id_label(text).c_str(), selected);
-  return item_response(WidgetRole::RadioButton, std::string(text), clicked, selected);
+  return item_response(WidgetRole::RadioButton, text, clicked, selected);
 }
 
 Response selectable_button(bool selected, std::string_view text) {
@@ -351,7 +461,7 @@ Response selectable_button(bool selected, std::string_view text) {
   bool clicked = ImGui::Selectable(id_label(text).c_str(), selected, 0, ImVec2(w, kMinInteractHeight));
   ImGui::PopStyleVar();
   ImGui::PopStyleColor(colours);
-  return item_response(WidgetRole::Button, std::string(text), clicked, selected);
+  return item_response(WidgetRole::Button, text, clicked, selected);
 }
 
 Response icon_button(IconKind kind, Rgba colour) {
@@ -439,15 +549,33 @@ bool long_pressed_on(const Rect& r) {
 
 void set_frame_long_press(std::optional<Point2> at) { g_long_press = at; }
 
+namespace {
+
+// Where list_row paints a row's detail and label in the row `b`, and the
+// label as cut to fit.
+struct RowTexts {
+  Point2 detail_at, label_at;
+  const FittedLabel* shown = nullptr;
+};
+RowTexts row_texts(ListRowTexts& t, const Rect& b) {
+  const float mid = (b.min.y + b.max.y) / 2;
+  const Point2 ds = t.detail_size;
+  const float detail_left = b.max.x - 10 - ds.x;
+  const float avail = std::max(detail_left - b.min.x - 10 - (t.detail.empty() ? 0.0f : 12.0f), 8.0f);
+  const FittedLabel& shown = fit_label(t.shown, proportional(kBodyTextSize), t.label, avail);
+  return {{detail_left, mid - ds.y / 2}, {b.min.x + 10, mid - shown.size.y / 2}, &shown};
+}
+
+}  // namespace
+
 Response list_row(const Palette& p, bool selected, ListRowTexts& t) {
   const float w = ImGui::GetContentRegionAvail().x;
-  bool clicked = sensing_item(t.id, w, kWidgetRowHeight);
+  bool clicked = sensing_item_with_id(row_item_id(t), w, kWidgetRowHeight);
   Response r = item_response(WidgetRole::Button, t.name, clicked, selected);
   r.long_pressed = long_pressed_on(r.rect);
   // A row scrolled out of sight is only recorded.
   ImDrawList* dl = ImGui::IsItemVisible() ? ImGui::GetWindowDrawList() : nullptr;
   const Rect b = r.rect;
-  const float mid = (b.min.y + b.max.y) / 2;
   if (dl) {
     if (selected) {
       dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.selected));
@@ -457,22 +585,44 @@ Response list_row(const Palette& p, bool selected, ListRowTexts& t) {
     }
     dl->AddRectFilled(ImVec2(b.min.x, b.max.y - 1), ImVec2(b.max.x, b.max.y), packed(p.hairline));
   }
-  const FontId detail_font = monospace(11);
+  const RowTexts at = row_texts(t, b);
   const Point2 ds = t.detail_size;
-  const float detail_left = b.max.x - 10 - ds.x;
   if (t.detail_icon) {
-    if (dl) draw_icon(dl, {{detail_left, mid - ds.y / 2}, {detail_left + ds.x, mid + ds.y / 2}}, *t.detail_icon,
+    if (dl) draw_icon(dl, {at.detail_at, {at.detail_at.x + ds.x, at.detail_at.y + ds.y}}, *t.detail_icon,
                       selected ? p.text : p.text_muted);
   } else if (!t.detail.empty()) {
-    paint_sized_text(dl, detail_font, {detail_left, mid - ds.y / 2}, selected ? p.text : p.text_muted, t.detail, ds);
+    paint_sized_text(dl, monospace(11), at.detail_at, selected ? p.text : p.text_muted, t.detail, ds);
   }
-  const float avail = std::max(detail_left - b.min.x - 10 - (t.detail.empty() ? 0.0f : 12.0f), 8.0f);
-  const FontId label_font = proportional(kBodyTextSize);
-  const FittedLabel& shown = fit_label(t.shown, label_font, t.label, avail);
-  const Point2 ls = shown.size;
-  paint_sized_text(dl, label_font, {b.min.x + 10, mid - ls.y / 2}, selected ? p.text_strong : p.text, shown.shown.text, ls);
+  const FittedLabel& shown = *at.shown;
+  paint_sized_text(dl, proportional(kBodyTextSize), at.label_at, selected ? p.text_strong : p.text, shown.shown.text,
+                   shown.size);
   if (shown.shown.cut) show_tooltip(r, t.label);
   return r;
+}
+
+bool list_row_drawn_out_of_sight(const ListRowTexts& t) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (t.item_id == 0) return true;
+  return t.item_id == g.NavId || t.item_id == g.ActiveId;
+}
+
+void record_list_row(bool selected, ListRowTexts& t, float width) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const Rect b{{at.x, at.y}, {at.x + std::max(width, 1.0f), at.y + kWidgetRowHeight}};
+  ImGui::ItemSize(ImVec2(b.width(), b.height()));
+  const int row = record_widget(t.name, [&](RecordedWidget& w) {
+    w.role = WidgetRole::Button;
+    w.selected = selected;
+    w.enabled = !(g.CurrentItemFlags & ImGuiItemFlags_Disabled);
+    w.rect = b;
+  });
+  const RowTexts texts = row_texts(t, b);
+  if (!t.detail_icon && !t.detail.empty())
+    paint_sized_text(nullptr, monospace(11), texts.detail_at, {}, t.detail, t.detail_size);
+  paint_sized_text(nullptr, proportional(kBodyTextSize), texts.label_at, {}, texts.shown->shown.text, texts.shown->size);
+  if (texts.shown->shown.cut)
+    if (RecordedWidget* w = recorded_widget(row)) w->tooltip.assign(t.label);
 }
 
 namespace {
@@ -530,7 +680,7 @@ bool collapsible_header(const Palette& p, std::string_view title, bool& open) {
     g_reveal.top = top;
     g_reveal.measuring = true;
   }
-  Response r = item_response(WidgetRole::CollapsingHeader, std::string(title), clicked, open);
+  Response r = item_response(WidgetRole::CollapsingHeader, title, clicked, open);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Rect b = r.rect;
   const float mid = (b.min.y + b.max.y) / 2;
@@ -582,7 +732,7 @@ Response number_field(std::string_view id, std::string_view label_text, double& 
   ImGui::DragScalar(id_label("", id).c_str(), ImGuiDataType_Double, &value, style.speed,
                     style.min ? &*style.min : nullptr, style.max ? &*style.max : nullptr, style.format.c_str(),
                     bounded ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
-  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  Response r = item_response(WidgetRole::TextField, label_text, false);
   r.changed = value != before;
   if (RecordedWidget* w = recorded_widget(r.record)) {
     w->typing = true;
@@ -599,7 +749,7 @@ Response slider_field(std::string_view id, std::string_view label_text, float& v
   const float before = value;
   const ImGuiSliderFlags flags = logarithmic ? ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp : 0;
   ImGui::SliderFloat(id_label("", id).c_str(), &value, min, max, "", flags);
-  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  Response r = item_response(WidgetRole::TextField, label_text, false);
   r.changed = value != before;
   return r;
 }
@@ -613,7 +763,7 @@ Response text_field(const Palette& p, std::string_view id, std::string_view labe
   const bool changed =
       ImGui::InputTextWithHint(id_label("", id).c_str(), std::string(hint).c_str(), &text);
   ImGui::PopStyleColor();
-  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  Response r = item_response(WidgetRole::TextField, label_text, false);
   r.changed = changed;
   if (RecordedWidget* w = recorded_widget(r.record)) w->typing = true;
   return r;
@@ -674,7 +824,7 @@ Response check_box(const Palette& p, std::string_view label_text, bool& value, f
     }
   }
   const bool clicked = ImGui::Checkbox(id_label(label_text).c_str(), &value);
-  Response r = item_response(WidgetRole::CheckBox, std::string(label_text), clicked, value);
+  Response r = item_response(WidgetRole::CheckBox, label_text, clicked, value);
   r.changed = clicked;
   return r;
 }
@@ -684,7 +834,7 @@ Response labelled_text_field(const Palette& p, std::string_view label_text, std:
   ImGui::SetNextItemWidth(-FLT_MIN);
   FontScope f(proportional(kBodyTextSize));
   bool changed = ImGui::InputText(id_label("", "field" + std::string(label_text)).c_str(), &text);
-  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  Response r = item_response(WidgetRole::TextField, label_text, false);
   r.changed = changed;
   if (RecordedWidget* w = recorded_widget(r.record)) {
     w->labelled_by = label_index;
@@ -767,7 +917,7 @@ bool begin_fitted_combo(const char* id, std::string_view name, std::string_view 
 
 Response with_hover_text(Response response, std::string_view text) {
   if (text.empty()) return response;
-  if (RecordedWidget* w = recorded_widget(response.record)) w->tooltip = std::string(text);
+  if (RecordedWidget* w = recorded_widget(response.record)) w->tooltip.assign(text);
   if (!response.hovered) {
     if (!response.focused) return response;
     ImGui::SetNextWindowPos(ImVec2(response.rect.min.x, response.rect.max.y + 4));
@@ -785,7 +935,7 @@ Response describe_response(Response response, std::optional<bool> selected, std:
   if (RecordedWidget* w = recorded_widget(response.record)) {
     w->role = WidgetRole::Button;
     w->enabled = response.enabled;
-    w->label = std::string(description);
+    w->label.assign(description);
     w->selected = selected;
   }
   show_tooltip(response, description);

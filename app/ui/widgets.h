@@ -3,6 +3,7 @@
 // current ImGui window; they take texts already translated and colours from the
 // Palette, keep no state between frames, and record what they paint (see
 // widget_record.h). Items whose labels repeat in one window need a PushID.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -195,11 +196,20 @@ struct ListRowTexts {
   // Drawn in place of the detail text when set (the text still names the
   // row): for marks the interface font has no glyph for.
   std::optional<IconKind> detail_icon;
+  // The row's item identity in the scope it was last drawn in (0 before).
+  uint32_t item_seed = 0, item_id = 0;
 };
 ListRowTexts list_row_texts(std::string_view label, std::string_view detail);
 // The row of list_row from prepared texts; a row outside the visible part of
 // its window is recorded but not painted.
 Response list_row(const Palette& palette, bool selected, ListRowTexts& row);
+// A long list may leave the rows it does not show out of its items: it then
+// records each of them with record_list_row (the entries list_row makes, as
+// out of view, `width` wide at the cursor, which moves down the row's
+// height). Whether a row out of sight must still be drawn with list_row:
+// the keyboard or the pointer holds it, or it was never drawn in its scope.
+bool list_row_drawn_out_of_sight(const ListRowTexts& row);
+void record_list_row(bool selected, ListRowTexts& row, float width);
 
 // Where a finger was held long enough in this frame to make a long press,
 // set by the frame before the panels draw: the list row there reports it.

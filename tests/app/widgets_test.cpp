@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -284,6 +287,103 @@ TEST_F(WidgetKit, ElisionCutsAtCharacters) {
   EXPECT_TRUE(cut.text.ends_with("…"));
   EXPECT_LE(text_size(body, cut.text).x, full - 1);
   EXPECT_EQ(elide_to_width(body, "éléphant", 3).text, "…");
+}
+
+// The rows a long list leaves out of its items are recorded as list_row
+// records them when it draws them out of sight.
+TEST_F(WidgetKit, ARowLeftOutOfTheItemsIsRecordedAsListRowRecordsIt) {
+  std::vector<ListRowTexts> rows;
+  for (const auto& [label, detail] : std::vector<std::pair<const char*, const char*>>{
+           {"Tous", "6 253"}, {"Capitales", "852"}, {"Signes diacritiques et lettres modificatives", "243"},
+           {"Sans détail", ""}, {"Espaces", "18"}, {"Une étiquette bien trop longue pour tenir", ""}})
+    rows.push_back(list_row_texts(label, detail));
+  auto draw = [&](bool leave_out) {
+    frame([&] {
+      ImGui::BeginChild("list", ImVec2(220, 60));
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const float width = ImGui::GetContentRegionAvail().x;
+        if (leave_out && !ImGui::IsRectVisible(ImVec2(width, 26))) record_list_row(i == 4, rows[i], width);
+        else list_row(palette, i == 4, rows[i]);
+      }
+      ImGui::PopStyleVar();
+      ImGui::Dummy(ImVec2(10, 10));
+      ImGui::EndChild();
+    });
+    return widget_record();
+  };
+  draw(false);
+  const std::vector<RecordedWidget> drawn = draw(false);
+  const std::vector<RecordedWidget> recorded = draw(true);
+  ASSERT_EQ(recorded.size(), drawn.size());
+  std::size_t out_of_view = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    SCOPED_TRACE(drawn[i].label);
+    EXPECT_EQ(recorded[i].role, drawn[i].role);
+    EXPECT_EQ(recorded[i].label, drawn[i].label);
+    EXPECT_EQ(recorded[i].selected, drawn[i].selected);
+    EXPECT_EQ(recorded[i].enabled, drawn[i].enabled);
+    EXPECT_EQ(recorded[i].clipped, drawn[i].clipped);
+    EXPECT_EQ(recorded[i].tooltip, drawn[i].tooltip);
+    EXPECT_EQ(recorded[i].rect.min.x, drawn[i].rect.min.x);
+    EXPECT_EQ(recorded[i].rect.min.y, drawn[i].rect.min.y);
+    EXPECT_EQ(recorded[i].rect.max.x, drawn[i].rect.max.x);
+    EXPECT_EQ(recorded[i].rect.max.y, drawn[i].rect.max.y);
+    out_of_view += drawn[i].clipped;
+  }
+  EXPECT_GE(out_of_view, 6u);  // the last rows, their texts included
+}
+
+// A label draws the lines, and takes the place, of the toolkit's own text
+// wrapped at the window's edge.
+TEST_F(WidgetKit, LabelsWrapAsTheToolkitsTextWraps) {
+  const std::string texts[] = {
+      "Aucun glyphe",
+      "Aucun glyphe sélectionné\xC2\xA0: cliquez une case de la grille pour voir ses propriétés ici.",
+      "Deux lignes\nla seconde après un saut de ligne, assez longue pour passer le bord",
+      "Des blancs    au bord     de la ligne se perdent    là où elle se coupe en deux ou trois",
+      "Anticonstitutionnellementanticonstitutionnellement",
+      "",
+  };
+  const FontId font = proportional(kBodyTextSize);
+  auto vertices = [&](const std::function<void()>& body, ImRect& item) {
+    frame([&] {
+      body();
+      item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    }, ImVec2(180, 400));
+    std::vector<ImDrawVert> out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int n = 0; n < data->CmdListsCount; ++n)
+      out.insert(out.end(), data->CmdLists[n]->VtxBuffer.begin(), data->CmdLists[n]->VtxBuffer.end());
+    return out;
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    ImRect theirs, ours;
+    const auto expected = vertices([&] {
+      ImGui::PushFont(interface_font(font));
+      ImGui::PushStyleColor(ImGuiCol_Text, packed(palette.text_muted));
+      ImGui::PushTextWrapPos(0.0f);
+      ImGui::TextUnformatted(text.data(), text.data() + text.size());
+      ImGui::PopTextWrapPos();
+      ImGui::PopStyleColor();
+      ImGui::PopFont();
+    }, theirs);
+    for (int twice = 0; twice < 2; ++twice) {  // laid out, then kept
+      const auto drawn = vertices([&] { muted_label(palette, text); }, ours);
+      EXPECT_EQ(ours.Min.x, theirs.Min.x);
+      EXPECT_EQ(ours.Min.y, theirs.Min.y);
+      EXPECT_EQ(ours.Max.x, theirs.Max.x);
+      EXPECT_EQ(ours.Max.y, theirs.Max.y);
+      ASSERT_EQ(drawn.size(), expected.size());
+      for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].pos.x, expected[i].pos.x) << i;
+        EXPECT_EQ(drawn[i].pos.y, expected[i].pos.y) << i;
+        EXPECT_EQ(drawn[i].uv.x, expected[i].uv.x) << i;
+        EXPECT_EQ(drawn[i].col, expected[i].col) << i;
+      }
+    }
+  }
 }
 
 // The cheap rounded fill against the toolkit's own: both sampled at pixel

@@ -1,6 +1,7 @@
 #include "app/ui/dock/dock_frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <imgui.h>
@@ -15,18 +16,43 @@ namespace {
 
 constexpr float kTabStripHeight = 28;
 constexpr float kSplitGrip = 4;
-constexpr ImGuiWindowFlags kRegionFlags =
-    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
-// The scroll area of a panel, named by the panel's word and the slot so that
-// each view keeps its own scroll position.
+// The scroll area of a panel down to the panel's bottom (a screen y).
 template <class Body>
-void scroll_area(const char* word, std::size_t slot, Body&& body) {
-  ImGui::PushID(word);
-  ImGui::PushID(int(slot));
-  dock_scroll_area(body);
-  ImGui::PopID();
-  ImGui::PopID();
+void scroll_area(float bottom, Body&& body) {
+  const ImVec2 size(std::max(ImGui::GetContentRegionAvail().x, 64.0f),
+                    std::max(bottom - ImGui::GetCursorScreenPos().y, 64.0f));
+  ImGui::BeginChild("scroll", size, false, ImGuiWindowFlags_NoBackground);
+  body();
+  ImGui::EndChild();
+}
+
+// What a panel draws is named by the panel's word and the slot, so that the
+// two strips of tabs stay apart and each view keeps its own scroll position.
+struct PanelId {
+  PanelId(const char* word, std::size_t slot) {
+    ImGui::PushID(word);
+    ImGui::PushID(int(slot));
+  }
+  ~PanelId() {
+    ImGui::PopID();
+    ImGui::PopID();
+  }
+  PanelId(const PanelId&) = delete;
+  PanelId& operator=(const PanelId&) = delete;
+};
+
+// A panel's area of the dock, from `min` and `size` floored to whole points
+// as a window's place and size are: what is drawn for it is clipped to the
+// area, as the two panels share the dock's window.
+template <class Content>
+void panel_area(ImVec2 min, ImVec2 size, Content&& content) {
+  const ImVec2 at(std::floor(min.x), std::floor(min.y));
+  const ImVec2 end(at.x + std::floor(size.x), at.y + std::floor(size.y));
+  ImGui::SetCursorScreenPos(at);
+  ImGui::PushClipRect(at, end, true);
+  content(end.y - at.y);
+  ImGui::PopClipRect();
 }
 
 void draw_body(AppState& s, std::span<const DockTab> tabs, uint32_t index) {
@@ -105,7 +131,7 @@ void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, Lang lang, ui
                 packed(text), title.data(), title.data() + title.size());
     if (RecordedWidget* rec = recorded_widget(r.record)) {
       rec->role = WidgetRole::Tab;
-      rec->label = std::string(title);
+      rec->label.assign(title);
       rec->selected = is_active;
     }
     if (r.clicked) active = uint32_t(i);
@@ -116,19 +142,23 @@ void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, Lang lang, ui
   ImGui::Dummy(ImVec2(width, 0));
 }
 
-void dock_top_panel(AppState& s, std::size_t slot, std::span<const DockTab> tabs) {
+void dock_top_panel(AppState& s, std::size_t slot, std::span<const DockTab> tabs, float height) {
+  const float bottom = ImGui::GetCursorScreenPos().y + height;
+  const PanelId id("dock-top", slot);
   uint32_t index = s.dock_top_tab[slot];
   dock_tab_bar(s.palette, tabs, s.lang, index);
   s.dock_top_tab[slot] = index;
-  scroll_area("dock-top", slot, [&] { dock_top_body(s, index); });
+  scroll_area(bottom, [&] { dock_top_body(s, index); });
 }
 
-void dock_bottom_panel(AppState& s, std::size_t slot, std::span<const DockTab> tabs) {
+void dock_bottom_panel(AppState& s, std::size_t slot, std::span<const DockTab> tabs, float height) {
+  const float bottom = ImGui::GetCursorScreenPos().y + height;
+  const PanelId id("dock-bottom", slot);
   ImGui::Dummy(ImVec2(1, 1));
   uint32_t index = s.dock_bottom_tab[slot];
   dock_tab_bar(s.palette, tabs, s.lang, index);
   s.dock_bottom_tab[slot] = index;
-  scroll_area("dock-bottom", slot, [&] { dock_bottom_body(s, index); });
+  scroll_area(bottom, [&] { dock_bottom_body(s, index); });
 }
 
 void dock_top_body(AppState& s, uint32_t index) { draw_body(s, dock_tabs(s, DockPanel::Top), index); }
@@ -155,11 +185,10 @@ void dock_column(AppState& s) {
   float lower = dock_bottom_height(split, memory->GetFloat(key, -1));
   const float upper = std::max(height - lower, 1.0f);
   // The grip along the lower panel's top edge lies between the two panels'
-  // areas, which would otherwise take the pointer.
-  ImGui::BeginChild("dock-upper", ImVec2(width, std::max(upper - kSplitGrip + 1, 1.0f)), false, kRegionFlags);
-  dock_top_panel(s, slot, top);
-  ImGui::EndChild();
+  // areas, so that neither takes the pointer there.
   const float edge = origin.y + upper;
+  panel_area(origin, ImVec2(width, std::max(upper - kSplitGrip + 1, 1.0f)),
+             [&](float h) { dock_top_panel(s, slot, top, h); });
   ImGui::SetCursorScreenPos(ImVec2(origin.x, edge - kSplitGrip + 1));
   ImGui::InvisibleButton("dock-split", ImVec2(width, kSplitGrip));
   if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
@@ -169,10 +198,8 @@ void dock_column(AppState& s) {
   }
   ImGui::GetWindowDrawList()->AddLine(ImVec2(origin.x, edge + 0.5f), ImVec2(origin.x + width, edge + 0.5f),
                                       packed(s.palette.border), 1);
-  ImGui::SetCursorScreenPos(ImVec2(origin.x, edge + 1));
-  ImGui::BeginChild("dock-lower", ImVec2(width, std::max(height - upper - 1, 1.0f)), false, kRegionFlags);
-  dock_bottom_panel(s, slot, bottom);
-  ImGui::EndChild();
+  panel_area(ImVec2(origin.x, edge + 1), ImVec2(width, std::max(height - upper - 1, 1.0f)),
+             [&](float h) { dock_bottom_panel(s, slot, bottom, h); });
   ImGui::PopStyleVar();
 }
 

@@ -24,8 +24,10 @@ void dock_column(AppState& state);
 // The strip of tabs: a click makes a tab the active one at once.
 void dock_tab_bar(const Palette& palette, std::span<const DockTab> tabs, Lang lang, uint32_t& active);
 
-void dock_top_panel(AppState& state, std::size_t slot, std::span<const DockTab> tabs);
-void dock_bottom_panel(AppState& state, std::size_t slot, std::span<const DockTab> tabs);
+// A panel `height` points high from the cursor down: its strip of tabs, then
+// its scroll area down to the panel's bottom.
+void dock_top_panel(AppState& state, std::size_t slot, std::span<const DockTab> tabs, float height);
+void dock_bottom_panel(AppState& state, std::size_t slot, std::span<const DockTab> tabs, float height);
 
 // A vertical scroll area with the settings of the panels' own (at least
 // 64 × 64 points, filling what is left), named only by the enclosing scope.

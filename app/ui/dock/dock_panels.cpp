@@ -6,6 +6,7 @@
 #include <string>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/shell/app_state.h"
 #include "app/dock/filter_rows.h"
@@ -23,6 +24,7 @@ namespace quillora::ui {
 namespace {
 
 constexpr float kMasterRowHeight = 26;
+constexpr float kListRowHeight = 26;  // list_row's
 
 
 const FilterCounts& font_counts(AppState& s) {
@@ -35,6 +37,26 @@ struct RowsWithoutGap {
   RowsWithoutGap() { ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0)); }
   ~RowsWithoutGap() { ImGui::PopStyleVar(); }
 };
+
+// The filter rows of a list: those the scroll area shows are drawn, the
+// others only recorded, unless the keyboard is moving between controls; the
+// filter of a row clicked.
+std::optional<GlyphFilter> filter_list(const Palette& p, const std::vector<FilterRow>& rows,
+                                       std::vector<ListRowTexts>& texts) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool every_row = focus_request_pending() || g.NavMoveScoringItems;
+  const float width = ImGui::GetContentRegionAvail().x;
+  std::optional<GlyphFilter> clicked;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (every_row || ImGui::IsRectVisible(ImVec2(std::max(width, 1.0f), kListRowHeight)) ||
+        list_row_drawn_out_of_sight(texts[i])) {
+      if (list_row(p, rows[i].selected, texts[i]).clicked) clicked = rows[i].filter;
+    } else {
+      record_list_row(rows[i].selected, texts[i], width);
+    }
+  }
+  return clicked;
+}
 
 // One master row; true when it was clicked.
 bool master_row(const Palette& p, const MasterRow& row, MasterRowTexts& t, bool current) {
@@ -174,8 +196,7 @@ void glyph_filter_panel(AppState& s, const Palette& p) {
   std::optional<GlyphFilter> pending;
   {
     RowsWithoutGap rows_scope;
-    for (std::size_t i = 0; i < memo.rows.size(); ++i)
-      if (list_row(p, memo.rows[i].selected, memo.row_texts[i]).clicked) pending = memo.rows[i].filter;
+    if (auto clicked = filter_list(p, memo.rows, memo.row_texts)) pending = clicked;
   }
   if (!memo.scripts.empty()) {
     {
@@ -183,8 +204,7 @@ void glyph_filter_panel(AppState& s, const Palette& p) {
       tiny_label(p, tr(s.lang, "ÉCRITURES", "SCRIPTS"));
     }
     RowsWithoutGap rows_scope;
-    for (std::size_t i = 0; i < memo.scripts.size(); ++i)
-      if (list_row(p, memo.scripts[i].selected, memo.script_texts[i]).clicked) pending = memo.scripts[i].filter;
+    if (auto clicked = filter_list(p, memo.scripts, memo.script_texts)) pending = clicked;
   }
   if (pending) doc(s).font_view.filter = *pending;
   InsetFrame frame({10, 10, 8, 8});
