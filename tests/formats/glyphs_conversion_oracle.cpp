@@ -418,6 +418,39 @@ print(f.getGlyphOrder(), f['post'].underlinePosition, f['post'].underlineThickne
             run_python(*python, kPost, {(dir.path() / "out" / "ProductionNames-Regular.ttf").string()}));
 }
 
+// A glyphOrder parameter orders the built glyphs, and those it leaves out
+// come after them by name: a partial list, and one pasted as a single
+// "/a/b" text, which names no glyph at all.
+TEST(GlyphsConversionOracle, ABuildOfAGlyphsSourceOrdersItsGlyphsAsFontmakeDoes) {
+  auto python = python_with("fontTools");
+  auto fontmake = find_program("fontmake");
+  if (!python || !fontmake) GTEST_SKIP() << "fontmake is not installed";
+  auto text = read_file(kData / "glyphs" / "ProductionNames.glyphs");
+  ASSERT_TRUE(text);
+  const std::size_t at = text->find("familyName = ");
+  ASSERT_NE(at, std::string::npos);
+  constexpr const char* kOrder = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+print(TTFont(sys.argv[1]).getGlyphOrder())
+)PY";
+  for (const char* order : {"(f, ornament, A, micro)", "(\"/A/a/f\")"}) {
+    SCOPED_TRACE(order);
+    TempDir dir;
+    const fs::path source = dir.path() / "Ordered.glyphs";
+    ASSERT_TRUE(write_file_safely(source, text->substr(0, at) + "customParameters = (\n{\nname = glyphOrder;\nvalue = " +
+                                              order + ";\n}\n);\n" + text->substr(at)));
+    const fs::path ours = dir.path() / "ours.ttf";
+    ASSERT_NO_FATAL_FAILURE(build_both(*fontmake, source, dir.path(), ours));
+    fs::path theirs;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir.path() / "out", ec))
+      if (e.path().extension() == ".ttf") theirs = e.path();
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(run_python(*python, kOrder, {ours.string()}), run_python(*python, kOrder, {theirs.string()}));
+  }
+}
+
 // A Glyphs source stating no categories: fontmake's GDEF classes each glyph
 // by glyphsLib's glyph data and its anchors (fi and fl ligatures by their code
 // points, f_f by its name, ffi a base), and ours does the same, glyph for
