@@ -50,7 +50,7 @@
 #include "app/shell/geometry.h"
 #include "app/shell/panel_ground.h"
 #include "app/ui/board/board_mesh_state.h"
-#include "app/ui/canvas/canvas_textures.h"
+#include "app/ui/canvas/canvas_texture_state.h"
 #include "app/ui/dialogs/handwritten_font_state.h"
 #include "app/ui/dock/dock_rows_state.h"
 #include "app/ui/status_line_state.h"
