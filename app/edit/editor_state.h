@@ -84,6 +84,35 @@ struct BrushSample {
   double x = 0, y = 0, pressure = 1;
 };
 
+// One edit of the panel: an undo step is taken on the first change after
+// the panel raised `edited`, so that a focus alone records nothing and the
+// frames of one drag or one typing share a step.
+struct GuideEditSession {
+  std::optional<GuideRef> guide;
+  bool recorded = false;
+};
+
+// The undo step of a tool option field that begins an edit on a drag start
+// or focus: the layer is copied there and the step recorded on the first
+// frame that changes something, so a mere focus records nothing and the
+// frames that follow the first change join its step.
+struct PendingFieldStep {
+  std::string field;
+  std::size_t glyph = 0;
+  std::string key;
+  std::optional<Layer> before;
+  std::string label;
+};
+
+// The Compare window's text field: what was typed before the field took
+// the keyboard (handed to it once it holds it), its toolkit identifier and
+// the frames since the window appeared.
+struct CompareFieldFocus {
+  std::string typed_early;
+  uint32_t field_id = 0;
+  int frames_open = 0;
+};
+
 struct EditorState {
   // Text line.
   std::vector<std::string> tabs;
@@ -100,6 +129,7 @@ struct EditorState {
   std::map<std::string, uint32_t, std::less<>> form_chars;
   std::map<std::string, std::vector<uint32_t>, std::less<>> ligature_chars;
   std::optional<std::string> compare_text;
+  CompareFieldFocus compare_focus;
   // View.
   ui::Point2 pan{0, 0};
   float zoom = 0.5f;
@@ -123,6 +153,7 @@ struct EditorState {
   std::set<std::size_t> component_selection;
   std::optional<GuideRef> guide_selection;
   std::optional<GuideRef> guide_editor;
+  GuideEditSession guide_session;  // the open guide panel's edit
   std::optional<std::size_t> note_selection;
   // The undo step the arrow keys' nudges opened (its time in the history),
   // with the glyph and layer they move: a run of nudges, held or pressed
@@ -165,6 +196,7 @@ struct EditorState {
   double rotate_field_angle = 15;
   double scale_field_percent = 110;
   std::string note_text;
+  PendingFieldStep field_step;  // the tool option field being dragged or typed into
 };
 
 // The default state with `board_drawing` set: the board drawing's editor.

@@ -79,6 +79,26 @@ struct VisibleCache {
   std::shared_ptr<const std::vector<size_t>> glyphs = std::make_shared<const std::vector<size_t>>();
 };
 
+// The top of the range glyph boxes are laid out for, and the edit, master and
+// vertical metrics it was found for.
+struct GlyphsTopCache {
+  bool valid = false;
+  uint64_t generation = 0;
+  std::string master;
+  float ascender = 0, descender = 0, top = 0;
+};
+
+// The summary line's text, counted once per document, edit, master and
+// language rather than over every glyph each frame.
+struct SummaryLineCache {
+  uint64_t document = 0, generation = 0;
+  std::string master;
+  Lang lang = Lang::Fr;
+  size_t glyphs = 0;
+  bool valid = false;
+  std::string text;
+};
+
 struct FontViewState {
   std::string search;
   GlyphFilter filter;
@@ -109,6 +129,8 @@ struct FontViewState {
   std::shared_ptr<FontFillsAhead> fills_ahead;  // the cells' fills made ahead of a scroll
   GlyphNameMemory names;
   uint64_t names_generation = 0;
+  mutable GlyphsTopCache glyphs_top;
+  SummaryLineCache summary;  // shared by the cells and the Lab's previews
 };
 
 // Another document became active: everything starts afresh but the sort

@@ -95,6 +95,8 @@ struct ApplyJobState {
   std::vector<EffectGlyphResult> results;
 };
 
+struct LabMeshCache;
+
 struct LabState {
   LabMode mode = LabMode::Modules;
   CellPaint cell_paint = CellPaint::Idle;
@@ -139,6 +141,9 @@ struct LabState {
   // How a preview's path is filled for drawing, set by the view that draws
   // them: the preview workers fill each result with it.
   std::function<SharedTessellation(const Path&)> preview_fill;
+  // The previews' fills, by document, place and preview, with the jobs
+  // making those too large for a frame (app/ui/lab/lab_widgets.cpp).
+  mutable std::shared_ptr<LabMeshCache> meshes;
 };
 
 }  // namespace quillora

@@ -21,23 +21,6 @@ namespace {
 
 std::atomic<std::size_t> built_count{0};
 
-// The glyphs (of which view state) a budget rebuilt in the frame it names.
-struct BudgetedThisFrame {
-  int frame = 0;
-  std::set<std::pair<const LiquidViewState*, std::size_t>> built;
-};
-BudgetedThisFrame& budgeted_this_frame() {
-  static BudgetedThisFrame b;
-  return b;
-}
-
-// The inputs (by hash) a budget last found the builder gives nothing for,
-// per glyph of a view state: not tried again by a budget until they change.
-std::map<std::pair<const LiquidViewState*, std::size_t>, uint64_t>& budget_failures() {
-  static std::map<std::pair<const LiquidViewState*, std::size_t>, uint64_t> failed;
-  return failed;
-}
-
 // What a glyph's preview is made from, read in place: the glyph's strokes
 // and base are copied only by the builder.
 struct PreviewInputs {
@@ -329,12 +312,12 @@ const LiquidPreview* liquid_preview_cached(const AppState& s, std::size_t g) {
 std::optional<LiquidPreview> liquid_preview_budgeted(AppState& s, std::size_t g,
                                                      std::chrono::steady_clock::time_point deadline,
                                                      std::optional<int> frame) {
-  BudgetedThisFrame& made = budgeted_this_frame();
+  LiquidBudgetFrame& made = s.liquid.budget_frame;
   if (frame && made.frame != *frame) {
     made.frame = *frame;
     made.built.clear();
   }
-  const std::pair<const LiquidViewState*, std::size_t> key{&s.liquid, g};
+  const std::size_t key = g;
   const auto in = preview_inputs(s, g);
   if (!in) {
     s.liquid.previews.erase(g);
@@ -343,7 +326,7 @@ std::optional<LiquidPreview> liquid_preview_budgeted(AppState& s, std::size_t g,
   const auto it = s.liquid.previews.find(g);
   if (it != s.liquid.previews.end() && it->second.hash == in->hash) return it->second.preview;
   // The builder gives nothing for these inputs, as render() would say.
-  auto& failed = budget_failures();
+  auto& failed = s.liquid.budget_failures;
   if (auto f = failed.find(key); f != failed.end()) {
     if (f->second == in->hash) return std::nullopt;
     failed.erase(f);

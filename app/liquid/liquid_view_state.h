@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +33,15 @@ struct LiquidPreviewEntry {
   uint64_t hash = 0;
 };
 
+// What the view's canvas keeps from frame to frame (app/ui/liquid/liquid_view.cpp).
+struct LiquidCanvasCache;
+
+// The glyphs a budget rebuilt in the frame it names.
+struct LiquidBudgetFrame {
+  int frame = 0;
+  std::set<std::size_t> built;
+};
+
 struct LiquidViewState {
   std::optional<std::size_t> glyph;         // the liquid glyph
   std::optional<std::size_t> synced_glyph;  // `glyph` at the last sync with the editor's tabs
@@ -45,12 +55,18 @@ struct LiquidViewState {
   std::optional<float> pen_pressure;
   bool wheel_undo = false;
   std::map<std::size_t, LiquidPreviewEntry> previews;
+  LiquidBudgetFrame budget_frame;
+  // The inputs (by hash) a budget last found the builder gives nothing for,
+  // by glyph: not tried again by a budget until they change.
+  std::map<std::size_t, uint64_t> budget_failures;
   // The number under which the preview workers know this state (0: none yet).
   uint64_t worker_number = 0;
   // The text of the Glyphs tab's field that adds glyphs.
   std::string add_text;
   // A drag of a matter slider or of the Radius field has recorded its step.
   bool widget_undo = false;
+  // The canvas's gesture and fills, made by the first frame that draws it.
+  mutable std::shared_ptr<LiquidCanvasCache> canvas;
 };
 
 }  // namespace quillora

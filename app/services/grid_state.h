@@ -11,6 +11,7 @@
 #include "core/grid/locate.h"
 #include "core/grid/read_cells.h"
 #include "core/grid/sheet.h"
+#include "core/model/path.h"
 #include "core/scan/scan_image.h"
 
 namespace quillora {
@@ -19,6 +20,14 @@ namespace quillora {
 struct GridRead {
   Task<std::vector<ReadCell>> task;
   std::string key;
+};
+
+// What the window's strip shows of the read cells: their outlines (strokes
+// inked) and their stroke centre lines, made again only when the cells change.
+struct GridStripShapes {
+  std::string key;
+  std::size_t count = 0;
+  std::vector<Path> fills, strokes;
 };
 
 struct GridState {
@@ -30,6 +39,7 @@ struct GridState {
   std::optional<std::string> marker_error;
   std::vector<ReadCell> cells;
   std::string read_key;  // the inputs of `cells`
+  GridStripShapes strip;
   GridReadSettings settings;
   float live_threshold = 128;
   bool window_open = false;

@@ -50,6 +50,7 @@
 #include "app/shell/geometry.h"
 #include "app/shell/panel_ground.h"
 #include "app/ui/board/board_mesh_state.h"
+#include "app/ui/canvas/canvas_texture_state.h"
 #include "app/ui/dialogs/handwritten_font_state.h"
 #include "app/ui/dock/dock_rows_state.h"
 #include "app/ui/status_line_state.h"
@@ -58,12 +59,14 @@
 #include "app/shell/menu_model.h"
 #include "app/ui/poster/poster_mesh_state.h"
 #include "app/ui/preview/preview_options_state.h"
+#include "app/ui/proofs/proof_band_state.h"
 #include "app/ui/preview/preview_paint_state.h"
 #include "app/ui/preview/screen_rendering_state.h"
 
 namespace quillora {
 
 struct Font;  // the font model
+class MarkCache;
 
 enum class View : uint8_t { Font, Edit, Preview, Cross, Collisions, Lab, Poster, Board };
 
@@ -96,6 +99,12 @@ struct AppState {
   // The glyph canvas: the fills of glyphs shown around the edited one, the
   // SVG waiting in the paste window, the drawing area of the last frame.
   GlyphMeshCache glyph_meshes;
+  // The pictures the Edit and Liquid canvases show, uploaded to the window's
+  // graphics, and the marks of the edited layer's contours kept from frame
+  // to frame (made by the first frame that draws them).
+  ui::TextureCache canvas_textures;
+  std::shared_ptr<MarkCache> canvas_marks;
+  ProofBandState proof_band;  // the band under the Edit view: its fills and spacing cell draft
   std::optional<PendingSvgImport> svg_import;
   // The layer under a filter's live preview, put back before any save,
   // rescue copy, export or document switch.

@@ -11,14 +11,8 @@
 namespace quillora::ui {
 
 float glyphs_top(const AppState& s, float ascender, float descender) {
-  struct Kept {
-    const Font* font = nullptr;
-    uint64_t generation = 0;
-    std::string master;
-    float ascender = 0, descender = 0, top = 0;
-  };
-  static Kept kept;
-  if (kept.font == doc(s).font.get() && kept.generation == s.edit_generation && kept.master == doc(s).current_master &&
+  GlyphsTopCache& kept = doc(s).font_view.glyphs_top;
+  if (kept.valid && kept.generation == s.edit_generation && kept.master == doc(s).current_master &&
       kept.ascender == ascender && kept.descender == descender)
     return kept.top;
   double highest = ascender;
@@ -27,7 +21,7 @@ float glyphs_top(const AppState& s, float ascender, float descender) {
       if (const auto box = layer_bounds(*doc(s).font, *layer, doc(s).current_master); box && std::isfinite(box->y_max))
         highest = std::max(highest, box->y_max);
   const double limit = ascender + 0.5 * std::max(ascender - descender, 1.0f);
-  kept = {doc(s).font.get(), s.edit_generation, doc(s).current_master, ascender, descender, float(std::min(highest, limit))};
+  kept = {true, s.edit_generation, doc(s).current_master, ascender, descender, float(std::min(highest, limit))};
   return kept.top;
 }
 

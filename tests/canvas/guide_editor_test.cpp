@@ -109,7 +109,7 @@ struct GuideWriteTest : CanvasTest {
     ui::apply_guide_panel(c, 0, ref, p, session);
   }
   std::vector<Guide>& layer_guides() { return edit_glyph(font, 0).layers.at("m01").guides; }
-  ui::GuideEditSession session;
+  GuideEditSession session;
 };
 
 TEST_F(GuideWriteTest, OneStepPerEditOnItsFirstChange) {

@@ -11,11 +11,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/ui/canvas/canvas_texture_state.h"
 #include "core/scan/scan_image.h"
 
 namespace quillora::ui {
-
-using TextureHandle = uint64_t;
 
 // What the window serves (OpenGL there, a fake in tests).
 class TextureUploader {
@@ -27,17 +26,6 @@ class TextureUploader {
 
 // A 64-bit hash of the bytes (FNV-1a), the version of a cached picture.
 uint64_t png_hash(std::span<const uint8_t> bytes);
-
-struct CachedTexture {
-  uint64_t hash = 0;
-  std::size_t length = 0;
-  std::optional<TextureHandle> handle;  // the last texture that loaded under the key
-};
-
-// Kept for the whole run; entries are never removed.
-struct TextureCache {
-  std::unordered_map<std::string, CachedTexture> entries;
-};
 
 // The texture under `key` for these PNG bytes. Bytes other than the entry's
 // (by content, not length) are decoded with `decode` and uploaded as `name`,

@@ -24,7 +24,7 @@ bool is_space(char32_t c) {
 }
 
 // The window's content: heading, text field, note and buttons.
-void glyph_pairs_panel(const AppState& s, const std::optional<std::string>& glyph, std::string& text, bool& apply,
+void glyph_pairs_panel(AppState& s, const std::optional<std::string>& glyph, std::string& text, bool& apply,
                        bool& cancel) {
   const Palette& p = s.palette;
   std::string heading = glyph ? tr(s.lang, "Glyphes à poser à côté de «\u00A0" + *glyph + "\u00A0»",
@@ -36,9 +36,10 @@ void glyph_pairs_panel(const AppState& s, const std::optional<std::string>& glyp
   // nothing else holds it. The toolkit hands the focus over a frame or two
   // later: what is typed meanwhile is kept and given to the field once it holds
   // the focus, so that typing at once loses nothing.
-  static std::string typed_early;
-  static ImGuiID field_id = 0;
-  static int frames_open = 0;
+  CompareFieldFocus& focus = doc(s).editor.compare_focus;
+  std::string& typed_early = focus.typed_early;
+  ImGuiID& field_id = focus.field_id;
+  int& frames_open = focus.frames_open;
   frames_open = ImGui::IsWindowAppearing() ? 0 : frames_open + 1;
   if (ImGui::IsWindowAppearing()) typed_early.clear();
   if ((ImGui::IsWindowAppearing() || !ImGui::IsAnyItemActive()) && text.empty()) ImGui::SetKeyboardFocusHere();

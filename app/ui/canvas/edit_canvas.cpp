@@ -132,21 +132,6 @@ const Board* board_of_drawing(const AppState& s) {
 
 }  // namespace
 
-TextureCache& canvas_texture_cache() {
-  static TextureCache cache;
-  return cache;
-}
-
-namespace {
-
-// The canvas's contour marks, kept from frame to frame.
-MarkCache& canvas_mark_cache() {
-  static MarkCache cache;
-  return cache;
-}
-
-}  // namespace
-
 std::optional<TextureHandle> WindowTextures::upload(const std::string& name, const GreyImage& image) {
   if (image.pixels.size() != std::size_t(image.width) * image.height) return std::nullopt;
   return gui_.upload_grey_texture(name, image.width, image.height, image.pixels.data());
@@ -220,12 +205,13 @@ void edit_canvas(AppState& s, Rect available) {
   CanvasPainter painter(ImGui::GetWindowDrawList(), available, false);
   std::optional<WindowTextures> uploader;
   if (s.gui) uploader.emplace(*s.gui);
+  if (!s.canvas_marks) s.canvas_marks = std::make_shared<MarkCache>();
   const PaintContext pc{*doc(s).font,        doc(s).editor,         s.settings,
                         s.palette,      s.lang,           doc(s).current_master,
                         doc(s).selected_layer.value_or(""),    s.glyph_meshes,
-                        s.edit_generation, &canvas_texture_cache(), uploader ? &*uploader : nullptr,
+                        s.edit_generation, &s.canvas_textures, uploader ? &*uploader : nullptr,
                         &s.ghosts,      s.reference_profile.get(),
-                        doc(s).editor.board_drawing ? board_of_drawing(s) : nullptr, &canvas_mark_cache()};
+                        doc(s).editor.board_drawing ? board_of_drawing(s) : nullptr, s.canvas_marks.get()};
   paint_canvas(pc, f, painter);
   // Last of the overlays, in a floating area of its own above the canvas.
   guide_editor_popup(s, c, f);

@@ -33,10 +33,6 @@ class WindowTextures final : public TextureUploader {
   GuiContext& gui_;
 };
 
-// The pictures' textures, kept for the whole run and shared by the Edit
-// and Liquid canvases.
-TextureCache& canvas_texture_cache();
-
 // Runs and paints the canvas in `area` (window points), inside the current window.
 void edit_canvas(AppState& state, Rect area);
 

@@ -190,7 +190,7 @@ void apply_guide_panel(CanvasContext& c, std::size_t glyph, GuideRef ref, const 
 
 void guide_editor_popup(AppState& s, CanvasContext& c, const CanvasFrame& f) {
   EditorState& e = c.editor;
-  static GuideEditSession session;
+  GuideEditSession& session = e.guide_session;
   if (!e.guide_editor || !f.glyph || f.solid) {
     session = {};
     return;

@@ -50,14 +50,6 @@ std::optional<double> offered_italic_angle(double italic_angle);
 // its far edges, or at the near bounds in an area too small for both.
 Point2 guide_editor_corner(double angle, Point2 at, Rect area);
 
-// One edit of the panel: an undo step is taken on the first change after
-// the panel raised `edited`, so that a focus alone records nothing and the
-// frames of one drag or one typing share a step.
-struct GuideEditSession {
-  std::optional<GuideRef> guide;
-  bool recorded = false;
-};
-
 // Writes the panel's answers back: the changed values (with the session's
 // step), a scope change (one whole-font step), a deletion or a close.
 void apply_guide_panel(CanvasContext& ctx, std::size_t glyph, GuideRef ref, const GuidePanel& panel,

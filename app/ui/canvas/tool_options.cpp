@@ -191,37 +191,21 @@ void touch_glyph(AppState& s, std::size_t glyph) {
   touch(s);
 }
 
-// The undo step of a field that begins an edit on a drag start or focus: the
-// layer is copied there and the step recorded on the first frame that
-// changes something, so a mere focus records nothing and the frames that
-// follow the first change join its step.
-struct PendingFieldStep {
-  std::string field;
-  std::size_t glyph = 0;
-  std::string key;
-  std::optional<Layer> before;
-  std::string label;
-};
-PendingFieldStep& pending_field_step() {
-  static PendingFieldStep step;
-  return step;
-}
-
 void begin_field_step(AppState& s, const char* field, std::size_t glyph, const Layer& layer, std::string label) {
-  PendingFieldStep& p = pending_field_step();
+  PendingFieldStep& p = doc(s).editor.field_step;
   p = {field, glyph, edited_layer_key(s), layer, std::move(label)};
 }
 
 void commit_field_step(AppState& s, const char* field, std::size_t glyph) {
-  PendingFieldStep& p = pending_field_step();
+  PendingFieldStep& p = doc(s).editor.field_step;
   if (p.field != field || p.glyph != glyph || !p.before || !doc(s).font || glyph >= doc(s).font->glyphs.size()) return;
   const std::string& name = doc(s).font->glyphs[glyph]->name;
   push_undo(s, p.label + " \xC2\xB7 " + name, LayerChange{std::move(*p.before), name, p.key});
   p.before.reset();
 }
 
-void end_field_step(const char* field) {
-  PendingFieldStep& p = pending_field_step();
+void end_field_step(AppState& s, const char* field) {
+  PendingFieldStep& p = doc(s).editor.field_step;
   if (p.field == field) p = {};
 }
 
@@ -231,12 +215,12 @@ void field_edit(AppState& s, const Response& r, const char* field, std::size_t g
                 const std::string& label, Apply&& apply) {
   if (r.started || r.gained_focus) begin_field_step(s, field, glyph, layer, label);
   if (r.changed) {
-    if (pending_field_step().field != field || !pending_field_step().before) begin_field_step(s, field, glyph, layer, label);
+    if (doc(s).editor.field_step.field != field || !doc(s).editor.field_step.before) begin_field_step(s, field, glyph, layer, label);
     commit_field_step(s, field, glyph);
     if (Layer* w = writable_layer(s, glyph)) apply(*w);
     touch_glyph(s, glyph);
   }
-  if (r.lost_focus && !r.active) end_field_step(field);
+  if (r.lost_focus && !r.active) end_field_step(s, field);
 }
 
 // Display toggles of the Select group.
@@ -536,7 +520,7 @@ void pen_ink_options(AppState& s) {
   if (chosen || panel.editing)
     begin_field_step(s, "layer-brush", g, layer, tr(s.lang, "Pinceau du calque", "Layer brush"));
   if (chosen || panel.changed) {
-    if (pending_field_step().field != "layer-brush" || !pending_field_step().before)
+    if (doc(s).editor.field_step.field != "layer-brush" || !doc(s).editor.field_step.before)
       begin_field_step(s, "layer-brush", g, layer, tr(s.lang, "Pinceau du calque", "Layer brush"));
     commit_field_step(s, "layer-brush", g);
     if (Layer* l = writable_layer(s, g)) {

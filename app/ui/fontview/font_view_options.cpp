@@ -60,19 +60,8 @@ void cell_size_controls(AppState& s, Lang lang) {
   if (save) save_settings(settings);
 }
 
-// The summary line's text, counted once per document, edit, master and
-// language rather than over every glyph each frame.
-struct SummaryLineCache {
-  uint64_t document = 0, generation = 0;
-  std::string master;
-  Lang lang = Lang::Fr;
-  size_t glyphs = 0;
-  bool valid = false;
-  std::string text;
-};
-
 const std::string& cached_summary_text(AppState& s) {
-  static SummaryLineCache cache;
+  SummaryLineCache& cache = doc(s).font_view.summary;
   if (!cache.valid || cache.document != doc(s).id || cache.generation != s.edit_generation ||
       cache.master != doc(s).current_master || cache.lang != s.lang || cache.glyphs != doc(s).font->glyphs.size()) {
     cache.text = font_summary_text(*doc(s).font, doc(s).current_master, s.lang);

@@ -17,19 +17,29 @@
 #include "app/ui/glyph_extent.h"
 #include "app/ui/widget_record.h"
 
-namespace quillora::ui {
+namespace quillora {
 
-const Tessellation* lab_cached_mesh(const AppState& s, LabMeshPlace place, PreviewKey key, std::uint64_t hash,
-                                    double tolerance, const std::function<Path()>& outline) {
+struct LabMeshCache {
   struct Slot {
     std::uint64_t hash = 0;
     double tolerance = 0;
     SharedTessellation mesh;
   };
-  static std::map<std::tuple<std::uint64_t, LabMeshPlace, PreviewKey>, Slot> meshes;
-  static OutlineFillJobs jobs;
+  std::map<std::tuple<std::uint64_t, ui::LabMeshPlace, PreviewKey>, Slot> slots;
+  OutlineFillJobs jobs;
+};
+
+}  // namespace quillora
+
+namespace quillora::ui {
+
+const Tessellation* lab_cached_mesh(const AppState& s, LabMeshPlace place, PreviewKey key, std::uint64_t hash,
+                                    double tolerance, const std::function<Path()>& outline) {
+  if (!s.lab.meshes) s.lab.meshes = std::make_shared<LabMeshCache>();
+  auto& meshes = s.lab.meshes->slots;
+  OutlineFillJobs& jobs = s.lab.meshes->jobs;
   if (meshes.size() > 4096) meshes.clear();
-  Slot& slot = meshes[{doc(s).id, place, key}];
+  LabMeshCache::Slot& slot = meshes[{doc(s).id, place, key}];
   if (!slot.mesh || slot.hash != hash || slot.tolerance != tolerance) {
     const std::string job = fmt::format("{} {} {} {}", doc(s).id, int(place), int(key.kind), key.value);
     SharedTessellation mesh = outline_fill_off_thread(jobs, job, outline(), tolerance);

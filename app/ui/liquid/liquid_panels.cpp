@@ -414,7 +414,7 @@ void liquid_result_tab(AppState& s, const Palette& p) {
     sc = std::min(sc, sw);
     const float ox = float(r.centre().x - result->width * sc / 2);
     const float by = float(r.max.y - 12 + m.descender * sc);
-    paint_liquid_preview(cp, *result, liquid_preview_key(s, *s.liquid.glyph), ox, by, float(sc),
+    paint_liquid_preview(s.liquid, cp, *result, liquid_preview_key(s, *s.liquid.glyph), ox, by, float(sc),
                          fill_tolerance(float(sc)), p.text_strong);
   }
   ImGui::Dummy(ImVec2(1, 6));
@@ -507,7 +507,7 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
           const double sc = std::min((c.height() - 14) / H, (c.width() - 10) / std::max(preview->width, 1.0));
           const float ox = float(c.centre().x - preview->width * sc / 2);
           const float by = float(c.max.y - 7 + D * sc);
-          paint_liquid_preview(cp, *preview, liquid_preview_key(s, g), ox, by, float(sc),
+          paint_liquid_preview(s.liquid, cp, *preview, liquid_preview_key(s, g), ox, by, float(sc),
                                liquid_thumbnail_tolerance(sc), open ? p.text_strong : p.text, true);
         }
         if (has_strokes) {

@@ -29,25 +29,56 @@
 #include "core/model/font.h"
 #include "core/model/outline.h"
 
+namespace quillora {
+
+// The gesture on the Liquid canvas as the view reads it across frames: ImGui
+// gives presses, drags past its threshold and releases; the view wants drag
+// start, drag, drag stop, click and double click.
+struct LiquidCanvasGesture {
+  bool dragging = false;
+  bool double_press = false;
+  std::optional<ui::Point2> press;
+};
+
+// The tessellated previews, each stamped with the last frame that drew it;
+// those not drawn for a frame go once the store grows past its bound.
+struct LiquidPreviewFills {
+  struct Item {
+    SharedTessellation fill;
+    int drawn = 0;
+  };
+  std::map<std::pair<uint64_t, double>, Item> items;
+  int swept = -1;
+};
+
+// What the view's canvas keeps from frame to frame: the gesture, the fill of
+// the glyph's drawing and the melted previews' fills, with the jobs making
+// those too large for a frame.
+struct LiquidCanvasCache {
+  LiquidCanvasGesture gesture;
+  struct Kept {
+    Path drawing;
+    double tolerance = -1;
+    SharedTessellation fill;
+  } drawing;
+  OutlineFillJobs drawing_jobs;
+  LiquidPreviewFills previews;
+  OutlineFillJobs preview_jobs;
+};
+
+}  // namespace quillora
+
 namespace quillora::ui {
 namespace {
 
-// The gesture on the canvas as the view reads it across frames: ImGui gives
-// presses, drags past its threshold and releases; the view wants drag
-// start, drag, drag stop, click and double click.
-struct CanvasGesture {
-  bool dragging = false;
-  bool double_press = false;
-  std::optional<Point2> press;
-};
-CanvasGesture& canvas_gesture() {
-  static CanvasGesture g;
-  return g;
+LiquidCanvasCache& canvas_cache(const LiquidViewState& view) {
+  if (!view.canvas) view.canvas = std::make_shared<LiquidCanvasCache>();
+  return *view.canvas;
 }
 
 LiquidInput liquid_input_snapshot(const AppState& s, bool hovered, bool active) {
   const ImGuiIO& io = ImGui::GetIO();
-  CanvasGesture& g = canvas_gesture();
+  LiquidCanvasGesture& g = canvas_cache(s.liquid).gesture;
   LiquidInput in;
   in.shift = io.KeyShift;
   in.alt = io.KeyAlt;
@@ -108,37 +139,17 @@ Path glyph_drawing(AppState& s, std::size_t g) {
 // makes it again.
 // A drawing too large or crossing itself too often to be filled by a frame
 // is filled on a thread: none until it is ready.
-const Tessellation* drawing_fill(const Path& drawing, double tolerance) {
-  struct Kept {
-    Path drawing;
-    double tolerance = -1;
-    SharedTessellation fill;
-  };
-  static Kept kept;
-  static OutlineFillJobs jobs;
+const Tessellation* drawing_fill(LiquidViewState& view, const Path& drawing, double tolerance) {
+  LiquidCanvasCache& cache = canvas_cache(view);
+  LiquidCanvasCache::Kept& kept = cache.drawing;
   if (kept.tolerance != tolerance || kept.drawing != drawing) {
-    SharedTessellation fill = outline_fill_off_thread(jobs, "dessin", drawing, tolerance);
+    SharedTessellation fill = outline_fill_off_thread(cache.drawing_jobs, "dessin", drawing, tolerance);
     if (!fill) return nullptr;
     kept.fill = std::move(fill);
     kept.drawing = drawing;
     kept.tolerance = tolerance;
   }
   return kept.fill.get();
-}
-
-// The tessellated previews, each stamped with the last frame that drew it;
-// those not drawn for a frame go once the store grows past its bound.
-struct PreviewFillStore {
-  struct Item {
-    SharedTessellation fill;
-    int drawn = 0;
-  };
-  std::map<std::pair<uint64_t, double>, Item> items;
-  int swept = -1;
-};
-PreviewFillStore& preview_fill_store() {
-  static PreviewFillStore store;
-  return store;
 }
 
 // The segments of a node's ring or dot: as few as keep the polygon within
@@ -161,7 +172,7 @@ void paint_liquid_pictures(AppState& s, CanvasPainter& p, std::size_t g, const L
   auto layer = glyph.layers.find(doc(s).current_master);
   auto paint = [&](const ScanImage& im, const std::string& key, const std::string& texture_name, bool scan,
                    const std::optional<Affine>& then, uint8_t alpha) {
-    const auto texture = cached_texture(canvas_texture_cache(), &uploader, key, texture_name, im.png,
+    const auto texture = cached_texture(s.canvas_textures, &uploader, key, texture_name, im.png,
                                         [&]() -> std::optional<GreyImage> {
                                           if (scan) return decode_scan_image(im);
                                           auto decoded = decode_image(im.png, s.lang);
@@ -219,14 +230,14 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
   const Path drawing = glyph_drawing(s, g);
   bool filled = true;
   if (!drawing.empty()) {
-    const Tessellation* fill = drawing_fill(drawing, fill_tolerance(float(fit.s)));
+    const Tessellation* fill = drawing_fill(s.liquid, drawing, fill_tolerance(float(fit.s)));
     if (fill) p.mesh(*fill, float(fit.ox), float(fit.by), float(fit.s), faded(pal.text_strong, 0.16f));
     p.stroke_path(drawing, float(fit.ox), float(fit.by), float(fit.s), {1, pal.text_muted});
     filled = fill != nullptr;
   }
   const std::optional<LiquidPreview> preview = liquid_preview_latest(s, g);
   if (preview)
-    filled = paint_liquid_preview(p, *preview, liquid_preview_key(s, g), float(fit.ox), float(fit.by), float(fit.s),
+    filled = paint_liquid_preview(s.liquid, p, *preview, liquid_preview_key(s, g), float(fit.ox), float(fit.by), float(fit.s),
                                   fill_tolerance(float(fit.s)), pal.text_strong) &&
              filled;
   if (!filled)
@@ -284,7 +295,7 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
     ImGui::PopID();
     describe_response(r, open, name);
     if (preview)
-      paint_liquid_preview(p, *preview, liquid_preview_key(s, g), x, yb, float(t), liquid_thumbnail_tolerance(t),
+      paint_liquid_preview(s.liquid, p, *preview, liquid_preview_key(s, g), x, yb, float(t), liquid_thumbnail_tolerance(t),
                            open ? s.palette.text_strong : s.palette.text_muted, true);
     else p.text({x + width / 2, (y0 + y1) / 2}, TextAnchor::CentreCentre, proportional(14), s.palette.text_faint, name);
     if (open) p.line({x, R.max.y - 12}, {x + width, R.max.y - 12}, {2, s.palette.accent});
@@ -298,13 +309,13 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
 
 }  // namespace
 
-bool paint_liquid_preview(CanvasPainter& p, const LiquidPreview& preview, uint64_t key, float ox, float oy,
-                          float scale, double tolerance, Rgba colour, bool reduced) {
+bool paint_liquid_preview(LiquidViewState& view, CanvasPainter& p, const LiquidPreview& preview, uint64_t key, float ox,
+                          float oy, float scale, double tolerance, Rgba colour, bool reduced) {
+  LiquidCanvasCache& cache = canvas_cache(view);
   // A preview too large or crossing itself too often to be filled by a frame
   // is filled on a thread.
-  static OutlineFillJobs jobs;
   auto tessellate = [&] {
-    return outline_fill_off_thread(jobs, fmt::format("{} {}", key, reduced ? -tolerance : tolerance), preview.path,
+    return outline_fill_off_thread(cache.preview_jobs, fmt::format("{} {}", key, reduced ? -tolerance : tolerance), preview.path,
                                    tolerance, reduced ? OutlineFillKind::Reduced : OutlineFillKind::Plain);
   };
   if (key == 0) {  // nothing to keep it under
@@ -312,7 +323,7 @@ bool paint_liquid_preview(CanvasPainter& p, const LiquidPreview& preview, uint64
     if (fill) p.mesh(*fill, ox, oy, scale, colour);
     return fill != nullptr;
   }
-  PreviewFillStore& store = preview_fill_store();
+  LiquidPreviewFills& store = cache.previews;
   const int frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : 0;
   if (store.items.size() > 512 && store.swept != frame) {
     std::erase_if(store.items, [&](const auto& e) { return e.second.drawn < frame - 1; });
@@ -320,7 +331,7 @@ bool paint_liquid_preview(CanvasPainter& p, const LiquidPreview& preview, uint64
     if (store.items.size() > 512) store.items.clear();
     store.swept = frame;
   }
-  PreviewFillStore::Item& item = store.items[{key, reduced ? -tolerance : tolerance}];
+  LiquidPreviewFills::Item& item = store.items[{key, reduced ? -tolerance : tolerance}];
   if (!item.fill) item.fill = tessellate();
   item.drawn = frame;
   if (!item.fill) return false;

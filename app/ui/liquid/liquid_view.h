@@ -32,8 +32,9 @@ struct Palette;
 // renderer, the same pixels but for a few along the edge. A preview too large
 // or crossing itself too often is filled on a thread: false, nothing drawn,
 // until its fill is ready.
-bool paint_liquid_preview(CanvasPainter& painter, const LiquidPreview& preview, uint64_t key, float ox, float oy,
-                          float scale, double tolerance, Rgba colour, bool reduced = false);
+// The fills are kept in the view's state.
+bool paint_liquid_preview(LiquidViewState& view, CanvasPainter& painter, const LiquidPreview& preview, uint64_t key,
+                          float ox, float oy, float scale, double tolerance, Rgba colour, bool reduced = false);
 // The end of the frame's time for rebuilding the previews of glyphs other
 // than the open one: 2 ms from the first call of the frame, shared by the
 // Glyphs grid and the strip (drawn either side of the canvas), each calling

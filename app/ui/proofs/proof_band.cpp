@@ -73,17 +73,8 @@ void proof_header_row(const Palette& p, Lang lang, const std::string& title, Pro
 // again), their polygons reduced where that leaves fewer triangles. Each is
 // valid while the shared fill it was made beside is the cache's current one:
 // an edit replaces that one.
-struct BandFill {
-  SharedTessellation shared;  // held, so that its address is never another fill's
-  double tolerance = 0;
-  SharedTessellation fill;
-};
-struct BandFills {
-  ImGuiContext* context = nullptr;
-  std::map<std::pair<std::size_t, std::string>, BandFill> fills;
-};
-BandFills& band_fills() {
-  static BandFills fills;
+BandFills& band_fills(AppState& s) {
+  BandFills& fills = s.proof_band.fills;
   if (fills.context != ImGui::GetCurrentContext() || fills.fills.size() > 4096) fills = BandFills{ImGui::GetCurrentContext()};
   return fills;
 }
@@ -100,7 +91,7 @@ SharedTessellation band_glyph_fill(AppState& s, std::size_t glyph, const std::st
   SharedTessellation shared = cached_glyph_fill(s.glyph_meshes, *doc(s).font, s.edit_generation, glyph, key);
   const double tolerance = band_fill_tolerance(scale);
   if (!shared || shared->indices.empty() || tolerance == 0) return shared;
-  BandFill& entry = band_fills().fills[{glyph, key}];
+  BandFill& entry = band_fills(s).fills[{glyph, key}];
   if (entry.shared != shared || entry.tolerance != tolerance) {
     entry.shared = shared;
     entry.tolerance = tolerance;

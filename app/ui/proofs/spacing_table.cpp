@@ -21,22 +21,9 @@ namespace {
 
 constexpr float kSpacingColumn = 58, kSpacingCellW = 54, kSpacingCellH = 18;
 
-// What the focused cell is being typed into. Only one cell has the keyboard
-// focus, so one draft is kept, under the cell's identifier in the context.
-struct CellDraft {
-  std::string text;
-  long long value = 0;
-  bool undo_done = false;
-};
-struct DraftSlot {
-  ImGuiContext* context = nullptr;
-  ImGuiID id = 0;
-  CellDraft draft;
-  ImGuiID focus_next = 0;  // the cell Enter sent the focus to
-};
-DraftSlot& draft_slot() {
-  static DraftSlot slot;
-  if (slot.context != ImGui::GetCurrentContext()) slot = DraftSlot{ImGui::GetCurrentContext()};
+SpacingDraftSlot& draft_slot(AppState& s) {
+  SpacingDraftSlot& slot = s.proof_band.draft;
+  if (slot.context != ImGui::GetCurrentContext()) slot = SpacingDraftSlot{ImGui::GetCurrentContext()};
   return slot;
 }
 
@@ -80,15 +67,15 @@ void editable_cell(TableContext& t, std::size_t column, MetricRow row, long long
   const std::size_t glyph = t.glyphs[column];
   const std::string& key = t.keys[column];
   const std::string& name = doc(s).font->glyphs[glyph]->name;
-  DraftSlot& slot = draft_slot();
+  SpacingDraftSlot& slot = draft_slot(s);
   const ImGuiID id = spacing_cell_id(name, row);
   const bool focused_at_start = ImGui::GetActiveID() == id;
-  CellDraft d;
+  SpacingCellDraft d;
   Reload reload;
   if (slot.id == id && slot.draft.value == value && focused_at_start) {
     d = slot.draft;
   } else {
-    d = CellDraft{std::to_string(value), value, false};
+    d = SpacingCellDraft{std::to_string(value), value, false};
     // The value changed elsewhere (an undo) while the cell is typed into:
     // the field shows the layer's value again.
     if (focused_at_start && slot.id == id) reload.text = &d.text;

@@ -161,9 +161,7 @@ std::optional<quillora::Rect> KeptLayerBounds::of(const Font& font, const Layer&
 
 void metrics_rows(AppState& s, std::size_t g, const Layer& shown, const std::string& key) {
   const Lang l = s.lang;
-  // Kept between frames: a drag in the canvas measures the moved contours only.
-  static KeptLayerBounds kept;
-  const auto bounds = kept.of(*doc(s).font, shown, key);
+  const auto bounds = s.side_panel.layer_bounds.of(*doc(s).font, shown, key);
   const float w2 = field_width(2);
   if (bounds) {
     double lsb = std::round(bounds->x_min);

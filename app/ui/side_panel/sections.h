@@ -55,25 +55,6 @@ void name_section(AppState& state, std::size_t glyph, bool empty, const std::sha
                   const std::optional<std::string>& incompatibility);
 void metrics_rows(AppState& state, std::size_t glyph, const Layer& shown, const std::string& key);
 
-// The bounds of a layer's decomposed outline (decomposed_bounds), kept
-// between calls contour by contour: a contour equal to the one measured at its
-// index the time before gives the bounds it gave then, so that a drag measures
-// again only the contours it moves. Components are measured every time, and
-// an inked layer (whose outline comes from its strokes) whole every time.
-class KeptLayerBounds {
- public:
-  std::optional<quillora::Rect> of(const Font& font, const Layer& layer, const std::string& key);
-  // How many contours the last call measured.
-  std::size_t contours_measured() const { return measured_; }
-
- private:
-  struct Entry {
-    Contour contour;
-    std::optional<quillora::Rect> box;
-  };
-  std::vector<std::optional<Entry>> entries_;
-  std::size_t measured_ = 0;
-};
 void kerning_groups_row(AppState& state, std::size_t glyph);
 void kerning_pairs_section(AppState& state, std::size_t glyph, const std::string& key);
 void transform_block(AppState& state, std::size_t glyph, const std::string& key);

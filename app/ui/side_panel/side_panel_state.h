@@ -10,10 +10,37 @@
 #include <string>
 
 #include "app/ui/widgets.h"
+#include "core/model/geometry.h"
+#include "core/model/layer.h"
 
 namespace quillora {
 
 struct AppState;
+struct Font;
+
+namespace ui {
+
+// The bounds of a layer's decomposed outline (decomposed_bounds), kept
+// between calls contour by contour: a contour equal to the one measured at its
+// index the time before gives the bounds it gave then, so that a drag measures
+// again only the contours it moves. Components are measured every time, and
+// an inked layer (whose outline comes from its strokes) whole every time.
+class KeptLayerBounds {
+ public:
+  std::optional<quillora::Rect> of(const Font& font, const Layer& layer, const std::string& key);
+  // How many contours the last call measured.
+  std::size_t contours_measured() const { return measured_; }
+
+ private:
+  struct Entry {
+    Contour contour;
+    std::optional<quillora::Rect> box;
+  };
+  std::vector<std::optional<Entry>> entries_;
+  std::size_t measured_ = 0;
+};
+
+}  // namespace ui
 
 // A drag or typing of a kerning pair field: the keys it writes to, fixed when
 // it starts, so that passing through 0 never moves the edit to another entry.
@@ -33,6 +60,9 @@ struct SidePanelState {
   bool name_completions_open = false;
   std::optional<uint32_t> undo_field;
   std::optional<PairGesture> pair_gesture;
+  // The shown layer's bounds, so that a drag in the canvas measures the moved
+  // contours only.
+  ui::KeptLayerBounds layer_bounds;
   // The position typed for a new intermediate layer, by axis tag.
   std::map<std::string, double, std::less<>> new_layer_location;
 

@@ -40,18 +40,10 @@ std::string utf8_of(char32_t c) {
   return out;
 }
 
-// What the strip shows of the read cells: their outlines (strokes inked) and
-// their stroke centre lines, made again only when the cells change.
-struct StripShapes {
-  std::string key;
-  std::size_t count = 0;
-  std::vector<Path> fills, strokes;
-};
-
-const StripShapes& strip_shapes(const GridState& g) {
-  static StripShapes shapes;
+const GridStripShapes& strip_shapes(GridState& g) {
+  GridStripShapes& shapes = g.strip;
   if (shapes.key == g.read_key && shapes.count == g.cells.size()) return shapes;
-  shapes = StripShapes{g.read_key, g.cells.size(), {}, {}};
+  shapes = GridStripShapes{g.read_key, g.cells.size(), {}, {}};
   for (std::size_t i = 0; i < std::min<std::size_t>(9, g.cells.size()); ++i) {
     const Layer& l = g.cells[i].layer;
     shapes.fills.push_back(layer_outline_path(l));
@@ -60,7 +52,7 @@ const StripShapes& strip_shapes(const GridState& g) {
   return shapes;
 }
 
-void read_cells_strip(const Palette& p, Lang lang, const WritingGridSheet& sheet, const GridState& g) {
+void read_cells_strip(const Palette& p, Lang lang, const WritingGridSheet& sheet, GridState& g) {
   const float w = ImGui::GetContentRegionAvail().x, h = 104;
   auto [box, painter] = framed_box(p, w, h);
   CanvasPainter paint(painter.list, painter.clip);
@@ -70,7 +62,7 @@ void read_cells_strip(const Palette& p, Lang lang, const WritingGridSheet& sheet
                p.text_muted, tr(lang, "Aperçu des cases lues", "Preview of the read cells"));
     return;
   }
-  const StripShapes& shapes = strip_shapes(g);
+  const GridStripShapes& shapes = strip_shapes(g);
   const std::size_t shown = shapes.fills.size();
   double advance = 0;
   for (std::size_t i = 0; i < shown; ++i) advance += g.cells[i].layer.width;
