@@ -31,12 +31,15 @@ TEST(ColorTables, LayersMatchedToTheGlyphOrderAndTheMissingNamed) {
       {{"A", {layer("B", kTextColorEntry), layer("nosuch", 0), layer("C", 1)}},
        {"D", {layer("gone", 0)}},            // every layer left out: no record
        {"lost", {layer("B", 0), layer("C", 0)}}},  // not in the font
-      {ufo::PlistArray{ufo::PlistArray{1.0, 0.0, 0.0, 1.0}, ufo::PlistArray{0.0, 0.0, 1.0, 0.5}}});
+      // One palette of two colours, spelled out: a braced list of one array
+      // reads as that array's copy with some compilers.
+      ufo::PlistArray{ufo::PlistValue(ufo::PlistArray{ufo::PlistArray{1.0, 0.0, 0.0, 1.0}, ufo::PlistArray{0.0, 0.0, 1.0, 0.5}})});
   auto tables = color_tables(lib, kOrder, Lang::Fr);
   ASSERT_TRUE(tables) << tables.error();
   EXPECT_EQ(tables->missing_glyphs, (std::vector<std::string>{"gone", "lost", "nosuch"}));
   EXPECT_EQ(tables->colr, *write_colr_table({{1, {{2, kTextColorEntry}, {3, 1}}}}, Lang::Fr));
-  EXPECT_EQ(tables->cpal, *write_cpal_table({{{255, 0, 0, 255}, {0, 0, 255, 128}}}, Lang::Fr));
+  const std::vector<CpalPalette> palettes = {CpalPalette{{255, 0, 0, 255}, {0, 0, 255, 128}}};
+  EXPECT_EQ(tables->cpal, *write_cpal_table(palettes, Lang::Fr));
 }
 
 TEST(ColorTables, NoneWithoutLayersAndOneBlackPaletteWithoutPalettes) {
