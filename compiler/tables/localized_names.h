@@ -13,6 +13,10 @@
 
 namespace quillora::compiler {
 
+// Mac OS Roman: the characters of bytes 0x80 to 0xFF (the name table's
+// reader decodes the same records).
+extern const char16_t kMacRoman[128];
+
 // (BCP 47 language tag, text) pairs.
 using LocalizedNames = std::vector<std::pair<std::string, std::string>>;
 
