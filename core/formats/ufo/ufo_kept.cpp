@@ -1403,6 +1403,16 @@ void leave_unstated_vertical_metrics(ufo::FontInfo& info, const Font& font, cons
   info.openTypeOS2WinDescent.reset();
 }
 
+std::optional<ufo::PlistValue> build_glyph_order(const Font& font) {
+  const KeptValue* section = font.kept.find(kGlyphsSection);
+  const KeptValue* stated = section ? glyphs_parameter(section->find("keys"), "glyphOrder") : nullptr;
+  if (!stated || stated->kind != KeptValue::Kind::Array) return std::nullopt;
+  ufo::PlistArray order;
+  for (const KeptValue& n : stated->items)
+    if (auto name = n.as_text()) order.emplace_back(std::string(*name));
+  return ufo::PlistValue(std::move(order));
+}
+
 void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& master, bool for_build,
                         std::vector<std::string>& ink_fallbacks) {
   if (!for_build) {
@@ -1434,20 +1444,7 @@ void apply_kept_package(ufo::UfoFont& ufo, const Font& font, const Master& maste
     ufo::PlistDict names = glyphs_production_names(font);
     if (!names.empty()) ufo.lib.set("public.postscriptNames", ufo::PlistValue(std::move(names)));
   }
-  if (for_build) {
-    // A build of a Glyphs source orders its glyphs as its glyphOrder parameter
-    // states and those the parameter leaves out after them by name, as the
-    // Glyphs tools' builds do (the model keeps the file's order for editing).
-    const KeptValue* section = font.kept.find(kGlyphsSection);
-    const KeptValue* stated = section ? glyphs_parameter(section->find("keys"), "glyphOrder") : nullptr;
-    if (stated && stated->kind == KeptValue::Kind::Array) {
-      ufo::PlistArray order;
-      for (const KeptValue& n : stated->items)
-        if (auto name = n.as_text()) order.emplace_back(std::string(*name));
-      ufo.lib.set("public.glyphOrder", ufo::PlistValue(std::move(order)));
-    }
-    return;
-  }
+  if (for_build) return;
   if (const KeptValue* package = master.kept.find(kPackageSection); package && !ufo.layers.empty()) {
     if (const std::string* name = kept_string(package->find("default_layer"))) {
       const bool clash = std::any_of(ufo.layers.begin() + 1, ufo.layers.end(),

@@ -74,6 +74,11 @@ std::optional<OrderedMap<std::vector<std::string>>> kept_master_groups(const Fon
 // written back while the font's glyphs stand in that order.
 void keep_ufo_glyph_order(Master& master, const ufo::UfoFont& ufo, const Font& font);
 std::optional<ufo::PlistValue> kept_glyph_order(const Font& font, const Master& master);
+// The glyph order a build of a Glyphs source is given: its glyphOrder
+// parameter, the glyphs it leaves out coming after them by name, as the
+// Glyphs tools' builds order them (the model keeps the file's order for
+// editing and saving); none for other sources.
+std::optional<ufo::PlistValue> build_glyph_order(const Font& font);
 // Marks the layers whose mark colour differs from their glyph's label (taken
 // from the first master that gives one), so each keeps its own: called once a
 // reading of several masters has read them all, before missing layers are made.

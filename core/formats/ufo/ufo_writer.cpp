@@ -198,7 +198,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
         background.glyphs.emplace(g.name, std::move(kept));
     }
   }
-  auto own_order = for_build ? std::nullopt : kept_glyph_order(font, master);
+  auto own_order = for_build ? build_glyph_order(font) : kept_glyph_order(font, master);
   u.lib.set("public.glyphOrder", own_order ? std::move(*own_order) : ufo::PlistValue(std::move(order)));
   if (!skip.empty()) u.lib.set("public.skipExportGlyphs", ufo::PlistValue(std::move(skip)));
   if (!categories.entries.empty()) u.lib.set("public.openTypeCategories", ufo::PlistValue(std::move(categories)));
