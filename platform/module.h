@@ -1,7 +1,7 @@
 #pragma once
-// Shared modules of the program's own (the window layer, the lib2geom calls),
-// opened when first needed so that a start which never uses them maps none of
-// the libraries behind them.
+// Shared modules of the program's own (the window layer, the lib2geom and
+// Clipper calls), opened when first needed so that a start which never uses
+// them maps none of the libraries behind them.
 #include <string>
 
 #include "base/result.h"

@@ -166,7 +166,7 @@ floor_of() {
     model | bidi) floor=2 ;;
     json) floor=3 ;;
     outline) floor=4 ;;
-    binary | stroke | seam | ink | modules | lib2geom) floor=5 ;;
+    binary | stroke | seam | ink | modules | lib2geom | clipper) floor=5 ;;
     glyphdata | redraw) floor=6 ;;
     spacing | scan | project | interpolation | preview) floor=7 ;;
     features | poster | rules) floor=8 ;;

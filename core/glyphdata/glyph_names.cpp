@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <deque>
 #include <unordered_map>
 
 #include "core/unicode/unicode.h"
@@ -19,12 +21,6 @@ bool ends_with(std::string_view s, std::string_view tail) {
 bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-
-struct StringHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using NameToCodePoint = std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>>;
 
 // The name of each table code point, and the combining marks of the basic
 // table with their names cut before "comb". Built once; the function-local
@@ -65,26 +61,75 @@ std::optional<std::string> own_name(uint32_t cp) {
 // The name-to-code-point map, built from the table maps (whose guard is
 // taken inside this one, never the other way round), and its entries whose
 // name a code point above U+0020 gave first, in candidate order: the
-// suggestions' candidates.
+// suggestions' candidates. The names are views of the tables' own strings
+// (or of the built names the index keeps) in an open-addressed table of
+// entry numbers: a start that reads one name builds it in a few thousand
+// steps of hashing, with no allocation per name.
+struct NameEntry {
+  std::string_view first;  // the name
+  uint32_t second;         // its code point
+};
+
 struct GlyphNameTable {
-  NameToCodePoint code_point_by_name;
-  std::vector<const NameToCodePoint::value_type*> first_named;
+  std::vector<NameEntry> entries;   // in candidate order; never grows past its reserve
+  std::vector<uint32_t> slots;      // entry number + 1, 0 for a free slot; a power of two long
+  std::deque<std::string> composed; // the names built from a base and marks
+  std::vector<const NameEntry*> first_named;
+
+  static size_t hash(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+  // The slot holding `name`, or the free slot where it would go.
+  size_t probe(std::string_view name) const {
+    const size_t mask = slots.size() - 1;
+    size_t i = hash(name) & mask;
+    while (slots[i] != 0 && entries[slots[i] - 1].first != name) i = (i + 1) & mask;
+    return i;
+  }
+  const NameEntry* find(std::string_view name) const {
+    const uint32_t slot = slots[probe(name)];
+    return slot == 0 ? nullptr : &entries[slot - 1];
+  }
 };
 
 const GlyphNameTable& name_index() {
   static const GlyphNameTable& index = *new GlyphNameTable([] {
     GlyphNameTable x;
+    static constexpr auto kAscii = [] {
+      std::array<char, 128> a{};
+      for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<char>(i);
+      return a;
+    }();
     const auto& candidates = name_candidates();
-    x.code_point_by_name.reserve(candidates.size());
+    const auto& names = table_maps().name_by_code_point;
+    x.entries.reserve(candidates.size());
     x.first_named.reserve(candidates.size());
+    size_t slot_count = 16;
+    while (slot_count < 2 * candidates.size()) slot_count *= 2;
+    x.slots.assign(slot_count, 0);
     for (uint32_t cp : candidates) {
+      // The character's own name: an ASCII letter, its table name or one
+      // built from its base and marks.
+      std::string_view name;
+      if (is_ascii_letter(cp)) {
+        name = std::string_view(&kAscii[cp], 1);
+      } else if (auto it = names.find(cp); it != names.end()) {
+        name = it->second;
+      } else if (auto built = composed_name(cp)) {
+        name = x.composed.emplace_back(std::move(*built));
+      } else {
+        continue;
+      }
       // A character without a name of its own would get its uniXXXX name,
       // which the index leaves out: it is never made.
-      std::optional<std::string> name = own_name(cp);
-      if (!name || is_uni_name(*name)) continue;
-      auto [it, added] = x.code_point_by_name.emplace(std::move(*name), cp);
-      // The map's entries stay where they are as it grows.
-      if (added && cp > 0x20) x.first_named.push_back(&*it);
+      if (is_uni_name(name)) continue;
+      uint32_t& slot = x.slots[x.probe(name)];
+      if (slot != 0) continue;
+      x.entries.push_back({name, cp});
+      slot = static_cast<uint32_t>(x.entries.size());
+      if (cp > 0x20) x.first_named.push_back(&x.entries.back());
     }
     return x;
   }());
@@ -105,7 +150,7 @@ const std::vector<Candidate>& suggestion_candidates() {
     std::vector<Candidate> out;
     out.reserve(name_index().first_named.size());
     for (const auto* entry : name_index().first_named) {
-      std::string lower = entry->first;
+      std::string lower(entry->first);
       for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
       out.push_back({entry->second, entry->first, std::move(lower)});
@@ -189,8 +234,7 @@ bool is_uni_name(std::string_view name) {
 std::optional<uint32_t> char_of_glyph_name(std::string_view name) {
   const std::string_view base = name.substr(0, name.find('.'));
   if (base.size() == 1 && is_ascii_letter(static_cast<unsigned char>(base[0]))) return static_cast<uint32_t>(base[0]);
-  const auto& map = name_index().code_point_by_name;
-  if (auto it = map.find(base); it != map.end()) return it->second;
+  if (const NameEntry* entry = name_index().find(base)) return entry->second;
   std::optional<uint32_t> cp;
   if (base.size() == 7 && base.substr(0, 3) == "uni") cp = parse_hex_digits(base.substr(3));
   if (!cp && (base.size() == 6 || base.size() == 7) && base[0] == 'u') cp = parse_hex_digits(base.substr(1));

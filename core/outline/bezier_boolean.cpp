@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include <polyclipping/clipper.hpp>
+#include "core/outline/clipper_calls.h"
 
 namespace quillora::geom {
 
@@ -434,15 +434,15 @@ Result<std::vector<Path>> bezier_boolean(const Path& a, const Path& b, std::uint
 
   if (f.chords.empty()) return std::vector<Path>{};  // nothing with an area
 
-  cl::Clipper clipper;
-  clipper.PreserveCollinear(true);
-  // Clipper refuses polygons without an area; with none left there is no result region.
-  bool any = false;
-  for (const cl::Path& polygon : f.subject) any |= clipper.AddPath(polygon, cl::ptSubject, true);
-  for (const cl::Path& polygon : f.clip) any |= clipper.AddPath(polygon, cl::ptClip, true);
-  if (!any) return std::vector<Path>{};
+  const ClipperCalls* clipper = clipper_calls();
+  if (!clipper) return fail("polygon clipping is not available");
   cl::Paths solution;
-  if (!clipper.Execute(type, solution, fill, fill)) return fail("polygon clipping failed");
+  // Clipper refuses polygons without an area; with none left there is no result region.
+  switch (clipper->combine(f.subject, f.clip, type, fill, &solution)) {
+    case ClipOutcome::Clipped: break;
+    case ClipOutcome::NoArea: return std::vector<Path>{};
+    case ClipOutcome::Failed: return fail("polygon clipping failed");
+  }
 
   const ChordGrid grid(f.chords, f.segments);
   std::vector<Path> out;

@@ -79,9 +79,9 @@ std::set<std::string> libraries_of_run(const std::vector<std::string>& args) {
   return mapped_libraries(maps.str());
 }
 
-bool maps_harfbuzz(const std::set<std::string>& names) {
+bool maps_library(const std::set<std::string>& names, const std::string& prefix) {
   for (const std::string& name : names)
-    if (name.rfind("libharfbuzz", 0) == 0) return true;
+    if (name.rfind(prefix, 0) == 0) return true;
   return false;
 }
 
@@ -101,10 +101,12 @@ TEST(Startup, HeadlessStartsMapNoWindowLibraryAndVersionFewLibraries) {
     const std::set<std::string> names = libraries_of_run(c.args);
     SCOPED_TRACE(c.args.back() + ": " + joined(names));
     EXPECT_EQ(joined(window_libraries(names)), "") << "window libraries mapped";
+    // Clipper is opened by the first outline boolean, which none of these runs.
+    EXPECT_FALSE(maps_library(names, "libpolyclipping"));
     // Where the program links its libraries from their archives, HarfBuzz is
     // opened by its first call only, and the count holds.
     if (kLinkedLean) {
-      EXPECT_EQ(maps_harfbuzz(names), c.shapes);
+      EXPECT_EQ(maps_library(names, "libharfbuzz"), c.shapes);
       if (c.most) {
         EXPECT_LE(names.size(), c.most);
       }
