@@ -85,7 +85,7 @@ void BM_BatchLineTouch(benchmark::State& state) {
     start_again(*s);
     BatchState batch;
     state.ResumeTiming();
-    auto report = run_batch_line(*doc(*s).font, batch, "round 12", "fr");
+    auto report = execute_batch_line(*doc(*s).font, batch, "round 12", Lang::Fr);
     benchmark::DoNotOptimize(report);
     mark_font_edited(*s);
     touch(*s);
@@ -97,7 +97,7 @@ void BM_ScriptResultApply(benchmark::State& state) {
   auto s = bench_state();
   Font changed = base_font();
   BatchState batch;
-  (void)run_batch_line(changed, batch, "round 12", "fr");
+  (void)execute_batch_line(changed, batch, "round 12", Lang::Fr);
   for (auto _ : state) {
     state.PauseTiming();
     start_again(*s);

@@ -67,7 +67,7 @@ void BM_ParseAndValidate(benchmark::State& state) {
   auto map = make_glyph_map(s.glyphs);
   ParseOptions options;
   options.glyph_map = &*map;
-  if (has_errors(parse_feature_text(s.text, "bench.fea", options).diagnostics)) {
+  if (first_error(parse_feature_text(s.text, "bench.fea", options).diagnostics) != nullptr) {
     state.SkipWithError("the sample does not parse");
     return;
   }

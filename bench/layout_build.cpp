@@ -62,7 +62,7 @@ void BM_BuildLayoutTables(benchmark::State& state) {
   fea::ParseOptions options;
   options.glyph_map = &*map;
   auto parsed = fea::parse_feature_text(s.fea, "bench.fea", options);
-  if (!parsed.document || has_errors(parsed.diagnostics)) {
+  if (!parsed.document || first_error(parsed.diagnostics) != nullptr) {
     state.SkipWithError("the sample does not parse");
     return;
   }

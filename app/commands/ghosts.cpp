@@ -7,7 +7,7 @@
 #include "app/services/reference_fonts.h"
 #include "app/shell/undo.h"
 #include "core/glyphdata/proposals.h"
-#include "core/stroke/ink_layer.h"
+#include "core/stroke/inking.h"
 
 namespace quillora {
 namespace {
@@ -83,7 +83,7 @@ void apply_brush(AppState& s) {
   apply_to_target_layers(
       s, LayerScope::Edited, false,
       [](Layer& layer, const NodeSelection&) {
-        if (layer.ink) layer = ink_layer(layer, true);
+        ink_layer_in_place(layer);
         return uint64_t(0);
       },
       frame_action_label(s).value_or(std::string(kBake.in(s.lang))));

@@ -136,8 +136,5 @@ std::optional<std::size_t> active_tab_glyph_index(const EditorState& e, const Fo
   return glyph_index(font, e.tabs[e.active_tab]);
 }
 
-std::string active_tab_name(const EditorState& e) {
-  return e.active_tab < e.tabs.size() ? e.tabs[e.active_tab] : std::string();
-}
 
 }  // namespace quillora

@@ -229,6 +229,5 @@ std::size_t cell_columns(const EditorState& editor);
 
 // The active tab's glyph, none when the tab or the glyph is missing.
 std::optional<std::size_t> active_tab_glyph_index(const EditorState& editor, const Font& font);
-std::string active_tab_name(const EditorState& editor);
 
 }  // namespace quillora

@@ -302,12 +302,6 @@ std::vector<std::vector<uint32_t>> glyph_chars(const Font& font, const EditorSta
   return out;
 }
 
-std::vector<uint32_t> line_code_points(const Font& font, const EditorState& e, const std::vector<std::string>& names) {
-  std::vector<uint32_t> out;
-  for (const auto& chars : glyph_chars(font, e, names)) out.insert(out.end(), chars.begin(), chars.end());
-  return out;
-}
-
 std::vector<std::string> glyphs_for_text(const Font& font, std::string_view text) {
   std::vector<std::string> out;
   for (char32_t c : unicode::utf8_to_utf32(text))

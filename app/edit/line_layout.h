@@ -68,9 +68,6 @@ std::vector<BidiClass> glyph_bidi_classes(const Font& font, const EditorState& e
 // the one character of glyph_code_point, else none.
 std::vector<std::vector<uint32_t>> glyph_chars(const Font& font, const EditorState& editor,
                                                const std::vector<std::string>& names);
-// The characters of the whole line, glyph after glyph.
-std::vector<uint32_t> line_code_points(const Font& font, const EditorState& editor,
-                                       const std::vector<std::string>& names);
 // The glyphs of the font that a text gives, unmapped characters skipped.
 std::vector<std::string> glyphs_for_text(const Font& font, std::string_view text);
 

@@ -12,17 +12,6 @@
 namespace quillora {
 namespace {
 
-constexpr std::array<TextPair, 8> kCategoryNames = {{
-    {"Capitales", "Uppercase"},
-    {"Bas de casse", "Lowercase"},
-    {"Chiffres", "Figures"},
-    {"Ponctuation", "Punctuation"},
-    {"Symboles", "Symbols"},
-    {"Signes diacritiques", "Marks"},
-    {"Espaces", "Spaces"},
-    {"Autres", "Other"},
-}};
-
 constexpr std::array<TextPair, 5> kScriptNames = {{
     {"Latin", "Latin"},
     {"Grec", "Greek"},
@@ -67,7 +56,7 @@ std::string_view glyph_filter_name(GlyphFilter f, Lang lang) {
     case GlyphFilterKind::NotInterpolable:
     case GlyphFilterKind::Colour:
     case GlyphFilterKind::ColourLayers: return kStateNames[f.kind - 3].in(lang);
-    default: return kCategoryNames[f.value % 8].in(lang);
+    default: return glyph_category_label(GlyphCategory(f.value % 8)).in(lang);
   }
 }
 

@@ -52,13 +52,6 @@ std::optional<std::uint64_t> lab_seed(std::string_view w) {
   return v;
 }
 
-bool lab_ascii_iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // Within the panels' ranges, truncated: a huge grid would hang the canvas.
 std::uint64_t lab_grid_count(double v, double lo, double hi) { return std::uint64_t(std::clamp(std::trunc(v), lo, hi)); }
 
@@ -152,10 +145,7 @@ void lab_word_gen(AppState& s, const std::vector<std::string>& w) {
       if (lab_not_finite(w, 4)) return;
       p.inflate.*row->field = lab_word_number(w, 4).value_or(0);
     } else if (w[2] == "preset") {
-      for (std::size_t i = 0; i < kInflateModelCount; ++i) {
-        const auto model = InflateModel(i);
-        if (lab_ascii_iequal(inflate_model_name(model), w[3])) p.inflate = inflate_preset(model);
-      }
+      if (const auto model = inflate_model_by_name(w[3])) p.inflate = inflate_preset(*model);
     }
   }
 }

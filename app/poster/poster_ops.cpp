@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/poster/poster_page_ops.h"
 #include "app/shell/app_state.h"
 #include "app/shell/last_action.h"
 #include "app/shell/lang_text.h"
@@ -527,11 +528,7 @@ void poster_scenario_command(AppState& s, const std::vector<std::string>& w) {
   } else if (word == "show") {
     if (auto n = number(1)) {
       const std::size_t i = poster_count(*n);
-      if (i < doc(s).font->posters.size()) {
-        v.current_poster = i;
-        v.selection.reset();
-        v.fitted = false;
-      }
+      if (i < doc(s).font->posters.size()) choose_poster(s, i);
     }
   } else if (word == "face") {
     if (!v.selection) return;

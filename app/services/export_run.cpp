@@ -240,10 +240,6 @@ std::vector<std::string> export_file_names(const ExportState& x, const Font& fon
   return export_listing(x, font).names;
 }
 
-std::vector<std::pair<std::string, size_t>> export_name_clashes(const ExportState& x, const Font& font) {
-  return export_listing(x, font).clashes;
-}
-
 std::string shown_export_files(const std::vector<std::string>& names) {
   std::string line;
   for (size_t i = 0; i < std::min<size_t>(names.size(), 8); ++i) line += (i ? "  " : "") + names[i];

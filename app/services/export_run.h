@@ -77,9 +77,8 @@ struct ExportListing {
   std::vector<std::pair<std::string, size_t>> clashes;
 };
 ExportListing export_listing(const ExportState& state, const Font& font);
-// Each half of export_listing alone.
+// The names half of export_listing alone.
 std::vector<std::string> export_file_names(const ExportState& state, const Font& font);
-std::vector<std::pair<std::string, size_t>> export_name_clashes(const ExportState& state, const Font& font);
 // The list as the window shows it: the first eight names joined by two
 // spaces, then " … +n" for the others.
 std::string shown_export_files(const std::vector<std::string>& names);

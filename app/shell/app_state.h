@@ -274,11 +274,9 @@ std::vector<VisibleText> collect_visible_texts();
 // window size.
 void run_frame(AppState& state, GuiContext& context);
 
-// The name of a view in scripts ("font", "edit", ...), from the
-// table of views (app/ui/frame/view_table.cpp).
-const char* view_name(View view);
 // The view as a report names it: its tab's name in French runs, its script
-// name (an English word) in English runs.
+// name ("font", "edit", ..., from the table of views in
+// app/ui/frame/view_table.cpp) in English runs.
 const char* view_report_name(View view, Lang lang);
 
 // The view a script or an option names ("cross", "planche", ...), or none.

@@ -13,8 +13,6 @@ const Diagnostic* first_error(const Diagnostics& diagnostics) {
   return nullptr;
 }
 
-bool has_errors(const Diagnostics& diagnostics) { return first_error(diagnostics) != nullptr; }
-
 namespace {
 
 std::string_view without_blanks(std::string_view s) {

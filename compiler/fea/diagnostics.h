@@ -29,7 +29,6 @@ struct Diagnostic {
 
 using Diagnostics = std::vector<Diagnostic>;
 
-bool has_errors(const Diagnostics& diagnostics);
 // The first diagnostic of error severity, or null.
 const Diagnostic* first_error(const Diagnostics& diagnostics);
 

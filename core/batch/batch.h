@@ -24,10 +24,6 @@ namespace quillora {
 // stopped); null when nothing can stop the run.
 using BatchCancel = const std::atomic<bool>*;
 
-// Runs one line in the language the code names ("en" in any letter case:
-// English; anything else: French).
-Result<std::string> run_batch_line(Font& font, BatchState& state, std::string_view line,
-                                   std::string_view language_code, BatchCancel cancel = nullptr);
 // Runs one line, its report or refusal worded in the language.
 Result<std::string> execute_batch_line(Font& font, BatchState& state, std::string_view line, Lang lang,
                                        BatchCancel cancel = nullptr);

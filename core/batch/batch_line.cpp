@@ -226,13 +226,4 @@ Result<std::string> execute_batch_line(Font& font, BatchState& state, std::strin
   return result;
 }
 
-Result<std::string> run_batch_line(Font& font, BatchState& state, std::string_view line,
-                                   std::string_view language_code, BatchCancel cancel) {
-  const Lang lang = language_code.size() == 2 && (language_code[0] == 'e' || language_code[0] == 'E') &&
-                            (language_code[1] == 'n' || language_code[1] == 'N')
-                        ? Lang::En
-                        : Lang::Fr;
-  return execute_batch_line(font, state, line, lang, cancel);
-}
-
 }  // namespace quillora

@@ -91,12 +91,6 @@ std::optional<UsualTopology> usual_topology(char32_t c) {
 
 }  // namespace
 
-std::string specimen_status(const VectorisedCard& card) {
-  std::set<std::string> names;
-  for (const auto& g : card.glyphs) names.insert(g.first.name);
-  return status_of_names(names);
-}
-
 std::vector<std::string> specimen_names_to_check(const SpecimenReading& reading) {
   std::vector<std::string> out;
   std::set<std::string> seen;
@@ -243,10 +237,6 @@ SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const V
   if (j.status == "complet" && (!j.to_check.empty() || specimen_has_flags(reading) || reading.perspective_left))
     j.status = "\u00E0 v\u00E9rifier";
   return j;
-}
-
-std::string specimen_status(const SpecimenReading& reading, const VectorisedCard& card) {
-  return judge_specimen_reading(reading, &card).status;
 }
 
 JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedCard& card) {

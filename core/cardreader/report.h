@@ -10,9 +10,6 @@
 
 namespace quillora {
 
-// "complet", "capitales seules", "partiel" or "rien de nommé" from the names of the glyphs.
-std::string specimen_status(const VectorisedCard& card);
-
 // The glyph names of the signs the text matching could not vouch for, in line
 // order, each once.
 std::vector<std::string> specimen_names_to_check(const SpecimenReading& reading);
@@ -48,9 +45,6 @@ struct SpecimenJudgement {
 // not traced its signs yet) the names are judged from the reading alone and
 // the letters counted from the names given.
 SpecimenJudgement judge_specimen_reading(const SpecimenReading& reading, const VectorisedCard* card);
-
-// The status of judge_specimen_reading.
-std::string specimen_status(const SpecimenReading& reading, const VectorisedCard& card);
 
 // The report as an object (its keys in byte order); the caller may add its own keys.
 // "perspective_laissee" carries the judgement's perspective_left and

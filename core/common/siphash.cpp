@@ -37,10 +37,4 @@ std::uint64_t SipHash13::finish() const {
   return v0 ^ v1 ^ v2 ^ v3;
 }
 
-std::uint64_t siphash13(std::string_view bytes, std::uint64_t k0, std::uint64_t k1) {
-  SipHash13 h(k0, k1);
-  h.write_bytes(bytes);
-  return h.finish();
-}
-
 }  // namespace quillora

@@ -71,7 +71,4 @@ class SipHash13 {
   std::uint64_t length_ = 0;
 };
 
-// SipHash-1-3 of one byte string.
-std::uint64_t siphash13(std::string_view bytes, std::uint64_t k0 = 0, std::uint64_t k1 = 0);
-
 }  // namespace quillora

@@ -68,12 +68,6 @@ void read_token(GlyphListBuilder& out, const std::u32string& chars) {
 
 }  // namespace
 
-void push_glyph_spec(std::vector<GlyphSpec>& list, std::string name, std::optional<uint32_t> code_point) {
-  for (const GlyphSpec& s : list)
-    if (s.name == name || (code_point && s.code_point == code_point)) return;
-  list.push_back({std::move(name), code_point});
-}
-
 std::vector<GlyphSpec> parse_glyph_list(std::string_view text) {
   GlyphListBuilder out;
   std::u32string token;

@@ -20,10 +20,6 @@ struct GlyphSpec {
   bool operator==(const GlyphSpec&) const = default;
 };
 
-// Appends the entry unless the list has that name already or, when a code
-// point is given, an entry with that code point.
-void push_glyph_spec(std::vector<GlyphSpec>& list, std::string name, std::optional<uint32_t> code_point);
-
 // Reads a typed glyph list: white-space separated ranges ("a-z"), codes
 // ("U+00C4", "0x41"), names ("a.alt", "f_i", "Adieresis") and otherwise single
 // characters; first appearance wins. Never fails.

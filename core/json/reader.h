@@ -67,7 +67,6 @@ class JsonReader {
   bool failed() const { return failed_; }
   // The error as "<message> at line L column C".
   std::string error_text() const;
-  const std::string& error_message() const { return message_; }
 
   // Skips white space; the next byte, or -1 at the end of the text.
   int peek() {

@@ -28,14 +28,12 @@ Result<Path> fit_path_cubics(const Path& path, double accuracy, double angle_thr
                              FitLevel level, std::chrono::steady_clock::time_point deadline);
 
 // A smooth parametric curve on [0, 1] that the fitter may only ask for
-// points with their tangents or derivatives.
+// points with their tangents.
 class FitSource {
  public:
   virtual ~FitSource() = default;
   // The point and the unit tangent at t.
   virtual std::pair<Point, Point> point_and_tangent(double t) const = 0;
-  // The point and the derivative with respect to t.
-  virtual std::pair<Point, Point> point_and_derivative(double t) const = 0;
 };
 
 // The source as one move and cubics within `accuracy` of it, tangent to it at

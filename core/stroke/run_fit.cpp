@@ -55,11 +55,6 @@ std::pair<Point, Point> PolylineFitSource::point_and_tangent(double t) const {
   return {p, tan / length(tan)};
 }
 
-std::pair<Point, Point> PolylineFitSource::point_and_derivative(double t) const {
-  const auto [p, tan] = point_and_tangent(t);
-  return {p, tan * total_};
-}
-
 Path run_chord_cubic(const std::vector<Point>& points, Point start, Point end) {
   Path path;
   path.move_to(start);

@@ -18,8 +18,6 @@ class PolylineFitSource : public geom::FitSource {
  public:
   explicit PolylineFitSource(std::vector<Point> points);
   std::pair<Point, Point> point_and_tangent(double t) const override;
-  std::pair<Point, Point> point_and_derivative(double t) const override;
-  double total_length() const { return total_; }
 
  private:
   std::vector<Point> q_;

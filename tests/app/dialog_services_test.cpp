@@ -2,9 +2,9 @@
 // filter's live preview back, and which glyphs of a crossing swap.
 #include <gtest/gtest.h>
 
-#include "app/services/crossing_swaps.h"
 #include "app/shell/filter_preview.h"
 #include "app_fixture.h"
+#include "core/interpolation/morph_glyph.h"
 
 namespace quillora {
 namespace {
@@ -68,7 +68,7 @@ TEST_F(FilterPreview, TheRescueCopySeesTheDrawingWithoutCuttingThePreview) {
   EXPECT_TRUE(s().filter_preview);
 }
 
-TEST(MorphSwapFlags, OnlyTheReplacedGlyphOfAMorphRuleSwaps) {
+TEST(SwappedGlyphs, OnlyTheReplacedGlyphOfAMorphRuleSwaps) {
   Font font;
   font.rules.push_back({.name = "Morph", .subs = {{"b", "b.morph"}}});
   font.rules.push_back({.name = "morph", .subs = {{"a", "a.morph"}}});
@@ -87,15 +87,8 @@ TEST(MorphSwapFlags, OnlyTheReplacedGlyphOfAMorphRuleSwaps) {
       {"a.morph", false},  // the replacement never swaps
       {"", false},
   };
-  std::vector<std::string> entries;
-  for (const Case& c : cases) entries.push_back(c.name);
-  entries.push_back("a");  // a repeated entry keeps one key
-  const auto flags = morph_swap_flags(entries, font);
-  EXPECT_EQ(flags.size(), std::size(cases));
-  for (const Case& c : cases) EXPECT_EQ(flags.at(c.name), c.swapped) << c.name;
-
-  EXPECT_TRUE(morph_swap_flags({}, font).empty());
-  EXPECT_FALSE(morph_swap_flags({"a"}, Font{}).at("a"));
+  for (const Case& c : cases) EXPECT_EQ(is_swapped(font, c.name), c.swapped) << c.name;
+  EXPECT_FALSE(is_swapped(Font{}, "a"));
 }
 
 }  // namespace

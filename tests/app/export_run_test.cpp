@@ -141,11 +141,11 @@ TEST_F(ExportRun, FilesOfANameAlreadyTakenAreCountedBeforeTheExport) {
   ExportState x;
   x.variable = false;
   x.static_instances = true;
-  EXPECT_EQ(export_name_clashes(x, *font),
+  EXPECT_EQ(export_listing(x, *font).clashes,
             (std::vector<std::pair<std::string, size_t>>{{"Essai-Thin.ttf", 2}, {"Essai-Bold.ttf", 1}}));
   EXPECT_EQ(export_file_names(x, *font), (std::vector<std::string>{"Essai-Thin.ttf", "Essai-Bold.ttf"}));
   font->instances.resize(2);
-  EXPECT_TRUE(export_name_clashes(x, *font).empty());
+  EXPECT_TRUE(export_listing(x, *font).clashes.empty());
 }
 
 TEST_F(ExportRun, WritesTwoInstancesInBothFormatsInOrder) {

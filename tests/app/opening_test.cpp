@@ -3,6 +3,7 @@
 // scenario words that act on documents.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 
 #include "app/shell/saving.h"
@@ -10,7 +11,7 @@
 #include "app/ui/progress.h"
 #include "core/formats/load_font_file.h"
 #include "core/formats/ufo/ufo_sources.h"
-#include "app/services/writing_grid_layout.h"
+#include "core/grid/sheet.h"
 #include "app_fixture.h"
 #include "platform/files.h"
 #include "core/project/project_file.h"
@@ -299,31 +300,27 @@ TEST(ProgressText, CountsPercentAndRemainingTime) {
 }
 
 TEST(WritingGrid, CellsAndGuideLines) {
-  std::vector<WritingGridCell> cells;
-  std::vector<uint32_t> cps(136);
-  for (uint32_t i = 0; i < cps.size(); ++i) cps[i] = 'A' + i;
-  writing_grid_cells(cps, 20, 20, 800, -200, 500, 0, cells);
-  ASSERT_EQ(cells.size(), 136u);
-  const WritingGridCell& c = cells[0];
-  EXPECT_EQ(c.cell_rect, (SheetRect{10, 22, 30, 42}));
-  EXPECT_DOUBLE_EQ(c.writing_box.left, 10.9);
-  EXPECT_NEAR(c.writing_box.top, 25.9, 1e-12);
-  EXPECT_DOUBLE_EQ(c.writing_box.right, 29.1);
-  EXPECT_DOUBLE_EQ(c.writing_box.bottom, 41.5);
-  EXPECT_NEAR(c.top_line_y, 26.8, 1e-12);
-  EXPECT_NEAR(c.bottom_line_y, 40.6, 1e-12);
-  EXPECT_NEAR(c.baseline_y, 37.84, 1e-12);
-  EXPECT_NEAR(c.x_height_line_y, 30.94, 1e-12);
-  EXPECT_EQ(c.code_point, 'A');
-  EXPECT_EQ(cells[8].cell_rect.left, 170);
-  EXPECT_EQ(cells[9].cell_rect.left, 10);
-  EXPECT_EQ(cells[9].cell_rect.top, 42);
-  EXPECT_EQ(cells[135].cell_rect.top, 322);
-  std::vector<WritingGridCell> shifted;
-  writing_grid_cells({'x'}, 20, 20, 800, -200, 500, 5, shifted);
-  EXPECT_EQ(shifted[0].cell_rect.left, 110);
-  writing_grid_cells({}, 20, 20, 800, -200, 500, 0, shifted);
-  EXPECT_EQ(shifted.size(), 1u);
+  // Cells nine to a row; ascender, descender and x-height only place the
+  // guide lines by their ratios.
+  const auto cell = [](std::uint64_t index, char32_t ch = U'x') {
+    return writing_grid_cell(index, 20, 20, 800, -200, 500, ch);
+  };
+  const GridCell c = cell(0, U'A');
+  EXPECT_EQ((std::array{c.x0, c.y0, c.x1, c.y1}), (std::array<double, 4>{10, 22, 30, 42}));
+  EXPECT_DOUBLE_EQ(c.ix0, 10.9);
+  EXPECT_NEAR(c.iy0, 25.9, 1e-12);
+  EXPECT_DOUBLE_EQ(c.ix1, 29.1);
+  EXPECT_DOUBLE_EQ(c.iy1, 41.5);
+  EXPECT_NEAR(c.top, 26.8, 1e-12);
+  EXPECT_NEAR(c.bottom, 40.6, 1e-12);
+  EXPECT_NEAR(c.base, 37.84, 1e-12);
+  EXPECT_NEAR(c.xline, 30.94, 1e-12);
+  EXPECT_EQ(c.ch, U'A');
+  EXPECT_EQ(cell(8).x0, 170);
+  EXPECT_EQ(cell(9).x0, 10);
+  EXPECT_EQ(cell(9).y0, 42);
+  EXPECT_EQ(cell(135).y0, 322);
+  EXPECT_EQ(cell(5).x0, 110);
 }
 
 TEST_F(Opening, ScenarioWordsOnDocuments) {

@@ -54,13 +54,13 @@ struct LineCase {
 
 // Runs each line on a fresh copy; a failing line must leave the project text
 // and the state exactly as they were.
-void expect_lines(const Font& start, std::initializer_list<LineCase> cases, const char* language = "fr") {
+void expect_lines(const Font& start, std::initializer_list<LineCase> cases, Lang language = Lang::Fr) {
   const std::string before = project_text(start);
   for (const auto& c : cases) {
     Font font = start;
     BatchState state{{"H", "zz"}, std::string("m01")};
     const BatchState state_before = state;
-    auto r = run_batch_line(font, state, c.line, language);
+    auto r = execute_batch_line(font, state, c.line, language);
     ASSERT_EQ(r.ok(), c.ok) << c.line << " → " << (r ? *r : r.error());
     EXPECT_EQ(r ? *r : r.error(), c.text) << c.line;
     if (!r) {
@@ -145,7 +145,7 @@ TEST(BatchLine, EnglishMessagesForTheLineOnly) {
                    {"select", true, "8 glyphs targeted"},
                    {"fit", true, "1 layer fitted"},
                },
-               "EN");
+               Lang::En);
   // The next line, given French, is worded in French.
   Font font = demo;
   BatchState state;
@@ -159,7 +159,7 @@ TEST(BatchLine, AMasterNameThatIsNotUnicodeIsRefused) {
   for (const char* line : {"weight \xFF\xFE", "weight \xC3 700", "italic Ob\xE9lique 10", "width \x80x 80"}) {
     Font font = demo;
     BatchState state;
-    const auto result = run_batch_line(font, state, line, "en");
+    const auto result = execute_batch_line(font, state, line, Lang::En);
     ASSERT_FALSE(result) << line;
     EXPECT_EQ(result.error(), "master name refused: it is not valid Unicode (UTF-8)");
     EXPECT_EQ(font.masters.size(), demo.masters.size());
@@ -167,7 +167,7 @@ TEST(BatchLine, AMasterNameThatIsNotUnicodeIsRefused) {
   }
   Font font = demo;
   BatchState state;
-  EXPECT_EQ(run_batch_line(font, state, "weight \xFF", "fr").error(),
+  EXPECT_EQ(execute_batch_line(font, state, "weight \xFF", Lang::Fr).error(),
             "nom de master refusé : ce n’est pas de l’Unicode valide (UTF-8)");
 }
 

@@ -81,7 +81,6 @@ TEST_F(LayoutTest, CodePointsOfNames) {
   const std::vector<std::string> names = {"f_i", "n.sc", "nope", "alef"};
   using Chars = std::vector<uint32_t>;
   EXPECT_EQ(glyph_chars(font, editor, names), (std::vector<Chars>{{'f', 'i'}, {'n'}, {}, {0x05D0}}));
-  EXPECT_EQ(line_code_points(font, editor, names), (Chars{'f', 'i', 'n', 0x05D0}));
   EXPECT_EQ(glyph_bidi_classes(font, editor, names),
             (std::vector<BidiClass>{BidiClass::L, BidiClass::L, BidiClass::ON, BidiClass::R}));
 }

@@ -274,7 +274,7 @@ TEST(CardReading, ReadsLowResolutionAndSkewedPages) {
     EXPECT_GE(check_card(straight, *r, false).named_share, c.share);
     // Every name given wrong is marked to be checked, and then the card is not "complet".
     EXPECT_EQ(wrong_and_unflagged(straight, *r), std::vector<std::string>{});
-    if (c.share < 1.0) { EXPECT_NE(specimen_status(r->reading, r->vectorised), "complet"); }
+    if (c.share < 1.0) { EXPECT_NE(judge_specimen_reading(r->reading, &r->vectorised).status, "complet"); }
   }
 }
 

@@ -562,7 +562,7 @@ TEST(PrintedCard, LigaturesTypedWithoutBracketsAreReadAsLigatures) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), ligature), listed.end()) << ligature;
   }
   EXPECT_TRUE(glyphs.count("f") && glyphs.count("i") && glyphs.count("l"));
-  EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier");
+  EXPECT_EQ(judge_specimen_reading(reading->reading, &reading->vectorised).status, "\u00E0 v\u00E9rifier");
 }
 
 // The card of Noto Serif written to PDF, rasterised by pdftoppm at 150 dpi,
@@ -602,7 +602,7 @@ TEST(PrintedCard, ThroughPdfAQuoteMergedWithItsNeighbourIsFlagged) {
   std::string wrong;
   for (const std::string& w : score.wrong) wrong += " " + w;
   EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
-  if (!score.wrong.empty()) EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet") << wrong;
+  if (!score.wrong.empty()) EXPECT_NE(judge_specimen_reading(reading->reading, &reading->vectorised).status, "complet") << wrong;
 }
 
 // The one-page A4 specimen, with its title, text and display lines around
@@ -747,7 +747,7 @@ TEST(PrintedCard, SpecimenPageReadWithoutTextFlagsWhatItGotWrong) {
   EXPECT_EQ(score.total(), 62u);
   EXPECT_GE(score.right(), 40u) << wrong;
   EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
-  if (!score.wrong.empty()) { EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier"); }
+  if (!score.wrong.empty()) { EXPECT_EQ(judge_specimen_reading(reading->reading, &reading->vectorised).status, "\u00E0 v\u00E9rifier"); }
 }
 
 // The card as a scanner gives it back: as printed, or turned by `angle`
@@ -958,7 +958,7 @@ TEST(PrintedCard, APhonePhotoOfTheCardReadsLikeAScan) {
     }
     for (int g = 0; g < 3; ++g) EXPECT_GE(got.right[g] * 100, got.total[g] * 95) << groups[g] << ":" << wrong;
     EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
-    if (!score.wrong.empty()) { EXPECT_NE(specimen_status(photo->reading, photo->vectorised), "complet"); }
+    if (!score.wrong.empty()) { EXPECT_NE(judge_specimen_reading(photo->reading, &photo->vectorised).status, "complet"); }
   }
 }
 
@@ -999,7 +999,7 @@ TEST(PrintedCard, AScriptCardNamesItsCapitals) {
     EXPECT_GE(score.right(), scan.least) << wrong;
     EXPECT_TRUE(score.off_baseline.empty()) << wrong;
     EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
-    EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet");
+    EXPECT_NE(judge_specimen_reading(reading->reading, &reading->vectorised).status, "complet");
   }
 }
 
@@ -1024,7 +1024,7 @@ CardScore expect_face_read_back(const char* path, double dpi, double angle, std:
   for (const std::string& w : score.wrong) wrong += " " + w;
   EXPECT_GE(score.right() * 100, score.total() * least_percent) << wrong;
   EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
-  if (!score.wrong.empty()) { EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet"); }
+  if (!score.wrong.empty()) { EXPECT_NE(judge_specimen_reading(reading->reading, &reading->vectorised).status, "complet"); }
   return score;
 }
 

@@ -101,7 +101,10 @@ TEST(SpecimenReport, Statuses) {
       {with(letters('A'), lower_alt), "capitales seules"},
       {{"b"}, "partiel"},
   };
-  for (const auto& [names, status] : cases) EXPECT_EQ(specimen_status(card_named(names)), status);
+  for (const auto& [names, status] : cases) {
+    const VectorisedCard card = card_named(names);
+    EXPECT_EQ(judge_specimen_reading(SpecimenReading{}, &card).status, status);
+  }
 }
 
 // "complet" only when nothing of the reading is to be checked.
@@ -117,15 +120,16 @@ TEST(SpecimenReport, StatusOfAFlaggedReading) {
   line.alignment = LineAlignment{0, "ab[ff]", 0.1, {}, 0, false};
   SpecimenReading clean;
   clean.lines = {line};
-  EXPECT_EQ(specimen_status(clean, full), "complet");
+  EXPECT_EQ(judge_specimen_reading(clean, &full).status, "complet");
   EXPECT_TRUE(specimen_names_to_check(clean).empty());
 
   SpecimenReading doubtful = clean;
   doubtful.lines[0].named[1].doubtful = doubtful.lines[0].named[2].doubtful = true;
-  EXPECT_EQ(specimen_status(doubtful, full), "\u00E0 v\u00E9rifier");
+  EXPECT_EQ(judge_specimen_reading(doubtful, &full).status, "\u00E0 v\u00E9rifier");
   EXPECT_EQ(specimen_names_to_check(doubtful), (std::vector<std::string>{"b", "f_f"}));
   // A partial reading stays partial, whatever is flagged.
-  EXPECT_EQ(specimen_status(doubtful, card_named(letters('a'))), "partiel");
+  const VectorisedCard lower = card_named(letters('a'));
+  EXPECT_EQ(judge_specimen_reading(doubtful, &lower).status, "partiel");
 
   SpecimenReading flagged_line = clean;
   flagged_line.lines[0].alignment->flagged = true;
@@ -134,14 +138,14 @@ TEST(SpecimenReport, StatusOfAFlaggedReading) {
   SpecimenReading untranscribed = clean;
   untranscribed.lignes_non_transcrites = {{5, 4, 1, 2, 3, 4}};
   for (const SpecimenReading* r : {&flagged_line, &unplaced, &untranscribed})
-    EXPECT_EQ(specimen_status(*r, full), "\u00E0 v\u00E9rifier");
+    EXPECT_EQ(judge_specimen_reading(*r, &full).status, "\u00E0 v\u00E9rifier");
 
   // A named sign that traced to no outline is missing from the font: to check,
   // and listed with the doubtful names in the report.
   const VectorisedCard without_ff = card_named(with(letters('A'), letters('a')));
   EXPECT_EQ(specimen_names_without_glyph(clean, without_ff), std::vector<std::string>{"f_f"});
   EXPECT_TRUE(specimen_names_without_glyph(clean, full).empty());
-  EXPECT_EQ(specimen_status(clean, without_ff), "\u00E0 v\u00E9rifier");
+  EXPECT_EQ(judge_specimen_reading(clean, &without_ff).status, "\u00E0 v\u00E9rifier");
   const JsonValue report = specimen_report_json(clean, without_ff);
   const auto& listed = std::get<JsonValue::Array>(std::get<JsonValue::Object>(report.data).at("a_verifier").data);
   ASSERT_EQ(listed.size(), 1u);

@@ -80,7 +80,7 @@ void compare_round_trip(const std::vector<Case>& cases, const std::string& glyph
     std::filesystem::path source(c.source);
     auto ours = parse_feature_file(source.filename().string(), folder_resolver(source.parent_path().string(), Lang::Fr), options);
     ASSERT_TRUE(ours.document) << c.name;
-    ASSERT_FALSE(has_errors(ours.diagnostics)) << c.name << ": " << first_error(ours.diagnostics)->message;
+    ASSERT_FALSE(first_error(ours.diagnostics) != nullptr) << c.name << ": " << first_error(ours.diagnostics)->message;
     write(c.printed, to_fea(*ours.document));
     paths.push_back(c.printed.string());
   }

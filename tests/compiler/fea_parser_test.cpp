@@ -46,12 +46,12 @@ TEST(FeaParser, AcceptsEverySharedCase) {
     options.glyph_map = &*map;
     auto result = parse_feature_file(name + ".fea", folder_resolver(fea_testdata::folder(), Lang::Fr), options);
     ASSERT_TRUE(result.document);
-    EXPECT_FALSE(has_errors(result.diagnostics)) << dump(result.diagnostics);
+    EXPECT_FALSE(first_error(result.diagnostics) != nullptr) << dump(result.diagnostics);
     // What the printer writes parses again to the same text.
     std::string printed = to_fea(*result.document);
     auto again = parse_feature_text(printed, "printed.fea", options);
     ASSERT_TRUE(again.document);
-    EXPECT_FALSE(has_errors(again.diagnostics)) << dump(again.diagnostics) << printed;
+    EXPECT_FALSE(first_error(again.diagnostics) != nullptr) << dump(again.diagnostics) << printed;
     EXPECT_EQ(to_fea(*again.document), printed);
   }
 }
@@ -222,7 +222,7 @@ feature test {
 } test;
 )");
   ASSERT_TRUE(r.document);
-  ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
+  ASSERT_FALSE(first_error(r.diagnostics) != nullptr) << dump(r.diagnostics);
   const Document& doc = *r.document;
   const Statements& rules = body(doc, 4);
 
@@ -281,7 +281,7 @@ TEST(FeaParser, HyphenatedNamesAgainstTheGlyphMap) {
   ASSERT_TRUE(map);
   auto r = parse_en("@A = [a-b x-q b-c a - b];", &*map);
   ASSERT_TRUE(r.document);
-  ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
+  ASSERT_FALSE(first_error(r.diagnostics) != nullptr) << dump(r.diagnostics);
   const auto& def = only<GlyphClassDefinition>(r.document->statements);
   // a-b is a glyph of the font; x-q is not and makes no range of known glyphs,
   // so it stays a name (for the validator); b-c and a - b are ranges.
@@ -289,7 +289,7 @@ TEST(FeaParser, HyphenatedNamesAgainstTheGlyphMap) {
 
   // x-y-z splits as x-y + z and as x + y-z.
   auto ambiguous = parse_en("@A = [x-y-z];", &*map);
-  ASSERT_TRUE(has_errors(ambiguous.diagnostics));
+  ASSERT_TRUE(first_error(ambiguous.diagnostics) != nullptr);
   EXPECT_EQ(first_error(ambiguous.diagnostics)->message, "Ambiguous glyph range \"x-y-z\"");
 
   // Without a map a single hyphen makes a range, with a warning.
@@ -301,9 +301,9 @@ TEST(FeaParser, HyphenatedNamesAgainstTheGlyphMap) {
   EXPECT_EQ(to_fea(*bare.document), "@A = [A-C];\n");
   // A guessed range may be one glyph: class sizes are not held against it.
   auto lenient = parse_en("feature liga { sub [a b] by [x-z w]; } liga;");
-  EXPECT_FALSE(has_errors(lenient.diagnostics)) << dump(lenient.diagnostics);
+  EXPECT_FALSE(first_error(lenient.diagnostics) != nullptr) << dump(lenient.diagnostics);
   auto strict = parse_en("feature liga { sub [a b] by [x - z w]; } liga;");
-  EXPECT_TRUE(has_errors(strict.diagnostics));
+  EXPECT_TRUE(first_error(strict.diagnostics) != nullptr);
   // An escaped name is never split.
   auto escaped = parse_en("@A = [\\A-C];");
   EXPECT_TRUE(escaped.diagnostics.empty());
@@ -313,12 +313,12 @@ TEST(FeaParser, HyphenatedNamesAgainstTheGlyphMap) {
 
 TEST(FeaParser, RangesOfLettersDigitsAndCids) {
   auto r = parse_en("@A = [a.009 - a.011 \\3 - \\5 A.sc - C.sc];");
-  ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
+  ASSERT_FALSE(first_error(r.diagnostics) != nullptr) << dump(r.diagnostics);
   EXPECT_EQ(names(only<GlyphClassDefinition>(r.document->statements).glyphs, *r.document),
             (std::vector<std::string>{"a.009", "a.010", "a.011", "cid00003", "cid00004", "cid00005", "A.sc", "B.sc",
                                       "C.sc"}));
   auto huge = parse_en("@A = [g00000 - g99999];");
-  ASSERT_TRUE(has_errors(huge.diagnostics));
+  ASSERT_TRUE(first_error(huge.diagnostics) != nullptr);
   EXPECT_NE(first_error(huge.diagnostics)->message.find("more than 65535"), std::string::npos);
 }
 
@@ -351,7 +351,7 @@ TEST(FeaParser, ClassesDefinedInABlockOutliveItValueRecordsDoNot) {
       "} ccmp;\n"
       "feature liga { @X = [d]; sub @Markscomb by e; } liga;\n"
       "feature calt { sub @X by f; } calt;\n");
-  ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
+  ASSERT_FALSE(first_error(r.diagnostics) != nullptr) << dump(r.diagnostics);
   const Document& doc = *r.document;
   const auto& two = std::get<LookupBlock>(body(doc, 1).at(1).node);
   const auto& chained = only<SingleSubst>(two.statements);
@@ -376,7 +376,7 @@ feature kern { pos a (wght=200:10 wght=900,wdth=150:-20); } kern;
 feature vkrn { pos a 100; } vkrn;
 table head { FontRevision 1.25; } head;
 )");
-  ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
+  ASSERT_FALSE(first_error(r.diagnostics) != nullptr) << dump(r.diagnostics);
   const Document& doc = *r.document;
   const auto& size = only<SizeParameters>(body(doc, 0));
   EXPECT_DOUBLE_EQ(size.design_size, 105);  // points with a fraction, decipoints without
@@ -394,7 +394,7 @@ table head { FontRevision 1.25; } head;
 
 TEST(FeaParser, NamingStringsDecode) {
   auto r = parse(R"(table name { nameid 9 "A\00e9\D83D\DE00"; nameid 9 1 "B\8e"; nameid 9 "caf)" "\xC3\xA9" R"("; } name;)");
-  ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
+  ASSERT_FALSE(first_error(r.diagnostics) != nullptr) << dump(r.diagnostics);
   std::vector<const NameRecord*> records;
   for (const auto& s : body(*r.document, 0)) records.push_back(&std::get<NameRecord>(s.node));
   ASSERT_EQ(records.size(), 3u);
@@ -436,7 +436,7 @@ feature liga {
 } liga;
 )";
   auto r = parse(text);
-  ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
+  ASSERT_FALSE(first_error(r.diagnostics) != nullptr) << dump(r.diagnostics);
   EXPECT_EQ(to_fea(*r.document), text);
 }
 
@@ -498,7 +498,7 @@ TEST(FeaParser, IncludesGoThroughTheResolver) {
   asked.clear();
   auto loop = parse_feature_file("loop.fea", resolver, {.lang = quillora::Lang::En});
   ASSERT_TRUE(loop.document);
-  ASSERT_TRUE(has_errors(loop.diagnostics));
+  ASSERT_TRUE(first_error(loop.diagnostics) != nullptr);
   EXPECT_EQ(first_error(loop.diagnostics)->message, "Too many recursive includes");
   EXPECT_EQ(asked.size(), static_cast<std::size_t>(ParseOptions{}.max_include_depth + 1));
 
@@ -565,7 +565,7 @@ TEST(FeaValidator, ReportsEveryGlyphMissingFromTheMap) {
   ASSERT_TRUE(map);
   std::string text = "@C = [a q];\nfeature liga { sub f i by f_j; sub @C by b; pos [x.001 - x.003] 10; } liga;";
   auto r = parse(text, &*map);
-  ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
+  ASSERT_FALSE(first_error(r.diagnostics) != nullptr) << dump(r.diagnostics);
   auto diags = validate_document(*r.document, *map, Lang::En);
   ASSERT_EQ(diags.size(), 3u) << dump(diags);
   EXPECT_EQ(diags[0].message, "Glyph \"q\" is not in the glyph set");
@@ -624,7 +624,7 @@ TEST(FeaValidator, ImportedBlocksAreCheckedByOffset) {
   options.glyph_map = &*map;
   auto r = parse_feature_file("import.fea", single_text_resolver("import.fea", text), options);
   ASSERT_TRUE(r.document);
-  ASSERT_FALSE(has_errors(r.diagnostics));
+  ASSERT_FALSE(first_error(r.diagnostics) != nullptr);
   auto diags = validate_document(*r.document, *map, Lang::En);
   ASSERT_EQ(diags.size(), 1u);
   std::size_t block1 = text.find("lookup import1"), block1_end = text.find("} import1;");

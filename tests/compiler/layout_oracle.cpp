@@ -154,7 +154,7 @@ void expect_cases_match_fealib(const std::string& folder) {
     fea::ParseOptions options;
     options.glyph_map = &*map;
     auto parsed = fea::parse_feature_file(name + ".fea", fea::folder_resolver(folder, Lang::Fr), options);
-    if (!parsed.document || has_errors(parsed.diagnostics)) {
+    if (!parsed.document || first_error(parsed.diagnostics) != nullptr) {
       o.ours_error = "parse: " + (parsed.document ? first_error(parsed.diagnostics)->message : std::string("unread"));
     } else {
       // The base font has no name table, so feaLib gives feature parameters name ID 0.
@@ -408,7 +408,7 @@ variation mark heavy {
   fea::ParseOptions po;
   po.glyph_map = &order;
   auto parsed = fea::parse_feature_text(code, "variations.fea", po);
-  ASSERT_TRUE(parsed.document && !has_errors(parsed.diagnostics)) << first_error(parsed.diagnostics)->message;
+  ASSERT_TRUE(parsed.document && !first_error(parsed.diagnostics)) << first_error(parsed.diagnostics)->message;
   var::LayoutValueStore values({{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}}}, Lang::Fr);
   layout::LayoutOptions options;
   options.variable_values = &values;

@@ -47,7 +47,7 @@ Result<LayoutTables> build(const std::string& text, const fea::GlyphMap& order =
   options.lang = quillora::Lang::En;
   auto parsed = fea::parse_feature_text(text, "test.fea", options);
   EXPECT_TRUE(parsed.document);
-  EXPECT_FALSE(has_errors(parsed.diagnostics)) << first_error(parsed.diagnostics)->message;
+  EXPECT_FALSE(first_error(parsed.diagnostics) != nullptr) << first_error(parsed.diagnostics)->message;
   return build_layout_tables(*parsed.document, order, in_english());
 }
 
@@ -538,7 +538,7 @@ TEST(LayoutTables, VariationBlocksWithoutAxesAndTheirErrors) {
     po.glyph_map = &order;
     po.lang = quillora::Lang::En;
     auto parsed = fea::parse_feature_text(with(c.set), "test.fea", po);
-    ASSERT_TRUE(parsed.document && !has_errors(parsed.diagnostics));
+    ASSERT_TRUE(parsed.document && !first_error(parsed.diagnostics));
     var::LayoutValueStore values({{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}}}, quillora::Lang::En);
     LayoutOptions options = in_english();
     options.variable_values = &values;
@@ -1074,6 +1074,6 @@ TEST(LayoutTables, StatFromTheFeatureCode) {
   auto unknown = fea::parse_feature_text(
       "table STAT { DesignAxis wght 0 { name \"Weight\"; }; AxisValue { location wdth 100; name \"Normal\"; }; } STAT;",
       "test.fea", options);
-  ASSERT_TRUE(has_errors(unknown.diagnostics));
+  ASSERT_TRUE(first_error(unknown.diagnostics) != nullptr);
   EXPECT_EQ(first_error(unknown.diagnostics)->message, "DesignAxis not defined for wdth.");
 }

@@ -40,7 +40,7 @@ TEST(DockTabs, EveryViewListsItsTabsInBothLanguages) {
       {View::Board, false, 8, {"Objet", "Planche"}, {"Object", "Board"}, {"Objets", "Export"}, {"Objects", "Export"}},
   };
   for (const ViewTabs& v : table) {
-    SCOPED_TRACE(view_name(v.view) + std::string(v.liquid ? " liquid" : ""));
+    SCOPED_TRACE(view_report_name(v.view, Lang::En) + std::string(v.liquid ? " liquid" : ""));
     EXPECT_EQ(dock_slot(v.view), v.slot);
     EXPECT_EQ(labels(v.view, v.liquid, DockPanel::Top, false), v.top_fr);
     EXPECT_EQ(labels(v.view, v.liquid, DockPanel::Top, true), v.top_en);
@@ -110,7 +110,7 @@ TEST_F(Dock, EveryViewStartsOnItsFirstTabsAndRecordsThemAsTabs) {
   for (View v : {View::Font, View::Edit, View::Preview, View::Collisions, View::Lab, View::Poster, View::Board}) {
     doc(s()).view = v;
     dock();
-    SCOPED_TRACE(view_name(v));
+    SCOPED_TRACE(view_report_name(v, Lang::En));
     EXPECT_EQ(tab_selected(std::string(ui::dock_tabs(s(), DockPanel::Top)[0].label.fr)), true);
     EXPECT_EQ(tab_selected(std::string(ui::dock_tabs(s(), DockPanel::Bottom)[0].label.fr)), true);
   }

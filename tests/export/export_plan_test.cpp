@@ -130,7 +130,7 @@ TEST_F(ExportPlan, InstancesOfASecondFamilyAreWrittenUnderItsName) {
       "SecondFamilyNegative-Bold.ttf",     "SecondFamilyNegative-SemiBold.ttf", "SecondFamily-Regular-Master.ttf",
       "SecondFamily-Bold-Master.ttf"};
   EXPECT_EQ(names(), expected);
-  EXPECT_TRUE(export_name_clashes(x, *doc(s()).font).empty());
+  EXPECT_TRUE(export_listing(x, *doc(s()).font).clashes.empty());
   start_export(s());
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (x.running() && std::chrono::steady_clock::now() < until) {

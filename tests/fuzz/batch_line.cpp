@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     const FontState before = state_of(font);
     const BatchState state_before = state;
-    auto result = run_batch_line(font, state, current, line % 2 ? "en" : "fr");
+    auto result = execute_batch_line(font, state, current, line % 2 ? Lang::En : Lang::Fr);
     if (!result && (!same_state(before, state_of(font)) || !(state == state_before))) std::abort();
   }
   return 0;

@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     validate_document(*result.document, map, Lang::Fr);
     std::string printed = to_fea(*result.document);
-    if (!has_errors(result.diagnostics) && result.document->files.size() == 1) {
+    if (!first_error(result.diagnostics) && result.document->files.size() == 1) {
       auto again = parse_feature_text(printed, "printed.fea", options);
-      if (has_errors(again.diagnostics)) std::abort();
+      if (first_error(again.diagnostics) != nullptr) std::abort();
     }
   }
   return 0;

@@ -66,16 +66,12 @@ TEST(ParseGlyphList, RangesAreBounded) {
   EXPECT_EQ(around[0].code_point, 0xD7FFu);
 }
 
-TEST(PushGlyphSpec, DropsSameNameOrSameCodePoint) {
-  Entries entries;
-  push_glyph_spec(entries, "A", 0x41);
-  push_glyph_spec(entries, "A", 0x42);           // same name
-  push_glyph_spec(entries, "A.alt", 0x41);       // same code point
-  push_glyph_spec(entries, "A", std::nullopt);   // same name
-  push_glyph_spec(entries, "A.sc", std::nullopt);
-  push_glyph_spec(entries, "B", std::nullopt);
-  push_glyph_spec(entries, "B.alt", std::nullopt);
-  EXPECT_EQ(entries, (Entries{S("A", 0x41), S("A.sc"), S("B"), S("B.alt")}));
+TEST(ParseGlyphList, DropsSameNameOrSameCodePoint) {
+  // A later entry goes when an earlier one has its name or its code point
+  // ("U+0041" and "Ä" give code points already listed); an entry without
+  // a code point goes only for its name.
+  EXPECT_EQ(parse_glyph_list("A U+0041 Adieresis \xC3\x84 A A.sc B B.alt A.sc"),
+            (Entries{S("A", 0x41), S("Adieresis", 0xC4), S("A.sc"), S("B", 0x42), S("B.alt")}));
 }
 
 TEST(NewGlyphsForCodePoints, SkipsCarriedCodePointsAndUsedNames) {

@@ -21,12 +21,12 @@ struct LineCase {
 
 void expect_lines(const Font& font, const std::vector<LineCase>& cases) {
   for (const LineCase& c : cases) {
-    for (const auto& [language, expected] : {std::pair{"en", c.english}, std::pair{"fr", c.french}}) {
+    for (const auto& [language, expected] : {std::pair{Lang::En, c.english}, std::pair{Lang::Fr, c.french}}) {
       Font copy = font;
       BatchState state;
-      const auto r = run_batch_line(copy, state, c.line, language);
-      ASSERT_TRUE(r.ok()) << c.line << " " << language << ": " << r.error();
-      EXPECT_EQ(*r, expected) << c.line << " " << language;
+      const auto r = execute_batch_line(copy, state, c.line, language);
+      ASSERT_TRUE(r.ok()) << c.line << " " << (language == Lang::En ? "en" : "fr") << ": " << r.error();
+      EXPECT_EQ(*r, expected) << c.line << " " << (language == Lang::En ? "en" : "fr");
     }
   }
 }
@@ -75,10 +75,10 @@ TEST(BatchLines, OffsetKeepingTheGrid) {
   font.glyphs[0].edit().unicodes = {'H'};
   expect_lines(font, {{"offset 20 20 grid", "1 layer offset, grid kept", "1 calque décalé, grille gardée"}});
   BatchState state;
-  const auto both = run_batch_line(font, state, "offset 20 20 keep grid", "en");
+  const auto both = execute_batch_line(font, state, "offset 20 20 keep grid", Lang::En);
   ASSERT_FALSE(both.ok());
   EXPECT_EQ(both.error(), "offset: keep and grid are mutually exclusive");
-  const auto r = run_batch_line(font, state, "offset 20 20 grid", "en");
+  const auto r = execute_batch_line(font, state, "offset 20 20 grid", Lang::En);
   ASSERT_TRUE(r.ok());
   const auto box = path_bounds(contours_path(font.glyphs[0]->layers.at("m01")));
   EXPECT_EQ(box->y_min, 0);

@@ -62,7 +62,7 @@ TEST_F(LiquidFixture, GlyphFollowsTheEditorTabAndOpensItsOwn) {
   // The view chose another glyph: the editor opens it.
   view().glyph = 2;
   sync_liquid_glyph(s());
-  EXPECT_EQ(active_tab_name(doc(s()).editor), "c");
+  EXPECT_EQ(doc(s()).editor.tabs.at(doc(s()).editor.active_tab), "c");
   EXPECT_EQ(view().synced_glyph, 2u);
   // Out of range: the tab's glyph again.
   view().glyph = 99;

@@ -146,7 +146,7 @@ TEST_F(ColourSection, ALayerGlyphNamesItsFirstParentAndOpensIt) {
   EXPECT_TRUE(drawn("Layer of A \xC2\xB7 Text"));
   click(at("Open A", WidgetRole::Button));
   EXPECT_EQ(doc(s()).view, View::Edit);
-  EXPECT_EQ(active_tab_name(doc(s()).editor), "A");
+  EXPECT_EQ(doc(s()).editor.tabs.at(doc(s()).editor.active_tab), "A");
 }
 
 TEST_F(ColourSection, AddTakesOnlyAnotherGlyphOfTheFont) {

@@ -299,7 +299,7 @@ TEST_F(SidePanel, GlyphCardShowsTheGhostOfAnEmptyGlyphAndOpensItInEdit) {
   EXPECT_TRUE(drawn("Ghost: n rotated \xC2\xB7 640 advance width. A starting point to rework."));
   click(at("Open in edit", WidgetRole::Button));
   EXPECT_EQ(doc(s()).view, View::Edit);
-  EXPECT_EQ(active_tab_name(doc(s()).editor), "u");
+  EXPECT_EQ(doc(s()).editor.tabs.at(doc(s()).editor.active_tab), "u");
 }
 
 TEST_F(SidePanel, ExportAndLabelClicksAreOneStepEach) {

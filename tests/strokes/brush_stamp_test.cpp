@@ -56,6 +56,11 @@ TEST(BrushLaw, DerivedQuantities) {
 }
 
 TEST(SipHash13, KnownAnswersWithZeroKeys) {
+  const auto siphash13 = [](std::string_view bytes) {
+    SipHash13 h;
+    h.write_bytes(bytes);
+    return h.finish();
+  };
   // Values of CPython's siphash13 string hash with a zero key (PYTHONHASHSEED=0).
   EXPECT_EQ(siphash13("a"), 4644417185603328019ULL);
   EXPECT_EQ(siphash13("abcdefgh"), 4574395652268504554ULL);

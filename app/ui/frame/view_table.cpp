@@ -139,8 +139,6 @@ const ViewEntry& view_entry(View view) {
 
 namespace quillora {
 
-const char* view_name(View view) { return ui::view_entry(view).name; }
-
 const char* view_report_name(View view, Lang lang) {
   const ui::ViewEntry& e = ui::view_entry(view);
   return lang == Lang::En ? e.name : e.tab.fr.data();

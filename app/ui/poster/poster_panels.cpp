@@ -355,11 +355,7 @@ void poster_options(AppState& s) {
         return n;
       }();
       for (std::size_t i = 0; i < names.size(); ++i)
-        if (ImGui::Selectable(fmt::format("{}##{}", names[i], i).c_str(), i == v.current_poster)) {
-          v.current_poster = i;
-          v.selection.reset();
-          v.fitted = false;
-        }
+        if (ImGui::Selectable(fmt::format("{}##{}", names[i], i).c_str(), i == v.current_poster)) choose_poster(s, i);
       ImGui::EndCombo();
     }
   }

@@ -68,8 +68,6 @@ bool off_curve_loop(const Contour& c);
 // Whether a build takes the contour: closed, with two on-curve nodes or more,
 // or an off-curve loop.
 bool built_contour(const Contour& c);
-// An off-curve loop as the cubic contour it draws.
-std::vector<Contour> raised_off_curve_loop(const Contour& loop);
 
 // How a TrueType build writes one glyph's contours. The model holds quadratic
 // curves raised to cubics, each implied on-curve point spelled out; the build

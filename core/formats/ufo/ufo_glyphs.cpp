@@ -141,12 +141,6 @@ bool off_curve_loop(const Contour& c) { return c.closed && c.nodes.size() >= 2 &
 
 bool built_contour(const Contour& c) { return c.closed && (glif_on_curve_count(c) >= 2 || off_curve_loop(c)); }
 
-std::vector<Contour> raised_off_curve_loop(const Contour& loop) {
-  ufo::GlifContour glif;
-  for (const Node& n : loop.nodes) glif.points.push_back(glif_point(n, ufo::PointType::OffCurve));
-  return raised_quadratic_contours(glif);
-}
-
 std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours, bool for_build) {
   std::vector<ufo::GlifContour> out;
   out.reserve(contours.size());
