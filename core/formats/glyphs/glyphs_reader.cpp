@@ -699,7 +699,7 @@ Result<void> load_source(GlyphsRead& r, const fs::path& path, Lang lang, const G
 }
 
 // The font's version, units per em and names.
-void read_font_info(GlyphsRead& r, const fs::path& path) {
+void make_font_info(GlyphsRead& r, const fs::path& path) {
   const SourceFont& src = r.src;
   Font& font = r.font;
   font = new_font();
@@ -769,7 +769,7 @@ void keep_master_values(const GlyphsRead& r, const SourceMaster& m, Master& mast
 
 // The masters in file order with their ids, metrics, guides and kerning; a
 // file without one is refused.
-Result<void> read_masters(GlyphsRead& r, Lang lang) {
+Result<void> make_masters(GlyphsRead& r, Lang lang) {
   const SourceFont& src = r.src;
   Font& font = r.font;
   const double upm = r.upm;
@@ -812,7 +812,7 @@ Result<void> read_masters(GlyphsRead& r, Lang lang) {
 }
 
 // A location read in design values, in the user values of the font's axes.
-void to_user(const Font& font, Location& location) {
+void to_user_values(const Font& font, Location& location) {
   for (auto& [tag, value] : location)
     for (const Axis& axis : font.axes)
       if (axis.tag == tag) value = axis_design_to_user(axis, value);
@@ -821,7 +821,7 @@ void to_user(const Font& font, Location& location) {
 // The axes along which the masters vary, in user values with their maps; the
 // default master first; every master's location in user values, and where it
 // stood when read.
-void read_axes(GlyphsRead& r) {
+void make_axes(GlyphsRead& r) {
   const SourceFont& src = r.src;
   Font& font = r.font;
   std::vector<std::string>& kept_tags = r.kept_tags;
@@ -862,7 +862,7 @@ void read_axes(GlyphsRead& r) {
   }
   for (auto& m : font.masters) {
     keep_tags(m.location, kept_tags);
-    to_user(font, m.location);
+    to_user_values(font, m.location);
     // Where the master stood when read: its stated axis locations (or their
     // absence) stand while it stays there.
     KeptValue location = KeptValue::dict("location_basis");
@@ -873,7 +873,7 @@ void read_axes(GlyphsRead& r) {
 
 // The values of a master or an instance on the axes along which the masters
 // do not vary.
-KeptValue flat_values(const GlyphsRead& r, const std::vector<double>& values) {
+KeptValue flat_axis_values(const GlyphsRead& r, const std::vector<double>& values) {
   KeptValue out = KeptValue::dict("flat_axes");
   for (std::size_t a : r.flat_indices)
     if (a < values.size() && std::isfinite(values[a])) out.items.push_back(KeptValue::number(values[a], r.src.axes[a].tag));
@@ -912,7 +912,7 @@ void keep_flat_axes(GlyphsRead& r) {
       if (auto it = src.masters[i].axis_locations.find(src.axes[a].name); it != src.masters[i].axis_locations.end())
         located.items.push_back(KeptValue::number(it->second, src.axes[a].tag));
     KeptValue section = model->kept.find(kGlyphsSection) ? *model->kept.find(kGlyphsSection) : KeptValue::dict();
-    section.set_unless_empty("flat_axes", flat_values(r, src.masters[i].axis_values));
+    section.set_unless_empty("flat_axes", flat_axis_values(r, src.masters[i].axis_values));
     section.set_unless_empty("flat_locations", std::move(located));
     model->kept.set(std::string(kGlyphsSection), std::move(section));
   }
@@ -920,7 +920,7 @@ void keep_flat_axes(GlyphsRead& r) {
 
 // The instances the model lists (those exported as static fonts); the
 // others are kept whole, in their place among them.
-void read_instances(GlyphsRead& r) {
+void make_instances(GlyphsRead& r) {
   const SourceFont& src = r.src;
   Font& font = r.font;
   KeptValue& other_instances = r.other_instances;
@@ -938,10 +938,10 @@ void read_instances(GlyphsRead& r) {
     }
     Instance instance{inst.name, location_of(src.axes, inst.axis_values)};
     keep_tags(instance.location, r.kept_tags);
-    to_user(font, instance.location);
+    to_user_values(font, instance.location);
     KeptValue kept = KeptValue::dict();
     kept.set_unless_empty("keys", inst.kept);
-    kept.set_unless_empty("flat_axes", flat_values(r, inst.axis_values));
+    kept.set_unless_empty("flat_axes", flat_axis_values(r, inst.axis_values));
     instance.kept.set(std::string(kGlyphsSection), std::move(kept));
     font.instances.push_back(std::move(instance));
   }
@@ -1029,7 +1029,7 @@ void keep_glyph_values(const SourceGlyph& sg, Glyph& g) {
 
 // A glyph's master layers and brace layers, converted; a master without a
 // layer gets an empty one.
-void read_glyph_layers(GlyphsRead& r, SourceGlyph& sg, Glyph& g) {
+void make_glyph_layers(GlyphsRead& r, SourceGlyph& sg, Glyph& g) {
   const SourceFont& src = r.src;
   Font& font = r.font;
   const auto& master_ids = r.master_ids;
@@ -1047,7 +1047,7 @@ void read_glyph_layers(GlyphsRead& r, SourceGlyph& sg, Glyph& g) {
     } else if (!sl.coordinates.empty()) {
       Location loc = location_of(src.axes, sl.coordinates);
       keep_tags(loc, r.kept_tags);
-      to_user(font, loc);
+      to_user_values(font, loc);
       if (loc.empty()) continue;
       Layer layer = convert_glyphs_layer(sl);
       settle_anchor_names(layer, sg.name, sl.name, font);
@@ -1092,7 +1092,7 @@ void spread_glyph_metric_keys(const SourceGlyph& sg, Glyph& g) {
 
 // The glyphs in the file's order, each with its code points (those naming no
 // character left out and said), its layers, and its kerning groups.
-void read_glyphs(GlyphsRead& r) {
+void make_glyphs(GlyphsRead& r) {
   SourceFont& src = r.src;
   Font& font = r.font;
   for (const auto& glyph_name : src.glyph_order) {
@@ -1109,7 +1109,7 @@ void read_glyphs(GlyphsRead& r) {
     g.export_ = sg.exported;
     g.note = sg.note;
     keep_glyph_values(sg, g);
-    read_glyph_layers(r, sg, g);
+    make_glyph_layers(r, sg, g);
     spread_glyph_metric_keys(sg, g);
     if (sg.right_group) font.groups["public.kern1." + *sg.right_group].push_back(sg.name);
     if (sg.left_group) font.groups["public.kern2." + *sg.left_group].push_back(sg.name);
@@ -1229,19 +1229,19 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
   // The source parsed, with the alignment of each component of the raw file.
   if (auto loaded = load_source(r, path, lang, reading); !loaded) return fail(loaded.error());
   // The font's version, units per em and names.
-  read_font_info(r, path);
+  make_font_info(r, path);
   // The masters in file order, each with what the file gives of it.
-  if (auto masters = read_masters(r, lang); !masters) return fail(masters.error());
+  if (auto masters = make_masters(r, lang); !masters) return fail(masters.error());
   // The axes the masters vary along, the default master first, locations in user values.
-  read_axes(r);
+  make_axes(r);
   // The axes the masters do not vary along, kept with each master's value.
   keep_flat_axes(r);
   // The instances exported as static fonts; the others kept whole.
-  read_instances(r);
+  make_instances(r);
   // The rules, and what the Glyphs file states of the font beyond the model.
   keep_font_values(r);
   // The glyphs with their layers and kerning groups.
-  read_glyphs(r);
+  make_glyphs(r);
   // The feature code of the snippets that are on.
   join_features(r);
   reindex_glyphs(r.font);
