@@ -663,23 +663,50 @@ void propagate_component_anchors(Font& font) {
 
 Result<Font> read_glyphs_file(const fs::path& path, Lang lang) { return read_glyphs_file(path, lang, GlyphsReading{}); }
 
-Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReading& reading) {
+namespace {
+
+// One reading of a Glyphs source into the model, as the stages of
+// read_glyphs_file carry it on.
+struct GlyphsRead {
   // The parsed font says nothing of component alignment: the raw file does.
   ComponentAlignmentTable alignment;
+  SourceFont src;
+  bool automatic_alignment = true;
+  Font font;
+  double upm = 0;
+  // Master ids, (file id, model id) in file order, before the default master moves.
+  std::vector<std::pair<std::string, std::string>> master_ids;
+  std::vector<std::string> kept_tags;  // the file's axes the model has, by tag
+  // The axes along which the masters do not vary, and their indices among the file's.
+  KeptValue flat_axes = KeptValue::array("flat_axes");
+  std::vector<std::size_t> flat_indices;
+  KeptValue other_instances = KeptValue::array("other_instances");
+  std::vector<const SourceGlyph*> sources;  // by glyph, for the classes given once anchors are complete
+};
+
+// The source as parsed, the alignment of each component of the raw file, and
+// whether the file leaves alignment automatic.
+Result<void> load_source(GlyphsRead& r, const fs::path& path, Lang lang, const GlyphsReading& reading) {
+  ComponentAlignmentTable& alignment = r.alignment;
   auto parsed = load_glyphs_source(
       path, lang, [&alignment](const PlistValue& g) { collect_component_alignment(g, alignment); },
       reading.default_master_only);
   if (!parsed) return fail(parsed.error());
-  SourceFont& src = *parsed;
-  const KeptValue* settings = src.kept.find("settings");
-  const bool automatic_alignment =
-      !settings || glyphs_number(settings->find("disablesAutomaticAlignment")).value_or(0) != 1;
+  r.src = std::move(*parsed);
+  const KeptValue* settings = r.src.kept.find("settings");
+  r.automatic_alignment = !settings || glyphs_number(settings->find("disablesAutomaticAlignment")).value_or(0) != 1;
+  return {};
+}
 
-  Font font = new_font();
+// The font's version, units per em and names.
+void make_font_info(GlyphsRead& r, const fs::path& path) {
+  const SourceFont& src = r.src;
+  Font& font = r.font;
+  font = new_font();
   font.info.version_major = static_cast<uint16_t>(std::clamp<int64_t>(src.version_major, 0, 65535));
   font.info.version_minor = static_cast<uint16_t>(std::min<uint64_t>(src.version_minor, 65535));
   font.info.upm = src.units_per_em;
-  const double upm = src.units_per_em;
+  r.upm = src.units_per_em;
 
   auto name = [&](const char* key) -> std::optional<std::string> {
     auto it = src.names.find(key);
@@ -701,7 +728,51 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     std::string t = trimmed(*vendor);
     if (!t.empty()) font.info.vendor_id = first_chars(t, 4);
   }
+}
 
+// What the model keeps of a master for the Glyphs file: the keys it does not
+// read, its zones, its values of the file's other metrics, and the values its
+// metric parameters were stated against.
+void keep_master_values(const GlyphsRead& r, const SourceMaster& m, Master& master) {
+  const SourceFont& src = r.src;
+  const double upm = r.upm;
+  KeptValue kept = KeptValue::dict();
+  kept.set_unless_empty("keys", m.kept);
+  if (!m.zones.empty()) {
+    KeptValue zones = KeptValue::dict("zones");
+    for (const auto& [type, over] : m.zones) zones.items.push_back(KeptValue::number(over, type));
+    kept.set(std::move(zones));
+  }
+  if (!src.extra_metrics.empty()) {
+    KeptValue extra = KeptValue::array("extra_metrics");
+    extra.items = m.extra_metric_values;
+    kept.set(std::move(extra));
+  }
+  if (!m.filtered_zones.empty()) {
+    KeptValue zones = KeptValue::dict("filtered_zones");
+    for (const auto& [type, over] : m.filtered_zones) zones.items.push_back(KeptValue::number(over, type));
+    kept.set(std::move(zones));
+  }
+  // The values the master's metric parameters were stated against.
+  KeptValue basis = KeptValue::dict("basis");
+  basis.items.push_back(KeptValue::number(master.ascender, "ascender"));
+  basis.items.push_back(KeptValue::number(master.descender, "descender"));
+  basis.items.push_back(KeptValue::number(master.line_gap, "line_gap"));
+  basis.items.push_back(KeptValue::number(upm, "upm"));
+  kept.set(std::move(basis));
+  if (m.kept.find("axis_location_stated")) {
+    kept.set(KeptValue::number(std::int64_t(1), "axis_location_stated"));
+    if (auto* keys = const_cast<KeptValue*>(kept.find("keys"))) keys->erase("axis_location_stated");
+  }
+  master.kept.set(std::string(kGlyphsSection), std::move(kept));
+}
+
+// The masters in file order with their ids, metrics, guides and kerning; a
+// file without one is refused.
+Result<void> make_masters(GlyphsRead& r, Lang lang) {
+  const SourceFont& src = r.src;
+  Font& font = r.font;
+  const double upm = r.upm;
   if (src.masters.empty()) return fail(std::string(tr(lang, "fichier Glyphs sans master", "Glyphs file without a master")));
   font.masters.clear();
   for (size_t i = 0; i < src.masters.size(); ++i) {
@@ -730,47 +801,30 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     master.italic_angle = metric("italic angle", 0);
     master.line_gap = m.line_gap.value_or(0);
     master.guides = m.guides;
-    {
-      KeptValue kept = KeptValue::dict();
-      kept.set_unless_empty("keys", m.kept);
-      if (!m.zones.empty()) {
-        KeptValue zones = KeptValue::dict("zones");
-        for (const auto& [type, over] : m.zones) zones.items.push_back(KeptValue::number(over, type));
-        kept.set(std::move(zones));
-      }
-      if (!src.extra_metrics.empty()) {
-        KeptValue extra = KeptValue::array("extra_metrics");
-        extra.items = m.extra_metric_values;
-        kept.set(std::move(extra));
-      }
-      if (!m.filtered_zones.empty()) {
-        KeptValue zones = KeptValue::dict("filtered_zones");
-        for (const auto& [type, over] : m.filtered_zones) zones.items.push_back(KeptValue::number(over, type));
-        kept.set(std::move(zones));
-      }
-      // The values the master's metric parameters were stated against.
-      KeptValue basis = KeptValue::dict("basis");
-      basis.items.push_back(KeptValue::number(master.ascender, "ascender"));
-      basis.items.push_back(KeptValue::number(master.descender, "descender"));
-      basis.items.push_back(KeptValue::number(master.line_gap, "line_gap"));
-      basis.items.push_back(KeptValue::number(upm, "upm"));
-      kept.set(std::move(basis));
-      if (m.kept.find("axis_location_stated")) {
-        kept.set(KeptValue::number(std::int64_t(1), "axis_location_stated"));
-        if (auto* keys = const_cast<KeptValue*>(kept.find("keys"))) keys->erase("axis_location_stated");
-      }
-      master.kept.set(std::string(kGlyphsSection), std::move(kept));
-    }
+    keep_master_values(r, m, master);
     take_carried_master_values(master);
     if (auto k = src.kerning.find(m.id); k != src.kerning.end())
       for (const auto& pair : k->second) master.kerning[kerning_key(pair.first)][kerning_key(pair.second)] = pair.value;
     font.masters.push_back(std::move(master));
   }
-  // Master id table, in file order, before the default master moves.
-  std::vector<std::pair<std::string, std::string>> master_ids;
-  for (size_t i = 0; i < src.masters.size(); ++i) master_ids.emplace_back(src.masters[i].id, font.masters[i].id);
+  for (size_t i = 0; i < src.masters.size(); ++i) r.master_ids.emplace_back(src.masters[i].id, font.masters[i].id);
+  return {};
+}
 
-  std::vector<std::string> kept_tags;
+// A location read in design values, in the user values of the font's axes.
+void to_user_values(const Font& font, Location& location) {
+  for (auto& [tag, value] : location)
+    for (const Axis& axis : font.axes)
+      if (axis.tag == tag) value = axis_design_to_user(axis, value);
+}
+
+// The axes along which the masters vary, in user values with their maps; the
+// default master first; every master's location in user values, and where it
+// stood when read.
+void make_axes(GlyphsRead& r) {
+  const SourceFont& src = r.src;
+  Font& font = r.font;
+  std::vector<std::string>& kept_tags = r.kept_tags;
   if (src.masters.size() >= 2) {
     const size_t def = std::min(src.default_master_index, src.masters.size() - 1);
     for (size_t a = 0; a < src.axes.size(); ++a) {
@@ -806,26 +860,35 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     std::rotate(font.masters.begin(), font.masters.begin() + static_cast<std::ptrdiff_t>(def),
                 font.masters.begin() + static_cast<std::ptrdiff_t>(def) + 1);
   }
-  auto to_user = [&font](Location& location) {
-    for (auto& [tag, value] : location)
-      for (const Axis& axis : font.axes)
-        if (axis.tag == tag) value = axis_design_to_user(axis, value);
-  };
   for (auto& m : font.masters) {
     keep_tags(m.location, kept_tags);
-    to_user(m.location);
+    to_user_values(font, m.location);
     // Where the master stood when read: its stated axis locations (or their
     // absence) stand while it stays there.
     KeptValue location = KeptValue::dict("location_basis");
     for (const auto& [tag, value] : m.location) location.items.push_back(KeptValue::number(value, tag));
     m.kept.set_entry(kGlyphsSection, std::move(location));
   }
+}
 
-  // The axes along which the masters do not vary, which the model has none
-  // for: each in its place among the file's axes, at the value of the default
-  // master, with each master's and instance's own value on it.
-  KeptValue flat_axes = KeptValue::array("flat_axes");
-  std::vector<std::size_t> flat_indices;
+// The values of a master or an instance on the axes along which the masters
+// do not vary.
+KeptValue flat_axis_values(const GlyphsRead& r, const std::vector<double>& values) {
+  KeptValue out = KeptValue::dict("flat_axes");
+  for (std::size_t a : r.flat_indices)
+    if (a < values.size() && std::isfinite(values[a])) out.items.push_back(KeptValue::number(values[a], r.src.axes[a].tag));
+  return out;
+}
+
+// The axes along which the masters do not vary, which the model has none
+// for: each in its place among the file's axes, at the value of the default
+// master, with each master's own value and stated location on it.
+void keep_flat_axes(GlyphsRead& r) {
+  const SourceFont& src = r.src;
+  Font& font = r.font;
+  const std::vector<std::string>& kept_tags = r.kept_tags;
+  KeptValue& flat_axes = r.flat_axes;
+  std::vector<std::size_t>& flat_indices = r.flat_indices;
   const std::size_t default_source = std::min(src.default_master_index, src.masters.size() - 1);
   for (std::size_t a = 0; a < src.axes.size(); ++a) {
     if (std::find(kept_tags.begin(), kept_tags.end(), src.axes[a].tag) != kept_tags.end()) continue;
@@ -840,29 +903,27 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
     flat_axes.items.push_back(std::move(axis));
     flat_indices.push_back(a);
   }
-  auto flat_values = [&](const std::vector<double>& values) {
-    KeptValue out = KeptValue::dict("flat_axes");
-    for (std::size_t a : flat_indices)
-      if (a < values.size() && std::isfinite(values[a])) out.items.push_back(KeptValue::number(values[a], src.axes[a].tag));
-    return out;
-  };
   for (std::size_t i = 0; i < src.masters.size() && !flat_indices.empty(); ++i) {
     auto model = std::find_if(font.masters.begin(), font.masters.end(),
-                              [&](const Master& m) { return m.id == master_ids[i].second; });
+                              [&](const Master& m) { return m.id == r.master_ids[i].second; });
     if (model == font.masters.end()) continue;
     KeptValue located = KeptValue::dict("flat_locations");
     for (std::size_t a : flat_indices)
       if (auto it = src.masters[i].axis_locations.find(src.axes[a].name); it != src.masters[i].axis_locations.end())
         located.items.push_back(KeptValue::number(it->second, src.axes[a].tag));
     KeptValue section = model->kept.find(kGlyphsSection) ? *model->kept.find(kGlyphsSection) : KeptValue::dict();
-    section.set_unless_empty("flat_axes", flat_values(src.masters[i].axis_values));
+    section.set_unless_empty("flat_axes", flat_axis_values(r, src.masters[i].axis_values));
     section.set_unless_empty("flat_locations", std::move(located));
     model->kept.set(std::string(kGlyphsSection), std::move(section));
   }
+}
 
-  // The instances the model lists (those exported as static fonts); the
-  // others are kept whole, in their place among them.
-  KeptValue other_instances = KeptValue::array("other_instances");
+// The instances the model lists (those exported as static fonts); the
+// others are kept whole, in their place among them.
+void make_instances(GlyphsRead& r) {
+  const SourceFont& src = r.src;
+  Font& font = r.font;
+  KeptValue& other_instances = r.other_instances;
   for (const auto& inst : src.instances) {
     if (!inst.active || inst.variable) {
       KeptValue whole = inst.kept;
@@ -876,66 +937,169 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       continue;
     }
     Instance instance{inst.name, location_of(src.axes, inst.axis_values)};
-    keep_tags(instance.location, kept_tags);
-    to_user(instance.location);
+    keep_tags(instance.location, r.kept_tags);
+    to_user_values(font, instance.location);
     KeptValue kept = KeptValue::dict();
     kept.set_unless_empty("keys", inst.kept);
-    kept.set_unless_empty("flat_axes", flat_values(inst.axis_values));
+    kept.set_unless_empty("flat_axes", flat_axis_values(r, inst.axis_values));
     instance.kept.set(std::string(kGlyphsSection), std::move(kept));
     font.instances.push_back(std::move(instance));
   }
-  {
-    KeptValue kept = KeptValue::dict();
-    // The rules this program keeps in the font's user data.
-    if (KeptValue* user_data = const_cast<KeptValue*>(src.kept.find("userData"))) {
-      if (const KeptValue* rules = user_data->find(kRulesUserDataKey)) {
-        font.rules = rules_from_kept(*rules);
-        user_data->erase(kRulesUserDataKey);
-      }
-      if (user_data->items.empty()) src.kept.erase("userData");
-    }
-    kept.set_unless_empty("keys", src.kept);
-    kept.set_unless_empty("other_instances", std::move(other_instances));
-    kept.set_unless_empty("feature_extras", src.feature_extras);
-    kept.set_unless_empty("disabled_features", src.disabled_features);
-    kept.set_unless_empty("flat_axes", std::move(flat_axes));
-    if (!src.extra_metrics.empty()) {
-      KeptValue extra = KeptValue::array("extra_metrics");
-      extra.items = src.extra_metrics;
-      kept.set(std::move(extra));
-    }
-    if (!src.metric_filters.empty()) {
-      KeptValue filters = KeptValue::dict("metric_filters");
-      for (const auto& [type, filter] : src.metric_filters) {
-        KeptValue f = filter;
-        f.key = type;
-        filters.items.push_back(std::move(f));
-      }
-      kept.set(std::move(filters));
-    }
-    if (src.origin_stated) kept.set(KeptValue::number(std::int64_t(1), "origin_stated"));
-    // The masters in the file's order (the model puts the default one first).
-    KeptValue order = KeptValue::array("master_order");
-    for (const auto& [file_id, model_id] : master_ids) order.items.push_back(KeptValue::string(model_id));
-    kept.set(std::move(order));
-    // The names as the model read them: the file's localised entries stand
-    // while these do.
-    KeptValue names = KeptValue::dict("names_basis");
-    for (const auto& [key, value] : src.names)
-      if (value) names.items.push_back(KeptValue::string(*value, key));
-    names.set(KeptValue::string(font.info.family, "familyNames"));
-    kept.set(std::move(names));
-    kept.set(KeptValue::number(std::int64_t(src.format_version), "format"));
-    font.kept.set(std::string(kGlyphsSection), std::move(kept));
-    take_carried_font_values(font);
-  }
+}
 
-  std::vector<const SourceGlyph*> sources;  // by glyph, for the classes given once anchors are complete
+// The font's rules, and what the model keeps of the font for the Glyphs file:
+// the keys it does not read, the other instances, the feature entries beyond
+// their code, the flat axes and other metrics, the masters' order and the
+// names as read.
+void keep_font_values(GlyphsRead& r) {
+  SourceFont& src = r.src;
+  Font& font = r.font;
+  KeptValue kept = KeptValue::dict();
+  // The rules this program keeps in the font's user data.
+  if (KeptValue* user_data = const_cast<KeptValue*>(src.kept.find("userData"))) {
+    if (const KeptValue* rules = user_data->find(kRulesUserDataKey)) {
+      font.rules = rules_from_kept(*rules);
+      user_data->erase(kRulesUserDataKey);
+    }
+    if (user_data->items.empty()) src.kept.erase("userData");
+  }
+  kept.set_unless_empty("keys", src.kept);
+  kept.set_unless_empty("other_instances", std::move(r.other_instances));
+  kept.set_unless_empty("feature_extras", src.feature_extras);
+  kept.set_unless_empty("disabled_features", src.disabled_features);
+  kept.set_unless_empty("flat_axes", std::move(r.flat_axes));
+  if (!src.extra_metrics.empty()) {
+    KeptValue extra = KeptValue::array("extra_metrics");
+    extra.items = src.extra_metrics;
+    kept.set(std::move(extra));
+  }
+  if (!src.metric_filters.empty()) {
+    KeptValue filters = KeptValue::dict("metric_filters");
+    for (const auto& [type, filter] : src.metric_filters) {
+      KeptValue f = filter;
+      f.key = type;
+      filters.items.push_back(std::move(f));
+    }
+    kept.set(std::move(filters));
+  }
+  if (src.origin_stated) kept.set(KeptValue::number(std::int64_t(1), "origin_stated"));
+  // The masters in the file's order (the model puts the default one first).
+  KeptValue order = KeptValue::array("master_order");
+  for (const auto& [file_id, model_id] : r.master_ids) order.items.push_back(KeptValue::string(model_id));
+  kept.set(std::move(order));
+  // The names as the model read them: the file's localised entries stand
+  // while these do.
+  KeptValue names = KeptValue::dict("names_basis");
+  for (const auto& [key, value] : src.names)
+    if (value) names.items.push_back(KeptValue::string(*value, key));
+  names.set(KeptValue::string(font.info.family, "familyNames"));
+  kept.set(std::move(names));
+  kept.set(KeptValue::number(std::int64_t(src.format_version), "format"));
+  font.kept.set(std::string(kGlyphsSection), std::move(kept));
+  take_carried_font_values(font);
+}
+
+// What the model keeps of a glyph for the Glyphs file: the keys it does not
+// read, its colour, the metric keys it states for all its layers, and its
+// layers of kinds the model has none for.
+void keep_glyph_values(const SourceGlyph& sg, Glyph& g) {
+  KeptValue kept = KeptValue::dict();
+  kept.set_unless_empty("keys", sg.kept);
+  if (sg.color) {
+    g.mark = mark_from_glyphs_color(*sg.color);
+    kept.set(*sg.color);
+  }
+  // Which metric keys the glyph states for all its layers.
+  KeptValue glyph_keys = KeptValue::dict("glyph_metric_keys");
+  if (sg.metric_keys.left) glyph_keys.items.push_back(KeptValue::string(*sg.metric_keys.left, "left"));
+  if (sg.metric_keys.right) glyph_keys.items.push_back(KeptValue::string(*sg.metric_keys.right, "right"));
+  if (sg.metric_keys.width) glyph_keys.items.push_back(KeptValue::string(*sg.metric_keys.width, "width"));
+  kept.set_unless_empty("glyph_metric_keys", std::move(glyph_keys));
+  KeptValue others = KeptValue::array("other_layers");
+  // The bracket layers said for the font's rules are made again from them.
+  auto made_for_rule = [](const KeptValue& whole) {
+    const KeptValue* user_data = whole.find("userData");
+    return user_data && user_data->find(kRuleLayerUserDataKey);
+  };
+  for (const auto& sl : sg.layers)
+    if (sl.whole && !made_for_rule(*sl.whole)) others.items.push_back(*sl.whole);
+  if (!others.items.empty()) kept.set(std::move(others));
+  g.kept.set(std::string(kGlyphsSection), std::move(kept));
+}
+
+// A glyph's master layers and brace layers, converted; a master without a
+// layer gets an empty one.
+void make_glyph_layers(GlyphsRead& r, SourceGlyph& sg, Glyph& g) {
+  const SourceFont& src = r.src;
+  Font& font = r.font;
+  const auto& master_ids = r.master_ids;
+  // The source layers go once converted, so the model's outlines take the memory they held.
+  const std::vector<SourceLayer> source_layers = std::move(sg.layers);
+  for (const auto& sl : source_layers) {
+    if (!sl.associated_master_id) {
+      auto id = std::find_if(master_ids.begin(), master_ids.end(), [&](auto& p) { return p.first == sl.layer_id; });
+      if (id == master_ids.end()) continue;
+      Layer layer = convert_glyphs_layer(sl);
+      const auto master = std::find_if(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == id->second; });
+      settle_anchor_names(layer, sg.name, !sl.name.empty() || master == font.masters.end() ? sl.name : master->name, font);
+      apply_alignment(r.alignment, sg.name, sl.layer_id, r.automatic_alignment, layer);
+      g.layers[id->second] = std::move(layer);
+    } else if (!sl.coordinates.empty()) {
+      Location loc = location_of(src.axes, sl.coordinates);
+      keep_tags(loc, r.kept_tags);
+      to_user_values(font, loc);
+      if (loc.empty()) continue;
+      Layer layer = convert_glyphs_layer(sl);
+      settle_anchor_names(layer, sg.name, sl.name, font);
+      apply_alignment(r.alignment, sg.name, sl.layer_id, r.automatic_alignment, layer);
+      // The file's id and name of the layer stand while it stays where it was read.
+      const std::string key = format_location_key(loc);
+      KeptValue brace = KeptValue::dict("brace");
+      brace.items.push_back(KeptValue::string(sl.layer_id, "layerId"));
+      brace.items.push_back(KeptValue::string(sl.name, "name"));
+      brace.items.push_back(KeptValue::string(key, "key"));
+      // The master the layer sits under in the file's layer list.
+      auto under = std::find_if(master_ids.begin(), master_ids.end(),
+                                [&](auto& p) { return p.first == *sl.associated_master_id; });
+      if (under != master_ids.end()) brace.items.push_back(KeptValue::string(under->second, "master"));
+      layer.kept.set_entry(kGlyphsSection, std::move(brace));
+      g.layers[key] = std::move(layer);
+    }
+  }
+  for (const auto& [glyphs_id, model_id] : master_ids) {
+    if (g.layers.count(model_id)) continue;
+    Layer empty;
+    empty.width = 0.6 * r.upm;
+    g.layers[model_id] = std::move(empty);
+  }
+}
+
+// The glyph's own metric keys stand for every layer that gives none; a
+// layer that states one of them as well says so.
+void spread_glyph_metric_keys(const SourceGlyph& sg, Glyph& g) {
+  for (auto& [key, layer] : g.layers) {
+    KeptValue own = KeptValue::dict("own_metric_keys");
+    if (layer.lsb_key && sg.metric_keys.left) own.items.push_back(KeptValue::string(*layer.lsb_key, "left"));
+    if (layer.rsb_key && sg.metric_keys.right) own.items.push_back(KeptValue::string(*layer.rsb_key, "right"));
+    if (layer.width_key && sg.metric_keys.width) own.items.push_back(KeptValue::string(*layer.width_key, "width"));
+    if (!own.items.empty()) layer.kept.set_entry(kGlyphsSection, std::move(own));
+    if (!layer.lsb_key && sg.metric_keys.left) layer.lsb_key = sg.metric_keys.left;
+    if (!layer.rsb_key && sg.metric_keys.right) layer.rsb_key = sg.metric_keys.right;
+    if (!layer.width_key && sg.metric_keys.width) layer.width_key = sg.metric_keys.width;
+    take_carried_layer_values(layer, g);
+  }
+}
+
+// The glyphs in the file's order, each with its code points (those naming no
+// character left out and said), its layers, and its kerning groups.
+void make_glyphs(GlyphsRead& r) {
+  SourceFont& src = r.src;
+  Font& font = r.font;
   for (const auto& glyph_name : src.glyph_order) {
     auto it = src.glyphs.find(glyph_name);
     if (it == src.glyphs.end()) continue;
     SourceGlyph& sg = it->second;
-    sources.push_back(&sg);
+    r.sources.push_back(&sg);
     Glyph g = new_glyph(sg.name);
     g.unicodes = sg.unicodes;
     for (const std::string& code : sg.dropped_code_points)
@@ -944,135 +1108,65 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
           fmt::format("glyph “{}”: the code “{}” names no character and was left out", sg.name, code));
     g.export_ = sg.exported;
     g.note = sg.note;
-    {
-      KeptValue kept = KeptValue::dict();
-      kept.set_unless_empty("keys", sg.kept);
-      if (sg.color) {
-        g.mark = mark_from_glyphs_color(*sg.color);
-        kept.set(*sg.color);
-      }
-      // Which metric keys the glyph states for all its layers.
-      KeptValue glyph_keys = KeptValue::dict("glyph_metric_keys");
-      if (sg.metric_keys.left) glyph_keys.items.push_back(KeptValue::string(*sg.metric_keys.left, "left"));
-      if (sg.metric_keys.right) glyph_keys.items.push_back(KeptValue::string(*sg.metric_keys.right, "right"));
-      if (sg.metric_keys.width) glyph_keys.items.push_back(KeptValue::string(*sg.metric_keys.width, "width"));
-      kept.set_unless_empty("glyph_metric_keys", std::move(glyph_keys));
-      KeptValue others = KeptValue::array("other_layers");
-      // The bracket layers said for the font's rules are made again from them.
-      auto made_for_rule = [](const KeptValue& whole) {
-        const KeptValue* user_data = whole.find("userData");
-        return user_data && user_data->find(kRuleLayerUserDataKey);
-      };
-      for (const auto& sl : sg.layers)
-        if (sl.whole && !made_for_rule(*sl.whole)) others.items.push_back(*sl.whole);
-      if (!others.items.empty()) kept.set(std::move(others));
-      g.kept.set(std::string(kGlyphsSection), std::move(kept));
-    }
-    // The source layers go once converted, so the model's outlines take the memory they held.
-    const std::vector<SourceLayer> source_layers = std::move(sg.layers);
-    for (const auto& sl : source_layers) {
-      if (!sl.associated_master_id) {
-        auto id = std::find_if(master_ids.begin(), master_ids.end(), [&](auto& p) { return p.first == sl.layer_id; });
-        if (id == master_ids.end()) continue;
-        Layer layer = convert_glyphs_layer(sl);
-        const auto master = std::find_if(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == id->second; });
-        settle_anchor_names(layer, sg.name, !sl.name.empty() || master == font.masters.end() ? sl.name : master->name, font);
-        apply_alignment(alignment, sg.name, sl.layer_id, automatic_alignment, layer);
-        g.layers[id->second] = std::move(layer);
-      } else if (!sl.coordinates.empty()) {
-        Location loc = location_of(src.axes, sl.coordinates);
-        keep_tags(loc, kept_tags);
-        to_user(loc);
-        if (loc.empty()) continue;
-        Layer layer = convert_glyphs_layer(sl);
-        settle_anchor_names(layer, sg.name, sl.name, font);
-        apply_alignment(alignment, sg.name, sl.layer_id, automatic_alignment, layer);
-        // The file's id and name of the layer stand while it stays where it was read.
-        const std::string key = format_location_key(loc);
-        KeptValue brace = KeptValue::dict("brace");
-        brace.items.push_back(KeptValue::string(sl.layer_id, "layerId"));
-        brace.items.push_back(KeptValue::string(sl.name, "name"));
-        brace.items.push_back(KeptValue::string(key, "key"));
-        // The master the layer sits under in the file's layer list.
-        auto under = std::find_if(master_ids.begin(), master_ids.end(),
-                                  [&](auto& p) { return p.first == *sl.associated_master_id; });
-        if (under != master_ids.end()) brace.items.push_back(KeptValue::string(under->second, "master"));
-        layer.kept.set_entry(kGlyphsSection, std::move(brace));
-        g.layers[key] = std::move(layer);
-      }
-    }
-    for (const auto& [glyphs_id, model_id] : master_ids) {
-      if (g.layers.count(model_id)) continue;
-      Layer empty;
-      empty.width = 0.6 * upm;
-      g.layers[model_id] = std::move(empty);
-    }
-    // The glyph's own metric keys stand for every layer that gives none; a
-    // layer that states one of them as well says so.
-    for (auto& [key, layer] : g.layers) {
-      KeptValue own = KeptValue::dict("own_metric_keys");
-      if (layer.lsb_key && sg.metric_keys.left) own.items.push_back(KeptValue::string(*layer.lsb_key, "left"));
-      if (layer.rsb_key && sg.metric_keys.right) own.items.push_back(KeptValue::string(*layer.rsb_key, "right"));
-      if (layer.width_key && sg.metric_keys.width) own.items.push_back(KeptValue::string(*layer.width_key, "width"));
-      if (!own.items.empty()) layer.kept.set_entry(kGlyphsSection, std::move(own));
-      if (!layer.lsb_key && sg.metric_keys.left) layer.lsb_key = sg.metric_keys.left;
-      if (!layer.rsb_key && sg.metric_keys.right) layer.rsb_key = sg.metric_keys.right;
-      if (!layer.width_key && sg.metric_keys.width) layer.width_key = sg.metric_keys.width;
-      take_carried_layer_values(layer, g);
-    }
+    keep_glyph_values(sg, g);
+    make_glyph_layers(r, sg, g);
+    spread_glyph_metric_keys(sg, g);
     if (sg.right_group) font.groups["public.kern1." + *sg.right_group].push_back(sg.name);
     if (sg.left_group) font.groups["public.kern2." + *sg.left_group].push_back(sg.name);
     font.glyphs.emplace_back(std::move(g));
   }
+}
 
+// The feature code of the snippets that are on, one after the other.
+void join_features(GlyphsRead& r) {
   std::string features;
   bool first = true;
-  for (const auto& snippet : src.features) {
+  for (const auto& snippet : r.src.features) {
     if (snippet.disabled) continue;
     if (!first) features += '\n';
     features += snippet.code;
     first = false;
   }
-  font.features = std::move(features);
+  r.font.features = std::move(features);
+}
 
-  reindex_glyphs(font);
-
-  if (src.propagate_anchors) {
-    // The anchors propagation adds are the composites' computed ones: each
-    // layer remembers them, so the Glyphs writer leaves them to be computed
-    // again while every other writer gives them as Glyphs shows them.
-    std::vector<std::vector<std::size_t>> before(font.glyphs.size());
-    for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi)
-      for (const auto& [key, layer] : font.glyphs[gi]->layers) before[gi].push_back(layer.anchors.size());
-    propagate_component_anchors(font);
-    for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi) {
-      std::size_t li = 0;
-      bool grew = false;
-      for (const auto& [key, layer] : font.glyphs[gi]->layers) grew = grew || layer.anchors.size() != before[gi][li++];
-      if (!grew) continue;
-      Glyph& g = edit_glyph(font, gi);
-      li = 0;
-      for (auto& [key, layer] : g.layers) {
-        const std::size_t own = before[gi][li++];
-        if (layer.anchors.size() == own) continue;
-        KeptValue propagated = KeptValue::array("propagated");
-        for (std::size_t a = own; a < layer.anchors.size(); ++a) {
-          KeptValue anchor = KeptValue::dict();
-          anchor.items.push_back(KeptValue::string(layer.anchors[a].name, "name"));
-          anchor.items.push_back(KeptValue::number(layer.anchors[a].x, "x"));
-          anchor.items.push_back(KeptValue::number(layer.anchors[a].y, "y"));
-          propagated.items.push_back(std::move(anchor));
-        }
-        layer.kept.set_entry(kGlyphsSection, std::move(propagated));
+// The anchors propagation adds are the composites' computed ones: each
+// layer remembers them, so the Glyphs writer leaves them to be computed
+// again while every other writer gives them as Glyphs shows them.
+void propagate_read_anchors(GlyphsRead& r) {
+  Font& font = r.font;
+  if (!r.src.propagate_anchors) return;
+  std::vector<std::vector<std::size_t>> before(font.glyphs.size());
+  for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi)
+    for (const auto& [key, layer] : font.glyphs[gi]->layers) before[gi].push_back(layer.anchors.size());
+  propagate_component_anchors(font);
+  for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi) {
+    std::size_t li = 0;
+    bool grew = false;
+    for (const auto& [key, layer] : font.glyphs[gi]->layers) grew = grew || layer.anchors.size() != before[gi][li++];
+    if (!grew) continue;
+    Glyph& g = edit_glyph(font, gi);
+    li = 0;
+    for (auto& [key, layer] : g.layers) {
+      const std::size_t own = before[gi][li++];
+      if (layer.anchors.size() == own) continue;
+      KeptValue propagated = KeptValue::array("propagated");
+      for (std::size_t a = own; a < layer.anchors.size(); ++a) {
+        KeptValue anchor = KeptValue::dict();
+        anchor.items.push_back(KeptValue::string(layer.anchors[a].name, "name"));
+        anchor.items.push_back(KeptValue::number(layer.anchors[a].x, "x"));
+        anchor.items.push_back(KeptValue::number(layer.anchors[a].y, "y"));
+        propagated.items.push_back(std::move(anchor));
       }
+      layer.kept.set_entry(kGlyphsSection, std::move(propagated));
     }
   }
-  // Keep only the alignments that already hold against the anchors Glyphs
-  // shows, the composites' computed ones among them: a file's positions
-  // survive every later realignment.
-  keep_settled_alignments(font);
-  // Each component's alignment as the reading settled it: the file's own
-  // alignment key goes back with it while the designer leaves it so.
+}
+
+// Each component's alignment as the reading settled it: the file's own
+// alignment key goes back with it while the designer leaves it so.
+void keep_read_alignments(GlyphsRead& r) {
+  Font& font = r.font;
   for (std::size_t gi = 0; gi < font.glyphs.size(); ++gi) {
     const Glyph& read = *font.glyphs[gi];
     const bool any = std::any_of(read.layers.begin(), read.layers.end(), [](const auto& entry) {
@@ -1094,6 +1188,14 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       layer.kept.set_entry(kGlyphsSection, std::move(components));
     }
   }
+}
+
+// Each glyph's OpenType class and whether it is built without advance, from
+// the categories Glyphs gives it; the category keys the file states are kept
+// with the class they gave.
+void settle_categories(GlyphsRead& r) {
+  Font& font = r.font;
+  const std::vector<const SourceGlyph*>& sources = r.sources;
   const std::string& default_master = font.masters.front().id;
   for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
     const Glyph& g = *font.glyphs[gi];
@@ -1118,7 +1220,42 @@ Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReadi
       edit_glyph(font, gi).kept.set_entry(kGlyphsSection, std::move(read));
     }
   }
-  return font;
+}
+
+}  // namespace
+
+Result<Font> read_glyphs_file(const fs::path& path, Lang lang, const GlyphsReading& reading) {
+  GlyphsRead r;
+  // The source parsed, with the alignment of each component of the raw file.
+  if (auto loaded = load_source(r, path, lang, reading); !loaded) return fail(loaded.error());
+  // The font's version, units per em and names.
+  make_font_info(r, path);
+  // The masters in file order, each with what the file gives of it.
+  if (auto masters = make_masters(r, lang); !masters) return fail(masters.error());
+  // The axes the masters vary along, the default master first, locations in user values.
+  make_axes(r);
+  // The axes the masters do not vary along, kept with each master's value.
+  keep_flat_axes(r);
+  // The instances exported as static fonts; the others kept whole.
+  make_instances(r);
+  // The rules, and what the Glyphs file states of the font beyond the model.
+  keep_font_values(r);
+  // The glyphs with their layers and kerning groups.
+  make_glyphs(r);
+  // The feature code of the snippets that are on.
+  join_features(r);
+  reindex_glyphs(r.font);
+  // The composites' anchors taken from their components, remembered as computed.
+  propagate_read_anchors(r);
+  // Only the alignments that already hold against the anchors Glyphs shows,
+  // the composites' computed ones among them: a file's positions survive
+  // every later realignment.
+  keep_settled_alignments(r.font);
+  // Each component's alignment as read, so the file's key goes back with it.
+  keep_read_alignments(r);
+  // Each glyph's class and advance from its Glyphs categories.
+  settle_categories(r);
+  return std::move(r.font);
 }
 
 }  // namespace quillora

@@ -803,18 +803,53 @@ GlyphMetricKeys glyph_metric_keys(const Glyph& g) {
   return out;
 }
 
-}  // namespace
+// The metrics every master gives a value of and the font lists, in the file's order.
+constexpr const char* kMetricTypes[] = {"ascender", "cap height", "x-height", "baseline", "descender", "italic angle"};
 
-std::string glyphs_file_text(const Font& font) {
+// One writing of a font as a Glyphs file, as the stages of glyphs_file_text
+// carry it on.
+struct GlyphsWrite {
+  explicit GlyphsWrite(const Font& f) : font(f) {}
+  const Font& font;
   Out out;
+  const KeptValue* font_kept = nullptr;  // the font's Glyphs section
+  const KeptValue* font_keys = nullptr;  // the font's keys the model does not read
+  std::vector<FileAxis> axes;
+  std::vector<const Master*> written_masters;  // in the order the file lists them
+  std::set<std::string> font_parameter_names;  // the custom parameters the font kept
+  GdefSplit gdef;
+  // The file's metrics beyond those every master has.
+  const KeptValue* extra_metrics = nullptr;
+  KeptValue zone_metrics;
+  // The zones and stems a UFO or a compiled font states, by master.
+  std::map<const Master*, StatedZones> stated_zones;
+  std::map<const Master*, StatedStems> stated_stems;
+  std::size_t own_zones = 0, horizontal_stems = 0, vertical_stems = 0;
+  // Glyph name → kerning group, for each side.
+  std::map<std::string, std::string> first_side, second_side;
+  std::map<std::string, std::vector<RuleBracket>, std::less<>> brackets;
+};
+
+// What every stage reads: the font's kept section and keys, the file's axes,
+// the masters in the file's order, and the custom parameters the font kept.
+void settle_file_layout(GlyphsWrite& w) {
+  const Font& font = w.font;
+  w.font_kept = glyphs_section(font.kept);
+  w.axes = file_axes(font, w.font_kept);
+  w.font_keys = kept_entry(w.font_kept, "keys");
+  for (std::size_t i : glyphs_file_master_order(font)) w.written_masters.push_back(&font.masters[i]);
+  w.font_parameter_names = parameter_names(kept_entry(w.font_keys, "customParameters"));
+}
+
+// The file's format and its axes.
+void write_axes(GlyphsWrite& w) {
+  Out& out = w.out;
   out.line("{");
   out.line(".appVersion = \"3300\";");
   out.line(".formatVersion = 3;");
-  const KeptValue* font_kept = glyphs_section(font.kept);
-  const std::vector<FileAxis> axes = file_axes(font, font_kept);
-  if (!axes.empty()) {
+  if (!w.axes.empty()) {
     out.line("axes = (");
-    for (const auto& a : axes) {
+    for (const auto& a : w.axes) {
       out.line("{");
       out.linef("name = {};", quote_glyphs_string(a.name));
       out.linef("tag = {};", quote_glyphs_string(a.tag));
@@ -822,7 +857,48 @@ std::string glyphs_file_text(const Font& font) {
     }
     out.line(");");
   }
-  const KeptValue* font_keys = kept_entry(font_kept, "keys");
+}
+
+// The "Axis Mappings" parameter's value. Every axis a variable font keeps has
+// its entry: readers of the parameter (glyphsLib) leave out the axes it does
+// not name. An axis without a map gives its bounds and default as
+// themselves; an axis along which the masters do not vary gives the values
+// the font had on it, and none where the build left it out.
+std::string axis_mappings_text(const GlyphsWrite& w) {
+  std::string value = "{\n";
+  for (const FileAxis& a : w.axes) {
+    std::vector<std::pair<double, double>> pairs;
+    if (a.model && a.model->map.size() >= 2) {
+      pairs = a.model->map;
+    } else if (a.model) {
+      for (double v : {a.model->min, a.model->default_, a.model->max})
+        if (pairs.empty() || pairs.back().first != v) pairs.emplace_back(v, v);
+    } else if (const KeptValue* variable = kept_entry(a.flat, "variable")) {
+      if (const KeptValue* map = kept_entry(variable, "map")) {
+        for (const KeptValue& pair : map->items)
+          if (pair.items.size() == 2 && pair.items[0].as_number() && pair.items[1].as_number())
+            pairs.emplace_back(*pair.items[0].as_number(), *pair.items[1].as_number());
+      } else {
+        for (const char* bound : {"minimum", "default", "maximum"})
+          if (auto v = kept_number(kept_entry(variable, bound)); v && (pairs.empty() || pairs.back().first != *v))
+            pairs.emplace_back(*v, *v);
+      }
+    }
+    if (pairs.empty()) continue;
+    value += fmt::format("{} = {{\n", quote_glyphs_string(a.tag));
+    for (const auto& [user, design] : pairs)
+      value += fmt::format("{} = {};\n", format_glyphs_number(user), format_glyphs_number(design));
+    value += "};\n";
+  }
+  value += "}";
+  return value;
+}
+
+// The font's custom parameters: the axis mappings, the variable font's
+// origin, the embedding bits, those the font kept, and those its font info
+// states.
+void write_font_parameters(GlyphsWrite& w) {
+  const Font& font = w.font;
   // Axis mappings are stated for an axis with a map, and for one spanning
   // more than its masters, which no other part of the file can say.
   const bool mapped = std::any_of(font.axes.begin(), font.axes.end(), [&](const Axis& a) {
@@ -831,358 +907,401 @@ std::string glyphs_file_text(const Font& font) {
     for (const Master& m : font.masters) lo = std::min(lo, user_value(m.location, a)), hi = std::max(hi, user_value(m.location, a));
     return a.min < lo || a.max > hi;
   });
-  std::vector<const Master*> written_masters;
-  for (std::size_t i : glyphs_file_master_order(font)) written_masters.push_back(&font.masters[i]);
-  std::optional<std::string> origin = origin_to_name(font, written_masters);
+  std::optional<std::string> origin = origin_to_name(font, w.written_masters);
   // The origin the file named stays named.
-  if (!origin && kept_entry(font_kept, "origin_stated") && !font.masters.empty()) origin = font.masters.front().id;
-  const std::set<std::string> font_parameter_names = parameter_names(kept_entry(font_keys, "customParameters"));
-  {
-    std::vector<std::string> params;
-    if (mapped) {
-      // Every axis a variable font keeps has its entry: readers of the
-      // parameter (glyphsLib) leave out the axes it does not name. An axis
-      // without a map gives its bounds and default as themselves; an axis
-      // along which the masters do not vary gives the values the font had
-      // on it, and none where the build left it out.
-      std::string value = "{\n";
-      for (const FileAxis& a : axes) {
-        std::vector<std::pair<double, double>> pairs;
-        if (a.model && a.model->map.size() >= 2) {
-          pairs = a.model->map;
-        } else if (a.model) {
-          for (double v : {a.model->min, a.model->default_, a.model->max})
-            if (pairs.empty() || pairs.back().first != v) pairs.emplace_back(v, v);
-        } else if (const KeptValue* variable = kept_entry(a.flat, "variable")) {
-          if (const KeptValue* map = kept_entry(variable, "map")) {
-            for (const KeptValue& pair : map->items)
-              if (pair.items.size() == 2 && pair.items[0].as_number() && pair.items[1].as_number())
-                pairs.emplace_back(*pair.items[0].as_number(), *pair.items[1].as_number());
-          } else {
-            for (const char* bound : {"minimum", "default", "maximum"})
-              if (auto v = kept_number(kept_entry(variable, bound)); v && (pairs.empty() || pairs.back().first != *v))
-                pairs.emplace_back(*v, *v);
-          }
-        }
-        if (pairs.empty()) continue;
-        value += fmt::format("{} = {{\n", quote_glyphs_string(a.tag));
-        for (const auto& [user, design] : pairs)
-          value += fmt::format("{} = {};\n", format_glyphs_number(user), format_glyphs_number(design));
-        value += "};\n";
-      }
-      value += "}";
-      params.push_back(parameter_text("Axis Mappings", value));
-    }
-    if (origin) params.push_back(parameter_text("Variable Font Origin", quote_glyphs_string(*origin)));
-    if (font.info.fs_type) {
-      // The embedding bits set, as bit numbers; none set is installable.
-      std::vector<std::string> bits;
-      for (int b = 0; b < 16; ++b)
-        if (*font.info.fs_type & (1u << b)) bits.push_back(std::to_string(b));
-      params.push_back(parameter_text("fsType", fmt::format("({})", fmt::join(bits, ","))));
-    }
-    if (const KeptValue* kept = kept_entry(font_keys, "customParameters"))
-      for (const KeptValue& p : kept->items) {
-        const std::string* name = parameter_name(p);
-        // A glyph order the model's order now contradicts is left out.
-        if (name && *name == "glyphOrder" && !glyph_order_holds(font, p.find("value"))) continue;
-        params.push_back(glyphs_value_text(p));
-      }
-    for (std::string& p : font_parameters_from_fontinfo(font, font_parameter_names).texts) params.push_back(std::move(p));
-    write_parameters(out, params);
+  if (!origin && kept_entry(w.font_kept, "origin_stated") && !font.masters.empty()) origin = font.masters.front().id;
+  std::vector<std::string> params;
+  if (mapped) params.push_back(parameter_text("Axis Mappings", axis_mappings_text(w)));
+  if (origin) params.push_back(parameter_text("Variable Font Origin", quote_glyphs_string(*origin)));
+  if (font.info.fs_type) {
+    // The embedding bits set, as bit numbers; none set is installable.
+    std::vector<std::string> bits;
+    for (int b = 0; b < 16; ++b)
+      if (*font.info.fs_type & (1u << b)) bits.push_back(std::to_string(b));
+    params.push_back(parameter_text("fsType", fmt::format("({})", fmt::join(bits, ","))));
   }
-  out.linef("familyName = {};", quote_glyphs_string(font.info.family));
-  const GdefSplit gdef = split_gdef_block(font.features);
-  write_feature_code(out, gdef.code, font_kept);
-  const KeptValue* extra_metrics = kept_entry(font_kept, "extra_metrics");
-  // The zones and stems a UFO or a compiled font states, for the masters
-  // that read none from a Glyphs file: zones off the metrics become metrics
-  // of their own ("zone 1" …), stem widths the font's stems, as Glyphs 3
-  // keeps them.
-  std::map<const Master*, StatedZones> stated_zones;
-  std::map<const Master*, StatedStems> stated_stems;
-  std::size_t own_zones = 0, horizontal_stems = 0, vertical_stems = 0;
-  for (const Master* m : written_masters) {
+  if (const KeptValue* kept = kept_entry(w.font_keys, "customParameters"))
+    for (const KeptValue& p : kept->items) {
+      const std::string* name = parameter_name(p);
+      // A glyph order the model's order now contradicts is left out.
+      if (name && *name == "glyphOrder" && !glyph_order_holds(font, p.find("value"))) continue;
+      params.push_back(glyphs_value_text(p));
+    }
+  for (std::string& p : font_parameters_from_fontinfo(font, w.font_parameter_names).texts) params.push_back(std::move(p));
+  write_parameters(w.out, params);
+}
+
+// The family name and the feature code, its GDEF block taken out (its
+// classes and carets go to the glyphs).
+void write_family_and_features(GlyphsWrite& w) {
+  w.out.linef("familyName = {};", quote_glyphs_string(w.font.info.family));
+  w.gdef = split_gdef_block(w.font.features);
+  write_feature_code(w.out, w.gdef.code, w.font_kept);
+}
+
+// The zones and stems a UFO or a compiled font states, for the masters
+// that read none from a Glyphs file: zones off the metrics become metrics
+// of their own ("zone 1" …), stem widths the font's stems, as Glyphs 3
+// keeps them.
+void gather_stated_zones_and_stems(GlyphsWrite& w) {
+  const Font& font = w.font;
+  w.extra_metrics = kept_entry(w.font_kept, "extra_metrics");
+  for (const Master* m : w.written_masters) {
     const KeptValue* master_kept = glyphs_section(m->kept);
     if (!kept_entry(master_kept, "zones") && !kept_entry(master_kept, "extra_metrics"))
       if (auto zones = zones_from_fontinfo(font, *m)) {
-        if (!extra_metrics) own_zones = std::max(own_zones, zones->own.size());
-        stated_zones.emplace(m, std::move(*zones));
+        if (!w.extra_metrics) w.own_zones = std::max(w.own_zones, zones->own.size());
+        w.stated_zones.emplace(m, std::move(*zones));
       }
-    if (!kept_entry(font_keys, "stems") && !kept_entry(kept_entry(master_kept, "keys"), "stemValues")) {
+    if (!kept_entry(w.font_keys, "stems") && !kept_entry(kept_entry(master_kept, "keys"), "stemValues")) {
       StatedStems stems = stems_from_fontinfo(font, *m);
-      horizontal_stems = std::max(horizontal_stems, stems.horizontal.size());
-      vertical_stems = std::max(vertical_stems, stems.vertical.size());
-      stated_stems.emplace(m, std::move(stems));
+      w.horizontal_stems = std::max(w.horizontal_stems, stems.horizontal.size());
+      w.vertical_stems = std::max(w.vertical_stems, stems.vertical.size());
+      w.stated_stems.emplace(m, std::move(stems));
     }
   }
-  const KeptValue zone_metrics = glyphs_zone_metrics(own_zones);
-  if (own_zones) extra_metrics = &zone_metrics;
-  out.line("fontMaster = (");
-  for (const Master* mp : written_masters) {
-    const Master& m = *mp;
-    const KeptValue* master_kept = glyphs_section(m.kept);
-    const KeptValue* basis = kept_entry(master_kept, "basis");
-    auto holds = [&](const char* key, double now) { return kept_number(kept_entry(basis, key)) == now; };
-    const bool same_upm = holds("upm", font.info.upm);
-    const bool same_ascender = same_upm && holds("ascender", m.ascender);
-    const bool same_descender = same_upm && holds("descender", m.descender);
-    const bool same_gap = same_upm && holds("line_gap", m.line_gap);
+  w.zone_metrics = glyphs_zone_metrics(w.own_zones);
+  if (w.own_zones) w.extra_metrics = &w.zone_metrics;
+}
+
+// A master's custom parameters: its axis locations, the metric parameters it
+// kept while the metrics they go with stand, the line gap the model holds,
+// and those its font info states.
+std::vector<std::string> master_parameters(const GlyphsWrite& w, const Master& m) {
+  const Font& font = w.font;
+  const std::vector<FileAxis>& axes = w.axes;
+  const KeptValue* master_kept = glyphs_section(m.kept);
+  const KeptValue* basis = kept_entry(master_kept, "basis");
+  auto holds = [&](const char* key, double now) { return kept_number(kept_entry(basis, key)) == now; };
+  const bool same_upm = holds("upm", font.info.upm);
+  const bool same_ascender = same_upm && holds("ascender", m.ascender);
+  const bool same_descender = same_upm && holds("descender", m.descender);
+  const bool same_gap = same_upm && holds("line_gap", m.line_gap);
+  std::vector<std::string> params;
+  // A file that placed the master without "Axis Location" gets none while
+  // the master stays where it was read.
+  bool unstated_location = false;
+  if (const KeptValue* was = kept_entry(master_kept, "location_basis"); was && !kept_entry(master_kept, "axis_location_stated")) {
+    unstated_location = was->items.size() == m.location.size();
+    for (const KeptValue& v : was->items) {
+      auto it = m.location.find(v.key);
+      unstated_location = unstated_location && it != m.location.end() && kept_number(&v) == it->second;
+    }
+  }
+  const KeptValue* flat_locations = kept_entry(master_kept, "flat_locations");
+  if ((!font.axes.empty() && !unstated_location) || flat_locations) {
+    // The master's user values. Without them glyphsLib takes the user
+    // scale from the instances' weight and width classes, which the file
+    // does not carry, and builds the variable font on a wrong axis map.
+    std::string value = "(\n";
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+      const FileAxis& a = axes[i];
+      const double user = a.model ? user_value(m.location, *a.model)
+                                  : kept_number(kept_entry(flat_locations, a.tag))
+                                        .value_or(kept_number(kept_entry(kept_entry(master_kept, "flat_axes"), a.tag)).value_or(a.flat_value));
+      value += fmt::format("{{\nAxis = {};\nLocation = {};\n}}{}\n", quote_glyphs_string(a.name),
+                           format_glyphs_number(user), i + 1 < axes.size() ? "," : "");
+    }
+    value += ")";
+    params.push_back(parameter_text("Axis Location", value));
+  }
+  // The master's stated metric parameters stand while the metrics they go
+  // with do; the line gap the model holds otherwise goes to both tables.
+  std::vector<std::string> kept_params;
+  bool kept_gap = false;
+  if (const KeptValue* kept = kept_entry(kept_entry(master_kept, "keys"), "customParameters"))
+    for (const KeptValue& p : kept->items) {
+      const std::string* name = parameter_name(p);
+      const std::string n = name ? *name : std::string();
+      const bool ascending = n == "typoAscender" || n == "hheaAscender" || n == "winAscent";
+      const bool descending = n == "typoDescender" || n == "hheaDescender" || n == "winDescent";
+      const bool gap = n == "typoLineGap" || n == "hheaLineGap";
+      if ((ascending && !same_ascender) || (descending && !same_descender) || (gap && !same_gap)) continue;
+      kept_gap = kept_gap || gap;
+      kept_params.push_back(glyphs_value_text(p));
+    }
+  // The values a UFO or a compiled font stated, but those the file kept.
+  std::set<std::string> named = parameter_names(kept_entry(kept_entry(master_kept, "keys"), "customParameters"));
+  named.insert(w.font_parameter_names.begin(), w.font_parameter_names.end());
+  StatedParameters stated = master_parameters_from_fontinfo(font, m, named);
+  if (m.line_gap != 0 && !kept_gap)
+    for (const char* name : {"typoLineGap", "hheaLineGap"})
+      if (!stated.names.count(name)) params.push_back(parameter_text(name, format_glyphs_number(m.line_gap)));
+  params.insert(params.end(), kept_params.begin(), kept_params.end());
+  params.insert(params.end(), stated.texts.begin(), stated.texts.end());
+  return params;
+}
+
+// A master's metric values with their zones, then its values of the file's
+// other metrics.
+void write_master_metrics(GlyphsWrite& w, const Master* mp) {
+  Out& out = w.out;
+  const Master& m = *mp;
+  const KeptValue* master_kept = glyphs_section(m.kept);
+  out.line("metricValues = (");
+  const double values[] = {m.ascender, m.cap_height, m.x_height, 0, m.descender, m.italic_angle};
+  const KeptValue* zones = kept_entry(master_kept, "zones");
+  const auto master_zones = w.stated_zones.find(mp);
+  KeptValue own_zone_values = KeptValue::array("extra_metrics");
+  if (master_zones != w.stated_zones.end()) {
+    zones = &master_zones->second.on_metrics;
+    for (const auto& [pos, over] : master_zones->second.own) {
+      KeptValue value = KeptValue::dict();
+      value.items.push_back(KeptValue::number(over, "over"));
+      if (pos != 0) value.items.push_back(KeptValue::number(pos, "pos"));
+      own_zone_values.items.push_back(std::move(value));
+    }
+  }
+  // The master's values of the file's other metrics, in their order; a
+  // master that has fewer values than the file has metrics (a zone of its
+  // own the others have and it lacks) gives none for the rest.
+  const KeptValue* extra_values = w.own_zones ? &own_zone_values : kept_entry(master_kept, "extra_metrics");
+  const std::size_t extra_count = std::min(w.extra_metrics ? w.extra_metrics->items.size() : 0,
+                                           extra_values ? extra_values->items.size() : 0);
+  for (int i = 0; i < 6; ++i) {
     out.line("{");
-    if (!axes.empty()) out.linef("axesValues = ({});", values_text(m.location, axes, kept_entry(master_kept, "flat_axes")));
-    std::vector<std::string> params;
-    // A file that placed the master without "Axis Location" gets none while
-    // the master stays where it was read.
-    bool unstated_location = false;
-    if (const KeptValue* was = kept_entry(master_kept, "location_basis"); was && !kept_entry(master_kept, "axis_location_stated")) {
-      unstated_location = was->items.size() == m.location.size();
-      for (const KeptValue& v : was->items) {
-        auto it = m.location.find(v.key);
-        unstated_location = unstated_location && it != m.location.end() && kept_number(&v) == it->second;
-      }
-    }
-    const KeptValue* flat_locations = kept_entry(master_kept, "flat_locations");
-    if ((!font.axes.empty() && !unstated_location) || flat_locations) {
-      // The master's user values. Without them glyphsLib takes the user
-      // scale from the instances' weight and width classes, which the file
-      // does not carry, and builds the variable font on a wrong axis map.
-      std::string value = "(\n";
-      for (std::size_t i = 0; i < axes.size(); ++i) {
-        const FileAxis& a = axes[i];
-        const double user = a.model ? user_value(m.location, *a.model)
-                                    : kept_number(kept_entry(flat_locations, a.tag))
-                                          .value_or(kept_number(kept_entry(kept_entry(master_kept, "flat_axes"), a.tag)).value_or(a.flat_value));
-        value += fmt::format("{{\nAxis = {};\nLocation = {};\n}}{}\n", quote_glyphs_string(a.name),
-                             format_glyphs_number(user), i + 1 < axes.size() ? "," : "");
-      }
-      value += ")";
-      params.push_back(parameter_text("Axis Location", value));
-    }
-    // The master's stated metric parameters stand while the metrics they go
-    // with do; the line gap the model holds otherwise goes to both tables.
-    std::vector<std::string> kept_params;
-    bool kept_gap = false;
-    if (const KeptValue* kept = kept_entry(kept_entry(master_kept, "keys"), "customParameters"))
-      for (const KeptValue& p : kept->items) {
-        const std::string* name = parameter_name(p);
-        const std::string n = name ? *name : std::string();
-        const bool ascending = n == "typoAscender" || n == "hheaAscender" || n == "winAscent";
-        const bool descending = n == "typoDescender" || n == "hheaDescender" || n == "winDescent";
-        const bool gap = n == "typoLineGap" || n == "hheaLineGap";
-        if ((ascending && !same_ascender) || (descending && !same_descender) || (gap && !same_gap)) continue;
-        kept_gap = kept_gap || gap;
-        kept_params.push_back(glyphs_value_text(p));
-      }
-    // The values a UFO or a compiled font stated, but those the file kept.
-    std::set<std::string> named = parameter_names(kept_entry(kept_entry(master_kept, "keys"), "customParameters"));
-    named.insert(font_parameter_names.begin(), font_parameter_names.end());
-    StatedParameters stated = master_parameters_from_fontinfo(font, m, named);
-    if (m.line_gap != 0 && !kept_gap)
-      for (const char* name : {"typoLineGap", "hheaLineGap"})
-        if (!stated.names.count(name)) params.push_back(parameter_text(name, format_glyphs_number(m.line_gap)));
-    params.insert(params.end(), kept_params.begin(), kept_params.end());
-    params.insert(params.end(), stated.texts.begin(), stated.texts.end());
-    write_parameters(out, params);
-    out.raw(glyphs_guides_text(m.guides));
-    out.linef("id = {};", quote_glyphs_string(m.id));
-    out.line("metricValues = (");
-    const double values[] = {m.ascender, m.cap_height, m.x_height, 0, m.descender, m.italic_angle};
-    const char* types[] = {"ascender", "cap height", "x-height", "baseline", "descender", "italic angle"};
-    const KeptValue* zones = kept_entry(master_kept, "zones");
-    const auto master_zones = stated_zones.find(mp);
-    KeptValue own_zone_values = KeptValue::array("extra_metrics");
-    if (master_zones != stated_zones.end()) {
-      zones = &master_zones->second.on_metrics;
-      for (const auto& [pos, over] : master_zones->second.own) {
-        KeptValue value = KeptValue::dict();
-        value.items.push_back(KeptValue::number(over, "over"));
-        if (pos != 0) value.items.push_back(KeptValue::number(pos, "pos"));
-        own_zone_values.items.push_back(std::move(value));
-      }
-    }
-    // The master's values of the file's other metrics, in their order; a
-    // master that has fewer values than the file has metrics (a zone of its
-    // own the others have and it lacks) gives none for the rest.
-    const KeptValue* extra_values = own_zones ? &own_zone_values : kept_entry(master_kept, "extra_metrics");
-    const std::size_t extra_count = std::min(extra_metrics ? extra_metrics->items.size() : 0,
-                                             extra_values ? extra_values->items.size() : 0);
-    for (int i = 0; i < 6; ++i) {
-      out.line("{");
-      auto over = glyphs_number(kept_entry(zones, types[i]));
-      if (!over) over = glyphs_number(kept_entry(kept_entry(master_kept, "filtered_zones"), types[i]));
-      if (over) out.linef("over = {};", format_glyphs_number(*over));
-      if (i != 3) out.linef("pos = {};", format_glyphs_number(values[i]));
-      out.line(i == 5 && extra_count == 0 ? "}" : "},");
-    }
-    for (std::size_t i = 0; i < extra_count; ++i) {
-      const KeptValue& v = extra_values->items[i];
-      out.raw(glyphs_value_text(v.is_dict() ? v : KeptValue::dict()));
-      out.line(i + 1 == extra_count ? "" : ",");
-    }
-    out.line(");");
-    out.linef("name = {};", quote_glyphs_string(m.name));
-    if (auto stems = stated_stems.find(mp); stems != stated_stems.end() && horizontal_stems + vertical_stems > 0) {
-      // A master without some of the font's stems gives none for them: only
-      // a horizontal one it lacks before a vertical one it has is given the
-      // place-holding width 0.
-      const StatedStems& own = stems->second;
-      std::vector<std::string> widths;
-      for (std::size_t i = 0; i < (own.vertical.empty() ? own.horizontal.size() : horizontal_stems); ++i)
-        widths.push_back(format_glyphs_number(i < own.horizontal.size() ? own.horizontal[i] : 0));
-      for (double width : own.vertical) widths.push_back(format_glyphs_number(width));
-      if (!widths.empty()) out.linef("stemValues = ({});", fmt::join(widths, ","));
-    }
-    write_kept_keys(out, kept_entry(master_kept, "keys"), {"customParameters", "userData"});
-    write_user_data(out, kept_entry(master_kept, "keys"), kept_ufo_lib(m), carried_master_values(font, m));
-    out.line("},");
+    auto over = glyphs_number(kept_entry(zones, kMetricTypes[i]));
+    if (!over) over = glyphs_number(kept_entry(kept_entry(master_kept, "filtered_zones"), kMetricTypes[i]));
+    if (over) out.linef("over = {};", format_glyphs_number(*over));
+    if (i != 3) out.linef("pos = {};", format_glyphs_number(values[i]));
+    out.line(i == 5 && extra_count == 0 ? "}" : "},");
+  }
+  for (std::size_t i = 0; i < extra_count; ++i) {
+    const KeptValue& v = extra_values->items[i];
+    out.raw(glyphs_value_text(v.is_dict() ? v : KeptValue::dict()));
+    out.line(i + 1 == extra_count ? "" : ",");
   }
   out.line(");");
+}
 
-  const auto first_side = side_membership(font, kFirstSide);
-  const auto second_side = side_membership(font, kSecondSide);
-  out.line("glyphs = (");
-  const auto brackets = rule_brackets(font);
-  for (const auto& handle : font.glyphs) {
-    const Glyph& g = *handle;
-    const KeptValue* glyph_kept = glyphs_section(g.kept);
+// One master: its location, parameters, guides, id, metrics, name, stems and
+// the keys the model does not read.
+void write_master(GlyphsWrite& w, const Master* mp) {
+  Out& out = w.out;
+  const Master& m = *mp;
+  const KeptValue* master_kept = glyphs_section(m.kept);
+  out.line("{");
+  if (!w.axes.empty()) out.linef("axesValues = ({});", values_text(m.location, w.axes, kept_entry(master_kept, "flat_axes")));
+  write_parameters(out, master_parameters(w, m));
+  out.raw(glyphs_guides_text(m.guides));
+  out.linef("id = {};", quote_glyphs_string(m.id));
+  write_master_metrics(w, mp);
+  out.linef("name = {};", quote_glyphs_string(m.name));
+  if (auto stems = w.stated_stems.find(mp); stems != w.stated_stems.end() && w.horizontal_stems + w.vertical_stems > 0) {
+    // A master without some of the font's stems gives none for them: only
+    // a horizontal one it lacks before a vertical one it has is given the
+    // place-holding width 0.
+    const StatedStems& own = stems->second;
+    std::vector<std::string> widths;
+    for (std::size_t i = 0; i < (own.vertical.empty() ? own.horizontal.size() : w.horizontal_stems); ++i)
+      widths.push_back(format_glyphs_number(i < own.horizontal.size() ? own.horizontal[i] : 0));
+    for (double width : own.vertical) widths.push_back(format_glyphs_number(width));
+    if (!widths.empty()) out.linef("stemValues = ({});", fmt::join(widths, ","));
+  }
+  write_kept_keys(out, kept_entry(master_kept, "keys"), {"customParameters", "userData"});
+  write_user_data(out, kept_entry(master_kept, "keys"), kept_ufo_lib(m), carried_master_values(w.font, m));
+  out.line("},");
+}
+
+// The masters in the order the file lists them.
+void write_masters(GlyphsWrite& w) {
+  w.out.line("fontMaster = (");
+  for (const Master* mp : w.written_masters) write_master(w, mp);
+  w.out.line(");");
+}
+
+// A glyph's own keys: its name, category, colour, export, metric keys, the
+// keys the model does not read, and its kerning groups.
+void write_glyph_keys(GlyphsWrite& w, const Glyph& g, const GlyphMetricKeys& glyph_keys) {
+  Out& out = w.out;
+  const KeptValue* glyph_kept = glyphs_section(g.kept);
+  out.linef("glyphname = {};", quote_glyphs_string(g.name));
+  if (auto c = w.gdef.classes.find(g.name); c != w.gdef.classes.end()) out.raw(glyphs_category_for_class(g, c->second));
+  else write_category(out, g);
+  // The file's colour while the label is the one read from it.
+  if (g.mark) {
+    const KeptValue* color = kept_entry(glyph_kept, "color");
+    if (color && mark_from_glyphs_color(*color) == g.mark) out.linef("color = {};", glyphs_value_text(*color));
+    else out.linef("color = {};", glyphs_color_index(*g.mark));
+  }
+  if (!g.export_) out.line("export = 0;");
+  if (glyph_keys.left) out.linef("metricLeft = {};", quote_glyphs_string(*glyph_keys.left));
+  if (glyph_keys.right) out.linef("metricRight = {};", quote_glyphs_string(*glyph_keys.right));
+  if (glyph_keys.width) out.linef("metricWidth = {};", quote_glyphs_string(*glyph_keys.width));
+  write_kept_keys(out, kept_entry(glyph_kept, "keys"));
+  if (auto it = w.second_side.find(g.name); it != w.second_side.end()) out.linef("kernLeft = {};", quote_glyphs_string(it->second));
+  if (auto it = w.first_side.find(g.name); it != w.first_side.end()) out.linef("kernRight = {};", quote_glyphs_string(it->second));
+}
+
+// The glyph's masters' layers in the order the file listed its masters.
+void write_master_layers(GlyphsWrite& w, const Glyph& g, const GlyphMetricKeys& glyph_keys) {
+  Out& out = w.out;
+  for (const Master* written : w.written_masters) {
+    const Master& m = *written;
+    auto it = g.layers.find(m.id);
+    if (it == g.layers.end()) continue;
     out.line("{");
-    out.linef("glyphname = {};", quote_glyphs_string(g.name));
-    if (auto c = gdef.classes.find(g.name); c != gdef.classes.end()) out.raw(glyphs_category_for_class(g, c->second));
-    else write_category(out, g);
-    // The file's colour while the label is the one read from it.
-    if (g.mark) {
-      const KeptValue* color = kept_entry(glyph_kept, "color");
-      if (color && mark_from_glyphs_color(*color) == g.mark) out.linef("color = {};", glyphs_value_text(*color));
-      else out.linef("color = {};", glyphs_color_index(*g.mark));
-    }
-    if (!g.export_) out.line("export = 0;");
-    const GlyphMetricKeys glyph_keys = glyph_metric_keys(g);
-    if (glyph_keys.left) out.linef("metricLeft = {};", quote_glyphs_string(*glyph_keys.left));
-    if (glyph_keys.right) out.linef("metricRight = {};", quote_glyphs_string(*glyph_keys.right));
-    if (glyph_keys.width) out.linef("metricWidth = {};", quote_glyphs_string(*glyph_keys.width));
-    write_kept_keys(out, kept_entry(glyph_kept, "keys"));
-    if (auto it = second_side.find(g.name); it != second_side.end()) out.linef("kernLeft = {};", quote_glyphs_string(it->second));
-    if (auto it = first_side.find(g.name); it != first_side.end()) out.linef("kernRight = {};", quote_glyphs_string(it->second));
-    out.line("layers = (");
-    // The masters' layers in the order the file listed its masters.
-    for (const Master* written : written_masters) {
-      const Master& m = *written;
-      auto it = g.layers.find(m.id);
-      if (it == g.layers.end()) continue;
-      out.line("{");
-      out.linef("layerId = {};", quote_glyphs_string(m.id));
-      const KeptValue carried = carried_layer_values(g, it->second);
-      if (auto carets = gdef.carets.find(g.name); carets != gdef.carets.end())
-        write_layer_body(out, layer_with_carets(it->second, carets->second), glyph_keys, carried);
-      else
-        write_layer_body(out, it->second, glyph_keys, carried);
-      out.line("},");
-    }
-    for (const auto& entry : g.layers) {
-      // Named copies: lambdas cannot capture structured bindings in every compiler.
-      const std::string& key = entry.first;
-      const Layer& layer = entry.second;
-      if (std::any_of(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == key; })) continue;
-      auto loc = parse_location_key(key);
-      if (!loc) continue;
-      // Under the master the file had it under while the font has that
-      // master, else under the default one.
-      const KeptValue* brace = kept_entry(glyphs_section(layer.kept), "brace");
-      const std::string* read_master = kept_text(kept_entry(brace, "master"));
-      const bool master_stands = read_master && std::any_of(font.masters.begin(), font.masters.end(),
-                                                            [&](const Master& m) { return m.id == *read_master; });
-      out.line("{");
-      out.linef("associatedMasterId = {};", quote_glyphs_string(master_stands  ? *read_master
-                                                                : font.masters.empty() ? ""
-                                                                                       : font.masters[0].id));
-      out.line("attr = {");
-      out.linef("coordinates = ({});", values_text(*loc, axes));
-      out.line("};");
-      const std::string* read_key = kept_text(kept_entry(brace, "key"));
-      const std::string* read_id = kept_text(kept_entry(brace, "layerId"));
-      const std::string* read_name = kept_text(kept_entry(brace, "name"));
-      const bool as_read = read_key && *read_key == key && read_id && !read_id->empty() && read_name;
-      out.linef("layerId = {};", quote_glyphs_string(as_read ? *read_id : g.name + "-" + key));
-      out.linef("name = {};", quote_glyphs_string(as_read && !read_name->empty() ? *read_name : key));
-      write_layer_body(out, layer, glyph_keys, carried_layer_values(g, layer));
-      out.line("},");
-    }
-    // The layers of kinds the model has none for (backups …), as read.
-    if (const KeptValue* others = kept_entry(glyph_kept, "other_layers"))
-      for (const KeptValue& layer : others->items) out.line(glyphs_value_text(layer) + ",");
-    // The rules Glyphs can say as bracket layers: the alternate's drawing in
-    // each master, from a value of the first axis on or below it.
-    if (auto it = brackets.find(g.name); it != brackets.end())
-      for (const RuleBracket& b : it->second)
-        for (const Master* written : written_masters) {
-          const Master& m = *written;
-          auto layer = b.alternate->layers.find(m.id);
-          if (layer == b.alternate->layers.end()) continue;
-          const std::string at = format_glyphs_number(b.at);
-          out.line("{");
-          out.linef("associatedMasterId = {};", quote_glyphs_string(m.id));
-          out.linef("attr = {{\naxisRules = (\n{{\n{} = {};\n}}\n);\n}};", b.below ? "max" : "min", at);
-          out.linef("layerId = {};", quote_glyphs_string(fmt::format("{}-rule-{}-{}", g.name, b.index, m.id)));
-          out.linef("name = {};", quote_glyphs_string(fmt::format("{} {}{}]", m.name, b.below ? "]" : "[", at)));
-          KeptValue marker = KeptValue::dict();
-          marker.items.push_back(KeptValue::string(b.alternate->name, std::string(kRuleLayerUserDataKey)));
-          write_layer_body(out, layer->second, glyph_metric_keys(*b.alternate), marker);
-          out.line("},");
-        }
-    out.line(");");
-    if (!g.note.empty()) out.linef("note = {};", quote_glyphs_string(g.note));
-    if (g.unicodes.size() == 1) out.linef("unicode = {};", g.unicodes.front());
-    if (g.unicodes.size() > 1) out.linef("unicode = ({});", fmt::join(g.unicodes, ","));
+    out.linef("layerId = {};", quote_glyphs_string(m.id));
+    const KeptValue carried = carried_layer_values(g, it->second);
+    if (auto carets = w.gdef.carets.find(g.name); carets != w.gdef.carets.end())
+      write_layer_body(out, layer_with_carets(it->second, carets->second), glyph_keys, carried);
+    else
+      write_layer_body(out, it->second, glyph_keys, carried);
     out.line("},");
   }
-  out.line(");");
+}
 
-  const KeptValue* other_instances = kept_entry(font_kept, "other_instances");
-  if (!font.instances.empty() || other_instances) {
-    out.line("instances = (");
-    // The instances the model does not list, in their place among its own.
-    std::size_t next_other = 0;
-    auto others_before = [&](std::size_t position) {
-      if (!other_instances) return;
-      for (; next_other < other_instances->items.size(); ++next_other) {
-        const KeptValue& whole = other_instances->items[next_other];
-        if (kept_number(whole.find("position")).value_or(0) > double(position)) break;
-        KeptValue written = whole;
-        written.erase("position");
-        out.line(glyphs_value_text(written) + ",");
-      }
-    };
-    for (std::size_t i = 0; i < font.instances.size(); ++i) {
-      const Instance& inst = font.instances[i];
-      others_before(i);
+// The glyph's layers at locations of their own, as brace layers with the id
+// and name read while they stand where they were read.
+void write_brace_layers(GlyphsWrite& w, const Glyph& g, const GlyphMetricKeys& glyph_keys) {
+  Out& out = w.out;
+  const Font& font = w.font;
+  for (const auto& entry : g.layers) {
+    // Named copies: lambdas cannot capture structured bindings in every compiler.
+    const std::string& key = entry.first;
+    const Layer& layer = entry.second;
+    if (std::any_of(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == key; })) continue;
+    auto loc = parse_location_key(key);
+    if (!loc) continue;
+    // Under the master the file had it under while the font has that
+    // master, else under the default one.
+    const KeptValue* brace = kept_entry(glyphs_section(layer.kept), "brace");
+    const std::string* read_master = kept_text(kept_entry(brace, "master"));
+    const bool master_stands = read_master && std::any_of(font.masters.begin(), font.masters.end(),
+                                                          [&](const Master& m) { return m.id == *read_master; });
+    out.line("{");
+    out.linef("associatedMasterId = {};", quote_glyphs_string(master_stands  ? *read_master
+                                                              : font.masters.empty() ? ""
+                                                                                     : font.masters[0].id));
+    out.line("attr = {");
+    out.linef("coordinates = ({});", values_text(*loc, w.axes));
+    out.line("};");
+    const std::string* read_key = kept_text(kept_entry(brace, "key"));
+    const std::string* read_id = kept_text(kept_entry(brace, "layerId"));
+    const std::string* read_name = kept_text(kept_entry(brace, "name"));
+    const bool as_read = read_key && *read_key == key && read_id && !read_id->empty() && read_name;
+    out.linef("layerId = {};", quote_glyphs_string(as_read ? *read_id : g.name + "-" + key));
+    out.linef("name = {};", quote_glyphs_string(as_read && !read_name->empty() ? *read_name : key));
+    write_layer_body(out, layer, glyph_keys, carried_layer_values(g, layer));
+    out.line("},");
+  }
+}
+
+// The rules Glyphs can say as bracket layers: the alternate's drawing in
+// each master, from a value of the first axis on or below it.
+void write_rule_layers(GlyphsWrite& w, const Glyph& g) {
+  Out& out = w.out;
+  auto it = w.brackets.find(g.name);
+  if (it == w.brackets.end()) return;
+  for (const RuleBracket& b : it->second)
+    for (const Master* written : w.written_masters) {
+      const Master& m = *written;
+      auto layer = b.alternate->layers.find(m.id);
+      if (layer == b.alternate->layers.end()) continue;
+      const std::string at = format_glyphs_number(b.at);
       out.line("{");
-      out.linef("axesValues = ({});", values_text(inst.location, axes, kept_entry(glyphs_section(inst.kept), "flat_axes")));
-      out.linef("name = {};", quote_glyphs_string(inst.name));
-      write_kept_keys(out, kept_entry(glyphs_section(inst.kept), "keys"));
+      out.linef("associatedMasterId = {};", quote_glyphs_string(m.id));
+      out.linef("attr = {{\naxisRules = (\n{{\n{} = {};\n}}\n);\n}};", b.below ? "max" : "min", at);
+      out.linef("layerId = {};", quote_glyphs_string(fmt::format("{}-rule-{}-{}", g.name, b.index, m.id)));
+      out.linef("name = {};", quote_glyphs_string(fmt::format("{} {}{}]", m.name, b.below ? "]" : "[", at)));
+      KeptValue marker = KeptValue::dict();
+      marker.items.push_back(KeptValue::string(b.alternate->name, std::string(kRuleLayerUserDataKey)));
+      write_layer_body(out, layer->second, glyph_metric_keys(*b.alternate), marker);
       out.line("},");
     }
-    others_before(std::numeric_limits<std::size_t>::max());
-    out.line(");");
-  }
+}
 
-  if (std::any_of(font.masters.begin(), font.masters.end(), [](const Master& m) { return !m.kerning.empty(); })) {
-    out.line("kerningLTR = {");
-    for (const Master* written : written_masters) {
-      const Master& m = *written;
-      if (m.kerning.empty()) continue;
-      out.linef("{} = {{", quote_glyphs_string(m.id));
-      for (const auto& [first, seconds] : m.kerning) {
-        out.linef("{} = {{", quote_glyphs_string(glyphs_kerning_key(first)));
-        for (const auto& [second, value] : seconds)
-          out.linef("{} = {};", quote_glyphs_string(glyphs_kerning_key(second)), format_glyphs_number(value));
-        out.line("};");
-      }
+// One glyph: its keys, its layers of every kind, its note and code points.
+void write_glyph(GlyphsWrite& w, const Glyph& g) {
+  Out& out = w.out;
+  out.line("{");
+  const GlyphMetricKeys glyph_keys = glyph_metric_keys(g);
+  write_glyph_keys(w, g, glyph_keys);
+  out.line("layers = (");
+  write_master_layers(w, g, glyph_keys);
+  write_brace_layers(w, g, glyph_keys);
+  // The layers of kinds the model has none for (backups …), as read.
+  if (const KeptValue* others = kept_entry(glyphs_section(g.kept), "other_layers"))
+    for (const KeptValue& layer : others->items) out.line(glyphs_value_text(layer) + ",");
+  write_rule_layers(w, g);
+  out.line(");");
+  if (!g.note.empty()) out.linef("note = {};", quote_glyphs_string(g.note));
+  if (g.unicodes.size() == 1) out.linef("unicode = {};", g.unicodes.front());
+  if (g.unicodes.size() > 1) out.linef("unicode = ({});", fmt::join(g.unicodes, ","));
+  out.line("},");
+}
+
+// The glyphs in the font's order.
+void write_glyphs(GlyphsWrite& w) {
+  w.first_side = side_membership(w.font, kFirstSide);
+  w.second_side = side_membership(w.font, kSecondSide);
+  w.out.line("glyphs = (");
+  w.brackets = rule_brackets(w.font);
+  for (const auto& handle : w.font.glyphs) write_glyph(w, *handle);
+  w.out.line(");");
+}
+
+// The instances the model lists, and in their places among them those it
+// does not, as read.
+void write_instances(GlyphsWrite& w) {
+  Out& out = w.out;
+  const Font& font = w.font;
+  const KeptValue* other_instances = kept_entry(w.font_kept, "other_instances");
+  if (font.instances.empty() && !other_instances) return;
+  out.line("instances = (");
+  // The instances the model does not list, in their place among its own.
+  std::size_t next_other = 0;
+  auto others_before = [&](std::size_t position) {
+    if (!other_instances) return;
+    for (; next_other < other_instances->items.size(); ++next_other) {
+      const KeptValue& whole = other_instances->items[next_other];
+      if (kept_number(whole.find("position")).value_or(0) > double(position)) break;
+      KeptValue written = whole;
+      written.erase("position");
+      out.line(glyphs_value_text(written) + ",");
+    }
+  };
+  for (std::size_t i = 0; i < font.instances.size(); ++i) {
+    const Instance& inst = font.instances[i];
+    others_before(i);
+    out.line("{");
+    out.linef("axesValues = ({});", values_text(inst.location, w.axes, kept_entry(glyphs_section(inst.kept), "flat_axes")));
+    out.linef("name = {};", quote_glyphs_string(inst.name));
+    write_kept_keys(out, kept_entry(glyphs_section(inst.kept), "keys"));
+    out.line("},");
+  }
+  others_before(std::numeric_limits<std::size_t>::max());
+  out.line(");");
+}
+
+// Each master's kerning, in the order the file lists the masters.
+void write_kerning(GlyphsWrite& w) {
+  Out& out = w.out;
+  const Font& font = w.font;
+  if (std::none_of(font.masters.begin(), font.masters.end(), [](const Master& m) { return !m.kerning.empty(); })) return;
+  out.line("kerningLTR = {");
+  for (const Master* written : w.written_masters) {
+    const Master& m = *written;
+    if (m.kerning.empty()) continue;
+    out.linef("{} = {{", quote_glyphs_string(m.id));
+    for (const auto& [first, seconds] : m.kerning) {
+      out.linef("{} = {{", quote_glyphs_string(glyphs_kerning_key(first)));
+      for (const auto& [second, value] : seconds)
+        out.linef("{} = {};", quote_glyphs_string(glyphs_kerning_key(second)), format_glyphs_number(value));
       out.line("};");
     }
     out.line("};");
   }
+  out.line("};");
+}
 
-  write_properties(out, font.info, font_kept);
+// The font's properties, the keys the model does not read with its user
+// data (and the rules in it), the creation date a UFO states, and the stems.
+void write_font_keys(GlyphsWrite& w) {
+  Out& out = w.out;
+  const Font& font = w.font;
+  const KeptValue* font_keys = w.font_keys;
+  write_properties(out, font.info, w.font_kept);
   if (font.rules.empty()) {
     write_kept_keys(out, font_keys, {"customParameters", "properties", "userData"});
     write_user_data(out, font_keys, kept_designspace_lib(font), carried_font_values(font));
@@ -1206,23 +1325,30 @@ std::string glyphs_file_text(const Font& font) {
         if (auto date = glyphs_date_of_ufo_date(*created)) out.linef("date = {};", quote_glyphs_string(*date));
         break;
       }
-  if (horizontal_stems + vertical_stems > 0) {
+  if (w.horizontal_stems + w.vertical_stems > 0) {
     KeptValue stems = KeptValue::dict();
-    stems.items.push_back(glyphs_stem_definitions(horizontal_stems, vertical_stems, "stems"));
+    stems.items.push_back(glyphs_stem_definitions(w.horizontal_stems, w.vertical_stems, "stems"));
     out.raw(glyphs_entries_text(stems));
   }
+}
+
+// The font's metrics with their filters and the file's other metrics, its
+// units per em and version, and the file's end.
+void write_font_metrics(GlyphsWrite& w) {
+  Out& out = w.out;
+  const Font& font = w.font;
+  const KeptValue* extra_metrics = w.extra_metrics;
   out.line("metrics = (");
-  const char* types[] = {"ascender", "cap height", "x-height", "baseline", "descender", "italic angle"};
-  const KeptValue* filters = kept_entry(font_kept, "metric_filters");
+  const KeptValue* filters = kept_entry(w.font_kept, "metric_filters");
   for (int i = 0; i < 6; ++i) {
     out.line("{");
-    if (const KeptValue* filter = kept_entry(filters, types[i])) {
+    if (const KeptValue* filter = kept_entry(filters, kMetricTypes[i])) {
       KeptValue entry = KeptValue::dict();
       entry.items.push_back(*filter);
       entry.items.back().key = "filter";
       out.raw(glyphs_entries_text(entry));
     }
-    out.linef("type = {};", quote_glyphs_string(types[i]));
+    out.linef("type = {};", quote_glyphs_string(kMetricTypes[i]));
     out.line(i == 5 && !extra_metrics ? "}" : "},");
   }
   if (extra_metrics)
@@ -1235,7 +1361,35 @@ std::string glyphs_file_text(const Font& font) {
   out.linef("versionMajor = {};", font.info.version_major);
   out.linef("versionMinor = {};", font.info.version_minor);
   out.line("}");
-  return out.take();
+}
+
+}  // namespace
+
+std::string glyphs_file_text(const Font& font) {
+  GlyphsWrite w(font);
+  // The file's axes, the masters in the order it lists them, the font's kept keys.
+  settle_file_layout(w);
+  // The format and the axes.
+  write_axes(w);
+  // The font's custom parameters.
+  write_font_parameters(w);
+  // The family name and the feature code, its GDEF block taken out.
+  write_family_and_features(w);
+  // The zones and stems the masters state outside a Glyphs file.
+  gather_stated_zones_and_stems(w);
+  // The masters with their parameters and metrics.
+  write_masters(w);
+  // The glyphs with their layers.
+  write_glyphs(w);
+  // The instances, those the model does not list among them.
+  write_instances(w);
+  // The masters' kerning.
+  write_kerning(w);
+  // The font's properties, user data, date and stems.
+  write_font_keys(w);
+  // The font's metrics, units per em and version.
+  write_font_metrics(w);
+  return w.out.take();
 }
 
 Result<void> write_glyphs_file(const Font& font, const std::filesystem::path& path, Lang lang) {
