@@ -52,6 +52,9 @@ Result<compiler::CompilerInput, compiler::CompileError> open_source(const fs::pa
   if (source.extension() != ".glyphs") return compiler::open_compiler_input(source, Lang::Fr);
   auto font = read_glyphs_file(source, Lang::Fr);
   if (!font) return fail_with(compiler::CompileError{compiler::CompileError::Kind::Source, font.error()});
+  // The parse and the reader's own records are dead: their pages go back
+  // before the sources are made beside the model.
+  give_back_freed_memory();
   auto records = build_ufo_sources(*font, true, Lang::Fr);
   if (!records) return fail_with(compiler::CompileError{compiler::CompileError::Kind::Source, records.error()});
   if (!records->designspace) return compiler::open_compiler_input(source, Lang::Fr);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -17,7 +18,41 @@ std::vector<std::pair<std::string, double>> LayoutValueStore::user_tags(const st
   return out;
 }
 
+namespace {
+
+size_t scalar_hash(const fea::VariableScalar& scalar) {
+  size_t h = scalar.masters.size();
+  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  for (const auto& master : scalar.masters) {
+    mix(std::hash<int>{}(master.value));
+    mix(master.location.size());
+    for (const auto& [tag, user] : master.location) {
+      mix(std::hash<std::string>{}(tag));
+      mix(std::hash<double>{}(user));
+    }
+  }
+  return h;
+}
+
+bool same_scalar(const fea::VariableScalar& a, const fea::VariableScalar& b) {
+  if (a.masters.size() != b.masters.size()) return false;
+  for (size_t m = 0; m < a.masters.size(); ++m)
+    if (a.masters[m].value != b.masters[m].value || a.masters[m].location != b.masters[m].location) return false;
+  return true;
+}
+
+}  // namespace
+
 Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScalar& scalar) {
+  auto& bucket = resolved_[scalar_hash(scalar)];
+  for (const auto& [seen, value] : bucket)
+    if (same_scalar(seen, scalar)) return value;
+  auto value = resolve_anew(scalar);
+  if (value) bucket.emplace_back(scalar, *value);
+  return value;
+}
+
+Result<layout::VariableValue> LayoutValueStore::resolve_anew(const fea::VariableScalar& scalar) {
   std::vector<Location> locations;
   std::vector<double> values;
   std::optional<int> at_default;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/layout/layout_build.h"
@@ -35,6 +36,11 @@ class LayoutValueStore : public layout::VariableValues {
   // Equal rows are stored once.
   std::map<std::pair<const std::vector<Region>*, std::vector<long>>, uint32_t> rows_;
   std::map<std::vector<Location>, std::vector<Region>> regions_;
+  // The values already resolved, by a hash of their scalar: a font's kerning
+  // and anchors repeat the same few scalars thousands of times, and each gives
+  // the same value again.
+  std::unordered_map<size_t, std::vector<std::pair<fea::VariableScalar, layout::VariableValue>>> resolved_;
+  Result<layout::VariableValue> resolve_anew(const fea::VariableScalar& scalar);
 };
 
 }  // namespace quillora::compiler::var

@@ -25,11 +25,11 @@ struct KeptValue {
   // wrote it (Base64 in XML, hexadecimal in Glyphs). Date: the file's text.
   enum class Kind : std::uint8_t { String, Bare, Integer, Real, Boolean, Data, Date, Array, Dict };
   Kind kind = Kind::String;
+  bool boolean = false;  // beside the kind, so that the two share one word
   std::string key;   // the key of a dictionary entry
   std::string text;  // String, Bare, Data, Date
   std::int64_t integer = 0;
   double real = 0;
-  bool boolean = false;
   std::vector<KeptValue> items;  // an array's items, a dictionary's entries (each with its key)
 
   bool operator==(const KeptValue&) const = default;

@@ -16,6 +16,7 @@
 
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
+#include "compiler/variable/layout_values.h"
 #include "ufo/designspace.h"
 
 using namespace quillora;
@@ -652,4 +653,46 @@ TEST(VariableFont, InstanceNamesOnBothPlatforms) {
   for (const auto& r : {NameRow{1, 0, 0, style, "Regular"}, NameRow{3, 1, 0x409, style, utf16be("Regular")},
                         NameRow{1, 0, 0, ps, "Essai-Regular"}, NameRow{3, 1, 0x409, ps, utf16be("Essai-Regular")}})
     EXPECT_NE(std::find(records.begin(), records.end(), r), records.end()) << std::get<3>(r) << " " << std::get<4>(r);
+}
+
+// A scalar met again resolves to the row it had, without a row of its own;
+// scalars that differ in one value or one location keep rows of their own;
+// a refused scalar is refused each time.
+TEST(LayoutValueStore, AScalarMetAgainGetsItsRowAgain) {
+  using Scalar = fea::VariableScalar;
+  auto scalar = [](std::vector<std::pair<double, int>> masters) {
+    Scalar s;
+    for (auto [wght, value] : masters) s.masters.push_back({{{"wght", wght}}, value});
+    return s;
+  };
+  const std::vector<Scalar> distinct = {
+      scalar({{200, 10}, {1000, 50}}), scalar({{200, 10}, {1000, 60}}), scalar({{200, 10}, {600, 50}}),
+      scalar({{200, 12}, {1000, 50}}), scalar({{200, 10}, {600, 30}, {1000, 50}})};
+  const std::vector<var::AxisSpace> axes = {{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}}};
+  var::LayoutValueStore once(axes, Lang::En), twice(axes, Lang::En);
+  std::vector<layout::VariableValue> first;
+  for (const auto& s : distinct) {
+    auto v = once.resolve(s);
+    ASSERT_TRUE(v) << v.error();
+    first.push_back(*v);
+  }
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < distinct.size(); ++i) {
+      auto v = twice.resolve(distinct[i]);
+      ASSERT_TRUE(v) << v.error();
+      EXPECT_EQ(v->default_value, first[i].default_value) << i;
+      EXPECT_EQ(v->row, first[i].row) << i;
+    }
+  for (size_t i = 0; i < first.size(); ++i)
+    for (size_t j = i + 1; j < first.size(); ++j) EXPECT_NE(first[i].row, first[j].row) << i << " " << j;
+  EXPECT_EQ(twice.store(), once.store());
+  auto flat = twice.resolve(scalar({{200, 7}, {1000, 7}}));
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->row, layout::no_variation);
+  const Scalar no_default = scalar({{400, 1}, {1000, 5}});
+  for (int round = 0; round < 2; ++round) {
+    auto refused = twice.resolve(no_default);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("no value at the axes' default location"), std::string::npos) << refused.error();
+  }
 }

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "base/lang_text.h"
 #include "core/formats/glyphs/glyphs_file.h"
@@ -317,6 +320,65 @@ TEST(GlyphsSource, FaultsInGlyphEntriesAreThoseOfTheWholeText) {
     auto read = load_glyphs_source(dir.path() / "bad.glyphs", Lang::Fr);
     ASSERT_FALSE(read) << text;
     EXPECT_EQ(read.error(), "bad.glyphs : " + whole.error());
+  }
+}
+
+// A file of many glyph entries, read several at a time: the glyphs come in
+// file order to the visitor and to the glyph order, a repeated name keeps its
+// first entry, and of several faults the first in the file is reported.
+TEST(GlyphsSource, ManyGlyphEntriesKeepTheFileOrder) {
+  auto entry = [](const std::string& name, int width, const std::string& node) {
+    return "{glyphname = " + name + "; layers = ({layerId = m01; width = " + std::to_string(width) +
+           "; paths = ({nodes = (\"" + node + "\");});});},\n";
+  };
+  // 150 glyphs g0…g149, then g3 again; `faults` puts other nodes or text in some.
+  auto text = [&](const std::map<int, std::string>& faults) {
+    std::string out = "{\nfontMaster = ({id = m01;});\nglyphs = (\n";
+    for (int i = 0; i < 150; ++i) {
+      auto f = faults.find(i);
+      out += f == faults.end() ? entry("g" + std::to_string(i), i, "1 2 LINE")
+             : f->second.find("LINE") != std::string::npos ? entry("g" + std::to_string(i), i, f->second)
+                                                             : f->second;
+    }
+    return out + entry("g3", 999, "1 2 LINE") + ");\n}";
+  };
+  TempDir dir;
+  const auto path = dir.path() / "many.glyphs";
+  ASSERT_TRUE(write_file_safely(path, text({})));
+  std::vector<std::string> seen;
+  auto font = load_glyphs_source(path, Lang::Fr, [&seen](const PlistValue& g) { seen.emplace_back(*g.get_text("glyphname")); });
+  ASSERT_TRUE(font) << font.error();
+  std::vector<std::string> names;
+  for (int i = 0; i < 150; ++i) names.push_back("g" + std::to_string(i));
+  EXPECT_EQ(font->glyph_order, names);
+  names.push_back("g3");
+  EXPECT_EQ(seen, names);
+  EXPECT_EQ(font->glyphs.at("g3").layers[0].width, 3);
+  EXPECT_EQ(font->glyphs.at("g149").layers[0].width, 149);
+
+  const std::string broken = "{glyphname = gx layers = ();},\n";  // a missing ";"
+  struct Case {
+    std::map<int, std::string> faults;
+    std::string first;  // the words of the fault reported; empty for the whole text's parse fault
+  };
+  const Case cases[] = {
+      {{{70, "1e999 2 LINE"}, {130, "nan 0 LINE"}}, "glyphe « g70 » : la coordonnée « 1e999 »"},
+      {{{130, "1e999 2 LINE"}, {5, "nan 0 LINE"}}, "glyphe « g5 » : la coordonnée « nan »"},
+      {{{100, "1e999 2 LINE"}, {40, broken}}, ""},
+      {{{50, broken}, {40, "1e999 2 LINE"}}, "glyphe « g40 » : la coordonnée « 1e999 »"},
+  };
+  for (const auto& c : cases) {
+    const std::string t = text(c.faults);
+    ASSERT_TRUE(write_file_safely(path, t));
+    auto read = load_glyphs_source(path, Lang::Fr);
+    ASSERT_FALSE(read) << c.first;
+    if (c.first.empty()) {
+      auto whole = parse_plist_text(t, Lang::Fr);
+      ASSERT_FALSE(whole);
+      EXPECT_EQ(read.error(), "many.glyphs : " + whole.error());
+    } else {
+      EXPECT_NE(read.error().find(c.first), std::string::npos) << read.error();
+    }
   }
 }
 
