@@ -162,13 +162,12 @@ bool copy_board_selection(AppState& s, const std::string& format, const TextClip
     return false;
   }
   const PosterImage& shown = image.value();
-  tell_export(s, lang == Lang::En
-                     ? fmt::format("Image of the selection copied, {} \u00D7 {} px on a transparent background: paste it "
-                                   "into a message or an app.",
-                                   shown.width, shown.height)
-                     : fmt::format("Image de la sélection copiée, {} \u00D7 {} px sur fond transparent\u00A0: collez-la "
-                                   "dans un message ou une app.",
-                                   shown.width, shown.height));
+  tell_export(s, fmt::format(fmt::runtime(tr(lang,
+                                              "Image de la sélection copiée, {} \u00D7 {} px sur fond transparent\u00A0: "
+                                              "collez-la dans un message ou une app.",
+                                              "Image of the selection copied, {} \u00D7 {} px on a transparent background: "
+                                              "paste it into a message or an app.")),
+                             shown.width, shown.height));
   return true;
 }
 

@@ -264,10 +264,10 @@ std::optional<std::string> double_click(AppState& s, const std::vector<BoardItem
   const auto hit = hit_board_item(s, items, p.x, p.y, tol);
   if (hit && std::holds_alternative<Drawing>(items[*hit])) {
     if (open_drawing_in_free_drawing(s, *hit))
-      return s.lang == Lang::En
-                 ? "Drawing opened in the free drawing: every drawing tool works on it (V twice: back to objects)."
-                 : "Dessin ouvert dans le dessin libre\xC2\xA0: tous les outils de tracé y travaillent (V deux fois\xC2\xA0: "
-                   "retour aux objets).";
+      return tr(s.lang,
+                "Dessin ouvert dans le dessin libre\xC2\xA0: tous les outils de tracé y travaillent (V deux fois\xC2\xA0: "
+                "retour aux objets).",
+                "Drawing opened in the free drawing: every drawing tool works on it (V twice: back to objects).");
     return std::nullopt;
   }
   Board* b = current_board(s);

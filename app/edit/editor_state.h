@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -113,6 +114,10 @@ struct CompareFieldFocus {
   int frames_open = 0;
 };
 
+// The continuity report of the edited layers' contours, kept from frame to
+// frame (app/ui/canvas/canvas_overlays.cpp).
+struct ContinuityReports;
+
 struct EditorState {
   // Text line.
   std::vector<std::string> tabs;
@@ -197,6 +202,8 @@ struct EditorState {
   double scale_field_percent = 110;
   std::string note_text;
   PendingFieldStep field_step;  // the tool option field being dragged or typed into
+  // Made by the first frame that asks for the marks or the side panel's counts.
+  mutable std::shared_ptr<ContinuityReports> continuity;
 };
 
 // The default state with `board_drawing` set: the board drawing's editor.

@@ -133,10 +133,9 @@ bool open_font_brush(AppState& s) {
     inked.push_back(std::move(entry));
   }
   if (inked.empty()) {
-    s.status_text = s.lang == Lang::En
-                        ? "No inked layer in this master: ink open paths or skeletonise the drawing first."
-                        : "Aucun calque encré dans ce master : encrez des tracés ouverts ou squelettisez le dessin "
-                          "d'abord.";
+    s.status_text = tr(s.lang,
+                       "Aucun calque encré dans ce master : encrez des tracés ouverts ou squelettisez le dessin d'abord.",
+                       "No inked layer in this master: ink open paths or skeletonise the drawing first.");
     return false;
   }
   record_font_undo(s);

@@ -154,9 +154,8 @@ void cancel_pair_scan(AppState& s) {
   if (!c.task) return;
   c.task->progress->cancel = true;
   sort_rows_of(c);
-  s.status_text = s.lang == Lang::En
-                      ? "Pair scan cancelled: the table only shows the pairs scanned so far."
-                      : "Balayage des paires annulé : le tableau ne montre que les paires déjà balayées.";
+  s.status_text = tr(s.lang, "Balayage des paires annulé : le tableau ne montre que les paires déjà balayées.",
+                     "Pair scan cancelled: the table only shows the pairs scanned so far.");
   drop_task(c);
 }
 

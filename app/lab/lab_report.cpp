@@ -17,8 +17,7 @@ std::vector<std::string> lab_report_lines(const AppState& s) {
   out.push_back(fmt::format(fmt::runtime(tr(l, "labo {} glyphe {} effet {} graine {}", "lab {} glyph {} effect {} seed {}")),
                             s.lab.mode == LabMode::Modules ? "modules" : tr(l, "génératif", "generative"),
                             has_glyph ? font.glyphs[*s.lab_glyph]->name : std::string(tr(l, "aucun", "none")),
-                            l == Lang::En ? effect_kind_name(s.gen_params.kind)
-                                          : effect_display_name(s.gen_params.kind).fr,
+                            tr(l, effect_display_name(s.gen_params.kind).fr, effect_kind_name(s.gen_params.kind)),
                             s.gen_params.seed));
   const ModuleGrid grid = shown_module_grid(font);
   out.push_back(fmt::format(fmt::runtime(tr(l, "labo grille {}×{}+{} cellule {} pont {} diagonales {} congé {}",

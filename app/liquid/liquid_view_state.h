@@ -2,6 +2,7 @@
 // What the Liquid view keeps between frames: the glyph it shows, the node
 // selection, its tool, the gesture in progress and the cache of melted
 // previews. Lives in the application state, never saved.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -42,6 +43,13 @@ struct LiquidBudgetFrame {
   std::set<std::size_t> built;
 };
 
+// The end of the time a frame gives to rebuilding the previews of glyphs
+// other than the open one, set by the frame's first ask.
+struct LiquidRebuildBudget {
+  int frame = -1;
+  std::chrono::steady_clock::time_point deadline;
+};
+
 struct LiquidViewState {
   std::optional<std::size_t> glyph;         // the liquid glyph
   std::optional<std::size_t> synced_glyph;  // `glyph` at the last sync with the editor's tabs
@@ -56,6 +64,7 @@ struct LiquidViewState {
   bool wheel_undo = false;
   std::map<std::size_t, LiquidPreviewEntry> previews;
   LiquidBudgetFrame budget_frame;
+  LiquidRebuildBudget rebuild_budget;
   // The inputs (by hash) a budget last found the builder gives nothing for,
   // by glyph: not tried again by a budget until they change.
   std::map<std::size_t, uint64_t> budget_failures;

@@ -59,6 +59,7 @@
 #include "app/shell/menu_model.h"
 #include "app/ui/poster/poster_mesh_state.h"
 #include "app/ui/preview/preview_options_state.h"
+#include "app/ui/preview/sample_field_state.h"
 #include "app/ui/proofs/proof_band_state.h"
 #include "app/ui/preview/preview_paint_state.h"
 #include "app/ui/preview/screen_rendering_state.h"
@@ -134,6 +135,7 @@ struct AppState {
   std::optional<std::string> preview_text_override;
   // The Preview's options and what its displays keep from frame to frame.
   PreviewOptions preview_options;
+  SampleFieldState preview_sample_field;  // the Preview text field's wrapping and buffer
   PreviewPaintState preview_paint;
   // The Automations dialog's settings, kept for the whole run.
   AutomationSettings automation;

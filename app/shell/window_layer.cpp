@@ -21,9 +21,8 @@ WindowOptions window_options(const Settings& settings, bool scripted) {
 }
 
 std::string display_failure_message(Lang lang) {
-  return lang == Lang::En
-             ? "Could not initialise the display (this program needs OpenGL 3.3 through SDL2)."
-             : "Impossible d\u2019initialiser l\u2019affichage (ce programme a besoin d\u2019OpenGL 3.3 par SDL2).";
+  return tr(lang, "Impossible d\u2019initialiser l\u2019affichage (ce programme a besoin d\u2019OpenGL 3.3 par SDL2).",
+            "Could not initialise the display (this program needs OpenGL 3.3 through SDL2).");
 }
 
 }  // namespace quillora

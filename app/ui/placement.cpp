@@ -1,7 +1,6 @@
 #include "app/ui/placement.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -12,6 +11,10 @@ namespace quillora::ui {
 namespace {
 
 constexpr int kSettlingFrames = 4;
+
+// The key of the frames a placed window has been shown since it appeared,
+// in the window's state storage.
+ImGuiID settling_key(ImGuiID window) { return ImHashStr("##placed-frames-shown", 0, window); }
 
 // The position that puts a window of this size fully inside the frame, as
 // near as possible to `pos`; a window larger than the frame starts at its
@@ -61,10 +64,9 @@ bool begin_placed_window(const std::string& title, bool* open, int flags, const 
   const bool appearing = !known || !known->WasActive;
   // A window sized by its content settles over its first frames (wrapped
   // text takes the width it was given): it is anchored again until then.
-  static std::unordered_map<ImGuiID, int> frames_shown;
-  const ImGuiID id = ImHashStr(title.c_str());
-  int& shown_for = frames_shown[id];
-  shown_for = appearing ? 0 : shown_for + 1;
+  // The count is kept in the window's own storage, so it goes with the
+  // window and the toolkit context it belongs to.
+  const int shown_for = appearing ? 0 : known->StateStorage.GetInt(settling_key(known->ID)) + 1;
   if (appearing || w.every_frame || shown_for < kSettlingFrames) {
     // Its last size, when known, already puts it inside before it is drawn.
     if (known && !appearing)
@@ -77,6 +79,8 @@ bool begin_placed_window(const std::string& title, bool* open, int flags, const 
     if (pos.x != known->Pos.x || pos.y != known->Pos.y) ImGui::SetNextWindowPos(pos);
   }
   const bool shown = ImGui::Begin(title.c_str(), open, flags);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->StateStorage.SetInt(settling_key(window->ID), shown_for);
   keep_current_inside(frame);
   return shown;
 }

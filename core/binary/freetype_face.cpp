@@ -143,11 +143,11 @@ std::string freetype_error_text(FT_Error code, Lang lang) {
     for (const auto& [c, t] : kFrenchFreeTypeErrors)
       if (c == code) text = t;
   }
-  if (lang == Lang::En)
-    return text ? fmt::format("unreadable font: {} (FreeType error {})", text, code)
-                : fmt::format("unreadable font (FreeType error {})", code);
-  return text ? fmt::format("fonte illisible : {} (erreur FreeType {})", text, code)
-              : fmt::format("fonte illisible (erreur FreeType {})", code);
+  return text ? fmt::format(fmt::runtime(tr(lang, "fonte illisible : {} (erreur FreeType {})",
+                                            "unreadable font: {} (FreeType error {})")),
+                            text, code)
+              : fmt::format(fmt::runtime(tr(lang, "fonte illisible (erreur FreeType {})", "unreadable font (FreeType error {})")),
+                            code);
 }
 
 namespace {

@@ -401,7 +401,7 @@ std::string translate_error_text(std::string_view text, Lang lang) {
     replace_all(out, std::string("stack overflow (") + en + ")",
                 bilingual(lang, {"trop de valeurs à la fois, la pile en tient un million au plus ({})",
                                  "too many values at once, the stack holds a million at most ({})"},
-                          lang == Lang::En ? en : fr));
+                          tr(lang, fr, en)));
   constexpr std::string_view kMarker = "error converting Lua ";
   const size_t marker = text.find(kMarker);
   if (marker != std::string_view::npos) {

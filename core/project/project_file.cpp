@@ -67,7 +67,7 @@ std::optional<std::string> unreadable_value(const Font& font, Lang lang) {
         return fmt::format(fmt::runtime(tr(lang, "glyphe « {} », calque {} : un point au-delà de ±{}",
                                            "glyph “{}”, layer {}: a node beyond ±{}")),
                            g->name, entry.first, kGlyphCoordinateLimit);
-  if (auto deep = kept_nested_too_deeply(font)) return lang == Lang::Fr ? deep->first : deep->second;
+  if (auto deep = kept_nested_too_deeply(font)) return tr(lang, std::move(deep->first), std::move(deep->second));
   return std::nullopt;
 }
 

@@ -325,5 +325,25 @@ TEST_F(LiquidPanels, ViewDrawsEachChangeOfItsGlyphInTheNextFrame) {
   EXPECT_EQ(drawn(), edited);
 }
 
+// The rebuild budget of a frame is the view's own: a second window's view,
+// its toolkit context at the same frame number, starts a budget of its own
+// rather than taking the first one's, which may be spent; the grid and the
+// strip of one view keep sharing theirs within the frame.
+TEST_F(LiquidPanels, EachViewHasItsOwnRebuildBudgetForTheFrame) {
+  LiquidViewState& first = view();
+  const auto first_until = ui::liquid_rebuild_deadline(first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the first budget spent
+  ImGuiContext* other = ImGui::CreateContext();
+  ImGui::SetCurrentContext(other);
+  ASSERT_EQ(ImGui::GetFrameCount(), 0);
+  LiquidViewState second;
+  const auto second_until = ui::liquid_rebuild_deadline(second);
+  ImGui::DestroyContext(other);
+  ImGui::SetCurrentContext(context_);
+  ASSERT_EQ(ImGui::GetFrameCount(), 0);
+  EXPECT_GT(second_until, first_until);
+  EXPECT_EQ(ui::liquid_rebuild_deadline(first), first_until);
+}
+
 }  // namespace
 }  // namespace quillora

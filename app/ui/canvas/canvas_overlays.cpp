@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -61,12 +62,19 @@ void paint_curvature_comb(const OverlayContext& c, ui::CanvasPainter& p) {
     }
 }
 
-std::vector<ContinuityJump> layer_report_reusing_contours(const Layer& layer) {
+// Each contour of the last layer asked, with its part of the report.
+struct ContinuityReports {
   struct Part {
     Contour contour;
     std::vector<ContinuityJump> jumps;
   };
-  static thread_local std::vector<Part> last;
+  std::vector<Part> last;
+};
+
+std::vector<ContinuityJump> layer_report_reusing_contours(const EditorState& editor, const Layer& layer) {
+  if (!editor.continuity) editor.continuity = std::make_shared<ContinuityReports>();
+  using Part = ContinuityReports::Part;
+  std::vector<Part>& last = editor.continuity->last;
   std::vector<Part> now;
   now.reserve(layer.contours.size());
   std::vector<ContinuityJump> out;
@@ -86,7 +94,7 @@ std::vector<ContinuityJump> layer_report_reusing_contours(const Layer& layer) {
 }
 
 void paint_curvature_marks(const OverlayContext& c, ui::CanvasPainter& p) {
-  for (const ContinuityJump& m : layer_report_reusing_contours(c.layer)) {
+  for (const ContinuityJump& m : layer_report_reusing_contours(c.editor, c.layer)) {
     const Point2 at = c.view.to_screen(m.x, m.y);
     p.circle(at, 7, {2, c.palette.warning});
     if (!c.pointer || std::hypot(c.pointer->x - at.x, c.pointer->y - at.y) >= 12) continue;

@@ -32,10 +32,11 @@ double comb_tooth_length(double k, double units_per_em, double comb_scale);
 void paint_curvature_comb(const OverlayContext& ctx, ui::CanvasPainter& painter);
 void paint_curvature_marks(const OverlayContext& ctx, ui::CanvasPainter& painter);
 // The layer's continuity report (as layer_continuity_report gives it), each
-// contour's part kept from the last layer asked while the contour is
-// unchanged: the marks and the side panel's counts ask it every frame, and a
-// drag changes a contour or two, not the others. Interface thread only.
-std::vector<ContinuityJump> layer_report_reusing_contours(const Layer& layer);
+// contour's part kept in the document's editor state from the last layer
+// asked while the contour is unchanged: the marks and the side panel's counts
+// ask it every frame, and a drag changes a contour or two, not the others.
+// Interface thread only.
+std::vector<ContinuityJump> layer_report_reusing_contours(const EditorState& editor, const Layer& layer);
 void paint_tunni_lines(const OverlayContext& ctx, ui::CanvasPainter& painter);
 // The three in their order, each behind its setting.
 void paint_flow_overlays(const OverlayContext& ctx, ui::CanvasPainter& painter);

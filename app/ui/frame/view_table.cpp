@@ -141,7 +141,7 @@ namespace quillora {
 
 const char* view_report_name(View view, Lang lang) {
   const ui::ViewEntry& e = ui::view_entry(view);
-  return lang == Lang::En ? e.name : e.tab.fr.data();
+  return tr(lang, e.tab.fr.data(), e.name);
 }
 
 std::optional<View> view_from_name(std::string_view name) {

@@ -469,7 +469,7 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
   // The open glyph's preview comes from the worker that builds it while it is
   // edited; others are rebuilt within the frame's budget (shared with the
   // strip), a stale one staying drawn until its turn.
-  const auto until = liquid_rebuild_deadline();
+  const auto until = liquid_rebuild_deadline(s.liquid);
   const std::size_t count = doc(s).font->glyphs.size();
   ImGuiListClipper clipper;
   const std::size_t rows = (count + per_row - 1) / per_row;

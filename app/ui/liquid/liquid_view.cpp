@@ -281,7 +281,7 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
   float x = R.min.x + 20;
   // The open glyph's preview is the canvas's (built on the worker); the others
   // share the frame's budget with the Glyphs grid, a stale one drawn until its turn.
-  const auto until = liquid_rebuild_deadline();
+  const auto until = liquid_rebuild_deadline(s.liquid);
   for (std::size_t g : liquid_strip_glyphs(s, s.liquid.glyph)) {
     const std::optional<LiquidPreview> preview =
         s.liquid.glyph == g ? liquid_preview_latest(s, g) : liquid_preview_budgeted(s, g, until, ImGui::GetFrameCount());
@@ -339,15 +339,14 @@ bool paint_liquid_preview(LiquidViewState& view, CanvasPainter& p, const LiquidP
   return true;
 }
 
-std::chrono::steady_clock::time_point liquid_rebuild_deadline() {
-  static int frame = -1;
-  static std::chrono::steady_clock::time_point deadline;
+std::chrono::steady_clock::time_point liquid_rebuild_deadline(LiquidViewState& view) {
+  LiquidRebuildBudget& budget = view.rebuild_budget;
   const int now_frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : -1;
-  if (now_frame != frame || now_frame < 0) {
-    frame = now_frame;
-    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+  if (now_frame != budget.frame || now_frame < 0) {
+    budget.frame = now_frame;
+    budget.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
   }
-  return deadline;
+  return budget.deadline;
 }
 
 double liquid_thumbnail_tolerance(double scale) { return std::clamp(0.5 / std::max(scale, 1e-9), 0.002, 50.0); }

@@ -36,12 +36,13 @@ struct Palette;
 bool paint_liquid_preview(LiquidViewState& view, CanvasPainter& painter, const LiquidPreview& preview, uint64_t key,
                           float ox, float oy, float scale, double tolerance, Rgba colour, bool reduced = false);
 // The end of the frame's time for rebuilding the previews of glyphs other
-// than the open one: 2 ms from the first call of the frame, shared by the
-// Glyphs grid and the strip (drawn either side of the canvas), each calling
-// it once the open glyph's preview is current. A rebuild started in time
-// runs to its end: about one glyph a frame while the matter is dragged,
-// beside the open one.
-std::chrono::steady_clock::time_point liquid_rebuild_deadline();
+// than the open one: 2 ms from the view's first call of the frame, shared by
+// the Glyphs grid and the strip (drawn either side of the canvas), each
+// calling it once the open glyph's preview is current. A rebuild started in
+// time runs to its end: about one glyph a frame while the matter is dragged,
+// beside the open one. Kept in the view's state, so another window's view
+// has a budget of its own.
+std::chrono::steady_clock::time_point liquid_rebuild_deadline(LiquidViewState& view);
 // The tolerance of the small previews of the strip and the Glyphs grid:
 // half a point at the scale, far coarser in units than the canvas's fill.
 double liquid_thumbnail_tolerance(double scale);

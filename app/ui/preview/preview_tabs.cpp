@@ -42,23 +42,6 @@ void record_item(WidgetRole role, std::string label) {
   record_widget(std::move(w));
 }
 
-// The preview text's field: the text it was shown for, at which width, its
-// soft breaks, and the buffer the field edits (the text with them).
-struct SampleField {
-  std::string text;
-  float width = -1;
-  std::vector<std::size_t> soft;
-  std::string shown;   // the buffer as it was last made or checked
-  std::string buffer;  // the field's own buffer
-  bool rewrap = false;  // the width changed during an edit
-  bool edited = false;
-};
-
-SampleField& sample_field() {
-  static SampleField field;
-  return field;
-}
-
 std::vector<std::size_t> wrap_sample(std::string_view text, float width) {
   ImFont* font = ImGui::GetFont();
   const float size = ImGui::GetFontSize();
@@ -71,7 +54,7 @@ std::vector<std::size_t> wrap_sample(std::string_view text, float width) {
 // edited text, and the text is wrapped again in place (its length unchanged,
 // so the cursor and the selection stay where they are).
 int sample_field_callback(ImGuiInputTextCallbackData* data) {
-  SampleField& f = *static_cast<SampleField*>(data->UserData);
+  SampleFieldState& f = *static_cast<SampleFieldState*>(data->UserData);
   const std::string_view now(data->Buf, std::size_t(data->BufTextLen));
   if (now == f.shown && !f.rewrap) return 0;
   const auto kept = now == f.shown ? f.soft : soft_breaks_after_edit(f.shown, now, f.soft);
@@ -89,21 +72,13 @@ int sample_field_callback(ImGuiInputTextCallbackData* data) {
 }
 
 // A copy from the field gives the text, not the shown form: the clipboard
-// is given the selection with its soft breaks spaces again.
-struct ClipboardHook {
-  void (*set)(void*, const char*) = nullptr;
-  ImGuiID field = 0;
-};
-ClipboardHook& clipboard_hook() {
-  static ClipboardHook hook;
-  return hook;
-}
-
+// is given the selection with its soft breaks spaces again. While the field
+// is drawn the toolkit's clipboard data is the field's state, which holds
+// the functions and data it stands in for.
 void set_clipboard_as_text(void* user_data, const char* copied) {
-  const ClipboardHook& hook = clipboard_hook();
-  const SampleField& f = sample_field();
+  const SampleFieldState& f = *static_cast<const SampleFieldState*>(user_data);
   std::size_t from = 0;
-  if (const ImGuiInputTextState* st = ImGui::GetInputTextState(hook.field)) {
+  if (const ImGuiInputTextState* st = ImGui::GetInputTextState(f.field_id)) {
     // The selection's start in characters, as a byte offset of the shown text.
     const int start = st->HasSelection() ? std::min(st->Stb.select_start, st->Stb.select_end) : 0;
     for (int n = 0; n < start && from < f.shown.size(); ++n) {
@@ -111,13 +86,17 @@ void set_clipboard_as_text(void* user_data, const char* copied) {
       while (from < f.shown.size() && (uint8_t(f.shown[from]) & 0xC0) == 0x80) ++from;
     }
   }
-  hook.set(user_data, shown_piece_as_text(copied, from, f.soft).c_str());
+  f.set_clipboard(f.clipboard_data, shown_piece_as_text(copied, from, f.soft).c_str());
 }
 
-// A multi-line field whose lines wrap at its width. True when the user
-// changed the text.
-bool wrapping_text_field(const char* id, std::string& text, float height) {
-  SampleField& f = sample_field();
+const char* get_clipboard_through(void* user_data) {
+  const SampleFieldState& f = *static_cast<const SampleFieldState*>(user_data);
+  return f.get_clipboard(f.clipboard_data);
+}
+
+// A multi-line field whose lines wrap at its width, its state in `f`. True
+// when the user changed the text.
+bool wrapping_text_field(SampleFieldState& f, const char* id, std::string& text, float height) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const float width = std::max(ImGui::GetContentRegionAvail().x - 2 * style.FramePadding.x - style.ScrollbarSize, 1.0f);
   const bool active = ImGui::GetActiveID() == ImGui::GetID(id);
@@ -132,13 +111,20 @@ bool wrapping_text_field(const char* id, std::string& text, float height) {
   }
   f.edited = false;
   ImGuiIO& io = ImGui::GetIO();
-  ClipboardHook& hook = clipboard_hook();
-  hook.set = io.SetClipboardTextFn;
-  hook.field = ImGui::GetID(id);
-  if (hook.set) io.SetClipboardTextFn = set_clipboard_as_text;
+  f.set_clipboard = io.SetClipboardTextFn;
+  f.get_clipboard = io.GetClipboardTextFn;
+  f.clipboard_data = io.ClipboardUserData;
+  f.field_id = ImGui::GetID(id);
+  if (f.set_clipboard) {
+    io.SetClipboardTextFn = set_clipboard_as_text;
+    if (f.get_clipboard) io.GetClipboardTextFn = get_clipboard_through;
+    io.ClipboardUserData = &f;
+  }
   ImGui::InputTextMultiline(id, &f.buffer, ImVec2(-FLT_MIN, height), ImGuiInputTextFlags_CallbackAlways,
                             sample_field_callback, &f);
-  io.SetClipboardTextFn = hook.set;
+  io.SetClipboardTextFn = f.set_clipboard;
+  io.GetClipboardTextFn = f.get_clipboard;
+  io.ClipboardUserData = f.clipboard_data;
   if (!f.edited) return false;
   text = f.text;
   return true;
@@ -148,7 +134,7 @@ void test_sentences_editor(AppState& s) {
   const bool editing_sample = !s.preview_text_override;
   std::string& text = editing_sample ? s.settings.sample : *s.preview_text_override;
   const float height = 7 * 17.5f + 2 * ImGui::GetStyle().FramePadding.y;
-  if (wrapping_text_field("##preview-sample", text, height) && editing_sample) save_settings(s.settings);
+  if (wrapping_text_field(s.preview_sample_field, "##preview-sample", text, height) && editing_sample) save_settings(s.settings);
   record_item(WidgetRole::TextField, tr(s.lang, "Texte de l’aperçu", "Preview text"));
   ImGui::Dummy(ImVec2(0, 4));
   note_paragraph(s.palette, tr(s.lang, "Phrases d’essai\u00a0: l’histoire de la typographie",

@@ -18,7 +18,7 @@ namespace quillora::ui {
 
 CurvatureInputs curvature_inputs(const AppState& s, const Layer& layer) {
   CurvatureInputs in;
-  in.joins = layer_report_reusing_contours(layer);
+  in.joins = layer_report_reusing_contours(doc(s).editor, layer);
   const NodeSelection& selection = doc(s).editor.node_selection;
   in.nodes_selected = !selection.empty();
   for (const ContinuityJump& j : in.joins) {
