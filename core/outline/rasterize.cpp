@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/outline/path.h"
 
 namespace quillora {
@@ -36,8 +40,8 @@ struct Crossing {
 // Crossing lists change little from one sample line to the next, so an
 // insertion sort on the previous order costs about one pass; equal x keep
 // their order.
-void sort_crossings(std::vector<Crossing>& crossings) {
-  for (size_t i = 1; i < crossings.size(); ++i) {
+void sort_crossings(Crossing* crossings, size_t n) {
+  for (size_t i = 1; i < n; ++i) {
     const Crossing c = crossings[i];
     size_t j = i;
     for (; j > 0 && c.x < crossings[j - 1].x; --j) crossings[j] = crossings[j - 1];
@@ -45,18 +49,52 @@ void sort_crossings(std::vector<Crossing>& crossings) {
   }
 }
 
+// Sorts the crossings kept from the line before (nearly in order already) and
+// the few that start on this line apart, then merges them from the back: a
+// new edge put at the end of a long line would otherwise be moved past every
+// crossing to its right one step at a time.
+void merge_crossings(std::vector<Crossing>& crossings, std::vector<Crossing>& fresh) {
+  const size_t kept = crossings.size();
+  sort_crossings(crossings.data(), kept);
+  if (fresh.empty()) return;
+  sort_crossings(fresh.data(), fresh.size());
+  crossings.resize(kept + fresh.size());
+  size_t i = kept, j = fresh.size(), k = crossings.size();
+  while (j > 0) {
+    if (i > 0 && fresh[j - 1].x < crossings[i - 1].x) {
+      crossings[--k] = crossings[--i];
+    } else {
+      crossings[--k] = fresh[--j];
+    }
+  }
+  fresh.clear();
+}
+
 // Adds the covered length of [a, b) times a quarter to each pixel of the row;
 // as every addition is positive, capping each sum at 1 caps the total.
 void add(float& v, double amount) { v = std::min(v + static_cast<float>(amount), 1.0f); }
 
+// A quarter added to each of n whole pixels, four at a time on x86 (the same
+// additions and caps, so the same values).
+void add_quarters(float* p, size_t n) {
+  size_t c = 0;
+#if defined(__SSE2__)
+  const __m128 quarter = _mm_set1_ps(0.25f), one = _mm_set1_ps(1.0f);
+  for (; c + 4 <= n; c += 4) _mm_storeu_ps(p + c, _mm_min_ps(_mm_add_ps(_mm_loadu_ps(p + c), quarter), one));
+#endif
+  for (; c < n; ++c) p[c] = std::min(p[c] + 0.25f, 1.0f);
+}
+
+// 0 <= a < b: the pixels from the one holding a to the one holding the end b.
 void add_span(float* row, double a, double b) {
-  const size_t first = static_cast<size_t>(a), last = static_cast<size_t>(std::ceil(b)) - 1;
+  const size_t first = static_cast<size_t>(a), whole = static_cast<size_t>(b);
+  const size_t last = (static_cast<double>(whole) == b ? whole : whole + 1) - 1;
   if (first == last) {
     add(row[first], (b - a) * 0.25);
     return;
   }
   add(row[first], (static_cast<double>(first) + 1 - a) * 0.25);
-  for (size_t c = first + 1; c < last; ++c) row[c] = std::min(row[c] + 0.25f, 1.0f);
+  add_quarters(row + first + 1, last - first - 1);
   add(row[last], (b - static_cast<double>(last)) * 0.25);
 }
 
@@ -142,9 +180,12 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
   // costs one pass where a general sort of many small pieces would not.
   const std::vector<RasterEdge>& unsorted = sink.edges;
   const size_t rows = end_row - first_row;
+  // row_begin is a whole number at most y_top, so y_top - row_begin is exact
+  // and its whole part is the row.
   auto row_of = [&](const RasterEdge& e) {
-    const double r = std::floor(e.y_top) - row_begin;
-    return r < 0 ? size_t{0} : r >= static_cast<double>(rows) ? rows : static_cast<size_t>(r);
+    if (e.y_top < row_begin) return size_t{0};
+    const double r = e.y_top - row_begin;
+    return r >= static_cast<double>(rows) ? rows : static_cast<size_t>(r);
   };
   std::vector<size_t> row_start(rows + 2, 0);
   for (const RasterEdge& e : unsorted) ++row_start[row_of(e) + 1];
@@ -167,7 +208,7 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
   const double w = static_cast<double>(width);
   // The edges that span the current sample line, kept in their order along
   // it from one line to the next.
-  std::vector<Crossing> crossings;
+  std::vector<Crossing> crossings, fresh;
   size_t next = 0;
   for (size_t r = first_row; r < end_row; ++r) {
     float* row = mask.data() + r * width;
@@ -182,10 +223,10 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
       crossings.resize(kept);
       for (; next < edges.size() && edges[next].y_top <= sy; ++next) {
         const RasterEdge& e = edges[next];
-        if (e.y_bottom > sy) crossings.push_back({e.x_top + (sy - e.y_top) * e.dx_dy, &e});
+        if (e.y_bottom > sy) fresh.push_back({e.x_top + (sy - e.y_top) * e.dx_dy, &e});
       }
+      merge_crossings(crossings, fresh);
       if (crossings.size() < 2) continue;
-      sort_crossings(crossings);
       int winding = 0;
       for (size_t i = 0; i + 1 < crossings.size(); ++i) {
         winding += crossings[i].edge->winding;
