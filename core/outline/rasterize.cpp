@@ -49,23 +49,36 @@ void sort_crossings(Crossing* crossings, size_t n) {
   }
 }
 
-// Sorts the crossings kept from the line before (nearly in order already) and
-// the few that start on this line apart, then merges them from the back: a
-// new edge put at the end of a long line would otherwise be moved past every
-// crossing to its right one step at a time.
-void merge_crossings(std::vector<Crossing>& crossings, std::vector<Crossing>& fresh) {
+// Sorts the crossings kept from the line before (nearly in order already,
+// and left alone when no two of them swapped) and the few that start on this
+// line apart, then merges them from the back: a new edge put at the end of a
+// long line would otherwise be moved past every crossing to its right one step
+// at a time.
+void merge_crossings(std::vector<Crossing>& crossings, bool kept_in_order, std::vector<Crossing>& fresh) {
   const size_t kept = crossings.size();
-  sort_crossings(crossings.data(), kept);
+  if (!kept_in_order) sort_crossings(crossings.data(), kept);
   if (fresh.empty()) return;
   sort_crossings(fresh.data(), fresh.size());
   crossings.resize(kept + fresh.size());
-  size_t i = kept, j = fresh.size(), k = crossings.size();
+  // From the largest new crossing down: the kept ones beyond it (found by
+  // halving) move up as one block, and it takes the place below them.
+  size_t i = kept, j = fresh.size();
   while (j > 0) {
-    if (i > 0 && fresh[j - 1].x < crossings[i - 1].x) {
-      crossings[--k] = crossings[--i];
-    } else {
-      crossings[--k] = fresh[--j];
+    const double x = fresh[j - 1].x;
+    size_t lo = 0, hi = i;
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (x < crossings[mid].x) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
     }
+    std::move_backward(crossings.begin() + static_cast<std::ptrdiff_t>(lo), crossings.begin() + static_cast<std::ptrdiff_t>(i),
+                       crossings.begin() + static_cast<std::ptrdiff_t>(i + j));
+    crossings[lo + j - 1] = fresh[j - 1];
+    i = lo;
+    --j;
   }
   fresh.clear();
 }
@@ -100,20 +113,28 @@ void add_span(float* row, double a, double b) {
 
 }  // namespace
 
+namespace {
+
+void line_to(RasterSink& sink, Point to) {
+  const Point p{to.x * sink.scale, to.y * sink.scale};
+  add_segment(sink, sink.current, p);
+  sink.current = p;
+  sink.open = true;
+}
+
+}  // namespace
+
 void push_flattened_element(const PathElement& element, RasterSink& sink) {
-  const Point p{element.p1.x * sink.scale, element.p1.y * sink.scale};
   switch (element.verb) {
     case PathVerb::Move:
       close_subpath(sink);
-      sink.current = sink.start = p;
+      sink.current = sink.start = Point{element.p1.x * sink.scale, element.p1.y * sink.scale};
       break;
     case PathVerb::Close:
       close_subpath(sink);
       break;
     default:
-      add_segment(sink, sink.current, p);
-      sink.current = p;
-      sink.open = true;
+      line_to(sink, element.p1);
       break;
   }
 }
@@ -153,15 +174,13 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
       geom::PathSegment curve{e.verb, {at, e.p1, e.p2, e.p3}};
       if (beside_mask(curve)) {
         at = e.end();
-        push_flattened_element({PathVerb::Line, at, {}, {}}, sink);
+        line_to(sink, at);
         continue;
       }
       const int n = geom::segment_flatten_steps(curve, tolerance);
-      for (int i = 1; i < n; ++i) {
-        push_flattened_element({PathVerb::Line, geom::segment_point(curve, double(i) / n), {}, {}}, sink);
-      }
+      for (int i = 1; i < n; ++i) line_to(sink, geom::segment_point(curve, double(i) / n));
       at = e.end();
-      push_flattened_element({PathVerb::Line, at, {}, {}}, sink);
+      line_to(sink, at);
       continue;
     }
     push_flattened_element(e, sink);
@@ -216,16 +235,23 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
       const double sy = static_cast<double>(r) + (j + 0.5) * 0.25;
       // Edges that ended above the line leave; the others move to it.
       size_t kept = 0;
+      bool in_order = true;
+      double before = -INFINITY;
       for (const Crossing& c : crossings) {
         const RasterEdge& e = *c.edge;
-        if (e.y_bottom > sy) crossings[kept++] = {e.x_top + (sy - e.y_top) * e.dx_dy, &e};
+        if (e.y_bottom > sy) {
+          const double x = e.x_top + (sy - e.y_top) * e.dx_dy;
+          in_order &= !(x < before);
+          before = x;
+          crossings[kept++] = {x, &e};
+        }
       }
       crossings.resize(kept);
       for (; next < edges.size() && edges[next].y_top <= sy; ++next) {
         const RasterEdge& e = edges[next];
         if (e.y_bottom > sy) fresh.push_back({e.x_top + (sy - e.y_top) * e.dx_dy, &e});
       }
-      merge_crossings(crossings, fresh);
+      merge_crossings(crossings, in_order, fresh);
       if (crossings.size() < 2) continue;
       int winding = 0;
       for (size_t i = 0; i + 1 < crossings.size(); ++i) {
