@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "core/outline/path.h"
@@ -65,14 +65,13 @@ void merge_crossings(std::vector<Crossing>& crossings, bool kept_in_order, std::
   size_t i = kept, j = fresh.size();
   while (j > 0) {
     const double x = fresh[j - 1].x;
-    size_t lo = 0, hi = i;
-    while (lo < hi) {
-      const size_t mid = lo + (hi - lo) / 2;
-      if (x < crossings[mid].x) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
+    size_t lo = 0, len = i;
+    while (len > 0) {
+      // Written without a branch: which half holds the place cannot be foreseen.
+      const size_t half = len / 2;
+      const bool beyond = !(x < crossings[lo + half].x);
+      lo = beyond ? lo + half + 1 : lo;
+      len = beyond ? len - half - 1 : half;
     }
     std::move_backward(crossings.begin() + static_cast<std::ptrdiff_t>(lo), crossings.begin() + static_cast<std::ptrdiff_t>(i),
                        crossings.begin() + static_cast<std::ptrdiff_t>(i + j));
@@ -87,21 +86,43 @@ void merge_crossings(std::vector<Crossing>& crossings, bool kept_in_order, std::
 // as every addition is positive, capping each sum at 1 caps the total.
 void add(float& v, double amount) { v = std::min(v + static_cast<float>(amount), 1.0f); }
 
-// A quarter added to each of n whole pixels, four at a time on x86 (the same
-// additions and caps, so the same values).
-void add_quarters(float* p, size_t n) {
-  size_t c = 0;
+// Room after a row's last pixel for the four-wide group below.
+constexpr size_t kRowPadding = 4;
+
 #if defined(__SSE2__)
+// A quarter added to the first `count` (0 to 3) of the four pixels at p, the
+// others written back as they were.
+void add_quarters_masked(float* p, int count) {
+  const __m128 keep = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(count)));
+  const __m128 old = _mm_loadu_ps(p);
+  const __m128 added = _mm_min_ps(_mm_add_ps(old, _mm_set1_ps(0.25f)), _mm_set1_ps(1.0f));
+  _mm_storeu_ps(p, _mm_or_ps(_mm_and_ps(keep, added), _mm_andnot_ps(keep, old)));
+}
+#endif
+
+// A quarter added to each of n whole pixels, four at a time on x86 (the same
+// additions and caps, so the same values). The last one to three are done as
+// a group of four with the pixels past the n-th written back as they were,
+// which the row's padding allows: a loop over them would turn on the span's
+// length, which cannot be foreseen, and cost more than the additions.
+void add_quarters(float* p, size_t n) {
+#if defined(__SSE2__)
+  size_t c = 0;
   const __m128 quarter = _mm_set1_ps(0.25f), one = _mm_set1_ps(1.0f);
   for (; c + 4 <= n; c += 4) _mm_storeu_ps(p + c, _mm_min_ps(_mm_add_ps(_mm_loadu_ps(p + c), quarter), one));
+  add_quarters_masked(p + c, static_cast<int>(n - c));
+#else
+  for (size_t c = 0; c < n; ++c) p[c] = std::min(p[c] + 0.25f, 1.0f);
 #endif
-  for (; c < n; ++c) p[c] = std::min(p[c] + 0.25f, 1.0f);
 }
 
-// 0 <= a < b: the pixels from the one holding a to the one holding the end b.
+// 0 <= a < b <= the row's width: the pixels from the one holding a to the one
+// holding the end b. A row is a vector, far shorter than 2^63 pixels, so the
+// signed conversions are exact.
 void add_span(float* row, double a, double b) {
-  const size_t first = static_cast<size_t>(a), whole = static_cast<size_t>(b);
-  const size_t last = (static_cast<double>(whole) == b ? whole : whole + 1) - 1;
+  const auto whole = static_cast<int64_t>(b);
+  const size_t first = static_cast<size_t>(static_cast<int64_t>(a));
+  const size_t last = static_cast<size_t>(static_cast<double>(whole) == b ? whole - 1 : whole);
   if (first == last) {
     add(row[first], (b - a) * 0.25);
     return;
@@ -141,8 +162,9 @@ void push_flattened_element(const PathElement& element, RasterSink& sink) {
 
 std::vector<float> rasterize_path(const Path& path, double scale, std::size_t width, std::size_t height) {
   if (height != 0 && width > SIZE_MAX / height) return {};
-  std::vector<float> mask(width * height, 0.0f);
-  if (!(scale > 0) || !std::isfinite(scale) || mask.empty()) return mask;
+  const size_t size = width * height;
+  auto empty_mask = [size] { return std::vector<float>(size, 0.0f); };
+  if (!(scale > 0) || !std::isfinite(scale) || size == 0) return empty_mask();
 
   RasterSink sink;
   sink.scale = scale;
@@ -188,10 +210,10 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
     at = e.verb == PathVerb::Close ? subpath_start : e.p1;
   }
   push_flattened_element({PathVerb::Close, {}, {}, {}}, sink);
-  if (!sink.any_segment) return mask;
+  if (!sink.any_segment) return empty_mask();
   const double row_begin = std::max(std::floor(sink.y_min), 0.0);
   const double row_end = std::min(std::ceil(sink.y_max), static_cast<double>(height));
-  if (!(row_begin < row_end)) return mask;
+  if (!(row_begin < row_end)) return empty_mask();
   const size_t first_row = static_cast<size_t>(row_begin), end_row = static_cast<size_t>(row_end);
 
   // The edges by the row their upper end lies in (those starting above the
@@ -229,8 +251,16 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
   // it from one line to the next.
   std::vector<Crossing> crossings, fresh;
   size_t next = 0;
+  // Each row is summed in a line of its own, which stays in the cache, and
+  // then appended: the mask is written once, rather than cleared first and
+  // read back row by row. Only the part a row touched is cleared after it.
+  std::vector<float> mask;
+  mask.reserve(size);
+  mask.resize(first_row * width);
+  std::vector<float> line(width + kRowPadding, 0.0f);
+  float* row = line.data();
   for (size_t r = first_row; r < end_row; ++r) {
-    float* row = mask.data() + r * width;
+    size_t touched_begin = width, touched_end = 0;
     for (int j = 0; j < 4; ++j) {
       const double sy = static_cast<double>(r) + (j + 0.5) * 0.25;
       // Edges that ended above the line leave; the others move to it.
@@ -258,10 +288,20 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
         winding += crossings[i].edge->winding;
         if (winding == 0) continue;
         const double a = std::max(crossings[i].x, 0.0), b = std::min(crossings[i + 1].x, w);
-        if (a < b) add_span(row, a, b);
+        if (a < b) {
+          add_span(row, a, b);
+          touched_begin = std::min(touched_begin, static_cast<size_t>(a));
+          touched_end = std::max(touched_end, static_cast<size_t>(b) + 1);
+        }
       }
     }
+    mask.insert(mask.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(width));
+    if (touched_begin < touched_end) {
+      std::fill(line.begin() + static_cast<std::ptrdiff_t>(touched_begin),
+                line.begin() + static_cast<std::ptrdiff_t>(std::min(touched_end, width)), 0.0f);
+    }
   }
+  mask.resize(size, 0.0f);
   return mask;
 }
 
