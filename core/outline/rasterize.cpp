@@ -251,16 +251,16 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
   // it from one line to the next.
   std::vector<Crossing> crossings, fresh;
   size_t next = 0;
-  // Each row is summed in a line of its own, which stays in the cache, and
-  // then appended: the mask is written once, rather than cleared first and
-  // read back row by row. Only the part a row touched is cleared after it.
+  // The mask grows a row at a time, each cleared just before it is summed,
+  // so that it is written while in the cache rather than cleared whole first
+  // and read back row by row. A few zeros stay past the current row for the
+  // four-wide writes; they are the start of the next row, or dropped.
   std::vector<float> mask;
-  mask.reserve(size);
+  mask.reserve(size + kRowPadding);
   mask.resize(first_row * width);
-  std::vector<float> line(width + kRowPadding, 0.0f);
-  float* row = line.data();
   for (size_t r = first_row; r < end_row; ++r) {
-    size_t touched_begin = width, touched_end = 0;
+    mask.resize((r + 1) * width + kRowPadding);
+    float* row = mask.data() + r * width;
     for (int j = 0; j < 4; ++j) {
       const double sy = static_cast<double>(r) + (j + 0.5) * 0.25;
       // Edges that ended above the line leave; the others move to it.
@@ -288,17 +288,8 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
         winding += crossings[i].edge->winding;
         if (winding == 0) continue;
         const double a = std::max(crossings[i].x, 0.0), b = std::min(crossings[i + 1].x, w);
-        if (a < b) {
-          add_span(row, a, b);
-          touched_begin = std::min(touched_begin, static_cast<size_t>(a));
-          touched_end = std::max(touched_end, static_cast<size_t>(b) + 1);
-        }
+        if (a < b) add_span(row, a, b);
       }
-    }
-    mask.insert(mask.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(width));
-    if (touched_begin < touched_end) {
-      std::fill(line.begin() + static_cast<std::ptrdiff_t>(touched_begin),
-                line.begin() + static_cast<std::ptrdiff_t>(std::min(touched_end, width)), 0.0f);
     }
   }
   mask.resize(size, 0.0f);
