@@ -49,39 +49,6 @@ void sort_crossings(Crossing* crossings, size_t n) {
   }
 }
 
-// Sorts the crossings kept from the line before (nearly in order already,
-// and left alone when no two of them swapped) and the few that start on this
-// line apart, then merges them from the back: a new edge put at the end of a
-// long line would otherwise be moved past every crossing to its right one step
-// at a time.
-void merge_crossings(std::vector<Crossing>& crossings, bool kept_in_order, std::vector<Crossing>& fresh) {
-  const size_t kept = crossings.size();
-  if (!kept_in_order) sort_crossings(crossings.data(), kept);
-  if (fresh.empty()) return;
-  sort_crossings(fresh.data(), fresh.size());
-  crossings.resize(kept + fresh.size());
-  // From the largest new crossing down: the kept ones beyond it (found by
-  // halving) move up as one block, and it takes the place below them.
-  size_t i = kept, j = fresh.size();
-  while (j > 0) {
-    const double x = fresh[j - 1].x;
-    size_t lo = 0, len = i;
-    while (len > 0) {
-      // Written without a branch: which half holds the place cannot be foreseen.
-      const size_t half = len / 2;
-      const bool beyond = !(x < crossings[lo + half].x);
-      lo = beyond ? lo + half + 1 : lo;
-      len = beyond ? len - half - 1 : half;
-    }
-    std::move_backward(crossings.begin() + static_cast<std::ptrdiff_t>(lo), crossings.begin() + static_cast<std::ptrdiff_t>(i),
-                       crossings.begin() + static_cast<std::ptrdiff_t>(i + j));
-    crossings[lo + j - 1] = fresh[j - 1];
-    i = lo;
-    --j;
-  }
-  fresh.clear();
-}
-
 // Adds the covered length of [a, b) times a quarter to each pixel of the row;
 // as every addition is positive, capping each sum at 1 caps the total.
 void add(float& v, double amount) { v = std::min(v + static_cast<float>(amount), 1.0f); }
@@ -249,7 +216,7 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
   const double w = static_cast<double>(width);
   // The edges that span the current sample line, kept in their order along
   // it from one line to the next.
-  std::vector<Crossing> crossings, fresh;
+  std::vector<Crossing> crossings, merged, fresh;
   size_t next = 0;
   // The mask grows a row at a time, each cleared just before it is summed,
   // so that it is written while in the cache rather than cleared whole first
@@ -263,25 +230,35 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
     float* row = mask.data() + r * width;
     for (int j = 0; j < 4; ++j) {
       const double sy = static_cast<double>(r) + (j + 0.5) * 0.25;
-      // Edges that ended above the line leave; the others move to it.
-      size_t kept = 0;
-      bool in_order = true;
-      double before = -INFINITY;
-      for (const Crossing& c : crossings) {
-        const RasterEdge& e = *c.edge;
-        if (e.y_bottom > sy) {
-          const double x = e.x_top + (sy - e.y_top) * e.dx_dy;
-          in_order &= !(x < before);
-          before = x;
-          crossings[kept++] = {x, &e};
-        }
-      }
-      crossings.resize(kept);
+      // The edges that start at or above the line (few: they are sorted by
+      // themselves), then one pass over the crossings of the line before:
+      // those that ended above the line leave, the others move to it, and the
+      // new ones are merged in as the pass reaches their place. Crossings
+      // seldom swap from one line to the next; when some did, the whole list
+      // is sorted again.
       for (; next < edges.size() && edges[next].y_top <= sy; ++next) {
         const RasterEdge& e = edges[next];
         if (e.y_bottom > sy) fresh.push_back({e.x_top + (sy - e.y_top) * e.dx_dy, &e});
       }
-      merge_crossings(crossings, in_order, fresh);
+      sort_crossings(fresh.data(), fresh.size());
+      merged.clear();
+      bool in_order = true;
+      double before = -INFINITY;
+      size_t f = 0;
+      for (const Crossing& c : crossings) {
+        const RasterEdge& e = *c.edge;
+        if (e.y_bottom > sy) {
+          const double x = e.x_top + (sy - e.y_top) * e.dx_dy;
+          for (; f < fresh.size() && fresh[f].x < x; ++f) merged.push_back(fresh[f]);
+          in_order &= !(x < before);
+          before = x;
+          merged.push_back({x, &e});
+        }
+      }
+      merged.insert(merged.end(), fresh.begin() + static_cast<std::ptrdiff_t>(f), fresh.end());
+      fresh.clear();
+      crossings.swap(merged);
+      if (!in_order) sort_crossings(crossings.data(), crossings.size());
       if (crossings.size() < 2) continue;
       int winding = 0;
       for (size_t i = 0; i + 1 < crossings.size(); ++i) {
