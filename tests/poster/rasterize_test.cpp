@@ -102,13 +102,7 @@ TEST(RasterizePath, WideSpansCoverExactlyTheirPixels) {
 // two mirror-image triangles.
 TEST(RasterizePath, CrossingEdgesKeepTheirCoverage) {
   const size_t n = 40;
-  Path bow;
-  bow.move_to({0, 0});
-  bow.line_to({40, 40});
-  bow.line_to({40, 0});
-  bow.line_to({0, 40});
-  bow.close();
-  const std::vector<float> mask = rasterize_path(bow, 1, n, n);
+  const std::vector<float> mask = rasterize_path(geom::test_shapes::bowtie(), 0.4, n, n);
   EXPECT_NEAR(sum(mask), 800, 0.5);
   for (size_t r = 0; r < n; ++r) {
     for (size_t c = 0; c < n; ++c) EXPECT_NEAR(mask[r * n + c], mask[r * n + (n - 1 - c)], 1e-6) << c << "," << r;
