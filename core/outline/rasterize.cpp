@@ -99,10 +99,6 @@ void add_span(float* row, double a, double b) {
   add(row[last], (b - static_cast<double>(last)) * 0.25);
 }
 
-}  // namespace
-
-namespace {
-
 void line_to(RasterSink& sink, Point to) {
   const Point p{to.x * sink.scale, to.y * sink.scale};
   add_segment(sink, sink.current, p);
