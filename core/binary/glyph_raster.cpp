@@ -73,10 +73,21 @@ Result<TextRaster> render_glyph_raster(ByteView font, const std::vector<std::vec
     return g;
   };
 
+  // Lines set from the left margin go straight into the path that is filled;
+  // a right-aligned one is set apart, moved once the widest line is known,
+  // and added after them (the fill does not depend on the order of outlines).
+  auto aligned_right = [&](size_t i) { return i < right_align.size() && right_align[i]; };
+  size_t elements = 0;
+  for (const std::vector<ShapedGlyph>& line : lines) {
+    for (const ShapedGlyph& sg : line) elements += glyph(sg.glyph_id).outline.elements.size();
+  }
+  Path all;
+  all.elements.reserve(elements);
   std::vector<Path> paths(lines.size());
   std::vector<double> widths(lines.size());
   double widest = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
+    Path& into = aligned_right(i) ? paths[i] : all;
     const double baseline = layout.first_baseline + static_cast<double>(i) * layout.line_height;
     double pen = m;
     for (const ShapedGlyph& sg : lines[i]) {
@@ -86,7 +97,7 @@ Result<TextRaster> render_glyph_raster(ByteView font, const std::vector<std::vec
         gy = std::round(gy);
       }
       const LoadedGlyph& g = glyph(sg.glyph_id);
-      append_path(paths[i], g.outline, Affine{1, 0, 0, -1, gx, gy});
+      append_path(into, g.outline, Affine{1, 0, 0, -1, gx, gy});
       double advance = scale * sg.x_advance;
       if (hinted) advance = std::round(g.loaded ? g.hinted_advance : advance);
       pen += scale * letter_spacing + advance;
@@ -95,9 +106,10 @@ Result<TextRaster> render_glyph_raster(ByteView font, const std::vector<std::vec
     widest = i == 0 ? pen : std::max(widest, pen);
   }
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (i >= right_align.size() || !right_align[i]) continue;
+    if (!aligned_right(i)) continue;
     const double shift = std::round(widest - widths[i]);
     if (shift != 0 && std::isfinite(shift)) transform_path(paths[i], translation(shift, 0));
+    append_path(all, paths[i]);
   }
 
   TextRaster raster;
@@ -107,8 +119,6 @@ Result<TextRaster> render_glyph_raster(ByteView font, const std::vector<std::vec
   raster.width = static_cast<uint64_t>(clamp_size(std::ceil(m + widest), 1, max_width));
   raster.height =
       static_cast<uint64_t>(clamp_size(std::ceil(std::ceil(ascent) + 2 * m - std::floor(descent) + rows), 1, max_height));
-  Path all;
-  for (const Path& p : paths) append_path(all, p);
   raster.coverage = rasterize_path(all, 1, raster.width, raster.height);
   return raster;
 }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/outline/path.h"
 
 namespace quillora {
@@ -36,8 +40,8 @@ struct Crossing {
 // Crossing lists change little from one sample line to the next, so an
 // insertion sort on the previous order costs about one pass; equal x keep
 // their order.
-void sort_crossings(std::vector<Crossing>& crossings) {
-  for (size_t i = 1; i < crossings.size(); ++i) {
+void sort_crossings(Crossing* crossings, size_t n) {
+  for (size_t i = 1; i < n; ++i) {
     const Crossing c = crossings[i];
     size_t j = i;
     for (; j > 0 && c.x < crossings[j - 1].x; --j) crossings[j] = crossings[j - 1];
@@ -49,41 +53,81 @@ void sort_crossings(std::vector<Crossing>& crossings) {
 // as every addition is positive, capping each sum at 1 caps the total.
 void add(float& v, double amount) { v = std::min(v + static_cast<float>(amount), 1.0f); }
 
+// Room after a row's last pixel for the four-wide group below.
+constexpr size_t kRowPadding = 4;
+
+#if defined(__SSE2__)
+// A quarter added to the first `count` (0 to 3) of the four pixels at p, the
+// others written back as they were.
+void add_quarters_masked(float* p, int count) {
+  const __m128 keep = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(count)));
+  const __m128 old = _mm_loadu_ps(p);
+  const __m128 added = _mm_min_ps(_mm_add_ps(old, _mm_set1_ps(0.25f)), _mm_set1_ps(1.0f));
+  _mm_storeu_ps(p, _mm_or_ps(_mm_and_ps(keep, added), _mm_andnot_ps(keep, old)));
+}
+#endif
+
+// A quarter added to each of n whole pixels, four at a time on x86 (the same
+// additions and caps, so the same values). The last one to three are done as
+// a group of four with the pixels past the n-th written back as they were,
+// which the row's padding allows: a loop over them would turn on the span's
+// length, which cannot be foreseen, and cost more than the additions.
+void add_quarters(float* p, size_t n) {
+#if defined(__SSE2__)
+  size_t c = 0;
+  const __m128 quarter = _mm_set1_ps(0.25f), one = _mm_set1_ps(1.0f);
+  for (; c + 4 <= n; c += 4) _mm_storeu_ps(p + c, _mm_min_ps(_mm_add_ps(_mm_loadu_ps(p + c), quarter), one));
+  add_quarters_masked(p + c, static_cast<int>(n - c));
+#else
+  for (size_t c = 0; c < n; ++c) p[c] = std::min(p[c] + 0.25f, 1.0f);
+#endif
+}
+
+// 0 <= a < b <= the row's width: the pixels from the one holding a to the one
+// holding the end b. A row is a vector, far shorter than 2^63 pixels, so the
+// signed conversions are exact.
 void add_span(float* row, double a, double b) {
-  const size_t first = static_cast<size_t>(a), last = static_cast<size_t>(std::ceil(b)) - 1;
+  const auto whole = static_cast<int64_t>(b);
+  const size_t first = static_cast<size_t>(static_cast<int64_t>(a));
+  const size_t last = static_cast<size_t>(static_cast<double>(whole) == b ? whole - 1 : whole);
   if (first == last) {
     add(row[first], (b - a) * 0.25);
     return;
   }
   add(row[first], (static_cast<double>(first) + 1 - a) * 0.25);
-  for (size_t c = first + 1; c < last; ++c) row[c] = std::min(row[c] + 0.25f, 1.0f);
+  add_quarters(row + first + 1, last - first - 1);
   add(row[last], (b - static_cast<double>(last)) * 0.25);
+}
+
+void line_to(RasterSink& sink, Point to) {
+  const Point p{to.x * sink.scale, to.y * sink.scale};
+  add_segment(sink, sink.current, p);
+  sink.current = p;
+  sink.open = true;
 }
 
 }  // namespace
 
 void push_flattened_element(const PathElement& element, RasterSink& sink) {
-  const Point p{element.p1.x * sink.scale, element.p1.y * sink.scale};
   switch (element.verb) {
     case PathVerb::Move:
       close_subpath(sink);
-      sink.current = sink.start = p;
+      sink.current = sink.start = Point{element.p1.x * sink.scale, element.p1.y * sink.scale};
       break;
     case PathVerb::Close:
       close_subpath(sink);
       break;
     default:
-      add_segment(sink, sink.current, p);
-      sink.current = p;
-      sink.open = true;
+      line_to(sink, element.p1);
       break;
   }
 }
 
 std::vector<float> rasterize_path(const Path& path, double scale, std::size_t width, std::size_t height) {
   if (height != 0 && width > SIZE_MAX / height) return {};
-  std::vector<float> mask(width * height, 0.0f);
-  if (!(scale > 0) || !std::isfinite(scale) || mask.empty()) return mask;
+  const size_t size = width * height;
+  auto empty_mask = [size] { return std::vector<float>(size, 0.0f); };
+  if (!(scale > 0) || !std::isfinite(scale) || size == 0) return empty_mask();
 
   RasterSink sink;
   sink.scale = scale;
@@ -115,15 +159,13 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
       geom::PathSegment curve{e.verb, {at, e.p1, e.p2, e.p3}};
       if (beside_mask(curve)) {
         at = e.end();
-        push_flattened_element({PathVerb::Line, at, {}, {}}, sink);
+        line_to(sink, at);
         continue;
       }
       const int n = geom::segment_flatten_steps(curve, tolerance);
-      for (int i = 1; i < n; ++i) {
-        push_flattened_element({PathVerb::Line, geom::segment_point(curve, double(i) / n), {}, {}}, sink);
-      }
+      for (int i = 1; i < n; ++i) line_to(sink, geom::segment_point(curve, double(i) / n));
       at = e.end();
-      push_flattened_element({PathVerb::Line, at, {}, {}}, sink);
+      line_to(sink, at);
       continue;
     }
     push_flattened_element(e, sink);
@@ -131,10 +173,10 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
     at = e.verb == PathVerb::Close ? subpath_start : e.p1;
   }
   push_flattened_element({PathVerb::Close, {}, {}, {}}, sink);
-  if (!sink.any_segment) return mask;
+  if (!sink.any_segment) return empty_mask();
   const double row_begin = std::max(std::floor(sink.y_min), 0.0);
   const double row_end = std::min(std::ceil(sink.y_max), static_cast<double>(height));
-  if (!(row_begin < row_end)) return mask;
+  if (!(row_begin < row_end)) return empty_mask();
   const size_t first_row = static_cast<size_t>(row_begin), end_row = static_cast<size_t>(row_end);
 
   // The edges by the row their upper end lies in (those starting above the
@@ -142,9 +184,12 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
   // costs one pass where a general sort of many small pieces would not.
   const std::vector<RasterEdge>& unsorted = sink.edges;
   const size_t rows = end_row - first_row;
+  // row_begin is a whole number at most y_top, so y_top - row_begin is exact
+  // and its whole part is the row.
   auto row_of = [&](const RasterEdge& e) {
-    const double r = std::floor(e.y_top) - row_begin;
-    return r < 0 ? size_t{0} : r >= static_cast<double>(rows) ? rows : static_cast<size_t>(r);
+    if (e.y_top < row_begin) return size_t{0};
+    const double r = e.y_top - row_begin;
+    return r >= static_cast<double>(rows) ? rows : static_cast<size_t>(r);
   };
   std::vector<size_t> row_start(rows + 2, 0);
   for (const RasterEdge& e : unsorted) ++row_start[row_of(e) + 1];
@@ -167,25 +212,50 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
   const double w = static_cast<double>(width);
   // The edges that span the current sample line, kept in their order along
   // it from one line to the next.
-  std::vector<Crossing> crossings;
+  std::vector<Crossing> crossings, merged, fresh;
   size_t next = 0;
+  // The mask grows a row at a time, each cleared just before it is summed,
+  // so that it is written while in the cache rather than cleared whole first
+  // and read back row by row. A few zeros stay past the current row for the
+  // four-wide writes; they are the start of the next row, or dropped.
+  std::vector<float> mask;
+  mask.reserve(size + kRowPadding);
+  mask.resize(first_row * width);
   for (size_t r = first_row; r < end_row; ++r) {
+    mask.resize((r + 1) * width + kRowPadding);
     float* row = mask.data() + r * width;
     for (int j = 0; j < 4; ++j) {
       const double sy = static_cast<double>(r) + (j + 0.5) * 0.25;
-      // Edges that ended above the line leave; the others move to it.
-      size_t kept = 0;
-      for (const Crossing& c : crossings) {
-        const RasterEdge& e = *c.edge;
-        if (e.y_bottom > sy) crossings[kept++] = {e.x_top + (sy - e.y_top) * e.dx_dy, &e};
-      }
-      crossings.resize(kept);
+      // The edges that start at or above the line (few: they are sorted by
+      // themselves), then one pass over the crossings of the line before:
+      // those that ended above the line leave, the others move to it, and the
+      // new ones are merged in as the pass reaches their place. Crossings
+      // seldom swap from one line to the next; when some did, the whole list
+      // is sorted again.
       for (; next < edges.size() && edges[next].y_top <= sy; ++next) {
         const RasterEdge& e = edges[next];
-        if (e.y_bottom > sy) crossings.push_back({e.x_top + (sy - e.y_top) * e.dx_dy, &e});
+        if (e.y_bottom > sy) fresh.push_back({e.x_top + (sy - e.y_top) * e.dx_dy, &e});
       }
+      sort_crossings(fresh.data(), fresh.size());
+      merged.clear();
+      bool in_order = true;
+      double before = -INFINITY;
+      size_t f = 0;
+      for (const Crossing& c : crossings) {
+        const RasterEdge& e = *c.edge;
+        if (e.y_bottom > sy) {
+          const double x = e.x_top + (sy - e.y_top) * e.dx_dy;
+          for (; f < fresh.size() && fresh[f].x < x; ++f) merged.push_back(fresh[f]);
+          in_order &= !(x < before);
+          before = x;
+          merged.push_back({x, &e});
+        }
+      }
+      merged.insert(merged.end(), fresh.begin() + static_cast<std::ptrdiff_t>(f), fresh.end());
+      fresh.clear();
+      crossings.swap(merged);
+      if (!in_order) sort_crossings(crossings.data(), crossings.size());
       if (crossings.size() < 2) continue;
-      sort_crossings(crossings);
       int winding = 0;
       for (size_t i = 0; i + 1 < crossings.size(); ++i) {
         winding += crossings[i].edge->winding;
@@ -195,6 +265,7 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
       }
     }
   }
+  mask.resize(size, 0.0f);
   return mask;
 }
 

@@ -66,6 +66,51 @@ TEST(RasterizePath, ClippingAndEmptyMasks) {
   EXPECT_TRUE(rasterize_path(rect(0, 0, 4, 4), 1, 0, 4).empty());
 }
 
+// Bands of several widths side by side, some reaching past the right edge:
+// every whole pixel inside is full, the end pixels hold the covered fraction,
+// and the rows above and below stay empty.
+TEST(RasterizePath, WideSpansCoverExactlyTheirPixels) {
+  struct Band {
+    double x0, x1;
+  };
+  const size_t w = 24, h = 6;
+  const std::vector<std::vector<Band>> cases = {
+      {{0.3, 0.7}}, {{2, 3}}, {{0.3, 3.5}}, {{5.75, 9.75}}, {{2, 7.5}}, {{0.3, 7.3}}, {{5.75, 14.65}},
+      {{2, 15}}, {{0.3, 100}}, {{5.75, 24}},
+      {{0.5, 3.2}, {4.5, 7.2}, {8.5, 11.2}, {12.5, 15.2}, {16.5, 19.2}, {20.5, 30}}};
+  for (const std::vector<Band>& bands : cases) {
+    Path path;
+    for (const Band& b : bands) append_path(path, rect(b.x0, 1, b.x1, 4));
+    const std::vector<float> mask = rasterize_path(path, 1, w, h);
+    ASSERT_EQ(mask.size(), w * h);
+    for (size_t r = 0; r < h; ++r) {
+      for (size_t c = 0; c < w; ++c) {
+        double expected = 0;
+        if (r >= 1 && r < 4) {
+          for (const Band& b : bands) {
+            expected += std::max(0.0, std::min(b.x1, double(c + 1)) - std::max(b.x0, double(c)));
+          }
+        }
+        EXPECT_NEAR(mask[r * w + c], expected, 1e-6) << bands[0].x0 << "-" << bands[0].x1 << " at " << c << "," << r;
+      }
+    }
+  }
+}
+
+// Two diagonals that cross halfway down swap their order along the sample
+// lines: the bow tie they bound with the sides covers half the square, as
+// two mirror-image triangles.
+TEST(RasterizePath, CrossingEdgesKeepTheirCoverage) {
+  const size_t n = 40;
+  const std::vector<float> mask = rasterize_path(geom::test_shapes::bowtie(), 0.4, n, n);
+  EXPECT_NEAR(sum(mask), 800, 0.5);
+  for (size_t r = 0; r < n; ++r) {
+    for (size_t c = 0; c < n; ++c) EXPECT_NEAR(mask[r * n + c], mask[r * n + (n - 1 - c)], 1e-6) << c << "," << r;
+  }
+  EXPECT_EQ(mask[2 * n + n / 2], 0);   // the upper triangle between the diagonals is outside
+  EXPECT_EQ(mask[(n / 2) * n + 1], 1);  // the left one is inside
+}
+
 // Curves that run wholly beside the mask, however far and however folded,
 // leave the same mask as straight lines between their ends: the band across
 // the mask has wild curves for its left and right sides, and loops above and
