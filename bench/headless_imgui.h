@@ -23,9 +23,11 @@ inline ImGuiContext* headless_imgui_context() {
 }
 
 // One interface frame whose body draws in a borderless window where the
-// program's dock column stands (right of a 1400 × 900 display).
+// program's dock column stands (right of a 1400 × 900 display). Kept out of
+// line, so that a profile counts its calls: callgrind's --toggle-collect on it
+// gives the instructions of the frames alone.
 template <class Body>
-void dock_column_frame(Body&& body) {
+[[gnu::noinline]] void dock_column_frame(Body&& body) {
   ui::begin_widget_frame();
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(1116, 82));

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include <imgui.h>
@@ -606,23 +607,146 @@ bool list_row_drawn_out_of_sight(const ListRowTexts& t) {
   return t.item_id == g.NavId || t.item_id == g.ActiveId;
 }
 
-void record_list_row(bool selected, ListRowTexts& t, float width) {
+namespace {
+
+// The entries list_row makes for a row at `b`, the row taking its place.
+void record_row_at(bool selected, ListRowTexts& t, const Rect& b, const RowTexts& texts) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const Rect b{{at.x, at.y}, {at.x + std::max(width, 1.0f), at.y + kWidgetRowHeight}};
   ImGui::ItemSize(ImVec2(b.width(), b.height()));
   const int row = record_widget(t.name, [&](RecordedWidget& w) {
     w.role = WidgetRole::Button;
     w.selected = selected;
     w.enabled = !(g.CurrentItemFlags & ImGuiItemFlags_Disabled);
     w.rect = b;
+    w.id = t.item_id;
   });
-  const RowTexts texts = row_texts(t, b);
   if (!t.detail_icon && !t.detail.empty())
     paint_sized_text(nullptr, monospace(11), texts.detail_at, {}, t.detail, t.detail_size);
   paint_sized_text(nullptr, proportional(kBodyTextSize), texts.label_at, {}, texts.shown->shown.text, texts.shown->size);
   if (texts.shown->shown.cut)
     if (RecordedWidget* w = recorded_widget(row)) w->tooltip.assign(t.label);
+}
+
+Rect row_at_cursor(float width) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  return {{at.x, at.y}, {at.x + std::max(width, 1.0f), at.y + kWidgetRowHeight}};
+}
+
+uint32_t float_bits(float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
+}  // namespace
+
+void record_list_row(bool selected, ListRowTexts& t, float width) {
+  const Rect b = row_at_cursor(width);
+  record_row_at(selected, t, b, row_texts(t, b));
+}
+
+bool list_row_live(const ListRowTexts& t, float width) {
+  if (list_row_drawn_out_of_sight(t)) return true;
+  const Rect b = row_at_cursor(width);
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const auto inside = [&](float x, float y) { return x >= b.min.x && x < b.max.x && y >= b.min.y && y < b.max.y; };
+  return inside(m.x, m.y) || (g_long_press && inside(g_long_press->x, g_long_press->y));
+}
+
+void painted_list_row(const Palette& p, bool selected, ListRowTexts& t, float width) {
+  const Rect b = row_at_cursor(width);
+  const RowTexts at = row_texts(t, b);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const Rgba detail = selected ? p.text : p.text_muted, label_colour = selected ? p.text_strong : p.text;
+  CaptureKey caller;
+  caller.add(b);
+  caller.add(uint32_t(selected));
+  for (Rgba c : {p.selected, p.accent, p.hairline, detail, label_colour}) caller.add(packed(c));
+  const CaptureKey key = capture_key(dl, caller);
+  if (!repaint_capture(dl, t.painted, key)) {
+    // What list_row paints for a row the pointer is not on.
+    const CaptureMark mark = capture_mark(dl, key);
+    if (selected) {
+      dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.selected));
+      dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.min.x + 2, b.max.y), packed(p.accent));
+    }
+    dl->AddRectFilled(ImVec2(b.min.x, b.max.y - 1), ImVec2(b.max.x, b.max.y), packed(p.hairline));
+    const Point2 ds = t.detail_size;
+    if (t.detail_icon) {
+      draw_icon(dl, {at.detail_at, {at.detail_at.x + ds.x, at.detail_at.y + ds.y}}, *t.detail_icon, detail);
+    } else if (!t.detail.empty() && detail.a != 0) {
+      const FontId font = monospace(11);
+      dl->AddText(interface_font(font), font.size, iv(at.detail_at), packed(detail), t.detail.data(),
+                  t.detail.data() + t.detail.size());
+    }
+    const std::string& shown = at.shown->shown.text;
+    if (label_colour.a != 0) {
+      const FontId font = proportional(kBodyTextSize);
+      dl->AddText(interface_font(font), font.size, iv(at.label_at), packed(label_colour), shown.data(),
+                  shown.data() + shown.size());
+    }
+    keep_capture(dl, mark, t.painted);
+  }
+  record_row_at(selected, t, b, at);
+}
+
+void CaptureKey::add(float value) { add(float_bits(value)); }
+void CaptureKey::add(Rect r) {
+  for (float v : {r.min.x, r.min.y, r.max.x, r.max.y}) add(v);
+}
+
+CaptureKey capture_key(const ImDrawList* dl, const CaptureKey& caller) {
+  CaptureKey k = caller;
+  const uintptr_t list = reinterpret_cast<uintptr_t>(dl);
+  k.add(uint32_t(list));
+  k.add(uint32_t(uint64_t(list) >> 32));
+  const ImVec4 clip = dl->_CmdHeader.ClipRect;
+  for (float v : {clip.x, clip.y, clip.z, clip.w}) k.add(v);
+  // The atlas the glyphs' corners point into: built again, it moves them.
+  const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  k.add(uint32_t(reinterpret_cast<uintptr_t>(atlas->TexID)));
+  k.add(atlas->TexUvWhitePixel.x);
+  k.add(atlas->TexUvWhitePixel.y);
+  k.add(uint32_t(atlas->TexWidth));
+  k.add(uint32_t(atlas->TexHeight));
+  return k;
+}
+
+static_assert(sizeof(ImDrawIdx) == sizeof(unsigned short));
+
+bool repaint_capture(ImDrawList* dl, const PaintCapture& c, const CaptureKey& key) {
+  if (!c.valid || !(c.key == key)) return false;
+  const int vertices = int(c.vertices.size() / sizeof(ImDrawVert)), indices = int(c.indices.size());
+  if (vertices == 0 || indices == 0) return true;
+  dl->PrimReserve(indices, vertices);
+  const unsigned int first = dl->_VtxCurrentIdx;
+  std::memcpy(dl->_VtxWritePtr, c.vertices.data(), c.vertices.size());
+  // In a steady frame the vertices land where they did: the indices hold.
+  const ImDrawIdx shift = ImDrawIdx(first - c.first_index);
+  if (shift == 0) std::memcpy(dl->_IdxWritePtr, c.indices.data(), c.indices.size() * sizeof(ImDrawIdx));
+  else
+    for (int i = 0; i < indices; ++i) dl->_IdxWritePtr[i] = ImDrawIdx(c.indices[i] + shift);
+  dl->_VtxWritePtr += vertices;
+  dl->_IdxWritePtr += indices;
+  dl->_VtxCurrentIdx += unsigned(vertices);
+  return true;
+}
+
+CaptureMark capture_mark(const ImDrawList* dl, const CaptureKey& key) {
+  return {dl->VtxBuffer.Size, dl->IdxBuffer.Size, dl->CmdBuffer.Size, dl->_VtxCurrentIdx, key};
+}
+
+void keep_capture(const ImDrawList* dl, const CaptureMark& mark, PaintCapture& c) {
+  // A painting that opened a draw command (another clip rectangle, texture or
+  // vertex offset) is not a run of vertices to copy.
+  c.valid = dl->CmdBuffer.Size == mark.commands && dl->_VtxCurrentIdx >= mark.first_index &&
+            dl->VtxBuffer.Size - mark.vertices == int(dl->_VtxCurrentIdx - mark.first_index);
+  if (!c.valid) return;
+  c.key = mark.key;
+  const auto* v = reinterpret_cast<const unsigned char*>(dl->VtxBuffer.Data + mark.vertices);
+  c.vertices.assign(v, v + std::size_t(dl->VtxBuffer.Size - mark.vertices) * sizeof(ImDrawVert));
+  c.indices.assign(dl->IdxBuffer.Data + mark.indices, dl->IdxBuffer.Data + dl->IdxBuffer.Size);
+  c.first_index = mark.first_index;
 }
 
 namespace {

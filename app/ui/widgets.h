@@ -3,11 +3,13 @@
 // current ImGui window; they take texts already translated and colours from the
 // Palette, keep no state between frames, and record what they paint (see
 // widget_record.h). Items whose labels repeat in one window need a PushID.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/theme/palette.h"
 #include "app/theme/theme.h"
@@ -187,6 +189,41 @@ struct FittedLabel {
 };
 const FittedLabel& fit_label(FittedLabel& fitted, FontId font, std::string_view text, float width);
 
+// What a steady row painted, kept so that the frames after it paint it again
+// by copying its vertices rather than laying out its texts anew. The key is
+// the caller's (place, state, colours); the draw list, its clip rectangle and
+// the font atlas are added to it, so that what changes any of them paints
+// afresh.
+struct CaptureKey {
+  std::array<uint32_t, 24> words{};
+  std::size_t size = 0;
+  void add(uint32_t word) { words[size++] = word; }
+  void add(float value);
+  void add(Rect rect);
+  friend bool operator==(const CaptureKey&, const CaptureKey&) = default;
+};
+struct PaintCapture {
+  CaptureKey key;
+  bool valid = false;
+  std::vector<unsigned char> vertices;  // the draw list's vertices, as they were written
+  std::vector<unsigned short> indices;
+  unsigned int first_index = 0;  // the vertex index the indices counted from
+};
+// Where a painting starts in a draw list.
+struct CaptureMark {
+  int vertices = 0, indices = 0, commands = 0;
+  unsigned int first_index = 0;
+  CaptureKey key;
+};
+// The full key of what is about to be painted into `painter`.
+CaptureKey capture_key(const ImDrawList* painter, const CaptureKey& caller_key);
+// Paints the capture again when it was taken with `key`; false otherwise (the
+// caller then paints, between capture_mark and keep_capture).
+bool repaint_capture(ImDrawList* painter, const PaintCapture& capture, const CaptureKey& key);
+CaptureMark capture_mark(const ImDrawList* painter, const CaptureKey& key);
+// Keeps what was painted since the mark, unless it started a new draw command.
+void keep_capture(const ImDrawList* painter, const CaptureMark& mark, PaintCapture& capture);
+
 struct ListRowTexts {
   std::string label, detail;
   std::string id;    // the identity list_row gives the row
@@ -198,6 +235,7 @@ struct ListRowTexts {
   std::optional<IconKind> detail_icon;
   // The row's item identity in the scope it was last drawn in (0 before).
   uint32_t item_seed = 0, item_id = 0;
+  PaintCapture painted;  // the row as painted_list_row last painted it
 };
 ListRowTexts list_row_texts(std::string_view label, std::string_view detail);
 // The row of list_row from prepared texts; a row outside the visible part of
@@ -210,6 +248,14 @@ Response list_row(const Palette& palette, bool selected, ListRowTexts& row);
 // the keyboard or the pointer holds it, or it was never drawn in its scope.
 bool list_row_drawn_out_of_sight(const ListRowTexts& row);
 void record_list_row(bool selected, ListRowTexts& row, float width);
+// Whether a row shown in its scroll area must be drawn with list_row: one
+// that list_row_drawn_out_of_sight names, or the pointer or a long press on
+// it. Any other row looks as painted_list_row paints it.
+bool list_row_live(const ListRowTexts& row, float width);
+// A row painted as list_row paints it without the pointer on it, and recorded
+// as record_list_row records it, without being an item of its window: the
+// frames after paint it again unchanged while nothing of it changes.
+void painted_list_row(const Palette& palette, bool selected, ListRowTexts& row, float width);
 
 // Where a finger was held long enough in this frame to make a long press,
 // set by the frame before the panels draw: the list row there reports it.

@@ -290,48 +290,83 @@ TEST_F(WidgetKit, ElisionCutsAtCharacters) {
 }
 
 // The rows a long list leaves out of its items are recorded as list_row
-// records them when it draws them out of sight.
-TEST_F(WidgetKit, ARowLeftOutOfTheItemsIsRecordedAsListRowRecordsIt) {
+// records them when it draws them out of sight, and those it shows without
+// being items are painted as list_row paints them without the pointer on
+// them: the same vertices, whether painted afresh or again from the frame
+// before, and afresh once the selection moves.
+TEST_F(WidgetKit, ARowLeftOutOfTheItemsIsRecordedAndPaintedAsListRowDoes) {
   std::vector<ListRowTexts> rows;
   for (const auto& [label, detail] : std::vector<std::pair<const char*, const char*>>{
            {"Tous", "6 253"}, {"Capitales", "852"}, {"Signes diacritiques et lettres modificatives", "243"},
            {"Sans détail", ""}, {"Espaces", "18"}, {"Une étiquette bien trop longue pour tenir", ""}})
     rows.push_back(list_row_texts(label, detail));
-  auto draw = [&](bool leave_out) {
+  struct Frame {
+    std::vector<RecordedWidget> record;
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;
+  };
+  auto draw = [&](bool leave_out, std::size_t selected) {
     frame([&] {
       ImGui::BeginChild("list", ImVec2(220, 60));
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));
       for (std::size_t i = 0; i < rows.size(); ++i) {
         const float width = ImGui::GetContentRegionAvail().x;
-        if (leave_out && !ImGui::IsRectVisible(ImVec2(width, 26))) record_list_row(i == 4, rows[i], width);
-        else list_row(palette, i == 4, rows[i]);
+        const bool shown = ImGui::IsRectVisible(ImVec2(width, 26));
+        if (!leave_out) list_row(palette, i == selected, rows[i]);
+        else if (shown) painted_list_row(palette, i == selected, rows[i], width);
+        else record_list_row(i == selected, rows[i], width);
       }
       ImGui::PopStyleVar();
       ImGui::Dummy(ImVec2(10, 10));
       ImGui::EndChild();
     });
-    return widget_record();
+    Frame f{widget_record(), {}, {}};
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      const ImDrawList* list = data->CmdLists[l];
+      f.vertices.insert(f.vertices.end(), list->VtxBuffer.begin(), list->VtxBuffer.end());
+      f.indices.insert(f.indices.end(), list->IdxBuffer.begin(), list->IdxBuffer.end());
+    }
+    return f;
   };
-  draw(false);
-  const std::vector<RecordedWidget> drawn = draw(false);
-  const std::vector<RecordedWidget> recorded = draw(true);
-  ASSERT_EQ(recorded.size(), drawn.size());
-  std::size_t out_of_view = 0;
-  for (std::size_t i = 0; i < drawn.size(); ++i) {
-    SCOPED_TRACE(drawn[i].label);
-    EXPECT_EQ(recorded[i].role, drawn[i].role);
-    EXPECT_EQ(recorded[i].label, drawn[i].label);
-    EXPECT_EQ(recorded[i].selected, drawn[i].selected);
-    EXPECT_EQ(recorded[i].enabled, drawn[i].enabled);
-    EXPECT_EQ(recorded[i].clipped, drawn[i].clipped);
-    EXPECT_EQ(recorded[i].tooltip, drawn[i].tooltip);
-    EXPECT_EQ(recorded[i].rect.min.x, drawn[i].rect.min.x);
-    EXPECT_EQ(recorded[i].rect.min.y, drawn[i].rect.min.y);
-    EXPECT_EQ(recorded[i].rect.max.x, drawn[i].rect.max.x);
-    EXPECT_EQ(recorded[i].rect.max.y, drawn[i].rect.max.y);
-    out_of_view += drawn[i].clipped;
+  auto same_vertices = [](const Frame& a, const Frame& b) {
+    if (a.vertices.size() != b.vertices.size() || a.indices != b.indices) return false;
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+      const ImDrawVert &u = a.vertices[i], &v = b.vertices[i];
+      if (u.pos.x != v.pos.x || u.pos.y != v.pos.y || u.uv.x != v.uv.x || u.uv.y != v.uv.y || u.col != v.col)
+        return false;
+    }
+    return true;
+  };
+  for (std::size_t selected : {std::size_t(1), std::size_t(4)}) {
+    SCOPED_TRACE(selected);
+    draw(false, selected);
+    const Frame drawn = draw(false, selected);
+    const Frame painted = draw(true, selected);  // afresh
+    const Frame again = draw(true, selected);    // from the frame before
+    EXPECT_TRUE(same_vertices(painted, drawn));
+    EXPECT_TRUE(same_vertices(again, drawn));
+    for (const Frame* recorded : {&painted, &again}) {
+      ASSERT_EQ(recorded->record.size(), drawn.record.size());
+      std::size_t out_of_view = 0;
+      for (std::size_t i = 0; i < drawn.record.size(); ++i) {
+        const RecordedWidget &r = recorded->record[i], &d = drawn.record[i];
+        SCOPED_TRACE(d.label);
+        EXPECT_EQ(r.role, d.role);
+        EXPECT_EQ(r.label, d.label);
+        EXPECT_EQ(r.selected, d.selected);
+        EXPECT_EQ(r.enabled, d.enabled);
+        EXPECT_EQ(r.clipped, d.clipped);
+        EXPECT_EQ(r.tooltip, d.tooltip);
+        EXPECT_EQ(r.rect.min.x, d.rect.min.x);
+        EXPECT_EQ(r.rect.min.y, d.rect.min.y);
+        EXPECT_EQ(r.rect.max.x, d.rect.max.x);
+        EXPECT_EQ(r.rect.max.y, d.rect.max.y);
+        out_of_view += d.clipped;
+      }
+      EXPECT_GE(out_of_view, 6u);  // the last rows, their texts included
+    }
   }
-  EXPECT_GE(out_of_view, 6u);  // the last rows, their texts included
 }
 
 // A label draws the lines, and takes the place, of the toolkit's own text

@@ -38,9 +38,10 @@ struct RowsWithoutGap {
   ~RowsWithoutGap() { ImGui::PopStyleVar(); }
 };
 
-// The filter rows of a list: those the scroll area shows are drawn, the
-// others only recorded, unless the keyboard is moving between controls; the
-// filter of a row clicked.
+// The filter rows of a list: the rows the pointer or the keyboard is on are
+// the window's items, the others the scroll area shows are painted as they
+// were, those it hides only recorded, unless the keyboard is moving between
+// controls (every row is then an item); the filter of a row clicked.
 std::optional<GlyphFilter> filter_list(const Palette& p, const std::vector<FilterRow>& rows,
                                        std::vector<ListRowTexts>& texts) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -48,9 +49,10 @@ std::optional<GlyphFilter> filter_list(const Palette& p, const std::vector<Filte
   const float width = ImGui::GetContentRegionAvail().x;
   std::optional<GlyphFilter> clicked;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (every_row || ImGui::IsRectVisible(ImVec2(std::max(width, 1.0f), kListRowHeight)) ||
-        list_row_drawn_out_of_sight(texts[i])) {
+    if (every_row || list_row_live(texts[i], width)) {
       if (list_row(p, rows[i].selected, texts[i]).clicked) clicked = rows[i].filter;
+    } else if (ImGui::IsRectVisible(ImVec2(std::max(width, 1.0f), kListRowHeight))) {
+      painted_list_row(p, rows[i].selected, texts[i], width);
     } else {
       record_list_row(rows[i].selected, texts[i], width);
     }
@@ -58,32 +60,108 @@ std::optional<GlyphFilter> filter_list(const Palette& p, const std::vector<Filte
   return clicked;
 }
 
+// The master row's circle and fills for the row `b`, not hovered unless `hovered`.
+void master_row_ground(ImDrawList* dl, const Palette& p, const Rect& b, bool current, bool hovered) {
+  const float mid = (b.min.y + b.max.y) / 2;
+  if (current) dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.max.x, b.max.y), packed(p.selected));
+  else if (hovered) dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.max.x, b.max.y), packed(p.raised));
+  dl->AddLine(ImVec2(b.min.x, b.max.y - 0.5f), ImVec2(b.max.x, b.max.y - 0.5f), packed(p.hairline), 1);
+  if (current) dl->AddCircleFilled(ImVec2(b.min.x + 14, mid), 4, packed(p.accent));
+  else dl->AddCircle(ImVec2(b.min.x + 14, mid), 3.5f, packed(p.dim_line), 0, 1);
+}
+
+// Where a master row at `b` shows its name, cut to fit, and its location.
+struct MasterRowPlaces {
+  const FittedLabel* name = nullptr;
+  Point2 name_at, location_at;
+};
+MasterRowPlaces master_row_places(const MasterRow& row, MasterRowTexts& t, const Rect& b) {
+  const float mid = (b.min.y + b.max.y) / 2;
+  const Point2 ls = t.location_size;
+  const float location_left = b.max.x - 10 - ls.x;
+  const float name_width = std::max(location_left - b.min.x - 26 - 8, 8.0f);
+  const FittedLabel& name = fit_label(t.name, proportional(12.5f), row.name, name_width);
+  return {&name, {b.min.x + 26, mid - name.size.y / 2}, {location_left, mid - ls.y / 2}};
+}
+
+// A master row the pointer and the keyboard are not on, shown in the scroll
+// area: painted as master_row paints it (again from the last frame's
+// vertices while nothing of it changed) and recorded as it records it,
+// without being an item of the window.
+void painted_master_row(const Palette& p, const MasterRow& row, MasterRowTexts& t, bool current, const Rect& b) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const FontId name_font = proportional(12.5f), location_font = monospace(11);
+  const MasterRowPlaces at = master_row_places(row, t, b);
+  const FittedLabel& name = *at.name;
+  const Point2 name_at = at.name_at, location_at = at.location_at;
+  const Rgba name_colour = current ? p.text_strong : p.text, location_colour = current ? p.text : p.text_muted;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  CaptureKey caller;
+  caller.add(b);
+  caller.add(uint32_t(current));
+  for (Rgba c : {p.selected, p.hairline, p.accent, p.dim_line, name_colour, location_colour}) caller.add(packed(c));
+  const CaptureKey key = capture_key(dl, caller);
+  if (!repaint_capture(dl, t.painted, key)) {
+    const CaptureMark mark = capture_mark(dl, key);
+    master_row_ground(dl, p, b, current, false);
+    if (name_colour.a != 0)
+      dl->AddText(interface_font(name_font), name_font.size, ImVec2(name_at.x, name_at.y), packed(name_colour),
+                  name.shown.text.data(), name.shown.text.data() + name.shown.text.size());
+    if (!row.location_text.empty() && location_colour.a != 0)
+      dl->AddText(interface_font(location_font), location_font.size, ImVec2(location_at.x, location_at.y),
+                  packed(location_colour), row.location_text.data(),
+                  row.location_text.data() + row.location_text.size());
+    keep_capture(dl, mark, t.painted);
+  }
+  ImGui::ItemSize(ImVec2(b.width(), b.height()));
+  record_widget(t.description, [&](RecordedWidget& w) {
+    w.role = WidgetRole::Button;
+    w.selected = current;
+    w.enabled = !(g.CurrentItemFlags & ImGuiItemFlags_Disabled);
+    w.rect = b;
+    w.tooltip.assign(t.description);
+    w.id = t.item_id;
+  });
+  paint_text(nullptr, name_font, name_at, {}, name.shown.text, name.size);
+  if (!row.location_text.empty()) paint_text(nullptr, location_font, location_at, {}, row.location_text, t.location_size);
+}
+
 // One master row; true when it was clicked.
 bool master_row(const Palette& p, const MasterRow& row, MasterRowTexts& t, bool current) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
   const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  // The row's identity in the scope it is drawn in (each view's dock has its own).
+  const ImGuiID seed = ImGui::GetCurrentWindowRead()->IDStack.back();
+  if (t.item_id == 0 || t.item_seed != seed) {
+    ImGui::PushID(int(row.index));
+    t.item_id = ImGui::GetID("##master-row");
+    ImGui::PopID();
+    t.item_seed = seed;
+  }
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const Rect place{{at.x, at.y}, {at.x + w, at.y + kMasterRowHeight}};
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const bool pointer = m.x >= place.min.x && m.x < place.max.x && m.y >= place.min.y && m.y < place.max.y;
+  // Only the row the pointer or the keyboard is on is an item of the window,
+  // unless the keyboard is moving between controls.
+  if (!pointer && t.item_id != g.NavId && t.item_id != g.ActiveId && !focus_request_pending() &&
+      !g.NavMoveScoringItems && ImGui::IsRectVisible(at, ImVec2(place.max.x, place.max.y))) {
+    painted_master_row(p, row, t, current, place);
+    return false;
+  }
   ImGui::PushID(int(row.index));
   Response r = clickable_area("master-row", w, kMasterRowHeight);
   ImGui::PopID();
   // A row scrolled out of sight is only recorded.
   ImDrawList* dl = ImGui::IsItemVisible() ? ImGui::GetWindowDrawList() : nullptr;
   const Rect b = r.rect;
-  const float mid = (b.min.y + b.max.y) / 2;
-  if (dl) {
-    if (current) dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.max.x, b.max.y), packed(p.selected));
-    else if (r.hovered) dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.max.x, b.max.y), packed(p.raised));
-    dl->AddLine(ImVec2(b.min.x, b.max.y - 0.5f), ImVec2(b.max.x, b.max.y - 0.5f), packed(p.hairline), 1);
-    if (current) dl->AddCircleFilled(ImVec2(b.min.x + 14, mid), 4, packed(p.accent));
-    else dl->AddCircle(ImVec2(b.min.x + 14, mid), 3.5f, packed(p.dim_line), 0, 1);
-  }
-  const FontId name_font = proportional(12.5f), location_font = monospace(11);
-  const Point2 ls = t.location_size;
-  const float location_left = b.max.x - 10 - ls.x;
-  const float name_width = std::max(location_left - b.min.x - 26 - 8, 8.0f);
-  const FittedLabel& name = fit_label(t.name, name_font, row.name, name_width);
-  const Point2 ns = name.size;
-  paint_text(dl, name_font, {b.min.x + 26, mid - ns.y / 2}, current ? p.text_strong : p.text, name.shown.text, ns);
+  if (dl) master_row_ground(dl, p, b, current, r.hovered);
+  const MasterRowPlaces places = master_row_places(row, t, b);
+  paint_text(dl, proportional(12.5f), places.name_at, current ? p.text_strong : p.text, places.name->shown.text,
+             places.name->size);
   if (!row.location_text.empty())
-    paint_text(dl, location_font, {location_left, mid - ls.y / 2}, current ? p.text : p.text_muted, row.location_text, ls);
+    paint_text(dl, monospace(11), places.location_at, current ? p.text : p.text_muted, row.location_text,
+               t.location_size);
   return describe_response(r, current, t.description).clicked;
 }
 

@@ -31,6 +31,9 @@ struct MasterRowTexts {
   std::string description;  // "Regular · Ctrl+2"
   Point2 location_size;
   FittedLabel name;  // the name as last cut to the row's width
+  // The row's item identity in the scope it was last drawn in (0 before).
+  uint32_t item_seed = 0, item_id = 0;
+  PaintCapture painted;  // the row as last painted without being an item
 };
 
 struct MasterRowsMemo {
