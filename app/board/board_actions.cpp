@@ -15,6 +15,7 @@
 #include "app/shell/saving.h"
 #include "core/board/glyph_send.h"
 #include "core/board/item_geometry.h"
+#include "core/formats/svg/svg_document.h"
 #include "core/model/glyph_set.h"
 #include "core/model/outline.h"
 #include "platform/files.h"
@@ -208,14 +209,14 @@ bool import_svg_file_to_board(AppState& s, const std::filesystem::path& path) {
                       tr(s.lang, "fichier trop grand (plus de 64\xC2\xA0Mio)", "file too large (over 64 MiB)"));
     return false;
   }
-  auto text = read_file(path);
-  if (!text) {
-    show_error(s, path.string() + sep + text.error().description);
+  auto text = read_svg_text(path, s.lang);
+  if (const auto* error = std::get_if<SvgError>(&text)) {
+    show_error(s, svg_error_text(*error, s.lang));
     return false;
   }
   const std::u8string file = path.filename().u8string();
   std::string source(file.begin(), file.end());
-  return import_svg_to_board(s, text.value(), source);
+  return import_svg_to_board(s, std::get<std::string>(text), source);
 }
 
 void add_board(AppState& s) {

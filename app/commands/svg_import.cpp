@@ -16,7 +16,6 @@
 #include "app/shell/undo.h"
 #include "core/model/font.h"
 #include "platform/file_dialog.h"
-#include "platform/files.h"
 #include "core/common/text.h"
 
 namespace quillora {
@@ -190,15 +189,15 @@ size_t import_pasted_svg(AppState& s, const SvgDocument& svg, int mode, const st
 }
 
 void open_svg_file(AppState& s, const std::filesystem::path& path) {
-  auto bytes = read_file(path);
-  if (!bytes) {
-    show_error(s, path.string() + name_separator(s.lang) + " " + bytes.error().description);
+  auto text = read_svg_text(path, s.lang);
+  if (auto* err = std::get_if<SvgError>(&text)) {
+    show_error(s, svg_error_text(*err, s.lang));
     return;
   }
   CanvasContext c{*doc(s).font, doc(s).editor, s.settings, doc(s).current_master, doc(s).selected_layer.value_or(""), s.lang,
                   s.status_text};
   c.svg_import = &s.svg_import;
-  paste_svg_into_glyph(c, *bytes, lossy_text(path.filename().string()));
+  paste_svg_into_glyph(c, std::get<std::string>(text), lossy_text(path.filename().string()));
 }
 
 void import_svg_file_dialog(AppState& s) {
@@ -235,12 +234,7 @@ void svg_command(AppState& s, const std::vector<std::string>& words) {
     else if (last == "units" || last == "unites" || last == "unités") mode = 0, --end;
   }
   const std::string path = join(words.begin(), end);
-  auto bytes = read_file(path);
-  if (!bytes) {
-    show_error(s, path + name_separator(s.lang) + " " + bytes.error().description);
-    return;
-  }
-  auto parsed = parse_svg(*bytes);
+  auto parsed = parse_svg_file(path, s.lang);
   if (auto* err = std::get_if<SvgError>(&parsed)) {
     show_error(s, svg_error_text(*err, s.lang));
     return;

@@ -47,9 +47,7 @@ void apply_liquid_to_all(AppState& s) {
   if (!doc(s).font) return;
   const std::string master = doc(s).current_master;
   record_font_undo_labelled(s, std::string(tr(s.lang, "Appliquer le liquide à tous", "Apply liquid to all")));
-  std::size_t n = 0;
-  for (std::size_t g = 0; g < doc(s).font->glyphs.size(); ++g)
-    if (!doc(s).font->glyphs[g]->liquid.empty() && write_liquid_outline(*doc(s).font, g, master)) ++n;
+  const std::size_t n = write_liquid_glyphs(*doc(s).font, master);
   mark_font_edited(s);
   touch(s);
   s.status_text = counted_format(tr(s.lang, "{} {glyphe liquide posé|glyphes liquides posés} dans le master",

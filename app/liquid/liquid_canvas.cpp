@@ -9,6 +9,7 @@
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "core/model/font.h"
+#include "core/stroke/liquid.h"
 
 namespace quillora {
 namespace {
@@ -50,7 +51,7 @@ void draw_tool(AppState& s, std::size_t g, const LiquidFit& fit, const LiquidInp
     else v.pen_pressure.reset();
   }
   const bool auto_pressure = s.settings.pressure == PressureSource::Auto;
-  const double r = liquid_draw_radius(style, auto_pressure ? v.pen_pressure : std::nullopt);
+  const double r = liquid_radius(style, auto_pressure ? v.pen_pressure : std::nullopt);
   if (in.drag_started && F) {
     if (auto idx = lay_liquid_stroke(s, g, {F->x, F->y, r})) {
       v.drawing_stroke = idx;
@@ -220,13 +221,6 @@ void liquid_keys(AppState& s, std::size_t g, const LiquidInput& in, const std::v
 }
 
 }  // namespace
-
-double liquid_draw_radius(const LiquidStyle& st, std::optional<float> pressure) {
-  const double p = pressure && std::isfinite(*pressure) ? double(*pressure) : 1.0;
-  const double b = std::clamp(st.pressure_min, 0.02, 1.0);
-  const double e = std::pow(std::clamp(p, 0.2, 1.0), std::clamp(st.pressure_curve, 0.2, 5.0));
-  return st.radius * (b + e * (1 - b));
-}
 
 std::optional<LiquidRef> liquid_hovered_node(const std::vector<LiquidStroke>& strokes, Point at, double scale, double mass) {
   std::optional<LiquidRef> best;

@@ -28,11 +28,6 @@ struct LiquidInput {
   std::vector<CanvasEvent> touches;   // pen and finger contacts, in order
 };
 
-// The radius of the next node: the style's radius scaled by the pressure,
-// whose floor is pressure_min (0.02 … 1) and whose curve is pressure_curve
-// (0.2 … 5) on a pressure held to 0.2 … 1.
-double liquid_draw_radius(const LiquidStyle& style, std::optional<float> pressure);
-
 // The node within max(8 / s, r·mass) of the font point, nearest first, earliest on ties.
 std::optional<LiquidRef> liquid_hovered_node(const std::vector<LiquidStroke>& strokes, Point at, double scale, double mass);
 

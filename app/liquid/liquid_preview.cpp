@@ -264,17 +264,6 @@ uint64_t liquid_preview_hash(const std::vector<Contour>& base, const std::vector
   return h.finish();
 }
 
-std::optional<LiquidPreview> liquid_preview_render(AppState& s, std::size_t g) {
-  auto in = preview_inputs(s, g);
-  if (!in) {
-    s.liquid.previews.erase(g);
-    return std::nullopt;
-  }
-  if (auto it = s.liquid.previews.find(g); it != s.liquid.previews.end() && it->second.hash == in->hash)
-    return it->second.preview;
-  return rebuild(s, g, *in);
-}
-
 std::optional<LiquidPreview> liquid_preview_peek(const AppState& s, std::size_t g) {
   auto in = preview_inputs(s, g);
   if (!in) return std::nullopt;
@@ -304,11 +293,6 @@ bool liquid_preview_current(const AppState& s, std::size_t g) {
   return in && in->hash == it->second.hash;
 }
 
-const LiquidPreview* liquid_preview_cached(const AppState& s, std::size_t g) {
-  auto it = s.liquid.previews.find(g);
-  return it == s.liquid.previews.end() ? nullptr : &it->second.preview;
-}
-
 std::optional<LiquidPreview> liquid_preview_budgeted(AppState& s, std::size_t g,
                                                      std::chrono::steady_clock::time_point deadline,
                                                      std::optional<int> frame) {
@@ -325,7 +309,7 @@ std::optional<LiquidPreview> liquid_preview_budgeted(AppState& s, std::size_t g,
   }
   const auto it = s.liquid.previews.find(g);
   if (it != s.liquid.previews.end() && it->second.hash == in->hash) return it->second.preview;
-  // The builder gives nothing for these inputs, as render() would say.
+  // The builder gave nothing for these inputs when last tried.
   auto& failed = s.liquid.budget_failures;
   if (auto f = failed.find(key); f != failed.end()) {
     if (f->second == in->hash) return std::nullopt;

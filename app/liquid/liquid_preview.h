@@ -25,22 +25,18 @@ struct Glyph;
 uint64_t liquid_preview_hash(const std::vector<Contour>& base, const std::vector<LiquidStroke>& strokes,
                              const LiquidStyle& matter, double width);
 
-// The glyph's preview, built when its inputs changed since the cached one;
-// none (and no entry) for a glyph without strokes, none (the cache
-// untouched) when the builder gives nothing.
-std::optional<LiquidPreview> liquid_preview_render(AppState& state, std::size_t glyph);
-// The same for the glyph shown while it is edited: inputs that changed are
-// built on a worker thread, the cached preview (the last one built, exact for
-// the inputs it was made from) given until the worker's result for the inputs
-// shown now arrives; built here when nothing is cached or no worker starts.
+// The preview of the glyph shown while it is edited: the cached one while its
+// inputs are unchanged; inputs that changed are built on a worker thread, the
+// cached preview (the last one built, exact for the inputs it was made from)
+// given until the worker's result for the inputs shown now arrives; built
+// here when nothing is cached or no worker starts. None (and no entry) for a
+// glyph without strokes, none (the cache untouched) when the builder gives
+// nothing.
 std::optional<LiquidPreview> liquid_preview_latest(AppState& state, std::size_t glyph);
 // The same without storing: the cached preview when current, else built now.
 std::optional<LiquidPreview> liquid_preview_peek(const AppState& state, std::size_t glyph);
 // Whether the cache holds a current preview of the glyph (nothing is built).
 bool liquid_preview_current(const AppState& state, std::size_t glyph);
-// The cached preview of the glyph whatever its inputs, for drawing while a
-// replacement waits its turn.
-const LiquidPreview* liquid_preview_cached(const AppState& state, std::size_t glyph);
 
 // For views that draw many glyphs: the current preview; else, for a glyph
 // with a cached one, that stale preview while worker threads build the

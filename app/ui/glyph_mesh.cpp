@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "app/shell/gui_context.h"
+#include "core/model/color.h"
 #include "core/model/font.h"
 #include "core/outline/pencil.h"
 #include "core/model/glyph_set.h"
@@ -815,11 +816,8 @@ const GlyphMeshCache::ColourFacts& colour_facts(GlyphMeshCache& c, const Font& f
   if (same) return *c.colour_facts;
   GlyphMeshCache::ColourFacts f;
   f.from = font.glyphs;
-  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
-    const Glyph& g = *font.glyphs[i];
-    f.any = f.any || !g.color_layers.empty();
-    for (const auto& layer : g.color_layers) f.users.emplace(layer.glyph, std::make_pair(i, layer.color));
-  }
+  f.users = layer_glyph_colors(font);
+  f.any = !f.users.empty();
   c.colour_facts = std::move(f);
   return *c.colour_facts;
 }
@@ -827,12 +825,6 @@ const GlyphMeshCache::ColourFacts& colour_facts(GlyphMeshCache& c, const Font& f
 SharedTessellation build(GlyphMeshCache& c, const Path& outline) {
   c.builds += 1;
   return std::make_shared<const Tessellation>(tessellate_outline(outline, kCacheTolerance));
-}
-
-std::optional<Rgba> entry_colour(const Font& font, uint16_t entry) {
-  if (entry == kTextColorEntry) return std::nullopt;
-  if (!font.palettes.empty() && entry < font.palettes[0].size()) return font.palettes[0][entry];
-  return Rgba{0, 0, 0, 255};
 }
 
 }  // namespace
@@ -1330,19 +1322,19 @@ std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& c, const Font
   entry.held = {{glyph, font.glyphs[glyph]}};
   const Glyph& g = *font.glyphs[glyph];
   if (!g.color_layers.empty()) {
-    ColourFill fill;
-    for (const auto& layer : g.color_layers) {
+    for (const auto& layer : g.color_layers)
       if (auto li = glyph_index(font, layer.glyph))
         for (auto& h : reached_glyphs(font, *li, master_id)) entry.held.push_back(std::move(h));
-      fill.push_back({build(c, glyph_outline(font, layer.glyph, master_id)), entry_colour(font, layer.color)});
-    }
+    ColourFill fill;
+    if (auto layers = color_layer_paths(font, g.name, master_id))
+      for (const ColorLayerPath& layer : *layers) fill.push_back({build(c, layer.path), layer.color});
     entry.fill = std::move(fill);
   } else {
     if (auto it = facts.users.find(g.name); it != facts.users.end()) {
       for (auto& h : reached_glyphs(font, glyph, master_id)) entry.held.push_back(std::move(h));
       // The glyph using it gives its colour: a change there makes it again.
       entry.held.emplace_back(it->second.first, font.glyphs[it->second.first]);
-      entry.fill = ColourFill{{build(c, glyph_outline(font, g.name, master_id)), entry_colour(font, it->second.second)}};
+      entry.fill = ColourFill{{build(c, glyph_outline(font, g.name, master_id)), color_layer_color(font, it->second.second)}};
     }
   }
   // A glyph used as no layer is not kept: it may become one.

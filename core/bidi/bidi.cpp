@@ -63,16 +63,6 @@ BidiClass bidi_class(uint32_t cp) {
   return unicode::is_alphabetic(cp) ? L : ON;
 }
 
-std::optional<TextDirection> parse_direction_keyword(std::string_view word) {
-  std::string lower(word);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-  if (lower == "auto") return TextDirection::Auto;
-  if (lower == "ltr" || lower == "gd") return TextDirection::Ltr;
-  if (lower == "rtl" || lower == "dg") return TextDirection::Rtl;
-  return std::nullopt;
-}
-
 uint8_t paragraph_level(std::span<const BidiClass> classes, TextDirection direction) {
   if (direction == TextDirection::Ltr) return 0;
   if (direction == TextDirection::Rtl) return 1;

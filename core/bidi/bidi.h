@@ -39,9 +39,6 @@ struct BidiLine {
 bool is_arabic_range(uint32_t cp);
 BidiClass bidi_class(uint32_t cp);
 
-// "auto", "ltr"/"gd", "rtl"/"dg" in any ASCII case; nothing for anything else.
-std::optional<TextDirection> parse_direction_keyword(std::string_view word);
-
 uint8_t paragraph_level(std::span<const BidiClass> classes, TextDirection direction);
 
 // One embedding level (0, 1 or 2) per character.

@@ -44,10 +44,4 @@ std::optional<std::vector<ColrLayer>> read_colr_table_layers(ByteView colr, uint
   return std::nullopt;
 }
 
-std::optional<std::vector<ColrLayer>> read_colr_layers(ByteView font, uint16_t glyph_id) {
-  auto table = find_sfnt_table(font, make_tag("COLR"));
-  if (!table) return std::nullopt;
-  return read_colr_table_layers(*table, glyph_id);
-}
-
 }  // namespace quillora

@@ -23,7 +23,4 @@ using compiler::write_colr_table;
 // outside the table or past numLayerRecords.
 std::optional<std::vector<ColrLayer>> read_colr_table_layers(ByteView colr, uint16_t glyph_id);
 
-// The same from a compiled font's COLR table (first font of a collection).
-std::optional<std::vector<ColrLayer>> read_colr_layers(ByteView font, uint16_t glyph_id);
-
 }  // namespace quillora

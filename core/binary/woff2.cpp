@@ -97,12 +97,6 @@ void write_uint_base128(Bytes& out, uint32_t value) {
   out.push_back(digits[0]);
 }
 
-Result<uint16_t> read_255_uint16(ByteReader& stream, Lang lang) {
-  uint16_t v;
-  if (!read_255_uint16_into(stream, v)) return fail(std::string(tr(lang, "flux WOFF2 tronqué", "truncated WOFF2 stream")));
-  return v;
-}
-
 Result<Bytes> read_woff2(ByteView bytes, Lang lang) {
   if (bytes.size() < kWoff2HeaderSize || !std::equal(kWoff2Signature.begin(), kWoff2Signature.end(), bytes.begin())) {
     return fail(std::string(tr(lang, "pas un fichier WOFF2", "not a WOFF2 file")));

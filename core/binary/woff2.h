@@ -30,9 +30,6 @@ Result<Bytes> write_woff2(ByteView sfnt, Lang lang, Woff2Glyf glyf = Woff2Glyf::
 Result<uint32_t> read_uint_base128(ByteView input, size_t& pos, Lang lang);
 void write_uint_base128(Bytes& out, uint32_t value);
 
-// A 255UInt16 from the stream, advancing it. Fails with "flux WOFF2 tronqué".
-Result<uint16_t> read_255_uint16(ByteReader& stream, Lang lang);
-
 // The index of a tag in the WOFF2 known-tag list ("cmap" = 0 ... "Sill" = 62),
 // or 63 when the tag is not in it; and the tag of an index below 63.
 uint8_t woff2_known_tag_index(const std::array<uint8_t, 4>& tag);

@@ -145,11 +145,17 @@ std::map<std::uint16_t, std::size_t> palette_entry_usage(const Font& font) {
   return usage;
 }
 
-std::map<std::string, std::uint16_t, std::less<>> layer_glyph_colors(const Font& font) {
-  std::map<std::string, std::uint16_t, std::less<>> colors;
-  for (const GlyphHandle& g : font.glyphs)
-    for (const ColorLayer& c : g->color_layers) colors.emplace(c.glyph, c.color);
+std::map<std::string, std::pair<std::size_t, std::uint16_t>, std::less<>> layer_glyph_colors(const Font& font) {
+  std::map<std::string, std::pair<std::size_t, std::uint16_t>, std::less<>> colors;
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i)
+    for (const ColorLayer& c : font.glyphs[i]->color_layers) colors.emplace(c.glyph, std::make_pair(i, c.color));
   return colors;
+}
+
+std::optional<Rgba> color_layer_color(const Font& font, std::uint16_t entry) {
+  if (entry == kTextColorEntry) return std::nullopt;
+  if (!font.palettes.empty() && entry < font.palettes[0].size()) return font.palettes[0][entry];
+  return Rgba{0, 0, 0, 255};
 }
 
 std::vector<std::string> layer_glyph_names(const Font& font) {

@@ -63,8 +63,13 @@ void ensure_palette_color(Font& font);
 // counted once per entry.
 std::map<std::uint16_t, std::size_t> palette_entry_usage(const Font& font);
 
-// Layer glyph name → entry of its first use, glyphs in order, layers in order.
-std::map<std::string, std::uint16_t, std::less<>> layer_glyph_colors(const Font& font);
+// Layer glyph name → the index of the glyph first using it and the entry that
+// use gives it, glyphs in order, layers in order.
+std::map<std::string, std::pair<std::size_t, std::uint16_t>, std::less<>> layer_glyph_colors(const Font& font);
+
+// The colour an entry gives a colour layer: none for the text colour, the
+// first palette's colour, black for an entry that palette lacks.
+std::optional<Rgba> color_layer_color(const Font& font, std::uint16_t entry);
 
 // The names of every glyph used as a colour layer, sorted bytewise, each once.
 std::vector<std::string> layer_glyph_names(const Font& font);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/model/color.h"
 #include "core/model/glyph_set.h"
 
 namespace quillora {
@@ -322,12 +323,7 @@ std::optional<std::vector<ColorLayerPath>> color_layer_paths(const Font& font,
   if (!glyph || glyph->color_layers.empty()) return std::nullopt;
   std::vector<ColorLayerPath> result;
   for (const ColorLayer& layer : glyph->color_layers) {
-    ColorLayerPath entry{glyph_outline(font, layer.glyph, layer_key), std::nullopt};
-    if (layer.color != kTextColorEntry) {
-      const bool known = !font.palettes.empty() && layer.color < font.palettes[0].size();
-      entry.color = known ? font.palettes[0][layer.color] : Rgba{0, 0, 0, 255};
-    }
-    result.push_back(std::move(entry));
+    result.push_back({glyph_outline(font, layer.glyph, layer_key), color_layer_color(font, layer.color)});
   }
   return result;
 }

@@ -140,26 +140,4 @@ inline std::uint64_t dark_bits64(const std::uint8_t* bytes, std::uint8_t thresho
 #endif
 }
 
-// The first x in [from, n) whose byte is ink (at or below the threshold, or
-// above it for light ink) when `ink` is set, or paper when it is not; n when none.
-inline std::size_t next_grey_class(const std::uint8_t* row, std::size_t from, std::size_t n, std::uint8_t threshold,
-                                   bool light_ink, bool ink) {
-  // A byte is of the class looked for when (byte <= threshold) == dark_wanted.
-  const bool dark_wanted = ink != light_ink;
-  std::size_t x = from;
-#if defined(__SSE2__)
-  const __m128i t = _mm_set1_epi8(char(threshold));
-  for (; x + 16 <= n; x += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    // The bytes at or below the threshold are those its minimum leaves unchanged.
-    int dark = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, t), v));
-    if (!dark_wanted) dark = ~dark & 0xFFFF;
-    if (dark) return x + std::size_t(__builtin_ctz(unsigned(dark)));
-  }
-#endif
-  for (; x < n; ++x)
-    if ((row[x] <= threshold) == dark_wanted) return x;
-  return n;
-}
-
 }  // namespace quillora

@@ -230,15 +230,6 @@ std::size_t reapply_seams(Layer& layer, bool only_live) {
   return solved;
 }
 
-std::vector<std::size_t> spiro_contour_indices(const Layer& layer) {
-  std::vector<std::size_t> out;
-  for (const Seam& s : layer.seams) {
-    if (s.kind != SeamKind::Spiro) continue;
-    if (const auto node = find_seam_node(layer.contours, s.id)) out.push_back(node->contour);
-  }
-  return out;
-}
-
 SeamGuide seam_guide_geometry(const Layer& layer, const Seam& seam) {
   const auto anchor = find_seam_node(layer.contours, seam.id);
   if (!anchor) return std::monostate{};

@@ -132,10 +132,6 @@ std::size_t reapply_seams(Layer& layer, bool only_live);
 
 // ---- queries ----
 
-// For each smooth-spline seam in list order that a node anchors, the index of
-// the first contour holding such a node.
-std::vector<std::size_t> spiro_contour_indices(const Layer& layer);
-
 // What the edit canvas draws for a seam.
 struct SeamGuideBridge {
   Point start, handle1, handle2, end;

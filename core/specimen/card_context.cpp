@@ -300,25 +300,6 @@ BoundedWrap wrap_widths_upto(const std::function<std::optional<double>(std::size
   return out;
 }
 
-BoundedWrap wrap_words_upto(const CardContext& context, const std::function<const std::string*(std::size_t)>& word,
-                            double size, double width, std::size_t max_lines) {
-  return wrap_widths_upto(
-      [&](std::size_t j) -> std::optional<double> {
-        const std::string* text = word(j);
-        if (!text) return std::nullopt;
-        return text_width_mm(context, Face::Font, *text, size);
-      },
-      text_width_mm(context, Face::Font, " ", size), width, max_lines);
-}
-
-std::vector<WrappedLine> wrap_to_width(const CardContext& context, const std::vector<std::string>& words,
-                                       double size, double width) {
-  return wrap_words_upto(
-             context, [&](std::size_t j) { return j < words.size() ? &words[j] : nullptr; }, size, width,
-             words.size() + 1)
-      .lines;
-}
-
 ShapeItem card_shape(ShapeKind kind, double x, double y, double w, double h, double stroke_width) {
   ShapeItem shape;
   shape.kind = kind;

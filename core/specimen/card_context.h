@@ -127,22 +127,14 @@ struct WrappedLine {
   double width = 0;       // mm
   bool operator==(const WrappedLine&) const = default;
 };
-// Greedy breaking of words set in the font; an overlong word stands alone.
-std::vector<WrappedLine> wrap_to_width(const CardContext& context, const std::vector<std::string>& words,
-                                       double size, double width);
-
-// The words come one at a time from `word` (null after the last); breaking
-// stops once `max_lines` lines are closed by a word that does not fit, and
-// `more` then says a further line would follow. The lines are those of
-// wrap_to_width over the same words.
+// Greedy breaking of words already measured, an overlong word standing alone:
+// `word_width(j)` is the width in mm of word j, none after the last; `space`
+// that of a space. Breaking stops once `max_lines` lines are closed by a word
+// that does not fit, and `more` then says a further line would follow.
 struct BoundedWrap {
   std::vector<WrappedLine> lines;
   bool more = false;
 };
-BoundedWrap wrap_words_upto(const CardContext& context, const std::function<const std::string*(std::size_t)>& word,
-                            double size, double width, std::size_t max_lines);
-// The same breaking over words already measured: `word_width(j)` is the
-// width in mm of word j, none after the last; `space` that of a space.
 BoundedWrap wrap_widths_upto(const std::function<std::optional<double>(std::size_t)>& word_width, double space,
                              double width, std::size_t max_lines);
 

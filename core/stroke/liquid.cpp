@@ -83,11 +83,11 @@ Point bezier(const CubicPoints& b, double u) {
 
 }  // namespace
 
-double liquid_radius(const LiquidStyle& s, bool has_pressure, double pressure) {
-  const double p = has_pressure ? std::min(std::max(pressure, 0.0), 1.0) : 1.0;
-  const double e = std::pow(p, std::min(std::max(s.pressure_curve, 0.2), 5.0));
-  const double b = std::min(std::max(s.pressure_min, 0.02), 1.0);
-  return s.radius * (e * (1 - b) + b);
+double liquid_radius(const LiquidStyle& s, std::optional<double> pressure) {
+  const double p = pressure && std::isfinite(*pressure) ? *pressure : 1.0;
+  const double b = std::clamp(s.pressure_min, 0.02, 1.0);
+  const double e = std::pow(std::clamp(p, 0.2, 1.0), std::clamp(s.pressure_curve, 0.2, 5.0));
+  return s.radius * (b + e * (1 - b));
 }
 
 // Beyond the blend the formula is one side exactly; saying so keeps a

@@ -16,8 +16,11 @@
 
 namespace quillora {
 
-// The radius of a node drawn with the given pen pressure (1 without one).
-double liquid_radius(const LiquidStyle& style, bool has_pressure, double pressure);
+// The radius of the next node: the style's radius scaled by the pen pressure,
+// whose floor is pressure_min (0.02 … 1) and whose curve is pressure_curve
+// (0.2 … 5) on a pressure held to 0.2 … 1; 1 without a pressure or for one
+// that is not a number.
+double liquid_radius(const LiquidStyle& style, std::optional<double> pressure);
 
 // A tapered capsule between two nodes.
 struct LiquidCapsule {

@@ -14,6 +14,12 @@ inline std::array<uint8_t, 4> tag_of(std::string_view s) {
           static_cast<uint8_t>(s[3])};
 }
 
+// Writes v big-endian over the four bytes at p (an offset or checksum patched
+// in a built font).
+inline void store_u32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
 inline std::string tag_string(const std::array<uint8_t, 4>& t) { return std::string(t.begin(), t.end()); }
 
 inline SfntTable table(std::string_view tag, Bytes data) { return {tag_of(tag), std::move(data)}; }

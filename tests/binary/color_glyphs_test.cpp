@@ -153,8 +153,8 @@ TEST(ColorGlyphs, MovingLayersAndRemovingEntries) {
 
   EXPECT_EQ(palette_entry_usage(font),
             (std::map<std::uint16_t, std::size_t>{{0, 1}, {1, 1}, {2, 2}, {kTextColorEntry, 1}}));
-  EXPECT_EQ(layer_glyph_colors(font).at("B"), 0);
-  EXPECT_EQ(layer_glyph_colors(font).at("A"), 2);
+  EXPECT_EQ(layer_glyph_colors(font).at("B"), std::make_pair(size_t{0}, std::uint16_t{0}));
+  EXPECT_EQ(layer_glyph_colors(font).at("A"), std::make_pair(size_t{1}, std::uint16_t{2}));
 
   const auto before = glyph(font, "A").color_layers;
   for (auto [from, to] : {std::pair<size_t, size_t>{1, 1}, {4, 0}, {0, 4}}) {

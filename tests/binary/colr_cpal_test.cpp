@@ -99,11 +99,10 @@ TEST(Colr, ReadingChecksLayerRecords) {
   EXPECT_EQ(read_colr_table_layers(empty_record, 4)->size(), 0u);
 }
 
-TEST(Colr, ReadsFromAFontOrTheFirstFontOfACollection) {
+TEST(Cpal, ReadsFromAFontOrTheFirstFontOfACollection) {
   Bytes colr = *write_colr_table({{4, {{30, 2}}}}, Lang::Fr);
   Bytes cpal = *write_cpal_table({{kCpalRed}}, Lang::Fr);
   Bytes font = write_sfnt(kSfntVersionTrueType, {table("COLR", colr), table("CPAL", cpal), head_table()});
-  EXPECT_EQ(*read_colr_layers(font, 4), (std::vector<ColrLayer>{{30, 2}}));
   EXPECT_EQ(read_cpal_palettes(font), (std::vector<CpalPalette>{{kCpalRed}}));
 
   // A collection of that one font, its directory moved 16 bytes on.
@@ -114,7 +113,7 @@ TEST(Colr, ReadsFromAFontOrTheFirstFontOfACollection) {
     store_u32(offset, load_u32(offset) + 16);
   }
   put_bytes(ttc, moved);
-  EXPECT_EQ(*read_colr_layers(ttc, 4), (std::vector<ColrLayer>{{30, 2}}));
-  EXPECT_FALSE(read_colr_layers(write_sfnt(kSfntVersionTrueType, {head_table()}), 4));
+  EXPECT_EQ(read_cpal_palettes(ttc), (std::vector<CpalPalette>{{kCpalRed}}));
+  EXPECT_TRUE(read_cpal_palettes(write_sfnt(kSfntVersionTrueType, {head_table()})).empty());
   EXPECT_TRUE(read_cpal_palettes(Bytes(5, 0)).empty());
 }

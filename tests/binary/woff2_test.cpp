@@ -108,14 +108,15 @@ TEST(Woff2Numbers, UIntBase128) {
 TEST(Woff2Numbers, Read255UInt16) {
   struct Case {
     Bytes in;
-    std::string expect;
+    std::optional<uint16_t> expect;  // none: the stream is cut short
   };
-  for (const Case& c : {Case{{252}, "252"}, Case{{255, 0}, "253"}, Case{{254, 0}, "506"}, Case{{253, 0x01, 0x00}, "256"},
-                        Case{{254, 255}, "761"}, Case{{253, 1}, "flux WOFF2 tronqué"},
-                        Case{{255}, "flux WOFF2 tronqué"}, Case{{}, "flux WOFF2 tronqué"}}) {
+  for (const Case& c : {Case{{252}, 252}, Case{{255, 0}, 253}, Case{{254, 0}, 506}, Case{{253, 0x01, 0x00}, 256},
+                        Case{{254, 255}, 761}, Case{{253, 1}, std::nullopt}, Case{{255}, std::nullopt},
+                        Case{{}, std::nullopt}}) {
     ByteReader r{c.in};
-    auto v = read_255_uint16(r, Lang::Fr);
-    EXPECT_EQ(v ? std::to_string(*v) : v.error(), c.expect);
+    uint16_t v = 0;
+    const bool read = read_255_uint16_into(r, v);
+    EXPECT_EQ(read ? std::optional<uint16_t>(v) : std::nullopt, c.expect) << c.in.size();
   }
 }
 

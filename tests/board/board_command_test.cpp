@@ -136,6 +136,10 @@ TEST_F(BoardCommand, SvgLineAndDuplicate) {
             "board svg : two_squares.svg\xC2\xA0: 2\xC2\xA0" "contours posés au centre de la vue, 1 unité = 1 unité\n");
   EXPECT_TRUE(doc(s).board.board_fit_request);
   EXPECT_EQ(run({"svg", "/nonexistent/x.svg"}), "board svg : échec\n");
+  // A file that is not UTF-8 is refused, the board left as it was.
+  EXPECT_EQ(run({"svg", std::string(QUILLORA_TEST_DATA) + "/svg/latin1_bytes.svg"}), "board svg : échec\n");
+  EXPECT_NE(s.status_text.find("pas un fichier texte (UTF-8)"), std::string::npos) << s.status_text;
+  EXPECT_EQ(board().items.size(), 1u);
   run({"select", "0"});
   run({"duplicate"});
   EXPECT_EQ(board().items.size(), 2u);

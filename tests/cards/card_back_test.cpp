@@ -105,7 +105,7 @@ void expect_filled_disjoint_blocks(const CardContext& context, const Poster& bac
     const auto [size, lines] = sizes.text[b];
     ASSERT_FALSE(blocks[b].text.empty()) << size;
     const auto words = words_of(running_part(blocks[b].text));
-    EXPECT_EQ(wrap_to_width(context, words, size, col.r(3) - col.x(0)).size(), lines - 1) << size;
+    EXPECT_EQ(wrapped_lines(context, words, size, col.r(3) - col.x(0)).size(), lines - 1) << size;
     EXPECT_NE(blocks[b].text.find('\n'), std::string::npos) << "capitals line at " << size;
     std::set<std::string> own;
     for (std::size_t i = 0; i + 5 <= words.size(); ++i) {

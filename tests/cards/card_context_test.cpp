@@ -184,15 +184,15 @@ TEST(CardWrap, GreedyLines) {
   const double space = text_width_mm(context, Face::Font, " ", 10);
   const std::vector<std::string> words = {"aa", "aaaaaaaaaaaa", "a", "a"};
   const double width = 4 * letter + space;
-  const auto lines = wrap_to_width(context, words, 10, width);
+  const auto lines = wrapped_lines(context, words, 10, width);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], (WrappedLine{0, 1, 2 * letter}));
   EXPECT_EQ(lines[1].first, 1u);  // the overlong word stands alone
   EXPECT_EQ(lines[1].end, 2u);
   EXPECT_NEAR(lines[1].width, 12 * letter, 1e-9);
   EXPECT_EQ(lines[2], (WrappedLine{2, 4, 2 * letter + space}));
-  EXPECT_TRUE(wrap_to_width(context, {}, 10, width).empty());
-  const auto single = wrap_to_width(context, {"aaaaaaaaaaaa"}, 10, letter);
+  EXPECT_TRUE(wrapped_lines(context, {}, 10, width).empty());
+  const auto single = wrapped_lines(context, {"aaaaaaaaaaaa"}, 10, letter);
   ASSERT_EQ(single.size(), 1u);
   EXPECT_EQ(single[0].end, 1u);
 }

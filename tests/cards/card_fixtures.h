@@ -81,6 +81,19 @@ inline FakeFont fake_font(FakeFontSetup setup = {}) {
   return out;
 }
 
+// The lines the card back breaks the words into, each word measured in the
+// font at the size.
+inline std::vector<WrappedLine> wrapped_lines(const CardContext& context, const std::vector<std::string>& words,
+                                              double size, double width) {
+  return wrap_widths_upto(
+             [&](std::size_t j) -> std::optional<double> {
+               if (j >= words.size()) return std::nullopt;
+               return text_width_mm(context, Face::Font, words[j], size);
+             },
+             text_width_mm(context, Face::Font, " ", size), width, words.size() + 1)
+      .lines;
+}
+
 inline std::vector<TextFrame> frames_of(const Poster& page) {
   std::vector<TextFrame> out;
   for (const PosterItem& item : page.items)

@@ -70,18 +70,6 @@ TEST(BidiClass, AgreesWithIcuExceptDeliberateReductions) {
   EXPECT_LT(by_letter, 8000);
 }
 
-TEST(BidiDirection, Keywords) {
-  EXPECT_EQ(parse_direction_keyword("auto"), TextDirection::Auto);
-  EXPECT_EQ(parse_direction_keyword("AUTO"), TextDirection::Auto);
-  EXPECT_EQ(parse_direction_keyword("ltr"), TextDirection::Ltr);
-  EXPECT_EQ(parse_direction_keyword("Gd"), TextDirection::Ltr);
-  EXPECT_EQ(parse_direction_keyword("RTL"), TextDirection::Rtl);
-  EXPECT_EQ(parse_direction_keyword("DG"), TextDirection::Rtl);
-  EXPECT_EQ(parse_direction_keyword(" auto"), std::nullopt);
-  EXPECT_EQ(parse_direction_keyword(""), std::nullopt);
-  EXPECT_EQ(parse_direction_keyword("rtl "), std::nullopt);
-}
-
 namespace {
 std::vector<BidiClass> classes_of(const std::u32string& text) {
   std::vector<BidiClass> out;

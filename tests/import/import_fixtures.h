@@ -91,8 +91,8 @@ inline Bytes name_table_bytes(const std::vector<NameEntry>& entries) {
   for (const NameEntry& e : entries) {
     const size_t start = storage.size();
     for (char c : e.text) {
-      if (e.platform != 1) put_u8(storage, 0);
-      put_u8(storage, static_cast<uint8_t>(c));
+      if (e.platform != 1) storage.push_back(0);
+      storage.push_back(static_cast<uint8_t>(c));
     }
     for (uint16_t v : {e.platform, e.encoding, e.language, e.name_id}) put_u16(out, v);
     put_u16(out, static_cast<uint16_t>(storage.size() - start));

@@ -434,7 +434,6 @@ TEST(ImportNotes, TablesLeftBehind) {
                                     "noms localisés (2 langues)",
                                 }));
   EXPECT_EQ(font.import_report->notes[2].second, "AAT tables (morx, kerx)");
-  EXPECT_EQ(present_table_tags(bytes, {"sbix", "SVG ", "vmtx", "VORG"}), (std::vector<std::string>{"SVG", "vmtx"}));
   // The notes head the feature code, in French.
   EXPECT_EQ(font.features, "# Import : non relu — " + import_notes_text(*font.import_report, Lang::Fr));
 }

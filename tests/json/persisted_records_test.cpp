@@ -77,10 +77,6 @@ TEST(PersistedRecords, GoldenTexts) {
             R"({"name":"a","layer":{"width":0.0,"contours":[],"components":[],"anchors":[],"guides":[]},"image":null})");
   EXPECT_EQ(write_json_text(Seam{}), R"({"id":0,"kind":"bridge","continuity":"angle","tension":0.0,"ease":0.0,"live":false})");
   EXPECT_EQ(write_json_text(Clip{}), R"({"quillora_clip":1,"contours":[],"components":[]})");
-  EXPECT_EQ(write_json_text(report_json_value(ReportLineBox{1, 2, 3, 4, 5, 6})),
-            R"({"signs":1,"tall":2,"x0":3,"x1":5,"y0":4,"y1":6})");
-  EXPECT_EQ(write_json_text(report_json_value(ReportLineMatch{2, "ab", kNaN, {}, 1, true})),
-            R"({"cost":null,"flagged":true,"missing":[],"text":"ab","text_line":2,"unnamed":1})");
 }
 
 // A rule of one condition is written with the keys older projects hold, and

@@ -83,7 +83,7 @@ TEST_F(LiquidFixture, ApplyToAllCountsWhatWasWrittenWithOneStep) {
 TEST_F(LiquidFixture, PreviewIsRebuiltOnlyWhenWhatItIsMadeOfChanges) {
   set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}})}, 1);
   const std::size_t start = liquid_previews_built();
-  auto p = liquid_preview_render(s(), 1);
+  auto p = liquid_preview_latest(s(), 1);  // nothing cached: built at once
   ASSERT_TRUE(p);
   EXPECT_GE(p->contours, 1u);
   EXPECT_GT(p->nodes, 0u);
@@ -93,15 +93,15 @@ TEST_F(LiquidFixture, PreviewIsRebuiltOnlyWhenWhatItIsMadeOfChanges) {
   set_liquid_value(s(), LiquidField::PressureMin, 0.5);
   set_liquid_value(s(), LiquidField::PressureCurve, 2);
   set_liquid_value(s(), LiquidField::Spacing, 0.3);
-  EXPECT_TRUE(liquid_preview_render(s(), 1));
+  EXPECT_TRUE(liquid_preview_latest(s(), 1));
   EXPECT_EQ(liquid_previews_built(), start + 1);
   set_liquid_value(s(), LiquidField::Melt, 60);
   EXPECT_FALSE(liquid_preview_current(s(), 1));
-  EXPECT_TRUE(liquid_preview_render(s(), 1));
+  wait_current(1, [&] { return liquid_preview_latest(s(), 1); });
   EXPECT_EQ(liquid_previews_built(), start + 2);
   // A changed glyph keeps its stale preview drawn, even within the frame's
   // budget, while a worker builds the current one.
-  const LiquidPreview before_change = *liquid_preview_cached(s(), 1);
+  const LiquidPreview before_change = *liquid_preview_latest(s(), 1);
   set_liquid_value(s(), LiquidField::Melt, 10);
   const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
   const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -109,14 +109,15 @@ TEST_F(LiquidFixture, PreviewIsRebuiltOnlyWhenWhatItIsMadeOfChanges) {
   ASSERT_TRUE(stale);
   EXPECT_EQ(stale->path, before_change.path);
   wait_current(1, [&] { return liquid_preview_budgeted(s(), 1, past); });
-  EXPECT_EQ(liquid_preview_cached(s(), 1)->path, fresh_path(1));
   const std::size_t built = liquid_previews_built();
-  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, past));  // current now: no rebuild
+  const auto now_current = liquid_preview_budgeted(s(), 1, past);  // current now: no rebuild
+  ASSERT_TRUE(now_current);
+  EXPECT_EQ(now_current->path, fresh_path(1));
   EXPECT_EQ(liquid_previews_built(), built);
   // Strokes all gone: the entry goes too.
   set_strokes({}, 1);
-  EXPECT_FALSE(liquid_preview_render(s(), 1));
-  EXPECT_EQ(liquid_preview_cached(s(), 1), nullptr);
+  EXPECT_FALSE(liquid_preview_latest(s(), 1));
+  EXPECT_EQ(liquid_preview_key(s(), 1), 0u);
 }
 
 TEST_F(LiquidFixture, BudgetAsksForAFrameForWhatItLeavesAndTriesAFailingGlyphOnce) {
@@ -166,7 +167,6 @@ TEST_F(LiquidFixture, EditedGlyphIsBuiltOnAWorkerAndEndsAsAFreshBuild) {
   auto settled = [&] {
     wait_current(1, [&] { return liquid_preview_latest(s(), 1); });
     EXPECT_EQ(liquid_preview_latest(s(), 1)->path, fresh_path(1));
-    EXPECT_EQ(liquid_preview_cached(s(), 1)->path, fresh_path(1));
   };
   frame();  // nothing cached: built at once
   EXPECT_TRUE(liquid_preview_current(s(), 1));

@@ -159,14 +159,6 @@ TEST(FastPaths, GreyRowPassesGiveTheByteByByteFigures) {
       for (std::size_t y = 0; y < 4; ++y)
         for (std::size_t i = 4 * x; i < 4 * x + 4; ++i) plain[x] = std::min(plain[x], rows[y * w + i]);
     EXPECT_EQ(darkest, plain);
-
-    for (const bool light : {false, true})
-      for (const bool ink : {false, true}) {
-        const std::size_t from = rng() % (w + 1);
-        std::size_t expected = from;
-        while (expected < w && ((rows[expected] <= t) != light) != ink) ++expected;
-        EXPECT_EQ(next_grey_class(rows.data(), from, w, t, light, ink), expected);
-      }
   }
 }
 

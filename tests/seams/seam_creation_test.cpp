@@ -125,7 +125,9 @@ TEST(SeamCreation, NewSeamsReplaceTheFormerSeamOfTheirNodes) {
 
   ASSERT_TRUE(convert_contour_to_spiro(layer, 1, 3));
   ASSERT_TRUE(convert_contour_to_spiro(layer, 1, 4));
-  EXPECT_EQ(spiro_contour_indices(layer), (std::vector<std::size_t>{1}));
+  ASSERT_TRUE(find_seam_node(layer.contours, 4));
+  EXPECT_EQ(find_seam_node(layer.contours, 4)->contour, 1u);
+  EXPECT_FALSE(find_seam_node(layer.contours, 3));
   // The former spline seam is gone; the tangent seam lost its node to the
   // new one and goes at its next solve.
   ASSERT_EQ(layer.seams.size(), 2u);

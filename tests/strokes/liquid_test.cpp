@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <random>
 
 #include "core/model/glyph_set.h"
@@ -29,16 +31,28 @@ LiquidGrid grid_of(std::size_t nx, std::size_t ny, double fill) {
 }
 
 TEST(LiquidRadius, PressureLaw) {
-  LiquidStyle s;
-  EXPECT_DOUBLE_EQ(liquid_radius(s, true, 1), 60);
-  EXPECT_DOUBLE_EQ(liquid_radius(s, true, 0), 12);
-  EXPECT_DOUBLE_EQ(liquid_radius(s, false, 0), 60);
-  EXPECT_DOUBLE_EQ(liquid_radius(s, true, -3), 12);  // pressure clamped to 0..1
-  s.pressure_min = 0;
-  EXPECT_DOUBLE_EQ(liquid_radius(s, true, 0), 60 * 0.02);
-  s.pressure_min = 0.2;
-  s.pressure_curve = 10;
-  EXPECT_DOUBLE_EQ(liquid_radius(s, true, 0.5), 60 * (std::pow(0.5, 5) * 0.8 + 0.2));
+  struct Case {
+    double pressure_min, pressure_curve;
+    std::optional<double> pressure;
+    double radius;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {0.2, 1, 1, 60},
+      {0.2, 1, std::nullopt, 60},
+      {0.2, 1, nan, 60},                      // not a number: full pressure
+      {0.2, 1, 3, 60},                        // held to 1
+      {0.2, 1, 0, 60 * (0.2 + 0.2 * 0.8)},   // held to 0.2
+      {0.2, 1, -3, 60 * (0.2 + 0.2 * 0.8)},
+      {0, 1, 0.2, 60 * (0.02 + 0.2 * 0.98)},  // floor held to 0.02
+      {0.2, 10, 0.5, 60 * (std::pow(0.5, 5) * 0.8 + 0.2)},  // curve held to 5
+  };
+  for (const Case& c : cases) {
+    LiquidStyle s;
+    s.pressure_min = c.pressure_min;
+    s.pressure_curve = c.pressure_curve;
+    EXPECT_DOUBLE_EQ(liquid_radius(s, c.pressure), c.radius) << c.pressure_min << " " << c.pressure.value_or(-1);
+  }
 }
 
 TEST(LiquidField, UnionNoiseAndBase) {

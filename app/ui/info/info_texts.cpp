@@ -253,8 +253,7 @@ void add_preset_axis(Font& font, const AxisPreset& p) {
 }
 
 std::string kerning_key_display(std::string_view key) {
-  if (key.size() >= kKern1Prefix.size() && (key.substr(0, 13) == kKern1Prefix || key.substr(0, 13) == kKern2Prefix))
-    return "@" + std::string(key.substr(13));
+  if (is_side_group(key, kKern1Prefix) || is_side_group(key, kKern2Prefix)) return "@" + short_group_name(key);
   return std::string(key);
 }
 
@@ -299,9 +298,9 @@ std::vector<std::string> proposal_member_labels(const KernGroupProposal& g) {
 }
 
 std::string proposal_line(Lang lang, const KernGroupProposal& g) {
-  const bool first = g.name.compare(0, kKern1Prefix.size(), kKern1Prefix) == 0;
-  std::string out = std::string(first ? tr(lang, "D", "R") : tr(lang, "G", "L")) + " @" +
-                    (g.name.size() > 13 ? g.name.substr(13) : std::string()) + "  ";
+  const bool first = is_side_group(g.name, kKern1Prefix);
+  std::string out =
+      std::string(first ? tr(lang, "D", "R") : tr(lang, "G", "L")) + " @" + short_group_name(g.name) + "  ";
   const auto labels = proposal_member_labels(g);
   for (size_t i = 0; i < labels.size() && i < 24; ++i) out += (i ? " " : "") + labels[i];
   if (labels.size() > 24) out += fmt::format(" \xE2\x80\xA6 ({})", labels.size());

@@ -109,7 +109,7 @@ void sync_side_fields(AppState& s, std::size_t glyph_index) {
   }
   auto group = [&](std::string_view prefix) {
     const auto name = kerning_group_of(*doc(s).font, g.name, prefix);
-    return name ? name->substr(prefix.size()) : std::string();
+    return name ? short_group_name(*name) : std::string();
   };
   sp.right_group_text = group(kKern1Prefix);
   sp.left_group_text = group(kKern2Prefix);

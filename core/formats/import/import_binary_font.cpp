@@ -588,10 +588,6 @@ Result<Font> import_font(ByteView bytes, Lang lang) {
 
 unsigned import_thread_count() { return static_cast<unsigned>(usable_core_count()); }
 
-std::vector<std::string> present_table_tags(ByteView font, const std::vector<std::string>& tags) {
-  return tags_present([font](std::string_view tag) { return find_sfnt_table(font, tag_bytes(tag)); }, tags);
-}
-
 std::optional<std::string> refused_sfnt_head(ByteView head, Lang lang) {
   if (head.size() < kSfntHeadSize || is_sfnt_collection(head)) return std::nullopt;
   return not_a_font(load_u32(head.data()), lang);

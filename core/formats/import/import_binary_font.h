@@ -23,10 +23,6 @@ inline constexpr size_t kSfntHeadSize = 4;
 // that may be a font (a shorter one included: the import says what it lacks).
 std::optional<std::string> refused_sfnt_head(ByteView head, Lang lang);
 
-// The tags of the list for which the font has a table, in list order, each
-// trimmed of surrounding spaces ("SVG " is listed as "SVG").
-std::vector<std::string> present_table_tags(ByteView font, const std::vector<std::string>& tags);
-
 // How many threads draw the glyphs of one import.
 unsigned import_thread_count();
 

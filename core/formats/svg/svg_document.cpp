@@ -111,11 +111,17 @@ std::variant<SvgDocument, SvgError> parse_svg(std::string_view text, const std::
   return doc;
 }
 
-std::variant<SvgDocument, SvgError> parse_svg_file(const std::filesystem::path& path, Lang lang) {
+std::variant<std::string, SvgError> read_svg_text(const std::filesystem::path& path, Lang lang) {
   auto bytes = read_file(path);
   if (!bytes) return SvgErrorIo{path.string(), io_error_text(bytes.error(), lang)};
   if (!unicode::is_valid_utf8(*bytes)) return SvgErrorIo{path.string(), io_error_text(io_error(IoErrorKind::InvalidData, ""), lang)};
-  return parse_svg(*bytes);
+  return std::move(*bytes);
+}
+
+std::variant<SvgDocument, SvgError> parse_svg_file(const std::filesystem::path& path, Lang lang) {
+  auto text = read_svg_text(path, lang);
+  if (auto* err = std::get_if<SvgError>(&text)) return *err;
+  return parse_svg(std::get<std::string>(text));
 }
 
 }  // namespace quillora

@@ -63,6 +63,9 @@ inline constexpr size_t kMaxSvgContours = 100000;
 // Reading stops, with SvgErrorStopped, soon after `cancel` is raised: the
 // elements, the path commands and the contours made check it as they go.
 std::variant<SvgDocument, SvgError> parse_svg(std::string_view text, const std::atomic<bool>* cancel = nullptr);
+// The file's text, refused with SvgErrorIo when it cannot be read or is not
+// UTF-8 (its message in `lang`); parse_svg_file reads it so and parses it.
+std::variant<std::string, SvgError> read_svg_text(const std::filesystem::path& path, Lang lang);
 std::variant<SvgDocument, SvgError> parse_svg_file(const std::filesystem::path& path, Lang lang);
 
 // How svg_to_layer sizes the drawing: one SVG unit per font unit, its height

@@ -44,15 +44,4 @@ void write_json(JsonWriter& w, const ScanGlyph& v) {
   w.end_object();
 }
 
-JsonValue report_json_value(const ReportLineMatch& match) {
-  JsonValue::Array missing(match.missing.begin(), match.missing.end());
-  return JsonValue::Object{{"text_line", match.text_line}, {"text", match.text},       {"cost", match.cost},
-                           {"missing", std::move(missing)}, {"unnamed", match.unnamed}, {"flagged", match.flagged}};
-}
-
-JsonValue report_json_value(const ReportLineBox& box) {
-  return JsonValue::Object{{"signs", box.signs}, {"tall", box.tall}, {"x0", box.x0},
-                           {"y0", box.y0},       {"x1", box.x1},     {"y1", box.y1}};
-}
-
 }  // namespace quillora

@@ -48,17 +48,16 @@ bool text_sequence(Call& call, int arg, std::vector<std::string>& out) {
   return true;
 }
 
-// The shared group shape: {kern1 = {short = {members}}, kern2 = {...}}.
+// The shared group shape: {kern1 = {short = {members}}, kern2 = {...}}, from
+// the groups of each side by short name.
 using GroupList = std::vector<std::pair<std::string, std::vector<std::string>>>;
-bool push_group_shape(Call& call, const GroupList& groups) {
+bool push_group_shape(Call& call, const GroupList& first, const GroupList& second) {
   if (!call.new_table(0, 2)) return false;
-  for (std::string_view prefix : {kKern1Prefix, kKern2Prefix}) {
+  for (const auto& [side, groups] : {std::pair{"kern1", &first}, std::pair{"kern2", &second}}) {
     if (!call.new_table(0, 0)) return false;
-    for (const auto& group : groups) {
-      if (!is_side_group(group.first, prefix)) continue;
-      if (!push_text_list(call, group.second) || !call.set_field(-2, group.first.substr(prefix.size()))) return false;
-    }
-    if (!call.set_field(-2, prefix == kKern1Prefix ? "kern1" : "kern2")) return false;
+    for (const auto& [short_name, members] : *groups)
+      if (!push_text_list(call, members) || !call.set_field(-2, short_name)) return false;
+    if (!call.set_field(-2, side)) return false;
   }
   return true;
 }
@@ -100,9 +99,8 @@ void kerning_body(Call& call) {
 void kern_groups_body(Call& call) {
   std::optional<std::string> ignored;
   if (!call.optional_text(1, ignored)) return;
-  GroupList groups;
-  for (const auto& group : call.run().font.groups) groups.emplace_back(group.first, group.second);
-  if (!push_group_shape(call, groups)) return;
+  const Font& font = call.run().font;
+  if (!push_group_shape(call, side_groups(font, kKern1Prefix), side_groups(font, kKern2Prefix))) return;
   call.returns(1);
 }
 
@@ -145,19 +143,20 @@ void propose_kern_groups_body(Call& call) {
     plan = plan_kern_groups(run.font, master, t, &progress);
   }
   if (plan.cancelled) return fail_cancelled(call);
-  GroupList groups;
+  GroupList first, second;
   for (const KernGroupProposal& p : plan.proposals) {
     std::vector<std::string> members = p.existing_members;
     for (const std::string& m : p.members)
       if (std::find(members.begin(), members.end(), m) == members.end()) members.push_back(m);
-    groups.emplace_back(p.name, std::move(members));
+    if (is_side_group(p.name, kKern1Prefix)) first.emplace_back(short_group_name(p.name), std::move(members));
+    else if (is_side_group(p.name, kKern2Prefix)) second.emplace_back(short_group_name(p.name), std::move(members));
   }
   if (apply) {
     auto applied = apply_kern_groups(run.font, plan, call.lang());
     if (!applied) return call.fail(applied.error());
     mark_changed(run);
   }
-  if (!push_group_shape(call, groups)) return;
+  if (!push_group_shape(call, first, second)) return;
   call.returns(1);
 }
 
