@@ -23,7 +23,12 @@
 // (1 017 MB trimmed, peak 1 072 MB, teardown 92-146 ms; fontTools' peak
 // 1 698 MB). With 32-byte nodes and 40-byte contours: 330 MB (299 MB trimmed,
 // peak 386 MB, teardown 116 ms) and 447 MB (437 MB trimmed, peak 493 MB,
-// teardown 126 ms) in the same conditions.
+// teardown 126 ms) in the same conditions. Reading the tables in place
+// rather than copying them out, keeping each contour's nodes exactly (not the
+// node a closing contour drops), drawing a single-master font glyph by glyph
+// and holding a layer's metric keys, image and image transform behind a
+// pointer each (a layer of 240 bytes, not 488) brought Noto Sans CJK to
+// 290 MB added, 265 MB trimmed, peak 328 MB (fontTools' 340 MB).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>

@@ -21,11 +21,11 @@ bool maps_to_space(const Glyph& g) {
   return false;
 }
 
-bool blank_key(const std::optional<std::string>& key) {
+bool blank_key(const StatedKey& key) {
   return !key || key->find_first_not_of(" \t\r\n\f\v") == std::string::npos;
 }
 
-const std::optional<std::string>& row_key(const Layer& layer, MetricRow row) {
+const StatedKey& row_key(const Layer& layer, MetricRow row) {
   switch (row) {
     case MetricRow::LeftSide: return layer.lsb_key;
     case MetricRow::RightSide: return layer.rsb_key;

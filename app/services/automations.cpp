@@ -232,7 +232,7 @@ void live_spacing_update(AppState& s, double space, double depth, bool record_un
   bool keyed = false;
   for (const auto& g : doc(s).font->glyphs) {
     for (const auto& entry : g->layers)
-      if (entry.second.lsb_key == "=auto" || entry.second.rsb_key == "=auto") keyed = true;
+      if (entry.second.lsb_key == std::string("=auto") || entry.second.rsb_key == std::string("=auto")) keyed = true;
     if (keyed) break;
   }
   if (!keyed) return;

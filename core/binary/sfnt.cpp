@@ -14,15 +14,15 @@ constexpr size_t kTableRecordSize = 16;
 constexpr auto kCollection = make_tag("ttcf");
 
 // Reads the offset table at `at` and the table records after it; table
-// offsets count from the start of `bytes`.
-Result<SfntFont> read_directory(ByteView bytes, uint64_t at, Lang lang) {
+// offsets count from the start of `bytes`, which the views point into.
+Result<SfntFontView> view_directory(ByteView bytes, uint64_t at, Lang lang) {
   if (!range_inside(at, kOffsetTableSize, bytes.size())) return fail(std::string(tr(lang, "fonte trop courte", "font too short")));
-  SfntFont font;
+  SfntFontView font;
   font.sfnt_version = load_u32(bytes.data() + at);
   const uint16_t num_tables = load_u16(bytes.data() + at + 4);
-  // Every record is checked before anything is copied. Records may overlap,
-  // so a small file could name the same bytes thousands of times: the copies
-  // are bounded in all.
+  // Every record is checked before any table is handed out. Records may
+  // overlap, so a small file could name the same bytes thousands of times:
+  // what a reader may copy out is bounded in all.
   uint64_t total = 0;
   for (uint32_t i = 0; i < num_tables; ++i) {
     const uint64_t record = at + kOffsetTableSize + uint64_t{kTableRecordSize} * i;
@@ -42,17 +42,30 @@ Result<SfntFont> read_directory(ByteView bytes, uint64_t at, Lang lang) {
   font.tables.resize(num_tables);
   for (uint32_t i = 0; i < num_tables; ++i) {
     const uint8_t* r = bytes.data() + at + kOffsetTableSize + kTableRecordSize * i;
-    const uint32_t offset = load_u32(r + 8);
-    SfntTable& t = font.tables[i];
+    SfntTableView& t = font.tables[i];
     std::copy(r, r + 4, t.tag.begin());
-    t.data.assign(bytes.begin() + offset, bytes.begin() + offset + load_u32(r + 12));
+    t.data = bytes.subspan(load_u32(r + 8), load_u32(r + 12));
+  }
+  return font;
+}
+
+Result<SfntFont> copied(Result<SfntFontView> view) {
+  if (!view) return fail(view.error());
+  SfntFont font;
+  font.sfnt_version = view->sfnt_version;
+  font.tables.resize(view->tables.size());
+  for (size_t i = 0; i < view->tables.size(); ++i) {
+    font.tables[i].tag = view->tables[i].tag;
+    font.tables[i].data.assign(view->tables[i].data.begin(), view->tables[i].data.end());
   }
   return font;
 }
 
 }  // namespace
 
-Result<SfntFont> read_sfnt_tables(ByteView bytes, Lang lang) { return read_directory(bytes, 0, lang); }
+Result<SfntFont> read_sfnt_tables(ByteView bytes, Lang lang) { return copied(view_directory(bytes, 0, lang)); }
+
+Result<SfntFontView> view_sfnt_tables(ByteView bytes, Lang lang) { return view_directory(bytes, 0, lang); }
 
 std::optional<ByteView> find_sfnt_table(ByteView font, const std::array<uint8_t, 4>& tag) {
   uint64_t at = 0;
@@ -84,7 +97,10 @@ Result<uint32_t> sfnt_collection_font_count(ByteView bytes, Lang lang) {
   return load_u32(bytes.data() + 8);
 }
 
-Result<SfntFont> read_sfnt_collection_font(ByteView bytes, uint32_t index, Lang lang) {
+namespace {
+
+// Where the directory of the font at `index` of a collection starts.
+Result<uint64_t> collection_font_offset(ByteView bytes, uint32_t index, Lang lang) {
   auto count = sfnt_collection_font_count(bytes, lang);
   if (!count) return fail(count.error());
   if (index >= *count) {
@@ -92,7 +108,19 @@ Result<SfntFont> read_sfnt_collection_font(ByteView bytes, uint32_t index, Lang 
   }
   const uint64_t entry = 12 + uint64_t{4} * index;
   if (!range_inside(entry, 4, bytes.size())) return fail(std::string(tr(lang, "en-tête de collection tronqué", "collection header cut short")));
-  return read_directory(bytes, load_u32(bytes.data() + entry), lang);
+  return uint64_t{load_u32(bytes.data() + entry)};
+}
+
+}  // namespace
+
+Result<SfntFont> read_sfnt_collection_font(ByteView bytes, uint32_t index, Lang lang) {
+  return copied(view_sfnt_collection_font(bytes, index, lang));
+}
+
+Result<SfntFontView> view_sfnt_collection_font(ByteView bytes, uint32_t index, Lang lang) {
+  auto at = collection_font_offset(bytes, index, lang);
+  if (!at) return fail(at.error());
+  return view_directory(bytes, *at, lang);
 }
 
 }  // namespace quillora

@@ -32,6 +32,17 @@ struct SfntFont {
   std::vector<SfntTable> tables;
 };
 
+// The same seen in place: each table's bytes are a view into the bytes the
+// font was read from, which must outlive them.
+struct SfntTableView {
+  std::array<uint8_t, 4> tag{};
+  ByteView data;
+};
+struct SfntFontView {
+  uint32_t sfnt_version = 0;
+  std::vector<SfntTableView> tables;
+};
+
 // The most table bytes a reader hands out for one font. Real fonts stay far
 // below; the bound keeps a hostile file (overlapping table records, a lying
 // header, a compression bomb) from claiming gigabytes.
@@ -42,6 +53,8 @@ inline constexpr uint64_t kMaxFontTablesSize = uint64_t{512} << 20;
 // "table {} hors du fichier" or, past kMaxFontTablesSize in all,
 // "tables de la fonte trop grandes", or their English wording for Lang::En.
 Result<SfntFont> read_sfnt_tables(ByteView bytes, Lang lang);
+// The same checks and failures, the tables left in place.
+Result<SfntFontView> view_sfnt_tables(ByteView bytes, Lang lang);
 
 // The bytes of the first table tagged `tag` in a font, or in the first font of
 // a collection, without copying; nothing when the font cannot be read that far
@@ -56,5 +69,6 @@ std::optional<ByteView> find_sfnt_table(ByteView font, const std::array<uint8_t,
 bool is_sfnt_collection(ByteView bytes);
 Result<uint32_t> sfnt_collection_font_count(ByteView bytes, Lang lang);
 Result<SfntFont> read_sfnt_collection_font(ByteView bytes, uint32_t index, Lang lang);
+Result<SfntFontView> view_sfnt_collection_font(ByteView bytes, uint32_t index, Lang lang);
 
 }  // namespace quillora

@@ -5,12 +5,20 @@
 // std::optional does; copies copy the value, comparisons compare it.
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace quillora {
 
 template <typename T>
 class BoxedOptional {
+  template <typename U>
+  static constexpr bool FromValue = std::is_constructible_v<T, U&&> &&
+                                    !std::is_same_v<std::remove_cvref_t<U>, T> &&
+                                    !std::is_same_v<std::remove_cvref_t<U>, BoxedOptional> &&
+                                    !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> &&
+                                    !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>;
+
  public:
   BoxedOptional() = default;
   BoxedOptional(std::nullopt_t) {}
@@ -18,6 +26,10 @@ class BoxedOptional {
   BoxedOptional(T&& value) : value_(std::make_unique<T>(std::move(value))) {}
   BoxedOptional(const std::optional<T>& value) : value_(value ? std::make_unique<T>(*value) : nullptr) {}
   BoxedOptional(std::optional<T>&& value) : value_(value ? std::make_unique<T>(std::move(*value)) : nullptr) {}
+  // From what T is made of (a string from its text), as a std::optional is.
+  template <typename U>
+    requires FromValue<U>
+  BoxedOptional(U&& value) : value_(std::make_unique<T>(std::forward<U>(value))) {}
   BoxedOptional(const BoxedOptional& other) : value_(other ? std::make_unique<T>(*other) : nullptr) {}
   BoxedOptional(BoxedOptional&&) noexcept = default;
   BoxedOptional& operator=(const BoxedOptional& other) {
@@ -46,6 +58,11 @@ class BoxedOptional {
     if (value) *this = std::move(*value);
     else value_.reset();
     return *this;
+  }
+  template <typename U>
+    requires FromValue<U>
+  BoxedOptional& operator=(U&& value) {
+    return *this = T(std::forward<U>(value));
   }
   ~BoxedOptional() = default;
 

@@ -182,6 +182,13 @@ struct ScanImage {
   bool operator==(const ScanImage&) const = default;
 };
 
+// A layer's metric key (its side bearings or width stated as a formula, such
+// as "=H"), which few layers carry: one pointer while absent.
+using StatedKey = BoxedOptional<std::string>;
+
+// A font holds one layer per glyph and master, most of them plain outlines:
+// the values few layers carry (the metric keys, the image and its transform)
+// are held behind a pointer each, so an empty one costs 8 bytes.
 struct Layer {
   double width = 0;
   std::vector<Contour> contours;
@@ -190,12 +197,12 @@ struct Layer {
   std::vector<Guide> guides;
   BoxedOptional<Brush> ink;  // the contours are stroke drawings inked with it
   std::vector<Contour> background;
-  std::optional<std::string> lsb_key;
-  std::optional<std::string> rsb_key;
-  std::optional<std::string> width_key;
+  StatedKey lsb_key;
+  StatedKey rsb_key;
+  StatedKey width_key;
   std::vector<Note> notes;
-  std::optional<ScanImage> image;
-  std::optional<Affine> scan_xform;
+  BoxedOptional<ScanImage> image;
+  BoxedOptional<Affine> scan_xform;
   std::vector<Seam> seams;
   Kept kept;  // what the source file held for this layer beyond these fields
   bool operator==(const Layer&) const = default;

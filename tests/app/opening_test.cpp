@@ -359,7 +359,7 @@ TEST_F(Opening, ScenarioWordsOnDocuments) {
   EXPECT_EQ(doc(s()).font->info.family, "Ma Fonte");
   EXPECT_EQ(doc(s()).undo.size(), 1u);
   run_scenario_command(s(), "metrickey droite g0");
-  EXPECT_EQ(doc(s()).font->glyphs[2]->layers.at("m01").rsb_key, "g0");
+  EXPECT_EQ(doc(s()).font->glyphs[2]->layers.at("m01").rsb_key, std::string("g0"));
   run_scenario_command(s(), "melt 2");
   EXPECT_EQ(s().settings.brush.melt, 1);
   run_scenario_command(s(), "melt x");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/binary/sfnt.h"
 #include "binary_fixtures.h"
 
@@ -159,4 +161,50 @@ TEST(SfntCollection, ReadsEachFontOfACollection) {
   EXPECT_EQ(message_of(read_sfnt_collection_font(ttc, 2, Lang::En)), "font 2 not in the collection");
   EXPECT_EQ(message_of(read_sfnt_collection_font(a, 0, Lang::En)), "not a font collection");
   EXPECT_EQ(message_of(read_sfnt_collection_font(cut, 1, Lang::En)), "collection header cut short");
+
+  // Seen in place, each font of the collection has the same tables, inside the collection's bytes.
+  for (uint32_t index : {0u, 1u}) {
+    auto view = view_sfnt_collection_font(ttc, index, Lang::Fr);
+    auto copy = read_sfnt_collection_font(ttc, index, Lang::Fr);
+    ASSERT_TRUE(view) << view.error();
+    EXPECT_EQ(view->sfnt_version, copy->sfnt_version);
+    ASSERT_EQ(view->tables.size(), copy->tables.size());
+    for (size_t i = 0; i < view->tables.size(); ++i) {
+      EXPECT_EQ(view->tables[i].tag, copy->tables[i].tag);
+      EXPECT_TRUE(std::ranges::equal(view->tables[i].data, copy->tables[i].data));
+      EXPECT_GE(view->tables[i].data.data(), ttc.data());
+      EXPECT_LE(view->tables[i].data.data() + view->tables[i].data.size(), ttc.data() + ttc.size());
+    }
+  }
+  EXPECT_EQ(message_of(view_sfnt_collection_font(ttc, 2, Lang::En)), "font 2 not in the collection");
+  EXPECT_EQ(message_of(view_sfnt_collection_font(cut, 1, Lang::Fr)), "en-tête de collection tronqué");
+}
+
+// A font seen in place is refused as its copy would be, and shows the copy's bytes.
+TEST(SfntView, AgreesWithTheCopiedTables) {
+  std::vector<RawRecord> many(600, {"glyf", 12 + 16 * 600, 1 << 20});
+  const std::vector<Bytes> files = {
+      Bytes(11, 0),
+      raw_sfnt(3, {{"cmap", 28, 4}}, 40),
+      raw_sfnt(1, {{"glyf", 28, 73}}, 100),
+      raw_sfnt(1, {{"glyf", 0xFFFFFFF0u, 0x20}}, 100),
+      raw_sfnt(600, many, 12 + 16 * 600 + (1 << 20)),
+      raw_sfnt(1, {{"glyf", 28, 72}}, 100),
+      raw_sfnt(3, {{"glyf", 60, 40}, {"loca", 60, 40}, {"cmap", 70, 30}}, 100),
+  };
+  for (size_t f = 0; f < files.size(); ++f) {
+    auto view = view_sfnt_tables(files[f], Lang::Fr);
+    auto copy = read_sfnt_tables(files[f], Lang::Fr);
+    ASSERT_EQ(view.ok(), copy.ok()) << f;
+    if (!copy) {
+      EXPECT_EQ(view.error(), copy.error()) << f;
+      continue;
+    }
+    ASSERT_EQ(view->tables.size(), copy->tables.size()) << f;
+    for (size_t i = 0; i < view->tables.size(); ++i) {
+      EXPECT_EQ(view->tables[i].tag, copy->tables[i].tag) << f;
+      EXPECT_TRUE(std::ranges::equal(view->tables[i].data, copy->tables[i].data)) << f;
+      EXPECT_GE(view->tables[i].data.data(), files[f].data()) << f;
+    }
+  }
 }

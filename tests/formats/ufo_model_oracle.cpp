@@ -171,7 +171,7 @@ TEST(UfoModelOracle, WeReadWhatUfoLibWrites) {
   ASSERT_EQ(al.components.size(), 1u);
   EXPECT_EQ(al.components[0].xform, (Affine{1, 0, 0, 1, 10, 20}));
   EXPECT_EQ(al.anchors, (std::vector<Anchor>{{"top", 50, 700}}));
-  EXPECT_EQ(al.lsb_key, "=O");
+  EXPECT_EQ(al.lsb_key, std::string("=O"));
 }
 
 TEST(UfoModelOracle, FontmakeBuildsAVariableFontFromOurSources) {

@@ -462,9 +462,9 @@ TEST(UfoModelGlyphs, ReadingGlifs) {
   EXPECT_TRUE(l.components[0].aligned);
   EXPECT_FALSE(l.components[1].aligned);
   EXPECT_EQ(l.anchors.size(), 2u);
-  EXPECT_EQ(l.lsb_key, "n");
+  EXPECT_EQ(l.lsb_key, std::string("n"));
   EXPECT_EQ(l.rsb_key, std::nullopt) << "the program's empty key decides";
-  EXPECT_EQ(l.width_key, "w");
+  EXPECT_EQ(l.width_key, std::string("w"));
   glif->lib = {};
   EXPECT_FALSE(layer_from_glif(*glif).components[0].aligned);
 }

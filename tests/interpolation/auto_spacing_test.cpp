@@ -151,8 +151,8 @@ TEST(AutoSpacing, AutoKeysOnDrawnLayersFollowTheDrawing) {
   Font f = font_of({h, drawn("period", '.', {rectangle(10, 0, 110, 100)})});
   EXPECT_EQ(set_auto_metric_keys(f, {}), 1u);
   const Glyph& keyed = *glyph_by_name(f, "H");
-  EXPECT_EQ(keyed.layers.at("m01").lsb_key, "=auto");
-  EXPECT_EQ(keyed.layers.at("m01").rsb_key, "=auto");
+  EXPECT_EQ(keyed.layers.at("m01").lsb_key, std::string("=auto"));
+  EXPECT_EQ(keyed.layers.at("m01").rsb_key, std::string("=auto"));
   EXPECT_FALSE(keyed.layers.at("{wght=600}").lsb_key);
   EXPECT_FALSE(glyph_by_name(f, "period")->layers.at("m01").lsb_key);
   install_auto_spacing_measure();

@@ -65,7 +65,7 @@ TEST_F(SidePanel, MetricKeyFieldRecordsItsStepWithTheFirstChange) {
   click(at("Keys left"));
   type(" =H ");
   click_away();
-  EXPECT_EQ(layer_of("n").lsb_key, "=H");
+  EXPECT_EQ(layer_of("n").lsb_key, std::string("=H"));
   EXPECT_TRUE(doc(s()).redo.empty());
   EXPECT_EQ(doc(s()).undo.back().label, "Metric key \xC2\xB7 n");
 }
@@ -125,7 +125,7 @@ TEST_F(SidePanel, RenameDeducesTheCodePointAndRewritesKeysAndRules) {
   EXPECT_EQ(g->unicodes, std::vector<uint32_t>{0xE9});
   EXPECT_EQ(s().status_text,
             "Unicode U+00E9 deduced from the name \xC2\xB7 the feature code still names newglyph");
-  EXPECT_EQ(layer_of("o").lsb_key, "=|eacute+10");
+  EXPECT_EQ(layer_of("o").lsb_key, std::string("=|eacute+10"));
   EXPECT_EQ(font().rules[0].subs[0].first, "eacute");
   EXPECT_EQ(doc(s()).undo.back().label, "Rename glyph");
   panel();

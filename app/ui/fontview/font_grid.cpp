@@ -448,7 +448,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
         const std::optional<double> value = col == ListColumn::Width ? std::optional<double>(m.width)
                                             : col == ListColumn::Lsb ? m.lsb
                                                                      : m.rsb;
-        const std::optional<std::string>* key = nullptr;
+        const StatedKey* key = nullptr;
         if (layer) key = col == ListColumn::Width ? &layer->width_key : col == ListColumn::Lsb ? &layer->lsb_key : &layer->rsb_key;
         const bool has_key = key && key->has_value();
         const std::string shown = value ? fmt::format("{}", std::llround(*value)) : std::string();

@@ -65,7 +65,7 @@ void rsb_changed(AppState& s, std::size_t g, const std::string& key, double v) {
 }
 
 struct KeyField {
-  std::optional<std::string> Layer::*member;
+  StatedKey Layer::*member;
   const char* word;     // the word of the key check (French, as the check names the side)
   const char* english;  // the field's name in an English run
   const char* examples;  // shown on hover: the field itself hints only "=…"

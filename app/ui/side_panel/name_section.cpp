@@ -65,7 +65,7 @@ void rename_keys_and_rules(Font& font, std::string_view from, std::string_view t
                renamed_key(layer.width_key, from, to);
     if (!refers) continue;
     for (auto& [key, layer] : handle.edit().layers)
-      for (std::optional<std::string>* k : {&layer.lsb_key, &layer.rsb_key, &layer.width_key})
+      for (StatedKey* k : {&layer.lsb_key, &layer.rsb_key, &layer.width_key})
         if (auto renamed = renamed_key(*k, from, to)) *k = std::move(renamed);
   }
   for (Rule& rule : font.rules)

@@ -790,7 +790,7 @@ GlyphMetricKeys glyph_metric_keys(const Glyph& g) {
   GlyphMetricKeys out;
   const KeptValue* stated = kept_entry(glyphs_section(g.kept), "glyph_metric_keys");
   if (!stated) return out;
-  auto shared = [&](const char* kind, std::optional<std::string> Layer::*field) -> const std::string* {
+  auto shared = [&](const char* kind, StatedKey Layer::*field) -> const std::string* {
     const std::string* value = kept_text(stated->find(kind));
     if (!value) return nullptr;
     for (const auto& [key, layer] : g.layers)

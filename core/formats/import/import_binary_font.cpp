@@ -170,44 +170,52 @@ void draw_blocks(DrawingJob& job, OutlineLoader* loader) {
   }
   const auto& masters = job.masters->masters;
   const size_t default_index = job.masters->default_index;
-  // The drawings of one block, their storage reused from block to block:
-  // freeing it would hand the pages back and the next block would fault them in again.
-  std::vector<std::vector<GlyphDrawing>> drawings(kGlyphBlock, std::vector<GlyphDrawing>(masters.size()));
+  // The drawings waiting to become glyphs, their storage reused from glyph
+  // to glyph: freeing it would hand the pages back and the next glyphs would
+  // fault them in again. With several masters a whole block is drawn at one
+  // location before the next, since moving the face costs more than a
+  // drawing; a single master has nothing to move, so each glyph is built as
+  // soon as it is drawn and only one drawing's storage is kept.
+  const size_t slots = masters.size() > 1 ? kGlyphBlock : 1;
+  std::vector<std::vector<GlyphDrawing>> drawings(slots, std::vector<GlyphDrawing>(masters.size()));
   std::vector<GlyphDrawing> base_drawings;
   for (; first < glyph_count; first = job.next_block.fetch_add(1) * kGlyphBlock) {
-    const size_t last = std::min(glyph_count, first + kGlyphBlock);
-    for (size_t m = 0; m < masters.size(); ++m) {
-      loader->set_location(masters[m].coords);
-      for (size_t g = first; g < last; ++g) {
-        loader->draw_into(static_cast<uint32_t>(g), drawings[g - first][m]);
-        const auto& recs = (*job.records)[g];
-        if (!recs) continue;
-        auto& per_master = (*job.components)[g];
-        per_master.resize(masters.size());
-        if (m == default_index) {
-          std::vector<std::pair<double, double>> offsets;
-          for (const ComponentRecord& r : *recs) offsets.emplace_back(r.dx, r.dy);
-          per_master[m] = build_components(*recs, offsets, *job.names);
-          continue;
-        }
-        base_drawings.resize(std::max(base_drawings.size(), recs->size()));
-        for (size_t k = 0; k < recs->size(); ++k) loader->draw_into((*recs)[k].glyph_id, base_drawings[k]);
-        std::vector<const Path*> bases;
-        for (size_t k = 0; k < recs->size(); ++k) {
-          bases.push_back(base_drawings[k].path ? &*base_drawings[k].path : nullptr);
-        }
-        per_master[m] = build_components(*recs, measured_offsets(*recs, drawings[g - first][m].path, bases),
-                                         *job.names);
-      }
-    }
-    for (size_t g = first; g < last; ++g) {
-      // A composite glyph keeps its components even when the loader cannot draw it.
-      if (job.has_outlines && !drawings[g - first][default_index].path && !(*job.records)[g]) (*job.unread)[g] = 1;
-      GlyphLayers built = glyph_layers(drawings[g - first], default_index, job.has_glyf);
-      if (built.incompatible) job.incompatible.fetch_add(1);
-      Glyph& glyph = edit_glyph(*job.font, g);
+    const size_t block_end = std::min(glyph_count, first + kGlyphBlock);
+    for (size_t start = first; start < block_end; start += slots) {
+      const size_t last = std::min(block_end, start + slots);
       for (size_t m = 0; m < masters.size(); ++m) {
-        glyph.layers.insert_or_assign(masters[m].master.id, std::move(built.layers[m]));
+        if (masters.size() > 1 || start == first) loader->set_location(masters[m].coords);
+        for (size_t g = start; g < last; ++g) {
+          loader->draw_into(static_cast<uint32_t>(g), drawings[g - start][m]);
+          const auto& recs = (*job.records)[g];
+          if (!recs) continue;
+          auto& per_master = (*job.components)[g];
+          per_master.resize(masters.size());
+          if (m == default_index) {
+            std::vector<std::pair<double, double>> offsets;
+            for (const ComponentRecord& r : *recs) offsets.emplace_back(r.dx, r.dy);
+            per_master[m] = build_components(*recs, offsets, *job.names);
+            continue;
+          }
+          base_drawings.resize(std::max(base_drawings.size(), recs->size()));
+          for (size_t k = 0; k < recs->size(); ++k) loader->draw_into((*recs)[k].glyph_id, base_drawings[k]);
+          std::vector<const Path*> bases;
+          for (size_t k = 0; k < recs->size(); ++k) {
+            bases.push_back(base_drawings[k].path ? &*base_drawings[k].path : nullptr);
+          }
+          per_master[m] = build_components(*recs, measured_offsets(*recs, drawings[g - start][m].path, bases),
+                                           *job.names);
+        }
+      }
+      for (size_t g = start; g < last; ++g) {
+        // A composite glyph keeps its components even when the loader cannot draw it.
+        if (job.has_outlines && !drawings[g - start][default_index].path && !(*job.records)[g]) (*job.unread)[g] = 1;
+        GlyphLayers built = glyph_layers(drawings[g - start], default_index, job.has_glyf);
+        if (built.incompatible) job.incompatible.fetch_add(1);
+        Glyph& glyph = edit_glyph(*job.font, g);
+        for (size_t m = 0; m < masters.size(); ++m) {
+          glyph.layers.insert_or_assign(masters[m].master.id, std::move(built.layers[m]));
+        }
       }
     }
   }
@@ -331,23 +339,25 @@ std::optional<std::string> not_a_font(uint32_t sfnt_version, Lang lang) {
 Result<Font> import_font(ByteView bytes, Lang lang) {
   // 1 and 2: the collection header, then the first font.
   std::optional<uint32_t> collection_count;
-  SfntFont sfnt;
+  // The tables are read in place: a copy would hold the file twice while
+  // the glyphs are drawn.
+  SfntFontView sfnt;
   if (bytes.size() >= 12 && is_sfnt_collection(bytes)) {
     collection_count = load_u32(bytes.data() + 8);
-    auto read = read_sfnt_collection_font(bytes, 0, lang);
+    auto read = view_sfnt_collection_font(bytes, 0, lang);
     if (!read) return fail(read.error());
     sfnt = std::move(read).value();
   } else {
     if (bytes.size() >= 4) {
       if (auto refused = not_a_font(load_u32(bytes.data()), lang)) return fail(*refused);
     }
-    auto read = read_sfnt_tables(bytes, lang);
+    auto read = view_sfnt_tables(bytes, lang);
     if (!read) return fail(read.error());
     sfnt = std::move(read).value();
   }
   if (auto refused = not_a_font(sfnt.sfnt_version, lang)) return fail(*refused);
   std::unordered_map<uint32_t, ByteView> tables;
-  for (const SfntTable& t : sfnt.tables) tables.try_emplace(tag_number(t.tag), ByteView(t.data));
+  for (const SfntTableView& t : sfnt.tables) tables.try_emplace(tag_number(t.tag), t.data);
   const TableLookup table = [&tables](std::string_view tag) -> std::optional<ByteView> {
     auto it = tables.find(tag_number(tag_bytes(tag)));
     if (it == tables.end()) return std::nullopt;

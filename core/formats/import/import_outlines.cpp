@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -50,7 +51,6 @@ ConvertedOutline contours_from_outline(const Path& drawing, const ClosingFlags* 
   auto finish = [&](bool closed) {
     if (!building) return;
     building = false;
-    current.closed = closed;
     if (current.nodes.empty()) return;
     if (closed && current.nodes.size() >= 2) {
       bool repeats;
@@ -71,20 +71,18 @@ ConvertedOutline contours_from_outline(const Path& drawing, const ClosingFlags* 
         current.nodes.front().kind = NodeKind::Line;
       }
     }
-    out.contours.push_back(std::move(current));
-    current = Contour{};
+    // The contour is built in `current`, whose storage serves every contour
+    // of the outline, and kept in a list of exactly its nodes: a font's
+    // outlines hold millions of them, and the node a closing contour drops
+    // would otherwise stay allocated in each.
+    Contour& made = out.contours.emplace_back();
+    made.closed = closed;
+    made.nodes.assign(std::make_move_iterator(current.nodes.begin()), std::make_move_iterator(current.nodes.end()));
+    current.nodes.clear();
   };
-  // Nodes of the contour that starts at element i, counted ahead so that
-  // each contour is allocated once.
-  auto nodes_ahead = [&drawing](size_t i) {
-    size_t n = 0;
-    for (size_t k = i; k < drawing.elements.size(); ++k) {
-      const PathVerb v = drawing.elements[k].verb;
-      if (v == PathVerb::Close || (v == PathVerb::Move && k != i)) break;
-      n += v == PathVerb::Quad || v == PathVerb::Cubic ? 3 : 1;
-    }
-    return n;
-  };
+  size_t moves = 0;
+  for (const PathElement& e : drawing.elements) moves += e.verb == PathVerb::Move;
+  out.contours.reserve(moves);
   auto begin_if_needed = [&]() {
     if (building) return;
     building = true;
@@ -97,7 +95,6 @@ ConvertedOutline contours_from_outline(const Path& drawing, const ClosingFlags* 
       case PathVerb::Move:
         finish(false);
         building = true;
-        current.nodes.reserve(nodes_ahead(i));
         current.nodes.push_back(node_at(e.p1, NodeKind::Move));
         at = e.p1;
         break;

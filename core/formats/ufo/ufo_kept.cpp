@@ -1575,7 +1575,7 @@ void apply_glyphs_glif(ufo::Glif& glif, const Glyph& glyph, const Layer& layer) 
   const KeptValue* own = layer_section ? layer_section->find("own_metric_keys") : nullptr;
   struct Side {
     const char* name;
-    const std::optional<std::string>& value;
+    const StatedKey& value;
     std::string_view glyph_key, layer_key;
   };
   const Side sides[] = {{"left", layer.lsb_key, kGlyphsLsbKey, kGlyphsLayerLsbKey},
