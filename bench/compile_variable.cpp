@@ -22,8 +22,8 @@
 
 #include "bench_support.h"
 #include "compiler/compiler.h"
-#include "core/formats/glyphs/glyphs_file.h"
-#include "core/formats/ufo/ufo_sources.h"
+#include "core/fontbuild/font_build.h"
+#include "core/formats/load_font_file.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -47,44 +47,46 @@ const fs::path kDriver = QUILLORA_COMPILE_DRIVER;
 const fs::path& run_folder() { return bench::memory_run_folder(); }
 std::string self_path;
 
-// A .glyphs source goes through our reader and reaches the compiler in memory.
-Result<compiler::CompilerInput, compiler::CompileError> open_source(const fs::path& source) {
-  if (source.extension() != ".glyphs") return compiler::open_compiler_input(source, Lang::Fr);
-  auto font = read_glyphs_file(source, Lang::Fr);
-  if (!font) return fail_with(compiler::CompileError{compiler::CompileError::Kind::Source, font.error()});
-  // The parse and the reader's own records are dead: their pages go back
-  // before the sources are made beside the model.
-  give_back_freed_memory();
-  auto records = build_ufo_sources(*font, true, Lang::Fr);
-  if (!records) return fail_with(compiler::CompileError{compiler::CompileError::Kind::Source, records.error()});
-  if (!records->designspace) return compiler::open_compiler_input(source, Lang::Fr);
-  std::map<std::string, ufo::UfoFont> fonts;
-  for (size_t i = 0; i < records->fonts.size(); ++i) fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
-  // The font model is let go of before the compile takes the helpers' heaps,
-  // and the pages it held go back to the system.
-  { const Font dropped = std::move(*font); }
-  give_back_freed_memory();
-  return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), {}, Lang::Fr);
-}
-
 // The process ends once the file is written, without taking the sources and
-// the font apart piece by piece, which the system does at once.
+// the font apart piece by piece, which the system does at once. A designspace
+// or a UFO goes through the compile driver's own road; a .glyphs source goes
+// through the program's build from the command line (`--inspect <source>
+// <font>` without its report): the file read as the program reads it, then
+// the font handed over to the build.
 int compile_once(const fs::path& source, const fs::path& out) {
-  // As the program's build from the command line (`--inspect <source> <font>`).
   prepare_memory_for_build();
-  auto input = open_source(source);
-  if (!input) {
-    std::cerr << input.error().display(Lang::Fr) << "\n";
-    return 1;
+  Bytes bytes;
+  if (source.extension() == ".glyphs") {
+    auto font = load_font_file(source, Lang::Fr, {.package_files = false});
+    if (!font) {
+      std::cerr << font.error() << "\n";
+      return 1;
+    }
+    BuildContext context;
+    context.project_folder = fs::absolute(source).parent_path();
+    auto built = compile_handed_over_ttf(std::move(*font), context);
+    if (!built) {
+      std::cerr << built.error().message << "\n";
+      return 1;
+    }
+    for (const auto& note : build_notes(*built, Lang::Fr)) std::cerr << note << "\n";
+    bytes = std::move(built->bytes);
+  } else {
+    auto input = compiler::open_compiler_input(source, Lang::Fr);
+    if (!input) {
+      std::cerr << input.error().display(Lang::Fr) << "\n";
+      return 1;
+    }
+    auto font = compiler::compile_font(std::move(*input), {});
+    if (!font) {
+      std::cerr << font.error().display(Lang::Fr) << "\n";
+      return 1;
+    }
+    for (const auto& w : font->warnings) std::cerr << w << "\n";
+    bytes = std::move(font->bytes);
   }
-  auto font = compiler::compile_font(std::move(*input), {});
-  if (!font) {
-    std::cerr << font.error().display(Lang::Fr) << "\n";
-    return 1;
-  }
-  for (const auto& w : font->warnings) std::cerr << w << "\n";
-  const std::string_view bytes(reinterpret_cast<const char*>(font->bytes.data()), font->bytes.size());
-  if (auto written = write_file_safely(out, bytes); !written) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (auto written = write_file_safely(out, text); !written) {
     std::cerr << written.error().description << "\n";
     return 1;
   }

@@ -73,7 +73,7 @@ Status run_inspect_command(const std::filesystem::path& file,
   // a save is left out.
   auto loaded = load_font_file(file, lang, {.package_files = false});
   if (!loaded) return fail(loaded.error());
-  const Font& font = *loaded;
+  Font& font = *loaded;
 
   if (font.repaired_count != 0) {
     out << counted_format_plain(
@@ -159,7 +159,9 @@ Status run_inspect_command(const std::filesystem::path& file,
   BuildContext context;
   context.project_folder = std::filesystem::absolute(file).parent_path();
   context.lang = lang;
-  auto built = compile_ttf(font, context);
+  // The report is written: the build takes the font and lets it go once its
+  // sources are made.
+  auto built = compile_handed_over_ttf(std::move(font), context);
   if (!built) return fail(built.error().message);
   const std::size_t size = built->bytes.size();
   if (auto written = write_font_file(*ttf, built->bytes, lang); !written) return written;

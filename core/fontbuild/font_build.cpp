@@ -28,6 +28,7 @@
 #include "core/model/color.h"
 #include "core/model/glyph_set.h"
 #include "core/model/location.h"
+#include "platform/memory.h"
 #include "platform/thread_pool.h"
 
 namespace quillora {
@@ -262,22 +263,29 @@ std::string feature_names_block(const KeptValue& labels) {
   return lines.empty() ? lines : "featureNames {\n" + lines + "};\n";
 }
 
-// The feature code with the names a Glyphs source gives its stylistic sets
-// (a feature's "labels"), as featureNames blocks at the start of each set's
-// block, where its code does not name the set itself.
-std::string with_stylistic_set_names(const Font& font, std::string code) {
+// The names a Glyphs source gives its stylistic sets (a feature's "labels"):
+// each set's tag with its featureNames block, in the source's order.
+std::vector<std::pair<std::string, std::string>> stylistic_set_names(const Font& font) {
+  std::vector<std::pair<std::string, std::string>> out;
   const KeptValue* glyphs = font.kept.find(kGlyphsSection);
   const KeptValue* extras = glyphs ? glyphs->find("feature_extras") : nullptr;
-  if (!extras) return code;
+  if (!extras) return out;
   for (const KeptValue& entry : extras->items) {
     const std::string_view key = entry.key;
     if (key.rfind("features/", 0) != 0 || !stylistic_set_tag(key.substr(9))) continue;
     const KeptValue* labels = entry.find("labels");
     if (!labels) continue;
-    const std::string block = feature_names_block(*labels);
-    if (block.empty()) continue;
+    std::string block = feature_names_block(*labels);
+    if (!block.empty()) out.emplace_back(std::string(key.substr(9)), std::move(block));
+  }
+  return out;
+}
+
+// The feature code with the stylistic sets' names as featureNames blocks at
+// the start of each set's block, where its code does not name the set itself.
+std::string with_stylistic_set_names(const std::vector<std::pair<std::string, std::string>>& names, std::string code) {
+  for (const auto& [tag, block] : names) {
     // The set's block: a line opening it, up to the line that closes it.
-    const std::string tag(key.substr(9));
     const std::string opening = "feature " + tag + " {\n";
     std::size_t at = 0;
     while ((at = code.find(opening, at)) != std::string::npos && at != 0 && code[at - 1] != '\n') at += opening.size();
@@ -389,7 +397,18 @@ Font font_for_master(const Font& font, std::string_view master_id) {
   return copy;
 }
 
-BuildResult run_font_compiler(const Font& font, const BuildContext& context) {
+namespace {
+
+// A handed-over font the build no longer reads, freed now rather than at the
+// build's end.
+void let_go_of(Font& font) { const Font dropped = std::move(font); }
+
+// The build's steps below the pre-flight checks. `given`, when set, is `font`
+// itself handed over by the caller: the build may move from it, and lets it
+// go once the sources are made.
+BuildResult compile_sources_of(const Font& font, Font* given, const BuildContext& context);
+
+BuildResult run_font_compiler_of(const Font& font, Font* given, const BuildContext& context) {
   if (auto refusal = cycle_refusal(font, context.lang)) return fail(*refusal);
   const Lang lang = context.lang;
   if (count_glyphs(font).exported == 0)
@@ -406,11 +425,11 @@ BuildResult run_font_compiler(const Font& font, const BuildContext& context) {
                             font.info.upm));
   const bool variable = font.masters.size() > 1 && !font.axes.empty();
   if (auto refusal = range_refusal(font, variable, context.lang)) return fail(*refusal);
-  if (variable) return compile_variable_ttf(font, context);
-  return compile_sources(font, context);
+  if (!given && variable) return compile_variable_ttf(font, context);
+  return compile_sources_of(font, given, context);
 }
 
-BuildResult compile_sources(const Font& font, const BuildContext& context) {
+BuildResult compile_sources_of(const Font& font, Font* given, const BuildContext& context) {
   // The sources stay in memory: nothing is written to a shared folder, so
   // concurrent builds share nothing. A font with an axis and several masters
   // gives a designspace with its masters, compiled as one variable font.
@@ -430,8 +449,16 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
   try {
     IncludeFolders folders = include_folders(font, {.project_folder = context.project_folder});
     std::optional<compiler::FamilySettings> family = family_settings(font);
+    const auto set_names = stylistic_set_names(font);
+    if (given) {
+      // Nothing reads the model from here on: a handed-over one goes before
+      // the compile takes the helpers' heaps, and in a process that ends with
+      // the build its pages go back to the system.
+      let_go_of(*given);
+      give_back_freed_memory();
+    }
     for (ufo::UfoFont& u : records->fonts)
-      if (u.features) *u.features = with_stylistic_set_names(font, std::move(*u.features));
+      if (u.features) *u.features = with_stylistic_set_names(set_names, std::move(*u.features));
     auto open_input = [&]() {
       if (!records->designspace)
         return compiler::open_compiler_input(std::move(records->fonts.front()), folders.base, std::move(folders.fences),
@@ -476,6 +503,8 @@ BuildResult compile_sources(const Font& font, const BuildContext& context) {
   }
 }
 
+}  // namespace
+
 std::optional<std::string> glyph_names_note(const BuiltFont& built, Lang lang) {
   if (!built.post_without_names) return std::nullopt;
   return fmt::format(fmt::runtime(tr(lang, "{} glyphes : plus de noms qu'une table post de format 2 n'en contient, "
@@ -495,19 +524,26 @@ BuildResult compile_variable_ttf(const Font& font, const BuildContext& context) 
   return compile_sources(font, context);
 }
 
-BuildResult compile_with_color(const Font& font, const BuildContext& context) {
-  if (auto aligned = font_with_aligned_components(font)) return compile_with_color(*aligned, context);
+namespace {
+
+BuildResult compile_with_color_of(const Font& font, Font* given, const BuildContext& context) {
+  if (auto aligned = font_with_aligned_components(font)) {
+    if (!given) return compile_with_color_of(*aligned, nullptr, context);
+    // The aligned copy stands in for the handed-over font.
+    let_go_of(*given);
+    return compile_with_color_of(*aligned, &*aligned, context);
+  }
   const bool has_color = std::any_of(font.glyphs.begin(), font.glyphs.end(),
                                      [](const GlyphHandle& g) { return !g->color_layers.empty(); });
-  if (!has_color) return run_font_compiler(font, context);
+  if (!has_color) return run_font_compiler_of(font, given, context);
   // Layer glyphs the user keeps unexported still reach the compiled font.
-  Font copy = font;
+  Font copy = given ? Font(std::move(*given)) : Font(font);
   for (const auto& name : layer_glyph_names(copy))
     if (auto i = glyph_index(copy, name); i && !copy.glyphs[*i]->export_) edit_glyph(copy, *i).export_ = true;
-  return run_font_compiler(copy, context);
+  return run_font_compiler_of(copy, given ? &copy : nullptr, context);
 }
 
-BuildResult compile_ttf(const Font& font, const BuildContext& context) {
+BuildResult compile_ttf_of(const Font& font, Font* given, const BuildContext& context) {
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
   if (auto refusal = cycle_refusal(font, context.lang)) return fail(*refusal);
   if (font.masters.size() > 1 && !font.axes.empty()) {
@@ -515,9 +551,33 @@ BuildResult compile_ttf(const Font& font, const BuildContext& context) {
     const auto problems = interpolation_problems(font, context.lang, context.cancel);
     if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
     if (!problems.empty()) return fail(problems_message(problems, context.lang));
-    return compile_with_color(font, context);
+    return compile_with_color_of(font, given, context);
   }
-  return compile_with_color(font_for_master(font, font.masters.front().id), context);
+  Font single = font_for_master(font, font.masters.front().id);
+  if (!given) return compile_with_color_of(single, nullptr, context);
+  // The one master's copy stands in for the handed-over font.
+  let_go_of(*given);
+  return compile_with_color_of(single, &single, context);
+}
+
+}  // namespace
+
+BuildResult run_font_compiler(const Font& font, const BuildContext& context) {
+  return run_font_compiler_of(font, nullptr, context);
+}
+
+BuildResult compile_sources(const Font& font, const BuildContext& context) {
+  return compile_sources_of(font, nullptr, context);
+}
+
+BuildResult compile_with_color(const Font& font, const BuildContext& context) {
+  return compile_with_color_of(font, nullptr, context);
+}
+
+BuildResult compile_ttf(const Font& font, const BuildContext& context) { return compile_ttf_of(font, nullptr, context); }
+
+BuildResult compile_handed_over_ttf(Font&& font, const BuildContext& context) {
+  return compile_ttf_of(font, &font, context);
 }
 
 BuildResult compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context) {

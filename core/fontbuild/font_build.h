@@ -109,6 +109,11 @@ std::vector<std::string> build_notes(const BuiltFont& built, Lang lang);
 // Pre-flight checks, then a variable build (an axis and more than one master,
 // one of them at the default location) or a static build of the first master.
 BuildResult compile_ttf(const Font& font, const BuildContext& context = {});
+// compile_ttf of a font the caller hands over: the same checks and the same
+// bytes, but the model is let go of once the sources are made from it, before
+// the compile takes its own memory, and in a process that ends with the build
+// (prepared for a short run) the pages it held go back to the system.
+BuildResult compile_handed_over_ttf(Font&& font, const BuildContext& context = {});
 // font_for_master, then compile_with_color.
 BuildResult compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context = {});
 // The font interpolated at the location as a static font with one master

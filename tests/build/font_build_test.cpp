@@ -20,6 +20,7 @@
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
 #include "core/formats/load_font_file.h"
+#include "support/colour_glyph_font.h"
 #include "test_support.h"
 
 namespace quillora {
@@ -632,6 +633,53 @@ TEST(FontBuild, StylisticSetLabelsOfAGlyphsSourceNameTheSet) {
   auto unnamed = compile_master_ttf(*plain, plain->masters.front().id);
   ASSERT_TRUE(unnamed) << unnamed.error().message;
   EXPECT_FALSE(name_table_string(unnamed->bytes, 256));
+}
+
+// A font handed over to the build gives the bytes, notes and refusals of the
+// build that leaves the caller's font alone: sources of several masters (a
+// Glyphs family with hand-written kerning, one naming a stylistic set, two
+// designspaces), a single master, a colour family, and fonts the checks refuse.
+TEST(FontBuild, HandedOverFontBuildsAsTheKeptOne) {
+  namespace fs = std::filesystem;
+  const fs::path data = QUILLORA_TEST_DATA;
+  Font incompatible = two_master_font(true);
+  edit_glyph(incompatible, 0).layers["m02"].contours.clear();
+  struct Case {
+    std::string name;
+    std::optional<fs::path> source;
+    Font font;
+  };
+  const Case cases[] = {
+      {"Glyphs, hand kern", data / "glyphs" / "HandKern.glyphs", {}},
+      {"Glyphs, named set", data / "glyphs" / "SecondFamily.glyphs", {}},
+      {"designspace", data / "kern_append" / "KernAppend.designspace", {}},
+      {"designspace, mark classes", data / "MarkClassesVariable" / "MarkClasses.designspace", {}},
+      {"single-master UFO", data / "StatedMetrics.ufo", {}},
+      {"colour family", std::nullopt, testing_colour::two_colour_font(true)},
+      {"no glyph", std::nullopt, new_font()},
+      {"masters that do not interpolate", std::nullopt, incompatible},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Font font = c.font;
+    BuildContext context;
+    if (c.source) {
+      auto read = load_font_file(*c.source, Lang::Fr, {.package_files = false});
+      ASSERT_TRUE(read) << read.error();
+      font = std::move(*read);
+      context.project_folder = c.source->parent_path();
+    }
+    const auto kept = compile_ttf(font, context);
+    const auto handed = compile_handed_over_ttf(Font(font), context);
+    ASSERT_EQ(bool(kept), bool(handed)) << (kept ? handed.error().message : kept.error().message);
+    if (!kept) {
+      EXPECT_EQ(handed.error().message, kept.error().message);
+      continue;
+    }
+    EXPECT_TRUE(kept->bytes == handed->bytes);
+    EXPECT_EQ(build_notes(*handed, Lang::Fr), build_notes(*kept, Lang::Fr));
+    EXPECT_EQ(handed->names.glyph_order, kept->names.glyph_order);
+  }
 }
 
 }  // namespace
