@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <exception>
 #include <numbers>
 #include <set>
 #include <utility>
@@ -18,7 +17,6 @@
 #include "core/json/records/glyph_json.h"
 #include "core/unicode/unicode.h"
 #include "platform/files.h"
-#include "platform/thread_pool.h"
 #include "ufo/fontinfo.h"
 
 namespace quillora::glyphs {
@@ -902,72 +900,35 @@ std::optional<std::string> unusable_master_number(const PlistValue& root, int fo
   return std::nullopt;
 }
 
-// One glyph entry parsed (when the parse left it unread) and read, or the
-// fault of its parse, or what reading it threw.
-struct ReadEntry {
-  PlistValue parsed;
-  std::optional<std::string> parse_fault;
-  std::optional<SourceGlyph> glyph;
-  std::exception_ptr thrown;
-};
-
 std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font, const GlyphReading& reading) {
   const PlistValue* glyphs = root.get_array("glyphs");
   if (!glyphs) return std::nullopt;
   std::vector<std::string> file_order;
   const auto skimmed = skimmed_layer_ids(font, reading);
-  const auto& entries = glyphs->array();
-  // The entries are parsed and read a run at a time on every thread, then
-  // taken in file order on this one: the first fault in the file is the one
-  // reported, the visitor sees them in order, and no more than a run of
-  // parsed entries is alive beside the glyphs already read.
-  constexpr size_t kRun = 32;
-  std::vector<ReadEntry> run;
-  for (size_t first = 0; first < entries.size(); first += kRun) {
-    const size_t count = std::min(kRun, entries.size() - first);
-    run.assign(count, ReadEntry{});
-    for_each_index(count, 8, [&](size_t k) {
-      const PlistValue& entry = entries[first + k];
-      ReadEntry& out = run[k];
-      try {
-        if (entry.kind == PlistValue::Kind::Deferred && reading.document) {
-          auto value = parse_glyph_entry(*reading.document, entry, skimmed, reading.lang);
-          if (!value) {
-            out.parse_fault = std::move(value).error();
-            return;
-          }
-          out.parsed = std::move(value).value();
-        }
-        const PlistValue& g = entry.kind == PlistValue::Kind::Deferred ? out.parsed : entry;
-        if (g.is_dict()) out.glyph = read_glyph(g, font.format_version);
-      } catch (...) {
-        out.thrown = std::current_exception();
-      }
-    });
-    for (size_t k = 0; k < count; ++k) {
-      const PlistValue& entry = entries[first + k];
-      ReadEntry& read = run[k];
-      if (read.thrown) std::rethrow_exception(read.thrown);
-      if (read.parse_fault) return fmt::format(fmt::runtime(kGlyphsFileFault.in(reading.lang)), reading.file_name, *read.parse_fault);
-      if (!read.glyph) continue;
-      const PlistValue& g = entry.kind == PlistValue::Kind::Deferred ? read.parsed : entry;
-      SourceGlyph& glyph = *read.glyph;
-      if (auto bad = first_bad_coordinate(glyph))
-        return fmt::format(fmt::runtime(tr(reading.lang, "{} : glyphe « {} » : la coordonnée « {} » n’est pas un nombre de -{} à {}",
-                                           "{}: glyph “{}”: the coordinate “{}” is not a number from -{} to {}")),
-                           reading.file_name, glyph.name, *bad, kGlyphCoordinateLimit, kGlyphCoordinateLimit);
-      if (const SourceAnchor* bad = first_unusable_anchor(glyph))
-        return fmt::format(fmt::runtime(tr(reading.lang,
-                                           "{} : glyphe « {} » : l’ancre « {} » a la coordonnée « {} », qui n’est pas un nombre fini{}",
-                                           "{}: glyph “{}”: the anchor “{}” has the coordinate “{}”, not a finite number{}")),
-                           reading.file_name, glyph.name, bad->name, bad->unusable, place_text(reading, bad->unusable));
-      if (reading.on_glyph && *reading.on_glyph) (*reading.on_glyph)(g);
-      read.parsed = PlistValue{};
-      if (reading.release) const_cast<PlistValue&>(entry) = PlistValue{};  // the caller handed over the list
-      if (glyph.name.empty() || font.glyphs.count(glyph.name)) continue;
-      file_order.push_back(glyph.name);
-      font.glyphs.emplace(glyph.name, std::move(glyph));
+  for (const auto& entry : glyphs->array()) {
+    PlistValue parsed;
+    if (entry.kind == PlistValue::Kind::Deferred && reading.document) {
+      auto value = parse_glyph_entry(*reading.document, entry, skimmed, reading.lang);
+      if (!value) return fmt::format(fmt::runtime(kGlyphsFileFault.in(reading.lang)), reading.file_name, value.error());
+      parsed = std::move(value).value();
     }
+    const PlistValue& g = entry.kind == PlistValue::Kind::Deferred ? parsed : entry;
+    if (!g.is_dict()) continue;
+    SourceGlyph glyph = read_glyph(g, font.format_version);
+    if (auto bad = first_bad_coordinate(glyph))
+      return fmt::format(fmt::runtime(tr(reading.lang, "{} : glyphe « {} » : la coordonnée « {} » n’est pas un nombre de -{} à {}",
+                                         "{}: glyph “{}”: the coordinate “{}” is not a number from -{} to {}")),
+                         reading.file_name, glyph.name, *bad, kGlyphCoordinateLimit, kGlyphCoordinateLimit);
+    if (const SourceAnchor* bad = first_unusable_anchor(glyph))
+      return fmt::format(fmt::runtime(tr(reading.lang,
+                                         "{} : glyphe « {} » : l’ancre « {} » a la coordonnée « {} », qui n’est pas un nombre fini{}",
+                                         "{}: glyph “{}”: the anchor “{}” has the coordinate “{}”, not a finite number{}")),
+                         reading.file_name, glyph.name, bad->name, bad->unusable, place_text(reading, bad->unusable));
+    if (reading.on_glyph && *reading.on_glyph) (*reading.on_glyph)(g);
+    if (reading.release) const_cast<PlistValue&>(entry) = PlistValue{};  // the caller handed over the list
+    if (glyph.name.empty() || font.glyphs.count(glyph.name)) continue;
+    file_order.push_back(glyph.name);
+    font.glyphs.emplace(glyph.name, std::move(glyph));
   }
   // A glyphOrder parameter puts its names first; the others follow in file order.
   std::set<std::string> placed;
