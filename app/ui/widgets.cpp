@@ -552,6 +552,18 @@ void set_frame_long_press(std::optional<Point2> at) { g_long_press = at; }
 
 namespace {
 
+// A list row's ground: the selection with its accent bar, or the hover
+// shade, and the hairline under the row.
+void paint_row_ground(ImDrawList* dl, const Palette& p, const Rect& b, bool selected, bool hovered) {
+  if (selected) {
+    dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.selected));
+    dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.min.x + 2, b.max.y), packed(p.accent));
+  } else if (hovered) {
+    dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.raised));
+  }
+  dl->AddRectFilled(ImVec2(b.min.x, b.max.y - 1), ImVec2(b.max.x, b.max.y), packed(p.hairline));
+}
+
 // Where list_row paints a row's detail and label in the row `b`, and the
 // label as cut to fit.
 struct RowTexts {
@@ -577,15 +589,7 @@ Response list_row(const Palette& p, bool selected, ListRowTexts& t) {
   // A row scrolled out of sight is only recorded.
   ImDrawList* dl = ImGui::IsItemVisible() ? ImGui::GetWindowDrawList() : nullptr;
   const Rect b = r.rect;
-  if (dl) {
-    if (selected) {
-      dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.selected));
-      dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.min.x + 2, b.max.y), packed(p.accent));
-    } else if (r.hovered) {
-      dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.raised));
-    }
-    dl->AddRectFilled(ImVec2(b.min.x, b.max.y - 1), ImVec2(b.max.x, b.max.y), packed(p.hairline));
-  }
+  if (dl) paint_row_ground(dl, p, b, selected, r.hovered);
   const RowTexts at = row_texts(t, b);
   const Point2 ds = t.detail_size;
   if (t.detail_icon) {
@@ -666,11 +670,7 @@ void painted_list_row(const Palette& p, bool selected, ListRowTexts& t, float wi
   if (!repaint_capture(dl, t.painted, key)) {
     // What list_row paints for a row the pointer is not on.
     const CaptureMark mark = capture_mark(dl, key);
-    if (selected) {
-      dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.selected));
-      dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.min.x + 2, b.max.y), packed(p.accent));
-    }
-    dl->AddRectFilled(ImVec2(b.min.x, b.max.y - 1), ImVec2(b.max.x, b.max.y), packed(p.hairline));
+    paint_row_ground(dl, p, b, selected, false);
     const Point2 ds = t.detail_size;
     if (t.detail_icon) {
       draw_icon(dl, {at.detail_at, {at.detail_at.x + ds.x, at.detail_at.y + ds.y}}, *t.detail_icon, detail);

@@ -425,7 +425,7 @@ BuildResult run_font_compiler_of(const Font& font, Font* given, const BuildConte
                             font.info.upm));
   const bool variable = font.masters.size() > 1 && !font.axes.empty();
   if (auto refusal = range_refusal(font, variable, context.lang)) return fail(*refusal);
-  if (!given && variable) return compile_variable_ttf(font, context);
+  // A variable build and a static one take the same road from here.
   return compile_sources_of(font, given, context);
 }
 
