@@ -382,6 +382,42 @@ TEST(GlyphsSource, ManyGlyphEntriesKeepTheFileOrder) {
   }
 }
 
+// Entries whose strings hold escapes, read several at a time: each escaped
+// name decodes to its own text, in the visitor and in the glyphs read, whether
+// every layer is read or only the default master's (which looks at each
+// layer before reading it).
+TEST(GlyphsSource, EscapedStringsOfManyEntriesDecodeToTheirOwnText) {
+  std::string text = "{\nfontMaster = ({id = m01;}, {id = m02;});\nglyphs = (\n";
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    text += "{glyphname = \"g\\U00E9" + n + "\"; layers = ({layerId = m01; name = \"L\\\"" + n +
+            "\\\"\"; width = " + n + ";}, {layerId = m02; name = \"M\\\\" + n + "\"; width = 1;});},\n";
+  }
+  text += ");\n}";
+  TempDir dir;
+  const auto path = dir.path() / "escaped.glyphs";
+  ASSERT_TRUE(write_file_safely(path, text));
+  for (bool default_only : {false, true}) {
+    std::vector<std::string> seen;
+    auto font = load_glyphs_source(
+        path, Lang::Fr, [&seen](const PlistValue& g) { seen.emplace_back(*g.get_text("glyphname")); }, default_only);
+    ASSERT_TRUE(font) << font.error();
+    ASSERT_EQ(font->glyph_order.size(), 200u);
+    ASSERT_EQ(seen.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string name = "g\xC3\xA9" + n;
+      EXPECT_EQ(seen[i], name);
+      EXPECT_EQ(font->glyph_order[i], name);
+      const SourceGlyph& g = font->glyphs.at(name);
+      ASSERT_EQ(g.layers.size(), default_only ? 1u : 2u) << name;
+      EXPECT_EQ(g.layers[0].name, "L\"" + n + "\"");
+      EXPECT_EQ(g.layers[0].width, i);
+      if (!default_only) EXPECT_EQ(g.layers[1].name, "M\\" + n);
+    }
+  }
+}
+
 // Format-2 nodes: plain coordinates and the words the general number reading
 // takes its own way.
 TEST(GlyphsSource, Format2NodeWords) {
