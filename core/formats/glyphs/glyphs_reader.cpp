@@ -18,6 +18,7 @@
 #include "core/model/location.h"
 #include "core/model/outline.h"
 #include "core/unicode/unicode.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 namespace fs = std::filesystem;
@@ -1027,19 +1028,37 @@ void keep_glyph_values(const SourceGlyph& sg, Glyph& g) {
   g.kept.set(std::string(kGlyphsSection), std::move(kept));
 }
 
-// A glyph's master layers and brace layers, converted; a master without a
-// layer gets an empty one.
-void make_glyph_layers(GlyphsRead& r, SourceGlyph& sg, Glyph& g) {
+// Whether make_glyph_layers may take the layer: a master's own layer, or a
+// brace layer (which it takes where its location holds an axis of the model).
+bool may_take_layer(const GlyphsRead& r, const SourceLayer& sl) {
+  if (sl.associated_master_id) return !sl.coordinates.empty();
+  return std::any_of(r.master_ids.begin(), r.master_ids.end(), [&](auto& p) { return p.first == sl.layer_id; });
+}
+
+// The glyph's layers that make_glyph_layers may take, converted, by their
+// place in its list; a conversion reads its source layer alone.
+std::vector<std::optional<Layer>> converted_layers(const GlyphsRead& r, const SourceGlyph& sg) {
+  std::vector<std::optional<Layer>> out(sg.layers.size());
+  for (std::size_t i = 0; i < sg.layers.size(); ++i)
+    if (may_take_layer(r, sg.layers[i])) out[i] = convert_glyphs_layer(sg.layers[i]);
+  return out;
+}
+
+// A glyph's master layers and brace layers, from their conversions; a master
+// without a layer gets an empty one.
+void make_glyph_layers(GlyphsRead& r, SourceGlyph& sg, Glyph& g, std::vector<std::optional<Layer>>& converted) {
   const SourceFont& src = r.src;
   Font& font = r.font;
   const auto& master_ids = r.master_ids;
   // The source layers go once converted, so the model's outlines take the memory they held.
   const std::vector<SourceLayer> source_layers = std::move(sg.layers);
-  for (const auto& sl : source_layers) {
+  for (std::size_t li = 0; li < source_layers.size(); ++li) {
+    const SourceLayer& sl = source_layers[li];
+    if (!converted[li]) continue;
     if (!sl.associated_master_id) {
       auto id = std::find_if(master_ids.begin(), master_ids.end(), [&](auto& p) { return p.first == sl.layer_id; });
       if (id == master_ids.end()) continue;
-      Layer layer = convert_glyphs_layer(sl);
+      Layer layer = std::move(*converted[li]);
       const auto master = std::find_if(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == id->second; });
       settle_anchor_names(layer, sg.name, !sl.name.empty() || master == font.masters.end() ? sl.name : master->name, font);
       apply_alignment(r.alignment, sg.name, sl.layer_id, r.automatic_alignment, layer);
@@ -1049,7 +1068,7 @@ void make_glyph_layers(GlyphsRead& r, SourceGlyph& sg, Glyph& g) {
       keep_tags(loc, r.kept_tags);
       to_user_values(font, loc);
       if (loc.empty()) continue;
-      Layer layer = convert_glyphs_layer(sl);
+      Layer layer = std::move(*converted[li]);
       settle_anchor_names(layer, sg.name, sl.name, font);
       apply_alignment(r.alignment, sg.name, sl.layer_id, r.automatic_alignment, layer);
       // The file's id and name of the layer stand while it stays where it was read.
@@ -1090,30 +1109,44 @@ void spread_glyph_metric_keys(const SourceGlyph& sg, Glyph& g) {
   }
 }
 
-// The glyphs in the file's order, each with its code points (those naming no
-// character left out and said), its layers, and its kerning groups.
+// One glyph of the model from its source and its converted layers: its code
+// points (those naming no character left out and said), its layers, and its
+// kerning groups.
+void make_glyph(GlyphsRead& r, SourceGlyph& sg, std::vector<std::optional<Layer>>& converted) {
+  Font& font = r.font;
+  r.sources.push_back(&sg);
+  Glyph g = new_glyph(sg.name);
+  g.unicodes = sg.unicodes;
+  for (const std::string& code : sg.dropped_code_points)
+    font.opening_repairs.emplace_back(
+        fmt::format("glyphe « {} » : le code « {} » ne nomme aucun caractère, il est laissé de côté", sg.name, code),
+        fmt::format("glyph “{}”: the code “{}” names no character and was left out", sg.name, code));
+  g.export_ = sg.exported;
+  g.note = sg.note;
+  keep_glyph_values(sg, g);
+  make_glyph_layers(r, sg, g, converted);
+  spread_glyph_metric_keys(sg, g);
+  if (sg.right_group) font.groups["public.kern1." + *sg.right_group].push_back(sg.name);
+  if (sg.left_group) font.groups["public.kern2." + *sg.left_group].push_back(sg.name);
+  font.glyphs.emplace_back(std::move(g));
+}
+
+// The glyphs in the file's order. The layers of a run of glyphs are
+// converted on every thread, then the glyphs are made from them in glyph
+// order on this one; no more than a run of converted layers is alive beside
+// the source layers.
 void make_glyphs(GlyphsRead& r) {
   SourceFont& src = r.src;
-  Font& font = r.font;
-  for (const auto& glyph_name : src.glyph_order) {
-    auto it = src.glyphs.find(glyph_name);
-    if (it == src.glyphs.end()) continue;
-    SourceGlyph& sg = it->second;
-    r.sources.push_back(&sg);
-    Glyph g = new_glyph(sg.name);
-    g.unicodes = sg.unicodes;
-    for (const std::string& code : sg.dropped_code_points)
-      font.opening_repairs.emplace_back(
-          fmt::format("glyphe « {} » : le code « {} » ne nomme aucun caractère, il est laissé de côté", sg.name, code),
-          fmt::format("glyph “{}”: the code “{}” names no character and was left out", sg.name, code));
-    g.export_ = sg.exported;
-    g.note = sg.note;
-    keep_glyph_values(sg, g);
-    make_glyph_layers(r, sg, g);
-    spread_glyph_metric_keys(sg, g);
-    if (sg.right_group) font.groups["public.kern1." + *sg.right_group].push_back(sg.name);
-    if (sg.left_group) font.groups["public.kern2." + *sg.left_group].push_back(sg.name);
-    font.glyphs.emplace_back(std::move(g));
+  constexpr std::size_t kRun = 64;
+  std::vector<SourceGlyph*> run;
+  std::vector<std::vector<std::optional<Layer>>> converted;
+  for (std::size_t first = 0; first < src.glyph_order.size(); first += kRun) {
+    run.clear();
+    for (std::size_t k = first; k < std::min(first + kRun, src.glyph_order.size()); ++k)
+      if (auto it = src.glyphs.find(src.glyph_order[k]); it != src.glyphs.end()) run.push_back(&it->second);
+    converted.assign(run.size(), {});
+    for_each_index(run.size(), 4, [&](std::size_t k) { converted[k] = converted_layers(r, *run[k]); });
+    for (std::size_t k = 0; k < run.size(); ++k) make_glyph(r, *run[k], converted[k]);
   }
 }
 
