@@ -315,23 +315,33 @@ bool is_ligature_name(std::string_view name) {
 }
 
 struct Propagation {
+  Propagation(Font& f, std::string k) : font(f), key(std::move(k)), done(f.glyphs.size(), 0) {}
+
   Font& font;
-  std::string key;  // the layer key being completed
-  std::set<std::size_t> done;
+  std::string key;         // the layer key being completed
+  std::vector<char> done;  // by glyph index, the glyphs already completed
+  // The id of the master nearest to an intermediate layer's key, once
+  // looked for (none for a key that names no location).
+  std::optional<std::optional<std::string>> nearest;
 
   // The component's layer that stands for the key: its own, else (for an
   // intermediate layer it lacks) the one of the master nearest to the key.
-  const Layer* component_layer(std::size_t glyph) const {
+  const Layer* component_layer(std::size_t glyph) {
     const Glyph& g = *font.glyphs[glyph];
     if (auto it = g.layers.find(key); it != g.layers.end()) return &it->second;
-    auto location = parse_location_key(key);
-    if (!location) return nullptr;
-    auto it = g.layers.find(nearest_master(font, *location).id);
+    if (!nearest) {
+      auto location = parse_location_key(key);
+      nearest.emplace(location ? std::optional<std::string>(nearest_master(font, *location).id) : std::nullopt);
+    }
+    if (!*nearest) return nullptr;
+    auto it = g.layers.find(**nearest);
     return it == g.layers.end() ? nullptr : &it->second;
   }
 
   void run(std::size_t glyph, int depth) {
-    if (!done.insert(glyph).second || depth > kMaxPropagationDepth) return;
+    const bool seen = done[glyph] != 0;
+    done[glyph] = 1;
+    if (seen || depth > kMaxPropagationDepth) return;
     auto own = font.glyphs[glyph]->layers.find(key);
     if (own == font.glyphs[glyph]->layers.end() || own->second.components.empty()) return;
     const Layer& layer = own->second;
@@ -397,6 +407,7 @@ struct Propagation {
       }
     if (added.empty()) return;
     Layer& target = edit_glyph(font, glyph).layers[key];
+    target.anchors.reserve(target.anchors.size() + added.size());
     for (const auto& [name, at] : added) target.anchors.push_back(Anchor{name, at.x, at.y});
   }
 };
@@ -657,7 +668,7 @@ void propagate_component_anchors(Font& font) {
     for (const auto& [key, layer] : g->layers)
       if (!layer.components.empty()) keys.insert(key);
   for (const std::string& key : keys) {
-    Propagation p{font, key, {}};
+    Propagation p(font, key);
     for (std::size_t i = 0; i < font.glyphs.size(); ++i) p.run(i, 0);
   }
 }
