@@ -1047,11 +1047,25 @@ bool may_take_layer(const GlyphsRead& r, const SourceLayer& sl) {
 }
 
 // The glyph's layers that make_glyph_layers may take, converted, by their
-// place in its list; a conversion reads its source layer alone.
-std::vector<std::optional<Layer>> converted_layers(const GlyphsRead& r, const SourceGlyph& sg) {
+// place in its list; a conversion reads its source layer alone. What only the
+// conversion reads of a source layer goes with it, on the thread that
+// converted it (which most likely made it), rather than a thread at a time
+// on the one that makes the glyphs: make_glyph_layers reads a converted
+// layer's id, name, master and coordinates alone.
+std::vector<std::optional<Layer>> converted_layers(const GlyphsRead& r, SourceGlyph& sg) {
   std::vector<std::optional<Layer>> out(sg.layers.size());
-  for (std::size_t i = 0; i < sg.layers.size(); ++i)
-    if (may_take_layer(r, sg.layers[i])) out[i] = convert_glyphs_layer(sg.layers[i]);
+  for (std::size_t i = 0; i < sg.layers.size(); ++i) {
+    SourceLayer& sl = sg.layers[i];
+    if (!may_take_layer(r, sl)) continue;
+    out[i] = convert_glyphs_layer(sl);
+    sl.shapes = {};
+    sl.anchors = {};
+    sl.guides = {};
+    sl.background_paths = {};
+    sl.kept = {};
+    sl.kept_background = {};
+    sl.kept_components = {};
+  }
   return out;
 }
 
@@ -1194,9 +1208,13 @@ void propagate_read_anchors(GlyphsRead& r) {
     for (auto& [key, layer] : g.layers) {
       const std::size_t own = before[gi][li++];
       if (layer.anchors.size() == own) continue;
+      // Each list made at its exact size: the store fits every list it keeps
+      // to its items, which would move the grown ones once more.
       KeptValue propagated = KeptValue::array("propagated");
+      propagated.items.reserve(layer.anchors.size() - own);
       for (std::size_t a = own; a < layer.anchors.size(); ++a) {
         KeptValue anchor = KeptValue::dict();
+        anchor.items.reserve(3);
         anchor.items.push_back(KeptValue::string(layer.anchors[a].name, "name"));
         anchor.items.push_back(KeptValue::number(layer.anchors[a].x, "x"));
         anchor.items.push_back(KeptValue::number(layer.anchors[a].y, "y"));
@@ -1227,7 +1245,9 @@ void keep_read_alignments(GlyphsRead& r) {
         aligned.kind = KeptValue::Kind::Boolean;
         aligned.key = "aligned_read";
         aligned.boolean = layer.components[i].aligned;
-        components.items[i].set(std::move(aligned));
+        KeptValue& component = components.items[i];
+        if (!component.find(aligned.key)) component.items.reserve(component.items.size() + 1);  // its exact size, as above
+        component.set(std::move(aligned));
       }
       layer.kept.set_entry(kGlyphsSection, std::move(components));
     }
