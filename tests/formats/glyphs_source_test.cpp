@@ -324,8 +324,9 @@ TEST(GlyphsSource, FaultsInGlyphEntriesAreThoseOfTheWholeText) {
 }
 
 // A file of many glyph entries, read several at a time: the glyphs come in
-// file order to the visitor and to the glyph order, a repeated name keeps its
-// first entry, and of several faults the first in the file is reported.
+// file order to the visitor, to the glyph order and to the model, a repeated
+// name keeps its first entry, and of several faults the first in the file is
+// reported.
 TEST(GlyphsSource, ManyGlyphEntriesKeepTheFileOrder) {
   auto entry = [](const std::string& name, int width, const std::string& node) {
     return "{glyphname = " + name + "; layers = ({layerId = m01; width = " + std::to_string(width) +
@@ -355,6 +356,17 @@ TEST(GlyphsSource, ManyGlyphEntriesKeepTheFileOrder) {
   EXPECT_EQ(seen, names);
   EXPECT_EQ(font->glyphs.at("g3").layers[0].width, 3);
   EXPECT_EQ(font->glyphs.at("g149").layers[0].width, 149);
+  // The model made from them: each glyph keeps its own layer, converted beside others.
+  auto model = read_glyphs_file(path, Lang::Fr);
+  ASSERT_TRUE(model) << model.error();
+  ASSERT_EQ(model->glyphs.size(), 150u);
+  for (int i = 0; i < 150; ++i) {
+    const Glyph& g = *model->glyphs[i];
+    EXPECT_EQ(g.name, "g" + std::to_string(i));
+    ASSERT_EQ(g.layers.size(), 1u) << g.name;
+    EXPECT_EQ(g.layers.begin()->second.width, i) << g.name;
+    EXPECT_EQ(g.layers.begin()->second.contours.size(), 1u) << g.name;
+  }
 
   const std::string broken = "{glyphname = gx layers = ();},\n";  // a missing ";"
   struct Case {
