@@ -425,7 +425,9 @@ TEST(GlyphsSource, EscapedStringsOfManyEntriesDecodeToTheirOwnText) {
       ASSERT_EQ(g.layers.size(), default_only ? 1u : 2u) << name;
       EXPECT_EQ(g.layers[0].name, "L\"" + n + "\"");
       EXPECT_EQ(g.layers[0].width, i);
-      if (!default_only) EXPECT_EQ(g.layers[1].name, "M\\" + n);
+      if (!default_only) {
+        EXPECT_EQ(g.layers[1].name, "M\\" + n);
+      }
     }
   }
 }
