@@ -1,6 +1,7 @@
 #include "ufo/ufo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -82,16 +83,14 @@ Result<PlistDict> read_optional_dict(const fs::path& dir, std::string_view rel, 
 
 // The regular files of a glyph folder named "*.glif" that `listed` does not
 // hold, in name order; hidden names and links are passed over.
-std::vector<std::string> unlisted_glif_names(const fs::path& dir, const std::set<std::string, std::less<>>& listed) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (!plain_entry_name(entry) || entry.size() <= 5 || !entry.ends_with(".glif") || listed.count(entry)) continue;
-    std::error_code type_ec;
-    if (it->symlink_status(type_ec).type() != fs::file_type::regular) continue;
-    out.push_back(std::move(entry));
-  }
+// A folder that cannot be opened lists nothing.
+std::vector<std::string> unlisted_glif_names(const std::optional<OpenFolder>& folder,
+                                             const std::set<std::string, std::less<>>& listed) {
+  if (!folder) return {};
+  std::vector<std::string> out = folder->regular_file_names();
+  std::erase_if(out, [&](const std::string& entry) {
+    return !plain_entry_name(entry) || entry.size() <= 5 || !entry.ends_with(".glif") || listed.count(entry);
+  });
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -207,7 +206,7 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   if (unlisted) {
     std::set<std::string, std::less<>> listed;
     for (const std::string* file : file_of) listed.insert(*file);
-    const std::vector<std::string> names = unlisted_glif_names(dir, listed);
+    const std::vector<std::string> names = unlisted_glif_names(folder, listed);
     if (layer.glyphs.size() + names.size() > kMaxGlyphsPerLayer)
       return fault(dir_name, said(lang, {"trop de glyphes", "too many glyphs"}), lang);
     if (!names.empty()) {
@@ -620,8 +619,9 @@ std::vector<std::string> unread_glyph_folder_entries(const fs::path& dir, Lang l
     listing_read = false;
   }
   if (listing_read) {
-    const std::vector<std::string> unlisted = unlisted_glif_names(dir, taken_files);
-    const auto fates = read_unlisted_glyphs(dir, OpenFolder::open(dir), unlisted,
+    const std::optional<OpenFolder> folder = OpenFolder::open(dir);
+    const std::vector<std::string> unlisted = unlisted_glif_names(folder, taken_files);
+    const auto fates = read_unlisted_glyphs(dir, folder, unlisted,
                                             [&](std::string_view n) { return listed_names.count(n) > 0; }, nullptr, lang);
     for (const auto& f : fates)
       if (f.fate == UnlistedGlyphFile::Fate::Read) taken_files.insert(f.file);
@@ -829,9 +829,10 @@ Status read_font_wide_files(const fs::path& path, UfoFont& font, Lang lang) {
   return {};
 }
 
-// The default layer first, then the others the options take, in the order of
-// layercontents.plist.
-Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont& font, Lang lang) {
+// The layers the options take, in the order of layercontents.plist (the one
+// default layer of formats 1 and 2).
+Result<std::vector<std::pair<std::string, std::string>>> layers_to_read(const fs::path& path, const UfoReadOptions& options,
+                                                                       const UfoFont& font, Lang lang) {
   std::vector<std::pair<std::string, std::string>> layer_list;
   if (font.meta.formatVersion >= 3) {
     auto list = read_layer_contents(path, lang);
@@ -840,15 +841,66 @@ Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont&
   } else {
     layer_list.emplace_back(std::string(kDefaultLayerName), "glyphs");
   }
-  for (const auto& [name, dir] : layer_list) {
-    if (dir != "glyphs" && options.layers && !options.layers->count(name)) continue;
-    auto layer = read_layer(path, name, dir, options.unlisted_glyphs, lang);
-    if (!layer) return fail(layer.take_error());
-    if (dir == "glyphs") font.layers.insert(font.layers.begin(), std::move(layer).value());
-    else font.layers.push_back(std::move(layer).value());
-  }
-  return {};
+  std::erase_if(layer_list, [&](const auto& layer) {
+    return layer.second != "glyphs" && options.layers && !options.layers->count(layer.first);
+  });
+  return layer_list;
 }
+
+// The layers of a package being read, shared out: the caller's thread takes
+// the default layer first, a helper the others once it has read the font-wide
+// files, and whichever thread is free takes the next unread one, so that no
+// thread waits while layers remain. A layer after one that failed is not
+// read: only the first failure in list order is told.
+class LayerReading {
+ public:
+  LayerReading(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& list,
+               const UfoReadOptions& options, Lang lang)
+      : path_(path), list_(list), options_(options), lang_(lang), read_(list.size()), first_failed_(list.size()) {}
+
+  void read_default() {
+    for (size_t i = 0; i < list_.size(); ++i)
+      if (list_[i].second == "glyphs") read_one(i);
+  }
+  void read_others() {
+    for (;;) {
+      size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+      while (i < list_.size() && list_[i].second == "glyphs") i = next_.fetch_add(1, std::memory_order_relaxed);
+      if (i >= list_.size()) return;
+      read_one(i);
+    }
+  }
+  // The default layer first, then the others in list order, or the first
+  // failure in list order; once every thread has done its part.
+  Status place(UfoFont& font) {
+    for (auto& layer : read_)
+      if (layer && !*layer) return fail(layer->take_error());
+    for (size_t i = 0; i < list_.size(); ++i) {
+      if (!read_[i]) continue;
+      if (list_[i].second == "glyphs") font.layers.insert(font.layers.begin(), std::move(*read_[i]).value());
+      else font.layers.push_back(std::move(*read_[i]).value());
+    }
+    return {};
+  }
+
+ private:
+  void read_one(size_t i) {
+    if (i > first_failed_.load(std::memory_order_relaxed)) return;
+    read_[i] = read_layer(path_, list_[i].first, list_[i].second, options_.unlisted_glyphs, lang_);
+    if (*read_[i]) return;
+    size_t failed = first_failed_.load(std::memory_order_relaxed);
+    while (i < failed && !first_failed_.compare_exchange_weak(failed, i, std::memory_order_relaxed)) {
+    }
+  }
+
+  const fs::path& path_;
+  const std::vector<std::pair<std::string, std::string>>& list_;
+  const UfoReadOptions& options_;
+  const Lang lang_;
+  std::vector<std::optional<Result<UfoLayer>>> read_;  // each slot written by the one thread that took it
+  std::atomic<size_t> next_{0};
+  std::atomic<size_t> first_failed_;
+};
 
 }  // namespace
 
@@ -872,15 +924,25 @@ Result<UfoFont> read_ufo(const fs::path& path, Lang lang, const UfoReadOptions& 
   if (auto* c = meta->find("creator"); c && c->string()) font.meta.creator = *c->string();
   if (auto* m = meta->find("formatVersionMinor"); m && m->integer()) font.meta.formatVersionMinor = *m->integer();
 
-  // The font-wide files are read on a helper while this thread reads the
-  // layers (whose glyph files take other helpers): they fill other members of
-  // the font. A failure among them is told first, as it comes first in the package.
+  // A helper reads the font-wide files while this thread reads the default
+  // layer (the glyph files of a large layer take further helpers); the other
+  // layers go to whichever of the two is free. They fill other members of
+  // the font. A failure among the font-wide files is told first, as they
+  // come first in the package, then the first failing layer in list order.
+  auto list = layers_to_read(path, options, font, lang);
+  const std::vector<std::pair<std::string, std::string>> none;
+  LayerReading layers(path, list ? *list : none, options, lang);
   Status font_wide;
-  auto font_wide_work = BackgroundWork::start([&] { font_wide = read_font_wide_files(path, font, lang); });
-  Status layers = read_layers(path, options, font, lang);
-  if (auto failure = font_wide_work.wait()) return fail(std::move(*failure));
+  auto helper_work = BackgroundWork::start([&] {
+    font_wide = read_font_wide_files(path, font, lang);
+    if (font_wide) layers.read_others();
+  });
+  layers.read_default();
+  layers.read_others();
+  if (auto failure = helper_work.wait()) return fail(std::move(*failure));
   if (!font_wide) return fail(font_wide.error());
-  if (!layers) return fail(layers.error());
+  if (!list) return fail(list.take_error());
+  if (auto placed = layers.place(font); !placed) return fail(placed.error());
   if (options.images)
     if (auto s = read_images(path, font, lang); !s) return fail(s.error());
   size_t data_bytes = 0;
