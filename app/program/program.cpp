@@ -80,7 +80,7 @@ int run_headless(const std::vector<std::string>& args, Lang lang, std::ostream& 
     if (args.size() > 3) prepare_memory_for_build();  // a build that ends with the process
     // The report's checks read the glyph-name table: built on a helper while the file is read.
     BackgroundWork names = BackgroundWork::start([] { (void)char_of_glyph_name(""); });
-    status = run_inspect_command(args[2], optional_path(3), lang, out);
+    status = run_inspect_command(args[2], optional_path(3), lang, out, /*process_ends=*/true);
   } else {  // --selftest, the last word of the table
     std::filesystem::path folder;
     if (args.size() > 2) {
