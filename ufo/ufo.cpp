@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/thread.h"
 #include "platform/thread_pool.h"
 #include "ufo/names.h"
 #include "ufo/xml_detail.h"
@@ -847,59 +849,97 @@ Result<std::vector<std::pair<std::string, std::string>>> layers_to_read(const fs
   return layer_list;
 }
 
-// The layers of a package being read, shared out: the caller's thread takes
-// the default layer first, a helper the others once it has read the font-wide
-// files, and whichever thread is free takes the next unread one, so that no
-// thread waits while layers remain. A layer after one that failed is not
-// read: only the first failure in list order is told.
-class LayerReading {
+// The parts of a package read beside its default layer, shared out between
+// the caller's thread and one helper: the font-wide files (which the helper
+// takes first) and the layers other than the default one, each taken by
+// whichever thread is free. A helper that starts late finds the work done
+// and touches nothing: the caller never waits for a helper to start, only
+// for a part one has begun. A layer after one that failed is not read: only
+// the first failure in list order is told.
+class PackageReading {
  public:
-  LayerReading(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& list,
-               const UfoReadOptions& options, Lang lang)
-      : path_(path), list_(list), options_(options), lang_(lang), read_(list.size()), first_failed_(list.size()) {}
+  PackageReading(const fs::path& path, std::vector<std::pair<std::string, std::string>> list,
+                 const UfoReadOptions& options, UfoFont& font, Lang lang)
+      : path_(path), list_(std::move(list)), options_(options), font_(font), lang_(lang), read_(list_.size()),
+        first_failed_(list_.size()) {}
 
-  void read_default() {
-    for (size_t i = 0; i < list_.size(); ++i)
-      if (list_[i].second == "glyphs") read_one(i);
-  }
-  void read_others() {
+  // The parts left, taken one at a time; the font-wide files first when
+  // `font_wide_first`, else once no layer is left.
+  void take_parts(bool font_wide_first) {
     for (;;) {
-      size_t i = next_.fetch_add(1, std::memory_order_relaxed);
-      while (i < list_.size() && list_[i].second == "glyphs") i = next_.fetch_add(1, std::memory_order_relaxed);
-      if (i >= list_.size()) return;
-      read_one(i);
+      std::optional<size_t> layer;
+      {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        const bool font_wide = !font_wide_taken_ && (font_wide_first || next_ >= list_.size());
+        if (font_wide) font_wide_taken_ = true;
+        else if (next_ < list_.size()) layer = next_++;
+        else return;
+        ++busy_;
+      }
+      if (layer) {
+        if (list_[*layer].second != "glyphs") read_layer_at(*layer);
+      } else {
+        auto failure = run_catching([&] { font_wide_ = read_font_wide_files(path_, font_, lang_); });
+        if (failure) font_wide_ = fail(std::move(*failure));
+      }
+      std::lock_guard lock(mutex_);
+      if (--busy_ == 0) idle_.notify_all();
     }
   }
-  // The default layer first, then the others in list order, or the first
-  // failure in list order; once every thread has done its part.
-  Status place(UfoFont& font) {
+  void read_default() {
+    for (size_t i = 0; i < list_.size(); ++i)
+      if (list_[i].second == "glyphs") read_layer_at(i);
+  }
+  // Once every part is taken: no part is begun after this, and those begun are waited for.
+  void close() {
+    std::unique_lock lock(mutex_);
+    closed_ = true;
+    idle_.wait(lock, [&] { return busy_ == 0; });
+  }
+  // The font-wide files' failure, else the first failing layer in list
+  // order, else the layers placed: the default one first, then the others in
+  // list order.
+  Status finish() {
+    if (!font_wide_) return fail(font_wide_.error());
     for (auto& layer : read_)
       if (layer && !*layer) return fail(layer->take_error());
     for (size_t i = 0; i < list_.size(); ++i) {
       if (!read_[i]) continue;
-      if (list_[i].second == "glyphs") font.layers.insert(font.layers.begin(), std::move(*read_[i]).value());
-      else font.layers.push_back(std::move(*read_[i]).value());
+      if (list_[i].second == "glyphs") font_.layers.insert(font_.layers.begin(), std::move(*read_[i]).value());
+      else font_.layers.push_back(std::move(*read_[i]).value());
     }
     return {};
   }
 
  private:
-  void read_one(size_t i) {
+  void read_layer_at(size_t i) {
     if (i > first_failed_.load(std::memory_order_relaxed)) return;
-    read_[i] = read_layer(path_, list_[i].first, list_[i].second, options_.unlisted_glyphs, lang_);
-    if (*read_[i]) return;
-    size_t failed = first_failed_.load(std::memory_order_relaxed);
-    while (i < failed && !first_failed_.compare_exchange_weak(failed, i, std::memory_order_relaxed)) {
+    Result<UfoLayer> layer = fail(std::string());
+    auto failure = run_catching([&] {
+      layer = read_layer(path_, list_[i].first, list_[i].second, options_.unlisted_glyphs, lang_);
+    });
+    if (failure) layer = fail(std::move(*failure));
+    const bool failed = !layer;
+    read_[i] = std::move(layer);
+    if (!failed) return;
+    size_t first = first_failed_.load(std::memory_order_relaxed);
+    while (i < first && !first_failed_.compare_exchange_weak(first, i, std::memory_order_relaxed)) {
     }
   }
 
-  const fs::path& path_;
-  const std::vector<std::pair<std::string, std::string>>& list_;
-  const UfoReadOptions& options_;
+  const fs::path path_;
+  const std::vector<std::pair<std::string, std::string>> list_;
+  const UfoReadOptions options_;
+  UfoFont& font_;  // its font-wide members are written by the thread that took them
   const Lang lang_;
-  std::vector<std::optional<Result<UfoLayer>>> read_;  // each slot written by the one thread that took it
-  std::atomic<size_t> next_{0};
+  std::vector<std::optional<Result<UfoLayer>>> read_;  // each slot written by the thread that took it
   std::atomic<size_t> first_failed_;
+  Status font_wide_;
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  bool closed_ = false, font_wide_taken_ = false;
+  size_t next_ = 0, busy_ = 0;
 };
 
 }  // namespace
@@ -926,23 +966,18 @@ Result<UfoFont> read_ufo(const fs::path& path, Lang lang, const UfoReadOptions& 
 
   // A helper reads the font-wide files while this thread reads the default
   // layer (the glyph files of a large layer take further helpers); the other
-  // layers go to whichever of the two is free. They fill other members of
-  // the font. A failure among the font-wide files is told first, as they
-  // come first in the package, then the first failing layer in list order.
+  // layers, and the font-wide files if the helper has not begun them, go to
+  // whichever thread is free. They fill other members of the font. A failure
+  // among the font-wide files is told first, as they come first in the
+  // package, then the first failing layer in list order.
   auto list = layers_to_read(path, options, font, lang);
-  const std::vector<std::pair<std::string, std::string>> none;
-  LayerReading layers(path, list ? *list : none, options, lang);
-  Status font_wide;
-  auto helper_work = BackgroundWork::start([&] {
-    font_wide = read_font_wide_files(path, font, lang);
-    if (font_wide) layers.read_others();
-  });
-  layers.read_default();
-  layers.read_others();
-  if (auto failure = helper_work.wait()) return fail(std::move(*failure));
-  if (!font_wide) return fail(font_wide.error());
+  auto reading = std::make_shared<PackageReading>(path, list ? *list : std::vector<std::pair<std::string, std::string>>(), options, font, lang);
+  BackgroundWork::start_detached([reading] { reading->take_parts(true); });
+  reading->read_default();
+  reading->take_parts(false);
+  reading->close();
+  if (auto done = reading->finish(); !done) return fail(done.error());
   if (!list) return fail(list.take_error());
-  if (auto placed = layers.place(font); !placed) return fail(placed.error());
   if (options.images)
     if (auto s = read_images(path, font, lang); !s) return fail(s.error());
   size_t data_bytes = 0;
