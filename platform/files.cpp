@@ -358,6 +358,30 @@ Result<std::string, BoundedReadFault> OpenFolder::read_regular_file(const std::s
   return read_regular_at(fd_, name.c_str(), limit);
 }
 
+std::vector<std::string> OpenFolder::regular_file_names() const {
+  std::vector<std::string> out;
+  // A descriptor of its own: the listing moves its offset, and closedir closes it.
+  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return out;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return out;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    unsigned char type = e->d_type;
+    if (type == DT_UNKNOWN) {
+      // Some file systems leave the type out of the listing: asked of the entry itself.
+      struct stat st {};
+      if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_REG) out.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  return out;
+}
+
 namespace {
 
 // What an existing entry at a write's target says: a folder cannot be written

@@ -61,6 +61,10 @@ class OpenFolder {
   // As read_regular_file for the entry `name` of the folder: one plain name,
   // without "/".
   Result<std::string, BoundedReadFault> read_regular_file(const std::string& name, size_t limit) const;
+  // The names of the folder's regular files, in the order the system lists
+  // them; links (never followed) and every other kind of entry are left out.
+  // A folder that cannot be listed gives the entries read before the fault.
+  std::vector<std::string> regular_file_names() const;
 
  private:
   explicit OpenFolder(int fd) : fd_(fd) {}

@@ -31,6 +31,7 @@ struct BackgroundWork::Job {
   size_t unfinished = 0;  // helpers still running the body
   std::condition_variable done;
   std::optional<std::string> failure;  // the first exception that escaped the body
+  bool detached = false;               // nobody waits: the helper frees it
 };
 
 namespace {
@@ -130,7 +131,10 @@ class Pool {
       idle_.push_back(&self);
       if (failure && !job->failure) job->failure = std::move(failure);
       // The job's owner may free it as soon as the lock is let go.
-      if (--job->unfinished == 0) job->done.notify_all();
+      if (--job->unfinished == 0) {
+        if (job->detached) delete job;
+        else job->done.notify_all();
+      }
     }
   }
 
@@ -212,6 +216,17 @@ BackgroundWork BackgroundWork::start(std::function<void()> body) {
   job->body = std::move(body);
   if (Pool::instance().hand_out(*job, 1) == 0) job->failure = run_catching(job->body);
   return BackgroundWork(std::move(job));
+}
+
+void BackgroundWork::start_detached(std::function<void()> body) {
+  auto job = std::make_unique<Job>();
+  job->body = std::move(body);
+  job->detached = true;
+  if (Pool::instance().hand_out(*job, 1) == 0) {
+    (void)run_catching(job->body);
+    return;
+  }
+  (void)job.release();  // the helper frees it once the body has run
 }
 
 std::optional<std::string> BackgroundWork::wait() {

@@ -61,6 +61,11 @@ class BackgroundWork {
   // Starts `body` on a kept helper; when none can be had, runs it here before
   // returning.
   static BackgroundWork start(std::function<void()> body);
+  // Starts `body` on a kept helper and returns at once; nothing waits for
+  // its end, so a helper that starts late never holds up the caller. The
+  // body must own (or share) everything it touches; an exception ending it
+  // is dropped. When no helper can be had, runs it here before returning.
+  static void start_detached(std::function<void()> body);
   BackgroundWork(BackgroundWork&&) noexcept;
   BackgroundWork& operator=(BackgroundWork&&) = delete;
   ~BackgroundWork();  // waits for a body still running

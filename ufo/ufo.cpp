@@ -1,11 +1,13 @@
 #include "ufo/ufo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/thread.h"
 #include "platform/thread_pool.h"
 #include "ufo/names.h"
 #include "ufo/xml_detail.h"
@@ -82,16 +85,14 @@ Result<PlistDict> read_optional_dict(const fs::path& dir, std::string_view rel, 
 
 // The regular files of a glyph folder named "*.glif" that `listed` does not
 // hold, in name order; hidden names and links are passed over.
-std::vector<std::string> unlisted_glif_names(const fs::path& dir, const std::set<std::string, std::less<>>& listed) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (!plain_entry_name(entry) || entry.size() <= 5 || !entry.ends_with(".glif") || listed.count(entry)) continue;
-    std::error_code type_ec;
-    if (it->symlink_status(type_ec).type() != fs::file_type::regular) continue;
-    out.push_back(std::move(entry));
-  }
+// A folder that cannot be opened lists nothing.
+std::vector<std::string> unlisted_glif_names(const std::optional<OpenFolder>& folder,
+                                             const std::set<std::string, std::less<>>& listed) {
+  if (!folder) return {};
+  std::vector<std::string> out = folder->regular_file_names();
+  std::erase_if(out, [&](const std::string& entry) {
+    return !plain_entry_name(entry) || entry.size() <= 5 || !entry.ends_with(".glif") || listed.count(entry);
+  });
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -207,7 +208,7 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   if (unlisted) {
     std::set<std::string, std::less<>> listed;
     for (const std::string* file : file_of) listed.insert(*file);
-    const std::vector<std::string> names = unlisted_glif_names(dir, listed);
+    const std::vector<std::string> names = unlisted_glif_names(folder, listed);
     if (layer.glyphs.size() + names.size() > kMaxGlyphsPerLayer)
       return fault(dir_name, said(lang, {"trop de glyphes", "too many glyphs"}), lang);
     if (!names.empty()) {
@@ -620,8 +621,9 @@ std::vector<std::string> unread_glyph_folder_entries(const fs::path& dir, Lang l
     listing_read = false;
   }
   if (listing_read) {
-    const std::vector<std::string> unlisted = unlisted_glif_names(dir, taken_files);
-    const auto fates = read_unlisted_glyphs(dir, OpenFolder::open(dir), unlisted,
+    const std::optional<OpenFolder> folder = OpenFolder::open(dir);
+    const std::vector<std::string> unlisted = unlisted_glif_names(folder, taken_files);
+    const auto fates = read_unlisted_glyphs(dir, folder, unlisted,
                                             [&](std::string_view n) { return listed_names.count(n) > 0; }, nullptr, lang);
     for (const auto& f : fates)
       if (f.fate == UnlistedGlyphFile::Fate::Read) taken_files.insert(f.file);
@@ -829,9 +831,10 @@ Status read_font_wide_files(const fs::path& path, UfoFont& font, Lang lang) {
   return {};
 }
 
-// The default layer first, then the others the options take, in the order of
-// layercontents.plist.
-Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont& font, Lang lang) {
+// The layers the options take, in the order of layercontents.plist (the one
+// default layer of formats 1 and 2).
+Result<std::vector<std::pair<std::string, std::string>>> layers_to_read(const fs::path& path, const UfoReadOptions& options,
+                                                                       const UfoFont& font, Lang lang) {
   std::vector<std::pair<std::string, std::string>> layer_list;
   if (font.meta.formatVersion >= 3) {
     auto list = read_layer_contents(path, lang);
@@ -840,15 +843,104 @@ Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont&
   } else {
     layer_list.emplace_back(std::string(kDefaultLayerName), "glyphs");
   }
-  for (const auto& [name, dir] : layer_list) {
-    if (dir != "glyphs" && options.layers && !options.layers->count(name)) continue;
-    auto layer = read_layer(path, name, dir, options.unlisted_glyphs, lang);
-    if (!layer) return fail(layer.take_error());
-    if (dir == "glyphs") font.layers.insert(font.layers.begin(), std::move(layer).value());
-    else font.layers.push_back(std::move(layer).value());
-  }
-  return {};
+  std::erase_if(layer_list, [&](const auto& layer) {
+    return layer.second != "glyphs" && options.layers && !options.layers->count(layer.first);
+  });
+  return layer_list;
 }
+
+// The parts of a package read beside its default layer, shared out between
+// the caller's thread and one helper: the font-wide files (which the helper
+// takes first) and the layers other than the default one, each taken by
+// whichever thread is free. A helper that starts late finds the work done
+// and touches nothing: the caller never waits for a helper to start, only
+// for a part one has begun. A layer after one that failed is not read: only
+// the first failure in list order is told.
+class PackageReading {
+ public:
+  PackageReading(const fs::path& path, std::vector<std::pair<std::string, std::string>> list,
+                 const UfoReadOptions& options, UfoFont& font, Lang lang)
+      : path_(path), list_(std::move(list)), options_(options), font_(font), lang_(lang), read_(list_.size()),
+        first_failed_(list_.size()) {}
+
+  // The parts left, taken one at a time; the font-wide files first when
+  // `font_wide_first`, else once no layer is left.
+  void take_parts(bool font_wide_first) {
+    for (;;) {
+      std::optional<size_t> layer;
+      {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        const bool font_wide = !font_wide_taken_ && (font_wide_first || next_ >= list_.size());
+        if (font_wide) font_wide_taken_ = true;
+        else if (next_ < list_.size()) layer = next_++;
+        else return;
+        ++busy_;
+      }
+      if (layer) {
+        if (list_[*layer].second != "glyphs") read_layer_at(*layer);
+      } else {
+        auto failure = run_catching([&] { font_wide_ = read_font_wide_files(path_, font_, lang_); });
+        if (failure) font_wide_ = fail(std::move(*failure));
+      }
+      std::lock_guard lock(mutex_);
+      if (--busy_ == 0) idle_.notify_all();
+    }
+  }
+  void read_default() {
+    for (size_t i = 0; i < list_.size(); ++i)
+      if (list_[i].second == "glyphs") read_layer_at(i);
+  }
+  // Once every part is taken: no part is begun after this, and those begun are waited for.
+  void close() {
+    std::unique_lock lock(mutex_);
+    closed_ = true;
+    idle_.wait(lock, [&] { return busy_ == 0; });
+  }
+  // The font-wide files' failure, else the first failing layer in list
+  // order, else the layers placed: the default one first, then the others in
+  // list order.
+  Status finish() {
+    if (!font_wide_) return fail(font_wide_.error());
+    for (auto& layer : read_)
+      if (layer && !*layer) return fail(layer->take_error());
+    for (size_t i = 0; i < list_.size(); ++i) {
+      if (!read_[i]) continue;
+      if (list_[i].second == "glyphs") font_.layers.insert(font_.layers.begin(), std::move(*read_[i]).value());
+      else font_.layers.push_back(std::move(*read_[i]).value());
+    }
+    return {};
+  }
+
+ private:
+  void read_layer_at(size_t i) {
+    if (i > first_failed_.load(std::memory_order_relaxed)) return;
+    Result<UfoLayer> layer = fail(std::string());
+    auto failure = run_catching([&] {
+      layer = read_layer(path_, list_[i].first, list_[i].second, options_.unlisted_glyphs, lang_);
+    });
+    if (failure) layer = fail(std::move(*failure));
+    const bool failed = !layer;
+    read_[i] = std::move(layer);
+    if (!failed) return;
+    size_t first = first_failed_.load(std::memory_order_relaxed);
+    while (i < first && !first_failed_.compare_exchange_weak(first, i, std::memory_order_relaxed)) {
+    }
+  }
+
+  const fs::path path_;
+  const std::vector<std::pair<std::string, std::string>> list_;
+  const UfoReadOptions options_;
+  UfoFont& font_;  // its font-wide members are written by the thread that took them
+  const Lang lang_;
+  std::vector<std::optional<Result<UfoLayer>>> read_;  // each slot written by the thread that took it
+  std::atomic<size_t> first_failed_;
+  Status font_wide_;
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  bool closed_ = false, font_wide_taken_ = false;
+  size_t next_ = 0, busy_ = 0;
+};
 
 }  // namespace
 
@@ -872,15 +964,20 @@ Result<UfoFont> read_ufo(const fs::path& path, Lang lang, const UfoReadOptions& 
   if (auto* c = meta->find("creator"); c && c->string()) font.meta.creator = *c->string();
   if (auto* m = meta->find("formatVersionMinor"); m && m->integer()) font.meta.formatVersionMinor = *m->integer();
 
-  // The font-wide files are read on a helper while this thread reads the
-  // layers (whose glyph files take other helpers): they fill other members of
-  // the font. A failure among them is told first, as it comes first in the package.
-  Status font_wide;
-  auto font_wide_work = BackgroundWork::start([&] { font_wide = read_font_wide_files(path, font, lang); });
-  Status layers = read_layers(path, options, font, lang);
-  if (auto failure = font_wide_work.wait()) return fail(std::move(*failure));
-  if (!font_wide) return fail(font_wide.error());
-  if (!layers) return fail(layers.error());
+  // A helper reads the font-wide files while this thread reads the default
+  // layer (the glyph files of a large layer take further helpers); the other
+  // layers, and the font-wide files if the helper has not begun them, go to
+  // whichever thread is free. They fill other members of the font. A failure
+  // among the font-wide files is told first, as they come first in the
+  // package, then the first failing layer in list order.
+  auto list = layers_to_read(path, options, font, lang);
+  auto reading = std::make_shared<PackageReading>(path, list ? *list : std::vector<std::pair<std::string, std::string>>(), options, font, lang);
+  BackgroundWork::start_detached([reading] { reading->take_parts(true); });
+  reading->read_default();
+  reading->take_parts(false);
+  reading->close();
+  if (auto done = reading->finish(); !done) return fail(done.error());
+  if (!list) return fail(list.take_error());
   if (options.images)
     if (auto s = read_images(path, font, lang); !s) return fail(s.error());
   size_t data_bytes = 0;

@@ -26,9 +26,12 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
                          const std::filesystem::path& output, const std::optional<std::filesystem::path>& ttf,
                          bool auto_swap, Lang lang, std::ostream& out);
 
-// Reports on a font file, and compiles it when an output path is given.
+// Reports on a font file, and compiles it when an output path is given. When
+// the process ends right after (`process_ends`), a font only reported on is
+// left for the system to take back with the rest of the process, rather than
+// taken apart piece by piece first.
 Status run_inspect_command(const std::filesystem::path& file, const std::optional<std::filesystem::path>& ttf,
-                           Lang lang, std::ostream& out);
+                           Lang lang, std::ostream& out, bool process_ends = false);
 
 // Exercises the project file, the UFO sources, compilation and shaping on the
 // demo font, in the folder.

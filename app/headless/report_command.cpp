@@ -3,6 +3,7 @@
 // instances, then the checks), and the compiled font when a path is given.
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -65,10 +66,19 @@ std::size_t line_count(std::string_view text) {
   return n;
 }
 
+// Holds the font until the process ends and never frees it: it stays
+// reachable (a leak checker sees it held), and the system takes its memory
+// back at once at the exit.
+void keep_to_the_end(Font font) {
+  static auto* kept = new std::vector<Font>();
+  kept->push_back(std::move(font));
+}
+
 }  // namespace
 
 Status run_inspect_command(const std::filesystem::path& file,
-                           const std::optional<std::filesystem::path>& ttf, Lang lang, std::ostream& out) {
+                           const std::optional<std::filesystem::path>& ttf, Lang lang, std::ostream& out,
+                           bool process_ends) {
   // The report and the build never save the font: what a UFO keeps only for
   // a save is left out.
   auto loaded = load_font_file(file, lang, {.package_files = false});
@@ -151,7 +161,10 @@ Status run_inspect_command(const std::filesystem::path& file,
   }
   if (const auto warning = open_contour_warning(font, lang)) out << "  " << *warning << '\n';
   out << std::flush;
-  if (!ttf) return {};
+  if (!ttf) {
+    if (process_ends) keep_to_the_end(std::move(font));
+    return {};
+  }
 
   // The compiled font, written whole and read back: what a designer would
   // install. The time covers all three steps.

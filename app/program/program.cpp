@@ -78,9 +78,11 @@ int run_headless(const std::vector<std::string>& args, Lang lang, std::ostream& 
                                out);
   } else if (word == "--inspect") {
     if (args.size() > 3) prepare_memory_for_build();  // a build that ends with the process
-    // The report's checks read the glyph-name table: built on a helper while the file is read.
-    BackgroundWork names = BackgroundWork::start([] { (void)char_of_glyph_name(""); });
-    status = run_inspect_command(args[2], optional_path(3), lang, out);
+    // The report's checks read the glyph-name table: built on a helper while
+    // the file is read. Nothing waits for it: a helper that starts late finds
+    // it built by the first reading, or builds it while the process goes on.
+    BackgroundWork::start_detached([] { (void)char_of_glyph_name(""); });
+    status = run_inspect_command(args[2], optional_path(3), lang, out, /*process_ends=*/true);
   } else {  // --selftest, the last word of the table
     std::filesystem::path folder;
     if (args.size() > 2) {

@@ -203,7 +203,9 @@ std::optional<uint32_t> parse_hex_digits(std::string_view s) {
 }
 
 const std::vector<uint32_t>& name_candidates() {
-  static const std::vector<uint32_t> candidates = [] {
+  // Never taken down, as the tables built from it: a helper may still be
+  // building them while the process ends.
+  static const std::vector<uint32_t>& candidates = *new std::vector<uint32_t>([] {
     std::vector<uint32_t> c;
     const std::pair<uint32_t, uint32_t> ranges[] = {{0x0020, 0x007E}, {0x00A0, 0x052F}, {0x1E00, 0x1EFF},
                                                     {0x2000, 0x23FF}, {0x25A0, 0x27FF}, {0xFB00, 0xFB06}};
@@ -212,7 +214,7 @@ const std::vector<uint32_t>& name_candidates() {
     for (auto tables : {basic_glyph_names(), extended_glyph_names()})
       for (const NameRow& row : tables) c.push_back(row.code_point);
     return c;
-  }();
+  }());
   return candidates;
 }
 

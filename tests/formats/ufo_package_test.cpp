@@ -156,6 +156,59 @@ TEST(UfoPackage, PartialReadTakesTheNamedLayersAndNoImages) {
   EXPECT_NE(refused.error().find("layercontents.plist"), std::string::npos) << refused.error();
 }
 
+// The layers are read on two threads at once; the package still reads as one
+// read in order: the default layer first and the others in list order, and of
+// several broken files the one told is the first in the package (the
+// font-wide files, then the layers in list order).
+TEST(UfoPackage, LayersReadTogetherKeepTheirOrderAndTheFirstFailure) {
+  struct Case {
+    std::vector<std::string> folders;  // in list order
+    std::vector<std::string> broken;   // folders whose glyph file does not parse
+    bool kerning_broken;
+    std::string told;  // the start of the error, none when the package reads
+  };
+  const Case cases[] = {
+      {{"glyphs", "glyphs.one", "glyphs.two", "glyphs.three"}, {}, false, ""},
+      {{"glyphs.one", "glyphs.two", "glyphs", "glyphs.three"}, {}, false, ""},
+      {{"glyphs", "glyphs.one", "glyphs.two", "glyphs.three"}, {"glyphs.three", "glyphs.two"}, false, "glyphs.two/g.glif: "},
+      {{"glyphs.one", "glyphs", "glyphs.two"}, {"glyphs.two", "glyphs"}, false, "glyphs/a.glif: "},
+      {{"glyphs.one", "glyphs", "glyphs.two"}, {"glyphs", "glyphs.one"}, false, "glyphs.one/g.glif: "},
+      {{"glyphs", "glyphs.one", "glyphs.two"}, {"glyphs.one"}, true, "kerning.plist: "},
+  };
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told.empty() ? c.folders.front() : c.told);
+    const TempDir dir;
+    const fs::path p = dir.path() / "t.ufo";
+    write_foreign_ufo(p, "<key>a</key><string>a.glif</string>");
+    std::string list;
+    for (const std::string& folder : c.folders) {
+      const std::string layer = folder == "glyphs" ? "public.default" : folder.substr(7);
+      list += "<array><string>" + layer + "</string><string>" + folder + "</string></array>";
+      if (folder == "glyphs") continue;
+      put(p / folder / "contents.plist", head + "<dict><key>g</key><string>g.glif</string></dict></plist>");
+      put(p / folder / "g.glif", "<glyph name=\"g\" format=\"2\"><advance width=\"" + std::to_string(folder.size()) + "\"/></glyph>");
+    }
+    put(p / "layercontents.plist", head + "<array>" + list + "</array></plist>");
+    for (const std::string& folder : c.broken) put(p / folder / (folder == "glyphs" ? "a.glif" : "g.glif"), "<glyph");
+    if (c.kerning_broken) put(p / "kerning.plist", "<plist><dict><key>a</key><dict><key>b</key><string>x</string></dict></dict></plist>");
+    auto r = read_ufo(p, Lang::En);
+    if (!c.told.empty()) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().rfind(c.told, 0), 0u) << r.error();
+      continue;
+    }
+    ASSERT_TRUE(r) << r.error();
+    std::vector<std::string> names, expected{"public.default"};
+    for (const auto& layer : r->layers) names.push_back(layer.name);
+    for (const std::string& folder : c.folders)
+      if (folder != "glyphs") expected.push_back(folder.substr(7));
+    EXPECT_EQ(names, expected);
+    for (size_t i = 1; i < r->layers.size(); ++i)
+      EXPECT_EQ(r->layers[i].glyphs.at("g").width, static_cast<double>(7 + r->layers[i].name.size()));
+  }
+}
+
 TEST(UfoPackage, WriteReadWriteGivesTheSameTree) {
   TempDir dir;
   for (const char* name : {"MutatorSansLightCondensed.ufo", "MutatorSansBoldWide.ufo"}) {
@@ -528,6 +581,9 @@ TEST(UfoPackage, GlyphFilesTheListLeavesOutAreReadOrNamed) {
     put(p / "glyphs" / "n.glif", "<glyph name=\"\" format=\"2\"/>");
     put(p / "glyphs" / "x.glif", "<glyph");
     put(p / "glyphs" / "notes.txt", "not a glyph");
+    // A link to a glyph file and a folder with a glyph file's name are no glyph files.
+    fs::create_symlink("b.glif", p / "glyphs" / "l.glif");
+    fs::create_directory(p / "glyphs" / "d.glif");
     if (c.contents) put(p / "glyphs" / "contents.plist", *c.contents);
     else fs::remove(p / "glyphs" / "contents.plist");
     auto r = read_ufo(p, Lang::En);

@@ -171,6 +171,29 @@ TEST(BackgroundWork, RunsBesideTheCallerAndTellsItsFailure) {
   EXPECT_EQ(done.load(), 1);
 }
 
+// Detached work returns at once: the caller goes on while it has not even
+// begun; it runs on a helper, which frees it afterwards (the sanitizer runs
+// see it freed), one that throws leaves the helper serving, and the helper is
+// free again for the next job.
+TEST(BackgroundWork, DetachedWorkNeverHoldsTheCaller) {
+  auto go = std::make_shared<std::atomic<bool>>(false);
+  auto ran = std::make_shared<std::atomic<int>>(0);
+  auto where = std::make_shared<std::thread::id>();
+  BackgroundWork::start_detached([go, ran, where] {
+    while (!*go) std::this_thread::yield();  // begins only once the caller went on
+    *where = std::this_thread::get_id();
+    ++*ran;
+  });
+  EXPECT_EQ(ran->load(), 0);
+  BackgroundWork::start_detached([] { throw std::runtime_error("index failed"); });
+  *go = true;
+  for (int spin = 0; spin < 2000 && ran->load() == 0; ++spin) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(ran->load(), 1);
+  EXPECT_NE(*where, std::this_thread::get_id());
+  auto after = BackgroundWork::start([] {});
+  EXPECT_FALSE(after.wait());
+}
+
 // What a stopped build hands over is freed on another thread, in the order
 // handed, and the caller does not wait for it; a drop that throws does not
 // stop the ones after it.
