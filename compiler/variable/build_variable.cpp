@@ -19,6 +19,7 @@
 #include "compiler/variable/gvar.h"
 #include "compiler/variable/var_tables.h"
 #include "compiler/wording.h"
+#include "platform/memory.h"
 #include "platform/thread_pool.h"
 
 namespace quillora::compiler::var {
@@ -602,6 +603,10 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
 
   options.glyph_tables = [&](const std::vector<TtGlyph>& deflt, uint16_t first_name_id) -> Result<BuildOptions::ExtraTables> {
     if (auto failure = source_result()) return fail(*failure);
+    // The layout tables and the other sources' preparation leave much of the
+    // helpers' heaps free; in a process that ends with the build, those pages
+    // go back to the system before the variations take theirs.
+    give_back_freed_memory();
     // Each source's prepared glyphs; the default's are the build's own.
     auto prepared_of = [&](size_t m) -> const std::vector<TtGlyph>& { return m == def ? deflt : prepared[m]; };
     BuildOptions::ExtraTables extra;
