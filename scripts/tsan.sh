@@ -16,8 +16,9 @@ JOBS=${JOBS:-$(nproc)}
 # binary: compiled-font import on helper threads; app: the preview and export
 # workers and background jobs; spacing: the pair scan; lua: the watchdog;
 # build: the masters built on helper threads; poster: text frames laid out
-# on several threads while the caption faces load once.
-AREAS=${TSAN_AREAS:-"platform compiler binary app spacing lua build poster lab cardreader scan"}
+# on several threads while the caption faces load once; formats: a Glyphs
+# file's entries parsed and its layers converted on helper threads.
+AREAS=${TSAN_AREAS:-"platform compiler binary app spacing lua build poster lab cardreader scan formats"}
 # Any report ends the test that raised it; the suppressions file holds only
 # races inside outside libraries, each with the reason it cannot reach our data.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$PWD/scripts/tsan.supp}

@@ -324,8 +324,9 @@ TEST(GlyphsSource, FaultsInGlyphEntriesAreThoseOfTheWholeText) {
 }
 
 // A file of many glyph entries, read several at a time: the glyphs come in
-// file order to the visitor and to the glyph order, a repeated name keeps its
-// first entry, and of several faults the first in the file is reported.
+// file order to the visitor, to the glyph order and to the model, a repeated
+// name keeps its first entry, and of several faults the first in the file is
+// reported.
 TEST(GlyphsSource, ManyGlyphEntriesKeepTheFileOrder) {
   auto entry = [](const std::string& name, int width, const std::string& node) {
     return "{glyphname = " + name + "; layers = ({layerId = m01; width = " + std::to_string(width) +
@@ -355,6 +356,17 @@ TEST(GlyphsSource, ManyGlyphEntriesKeepTheFileOrder) {
   EXPECT_EQ(seen, names);
   EXPECT_EQ(font->glyphs.at("g3").layers[0].width, 3);
   EXPECT_EQ(font->glyphs.at("g149").layers[0].width, 149);
+  // The model made from them: each glyph keeps its own layer, converted beside others.
+  auto model = read_glyphs_file(path, Lang::Fr);
+  ASSERT_TRUE(model) << model.error();
+  ASSERT_EQ(model->glyphs.size(), 150u);
+  for (int i = 0; i < 150; ++i) {
+    const Glyph& g = *model->glyphs[i];
+    EXPECT_EQ(g.name, "g" + std::to_string(i));
+    ASSERT_EQ(g.layers.size(), 1u) << g.name;
+    EXPECT_EQ(g.layers.begin()->second.width, i) << g.name;
+    EXPECT_EQ(g.layers.begin()->second.contours.size(), 1u) << g.name;
+  }
 
   const std::string broken = "{glyphname = gx layers = ();},\n";  // a missing ";"
   struct Case {
@@ -378,6 +390,44 @@ TEST(GlyphsSource, ManyGlyphEntriesKeepTheFileOrder) {
       EXPECT_EQ(read.error(), "many.glyphs : " + whole.error());
     } else {
       EXPECT_NE(read.error().find(c.first), std::string::npos) << read.error();
+    }
+  }
+}
+
+// Entries whose strings hold escapes, read several at a time: each escaped
+// name decodes to its own text, in the visitor and in the glyphs read, whether
+// every layer is read or only the default master's (which looks at each
+// layer before reading it).
+TEST(GlyphsSource, EscapedStringsOfManyEntriesDecodeToTheirOwnText) {
+  std::string text = "{\nfontMaster = ({id = m01;}, {id = m02;});\nglyphs = (\n";
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    text += "{glyphname = \"g\\U00E9" + n + "\"; layers = ({layerId = m01; name = \"L\\\"" + n +
+            "\\\"\"; width = " + n + ";}, {layerId = m02; name = \"M\\\\" + n + "\"; width = 1;});},\n";
+  }
+  text += ");\n}";
+  TempDir dir;
+  const auto path = dir.path() / "escaped.glyphs";
+  ASSERT_TRUE(write_file_safely(path, text));
+  for (bool default_only : {false, true}) {
+    std::vector<std::string> seen;
+    auto font = load_glyphs_source(
+        path, Lang::Fr, [&seen](const PlistValue& g) { seen.emplace_back(*g.get_text("glyphname")); }, default_only);
+    ASSERT_TRUE(font) << font.error();
+    ASSERT_EQ(font->glyph_order.size(), 200u);
+    ASSERT_EQ(seen.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string name = "g\xC3\xA9" + n;
+      EXPECT_EQ(seen[i], name);
+      EXPECT_EQ(font->glyph_order[i], name);
+      const SourceGlyph& g = font->glyphs.at(name);
+      ASSERT_EQ(g.layers.size(), default_only ? 1u : 2u) << name;
+      EXPECT_EQ(g.layers[0].name, "L\"" + n + "\"");
+      EXPECT_EQ(g.layers[0].width, i);
+      if (!default_only) {
+        EXPECT_EQ(g.layers[1].name, "M\\" + n);
+      }
     }
   }
 }

@@ -18,6 +18,7 @@
 #include "core/model/location.h"
 #include "core/model/outline.h"
 #include "core/unicode/unicode.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 namespace fs = std::filesystem;
@@ -314,23 +315,33 @@ bool is_ligature_name(std::string_view name) {
 }
 
 struct Propagation {
+  Propagation(Font& f, std::string k) : font(f), key(std::move(k)), done(f.glyphs.size(), 0) {}
+
   Font& font;
-  std::string key;  // the layer key being completed
-  std::set<std::size_t> done;
+  std::string key;         // the layer key being completed
+  std::vector<char> done;  // by glyph index, the glyphs already completed
+  // The id of the master nearest to an intermediate layer's key, once
+  // looked for (none for a key that names no location).
+  std::optional<std::optional<std::string>> nearest;
 
   // The component's layer that stands for the key: its own, else (for an
   // intermediate layer it lacks) the one of the master nearest to the key.
-  const Layer* component_layer(std::size_t glyph) const {
+  const Layer* component_layer(std::size_t glyph) {
     const Glyph& g = *font.glyphs[glyph];
     if (auto it = g.layers.find(key); it != g.layers.end()) return &it->second;
-    auto location = parse_location_key(key);
-    if (!location) return nullptr;
-    auto it = g.layers.find(nearest_master(font, *location).id);
+    if (!nearest) {
+      auto location = parse_location_key(key);
+      nearest.emplace(location ? std::optional<std::string>(nearest_master(font, *location).id) : std::nullopt);
+    }
+    if (!*nearest) return nullptr;
+    auto it = g.layers.find(**nearest);
     return it == g.layers.end() ? nullptr : &it->second;
   }
 
   void run(std::size_t glyph, int depth) {
-    if (!done.insert(glyph).second || depth > kMaxPropagationDepth) return;
+    const bool seen = done[glyph] != 0;
+    done[glyph] = 1;
+    if (seen || depth > kMaxPropagationDepth) return;
     auto own = font.glyphs[glyph]->layers.find(key);
     if (own == font.glyphs[glyph]->layers.end() || own->second.components.empty()) return;
     const Layer& layer = own->second;
@@ -396,6 +407,7 @@ struct Propagation {
       }
     if (added.empty()) return;
     Layer& target = edit_glyph(font, glyph).layers[key];
+    target.anchors.reserve(target.anchors.size() + added.size());
     for (const auto& [name, at] : added) target.anchors.push_back(Anchor{name, at.x, at.y});
   }
 };
@@ -656,7 +668,7 @@ void propagate_component_anchors(Font& font) {
     for (const auto& [key, layer] : g->layers)
       if (!layer.components.empty()) keys.insert(key);
   for (const std::string& key : keys) {
-    Propagation p{font, key, {}};
+    Propagation p(font, key);
     for (std::size_t i = 0; i < font.glyphs.size(); ++i) p.run(i, 0);
   }
 }
@@ -1027,19 +1039,51 @@ void keep_glyph_values(const SourceGlyph& sg, Glyph& g) {
   g.kept.set(std::string(kGlyphsSection), std::move(kept));
 }
 
-// A glyph's master layers and brace layers, converted; a master without a
-// layer gets an empty one.
-void make_glyph_layers(GlyphsRead& r, SourceGlyph& sg, Glyph& g) {
+// Whether make_glyph_layers may take the layer: a master's own layer, or a
+// brace layer (which it takes where its location holds an axis of the model).
+bool may_take_layer(const GlyphsRead& r, const SourceLayer& sl) {
+  if (sl.associated_master_id) return !sl.coordinates.empty();
+  return std::any_of(r.master_ids.begin(), r.master_ids.end(), [&](auto& p) { return p.first == sl.layer_id; });
+}
+
+// The glyph's layers that make_glyph_layers may take, converted, by their
+// place in its list; a conversion reads its source layer alone. What only the
+// conversion reads of a source layer goes with it, on the thread that
+// converted it (which most likely made it), rather than a thread at a time
+// on the one that makes the glyphs: make_glyph_layers reads a converted
+// layer's id, name, master and coordinates alone.
+std::vector<std::optional<Layer>> converted_layers(const GlyphsRead& r, SourceGlyph& sg) {
+  std::vector<std::optional<Layer>> out(sg.layers.size());
+  for (std::size_t i = 0; i < sg.layers.size(); ++i) {
+    SourceLayer& sl = sg.layers[i];
+    if (!may_take_layer(r, sl)) continue;
+    out[i] = convert_glyphs_layer(sl);
+    sl.shapes = {};
+    sl.anchors = {};
+    sl.guides = {};
+    sl.background_paths = {};
+    sl.kept = {};
+    sl.kept_background = {};
+    sl.kept_components = {};
+  }
+  return out;
+}
+
+// A glyph's master layers and brace layers, from their conversions; a master
+// without a layer gets an empty one.
+void make_glyph_layers(GlyphsRead& r, SourceGlyph& sg, Glyph& g, std::vector<std::optional<Layer>>& converted) {
   const SourceFont& src = r.src;
   Font& font = r.font;
   const auto& master_ids = r.master_ids;
   // The source layers go once converted, so the model's outlines take the memory they held.
   const std::vector<SourceLayer> source_layers = std::move(sg.layers);
-  for (const auto& sl : source_layers) {
+  for (std::size_t li = 0; li < source_layers.size(); ++li) {
+    const SourceLayer& sl = source_layers[li];
+    if (!converted[li]) continue;
     if (!sl.associated_master_id) {
       auto id = std::find_if(master_ids.begin(), master_ids.end(), [&](auto& p) { return p.first == sl.layer_id; });
       if (id == master_ids.end()) continue;
-      Layer layer = convert_glyphs_layer(sl);
+      Layer layer = std::move(*converted[li]);
       const auto master = std::find_if(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == id->second; });
       settle_anchor_names(layer, sg.name, !sl.name.empty() || master == font.masters.end() ? sl.name : master->name, font);
       apply_alignment(r.alignment, sg.name, sl.layer_id, r.automatic_alignment, layer);
@@ -1049,7 +1093,7 @@ void make_glyph_layers(GlyphsRead& r, SourceGlyph& sg, Glyph& g) {
       keep_tags(loc, r.kept_tags);
       to_user_values(font, loc);
       if (loc.empty()) continue;
-      Layer layer = convert_glyphs_layer(sl);
+      Layer layer = std::move(*converted[li]);
       settle_anchor_names(layer, sg.name, sl.name, font);
       apply_alignment(r.alignment, sg.name, sl.layer_id, r.automatic_alignment, layer);
       // The file's id and name of the layer stand while it stays where it was read.
@@ -1090,30 +1134,44 @@ void spread_glyph_metric_keys(const SourceGlyph& sg, Glyph& g) {
   }
 }
 
-// The glyphs in the file's order, each with its code points (those naming no
-// character left out and said), its layers, and its kerning groups.
+// One glyph of the model from its source and its converted layers: its code
+// points (those naming no character left out and said), its layers, and its
+// kerning groups.
+void make_glyph(GlyphsRead& r, SourceGlyph& sg, std::vector<std::optional<Layer>>& converted) {
+  Font& font = r.font;
+  r.sources.push_back(&sg);
+  Glyph g = new_glyph(sg.name);
+  g.unicodes = sg.unicodes;
+  for (const std::string& code : sg.dropped_code_points)
+    font.opening_repairs.emplace_back(
+        fmt::format("glyphe « {} » : le code « {} » ne nomme aucun caractère, il est laissé de côté", sg.name, code),
+        fmt::format("glyph “{}”: the code “{}” names no character and was left out", sg.name, code));
+  g.export_ = sg.exported;
+  g.note = sg.note;
+  keep_glyph_values(sg, g);
+  make_glyph_layers(r, sg, g, converted);
+  spread_glyph_metric_keys(sg, g);
+  if (sg.right_group) font.groups["public.kern1." + *sg.right_group].push_back(sg.name);
+  if (sg.left_group) font.groups["public.kern2." + *sg.left_group].push_back(sg.name);
+  font.glyphs.emplace_back(std::move(g));
+}
+
+// The glyphs in the file's order. The layers of a run of glyphs are
+// converted on every thread, then the glyphs are made from them in glyph
+// order on this one; no more than a run of converted layers is alive beside
+// the source layers.
 void make_glyphs(GlyphsRead& r) {
   SourceFont& src = r.src;
-  Font& font = r.font;
-  for (const auto& glyph_name : src.glyph_order) {
-    auto it = src.glyphs.find(glyph_name);
-    if (it == src.glyphs.end()) continue;
-    SourceGlyph& sg = it->second;
-    r.sources.push_back(&sg);
-    Glyph g = new_glyph(sg.name);
-    g.unicodes = sg.unicodes;
-    for (const std::string& code : sg.dropped_code_points)
-      font.opening_repairs.emplace_back(
-          fmt::format("glyphe « {} » : le code « {} » ne nomme aucun caractère, il est laissé de côté", sg.name, code),
-          fmt::format("glyph “{}”: the code “{}” names no character and was left out", sg.name, code));
-    g.export_ = sg.exported;
-    g.note = sg.note;
-    keep_glyph_values(sg, g);
-    make_glyph_layers(r, sg, g);
-    spread_glyph_metric_keys(sg, g);
-    if (sg.right_group) font.groups["public.kern1." + *sg.right_group].push_back(sg.name);
-    if (sg.left_group) font.groups["public.kern2." + *sg.left_group].push_back(sg.name);
-    font.glyphs.emplace_back(std::move(g));
+  constexpr std::size_t kRun = 64;
+  std::vector<SourceGlyph*> run;
+  std::vector<std::vector<std::optional<Layer>>> converted;
+  for (std::size_t first = 0; first < src.glyph_order.size(); first += kRun) {
+    run.clear();
+    for (std::size_t k = first; k < std::min(first + kRun, src.glyph_order.size()); ++k)
+      if (auto it = src.glyphs.find(src.glyph_order[k]); it != src.glyphs.end()) run.push_back(&it->second);
+    converted.assign(run.size(), {});
+    for_each_index(run.size(), 4, [&](std::size_t k) { converted[k] = converted_layers(r, *run[k]); });
+    for (std::size_t k = 0; k < run.size(); ++k) make_glyph(r, *run[k], converted[k]);
   }
 }
 
@@ -1150,9 +1208,13 @@ void propagate_read_anchors(GlyphsRead& r) {
     for (auto& [key, layer] : g.layers) {
       const std::size_t own = before[gi][li++];
       if (layer.anchors.size() == own) continue;
+      // Each list made at its exact size: the store fits every list it keeps
+      // to its items, which would move the grown ones once more.
       KeptValue propagated = KeptValue::array("propagated");
+      propagated.items.reserve(layer.anchors.size() - own);
       for (std::size_t a = own; a < layer.anchors.size(); ++a) {
         KeptValue anchor = KeptValue::dict();
+        anchor.items.reserve(3);
         anchor.items.push_back(KeptValue::string(layer.anchors[a].name, "name"));
         anchor.items.push_back(KeptValue::number(layer.anchors[a].x, "x"));
         anchor.items.push_back(KeptValue::number(layer.anchors[a].y, "y"));
@@ -1183,7 +1245,9 @@ void keep_read_alignments(GlyphsRead& r) {
         aligned.kind = KeptValue::Kind::Boolean;
         aligned.key = "aligned_read";
         aligned.boolean = layer.components[i].aligned;
-        components.items[i].set(std::move(aligned));
+        KeptValue& component = components.items[i];
+        if (!component.find(aligned.key)) component.items.reserve(component.items.size() + 1);  // its exact size, as above
+        component.set(std::move(aligned));
       }
       layer.kept.set_entry(kGlyphsSection, std::move(components));
     }

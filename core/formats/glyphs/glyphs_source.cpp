@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <numbers>
 #include <set>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "core/json/records/glyph_json.h"
 #include "core/unicode/unicode.h"
 #include "platform/files.h"
+#include "platform/thread_pool.h"
 #include "ufo/fontinfo.h"
 
 namespace quillora::glyphs {
@@ -797,7 +799,7 @@ SourceGlyph read_glyph(const PlistValue& g, int format) {
 // reuse the memory the entries held instead of growing the process by a
 // second copy of the outlines.
 struct GlyphReading {
-  const PlistDocument* document = nullptr;
+  PlistDocument* document = nullptr;
   std::string_view file_name;
   const GlyphEntryVisitor* on_glyph = nullptr;
   bool release = false;
@@ -828,10 +830,12 @@ std::set<std::string, std::less<>> skimmed_layer_ids(const SourceFont& font, con
 
 // A glyph entry parsed with the layers of `skimmed` masters left out: each
 // layer's plain values are looked at first, and only the layers kept are read.
+// Escaped strings are decoded into `into`, so entries may be parsed on several
+// threads at once, each into a store of its own.
 Result<PlistValue> parse_glyph_entry(const PlistDocument& document, const PlistValue& entry,
-                                     const std::set<std::string, std::less<>>& skimmed, Lang lang) {
-  if (skimmed.empty()) return parse_deferred(document, entry, lang);
-  auto glyph = parse_deferred_glance(document, entry, "layers", lang);
+                                     const std::set<std::string, std::less<>>& skimmed, Lang lang, PlistDecoded& into) {
+  if (skimmed.empty()) return parse_deferred(document, entry, lang, into);
+  auto glyph = parse_deferred_glance(document, entry, "layers", lang, into);
   if (!glyph) return glyph;
   for (PlistValue& list : glyph->items) {
     if (list.key != "layers" || !list.is_array()) continue;
@@ -846,7 +850,7 @@ Result<PlistValue> parse_glyph_entry(const PlistDocument& document, const PlistV
       PlistValue unread;
       unread.kind = PlistValue::Kind::Deferred;
       unread.text = layer.text;
-      auto read = parse_deferred(document, unread, lang);
+      auto read = parse_deferred(document, unread, lang, into);
       if (!read) return read;
       kept.push_back(std::move(read).value());
     }
@@ -900,35 +904,79 @@ std::optional<std::string> unusable_master_number(const PlistValue& root, int fo
   return std::nullopt;
 }
 
+// One glyph entry parsed (when the parse left it unread) and read, with the
+// strings its parse decoded, or the fault of its parse, or what reading it threw.
+struct ReadEntry {
+  PlistValue parsed;
+  PlistDecoded decoded;
+  std::optional<std::string> parse_fault;
+  std::optional<SourceGlyph> glyph;
+  std::exception_ptr thrown;
+};
+
 std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font, const GlyphReading& reading) {
   const PlistValue* glyphs = root.get_array("glyphs");
   if (!glyphs) return std::nullopt;
   std::vector<std::string> file_order;
   const auto skimmed = skimmed_layer_ids(font, reading);
-  for (const auto& entry : glyphs->array()) {
-    PlistValue parsed;
-    if (entry.kind == PlistValue::Kind::Deferred && reading.document) {
-      auto value = parse_glyph_entry(*reading.document, entry, skimmed, reading.lang);
-      if (!value) return fmt::format(fmt::runtime(kGlyphsFileFault.in(reading.lang)), reading.file_name, value.error());
-      parsed = std::move(value).value();
+  const int format = font.format_version;
+  const auto& entries = glyphs->array();
+  // The entries are parsed and read a run at a time on every thread, then
+  // taken in file order on this one: the first fault in the file is the one
+  // reported, the visitor sees them in order, and no more than a run of
+  // parsed entries is alive beside the glyphs already read. A thread only
+  // reads the document and the entries and writes its own ReadEntry (its
+  // decoded strings among them); the document adopts those strings here, in
+  // file order, once the run is done.
+  constexpr size_t kRun = 64;
+  std::vector<ReadEntry> run;
+  for (size_t first = 0; first < entries.size(); first += kRun) {
+    const size_t count = std::min(kRun, entries.size() - first);
+    run.assign(count, ReadEntry{});
+    for_each_index(count, 4, [&](size_t k) {
+      const PlistValue& entry = entries[first + k];
+      ReadEntry& out = run[k];
+      try {
+        if (entry.kind == PlistValue::Kind::Deferred && reading.document) {
+          auto value = parse_glyph_entry(*reading.document, entry, skimmed, reading.lang, out.decoded);
+          if (!value) {
+            out.parse_fault = std::move(value).error();
+            return;
+          }
+          out.parsed = std::move(value).value();
+        }
+        const PlistValue& g = entry.kind == PlistValue::Kind::Deferred ? out.parsed : entry;
+        if (g.is_dict()) out.glyph = read_glyph(g, format);
+      } catch (...) {
+        out.thrown = std::current_exception();
+      }
+    });
+    for (size_t k = 0; k < count; ++k) {
+      const PlistValue& entry = entries[first + k];
+      ReadEntry& read = run[k];
+      if (reading.document) reading.document->adopt_decoded(std::move(read.decoded));
+      if (read.thrown) std::rethrow_exception(read.thrown);
+      if (read.parse_fault)
+        return fmt::format(fmt::runtime(kGlyphsFileFault.in(reading.lang)), reading.file_name, *read.parse_fault);
+      if (!read.glyph) continue;
+      const PlistValue& g = entry.kind == PlistValue::Kind::Deferred ? read.parsed : entry;
+      SourceGlyph& glyph = *read.glyph;
+      if (auto bad = first_bad_coordinate(glyph))
+        return fmt::format(fmt::runtime(tr(reading.lang, "{} : glyphe « {} » : la coordonnée « {} » n’est pas un nombre de -{} à {}",
+                                           "{}: glyph “{}”: the coordinate “{}” is not a number from -{} to {}")),
+                           reading.file_name, glyph.name, *bad, kGlyphCoordinateLimit, kGlyphCoordinateLimit);
+      if (const SourceAnchor* bad = first_unusable_anchor(glyph))
+        return fmt::format(fmt::runtime(tr(reading.lang,
+                                           "{} : glyphe « {} » : l’ancre « {} » a la coordonnée « {} », qui n’est pas un nombre fini{}",
+                                           "{}: glyph “{}”: the anchor “{}” has the coordinate “{}”, not a finite number{}")),
+                           reading.file_name, glyph.name, bad->name, bad->unusable, place_text(reading, bad->unusable));
+      if (reading.on_glyph && *reading.on_glyph) (*reading.on_glyph)(g);
+      read.parsed = PlistValue{};
+      if (reading.release) const_cast<PlistValue&>(entry) = PlistValue{};  // the caller handed over the list
+      if (glyph.name.empty() || font.glyphs.count(glyph.name)) continue;
+      file_order.push_back(glyph.name);
+      font.glyphs.emplace(glyph.name, std::move(glyph));
     }
-    const PlistValue& g = entry.kind == PlistValue::Kind::Deferred ? parsed : entry;
-    if (!g.is_dict()) continue;
-    SourceGlyph glyph = read_glyph(g, font.format_version);
-    if (auto bad = first_bad_coordinate(glyph))
-      return fmt::format(fmt::runtime(tr(reading.lang, "{} : glyphe « {} » : la coordonnée « {} » n’est pas un nombre de -{} à {}",
-                                         "{}: glyph “{}”: the coordinate “{}” is not a number from -{} to {}")),
-                         reading.file_name, glyph.name, *bad, kGlyphCoordinateLimit, kGlyphCoordinateLimit);
-    if (const SourceAnchor* bad = first_unusable_anchor(glyph))
-      return fmt::format(fmt::runtime(tr(reading.lang,
-                                         "{} : glyphe « {} » : l’ancre « {} » a la coordonnée « {} », qui n’est pas un nombre fini{}",
-                                         "{}: glyph “{}”: the anchor “{}” has the coordinate “{}”, not a finite number{}")),
-                         reading.file_name, glyph.name, bad->name, bad->unusable, place_text(reading, bad->unusable));
-    if (reading.on_glyph && *reading.on_glyph) (*reading.on_glyph)(g);
-    if (reading.release) const_cast<PlistValue&>(entry) = PlistValue{};  // the caller handed over the list
-    if (glyph.name.empty() || font.glyphs.count(glyph.name)) continue;
-    file_order.push_back(glyph.name);
-    font.glyphs.emplace(glyph.name, std::move(glyph));
   }
   // A glyphOrder parameter puts its names first; the others follow in file order.
   std::set<std::string> placed;

@@ -61,9 +61,10 @@ class Parser {
   // dictionary at `key_depth`. With `shallow`, every list and dictionary among
   // that dictionary's entries is left unread; with `shallow_list`, the
   // dictionaries of that list are read that way instead, each keeping its text.
-  Parser(PlistTexts& texts, Lang lang, std::string_view deferred_key = {}, int key_depth = 0, bool shallow = false,
-         bool shallow_list = false)
-      : texts_(texts), lang_(lang), t_(texts.source), deferred_key_(deferred_key), key_depth_(key_depth),
+  // The decoded strings go to `decoded`, made when the first one is.
+  Parser(std::string_view source, PlistDecoded& decoded, Lang lang, std::string_view deferred_key = {}, int key_depth = 0,
+         bool shallow = false, bool shallow_list = false)
+      : decoded_(decoded), lang_(lang), t_(source), deferred_key_(deferred_key), key_depth_(key_depth),
         shallow_at_(shallow ? key_depth : -1), shallow_list_(shallow_list) {}
 
   // The dictionary whose text `item.text` views, parsed where it stands in
@@ -340,7 +341,7 @@ class Parser {
   bool data(PlistValue& out) {
     out.kind = PlistValue::Kind::Data;
     ++pos_;
-    std::string& bytes = texts_.decoded.emplace_back();
+    std::string& bytes = new_decoded({});
     int nibble = -1;
     while (pos_ < t_.size() && t_[pos_] != '>') {
       char c = t_[pos_];
@@ -382,7 +383,7 @@ class Parser {
       pos_ = stop + 1;
       return true;
     }
-    std::string& out = texts_.decoded.emplace_back(t_.substr(start, std::min(stop, t_.size()) - start));
+    std::string& out = new_decoded(t_.substr(start, std::min(stop, t_.size()) - start));
     pos_ = std::min(stop, t_.size());
     while (pos_ < t_.size()) {
       char c = t_[pos_];
@@ -448,6 +449,11 @@ class Parser {
     return false;
   }
 
+  std::string& new_decoded(std::string_view start) {
+    if (!decoded_) decoded_ = std::make_shared<PlistTexts>();
+    return decoded_->decoded.emplace_back(start);
+  }
+
   char32_t hex_escape() {
     char32_t cp = 0;
     int digits = 0;
@@ -463,7 +469,7 @@ class Parser {
     return cp;
   }
 
-  PlistTexts& texts_;
+  PlistDecoded& decoded_;
   Lang lang_;  // the language of the messages
   std::string_view t_;
   size_t pos_ = 0;
@@ -587,12 +593,16 @@ void PlistDocument::adopt_texts(PlistDocument& other) {
   other.texts.clear();
 }
 
+void PlistDocument::adopt_decoded(PlistDecoded decoded) {
+  if (decoded && !decoded->decoded.empty()) texts.push_back(std::move(decoded));
+}
+
 Result<PlistDocument> parse_plist_text(std::string text, Lang lang, std::string_view deferred_key) {
   auto texts = std::make_shared<PlistTexts>();
   texts->source = std::move(text);
-  auto value = Parser(*texts, lang, deferred_key).document();
+  auto value = Parser(texts->source, texts, lang, deferred_key).document();
   // A fault after a skipped entry may not be the first one: a parse of it all names that.
-  if (!value && !deferred_key.empty()) value = Parser(*texts, lang).document();
+  if (!value && !deferred_key.empty()) value = Parser(texts->source, texts, lang).document();
   if (!value) return fail(value.error());
   PlistDocument document;
   static_cast<PlistValue&>(document) = std::move(value).value();
@@ -604,25 +614,39 @@ Result<PlistDocument> parse_plist_text(std::string text, Lang lang, std::string_
 namespace {
 
 Result<PlistValue> parse_deferred_with(const PlistDocument& document, const PlistValue& item,
-                                       std::string_view deferred_key, bool shallow, bool shallow_list, Lang lang) {
+                                       std::string_view deferred_key, bool shallow, bool shallow_list, Lang lang,
+                                       PlistDecoded& into) {
   if (item.kind != PlistValue::Kind::Deferred || !document.main) return item;
-  auto value = Parser(*document.main, lang, deferred_key, kDeferredDepth, shallow, shallow_list).deferred(item);
+  const std::string_view source = document.main->source;
+  auto value = Parser(source, into, lang, deferred_key, kDeferredDepth, shallow, shallow_list).deferred(item);
   if (value) return value;
-  // The first fault of the text in reading order, as a parse of it all gives.
-  PlistTexts whole{document.main->source, {}};
-  auto all = Parser(whole, lang).document();
+  // The first fault of the text in reading order, as a parse of it all gives;
+  // what that parse decodes is let go with it.
+  PlistDecoded scratch;
+  auto all = Parser(source, scratch, lang).document();
   return fail(all ? value.error() : all.error());
 }
 
 }  // namespace
 
 Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item, Lang lang) {
-  return parse_deferred_with(document, item, {}, false, false, lang);
+  PlistDecoded into = document.main;
+  return parse_deferred_with(document, item, {}, false, false, lang, into);
+}
+
+Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item, Lang lang, PlistDecoded& into) {
+  return parse_deferred_with(document, item, {}, false, false, lang, into);
 }
 
 Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key,
                                          Lang lang) {
-  return parse_deferred_with(document, item, list_key, false, true, lang);
+  PlistDecoded into = document.main;
+  return parse_deferred_with(document, item, list_key, false, true, lang, into);
+}
+
+Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key,
+                                         Lang lang, PlistDecoded& into) {
+  return parse_deferred_with(document, item, list_key, false, true, lang, into);
 }
 
 }  // namespace quillora::glyphs

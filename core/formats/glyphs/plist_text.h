@@ -55,10 +55,15 @@ struct PlistValue {
 // document keeps its values valid (taking its top value alone does not); the
 // texts of other documents may be adopted along with values moved in from them.
 struct PlistTexts;
+// The decoded copies of escaped strings and data that a parse of deferred
+// values made apart from its document (see parse_deferred); made on first need.
+using PlistDecoded = std::shared_ptr<PlistTexts>;
 struct PlistDocument : PlistValue {
   std::vector<std::shared_ptr<const PlistTexts>> texts;
   std::shared_ptr<PlistTexts> main;  // the text parsed, where deferred values are read
   void adopt_texts(PlistDocument& other);
+  // Keeps the copies a parse made apart, so the values that view them stay valid.
+  void adopt_decoded(PlistDecoded decoded);
 };
 
 // Parses one value; white space and comments may surround it. The message of a
@@ -74,8 +79,12 @@ inline constexpr int kDeferredDepth = 2;
 // deferral gives.
 Result<PlistDocument> parse_plist_text(std::string text, Lang lang, std::string_view deferred_key = {});
 // A deferred value parsed; any other value as it is. Escaped strings are
-// decoded into the document, so one document is read on one thread at a time.
+// decoded into the document, so one document is read on one thread at a time;
+// with `into`, they are decoded there instead and the document is only read,
+// so that several threads may each parse values of one document into a store
+// of their own (which the document adopts after, see adopt_decoded).
 Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item, Lang lang);
+Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item, Lang lang, PlistDecoded& into);
 // A deferred dictionary parsed with each dictionary of its list under
 // `list_key` read for its plain values only: the lists and dictionaries among
 // that dictionary's entries are left unread (Kind::Deferred), and its `text`
@@ -83,6 +92,8 @@ Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValu
 // A quick look at those dictionaries, to read only the ones wanted.
 Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key,
                                          Lang lang);
+Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key,
+                                         Lang lang, PlistDecoded& into);
 
 // Whether `text` reads whole as a number that is not finite ("nan", "inf")
 // or that no double holds ("1e400"): as_number gives nothing for it, where a
