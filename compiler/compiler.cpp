@@ -257,6 +257,7 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
     if (!varies) continue;
     // Only a pair that varies becomes a scalar, master by master.
     fea::VariableScalar scalar;
+    scalar.masters.reserve(full.size());
     for (size_t k = 0; k < full.size(); ++k) scalar.masters.push_back({where_of(full[k]), values[k]});
     kerning.kerning[first].try_emplace(second, at_default.value_or(0));
     kerning.variable[first][second] = std::move(scalar);
@@ -276,6 +277,8 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
       }
       for (auto& anchor : list) {
         fea::VariableScalar xs, ys;
+        xs.masters.reserve(at_sources.size());
+        ys.masters.reserve(at_sources.size());
         for (const auto& [source, found] : at_sources) {
           const auto it = found.find(anchor.name);
           if (it == found.end()) continue;

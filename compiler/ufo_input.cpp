@@ -31,6 +31,7 @@ InputGlyph input_glyph(const ufo::Glif& g, bool spend) {
   out.advance = g.width;
   out.height = g.height;
   if (const ufo::PlistValue* origin = g.lib.find("public.verticalOrigin")) out.vertical_origin = origin->number();
+  out.contours.reserve(g.contours.size());
   for (const auto& c : g.contours) {
     InputContour contour;
     contour.points.reserve(c.points.size());
@@ -39,6 +40,7 @@ InputGlyph input_glyph(const ufo::Glif& g, bool spend) {
   }
   // The record belongs to an input its owner gave up, not to a const object.
   if (spend) std::vector<ufo::GlifContour>().swap(const_cast<ufo::Glif&>(g).contours);
+  out.components.reserve(g.components.size());
   for (const auto& c : g.components)
     out.components.push_back({c.base, c.xScale, c.xyScale, c.yxScale, c.yScale, c.xOffset, c.yOffset});
   return out;

@@ -21,7 +21,7 @@ void take_memory_in_large_steps() {
 
 namespace {
 std::atomic<bool> one_heap{false};
-std::atomic<bool> short_run{false};  // set by prepare_memory_for_short_run
+std::atomic<bool> build_run{false};  // set by prepare_memory_for_build
 }  // namespace
 
 bool threads_share_one_heap() { return one_heap.load(std::memory_order_relaxed); }
@@ -33,7 +33,6 @@ void prepare_memory_for_short_run() {
   constexpr size_t kStep = size_t{64} << 20, kHuge = kHugePageBytes;
   ::mallopt(M_ARENA_MAX, 1);
   one_heap = true;
-  short_run = true;
   ::mallopt(M_TOP_PAD, static_cast<int>(kStep));
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);  // blocks up to 32 MB come from the heap as well
   ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
@@ -55,10 +54,11 @@ void prepare_memory_for_build() {
   prepare_memory_for_short_run();
   ::mallopt(M_ARENA_MAX, kBuildHeaps);
   threads_allocate_on_their_own();
+  build_run = true;
 }
 
 void give_back_freed_memory() {
-  if (short_run) ::malloc_trim(0);
+  if (build_run) ::malloc_trim(0);
 }
 
 void prefault_for_writing(void* data, std::size_t bytes) {

@@ -39,10 +39,11 @@ inline constexpr int kBuildHeaps = 8;
 void prepare_memory_for_build();
 
 // Gives the system back the pages of the memory freed so far, which a process
-// prepared for a short run keeps otherwise: for a build that has let go of a
-// large part of what it read (the font model its sources were made from)
-// before its other passes take more from the helpers' heaps. Elsewhere nothing
-// happens.
+// prepared for a build keeps otherwise: for a build that has let go of a
+// large part of what it holds (the font model its sources were made from, a
+// stage's scratch on the helpers' heaps) before its next passes take more.
+// Elsewhere (the compile driver, whose threads keep blocks of their own, the
+// window) nothing happens.
 void give_back_freed_memory();
 
 // The size of the system's huge pages where it has them (2 MB on x86-64

@@ -19,6 +19,7 @@
 #include "core/formats/load_font_file.h"
 #include "core/glyphdata/cursive.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace quillora {
 
@@ -176,6 +177,9 @@ Status run_inspect_command(const std::filesystem::path& file,
   // sources are made.
   auto built = compile_handed_over_ttf(std::move(font), context);
   if (!built) return fail(built.error().message);
+  // The build's sources and tables are freed: reading the font back takes
+  // pages given back to the system rather than adding to them.
+  give_back_freed_memory();
   const std::size_t size = built->bytes.size();
   if (auto written = write_font_file(*ttf, built->bytes, lang); !written) return written;
   auto reread = read_file(*ttf);

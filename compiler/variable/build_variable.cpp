@@ -19,6 +19,7 @@
 #include "compiler/variable/gvar.h"
 #include "compiler/variable/var_tables.h"
 #include "compiler/wording.h"
+#include "platform/memory.h"
 #include "platform/thread_pool.h"
 
 namespace quillora::compiler::var {
@@ -151,9 +152,14 @@ class Models {
 
 // The glyph's coordinates as gvar counts them: points (or component offsets)
 // then the four phantom points (the vertical pair from the vertical origin
-// and advance height when the font has vertical metrics).
-std::vector<double> coordinates(const TtGlyph& g, bool vertical) {
+// and advance height when the font has vertical metrics), with room for
+// `room` values more.
+std::vector<double> coordinates(const TtGlyph& g, bool vertical, size_t room) {
+  size_t points = g.components.size();
+  if (g.components.empty())
+    for (const auto& c : g.contours) points += c.size();
   std::vector<double> v;
+  v.reserve(2 * points + 8 + room);
   if (!g.components.empty()) {
     for (const auto& c : g.components) v.push_back(c.dx), v.push_back(c.dy);
   } else {
@@ -602,6 +608,10 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
 
   options.glyph_tables = [&](const std::vector<TtGlyph>& deflt, uint16_t first_name_id) -> Result<BuildOptions::ExtraTables> {
     if (auto failure = source_result()) return fail(*failure);
+    // The layout tables and the other sources' preparation leave much of the
+    // helpers' heaps free; in a process that ends with the build, those pages
+    // go back to the system before the variations take theirs.
+    give_back_freed_memory();
     // Each source's prepared glyphs; the default's are the build's own.
     auto prepared_of = [&](size_t m) -> const std::vector<TtGlyph>& { return m == def ? deflt : prepared[m]; };
     BuildOptions::ExtraTables extra;
@@ -633,39 +643,36 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       stop_if_cancelled(options.cancel);
       const TtGlyph& g0 = deflt[i];
       const std::vector<bool>& mask = *masks[i];
+      // Each source's coordinates, then its advance and advance height: the
+      // deltas of all come from the glyph's model in one pass, value by value.
       std::vector<std::vector<double>> coords(masters);
       std::vector<const std::vector<double>*> values;
-      std::vector<const std::vector<double>*> advances;
-      std::vector<const std::vector<double>*> heights;
-      std::vector<std::vector<double>> adv(masters), height(masters);
       for (size_t m = 0; m < masters; ++m) {
         if (!mask[m]) continue;
-        const TtGlyph& gm = prepared_of(m)[i];
-        coords[m] = coordinates(gm, vertical);
-        adv[m] = {static_cast<double>(gm.advance)};
-        height[m] = {static_cast<double>(gm.advance_height)};
+        coords[m] = coordinates(prepared_of(m)[i], vertical, 2);
       }
+      const size_t count = coords[def].size();
       for (size_t m = 0; m < masters; ++m) {
         if (!mask[m]) continue;
-        if (coords[m].size() != coords[def].size()) {
+        if (coords[m].size() != count) {
           mismatches[i] = said(lang, {"le glyphe {} n'a pas le même nombre de points dans les sources {} et {}",
                                 "glyph {} does not have the same number of points in sources {} and {}"},
                                       g0.name, space.sources[def].label, space.sources[m].label);
           return;
         }
+        const TtGlyph& gm = prepared_of(m)[i];
+        coords[m].push_back(static_cast<double>(gm.advance));
+        coords[m].push_back(static_cast<double>(gm.advance_height));
         values.push_back(&coords[m]);
-        advances.push_back(&adv[m]);
-        heights.push_back(&height[m]);
       }
       const VariationModel& model = *model_of[i];
-      auto deltas = model.deltas(values);
-      auto adeltas = model.deltas(advances);
-      auto vdeltas = model.deltas(heights);
+      const auto deltas = model.deltas(values);
       GlyphVariations& out = gv[i];
       out.name = g0.name;
       out.composite = !g0.components.empty();
       const auto& c0 = coords[def];
-      for (size_t k = 0; k + 1 < c0.size(); k += 2) out.coords.push_back({c0[k], c0[k + 1]});
+      out.coords.reserve(count / 2);
+      for (size_t k = 0; k + 1 < count; k += 2) out.coords.push_back({c0[k], c0[k + 1]});
       if (out.composite) {
         for (size_t k = 0; k < g0.components.size(); ++k) out.ends.push_back(k);
       } else {
@@ -678,11 +685,12 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       for (size_t t = 1; t < model.size(); ++t) {
         GlyphTuple tuple;
         tuple.region = model.region(t);
-        for (size_t k = 0; k + 1 < deltas[t].size(); k += 2) tuple.deltas.push_back({deltas[t][k], deltas[t][k + 1]});
+        tuple.deltas.reserve(count / 2);
+        for (size_t k = 0; k + 1 < count; k += 2) tuple.deltas.push_back({deltas[t][k], deltas[t][k + 1]});
         out.tuples.push_back(std::move(tuple));
         adv_regions[i].push_back(model.region(t));
-        adv_deltas[i].push_back(adeltas[t][0]);
-        height_deltas[i].push_back(vdeltas[t][0]);
+        adv_deltas[i].push_back(deltas[t][count]);
+        height_deltas[i].push_back(deltas[t][count + 1]);
       }
     });
     for (const auto& m : mismatches)

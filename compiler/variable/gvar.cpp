@@ -119,6 +119,7 @@ size_t encoded_size(const Encoded& e) {
 
 std::vector<Encoded> encode_glyph(const GlyphVariations& g, Lang lang) {
   std::vector<Encoded> out;
+  out.reserve(g.tuples.size());
   for (const auto& t : g.tuples) {
     Encoded full;
     full.region = t.region;
@@ -145,6 +146,10 @@ std::vector<Encoded> encode_glyph(const GlyphVariations& g, Lang lang) {
         opt[0] = Delta{0, 0};
       Encoded sparse;
       sparse.region = t.region;
+      const auto kept = static_cast<size_t>(std::count_if(opt.begin(), opt.end(), [](const auto& d) { return d.has_value(); }));
+      sparse.points.reserve(kept);
+      sparse.xs.reserve(kept);
+      sparse.ys.reserve(kept);
       for (size_t k = 0; k < opt.size(); ++k)
         if (opt[k]) {
           sparse.points.push_back(static_cast<uint16_t>(k));

@@ -403,6 +403,25 @@ namespace {
 // build's end.
 void let_go_of(Font& font) { const Font dropped = std::move(font); }
 
+// Takes out of a handed-over font each layer's entries of the Glyphs file's
+// own section, which only writing that file back reads (the sources a build
+// makes carry none of them): in a Glyphs font they are about half of what the
+// model holds, and they would otherwise stay beside the sources while those
+// are made. The first glyph the font shares with another holder (a font
+// copied from an open document) ends it, as taking them out of a shared
+// glyph copies that glyph whole.
+void drop_glyphs_file_layer_entries(Font& font) {
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const Glyph& read = *font.glyphs[i];
+    const bool any = std::any_of(read.layers.begin(), read.layers.end(),
+                                 [](const auto& entry) { return entry.second.kept.find(kGlyphsSection) != nullptr; });
+    if (!any) continue;
+    Glyph& own = edit_glyph(font, i);
+    for (auto& [key, layer] : own.layers) layer.kept.erase(kGlyphsSection);
+    if (&own != &read) return;
+  }
+}
+
 // The build's steps below the pre-flight checks. `given`, when set, is `font`
 // itself handed over by the caller: the build may move from it, and lets it
 // go once the sources are made.
@@ -434,6 +453,13 @@ BuildResult compile_sources_of(const Font& font, Font* given, const BuildContext
   // concurrent builds share nothing. A font with an axis and several masters
   // gives a designspace with its masters, compiled as one variable font.
   if (build_cancel_requested(context)) return fail(build_cancelled_message(context.lang));
+  if (given) {
+    // What the sources do not need goes first, and in a process that ends
+    // with the build, the pages the reading left free go back to the system
+    // before the sources take more.
+    drop_glyphs_file_layer_entries(*given);
+    give_back_freed_memory();
+  }
   auto records = build_ufo_sources(font, /*for_build=*/true, context.lang, context.cancel, context.cff_outlines);
   // A stopped build returns at once: the sources it made are freed off its path.
   if (build_cancel_requested(context)) {

@@ -19,6 +19,7 @@
 #include "core/common/text.h"
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
+#include "core/formats/glyphs/glyphs_kept.h"
 #include "core/formats/load_font_file.h"
 #include "support/colour_glyph_font.h"
 #include "test_support.h"
@@ -638,7 +639,8 @@ TEST(FontBuild, StylisticSetLabelsOfAGlyphsSourceNameTheSet) {
 // A font handed over to the build gives the bytes, notes and refusals of the
 // build that leaves the caller's font alone: sources of several masters (a
 // Glyphs family with hand-written kerning, one naming a stylistic set, two
-// designspaces), a single master, a colour family, and fonts the checks refuse.
+// whose layers hold entries the build takes out, two designspaces), a single
+// master, a colour family, and fonts the checks refuse.
 TEST(FontBuild, HandedOverFontBuildsAsTheKeptOne) {
   namespace fs = std::filesystem;
   const fs::path data = QUILLORA_TEST_DATA;
@@ -648,10 +650,13 @@ TEST(FontBuild, HandedOverFontBuildsAsTheKeptOne) {
     std::string name;
     std::optional<fs::path> source;
     Font font;
+    bool glyphs_file_layers = false;  // its layers hold entries the model does not (propagated anchors, hints)
   };
   const Case cases[] = {
       {"Glyphs, hand kern", data / "glyphs" / "HandKern.glyphs", {}},
       {"Glyphs, named set", data / "glyphs" / "SecondFamily.glyphs", {}},
+      {"Glyphs, stacked marks", data / "glyphs" / "StackedMarks.glyphs", {}, true},
+      {"Glyphs, kept keys", data / "glyphs" / "KeptFamily.glyphs", {}, true},
       {"designspace", data / "kern_append" / "KernAppend.designspace", {}},
       {"designspace, mark classes", data / "MarkClassesVariable" / "MarkClasses.designspace", {}},
       {"single-master UFO", data / "StatedMetrics.ufo", {}},
@@ -669,16 +674,39 @@ TEST(FontBuild, HandedOverFontBuildsAsTheKeptOne) {
       font = std::move(*read);
       context.project_folder = c.source->parent_path();
     }
+    // The layers holding entries of the Glyphs file's own section, which a
+    // handed-over build takes out of a font of its own.
+    const auto glyphs_file_layers = [](const Font& f) {
+      std::size_t n = 0;
+      for (const GlyphHandle& g : f.glyphs)
+        for (const auto& [key, layer] : g->layers) n += layer.kept.find(kGlyphsSection) != nullptr;
+      return n;
+    };
+    const std::size_t layers_before = glyphs_file_layers(font);
+    if (c.glyphs_file_layers) EXPECT_GT(layers_before, 0u);
     const auto kept = compile_ttf(font, context);
-    const auto handed = compile_handed_over_ttf(Font(font), context);
-    ASSERT_EQ(bool(kept), bool(handed)) << (kept ? handed.error().message : kept.error().message);
-    if (!kept) {
-      EXPECT_EQ(handed.error().message, kept.error().message);
-      continue;
+    // Handed over twice: as a copy sharing every glyph with `font`, which the
+    // build must leave as it is, and, for a file, as a font read again, all
+    // its own.
+    std::vector<std::pair<const char*, BuildResult>> handed;
+    handed.emplace_back("copy", compile_handed_over_ttf(Font(font), context));
+    EXPECT_EQ(glyphs_file_layers(font), layers_before);
+    if (c.source) {
+      auto again = load_font_file(*c.source, Lang::Fr, {.package_files = false});
+      ASSERT_TRUE(again) << again.error();
+      handed.emplace_back("read again", compile_handed_over_ttf(std::move(*again), context));
     }
-    EXPECT_TRUE(kept->bytes == handed->bytes);
-    EXPECT_EQ(build_notes(*handed, Lang::Fr), build_notes(*kept, Lang::Fr));
-    EXPECT_EQ(handed->names.glyph_order, kept->names.glyph_order);
+    for (const auto& [how, built] : handed) {
+      SCOPED_TRACE(how);
+      ASSERT_EQ(bool(kept), bool(built)) << (kept ? built.error().message : kept.error().message);
+      if (!kept) {
+        EXPECT_EQ(built.error().message, kept.error().message);
+        continue;
+      }
+      EXPECT_TRUE(kept->bytes == built->bytes);
+      EXPECT_EQ(build_notes(*built, Lang::Fr), build_notes(*kept, Lang::Fr));
+      EXPECT_EQ(built->names.glyph_order, kept->names.glyph_order);
+    }
   }
 }
 

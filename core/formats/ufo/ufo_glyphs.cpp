@@ -371,12 +371,14 @@ ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_buil
   if (!glyph.note.empty()) g.note = glyph.note;
   g.contours = for_build && plan && !source_layer.ink ? built_contours(source_layer, *plan)
                                                       : ufo_contours(layer.contours, for_build);
+  g.components.reserve(layer.components.size());
   for (const auto& c : layer.components) {
     if (!ufo::is_valid_ufo_name(c.base)) continue;
     const Affine& t = c.xform;
     g.components.push_back({.base = c.base, .xScale = t.xx, .xyScale = t.xy, .yxScale = t.yx, .yScale = t.yy,
                             .xOffset = t.dx, .yOffset = t.dy});
   }
+  g.anchors.reserve(layer.anchors.size());
   for (const auto& a : layer.anchors) {
     if (!ufo::is_valid_ufo_name(a.name)) continue;
     g.anchors.push_back({.name = a.name, .x = a.x, .y = a.y});
