@@ -40,12 +40,8 @@ void realign_glyphs(Font& font, const std::set<std::size_t>& glyphs) {
             keys.push_back(key);
             break;
           }
-      for (const std::string& key : keys) {
-        Layer copy = font.glyphs[g]->layers.at(key);
-        if (!align_components_of_glyph(font, copy, key)) continue;
-        edit_glyph(font, g).layers[key] = std::move(copy);
-        ++updates;
-      }
+      for (const std::string& key : keys)
+        if (realign_layer(font, g, key)) ++updates;
     }
     if (updates == 0) break;
   }

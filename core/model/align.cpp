@@ -70,10 +70,17 @@ bool has_aligned_components(const Font& font) {
                      [](const GlyphHandle& g) { return glyph_has_aligned(*g); });
 }
 
-bool align_components_of_glyph(const Font& font, Layer& layer, std::string_view key) {
-  if (!has_aligned(layer)) return false;
+namespace {
+
+// Aligns `components` and `width`, a working copy of those of `layer`, against
+// the font; the layer's outline and metric keys are only read (a drawn outline
+// or a key keeps the width). True when the copy changed. Only the parts
+// aligning may change are copied, not the layer's outlines.
+bool align_parts(const Font& font, const Layer& layer, std::vector<Component>& components, double& width,
+                 std::string_view key) {
+  if (!std::any_of(components.begin(), components.end(), [](const Component& c) { return c.aligned; })) return false;
   bool changed = false;
-  Component& first = layer.components.front();
+  Component& first = components.front();
   if (first.aligned && (first.xform.dx != 0 || first.xform.dy != 0 || std::isnan(first.xform.dx) ||
                         std::isnan(first.xform.dy))) {
     first.xform.dx = 0;
@@ -85,12 +92,12 @@ bool align_components_of_glyph(const Font& font, Layer& layer, std::string_view 
 
   AnchorList list;
   list.expose(*first_base, first.xform);
-  bool width_follows = std::all_of(layer.components.begin(), layer.components.end(),
+  bool width_follows = std::all_of(components.begin(), components.end(),
                                    [](const Component& c) {
                                      return c.aligned && linear_is_identity(c.xform);
                                    });
-  for (std::size_t i = 1; i < layer.components.size(); ++i) {
-    Component& c = layer.components[i];
+  for (std::size_t i = 1; i < components.size(); ++i) {
+    Component& c = components[i];
     const Layer* base = base_layer(font, c, key);
     if (!base) {
       width_follows = false;
@@ -117,11 +124,28 @@ bool align_components_of_glyph(const Font& font, Layer& layer, std::string_view 
 
   width_follows = width_follows && layer.contours.empty() && !layer.lsb_key && !layer.rsb_key &&
                   !layer.width_key;
-  if (width_follows && layer.width != first_base->width) {
-    layer.width = first_base->width;
+  if (width_follows && width != first_base->width) {
+    width = first_base->width;
     changed = true;
   }
   return changed;
+}
+
+}  // namespace
+
+bool align_components_of_glyph(const Font& font, Layer& layer, std::string_view key) {
+  return align_parts(font, layer, layer.components, layer.width, key);
+}
+
+bool realign_layer(Font& font, std::size_t glyph, const std::string& key) {
+  const Layer& layer = font.glyphs[glyph]->layers.at(key);
+  std::vector<Component> components = layer.components;
+  double width = layer.width;
+  if (!align_parts(font, layer, components, width, key)) return false;
+  Layer& target = edit_glyph(font, glyph).layers[key];
+  target.components = std::move(components);
+  target.width = width;
+  return true;
 }
 
 std::uint64_t realign_components(Font& font) {
@@ -133,12 +157,8 @@ std::uint64_t realign_components(Font& font) {
       if (!glyph_has_aligned(*font.glyphs[g])) continue;
       std::vector<std::string> keys;
       for (const auto& [key, layer] : font.glyphs[g]->layers) keys.push_back(key);
-      for (const std::string& key : keys) {
-        Layer copy = font.glyphs[g]->layers.at(key);
-        if (!align_components_of_glyph(font, copy, key)) continue;
-        edit_glyph(font, g).layers[key] = std::move(copy);
-        ++updates;
-      }
+      for (const std::string& key : keys)
+        if (realign_layer(font, g, key)) ++updates;
     }
     total += updates;
     if (updates == 0) break;
@@ -190,8 +210,9 @@ void keep_settled_alignments(Font& font) {
       const bool any = std::any_of(layer.components.begin(), layer.components.end(),
                                    [](const Component& c) { return c.aligned; });
       if (!any) continue;
-      Layer copy = layer;
-      if (align_components_of_glyph(font, copy, key)) unsettled.push_back(key);
+      std::vector<Component> components = layer.components;
+      double width = layer.width;
+      if (align_parts(font, layer, components, width, key)) unsettled.push_back(key);
     }
     if (unsettled.empty()) continue;
     Glyph& g = edit_glyph(font, gi);

@@ -18,6 +18,9 @@ inline constexpr int kMaxAlignPasses = 8;
 bool has_aligned_components(const Font& font);
 // Aligns one layer (a working copy) against the font; true when it changed.
 bool align_components_of_glyph(const Font& font, Layer& layer, std::string_view layer_key);
+// Aligns the font's layer `layer_key` of glyph `glyph` in place, writing it
+// only when aligning changes it; true then.
+bool realign_layer(Font& font, std::size_t glyph, const std::string& layer_key);
 // Aligns every layer holding an aligned component until stable (at most
 // kMaxAlignPasses passes); returns the number of layer updates written.
 std::uint64_t realign_components(Font& font);
