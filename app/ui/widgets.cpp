@@ -617,6 +617,7 @@ namespace {
 void record_row_at(bool selected, ListRowTexts& t, const Rect& b, const RowTexts& texts) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   ImGui::ItemSize(ImVec2(b.width(), b.height()));
+  if (!full_widget_record()) return;
   const int row = record_widget(t.name, [&](RecordedWidget& w) {
     w.role = WidgetRole::Button;
     w.selected = selected;

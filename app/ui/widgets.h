@@ -244,8 +244,9 @@ Response list_row(const Palette& palette, bool selected, ListRowTexts& row);
 // A long list may leave the rows it does not show out of its items: it then
 // records each of them with record_list_row (the entries list_row makes, as
 // out of view, `width` wide at the cursor, which moves down the row's
-// height). Whether a row out of sight must still be drawn with list_row:
-// the keyboard or the pointer holds it, or it was never drawn in its scope.
+// height; recorded only while the record is full). Whether a row out of
+// sight must still be drawn with list_row: the keyboard or the pointer holds
+// it, or it was never drawn in its scope.
 bool list_row_drawn_out_of_sight(const ListRowTexts& row);
 void record_list_row(bool selected, ListRowTexts& row, float width);
 // Whether a row shown in its scroll area must be drawn with list_row: one
@@ -253,8 +254,9 @@ void record_list_row(bool selected, ListRowTexts& row, float width);
 // it. Any other row looks as painted_list_row paints it.
 bool list_row_live(const ListRowTexts& row, float width);
 // A row painted as list_row paints it without the pointer on it, and recorded
-// as record_list_row records it, without being an item of its window: the
-// frames after paint it again unchanged while nothing of it changes.
+// as record_list_row records it (while the record is full), without being an
+// item of its window: the frames after paint it again unchanged while
+// nothing of it changes.
 void painted_list_row(const Palette& palette, bool selected, ListRowTexts& row, float width);
 
 // Where a finger was held long enough in this frame to make a long press,
