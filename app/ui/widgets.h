@@ -195,7 +195,7 @@ const FittedLabel& fit_label(FittedLabel& fitted, FontId font, std::string_view 
 // the font atlas are added to it, so that what changes any of them paints
 // afresh.
 struct CaptureKey {
-  std::array<uint32_t, 24> words{};
+  std::array<uint32_t, 32> words{};
   std::size_t size = 0;
   void add(uint32_t word) { words[size++] = word; }
   void add(float value);
