@@ -688,7 +688,6 @@ bool list_row_live(const ListRowTexts& t, float width) {
 
 void painted_list_row(const Palette& p, bool selected, ListRowTexts& t, float width) {
   const Rect b = row_at_cursor(width);
-  const RowTexts at = row_texts(t, b);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Rgba detail = selected ? p.text : p.text_muted, label_colour = selected ? p.text_strong : p.text;
   CaptureKey caller;
@@ -698,6 +697,7 @@ void painted_list_row(const Palette& p, bool selected, ListRowTexts& t, float wi
   const CaptureKey key = capture_key(dl, caller);
   if (!repaint_capture(dl, t.painted, key)) {
     // What list_row paints for a row the pointer is not on.
+    const RowTexts at = row_texts(t, b);
     const CaptureMark mark = capture_mark(dl, key);
     paint_row_ground(dl, p, b, selected, false);
     const Point2 ds = t.detail_size;
@@ -716,7 +716,8 @@ void painted_list_row(const Palette& p, bool selected, ListRowTexts& t, float wi
     }
     keep_capture(dl, mark, t.painted);
   }
-  record_row_at(selected, t, b, at);
+  if (full_widget_record()) record_row_at(selected, t, b, row_texts(t, b));
+  else ImGui::ItemSize(ImVec2(b.width(), b.height()));
 }
 
 void CaptureKey::add(float value) { add(float_bits(value)); }
@@ -747,7 +748,7 @@ CaptureKey capture_key(const ImDrawList* dl, const CaptureKey& caller) {
 
 static_assert(sizeof(ImDrawIdx) == sizeof(unsigned short));
 
-bool repaint_capture(ImDrawList* dl, const PaintCapture& c, const CaptureKey& key) {
+bool repaint_capture(ImDrawList* dl, PaintCapture& c, const CaptureKey& key) {
   if (!c.valid || !(c.key == key)) return false;
   const int vertices = int(c.vertices.size() / sizeof(ImDrawVert)), indices = int(c.indices.size());
   if (vertices == 0 || indices == 0) return true;
@@ -756,9 +757,12 @@ bool repaint_capture(ImDrawList* dl, const PaintCapture& c, const CaptureKey& ke
   std::memcpy(dl->_VtxWritePtr, c.vertices.data(), c.vertices.size());
   // In a steady frame the vertices land where they did: the indices hold.
   const ImDrawIdx shift = ImDrawIdx(first - c.first_index);
-  if (shift == 0) std::memcpy(dl->_IdxWritePtr, c.indices.data(), c.indices.size() * sizeof(ImDrawIdx));
-  else
-    for (int i = 0; i < indices; ++i) dl->_IdxWritePtr[i] = ImDrawIdx(c.indices[i] + shift);
+  if (shift != 0) {
+    // Counted from where they now land, so that the frames after copy them as they are.
+    for (unsigned short& index : c.indices) index = ImDrawIdx(index + shift);
+    c.first_index = first;
+  }
+  std::memcpy(dl->_IdxWritePtr, c.indices.data(), c.indices.size() * sizeof(ImDrawIdx));
   dl->_VtxWritePtr += vertices;
   dl->_IdxWritePtr += indices;
   dl->_VtxCurrentIdx += unsigned(vertices);

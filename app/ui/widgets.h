@@ -219,7 +219,7 @@ struct CaptureMark {
 CaptureKey capture_key(const ImDrawList* painter, const CaptureKey& caller_key);
 // Paints the capture again when it was taken with `key`; false otherwise (the
 // caller then paints, between capture_mark and keep_capture).
-bool repaint_capture(ImDrawList* painter, const PaintCapture& capture, const CaptureKey& key);
+bool repaint_capture(ImDrawList* painter, PaintCapture& capture, const CaptureKey& key);
 CaptureMark capture_mark(const ImDrawList* painter, const CaptureKey& key);
 // Keeps what was painted since the mark, unless it started a new draw command.
 void keep_capture(const ImDrawList* painter, const CaptureMark& mark, PaintCapture& capture);
