@@ -229,28 +229,14 @@ TEST_F(Dock, TabsThatAreNotItemsAreRecordedAndPaintedAsTheyWere) {
       if (w.role == ui::WidgetRole::Tab) out.push_back(w);
     return out;
   };
-  auto vertices = [] {
-    std::vector<ImDrawVert> out;
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int n = 0; n < data->CmdListsCount; ++n)
-      out.insert(out.end(), data->CmdLists[n]->VtxBuffer.begin(), data->CmdLists[n]->VtxBuffer.end());
-    return out;
-  };
-  auto same = [](const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i].pos.x != b[i].pos.x || a[i].pos.y != b[i].pos.y || a[i].uv.x != b[i].uv.x || a[i].col != b[i].col)
-        return false;
-    return true;
-  };
   ImGui::GetIO().MousePos = ImVec2(-100, -100);
   dock();
   dock();
   const auto painted = tabs();
-  const auto painted_vertices = vertices();
+  const auto painted_vertices = frame_vertices();
   ASSERT_EQ(painted.size(), 4u);
   dock();
-  EXPECT_TRUE(same(vertices(), painted_vertices));
+  EXPECT_TRUE(same_vertices(frame_vertices(), painted_vertices));
   for (std::size_t i = 0; i < painted.size(); ++i) {
     SCOPED_TRACE(painted[i].label);
     ImGui::GetIO().MousePos = ImVec2(painted[i].rect.centre().x, painted[i].rect.centre().y);
@@ -272,13 +258,13 @@ TEST_F(Dock, TabsThatAreNotItemsAreRecordedAndPaintedAsTheyWere) {
   }
   ImGui::GetIO().MousePos = ImVec2(-100, -100);
   dock();
-  EXPECT_TRUE(same(vertices(), painted_vertices));  // the hover left no trace
+  EXPECT_TRUE(same_vertices(frame_vertices(), painted_vertices));  // the hover left no trace
   // Only a tab that is an item (the keyboard's, here) stays in a record
   // nobody reads whole.
   ui::set_full_widget_record(false);
   dock();
   const auto unread = tabs();
-  const bool same_look = same(vertices(), painted_vertices);
+  const bool same_look = same_vertices(frame_vertices(), painted_vertices);
   ui::set_full_widget_record(true);
   EXPECT_LE(unread.size(), 1u);
   for (const auto& w : unread) EXPECT_EQ(w.id, ImGui::GetCurrentContext()->NavId);

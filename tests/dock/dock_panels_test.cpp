@@ -287,19 +287,9 @@ TEST_F(DockPanels, CategoriesRowsAtRestArePaintedAgainAsTheyWere) {
       if (mark_before) ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(4, 4), 0xff0000ffu);
       ui::glyph_filter_panel(s(), s().palette);
     }, ImVec2(284, 800));
-    Drawn d{{}, ui::widget_record()};
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int n = 0; n < data->CmdListsCount; ++n)
-      d.vertices.insert(d.vertices.end(), data->CmdLists[n]->VtxBuffer.begin(), data->CmdLists[n]->VtxBuffer.end());
+    Drawn d{frame_vertices(), ui::widget_record()};
     std::erase_if(d.vertices, [](const ImDrawVert& v) { return v.col == 0xff0000ffu; });  // the mark
     return d;
-  };
-  auto same = [](const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i].pos.x != b[i].pos.x || a[i].pos.y != b[i].pos.y || a[i].uv.x != b[i].uv.x || a[i].col != b[i].col)
-        return false;
-    return true;
   };
   auto same_entries = [](const std::vector<ui::RecordedWidget>& a, const std::vector<ui::RecordedWidget>& b) {
     if (a.size() != b.size()) return false;
@@ -317,13 +307,13 @@ TEST_F(DockPanels, CategoriesRowsAtRestArePaintedAgainAsTheyWere) {
   const Drawn moved = draw_list(true);
   const Drawn after_move = draw_list(false);
   for (const Drawn* d : {&painted, &again, &moved, &after_move}) {
-    EXPECT_TRUE(same(d->vertices, items.vertices));
+    EXPECT_TRUE(same_vertices(d->vertices, items.vertices));
     EXPECT_TRUE(same_entries(d->record, items.record));
   }
   ui::set_full_widget_record(false);
   const Drawn unread = draw_list(false);
   ui::set_full_widget_record(true);
-  EXPECT_TRUE(same(unread.vertices, items.vertices));
+  EXPECT_TRUE(same_vertices(unread.vertices, items.vertices));
   const std::string note = "An amber dot marks a ghost: the drawing proposed for a still empty glyph.";
   std::vector<ui::RecordedWidget> kept;
   for (const auto& w : items.record)
