@@ -1,7 +1,9 @@
 // Steady frames of the Font view's dock on a 3 000-glyph, 4-master font with
 // colour layers on 100 glyphs, its lower panel on Categories, then on
 // Masters, beside a frame of ImGui's own demo window in the same bare context
-// as yardstick. The counter counts_rebuilt tells how many count passes the
+// as yardstick. The frames are those of a run a person drives: the widget
+// record holds only what such a run reads (a scripted run fills it whole).
+// The counter counts_rebuilt tells how many count passes the
 // steady frames ran (0 expected), counts_rebuilt_after_edit those of the one
 // frame after an edit (1). The run ends with each figure's ratio to the demo
 // window's.
@@ -67,6 +69,7 @@ struct Context {
 
   Context() {
     imgui = headless_imgui_context();
+    ui::set_full_widget_record(false);  // an unscripted run's record, as the frame sets it
     app = std::make_unique<AppState>();
     make_active_document(*app, dock_font(), std::nullopt);
     doc(*app).view = View::Font;

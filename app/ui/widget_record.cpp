@@ -89,7 +89,12 @@ Records& records() {
   return r;
 }
 
+bool g_full_record = true;
+
 }  // namespace
+
+void set_full_widget_record(bool full) { g_full_record = full; }
+bool full_widget_record() { return g_full_record; }
 
 const char* widget_role_name(WidgetRole role) {
   switch (role) {

@@ -60,6 +60,15 @@ void begin_widget_frame();
 const std::vector<RecordedWidget>& widget_record();
 const std::vector<RecordedWidget>& last_widget_record();
 
+// Whether the record is to hold the entries of the rows a list paints again
+// without making them items of their window (never focused, hovered or typed
+// into). They are read only by what reads the whole record: a scripted run,
+// a scenario, the accessibility survey, the tests. The frame turns it on for
+// them and off for a run a person drives, where nothing reads those entries;
+// on until told otherwise.
+void set_full_widget_record(bool full);
+bool full_widget_record();
+
 // Appends an entry; returns its index in this frame's record.
 int record_widget(RecordedWidget&& widget);
 int record_widget(const RecordedWidget& widget);

@@ -101,6 +101,7 @@ struct WrappedText {
   float size = 0, width = 0;
   std::string text, broken;
   ImVec2 extent;
+  PaintCapture painted;  // the lines as last painted
 };
 
 void wrap_text(WrappedText& w, ImFont* font, float size, float width, std::string_view text) {
@@ -108,6 +109,7 @@ void wrap_text(WrappedText& w, ImFont* font, float size, float width, std::strin
   w.size = size;
   w.width = width;
   w.text.assign(text.data(), text.size());
+  w.painted.valid = false;
   const char* s = text.data();
   const char* end = s + text.size();
   ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, width, s, end);
@@ -153,7 +155,7 @@ void wrap_text(WrappedText& w, ImFont* font, float size, float width, std::strin
 
 // The wrapped texts of the labels drawn lately, found by a hash of what they
 // wrap.
-const WrappedText& wrapped_text(ImFont* font, float size, float width, std::string_view text) {
+WrappedText& wrapped_text(ImFont* font, float size, float width, std::string_view text) {
   thread_local std::array<WrappedText, 256> table;
   uint64_t h = 1469598103934665603ull;
   for (const char ch : text) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
@@ -177,13 +179,26 @@ Response label(FontId font, Rgba colour, std::string_view text) {
   // The toolkit's wrapped text at the window's right edge, its lines kept
   // from frame to frame.
   const float width = std::max(window->WorkRect.Max.x - window->DC.CursorPos.x, 1.0f);
-  const WrappedText& w = wrapped_text(g.Font, g.FontSize, width, text);
+  WrappedText& w = wrapped_text(g.Font, g.FontSize, width, text);
   const ImVec2 at(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
   const ImRect bb(at, ImVec2(at.x + w.extent.x, at.y + w.extent.y));
   ImGui::ItemSize(w.extent, 0.0f);
-  if (ImGui::ItemAdd(bb, 0) && !w.broken.empty())
-    window->DrawList->AddText(g.Font, g.FontSize, bb.Min, ImGui::GetColorU32(ImGuiCol_Text), w.broken.data(),
-                              w.broken.data() + w.broken.size());
+  if (ImGui::ItemAdd(bb, 0) && !w.broken.empty()) {
+    // Painted again from the frame before while it stands at the same place
+    // in the same colour.
+    ImDrawList* dl = window->DrawList;
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    CaptureKey caller;
+    caller.add(bb.Min.x);
+    caller.add(bb.Min.y);
+    caller.add(uint32_t(colour));
+    const CaptureKey key = capture_key(dl, caller);
+    if (!repaint_capture(dl, w.painted, key)) {
+      const CaptureMark mark = capture_mark(dl, key);
+      dl->AddText(g.Font, g.FontSize, bb.Min, colour, w.broken.data(), w.broken.data() + w.broken.size());
+      keep_capture(dl, mark, w.painted);
+    }
+  }
   return item_response(WidgetRole::Label, text, false);
 }
 
@@ -315,12 +330,13 @@ struct NoteLayout {
   float size = 0, width = 0;
   std::vector<Line> lines;
   float widest = 0;
+  PaintCapture painted;  // the lines as last painted
 };
 
-const NoteLayout& note_layout(ImFont* font, float size, float width, std::string_view text) {
+NoteLayout& note_layout(ImFont* font, float size, float width, std::string_view text) {
   thread_local std::array<NoteLayout, 8> layouts;
   thread_local std::size_t next = 0;
-  for (const NoteLayout& l : layouts)
+  for (NoteLayout& l : layouts)
     if (l.font == font && l.size == size && l.width == width && l.text == text) return l;
   NoteLayout& l = layouts[next];
   next = (next + 1) % layouts.size();
@@ -330,6 +346,7 @@ const NoteLayout& note_layout(ImFont* font, float size, float width, std::string
   l.width = width;
   l.lines.clear();
   l.widest = 0;
+  l.painted.valid = false;
   const char* s = text.data();
   const char* end = s + text.size();
   while (s < end) {
@@ -356,18 +373,29 @@ Response note_paragraph(const Palette& p, std::string_view text) {
   ImFont* font = interface_font(id);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ImVec2 start = ImGui::GetCursorScreenPos();
-  const NoteLayout& layout = note_layout(font, id.size, width, text);
+  NoteLayout& layout = note_layout(font, id.size, width, text);
   float bottom = start.y;  // summed line by line, as the lines are placed
   for (std::size_t i = 0; i < layout.lines.size(); ++i) bottom += kLineHeight;
   const float height = bottom - start.y;
   // A paragraph scrolled out of sight takes its place unpainted.
   if (ImGui::IsRectVisible(start, ImVec2(start.x + std::max(layout.widest, 1.0f), start.y + height))) {
+    // Painted again from the frame before while it stands at the same place
+    // in the same colour.
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    float y = start.y;
-    for (const NoteLayout::Line& line : layout.lines) {
-      dl->AddText(font, id.size, ImVec2(start.x, y + (kLineHeight - line.height) / 2), packed(p.text_muted),
-                  text.data() + line.begin, text.data() + line.end);
-      y += kLineHeight;
+    CaptureKey caller;
+    caller.add(start.x);
+    caller.add(start.y);
+    caller.add(packed(p.text_muted));
+    const CaptureKey key = capture_key(dl, caller);
+    if (!repaint_capture(dl, layout.painted, key)) {
+      const CaptureMark mark = capture_mark(dl, key);
+      float y = start.y;
+      for (const NoteLayout::Line& line : layout.lines) {
+        dl->AddText(font, id.size, ImVec2(start.x, y + (kLineHeight - line.height) / 2), packed(p.text_muted),
+                    text.data() + line.begin, text.data() + line.end);
+        y += kLineHeight;
+      }
+      keep_capture(dl, mark, layout.painted);
     }
   }
   ImGui::Dummy(ImVec2(layout.widest, height));
@@ -617,6 +645,7 @@ namespace {
 void record_row_at(bool selected, ListRowTexts& t, const Rect& b, const RowTexts& texts) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   ImGui::ItemSize(ImVec2(b.width(), b.height()));
+  if (!full_widget_record()) return;
   const int row = record_widget(t.name, [&](RecordedWidget& w) {
     w.role = WidgetRole::Button;
     w.selected = selected;
@@ -659,7 +688,6 @@ bool list_row_live(const ListRowTexts& t, float width) {
 
 void painted_list_row(const Palette& p, bool selected, ListRowTexts& t, float width) {
   const Rect b = row_at_cursor(width);
-  const RowTexts at = row_texts(t, b);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Rgba detail = selected ? p.text : p.text_muted, label_colour = selected ? p.text_strong : p.text;
   CaptureKey caller;
@@ -669,6 +697,7 @@ void painted_list_row(const Palette& p, bool selected, ListRowTexts& t, float wi
   const CaptureKey key = capture_key(dl, caller);
   if (!repaint_capture(dl, t.painted, key)) {
     // What list_row paints for a row the pointer is not on.
+    const RowTexts at = row_texts(t, b);
     const CaptureMark mark = capture_mark(dl, key);
     paint_row_ground(dl, p, b, selected, false);
     const Point2 ds = t.detail_size;
@@ -687,7 +716,8 @@ void painted_list_row(const Palette& p, bool selected, ListRowTexts& t, float wi
     }
     keep_capture(dl, mark, t.painted);
   }
-  record_row_at(selected, t, b, at);
+  if (full_widget_record()) record_row_at(selected, t, b, row_texts(t, b));
+  else ImGui::ItemSize(ImVec2(b.width(), b.height()));
 }
 
 void CaptureKey::add(float value) { add(float_bits(value)); }
@@ -700,6 +730,10 @@ CaptureKey capture_key(const ImDrawList* dl, const CaptureKey& caller) {
   const uintptr_t list = reinterpret_cast<uintptr_t>(dl);
   k.add(uint32_t(list));
   k.add(uint32_t(uint64_t(list) >> 32));
+  // A draw list of another context may take the same place in memory.
+  const uintptr_t context = reinterpret_cast<uintptr_t>(ImGui::GetCurrentContext());
+  k.add(uint32_t(context));
+  k.add(uint32_t(uint64_t(context) >> 32));
   const ImVec4 clip = dl->_CmdHeader.ClipRect;
   for (float v : {clip.x, clip.y, clip.z, clip.w}) k.add(v);
   // The atlas the glyphs' corners point into: built again, it moves them.
@@ -714,7 +748,7 @@ CaptureKey capture_key(const ImDrawList* dl, const CaptureKey& caller) {
 
 static_assert(sizeof(ImDrawIdx) == sizeof(unsigned short));
 
-bool repaint_capture(ImDrawList* dl, const PaintCapture& c, const CaptureKey& key) {
+bool repaint_capture(ImDrawList* dl, PaintCapture& c, const CaptureKey& key) {
   if (!c.valid || !(c.key == key)) return false;
   const int vertices = int(c.vertices.size() / sizeof(ImDrawVert)), indices = int(c.indices.size());
   if (vertices == 0 || indices == 0) return true;
@@ -723,9 +757,12 @@ bool repaint_capture(ImDrawList* dl, const PaintCapture& c, const CaptureKey& ke
   std::memcpy(dl->_VtxWritePtr, c.vertices.data(), c.vertices.size());
   // In a steady frame the vertices land where they did: the indices hold.
   const ImDrawIdx shift = ImDrawIdx(first - c.first_index);
-  if (shift == 0) std::memcpy(dl->_IdxWritePtr, c.indices.data(), c.indices.size() * sizeof(ImDrawIdx));
-  else
-    for (int i = 0; i < indices; ++i) dl->_IdxWritePtr[i] = ImDrawIdx(c.indices[i] + shift);
+  if (shift != 0) {
+    // Counted from where they now land, so that the frames after copy them as they are.
+    for (unsigned short& index : c.indices) index = ImDrawIdx(index + shift);
+    c.first_index = first;
+  }
+  std::memcpy(dl->_IdxWritePtr, c.indices.data(), c.indices.size() * sizeof(ImDrawIdx));
   dl->_VtxWritePtr += vertices;
   dl->_IdxWritePtr += indices;
   dl->_VtxCurrentIdx += unsigned(vertices);

@@ -195,7 +195,7 @@ const FittedLabel& fit_label(FittedLabel& fitted, FontId font, std::string_view 
 // the font atlas are added to it, so that what changes any of them paints
 // afresh.
 struct CaptureKey {
-  std::array<uint32_t, 24> words{};
+  std::array<uint32_t, 32> words{};
   std::size_t size = 0;
   void add(uint32_t word) { words[size++] = word; }
   void add(float value);
@@ -219,7 +219,7 @@ struct CaptureMark {
 CaptureKey capture_key(const ImDrawList* painter, const CaptureKey& caller_key);
 // Paints the capture again when it was taken with `key`; false otherwise (the
 // caller then paints, between capture_mark and keep_capture).
-bool repaint_capture(ImDrawList* painter, const PaintCapture& capture, const CaptureKey& key);
+bool repaint_capture(ImDrawList* painter, PaintCapture& capture, const CaptureKey& key);
 CaptureMark capture_mark(const ImDrawList* painter, const CaptureKey& key);
 // Keeps what was painted since the mark, unless it started a new draw command.
 void keep_capture(const ImDrawList* painter, const CaptureMark& mark, PaintCapture& capture);
@@ -244,8 +244,9 @@ Response list_row(const Palette& palette, bool selected, ListRowTexts& row);
 // A long list may leave the rows it does not show out of its items: it then
 // records each of them with record_list_row (the entries list_row makes, as
 // out of view, `width` wide at the cursor, which moves down the row's
-// height). Whether a row out of sight must still be drawn with list_row:
-// the keyboard or the pointer holds it, or it was never drawn in its scope.
+// height; recorded only while the record is full). Whether a row out of
+// sight must still be drawn with list_row: the keyboard or the pointer holds
+// it, or it was never drawn in its scope.
 bool list_row_drawn_out_of_sight(const ListRowTexts& row);
 void record_list_row(bool selected, ListRowTexts& row, float width);
 // Whether a row shown in its scroll area must be drawn with list_row: one
@@ -253,8 +254,9 @@ void record_list_row(bool selected, ListRowTexts& row, float width);
 // it. Any other row looks as painted_list_row paints it.
 bool list_row_live(const ListRowTexts& row, float width);
 // A row painted as list_row paints it without the pointer on it, and recorded
-// as record_list_row records it, without being an item of its window: the
-// frames after paint it again unchanged while nothing of it changes.
+// as record_list_row records it (while the record is full), without being an
+// item of its window: the frames after paint it again unchanged while
+// nothing of it changes.
 void painted_list_row(const Palette& palette, bool selected, ListRowTexts& row, float width);
 
 // Where a finger was held long enough in this frame to make a long press,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -55,6 +56,24 @@ class ImGuiTest : public ::testing::Test {
     for (const auto& w : ui::widget_record())
       if (w.label == label) return true;
     return false;
+  }
+
+  // The vertices of the last frame's draw data, list after list.
+  static std::vector<ImDrawVert> frame_vertices() {
+    std::vector<ImDrawVert> out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int n = 0; n < data->CmdListsCount; ++n)
+      out.insert(out.end(), data->CmdLists[n]->VtxBuffer.begin(), data->CmdLists[n]->VtxBuffer.end());
+    return out;
+  }
+  // Whether two frames painted the same: places, texture corners and colours.
+  static bool same_vertices(const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].pos.x != b[i].pos.x || a[i].pos.y != b[i].pos.y || a[i].uv.x != b[i].uv.x || a[i].uv.y != b[i].uv.y ||
+          a[i].col != b[i].col)
+        return false;
+    return true;
   }
 
   // The folder settings_dir() gives during the test.

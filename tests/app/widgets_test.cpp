@@ -293,7 +293,8 @@ TEST_F(WidgetKit, ElisionCutsAtCharacters) {
 // records them when it draws them out of sight, and those it shows without
 // being items are painted as list_row paints them without the pointer on
 // them: the same vertices, whether painted afresh or again from the frame
-// before, and afresh once the selection moves.
+// before, and afresh once the selection moves; and recorded only while the
+// record is to be full.
 TEST_F(WidgetKit, ARowLeftOutOfTheItemsIsRecordedAndPaintedAsListRowDoes) {
   std::vector<ListRowTexts> rows;
   for (const auto& [label, detail] : std::vector<std::pair<const char*, const char*>>{
@@ -366,6 +367,16 @@ TEST_F(WidgetKit, ARowLeftOutOfTheItemsIsRecordedAndPaintedAsListRowDoes) {
       }
       EXPECT_GE(out_of_view, 6u);  // the last rows, their texts included
     }
+    // Where nothing reads the whole record, the rows left out of the items
+    // leave no entries, and look and take their place as before.
+    set_full_widget_record(false);
+    const Frame unrecorded = draw(true, selected);
+    const Frame unrecorded_again = draw(true, selected);
+    set_full_widget_record(true);
+    EXPECT_TRUE(same_vertices(unrecorded, drawn));
+    EXPECT_TRUE(same_vertices(unrecorded_again, drawn));
+    EXPECT_TRUE(unrecorded.record.empty());
+    EXPECT_EQ(draw(true, selected).record.size(), drawn.record.size());
   }
 }
 

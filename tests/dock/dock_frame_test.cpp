@@ -2,6 +2,7 @@
 // the split of the column, the scenario words and the report line.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/app_fixture.h"
 #include "app/shell/documents.h"
@@ -214,6 +215,64 @@ TEST_F(Dock, TheLowerPanelsHeightIsKeptPerView) {
   doc(s()).view = View::Edit;
   dock();
   EXPECT_NEAR(lower_strip_top(), moved, 0.5);
+}
+
+// The tabs the pointer and the keyboard are not on are painted without being
+// items: recorded as the tab under the pointer is (its rectangle, identity and
+// choice), painted again unchanged while nothing moves, left out of a record
+// nobody reads whole; a click still switches the tab.
+TEST_F(Dock, TabsThatAreNotItemsAreRecordedAndPaintedAsTheyWere) {
+  doc(s()).view = View::Font;
+  auto tabs = [&] {
+    std::vector<ui::RecordedWidget> out;
+    for (const auto& w : ui::widget_record())
+      if (w.role == ui::WidgetRole::Tab) out.push_back(w);
+    return out;
+  };
+  ImGui::GetIO().MousePos = ImVec2(-100, -100);
+  dock();
+  dock();
+  const auto painted = tabs();
+  const auto painted_vertices = frame_vertices();
+  ASSERT_EQ(painted.size(), 4u);
+  dock();
+  EXPECT_TRUE(same_vertices(frame_vertices(), painted_vertices));
+  for (std::size_t i = 0; i < painted.size(); ++i) {
+    SCOPED_TRACE(painted[i].label);
+    ImGui::GetIO().MousePos = ImVec2(painted[i].rect.centre().x, painted[i].rect.centre().y);
+    dock();
+    const auto hovered = tabs();
+    ASSERT_EQ(hovered.size(), painted.size());
+    EXPECT_TRUE(hovered[i].hovered);
+    for (std::size_t j = 0; j < painted.size(); ++j) {
+      EXPECT_EQ(hovered[j].label, painted[j].label);
+      EXPECT_EQ(hovered[j].selected, painted[j].selected);
+      EXPECT_EQ(hovered[j].id, painted[j].id);
+      EXPECT_NE(hovered[j].id, 0u);
+      EXPECT_EQ(hovered[j].rect.min.x, painted[j].rect.min.x);
+      EXPECT_EQ(hovered[j].rect.min.y, painted[j].rect.min.y);
+      EXPECT_EQ(hovered[j].rect.max.x, painted[j].rect.max.x);
+      EXPECT_EQ(hovered[j].rect.max.y, painted[j].rect.max.y);
+      EXPECT_EQ(hovered[j].clipped, painted[j].clipped);
+    }
+  }
+  ImGui::GetIO().MousePos = ImVec2(-100, -100);
+  dock();
+  EXPECT_TRUE(same_vertices(frame_vertices(), painted_vertices));  // the hover left no trace
+  // Only a tab that is an item (the keyboard's, here) stays in a record
+  // nobody reads whole.
+  ui::set_full_widget_record(false);
+  dock();
+  const auto unread = tabs();
+  const bool same_look = same_vertices(frame_vertices(), painted_vertices);
+  ui::set_full_widget_record(true);
+  EXPECT_LE(unread.size(), 1u);
+  for (const auto& w : unread) EXPECT_EQ(w.id, ImGui::GetCurrentContext()->NavId);
+  EXPECT_TRUE(same_look);
+  click("Masters");
+  EXPECT_EQ(s().dock_bottom_tab[0], 1u);
+  dock();
+  EXPECT_EQ(tab_selected("Masters"), true);
 }
 
 }  // namespace

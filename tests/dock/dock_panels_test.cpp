@@ -2,6 +2,7 @@
 // rows the dock lends to other panels and the Font view's options.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/app_fixture.h"
 #include "app/shell/documents.h"
@@ -267,6 +268,79 @@ TEST_F(DockPanels, ConditionalRowsAndTheScriptsKeptWhileChosen) {
   const std::vector<CharScript> codes = {CharScript::Latin, CharScript::Greek};
   EXPECT_EQ(listed_scripts(codes, {{CharScript::Latin, 3}}, CharScript::Greek), codes);
   EXPECT_EQ(listed_scripts(codes, {{CharScript::Greek, 0}}, std::nullopt), std::vector<CharScript>{});
+}
+
+// The rows of a Categories list the pointer and the keyboard are off are
+// painted again from the frame before: the same vertices as the rows drawn
+// as items, also where what comes before them moved their vertices in the
+// draw list; recorded as before (left out of a record nobody reads whole),
+// what follows them where it was; a row the pointer comes onto is an item
+// again.
+TEST_F(DockPanels, CategoriesRowsAtRestArePaintedAgainAsTheyWere) {
+  use_font(1);
+  struct Drawn {
+    std::vector<ImDrawVert> vertices;
+    std::vector<ui::RecordedWidget> record;
+  };
+  auto draw_list = [&](bool mark_before) {
+    frame([&] {
+      if (mark_before) ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(4, 4), 0xff0000ffu);
+      ui::glyph_filter_panel(s(), s().palette);
+    }, ImVec2(284, 800));
+    Drawn d{frame_vertices(), ui::widget_record()};
+    std::erase_if(d.vertices, [](const ImDrawVert& v) { return v.col == 0xff0000ffu; });  // the mark
+    return d;
+  };
+  auto same_entries = [](const std::vector<ui::RecordedWidget>& a, const std::vector<ui::RecordedWidget>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].label != b[i].label || a[i].role != b[i].role || a[i].selected != b[i].selected ||
+          a[i].rect.min.x != b[i].rect.min.x || a[i].rect.min.y != b[i].rect.min.y ||
+          a[i].rect.max.x != b[i].rect.max.x || a[i].rect.max.y != b[i].rect.max.y)
+        return false;
+    return true;
+  };
+  ImGui::GetIO().MousePos = ImVec2(-100, -100);
+  const Drawn items = draw_list(false);  // the rows' first frame makes them items
+  const Drawn painted = draw_list(false);
+  const Drawn again = draw_list(false);
+  const Drawn moved = draw_list(true);
+  const Drawn after_move = draw_list(false);
+  for (const Drawn* d : {&painted, &again, &moved, &after_move}) {
+    EXPECT_TRUE(same_vertices(d->vertices, items.vertices));
+    EXPECT_TRUE(same_entries(d->record, items.record));
+  }
+  ui::set_full_widget_record(false);
+  const Drawn unread = draw_list(false);
+  ui::set_full_widget_record(true);
+  EXPECT_TRUE(same_vertices(unread.vertices, items.vertices));
+  const std::string note = "An amber dot marks a ghost: the drawing proposed for a still empty glyph.";
+  std::vector<ui::RecordedWidget> kept;
+  for (const auto& w : items.record)
+    if (w.label == note || w.label == "SCRIPTS") kept.push_back(w);
+  ASSERT_EQ(kept.size(), 2u);
+  // Only the row the keyboard is on (the window's first item) is an item and
+  // recorded with its texts.
+  std::vector<ui::RecordedWidget> unread_kept;
+  std::size_t rows = 0;
+  for (const auto& w : unread.record) {
+    if (w.label == note || w.label == "SCRIPTS") unread_kept.push_back(w);
+    if (w.role == ui::WidgetRole::Button) {
+      ++rows;
+      EXPECT_EQ(w.id, ImGui::GetCurrentContext()->NavId);
+    }
+  }
+  EXPECT_LE(rows, 1u);
+  EXPECT_LE(unread.record.size(), kept.size() + 3 * rows);
+  EXPECT_TRUE(same_entries(unread_kept, kept));
+  const ui::RecordedWidget* upper = nullptr;
+  for (const auto& w : items.record)
+    if (w.role == ui::WidgetRole::Button && w.label.starts_with("Uppercase")) upper = &w;
+  ASSERT_TRUE(upper);
+  ImGui::GetIO().MousePos = ImVec2(upper->rect.centre().x, upper->rect.centre().y);
+  draw_list(false);
+  ASSERT_TRUE(find(upper->label));
+  EXPECT_TRUE(find(upper->label)->hovered);
 }
 
 TEST_F(DockPanels, FontInfoTabFoldsItsColours) {

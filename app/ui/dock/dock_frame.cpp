@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -96,45 +98,150 @@ InsetFrame::~InsetFrame() {
   vertical_space(margins_.bottom);
 }
 
+namespace {
+
+// What a strip of tabs keeps from frame to frame: its titles' sizes and item
+// identities, and the strip as last painted without the pointer on it.
+struct TabStripMemo {
+  const DockTab* tabs = nullptr;
+  std::size_t count = 0;
+  Lang lang = Lang::Fr;
+  const ImFont* font = nullptr;
+  uint32_t seed = 0;
+  std::vector<Point2> sizes;  // the titles' sizes
+  std::vector<ImGuiID> ids;
+  PaintCapture painted;
+};
+
+TabStripMemo& tab_strip_memo(std::span<const DockTab> tabs, Lang lang, FontId font) {
+  static std::unordered_map<ImGuiID, TabStripMemo> strips;
+  const ImGuiID seed = ImGui::GetCurrentWindowRead()->IDStack.back();
+  TabStripMemo& m = strips[seed];
+  if (m.tabs != tabs.data() || m.count != tabs.size() || m.lang != lang || m.font != interface_font(font) ||
+      m.seed != seed) {
+    m = TabStripMemo{};
+    m.tabs = tabs.data();
+    m.count = tabs.size();
+    m.lang = lang;
+    m.font = interface_font(font);
+    m.seed = seed;
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      m.sizes.push_back(text_size(font, tabs[i].label.in(lang)));
+      ImGui::PushID(int(i));
+      m.ids.push_back(ImGui::GetID("##t"));
+      ImGui::PopID();
+    }
+  }
+  return m;
+}
+
+// Which of the strip's tabs are to be items of the window (a bit each): the
+// one the pointer or the keyboard is on, or every tab while the keyboard
+// moves between controls.
+uint64_t live_tabs(const TabStripMemo& m, ImVec2 at) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool every = focus_request_pending() || g.NavMoveScoringItems;
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  uint64_t live = 0;
+  float x = at.x;
+  for (std::size_t i = 0; i < m.ids.size(); ++i) {
+    const float w = m.sizes[i].x + 24;
+    const bool pointed = pointer.x >= x && pointer.x < x + w && pointer.y >= at.y && pointer.y < at.y + kTabStripHeight;
+    // The tabs past the 63rd share the last bit and are always items.
+    if (every || i >= 63 || pointed || m.ids[i] == g.NavId || m.ids[i] == g.ActiveId)
+      live |= uint64_t(1) << std::min<std::size_t>(i, 63);
+    x += w;
+  }
+  return live;
+}
+
+// One tab's ground and title.
+void paint_tab(ImDrawList* dl, const Palette& p, FontId font, std::string_view title, Point2 ts, ImVec2 a, ImVec2 b,
+               bool is_active, bool hovered) {
+  Rgba text = p.text_muted;
+  if (is_active) {
+    dl->AddRectFilled(a, b, packed(p.panel_alt));
+    dl->AddRectFilled(ImVec2(a.x, b.y - 2), b, packed(p.accent));
+    text = p.text_strong;
+  } else if (hovered) {
+    dl->AddRectFilled(a, b, packed(p.raised));
+    text = p.text;
+  }
+  dl->AddText(interface_font(font), font.size, ImVec2(a.x + (b.x - a.x - ts.x) / 2, a.y + (kTabStripHeight - ts.y) / 2),
+              packed(text), title.data(), title.data() + title.size());
+}
+
+}  // namespace
+
 void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, Lang lang, uint32_t& active) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const float bottom = at.y + kTabStripHeight;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(at, ImVec2(at.x + width, bottom), packed(p.background));
-  dl->AddLine(ImVec2(at.x, bottom - 0.5f), ImVec2(at.x + width, bottom - 0.5f), packed(p.border), 1);
   // The bar paints the index it was handed; a click shows from the next frame.
   const uint32_t shown = active;
   const FontId font = proportional(12.5f);
-  float x = at.x;
   ImGui::PushID("tab");
+  TabStripMemo& memo = tab_strip_memo(tabs, lang, font);
+  const uint64_t live = live_tabs(memo, at);
+  auto is_live = [&](std::size_t i) { return (live >> std::min<std::size_t>(i, 63)) & 1; };
+  // The strip's ground and the tabs that are not items, painted again from
+  // the frame before while nothing of them changed; the tabs that are items
+  // are painted over the ground as they are drawn.
+  CaptureKey caller;
+  caller.add(at.x);
+  caller.add(at.y);
+  caller.add(width);
+  caller.add(shown);
+  caller.add(uint32_t(live));
+  caller.add(uint32_t(live >> 32));
+  for (Rgba c : {p.background, p.border, p.panel_alt, p.accent, p.text_strong, p.text_muted}) caller.add(packed(c));
+  // The titles and their sizes are the memo's, made for these tabs, language
+  // and font.
+  const CaptureKey key = capture_key(dl, caller);
+  if (!repaint_capture(dl, memo.painted, key)) {
+    const CaptureMark mark = capture_mark(dl, key);
+    dl->AddRectFilled(at, ImVec2(at.x + width, bottom), packed(p.background));
+    dl->AddLine(ImVec2(at.x, bottom - 0.5f), ImVec2(at.x + width, bottom - 0.5f), packed(p.border), 1);
+    float x = at.x;
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      const float w = memo.sizes[i].x + 24;
+      if (!is_live(i))
+        paint_tab(dl, p, font, tabs[i].label.in(lang), memo.sizes[i], ImVec2(x, at.y), ImVec2(x + w, bottom),
+                  i == shown, false);
+      x += w;
+    }
+    keep_capture(dl, mark, memo.painted);
+  }
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  float x = at.x;
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const std::string_view title = tabs[i].label.in(lang);
-    const Point2 ts = text_size(font, title);
-    const float w = ts.x + 24;
-    ImGui::SetCursorScreenPos(ImVec2(x, at.y));
-    ImGui::PushID(int(i));
-    const Response r = clickable_area("t", w, kTabStripHeight);
-    ImGui::PopID();
+    const float w = memo.sizes[i].x + 24;
     const bool is_active = i == shown;
-    const ImVec2 a(x, at.y), b(x + w, bottom);
-    Rgba text = p.text_muted;
-    if (is_active) {
-      dl->AddRectFilled(a, b, packed(p.panel_alt));
-      dl->AddRectFilled(ImVec2(a.x, bottom - 2), b, packed(p.accent));
-      text = p.text_strong;
-    } else if (r.hovered) {
-      dl->AddRectFilled(a, b, packed(p.raised));
-      text = p.text;
+    ImGui::SetCursorScreenPos(ImVec2(x, at.y));
+    if (is_live(i)) {
+      ImGui::PushID(int(i));
+      const Response r = clickable_area("t", w, kTabStripHeight);
+      ImGui::PopID();
+      paint_tab(dl, p, font, title, memo.sizes[i], ImVec2(x, at.y), ImVec2(x + w, bottom), is_active, r.hovered);
+      if (RecordedWidget* rec = recorded_widget(r.record)) {
+        rec->role = WidgetRole::Tab;
+        rec->label.assign(title);
+        rec->selected = is_active;
+      }
+      if (r.clicked) active = uint32_t(i);
+    } else {
+      ImGui::ItemSize(ImVec2(w, kTabStripHeight));
+      if (full_widget_record())
+        record_widget(title, [&](RecordedWidget& e) {
+          e.role = WidgetRole::Tab;
+          e.selected = is_active;
+          e.enabled = !(g.CurrentItemFlags & ImGuiItemFlags_Disabled);
+          e.rect = {{x, at.y}, {x + w, bottom}};
+          e.id = memo.ids[i];
+        });
     }
-    dl->AddText(interface_font(font), font.size, ImVec2(x + (w - ts.x) / 2, at.y + (kTabStripHeight - ts.y) / 2),
-                packed(text), title.data(), title.data() + title.size());
-    if (RecordedWidget* rec = recorded_widget(r.record)) {
-      rec->role = WidgetRole::Tab;
-      rec->label.assign(title);
-      rec->selected = is_active;
-    }
-    if (r.clicked) active = uint32_t(i);
     x += w;
   }
   ImGui::PopID();

@@ -114,6 +114,7 @@ void painted_master_row(const Palette& p, const MasterRow& row, MasterRowTexts& 
     keep_capture(dl, mark, t.painted);
   }
   ImGui::ItemSize(ImVec2(b.width(), b.height()));
+  if (!full_widget_record()) return;
   record_widget(t.description, [&](RecordedWidget& w) {
     w.role = WidgetRole::Button;
     w.selected = current;

@@ -255,6 +255,9 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
 void frame_update(AppState& s, GuiContext& context) {
   note_frame_started();
   ui::begin_widget_frame();
+  // The record is read whole by scripted runs (their scenarios, reports and
+  // survey); a run a person drives reads only its items.
+  ui::set_full_widget_record(s.scripted || s.scenario || s.recorder || s.a11y_survey != 0);
   try {
     // Boards written in the last frame get a new version: what caches keep
     // between frames is checked against their contents once more.
