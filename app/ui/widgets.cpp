@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -154,9 +155,12 @@ void wrap_text(WrappedText& w, ImFont* font, float size, float width, std::strin
 }
 
 // The wrapped texts of the labels drawn lately, found by a hash of what they
-// wrap.
+// wrap. The table is made on a thread's first label: held in place it would
+// be zeroed for every thread the program starts, the build's helpers too.
 WrappedText& wrapped_text(ImFont* font, float size, float width, std::string_view text) {
-  thread_local std::array<WrappedText, 256> table;
+  thread_local std::unique_ptr<std::array<WrappedText, 256>> made;
+  if (!made) made = std::make_unique<std::array<WrappedText, 256>>();
+  std::array<WrappedText, 256>& table = *made;
   uint64_t h = 1469598103934665603ull;
   for (const char ch : text) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
   h ^= reinterpret_cast<std::uintptr_t>(font) * 31 + std::hash<float>{}(size) * 17 + std::hash<float>{}(width);
