@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <functional>
 
@@ -196,12 +196,9 @@ Response label(FontId font, Rgba colour, std::string_view text) {
     caller.add(bb.Min.x);
     caller.add(bb.Min.y);
     caller.add(uint32_t(colour));
-    const CaptureKey key = capture_key(dl, caller);
-    if (!repaint_capture(dl, w.painted, key)) {
-      const CaptureMark mark = capture_mark(dl, key);
+    paint_or_repaint(dl, w.painted, caller, [&] {
       dl->AddText(g.Font, g.FontSize, bb.Min, colour, w.broken.data(), w.broken.data() + w.broken.size());
-      keep_capture(dl, mark, w.painted);
-    }
+    });
   }
   return item_response(WidgetRole::Label, text, false);
 }
@@ -390,17 +387,14 @@ Response note_paragraph(const Palette& p, std::string_view text) {
     caller.add(start.x);
     caller.add(start.y);
     caller.add(packed(p.text_muted));
-    const CaptureKey key = capture_key(dl, caller);
-    if (!repaint_capture(dl, layout.painted, key)) {
-      const CaptureMark mark = capture_mark(dl, key);
+    paint_or_repaint(dl, layout.painted, caller, [&] {
       float y = start.y;
       for (const NoteLayout::Line& line : layout.lines) {
         dl->AddText(font, id.size, ImVec2(start.x, y + (kLineHeight - line.height) / 2), packed(p.text_muted),
                     text.data() + line.begin, text.data() + line.end);
         y += kLineHeight;
       }
-      keep_capture(dl, mark, layout.painted);
-    }
+    });
   }
   ImGui::Dummy(ImVec2(layout.widest, height));
   return item_response(WidgetRole::Label, text, false);
@@ -646,10 +640,11 @@ bool list_row_drawn_out_of_sight(const ListRowTexts& t) {
 namespace {
 
 // The entries list_row makes for a row at `b`, the row taking its place.
-void record_row_at(bool selected, ListRowTexts& t, const Rect& b, const RowTexts& texts) {
+void record_row_at(bool selected, ListRowTexts& t, const Rect& b) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   ImGui::ItemSize(ImVec2(b.width(), b.height()));
   if (!full_widget_record()) return;
+  const RowTexts texts = row_texts(t, b);
   const int row = record_widget(t.name, [&](RecordedWidget& w) {
     w.role = WidgetRole::Button;
     w.selected = selected;
@@ -679,7 +674,7 @@ uint32_t float_bits(float v) {
 
 void record_list_row(bool selected, ListRowTexts& t, float width) {
   const Rect b = row_at_cursor(width);
-  record_row_at(selected, t, b, row_texts(t, b));
+  record_row_at(selected, t, b);
 }
 
 bool list_row_live(const ListRowTexts& t, float width) {
@@ -698,11 +693,9 @@ void painted_list_row(const Palette& p, bool selected, ListRowTexts& t, float wi
   caller.add(b);
   caller.add(uint32_t(selected));
   for (Rgba c : {p.selected, p.accent, p.hairline, detail, label_colour}) caller.add(packed(c));
-  const CaptureKey key = capture_key(dl, caller);
-  if (!repaint_capture(dl, t.painted, key)) {
+  paint_or_repaint(dl, t.painted, caller, [&] {
     // What list_row paints for a row the pointer is not on.
     const RowTexts at = row_texts(t, b);
-    const CaptureMark mark = capture_mark(dl, key);
     paint_row_ground(dl, p, b, selected, false);
     const Point2 ds = t.detail_size;
     if (t.detail_icon) {
@@ -718,10 +711,8 @@ void painted_list_row(const Palette& p, bool selected, ListRowTexts& t, float wi
       dl->AddText(interface_font(font), font.size, iv(at.label_at), packed(label_colour), shown.data(),
                   shown.data() + shown.size());
     }
-    keep_capture(dl, mark, t.painted);
-  }
-  if (full_widget_record()) record_row_at(selected, t, b, row_texts(t, b));
-  else ImGui::ItemSize(ImVec2(b.width(), b.height()));
+  });
+  record_row_at(selected, t, b);
 }
 
 void CaptureKey::add(float value) { add(float_bits(value)); }

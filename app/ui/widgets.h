@@ -223,6 +223,17 @@ bool repaint_capture(ImDrawList* painter, PaintCapture& capture, const CaptureKe
 CaptureMark capture_mark(const ImDrawList* painter, const CaptureKey& key);
 // Keeps what was painted since the mark, unless it started a new draw command.
 void keep_capture(const ImDrawList* painter, const CaptureMark& mark, PaintCapture& capture);
+// Paints the capture again when it was taken with the same key (the
+// painter's state and `caller_key`); otherwise paints with `paint` and keeps
+// what it painted for the next frame.
+template <class Paint>
+void paint_or_repaint(ImDrawList* painter, PaintCapture& capture, const CaptureKey& caller_key, Paint&& paint) {
+  const CaptureKey key = capture_key(painter, caller_key);
+  if (repaint_capture(painter, capture, key)) return;
+  const CaptureMark mark = capture_mark(painter, key);
+  paint();
+  keep_capture(painter, mark, capture);
+}
 
 struct ListRowTexts {
   std::string label, detail;

@@ -198,9 +198,7 @@ void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, Lang lang, ui
   for (Rgba c : {p.background, p.border, p.panel_alt, p.accent, p.text_strong, p.text_muted}) caller.add(packed(c));
   // The titles and their sizes are the memo's, made for these tabs, language
   // and font.
-  const CaptureKey key = capture_key(dl, caller);
-  if (!repaint_capture(dl, memo.painted, key)) {
-    const CaptureMark mark = capture_mark(dl, key);
+  paint_or_repaint(dl, memo.painted, caller, [&] {
     dl->AddRectFilled(at, ImVec2(at.x + width, bottom), packed(p.background));
     dl->AddLine(ImVec2(at.x, bottom - 0.5f), ImVec2(at.x + width, bottom - 0.5f), packed(p.border), 1);
     float x = at.x;
@@ -211,8 +209,7 @@ void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, Lang lang, ui
                   i == shown, false);
       x += w;
     }
-    keep_capture(dl, mark, memo.painted);
-  }
+  });
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   float x = at.x;
   for (std::size_t i = 0; i < tabs.size(); ++i) {

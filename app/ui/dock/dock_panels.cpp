@@ -100,9 +100,7 @@ void painted_master_row(const Palette& p, const MasterRow& row, MasterRowTexts& 
   caller.add(b);
   caller.add(uint32_t(current));
   for (Rgba c : {p.selected, p.hairline, p.accent, p.dim_line, name_colour, location_colour}) caller.add(packed(c));
-  const CaptureKey key = capture_key(dl, caller);
-  if (!repaint_capture(dl, t.painted, key)) {
-    const CaptureMark mark = capture_mark(dl, key);
+  paint_or_repaint(dl, t.painted, caller, [&] {
     master_row_ground(dl, p, b, current, false);
     if (name_colour.a != 0)
       dl->AddText(interface_font(name_font), name_font.size, ImVec2(name_at.x, name_at.y), packed(name_colour),
@@ -111,8 +109,7 @@ void painted_master_row(const Palette& p, const MasterRow& row, MasterRowTexts& 
       dl->AddText(interface_font(location_font), location_font.size, ImVec2(location_at.x, location_at.y),
                   packed(location_colour), row.location_text.data(),
                   row.location_text.data() + row.location_text.size());
-    keep_capture(dl, mark, t.painted);
-  }
+  });
   ImGui::ItemSize(ImVec2(b.width(), b.height()));
   if (!full_widget_record()) return;
   record_widget(t.description, [&](RecordedWidget& w) {
